@@ -1,0 +1,17 @@
+#pragma once
+#include <QStringList>
+
+class QMainWindow;
+
+namespace zolt {
+class MyApp;
+
+// The application's entry, called by the host with its one window and its command line.
+class Application {
+public:
+    // Names the program so that its folders are the same for the host, the tests and tools.
+    static void configurerIdentite();
+    // Starts the background jobs, the printing settings and the root screen in the window.
+    static MyApp* demarrer(QMainWindow& fenetre, const QStringList& arguments);
+};
+}

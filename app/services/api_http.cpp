@@ -1,0 +1,159 @@
+#include "services/api_http.h"
+#include "plateforme/journal.h"
+#include "services/preferences_service.h"
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace zolt {
+
+ApiHttp& ApiHttp::instance()
+{
+    static ApiHttp a;
+    return a;
+}
+
+QNetworkAccessManager& ApiHttp::reseau()
+{
+    if (!_reseau) _reseau = std::make_unique<QNetworkAccessManager>();
+    return *_reseau;
+}
+
+void ApiHttp::renouveler() { _reseau = std::make_unique<QNetworkAccessManager>(); }
+
+QString ApiHttp::urlServeur()
+{
+    QString url = qEnvironmentVariable("ZOLT_SERVEUR");
+    if (url.isEmpty()) {
+        try {
+            url = PreferencesService::instance().init().texte(QStringLiteral("serveur_url"));
+        } catch (...) {
+        }
+    }
+    if (url.isEmpty()) url = QString::fromLatin1(urlParDefaut);
+    while (url.endsWith('/')) url.chop(1);
+    return url;
+}
+
+QUrl ApiHttp::adresse(const QString& cheminOuUrl)
+{
+    if (cheminOuUrl.startsWith(QLatin1String("http://")) || cheminOuUrl.startsWith(QLatin1String("https://")))
+        return QUrl(cheminOuUrl);
+    return QUrl(urlServeur() + (cheminOuUrl.startsWith('/') ? cheminOuUrl : '/' + cheminOuUrl));
+}
+
+QByteArray ApiHttp::encoderFormulaire(const ChampsFormulaire& champs)
+{
+    QByteArray corps;
+    for (const auto& [cle, valeur] : champs) {
+        if (!corps.isEmpty()) corps += '&';
+        corps += QUrl::toPercentEncoding(cle) + '=' + QUrl::toPercentEncoding(valeur);
+    }
+    return corps;
+}
+
+bool ApiHttp::lireJson(const QByteArray& corps, QJsonObject& sortie, QString* erreur)
+{
+    const qsizetype debut = corps.indexOf('{');
+    if (debut < 0) {
+        if (erreur) *erreur = QStringLiteral("réponse sans objet JSON");
+        return false;
+    }
+    QJsonParseError e{};
+    const QJsonDocument doc = QJsonDocument::fromJson(corps.mid(debut), &e);
+    if (e.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (erreur) *erreur = e.errorString();
+        return false;
+    }
+    sortie = doc.object();
+    return true;
+}
+
+QCoro::Task<ReponseApi> ApiHttp::post(const QString& cheminOuUrl, const ChampsFormulaire& champs, std::chrono::milliseconds delai)
+{
+    co_return co_await envoyer(Methode::Post, adresse(cheminOuUrl), encoderFormulaire(champs),
+                               "application/x-www-form-urlencoded", delai, {});
+}
+
+QCoro::Task<ReponseApi> ApiHttp::postJson(const QString& cheminOuUrl, const QJsonObject& corps, std::chrono::milliseconds delai)
+{
+    co_return co_await envoyer(Methode::Post, adresse(cheminOuUrl), QJsonDocument(corps).toJson(QJsonDocument::Compact),
+                               "application/json", delai, {});
+}
+
+QCoro::Task<ReponseApi> ApiHttp::get(const QString& cheminOuUrl, const QUrlQuery& requete, std::chrono::milliseconds delai,
+                                     const QList<QPair<QByteArray, QByteArray>>& entetes)
+{
+    QUrl url = adresse(cheminOuUrl);
+    if (!requete.isEmpty()) url.setQuery(requete);
+    co_return co_await envoyer(Methode::Get, url, {}, {}, delai, entetes);
+}
+
+namespace {
+bool erreurDeConnexion(QNetworkReply::NetworkError e)
+{
+    return e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::RemoteHostClosedError ||
+           e == QNetworkReply::HostNotFoundError || e == QNetworkReply::TemporaryNetworkFailureError ||
+           e == QNetworkReply::NetworkSessionFailedError || e == QNetworkReply::UnknownNetworkError;
+}
+
+QString messageFrancais(QNetworkReply::NetworkError e, bool delai)
+{
+    if (delai || e == QNetworkReply::TimeoutError || e == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("Délai d'attente dépassé. Vérifiez votre connexion internet.");
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("Impossible de joindre le serveur. Vérifiez votre connexion internet.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Connexion sécurisée impossible avec le serveur.");
+    default:
+        return QStringLiteral("Erreur réseau. Veuillez réessayer.");
+    }
+}
+}
+
+QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, QByteArray typeContenu,
+                                         std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes)
+{
+    ReponseApi r;
+    for (int essai = 0; essai < 2; ++essai) {
+        QNetworkRequest req(url);
+        req.setTransferTimeout(int(delai.count()));
+        if (!typeContenu.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, typeContenu);
+        for (const auto& [n, v] : entetes) req.setRawHeader(n, v);
+        QNetworkReply* reponse = m == Methode::Post ? reseau().post(req, corps) : reseau().get(req);
+        co_await qCoro(reponse).waitForFinished();
+        const auto erreur = reponse->error();
+        r = ReponseApi{};
+        r.statutHttp = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.corps = reponse->readAll();
+        reponse->deleteLater();
+        if (r.statutHttp > 0) {
+            r.ok = true;
+            r.jsonValide = lireJson(r.corps, r.json);
+            if (erreur != QNetworkReply::NoError && !r.jsonValide)
+                r.erreur = QStringLiteral("Erreur du serveur (HTTP %1).").arg(r.statutHttp);
+            co_return r;
+        }
+        r.delaiDepasse = erreur == QNetworkReply::OperationCanceledError || erreur == QNetworkReply::TimeoutError;
+        r.erreur = messageFrancais(erreur, r.delaiDepasse);
+        if (essai == 0 && erreurDeConnexion(erreur)) {
+            // A kept connection may have gone stale: try once more on a new client.
+            renouveler();
+            continue;
+        }
+        break;
+    }
+    journal(QStringLiteral("⚠️ [HTTP] ") + url.toString(QUrl::RemoveQuery) + QStringLiteral(" : ") + r.erreur);
+    co_return r;
+}
+}

@@ -1,0 +1,367 @@
+#include "services/database_service.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
+#include "services/migration_service.h"
+#include "services/preferences_service.h"
+#include "services/sync_registry.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace zolt {
+
+namespace {
+QMutex verrouCache;
+QHash<QString, QSet<QString>> colonnesCache;
+QSet<QString> colonnesSignalees;
+
+QString clauseConflit(Conflit c)
+{
+    switch (c) {
+    case Conflit::Remplacer: return QStringLiteral("INSERT OR REPLACE INTO ");
+    case Conflit::Ignorer: return QStringLiteral("INSERT OR IGNORE INTO ");
+    default: return QStringLiteral("INSERT INTO ");
+    }
+}
+
+std::pair<QString, QVariantList> sqlInsert(const QString& table, const QVariantMap& valeurs, Conflit c)
+{
+    if (valeurs.isEmpty()) return {clauseConflit(c) + identifiant(table) + QStringLiteral(" DEFAULT VALUES"), {}};
+    QStringList cols, marques;
+    QVariantList args;
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+        cols.append(identifiant(it.key()));
+        marques.append(QStringLiteral("?"));
+        args.append(it.value());
+    }
+    return {clauseConflit(c) + identifiant(table) + " (" + cols.join(',') + ") VALUES (" + marques.join(',') + ')', args};
+}
+
+std::pair<QString, QVariantList> sqlUpdate(const QString& table, const QVariantMap& valeurs, const QString& where,
+                                           const QVariantList& whereArgs)
+{
+    QStringList sets;
+    QVariantList args;
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+        sets.append(identifiant(it.key()) + QStringLiteral(" = ?"));
+        args.append(it.value());
+    }
+    QString sql = QStringLiteral("UPDATE ") + identifiant(table) + QStringLiteral(" SET ") + sets.join(", ");
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    args.append(whereArgs);
+    return {sql, args};
+}
+
+QString sqlDelete(const QString& table, const QString& where)
+{
+    QString sql = QStringLiteral("DELETE FROM ") + identifiant(table);
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+Lignes requete(SqliteDb& db, const QString& table, const RequeteOptions& o)
+{
+    QStringList cols;
+    for (const auto& c : o.columns) cols.append(identifiant(c));
+    QString sql = QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(", ")) +
+                  QStringLiteral(" FROM ") + identifiant(table);
+    if (!o.where.isEmpty()) sql += QStringLiteral(" WHERE ") + o.where;
+    if (!o.orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + o.orderBy;
+    if (o.limit >= 0) sql += QStringLiteral(" LIMIT ") + QString::number(o.limit);
+    if (o.offset >= 0) {
+        if (o.limit < 0) sql += QStringLiteral(" LIMIT -1");
+        sql += QStringLiteral(" OFFSET ") + QString::number(o.offset);
+    }
+    return db.query(sql, o.whereArgs);
+}
+
+DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore& prefs,
+                                         const std::function<std::unique_ptr<MigrationService>()>& fabrique)
+{
+    DatabaseService::Resultat r;
+    try {
+        QDir().mkpath(QFileInfo(chemin).absolutePath());
+        const bool nouveau = !QFile::exists(chemin);
+        auto db = std::make_shared<SqliteDb>();
+        db->ouvrir(chemin);
+        if (nouveau) journal(QStringLiteral("📁 Création de la base de données..."));
+        db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        db->query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db->query(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        if (db->scalaire(QStringLiteral("PRAGMA user_version")).toInt() == 0) db->exec(QStringLiteral("PRAGMA user_version = 1"));
+        r.db = db;
+        auto migrations = fabrique ? fabrique() : std::make_unique<MigrationService>();
+        migrations->migrate(*db, prefs);
+    } catch (const std::exception& e) {
+        r.erreur = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+}
+
+DatabaseService& DatabaseService::instance()
+{
+    static DatabaseService* s = new DatabaseService;   // lives until the process ends
+    return *s;
+}
+
+QString DatabaseService::cheminParDefaut() { return Dossiers::basesDeDonnees() + QStringLiteral("/produits.db"); }
+QString DatabaseService::chemin() const { return _chemin.isEmpty() ? cheminParDefaut() : _chemin; }
+
+QCoro::Task<SqliteDb*> DatabaseService::init()
+{
+    if (!_ouverture) {
+        if (_database) co_return _database.get();
+        PreferencesStore* p = &PreferencesService::instance().init();
+        const QString c = chemin();
+        auto fabrique = _fabrique;
+        _ouverture = QtConcurrent::run([c, p, fabrique] { return ouvrirEtMigrer(c, *p, fabrique); });
+        ++_generation;
+    }
+    const QFuture<Resultat> enCours = *_ouverture;
+    const int generation = _generation;
+    const Resultat r = co_await enCours;
+    // The first waiter to resume settles the shared state; the others only read it.
+    if (_ouverture && generation == _generation) {
+        _ouverture.reset();
+        if (r.db) _database = r.db;
+        if (!r.erreur.isEmpty())
+            journal(QStringLiteral("❌ Erreur initialisation base de données: ") + r.erreur);
+        else
+            emit ouverte();
+    }
+    if (!r.erreur.isEmpty()) throw std::runtime_error(r.erreur.toStdString());
+    co_return _database.get();
+}
+
+SqliteDb* DatabaseService::ouvrirSynchrone()
+{
+    if (_database) return _database.get();
+    const Resultat r = ouvrirEtMigrer(chemin(), PreferencesService::instance().init(), _fabrique);
+    if (r.db) _database = r.db;
+    if (!r.erreur.isEmpty()) {
+        journal(QStringLiteral("❌ Erreur initialisation base de données: ") + r.erreur);
+        throw std::runtime_error(r.erreur.toStdString());
+    }
+    return _database.get();
+}
+
+SqliteDb& DatabaseService::db()
+{
+    if (!_database) throw std::runtime_error("base de données non ouverte");
+    return *_database;
+}
+
+Lignes DatabaseService::query(const QString& table, const RequeteOptions& o) { return requete(db(), table, o); }
+Lignes DatabaseService::rawQuery(const QString& sql, const QVariantList& args) { return db().query(sql, args); }
+void DatabaseService::execute(const QString& sql, const QVariantList& args) { db().execute(sql, args); }
+
+qint64 DatabaseService::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
+{
+    SqliteDb& d = db();
+    const auto [sql, args] = sqlInsert(table, filtrerColonnes(d, table, valeurs), c);
+    d.execute(sql, args);
+    const qint64 id = d.dernierId();
+    AutoSyncService::instance().notifyWrite(table);
+    return id;
+}
+
+int DatabaseService::update(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+{
+    SqliteDb& d = db();
+    QVariantMap v = valeurs;
+    if (const auto col = SyncRegistry::etatColDe(table); col && !v.contains(*col)) v.insert(*col, QStringLiteral("no"));
+    const auto [sql, args] = sqlUpdate(table, filtrerColonnes(d, table, v), where, whereArgs);
+    const int n = d.execute(sql, args);
+    AutoSyncService::instance().notifyWrite(table);
+    return n;
+}
+
+int DatabaseService::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
+{
+    return db().execute(sqlDelete(table, where), whereArgs);
+}
+
+int DatabaseService::rawUpdate(const QString& sql, const QVariantList& args)
+{
+    const int n = db().execute(sql, args);
+    AutoSyncService::instance().notifyWrite(std::nullopt);
+    return n;
+}
+
+void DatabaseService::debutTransaction(int& profondeur)
+{
+    SqliteDb& d = db();
+    profondeur = _profondeurTransaction;
+    if (profondeur == 0)
+        d.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        d.exec(QStringLiteral("SAVEPOINT zolt_%1").arg(profondeur));
+    ++_profondeurTransaction;
+}
+
+void DatabaseService::finTransaction(int profondeur, bool valider)
+{
+    _profondeurTransaction = profondeur;
+    SqliteDb& d = db();
+    if (profondeur == 0) {
+        if (valider) {
+            try {
+                d.exec(QStringLiteral("COMMIT"));
+            } catch (...) {
+                if (d.dansTransaction()) d.exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+        } else if (d.dansTransaction()) {
+            d.exec(QStringLiteral("ROLLBACK"));
+        }
+    } else {
+        const QString nom = QStringLiteral("zolt_%1").arg(profondeur);
+        if (!valider) d.exec(QStringLiteral("ROLLBACK TO ") + nom);
+        d.exec(QStringLiteral("RELEASE ") + nom);
+    }
+}
+
+void DatabaseService::close()
+{
+    if (_database && _database->estOuverte()) {
+        _database->fermer();
+        _database.reset();
+        _ouverture.reset();
+    }
+}
+
+void DatabaseService::reinitialiser()
+{
+    if (_ouverture) _ouverture->waitForFinished();
+    if (_database) _database->fermer();
+    _database.reset();
+    _ouverture.reset();
+    _profondeurTransaction = 0;
+    viderCacheColonnes();
+}
+
+std::optional<QSet<QString>> DatabaseService::colonnesDe(SqliteDb& executeur, const QString& table)
+{
+    {
+        QMutexLocker l(&verrouCache);
+        const auto it = colonnesCache.constFind(table);
+        if (it != colonnesCache.constEnd()) return *it;
+    }
+    try {
+        const Lignes lignes = executeur.query(QStringLiteral("PRAGMA table_info(") + identifiant(table) + ')');
+        if (lignes.isEmpty()) return std::nullopt;
+        QSet<QString> cols;
+        for (const auto& l : lignes) cols.insert(l.value(QStringLiteral("name")).toString());
+        QMutexLocker l(&verrouCache);
+        colonnesCache.insert(table, cols);
+        return cols;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QVariantMap DatabaseService::filtrerColonnes(SqliteDb& executeur, const QString& table, const QVariantMap& valeurs)
+{
+    auto cols = colonnesDe(executeur, table);
+    if (!cols) return valeurs;
+    auto inconnue = [&](const QString& k) { return !cols->contains(k); };
+    if (std::any_of(valeurs.keyBegin(), valeurs.keyEnd(), inconnue)) {
+        // A screen may have added the column since the set was cached.
+        {
+            QMutexLocker l(&verrouCache);
+            colonnesCache.remove(table);
+        }
+        if (auto relu = colonnesDe(executeur, table)) cols = relu;
+    }
+    std::optional<QVariantMap> copie;
+    for (auto it = valeurs.keyBegin(); it != valeurs.keyEnd(); ++it) {
+        if (cols->contains(*it)) continue;
+        if (!copie) copie = valeurs;
+        copie->remove(*it);
+        const QString marque = table + '.' + *it;
+        bool signaler = false;
+        {
+            QMutexLocker l(&verrouCache);
+            if (!colonnesSignalees.contains(marque)) {
+                colonnesSignalees.insert(marque);
+                signaler = true;
+            }
+        }
+        if (signaler) journal(QStringLiteral("⚠️ [DB] colonne inconnue ignorée : ") + marque + QStringLiteral(" (schéma local en retard)"));
+    }
+    return copie ? *copie : valeurs;
+}
+
+void DatabaseService::viderCacheColonnes()
+{
+    QMutexLocker l(&verrouCache);
+    colonnesCache.clear();
+}
+
+// Transaction and batch ------------------------------------------------------------------
+
+Lignes Transaction::query(const QString& table, const RequeteOptions& o) { return requete(_db, table, o); }
+
+qint64 Transaction::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
+{
+    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, valeurs), c);
+    _db.execute(sql, args);
+    return _db.dernierId();
+}
+
+int Transaction::update(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+{
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs);
+    return _db.execute(sql, args);
+}
+
+int Transaction::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
+{
+    return _db.execute(sqlDelete(table, where), whereArgs);
+}
+
+void Batch::insert(const QString& table, const QVariantMap& valeurs, Conflit c)
+{
+    const auto [sql, args] = sqlInsert(table, DatabaseService::filtrerColonnes(_db, table, valeurs), c);
+    execute(sql, args);
+}
+
+void Batch::update(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+{
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs);
+    execute(sql, args);
+}
+
+void Batch::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
+{
+    execute(sqlDelete(table, where), whereArgs);
+}
+
+QList<int> Batch::commit()
+{
+    QList<int> resultats;
+    const bool externe = _db.dansTransaction();
+    _db.exec(externe ? QStringLiteral("SAVEPOINT zolt_batch") : QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const auto& i : std::as_const(_instructions)) resultats.append(_db.execute(i.sql, i.args));
+        _db.exec(externe ? QStringLiteral("RELEASE zolt_batch") : QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (externe) {
+            _db.exec(QStringLiteral("ROLLBACK TO zolt_batch"));
+            _db.exec(QStringLiteral("RELEASE zolt_batch"));
+        } else if (_db.dansTransaction()) {
+            _db.exec(QStringLiteral("ROLLBACK"));
+        }
+        throw;
+    }
+    _instructions.clear();
+    return resultats;
+}
+}

@@ -1,0 +1,148 @@
+#pragma once
+#include "services/sqlite_db.h"
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+class MigrationService;
+
+struct RequeteOptions {
+    QStringList columns;
+    QString where;
+    QVariantList whereArgs;
+    QString orderBy;
+    int limit = -1;
+    int offset = -1;
+};
+
+enum class Conflit { Aucun, Remplacer, Ignorer };
+
+// Writes inside a transaction: filtered like the gateway's own, but they tell the
+// synchronisation nothing (the writer calls AutoSyncService::notifyWrite itself when needed).
+class Transaction {
+public:
+    explicit Transaction(SqliteDb& db) : _db(db) {}
+    SqliteDb& db() { return _db; }
+    Lignes query(const QString& table, const RequeteOptions& o = {});
+    Lignes rawQuery(const QString& sql, const QVariantList& args = {}) { return _db.query(sql, args); }
+    int execute(const QString& sql, const QVariantList& args = {}) { return _db.execute(sql, args); }
+    qint64 insert(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
+    int update(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
+    int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
+private:
+    SqliteDb& _db;
+};
+
+// A list of statements run together in one transaction when committed.
+class Batch {
+public:
+    explicit Batch(SqliteDb& db) : _db(db) {}
+    void execute(const QString& sql, const QVariantList& args = {}) { _instructions.append({sql, args}); }
+    void insert(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
+    void update(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
+    void remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
+    int taille() const { return int(_instructions.size()); }
+    // Runs everything or nothing; returns the rows changed by each statement.
+    QList<int> commit();
+private:
+    struct Instruction { QString sql; QVariantList args; };
+    SqliteDb& _db;
+    QList<Instruction> _instructions;
+};
+
+// The single gateway to produits.db. The file is opened and migrated once, off the interface
+// thread; every caller awaits that same open. After it, statements run synchronously on the
+// interface thread.
+class DatabaseService : public QObject {
+    Q_OBJECT
+public:
+    static DatabaseService& instance();
+
+    QCoro::Task<SqliteDb*> init();
+    QCoro::Task<SqliteDb*> database() { return init(); }
+    // Opens and migrates on the calling thread (tools and benchmarks); returns the open handle.
+    SqliteDb* ouvrirSynchrone();
+
+    bool estOuverte() const { return _database != nullptr; }
+    bool ouvertureEnCours() const { return _ouverture.has_value(); }
+    SqliteDb& db();   // throws when the database is not open
+
+    Lignes query(const QString& table, const RequeteOptions& o = {});
+    Lignes rawQuery(const QString& sql, const QVariantList& args = {});
+    void execute(const QString& sql, const QVariantList& args = {});
+    qint64 insert(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
+    int update(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
+    int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
+    int rawUpdate(const QString& sql, const QVariantList& args = {});
+
+    // Runs f(Transaction&) in one transaction (a savepoint when one is already open); rolls
+    // back and rethrows when f throws.
+    template <typename F>
+    auto transaction(F&& f) -> decltype(f(std::declval<Transaction&>()));
+    Batch batch() { return Batch(db()); }
+
+    void close();
+
+    static QVariantMap filtrerColonnes(SqliteDb& executeur, const QString& table, const QVariantMap& valeurs);
+    static std::optional<QSet<QString>> colonnesDe(SqliteDb& executeur, const QString& table);
+    static void viderCacheColonnes();
+
+    QString chemin() const;
+    static QString cheminParDefaut();
+    // Tests: another file, another list of steps, and a fresh state.
+    void setChemin(const QString& chemin) { _chemin = chemin; }
+    void setFabriqueMigrations(std::function<std::unique_ptr<MigrationService>()> f) { _fabrique = std::move(f); }
+    void reinitialiser();
+
+    // Shared by the two ways to open.
+    struct Resultat {
+        std::shared_ptr<SqliteDb> db;
+        QString erreur;
+    };
+
+signals:
+    void ouverte();
+
+private:
+    class Portee;
+    void debutTransaction(int& profondeur);
+    void finTransaction(int profondeur, bool valider);
+
+    std::shared_ptr<SqliteDb> _database;
+    std::optional<QFuture<Resultat>> _ouverture;
+    QString _chemin;
+    std::function<std::unique_ptr<MigrationService>()> _fabrique;
+    int _profondeurTransaction = 0;
+    int _generation = 0;
+};
+
+template <typename F>
+auto DatabaseService::transaction(F&& f) -> decltype(f(std::declval<Transaction&>()))
+{
+    int profondeur = 0;
+    debutTransaction(profondeur);
+    Transaction t(db());
+    try {
+        if constexpr (std::is_void_v<decltype(f(t))>) {
+            f(t);
+            finTransaction(profondeur, true);
+        } else {
+            auto r = f(t);
+            finTransaction(profondeur, true);
+            return r;
+        }
+    } catch (...) {
+        finTransaction(profondeur, false);
+        throw;
+    }
+}
+
+// Shortcut used across the program.
+inline DatabaseService& bdd() { return DatabaseService::instance(); }
+}

@@ -1,0 +1,157 @@
+#include "services/preferences_store.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace zolt {
+namespace {
+const QString T = QStringLiteral("t");
+const QString V = QStringLiteral("v");
+
+QJsonObject entree(const char* type, const QJsonValue& v)
+{
+    return QJsonObject{{T, QString::fromLatin1(type)}, {V, v}};
+}
+}
+
+PreferencesStore::PreferencesStore(QString chemin) : _chemin(std::move(chemin)) {}
+
+void PreferencesStore::charger()
+{
+    QMutexLocker l(&_verrou);
+    QFile f(_chemin);
+    if (!f.exists()) {
+        _valeurs = {};
+        return;
+    }
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("lecture impossible de " + _chemin + " : " + f.errorString()).toStdString());
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw std::runtime_error(("fichier de préférences illisible " + _chemin + " : " + err.errorString()).toStdString());
+    _valeurs = doc.object();
+}
+
+PreferencesStore::Type PreferencesStore::typeDe(const QString& cle) const
+{
+    QMutexLocker l(&_verrou);
+    const QString t = _valeurs.value(cle).toObject().value(T).toString();
+    if (t == "s") return Type::Texte;
+    if (t == "i") return Type::Entier;
+    if (t == "d") return Type::Reel;
+    if (t == "b") return Type::Booleen;
+    if (t == "l") return Type::Liste;
+    return Type::Absent;
+}
+
+bool PreferencesStore::contient(const QString& cle) const { return typeDe(cle) != Type::Absent; }
+
+QStringList PreferencesStore::cles() const
+{
+    QMutexLocker l(&_verrou);
+    return _valeurs.keys();
+}
+
+std::optional<QString> PreferencesStore::getString(const QString& cle) const
+{
+    if (typeDe(cle) != Type::Texte) return std::nullopt;
+    QMutexLocker l(&_verrou);
+    return _valeurs.value(cle).toObject().value(V).toString();
+}
+
+std::optional<qint64> PreferencesStore::getInt(const QString& cle) const
+{
+    if (typeDe(cle) != Type::Entier) return std::nullopt;
+    QMutexLocker l(&_verrou);
+    return _valeurs.value(cle).toObject().value(V).toInteger();
+}
+
+std::optional<double> PreferencesStore::getDouble(const QString& cle) const
+{
+    if (typeDe(cle) != Type::Reel) return std::nullopt;
+    QMutexLocker l(&_verrou);
+    return _valeurs.value(cle).toObject().value(V).toDouble();
+}
+
+std::optional<bool> PreferencesStore::getBool(const QString& cle) const
+{
+    if (typeDe(cle) != Type::Booleen) return std::nullopt;
+    QMutexLocker l(&_verrou);
+    return _valeurs.value(cle).toObject().value(V).toBool();
+}
+
+std::optional<QStringList> PreferencesStore::getStringList(const QString& cle) const
+{
+    if (typeDe(cle) != Type::Liste) return std::nullopt;
+    QMutexLocker l(&_verrou);
+    QStringList r;
+    for (const auto& v : _valeurs.value(cle).toObject().value(V).toArray())
+        r.append(v.toString());
+    return r;
+}
+
+QString PreferencesStore::texte(const QString& cle, const QString& repli) const
+{
+    return getString(cle).value_or(repli);
+}
+
+bool PreferencesStore::setString(const QString& cle, const QString& valeur) { return ecrire(cle, entree("s", valeur)); }
+bool PreferencesStore::setInt(const QString& cle, qint64 valeur) { return ecrire(cle, entree("i", valeur)); }
+bool PreferencesStore::setDouble(const QString& cle, double valeur) { return ecrire(cle, entree("d", valeur)); }
+bool PreferencesStore::setBool(const QString& cle, bool valeur) { return ecrire(cle, entree("b", valeur)); }
+bool PreferencesStore::setStringList(const QString& cle, const QStringList& valeur)
+{
+    return ecrire(cle, entree("l", QJsonArray::fromStringList(valeur)));
+}
+
+bool PreferencesStore::remove(const QString& cle) { return removeAll({cle}); }
+
+bool PreferencesStore::removeAll(const QStringList& cles)
+{
+    QMutexLocker l(&_verrou);
+    QJsonObject nouveau = _valeurs;
+    for (const auto& c : cles) nouveau.remove(c);
+    return enregistrer(nouveau);
+}
+
+bool PreferencesStore::clear()
+{
+    QMutexLocker l(&_verrou);
+    return enregistrer({});
+}
+
+bool PreferencesStore::garderSeulement(const QStringList& cles)
+{
+    QMutexLocker l(&_verrou);
+    QJsonObject nouveau;
+    for (const auto& c : cles)
+        if (_valeurs.contains(c)) nouveau.insert(c, _valeurs.value(c));
+    return enregistrer(nouveau);
+}
+
+bool PreferencesStore::ecrire(const QString& cle, const QJsonObject& valeur)
+{
+    QMutexLocker l(&_verrou);
+    QJsonObject nouveau = _valeurs;
+    nouveau.insert(cle, valeur);
+    return enregistrer(nouveau);
+}
+
+// Called with the lock held. Memory changes only once the file is safely replaced.
+bool PreferencesStore::enregistrer(const QJsonObject& nouveau)
+{
+    QDir().mkpath(QFileInfo(_chemin).absolutePath());
+    QSaveFile f(_chemin);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QJsonDocument(nouveau).toJson(QJsonDocument::Compact));
+    if (!f.commit()) return false;
+    _valeurs = nouveau;
+    return true;
+}
+}

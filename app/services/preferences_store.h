@@ -1,0 +1,57 @@
+#pragma once
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zolt {
+
+// Typed key-value store kept as one JSON file, replaced atomically on every write.
+// A value read with another type than the one stored is absent. Safe to use from the
+// migration worker and the interface thread.
+class PreferencesStore {
+public:
+    enum class Type { Absent, Texte, Entier, Reel, Booleen, Liste };
+
+    explicit PreferencesStore(QString chemin);
+
+    // Reads the file; a missing file is an empty store. Throws std::runtime_error when the file
+    // exists but cannot be read or parsed, so that nothing in it is overwritten by mistake.
+    void charger();
+    QString chemin() const { return _chemin; }
+
+    Type typeDe(const QString& cle) const;
+    bool contient(const QString& cle) const;
+    QStringList cles() const;
+
+    std::optional<QString> getString(const QString& cle) const;
+    std::optional<qint64> getInt(const QString& cle) const;
+    std::optional<double> getDouble(const QString& cle) const;
+    std::optional<bool> getBool(const QString& cle) const;
+    std::optional<QStringList> getStringList(const QString& cle) const;
+
+    // Text of a text preference, or the fallback when it is absent or of another type.
+    QString texte(const QString& cle, const QString& repli = {}) const;
+
+    // Each write returns false (and changes nothing) when the file cannot be replaced.
+    bool setString(const QString& cle, const QString& valeur);
+    bool setInt(const QString& cle, qint64 valeur);
+    bool setDouble(const QString& cle, double valeur);
+    bool setBool(const QString& cle, bool valeur);
+    bool setStringList(const QString& cle, const QStringList& valeur);
+    bool remove(const QString& cle);
+    bool removeAll(const QStringList& cles);
+    bool clear();
+    // Removes every key except those listed.
+    bool garderSeulement(const QStringList& cles);
+
+private:
+    bool ecrire(const QString& cle, const QJsonObject& valeur);
+    bool enregistrer(const QJsonObject& nouveau);
+
+    QString _chemin;
+    mutable QMutex _verrou;
+    QJsonObject _valeurs;   // key -> {"t": type letter, "v": value}
+};
+}

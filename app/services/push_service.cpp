@@ -1,0 +1,40 @@
+#include "services/push_service.h"
+#include "navigateur.h"
+#include "services/preferences_service.h"
+
+namespace zolt {
+namespace {
+QPointer<Navigateur> racine;
+int nonLus = 0;
+}
+
+Navigateur* PushService::navigateur() { return racine; }
+void PushService::setNavigateur(Navigateur* n) { racine = n; }
+int PushService::unread() { return nonLus; }
+void PushService::setUnread(int n) { nonLus = n; }
+
+int PushService::compterNonLus()
+{
+    try {
+        auto& p = PreferencesService::instance().init();
+        return int(p.getInt(QStringLiteral("push_unread")).value_or(0)) + (p.getBool(QStringLiteral("email_warn_active")).value_or(false) ? 1 : 0);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void PushService::setEmailWarning(bool actif, const QString& message)
+{
+    try {
+        auto& p = PreferencesService::instance().init();
+        if (actif) {
+            p.setBool(QStringLiteral("email_warn_active"), true);
+            p.setString(QStringLiteral("email_warn_message"), message);
+        } else {
+            p.removeAll({QStringLiteral("email_warn_active"), QStringLiteral("email_warn_message")});
+        }
+        setUnread(compterNonLus());
+    } catch (...) {
+    }
+}
+}

@@ -1,0 +1,29 @@
+#include "services/reinitialisation.h"
+#include "plateforme/canaux.h"
+#include "plateforme/horloge.h"
+#include "services/api_http.h"
+#include "services/app_update_service.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/migration_service.h"
+#include "services/preferences_service.h"
+#include "services/push_service.h"
+#include "theme_provider.h"
+
+namespace zolt {
+void reinitialiserServices()
+{
+    DatabaseService::instance().reinitialiser();
+    DatabaseService::instance().setChemin({});
+    DatabaseService::instance().setFabriqueMigrations({});
+    PreferencesService::instance().reinitialiser();
+    AutoSyncService::instance().reinitialiser();
+    AppUpdateService::instance().reinitialiser();
+    ThemeProvider::instance().reinitialiser();
+    ProgresMigration::instance().publier(std::nullopt);
+    PushService::setNavigateur(nullptr);
+    PushService::setUnread(0);
+    ApiHttp::instance().renouveler();
+    Horloge::liberer();
+}
+}

@@ -1,0 +1,191 @@
+#include "services/sqlite_db.h"
+#include <sqlite3.h>
+
+namespace zolt {
+
+namespace {
+// Enough for the hot statements of a screen; the rest are finalized when evicted.
+constexpr int tailleCache = 256;
+
+struct Remise {
+    sqlite3_stmt* st;
+    ~Remise() { sqlite3_reset(st); sqlite3_clear_bindings(st); }
+};
+}
+
+QString identifiant(const QString& nom)
+{
+    QString n = nom;
+    n.replace('"', QStringLiteral("\"\""));
+    return '"' + n + '"';
+}
+
+SqliteDb::~SqliteDb() { fermer(); }
+
+void SqliteDb::ouvrir(const QString& chemin)
+{
+    fermer();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("ouverture impossible");
+        sqlite3_close_v2(db);
+        throw SqliteErreur(rc, msg + " (" + chemin + ")");
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    _db = db;
+    _chemin = chemin;
+}
+
+void SqliteDb::fermer()
+{
+    for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
+    _cache.clear();
+    if (_db) sqlite3_close_v2(_db);
+    _db = nullptr;
+}
+
+void SqliteDb::echouer(int code, const QString& contexte)
+{
+    QString msg = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("base non ouverte");
+    if (!contexte.isEmpty()) msg += QStringLiteral(" — ") + contexte;
+    throw SqliteErreur(code, msg);
+}
+
+void SqliteDb::exec(const QString& sql)
+{
+    if (!_db) echouer(SQLITE_MISUSE);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString();
+        sqlite3_free(err);
+        throw SqliteErreur(rc, msg + QStringLiteral(" — ") + sql.left(200));
+    }
+}
+
+sqlite3_stmt* SqliteDb::preparer(const QString& sql)
+{
+    if (!_db) echouer(SQLITE_MISUSE);
+    if (auto* st = _cache.value(sql)) return st;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray texte = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(_db, texte.constData(), int(texte.size()), &st, nullptr);
+    if (rc != SQLITE_OK) echouer(rc, sql.left(200));
+    if (_cache.size() >= tailleCache) {
+        for (auto* ancien : std::as_const(_cache)) sqlite3_finalize(ancien);
+        _cache.clear();
+    }
+    _cache.insert(sql, st);
+    return st;
+}
+
+void SqliteDb::lier(sqlite3_stmt* st, const QVariantList& args)
+{
+    const int attendus = sqlite3_bind_parameter_count(st);
+    if (args.size() > attendus) echouer(SQLITE_RANGE, QStringLiteral("trop d'arguments"));
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& v = args.at(i);
+        int rc = SQLITE_OK;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) echouer(rc);
+    }
+}
+
+Lignes SqliteDb::query(const QString& sql, const QVariantList& args)
+{
+    sqlite3_stmt* st = preparer(sql);
+    Remise remise{st};
+    lier(st, args);
+    Lignes lignes;
+    const int n = sqlite3_column_count(st);
+    QList<QString> noms;
+    noms.reserve(n);
+    for (int c = 0; c < n; ++c) noms.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) echouer(rc, sql.left(200));
+        Ligne ligne;
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: ligne.insert(noms[c], qint64(sqlite3_column_int64(st, c))); break;
+            case SQLITE_FLOAT: ligne.insert(noms[c], sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT:
+                ligne.insert(noms[c], QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                       sqlite3_column_bytes(st, c)));
+                break;
+            case SQLITE_BLOB:
+                ligne.insert(noms[c], QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                                 sqlite3_column_bytes(st, c)));
+                break;
+            default: ligne.insert(noms[c], QVariant()); break;
+            }
+        }
+        lignes.append(std::move(ligne));
+    }
+    return lignes;
+}
+
+int SqliteDb::execute(const QString& sql, const QVariantList& args)
+{
+    sqlite3_stmt* st = preparer(sql);
+    Remise remise{st};
+    lier(st, args);
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) echouer(rc, sql.left(200));
+    }
+    return sqlite3_changes(_db);
+}
+
+QVariant SqliteDb::scalaire(const QString& sql, const QVariantList& args)
+{
+    const Lignes l = query(sql, args);
+    if (l.isEmpty() || l.first().isEmpty()) return {};
+    // The first column in statement order: QVariantMap sorts keys, so ask SQLite for the name.
+    sqlite3_stmt* st = preparer(sql);
+    return l.first().value(QString::fromUtf8(sqlite3_column_name(st, 0)));
+}
+
+qint64 SqliteDb::dernierId() const { return _db ? sqlite3_last_insert_rowid(_db) : 0; }
+int SqliteDb::changements() const { return _db ? sqlite3_changes(_db) : 0; }
+bool SqliteDb::dansTransaction() const { return _db && !sqlite3_get_autocommit(_db); }
+
+bool SqliteDb::tableExiste(const QString& table)
+{
+    return !query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table}).isEmpty();
+}
+}

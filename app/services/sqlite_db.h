@@ -1,0 +1,70 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zolt {
+
+// An error reported by SQLite, with its message unchanged.
+class SqliteErreur : public std::runtime_error {
+public:
+    SqliteErreur(int code, const QString& message)
+        : std::runtime_error(message.toStdString()), _code(code) {}
+    int code() const { return _code; }
+private:
+    int _code;
+};
+
+using Ligne = QVariantMap;
+using Lignes = QList<QVariantMap>;
+
+// One SQLite connection with a cache of prepared statements. Values bind from QVariant
+// (null, integers, booleans as 0/1, reals, texts, byte arrays) and read back as qint64,
+// double, QString, QByteArray or a null QVariant.
+class SqliteDb {
+public:
+    SqliteDb() = default;
+    ~SqliteDb();
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    // Opens (creating when missing) the file. Throws SqliteErreur.
+    void ouvrir(const QString& chemin);
+    void fermer();
+    bool estOuverte() const { return _db != nullptr; }
+    QString chemin() const { return _chemin; }
+    sqlite3* handle() const { return _db; }
+
+    // Runs one or more statements without arguments.
+    void exec(const QString& sql);
+    // Runs one statement and returns its rows.
+    Lignes query(const QString& sql, const QVariantList& args = {});
+    // Runs one statement and returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& args = {});
+    // First column of the first row, or a null QVariant.
+    QVariant scalaire(const QString& sql, const QVariantList& args = {});
+
+    qint64 dernierId() const;
+    int changements() const;
+    bool dansTransaction() const;
+    bool tableExiste(const QString& table);
+
+private:
+    sqlite3_stmt* preparer(const QString& sql);
+    void lier(sqlite3_stmt* st, const QVariantList& args);
+    [[noreturn]] void echouer(int code, const QString& contexte = {});
+
+    sqlite3* _db = nullptr;
+    QString _chemin;
+    QHash<QString, sqlite3_stmt*> _cache;
+};
+
+// Quotes an identifier for SQL text (table and column names that come from the program).
+QString identifiant(const QString& nom);
+}

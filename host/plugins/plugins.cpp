@@ -1,0 +1,156 @@
+#include "plugins/plugins.h"
+#include "plateforme/canaux.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/journal.h"
+#include <QCborArray>
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QSysInfo>
+#include <QUrl>
+#include <functional>
+
+namespace hote {
+using zolt::ReponseCanal;
+
+namespace {
+ReponseCanal inconnue(const QString& methode)
+{
+    return ReponseCanal::echec(QStringLiteral("methode_inconnue"), QStringLiteral("Méthode inconnue : ") + methode);
+}
+
+ReponseCanal appareil(const QString& m, const QCborValue&)
+{
+    if (m != QLatin1String("identifiant")) return inconnue(m);
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty()) {
+        QFile f(QStringLiteral("/etc/machine-id"));
+        if (f.open(QIODevice::ReadOnly)) id = f.readAll().trimmed();
+    }
+    if (id.isEmpty()) return ReponseCanal::echec(QStringLiteral("indisponible"), QStringLiteral("Identifiant de l'appareil indisponible"));
+    return ReponseCanal::succes(QString::fromLatin1(id));
+}
+
+ReponseCanal fichiers(const QString& m, const QCborValue& a)
+{
+    const QString titre = a[QStringLiteral("titre")].toString();
+    const QString filtre = a[QStringLiteral("filtre")].toString();
+    const QString dossier = a[QStringLiteral("dossier")].toString();
+    if (m == QLatin1String("ouvrir")) {
+        const QString f = QFileDialog::getOpenFileName(nullptr, titre, dossier, filtre);
+        return ReponseCanal::succes(f.isEmpty() ? QCborValue() : QCborValue(f));
+    }
+    if (m == QLatin1String("enregistrer")) {
+        const QString f = QFileDialog::getSaveFileName(nullptr, titre, dossier + '/' + a[QStringLiteral("nom")].toString(), filtre);
+        return ReponseCanal::succes(f.isEmpty() ? QCborValue() : QCborValue(f));
+    }
+    if (m == QLatin1String("dossier")) {
+        const QString f = QFileDialog::getExistingDirectory(nullptr, titre, dossier);
+        return ReponseCanal::succes(f.isEmpty() ? QCborValue() : QCborValue(f));
+    }
+    return inconnue(m);
+}
+
+ReponseCanal images(const QString& m, const QCborValue& a)
+{
+    if (m != QLatin1String("choisir")) return inconnue(m);
+    const QString f = QFileDialog::getOpenFileName(nullptr, a[QStringLiteral("titre")].toString(), {},
+                                                   QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    return ReponseCanal::succes(f.isEmpty() ? QCborValue() : QCborValue(f));
+}
+
+ReponseCanal ouvrirFichier(const QString& m, const QCborValue& a)
+{
+    if (m != QLatin1String("ouvrir")) return inconnue(m);
+    const QString chemin = a[QStringLiteral("chemin")].toString();
+    if (!QFile::exists(chemin)) return ReponseCanal::echec(QStringLiteral("introuvable"), QStringLiteral("Fichier introuvable"));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(chemin))
+        ? ReponseCanal::succes(true)
+        : ReponseCanal::echec(QStringLiteral("echec"), QStringLiteral("Aucune application pour ouvrir ce fichier"));
+}
+
+ReponseCanal dossiers(const QString& m, const QCborValue&)
+{
+    if (m == QLatin1String("support")) return ReponseCanal::succes(zolt::Dossiers::donnees());
+    if (m == QLatin1String("documents")) return ReponseCanal::succes(zolt::Dossiers::documents());
+    if (m == QLatin1String("temporaire")) return ReponseCanal::succes(zolt::Dossiers::temporaire());
+    return inconnue(m);
+}
+
+ReponseCanal liens(const QString& m, const QCborValue& a)
+{
+    if (m != QLatin1String("ouvrir")) return inconnue(m);
+    const QUrl url(a[QStringLiteral("url")].toString());
+    if (!url.isValid() || url.scheme().isEmpty()) return ReponseCanal::echec(QStringLiteral("invalide"), QStringLiteral("Lien invalide"));
+    return QDesktopServices::openUrl(url) ? ReponseCanal::succes(true)
+                                          : ReponseCanal::echec(QStringLiteral("echec"), QStringLiteral("Impossible d'ouvrir le lien"));
+}
+
+ReponseCanal paquet(const QString& m, const QCborValue&)
+{
+    if (m != QLatin1String("version")) return inconnue(m);
+    return ReponseCanal::succes(QCborMap{{QStringLiteral("version"), QCoreApplication::applicationVersion()},
+                                         {QStringLiteral("nom"), QCoreApplication::applicationName()}});
+}
+
+// The machine's wireless IPv4 address: the first running, non-loopback interface whose name
+// says it is wireless. ZOLT_ADRESSE_WIFI replaces the lookup (tests and demos).
+ReponseCanal reseau(const QString& m, const QCborValue&)
+{
+    if (m != QLatin1String("adresseWifi")) return inconnue(m);
+    const QString impose = qEnvironmentVariable("ZOLT_ADRESSE_WIFI");
+    if (!impose.isEmpty()) return ReponseCanal::succes(impose);
+    for (const auto& i : QNetworkInterface::allInterfaces()) {
+        if (!(i.flags() & QNetworkInterface::IsRunning) || (i.flags() & QNetworkInterface::IsLoopBack)) continue;
+        if (i.type() != QNetworkInterface::Wifi && !i.name().startsWith(QLatin1String("wl"))) continue;
+        for (const auto& e : i.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) return ReponseCanal::succes(e.ip().toString());
+    }
+    return ReponseCanal::echec(QStringLiteral("indisponible"), QStringLiteral("Aucune adresse Wi-Fi"));
+}
+}
+
+QStringList enregistrerPlugins(zolt::Canaux& canaux)
+{
+    using F = std::function<ReponseCanal(const QString&, const QCborValue&)>;
+    // The order of the native services; nullptr: no implementation on this system yet.
+    const QList<QPair<const char*, F>> services = {
+        {zolt::canal::audio, nullptr},
+        {zolt::canal::camera, nullptr},
+        {zolt::canal::appareil, appareil},
+        {zolt::canal::fichiers, fichiers},
+        {"zolt/push_base", nullptr},
+        {"zolt/push", nullptr},
+        {zolt::canal::vueWeb, nullptr},
+        {zolt::canal::notifications, nullptr},
+        {"zolt/fuseau_horaire", nullptr},
+        {zolt::canal::geolocalisation, nullptr},
+        {zolt::canal::scanner, nullptr},
+        {zolt::canal::reseau, reseau},
+        {zolt::canal::ouvrirFichier, ouvrirFichier},
+        {zolt::canal::paquet, paquet},
+        {zolt::canal::dossiers, dossiers},
+        {zolt::canal::rendusPdf, nullptr},
+        {zolt::canal::impression, nullptr},
+        {zolt::canal::partage, nullptr},
+        {zolt::canal::preferences, nullptr},
+        {zolt::canal::sqlite, nullptr},
+        {zolt::canal::liens, liens},
+    };
+    QStringList faits;
+    for (const auto& [nom, f] : services) {
+        if (!f) continue;
+        try {
+            canaux.enregistrer(QString::fromLatin1(nom), zolt::gestionnaireCbor(f));
+            faits.append(QString::fromLatin1(nom));
+        } catch (const std::exception& e) {
+            zolt::journal(QStringLiteral("⚠️ Service natif %1 indisponible : %2").arg(QString::fromLatin1(nom), QString::fromUtf8(e.what())));
+        }
+    }
+    return faits;
+}
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing, benchmarking and running need.
+# Safe to run again: packages already present are left as they are.
+set -euo pipefail
+
+paquets=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libgl-dev
+  qt6-svg-dev qt6-charts-dev qt6-pdf-dev
+  qt6-httpserver-dev qt6-websockets-dev
+  qt6-multimedia-dev qt6-positioning-dev qt6-webengine-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev
+  libsqlite3-dev sqlite3 libsodium-dev libzip-dev libzint-dev libzxing-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils cups-ipp-utils gnome-keyring dbus dbus-bin libsecret-tools
+  fonts-dejavu-core xauth xvfb
+)
+
+manquants=()
+for p in "${paquets[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
+done
+
+if [ ${#manquants[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+fi

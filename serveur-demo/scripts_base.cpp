@@ -1,0 +1,12 @@
+// Reachability and the small scripts every client relies on.
+#include "serveur_demo.h"
+#include <QDateTime>
+
+namespace {
+demo::Inscription inscription([](demo::ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/ping.php"), [](const demo::Requete&, demo::ServeurDemo&) {
+        return demo::Reponse::json({{"status", "success"}, {"message", "pong"},
+                                    {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+    });
+});
+}

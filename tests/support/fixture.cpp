@@ -1,0 +1,92 @@
+#include "fixture.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/reinitialisation.h"
+#include <QDir>
+#include <QThread>
+
+namespace zolt::test {
+
+void executerEnBoucle(QCoro::Task<>&& tache, const std::function<void(std::exception_ptr)>& fin)
+{
+    [](QCoro::Task<> t, std::function<void(std::exception_ptr)> f) -> QCoro::Task<> {
+        try {
+            co_await t;
+            f(nullptr);
+        } catch (...) {
+            f(std::current_exception());
+        }
+    }(std::move(tache), fin);
+}
+
+void ZoltTest::SetUp()
+{
+    _dossier = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(_dossier->isValid());
+    _ancienHome = qgetenv("HOME");
+    qputenv("HOME", dossier().toUtf8());
+    qputenv("XDG_DATA_HOME", (dossier() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dossier() + "/config").toUtf8());
+    QDir().mkpath(dossier() + "/data");
+    QDir().mkpath(dossier() + "/config");
+    reinitialiserServices();
+    Canaux::instance().toutRetirer();
+
+    _serveur = std::make_unique<demo::ServeurDemo>();
+    QString erreur;
+    ASSERT_TRUE(_serveur->demarrer(0, dossier() + "/serveur", &erreur)) << erreur.toStdString();
+    qputenv("ZOLT_SERVEUR", _serveur->url().toUtf8());
+}
+
+void ZoltTest::TearDown()
+{
+    reinitialiserServices();
+    Canaux::instance().toutRetirer();
+    if (_serveur) _serveur->arreter();
+    _serveur.reset();
+    qunsetenv("ZOLT_SERVEUR");
+    qputenv("HOME", _ancienHome);
+    // Let deferred deletions of screens run before the folders go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    _dossier.reset();
+}
+
+QString ZoltTest::dossierDonnees() const { return dossier() + "/data/zolt"; }
+QString ZoltTest::dossierConfiguration() const { return dossier() + "/config/zolt"; }
+
+PreferencesStore& ZoltTest::prefs() { return PreferencesService::instance().init(); }
+
+SqliteDb& ZoltTest::ouvrirBase() { return *attendre(DatabaseService::instance().init()); }
+
+bool ZoltTest::attendreQue(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void ZoltTest::patienter(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    attendreQue([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
+
+void ZoltTest::attendre(QCoro::Task<>&& tache)
+{
+    std::exception_ptr erreur;
+    bool fini = false;
+    executerEnBoucle(std::move(tache), [&](std::exception_ptr e) {
+        erreur = e;
+        fini = true;
+    });
+    if (!attendreQue([&] { return fini; }, 60000)) throw std::runtime_error("tâche non terminée dans le temps imparti");
+    if (erreur) std::rethrow_exception(erreur);
+}
+}
