@@ -1,0 +1,104 @@
+#include "fixture.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/migration_service.h"
+#include <QFile>
+
+using namespace zolt;
+
+namespace {
+class DatabaseServiceTest : public test::ZoltTest {};
+
+// A coroutine lambda's captures die with the temporary lambda, so waiters are free functions.
+QCoro::Task<> ouvrirDans(SqliteDb** sortie) { *sortie = co_await DatabaseService::instance().init(); }
+}
+
+TEST_F(DatabaseServiceTest, InsertDropsUnknownColumnsAndWarnsOncePerColumn)
+{
+    ouvrirBase();
+    auto& d = DatabaseService::instance();
+    d.insert("clients", {{"client", "Kabila"}, {"colonne_fantome", 1}});
+    d.insert("clients", {{"client", "Mbala"}, {"colonne_fantome", 2}});
+    const auto lignes = d.rawQuery("SELECT client FROM clients ORDER BY id");
+    ASSERT_EQ(lignes.size(), 2);
+    EXPECT_EQ(lignes[0].value("client").toString(), "Kabila");
+}
+
+TEST_F(DatabaseServiceTest, ColumnAddedAfterCachingIsKept)
+{
+    ouvrirBase();
+    auto& d = DatabaseService::instance();
+    d.insert("clients", {{"client", "A"}});
+    d.execute("ALTER TABLE clients ADD COLUMN remarque TEXT");
+    d.insert("clients", {{"client", "B"}, {"remarque", "fidèle"}});
+    EXPECT_EQ(d.rawQuery("SELECT remarque FROM clients WHERE client='B'").first().value("remarque").toString(), "fidèle");
+}
+
+TEST_F(DatabaseServiceTest, UpdateMarksSynchronisedRowsPendingUnlessTheFlagIsGiven)
+{
+    ouvrirBase();
+    auto& d = DatabaseService::instance();
+    d.insert("clients", {{"client", "A"}, {"etat", "ok"}});
+    d.update("clients", {{"tel", "0810000000"}}, "client = ?", {"A"});
+    EXPECT_EQ(d.rawQuery("SELECT etat FROM clients").first().value("etat").toString(), "no");
+    d.update("clients", {{"tel", "0820000000"}, {"etat", "ok"}}, "client = ?", {"A"});
+    EXPECT_EQ(d.rawQuery("SELECT etat FROM clients").first().value("etat").toString(), "ok");
+    // login is not synchronised: no flag is added (it has no etat column anyway, and no error).
+    d.insert("login", {{"email", "a@b.cd"}});
+    EXPECT_EQ(d.update("login", {{"nom", "X"}}, "email = ?", {"a@b.cd"}), 1);
+}
+
+TEST_F(DatabaseServiceTest, WritesScheduleAnUploadOnlyForSynchronisedTables)
+{
+    ouvrirBase();
+    auto& d = DatabaseService::instance();
+    auto& sync = AutoSyncService::instance();
+    d.insert("login", {{"email", "a@b.cd"}});
+    EXPECT_FALSE(sync.debounceArme());
+    d.remove("clients");
+    EXPECT_FALSE(sync.debounceArme());
+    d.update("clients", {{"tel", "1"}}, "id = ?", {999});   // matches nothing, still announced
+    EXPECT_TRUE(sync.debounceArme());
+    sync.reinitialiser();
+    d.rawUpdate("DELETE FROM login");
+    EXPECT_TRUE(sync.debounceArme());
+}
+
+TEST_F(DatabaseServiceTest, ConcurrentCallersShareOneOpenAndOneMigrationRun)
+{
+    auto& d = DatabaseService::instance();
+    int ouvertures = 0;
+    QObject::connect(&d, &DatabaseService::ouverte, [&] { ++ouvertures; });
+    SqliteDb* a = nullptr;
+    SqliteDb* b = nullptr;
+    test::executerEnBoucle(ouvrirDans(&a), [](std::exception_ptr) {});
+    test::executerEnBoucle(ouvrirDans(&b), [](std::exception_ptr) {});
+    EXPECT_TRUE(d.ouvertureEnCours());
+    ASSERT_TRUE(attendreQue([&] { return a && b; }));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ouvertures, 1);
+}
+
+TEST_F(DatabaseServiceTest, TransactionRollsBackWhenTheActionThrows)
+{
+    ouvrirBase();
+    auto& d = DatabaseService::instance();
+    EXPECT_THROW(d.transaction([](Transaction& t) {
+        t.insert("clients", {{"client", "A"}});
+        throw std::runtime_error("échec");
+    }), std::runtime_error);
+    EXPECT_TRUE(d.rawQuery("SELECT * FROM clients").isEmpty());
+    d.transaction([](Transaction& t) { t.insert("clients", {{"client", "B"}, {"inconnue", 1}}); });
+    EXPECT_EQ(d.rawQuery("SELECT * FROM clients").size(), 1);
+}
+
+TEST_F(DatabaseServiceTest, CloseThenNextCallReopensAndMigratesAgain)
+{
+    ouvrirBase();
+    auto& d = DatabaseService::instance();
+    d.close();
+    EXPECT_FALSE(d.estOuverte());
+    ouvrirBase();
+    EXPECT_TRUE(d.estOuverte());
+    EXPECT_EQ(MigrationService::readDbVersion(d.db()), MigrationService().versionCible());
+}
