@@ -1,0 +1,192 @@
+#include "app_initializer.h"
+#include "application.h"
+#include "fixture.h"
+#include "my_app.h"
+#include "navigateur.h"
+#include "onboarding_screen.h"
+#include "plugins/plugins.h"
+#include "services/app_update_service.h"
+#include "services/database_service.h"
+#include "services/migration_service.h"
+#include "services/preferences_service.h"
+#include "theme_provider.h"
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+using namespace zolt;
+
+namespace {
+
+class DemarrageTest : public test::ZoltTest {
+protected:
+    // Starts the program as the host does, in a window of the given size.
+    MyApp* lancer(QSize taille = {1280, 800}, const QStringList& arguments = {"zolt"})
+    {
+        fenetre = std::make_unique<QMainWindow>();
+        fenetre->resize(taille);
+        auto* racine = Application::demarrer(*fenetre, arguments);
+        fenetre->show();
+        return racine;
+    }
+    Navigateur* nav() { return fenetre->findChild<Navigateur*>(); }
+    bool attendreEcran(const QString& nom, int ms = 10000)
+    {
+        return attendreQue([&] { return nav() && nav()->nomCourant() == nom; }, ms);
+    }
+    void TearDown() override
+    {
+        fenetre.reset();
+        ZoltTest::TearDown();
+    }
+    std::unique_ptr<QMainWindow> fenetre;
+};
+}
+
+TEST_F(DemarrageTest, FirstRunShowsProgressThenIntroductionThenSignInAndCreatesTheDatabase)
+{
+    QStringList lignes;
+    QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change,
+                     [&](bool enCours, int etape, int total, const QString&) {
+                         if (enCours) lignes << QStringLiteral("%1 / %2").arg(etape).arg(total);
+                     });
+    lancer();
+    ASSERT_TRUE(attendreEcran("OnboardingScreen"));
+    ASSERT_FALSE(lignes.isEmpty());
+    const int cible = MigrationService().versionCible();
+    EXPECT_EQ(lignes.first(), QStringLiteral("0 / %1").arg(cible));
+    EXPECT_TRUE(QFile::exists(dossierDonnees() + "/databases/produits.db"));
+    EXPECT_EQ(MigrationService::readDbVersion(DatabaseService::instance().db()), cible);
+
+    auto* intro = qobject_cast<OnboardingScreen*>(nav()->courant());
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(intro->findChild<QPushButton*>("boutonSuivant"), Qt::LeftButton);
+    EXPECT_EQ(intro->pageCourante(), 3);
+    auto* commencer = intro->findChild<QPushButton*>("boutonCommencer");
+    ASSERT_TRUE(commencer->isVisible());
+    QTest::mouseClick(commencer, Qt::LeftButton);
+    ASSERT_TRUE(attendreEcran("LoginPageWindows"));
+    EXPECT_TRUE(PreferencesService::instance().isOnboardingDone());
+    EXPECT_EQ(nav()->profondeur(), 1);
+}
+
+TEST_F(DemarrageTest, LaterRunsRouteByWhatIsStored)
+{
+    struct Cas {
+        const char* nom;
+        QSize taille;
+        QMap<QString, QString> prefs;
+        const char* ecran;
+    };
+    const std::vector<Cas> cas = {
+        {"fenêtre large", {1280, 800}, {}, "LoginPageWindows"},
+        {"fenêtre haute", {600, 900}, {}, "LoginPage"},
+        {"fenêtre carrée", {800, 800}, {}, "LoginPageWindows"},
+        {"e-mail avant parent", {1280, 800}, {{"email", "a@b.cd"}, {"parent_tel", "0810"}, {"parent_token", "j"}}, "Dashboard"},
+        {"e-mail vide", {1280, 800}, {{"email", ""}}, "LoginPageWindows"},
+        {"parent connecté", {1280, 800}, {{"parent_tel", "0810"}, {"parent_token", "j"}}, "ParentDashboard"},
+        {"jeton parent vide", {1280, 800}, {{"parent_tel", "0810"}, {"parent_token", ""}}, "LoginPageWindows"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        prefs().clear();
+        prefs().setString("onboarding", "oui");
+        for (auto it = c.prefs.cbegin(); it != c.prefs.cend(); ++it) prefs().setString(it.key(), it.value());
+        lancer(c.taille);
+        EXPECT_TRUE(attendreEcran(c.ecran)) << nav()->nomCourant().toStdString();
+        EXPECT_EQ(nav()->profondeur(), 1);
+        fenetre.reset();
+    }
+}
+
+TEST_F(DemarrageTest, SecondStartRunsNoStep)
+{
+    lancer();
+    ASSERT_TRUE(attendreEcran("OnboardingScreen"));
+    fenetre.reset();
+    DatabaseService::instance().reinitialiser();
+    int etapes = 0;
+    QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change, [&](bool enCours, int, int, const QString&) {
+        if (enCours) ++etapes;
+    });
+    lancer();
+    ASSERT_TRUE(attendreEcran("OnboardingScreen"));
+    EXPECT_EQ(etapes, 0);
+}
+
+TEST_F(DemarrageTest, UnopenableDatabaseShowsTheErrorThenRetrySucceeds)
+{
+    // A folder where the database file should be makes the open fail.
+    const QString chemin = dossier() + "/bloque/produits.db";
+    QDir().mkpath(chemin);
+    DatabaseService::instance().setChemin(chemin);
+    lancer();
+    ASSERT_TRUE(attendreQue([&] {
+        auto* init = nav()->findChild<AppInitializer*>();
+        return init && !init->isLoading() && !init->errorMessage().isEmpty();
+    }));
+    auto* init = nav()->findChild<AppInitializer*>();
+    EXPECT_TRUE(init->findChild<QLabel*>("titreErreur")->isVisible());
+    EXPECT_TRUE(init->errorMessage().startsWith("Erreur: "));
+
+    QDir(chemin).removeRecursively();
+    QTest::mouseClick(init->findChild<QPushButton*>("boutonReessayer"), Qt::LeftButton);
+    EXPECT_TRUE(attendreEcran("OnboardingScreen"));
+}
+
+TEST_F(DemarrageTest, QuitClearsEveryPreferenceAndOpensSignIn)
+{
+    prefs().setString("onboarding", "oui");
+    prefs().setBool("isDarkMode", true);
+    prefs().setString("email", "a@b.cd");
+    const QString chemin = dossier() + "/bloque/produits.db";
+    QDir().mkpath(chemin);
+    DatabaseService::instance().setChemin(chemin);
+    lancer({600, 900});
+    ASSERT_TRUE(attendreQue([&] {
+        auto* init = nav()->findChild<AppInitializer*>();
+        return init && !init->errorMessage().isEmpty();
+    }));
+    QTest::mouseClick(nav()->findChild<QPushButton*>("boutonQuitter"), Qt::LeftButton);
+    ASSERT_TRUE(attendreEcran("LoginPage"));
+    EXPECT_TRUE(prefs().cles().isEmpty());
+    EXPECT_FALSE(ThemeProvider::instance().estSombre());
+}
+
+TEST_F(DemarrageTest, SavedDarkModeIsAppliedAfterTheFirstFrameAndToggleRoundTrips)
+{
+    prefs().setBool("isDarkMode", true);
+    lancer();
+    EXPECT_FALSE(ThemeProvider::instance().estSombre());   // the first frame is light
+    ASSERT_TRUE(attendreQue([] { return ThemeProvider::instance().estSombre(); }));
+    ThemeProvider::instance().toggleTheme();
+    EXPECT_EQ(prefs().getBool("isDarkMode"), false);
+    ThemeProvider::instance().toggleTheme();
+    EXPECT_EQ(prefs().getBool("isDarkMode"), true);
+    EXPECT_TRUE(ThemeProvider::instance().estSombre());
+}
+
+TEST_F(DemarrageTest, CommandLineReachesTheSelfUpdateUntouched)
+{
+    const QStringList arguments = {"zolt", "zolt://maj?canal=stable", "--autre"};
+    lancer({1280, 800}, arguments);
+    EXPECT_EQ(AppUpdateService::instance().arguments(), arguments);
+}
+
+TEST_F(DemarrageTest, HostRegistersItsNativeServicesInOrderAndOthersFailCleanly)
+{
+    const QStringList faits = hote::enregistrerPlugins(Canaux::instance());
+    EXPECT_EQ(Canaux::instance().canaux(), faits);
+    EXPECT_LT(faits.indexOf(canal::fichiers), faits.indexOf(canal::ouvrirFichier));
+    EXPECT_LT(faits.indexOf(canal::dossiers), faits.indexOf(canal::liens));
+    const auto version = Canaux::instance().appeler(canal::paquet, "version");
+    ASSERT_TRUE(version.ok);
+    const auto geo = Canaux::instance().appeler(canal::geolocalisation, "position");
+    EXPECT_FALSE(geo.ok);
+    EXPECT_EQ(geo.code, "non_implemente");
+    const auto support = Canaux::instance().appeler(canal::dossiers, "support");
+    ASSERT_TRUE(support.ok);
+    EXPECT_EQ(support.valeur.toString(), dossierDonnees());
+}
