@@ -10,7 +10,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-namespace zolt { class PreferencesStore; }
+#include "services/preferences_store.h"
 
 namespace zolt::test {
 
