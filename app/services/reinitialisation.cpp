@@ -8,6 +8,7 @@
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
+#include "services/schema/reparations_stock.h"
 #include "theme_provider.h"
 
 namespace zolt {
@@ -25,5 +26,6 @@ void reinitialiserServices()
     PushService::setUnread(0);
     ApiHttp::instance().renouveler();
     Horloge::liberer();
+    MigrationV39::reinitialiserGarde();
 }
 }

@@ -1,0 +1,474 @@
+#include "aide_schema_v19_v51.h"
+#include "colonnes_attendues_v51.h"
+#include "fixture.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QSet>
+
+using namespace zolt;
+
+namespace {
+
+class SchemaV19aV51Test : public test::ZoltTest {
+protected:
+    void SetUp() override
+    {
+        test::ZoltTest::SetUp();
+        db.ouvrir(dossier() + "/schema.db");
+        db.exec("PRAGMA synchronous = OFF");
+    }
+    void versions(std::initializer_list<int> vs)
+    {
+        for (int v : vs) test::etape(v)->upgrade(db, prefs());
+    }
+    QString texte(const QString& sql, const QVariantList& args = {}) { return db.scalaire(sql, args).toString(); }
+    bool existe(const QString& nom, const QString& type = "table")
+    {
+        return !db.query("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?", {type, nom}).isEmpty();
+    }
+    QStringList colonnesIndex(const QString& index)
+    {
+        QStringList l;
+        for (const auto& c : db.query("PRAGMA index_info(" + index + ")")) l << c.value("name").toString();
+        return l;
+    }
+    QStringList colonnes(const QString& table)
+    {
+        QStringList l;
+        for (const auto& c : db.query("PRAGMA table_info(" + identifiant(table) + ")")) l << c.value("name").toString();
+        return l;
+    }
+
+    SqliteDb db;
+};
+
+// ---- A new file ------------------------------------------------------------------------------
+
+TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified)
+{
+    if (MigrationService().versionCible() < 51)
+        GTEST_SKIP() << "le programme n'enregistre pas encore toutes les versions 1 à 51 (cible actuelle v"
+                     << MigrationService().versionCible() << ")";
+
+    SqliteDb& base = ouvrirBase();
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "51");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 51);
+
+    QSet<QString> attendues, presentes;
+    for (const auto& t : test::colonnesAttenduesV51()) attendues.insert(QString::fromUtf8(t.table));
+    for (const auto& l : base.query("SELECT name FROM sqlite_master WHERE type='table' "
+                                    "AND name NOT LIKE 'sqlite_%' AND name <> '_zolt_meta'"))
+        presentes.insert(l.value("name").toString());
+    for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
+    for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
+
+    for (const auto& t : test::colonnesAttenduesV51()) {
+        const QString table = QString::fromUtf8(t.table);
+        const Lignes info = base.query("PRAGMA table_info(" + identifiant(table) + ")");
+        if (info.isEmpty()) continue;
+        // Column 0 is the local row number.
+        ASSERT_GE(info.size(), 1) << t.table;
+        EXPECT_EQ(info[0].value("name").toString(), "id") << t.table;
+        EXPECT_EQ(info[0].value("type").toString(), "INTEGER") << t.table;
+        EXPECT_EQ(info[0].value("pk").toInt(), 1) << t.table;
+        QStringList obtenu, attendu;
+        for (qsizetype i = 1; i < info.size(); ++i) {
+            const auto& c = info[i];
+            obtenu << QString("%1 %2 notnull=%3 default=%4")
+                          .arg(c.value("name").toString(), c.value("type").toString())
+                          .arg(c.value("notnull").toInt())
+                          .arg(c.value("dflt_value").isNull() ? "∅" : c.value("dflt_value").toString());
+        }
+        for (const auto& c : t.colonnes)
+            attendu << QString("%1 %2 notnull=%3 default=%4")
+                           .arg(QString::fromUtf8(c.nom), QString::fromUtf8(c.type))
+                           .arg(c.nonNul)
+                           .arg(c.defaut ? QString::fromUtf8(c.defaut) : QString("∅"));
+        EXPECT_EQ(obtenu, attendu) << "table " << t.table;
+    }
+}
+
+// ---- Versions 19, 24 and 25: upload flags and row keys ----------------------------------------
+
+TEST_F(SchemaV19aV51Test, Version19MarksKeylessLinesSentAndGivesLegacyKeys)
+{
+    versions({1});
+    struct Cas { QVariant iu; const char* etatAttendu; QString iuAttendu; };
+    const std::vector<Cas> cas = {
+        {QVariant(), "ok", "LEG"}, {"", "ok", "LEG"}, {"no", "ok", "no"}, {"0", "ok", "0"}, {"V-17", "no", "V-17"}};
+    for (const char* table : {"ventes", "entre_sorties"})
+        for (const auto& c : cas)
+            db.execute(QString("INSERT INTO %1 (iu, etat) VALUES (?, 'no')").arg(table), {c.iu});
+    db.execute("INSERT INTO categories (categorie, idm) VALUES ('Boissons', 'M1')");
+
+    versions({19});
+    for (const char* table : {"ventes", "entre_sorties"}) {
+        const Lignes l = db.query(QString("SELECT id, iu, etat FROM %1 ORDER BY id").arg(table));
+        ASSERT_EQ(l.size(), qsizetype(cas.size()));
+        for (size_t i = 0; i < cas.size(); ++i) {
+            const QString iu = cas[i].iuAttendu == "LEG" ? "LEG" + l[i].value("id").toString() : cas[i].iuAttendu;
+            EXPECT_EQ(l[i].value("etat").toString(), cas[i].etatAttendu) << table << " " << i;
+            EXPECT_EQ(l[i].value("iu").toString(), iu) << table << " " << i;
+        }
+    }
+    // categories had no key: it gets one, and its flag; without a branch column its index is (idm, etat).
+    EXPECT_EQ(texte("SELECT iu FROM categories"), "LEG1");
+    EXPECT_EQ(texte("SELECT etat FROM categories"), "no");
+    EXPECT_EQ(colonnesIndex("idx_categories_sync"), QStringList({"idm", "etat"}));
+    EXPECT_EQ(colonnesIndex("idx_ventes_sync"), QStringList({"idm", "id_suc", "etat"}));
+    // Tables created later (ahead of their screens) get nothing yet.
+    EXPECT_FALSE(existe("proforma"));
+    EXPECT_FALSE(existe("idx_proforma_sync", "index"));
+}
+
+TEST_F(SchemaV19aV51Test, Versions24And25TreatUnknownKeysAsMissingAndKeepBusinessStates)
+{
+    versions({1});
+    db.execute("INSERT INTO passagers (iu) VALUES ('inconnu'), ('P-1'), (NULL)");
+    db.execute("INSERT INTO devises (idm) VALUES ('M1')");
+    db.execute("INSERT INTO sieges_engins (etat, iu, idm, id_suc) VALUES ('occupe', 'inconnu', 'M1', 'S1')");
+
+    versions({24, 25});
+    EXPECT_EQ(texte("SELECT group_concat(iu, '|') FROM (SELECT iu FROM passagers ORDER BY id)"), "LEG1|P-1|LEG3");
+    EXPECT_EQ(texte("SELECT group_concat(etat, '|') FROM passagers"), "no|no|no");
+    EXPECT_EQ(texte("SELECT iu FROM devises"), "LEG1");
+    EXPECT_EQ(colonnesIndex("idx_devises_sync"), QStringList({"idm", "etat"}));
+    EXPECT_EQ(colonnesIndex("idx_passagers_sync"), QStringList({"idm", "id_suc", "etat"}));
+
+    const auto siege = db.query("SELECT etat, etat_sync, iu FROM sieges_engins").value(0);
+    EXPECT_EQ(siege.value("etat").toString(), "occupe");
+    EXPECT_EQ(siege.value("etat_sync").toString(), "no");
+    EXPECT_EQ(siege.value("iu").toString(), "LEG1");
+    EXPECT_EQ(colonnesIndex("idx_sieges_engins_syncflag"), QStringList({"idm", "id_suc", "etat_sync"}));
+    // A table of the third wave that does not exist stays absent.
+    if (!registreMigrations().count(11)) EXPECT_FALSE(existe("parking_tickets"));
+    EXPECT_FALSE(existe("idx_parking_tickets_syncflag", "index") && !existe("parking_tickets"));
+
+    // A second run changes nothing.
+    const QStringList avant = test::instantane(db);
+    versions({24, 25});
+    EXPECT_EQ(test::instantane(db), avant);
+}
+
+// ---- Version 22: inventory tables -----------------------------------------------------------
+
+TEST_F(SchemaV19aV51Test, Version22CreatesTheInventoryTablesAndFailsOnlyWhenATableCannotBeCreated)
+{
+    db.exec("CREATE VIEW inventaire_lignes AS SELECT 1 AS x");
+    EXPECT_THROW(versions({22}), std::exception);
+    EXPECT_TRUE(existe("inventaires"));
+
+    db.exec("DROP VIEW inventaire_lignes");
+    versions({22});
+    EXPECT_EQ(colonnes("inventaire_lignes"), QStringList({"id", "code", "idm", "id_suc", "barcode", "produit",
+                                                          "stock_theorique", "stock_compte", "pa", "date_operation"}));
+    EXPECT_EQ(colonnesIndex("idx_inv_sync"), QStringList({"idm", "id_suc", "etat"}));
+    EXPECT_EQ(colonnesIndex("idx_inv_code"), QStringList({"idm", "id_suc", "code"}));
+    EXPECT_EQ(colonnesIndex("idx_invl_code"), QStringList({"idm", "id_suc", "code", "barcode"}));
+    const QStringList avant = test::instantane(db);
+    versions({22});
+    EXPECT_EQ(test::instantane(db), avant);
+}
+
+// ---- Version 26: school year of attendance rows ----------------------------------------------
+
+TEST_F(SchemaV19aV51Test, Version26GivesAttendanceRowsTheSchoolYearOfTheirDate)
+{
+    versions({1});
+    // Without the attendance table the version has nothing to do.
+    EXPECT_NO_THROW(versions({26}));
+
+    db.exec("CREATE TABLE IF NOT EXISTS presences_ecole (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+            "matricule TEXT, date_presence TEXT, annee_scolaire TEXT)");
+    db.execute("INSERT INTO anneescolaire (nom, idm) VALUES ('2023-2024', 'M1'), ('Année 2021/2022', 'M1'), "
+               "('Sans chiffres', 'M1')");
+    struct Cas { QVariant annee; const char* date; const char* attendu; };
+    const std::vector<Cas> cas = {
+        {QVariant(), "2023-09-10", "2023-2024"},
+        {"", "2023-08-01", "2023-2024"},
+        {"no", "2024-07-31", "2023-2024"},
+        {"null", "2024-07-31 10:00", "2025-2026"},    // beyond the last day as text: the current year
+        {QVariant(), "2021-10-01", "Année 2021/2022"},
+        {QVariant(), "2019-01-01", "2025-2026"},
+        {"2020-2021", "2023-09-10", "2020-2021"},    // a year already set is kept
+    };
+    for (const auto& c : cas)
+        db.execute("INSERT INTO presences_ecole (idm, matricule, date_presence, annee_scolaire) VALUES ('M1', 'X', ?, ?)",
+                   {c.date, c.annee});
+    prefs().setString("annee", "2025-2026");
+    versions({26});
+    const Lignes l = db.query("SELECT annee_scolaire FROM presences_ecole ORDER BY id");
+    for (size_t i = 0; i < cas.size(); ++i)
+        EXPECT_EQ(l[qsizetype(i)].value("annee_scolaire").toString(), cas[i].attendu) << cas[i].date;
+    EXPECT_EQ(colonnesIndex("idx_prese_mat_annee"), QStringList({"idm", "matricule", "annee_scolaire"}));
+}
+
+TEST_F(SchemaV19aV51Test, Version26LeavesRowsEmptyWhenTheCurrentYearIsTheLiteralPlaceholder)
+{
+    versions({1});
+    db.exec("CREATE TABLE IF NOT EXISTS presences_ecole (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
+            "matricule TEXT, date_presence TEXT, annee_scolaire TEXT)");
+    db.execute("INSERT INTO presences_ecole (date_presence, annee_scolaire) VALUES ('2019-01-01', '')");
+    prefs().setString("annee", "annee");
+    versions({26});
+    EXPECT_EQ(texte("SELECT annee_scolaire FROM presences_ecole"), "");
+}
+
+// ---- Version 27: enrolments and their history -----------------------------------------------
+
+class InscriptionsTest : public SchemaV19aV51Test {
+protected:
+    void SetUp() override
+    {
+        SchemaV19aV51Test::SetUp();
+        versions({1});
+        db.exec("CREATE TABLE IF NOT EXISTS presences_ecole (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, status TEXT "
+                "DEFAULT '0', matricule TEXT, annee_scolaire TEXT, classe TEXT, section TEXT, optiona TEXT, "
+                "nom_complet TEXT, date_presence TEXT)");
+        instant = QDateTime(QDate(2024, 9, 2), QTime(8, 30, 15, 250), Qt::LocalTime);
+        Horloge::fixer(instant);
+        prefs().setString("idm", "M1");
+        prefs().setString("idsuc", "S1");
+    }
+    void apprenant(const QString& code, const QString& nom, const QString& postnom, const QString& prenom,
+                   const QString& entree, const QVariant& frais, const QString& idm = "M1")
+    {
+        db.execute("INSERT INTO apprenants (code, nom, postnom, prenom, sexe, classe, section, optiona, annee_entree, "
+                   "tot_frais, paye, idm, status) VALUES (?, ?, ?, ?, 'F', '5e', 'Sciences', 'Bio', ?, ?, 100, ?, 0)",
+                   {code, nom, postnom, prenom, entree, frais, idm});
+    }
+    void paiement(const QString& matricule, const QString& annee, const QString& classe, const QVariant& client, double pv)
+    {
+        db.execute("INSERT INTO ventes (idm, nature, status, barcode, operation, print_resto, tableid, client, pv) "
+                   "VALUES ('M1', 'PAIEMENT FRAIS', '0', ?, ?, ?, 'Lettres', ?, ?)",
+                   {matricule, annee, classe, client, pv});
+    }
+    QDateTime instant;
+};
+
+TEST_F(InscriptionsTest, TheHistoryIsRebuiltFromRegisterThenFeesThenAttendance)
+{
+    prefs().setString("annee", "2024-2025");
+    db.execute("INSERT INTO anneescolaire (code, nom, idm) VALUES ('A24', '2024-2025', 'M1'), ('A23', '2023-2024', 'M1')");
+    apprenant("MAT1", "Kasongo", "", "Jean", "A24", 300);        // entered with the code of the current year
+    apprenant("MAT2", "Mbuyi", "Kalala", "Ana", "2024-2025", "abc");   // entered with its name; fees unreadable
+    apprenant("MAT3", "Ilunga", "", "", "A23", 250);            // entered earlier
+    apprenant("", "Sans", "Code", "", "A24", 1);                 // no registration number: no row
+    apprenant("MAT9", "Autre", "", "", "A24", 1, "M2");          // another merchant
+    paiement("MAT1", "2024-2025", "6e", "Payeur", 50);           // the register wins
+    paiement("MAT6", "2023-2024", "6e", QVariant(), 100);
+    paiement("MAT6", "2023-2024", "6e", QVariant(), 50);
+    paiement("MAT7", "2023-2024", "A", "Premier", 10);           // two classes: the first group read wins
+    paiement("MAT7", "2023-2024", "B", "Second", 20);
+    db.execute("INSERT INTO presences_ecole (idm, matricule, annee_scolaire, classe, section, optiona, nom_complet) VALUES "
+               "('M1', 'MAT1', '2024-2025', 'X', 'X', 'X', 'X'), ('M1', 'MAT8', '2022-2023', '4e', 'Sc', 'Op', 'Nkulu'), "
+               "('M1', 'MAT10', '', '4e', 'Sc', 'Op', 'Sans annee')");
+
+    versions({27});
+    const Lignes l = db.query("SELECT * FROM inscriptions_ecole ORDER BY id");
+    ASSERT_EQ(l.size(), 6);
+    struct Attendu { const char* matricule; const char* annee; const char* code; const char* nom; const char* classe;
+                     const char* type; double frais; double paye; const char* source; };
+    const Attendu attendus[] = {
+        {"MAT1", "2024-2025", "A24", "Kasongo Jean", "5e", "nouveau", 300, 100, "backfill_apprenants"},
+        {"MAT2", "2024-2025", "A24", "Mbuyi Kalala Ana", "5e", "nouveau", 0, 100, "backfill_apprenants"},
+        {"MAT3", "2024-2025", "A24", "Ilunga", "5e", "reinscription", 250, 100, "backfill_apprenants"},
+        {"MAT6", "2023-2024", "A23", "", "6e", "reinscription", 0, 150, "backfill_ventes"},
+        {"MAT7", "2023-2024", "A23", "Premier", "A", "reinscription", 0, 10, "backfill_ventes"},
+        {"MAT8", "2022-2023", "", "Nkulu", "4e", "reinscription", 0, 0, "backfill_presences"},
+    };
+    const qint64 base = instant.toMSecsSinceEpoch() * 1000;
+    for (int i = 0; i < 6; ++i) {
+        const auto& r = l[i];
+        const auto& a = attendus[i];
+        EXPECT_EQ(r.value("matricule").toString(), a.matricule);
+        EXPECT_EQ(r.value("annee_scolaire").toString(), a.annee) << a.matricule;
+        EXPECT_EQ(r.value("annee_code").toString(), a.code) << a.matricule;
+        EXPECT_EQ(r.value("nom_complet").toString(), a.nom) << a.matricule;
+        EXPECT_EQ(r.value("classe").toString(), a.classe) << a.matricule;
+        EXPECT_EQ(r.value("type_inscription").toString(), a.type) << a.matricule;
+        EXPECT_DOUBLE_EQ(r.value("frais_total").toDouble(), a.frais) << a.matricule;
+        EXPECT_DOUBLE_EQ(r.value("montant_paye").toDouble(), a.paye) << a.matricule;
+        EXPECT_EQ(r.value("source").toString(), a.source) << a.matricule;
+        EXPECT_EQ(r.value("iu").toString(), "INS" + QString::number(base + i)) << a.matricule;
+        EXPECT_EQ(r.value("statut").toString(), "inscrit");
+        EXPECT_EQ(r.value("etat").toString(), "no");
+        EXPECT_EQ(r.value("status").toString(), "0");
+        EXPECT_EQ(r.value("idm").toString(), "M1");
+        EXPECT_EQ(r.value("id_suc").toString(), "S1");
+        EXPECT_EQ(r.value("date_inscription").toString(), "2024-09-02");
+        EXPECT_EQ(r.value("date_creation").toString(), "2024-09-02T08:30:15.250");
+        EXPECT_TRUE(r.value("devise").isNull());
+    }
+    EXPECT_EQ(l[0].value("section").toString(), "Sciences");
+    EXPECT_EQ(l[3].value("section").toString(), "Lettres");
+    EXPECT_EQ(l[5].value("optiona").toString(), "Op");
+    for (const char* index : {"idx_insc_mat_annee", "idx_insc_annee_classe", "idx_insc_iu", "idx_insc_syncflag"})
+        EXPECT_TRUE(existe(index, "index")) << index;
+
+    // The table is no longer empty: a second run rebuilds nothing.
+    const QStringList avant = test::instantane(db);
+    versions({27});
+    EXPECT_EQ(test::instantane(db), avant);
+}
+
+TEST_F(InscriptionsTest, WithoutCurrentYearTheRegisterIsPassedOverAndWithoutMerchantNothingIsRebuilt)
+{
+    apprenant("MAT1", "Kasongo", "", "", "A24", 300);
+    paiement("MAT6", "2023-2024", "6e", "Payeur", 100);
+    prefs().setString("annee", "annee");
+    prefs().remove("idm");
+    versions({27});
+    EXPECT_TRUE(existe("inscriptions_ecole"));
+    EXPECT_EQ(db.scalaire("SELECT COUNT(*) FROM inscriptions_ecole").toInt(), 0);
+
+    prefs().setString("idm", "M1");
+    versions({27});
+    EXPECT_EQ(texte("SELECT group_concat(matricule) FROM inscriptions_ecole"), "MAT6");
+}
+
+TEST_F(InscriptionsTest, AFailingRegisterReadRebuildsNothingAndTheVersionStillSucceeds)
+{
+    prefs().setString("annee", "2024-2025");
+    paiement("MAT6", "2023-2024", "6e", "Payeur", 100);
+    db.exec("ALTER TABLE apprenants RENAME TO apprenants_v1");
+    db.exec("CREATE TABLE apprenants (id INTEGER PRIMARY KEY, code TEXT)");
+    test::CaptureConsole console;
+    EXPECT_NO_THROW(versions({27}));
+    EXPECT_EQ(db.scalaire("SELECT COUNT(*) FROM inscriptions_ecole").toInt(), 0);
+    EXPECT_TRUE(console.texte().contains("ℹ️ Backfill inscriptions_ecole : "));
+}
+
+// ---- Versions 28 to 51 -----------------------------------------------------------------------
+
+TEST_F(SchemaV19aV51Test, ColumnVersionsPassOverAbsentTablesAndRunTwiceWithoutChange)
+{
+    EXPECT_NO_THROW(versions({28, 29, 31, 33, 37, 38, 41, 46}));
+    EXPECT_FALSE(existe("inscriptions_ecole"));
+    EXPECT_FALSE(existe("fraisAutres"));
+    EXPECT_FALSE(existe("clients"));
+
+    versions({1});
+    db.execute("INSERT INTO depenses (motif) VALUES ('Carburant')");
+    db.exec("CREATE TABLE IF NOT EXISTS operations_paiement_taxes (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT)");
+    versions({31, 41, 44, 46});
+    EXPECT_EQ(texte("SELECT numero_course FROM depenses"), "");
+    EXPECT_EQ(colonnes("clients").mid(colonnes("clients").size() - 5),
+              QStringList({"validate", "sys", "points", "total_achat", "derniere_visite"}));
+    EXPECT_TRUE(colonnes("comptes_credit").contains("taux_interet"));
+    EXPECT_TRUE(colonnes("operations_paiement_taxes").contains("nom_service"));
+
+    const QStringList avant = test::instantane(db);
+    test::CaptureConsole console;
+    versions({41});
+    EXPECT_TRUE(console.texte().isEmpty());
+    versions({28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 44, 46, 50, 51});
+    const QStringList apres = test::instantane(db);
+    versions({28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 44, 46, 50, 51});
+    EXPECT_EQ(test::instantane(db), apres);
+    EXPECT_GT(apres.size(), avant.size());
+    for (const char* t : {"horaires_classe", "jours_feries", "vacances_ecole", "categories_depenses", "courses_transport",
+                          "charges_produit", "services_transport"})
+        EXPECT_TRUE(existe(t)) << t;
+    EXPECT_EQ(colonnes("jours_feries").last(), "annuel");
+    for (const char* i : {"idx_ventes_panier_facture", "idx_ventes_panier_table", "idx_ventes_panier_produit",
+                          "idx_horaires_classe", "idx_jours_feries", "idx_vacances_ecole", "idx_categories_depenses",
+                          "idx_courses_transport", "idx_courses_transport_num", "idx_courses_transport_sync",
+                          "idx_charges_produit", "idx_charges_produit_sync", "idx_services_transport",
+                          "idx_services_transport_sync"})
+        EXPECT_TRUE(existe(i, "index")) << i;
+}
+
+TEST_F(SchemaV19aV51Test, Version47KeysInventoryLinesByInventoryAndBarcode)
+{
+    versions({22});
+    db.execute("INSERT INTO inventaire_lignes (code, barcode) VALUES ('INV17', '123')");
+    versions({47});
+    EXPECT_EQ(texte("SELECT iu FROM inventaire_lignes"), "INV17_123");
+    EXPECT_EQ(texte("SELECT etat FROM inventaire_lignes"), "no");
+    EXPECT_EQ(colonnesIndex("idx_invl_sync"), QStringList({"idm", "id_suc", "etat"}));
+}
+
+TEST_F(SchemaV19aV51Test, Version48MergesDuplicateCategoriesAndRepointsTheirReferences)
+{
+    versions({1, 19});
+    // Boissons: 4 (no server number), 9 ('77'), 12 (none). Jus: 20 ('5'), 21 ('8'). Divers: 30, 31 (none).
+    db.exec("INSERT INTO categories (id, categorie, id_enligne, idm) VALUES "
+            "(4, 'Boissons', '', 'M1'), (9, 'Boissons', '77', 'M1'), (12, 'Boissons', NULL, 'M1'), "
+            "(20, 'Jus', '5', 'M1'), (21, 'Jus', '8', 'M1'), (30, 'Divers', '', 'M1'), (31, 'Divers', '', 'M1'), "
+            "(40, 'Snacks', '', 'M1'), (41, 'snacks', '', 'M1'), (50, 'Boissons', '', 'M2')");
+    db.exec("UPDATE categories SET iu = 'LEG' || id");
+    const QStringList refs = {"77", "9", "12", "4", "8", "21", "20", "31", "41"};
+    for (const auto& r : refs) {
+        db.execute("INSERT INTO produits (idm, id_categorie) VALUES ('M1', ?)", {r});
+        db.execute("INSERT INTO ventes (idm, id_categorie) VALUES ('M1', ?)", {r});
+    }
+    db.execute("INSERT INTO produits (idm, id_categorie) VALUES ('M2', '9')");
+
+    test::CaptureConsole console;
+    versions({48});
+    EXPECT_TRUE(console.texte().contains("🧹 V48 : 4 categorie(s) en double supprimee(s)"));
+
+    EXPECT_EQ(texte("SELECT group_concat(id) FROM (SELECT id FROM categories ORDER BY id)"), "4,20,30,40,41,50");
+    EXPECT_EQ(texte("SELECT id_enligne FROM categories WHERE id = 4"), "77");
+    EXPECT_EQ(texte("SELECT iu FROM categories WHERE id = 4"), "77");
+    EXPECT_EQ(texte("SELECT iu FROM categories WHERE id = 20"), "5");
+    EXPECT_EQ(texte("SELECT iu FROM categories WHERE id = 30"), "LEG30");
+    const QStringList attendus = {"77", "77", "77", "4", "5", "5", "20", "30", "41"};
+    for (const char* table : {"produits", "ventes"}) {
+        const Lignes l = db.query(QString("SELECT id_categorie FROM %1 WHERE idm = 'M1' ORDER BY id").arg(table));
+        QStringList obtenus;
+        for (const auto& r : l) obtenus << r.value("id_categorie").toString();
+        EXPECT_EQ(obtenus, attendus) << table;
+    }
+    EXPECT_EQ(texte("SELECT id_categorie FROM produits WHERE idm = 'M2'"), "9");
+    EXPECT_TRUE(existe("idx_v_categorie", "index"));
+
+    const QStringList avant = test::instantane(db);
+    versions({48});
+    EXPECT_EQ(test::instantane(db), avant);
+}
+
+TEST_F(SchemaV19aV51Test, Version48WithoutDuplicatesOnlyAddsTheColumns)
+{
+    versions({1});
+    db.exec("INSERT INTO categories (categorie, id_enligne, idm) VALUES ('Boissons', '7', 'M1')");
+    versions({19});
+    versions({48});
+    EXPECT_EQ(texte("SELECT iu FROM categories"), "LEG1");
+    EXPECT_FALSE(existe("idx_v_categorie", "index"));
+}
+
+// ---- The engine over these versions ----------------------------------------------------------
+
+TEST_F(SchemaV19aV51Test, AStepThatCannotCreateItsTableStopsTheRunAndTheNextRunResumes)
+{
+    db.exec("CREATE VIEW horaires_classe AS SELECT 1 AS x");
+    MigrationService(test::etapesDe(1, 51)).migrate(db, prefs());
+    EXPECT_EQ(MigrationService::readDbVersion(db), 31);
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 31);
+    EXPECT_FALSE(existe("vacances_ecole"));
+
+    db.exec("DROP VIEW horaires_classe");
+    int total = -1;
+    auto connexion = QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change,
+                                      [&](bool enCours, int, int t, const QString&) { if (enCours) total = t; });
+    MigrationService(test::etapesDe(1, 51)).migrate(db, prefs());
+    QObject::disconnect(connexion);
+    EXPECT_EQ(total, 20);
+    EXPECT_EQ(MigrationService::readDbVersion(db), 51);
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 51);
+    EXPECT_TRUE(existe("horaires_classe"));
+    EXPECT_TRUE(existe("services_transport"));
+}
+
+TEST_F(SchemaV19aV51Test, AFileOfANewerVersionIsLeftAlone)
+{
+    MigrationService::writeDbVersion(db, 52);
+    MigrationService(test::etapesDe(1, 51)).migrate(db, prefs());
+    EXPECT_EQ(MigrationService::readDbVersion(db), 52);
+    EXPECT_FALSE(existe("produits"));
+    EXPECT_FALSE(existe("services_transport"));
+}
+}
