@@ -5,6 +5,7 @@
 #include "services/app_update_service.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/impression/reinitialisation_impression.h"
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
@@ -26,6 +27,7 @@ void reinitialiserServices()
     PushService::setUnread(0);
     ApiHttp::instance().renouveler();
     Horloge::liberer();
+    reinitialiserImpression();
     MigrationV39::reinitialiserGarde();
 }
 }

@@ -1,5 +1,8 @@
 #include "services/impression/largeur_ticket.h"
+#include "services/impression/imprimantes_choisies.h"
+#include "services/pdf/format_pdf.h"
 #include "services/preferences_service.h"
+#include <algorithm>
 
 namespace zolt {
 
@@ -11,6 +14,7 @@ LargeurTicket& LargeurTicket::instance()
 
 const QList<LargeurTicketEntree>& LargeurTicket::catalogue()
 {
+    // The 80 mm roll is laid out 81 mm wide, the sales receipt's own width.
     static const QList<LargeurTicketEntree> c = {
         {58, 48, QStringLiteral("Le plus courant (617-R58P, POS-58…)")},
         {80, 81, QStringLiteral("Caisse standard")},
@@ -33,6 +37,8 @@ std::optional<LargeurTicketEntree> LargeurTicket::entreeDe(int mm)
     return std::nullopt;
 }
 
+LargeurTicketEntree LargeurTicket::de(int mm) { return entreeDe(mm).value_or(parDefaut()); }
+
 void LargeurTicket::setChoisie(const std::optional<LargeurTicketEntree>& e)
 {
     if (e == _choisie) return;
@@ -43,16 +49,34 @@ void LargeurTicket::setChoisie(const std::optional<LargeurTicketEntree>& e)
 std::optional<LargeurTicketEntree> LargeurTicket::charger()
 {
     try {
-        const auto mm = PreferencesService::instance().init().getInt(QStringLiteral("ticket_largeur_mm"));
-        if (!mm) {
+        const auto mm = PreferencesService::instance().init().getInt(QString::fromLatin1(cle));
+        if (!mm)
             instance().setChoisie(std::nullopt);
-            return std::nullopt;
-        }
-        const auto e = entreeDe(int(*mm)).value_or(parDefaut());
-        instance().setChoisie(e);
-        return e;
+        else
+            instance().setChoisie(de(int(std::clamp<qint64>(*mm, -1, 100000))));
     } catch (...) {
-        return std::nullopt;
     }
+    return instance().choisie();
+}
+
+void LargeurTicket::choisir(const std::optional<LargeurTicketEntree>& e)
+{
+    instance().setChoisie(e);
+    try {
+        auto& p = PreferencesService::instance().init();
+        if (e)
+            p.setInt(QString::fromLatin1(cle), e->mm);
+        else
+            p.remove(QString::fromLatin1(cle));
+    } catch (...) {
+    }
+}
+
+double LargeurTicket::largeurPdfOu(double defautPt)
+{
+    if (const auto c = instance().choisie()) return c->imprimableMm * FormatPdf::ptParMm;
+    if (const auto r = ImprimantesChoisies::rouleauDe(ImprimantesChoisies::instance().recu()))
+        return de(*r).imprimableMm * FormatPdf::ptParMm;
+    return defautPt;
 }
 }

@@ -1,0 +1,178 @@
+#include "impression/ui_impression.h"
+#include "components/logo.h"
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace zolt {
+
+BarreEcran::BarreEcran(const QString& titre, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("barreEcran"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, couleurs::marque);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(p);
+    _ligne = new QHBoxLayout(this);
+    _ligne->setContentsMargins(12, 8, 12, 8);
+    _titre = new QLabel(titre, this);
+    _titre->setObjectName(QStringLiteral("titreEcran"));
+    QFont f = _titre->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    _titre->setFont(f);
+    _titre->setPalette(p);
+    _ligne->addWidget(_titre, 1);
+    _index = _ligne->count();
+    _ligne->addWidget(new Logo(28, this));
+}
+
+void BarreEcran::ajouterAction(QWidget* w)
+{
+    _ligne->insertWidget(_index++, w);
+}
+
+BandeauMessage::BandeauMessage(QWidget* ecran, const QString& texte, const QColor& fond, bool boutonFermer)
+    : QFrame(ecran), _fond(fond)
+{
+    setObjectName(QStringLiteral("bandeauMessage"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, fond);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(p);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(14, 10, 8, 10);
+    _texte = new QLabel(texte, this);
+    _texte->setObjectName(QStringLiteral("texteBandeau"));
+    _texte->setWordWrap(true);
+    _texte->setPalette(p);
+    l->addWidget(_texte, 1);
+    if (boutonFermer) {
+        auto* fermer = new QToolButton(this);
+        fermer->setObjectName(QStringLiteral("fermerBandeau"));
+        fermer->setText(QStringLiteral("✕"));
+        fermer->setToolTip(QStringLiteral("Fermer"));
+        fermer->setAccessibleName(QStringLiteral("Fermer"));
+        fermer->setAutoRaise(true);
+        connect(fermer, &QToolButton::clicked, this, &QObject::deleteLater);
+        l->addWidget(fermer);
+    }
+    ecran->installEventFilter(this);
+    setAccessibleName(texte);
+}
+
+BandeauMessage* BandeauMessage::afficher(QWidget* ecran, const QString& texte, const QColor& fond, int dureeMs, bool boutonFermer)
+{
+    if (!ecran) return nullptr;
+    if (auto* ancien = courant(ecran)) {
+        ancien->hide();
+        ancien->setObjectName(QString());
+        ancien->deleteLater();
+    }
+    auto* b = new BandeauMessage(ecran, texte, fond, boutonFermer);
+    b->placer();
+    b->show();
+    b->raise();
+    QTimer::singleShot(dureeMs, b, &QObject::deleteLater);
+    return b;
+}
+
+BandeauMessage* BandeauMessage::courant(const QWidget* ecran)
+{
+    return ecran ? ecran->findChild<BandeauMessage*>(QStringLiteral("bandeauMessage"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QString BandeauMessage::texte() const { return _texte->text(); }
+
+bool BandeauMessage::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == parent() && e->type() == QEvent::Resize) placer();
+    return QFrame::eventFilter(o, e);
+}
+
+void BandeauMessage::placer()
+{
+    auto* ecran = parentWidget();
+    if (!ecran) return;
+    const int largeur = std::min(ecran->width() - 24, 640);
+    const int hauteur = heightForWidth(largeur) > 0 ? heightForWidth(largeur) : sizeHint().height();
+    setGeometry((ecran->width() - largeur) / 2, ecran->height() - hauteur - 16, largeur, hauteur);
+}
+
+QPushButton* bouton(const QString& libelle, QWidget* parent, const QString& nomObjet)
+{
+    auto* b = new QPushButton(libelle, parent);
+    b->setObjectName(nomObjet);
+    b->setAccessibleName(libelle);
+    return b;
+}
+
+QToolButton* boutonIcone(const QString& symbole, const QString& bulle, QWidget* parent, const QString& nomObjet)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(nomObjet);
+    b->setText(symbole);
+    b->setToolTip(bulle);
+    b->setAccessibleName(bulle);
+    return b;
+}
+
+namespace {
+// Relays the end of a dialog, whether it was answered or destroyed.
+class FinDialogue : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void fini(int resultat);
+};
+}
+
+QCoro::Task<int> executerDialogue(QDialog* dialogue)
+{
+    auto* relais = new FinDialogue;
+    QPointer<FinDialogue> garde = relais;
+    QObject::connect(dialogue, &QDialog::finished, relais, [relais](int r) { emit relais->fini(r); });
+    QObject::connect(dialogue, &QObject::destroyed, relais, [relais] { emit relais->fini(-1); });
+    dialogue->setWindowModality(Qt::WindowModal);
+    dialogue->open();
+    const int r = co_await qCoro(relais, &FinDialogue::fini);
+    if (garde) garde->deleteLater();
+    co_return r;
+}
+
+QWidget* ecranDe(QWidget* w)
+{
+    for (QWidget* x = w; x; x = x->parentWidget()) {
+        QWidget* parent = x->parentWidget();
+        if (!parent || x->isWindow() || qobject_cast<QStackedWidget*>(parent)) return x;
+    }
+    return w;
+}
+
+QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nomObjet, bool indice)
+{
+    auto* l = new QLabel(texte, parent);
+    l->setWordWrap(true);
+    if (!nomObjet.isEmpty()) l->setObjectName(nomObjet);
+    if (indice) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, couleurs::indice);
+        l->setPalette(p);
+    }
+    return l;
+}
+}
+
+#include "ui_impression.moc"

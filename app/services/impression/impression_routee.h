@@ -1,0 +1,28 @@
+#pragma once
+#include "services/impression/dialogue_impression.h"
+#include "services/impression/ticket_en_attente.h"
+#include "services/impression/usage_impression.h"
+#include <optional>
+
+namespace zolt {
+
+struct OptionsImpression {
+    FormatPdf format = FormatPdf::a4();
+    QString name = QStringLiteral("Document");
+    std::optional<TicketAProteger> proteger;
+};
+
+// The one way every PDF of the program is printed: by use, on the printer chosen for that use
+// (a network printer spoken to directly over IPP), otherwise through the system print dialog.
+// A failed direct print always ends in the system dialog with the same PDF.
+class ImpressionRoutee {
+public:
+    // True when the printer accepted the job or the dialog printed; false when the user
+    // cancelled the dialog. Errors of the builder and of the dialog reach the caller.
+    static QCoro::Task<bool> layoutPdf(ConstructeurPdf builder, UsageImpression usage, OptionsImpression options = {});
+    static QString imprimantePour(UsageImpression usage);
+    static FormatPdf formatDirect(UsageImpression usage, const QString& identifiant, const FormatPdf& format);
+    // True only when the PDF was handed to a network printer that accepted it.
+    static QCoro::Task<bool> envoyerDirect(QString identifiant, QByteArray pdf, FormatPdf format, QString name);
+};
+}

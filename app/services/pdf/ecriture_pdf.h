@@ -1,0 +1,48 @@
+#pragma once
+#include "services/pdf/format_pdf.h"
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <memory>
+
+class QPainter;
+class QPdfWriter;
+
+namespace zolt {
+
+// Writes a PDF in memory, page after page, with a painter whose unit is the PDF point and whose
+// origin is the top-left corner of the page (margins are the caller's business). Each page may
+// have its own size: a roll receipt is as long as its content.
+class EcriturePdf {
+public:
+    explicit EcriturePdf(const QString& titre = {});
+    ~EcriturePdf();
+    EcriturePdf(const EcriturePdf&) = delete;
+    EcriturePdf& operator=(const EcriturePdf&) = delete;
+
+    // Starts the first page, or the next one, at the format's size.
+    QPainter& nouvellePage(const FormatPdf& format);
+    QPainter& peintre();
+    bool pageOuverte() const { return _peintre != nullptr; }
+    int pages() const { return _pages; }
+
+    // A font of the embedded family whose size is given in points, for this writer's painter.
+    QFont police(double taillePt, bool gras = false) const;
+    // Metrics of that font in points; usable before the first page, to measure a layout.
+    QFontMetricsF mesures(const QFont& police) const;
+
+    // Ends the document and returns its bytes (a document with no page gets one blank A4 page).
+    QByteArray finir();
+
+private:
+    void preparerPeintre();
+
+    QBuffer _tampon;
+    std::unique_ptr<QPdfWriter> _writer;
+    std::unique_ptr<QPainter> _peintre;
+    int _pages = 0;
+    bool _fini = false;
+};
+}

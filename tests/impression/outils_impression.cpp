@@ -1,0 +1,272 @@
+#include "outils_impression.h"
+#include "services/pdf/rendu_pdf.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QThread>
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+
+namespace zolt::test {
+
+quint16 portLibre(const QString& adresse)
+{
+    QTcpServer s;
+    s.listen(QHostAddress(adresse), 0);
+    return s.serverPort();
+}
+
+namespace {
+QString executer(const QString& programme, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(programme, arguments);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The bytes in a temporary file for the command-line tools.
+struct FichierTemporaire {
+    QTemporaryFile f{QDir::tempPath() + QStringLiteral("/zolt-test-XXXXXX.pdf")};
+    explicit FichierTemporaire(const QByteArray& octets)
+    {
+        f.open();
+        f.write(octets);
+        f.flush();
+    }
+    QString chemin() const { return f.fileName(); }
+};
+}
+
+QString pdftotext(const QByteArray& pdf, const QStringList& options)
+{
+    FichierTemporaire f(pdf);
+    return executer(QStringLiteral("pdftotext"), options + QStringList{f.chemin(), QStringLiteral("-")});
+}
+
+QSizeF taillePagePdf(const QByteArray& pdf, int page)
+{
+    FichierTemporaire f(pdf);
+    const QString sortie = executer(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                                 QString::number(page), f.chemin()});
+    static const QRegularExpression re(QStringLiteral("Page\\s+\\d+\\s+size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = re.match(sortie);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+int pagesPdf(const QByteArray& pdf)
+{
+    FichierTemporaire f(pdf);
+    const QString sortie = executer(QStringLiteral("pdfinfo"), {f.chemin()});
+    static const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
+    const auto m = re.match(sortie);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString pdffonts(const QByteArray& pdf)
+{
+    FichierTemporaire f(pdf);
+    return executer(QStringLiteral("pdffonts"), {f.chemin()});
+}
+
+QHash<QString, QList<QRectF>> boitesMots(const QByteArray& pdf)
+{
+    const QString html = pdftotext(pdf, {QStringLiteral("-bbox")});
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QHash<QString, QList<QRectF>> r;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        QString mot = m.captured(5);
+        mot.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        r[mot].append(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+    }
+    return r;
+}
+
+QHash<QString, QList<double>> hauteursMots(const QByteArray& pdf)
+{
+    QHash<QString, QList<double>> r;
+    const auto boites = boitesMots(pdf);
+    for (auto it = boites.begin(); it != boites.end(); ++it)
+        for (const QRectF& b : it.value()) r[it.key()].append(b.height());
+    return r;
+}
+
+QString lireCode(const QByteArray& pdf, int page, double pixelsParPoint)
+{
+    RenduPdf rendu;
+    if (!rendu.ouvrirOctets(pdf)) return {};
+    const QImage image = rendu.rendre(page, pixelsParPoint).convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints options;
+    options.setTryHarder(true);
+    const ZXing::ImageView vue(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(vue, options);
+    return r.isValid() ? QString::fromStdString(r.text()) : QString();
+}
+
+// ---- ippeveprinter ------------------------------------------------------------------------
+
+ImprimanteIpp::ImprimanteIpp(const QString& modele)
+{
+    QDir().mkpath(spool());
+    // The print command writes the job's attributes (IPP_*) beside its file.
+    const QString script = _dossier.path() + QStringLiteral("/attributs.sh");
+    QFile f(script);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\nenv | grep -E '^(IPP_|CONTENT_TYPE)' | sort > \"$1.env\"\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString bus = _dossier.path() + QStringLiteral("/bus");
+    _dbus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--address=unix:path=") + bus});
+    if (!_dbus.waitForStarted(5000)) {
+        _erreur = QStringLiteral("dbus-daemon introuvable");
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(bus) && t.elapsed() < 5000) QThread::msleep(10);
+
+    _port = portLibre();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + bus);
+    _imprimante.setProcessEnvironment(env);
+    _imprimante.setProcessChannelMode(QProcess::MergedChannels);
+    _imprimante.start(QStringLiteral("ippeveprinter"),
+                      {QStringLiteral("-n"), QStringLiteral("localhost"), QStringLiteral("-p"), QString::number(_port), QStringLiteral("-r"),
+                       QStringLiteral("off"), QStringLiteral("-k"), QStringLiteral("-c"), script, QStringLiteral("-d"), spool(),
+                       QStringLiteral("-f"), QStringLiteral("application/pdf"), QStringLiteral("-M"), QStringLiteral("Tarvix"),
+                       QStringLiteral("-m"), modele, QStringLiteral("Essai")});
+    if (!_imprimante.waitForStarted(5000)) {
+        _erreur = QStringLiteral("ippeveprinter introuvable");
+        return;
+    }
+    t.restart();
+    while (t.elapsed() < 10000) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, _port);
+        if (s.waitForConnected(200)) {
+            _demarree = true;
+            return;
+        }
+        if (_imprimante.state() == QProcess::NotRunning) break;
+        QThread::msleep(50);
+    }
+    _erreur = QStringLiteral("ippeveprinter ne répond pas : ") + QString::fromUtf8(_imprimante.readAll());
+}
+
+ImprimanteIpp::~ImprimanteIpp()
+{
+    for (QProcess* p : {&_imprimante, &_dbus}) {
+        if (p->state() == QProcess::NotRunning) continue;
+        p->terminate();
+        if (!p->waitForFinished(3000)) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+}
+
+QStringList ImprimanteIpp::travaux() const
+{
+    QDir d(spool());
+    QStringList r;
+    for (const QString& f : d.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) r << d.filePath(f);
+    return r;
+}
+
+QHash<QString, QString> ImprimanteIpp::attributs(const QString& travail) const
+{
+    QHash<QString, QString> r;
+    QFile f(travail + QStringLiteral(".env"));
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    for (const QByteArray& ligne : f.readAll().split('\n')) {
+        const int i = ligne.indexOf('=');
+        if (i > 0) r.insert(QString::fromUtf8(ligne.left(i)), QString::fromUtf8(ligne.mid(i + 1)));
+    }
+    return r;
+}
+
+// ---- Scripted peer ------------------------------------------------------------------------
+
+PairIpp::PairIpp(const QString& adresse, quint16 port)
+{
+    _serveur.listen(QHostAddress(adresse), port);
+    connect(&_serveur, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = _serveur.nextPendingConnection()) {
+            auto tampon = std::make_shared<QByteArray>();
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QTcpSocket::readyRead, s, [this, s, tampon] {
+                tampon->append(s->readAll());
+                const int fin = tampon->indexOf("\r\n\r\n");
+                if (fin < 0) return;
+                Requete r;
+                const QList<QByteArray> lignes = tampon->left(fin).split('\n');
+                r.chemin = QString::fromLatin1(lignes.value(0).split(' ').value(1));
+                for (int i = 1; i < lignes.size(); ++i) {
+                    const int c = lignes[i].indexOf(':');
+                    if (c > 0)
+                        r.entetes.insert(QString::fromLatin1(lignes[i].left(c)).toLower(), QString::fromLatin1(lignes[i].mid(c + 1).trimmed()));
+                }
+                const int longueur = r.entetes.value(QStringLiteral("content-length")).toInt();
+                if (tampon->size() < fin + 4 + longueur) return;
+                r.corps = tampon->mid(fin + 4, longueur);
+                tampon->clear();
+                _requetes.append(r);
+                const Reponse rep = _script ? _script(r) : Reponse{200, reponseIpp(0)};
+                if (rep.silence) return;
+                if (rep.couper) {
+                    s->abort();
+                    return;
+                }
+                QByteArray http = "HTTP/1.1 " + QByteArray::number(rep.statutHttp) + (rep.statutHttp == 200 ? " OK" : " Erreur") +
+                                  "\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(rep.corps.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + rep.corps;
+                s->write(http);
+                s->flush();
+                s->disconnectFromHost();
+            });
+        }
+    });
+}
+
+QByteArray PairIpp::reponseIpp(int statut, const QByteArray& attributs)
+{
+    QByteArray b;
+    b.append(char(1)).append(char(1)).append(char(statut >> 8)).append(char(statut & 0xFF));
+    b.append(char(0)).append(char(0)).append(char(0)).append(char(2));
+    if (!attributs.isEmpty()) b.append(char(0x04)).append(attributs);
+    b.append(char(0x03));
+    return b;
+}
+
+// ---- Print dialog -------------------------------------------------------------------------
+
+FauxDialogue::FauxDialogue(Reponse r)
+    : _ouvertures(std::make_shared<QList<Ouverture>>()), _reponse(std::make_shared<Reponse>(r))
+{
+    auto ouvertures = _ouvertures;
+    auto reponse = _reponse;
+    DialogueImpression::remplacer([ouvertures, reponse](QString nom, FormatPdf format, ConstructeurPdf constructeur) -> QCoro::Task<bool> {
+        // The parameters live in this coroutine's frame for its whole run.
+        const QByteArray pdf = co_await constructeur(format);
+        ouvertures->append({nom, format, pdf});
+        switch (*reponse) {
+        case Reponse::imprime: co_return true;
+        case Reponse::annule: co_return false;
+        case Reponse::erreur: throw std::runtime_error("Fenêtre d'impression en panne");
+        case Reponse::plantage: break;
+        }
+        std::abort();
+    });
+}
+
+FauxDialogue::~FauxDialogue() { DialogueImpression::remplacer({}); }
+}

@@ -1,0 +1,111 @@
+#pragma once
+#include "services/impression/dialogue_impression.h"
+#include <QByteArray>
+#include <QDir>
+#include <QHash>
+#include <QList>
+#include <QProcess>
+#include <QSizeF>
+#include <QString>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zolt::test {
+
+// A free TCP port on the loopback (the kernel picks it).
+quint16 portLibre(const QString& adresse = QStringLiteral("127.0.0.1"));
+
+// poppler-utils on PDF bytes.
+QString pdftotext(const QByteArray& pdf, const QStringList& options = {QStringLiteral("-layout")});
+QSizeF taillePagePdf(const QByteArray& pdf, int page = 1);   // points, from pdfinfo
+int pagesPdf(const QByteArray& pdf);
+QString pdffonts(const QByteArray& pdf);
+// Words with their boxes (pdftotext -bbox): text -> heights of its occurrences.
+QHash<QString, QList<double>> hauteursMots(const QByteArray& pdf);
+QHash<QString, QList<QRectF>> boitesMots(const QByteArray& pdf);
+// ZXing on a page rendered at the given resolution: the text of the one code it finds, empty
+// when none reads.
+QString lireCode(const QByteArray& pdf, int page = 0, double pixelsParPoint = 4);
+
+// A real IPP printer (ippeveprinter) on 127.0.0.1 and a free port, with a private D-Bus
+// daemon so that it does not look for the machine's. Each job lands in the spool folder as
+// N-<job name>.pdf, with the job's attributes written beside it (N-<job name>.pdf.env).
+class ImprimanteIpp {
+public:
+    explicit ImprimanteIpp(const QString& modele = QStringLiteral("Bureau 200"));
+    ~ImprimanteIpp();
+    bool demarree() const { return _demarree; }
+    QString erreur() const { return _erreur; }
+    quint16 port() const { return _port; }
+    QString spool() const { return _dossier.path() + QStringLiteral("/spool"); }
+    // The jobs received so far, oldest first (the PDF files).
+    QStringList travaux() const;
+    // The attributes of the job whose file is given (IPP_JOB_NAME=…, as the printer saw them).
+    QHash<QString, QString> attributs(const QString& travail) const;
+
+private:
+    QTemporaryDir _dossier;
+    QProcess _dbus;
+    QProcess _imprimante;
+    quint16 _port = 0;
+    bool _demarree = false;
+    QString _erreur;
+};
+
+// A printer of our own on a loopback address, for the answers real printers rarely give. It
+// reads each HTTP request whole, keeps it, then answers as scripted.
+class PairIpp : public QObject {
+    Q_OBJECT
+public:
+    struct Requete {
+        QString chemin;
+        QHash<QString, QString> entetes;   // lower-case names
+        QByteArray corps;
+    };
+    // The answer to a request: HTTP status and body, or cut the connection, or say nothing.
+    struct Reponse {
+        int statutHttp = 200;
+        QByteArray corps;
+        bool couper = false;
+        bool silence = false;
+    };
+    using Script = std::function<Reponse(const Requete&)>;
+
+    explicit PairIpp(const QString& adresse = QStringLiteral("127.0.0.1"), quint16 port = 0);
+    quint16 port() const { return _serveur.serverPort(); }
+    bool ecoute() const { return _serveur.isListening(); }
+    void setScript(Script s) { _script = std::move(s); }
+    QList<Requete> requetes() const { return _requetes; }
+
+    static QByteArray reponseIpp(int statut, const QByteArray& attributs = {});
+
+private:
+    QTcpServer _serveur;
+    Script _script;
+    QList<Requete> _requetes;
+};
+
+// The system print dialog replaced for offscreen tests: every opening is recorded with the PDF
+// its builder gives for the format it was opened with, and answered as told.
+class FauxDialogue {
+public:
+    struct Ouverture {
+        QString nom;
+        FormatPdf format;
+        QByteArray pdf;
+    };
+    // plantage: the program dies with the dialog up (a crash while printing).
+    enum class Reponse { imprime, annule, erreur, plantage };
+    explicit FauxDialogue(Reponse r = Reponse::imprime);
+    ~FauxDialogue();
+    void repondre(Reponse r) { *_reponse = r; }
+    QList<Ouverture> ouvertures() const { return *_ouvertures; }
+
+private:
+    std::shared_ptr<QList<Ouverture>> _ouvertures;
+    std::shared_ptr<Reponse> _reponse;
+};
+}
