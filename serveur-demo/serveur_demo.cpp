@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>

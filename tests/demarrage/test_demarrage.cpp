@@ -49,7 +49,8 @@ protected:
 TEST_F(DemarrageTest, FirstRunShowsProgressThenIntroductionThenSignInAndCreatesTheDatabase)
 {
     QStringList lignes;
-    QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change,
+    QObject contexte;   // the connection must end with the test: the progress value outlives it
+    QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change, &contexte,
                      [&](bool enCours, int etape, int total, const QString&) {
                          if (enCours) lignes << QStringLiteral("%1 / %2").arg(etape).arg(total);
                      });
@@ -108,7 +109,8 @@ TEST_F(DemarrageTest, SecondStartRunsNoStep)
     fenetre.reset();
     DatabaseService::instance().reinitialiser();
     int etapes = 0;
-    QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change, [&](bool enCours, int, int, const QString&) {
+    QObject contexte;
+    QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change, &contexte, [&](bool enCours, int, int, const QString&) {
         if (enCours) ++etapes;
     });
     lancer();

@@ -68,7 +68,8 @@ TEST_F(DatabaseServiceTest, ConcurrentCallersShareOneOpenAndOneMigrationRun)
 {
     auto& d = DatabaseService::instance();
     int ouvertures = 0;
-    QObject::connect(&d, &DatabaseService::ouverte, [&] { ++ouvertures; });
+    QObject contexte;   // the connection must end with the test: the gateway outlives it
+    QObject::connect(&d, &DatabaseService::ouverte, &contexte, [&] { ++ouvertures; });
     SqliteDb* a = nullptr;
     SqliteDb* b = nullptr;
     test::executerEnBoucle(ouvrirDans(&a), [](std::exception_ptr) {});
