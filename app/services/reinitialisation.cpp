@@ -1,10 +1,12 @@
 #include "services/reinitialisation.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
+#include "plateforme/secrets.h"
 #include "services/api_http.h"
 #include "services/app_update_service.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/location_service.h"
 #include "services/impression/reinitialisation_impression.h"
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
@@ -27,6 +29,8 @@ void reinitialiserServices()
     PushService::setUnread(0);
     ApiHttp::instance().renouveler();
     Horloge::liberer();
+    Secrets::reinitialiser();
+    LocationService::instance().reinitialiser();
     reinitialiserImpression();
     MigrationV39::reinitialiserGarde();
 }

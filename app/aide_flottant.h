@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QToolButton>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+// The floating help button of the sign-in and registration screens: it opens the
+// "Aide & à propos" sheet, from which the theme can be switched.
+class AideFab : public QToolButton {
+    Q_OBJECT
+public:
+    AideFab(bool sombre, std::function<void()> basculerTheme, QWidget* ecran);
+    void setSombre(bool sombre) { _sombre = sombre; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void placer();
+    bool _sombre;
+    std::function<void()> _basculer;
+};
+
+// Shows the "Aide & à propos" sheet; completes when it closes.
+QCoro::Task<> showAideSheet(QWidget* ecran, bool sombre, std::function<void()> basculerTheme);
+
+// The screens that the sheet's tools and parents' tab open, registered by the areas that own
+// them (the PDF editor, the printer services, the parents' space).
+using FabriqueEcran = std::function<QWidget*()>;
+void enregistrerOutilAide(const QString& nomEcran, FabriqueEcran fabrique);
+void enregistrerEspaceParent(std::function<QWidget*(const QString& identifiant)> fabrique);
+
+// What the parents' tab accepts: a telephone of at least 9 digits or an e-mail address.
+bool identifiantParentValide(const QString& saisie);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace zolt {
+// True while the screen still exists and, when it lives in a navigator, is still one of its
+// routes (a screen below another one still counts). Work that ends after its screen has gone
+// shows nothing.
+bool ecranToujoursAffiche(const QWidget* ecran);
+// True when the screen is the navigator's current route (or has no navigator at all).
+bool ecranCourant(const QWidget* ecran);
+}

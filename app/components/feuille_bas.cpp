@@ -1,0 +1,91 @@
+#include "components/feuille_bas.h"
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
+namespace zolt {
+
+FeuilleBas::FeuilleBas(QWidget* ecran, double fraction, const QString& nom)
+    : QWidget(ecran->window()), _fraction(fraction)
+{
+    setObjectName(nom);
+    setAccessibleName(nom);
+    setFocusPolicy(Qt::StrongFocus);
+    _panneau = new QFrame(this);
+    _panneau->setObjectName(QStringLiteral("panneauFeuille"));
+    _panneau->setAutoFillBackground(true);
+    _panneau->setStyleSheet(QStringLiteral("QFrame#panneauFeuille{border-top-left-radius:22px;border-top-right-radius:22px;}"));
+    parentWidget()->installEventFilter(this);
+    hide();
+}
+
+void FeuilleBas::setFraction(double f)
+{
+    _fraction = f;
+    placer();
+}
+
+void FeuilleBas::ouvrir()
+{
+    placer();
+    show();
+    raise();
+    _panneau->setFocus();
+}
+
+void FeuilleBas::fermer()
+{
+    if (_fermee) return;
+    _fermee = true;
+    hide();
+    emit fermee();
+    // Deleted on a later turn, so that whoever awaits the signal resumes first.
+    QTimer::singleShot(0, this, [this] { deleteLater(); });
+}
+
+QCoro::Task<> FeuilleBas::attendreFermeture(FeuilleBas* feuille)
+{
+    QPointer<FeuilleBas> garde(feuille);
+    if (!garde || garde->estFermee()) co_return;
+    co_await qCoro(feuille, &FeuilleBas::fermee);
+}
+
+void FeuilleBas::placer()
+{
+    QWidget* f = parentWidget();
+    if (!f) return;
+    setGeometry(f->rect());
+    const int h = int(f->height() * _fraction);
+    _panneau->setGeometry(0, f->height() - h, f->width(), h);
+}
+
+bool FeuilleBas::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == parentWidget() && e->type() == QEvent::Resize) placer();
+    return QWidget::eventFilter(o, e);
+}
+
+void FeuilleBas::mousePressEvent(QMouseEvent* e)
+{
+    if (!_panneau->geometry().contains(e->position().toPoint())) fermer();
+}
+
+void FeuilleBas::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        fermer();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void FeuilleBas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+}

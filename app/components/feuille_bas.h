@@ -1,0 +1,39 @@
+#pragma once
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QFrame;
+
+namespace zolt {
+
+// A modal sheet that rises from the bottom of the window over a dimmed backdrop. A tap on the
+// backdrop or Escape closes it; so does fermer(). It deletes itself once closed.
+class FeuilleBas : public QWidget {
+    Q_OBJECT
+public:
+    // fraction: the panel's share of the window's height.
+    FeuilleBas(QWidget* ecran, double fraction, const QString& nom);
+    QFrame* panneau() const { return _panneau; }
+    void setFraction(double f);
+    void ouvrir();
+    void fermer();
+    bool estFermee() const { return _fermee; }
+    // Completes when the sheet closes (at once when it is already closed or gone).
+    static QCoro::Task<> attendreFermeture(FeuilleBas* feuille);
+
+signals:
+    void fermee();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void mousePressEvent(class QMouseEvent* e) override;
+    void keyPressEvent(class QKeyEvent* e) override;
+    void paintEvent(class QPaintEvent* e) override;
+
+private:
+    void placer();
+    QFrame* _panneau;
+    double _fraction;
+    bool _fermee = false;
+};
+}

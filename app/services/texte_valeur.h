@@ -1,0 +1,16 @@
+#pragma once
+#include <QJsonValue>
+#include <QString>
+#include <QVariant>
+
+namespace zolt {
+
+// The usual text form of a value of a server answer or a table row: an integer without
+// decimals, a real with its decimals (a whole real ends in ".0"), true and false as "true" and
+// "false", and a missing or null value as the four letters "null".
+QString texteValeur(const QVariant& v);
+QString texteValeur(const QJsonValue& v);
+
+// True when the value is absent, null, or its text is empty or "null".
+bool valeurVide(const QVariant& v);
+}

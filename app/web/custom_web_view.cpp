@@ -1,0 +1,279 @@
+#include "web/custom_web_view.h"
+#include "components/logo.h"
+#include "dashboard.h"
+#include "navigateur.h"
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace zolt {
+
+namespace {
+const char* bleu = "#002060";
+
+// Chromium's network error codes of the four named causes.
+constexpr int pasDInternet = 106;       // ERR_INTERNET_DISCONNECTED
+constexpr int delaiDepasse = 7;         // ERR_TIMED_OUT
+constexpr int delaiConnexion = 118;     // ERR_CONNECTION_TIMED_OUT
+constexpr int nomIntrouvable = 105;     // ERR_NAME_NOT_RESOLVED
+constexpr int nomIntrouvableDns = 137;  // ERR_NAME_RESOLUTION_FAILED
+constexpr int connexionRefusee = 102;   // ERR_CONNECTION_REFUSED
+constexpr int connexionEchouee = 104;   // ERR_CONNECTION_FAILED
+constexpr int adresseInjoignable = 109; // ERR_ADDRESS_UNREACHABLE
+
+QToolButton* bouton(const QString& texte, const QString& nom, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(nom);
+    b->setText(texte);
+    b->setToolTip(texte);
+    b->setAccessibleName(texte);
+    b->setStyleSheet(QStringLiteral("QToolButton{color:white;border:none;font-weight:bold;padding:6px;}"));
+    return b;
+}
+}
+
+CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(parent), _adresse(adresse)
+{
+    setObjectName(QStringLiteral("CustomWebView"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    auto* barreHaut = new QWidget(this);
+    barreHaut->setObjectName(QStringLiteral("barreHaut"));
+    barreHaut->setAutoFillBackground(true);
+    barreHaut->setStyleSheet(QStringLiteral("QWidget#barreHaut{background:%1;} QLabel{color:white;}").arg(QLatin1String(bleu)));
+    auto* lh = new QHBoxLayout(barreHaut);
+    auto* btnRetour = bouton(QStringLiteral("Retour"), QStringLiteral("retour"), barreHaut);
+    btnRetour->setText(QStringLiteral("←"));
+    _titreBarre = new QLabel(barreHaut);
+    _titreBarre->setObjectName(QStringLiteral("titre"));
+    _titreBarre->setTextFormat(Qt::PlainText);
+    _titreBarre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* btnAccueil = bouton(QStringLiteral("Accueil"), QStringLiteral("accueil"), barreHaut);
+    btnAccueil->setText(QStringLiteral("⌂"));
+    lh->addWidget(btnRetour);
+    lh->addWidget(_titreBarre, 1);
+    lh->addWidget(btnAccueil);
+    lh->addWidget(new Logo(28, barreHaut));
+    l->addWidget(barreHaut);
+
+    _corps = new QStackedWidget(this);
+    auto* pageVue = new QWidget(_corps);
+    auto* lv = new QVBoxLayout(pageVue);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(0);
+    _barre = new QProgressBar(pageVue);
+    _barre->setObjectName(QStringLiteral("progression"));
+    _barre->setAccessibleName(QStringLiteral("Chargement de la page"));
+    _barre->setTextVisible(false);
+    _barre->setFixedHeight(3);
+    _barre->setStyleSheet(QStringLiteral("QProgressBar{border:none;} QProgressBar::chunk{background:%1;}").arg(QLatin1String(bleu)));
+    _vue = new QWebEngineView(pageVue);
+    _vue->setObjectName(QStringLiteral("vueWeb"));
+    lv->addWidget(_barre);
+    lv->addWidget(_vue, 1);
+    _corps->addWidget(pageVue);
+
+    auto* pageErreur = new QWidget(_corps);
+    pageErreur->setObjectName(QStringLiteral("pageErreur"));
+    auto* le = new QVBoxLayout(pageErreur);
+    le->addStretch();
+    _iconeErreur = new QLabel(pageErreur);
+    _iconeErreur->setObjectName(QStringLiteral("iconeErreur"));
+    _iconeErreur->setAlignment(Qt::AlignCenter);
+    _iconeErreur->setStyleSheet(QStringLiteral("font-size:48px;color:%1;").arg(QLatin1String(bleu)));
+    _titreErreur = new QLabel(pageErreur);
+    _titreErreur->setObjectName(QStringLiteral("titreErreur"));
+    _titreErreur->setAlignment(Qt::AlignCenter);
+    _titreErreur->setStyleSheet(QStringLiteral("font-weight:bold;font-size:18px;"));
+    _messageErreur = new QLabel(pageErreur);
+    _messageErreur->setObjectName(QStringLiteral("messageErreur"));
+    _messageErreur->setAlignment(Qt::AlignCenter);
+    _messageErreur->setWordWrap(true);
+    _messageErreur->setStyleSheet(QStringLiteral("color:grey;"));
+    auto* actualiserBtn = new QPushButton(QStringLiteral("⟳ Actualiser"), pageErreur);
+    actualiserBtn->setObjectName(QStringLiteral("actualiser"));
+    actualiserBtn->setAccessibleName(QStringLiteral("Actualiser"));
+    for (QWidget* w : {static_cast<QWidget*>(_iconeErreur), static_cast<QWidget*>(_titreErreur),
+                       static_cast<QWidget*>(_messageErreur)})
+        le->addWidget(w);
+    le->addWidget(actualiserBtn, 0, Qt::AlignHCenter);
+    le->addStretch();
+    _corps->addWidget(pageErreur);
+    l->addWidget(_corps, 1);
+
+    // Page cache on; plain-HTTP resources inside a secure page allowed.
+    _vue->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, true);
+    _vue->page()->profile()->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+
+    connect(btnRetour, &QToolButton::clicked, this, &CustomWebView::retour);
+    connect(btnAccueil, &QToolButton::clicked, this, &CustomWebView::_goHome);
+    connect(actualiserBtn, &QPushButton::clicked, this, &CustomWebView::actualiser);
+    connect(_vue->page(), &QWebEnginePage::loadingChanged, this, &CustomWebView::surChargement);
+    connect(_vue, &QWebEngineView::loadProgress, this, [this](int v) { majProgression(v / 100.0); });
+    connect(_vue, &QWebEngineView::titleChanged, this, [this](const QString& t) {
+        _titre = t.trimmed();
+        majTitre();
+    });
+    connect(_vue->page(), &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origine, QWebEnginePage::Feature f) {
+                // The page asks for the camera or the like: the user decides, not the view.
+                QPointer<QWebEnginePage> page(_vue->page());
+                auto* q = new QMessageBox(QMessageBox::Question, QStringLiteral("Autorisation"),
+                                          origine.host() + QStringLiteral(" demande un accès à un périphérique de l'appareil."),
+                                          QMessageBox::Yes | QMessageBox::No, this);
+                q->setAttribute(Qt::WA_DeleteOnClose);
+                connect(q, &QMessageBox::finished, this, [page, origine, f](int r) {
+                    if (page)
+                        page->setFeaturePermission(origine, f, r == QMessageBox::Yes ? QWebEnginePage::PermissionGrantedByUser
+                                                                                     : QWebEnginePage::PermissionDeniedByUser);
+                });
+                q->open();
+            });
+
+    majProgression(0);
+    majTitre();
+    _vue->load(QUrl::fromUserInput(adresse));
+}
+
+QString CustomWebView::_displayTitle(const QString& titrePage)
+{
+    const QString t = titrePage.trimmed();
+    const QString bas = t.toLower();
+    for (const char* debut : {"http://", "https://", "www.", "about:", "data:"})
+        if (bas.startsWith(QLatin1String(debut))) return QStringLiteral("Navigation web");
+    return t.isEmpty() ? QStringLiteral("Navigation web") : t;
+}
+
+CustomWebView::PageErreur CustomWebView::erreurReseau(int codeErreur, bool resolutionNom, const QString& description)
+{
+    const int c = std::abs(codeErreur);
+    if (c == pasDInternet)
+        return {QStringLiteral("📵"), QStringLiteral("Pas de connexion Internet"), QStringLiteral("Vérifiez votre connexion, puis réessayez.")};
+    if (c == delaiDepasse || c == delaiConnexion)
+        return {QStringLiteral("⏱"), QStringLiteral("Délai dépassé"), QStringLiteral("Le serveur met trop de temps à répondre.")};
+    if (resolutionNom || c == nomIntrouvable || c == nomIntrouvableDns)
+        return {QStringLiteral("☁"), QStringLiteral("Serveur introuvable"),
+                QStringLiteral("Impossible de joindre le serveur. Vérifiez votre connexion.")};
+    if (c == connexionRefusee || c == connexionEchouee || c == adresseInjoignable)
+        return {QStringLiteral("☁"), QStringLiteral("Connexion impossible"), QStringLiteral("Le serveur est injoignable pour le moment.")};
+    const QString d = description.trimmed();
+    return {QStringLiteral("⚠"), QStringLiteral("Erreur de chargement"), d.isEmpty() ? QStringLiteral("Une erreur s'est produite.") : d};
+}
+
+std::optional<CustomWebView::PageErreur> CustomWebView::erreurHttp(int statut)
+{
+    if (statut < 400) return std::nullopt;
+    if (statut >= 500)
+        return PageErreur{QStringLiteral("🖥"), QStringLiteral("Erreur serveur (%1)").arg(statut),
+                          QStringLiteral("Le serveur a rencontré un problème. Réessayez plus tard.")};
+    if (statut == 404)
+        return PageErreur{QStringLiteral("🔍"), QStringLiteral("Page introuvable (404)"), QStringLiteral("La page demandée n'existe pas ou plus.")};
+    if (statut == 403)
+        return PageErreur{QStringLiteral("🔒"), QStringLiteral("Accès refusé (403)"),
+                          QStringLiteral("Vous n'avez pas l'autorisation d'accéder à cette page.")};
+    return PageErreur{QStringLiteral("⚠"), QStringLiteral("Erreur (%1)").arg(statut), QStringLiteral("La page n'a pas pu être chargée.")};
+}
+
+void CustomWebView::surChargement(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        _erreur = false;
+        _corps->setCurrentIndex(0);
+        majProgression(0);
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus: {
+        // The title is asked from the page; progress and title apply once it answers.
+        QPointer<CustomWebView> garde(this);
+        _vue->page()->runJavaScript(QStringLiteral("document.title"), [garde](const QVariant& v) {
+            if (!garde) return;
+            garde->majProgression(1);
+            const QString t = v.toString().trimmed();
+            if (!t.isEmpty()) {
+                garde->_titre = t;
+                garde->majTitre();
+            }
+        });
+        break;
+    }
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ||
+            info.errorDomain() == QWebEngineLoadingInfo::HttpErrorDomain) {
+            if (const auto p = erreurHttp(info.errorCode())) _setError(p->icone, p->titre, p->message);
+            break;
+        }
+        const auto p = erreurReseau(info.errorCode(), info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain,
+                                    info.errorString());
+        _setError(p.icone, p.titre, p.message);
+        break;
+    }
+    }
+}
+
+void CustomWebView::_setError(const QString& icone, const QString& titre, const QString& message)
+{
+    _erreur = true;
+    majProgression(1);
+    _iconeErreur->setText(icone);
+    _titreErreur->setText(titre);
+    _messageErreur->setText(message);
+    _corps->setCurrentIndex(1);
+}
+
+void CustomWebView::majProgression(double p)
+{
+    _progression = p;
+    const bool visible = p < 1 && !_erreur;
+    _barre->setVisible(visible);
+    if (p <= 0) {
+        _barre->setRange(0, 0);
+    } else {
+        _barre->setRange(0, 100);
+        _barre->setValue(int(p * 100));
+    }
+}
+
+void CustomWebView::majTitre()
+{
+    const QString t = _displayTitle(_titre);
+    _titreBarre->setText(t);
+    _titreBarre->setAccessibleName(t);
+}
+
+void CustomWebView::actualiser()
+{
+    _erreur = false;
+    _corps->setCurrentIndex(0);
+    majProgression(0);
+    _vue->reload();
+}
+
+void CustomWebView::retour()
+{
+    if (_vue->history()->canGoBack()) {
+        _vue->back();
+        return;
+    }
+    if (auto* n = navigateurDe(this)) n->pop();
+}
+
+void CustomWebView::_goHome()
+{
+    if (auto* n = navigateurDe(this)) n->pushAndRemoveAll(new Dashboard);
+}
+}
