@@ -52,6 +52,17 @@ QString recalculProduits(bool statutVivant)
     return sql;
 }
 
+// The product p has no movement of its merchant and branch numbered prefix + barcode + '_' +
+// branch (an opening balance, when `reportSeulement`). The numbers are gathered once, not looked
+// up product by product: the recompute index does not cover them.
+QString sansNumero(const QString& prefixe, bool reportSeulement)
+{
+    return QStringLiteral("(p.idm IS NULL OR p.id_suc IS NULL OR (p.idm, p.id_suc, %1) NOT IN (SELECT idm, id_suc, num "
+                          "FROM entre_sorties WHERE idm IS NOT NULL AND id_suc IS NOT NULL AND num IS NOT NULL%2))")
+        .arg(StockService::sqlNumeroReport(prefixe, "p.barcode", "p.id_suc"),
+             reportSeulement ? QStringLiteral(" AND operation = 'Report initial'") : QString());
+}
+
 const QString totauxProduits =
     QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE COALESCE(nature, '') <> 'Service'");
 }
@@ -90,11 +101,8 @@ void MigrationV20::executerBascule(SqliteDb& db)
     // again at the next run).
     const QString depuis =
         QStringLiteral("FROM (SELECT p.*, %1 AS journal_stock FROM produits p WHERE %2 AND CAST(p.status AS TEXT) = '0' "
-                       "AND p.idm IS NOT NULL AND p.id_suc IS NOT NULL "
-                       "AND NOT EXISTS (SELECT 1 FROM entre_sorties x WHERE x.idm = p.idm AND x.id_suc = p.id_suc "
-                       "AND x.num = %3)) p")
-            .arg(produitJournal, produitStocke,
-                 StockService::sqlNumeroReport(StockService::prefixeReport(), "p.barcode", "p.id_suc"));
+                       "AND p.idm IS NOT NULL AND p.id_suc IS NOT NULL AND %3) p")
+            .arg(produitJournal, produitStocke, sansNumero(StockService::prefixeReport(), false));
     const QString sql = StockService::sqlInsererReports(
         StockService::prefixeReport(), QStringLiteral("p.qte - p.journal_stock"), QStringLiteral("p.qte"),
         QStringLiteral("'Report de solde a la bascule stock par mouvements'"), {}, depuis);
@@ -130,11 +138,8 @@ void MigrationV39::executerReparationStock(SqliteDb& db)
     // A cached quantity that is NULL counts as 0, so the baseline always has a quantity.
     const QString depuis =
         QStringLiteral("FROM (SELECT p.*, %1 AS journal_stock, MAX(COALESCE(p.qte, 0), 0) AS quantite_fiche "
-                       "FROM produits p WHERE %2 AND CAST(p.status AS TEXT) = '0' "
-                       "AND NOT EXISTS (SELECT 1 FROM entre_sorties x WHERE x.idm = p.idm AND x.id_suc = p.id_suc "
-                       "AND x.operation = 'Report initial' AND x.num = %3)) p WHERE p.journal_stock < 0")
-            .arg(produitJournal, produitStocke,
-                 StockService::sqlNumeroReport(StockService::prefixeAjustement(), "p.barcode", "p.id_suc"));
+                       "FROM produits p WHERE %2 AND CAST(p.status AS TEXT) = '0' AND %3) p WHERE p.journal_stock < 0")
+            .arg(produitJournal, produitStocke, sansNumero(StockService::prefixeAjustement(), true));
     const QString motif = QStringLiteral(
         "'Journal incomplet : stock initial reconstitue = ' || p.quantite_fiche || ' (quantite de la fiche produit) "
         "— des entrees anciennes (ex. import de fichier) n''avaient pas laisse de trace au journal'");
