@@ -33,14 +33,26 @@ QString clauseConflit(Conflit c)
 std::pair<QString, QVariantList> sqlInsert(const QString& table, const QVariantMap& valeurs, Conflit c)
 {
     if (valeurs.isEmpty()) return {clauseConflit(c) + identifiant(table) + QStringLiteral(" DEFAULT VALUES"), {}};
-    QStringList cols, marques;
-    QVariantList args;
-    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
-        cols.append(identifiant(it.key()));
-        marques.append(QStringLiteral("?"));
-        args.append(it.value());
+    // Writers repeat the same column sets: the statement text is built once per set.
+    thread_local QHash<QString, QString> textes;
+    QString cle = table;
+    cle += QChar(int(c) + 1);
+    for (auto it = valeurs.keyBegin(); it != valeurs.keyEnd(); ++it) {
+        cle += QChar(0x1f);
+        cle += *it;
     }
-    return {clauseConflit(c) + identifiant(table) + " (" + cols.join(',') + ") VALUES (" + marques.join(',') + ')', args};
+    QString sql = textes.value(cle);
+    if (sql.isEmpty()) {
+        QStringList cols, marques;
+        for (auto it = valeurs.keyBegin(); it != valeurs.keyEnd(); ++it) {
+            cols.append(identifiant(*it));
+            marques.append(QStringLiteral("?"));
+        }
+        sql = clauseConflit(c) + identifiant(table) + " (" + cols.join(',') + ") VALUES (" + marques.join(',') + ')';
+        if (textes.size() > 512) textes.clear();
+        textes.insert(cle, sql);
+    }
+    return {sql, valeurs.values()};
 }
 
 std::pair<QString, QVariantList> sqlUpdate(const QString& table, const QVariantMap& valeurs, const QString& where,

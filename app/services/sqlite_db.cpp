@@ -15,6 +15,7 @@ struct Remise {
 
 QString identifiant(const QString& nom)
 {
+    if (!nom.contains('"')) return QLatin1Char('"') + nom + QLatin1Char('"');
     QString n = nom;
     n.replace('"', QStringLiteral("\"\""));
     return '"' + n + '"';
