@@ -142,8 +142,7 @@ TEST_F(SchemaV19aV51Test, Versions24And25TreatUnknownKeysAsMissingAndKeepBusines
     EXPECT_EQ(siege.value("iu").toString(), "LEG1");
     EXPECT_EQ(colonnesIndex("idx_sieges_engins_syncflag"), QStringList({"idm", "id_suc", "etat_sync"}));
     // A table of the third wave that does not exist stays absent.
-    if (!registreMigrations().count(11)) EXPECT_FALSE(existe("parking_tickets"));
-    EXPECT_FALSE(existe("idx_parking_tickets_syncflag", "index") && !existe("parking_tickets"));
+    EXPECT_FALSE(existe("parking_tickets"));
 
     // A second run changes nothing.
     const QStringList avant = test::instantane(db);
