@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -128,10 +129,12 @@ LirePDF::LirePDF(QString chemin, QWidget* parent) : QWidget(parent), _chemin(std
     _defilement->setAlignment(Qt::AlignCenter);
     _defilement->setBackgroundRole(QPalette::Dark);
     _vuePage = new QLabel(_defilement);
+    _vuePage->setScaledContents(true);
     _vuePage->setObjectName(QStringLiteral("imagePage"));
     _vuePage->setAccessibleName(QStringLiteral("Page du document"));
     _defilement->setWidget(_vuePage);
     _corps->addWidget(_defilement);
+    _defilement->viewport()->installEventFilter(this);
     racine->addWidget(_corps, 1);
 
     _basDePage = new QWidget(this);
@@ -234,20 +237,27 @@ void LirePDF::rendre()
         return;
     }
     // The page fits the width of the view at 100 %; zoom scales it from the top-left corner.
+    // The image itself stops at 3 pixels per point (about 216 dpi) so that a zoomed A4 page
+    // does not cost hundreds of megabytes; beyond that it is shown enlarged.
     const QSizeF taille = _rendu.taillePage(_page - 1);
     const double largeurVue = std::max(200, _defilement->viewport()->width() - 24);
+    const double affiche = largeurVue / std::max(1.0, taille.width()) * _zoom;
     const double ratio = devicePixelRatioF();
-    const double pixelsParPoint = std::min(largeurVue / std::max(1.0, taille.width()), 3.0) * _zoom;
-    _image = _rendu.rendre(_page - 1, pixelsParPoint * ratio);
-    _image.setDevicePixelRatio(ratio);
+    _image = _rendu.rendre(_page - 1, std::min(affiche * ratio, 3.0 * ratio));
     _vuePage->setPixmap(QPixmap::fromImage(_image));
-    _vuePage->resize(_image.size() / ratio);
+    _vuePage->resize((taille * affiche).toSize());
 }
 
-void LirePDF::resizeEvent(QResizeEvent* e)
+QSize LirePDF::taillePageAffichee() const { return _vuePage->size(); }
+
+bool LirePDF::eventFilter(QObject* o, QEvent* e)
 {
-    QWidget::resizeEvent(e);
-    if (_rendu.estOuvert()) rendre();
+    if (o == _defilement->viewport() && e->type() == QEvent::Resize && _rendu.estOuvert()) {
+        // Only a change of width changes the page's scale.
+        auto* r = static_cast<QResizeEvent*>(e);
+        if (r->oldSize().width() != r->size().width()) rendre();
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void LirePDF::redessiner()

@@ -34,10 +34,12 @@ public:
     double zoom() const { return _zoom; }
     // The image of the page shown (tests, accessibility).
     QImage imagePage() const { return _image; }
+    // The size the page is shown at (the zoom scales it).
+    QSize taillePageAffichee() const;
     void allerPage(int page);
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void chargerPdf();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -31,6 +32,7 @@ VuePagesPdf::VuePagesPdf(QString chemin, QWidget* parent) : QWidget(parent), _ch
     _image->setObjectName(QStringLiteral("imagePage"));
     _image->setAccessibleName(QStringLiteral("Page du document"));
     _defilement->setWidget(_image);
+    _defilement->viewport()->installEventFilter(this);
     l->addWidget(_defilement);
     // Reports come once the viewer is listening, as a native view would send them.
     QTimer::singleShot(0, this, &VuePagesPdf::ouvrir);
@@ -74,10 +76,13 @@ void VuePagesPdf::rendre()
     _image->resize(image.size() / ratio);
 }
 
-void VuePagesPdf::resizeEvent(QResizeEvent* e)
+bool VuePagesPdf::eventFilter(QObject* o, QEvent* e)
 {
-    QWidget::resizeEvent(e);
-    rendre();
+    if (o == _defilement->viewport() && e->type() == QEvent::Resize) {
+        auto* r = static_cast<QResizeEvent*>(e);
+        if (r->oldSize().width() != r->size().width()) rendre();
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 // ---- Second viewer ----------------------------------------------------------------------------

@@ -30,7 +30,7 @@ signals:
     void erreurPage(int page, const QString& texte);
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void ouvrir();

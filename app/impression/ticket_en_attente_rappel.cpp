@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace zolt {
 namespace {
@@ -80,6 +79,6 @@ QCoro::Task<> proposerTicketEnAttente(QWidget* contexte)
     auto* duplicata = new ImprimerVentesEncoreScreen(ticket->numero, ticket->date, ticket->client);
     QPointer<QWidget> ouvert = duplicata;
     nav->push(duplicata);
-    if (ouvert) co_await qCoro(duplicata, &QObject::destroyed);
+    if (ouvert) co_await attendreDestruction(duplicata);
 }
 }

@@ -161,6 +161,16 @@ QWidget* ecranDe(QWidget* w)
     return w;
 }
 
+QCoro::Task<> attendreDestruction(QObject* objet)
+{
+    if (!objet) co_return;
+    auto* relais = new FinDialogue;
+    QPointer<FinDialogue> garde = relais;
+    QObject::connect(objet, &QObject::destroyed, relais, [relais] { emit relais->fini(0); });
+    co_await qCoro(relais, &FinDialogue::fini);
+    if (garde) garde->deleteLater();
+}
+
 QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nomObjet, bool indice)
 {
     auto* l = new QLabel(texte, parent);

@@ -68,6 +68,8 @@ QToolButton* boutonIcone(const QString& symbole, const QString& bulle, QWidget* 
 // Opens the dialog (modal to its window) and waits for its result; -1 when it is destroyed
 // before it was answered (its screen went away).
 QCoro::Task<int> executerDialogue(QDialog* dialogue);
+// Waits until the object is destroyed (a pushed screen closed).
+QCoro::Task<> attendreDestruction(QObject* objet);
 // The screen a widget belongs to (the page of the navigator, or its window): where its
 // messages are shown.
 QWidget* ecranDe(QWidget* w);

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QThread>
+#include <qcoro/qcorosignal.h>
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
@@ -222,6 +223,12 @@ PairIpp::PairIpp(const QString& adresse, quint16 port)
                 _requetes.append(r);
                 const Reponse rep = _script ? _script(r) : Reponse{200, reponseIpp(0)};
                 if (rep.silence) return;
+                if (!rep.brut.isEmpty()) {
+                    s->write(rep.brut);
+                    s->flush();
+                    s->disconnectFromHost();
+                    return;
+                }
                 if (rep.couper) {
                     s->abort();
                     return;
@@ -250,23 +257,37 @@ QByteArray PairIpp::reponseIpp(int statut, const QByteArray& attributs)
 // ---- Print dialog -------------------------------------------------------------------------
 
 FauxDialogue::FauxDialogue(Reponse r)
-    : _ouvertures(std::make_shared<QList<Ouverture>>()), _reponse(std::make_shared<Reponse>(r))
+    : _ouvertures(std::make_shared<QList<Ouverture>>()), _reponse(std::make_shared<Reponse>(r)), _porte(std::make_shared<QTimer>())
 {
     auto ouvertures = _ouvertures;
     auto reponse = _reponse;
-    DialogueImpression::remplacer([ouvertures, reponse](QString nom, FormatPdf format, ConstructeurPdf constructeur) -> QCoro::Task<bool> {
+    auto porte = _porte;
+    porte->setSingleShot(true);
+    DialogueImpression::remplacer([ouvertures, reponse, porte](QString nom, FormatPdf format, ConstructeurPdf constructeur) -> QCoro::Task<bool> {
         // The parameters live in this coroutine's frame for its whole run.
         const QByteArray pdf = co_await constructeur(format);
         ouvertures->append({nom, format, pdf});
+        if (*reponse == Reponse::retenue) {
+            auto garde = porte;   // the timer outlives the wait even if the fake goes first
+            co_await qCoro(garde.get(), &QTimer::timeout);
+            co_return false;
+        }
         switch (*reponse) {
         case Reponse::imprime: co_return true;
         case Reponse::annule: co_return false;
         case Reponse::erreur: throw std::runtime_error("Fenêtre d'impression en panne");
-        case Reponse::plantage: break;
+        case Reponse::plantage:
+        case Reponse::retenue: break;
         }
         std::abort();
     });
 }
 
-FauxDialogue::~FauxDialogue() { DialogueImpression::remplacer({}); }
+void FauxDialogue::liberer() { _porte->start(0); }
+
+FauxDialogue::~FauxDialogue()
+{
+    DialogueImpression::remplacer({});
+    liberer();
+}
 }

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -71,6 +72,7 @@ public:
         QByteArray corps;
         bool couper = false;
         bool silence = false;
+        QByteArray brut;   // when given: written as it is, head included, then the connection closes
     };
     using Script = std::function<Reponse(const Requete&)>;
 
@@ -98,13 +100,16 @@ public:
         QByteArray pdf;
     };
     // plantage: the program dies with the dialog up (a crash while printing).
-    enum class Reponse { imprime, annule, erreur, plantage };
+    // retenue: stays open until liberer(), then cancelled.
+    enum class Reponse { imprime, annule, erreur, plantage, retenue };
     explicit FauxDialogue(Reponse r = Reponse::imprime);
     ~FauxDialogue();
     void repondre(Reponse r) { *_reponse = r; }
     QList<Ouverture> ouvertures() const { return *_ouvertures; }
+    void liberer();
 
 private:
+    std::shared_ptr<QTimer> _porte;
     std::shared_ptr<QList<Ouverture>> _ouvertures;
     std::shared_ptr<Reponse> _reponse;
 };

@@ -28,6 +28,7 @@ QByteArray recuExemple(int lignes = 3)
     TicketPdf t = TicketPdf::recu(164.40944881889766, true);
     t.texte("ZOLTSHOP", {14, true, Qt::AlignHCenter});
     t.texte("Reçu n° 12 — Café « Kinshasa »", {9, false, Qt::AlignHCenter});
+    t.texte("Merci de votre confiance, fidèle client", {8, false, Qt::AlignHCenter});
     t.separateur();
     for (int i = 0; i < lignes; ++i) t.ligne(QStringLiteral("Article%1").arg(i), "1 250,00 CDF", {9});
     t.ligne("TOTAL", "3 750,00 CDF", {10, true});
@@ -52,6 +53,8 @@ TEST_F(KitPdf, ReceiptPageWidthFollowsTheRollAndItsFontsFollowTheMerchantsSizes)
     const QString texte = pdftotext(base, {"-raw"});
     EXPECT_TRUE(texte.contains("Reçu n° 12 — Café « Kinshasa »")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("TOTAL 3 750,00 CDF")) << texte.toStdString();
+    // Letters are letters: no ligature glyph stands for "fi".
+    EXPECT_TRUE(texte.contains("Merci de votre confiance, fidèle client")) << texte.toStdString();
 
     // An 80 mm roll: 81 mm of page, same sizes.
     prefs().setInt("ticket_largeur_mm", 80);

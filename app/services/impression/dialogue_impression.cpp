@@ -14,10 +14,24 @@ namespace zolt {
 
 ConstructeurPdf constructeurFixe(QByteArray pdf)
 {
-    return [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
+    // A copy is returned: g++ 12 moves a captured variable named in co_return, which would leave
+    // the builder empty for its next call.
+    return [pdf](FormatPdf) -> QCoro::Task<QByteArray> {
+        QByteArray copie = pdf;
+        co_return copie;
+    };
 }
 
 namespace {
+// Relays the end of the dialog, answered or destroyed with its window (then: cancelled).
+class FinDialogueSysteme : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void fini(int resultat);
+};
+
 DialogueImpression::Fonction& remplacant()
 {
     static DialogueImpression::Fonction f;
@@ -46,8 +60,11 @@ QCoro::Task<bool> DialogueImpression::systeme(QString nom, FormatPdf format, Con
     QPointer<QPrintDialog> dialogue = new QPrintDialog(imprimante.get(), QApplication::activeWindow());
     dialogue->setObjectName(QStringLiteral("DialogueImpressionSysteme"));
     dialogue->setWindowTitle(nom);
+    FinDialogueSysteme relais;
+    QObject::connect(dialogue, &QDialog::finished, &relais, [&relais](int r) { emit relais.fini(r); });
+    QObject::connect(dialogue, &QObject::destroyed, &relais, [&relais] { emit relais.fini(QDialog::Rejected); });
     dialogue->open();
-    const int choix = co_await qCoro(dialogue.data(), &QDialog::finished);
+    const int choix = co_await qCoro(&relais, &FinDialogueSysteme::fini);
     if (dialogue) dialogue->deleteLater();
     if (choix != QDialog::Accepted) co_return false;
 
@@ -78,3 +95,5 @@ QCoro::Task<bool> DialogueImpression::systeme(QString nom, FormatPdf format, Con
     co_return true;
 }
 }
+
+#include "dialogue_impression.moc"

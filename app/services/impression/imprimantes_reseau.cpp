@@ -1,20 +1,18 @@
 #include "services/impression/imprimantes_reseau.h"
 #include "plateforme/journal.h"
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 #include <qcoro/qcoroabstractsocket.h>
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 #include <vector>
 
 namespace zolt {
@@ -75,17 +73,6 @@ QHostAddress adresseAutorisee(const QString& adresse)
     return a;
 }
 
-QString messageErreur(QNetworkReply::NetworkError e, const QString& detail)
-{
-    switch (e) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("Connexion refusée par l'imprimante.");
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError: return QStringLiteral("L'imprimante ne répond pas (délai dépassé).");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("L'imprimante a coupé la connexion.");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("Imprimante introuvable sur le réseau.");
-    default: return QStringLiteral("Erreur réseau : ") + detail;
-    }
-}
 }
 
 ReseauImprimantes ReseauImprimantes::duSysteme()
@@ -216,46 +203,150 @@ ReponseIpp ImprimantesReseau::lireReponse(const QByteArray& b)
     return r;
 }
 
+namespace {
+// Relays the first of: data to read, the end of the connection, the delay.
+class AttenteSocket : public QObject {
+    Q_OBJECT
+public:
+    enum Evenement { donnees, fermee, delaiDepasse };
+signals:
+    void fin(int evenement);
+};
+
+QCoro::Task<int> attendreSocket(QTcpSocket* s, std::chrono::milliseconds delai)
+{
+    if (s->bytesAvailable() > 0) co_return AttenteSocket::donnees;
+    if (s->state() != QAbstractSocket::ConnectedState) co_return AttenteSocket::fermee;
+    AttenteSocket relais;
+    QTimer minuterie;
+    minuterie.setSingleShot(true);
+    QObject::connect(s, &QTcpSocket::readyRead, &relais, [&relais] { emit relais.fin(AttenteSocket::donnees); });
+    QObject::connect(s, &QTcpSocket::disconnected, &relais, [&relais] { emit relais.fin(AttenteSocket::fermee); });
+    QObject::connect(s, &QAbstractSocket::errorOccurred, &relais, [&relais] { emit relais.fin(AttenteSocket::fermee); });
+    QObject::connect(&minuterie, &QTimer::timeout, &relais, [&relais] { emit relais.fin(AttenteSocket::delaiDepasse); });
+    minuterie.start(delai);
+    co_return co_await qCoro(&relais, &AttenteSocket::fin);
+}
+
+// Connects within the delay; a refusal ends the wait at once (unlike waiting for "connected" alone).
+QCoro::Task<bool> connecter(QTcpSocket* s, const QHostAddress& hote, quint16 port, std::chrono::milliseconds delai)
+{
+    AttenteSocket relais;
+    QTimer minuterie;
+    minuterie.setSingleShot(true);
+    QObject::connect(s, &QTcpSocket::connected, &relais, [&relais] { emit relais.fin(AttenteSocket::donnees); });
+    QObject::connect(s, &QAbstractSocket::errorOccurred, &relais, [&relais] { emit relais.fin(AttenteSocket::fermee); });
+    QObject::connect(&minuterie, &QTimer::timeout, &relais, [&relais] { emit relais.fin(AttenteSocket::delaiDepasse); });
+    minuterie.start(delai);
+    s->connectToHost(hote, port);
+    if (s->state() == QAbstractSocket::ConnectedState) co_return true;
+    if (s->state() == QAbstractSocket::UnconnectedState) co_return false;
+    const int e = co_await qCoro(&relais, &AttenteSocket::fin);
+    co_return e == AttenteSocket::donnees && s->state() == QAbstractSocket::ConnectedState;
+}
+
+[[noreturn]] void echouer(const QString& message) { throw std::runtime_error(message.toStdString()); }
+const QString messageDelai = QStringLiteral("L'imprimante ne répond pas (délai dépassé).");
+const QString messageCoupe = QStringLiteral("L'imprimante a coupé la connexion.");
+}
+
+// HTTP/1.1 by hand over one connection: the request is sent exactly once (an HTTP library may
+// send a POST again after a dropped connection, and a printer would print the job twice).
 QCoro::Task<std::optional<QByteArray>> ImprimantesReseau::_poster(QString adresse, QString chemin, QByteArray corps,
                                                                 std::chrono::milliseconds delai)
 {
     const QHostAddress hote = adresseAutorisee(adresse);
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(hote.toString());
-    url.setPort(reseau().portIpp);
-    url.setPath(QLatin1Char('/') + chemin);
-
-    // One client per request, dropped afterwards, so that no connection outlives the exchange.
-    // It is deleted later: the reply that resumes this coroutine is still emitting its signal.
-    auto* client = new QNetworkAccessManager;
+    const quint16 port = reseau().portIpp;
+    auto* prise = new QTcpSocket;
+    // Shut in every case, errors included; deleted later because a signal of the socket may be
+    // what resumed this coroutine.
     struct Fermeture {
-        QNetworkAccessManager* c;
-        ~Fermeture() { c->deleteLater(); }
-    } fermeture{client};
-    client->setProxy(QNetworkProxy::NoProxy);
-    client->setAutoDeleteReplies(false);
+        QTcpSocket* s;
+        ~Fermeture()
+        {
+            s->abort();
+            s->deleteLater();
+        }
+    } fermeture{prise};
+    prise->setProxy(QNetworkProxy::NoProxy);
+    if (!co_await connecter(prise, hote, port, delai))
+        echouer(prise->error() == QAbstractSocket::ConnectionRefusedError ? QStringLiteral("Connexion refusée par l'imprimante.")
+                                                                           : messageDelai);
 
-    QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/ipp"));
-    req.setHeader(QNetworkRequest::ContentLengthHeader, corps.size());
-    // No byte moving for that long, at connection, before the answer's head or between two
-    // pieces of it, ends the exchange.
-    req.setTransferTimeout(int(delai.count()));
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reponse = client->post(req, corps);
-    co_await qCoro(reponse).waitForFinished();
-
-    const QVariant statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (statut.isValid() && statut.toInt() != 200) {
-        reponse->readAll();
-        co_return std::nullopt;
+    const QByteArray tete = "POST /" + QUrl::toPercentEncoding(chemin, "/") + " HTTP/1.1\r\nHost: " + hote.toString().toLatin1() + ':' +
+                            QByteArray::number(port) + "\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                            QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n";
+    prise->write(tete);
+    prise->write(corps);
+    // The whole body goes out, each piece within the delay.
+    while (prise->bytesToWrite() > 0) {
+        if (!co_await qCoro(prise).waitForBytesWritten(delai)) {
+            if (prise->state() != QAbstractSocket::ConnectedState) echouer(messageCoupe);
+            echouer(messageDelai);
+        }
     }
-    if (reponse->error() != QNetworkReply::NoError)
-        throw std::runtime_error(messageErreur(reponse->error(), reponse->errorString()).toStdString());
-    if (!statut.isValid()) co_return std::nullopt;
-    co_return reponse->readAll();
+
+    QByteArray tampon;
+    auto lireEncore = [&](bool finPermise) -> QCoro::Task<bool> {
+        const int e = co_await attendreSocket(prise, delai);
+        const QByteArray morceau = prise->readAll();
+        tampon += morceau;
+        if (e == AttenteSocket::delaiDepasse) echouer(messageDelai);
+        if (e == AttenteSocket::fermee && morceau.isEmpty()) {
+            if (!finPermise) echouer(messageCoupe);
+            co_return false;
+        }
+        co_return true;
+    };
+
+    // The head, after any interim 1xx answers.
+    int statut = 0;
+    QHash<QByteArray, QByteArray> entetes;
+    for (;;) {
+        qsizetype fin;
+        while ((fin = tampon.indexOf("\r\n\r\n")) < 0) co_await lireEncore(false);
+        const QList<QByteArray> lignes = tampon.left(fin).split('\n');
+        const QList<QByteArray> premiere = lignes.value(0).trimmed().split(' ');
+        bool ok = false;
+        statut = premiere.value(1).toInt(&ok);
+        if (!premiere.value(0).startsWith("HTTP/") || !ok) echouer(QStringLiteral("Réponse HTTP illisible."));
+        entetes.clear();
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            const qsizetype deux = lignes[i].indexOf(':');
+            if (deux > 0) entetes.insert(lignes[i].left(deux).trimmed().toLower(), lignes[i].mid(deux + 1).trimmed());
+        }
+        tampon.remove(0, fin + 4);
+        if (statut >= 200) break;
+    }
+    // Any other status: the body is not wanted, the connection is dropped with it.
+    if (statut != 200) co_return std::nullopt;
+
+    if (entetes.value("transfer-encoding").toLower().contains("chunked")) {
+        QByteArray corpsRecu;
+        for (;;) {
+            qsizetype finLigne;
+            while ((finLigne = tampon.indexOf("\r\n")) < 0) co_await lireEncore(false);
+            bool ok = false;
+            const qint64 taille = tampon.left(finLigne).split(';').value(0).trimmed().toLongLong(&ok, 16);
+            if (!ok || taille < 0) echouer(QStringLiteral("Réponse HTTP illisible."));
+            if (taille == 0) break;
+            while (tampon.size() < finLigne + 2 + taille + 2) co_await lireEncore(false);
+            corpsRecu += tampon.mid(finLigne + 2, taille);
+            tampon.remove(0, finLigne + 2 + taille + 2);
+        }
+        co_return corpsRecu;
+    }
+    if (entetes.contains("content-length")) {
+        bool ok = false;
+        const qint64 longueur = entetes.value("content-length").toLongLong(&ok);
+        if (!ok || longueur < 0) echouer(QStringLiteral("Réponse HTTP illisible."));
+        while (tampon.size() < longueur) co_await lireEncore(false);
+        co_return tampon.left(longueur);
+    }
+    // No length given: the body ends with the connection.
+    while (co_await lireEncore(true)) {
+    }
+    co_return tampon;
 }
 
 QCoro::Task<std::optional<QString>> ImprimantesReseau::imprimerPdf(ImprimanteReseau imprimante, QByteArray pdf, QString nomTravail)
@@ -344,7 +435,7 @@ QCoro::Task<bool> ImprimantesReseau::_ouvert(QString adresse, quint16 port)
         }
     } fermeture{prise};
     prise->setProxy(QNetworkProxy::NoProxy);
-    co_return co_await qCoro(prise).connectToHost(hote, port, QIODevice::ReadWrite, std::chrono::milliseconds(700));
+    co_return co_await connecter(prise, hote, port, std::chrono::milliseconds(700));
 }
 
 QCoro::Task<std::optional<ImprimanteReseau>> ImprimantesReseau::interroger(QString adresse)
@@ -435,3 +526,5 @@ QCoro::Task<QList<ImprimanteReseau>> ImprimantesReseau::rechercher(std::function
     co_return r;
 }
 }
+
+#include "imprimantes_reseau.moc"

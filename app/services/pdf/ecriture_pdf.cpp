@@ -73,8 +73,10 @@ QFont EcriturePdf::police(double taillePt, bool gras) const
     // A point size at the writer's resolution, divided by the painter's scale.
     f.setPointSizeF(std::max(0.1, taillePt) / echelle);
     f.setBold(gras);
-    f.setKerning(true);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: "fi" would be extracted as the single character U+FB01, and a search for
+    // "confier" in the PDF's text would miss it. Latin text needs no shaping.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
