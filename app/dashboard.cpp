@@ -1,10 +1,17 @@
 #include "dashboard.h"
 #include "components/logo.h"
+#include "navigateur.h"
+#include "succursales_screen.h"
+#include "succursales_status_screen.h"
 #include "services/auto_sync_service.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
+#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zolt {
@@ -19,7 +26,36 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent)
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.6);
     titre->setFont(f);
-    l->addWidget(titre);
+    auto* barre = new QHBoxLayout;
+    barre->addWidget(titre, 1);
+    // The administrator's live view of every branch.
+    auto* statut = new QToolButton(this);
+    statut->setObjectName(QStringLiteral("statutSuccursales"));
+    statut->setText(QStringLiteral("☁"));
+    statut->setAccessibleName(QStringLiteral("Statut des Succursales"));
+    statut->setToolTip(QStringLiteral("Statut des Succursales"));
+    QString role;
+    try {
+        role = prefs().texte(QStringLiteral("role"));
+    } catch (...) {
+    }
+    statut->setVisible(role == QLatin1String("Admin"));
+    connect(statut, &QToolButton::clicked, this, [this] { SuccursalesStatusModal::ouvrir(this); });
+    barre->addWidget(statut);
+    auto* menuBtn = new QToolButton(this);
+    menuBtn->setObjectName(QStringLiteral("menuDashboard"));
+    menuBtn->setText(QStringLiteral("☰"));
+    menuBtn->setAccessibleName(QStringLiteral("Menu"));
+    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuBtn);
+    auto* succursales = menu->addAction(QStringLiteral("Succursales"));
+    succursales->setObjectName(QStringLiteral("succursales"));
+    connect(succursales, &QAction::triggered, this, [this] {
+        if (auto* nav = navigateurDe(this)) nav->replace(new SuccursalPage);
+    });
+    menuBtn->setMenu(menu);
+    barre->addWidget(menuBtn);
+    l->addLayout(barre);
     const auto& p = PreferencesService::instance();
     Q_UNUSED(p);
     auto* succursale = new QLabel(this);
@@ -56,10 +92,36 @@ QString Dashboard::accueilPour(const QString& role, const QString& secteur, cons
     return {};
 }
 
+namespace {
+QHash<QString, Dashboard::FabriqueAccueil>& accueils()
+{
+    static QHash<QString, Dashboard::FabriqueAccueil> a;
+    return a;
+}
+}
+
+void Dashboard::enregistrerAccueil(const QString& nom, FabriqueAccueil fabrique)
+{
+    if (fabrique)
+        accueils().insert(nom, std::move(fabrique));
+    else
+        accueils().remove(nom);
+}
+
 void Dashboard::router()
 {
-    // The sector homes come with their own screens; until a sector's home exists the shop
-    // dashboard serves it, and the synchronisation is kicked as at every home's start.
+    // Role first, then sector; a sector whose home is not built yet stays on this dashboard.
+    // The synchronisation is kicked as at every home's start.
     AutoSyncService::instance().kick();
+    try {
+        auto& p = prefs();
+        _accueil = accueilPour(p.texte(QStringLiteral("role")), p.texte(QStringLiteral("secteur")),
+                               p.texte(QStringLiteral("hotel_ancienne_config")));
+    } catch (...) {
+        _accueil.clear();
+    }
+    const auto fabrique = accueils().value(_accueil);
+    if (_accueil.isEmpty() || !fabrique) return;
+    if (auto* nav = navigateurDe(this); nav && nav->courant() == this) nav->replace(fabrique());
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
 namespace zolt {
 
@@ -11,7 +12,14 @@ public:
     explicit Dashboard(QWidget* parent = nullptr);
     // The home a role and sector lead to: empty for the shop dashboard itself.
     static QString accueilPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig);
+    // The home the first frame routed to, by the stored role and sector (empty: this dashboard).
+    QString accueil() const { return _accueil; }
+    // A sector home registers how to make its screen; the routing then replaces the dashboard
+    // with it. An empty maker removes the entry.
+    using FabriqueAccueil = std::function<QWidget*()>;
+    static void enregistrerAccueil(const QString& nom, FabriqueAccueil fabrique);
 private:
     void router();
+    QString _accueil;
 };
 }
