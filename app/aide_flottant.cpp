@@ -96,7 +96,7 @@ private:
 bool ouvrirLien(const QUrl& url)
 {
     const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::liens), QStringLiteral("ouvrir"),
-                                                      QCborMap{{QStringLiteral("url"), url.toString()}});
+                                                      QCborMap{{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
     return r.ok;
 }
 
@@ -378,7 +378,7 @@ QWidget* pageOutils(FeuilleBas* feuille, QWidget* ecran)
 }
 }
 
-QCoro::Task<> showAideSheet(QWidget* ecran, bool sombre, std::function<void()> basculerTheme)
+QCoro::Task<> showAideSheet(QWidget* ecran, bool sombre, const std::function<void()>& basculerTheme)
 {
     if (!ecran) co_return;
     auto* feuille = new FeuilleBas(ecran, 0.86, QStringLiteral("FeuilleAide"));

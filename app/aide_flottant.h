@@ -23,8 +23,9 @@ private:
     std::function<void()> _basculer;
 };
 
-// Shows the "Aide & à propos" sheet; completes when it closes.
-QCoro::Task<> showAideSheet(QWidget* ecran, bool sombre, std::function<void()> basculerTheme);
+// Shows the "Aide & à propos" sheet; completes when it closes. The theme switch is copied into
+// the sheet at once, so the caller need not keep it.
+QCoro::Task<> showAideSheet(QWidget* ecran, bool sombre, const std::function<void()>& basculerTheme);
 
 // The screens that the sheet's tools and parents' tab open, registered by the areas that own
 // them (the PDF editor, the printer services, the parents' space).

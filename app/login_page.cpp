@@ -246,20 +246,19 @@ QCoro::Task<> PageConnexion::_playClickSound() { co_await jouerSon(QPointer<QWid
 
 QCoro::Task<> PageConnexion::_insertOrUpdateUser(QVariantMap fiche, QString mdp) { co_await ConnexionService::insertOrUpdateUser(fiche, mdp); }
 
+void PageConnexion::chargementDe(QWidget* ecran, bool actif)
+{
+    if (auto* p = qobject_cast<PageConnexion*>(ecran)) p->setChargement(actif);
+}
+
 QCoro::Task<> PageConnexion::synchroniserCategories()
 {
-    QPointer<PageConnexion> garde(this);
-    co_await AmorcageReferences::synchroniserCategories(QPointer<QWidget>(this), [garde](bool v) {
-        if (garde) garde->setChargement(v);
-    });
+    co_await AmorcageReferences::synchroniserCategories(this, &PageConnexion::chargementDe);
 }
 
 QCoro::Task<> PageConnexion::synchroniserCategoriesLibelles()
 {
-    QPointer<PageConnexion> garde(this);
-    co_await AmorcageReferences::synchroniserCategoriesLibelles(QPointer<QWidget>(this), [garde](bool v) {
-        if (garde) garde->setChargement(v);
-    });
+    co_await AmorcageReferences::synchroniserCategoriesLibelles(this, &PageConnexion::chargementDe);
 }
 
 void PageConnexion::echangeEchoue(const QString& email, const QString& mdp, const ErreurConnexion& e)

@@ -38,6 +38,7 @@ protected:
     PageConnexion(Disposition d, QWidget* parent);
     virtual void ouvrirInscription() = 0;
     void setChargement(bool actif);
+    static void chargementDe(QWidget* ecran, bool actif);
 
 private:
     void construire();

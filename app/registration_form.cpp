@@ -323,7 +323,7 @@ QCoro::Task<> FormulaireInscription::_insertOrUpdateUser(QVariantMap fiche, QStr
 
 QCoro::Task<> FormulaireInscription::synchroniserCategories()
 {
-    co_await AmorcageReferences::synchroniserCategories(QPointer<QWidget>(this), {}, AmorcageReferences::Variante::Inscription);
+    co_await AmorcageReferences::synchroniserCategories(this, nullptr, AmorcageReferences::Variante::Inscription);
 }
 
 void FormulaireInscription::echec(const QString& erreur)
@@ -443,7 +443,7 @@ QCoro::Task<> FormulaireInscription::enregistrer(QJsonObject reponse, QString md
     if (d == Disposition::Portrait) fiche.insert(QStringLiteral("zolt"), QStringLiteral("oui"));
     co_await ConnexionService::insertOrUpdateUser(fiche, mdp);
     co_await jouerSon(QPointer<QWidget>(garde.data()), QStringLiteral("audio/intro.mp3"));
-    AmorcageReferences::synchroniserCategories(QPointer<QWidget>(garde.data()), {}, AmorcageReferences::Variante::Inscription);
+    AmorcageReferences::synchroniserCategories(garde.data(), nullptr, AmorcageReferences::Variante::Inscription);
     QWidget* ou = garde ? static_cast<QWidget*>(garde.data()) : static_cast<QWidget*>(PushService::navigateur());
     BarreMessage::afficher(ou, QStringLiteral("Connexion réussie"), BarreMessage::vert(), 3500);
     if (ecranToujoursAffiche(garde))

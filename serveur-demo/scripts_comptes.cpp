@@ -199,7 +199,7 @@ Reponse signup(const Requete& r, ServeurDemo& s)
 {
     auto& db = base(s);
     for (const char* requis : {"nom", "entreprise", "email", "mdp", "devise", "secteur", "telephone"})
-        if (r.champ(QLatin1String(requis)).trimmed().isEmpty())
+        if (r.champ(QLatin1String(requis)).isEmpty())
             return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Informations incomplètes : ") + QLatin1String(requis)}});
     if (compteParEmail(db, r.champ("email")))
         return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Un compte existe déjà avec cette adresse email.")}});

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace zolt {
 
@@ -11,8 +12,12 @@ QColor BarreMessage::rouge() { return QColor(0xc6, 0x28, 0x28); }
 QColor BarreMessage::orange() { return QColor(0xef, 0x6c, 0x00); }
 QColor BarreMessage::neutre() { return QColor(0x32, 0x32, 0x32); }
 
+namespace {
+quint64 prochainRang = 0;
+}
+
 BarreMessage::BarreMessage(QWidget* fenetre, const QString& texte, const QColor& fond)
-    : QLabel(texte, fenetre), _fond(fond)
+    : QLabel(texte, fenetre), _fond(fond), _rang(++prochainRang)
 {
     setObjectName(QStringLiteral("BarreMessage"));
     setAccessibleName(texte);
@@ -50,6 +55,7 @@ QList<BarreMessage*> BarreMessage::visibles(const QWidget* dansFenetre)
     if (!dansFenetre) return r;
     for (auto* b : dansFenetre->window()->findChildren<BarreMessage*>(QString(), Qt::FindDirectChildrenOnly))
         if (b->isVisible()) r.append(b);
+    std::sort(r.begin(), r.end(), [](const BarreMessage* a, const BarreMessage* b) { return a->_rang < b->_rang; });
     return r;
 }
 

@@ -31,5 +31,6 @@ private:
     BarreMessage(QWidget* fenetre, const QString& texte, const QColor& fond);
     static void placer(QWidget* fenetre);
     QColor _fond;
+    quint64 _rang;   // order of appearance (raising a bar changes the order of the children)
 };
 }

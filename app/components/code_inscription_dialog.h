@@ -36,13 +36,14 @@ public:
     QCoro::Task<> _verifier();
     QCoro::Task<> _renvoyer();
     QCoro::Task<> _coller();
+    // Starts a countdown of that many seconds before a new code may be asked for.
+    void _lancerMinuteur(int secondes);
 
 public slots:
     // Escape does not close the dialog while a call runs, like "Annuler".
     void reject() override;
 
 private:
-    void _lancerMinuteur(int secondes);
     void actualiser();
     void erreur(const QString& texte);
     QCoro::Task<std::optional<QJsonObject>> _appeler(QList<QPair<QString, QString>> champs);

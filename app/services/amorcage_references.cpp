@@ -23,9 +23,9 @@ void toast(const QPointer<QWidget>& ecran, const QString& texte)
     BarreMessage::afficher(ou, texte, BarreMessage::neutre(), 2000);
 }
 
-void charger(const AmorcageReferences::Chargement& c, bool v)
+void charger(AmorcageReferences::Chargement c, const QPointer<QWidget>& ecran, bool v)
 {
-    if (c) c(v);
+    if (c && ecran) c(ecran, v);
 }
 
 QString erreurReponse(const ReponseApi& r)
@@ -38,14 +38,15 @@ QString erreurReponse(const ReponseApi& r)
 }
 }
 
-QCoro::Task<> AmorcageReferences::synchroniserCategories(QPointer<QWidget> ecran, Chargement chargement, Variante variante)
+QCoro::Task<> AmorcageReferences::synchroniserCategories(QWidget* ecranAppelant, Chargement chargement, Variante variante)
 {
-    charger(chargement, true);
+    const QPointer<QWidget> ecran(ecranAppelant);
+    charger(chargement, ecran, true);
     try {
         const QString idm = prefs().texte(QStringLiteral("idm"));
         if (idm.isEmpty()) {
             toast(ecran, QStringLiteral("Erreur : ID utilisateur manquant !"));
-            charger(chargement, false);
+            charger(chargement, ecran, false);
             co_return;
         }
         co_await bdd().init();
@@ -90,18 +91,19 @@ QCoro::Task<> AmorcageReferences::synchroniserCategories(QPointer<QWidget> ecran
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what()));
     }
-    charger(chargement, false);
+    charger(chargement, ecran, false);
 }
 
-QCoro::Task<> AmorcageReferences::synchroniserCategoriesLibelles(QPointer<QWidget> ecran, Chargement chargement)
+QCoro::Task<> AmorcageReferences::synchroniserCategoriesLibelles(QWidget* ecranAppelant, Chargement chargement)
 {
-    charger(chargement, true);
+    const QPointer<QWidget> ecran(ecranAppelant);
+    charger(chargement, ecran, true);
     try {
         const QString idm = prefs().texte(QStringLiteral("idm"));
         const QString idsuc = prefs().texte(QStringLiteral("idsuc"));
         if (idm.isEmpty()) {
             toast(ecran, QStringLiteral("Erreur : ID utilisateur manquant !"));
-            charger(chargement, false);
+            charger(chargement, ecran, false);
             co_return;
         }
         co_await bdd().init();
@@ -135,6 +137,6 @@ QCoro::Task<> AmorcageReferences::synchroniserCategoriesLibelles(QPointer<QWidge
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what()));
     }
-    charger(chargement, false);
+    charger(chargement, ecran, false);
 }
 }

@@ -1,7 +1,5 @@
 #pragma once
-#include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -12,10 +10,12 @@ namespace zolt {
 // regardless. Never fails outward.
 class AmorcageReferences {
 public:
-    using Chargement = std::function<void(bool)>;
+    // Turns the calling screen's loading flag on or off (called only while the screen exists).
+    // A plain function: callables with state do not survive being handed to a coroutine here.
+    using Chargement = void (*)(QWidget* ecran, bool actif);
     enum class Variante { Connexion, Inscription };
 
-    static QCoro::Task<> synchroniserCategories(QPointer<QWidget> ecran, Chargement chargement, Variante v = Variante::Connexion);
-    static QCoro::Task<> synchroniserCategoriesLibelles(QPointer<QWidget> ecran, Chargement chargement);
+    static QCoro::Task<> synchroniserCategories(QWidget* ecran, Chargement chargement = nullptr, Variante v = Variante::Connexion);
+    static QCoro::Task<> synchroniserCategoriesLibelles(QWidget* ecran, Chargement chargement = nullptr);
 };
 }

@@ -123,8 +123,11 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     connect(btnAccueil, &QToolButton::clicked, this, &CustomWebView::_goHome);
     connect(actualiserBtn, &QPushButton::clicked, this, &CustomWebView::actualiser);
     connect(_vue->page(), &QWebEnginePage::loadingChanged, this, &CustomWebView::surChargement);
-    connect(_vue, &QWebEngineView::loadProgress, this, [this](int v) { majProgression(v / 100.0); });
+    connect(_vue, &QWebEngineView::loadProgress, this, [this](int v) {
+        if (!_enDestruction) majProgression(v / 100.0);
+    });
     connect(_vue, &QWebEngineView::titleChanged, this, [this](const QString& t) {
+        if (_enDestruction) return;
         _titre = t.trimmed();
         majTitre();
     });
@@ -147,6 +150,14 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     majProgression(0);
     majTitre();
     _vue->load(QUrl::fromUserInput(adresse));
+}
+
+CustomWebView::~CustomWebView()
+{
+    // The page answers its pending title requests while it goes: it must go while this screen
+    // is still whole, and those late answers change nothing.
+    _enDestruction = true;
+    delete _vue;
 }
 
 QString CustomWebView::_displayTitle(const QString& titrePage)
@@ -190,6 +201,7 @@ std::optional<CustomWebView::PageErreur> CustomWebView::erreurHttp(int statut)
 
 void CustomWebView::surChargement(const QWebEngineLoadingInfo& info)
 {
+    if (_enDestruction) return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         _erreur = false;
@@ -201,7 +213,7 @@ void CustomWebView::surChargement(const QWebEngineLoadingInfo& info)
         // The title is asked from the page; progress and title apply once it answers.
         QPointer<CustomWebView> garde(this);
         _vue->page()->runJavaScript(QStringLiteral("document.title"), [garde](const QVariant& v) {
-            if (!garde) return;
+            if (!garde || garde->_enDestruction) return;
             garde->majProgression(1);
             const QString t = v.toString().trimmed();
             if (!t.isEmpty()) {

@@ -18,6 +18,7 @@ class CustomWebView : public QWidget {
     Q_OBJECT
 public:
     explicit CustomWebView(const QString& adresse, QWidget* parent = nullptr);
+    ~CustomWebView() override;
 
     // The title shown in the top bar for a page title.
     static QString _displayTitle(const QString& titrePage);
@@ -57,6 +58,7 @@ private:
     QLabel* _messageErreur;
     double _progression = 0;
     bool _erreur = false;
+    bool _enDestruction = false;
     QString _titre;
 };
 }

@@ -14,7 +14,11 @@
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <unistd.h>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zolt::test {
 
@@ -68,7 +72,11 @@ inline void saisir(QWidget* dans, const QString& nom, const QString& texte)
     auto* e = trouver<QLineEdit>(dans, nom);
     ASSERT_NE(e, nullptr) << nom.toStdString();
     e->clear();
-    QTest::keyClicks(e, texte);
+    bool ascii = true;
+    for (const QChar c : texte) ascii = ascii && c.unicode() < 128;
+    // The test keyboard only knows ASCII keys.
+    if (ascii) QTest::keyClicks(e, texte);
+    else e->setText(texte);
 }
 
 inline void cliquer(QWidget* dans, const QString& nom)
