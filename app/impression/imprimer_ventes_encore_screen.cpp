@@ -161,9 +161,13 @@ QCoro::Task<> ImprimerVentesEncoreScreen::imprimer(bool ticket)
 {
     QPointer<ImprimerVentesEncoreScreen> moi = this;
     const QByteArray pdf = ticket ? ticketPdf() : facturePdf();
+    // Arguments built beforehand: g++ 12 destroys a braced temporary inside a co_await twice.
+    OptionsImpression options;
+    options.name = QStringLiteral("Facture ") + _numero;
+    const ConstructeurPdf constructeur = constructeurFixe(pdf);
+    const UsageImpression usage = ticket ? UsageImpression::recu : UsageImpression::document;
     try {
-        co_await ImpressionRoutee::layoutPdf(constructeurFixe(pdf), ticket ? UsageImpression::recu : UsageImpression::document,
-                                             {FormatPdf::a4(), QStringLiteral("Facture ") + _numero, std::nullopt});
+        co_await ImpressionRoutee::layoutPdf(constructeur, usage, options);
     } catch (const std::exception& e) {
         if (moi) BandeauMessage::afficher(this, QStringLiteral("Erreur impression : ") + QString::fromUtf8(e.what()), couleurs::rouge700);
     }

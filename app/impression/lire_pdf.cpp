@@ -295,8 +295,9 @@ QCoro::Task<> LirePDF::imprimer()
         if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("Fichier introuvable");
         co_return f.readAll();
     };
+    const OptionsImpression options;   // A4, "Document"
     try {
-        co_await ImpressionRoutee::layoutPdf(lire, UsageImpression::document);
+        co_await ImpressionRoutee::layoutPdf(lire, UsageImpression::document, options);
     } catch (const std::exception& e) {
         if (moi) toast(QStringLiteral("Erreur d'impression : ") + QString::fromUtf8(e.what()));
     }

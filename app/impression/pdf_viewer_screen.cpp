@@ -273,8 +273,9 @@ QCoro::Task<> PDFViewerScreen::imprimer()
     try {
         QFile f(_chemin);
         if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("Fichier introuvable");
-        const QByteArray pdf = f.readAll();
-        co_await ImpressionRoutee::layoutPdf(constructeurFixe(pdf), UsageImpression::document);
+        const ConstructeurPdf constructeur = constructeurFixe(f.readAll());
+        const OptionsImpression options;   // A4, "Document"
+        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document, options);
     } catch (const std::exception& e) {
         if (moi) toast(QStringLiteral("Erreur lors de l'impression : ") + QString::fromUtf8(e.what()));
     }

@@ -9,7 +9,11 @@
 #include "services/impression/largeur_ticket.h"
 #include "services/impression/ticket_en_attente.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include "services/pdf/rendu_pdf.h"
 
 using namespace zolt;
 using namespace zolt::test;
@@ -209,4 +213,56 @@ TEST_F(ImpressionRouteeTest, TheReceiptToProtectIsTakenFromTheSalesPreferences)
     EXPECT_EQ(t->numero, "F-0099");
     EXPECT_EQ(t->client, "");
     EXPECT_EQ(t->date, "2026-03-05 09:04");
+}
+
+TEST_F(ImpressionRouteeTest, WithoutAChosenPrinterTheSystemDialogLaysThePdfOutForItsPageAndPrintsIt)
+{
+    // The real dialog of Qt PrintSupport; offscreen it offers "Print to File (PDF)", which
+    // lets the test read what was printed.
+    auto dialogueSysteme = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) return d;
+        return static_cast<QPrintDialog*>(nullptr);
+    };
+    for (const bool accepter : {false, true}) {
+        SCOPED_TRACE(accepter);
+        Constructeur b;
+        OptionsImpression o;
+        o.format = FormatPdf::a5();
+        o.name = "Bon de sortie";
+        std::optional<bool> resultat;
+        executerEnBoucle([](ConstructeurPdf b, OptionsImpression o, std::optional<bool>& r) -> QCoro::Task<> {
+            r = co_await ImpressionRoutee::layoutPdf(b, UsageImpression::document, o);
+        }(b.fonction(), o, resultat), [](std::exception_ptr) {});
+        ASSERT_TRUE(attendreQue([&] { return dialogueSysteme() != nullptr; }));
+        QPrintDialog* d = dialogueSysteme();
+        EXPECT_EQ(d->windowTitle(), "Bon de sortie");
+        const QString sortie = dossier() + "/imprime.pdf";
+        d->findChild<QLineEdit*>("filename")->setText(sortie);
+        if (accepter) d->accept();
+        else d->reject();
+        ASSERT_TRUE(attendreQue([&] { return resultat.has_value(); }, 20000));
+        EXPECT_EQ(*resultat, accepter);
+        if (!accepter) {
+            EXPECT_TRUE(b.formats->isEmpty());   // nothing laid out for a cancelled dialog
+            continue;
+        }
+        // Laid out once, for the page the dialog settled on (A5, as proposed).
+        ASSERT_EQ(b.formats->size(), 1);
+        EXPECT_NEAR(b.formats->first().largeur, 419.53, 1);
+        EXPECT_NEAR(b.formats->first().hauteur, 595.28, 1);
+        QFile f(sortie);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray imprime = f.readAll();
+        EXPECT_EQ(pagesPdf(imprime), 1);
+        EXPECT_NEAR(taillePagePdf(imprime).width(), 419.53, 1);
+        // The page is printed as drawn: the title's dark pixels are there.
+        RenduPdf r;
+        ASSERT_TRUE(r.ouvrirOctets(imprime));
+        const QImage page = r.rendre(0, 1);
+        int sombres = 0;
+        for (int y = 0; y < page.height() / 4; ++y)
+            for (int x = 0; x < page.width(); ++x) sombres += qGray(page.pixel(x, y)) < 100;
+        EXPECT_GT(sombres, 50);
+    }
 }
