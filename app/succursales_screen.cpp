@@ -100,7 +100,8 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent), _etat(new Succu
     _fermerRecherche->hide();
     connect(_fermerRecherche, &QToolButton::clicked, this, [this] { _toggleSearch(); });
     barre->addWidget(_fermerRecherche);
-    barre->addWidget(new Logo(28, this));
+    _logo = new Logo(28, this);
+    barre->addWidget(_logo);
     _menu = boutonOutil(this, QStringLiteral("menuSuccursales"), QStringLiteral("Menu"), QStringLiteral("⋮"));
     _menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(_menu);
@@ -182,6 +183,7 @@ void SuccursalPage::_toggleSearch()
     _recherche->setVisible(_modeRecherche);
     _boutonRecherche->setVisible(!_modeRecherche);
     _menu->setVisible(!_modeRecherche);
+    _logo->setVisible(!_modeRecherche);
     _fermerRecherche->setVisible(_modeRecherche);
     if (_modeRecherche) _recherche->setFocus();
 }

@@ -60,6 +60,7 @@ private:
     QToolButton* _boutonRecherche;
     QToolButton* _fermerRecherche;
     QToolButton* _menu;
+    QWidget* _logo;
     QStackedWidget* _corps;
     QWidget* _liste;
     QVBoxLayout* _listeLayout;

@@ -97,6 +97,10 @@ TEST_F(Succursales, EnLigneAjoutRechercheModificationEtBascule)
 
     // Search by sector, in lower case; leaving search shows every branch again.
     cliquer(p, "rechercher");
+    // In search mode the bar holds the field and its close button only.
+    EXPECT_TRUE(trouver<QLineEdit>(p, "champRecherche")->isVisible());
+    EXPECT_FALSE(trouver<QWidget>(p, "menuSuccursales")->isVisible());
+    EXPECT_FALSE(trouver<QWidget>(p, "titre")->isVisible());
     saisir(p, "champRecherche", "hot");
     EXPECT_EQ(p->etat().filtrees.size(), 1);
     EXPECT_NE(carte(p, depot), nullptr);

@@ -374,6 +374,26 @@ TEST_F(Utilisateurs, ExportSansMotDePasseEnClair)
     EXPECT_TRUE(MotDePasse::verifier("n", ligneServeur("neuf@x.cd").value("mdp").toString()));
 }
 
+TEST_F(Utilisateurs, ModificationLocaleGardeLEmailStockeEtLaSuccursale)
+{
+    auto* e = ouvrirEcran();
+    bdd().insert("login", {{"nom", "Kalala"}, {"email", "kalala@x.cd"}, {"idm", idm}, {"idsuc", "88"}, {"role", "User"}});
+    e->etat()._fetchUsers();
+    ASSERT_TRUE(attendreQue([&] { return carte(e, "kalala@x.cd") != nullptr; }));
+    UserForm* form = modifier(e, "kalala@x.cd");
+    ASSERT_NE(form, nullptr);
+    saisir(form, "email", "nouveau@x.cd");
+    enregistrer(e, form);
+    const QVariantMap l = ligneLogin("kalala@x.cd");
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_TRUE(ligneLogin("nouveau@x.cd").isEmpty());
+    // The user keeps the branch stored for it, not the administrator's.
+    EXPECT_EQ(l.value("idsuc").toString(), "88");
+    const QJsonArray envoi = dernierEnvoi();
+    ASSERT_EQ(envoi.size(), 1);
+    EXPECT_EQ(envoi[0].toObject().value("email").toString(), "kalala@x.cd");
+}
+
 TEST_F(Utilisateurs, SuppressionConfirmeeEtAdministrateurProtege)
 {
     bdd().insert("login", {{"nom", "Chef"}, {"email", "chef@x.cd"}, {"idm", idm}, {"role", "Admin"}});
