@@ -151,14 +151,14 @@ TEST_F(TicketEnAttenteTest, TheQuestionIsAskedOncePerRunAndItsAnswersDoWhatTheyS
     }
 }
 
-// Run by the next test in a child process: prints a protected receipt and dies while the
-// print dialog is up, as when the program is killed during a print.
+// Run only by the next test, in a child process (hence disabled): prints a protected receipt and
+// dies while the print dialog is up, as when the program is killed during a print.
 class EnfantPlantage : public ZoltTest {};
 
-TEST_F(EnfantPlantage, ImpressionInterrompue)
+TEST_F(EnfantPlantage, DISABLED_ImpressionInterrompue)
 {
     const QByteArray dossier = qgetenv("ZOLT_TEST_DOSSIER_PLANTAGE");
-    if (dossier.isEmpty()) GTEST_SKIP() << "lancé par CrashDuringPrintingOffersThePendingTicketOnce";
+    if (dossier.isEmpty()) GTEST_SKIP() << "lancé par ACrashDuringPrintingOffersThePendingTicketOnceAtTheNextStart";
     qputenv("XDG_CONFIG_HOME", dossier);
     PreferencesService::instance().reinitialiser();
     PreferencesService::instance().init().setString("idm", "M42");
@@ -181,7 +181,8 @@ TEST_F(TicketEnAttenteTest, ACrashDuringPrintingOffersThePendingTicketOnceAtTheN
     env.insert("ZOLT_TEST_DOSSIER_PLANTAGE", dossier() + "/config");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     enfant.setProcessEnvironment(env);
-    enfant.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=EnfantPlantage.ImpressionInterrompue"});
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=EnfantPlantage.DISABLED_ImpressionInterrompue"});
     ASSERT_TRUE(enfant.waitForFinished(60000));
     ASSERT_EQ(enfant.exitStatus(), QProcess::CrashExit) << enfant.readAll().toStdString();
 

@@ -6,6 +6,8 @@
 
 namespace zolt {
 
+// Build it as a named variable before awaiting layoutPdf: g++ 12 destroys the temporaries of a
+// braced list written inside a co_await expression twice.
 struct OptionsImpression {
     FormatPdf format = FormatPdf::a4();
     QString name = QStringLiteral("Document");
