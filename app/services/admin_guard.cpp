@@ -147,7 +147,12 @@ QCoro::Task<bool> AdminGuard::enregistrer(bool exiger, QString mdp)
     p.setString(QString::fromLatin1(cleExiger), exiger ? QStringLiteral("oui") : QStringLiteral("non"));
     co_await Secrets::ecrire(QString::fromLatin1(secret::mdpAdmin), mdp.trimmed());
     const QString mdpUtilisateur = (co_await Secrets::lire(QString::fromLatin1(secret::motDePasse))).value_or(QString());
-    const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("set")}, {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))}, {QStringLiteral("email"), p.texte(QStringLiteral("email"))}, {QStringLiteral("password"), mdpUtilisateur}, {QStringLiteral("exiger"), exiger ? QStringLiteral("oui") : QStringLiteral("non")}, {QStringLiteral("mdpadmin"), mdp.trimmed()}};
+    const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("set")},
+                                     {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                                     {QStringLiteral("email"), p.texte(QStringLiteral("email"))},
+                                     {QStringLiteral("password"), mdpUtilisateur},
+                                     {QStringLiteral("exiger"), exiger ? QStringLiteral("oui") : QStringLiteral("non")},
+                                     {QStringLiteral("mdpadmin"), mdp.trimmed()}};
     const ReponseApi r = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_securite_admin.php"), champs, std::chrono::seconds(15));
     co_return r.succes();
 }

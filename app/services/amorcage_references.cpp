@@ -36,6 +36,40 @@ QString erreurReponse(const ReponseApi& r)
     ApiHttp::lireJson(r.corps, ignore, &e);
     return e;
 }
+
+// One category of the server: updated when the merchant has it by that name, else added.
+// Values go in as the JSON gives them.
+void ecrireCategorie(const QJsonObject& o, AmorcageReferences::Variante variante)
+{
+    const QVariant nom = o.value("categorie").toVariant();
+    const QVariant idm = o.value("idm").toVariant();
+    const bool existe = !bdd().rawQuery("SELECT 1 FROM categories WHERE categorie = ? AND idm = ? LIMIT 1", {nom, idm}).isEmpty();
+    const QString ou = QStringLiteral("categorie = ? AND idm = ?");
+    if (variante == AmorcageReferences::Variante::Connexion) {
+        const QVariant iu = o.value("iu").toVariant();
+        const QVariant status = o.value("status").toVariant();
+        if (existe) bdd().update("categories", {{"id_enligne", iu}, {"status", status}}, ou, {nom, idm});
+        else bdd().insert("categories", {{"categorie", nom}, {"id_enligne", iu}, {"idm", idm}, {"status", status}}, Conflit::Remplacer);
+        return;
+    }
+    // The registration keeps the server's number and leaves the status alone.
+    const QString idServeur = texteValeur(o.value("id"));
+    if (existe) bdd().update("categories", {{"id_enligne", idServeur}}, ou, {nom, idm});
+    else bdd().insert("categories", {{"categorie", nom}, {"id_enligne", idServeur}, {"idm", idm}}, Conflit::Remplacer);
+}
+
+// One cash-desk label: only added when the merchant's branch lacks it.
+void ecrireLibelle(const QJsonObject& o)
+{
+    const QVariant libelle = o.value("libelle").toVariant();
+    const QVariant idm = o.value("idm").toVariant();
+    const QVariant idSuc = o.value("id_suc").toVariant();
+    if (!bdd().rawQuery("SELECT 1 FROM libelle_caisse WHERE libelle = ? AND idm = ? AND id_suc = ? LIMIT 1", {libelle, idm, idSuc}).isEmpty())
+        return;
+    bdd().insert("libelle_caisse",
+                 {{"libelle", libelle}, {"idm", idm}, {"id_suc", idSuc}, {"status", o.value("status").toVariant()}, {"iu", o.value("iu").toVariant()}},
+                 Conflit::Remplacer);
+}
 }
 
 QCoro::Task<> AmorcageReferences::synchroniserCategories(QWidget* ecranAppelant, Chargement chargement, Variante variante)
@@ -58,31 +92,7 @@ QCoro::Task<> AmorcageReferences::synchroniserCategories(QWidget* ecranAppelant,
             if (!r.jsonValide) throw std::runtime_error(erreurReponse(r).toStdString());
             const QJsonValue liste = r.json.value(QStringLiteral("categories"));
             if (r.status() == QLatin1String("success") && liste.isArray()) {
-                for (const QJsonValue& element : liste.toArray()) {
-                    const QJsonObject o = element.toObject();
-                    const QVariant nom = o.value(QStringLiteral("categorie")).toVariant();
-                    const QVariant idmItem = o.value(QStringLiteral("idm")).toVariant();
-                    const bool existe = !bdd().rawQuery(QStringLiteral("SELECT 1 FROM categories WHERE categorie = ? AND idm = ? LIMIT 1"),
-                                                        {nom, idmItem}).isEmpty();
-                    if (variante == Variante::Connexion) {
-                        const QVariant iu = o.value(QStringLiteral("iu")).toVariant();
-                        const QVariant status = o.value(QStringLiteral("status")).toVariant();
-                        if (existe)
-                            bdd().update(QStringLiteral("categories"), {{QStringLiteral("id_enligne"), iu}, {QStringLiteral("status"), status}},
-                                         QStringLiteral("categorie = ? AND idm = ?"), {nom, idmItem});
-                        else
-                            bdd().insert(QStringLiteral("categories"), {{QStringLiteral("categorie"), nom}, {QStringLiteral("id_enligne"), iu}, {QStringLiteral("idm"), idmItem}, {QStringLiteral("status"), status}},
-                                         Conflit::Remplacer);
-                    } else {
-                        const QString idServeur = texteValeur(o.value(QStringLiteral("id")));
-                        if (existe)
-                            bdd().update(QStringLiteral("categories"), {{QStringLiteral("id_enligne"), idServeur}}, QStringLiteral("categorie = ? AND idm = ?"),
-                                         {nom, idmItem});
-                        else
-                            bdd().insert(QStringLiteral("categories"), {{QStringLiteral("categorie"), nom}, {QStringLiteral("id_enligne"), idServeur}, {QStringLiteral("idm"), idmItem}},
-                                         Conflit::Remplacer);
-                    }
-                }
+                for (const QJsonValue& element : liste.toArray()) ecrireCategorie(element.toObject(), variante);
                 snack(ecran, QStringLiteral("Synchronisation terminée avec succès !"));
             } else {
                 snack(ecran, QStringLiteral("Aucune donnée à synchroniser."));
@@ -115,20 +125,7 @@ QCoro::Task<> AmorcageReferences::synchroniserCategoriesLibelles(QWidget* ecranA
             if (!r.jsonValide) throw std::runtime_error(erreurReponse(r).toStdString());
             const QJsonValue liste = r.json.value(QStringLiteral("libelles"));
             if (r.status() == QLatin1String("success") && liste.isArray()) {
-                for (const QJsonValue& element : liste.toArray()) {
-                    const QJsonObject o = element.toObject();
-                    const QVariant libelle = o.value(QStringLiteral("libelle")).toVariant();
-                    const QVariant idmItem = o.value(QStringLiteral("idm")).toVariant();
-                    const QVariant idSuc = o.value(QStringLiteral("id_suc")).toVariant();
-                    const bool existe =
-                        !bdd().rawQuery(QStringLiteral("SELECT 1 FROM libelle_caisse WHERE libelle = ? AND idm = ? AND id_suc = ? LIMIT 1"),
-                                        {libelle, idmItem, idSuc}).isEmpty();
-                    if (existe) continue;
-                    bdd().insert(QStringLiteral("libelle_caisse"),
-                                 {{QStringLiteral("libelle"), libelle}, {QStringLiteral("idm"), idmItem}, {QStringLiteral("id_suc"), idSuc},
-                                  {QStringLiteral("status"), o.value(QStringLiteral("status")).toVariant()}, {QStringLiteral("iu"), o.value(QStringLiteral("iu")).toVariant()}},
-                                 Conflit::Remplacer);
-                }
+                for (const QJsonValue& element : liste.toArray()) ecrireLibelle(element.toObject());
                 snack(ecran, QStringLiteral("Synchronisation terminée avec succès !"));
             } else {
                 snack(ecran, QStringLiteral("Aucune donnée à synchroniser."));

@@ -40,7 +40,9 @@ QCoro::Task<> EmailVerificationService::check(QWidget* ecran)
     bool verifie = p.getBool(QStringLiteral("email_verifie")).value_or(false);
     if (n - p.getInt(QStringLiteral("email_status_ms")).value_or(0) > intervalleStatutMs) {
         p.setInt(QStringLiteral("email_status_ms"), n);
-        const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("status")}, {QStringLiteral("username"), email}, {QStringLiteral("idm"), idm}};
+        const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("status")},
+                                         {QStringLiteral("username"), email},
+                                         {QStringLiteral("idm"), idm}};
         const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(script), champs, std::chrono::seconds(15));
         if (r.succes()) {
             verifie = texteValeur(r.json.value(QStringLiteral("verifie"))) == QLatin1String("1");
@@ -182,7 +184,10 @@ QCoro::Task<> envoyerCode(QPointer<DialogueVerification> d, QPointer<QWidget> ec
     d->occupe = true;
     d->actualiser();
     auto& p = prefs();
-    const ChampsFormulaire champs2 = {{QStringLiteral("action"), QStringLiteral("envoyer_otp")}, {QStringLiteral("username"), p.texte(QStringLiteral("email"))}, {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))}, {QStringLiteral("email"), adresse}};
+    const ChampsFormulaire champs2 = {{QStringLiteral("action"), QStringLiteral("envoyer_otp")},
+                                      {QStringLiteral("username"), p.texte(QStringLiteral("email"))},
+                                      {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                                      {QStringLiteral("email"), adresse}};
     const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(EmailVerificationService::script), champs2, std::chrono::seconds(25));
     if (!d || !d->isVisible()) co_return;   // closed meanwhile: the result is dropped
     d->occupe = false;
@@ -211,7 +216,10 @@ QCoro::Task<> confirmerCode(QPointer<DialogueVerification> d, QPointer<QWidget> 
     d->occupe = true;
     d->actualiser();
     auto& p = prefs();
-    const ChampsFormulaire champs3 = {{QStringLiteral("action"), QStringLiteral("verifier_otp")}, {QStringLiteral("username"), p.texte(QStringLiteral("email"))}, {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))}, {QStringLiteral("code"), code}};
+    const ChampsFormulaire champs3 = {{QStringLiteral("action"), QStringLiteral("verifier_otp")},
+                                      {QStringLiteral("username"), p.texte(QStringLiteral("email"))},
+                                      {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                                      {QStringLiteral("code"), code}};
     const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(EmailVerificationService::script), champs3, std::chrono::seconds(25));
     if (!d || !d->isVisible()) co_return;   // closed meanwhile: the result is dropped
     d->occupe = false;

@@ -131,7 +131,13 @@ QCoro::Task<bool> LocationService::pushLocationToServer(bool capture)
         }
         if (lat.isEmpty() || lng.isEmpty()) co_return false;
         const QString dateMaj = Horloge::maintenant().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("update_location")}, {QStringLiteral("idm"), idm}, {QStringLiteral("email"), email}, {QStringLiteral("latitude"), lat}, {QStringLiteral("longitude"), lng}, {QStringLiteral("table"), QStringLiteral("utilisateurs")}, {QStringLiteral("date_maj"), dateMaj}};
+        const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("update_location")},
+                                         {QStringLiteral("idm"), idm},
+                                         {QStringLiteral("email"), email},
+                                         {QStringLiteral("latitude"), lat},
+                                         {QStringLiteral("longitude"), lng},
+                                         {QStringLiteral("table"), QStringLiteral("utilisateurs")},
+                                         {QStringLiteral("date_maj"), dateMaj}};
         const ReponseApi r = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_geolocation.php"), champs, std::chrono::seconds(18));
         if (!r.ok || r.statutHttp != 200 || !r.succes()) co_return false;
         const auto champ = [&r](const char* cle, const QString& repli) {

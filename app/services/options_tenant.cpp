@@ -34,7 +34,11 @@ QCoro::Task<bool> OptionsTenant::activerDime(bool on)
     QString email = p.texte(QStringLiteral("username"));
     if (email.isEmpty()) email = p.texte(QStringLiteral("email"));
     const QString mdp = (co_await Secrets::lire(QString::fromLatin1(secret::motDePasse))).value_or(QString());
-    const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("activer")}, {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))}, {QStringLiteral("email"), email}, {QStringLiteral("password"), mdp}, {QStringLiteral("dime"), on ? oui : non}};
+    const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("activer")},
+                                     {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                                     {QStringLiteral("email"), email},
+                                     {QStringLiteral("password"), mdp},
+                                     {QStringLiteral("dime"), on ? oui : non}};
     const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(script), champs, std::chrono::seconds(20));
     co_return r.succes();
 }
@@ -48,7 +52,10 @@ QCoro::Task<bool> OptionsTenant::lireAutorisation(QString idm)
 
 QCoro::Task<std::optional<QString>> OptionsTenant::autoriserDime(bool accorde, QString idm)
 {
-    const ChampsFormulaire champs2 = {{QStringLiteral("action"), QStringLiteral("autoriser")}, {QStringLiteral("idm"), idm}, {QStringLiteral("idm_admin"), ReglagesInstallation::idmOperateur()}, {QStringLiteral("dime"), accorde ? oui : non}};
+    const ChampsFormulaire champs2 = {{QStringLiteral("action"), QStringLiteral("autoriser")},
+                                      {QStringLiteral("idm"), idm},
+                                      {QStringLiteral("idm_admin"), ReglagesInstallation::idmOperateur()},
+                                      {QStringLiteral("dime"), accorde ? oui : non}};
     const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(script), champs2, std::chrono::seconds(25));
     if (!r.ok) co_return QStringLiteral("Serveur injoignable : ") + r.erreur;
     if (!r.jsonValide) {
