@@ -19,4 +19,6 @@ for _ in $(seq 1 50); do
 done
 
 export ZOLT_SERVEUR=${ZOLT_SERVEUR:-"http://127.0.0.1:$port"}
+# Printer search and printer connections stay on loopback unless told otherwise.
+export ZOLT_IMPRIMANTES_BOUCLAGE=${ZOLT_IMPRIMANTES_BOUCLAGE:-127.0.0.1}
 "$ZOLT_BUILD/host/zolt" "$@"
