@@ -9,7 +9,7 @@
 
 namespace zolt {
 namespace {
-QHash<QString, QString> memoire;   // used only while no credential store answers
+QHash<QString, QString> memoire;   // used only while no credential store answers; keyed by service and key
 bool indisponible = false;
 bool annonce = false;
 
@@ -46,6 +46,10 @@ QCoro::Task<> executer(J* job)
 }
 
 QString Secrets::service() { return QStringLiteral("zolt:") + Dossiers::configuration(); }
+
+namespace {
+QString cleMemoire(const QString& cle) { return Secrets::service() + QLatin1Char('\n') + cle; }
+}
 bool Secrets::enMemoireSeulement() { return indisponible; }
 
 void Secrets::reinitialiser()
@@ -57,7 +61,7 @@ void Secrets::reinitialiser()
 
 QCoro::Task<std::optional<QString>> Secrets::lire(QString cle)
 {
-    if (indisponible) co_return memoire.contains(cle) ? std::optional<QString>(memoire.value(cle)) : std::nullopt;
+    if (indisponible) co_return memoire.contains(cleMemoire(cle)) ? std::optional<QString>(memoire.value(cleMemoire(cle))) : std::nullopt;
     std::unique_ptr<QKeychain::ReadPasswordJob, Suppresseur> job(new QKeychain::ReadPasswordJob(service()));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -65,7 +69,7 @@ QCoro::Task<std::optional<QString>> Secrets::lire(QString cle)
     co_await executer(job.get());
     if (job->error() == QKeychain::NoError) co_return job->textData();
     if (erreurDeCoffre(job->error())) passerEnMemoire(job->errorString());
-    co_return memoire.contains(cle) ? std::optional<QString>(memoire.value(cle)) : std::nullopt;
+    co_return memoire.contains(cleMemoire(cle)) ? std::optional<QString>(memoire.value(cleMemoire(cle))) : std::nullopt;
 }
 
 QCoro::Task<bool> Secrets::ecrire(QString cle, QString valeur)
@@ -78,18 +82,18 @@ QCoro::Task<bool> Secrets::ecrire(QString cle, QString valeur)
         job->setTextData(valeur);
         co_await executer(job.get());
         if (job->error() == QKeychain::NoError) {
-            memoire.remove(cle);
+            memoire.remove(cleMemoire(cle));
             co_return true;
         }
         passerEnMemoire(job->errorString());
     }
-    memoire.insert(cle, valeur);
+    memoire.insert(cleMemoire(cle), valeur);
     co_return true;
 }
 
 QCoro::Task<bool> Secrets::effacer(QString cle)
 {
-    memoire.remove(cle);
+    memoire.remove(cleMemoire(cle));
     if (indisponible) co_return true;
     std::unique_ptr<QKeychain::DeletePasswordJob, Suppresseur> job(new QKeychain::DeletePasswordJob(service()));
     job->setAutoDelete(false);

@@ -8,8 +8,11 @@
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
+#include "services/reglages_installation.h"
 #include "services/texte_valeur.h"
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 
 namespace zolt::test {
 namespace {
@@ -86,7 +89,7 @@ TEST(Enregistrement, PortraitEnLigneAvecDefautsEtValeursForcees)
     EXPECT_EQ(valeurDe(e, "ec_supprimer_membre"), "non");
     EXPECT_EQ(valeurDe(e, "ec_depot"), "oui");
     EXPECT_EQ(valeurDe(e, "zolt"), "oui");
-    EXPECT_EQ(valeurDe(e, "mdp_admin"), "Vireo582");
+    EXPECT_EQ(valeurDe(e, "mdp_admin"), ReglagesInstallation::mdpAdminParDefaut());
     // Keys outside the record never get in, whatever the server sends.
     EXPECT_EQ(valeurDe(e, "dime_active"), "<absent>");
     EXPECT_EQ(e.size(), ConnexionService::clesEnregistrement().size());
@@ -109,7 +112,7 @@ TEST(Enregistrement, BureauEnLigneGardeSeulementLesClesDuDossier)
 TEST(Enregistrement, HorsLigneIdentifiantDeLaLigneEtPasDeMotDePasseAdmin)
 {
     const QVariantMap ligne = {{"id", 3}, {"id_enligne", "17"}, {"message", "Connexion réussie"}, {"email", "k@x.cd"},
-                               {"mdp_admin", "Vireo582"}, {"zolt", "non"}, {"caisser", "oui"}};
+                               {"mdp_admin", ReglagesInstallation::mdpAdminParDefaut()}, {"zolt", "non"}, {"caisser", "oui"}};
     for (const auto d : {Disposition::Portrait, Disposition::Bureau}) {
         const auto e = ConnexionService::entreesHorsLigne(ligne, "tape", d);
         EXPECT_EQ(valeurDe(e, "id"), "17");
@@ -123,6 +126,17 @@ TEST(Enregistrement, HorsLigneIdentifiantDeLaLigneEtPasDeMotDePasseAdmin)
 }
 
 class EnregistrementEcrit : public ZoltTest {};
+
+TEST_F(EnregistrementEcrit, MotDePasseAdminParDefautEstUnReglage)
+{
+    EXPECT_FALSE(ReglagesInstallation::mdpAdminParDefaut().isEmpty());
+    QDir().mkpath(dossierConfiguration());
+    QSettings ini(ReglagesInstallation::chemin(), QSettings::IniFormat);
+    ini.setValue("mdpAdminParDefaut", "Reglage-9");
+    ini.sync();
+    EXPECT_EQ(ReglagesInstallation::mdpAdminParDefaut(), "Reglage-9");
+    EXPECT_EQ(valeurDe(ConnexionService::entreesEnLigne({{"email", "k@x.cd"}}, Disposition::Portrait, "x"), "mdp_admin"), "Reglage-9");
+}
 
 // Fails the write of one key, like a disk that fills up half-way.
 class DestinationQuiEchoue : public DestinationEnregistrement {
@@ -169,7 +183,7 @@ TEST_F(EnregistrementEcrit, ToutOuRien)
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
     const QByteArray contenu = fichier.readAll();
     EXPECT_FALSE(contenu.contains("nouveau"));
-    EXPECT_FALSE(contenu.contains("Vireo582"));
+    EXPECT_FALSE(contenu.contains(ReglagesInstallation::mdpAdminParDefaut().toUtf8()));
 }
 
 class TableLogin : public ZoltTest {
@@ -186,7 +200,7 @@ TEST_F(TableLogin, UnUtilisateurDuServeurNEcrasePasUnUtilisateurLocal)
     // A user added on this computer whose local key is 17.
     bdd().execute("INSERT INTO login (id, nom, email, mdp) VALUES (17, 'Local', 'local@x.cd', ?)", {MotDePasse::hacher("loc")});
     attendre(ConnexionService::insertOrUpdateUser({{"id", 17}, {"nom", "Serveur"}, {"email", "srv@x.cd"}, {"mdp", "srv-mdp"},
-                                                   {"password", "srv-mdp"}, {"mdp_admin", "Vireo582"}, {"colonne_inconnue", "x"}},
+                                                   {"password", "srv-mdp"}, {"mdp_admin", ReglagesInstallation::mdpAdminParDefaut()}, {"colonne_inconnue", "x"}},
                                                   "srv-mdp"));
     const auto local = bdd().rawQuery("SELECT * FROM login WHERE email = 'local@x.cd'");
     ASSERT_EQ(local.size(), 1);

@@ -7,6 +7,7 @@
 #include "services/database_service.h"
 #include "services/logout_service.h"
 #include "services/preferences_service.h"
+#include "services/reglages_installation.h"
 
 namespace zolt::test {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(Deconnexion, GardeLesReglagesDeLAppareilAvecLeurType)
     p.setBool("isDarkMode", true);
     p.setString("mdpadmin", "vieux-en-clair");   // left by an older version: a secret never survives as a preference
     attendre(Secrets::ecrire("password", "mdp"));
-    attendre(Secrets::ecrire("mdp_admin", "Vireo582"));
+    attendre(Secrets::ecrire("mdp_admin", ReglagesInstallation::mdpAdminParDefaut()));
     attendre(Secrets::ecrire("mdpadmin", "Adm1"));
 
     Fenetre f(1200, 800);

@@ -8,6 +8,7 @@
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
+#include "services/reglages_installation.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -98,7 +99,7 @@ TEST_F(Inscription, PortraitSansCodeEnregistreLeDossier)
     EXPECT_EQ(p.texte("caissier"), "null");   // missing from the answer
     EXPECT_FALSE(p.contient("acces_caisse"));   // not a key the registration writes
     EXPECT_EQ(attendre(Secrets::lire("password")), std::optional<QString>("mdp-salon"));
-    EXPECT_EQ(attendre(Secrets::lire("mdp_admin")), std::optional<QString>("Vireo582"));
+    EXPECT_EQ(attendre(Secrets::lire("mdp_admin")), std::optional<QString>(ReglagesInstallation::mdpAdminParDefaut()));
     const auto ligne = bdd().rawQuery("SELECT * FROM login WHERE email = 'salon@x.cd'").first();
     EXPECT_EQ(ligne.value("zolt").toString(), "oui");
     EXPECT_TRUE(ligne.value("mdp_admin").isNull());   // no administrator password in a table

@@ -9,6 +9,7 @@
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
+#include "services/reglages_installation.h"
 #include <QListWidget>
 #include <QToolButton>
 
@@ -117,7 +118,7 @@ TEST_F(PagesConnexion, PortraitEnLigneDefautsEtReferences)
     EXPECT_EQ(p.texte("caissier"), "oui");
     EXPECT_FALSE(p.contient("status"));
     EXPECT_EQ(attendre(Secrets::lire("mdpadmin")), std::optional<QString>("Adm-serveur"));
-    EXPECT_EQ(attendre(Secrets::lire("mdp_admin")), std::optional<QString>("Vireo582"));
+    EXPECT_EQ(attendre(Secrets::lire("mdp_admin")), std::optional<QString>(ReglagesInstallation::mdpAdminParDefaut()));
     const auto ligne = bdd().rawQuery("SELECT * FROM login WHERE email = 'k@x.cd'").first();
     EXPECT_EQ(ligne.value("zolt").toString(), "oui");
     EXPECT_EQ(ligne.value("id_enligne").toString(), QString::number(c.value("id").toInt()));
@@ -130,8 +131,8 @@ TEST_F(PagesConnexion, PortraitEnLigneDefautsEtReferences)
 TEST_F(PagesConnexion, HorsLigneLeMotDePasseAdminDeLAppareilReste)
 {
     ConnexionService::assurerColonnesLogin();
-    bdd().execute("INSERT INTO login (nom, email, mdp, idm, id_enligne, mdp_admin, role) VALUES ('K', 'k@x.cd', ?, '1', '42', 'Vireo582', 'Admin')",
-                  {MotDePasse::hacher("mdp-k")});
+    bdd().execute("INSERT INTO login (nom, email, mdp, idm, id_enligne, mdp_admin, role) VALUES ('K', 'k@x.cd', ?, '1', '42', ?, 'Admin')",
+                  {MotDePasse::hacher("mdp-k"), ReglagesInstallation::mdpAdminParDefaut()});
     attendre(Secrets::ecrire("mdpadmin", "Adm-perso"));
     prefs().setString("conditionner_suppression_commande", "oui");
     serveur().arreter();
