@@ -1,4 +1,5 @@
 #include "components/succursale_switcher.h"
+#include <QJsonArray>
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
 #include "dashboard.h"

@@ -1,4 +1,5 @@
 #include "services/succursales_service.h"
+#include <QJsonArray>
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"

@@ -1,6 +1,7 @@
 // The rules of the users and branches data that need no screen: rights and their defaults,
 // the telephone key, the import's mapping, the position line and map address, the live-status
 // labels and colours, and the row keys of copied products.
+#include <QJsonArray>
 #include "outils_utilisateurs.h"
 #include "services/epargne_permissions.h"
 #include "services/mot_de_passe.h"

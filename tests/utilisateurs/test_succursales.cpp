@@ -1,5 +1,6 @@
 // The branches screen, the branch picker and switcher, and the live status, driven through their
 // widgets against the demo server.
+#include <QJsonArray>
 #include "components/feuille_bas.h"
 #include "components/succursale_picker.h"
 #include "components/succursale_switcher.h"

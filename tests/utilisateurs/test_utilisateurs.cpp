@@ -1,6 +1,7 @@
 // The users screen driven through its widgets against the demo server, in both data modes:
 // an administrator adds a user, gives it a role and rights, finds it again after a restart,
 // imports, exports and deletes users; passwords stay hashes everywhere.
+#include <QJsonArray>
 #include "components/vue_web.h"
 #include "components/whatsapp_phone_field.h"
 #include "gestion_utilisateurs.h"
