@@ -98,30 +98,8 @@ LirePDF::LirePDF(QString chemin, QWidget* parent) : QWidget(parent), _chemin(std
     la->addStretch();
     _corps->addWidget(pageAttente);
 
-    auto* pageErreurW = new QWidget(_corps);
-    pageErreurW->setObjectName(QStringLiteral("vueErreur"));
-    auto* le = new QVBoxLayout(pageErreurW);
-    le->addStretch();
-    auto* icone = new QLabel(QStringLiteral("PDF"), pageErreurW);
-    QFont fi = icone->font();
-    fi.setBold(true);
-    fi.setPointSizeF(fi.pointSizeF() * 3);
-    icone->setFont(fi);
-    QPalette rouge = icone->palette();
-    rouge.setColor(QPalette::WindowText, couleurs::rouge700);
-    icone->setPalette(rouge);
-    icone->setAlignment(Qt::AlignCenter);
-    le->addWidget(icone);
-    auto* titreErreur = etiquette(QStringLiteral("Erreur de chargement du PDF"), pageErreurW, QStringLiteral("titreErreur"));
-    titreErreur->setAlignment(Qt::AlignCenter);
-    le->addWidget(titreErreur);
-    _erreur = etiquette(QString(), pageErreurW, QStringLiteral("texteErreur"), true);
-    _erreur->setAlignment(Qt::AlignCenter);
-    le->addWidget(_erreur);
-    auto* reessayer = bouton(QStringLiteral("⟳ Réessayer"), pageErreurW, QStringLiteral("boutonReessayer"));
-    reessayer->setAccessibleName(QStringLiteral("Réessayer"));
-    le->addWidget(reessayer, 0, Qt::AlignHCenter);
-    le->addStretch();
+    QPushButton* reessayer = nullptr;
+    auto* pageErreurW = pageErreurPdf(QStringLiteral("Erreur de chargement du PDF"), _corps, &_erreur, &reessayer);
     _corps->addWidget(pageErreurW);
 
     _defilement = new QScrollArea(_corps);

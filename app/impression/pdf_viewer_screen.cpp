@@ -126,30 +126,8 @@ PDFViewerScreen::PDFViewerScreen(const QFileInfo& fichier, QWidget* parent) : QW
     lv->addWidget(_conteneurVue, 1);
     _corps->addWidget(pageVue);
 
-    auto* pageErreur = new QWidget(_corps);
-    pageErreur->setObjectName(QStringLiteral("vueErreur"));
-    auto* le = new QVBoxLayout(pageErreur);
-    le->addStretch();
-    auto* icone = new QLabel(QStringLiteral("PDF"), pageErreur);
-    QFont fi = icone->font();
-    fi.setBold(true);
-    fi.setPointSizeF(fi.pointSizeF() * 3);
-    icone->setFont(fi);
-    QPalette rouge = icone->palette();
-    rouge.setColor(QPalette::WindowText, couleurs::rouge700);
-    icone->setPalette(rouge);
-    icone->setAlignment(Qt::AlignCenter);
-    le->addWidget(icone);
-    auto* titre = etiquette(QStringLiteral("Impossible d'ouvrir le document"), pageErreur, QStringLiteral("titreErreur"));
-    titre->setAlignment(Qt::AlignCenter);
-    le->addWidget(titre);
-    _erreur = etiquette(QString(), pageErreur, QStringLiteral("texteErreur"), true);
-    _erreur->setAlignment(Qt::AlignCenter);
-    le->addWidget(_erreur);
-    auto* reessayer = bouton(QStringLiteral("⟳ Réessayer"), pageErreur, QStringLiteral("boutonReessayer"));
-    reessayer->setAccessibleName(QStringLiteral("Réessayer"));
-    le->addWidget(reessayer, 0, Qt::AlignHCenter);
-    le->addStretch();
+    QPushButton* reessayer = nullptr;
+    auto* pageErreur = pageErreurPdf(QStringLiteral("Impossible d'ouvrir le document"), _corps, &_erreur, &reessayer);
     _corps->addWidget(pageErreur);
     racine->addWidget(_corps, 1);
 

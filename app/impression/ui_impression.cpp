@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zolt {
 
@@ -182,6 +183,35 @@ QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nomObjet
         l->setPalette(p);
     }
     return l;
+}
+
+QWidget* pageErreurPdf(const QString& titre, QWidget* parent, QLabel** texteErreur, QPushButton** reessayer)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("vueErreur"));
+    auto* le = new QVBoxLayout(page);
+    le->addStretch();
+    auto* icone = new QLabel(QStringLiteral("PDF"), page);
+    QFont fi = icone->font();
+    fi.setBold(true);
+    fi.setPointSizeF(fi.pointSizeF() * 3);
+    icone->setFont(fi);
+    QPalette rouge = icone->palette();
+    rouge.setColor(QPalette::WindowText, couleurs::rouge700);
+    icone->setPalette(rouge);
+    icone->setAlignment(Qt::AlignCenter);
+    le->addWidget(icone);
+    auto* titreErreur = etiquette(titre, page, QStringLiteral("titreErreur"));
+    titreErreur->setAlignment(Qt::AlignCenter);
+    le->addWidget(titreErreur);
+    *texteErreur = etiquette(QString(), page, QStringLiteral("texteErreur"), true);
+    (*texteErreur)->setAlignment(Qt::AlignCenter);
+    le->addWidget(*texteErreur);
+    *reessayer = bouton(QStringLiteral("⟳ Réessayer"), page, QStringLiteral("boutonReessayer"));
+    (*reessayer)->setAccessibleName(QStringLiteral("Réessayer"));
+    le->addWidget(*reessayer, 0, Qt::AlignHCenter);
+    le->addStretch();
+    return page;
 }
 }
 

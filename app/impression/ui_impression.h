@@ -74,4 +74,8 @@ QCoro::Task<> attendreDestruction(QObject* objet);
 // messages are shown.
 QWidget* ecranDe(QWidget* w);
 QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nomObjet = {}, bool indice = false);
+
+// The error page of the PDF viewers: a red "PDF" mark, the title, the error text (returned in
+// `texteErreur`) and a "Réessayer" button (returned in `reessayer`).
+QWidget* pageErreurPdf(const QString& titre, QWidget* parent, QLabel** texteErreur, QPushButton** reessayer);
 }
