@@ -1,9 +1,12 @@
 #include "dashboard.h"
 #include "components/logo.h"
+#include "impression/ticket_en_attente_rappel.h"
 #include "navigateur.h"
+#include "profile_screen.h"
 #include "succursales_screen.h"
 #include "succursales_status_screen.h"
 #include "services/auto_sync_service.h"
+#include "services/email_verification_service.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
 #include <QHBoxLayout>
@@ -53,6 +56,11 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent)
     connect(succursales, &QAction::triggered, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->replace(new SuccursalPage);
     });
+    auto* profil = menu->addAction(QStringLiteral("Profil"));
+    profil->setObjectName(QStringLiteral("Profil"));
+    connect(profil, &QAction::triggered, this, [this] {
+        if (auto* nav = navigateurDe(this)) nav->push(new ProfileScreen);
+    });
     menuBtn->setMenu(menu);
     barre->addWidget(menuBtn);
     l->addLayout(barre);
@@ -67,7 +75,7 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent)
     }
     l->addWidget(succursale);
     l->addStretch();
-    QTimer::singleShot(0, this, [this] { router(); });
+    QTimer::singleShot(0, this, [this] { demarrer(); });
 }
 
 QString Dashboard::accueilPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig)
@@ -108,11 +116,32 @@ void Dashboard::enregistrerAccueil(const QString& nom, FabriqueAccueil fabrique)
         accueils().remove(nom);
 }
 
+bool Dashboard::affiche() const
+{
+    auto* nav = navigateurDe(const_cast<Dashboard*>(this));
+    return nav && nav->courant() == this;
+}
+
+void Dashboard::demarrer()
+{
+    // The start checks of every home: the synchronisation is kicked, then, while this dashboard
+    // is shown, the e-mail confirmation is asked (not awaited: it answers later or never).
+    AutoSyncService::instance().kick();
+    bool preferences = true;
+    try {
+        prefs();
+    } catch (...) {
+        preferences = false;
+    }
+    if (preferences && affiche()) EmailVerificationService::check(this);
+    router();
+    // A receipt lost in a crash is offered again once per run, over a dashboard still shown.
+    if (affiche()) proposerTicketEnAttente(this);
+}
+
 void Dashboard::router()
 {
     // Role first, then sector; a sector whose home is not built yet stays on this dashboard.
-    // The synchronisation is kicked as at every home's start.
-    AutoSyncService::instance().kick();
     try {
         auto& p = prefs();
         _accueil = accueilPour(p.texte(QStringLiteral("role")), p.texte(QStringLiteral("secteur")),

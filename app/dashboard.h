@@ -19,7 +19,10 @@ public:
     using FabriqueAccueil = std::function<QWidget*()>;
     static void enregistrerAccueil(const QString& nom, FabriqueAccueil fabrique);
 private:
+    // The start checks, then the routing.
+    void demarrer();
     void router();
+    bool affiche() const;
     QString _accueil;
 };
 }

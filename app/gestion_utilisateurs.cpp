@@ -50,6 +50,8 @@ StyleRole styleDe(const QString& role)
 }
 }
 
+UserForm* GestionUtilisateursScreen::formulaire() const { return _formulaire; }
+
 GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     : QWidget(parent), _etat(new GestionUtilisateursScreenState(this))
 {

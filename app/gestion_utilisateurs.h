@@ -32,7 +32,7 @@ public:
     QCoro::Task<> _deleteUser(QVariantMap user);
     void _localiser(const QVariantMap& user);
     // The form open now, if any.
-    UserForm* formulaire() const { return _formulaire; }
+    UserForm* formulaire() const;
     int colonnes() const { return _colonnes; }
 
 protected:

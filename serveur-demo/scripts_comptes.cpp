@@ -3,6 +3,8 @@
 // reference rows of a new merchant. Passwords are kept as Argon2id hashes only.
 #include "plateforme/horloge.h"
 #include "scripts_comptes.h"
+#include "scripts_succursales.h"
+#include "scripts_utilisateurs.h"
 #include "serveur_demo.h"
 #include "services/mot_de_passe.h"
 #include "services/reglages_installation.h"
@@ -181,13 +183,46 @@ void emettreCodeInscription(ServeurDemo& s, const QJsonObject& d, const QString&
     if (!d.value("telephone").toString().isEmpty()) s.emettreCode(d.value("telephone").toString(), code, QStringLiteral("inscription WhatsApp"));
 }
 
+// A staff account the users script added: it signs in with the merchant's company record and
+// its own identity, branch and rights.
+std::optional<zolt::Ligne> authentifierUtilisateur(ServeurDemo& s, zolt::SqliteDb& db, const QString& email, const QString& mdp)
+{
+    const QVariantMap u = demo::utilisateurs::fiche(s, email);
+    // An account made at registration proves its password in the accounts table only.
+    if (u.isEmpty() || !u.value("compte_id").isNull()) return std::nullopt;
+    if (!zolt::MotDePasse::verifier(mdp, u.value("mdp").toString())) return std::nullopt;
+    const auto marchand = db.query(QStringLiteral("SELECT * FROM comptes WHERE idm = ? ORDER BY (role = 'Admin') DESC, id LIMIT 1"),
+                                   {u.value("idm")});
+    if (marchand.isEmpty()) return std::nullopt;
+    zolt::Ligne c = marchand.first();
+    c.insert(QStringLiteral("id"), u.value("id"));
+    c.insert(QStringLiteral("email"), u.value("username"));
+    c.insert(QStringLiteral("mdp"), u.value("mdp"));
+    for (const char* k : {"nom", "role", "civilite"}) c.insert(QLatin1String(k), u.value(QLatin1String(k)));
+    c.insert(QStringLiteral("telephone"), u.value("tel_agent"));
+    c.insert(QStringLiteral("idsuc"), u.value("id_suc"));
+    c.insert(QStringLiteral("nomsuccursale"), demo::succursales::nomDe(s, u.value("id_suc").toString()));
+    // The administrator's protected-action password is not handed to staff.
+    c.remove(QStringLiteral("mdpadmin"));
+    // Its own rights and settings.
+    static const QStringList propres = {"id", "idm", "username", "mdp", "compte_id", "id_suc", "tel_agent", "sms_sendername",
+                                        "latitude", "longitude", "pays", "ville", "etat", "commune", "quartier", "avenue",
+                                        "date_derniere_localisation"};
+    for (auto it = u.cbegin(); it != u.cend(); ++it)
+        if (!propres.contains(it.key()) && !it.value().isNull()) c.insert(it.key(), it.value());
+    return c;
+}
+
 Reponse signin(const Requete& r, ServeurDemo& s)
 {
     auto& db = base(s);
-    const auto c = authentifier(db, r.champ("email"), r.champ("mdp"));
+    auto c = authentifier(db, r.champ("email"), r.champ("mdp"));
+    const bool personnel = !c;
+    if (!c) c = authentifierUtilisateur(s, db, r.champ("email"), r.champ("mdp"));
     if (!c) return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Email ou mot de passe incorrect.")}});
     if (!r.champ("latitude").isEmpty() && !r.champ("longitude").isEmpty())
-        db.execute(QStringLiteral("UPDATE comptes SET latitude = ?, longitude = ? WHERE id = ?"),
+        db.execute(personnel ? QStringLiteral("UPDATE utilisateurs_geres SET latitude = ?, longitude = ? WHERE id = ?")
+                             : QStringLiteral("UPDATE comptes SET latitude = ?, longitude = ? WHERE id = ?"),
                    {r.champ("latitude"), r.champ("longitude"), c->value("id")});
     QJsonObject o = succes(*c, QStringLiteral("Connexion réussie"));
     // The client keeps the password it has just proven for its later calls.

@@ -44,6 +44,9 @@ QCoro::Task<> EmailVerificationService::check(QWidget* ecran)
                                          {QStringLiteral("username"), email},
                                          {QStringLiteral("idm"), idm}};
         const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(script), champs, std::chrono::seconds(15));
+        // An answer arriving after a sign-out (or another account's sign-in) is not this
+        // account's any more: writing its address back would look like a signed-in user.
+        if (p.texte(QStringLiteral("email")) != email || p.texte(QStringLiteral("idm")) != idm) co_return;
         if (r.succes()) {
             verifie = texteValeur(r.json.value(QStringLiteral("verifie"))) == QLatin1String("1");
             p.setBool(QStringLiteral("email_verifie"), verifie);

@@ -104,6 +104,20 @@ TEST_F(VerificationEmail, ReponsesDuStatut)
     }
 }
 
+TEST_F(VerificationEmail, UneReponseArriveeApresLaDeconnexionNeRecreeRien)
+{
+    auto r = demo::Reponse::json({{"status", "success"}, {"verifie", 1}, {"email", "a@x.cd"}});
+    r.delaiMs = 300;
+    serveur().forcer(EmailVerificationService::script, r);
+    auto tache = EmailVerificationService::check(nullptr);
+    // Signed out while the server thinks.
+    prefs().remove("email");
+    prefs().remove("idm");
+    attendre(std::move(tache));
+    EXPECT_FALSE(prefs().contient("email"));
+    EXPECT_FALSE(prefs().contient("email_verifie"));
+}
+
 TEST_F(VerificationEmail, DialogueEnvoiEtConfirmation)
 {
     Fenetre f;

@@ -8,6 +8,8 @@
 #include "gestion_utilisateurs.h"
 #include "outils_utilisateurs.h"
 #include "plateforme/horloge.h"
+#include "services/api_http.h"
+#include "services/connexion_service.h"
 #include "services/mot_de_passe.h"
 #include "services/succursales_service.h"
 #include "services/utilisateurs_service.h"
@@ -75,6 +77,21 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
         const auto l = bdd().rawQuery("SELECT password, mdp FROM login WHERE email = 'grace@boutique.cd'").first();
         EXPECT_TRUE(l.value("password").isNull());
         EXPECT_TRUE(MotDePasse::verifier("Gr4ce-Pass", l.value("mdp").toString()));
+    }
+    // The new user signs in online with the merchant's company and its own role, not with the
+    // administrator's protected-action password.
+    {
+        const ChampsFormulaire champs = {{"email", "grace@boutique.cd"}, {"mdp", "Gr4ce-Pass"}};
+        const ReponseApi r = attendre(ApiHttp::instance().post(ConnexionService::scriptConnexion, champs));
+        ASSERT_TRUE(r.succes());
+        EXPECT_EQ(r.json.value("status").toString(), "success");
+        EXPECT_EQ(r.json.value("role").toString(), "Appro");
+        EXPECT_EQ(r.json.value("idm").toString(), idm);
+        EXPECT_EQ(r.json.value("idsuc").toString(), idsuc);
+        EXPECT_EQ(r.json.value("modifier_vente").toString(), "oui");
+        EXPECT_FALSE(r.json.contains("mdpadmin"));
+        const ChampsFormulaire faux = {{"email", "grace@boutique.cd"}, {"mdp", "autre-chose"}};
+        EXPECT_EQ(attendre(ApiHttp::instance().post(ConnexionService::scriptConnexion, faux)).json.value("status").toString(), "error");
     }
 
     // Branches: pulled from the server, then the products of the main branch copied twice.
