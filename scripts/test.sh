@@ -19,3 +19,9 @@ dbus-run-session -- sh -c '
   printf "zolt-tests" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
   cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600
 '
+
+# The precompiled header can hide a missing include: the program's own sources must also build
+# without it (unoptimised, since only compiling matters here).
+cmake -S "$racine" -B "$ZOLT_BUILD-sans-pch" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 \
+  -DZOLT_PCH=OFF -DZOLT_TESTS=OFF -DZOLT_BENCH=OFF
+cmake --build "$ZOLT_BUILD-sans-pch" --target zolt zolt-serveur-demo
