@@ -27,8 +27,7 @@ bool LoginPageWindows::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         const int touche = static_cast<QKeyEvent*>(e)->key();
-        if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) && !chargement() && ecranToujoursAffiche(this) &&
-            ecranCourant(this) && !QApplication::activeModalWidget()) {
+        if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) && !chargement() && toucheDuFormulaire(this, o)) {
             _login();
             return true;   // handled once, not again by the widgets it would travel through
         }

@@ -23,8 +23,7 @@ bool RegisterWindows::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         const int touche = static_cast<QKeyEvent*>(e)->key();
-        if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) && !occupe() && ecranToujoursAffiche(this) && ecranCourant(this) &&
-            !QApplication::activeModalWidget()) {
+        if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) && !occupe() && toucheDuFormulaire(this, o)) {
             _submitForm();
             return true;
         }

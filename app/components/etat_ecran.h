@@ -1,5 +1,6 @@
 #pragma once
 
+class QObject;
 class QWidget;
 
 namespace zolt {
@@ -9,4 +10,7 @@ namespace zolt {
 bool ecranToujoursAffiche(const QWidget* ecran);
 // True when the screen is the navigator's current route (or has no navigator at all).
 bool ecranCourant(const QWidget* ecran);
+// True when a key sent to the receiver belongs to the screen's own form: the screen is current,
+// the key started in the screen (its focused field) or on its bare window, and no dialog, list or sheet opened over it has the key.
+bool toucheDuFormulaire(const QWidget* ecran, const QObject* destinataire);
 }

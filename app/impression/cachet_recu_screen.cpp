@@ -223,12 +223,13 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent)
         grille->addWidget(b, i / 3, i % 3);
     }
     l->addLayout(grille);
-    auto* enregistrer = bouton(QStringLiteral("✔ Enregistrer"), corps, QStringLiteral("boutonEnregistrer"));
-    enregistrer->setAccessibleName(QStringLiteral("Enregistrer"));
-    l->addWidget(enregistrer, 0, Qt::AlignRight);
     l->addStretch();
     defilement->setWidget(corps);
     racine->addWidget(defilement, 1);
+    // Saving stays in reach below the scrolling settings, whatever their length.
+    auto* enregistrer = bouton(QStringLiteral("✔ Enregistrer"), this, QStringLiteral("boutonEnregistrer"));
+    enregistrer->setAccessibleName(QStringLiteral("Enregistrer"));
+    racine->addWidget(enregistrer, 0, Qt::AlignRight);
 
     connect(_interrupteur, &QCheckBox::toggled, this, [this](bool v) {
         _actif = v;

@@ -6,6 +6,7 @@
 #include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -13,6 +14,25 @@
 #include <QVBoxLayout>
 
 namespace zolt {
+
+namespace {
+// A one-line title that ends in "…" when the bar is too narrow for it; text() stays whole.
+class TitreElide : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter peintre(this);
+        peintre.setPen(palette().color(QPalette::WindowText));
+        const QRect zone = contentsRect();
+        peintre.drawText(zone, int(alignment()) | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, zone.width()));
+    }
+};
+}
 
 BarreEcran::BarreEcran(const QString& titre, QWidget* parent) : QFrame(parent)
 {
@@ -25,7 +45,8 @@ BarreEcran::BarreEcran(const QString& titre, QWidget* parent) : QFrame(parent)
     setPalette(p);
     _ligne = new QHBoxLayout(this);
     _ligne->setContentsMargins(12, 8, 12, 8);
-    _titre = new QLabel(titre, this);
+    _titre = new TitreElide(titre, this);
+    _titre->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     _titre->setObjectName(QStringLiteral("titreEcran"));
     QFont f = _titre->font();
     f.setBold(true);

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QMessageAuthenticationCode>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSysInfo>
@@ -193,18 +192,9 @@ void AppUpdateService::preparerIdentiteAppareil()
         auto& p = preferences();
         _deviceId = p.texte(QStringLiteral("maj_device_id"));
         if (_deviceId.isEmpty()) {
-            const QByteArray machine = appareil.ok ? appareil.valeur.toString().toUtf8() : QByteArray();
-            if (!machine.isEmpty()) {
-                // The machine's own identifier is not sent as such: an application-specific
-                // digest of it names the device to the update server.
-                _deviceId = QString::fromLatin1(
-                    QMessageAuthenticationCode::hash(machine, QByteArrayLiteral("zolt-mise-a-jour"), QCryptographicHash::Sha256)
-                        .toHex()
-                        .left(32));
-            } else {
-                auto* alea = QRandomGenerator::system();
-                for (int i = 0; i < 32; ++i) _deviceId += QString::number(alea->bounded(16), 16);
-            }
+            // A random id, made once: nothing of the machine's own identity leaves with it.
+            auto* alea = QRandomGenerator::system();
+            for (int i = 0; i < 32; ++i) _deviceId += QString::number(alea->bounded(16), 16);
             p.setString(QStringLiteral("maj_device_id"), _deviceId);
         }
     } catch (const std::exception& e) {
@@ -336,7 +326,11 @@ QCoro::Task<std::optional<VersionDistante>> AppUpdateService::interrogerApi()
         journal(QStringLiteral("[AppUpdate] API MySQL indisponible: ") + raison(r));
         co_return std::nullopt;
     }
-    if (!r->jsonValide || r->json.value(QStringLiteral("status")).toString() != QLatin1String("ok")) co_return std::nullopt;
+    if (!r->jsonValide) {
+        journal(QStringLiteral("[AppUpdate] API MySQL indisponible: réponse illisible"));
+        co_return std::nullopt;
+    }
+    if (r->json.value(QStringLiteral("status")).toString() != QLatin1String("ok")) co_return std::nullopt;
     const QJsonValue version = r->json.value(QStringLiteral("version"));
     if (!version.isObject()) co_return VersionDistante::vide();
     const VersionDistante v = VersionDistante::fromJson(version.toObject());

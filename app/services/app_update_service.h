@@ -120,6 +120,7 @@ private:
     QCoro::Task<> telecharger(VersionDistante v, QString chemin, int generation);
     void lancerInstallation(const VersionDistante& v, const QString& chemin);
     void fermerBase();
+    void rouvrirBase();
     void viderDossierSauf(const QString& dossier, const QString& nomGarde);
     void arreterMinuterieMessage();
 

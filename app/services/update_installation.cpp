@@ -70,6 +70,8 @@ QString AppUpdateService::dossierMaj()
 
 std::optional<QString> AppUpdateService::paquetPret(const VersionDistante& v)
 {
+    // The file of a download under way is not finished yet: it is neither ready nor stale.
+    if (_telechargement) return std::nullopt;
     try {
         const QString chemin = dossierMaj() + '/' + maj::nomPaquet(v.build);
         const QFileInfo fichier(chemin);
@@ -297,6 +299,15 @@ void AppUpdateService::fermerBase()
     }
 }
 
+void AppUpdateService::rouvrirBase()
+{
+    try {
+        DatabaseService::instance().init();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("[AppUpdate] réouverture base : ") + QString::fromUtf8(e.what()));
+    }
+}
+
 void AppUpdateService::lancerInstallation(const VersionDistante& v, const QString& chemin)
 {
     _attente = v;
@@ -310,6 +321,8 @@ void AppUpdateService::lancerInstallation(const VersionDistante& v, const QStrin
         infoBandeau(QStringLiteral("Installation impossible : ") + erreur + QStringLiteral(". Ouvrez le fichier ") + chemin +
                         QStringLiteral(" manuellement."),
                     12000);
+        // The program goes on: the database it closed for the installer opens again.
+        rouvrirBase();
         return;
     }
     journal(QStringLiteral("📦 [AppUpdate] paquet du build ") + QString::number(v.build) + QStringLiteral(" confié à l'installeur : ") + chemin);

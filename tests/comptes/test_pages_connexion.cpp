@@ -1,4 +1,5 @@
 // The two sign-in screens driven through their widgets.
+#include "components/feuille_bas.h"
 #include "login_page.h"
 #include "login_page_windows.h"
 #include "outils_comptes.h"
@@ -173,6 +174,18 @@ TEST_F(PagesConnexion, EntreeSurLaPageDeBureau)
     EXPECT_EQ(connexions(serveur()), 0);
     f.nav->pop();
     ASSERT_EQ(f.route(), "LoginPageWindows");
+    // Enter in a field of a sheet laid over the page belongs to the sheet.
+    {
+        auto* feuille = new FeuilleBas(page, 0.5, "feuilleTest");
+        auto* champ = new QLineEdit(feuille->panneau());
+        feuille->ouvrir();
+        champ->show();
+        champ->setFocus();
+        QTest::keyClick(champ, Qt::Key_Return);
+        patienter(100);
+        EXPECT_EQ(connexions(serveur()), 0);
+        delete feuille;
+    }
     // Enter signs in; a second Enter during the sign-in does nothing.
     QTest::keyClick(f.fenetre.get(), Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(attendreQue([&] { return connexions(serveur()) == 1; }));

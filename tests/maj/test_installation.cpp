@@ -181,6 +181,11 @@ TEST_F(InstallationMajTest, TransferFailureAndCancellationLeaveNoFile)
     lancer(v);
     ASSERT_TRUE(attendreQue([&] { return telechargements() == 2 && phase(MajPhase::telechargement); }));
     EXPECT_EQ(texteBandeau("bandeauTitre"), "Téléchargement de la version 1.1.0");
+    // The file being written is neither a ready package nor a stale one to delete (a check by
+    // hand during the transfer asks exactly this).
+    ASSERT_TRUE(QFile::exists(chemin(45)));
+    EXPECT_EQ(service().paquetPret(v), std::nullopt);
+    EXPECT_TRUE(QFile::exists(chemin(45)));
     // A second start while the transfer runs does nothing (no dialog).
     service().telechargerEtInstaller(v, QPointer<QWidget>(nav->courant()));
     EXPECT_EQ(dialogue("DialogueInstallerMaj", 100), nullptr);
@@ -242,7 +247,9 @@ TEST_F(InstallationMajTest, WithoutAPackageHandlerTheUserIsToldWhereTheFileIs)
     EXPECT_TRUE(QFile::exists(chemin(45)));
     patienter(100);
     EXPECT_TRUE(codesFin.isEmpty());
-    EXPECT_NO_THROW(ouvrirBase());
+    // The program goes on with its database open again, without anyone asking for it.
+    EXPECT_TRUE(attendreQue([] { return DatabaseService::instance().estOuverte(); }));
+    EXPECT_NO_THROW(DatabaseService::instance().db().scalaire(QStringLiteral("SELECT 1")));
 }
 
 TEST_F(InstallationMajTest, ReturnToTheForegroundReoffersThePendingPackage)
