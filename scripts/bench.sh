@@ -10,7 +10,7 @@ cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOLT_T
 cmake --build "$ZOLT_BUILD"
 export QT_QPA_PLATFORM=offscreen
 for programme in "$ZOLT_BUILD"/bench/bench_*; do
-  [ -x "$programme" ] || continue
+  [ -f "$programme" ] && [ -x "$programme" ] || continue
   echo "== $(basename "$programme")"
   "$programme" "$@" 2>/dev/null
 done
