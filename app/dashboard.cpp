@@ -151,6 +151,6 @@ void Dashboard::router()
     }
     const auto fabrique = accueils().value(_accueil);
     if (_accueil.isEmpty() || !fabrique) return;
-    if (auto* nav = navigateurDe(this); nav && nav->courant() == this) nav->replace(fabrique());
+    if (affiche()) navigateurDe(this)->replace(fabrique());
 }
 }

@@ -1,4 +1,6 @@
 #include "gestion_utilisateurs.h"
+#include "components/bouton_outil.h"
+#include "services/texte_valeur.h"
 #include "components/barre_message.h"
 #include "components/logo.h"
 #include "components/vue_web.h"
@@ -24,19 +26,6 @@
 namespace zolt {
 
 namespace {
-QString texte(const QVariant& v) { return !v.isValid() || v.isNull() ? QString() : v.toString(); }
-
-QToolButton* boutonOutil(QWidget* parent, const QString& nom, const QString& libelle, const QString& symbole)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(nom);
-    b->setText(symbole);
-    b->setToolTip(libelle);
-    b->setAccessibleName(libelle);
-    b->setAutoRaise(true);
-    return b;
-}
-
 struct StyleRole {
     QString couleur;
     QString icone;
@@ -207,12 +196,12 @@ void GestionUtilisateursScreen::redessiner()
 
 QWidget* GestionUtilisateursScreen::_userCard(const QVariantMap& u)
 {
-    const QString nom = texte(u.value(QStringLiteral("nom")));
-    const QString role = texte(u.value(QStringLiteral("role")));
-    const QString email = texte(u.value(QStringLiteral("username")));
+    const QString nom = texteOuVide(u.value(QStringLiteral("nom")));
+    const QString role = texteOuVide(u.value(QStringLiteral("role")));
+    const QString email = texteOuVide(u.value(QStringLiteral("username")));
     const StyleRole style = styleDe(role);
     auto* c = new QFrame(_grille);
-    c->setObjectName(QStringLiteral("carte_") + (email.isEmpty() ? texte(u.value(QStringLiteral("id"))) : email));
+    c->setObjectName(QStringLiteral("carte_") + (email.isEmpty() ? texteOuVide(u.value(QStringLiteral("id"))) : email));
     c->setFrameShape(QFrame::StyledPanel);
     c->setMinimumHeight(110);
     auto* l = new QHBoxLayout(c);
@@ -224,7 +213,7 @@ QWidget* GestionUtilisateursScreen::_userCard(const QVariantMap& u)
     l->addWidget(avatar, 0, Qt::AlignTop);
     auto* textes = new QVBoxLayout;
     auto* ligneNom = new QHBoxLayout;
-    auto* nomComplet = new QLabel(texte(u.value(QStringLiteral("civilite"))) + QLatin1Char(' ') + nom, c);
+    auto* nomComplet = new QLabel(texteOuVide(u.value(QStringLiteral("civilite"))) + QLatin1Char(' ') + nom, c);
     nomComplet->setObjectName(QStringLiteral("nomComplet"));
     nomComplet->setStyleSheet(QStringLiteral("font-weight:bold;"));
     ligneNom->addWidget(nomComplet, 1);
@@ -241,9 +230,9 @@ QWidget* GestionUtilisateursScreen::_userCard(const QVariantMap& u)
         textes->addWidget(lbl);
     };
     ligne(QStringLiteral("email"), email, QStringLiteral("✉"));
-    ligne(QStringLiteral("telephone"), texte(u.value(QStringLiteral("tel_agent"))), QStringLiteral("📞"));
-    QString succursale = texte(u.value(QStringLiteral("nom_succursale")));
-    if (succursale.isEmpty()) succursale = texte(u.value(QStringLiteral("nomsuccursale")));
+    ligne(QStringLiteral("telephone"), texteOuVide(u.value(QStringLiteral("tel_agent"))), QStringLiteral("📞"));
+    QString succursale = texteOuVide(u.value(QStringLiteral("nom_succursale")));
+    if (succursale.isEmpty()) succursale = texteOuVide(u.value(QStringLiteral("nomsuccursale")));
     ligne(QStringLiteral("succursale"), succursale, QStringLiteral("🏪"));
     auto* position = new QLabel(QStringLiteral("📍 ") + formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), c);
     position->setObjectName(QStringLiteral("position"));
@@ -307,7 +296,7 @@ UserForm* GestionUtilisateursScreen::_showUserForm(std::optional<QVariantMap> us
 QCoro::Task<> GestionUtilisateursScreen::_deleteUser(QVariantMap user)
 {
     if (!_etat->estAdmin()) co_return;
-    if (texte(user.value(QStringLiteral("role"))) == QLatin1String("Admin")) {
+    if (texteOuVide(user.value(QStringLiteral("role"))) == QLatin1String("Admin")) {
         _toast(QStringLiteral("Impossible de supprimer un administrateur"), true);
         co_return;
     }
@@ -320,7 +309,7 @@ QCoro::Task<> GestionUtilisateursScreen::_deleteUser(QVariantMap user)
     auto* titre = new QLabel(QStringLiteral("Confirmer la suppression"), d);
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
     l->addWidget(titre);
-    const QString nom = texte(user.value(QStringLiteral("nom")));
+    const QString nom = texteOuVide(user.value(QStringLiteral("nom")));
     auto* question = new QLabel(QStringLiteral("Supprimer ") + (nom.isEmpty() ? QStringLiteral("cet utilisateur") : nom) + QStringLiteral(" ?"), d);
     question->setObjectName(QStringLiteral("question"));
     l->addWidget(question);

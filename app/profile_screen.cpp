@@ -1,4 +1,5 @@
 #include "profile_screen.h"
+#include "components/bouton_outil.h"
 #include "components/logo.h"
 #include "components/section_mise_a_jour.h"
 #include "dashboard.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -19,17 +19,6 @@
 
 namespace zolt {
 namespace {
-QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& accessible, const QString& texte)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(nom);
-    b->setText(texte);
-    b->setAccessibleName(accessible);
-    b->setToolTip(accessible);
-    b->setAutoRaise(true);
-    return b;
-}
-
 // A card of the settings list that opens a page when pressed, by mouse or keyboard.
 class CarteEntree : public QPushButton {
 public:
@@ -82,7 +71,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
 
     // App bar.
     auto* barre = new QHBoxLayout;
-    auto* retourBtn = boutonBarre(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
     connect(retourBtn, &QToolButton::clicked, this, [this] { retour(); });
     barre->addWidget(retourBtn);
     auto* titre = new QLabel(QStringLiteral("Profil"), this);
@@ -90,7 +79,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(35, this));
-    auto* menuBtn = boutonBarre(this, QStringLiteral("menuProfil"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    auto* menuBtn = boutonOutil(this, QStringLiteral("menuProfil"), QStringLiteral("Menu"), QStringLiteral("⋮"));
     menuBtn->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuBtn);
     if (estAdmin(role)) {

@@ -1,4 +1,6 @@
 #include "succursales_screen.h"
+#include "components/bouton_outil.h"
+#include "services/texte_valeur.h"
 #include "components/barre_message.h"
 #include "components/logo.h"
 #include "dashboard.h"
@@ -21,19 +23,6 @@
 namespace zolt {
 
 namespace {
-QString texte(const QVariant& v) { return !v.isValid() || v.isNull() ? QString() : v.toString(); }
-
-QToolButton* boutonOutil(QWidget* parent, const QString& nom, const QString& libelle, const QString& symbole)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(nom);
-    b->setText(symbole);
-    b->setToolTip(libelle);
-    b->setAccessibleName(libelle);
-    b->setAutoRaise(true);
-    return b;
-}
-
 QPushButton* bouton(QWidget* parent, const QString& nom, const QString& libelle)
 {
     auto* b = new QPushButton(libelle, parent);
@@ -190,17 +179,17 @@ void SuccursalPage::_toggleSearch()
 
 QWidget* SuccursalPage::carte(const QVariantMap& s)
 {
-    const QString id = texte(s.value(QStringLiteral("id_suc")));
+    const QString id = texteOuVide(s.value(QStringLiteral("id_suc")));
     auto* c = new QFrame(_liste);
     c->setObjectName(QStringLiteral("succursale_") + id);
     c->setFrameShape(QFrame::StyledPanel);
     auto* l = new QHBoxLayout(c);
     auto* textes = new QVBoxLayout;
-    const QString nom = texte(s.value(QStringLiteral("nom_succursal")));
+    const QString nom = texteOuVide(s.value(QStringLiteral("nom_succursal")));
     auto* n = new QLabel(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, c);
     n->setObjectName(QStringLiteral("nom"));
     n->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    auto* d = new QLabel(texte(s.value(QStringLiteral("secteur"))) + QLatin1Char('\n') + id, c);
+    auto* d = new QLabel(texteOuVide(s.value(QStringLiteral("secteur"))) + QLatin1Char('\n') + id, c);
     d->setObjectName(QStringLiteral("details"));
     d->setStyleSheet(QStringLiteral("color:grey;"));
     textes->addWidget(n);
@@ -312,7 +301,7 @@ QCoro::Task<> SuccursalPage::_enregistrerAjout(QPointer<DialogueSuccursale> d, Q
 
 void SuccursalPage::_showEditSuccursalDialog(const QVariantMap& s)
 {
-    const QString id = texte(s.value(QStringLiteral("id_suc")));
+    const QString id = texteOuVide(s.value(QStringLiteral("id_suc")));
     auto* d = new DialogueSuccursale(this, QStringLiteral("DialogueModifSuccursale"), QStringLiteral("Modifier la succursale"));
     auto* l = new QVBoxLayout(d);
     auto* titre = new QLabel(QStringLiteral("Modifier la succursale \n") + id, d);
@@ -320,7 +309,7 @@ void SuccursalPage::_showEditSuccursalDialog(const QVariantMap& s)
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
     l->addWidget(titre);
     auto* form = new QFormLayout;
-    auto* nom = new QLineEdit(texte(s.value(QStringLiteral("nom_succursal"))), d);
+    auto* nom = new QLineEdit(texteOuVide(s.value(QStringLiteral("nom_succursal"))), d);
     nom->setObjectName(QStringLiteral("nom"));
     nom->setAccessibleName(QStringLiteral("Nom"));
     form->addRow(QStringLiteral("Nom"), nom);
@@ -328,7 +317,7 @@ void SuccursalPage::_showEditSuccursalDialog(const QVariantMap& s)
     secteur->setObjectName(QStringLiteral("secteur"));
     secteur->setAccessibleName(QStringLiteral("Secteur"));
     secteur->addItems(SuccursalPageState::secteurs());
-    const QString stocke = texte(s.value(QStringLiteral("secteur")));
+    const QString stocke = texteOuVide(s.value(QStringLiteral("secteur")));
     // A sector outside the list is kept as it is rather than silently replaced.
     if (!stocke.isEmpty() && secteur->findText(stocke) < 0) secteur->insertItem(0, stocke);
     secteur->setCurrentIndex(stocke.isEmpty() ? 0 : secteur->findText(stocke));
@@ -375,8 +364,8 @@ void SuccursalPage::_showSwitchSuccursalDialog(const QVariantMap& s)
     auto* titre = new QLabel(QStringLiteral("Basculer vers cette succursale"), d);
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
     l->addWidget(titre);
-    auto* question = new QLabel(QStringLiteral("Voulez-vous basculer vers \"") + texte(s.value(QStringLiteral("nom_succursal"))) +
-                                    QStringLiteral("\" ?\nSecteur : ") + texte(s.value(QStringLiteral("secteur"))),
+    auto* question = new QLabel(QStringLiteral("Voulez-vous basculer vers \"") + texteOuVide(s.value(QStringLiteral("nom_succursal"))) +
+                                    QStringLiteral("\" ?\nSecteur : ") + texteOuVide(s.value(QStringLiteral("secteur"))),
                                 d);
     question->setObjectName(QStringLiteral("question"));
     question->setWordWrap(true);
@@ -411,8 +400,8 @@ void SuccursalPage::_showCopyProductsDialog()
         c->setAccessibleName(libelle);
         c->setPlaceholderText(libelle);
         for (const auto& s : _etat->succursales) {
-            const QString n = texte(s.value(QStringLiteral("nom_succursal")));
-            c->addItem(n.isEmpty() ? QStringLiteral("Sans nom") : n, texte(s.value(QStringLiteral("id_suc"))));
+            const QString n = texteOuVide(s.value(QStringLiteral("nom_succursal")));
+            c->addItem(n.isEmpty() ? QStringLiteral("Sans nom") : n, texteOuVide(s.value(QStringLiteral("id_suc"))));
         }
         c->setCurrentIndex(-1);
         return c;

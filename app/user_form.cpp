@@ -1,4 +1,5 @@
 #include "user_form.h"
+#include "services/texte_valeur.h"
 #include "components/feuille_bas.h"
 #include "components/whatsapp_phone_field.h"
 #include "services/sector_terms.h"
@@ -18,8 +19,6 @@
 namespace zolt {
 
 namespace {
-QString texte(const QVariant& v) { return !v.isValid() || v.isNull() ? QString() : v.toString(); }
-
 QLabel* titreSection(const QString& t, QWidget* parent)
 {
     auto* l = new QLabel(t, parent);
@@ -89,7 +88,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     auto* ligneNom = new QHBoxLayout;
     auto* colNom = new QVBoxLayout;
     _nom = champ(this, colNom, QStringLiteral("nom"), QStringLiteral("Nom et prénom"), QStringLiteral("👤"));
-    _nom->setText(texte(u.value(QStringLiteral("nom"))));
+    _nom->setText(texteOuVide(u.value(QStringLiteral("nom"))));
     ligneNom->addLayout(colNom, 3);
     auto* colCiv = new QVBoxLayout;
     auto* eCiv = new QLabel(QStringLiteral("Civilité"), this);
@@ -97,7 +96,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     _civilite->setObjectName(QStringLiteral("civilite"));
     _civilite->setAccessibleName(QStringLiteral("Civilité"));
     for (const char* c : {"Mr.", "Mme", "Mlle"}) _civilite->addItem(QString::fromUtf8(c), QString::fromUtf8(c));
-    const QString civ = texte(u.value(QStringLiteral("civilite")));
+    const QString civ = texteOuVide(u.value(QStringLiteral("civilite")));
     choisirValeur(_civilite, civ.isEmpty() ? QStringLiteral("Mr.") : civ);
     eCiv->setBuddy(_civilite);
     colCiv->addWidget(eCiv);
@@ -106,9 +105,9 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     l->addLayout(ligneNom);
 
     _email = champ(this, l, QStringLiteral("email"), QStringLiteral("Email / Username"), QStringLiteral("✉"));
-    _email->setText(texte(u.value(QStringLiteral("username"))));
+    _email->setText(texteOuVide(u.value(QStringLiteral("username"))));
     // An administrator's login name stays as it is.
-    _email->setReadOnly(edition() && texte(u.value(QStringLiteral("role"))) == QLatin1String("Admin"));
+    _email->setReadOnly(edition() && texteOuVide(u.value(QStringLiteral("role"))) == QLatin1String("Admin"));
 
     const QString libelleMdp = edition() ? QStringLiteral("Nouveau mot de passe (laisser vide = inchangé)") : QStringLiteral("Mot de passe");
     auto* eMdp = new QLabel(QStringLiteral("🔒 ") + libelleMdp, this);
@@ -134,7 +133,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     l->addWidget(eMdp);
     l->addLayout(ligneMdp);
 
-    _telephone = texte(u.value(QStringLiteral("tel_agent"))).trimmed();
+    _telephone = texteOuVide(u.value(QStringLiteral("tel_agent"))).trimmed();
     _telValide = true;
     _tel = new WhatsappPhoneField(
         QStringLiteral("Téléphone (WhatsApp)"),
@@ -149,7 +148,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     _sms = champ(this, l, QStringLiteral("smsSender"), QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"), QStringLiteral("💬"));
     // Typing is limited; a stored value is shown as it is and checked at saving.
     _sms->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S{0,11}")), _sms));
-    _sms->setText(texte(u.value(QStringLiteral("sms_sendername"))));
+    _sms->setText(texteOuVide(u.value(QStringLiteral("sms_sendername"))));
 
     auto* ligneRole = new QHBoxLayout;
     auto* colRole = new QVBoxLayout;
@@ -161,7 +160,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     _role->addItem(QStringLiteral("User"), QStringLiteral("User"));
     _role->addItem(QStringLiteral("Appro"), QStringLiteral("Appro"));
     _role->addItem(QStringLiteral("PRESENCE (pointage)"), QStringLiteral("PRESENCE"));
-    const QString role = texte(u.value(QStringLiteral("role")));
+    const QString role = texteOuVide(u.value(QStringLiteral("role")));
     if (isEcoleSector(_etat.secteur) || role == QLatin1String("PRESENCE_CARTE"))
         _role->addItem(QStringLiteral("Présence & Cartes"), QStringLiteral("PRESENCE_CARTE"));
     choisirValeur(_role, role.isEmpty() ? QStringLiteral("User") : role);
@@ -177,8 +176,8 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
         _succursale->setAccessibleName(QStringLiteral("Succursale"));
         _succursale->setMaximumWidth(220);
         for (const auto& b : _etat.branches) {
-            const QString nom = texte(b.value(QStringLiteral("nom_succursal")));
-            _succursale->addItem(fontMetrics().elidedText(nom, Qt::ElideRight, 200), texte(b.value(QStringLiteral("id_suc"))));
+            const QString nom = texteOuVide(b.value(QStringLiteral("nom_succursal")));
+            _succursale->addItem(fontMetrics().elidedText(nom, Qt::ElideRight, 200), texteOuVide(b.value(QStringLiteral("id_suc"))));
         }
         eSuc->setBuddy(_succursale);
         colSuc->addWidget(eSuc);
@@ -189,9 +188,9 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
 
     // The branch: the user's own, else the first loaded one, else none (the signed-in one is
     // used at saving). A local row keeps its branch in `idsuc`, so that a change keeps it too.
-    QString branche = texte(u.value(QStringLiteral("id_suc")));
-    if (branche.isEmpty()) branche = texte(u.value(QStringLiteral("idsuc")));
-    if (branche.isEmpty() && !_etat.branches.isEmpty()) branche = texte(_etat.branches.first().value(QStringLiteral("id_suc")));
+    QString branche = texteOuVide(u.value(QStringLiteral("id_suc")));
+    if (branche.isEmpty()) branche = texteOuVide(u.value(QStringLiteral("idsuc")));
+    if (branche.isEmpty() && !_etat.branches.isEmpty()) branche = texteOuVide(_etat.branches.first().value(QStringLiteral("id_suc")));
     if (_succursale) {
         int i = _succursale->findData(branche);
         if (i < 0 && !branche.isEmpty()) {
@@ -304,7 +303,7 @@ QCoro::Task<> UserForm::_save()
     setOccupe(true);
     bool ok = false;
     if (edition())
-        ok = co_await _etat._updateUser(civilite, texte(_user->value(QStringLiteral("id"))), branche, nom, mdp, permissions(), role, sms,
+        ok = co_await _etat._updateUser(civilite, texteOuVide(_user->value(QStringLiteral("id"))), branche, nom, mdp, permissions(), role, sms,
                                         _telephone, email);
     else
         ok = co_await _etat._addUser(civilite, branche, nom, mdp, role, sms, _telephone, email);

@@ -197,7 +197,6 @@ std::optional<zolt::Ligne> authentifierUtilisateur(ServeurDemo& s, zolt::SqliteD
     zolt::Ligne c = marchand.first();
     c.insert(QStringLiteral("id"), u.value("id"));
     c.insert(QStringLiteral("email"), u.value("username"));
-    c.insert(QStringLiteral("mdp"), u.value("mdp"));
     for (const char* k : {"nom", "role", "civilite"}) c.insert(QLatin1String(k), u.value(QLatin1String(k)));
     c.insert(QStringLiteral("telephone"), u.value("tel_agent"));
     c.insert(QStringLiteral("idsuc"), u.value("id_suc"));
@@ -205,8 +204,8 @@ std::optional<zolt::Ligne> authentifierUtilisateur(ServeurDemo& s, zolt::SqliteD
     // The administrator's protected-action password is not handed to staff.
     c.remove(QStringLiteral("mdpadmin"));
     // Its own rights and settings.
-    static const QStringList propres = {"id", "idm", "username", "mdp", "compte_id", "id_suc", "tel_agent", "sms_sendername",
-                                        "latitude", "longitude", "pays", "ville", "etat", "commune", "quartier", "avenue",
+    static const QStringList propres = {"id", "idm", "username", "mdp", "nom", "role", "civilite", "compte_id", "id_suc",
+                                        "tel_agent", "sms_sendername", "latitude", "longitude", "pays", "ville", "etat", "commune", "quartier", "avenue",
                                         "date_derniere_localisation"};
     for (auto it = u.cbegin(); it != u.cend(); ++it)
         if (!propres.contains(it.key()) && !it.value().isNull()) c.insert(it.key(), it.value());

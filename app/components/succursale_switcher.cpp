@@ -1,4 +1,5 @@
 #include "components/succursale_switcher.h"
+#include "services/texte_valeur.h"
 #include <QJsonArray>
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -29,7 +30,6 @@ QString texteJson(const QJsonObject& o, const char* cle)
     if (v.isUndefined() || v.isNull()) return {};
     return v.isString() ? v.toString() : v.toVariant().toString();
 }
-QString texte(const QVariant& v) { return !v.isValid() || v.isNull() ? QString() : v.toString(); }
 }
 
 SuccursaleSwitcher::SuccursaleSwitcher(Rappel rappel, QWidget* parent)
@@ -125,14 +125,14 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur()
     liste->setObjectName(QStringLiteral("listeSuccursales"));
     liste->setAccessibleName(QStringLiteral("Choisir une succursale"));
     for (const auto& e : _entrees) {
-        const QString id = texte(e.value(QStringLiteral("id_suc")));
-        const QString secteur = texte(e.value(QStringLiteral("secteur")));
-        QString t = QStringLiteral("🏪  ") + texte(e.value(QStringLiteral("nom_succursal")));
+        const QString id = texteOuVide(e.value(QStringLiteral("id_suc")));
+        const QString secteur = texteOuVide(e.value(QStringLiteral("secteur")));
+        QString t = QStringLiteral("🏪  ") + texteOuVide(e.value(QStringLiteral("nom_succursal")));
         if (!secteur.isEmpty()) t += QStringLiteral("\n      ") + secteur;
         if (id == _idsuc) t += QStringLiteral("   ✔");
         auto* item = new QListWidgetItem(t, liste);
         item->setData(Qt::UserRole, id);
-        item->setData(Qt::UserRole + 1, texte(e.value(QStringLiteral("nom_succursal"))));
+        item->setData(Qt::UserRole + 1, texteOuVide(e.value(QStringLiteral("nom_succursal"))));
         item->setData(Qt::UserRole + 2, secteur);
         if (id == _idsuc) item->setForeground(QColor(0x2e, 0x7d, 0x32));
     }

@@ -1,4 +1,5 @@
 #include "services/succursales_service.h"
+#include "services/texte_valeur.h"
 #include <QJsonArray>
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -13,7 +14,6 @@ namespace zolt {
 namespace {
 using namespace std::chrono_literals;
 
-QString texte(const QVariant& v) { return !v.isValid() || v.isNull() ? QString() : v.toString(); }
 QString quoi(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // An exchange without a readable answer is a connection failure for this screen.
@@ -124,7 +124,7 @@ QCoro::Task<> SuccursalPageState::_loadSuccursals()
                 for (const auto& v : r.json.value(QStringLiteral("data")).toArray()) {
                     QVariantMap s = v.toObject().toVariantMap();
                     const QVariant id = s.value(QStringLiteral("id"));
-                    s.insert(QStringLiteral("id_suc"), texte(id));
+                    s.insert(QStringLiteral("id_suc"), texteOuVide(id));
                     liste.append(s);
                 }
                 for (const auto& s : liste)
@@ -281,11 +281,11 @@ QCoro::Task<> SuccursalPageState::_updateSuccursal(QString id, QString nom, QStr
 
 void SuccursalPageState::basculer(const QVariantMap& s)
 {
-    const QString id = texte(s.value(QStringLiteral("id_suc")));
+    const QString id = texteOuVide(s.value(QStringLiteral("id_suc")));
     auto& p = prefs();
     p.setString(QStringLiteral("idsuc"), id);
-    p.setString(QStringLiteral("nomsuccursale"), texte(s.value(QStringLiteral("nom_succursal"))));
-    p.setString(QStringLiteral("secteur"), texte(s.value(QStringLiteral("secteur"))));
+    p.setString(QStringLiteral("nomsuccursale"), texteOuVide(s.value(QStringLiteral("nom_succursal"))));
+    p.setString(QStringLiteral("secteur"), texteOuVide(s.value(QStringLiteral("secteur"))));
     idsucCourant = id;
     toast(QStringLiteral("Succursale changée"));
     emit change();
@@ -293,16 +293,16 @@ void SuccursalPageState::basculer(const QVariantMap& s)
 
 bool SuccursalPageState::aUnCodeBarre(const QVariantMap& produit)
 {
-    return !texte(produit.value(QStringLiteral("barcode"))).trimmed().isEmpty();
+    return !texteOuVide(produit.value(QStringLiteral("barcode"))).trimmed().isEmpty();
 }
 
 QString SuccursalPageState::cleCopie(const QVariantMap& produit, const QString& cible, qint64 secondes)
 {
     if (aUnCodeBarre(produit))
-        return QStringLiteral("CP") + texte(produit.value(QStringLiteral("barcode"))) + QLatin1Char('_') + cible + QLatin1Char('_') +
+        return QStringLiteral("CP") + texteOuVide(produit.value(QStringLiteral("barcode"))) + QLatin1Char('_') + cible + QLatin1Char('_') +
                QString::number(secondes);
-    QString source = texte(produit.value(QStringLiteral("iu")));
-    if (source.isEmpty()) source = QStringLiteral("ID") + texte(produit.value(QStringLiteral("id")));
+    QString source = texteOuVide(produit.value(QStringLiteral("iu")));
+    if (source.isEmpty()) source = QStringLiteral("ID") + texteOuVide(produit.value(QStringLiteral("id")));
     return QStringLiteral("CP_") + cible + QLatin1Char('_') + source;
 }
 

@@ -36,6 +36,8 @@ QString texteValeur(const QJsonValue& v)
     return texteValeur(v.toVariant());
 }
 
+QString texteOuVide(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
 bool valeurVide(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return true;

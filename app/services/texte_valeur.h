@@ -11,6 +11,9 @@ namespace zolt {
 QString texteValeur(const QVariant& v);
 QString texteValeur(const QJsonValue& v);
 
+// The value's own text, or an empty text when it is absent or null (a row's NULL column).
+QString texteOuVide(const QVariant& v);
+
 // True when the value is absent, null, or its text is empty or "null".
 bool valeurVide(const QVariant& v);
 }

@@ -1,4 +1,5 @@
 #include "services/utilisateurs_service.h"
+#include "services/texte_valeur.h"
 #include "components/succursale_picker.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -19,12 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString cleMdp = QStringLiteral("mdp");
-
-QString texte(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) return {};
-    return v.toString();
-}
 
 // A server answer that cannot be read fails the operation with the client's own French text.
 void exigerObjet(const ReponseApi& r)
@@ -65,7 +60,7 @@ bool colonneMotDePasseClair(const QString& cle, const QVariant& v)
 {
     if (cle == QLatin1String("password") || cle == QLatin1String("mdp_admin") || cle == QLatin1String("mdpadmin")) return true;
     // `mdp` is sent only as the salted hash it should be; a legacy clear value stays here.
-    return cle == cleMdp && !texte(v).isEmpty() && !MotDePasse::estEmpreinte(texte(v));
+    return cle == cleMdp && !texteOuVide(v).isEmpty() && !MotDePasse::estEmpreinte(texteOuVide(v));
 }
 }
 
@@ -245,7 +240,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_enrichWithServerCoords()
         if (!cle.isEmpty()) parCle.insert(cle, o);
     }
     for (auto& u : users) {
-        QString cle = u.contains(QStringLiteral("username")) ? texte(u.value(QStringLiteral("username"))) : texte(u.value(QStringLiteral("email")));
+        QString cle = u.contains(QStringLiteral("username")) ? texteOuVide(u.value(QStringLiteral("username"))) : texteOuVide(u.value(QStringLiteral("email")));
         cle = cle.toLower().trimmed();
         const auto it = parCle.constFind(cle);
         if (it == parCle.cend()) continue;
@@ -267,7 +262,7 @@ QList<PermDef> GestionUtilisateursScreenState::_permDefsActives() const
 
 bool GestionUtilisateursScreenState::permissionAccordee(const QVariantMap& user, const QString& key)
 {
-    const QString v = texte(user.value(key)).trimmed();
+    const QString v = texteOuVide(user.value(key)).trimmed();
     if (!v.isEmpty()) return v == QLatin1String("oui");
     if (key == QLatin1String("faire_vente")) return true;
     if (key.startsWith(QLatin1String("ec_"))) return EpargnePermissions::defautDe(key) == QLatin1String("oui");
@@ -284,7 +279,7 @@ void GestionUtilisateursScreenState::_filter()
     filteredUsers.clear();
     for (const auto& u : users) {
         for (const char* k : {"nom", "username", "role"}) {
-            if (texte(u.value(QLatin1String(k))).toLower().contains(q)) {
+            if (texteOuVide(u.value(QLatin1String(k))).toLower().contains(q)) {
                 filteredUsers.append(u);
                 break;
             }
@@ -325,7 +320,7 @@ QCoro::Task<std::optional<QString>> GestionUtilisateursScreenState::_verifierUni
             const QString sql = QStringLiteral("SELECT tel_agent FROM login WHERE tel_agent IS NOT NULL AND tel_agent != ''");
             const Lignes l = creation ? bdd().rawQuery(sql) : bdd().rawQuery(sql + QStringLiteral(" AND id != ?"), {excludeLocalId});
             for (const auto& row : l)
-                if (_digits9(texte(row.value(QStringLiteral("tel_agent")))) == cleTel) co_return msgTel;
+                if (_digits9(texteOuVide(row.value(QStringLiteral("tel_agent")))) == cleTel) co_return msgTel;
         }
     } catch (const std::exception& ex) {
         journal(QStringLiteral("⚠️ [Utilisateurs] unicité locale: ") + quoi(ex));
@@ -451,7 +446,7 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_updateUser(QString civilite, 
         }
 
         const Lignes stocke = bdd().rawQuery(QStringLiteral("SELECT email FROM login WHERE id = ?"), {userId});
-        const QString emailStocke = stocke.isEmpty() ? QString() : texte(stocke.first().value(QStringLiteral("email")));
+        const QString emailStocke = stocke.isEmpty() ? QString() : texteOuVide(stocke.first().value(QStringLiteral("email")));
         const auto doublon = co_await _verifierUnicite(tel, email, userId, emailStocke);
         if (!moi) co_return false;
         if (doublon) {
@@ -524,7 +519,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_deleteUser(QVariantMap user)
 {
     QPointer<GestionUtilisateursScreenState> moi(this);
     setBusy(true);
-    const QString id = texte(user.value(QStringLiteral("id")));
+    const QString id = texteOuVide(user.value(QStringLiteral("id")));
     bool recharger = false;
     try {
         if (enLigne()) {
@@ -651,12 +646,12 @@ QCoro::Task<> GestionUtilisateursScreenState::_importFromServer()
                 if (!moi) co_return;
                 QSet<QString> emailsLocaux;
                 for (const auto& row : bdd().rawQuery(QStringLiteral("SELECT email FROM login WHERE idm = ?"), {idm}))
-                    emailsLocaux.insert(texte(row.value(QStringLiteral("email"))));
+                    emailsLocaux.insert(texteOuVide(row.value(QStringLiteral("email"))));
                 const QString marchand = idm;
                 bdd().transaction([&](Transaction& t) {
                     for (const auto& v : data) {
                         const QVariantMap rec = v.toObject().toVariantMap();
-                        const QString username = texte(rec.value(QStringLiteral("username")));
+                        const QString username = texteOuVide(rec.value(QStringLiteral("username")));
                         if (username.isEmpty()) continue;
                         const QVariantMap ligne = _serverToLocal(rec, marchand);
                         QStringList cols;
@@ -695,7 +690,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_importFromServer()
 
 QString formatLocDate(const QVariant& date)
 {
-    const QString t = texte(date).trimmed();
+    const QString t = texteOuVide(date).trimmed();
     if (t.isEmpty() || t == QLatin1String("null") || t.startsWith(QLatin1String("0000-00-00"))) return QStringLiteral("Position jamais enregistrée");
     const QStringList morceaux = t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     const QStringList jma = morceaux.value(0).split(QLatin1Char('-'));
@@ -709,19 +704,19 @@ QString formatLocDate(const QVariant& date)
 
 std::optional<QString> adresseLocalisation(const QVariantMap& u)
 {
-    const QString lat = texte(u.value(QStringLiteral("latitude"))).trimmed();
-    const QString lng = texte(u.value(QStringLiteral("longitude"))).trimmed();
+    const QString lat = texteOuVide(u.value(QStringLiteral("latitude"))).trimmed();
+    const QString lng = texteOuVide(u.value(QStringLiteral("longitude"))).trimmed();
     auto absente = [](const QString& c) { return c.isEmpty() || c == QLatin1String("0") || c == QLatin1String("0.0"); };
     if (absente(lat) || absente(lng)) return std::nullopt;
     QStringList personne;
     for (const char* k : {"civilite", "nom"}) {
-        const QString v = texte(u.value(QLatin1String(k))).trimmed();
+        const QString v = texteOuVide(u.value(QLatin1String(k))).trimmed();
         if (!v.isEmpty()) personne.append(v);
     }
     QStringList lieu;
     if (!personne.isEmpty()) lieu.append(personne.join(QLatin1Char(' ')));
     for (const char* k : {"etat", "pays", "commune"}) {
-        const QString v = texte(u.value(QLatin1String(k))).trimmed();
+        const QString v = texteOuVide(u.value(QLatin1String(k))).trimmed();
         if (!v.isEmpty()) lieu.append(v);
     }
     QString place = lieu.isEmpty() ? QStringLiteral("Position") : lieu.join(QStringLiteral(", "));

@@ -1,4 +1,5 @@
 #include "services/schema/migration_v27.h"
+#include "services/texte_valeur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -11,8 +12,6 @@ namespace zolt {
 
 namespace {
 InscriptionMigration<MigrationV27> v27;
-
-QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // A number stored as a number, or a text that reads as one; anything else is 0.
 double nombre(const QVariant& v)
@@ -119,8 +118,8 @@ void MigrationV27::_backfill(SqliteDb& db, PreferencesStore& prefs)
     QHash<QString, QString> codes;
     try {
         for (const auto& l : db.query(QStringLiteral("SELECT nom, code FROM anneescolaire WHERE idm=?"), {idm})) {
-            const QString nom = texte(l.value("nom"));
-            if (!nom.isEmpty()) codes.insert(nom, texte(l.value("code")));
+            const QString nom = texteOuVide(l.value("nom"));
+            if (!nom.isEmpty()) codes.insert(nom, texteOuVide(l.value("code")));
         }
     } catch (const std::exception&) {
         codes.clear();
@@ -138,16 +137,16 @@ void MigrationV27::_backfill(SqliteDb& db, PreferencesStore& prefs)
         for (const auto& a : apprenants) {
             QStringList noms;
             for (const char* c : {"nom", "postnom", "prenom"})
-                if (const QString n = texte(a.value(c)); !n.isEmpty()) noms << n;
-            const QString entree = texte(a.value("annee_entree"));
+                if (const QString n = texteOuVide(a.value(c)); !n.isEmpty()) noms << n;
+            const QString entree = texteOuVide(a.value("annee_entree"));
             Inscription i;
-            i.matricule = texte(a.value("code"));
+            i.matricule = texteOuVide(a.value("code"));
             i.annee = annee;
             i.nomComplet = noms.join(QLatin1Char(' '));
-            i.sexe = texte(a.value("sexe"));
-            i.classe = texte(a.value("classe"));
-            i.section = texte(a.value("section"));
-            i.optiona = texte(a.value("optiona"));
+            i.sexe = texteOuVide(a.value("sexe"));
+            i.classe = texteOuVide(a.value("classe"));
+            i.section = texteOuVide(a.value("section"));
+            i.optiona = texteOuVide(a.value("optiona"));
             i.typeInscription = !entree.isEmpty() && (entree == codeAnnee || entree == annee) ? QStringLiteral("nouveau")
                                                                                               : QStringLiteral("reinscription");
             i.fraisTotal = nombre(a.value("tot_frais"));
@@ -165,11 +164,11 @@ void MigrationV27::_backfill(SqliteDb& db, PreferencesStore& prefs)
             {idm});
         for (const auto& p : paiements) {
             Inscription i;
-            i.matricule = texte(p.value("barcode"));
-            i.annee = texte(p.value("operation"));
-            i.nomComplet = texte(p.value("client"));
-            i.classe = texte(p.value("print_resto"));
-            i.section = texte(p.value("tableid"));
+            i.matricule = texteOuVide(p.value("barcode"));
+            i.annee = texteOuVide(p.value("operation"));
+            i.nomComplet = texteOuVide(p.value("client"));
+            i.classe = texteOuVide(p.value("print_resto"));
+            i.section = texteOuVide(p.value("tableid"));
             i.paye = nombre(p.value("total"));
             i.source = QStringLiteral("backfill_ventes");
             r.ajouter(i);
@@ -185,12 +184,12 @@ void MigrationV27::_backfill(SqliteDb& db, PreferencesStore& prefs)
             {idm});
         for (const auto& p : presences) {
             Inscription i;
-            i.matricule = texte(p.value("matricule"));
-            i.annee = texte(p.value("annee_scolaire"));
-            i.nomComplet = texte(p.value("nom_complet"));
-            i.classe = texte(p.value("classe"));
-            i.section = texte(p.value("section"));
-            i.optiona = texte(p.value("optiona"));
+            i.matricule = texteOuVide(p.value("matricule"));
+            i.annee = texteOuVide(p.value("annee_scolaire"));
+            i.nomComplet = texteOuVide(p.value("nom_complet"));
+            i.classe = texteOuVide(p.value("classe"));
+            i.section = texteOuVide(p.value("section"));
+            i.optiona = texteOuVide(p.value("optiona"));
             i.source = QStringLiteral("backfill_presences");
             r.ajouter(i);
         }

@@ -1,4 +1,5 @@
 #include "services/schema/migrations_v28_v51.h"
+#include "services/texte_valeur.h"
 #include "plateforme/journal.h"
 #include "services/schema/inscription_migration.h"
 #include "services/schema/tables_v19_v51.h"
@@ -56,7 +57,6 @@ void indexer(SqliteDb& db, const char* sql, const char* libelle = nullptr)
     }
 }
 
-QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 }
 
 void MigrationV28::upgrade(SqliteDb& db, PreferencesStore&)
@@ -194,8 +194,8 @@ void MigrationV48::upgrade(SqliteDb& db, PreferencesStore&)
 
         int supprimees = 0;
         for (const auto& g : groupes) {
-            const QString marchand = texte(g.value("idm"));
-            const QString nom = texte(g.value("categorie"));
+            const QString marchand = texteOuVide(g.value("idm"));
+            const QString nom = texteOuVide(g.value("categorie"));
             const Lignes lignes = db.query(
                 QStringLiteral("SELECT id, id_enligne FROM categories WHERE idm = ? AND categorie = ? ORDER BY id ASC"),
                 {marchand, nom});
@@ -203,10 +203,10 @@ void MigrationV48::upgrade(SqliteDb& db, PreferencesStore&)
 
             // The oldest row is kept; it takes the first server number found among its duplicates.
             const qint64 gardee = lignes.first().value("id").toLongLong();
-            QString k = texte(lignes.first().value("id_enligne"));
+            QString k = texteOuVide(lignes.first().value("id_enligne"));
             for (qsizetype i = 1; i < lignes.size(); ++i) {
                 const qint64 id = lignes[i].value("id").toLongLong();
-                const QString d = texte(lignes[i].value("id_enligne"));
+                const QString d = texteOuVide(lignes[i].value("id_enligne"));
                 if (k.isEmpty() && !d.isEmpty()) {
                     try {
                         db.execute(QStringLiteral("UPDATE categories SET id_enligne = ? WHERE id = ?"), {d, gardee});
