@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the schema tests of versions 2 to 18, 23 and 36: expected columns checked
-// against PRAGMA table_info, steps taken from the program's registry, console capture.
+// against PRAGMA table_info, steps taken from the program's registry, console capture, and the
+// fixture that opens the file they run on.
+#include "fixture.h"
 #include "services/migration_service.h"
 #include "services/schema/inscription_migration.h"
 #include "services/sqlite_db.h"
@@ -96,6 +98,30 @@ inline std::vector<int> deA(int premiere, int derniere)
     for (int v = premiere; v <= derniere; ++v) r.push_back(v);
     return r;
 }
+
+// A file opened with the gateway's journal settings, and the program's steps run on it.
+class SchemaAttenduTest : public ZoltTest {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        db.ouvrir(dossier() + "/produits.db");
+        // The same journal settings as the gateway's connection.
+        db.query("PRAGMA journal_mode = WAL");
+        db.query("PRAGMA synchronous = NORMAL");
+    }
+    void TearDown() override
+    {
+        db.fermer();
+        ZoltTest::TearDown();
+    }
+
+    // Runs the given steps through the engine, from the stored version.
+    void migrer(const std::vector<int>& versions) { MigrationService(etapes(versions)).migrate(db, prefs()); }
+    int version() { return MigrationService::readDbVersion(db); }
+
+    SqliteDb db;
+};
 
 // Captures the console (standard error, where journal() writes) while alive.
 class CaptureConsole {

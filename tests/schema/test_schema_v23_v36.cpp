@@ -508,28 +508,7 @@ const std::vector<TableHotelAttendue> tablesHotel = {
     }}, "idm, id_suc, id_locataire, periode, status"},
 };
 
-class SchemaV23V36Test : public test::ZoltTest {
-protected:
-    void SetUp() override
-    {
-        test::ZoltTest::SetUp();
-        db.ouvrir(dossier() + "/produits.db");
-        // The same journal settings as the gateway's connection.
-        db.query("PRAGMA journal_mode = WAL");
-        db.query("PRAGMA synchronous = NORMAL");
-    }
-    void TearDown() override
-    {
-        db.fermer();
-        test::ZoltTest::TearDown();
-    }
-
-    // Runs the given steps through the engine, from the stored version.
-    void migrer(const std::vector<int>& versions) { MigrationService(etapes(versions)).migrate(db, prefs()); }
-    int version() { return MigrationService::readDbVersion(db); }
-
-    SqliteDb db;
-};
+class SchemaV23V36Test : public SchemaAttenduTest {};
 
 TEST_F(SchemaV23V36Test, StepsCarryTheirVersionAndDescription)
 {

@@ -523,25 +523,9 @@ const std::vector<IndexAttendu> indexAttendus = {
     {18, "idx_prest_vente", "prestation_abonnes", "idm, iu_vente"},
 };
 
-class SchemaV2V18Test : public test::ZoltTest {
+class SchemaV2V18Test : public SchemaAttenduTest {
 protected:
-    void SetUp() override
-    {
-        test::ZoltTest::SetUp();
-        db.ouvrir(dossier() + "/produits.db");
-        // The same journal settings as the gateway's connection.
-        db.query("PRAGMA journal_mode = WAL");
-        db.query("PRAGMA synchronous = NORMAL");
-    }
-    void TearDown() override
-    {
-        db.fermer();
-        test::ZoltTest::TearDown();
-    }
-
-    void migrer(const std::vector<int>& versions) { MigrationService(etapes(versions)).migrate(db, prefs()); }
     void relancer(int version) { registreMigrations().at(version)()->upgrade(db, prefs()); }
-    int version() { return MigrationService::readDbVersion(db); }
     QStringList indexDeVersion(int v)
     {
         QStringList r;
@@ -556,8 +540,6 @@ protected:
             if (i.version == v && !colonnesIndex(db, i.table, i.nom).isEmpty()) r << i.nom;
         return r;
     }
-
-    SqliteDb db;
 };
 
 TEST_F(SchemaV2V18Test, EachStepCarriesItsVersionAndDescription)
