@@ -29,14 +29,10 @@ constexpr const char* descripteur = "/zolt/app/version.json";
 constexpr qint64 sixHeures = 6LL * 3600 * 1000;
 constexpr qint64 vingtQuatreHeures = 24LL * 3600 * 1000;
 
-using Champs = QList<QPair<QString, QString>>;
-
-PreferencesStore& preferences() { return PreferencesService::instance().init(); }
-
 qint64 entierPref(const QString& cle)
 {
     try {
-        return preferences().getInt(cle).value_or(0);
+        return prefs().getInt(cle).value_or(0);
     } catch (...) {
         return 0;
     }
@@ -45,15 +41,10 @@ qint64 entierPref(const QString& cle)
 QString maintenantMs() { return QString::number(Horloge::msDepuisEpoque()); }
 
 // The fields go in the query, each percent-encoded ("+" included), in the order given.
-QString adresseAvec(const QString& chemin, const Champs& champs)
+QString adresseAvec(const QString& chemin, const ChampsFormulaire& champs)
 {
     QUrl url = ApiHttp::adresse(chemin);
-    QByteArray requete;
-    for (const auto& [cle, valeur] : champs) {
-        if (!requete.isEmpty()) requete += '&';
-        requete += QUrl::toPercentEncoding(cle) + '=' + QUrl::toPercentEncoding(valeur);
-    }
-    url.setQuery(QString::fromLatin1(requete));
+    url.setQuery(QString::fromLatin1(ApiHttp::encoderFormulaire(champs)));
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -189,7 +180,7 @@ void AppUpdateService::preparerIdentiteAppareil()
     _identitePrete = true;
     const ReponseCanal appareil = Canaux::instance().appeler(QString::fromLatin1(canal::appareil), QStringLiteral("identifiant"));
     try {
-        auto& p = preferences();
+        auto& p = prefs();
         _deviceId = p.texte(QStringLiteral("maj_device_id"));
         if (_deviceId.isEmpty()) {
             // A random id, made once: nothing of the machine's own identity leaves with it.
@@ -208,11 +199,11 @@ void AppUpdateService::preparerIdentiteAppareil()
 
 QList<QPair<QString, QString>> AppUpdateService::champsUtilisateur() const
 {
-    Champs champs;
+    ChampsFormulaire champs;
     for (const char* cle : {"idm", "idsuc", "username", "secteur"}) {
         QString valeur;
         try {
-            auto& p = preferences();
+            auto& p = prefs();
             const QString k = QString::fromLatin1(cle);
             if (auto t = p.getString(k)) valeur = *t;
             else if (auto n = p.getInt(k)) valeur = QString::number(*n);
@@ -261,7 +252,7 @@ QCoro::Task<std::optional<VersionDistante>> AppUpdateService::interroger()
         if (r) {
             _dernierResultat = r;
             _derniereVerif = Horloge::maintenant();
-            preferences().setInt(QStringLiteral("maj_derniere_verif"), Horloge::msDepuisEpoque());
+            prefs().setInt(QStringLiteral("maj_derniere_verif"), Horloge::msDepuisEpoque());
         }
     } catch (const std::exception& e) {
         journal(QStringLiteral("[AppUpdate] interrogation: ") + QString::fromUtf8(e.what()));
@@ -277,18 +268,18 @@ QString AppUpdateService::adresseDerniere()
     const InfoPaquet info = infoLocale();
     QString canalDemande;
     try {
-        canalDemande = preferences().texte(QStringLiteral("maj_canal"));
+        canalDemande = prefs().texte(QStringLiteral("maj_canal"));
     } catch (...) {
     }
     if (canalDemande.isEmpty()) canalDemande = QStringLiteral("stable");
-    Champs champs = {{"action", "derniere"},
+    ChampsFormulaire champs = {{"action", "derniere"},
                      {"plateforme", plateforme},
                      {"canal", canalDemande},
                      {"build", QString::number(buildDe(info))},
                      {"version", info.version},
                      {"device", _deviceId}};
     champs += champsUtilisateur();
-    champs += Champs{{"modele", _modele}, {"os", _os}, {"source", sourceInstallation()}, {"build_type", "play"}, {"t", maintenantMs()}};
+    champs += ChampsFormulaire{{"modele", _modele}, {"os", _os}, {"source", sourceInstallation()}, {"build_type", "play"}, {"t", maintenantMs()}};
     return adresseAvec(QString::fromLatin1(scriptMaj), champs);
 }
 
@@ -296,14 +287,14 @@ QString AppUpdateService::adresseInstallee(qint64 build, qint64 precedent)
 {
     preparerIdentiteAppareil();
     const InfoPaquet info = infoLocale();
-    Champs champs = {{"action", "installee"},
+    ChampsFormulaire champs = {{"action", "installee"},
                      {"plateforme", plateforme},
                      {"build", QString::number(build)},
                      {"build_precedent", QString::number(precedent)},
                      {"version", info.version},
                      {"device", _deviceId}};
     champs += champsUtilisateur();
-    champs += Champs{{"modele", _modele}, {"os", _os}, {"source", sourceInstallation()}, {"t", maintenantMs()}};
+    champs += ChampsFormulaire{{"modele", _modele}, {"os", _os}, {"source", sourceInstallation()}, {"t", maintenantMs()}};
     return adresseAvec(QString::fromLatin1(scriptMaj), champs);
 }
 
@@ -408,7 +399,7 @@ void AppUpdateService::reporter()
     cacherBandeau();
     if (!v) return;
     try {
-        auto& p = preferences();
+        auto& p = prefs();
         p.setInt(QStringLiteral("maj_reportee_build"), v->build);
         p.setInt(QStringLiteral("maj_reportee_a"), Horloge::msDepuisEpoque());
     } catch (const std::exception& e) {
@@ -419,7 +410,7 @@ void AppUpdateService::reporter()
 void AppUpdateService::confirmerApresMaj()
 {
     try {
-        auto& p = preferences();
+        auto& p = prefs();
         const qint64 attendu = p.getInt(QStringLiteral("maj_build_attendu")).value_or(0);
         if (attendu < 1) return;
         const InfoPaquet info = infoLocale();

@@ -50,8 +50,6 @@ std::optional<QString> empreinteFichier(const QString& chemin)
     return QString::fromLatin1(h.result().toHex());
 }
 
-PreferencesStore& preferences() { return PreferencesService::instance().init(); }
-
 // Kept out of the coroutines: g++ 12 destroys the temporaries of a conditional expression
 // twice inside a coroutine.
 QString ou(const QString& texte, const QString& repli) { return texte.isEmpty() ? repli : texte; }
@@ -92,7 +90,7 @@ std::optional<QString> AppUpdateService::paquetPret(const VersionDistante& v)
 
 void AppUpdateService::memoriserAttente(const VersionDistante& v)
 {
-    auto& p = preferences();
+    auto& p = prefs();
     p.setInt(QStringLiteral("maj_build_attendu"), v.build);
     p.setString(QStringLiteral("maj_version_attendue"), v.version);
     p.setInt(QStringLiteral("maj_build_precedent"), buildDe(infoLocale()));
@@ -358,7 +356,7 @@ void AppUpdateService::nettoyerAnciensPaquets()
     try {
         const QString dossier = Dossiers::donnees() + QStringLiteral("/maj");
         if (!QFileInfo(dossier).isDir()) return;
-        const qint64 attendu = preferences().getInt(QStringLiteral("maj_build_attendu")).value_or(0);
+        const qint64 attendu = prefs().getInt(QStringLiteral("maj_build_attendu")).value_or(0);
         // An installation started but not finished keeps its package for a later "Installer".
         if (attendu > 0 && buildDe(infoLocale()) < attendu)
             viderDossierSauf(dossier, maj::nomPaquet(attendu));
