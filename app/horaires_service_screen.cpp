@@ -1,4 +1,5 @@
 #include "horaires_service_screen.h"
+#include "components/bouton_outil.h"
 #include "navigateur.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +13,7 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("HorairesServiceScreen"));
     auto* l = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* retour = new QToolButton(this);
-    retour->setObjectName(QStringLiteral("retour"));
-    retour->setText(QStringLiteral("←"));
-    retour->setAccessibleName(QStringLiteral("Retour"));
-    retour->setToolTip(QStringLiteral("Retour"));
-    retour->setAutoRaise(true);
+    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
     });

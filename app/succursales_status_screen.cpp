@@ -1,4 +1,5 @@
 #include "succursales_status_screen.h"
+#include "components/bouton_outil.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
 #include "services/preferences_service.h"
@@ -183,22 +184,12 @@ QWidget* SuccursalesStatusModal::_buildHeader()
     titre->setObjectName(QStringLiteral("titreStatut"));
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
     l->addWidget(titre, 1);
-    auto* rafraichir = new QToolButton(h);
-    rafraichir->setObjectName(QStringLiteral("rafraichir"));
-    rafraichir->setText(QStringLiteral("⟳"));
-    rafraichir->setAccessibleName(QStringLiteral("Actualiser"));
-    rafraichir->setToolTip(QStringLiteral("Actualiser"));
-    rafraichir->setAutoRaise(true);
+    auto* rafraichir = boutonOutil(h, QStringLiteral("rafraichir"), QStringLiteral("Actualiser"), QStringLiteral("⟳"));
     connect(rafraichir, &QToolButton::clicked, this, [this] { _fetch(true); });
     l->addWidget(rafraichir);
     l->addWidget(new PulseDot(h));
     l->addWidget(new QLabel(QStringLiteral("15s"), h));
-    auto* fermerBtn = new QToolButton(h);
-    fermerBtn->setObjectName(QStringLiteral("fermer"));
-    fermerBtn->setText(QStringLiteral("✕"));
-    fermerBtn->setAccessibleName(QStringLiteral("Fermer"));
-    fermerBtn->setToolTip(QStringLiteral("Fermer"));
-    fermerBtn->setAutoRaise(true);
+    auto* fermerBtn = boutonOutil(h, QStringLiteral("fermer"), QStringLiteral("Fermer"), QStringLiteral("✕"));
     connect(fermerBtn, &QToolButton::clicked, this, [this] { fermer(); });
     l->addWidget(fermerBtn);
     return h;

@@ -1,4 +1,5 @@
 #include "components/maj_bandeau.h"
+#include "components/bouton_outil.h"
 #include "services/app_update_service.h"
 #include "services/update_dialogues.h"
 #include <QEvent>
@@ -231,12 +232,7 @@ void BandeauMiseAJour::reconstruire()
                                 QStringLiteral("bandeauTitre"), 0, true),
                           1);
         if (telechargement) {
-            auto* annuler = new QToolButton;
-            annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-            annuler->setText(QStringLiteral("✕"));
-            annuler->setToolTip(QStringLiteral("Annuler"));
-            annuler->setAccessibleName(QStringLiteral("Annuler"));
-            annuler->setAutoRaise(true);
+            auto* annuler = boutonOutil(nullptr, QStringLiteral("boutonAnnuler"), QStringLiteral("Annuler"), QStringLiteral("✕"));
             connect(annuler, &QToolButton::clicked, this, [] { AppUpdateService::instance().annulerTelechargement(); });
             entete->addWidget(annuler);
         }
@@ -262,12 +258,7 @@ void BandeauMiseAJour::reconstruire()
     case MajPhase::info: {
         entete->addWidget(symbole(QStringLiteral("ℹ")));
         entete->addWidget(texte(b.message, QStringLiteral("bandeauMessage")), 1);
-        auto* fermer = new QToolButton;
-        fermer->setObjectName(QStringLiteral("boutonFermer"));
-        fermer->setText(QStringLiteral("✕"));
-        fermer->setToolTip(QStringLiteral("Fermer"));
-        fermer->setAccessibleName(QStringLiteral("Fermer"));
-        fermer->setAutoRaise(true);
+        auto* fermer = boutonOutil(nullptr, QStringLiteral("boutonFermer"), QStringLiteral("Fermer"), QStringLiteral("✕"));
         connect(fermer, &QToolButton::clicked, this, [] { AppUpdateService::instance().cacherBandeau(); });
         entete->addWidget(fermer);
         break;

@@ -1,6 +1,7 @@
 #include "components/succursale_switcher.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
+#include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
 #include "dashboard.h"
@@ -38,12 +39,7 @@ SuccursaleSwitcher::SuccursaleSwitcher(Rappel rappel, QWidget* parent)
     setObjectName(QStringLiteral("SuccursaleSwitcher"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    _bouton = new QToolButton(this);
-    _bouton->setObjectName(QStringLiteral("changerSuccursale"));
-    _bouton->setText(QStringLiteral("🏬"));
-    _bouton->setToolTip(QStringLiteral("Changer de succursale"));
-    _bouton->setAccessibleName(QStringLiteral("Changer de succursale"));
-    _bouton->setAutoRaise(true);
+    _bouton = boutonOutil(this, QStringLiteral("changerSuccursale"), QStringLiteral("Changer de succursale"), QStringLiteral("🏬"));
     l->addWidget(_bouton);
     connect(_bouton, &QToolButton::clicked, this, [this] { _ouvrirSelecteur(); });
     actualiser();
