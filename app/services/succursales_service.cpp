@@ -7,6 +7,7 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include <QPointer>
+#include <QSet>
 #include <stdexcept>
 
 namespace zolt {
@@ -323,15 +324,19 @@ QCoro::Task<> SuccursalPageState::_copyProductsBetweenSuccursals(QString source,
             } else {
                 int copies = 0, ignores = 0;
                 const qint64 secondes = Horloge::msDepuisEpoque() / 1000;
+                // Read once rather than per product (the row key has no index): the target's
+                // barcodes and the copy keys already given, all of which begin with "CP".
+                QSet<QString> codesCible, clesCopie;
+                for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id_suc = ? AND barcode IS NOT NULL"), {cible}))
+                    codesCible.insert(texteOuVide(l.value(QStringLiteral("barcode"))));
+                for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu FROM produits WHERE substr(iu, 1, 2) = 'CP'")))
+                    clesCopie.insert(texteOuVide(l.value(QStringLiteral("iu"))));
                 for (const auto& p : produits) {
                     const QString cle = cleCopie(p, cible, secondes);
+                    const QString code = texteOuVide(p.value(QStringLiteral("barcode")));
                     // A product is already in the target when a row of its barcode is there; one
                     // without a barcode when the row of its copy key is. No two rows ever share a key.
-                    const bool present =
-                        (aUnCodeBarre(p) && !bdd().rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE barcode = ? AND id_suc = ? LIMIT 1"),
-                                                            {p.value(QStringLiteral("barcode")), cible})
-                                                 .isEmpty()) ||
-                        !bdd().rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE iu = ? LIMIT 1"), {cle}).isEmpty();
+                    const bool present = (aUnCodeBarre(p) && codesCible.contains(code)) || clesCopie.contains(cle);
                     if (present) {
                         ++ignores;
                         continue;
@@ -345,6 +350,8 @@ QCoro::Task<> SuccursalPageState::_copyProductsBetweenSuccursals(QString source,
                     copie.insert(QStringLiteral("iu"), cle);
                     copie.insert(QStringLiteral("etat"), QStringLiteral("no"));
                     bdd().insert(QStringLiteral("produits"), copie);
+                    if (aUnCodeBarre(p)) codesCible.insert(code);
+                    clesCopie.insert(cle);
                     ++copies;
                 }
                 toast(QStringLiteral("Copie terminée: ") + QString::number(copies) + QStringLiteral(" copiés, ") + QString::number(ignores) +
