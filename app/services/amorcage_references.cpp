@@ -58,8 +58,8 @@ void ecrireCategorie(const QJsonObject& o, AmorcageReferences::Variante variante
     else bdd().insert("categories", {{"categorie", nom}, {"id_enligne", idServeur}, {"idm", idm}}, Conflit::Remplacer);
 }
 
-// One cash-desk label: only added when the merchant's branch lacks it.
-void ecrireLibelle(const QJsonObject& o)
+// One cash-desk label: only added when the merchant's branch lacks it (both variants alike).
+void ecrireLibelle(const QJsonObject& o, AmorcageReferences::Variante)
 {
     const QVariant libelle = o.value("libelle").toVariant();
     const QVariant idm = o.value("idm").toVariant();
@@ -70,29 +70,36 @@ void ecrireLibelle(const QJsonObject& o)
                  {{"libelle", libelle}, {"idm", idm}, {"id_suc", idSuc}, {"status", o.value("status").toVariant()}, {"iu", o.value("iu").toVariant()}},
                  Conflit::Remplacer);
 }
-}
 
-QCoro::Task<> AmorcageReferences::synchroniserCategories(QWidget* ecranAppelant, Chargement chargement, Variante variante)
+// One category or cash-desk label of the server written into its table.
+using Ecriture = void (*)(const QJsonObject& element, AmorcageReferences::Variante variante);
+
+// Asks the script for the merchant's list (and the branch's, with `avecSuccursale`) and writes
+// every element of the answer's `cleListe` array.
+QCoro::Task<> synchroniser(QWidget* ecranAppelant, AmorcageReferences::Chargement chargement, QString script, bool avecSuccursale,
+                           QString cleListe, Ecriture ecrire, AmorcageReferences::Variante variante)
 {
     const QPointer<QWidget> ecran(ecranAppelant);
     charger(chargement, ecran, true);
     try {
         const QString idm = prefs().texte(QStringLiteral("idm"));
+        const QString idsuc = avecSuccursale ? prefs().texte(QStringLiteral("idsuc")) : QString();
         if (idm.isEmpty()) {
             toast(ecran, QStringLiteral("Erreur : ID utilisateur manquant !"));
             charger(chargement, ecran, false);
             co_return;
         }
         co_await bdd().init();
-        const ChampsFormulaire champs = {{QStringLiteral("idm"), idm}};
-        const ReponseApi r = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/recuperer_categories.php"), champs, std::chrono::seconds(10));
+        ChampsFormulaire champs = {{QStringLiteral("idm"), idm}};
+        if (avecSuccursale) champs.append({QStringLiteral("idsuc"), idsuc});
+        const ReponseApi r = co_await ApiHttp::instance().post(script, champs, std::chrono::seconds(10));
         if (r.ok && r.statutHttp != 200) {
             snack(ecran, QStringLiteral("Erreur serveur"));
         } else {
             if (!r.jsonValide) throw std::runtime_error(erreurReponse(r).toStdString());
-            const QJsonValue liste = r.json.value(QStringLiteral("categories"));
+            const QJsonValue liste = r.json.value(cleListe);
             if (r.status() == QLatin1String("success") && liste.isArray()) {
-                for (const QJsonValue& element : liste.toArray()) ecrireCategorie(element.toObject(), variante);
+                for (const QJsonValue& element : liste.toArray()) ecrire(element.toObject(), variante);
                 snack(ecran, QStringLiteral("Synchronisation terminée avec succès !"));
             } else {
                 snack(ecran, QStringLiteral("Aucune donnée à synchroniser."));
@@ -103,37 +110,17 @@ QCoro::Task<> AmorcageReferences::synchroniserCategories(QWidget* ecranAppelant,
     }
     charger(chargement, ecran, false);
 }
+}
 
-QCoro::Task<> AmorcageReferences::synchroniserCategoriesLibelles(QWidget* ecranAppelant, Chargement chargement)
+QCoro::Task<> AmorcageReferences::synchroniserCategories(QWidget* ecran, Chargement chargement, Variante variante)
 {
-    const QPointer<QWidget> ecran(ecranAppelant);
-    charger(chargement, ecran, true);
-    try {
-        const QString idm = prefs().texte(QStringLiteral("idm"));
-        const QString idsuc = prefs().texte(QStringLiteral("idsuc"));
-        if (idm.isEmpty()) {
-            toast(ecran, QStringLiteral("Erreur : ID utilisateur manquant !"));
-            charger(chargement, ecran, false);
-            co_return;
-        }
-        co_await bdd().init();
-        const ChampsFormulaire champs2 = {{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idsuc}};
-        const ReponseApi r = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/recuperer_categories100.php"), champs2, std::chrono::seconds(10));
-        if (r.ok && r.statutHttp != 200) {
-            snack(ecran, QStringLiteral("Erreur serveur"));
-        } else {
-            if (!r.jsonValide) throw std::runtime_error(erreurReponse(r).toStdString());
-            const QJsonValue liste = r.json.value(QStringLiteral("libelles"));
-            if (r.status() == QLatin1String("success") && liste.isArray()) {
-                for (const QJsonValue& element : liste.toArray()) ecrireLibelle(element.toObject());
-                snack(ecran, QStringLiteral("Synchronisation terminée avec succès !"));
-            } else {
-                snack(ecran, QStringLiteral("Aucune donnée à synchroniser."));
-            }
-        }
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what()));
-    }
-    charger(chargement, ecran, false);
+    return synchroniser(ecran, chargement, QStringLiteral("/zolt/mob/recuperer_categories.php"), false, QStringLiteral("categories"),
+                        &ecrireCategorie, variante);
+}
+
+QCoro::Task<> AmorcageReferences::synchroniserCategoriesLibelles(QWidget* ecran, Chargement chargement)
+{
+    return synchroniser(ecran, chargement, QStringLiteral("/zolt/mob/recuperer_categories100.php"), true, QStringLiteral("libelles"),
+                        &ecrireLibelle, Variante::Connexion);
 }
 }
