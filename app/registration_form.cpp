@@ -151,12 +151,11 @@ void FormulaireInscription::construire()
     carte->setStyleSheet(QStringLiteral("QFrame#carteInscription{background:palette(base);border-radius:14px;}"));
     auto* l = new QVBoxLayout(carte);
 
-    const auto champ = [&](const QString& libelle, const QString& nom) {
+    // A required input under its label, with its hidden error line below.
+    const auto ajouter = [&](const QString& libelle, const QString& nom, QWidget* c) {
         auto* e = new QLabel(libelle, carte);
-        auto* c = new QLineEdit(carte);
         c->setObjectName(nom);
         c->setAccessibleName(libelle);
-        c->setPlaceholderText(libelle);
         e->setBuddy(c);
         auto* err = new QLabel(carte);
         err->setObjectName(QStringLiteral("erreur_") + nom);
@@ -166,25 +165,19 @@ void FormulaireInscription::construire()
         l->addWidget(e);
         l->addWidget(c);
         l->addWidget(err);
+    };
+    const auto champ = [&](const QString& libelle, const QString& nom) {
+        auto* c = new QLineEdit(carte);
+        c->setPlaceholderText(libelle);
+        ajouter(libelle, nom, c);
         return c;
     };
     const auto liste = [&](const QString& libelle, const QString& nom, const QStringList& valeurs) {
-        auto* e = new QLabel(libelle, carte);
         auto* c = new QComboBox(carte);
-        c->setObjectName(nom);
-        c->setAccessibleName(libelle);
         c->addItems(valeurs);
         c->setPlaceholderText(libelle);
         c->setCurrentIndex(-1);   // nothing preselected
-        e->setBuddy(c);
-        auto* err = new QLabel(carte);
-        err->setObjectName(QStringLiteral("erreur_") + nom);
-        err->setStyleSheet(QStringLiteral("color:#c62828;"));
-        err->hide();
-        _erreurs.insert(c, err);
-        l->addWidget(e);
-        l->addWidget(c);
-        l->addWidget(err);
+        ajouter(libelle, nom, c);
         return c;
     };
 
