@@ -206,18 +206,12 @@ QCoro::Task<> MotDePasseOublieScreen::_recoverEmail()
         co_return;
     }
     QPointer<MotDePasseOublieScreen> garde(this);
-    setOccupe(_ongletEmail, true);
-    try {
-        const QList<QPair<QString, QString>> champs = {{QStringLiteral("action"), QStringLiteral("recover_email")},
-                                                       {QStringLiteral("email"), email}};
-        const QJsonObject o = co_await _post(champs);
-        if (!garde) co_return;
-        const bool ok = o.value(QStringLiteral("status")).toString() == QLatin1String("success");
-        BarreMessage::afficher(this, messageOu(o, QStringLiteral("Demande envoyée.")), ok ? BarreMessage::vert() : BarreMessage::orange());
-    } catch (const std::exception& e) {
-        if (garde) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-    }
-    if (garde) setOccupe(_ongletEmail, false);
+    const QList<QPair<QString, QString>> champs = {{QStringLiteral("action"), QStringLiteral("recover_email")},
+                                                   {QStringLiteral("email"), email}};
+    const auto o = co_await envoyer(_ongletEmail, champs);
+    if (!garde || !o) co_return;
+    const bool ok = o->value(QStringLiteral("status")).toString() == QLatin1String("success");
+    BarreMessage::afficher(this, messageOu(*o, QStringLiteral("Demande envoyée.")), ok ? BarreMessage::vert() : BarreMessage::orange());
 }
 
 QCoro::Task<> MotDePasseOublieScreen::_recoverSms()
@@ -228,24 +222,18 @@ QCoro::Task<> MotDePasseOublieScreen::_recoverSms()
         co_return;
     }
     QPointer<MotDePasseOublieScreen> garde(this);
-    setOccupe(_ongletSms, true);
-    try {
-        const QList<QPair<QString, QString>> champs = {{QStringLiteral("action"), QStringLiteral("recover_sms")},
-                                                       {QStringLiteral("telephone"), tel}};
-        const QJsonObject o = co_await _post(champs);
-        if (!garde) co_return;
-        if (texteValeur(o.value(QStringLiteral("status"))) == QLatin1String("success")) {
-            QString t = messageOu(o, QStringLiteral("SMS envoyé."));
-            if (o.contains(QStringLiteral("solde")))
-                t += QStringLiteral(" Il reste ") + texteValeur(o.value(QStringLiteral("solde"))) + QStringLiteral(" SMS.");
-            BarreMessage::afficher(this, t, BarreMessage::vert());
-        } else {
-            BarreMessage::afficher(this, messageOu(o, QStringLiteral("Numéro non reconnu.")), BarreMessage::orange());
-        }
-    } catch (const std::exception& e) {
-        if (garde) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+    const QList<QPair<QString, QString>> champs = {{QStringLiteral("action"), QStringLiteral("recover_sms")},
+                                                   {QStringLiteral("telephone"), tel}};
+    const auto o = co_await envoyer(_ongletSms, champs);
+    if (!garde || !o) co_return;
+    if (texteValeur(o->value(QStringLiteral("status"))) == QLatin1String("success")) {
+        QString t = messageOu(*o, QStringLiteral("SMS envoyé."));
+        if (o->contains(QStringLiteral("solde")))
+            t += QStringLiteral(" Il reste ") + texteValeur(o->value(QStringLiteral("solde"))) + QStringLiteral(" SMS.");
+        BarreMessage::afficher(this, t, BarreMessage::vert());
+    } else {
+        BarreMessage::afficher(this, messageOu(*o, QStringLiteral("Numéro non reconnu.")), BarreMessage::orange());
     }
-    if (garde) setOccupe(_ongletSms, false);
 }
 
 QCoro::Task<> MotDePasseOublieScreen::_requestHelp()
@@ -257,24 +245,32 @@ QCoro::Task<> MotDePasseOublieScreen::_requestHelp()
         co_return;
     }
     QPointer<MotDePasseOublieScreen> garde(this);
-    setOccupe(_ongletAide, true);
+    const QList<QPair<QString, QString>> champs = {{QStringLiteral("action"), QStringLiteral("request_help")},
+                                                   {QStringLiteral("nom"), nom},
+                                                   {QStringLiteral("entreprise"), _entrepriseAide->text().trimmed()},
+                                                   {QStringLiteral("telephone"), tel}};
+    const auto o = co_await envoyer(_ongletAide, champs);
+    if (!garde || !o) co_return;
+    const bool ok = o->value(QStringLiteral("status")).toString() == QLatin1String("success");
+    BarreMessage::afficher(this, messageOu(*o, QStringLiteral("Demande envoyée.")), ok ? BarreMessage::vert() : BarreMessage::orange());
+    if (ok) {
+        _nomAide->clear();
+        _entrepriseAide->clear();
+        _telAide->clear();
+    }
+}
+
+QCoro::Task<std::optional<QJsonObject>> MotDePasseOublieScreen::envoyer(Onglet& onglet, QList<QPair<QString, QString>> champs)
+{
+    QPointer<MotDePasseOublieScreen> garde(this);
+    setOccupe(onglet, true);
+    std::optional<QJsonObject> reponse;
     try {
-        const QList<QPair<QString, QString>> champs = {{QStringLiteral("action"), QStringLiteral("request_help")},
-                                                       {QStringLiteral("nom"), nom},
-                                                       {QStringLiteral("entreprise"), _entrepriseAide->text().trimmed()},
-                                                       {QStringLiteral("telephone"), tel}};
-        const QJsonObject o = co_await _post(champs);
-        if (!garde) co_return;
-        const bool ok = o.value(QStringLiteral("status")).toString() == QLatin1String("success");
-        BarreMessage::afficher(this, messageOu(o, QStringLiteral("Demande envoyée.")), ok ? BarreMessage::vert() : BarreMessage::orange());
-        if (ok) {
-            _nomAide->clear();
-            _entrepriseAide->clear();
-            _telAide->clear();
-        }
+        reponse = co_await _post(champs);
     } catch (const std::exception& e) {
         if (garde) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
-    if (garde) setOccupe(_ongletAide, false);
+    if (garde) setOccupe(onglet, false);
+    co_return reponse;
 }
 }

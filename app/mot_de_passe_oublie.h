@@ -1,6 +1,7 @@
 #pragma once
 #include <QJsonObject>
 #include <QWidget>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QLineEdit;
@@ -32,6 +33,8 @@ private:
         bool occupe = false;
     };
     void setOccupe(Onglet& o, bool occupe);
+    // Posts with the tab's button busy; the answer, or nothing after a failure already shown.
+    QCoro::Task<std::optional<QJsonObject>> envoyer(Onglet& onglet, QList<QPair<QString, QString>> champs);
     QWidget* _emailTabContent();
     QWidget* _smsTabContent();
     QWidget* _requestTabContent();
