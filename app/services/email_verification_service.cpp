@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt {
@@ -177,6 +178,23 @@ public:
     bool codeEnvoye = false;
 };
 
+// Posts the action for the signed-in account with the dialog busy; nothing when the dialog
+// closed meanwhile (the result is dropped).
+QCoro::Task<std::optional<ReponseApi>> poster(QPointer<DialogueVerification> d, QString action, QString cle, QString valeur)
+{
+    d->occupe = true;
+    d->actualiser();
+    auto& p = prefs();
+    const ChampsFormulaire champs = {{QStringLiteral("action"), action},
+                                     {QStringLiteral("username"), p.texte(QStringLiteral("email"))},
+                                     {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                                     {cle, valeur}};
+    const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(EmailVerificationService::script), champs, std::chrono::seconds(25));
+    if (!d || !d->isVisible()) co_return std::nullopt;
+    d->occupe = false;
+    co_return r;
+}
+
 QCoro::Task<> envoyerCode(QPointer<DialogueVerification> d, QPointer<QWidget> ecran)
 {
     const QString adresse = d->adresse->text().trimmed();
@@ -184,16 +202,9 @@ QCoro::Task<> envoyerCode(QPointer<DialogueVerification> d, QPointer<QWidget> ec
         d->afficherMessage(QStringLiteral("Saisissez une adresse email valide."), BarreMessage::rouge());
         co_return;
     }
-    d->occupe = true;
-    d->actualiser();
-    auto& p = prefs();
-    const ChampsFormulaire champs2 = {{QStringLiteral("action"), QStringLiteral("envoyer_otp")},
-                                      {QStringLiteral("username"), p.texte(QStringLiteral("email"))},
-                                      {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
-                                      {QStringLiteral("email"), adresse}};
-    const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(EmailVerificationService::script), champs2, std::chrono::seconds(25));
-    if (!d || !d->isVisible()) co_return;   // closed meanwhile: the result is dropped
-    d->occupe = false;
+    const auto reponse = co_await poster(d, QStringLiteral("envoyer_otp"), QStringLiteral("email"), adresse);
+    if (!reponse) co_return;
+    const ReponseApi& r = *reponse;
     if (!r.jsonValide) {
         d->afficherMessage(QStringLiteral("Connexion impossible. Réessayez."), BarreMessage::rouge());
         BarreMessage::afficher(ecran ? ecran.data() : d.data(), QStringLiteral("Erreur réseau"), BarreMessage::rouge(), 4000);
@@ -216,21 +227,15 @@ QCoro::Task<> confirmerCode(QPointer<DialogueVerification> d, QPointer<QWidget> 
         d->afficherMessage(QStringLiteral("Saisissez le code reçu par email."), BarreMessage::rouge());
         co_return;
     }
-    d->occupe = true;
-    d->actualiser();
-    auto& p = prefs();
-    const ChampsFormulaire champs3 = {{QStringLiteral("action"), QStringLiteral("verifier_otp")},
-                                      {QStringLiteral("username"), p.texte(QStringLiteral("email"))},
-                                      {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
-                                      {QStringLiteral("code"), code}};
-    const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(EmailVerificationService::script), champs3, std::chrono::seconds(25));
-    if (!d || !d->isVisible()) co_return;   // closed meanwhile: the result is dropped
-    d->occupe = false;
+    const auto reponse = co_await poster(d, QStringLiteral("verifier_otp"), QStringLiteral("code"), code);
+    if (!reponse) co_return;
+    const ReponseApi& r = *reponse;
     if (!r.jsonValide) {
         d->afficherMessage(QStringLiteral("Connexion impossible. Réessayez."), BarreMessage::rouge());
         co_return;
     }
     if (r.succes()) {
+        auto& p = prefs();
         p.setBool(QStringLiteral("email_verifie"), true);
         const QJsonValue e = r.json.value(QStringLiteral("email"));
         const QString adresse = e.isNull() || e.isUndefined() ? QString() : texteValeur(e);
