@@ -49,6 +49,23 @@ QString Secrets::service() { return QStringLiteral("zolt:") + Dossiers::configur
 
 namespace {
 QString cleMemoire(const QString& cle) { return Secrets::service() + QLatin1Char('\n') + cle; }
+
+std::optional<QString> lireMemoire(const QString& cle)
+{
+    const auto it = memoire.constFind(cleMemoire(cle));
+    return it != memoire.constEnd() ? std::optional<QString>(*it) : std::nullopt;
+}
+
+// A job of the store on the key, kept until the caller has read its result.
+template <typename J>
+std::unique_ptr<J, Suppresseur> preparer(const QString& cle)
+{
+    std::unique_ptr<J, Suppresseur> job(new J(Secrets::service()));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(cle);
+    return job;
+}
 }
 bool Secrets::enMemoireSeulement() { return indisponible; }
 
@@ -61,24 +78,18 @@ void Secrets::reinitialiser()
 
 QCoro::Task<std::optional<QString>> Secrets::lire(QString cle)
 {
-    if (indisponible) co_return memoire.contains(cleMemoire(cle)) ? std::optional<QString>(memoire.value(cleMemoire(cle))) : std::nullopt;
-    std::unique_ptr<QKeychain::ReadPasswordJob, Suppresseur> job(new QKeychain::ReadPasswordJob(service()));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(cle);
+    if (indisponible) co_return lireMemoire(cle);
+    const auto job = preparer<QKeychain::ReadPasswordJob>(cle);
     co_await executer(job.get());
     if (job->error() == QKeychain::NoError) co_return job->textData();
     if (erreurDeCoffre(job->error())) passerEnMemoire(job->errorString());
-    co_return memoire.contains(cleMemoire(cle)) ? std::optional<QString>(memoire.value(cleMemoire(cle))) : std::nullopt;
+    co_return lireMemoire(cle);
 }
 
 QCoro::Task<bool> Secrets::ecrire(QString cle, QString valeur)
 {
     if (!indisponible) {
-        std::unique_ptr<QKeychain::WritePasswordJob, Suppresseur> job(new QKeychain::WritePasswordJob(service()));
-        job->setAutoDelete(false);
-        job->setInsecureFallback(false);
-        job->setKey(cle);
+        const auto job = preparer<QKeychain::WritePasswordJob>(cle);
         job->setTextData(valeur);
         co_await executer(job.get());
         if (job->error() == QKeychain::NoError) {
@@ -95,10 +106,7 @@ QCoro::Task<bool> Secrets::effacer(QString cle)
 {
     memoire.remove(cleMemoire(cle));
     if (indisponible) co_return true;
-    std::unique_ptr<QKeychain::DeletePasswordJob, Suppresseur> job(new QKeychain::DeletePasswordJob(service()));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(cle);
+    const auto job = preparer<QKeychain::DeletePasswordJob>(cle);
     co_await executer(job.get());
     if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) co_return true;
     if (erreurDeCoffre(job->error())) {
