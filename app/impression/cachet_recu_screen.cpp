@@ -1,6 +1,5 @@
 #include "impression/cachet_recu_screen.h"
 #include "impression/ui_impression.h"
-#include "navigateur.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "services/preferences_service.h"
@@ -18,7 +17,6 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -161,11 +159,7 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent)
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
     auto* barre = new BarreEcran(QStringLiteral("Cachet sur les reçus"), this);
-    auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("boutonRetour"));
-    barre->ligne()->insertWidget(0, retour);
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
+    barre->ajouterRetour(this);
     racine->addWidget(barre);
 
     auto* defilement = new QScrollArea(this);

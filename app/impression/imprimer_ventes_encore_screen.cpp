@@ -1,6 +1,5 @@
 #include "impression/imprimer_ventes_encore_screen.h"
 #include "impression/ui_impression.h"
-#include "navigateur.h"
 #include "services/database_service.h"
 #include "services/impression/impression_routee.h"
 #include "services/pdf/mise_en_page_pdf.h"
@@ -11,7 +10,6 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zolt {
@@ -41,11 +39,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString numero, QString d
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     auto* barre = new BarreEcran(QStringLiteral("Duplicata facture n° ") + _numero, this);
-    auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("boutonRetour"));
-    barre->ligne()->insertWidget(0, retour);
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
+    barre->ajouterRetour(this);
     l->addWidget(barre);
     auto* corps = new QVBoxLayout;
     corps->setContentsMargins(16, 12, 16, 12);

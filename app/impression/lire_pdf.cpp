@@ -1,6 +1,5 @@
 #include "impression/lire_pdf.h"
 #include "impression/ui_impression.h"
-#include "navigateur.h"
 #include "plateforme/canaux.h"
 #include "services/impression/impression_routee.h"
 #include <QCborArray>
@@ -49,11 +48,7 @@ LirePDF::LirePDF(QString chemin, QWidget* parent) : QWidget(parent), _chemin(std
     racine->setSpacing(0);
 
     auto* barre = new BarreEcran(QString(), this);
-    auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("boutonRetour"));
-    barre->ligne()->insertWidget(0, retour);
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
+    barre->ajouterRetour(this);
     _titre = barre->titre();
     _titre->setText(nomFichierPdf(_chemin));
     _titre->setToolTip(_chemin);

@@ -1,7 +1,6 @@
 #include "impression/pdf_viewer_screen.h"
 #include "impression/lire_pdf.h"
 #include "impression/ui_impression.h"
-#include "navigateur.h"
 #include "services/impression/impression_routee.h"
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,7 +11,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -94,11 +92,7 @@ PDFViewerScreen::PDFViewerScreen(const QFileInfo& fichier, QWidget* parent) : QW
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
     auto* barre = new BarreEcran(nomFichierPdf(_chemin), this);
-    auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("boutonRetour"));
-    barre->ligne()->insertWidget(0, retour);
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
+    barre->ajouterRetour(this);
     barre->titre()->setTextFormat(Qt::PlainText);
     _compteur = new QLabel(barre);
     _compteur->setObjectName(QStringLiteral("compteurPages"));

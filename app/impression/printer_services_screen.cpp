@@ -61,11 +61,7 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent)
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
     auto* barre = new BarreEcran(QStringLiteral("ZOLT Printer Services"), this);
-    auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), barre, QStringLiteral("boutonRetour"));
-    barre->ligne()->insertWidget(0, retour);
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
+    barre->ajouterRetour(this);
     racine->addWidget(barre);
 
     auto* defilement = new QScrollArea(this);

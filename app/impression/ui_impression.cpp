@@ -1,5 +1,6 @@
 #include "impression/ui_impression.h"
 #include "components/logo.h"
+#include "navigateur.h"
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -61,6 +62,15 @@ BarreEcran::BarreEcran(const QString& titre, QWidget* parent) : QFrame(parent)
 void BarreEcran::ajouterAction(QWidget* w)
 {
     _ligne->insertWidget(_index++, w);
+}
+
+void BarreEcran::ajouterRetour(QWidget* ecran)
+{
+    auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), this, QStringLiteral("boutonRetour"));
+    _ligne->insertWidget(0, retour);
+    connect(retour, &QToolButton::clicked, ecran, [ecran] {
+        if (auto* n = navigateurDe(ecran)) n->pop();
+    });
 }
 
 BandeauMessage::BandeauMessage(QWidget* ecran, const QString& texte, const QColor& fond, bool boutonFermer)

@@ -32,6 +32,8 @@ public:
     QLabel* titre() const { return _titre; }
     // Adds a widget among the actions, before the logo.
     void ajouterAction(QWidget* w);
+    // Puts the "Retour" button at the far left; it pops the screen off its navigator.
+    void ajouterRetour(QWidget* ecran);
     QHBoxLayout* ligne() const { return _ligne; }
 
 private:
