@@ -110,45 +110,18 @@ LirePDF::LirePDF(QString chemin, QWidget* parent) : QWidget(parent), _chemin(std
     _defilement->viewport()->installEventFilter(this);
     racine->addWidget(_corps, 1);
 
-    _basDePage = new QWidget(this);
-    _basDePage->setObjectName(QStringLiteral("barreBas"));
-    auto* lb = new QVBoxLayout(_basDePage);
-    lb->setContentsMargins(0, 0, 0, 0);
-    lb->setSpacing(0);
-    _progres = new QProgressBar(_basDePage);
-    _progres->setObjectName(QStringLiteral("progresPages"));
-    _progres->setAccessibleName(QStringLiteral("Progression dans le document"));
-    _progres->setFixedHeight(3);
-    _progres->setTextVisible(false);
-    _progres->setRange(0, 1000);
-    lb->addWidget(_progres);
-    auto* rangee = new QWidget(_basDePage);
-    rangee->setAutoFillBackground(true);
-    QPalette blanc = rangee->palette();
+    const BarreBasPdf bas = barreBasPdf(this);
+    _basDePage = bas.barre;
+    _progres = bas.progres;
+    bas.rangee->setAutoFillBackground(true);
+    QPalette blanc = bas.rangee->palette();
     blanc.setColor(QPalette::Window, Qt::white);
-    rangee->setPalette(blanc);
-    auto* lr = new QHBoxLayout(rangee);
-    _premiere = bouton(QStringLiteral("⏮"), rangee, QStringLiteral("boutonPremierePage"));
-    _premiere->setAccessibleName(QStringLiteral("Première page"));
-    _premiere->setToolTip(QStringLiteral("Première page"));
-    _precedente = bouton(QStringLiteral("◀"), rangee, QStringLiteral("boutonPagePrecedente"));
-    _precedente->setAccessibleName(QStringLiteral("Précédente"));
-    _precedente->setToolTip(QStringLiteral("Précédente"));
-    _libellePage = new QLabel(rangee);
-    _libellePage->setObjectName(QStringLiteral("libellePage"));
-    _suivante = bouton(QStringLiteral("▶"), rangee, QStringLiteral("boutonPageSuivante"));
-    _suivante->setAccessibleName(QStringLiteral("Suivante"));
-    _suivante->setToolTip(QStringLiteral("Suivante"));
-    _derniere = bouton(QStringLiteral("⏭"), rangee, QStringLiteral("boutonDernierePage"));
-    _derniere->setAccessibleName(QStringLiteral("Dernière page"));
-    _derniere->setToolTip(QStringLiteral("Dernière page"));
-    for (QWidget* w : {static_cast<QWidget*>(_premiere), static_cast<QWidget*>(_precedente), static_cast<QWidget*>(_libellePage),
-                       static_cast<QWidget*>(_suivante), static_cast<QWidget*>(_derniere)}) {
-        lr->addStretch();
-        lr->addWidget(w);
-    }
-    lr->addStretch();
-    lb->addWidget(rangee);
+    bas.rangee->setPalette(blanc);
+    _premiere = bas.premiere;
+    _precedente = bas.precedente;
+    _libellePage = bas.libellePage;
+    _suivante = bas.suivante;
+    _derniere = bas.derniere;
     racine->addWidget(_basDePage);
 
     connect(_zoomArriere, &QToolButton::clicked, this, [this] { appliquerZoom(_zoom - 0.5); });

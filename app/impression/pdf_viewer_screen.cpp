@@ -125,39 +125,14 @@ PDFViewerScreen::PDFViewerScreen(const QFileInfo& fichier, QWidget* parent) : QW
     _corps->addWidget(pageErreur);
     racine->addWidget(_corps, 1);
 
-    _basDePage = new QWidget(this);
-    _basDePage->setObjectName(QStringLiteral("barreBas"));
-    auto* lb = new QVBoxLayout(_basDePage);
-    lb->setContentsMargins(0, 0, 0, 0);
-    lb->setSpacing(0);
-    _progres = new QProgressBar(_basDePage);
-    _progres->setObjectName(QStringLiteral("progresPages"));
-    _progres->setAccessibleName(QStringLiteral("Progression dans le document"));
-    _progres->setFixedHeight(3);
-    _progres->setTextVisible(false);
-    _progres->setRange(0, 1000);
-    lb->addWidget(_progres);
-    auto* rangee = new QWidget(_basDePage);
-    auto* lr = new QHBoxLayout(rangee);
-    auto navigation = [&](const QString& symbole, const QString& nom, const QString& objet) {
-        auto* b = bouton(symbole, rangee, objet);
-        b->setAccessibleName(nom);
-        b->setToolTip(nom);
-        return b;
-    };
-    _premiere = navigation(QStringLiteral("⏮"), QStringLiteral("Première page"), QStringLiteral("boutonPremierePage"));
-    _precedente = navigation(QStringLiteral("◀"), QStringLiteral("Précédente"), QStringLiteral("boutonPagePrecedente"));
-    _libellePage = new QLabel(rangee);
-    _libellePage->setObjectName(QStringLiteral("libellePage"));
-    _suivante = navigation(QStringLiteral("▶"), QStringLiteral("Suivante"), QStringLiteral("boutonPageSuivante"));
-    _derniere = navigation(QStringLiteral("⏭"), QStringLiteral("Dernière page"), QStringLiteral("boutonDernierePage"));
-    for (QWidget* w : {static_cast<QWidget*>(_premiere), static_cast<QWidget*>(_precedente), static_cast<QWidget*>(_libellePage),
-                       static_cast<QWidget*>(_suivante), static_cast<QWidget*>(_derniere)}) {
-        lr->addStretch();
-        lr->addWidget(w);
-    }
-    lr->addStretch();
-    lb->addWidget(rangee);
+    const BarreBasPdf bas = barreBasPdf(this);
+    _basDePage = bas.barre;
+    _progres = bas.progres;
+    _premiere = bas.premiere;
+    _precedente = bas.precedente;
+    _libellePage = bas.libellePage;
+    _suivante = bas.suivante;
+    _derniere = bas.derniere;
     racine->addWidget(_basDePage);
 
     connect(_premiere, &QPushButton::clicked, this, [this] { allerA(0); });

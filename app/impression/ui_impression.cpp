@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -214,6 +215,45 @@ QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nomObjet
         l->setPalette(p);
     }
     return l;
+}
+
+BarreBasPdf barreBasPdf(QWidget* parent)
+{
+    BarreBasPdf b;
+    b.barre = new QWidget(parent);
+    b.barre->setObjectName(QStringLiteral("barreBas"));
+    auto* lb = new QVBoxLayout(b.barre);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->setSpacing(0);
+    b.progres = new QProgressBar(b.barre);
+    b.progres->setObjectName(QStringLiteral("progresPages"));
+    b.progres->setAccessibleName(QStringLiteral("Progression dans le document"));
+    b.progres->setFixedHeight(3);
+    b.progres->setTextVisible(false);
+    b.progres->setRange(0, 1000);
+    lb->addWidget(b.progres);
+    b.rangee = new QWidget(b.barre);
+    auto* lr = new QHBoxLayout(b.rangee);
+    auto navigation = [&](const QString& symbole, const QString& nom, const QString& objet) {
+        auto* n = bouton(symbole, b.rangee, objet);
+        n->setAccessibleName(nom);
+        n->setToolTip(nom);
+        return n;
+    };
+    b.premiere = navigation(QStringLiteral("⏮"), QStringLiteral("Première page"), QStringLiteral("boutonPremierePage"));
+    b.precedente = navigation(QStringLiteral("◀"), QStringLiteral("Précédente"), QStringLiteral("boutonPagePrecedente"));
+    b.libellePage = new QLabel(b.rangee);
+    b.libellePage->setObjectName(QStringLiteral("libellePage"));
+    b.suivante = navigation(QStringLiteral("▶"), QStringLiteral("Suivante"), QStringLiteral("boutonPageSuivante"));
+    b.derniere = navigation(QStringLiteral("⏭"), QStringLiteral("Dernière page"), QStringLiteral("boutonDernierePage"));
+    for (QWidget* w : {static_cast<QWidget*>(b.premiere), static_cast<QWidget*>(b.precedente), static_cast<QWidget*>(b.libellePage),
+                       static_cast<QWidget*>(b.suivante), static_cast<QWidget*>(b.derniere)}) {
+        lr->addStretch();
+        lr->addWidget(w);
+    }
+    lr->addStretch();
+    lb->addWidget(b.rangee);
+    return b;
 }
 
 QWidget* pageErreurPdf(const QString& titre, QWidget* parent, QLabel** texteErreur, QPushButton** reessayer)

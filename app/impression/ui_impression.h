@@ -8,6 +8,7 @@
 class QDialog;
 class QLabel;
 class QHBoxLayout;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -76,6 +77,20 @@ QCoro::Task<> attendreDestruction(QObject* objet);
 // messages are shown.
 QWidget* ecranDe(QWidget* w);
 QLabel* etiquette(const QString& texte, QWidget* parent, const QString& nomObjet = {}, bool indice = false);
+
+// The bottom bar of the PDF viewers ("barreBas"): a thin progress line over a row of first,
+// previous, page label, next and last, spread evenly.
+struct BarreBasPdf {
+    QWidget* barre;
+    QProgressBar* progres;
+    QWidget* rangee;
+    QPushButton* premiere;
+    QPushButton* precedente;
+    QLabel* libellePage;
+    QPushButton* suivante;
+    QPushButton* derniere;
+};
+BarreBasPdf barreBasPdf(QWidget* parent);
 
 // The error page of the PDF viewers: a red "PDF" mark, the title, the error text (returned in
 // `texteErreur`) and a "Réessayer" button (returned in `reessayer`).
