@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zolt {
@@ -221,21 +220,11 @@ BlocReseauMobile::BlocReseauMobile(QWidget* parent) : QFrame(parent)
     redessiner();
 }
 
-namespace {
-std::optional<QUrl> uriReseau(const QString& identifiant)
-{
-    if (!identifiant.startsWith(QLatin1String("ipp://"))) return std::nullopt;
-    const QUrl u(identifiant, QUrl::StrictMode);
-    if (!u.isValid() || u.host().isEmpty()) return std::nullopt;
-    return u;
-}
-}
-
 void BlocReseauMobile::redessiner()
 {
-    const auto u = uriReseau(ImprimantesChoisies::instance().document());
-    _carte->setVisible(u.has_value());
-    if (u) _titreCarte->setText(QStringLiteral("Documents : ") + u->host());
+    const auto choisie = ImprimanteReseau::depuisIdentifiant(ImprimantesChoisies::instance().document());
+    _carte->setVisible(choisie.has_value());
+    if (choisie) _titreCarte->setText(QStringLiteral("Documents : ") + choisie->adresseIp);
     const bool enCours = !_testEnCours.isEmpty();
     _test->setEnabled(!enCours);
     _rechercher->setEnabled(!enCours);
@@ -256,7 +245,7 @@ QCoro::Task<> BlocReseauMobile::ajouter()
         garde->deleteLater();
     }
     if (!moi || r != QDialog::Accepted || !imprimante) co_return;
-    if (imprimante->formats.contains(QStringLiteral("application/pdf"))) {
+    if (imprimante->pdfDirect()) {
         ImprimantesChoisies::choisirDocument(imprimante->uri());
     } else {
         BandeauMessage::afficher(ecranDe(this),
@@ -269,19 +258,12 @@ QCoro::Task<> BlocReseauMobile::ajouter()
 QCoro::Task<> BlocReseauMobile::pageDeTest()
 {
     QPointer<BlocReseauMobile> moi = this;
-    const auto u = uriReseau(ImprimantesChoisies::instance().document());
-    if (!u) co_return;
-    auto imprimante = co_await ImprimantesReseau::interroger(u->host());
+    const auto choisie = ImprimanteReseau::depuisIdentifiant(ImprimantesChoisies::instance().document());
+    if (!choisie) co_return;
+    // A printer that does not answer is tested as its identifier describes it.
+    const auto imprimante = co_await ImprimantesReseau::interroger(choisie->adresseIp);
     if (!moi) co_return;
-    if (!imprimante) {
-        ImprimanteReseau i;
-        i.adresseIp = u->host();
-        i.ipp = true;
-        i.chemin = u->path().startsWith(QLatin1Char('/')) ? u->path().mid(1) : u->path();
-        i.formats = {QStringLiteral("application/pdf")};
-        imprimante = i;
-    }
-    co_await tester(*imprimante);
+    co_await tester(imprimante.value_or(*choisie));
 }
 
 QCoro::Task<> BlocReseauMobile::tester(ImprimanteReseau imprimante)

@@ -2,8 +2,8 @@
 #include "aide_flottant.h"
 #include "impression/bloc_reseau_mobile.h"
 #include "impression/ui_impression.h"
-#include "navigateur.h"
 #include "services/impression/imprimantes_choisies.h"
+#include "services/impression/imprimantes_reseau.h"
 #include "services/impression/largeur_ticket.h"
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zolt {
@@ -38,10 +37,7 @@ QLabel* titreGras(const QString& t, QWidget* parent, const QString& nom)
 // otherwise.
 QString nomImprimante(const QString& id)
 {
-    if (id.startsWith(QLatin1String("ipp://"))) {
-        const QUrl u(id, QUrl::StrictMode);
-        if (u.isValid() && !u.host().isEmpty()) return u.host();
-    }
+    if (const auto imprimante = ImprimanteReseau::depuisIdentifiant(id)) return imprimante->adresseIp;
     return id;
 }
 

@@ -4,7 +4,6 @@
 #include "services/impression/imprimantes_choisies.h"
 #include "services/impression/imprimantes_reseau.h"
 #include "services/impression/police_recu.h"
-#include <QUrl>
 
 namespace zolt {
 
@@ -25,17 +24,11 @@ FormatPdf ImpressionRoutee::formatDirect(UsageImpression usage, const QString& i
 
 QCoro::Task<bool> ImpressionRoutee::envoyerDirect(QString identifiant, QByteArray pdf, FormatPdf, QString name)
 {
-    if (identifiant.isEmpty() || !identifiant.startsWith(QLatin1String("ipp://"))) co_return false;
-    const QUrl uri(identifiant, QUrl::StrictMode);
-    if (!uri.isValid() || uri.host().isEmpty()) co_return false;
-    ImprimanteReseau imprimante;
-    imprimante.adresseIp = uri.host();
-    imprimante.ipp = true;
-    imprimante.chemin = uri.path().startsWith(QLatin1Char('/')) ? uri.path().mid(1) : uri.path();
-    imprimante.formats = {QStringLiteral("application/pdf")};
+    const auto imprimante = ImprimanteReseau::depuisIdentifiant(identifiant);
+    if (!imprimante) co_return false;
     // The port written in the identifier is not used: the printer is spoken to on the IPP port.
-    const auto message = co_await ImprimantesReseau::imprimerPdf(imprimante, pdf, name);
-    if (message) journal(QStringLiteral("⚠️ [Impression] Envoi direct vers %1 refusé : %2").arg(imprimante.adresseIp, *message));
+    const auto message = co_await ImprimantesReseau::imprimerPdf(*imprimante, pdf, name);
+    if (message) journal(QStringLiteral("⚠️ [Impression] Envoi direct vers %1 refusé : %2").arg(imprimante->adresseIp, *message));
     co_return !message;
 }
 

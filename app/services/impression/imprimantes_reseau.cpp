@@ -24,6 +24,19 @@ QString ImprimanteReseau::uri() const
     return QStringLiteral("ipp://") + adresseIp + QStringLiteral(":631/") + (chemin.isEmpty() ? QStringLiteral("ipp/print") : chemin);
 }
 
+std::optional<ImprimanteReseau> ImprimanteReseau::depuisIdentifiant(const QString& identifiant)
+{
+    if (!identifiant.startsWith(QLatin1String("ipp://"))) return std::nullopt;
+    const QUrl uri(identifiant, QUrl::StrictMode);
+    if (!uri.isValid() || uri.host().isEmpty()) return std::nullopt;
+    ImprimanteReseau i;
+    i.adresseIp = uri.host();
+    i.ipp = true;
+    i.chemin = uri.path().startsWith(QLatin1Char('/')) ? uri.path().mid(1) : uri.path();
+    i.formats = {QStringLiteral("application/pdf")};
+    return i;
+}
+
 QString ImprimanteReseau::libelle() const
 {
     if (!modele.isEmpty()) return modele;

@@ -26,6 +26,9 @@ struct ImprimanteReseau {
 
     // "ipp://<address>:631/<path>", the path being ipp/print when none answered.
     QString uri() const;
+    // The network printer a chosen identifier "ipp://<host>[:port]/<path>" names, taken to
+    // accept PDF; nothing for any other identifier.
+    static std::optional<ImprimanteReseau> depuisIdentifiant(const QString& identifiant);
     bool pdfDirect() const { return formats.contains(QStringLiteral("application/pdf")); }
     QString libelle() const;
     // A3, A4, A5 (in that order) among the media the printer offers.
