@@ -258,6 +258,20 @@ QCoro::Task<bool> connecter(QTcpSocket* s, const QHostAddress& hote, quint16 por
     co_return e == AttenteSocket::donnees && s->state() == QAbstractSocket::ConnectedState;
 }
 
+// The socket of one exchange, without proxy. Shut in every case, errors included; deleted
+// later because a signal of the socket may be what resumed the coroutine that owns it.
+struct PriseTcp {
+    QTcpSocket* prise = new QTcpSocket;
+    PriseTcp() { prise->setProxy(QNetworkProxy::NoProxy); }
+    ~PriseTcp()
+    {
+        prise->abort();
+        prise->deleteLater();
+    }
+    PriseTcp(const PriseTcp&) = delete;
+    PriseTcp& operator=(const PriseTcp&) = delete;
+};
+
 [[noreturn]] void echouer(const QString& message) { throw std::runtime_error(message.toStdString()); }
 const QString messageDelai = QStringLiteral("L'imprimante ne répond pas (délai dépassé).");
 const QString messageCoupe = QStringLiteral("L'imprimante a coupé la connexion.");
@@ -270,18 +284,8 @@ QCoro::Task<std::optional<QByteArray>> ImprimantesReseau::_poster(QString adress
 {
     const QHostAddress hote = adresseAutorisee(adresse);
     const quint16 port = reseau().portIpp;
-    auto* prise = new QTcpSocket;
-    // Shut in every case, errors included; deleted later because a signal of the socket may be
-    // what resumed this coroutine.
-    struct Fermeture {
-        QTcpSocket* s;
-        ~Fermeture()
-        {
-            s->abort();
-            s->deleteLater();
-        }
-    } fermeture{prise};
-    prise->setProxy(QNetworkProxy::NoProxy);
+    const PriseTcp garde;
+    QTcpSocket* prise = garde.prise;
     if (!co_await connecter(prise, hote, port, delai))
         echouer(prise->error() == QAbstractSocket::ConnectionRefusedError ? QStringLiteral("Connexion refusée par l'imprimante.")
                                                                            : messageDelai);
@@ -438,16 +442,8 @@ QCoro::Task<bool> ImprimantesReseau::_ouvert(QString adresse, quint16 port)
     } catch (...) {
         co_return false;
     }
-    auto* prise = new QTcpSocket;
-    struct Fermeture {
-        QTcpSocket* s;
-        ~Fermeture()
-        {
-            s->abort();
-            s->deleteLater();
-        }
-    } fermeture{prise};
-    prise->setProxy(QNetworkProxy::NoProxy);
+    const PriseTcp garde;
+    QTcpSocket* prise = garde.prise;
     co_return co_await connecter(prise, hote, port, std::chrono::milliseconds(700));
 }
 
