@@ -52,9 +52,10 @@ QImage ApercuCachet::imageVisible() const
     return QImage(_image);
 }
 
-QRectF ApercuCachet::rectCachet() const
+QRectF ApercuCachet::rectCachet() const { return rectPour(imageVisible()); }
+
+QRectF ApercuCachet::rectPour(const QImage& image) const
 {
-    const QImage image = imageVisible();
     if (image.isNull()) return {};
     const QRectF zone(4 + marge, 4 + marge, largeurCarte - 2 * marge, height() - 8 - 2 * marge);
     const double largeur = _taille / 100.0 * largeurCarte;
@@ -139,7 +140,7 @@ void ApercuCachet::paintEvent(QPaintEvent*)
     const QImage image = imageVisible();
     if (!image.isNull()) {
         p.setOpacity(opaciteCachet());
-        p.drawImage(rectCachet(), image);
+        p.drawImage(rectPour(image), image);
     }
 }
 

@@ -29,6 +29,8 @@ protected:
 
 private:
     QImage imageVisible() const;
+    // Where that image is drawn (the file is read once per painting).
+    QRectF rectPour(const QImage& image) const;
     bool _actif = false;
     QString _image;
     double _taille = 35;
