@@ -114,19 +114,10 @@ QByteArray PageTestPdf::construire(const FormatPage& taille, const QString& libe
     c.espace(8 * s);
     c.bloc(std::make_shared<BlocDegrade>(15 * s));
     c.espace(14 * s);
-    {
-        StyleTexte chiffres;
-        chiffres.taille = 9 * s;
-        const double hauteurTexte = e.mesures(e.police(9 * s)).height() + 1;
-        c.code(TypeCode::Code128, QString::fromLatin1(codeBarres), 190 * s, 42 * s - hauteurTexte,
-               QString::fromLatin1(codeBarres), 9 * s, Qt::AlignLeft);
-    }
-    double y = zone.y();
-    for (const auto& b : c.blocs()) {
-        const double hb = b->hauteur(e, zone.width());
-        b->dessiner(e, p, QRectF(zone.x(), y, zone.width(), hb));
-        y += hb;
-    }
+    const double hauteurTexte = e.mesures(e.police(9 * s)).height() + 1;
+    c.code(TypeCode::Code128, QString::fromLatin1(codeBarres), 190 * s, 42 * s - hauteurTexte, QString::fromLatin1(codeBarres), 9 * s,
+           Qt::AlignLeft);
+    c.dessiner(e, p, zone);
 
     // 9 to 12. Pushed to the bottom of the frame: a rule, then the printer and the time.
     const QFont pied = e.police(9 * s);

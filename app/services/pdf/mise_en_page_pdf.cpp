@@ -257,6 +257,16 @@ double ColonnePdf::hauteur(const EcriturePdf& e, double largeur) const
     return h;
 }
 
+void ColonnePdf::dessiner(EcriturePdf& e, QPainter& p, const QRectF& zone) const
+{
+    double y = zone.y();
+    for (const auto& b : _blocs) {
+        const double h = b->hauteur(e, zone.width());
+        b->dessiner(e, p, QRectF(zone.x(), y, zone.width(), h));
+        y += h;
+    }
+}
+
 TicketPdf::TicketPdf(double largeurPt, double margePt) : _largeur(largeurPt), _marge(margePt) {}
 
 TicketPdf TicketPdf::recu(double largeurParDefautPt, bool avecCachet)
@@ -281,13 +291,7 @@ QByteArray TicketPdf::construire(const QString& titre) const
     EcriturePdf e(titre);
     const FormatPdf f = format(e);
     QPainter& p = e.nouvellePage(f);
-    const QRectF zone = f.zoneUtile();
-    double y = zone.y();
-    for (const auto& b : _blocs) {
-        const double h = b->hauteur(e, zone.width());
-        b->dessiner(e, p, QRectF(zone.x(), y, zone.width(), h));
-        y += h;
-    }
+    dessiner(e, p, f.zoneUtile());
     if (_calque) {
         p.save();
         _calque(p, f.page());

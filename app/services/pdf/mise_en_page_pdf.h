@@ -47,6 +47,8 @@ public:
 
     const std::vector<std::shared_ptr<BlocPdf>>& blocs() const { return _blocs; }
     double hauteur(const EcriturePdf& e, double largeur) const;
+    // Draws the blocks one under the other from the top of the zone, each as wide as the zone.
+    void dessiner(EcriturePdf& e, QPainter& p, const QRectF& zone) const;
 
 protected:
     // The size actually drawn for a size asked; the receipt scales it by the merchant's setting.
