@@ -1,4 +1,5 @@
 #include "services/stock_service.h"
+#include "services/texte_valeur.h"
 #include <QSet>
 
 namespace zolt {
@@ -10,8 +11,6 @@ QString listeSql(const QStringList& valeurs)
     for (const auto& v : valeurs) q << QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\'');
     return q.join(QStringLiteral(", "));
 }
-
-QString texteDe(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 }
 
 const QStringList& StockService::operationsEntree()
@@ -153,12 +152,12 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
     db.exec(QStringLiteral("SAVEPOINT reparer_reports_negatifs"));
     try {
         for (const auto& c : std::as_const(candidats)) {
-            const QString suc = texteDe(c.value("id_suc"));
-            const QString barcode = texteDe(c.value("barcode"));
+            const QString suc = texteOuVide(c.value("id_suc"));
+            const QString barcode = texteOuVide(c.value("barcode"));
             if (suc.isEmpty() || barcode.isEmpty()) continue;
 
             bool corriger = false;
-            const QString nouvelle = texteDe(c.value("new_qte")).trimmed();
+            const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
             if (!nouvelle.isEmpty()) {
                 bool ok = false;
                 const double n = nouvelle.toDouble(&ok);
