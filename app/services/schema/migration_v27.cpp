@@ -95,8 +95,7 @@ void MigrationV27::upgrade(SqliteDb& db, PreferencesStore& prefs)
         }
     }
 
-    if (db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants'")).isEmpty())
-        return;
+    if (!db.tableExiste(QStringLiteral("apprenants"))) return;
     // The history is rebuilt only into an empty table, whatever its rows' merchant or status.
     if (db.scalaire(QStringLiteral("SELECT COUNT(*) AS n FROM inscriptions_ecole LIMIT 1")).toLongLong() >= 1) return;
 

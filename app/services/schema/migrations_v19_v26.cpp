@@ -82,16 +82,14 @@ void MigrationV25::upgrade(SqliteDb& db, PreferencesStore&)
 {
     for (const auto& t : tables()) {
         // Not guarded: a file that cannot answer this fails the version.
-        if (db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {t}).isEmpty())
-            continue;
+        if (!db.tableExiste(t)) continue;
         appliquerColonnesSync(db, t, VarianteColonnesSync::vague3());
     }
 }
 
 void MigrationV26::upgrade(SqliteDb& db, PreferencesStore& prefs)
 {
-    if (db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='presences_ecole'")).isEmpty())
-        return;
+    if (!db.tableExiste(QStringLiteral("presences_ecole"))) return;
 
     const QString sansAnnee =
         QStringLiteral("(annee_scolaire IS NULL OR annee_scolaire = '' OR annee_scolaire = 'no' OR annee_scolaire = 'null')");

@@ -38,14 +38,6 @@ void ajouter(SqliteDb& db, const char* table, const char* colonne, const char* t
                                            QString::fromUtf8(type), QString::fromUtf8(defaut));
 }
 
-// Not guarded: a file that cannot answer fails the version.
-bool tableExiste(SqliteDb& db, const char* table)
-{
-    return !db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'")
-                         .arg(QLatin1String(table)))
-                .isEmpty();
-}
-
 // Runs one statement; a failure is written with the label (after an information sign) when
 // one is given, and is otherwise silent.
 void indexer(SqliteDb& db, const char* sql, const char* libelle = nullptr)
@@ -61,12 +53,12 @@ void indexer(SqliteDb& db, const char* sql, const char* libelle = nullptr)
 
 void MigrationV28::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    if (tableExiste(db, "inscriptions_ecole")) ajouter(db, "inscriptions_ecole", "frais_detail", "TEXT", " DEFAULT ''");
+    if (db.tableExiste(QStringLiteral("inscriptions_ecole"))) ajouter(db, "inscriptions_ecole", "frais_detail", "TEXT", " DEFAULT ''");
 }
 
 void MigrationV29::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    if (!tableExiste(db, "fraisAutres")) return;
+    if (!db.tableExiste(QStringLiteral("fraisAutres"))) return;
     ajouter(db, "fraisAutres", "portee_classes", "TEXT", " DEFAULT ''");
     ajouter(db, "fraisAutres", "public_cible", "TEXT", " DEFAULT ''");
 }
@@ -80,7 +72,7 @@ void MigrationV30::upgrade(SqliteDb& db, PreferencesStore&)
 
 void MigrationV31::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    if (!tableExiste(db, "clients")) return;
+    if (!db.tableExiste(QStringLiteral("clients"))) return;
     ajouter(db, "clients", "validate", "TEXT", " DEFAULT 'no'");
     ajouter(db, "clients", "sys", "TEXT", " DEFAULT ''");
     ajouter(db, "clients", "points", "INTEGER", " DEFAULT 0");
