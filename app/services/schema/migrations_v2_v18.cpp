@@ -3,6 +3,7 @@
 #include "services/schema/inscription_migration.h"
 #include "services/schema/tables_v1.h"
 #include "services/schema/tables_v2_v18.h"
+#include <functional>
 #include <span>
 
 namespace zolt {
@@ -293,16 +294,12 @@ void MigrationV10::upgrade(SqliteDb& db, PreferencesStore&)
 
 QString MigrationV11::description() const { return QStringLiteral("Tables du secteur PARKING"); }
 
-void MigrationV11::_safe(const std::function<void()>& etape)
-{
-    etapeSure(QStringLiteral("Migration PARKING (V11) — étape ignorée : "), etape);
-}
-
 void MigrationV11::upgrade(SqliteDb& db, PreferencesStore&)
 {
+    const QString etiquette = QStringLiteral("Migration PARKING (V11) — étape ignorée : ");
     for (const char* t : {"parking_tarifs", "parking_places", "parking_abonnes", "parking_tickets", "parking_encaissements"})
-        _safe([&] { creer(db, t); });
-    for (const auto& i : indexV11) _safe([&] { db.exec(sqlIndex(i)); });
+        etapeSure(etiquette, [&] { creer(db, t); });
+    chaqueIndex(db, indexV11, etiquette);
 }
 
 QString MigrationV12::description() const
@@ -310,15 +307,11 @@ QString MigrationV12::description() const
     return QStringLiteral("Solde de caisse (secteur CHANGE ET MOBILE MONEY) — table caisse_change");
 }
 
-void MigrationV12::_safe(const std::function<void()>& etape)
-{
-    etapeSure(QStringLiteral("Migration CAISSE CHANGE (V12) — étape ignorée : "), etape);
-}
-
 void MigrationV12::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    _safe([&] { creer(db, "caisse_change"); });
-    for (const auto& i : indexV12) _safe([&] { db.exec(sqlIndex(i)); });
+    const QString etiquette = QStringLiteral("Migration CAISSE CHANGE (V12) — étape ignorée : ");
+    etapeSure(etiquette, [&] { creer(db, "caisse_change"); });
+    chaqueIndex(db, indexV12, etiquette);
 }
 
 QString MigrationV13::description() const
@@ -326,17 +319,12 @@ QString MigrationV13::description() const
     return QStringLiteral("Rattrapage tables secteur CHANGE ET MOBILE MONEY (resaux, operations_*, produits_change, devises, bus)");
 }
 
-void MigrationV13::_safe(const std::function<void()>& etape)
-{
-    etapeSure(QStringLiteral("Migration RATTRAPAGE CHANGE (V13) — étape ignorée : "), etape);
-}
-
 // For files that reached a later version without the exchange tables: they are made again with
 // their base-schema definitions.
 void MigrationV13::upgrade(SqliteDb& db, PreferencesStore&)
 {
     for (const char* t : {"operations_mobile_money", "operations_changes", "produits_change", "bus", "devises", "resaux"})
-        _safe([&] { creerV1(db, t); });
+        etapeSure(QStringLiteral("Migration RATTRAPAGE CHANGE (V13) — étape ignorée : "), [&] { creerV1(db, t); });
 }
 
 QString MigrationV14::description() const
@@ -354,15 +342,10 @@ QString MigrationV15::description() const
     return QStringLiteral("Table sorties_travailleur (sorties/déplacements pendant le service)");
 }
 
-void MigrationV15::_safe(const std::function<void()>& etape)
-{
-    etapeSure(QStringLiteral("Migration V15 sorties_travailleur — étape ignorée : "), etape);
-}
-
 void MigrationV15::upgrade(SqliteDb& db, PreferencesStore&)
 {
     creer(db, "sorties_travailleur");
-    for (const auto& i : indexV15) _safe([&] { db.exec(sqlIndex(i)); });
+    chaqueIndex(db, indexV15, QStringLiteral("Migration V15 sorties_travailleur — étape ignorée : "));
 }
 
 QString MigrationV16::description() const

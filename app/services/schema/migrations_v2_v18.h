@@ -1,6 +1,5 @@
 #pragma once
 #include "services/migration_service.h"
-#include <functional>
 
 namespace zolt {
 
@@ -78,8 +77,6 @@ public:
     int version() const override { return 11; }
     QString description() const override;
     void upgrade(SqliteDb& db, PreferencesStore& prefs) override;
-private:
-    static void _safe(const std::function<void()>& etape);
 };
 
 class MigrationV12 : public Migration {
@@ -87,8 +84,6 @@ public:
     int version() const override { return 12; }
     QString description() const override;
     void upgrade(SqliteDb& db, PreferencesStore& prefs) override;
-private:
-    static void _safe(const std::function<void()>& etape);
 };
 
 class MigrationV13 : public Migration {
@@ -96,8 +91,6 @@ public:
     int version() const override { return 13; }
     QString description() const override;
     void upgrade(SqliteDb& db, PreferencesStore& prefs) override;
-private:
-    static void _safe(const std::function<void()>& etape);
 };
 
 class MigrationV14 : public Migration {
@@ -112,8 +105,6 @@ public:
     int version() const override { return 15; }
     QString description() const override;
     void upgrade(SqliteDb& db, PreferencesStore& prefs) override;
-private:
-    static void _safe(const std::function<void()>& etape);
 };
 
 class MigrationV16 : public Migration {
