@@ -69,6 +69,7 @@ void BarreEcran::ajouterRetour(QWidget* ecran)
 {
     auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), this, QStringLiteral("boutonRetour"));
     _ligne->insertWidget(0, retour);
+    ++_index;   // the actions stay between the title and the logo
     connect(retour, &QToolButton::clicked, ecran, [ecran] {
         if (auto* n = navigateurDe(ecran)) n->pop();
     });

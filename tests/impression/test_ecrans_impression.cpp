@@ -481,6 +481,12 @@ TEST_F(EcransImpression, TheReaderShowsAMissingFileAsAnErrorAndOpensItOnRetry)
     EXPECT_EQ(texte(e, "libellePage"), "Page 1 / 3");
     EXPECT_FALSE(e->imagePage().isNull());
     EXPECT_EQ(texte(e, "titreEcran"), "plus_tard.pdf");
+    // The bar reads: back, title, then the actions.
+    {
+        const auto x = [e](const char* nom) { return e->findChild<QWidget*>(nom)->mapTo(e, QPoint()).x(); };
+        EXPECT_LT(x("boutonRetour"), x("titreEcran"));
+        EXPECT_LT(x("titreEcran"), x("boutonImprimer"));
+    }
     // Paging.
     cliquer(e, "boutonPageSuivante");
     EXPECT_EQ(texte(e, "compteurPages"), "2/3");
