@@ -3,7 +3,7 @@
 #include "services/database_service.h"
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
-#include "services/reinitialisation.h"
+#include "demarrage/reinitialisation.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>

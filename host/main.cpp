@@ -1,4 +1,4 @@
-#include "application.h"
+#include "demarrage/application.h"
 #include "plateforme/canaux.h"
 #include "plugins/plugins.h"
 #ifdef ZOLT_AVEC_WEB

@@ -1,5 +1,5 @@
 #include "components/etat_ecran.h"
-#include "navigateur.h"
+#include "components/navigateur.h"
 #include <QApplication>
 
 namespace zolt {

@@ -1,7 +1,7 @@
 #include "impression/bloc_reseau_mobile.h"
 #include "impression/test_document.h"
 #include "impression/ui_impression.h"
-#include "services/impression/imprimantes_choisies.h"
+#include "impression/imprimantes_choisies.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

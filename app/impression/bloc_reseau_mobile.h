@@ -1,5 +1,5 @@
 #pragma once
-#include "services/impression/imprimantes_reseau.h"
+#include "impression/imprimantes_reseau.h"
 #include <QDialog>
 #include <QFrame>
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "services/impression/cachet_recu.h"
+#include "impression/cachet_recu.h"
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 

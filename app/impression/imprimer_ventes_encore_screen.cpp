@@ -1,7 +1,8 @@
 #include "impression/imprimer_ventes_encore_screen.h"
+#include "impression/ticket_recu.h"
 #include "impression/ui_impression.h"
 #include "services/database_service.h"
-#include "services/impression/impression_routee.h"
+#include "impression/impression_routee.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
 #include <QHeaderView>
@@ -106,7 +107,7 @@ void ImprimerVentesEncoreScreen::afficher()
 QByteArray ImprimerVentesEncoreScreen::ticketPdf() const
 {
     // The duplicate receipt's own default width is 80 mm.
-    TicketPdf t = TicketPdf::recu(80 * FormatPdf::ptParMm);
+    TicketPdf t = ticketRecu(80 * FormatPdf::ptParMm);
     StyleTexte titre{14, true, Qt::AlignHCenter};
     StyleTexte corps{9};
     StyleTexte centre{9, false, Qt::AlignHCenter};

@@ -1,7 +1,7 @@
 #include "impression/lire_pdf.h"
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
-#include "services/impression/impression_routee.h"
+#include "impression/impression_routee.h"
 #include <QCborArray>
 #include <QCborMap>
 #include <QFile>

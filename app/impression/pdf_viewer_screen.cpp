@@ -1,7 +1,7 @@
 #include "impression/pdf_viewer_screen.h"
 #include "impression/lire_pdf.h"
 #include "impression/ui_impression.h"
-#include "services/impression/impression_routee.h"
+#include "impression/impression_routee.h"
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>

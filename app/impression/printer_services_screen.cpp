@@ -1,10 +1,10 @@
 #include "impression/printer_services_screen.h"
-#include "aide_flottant.h"
+#include "comptes/aide_flottant.h"
 #include "impression/bloc_reseau_mobile.h"
 #include "impression/ui_impression.h"
-#include "services/impression/imprimantes_choisies.h"
-#include "services/impression/imprimantes_reseau.h"
-#include "services/impression/largeur_ticket.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/imprimantes_reseau.h"
+#include "impression/largeur_ticket.h"
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>

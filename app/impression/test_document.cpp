@@ -1,7 +1,7 @@
 #include "impression/test_document.h"
 #include "impression/ui_impression.h"
-#include "services/impression/dialogue_impression.h"
-#include "services/impression/page_test_pdf.h"
+#include "impression/dialogue_impression.h"
+#include "impression/page_test_pdf.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>

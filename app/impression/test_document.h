@@ -1,6 +1,6 @@
 #pragma once
-#include "services/impression/imprimantes_reseau.h"
-#include "services/impression/usage_impression.h"
+#include "impression/imprimantes_reseau.h"
+#include "impression/usage_impression.h"
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>

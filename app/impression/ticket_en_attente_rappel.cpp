@@ -1,8 +1,8 @@
 #include "impression/ticket_en_attente_rappel.h"
 #include "impression/imprimer_ventes_encore_screen.h"
 #include "impression/ui_impression.h"
-#include "navigateur.h"
-#include "services/impression/ticket_en_attente.h"
+#include "components/navigateur.h"
+#include "impression/ticket_en_attente.h"
 #include "services/preferences_service.h"
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "impression/ui_impression.h"
 #include "components/logo.h"
-#include "navigateur.h"
+#include "components/navigateur.h"
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>

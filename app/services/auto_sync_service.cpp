@@ -5,8 +5,6 @@
 #include "services/preferences_service.h"
 #include "services/sync_registry.h"
 #include <QCoreApplication>
-#include <QPushButton>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -132,31 +130,10 @@ void AutoSyncService::masquerBadgeImport()
     }
 }
 
-void AutoSyncService::setHoteBadge(QWidget* hote)
-{
-    _hote = hote;
-    if (_badgeVisible) definirBadge(true);
-}
-
 void AutoSyncService::definirBadge(bool visible)
 {
     const bool change = visible != _badgeVisible;
     _badgeVisible = visible;
-    if (visible && _hote && !_badge) {
-        auto* b = new QPushButton(QStringLiteral("⇩"), _hote);
-        b->setObjectName(QStringLiteral("badgeImportInitial"));
-        b->setToolTip(QStringLiteral("Importation initiale à faire"));
-        b->setAccessibleName(QStringLiteral("Importation initiale à faire"));
-        b->setFixedSize(48, 48);
-        b->setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:#1565c0;color:white;font-size:20px;}"));
-        b->move(_hote->width() - 72, _hote->height() - 72);
-        b->show();
-        b->raise();
-        _badge = b;
-    } else if (!visible && _badge) {
-        _badge->deleteLater();
-        _badge = nullptr;
-    }
     if (change) emit badgeImportChange(visible);
 }
 
@@ -172,8 +149,9 @@ void AutoSyncService::reinitialiser()
     _passeDemandee = false;
     _passes = 0;
     _dernierEchecMs.reset();
-    if (_badge) _badge->deleteLater();
-    _badge = nullptr;
-    _badgeVisible = false;
+    if (_badgeVisible) {
+        _badgeVisible = false;
+        emit badgeImportChange(false);
+    }
 }
 }

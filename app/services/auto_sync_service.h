@@ -1,10 +1,7 @@
 #pragma once
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <optional>
-
-class QWidget;
 
 namespace zolt {
 
@@ -39,12 +36,11 @@ public:
     void signalerEchec(qint64 instantMs) { _dernierEchecMs = instantMs; }
     std::optional<qint64> dernierEchec() const { return _dernierEchecMs; }
 
-    // Where the badge is laid; the root screen sets it.
-    void setHoteBadge(QWidget* hote);
     // Tests.
     void reinitialiser();
 
 signals:
+    // The badge itself is a widget of the synchronisation screens, laid on the main window.
     void badgeImportChange(bool visible);
     void passeTerminee();
 
@@ -66,7 +62,5 @@ private:
     QTimer _job2;
     QTimer _debounce;
     QTimer _kick;
-    QPointer<QWidget> _hote;
-    QPointer<QWidget> _badge;
 };
 }

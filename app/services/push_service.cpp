@@ -1,15 +1,11 @@
 #include "services/push_service.h"
-#include "navigateur.h"
 #include "services/preferences_service.h"
 
 namespace zolt {
 namespace {
-QPointer<Navigateur> racine;
 int nonLus = 0;
 }
 
-Navigateur* PushService::navigateur() { return racine; }
-void PushService::setNavigateur(Navigateur* n) { racine = n; }
 int PushService::unread() { return nonLus; }
 void PushService::setUnread(int n) { nonLus = n; }
 

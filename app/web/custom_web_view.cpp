@@ -1,7 +1,7 @@
 #include "web/custom_web_view.h"
 #include "components/logo.h"
-#include "dashboard.h"
-#include "navigateur.h"
+#include "tableau_de_bord/dashboard.h"
+#include "components/navigateur.h"
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // typing and clicking, and a capture of the console.
 #include "components/barre_message.h"
 #include "fixture.h"
-#include "navigateur.h"
+#include "components/navigateur.h"
 #include "services/push_service.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,12 +33,12 @@ struct Fenetre {
         fenetre->resize(largeur, hauteur);
         nav = new Navigateur(fenetre.get());
         nav->setGeometry(0, 0, largeur, hauteur);
-        PushService::setNavigateur(nav);
+        Navigateur::setRacine(nav);
         fenetre->show();
     }
     ~Fenetre()
     {
-        PushService::setNavigateur(nullptr);
+        Navigateur::setRacine(nullptr);
         fenetre.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -2,7 +2,7 @@
 #include "outils_comptes.h"
 #include "plateforme/secrets.h"
 #include "scripts_comptes.h"
-#include "services/admin_guard.h"
+#include "comptes/admin_guard.h"
 #include "services/api_http.h"
 #include "services/preferences_service.h"
 #include <QDialog>

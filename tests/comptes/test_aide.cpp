@@ -1,12 +1,12 @@
 // The help sheets: "Comment ça marche" and the floating "Aide & à propos".
-#include "aide_flottant.h"
+#include "comptes/aide_flottant.h"
 #include "components/feuille_bas.h"
-#include "login_page_windows.h"
+#include "comptes/login_page_windows.h"
 #include "outils_comptes.h"
 #include "plateforme/canaux.h"
-#include "services/comment_ca_marche.h"
+#include "components/comment_ca_marche.h"
 #include "services/preferences_service.h"
-#include "theme_provider.h"
+#include "components/theme_provider.h"
 #include <QAction>
 #include <QCborMap>
 #include <QLabel>

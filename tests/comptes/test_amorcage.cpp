@@ -1,6 +1,6 @@
 // The categories and cash-desk labels a computer gets right after a sign-in.
 #include "outils_comptes.h"
-#include "services/amorcage_references.h"
+#include "comptes/amorcage_references.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "plateforme/secrets.h"
 #include "scripts_comptes.h"
 #include "services/api_http.h"
-#include "services/connexion_service.h"
+#include "comptes/connexion_service.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"

@@ -1,11 +1,11 @@
 // Sign-out: the signed-in record goes, the device settings stay with their types.
-#include "login_page.h"
-#include "login_page_windows.h"
+#include "comptes/login_page.h"
+#include "comptes/login_page_windows.h"
 #include "outils_comptes.h"
 #include "plateforme/secrets.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
-#include "services/logout_service.h"
+#include "comptes/logout_service.h"
 #include "services/preferences_service.h"
 #include "services/reglages_installation.h"
 

@@ -1,10 +1,10 @@
 // Merchant registration in both layouts, and its one-time-code dialog.
-#include "components/code_inscription_dialog.h"
+#include "comptes/code_inscription_dialog.h"
 #include "components/feuille_bas.h"
 #include "outils_comptes.h"
 #include "plateforme/secrets.h"
-#include "register_windows.h"
-#include "registration_form.h"
+#include "comptes/register_windows.h"
+#include "comptes/registration_form.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"

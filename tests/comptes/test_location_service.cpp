@@ -3,7 +3,7 @@
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "scripts_comptes.h"
-#include "services/location_service.h"
+#include "comptes/location_service.h"
 #include "services/preferences_service.h"
 #include <QCborMap>
 

@@ -1,5 +1,5 @@
 // Password recovery: its three ways and how each failure reads.
-#include "mot_de_passe_oublie.h"
+#include "comptes/mot_de_passe_oublie.h"
 #include "outils_comptes.h"
 #include "scripts_comptes.h"
 #include "services/mot_de_passe.h"

@@ -1,14 +1,14 @@
 // The account's whole road from an empty home: registration through the desktop layout with
 // its one-time code, sign-out, online sign-in, offline sign-in once the server is gone, and a
 // wrong password refused; no clear password is left anywhere.
-#include "components/code_inscription_dialog.h"
-#include "home_screen.h"
-#include "login_page_windows.h"
+#include "comptes/code_inscription_dialog.h"
+#include "demarrage/home_screen.h"
+#include "comptes/login_page_windows.h"
 #include "outils_comptes.h"
 #include "plateforme/secrets.h"
-#include "register_windows.h"
+#include "comptes/register_windows.h"
 #include "services/database_service.h"
-#include "services/logout_service.h"
+#include "comptes/logout_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
 #include <QDirIterator>

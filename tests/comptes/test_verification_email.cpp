@@ -2,7 +2,7 @@
 #include "outils_comptes.h"
 #include "plateforme/horloge.h"
 #include "scripts_comptes.h"
-#include "services/email_verification_service.h"
+#include "comptes/email_verification_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
 #include <QDialog>

@@ -1,5 +1,5 @@
 #pragma once
-#include "services/impression/dialogue_impression.h"
+#include "impression/dialogue_impression.h"
 #include <QByteArray>
 #include <QDir>
 #include <QHash>

@@ -2,7 +2,7 @@
 // peer for the answers real printers rarely give.
 #include "fixture.h"
 #include "outils_impression.h"
-#include "services/impression/imprimantes_reseau.h"
+#include "impression/imprimantes_reseau.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include "fixture.h"
 #include "impression/bloc_reseau_mobile.h"
 #include "outils_impression.h"
-#include "services/impression/imprimantes_reseau.h"
+#include "impression/imprimantes_reseau.h"
 #include <QTcpSocket>
 
 using namespace zolt;

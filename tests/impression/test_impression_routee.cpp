@@ -1,13 +1,14 @@
 // Routed printing: the PDF of a use goes to the printer chosen for it over IPP, otherwise (or
 // when that fails) through the system print dialog.
+#include "impression/ticket_recu.h"
 #include "fixture.h"
 #include "outils_impression.h"
 #include "plateforme/horloge.h"
-#include "services/impression/impression_routee.h"
-#include "services/impression/imprimantes_choisies.h"
-#include "services/impression/imprimantes_reseau.h"
-#include "services/impression/largeur_ticket.h"
-#include "services/impression/ticket_en_attente.h"
+#include "impression/impression_routee.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/imprimantes_reseau.h"
+#include "impression/largeur_ticket.h"
+#include "impression/ticket_en_attente.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include <QApplication>
 #include <QFile>
@@ -46,7 +47,7 @@ struct Constructeur {
 ConstructeurPdf constructeurRecu()
 {
     return [](FormatPdf) -> QCoro::Task<QByteArray> {
-        TicketPdf t = TicketPdf::recu(229.60629921259846);
+        TicketPdf t = ticketRecu(229.60629921259846);
         t.texte("ZOLTSHOP", {14, true, Qt::AlignHCenter});
         t.ligne("Pain", "1 500,00 CDF", {9});
         t.ligne("TOTAL", "1 500,00 CDF", {10, true});

@@ -1,12 +1,13 @@
 // The PDF kit: roll receipts as long as their content, page documents, codes, fonts, files.
+#include "impression/ticket_recu.h"
 #include "fixture.h"
 #include "outils_impression.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
-#include "services/impression/cachet_recu.h"
-#include "services/impression/imprimantes_choisies.h"
-#include "services/impression/largeur_ticket.h"
-#include "services/impression/police_recu.h"
+#include "impression/cachet_recu.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
 #include "services/pdf/fichier_pdf.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/pdf/rendu_pdf.h"
@@ -25,7 +26,7 @@ class KitPdf : public ZoltTest {};
 // merchant's font settings.
 QByteArray recuExemple(int lignes = 3)
 {
-    TicketPdf t = TicketPdf::recu(164.40944881889766, true);
+    TicketPdf t = ticketRecu(164.40944881889766, true);
     t.texte("ZOLTSHOP", {14, true, Qt::AlignHCenter});
     t.texte("Reçu n° 12 — Café « Kinshasa »", {9, false, Qt::AlignHCenter});
     t.texte("Merci de votre confiance, fidèle client", {8, false, Qt::AlignHCenter});

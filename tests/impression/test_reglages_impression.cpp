@@ -1,9 +1,9 @@
 // The printing settings: chosen printers, roll widths, receipt fonts and the stamp.
 #include "fixture.h"
-#include "services/impression/cachet_recu.h"
-#include "services/impression/imprimantes_choisies.h"
-#include "services/impression/largeur_ticket.h"
-#include "services/impression/police_recu.h"
+#include "impression/cachet_recu.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
 #include "services/preferences_service.h"
 #include <QDir>
 #include <QFile>

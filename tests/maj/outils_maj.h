@@ -1,9 +1,9 @@
 #pragma once
 #include "fixture.h"
-#include "navigateur.h"
+#include "components/navigateur.h"
 #include "plateforme/canaux.h"
 #include "scripts_maj.h"
-#include "services/app_update_service.h"
+#include "maj/app_update_service.h"
 #include "services/database_service.h"
 #include "services/push_service.h"
 #include <QAbstractButton>
@@ -71,7 +71,7 @@ protected:
         auto* ecran = new QWidget;
         ecran->setObjectName("EcranDeTest");
         nav->push(ecran);
-        PushService::setNavigateur(nav);
+        Navigateur::setRacine(nav);
         _fenetre->show();
         return _fenetre.get();
     }

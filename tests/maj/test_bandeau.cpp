@@ -1,5 +1,5 @@
-#include "components/maj_bandeau.h"
-#include "components/section_mise_a_jour.h"
+#include "maj/maj_bandeau.h"
+#include "maj/section_mise_a_jour.h"
 #include "outils_maj.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_store.h"

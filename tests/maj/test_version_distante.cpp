@@ -1,4 +1,4 @@
-#include "services/update_version.h"
+#include "maj/update_version.h"
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 

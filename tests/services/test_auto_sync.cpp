@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
+#include "synchronisation/badge_import.h"
 #include "services/database_service.h"
 #include <QMainWindow>
 #include <QPushButton>
@@ -57,7 +58,7 @@ TEST_F(AutoSyncTest, ImportBadgeFollowsTheStoredAccountAndLocalRows)
     ouvrirBase();
     QMainWindow hote;
     hote.resize(800, 600);
-    sync().setHoteBadge(&hote);
+    BadgeImport badgeImport(&hote);
     auto& p = prefs();
     p.setString("idm", "804215367");
     p.setString("idsuc", "12");

@@ -1,7 +1,7 @@
 #include "fixture.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
-#include "services/reinitialisation.h"
+#include "demarrage/reinitialisation.h"
 #include <QDir>
 #include <QThread>
 

@@ -3,12 +3,12 @@
 // in as its administrator, widget lookup and clicks, and the messages shown.
 #include "components/barre_message.h"
 #include "fixture.h"
-#include "navigateur.h"
+#include "components/navigateur.h"
 #include "scripts_comptes.h"
 #include "scripts_succursales.h"
 #include "services/database_service.h"
 #include "services/push_service.h"
-#include "services/reinitialisation.h"
+#include "demarrage/reinitialisation.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -37,12 +37,12 @@ struct Fenetre {
         fenetre->resize(largeur, hauteur);
         nav = new Navigateur(fenetre.get());
         nav->setGeometry(0, 0, largeur, hauteur);
-        PushService::setNavigateur(nav);
+        Navigateur::setRacine(nav);
         fenetre->show();
     }
     ~Fenetre()
     {
-        PushService::setNavigateur(nullptr);
+        Navigateur::setRacine(nullptr);
         fenetre.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

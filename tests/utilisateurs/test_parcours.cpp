@@ -3,19 +3,19 @@
 // (the second copy adds nothing), the switcher lands on the new branch's sector route, and the
 // live status labels every branch.
 #include "components/feuille_bas.h"
-#include "components/succursale_switcher.h"
-#include "dashboard.h"
-#include "gestion_utilisateurs.h"
+#include "utilisateurs/succursale_switcher.h"
+#include "tableau_de_bord/dashboard.h"
+#include "utilisateurs/gestion_utilisateurs.h"
 #include "outils_utilisateurs.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
-#include "services/connexion_service.h"
+#include "comptes/connexion_service.h"
 #include "services/mot_de_passe.h"
-#include "services/succursales_service.h"
-#include "services/utilisateurs_service.h"
-#include "succursales_screen.h"
-#include "succursales_status_screen.h"
-#include "user_form.h"
+#include "utilisateurs/succursales_service.h"
+#include "utilisateurs/utilisateurs_service.h"
+#include "utilisateurs/succursales_screen.h"
+#include "utilisateurs/succursales_status_screen.h"
+#include "utilisateurs/user_form.h"
 #include <QCheckBox>
 #include <QDialog>
 #include <QFrame>

@@ -1,14 +1,14 @@
 // The main dashboard's start checks and its way to the profile page, and what the profile page
 // offers by role and sector: the users screen, the update card, the printers and the stamp.
-#include "components/section_mise_a_jour.h"
-#include "dashboard.h"
-#include "gestion_utilisateurs.h"
+#include "maj/section_mise_a_jour.h"
+#include "tableau_de_bord/dashboard.h"
+#include "utilisateurs/gestion_utilisateurs.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/printer_services_screen.h"
 #include "outils_utilisateurs.h"
 #include "plateforme/horloge.h"
-#include "profile_screen.h"
-#include "services/impression/ticket_en_attente.h"
+#include "profil/profile_screen.h"
+#include "impression/ticket_en_attente.h"
 #include <QDialog>
 #include <QPushButton>
 

@@ -6,9 +6,9 @@
 #include "services/epargne_permissions.h"
 #include "services/mot_de_passe.h"
 #include "services/reglages_installation.h"
-#include "services/succursales_service.h"
-#include "services/utilisateurs_service.h"
-#include "succursales_status_screen.h"
+#include "utilisateurs/succursales_service.h"
+#include "utilisateurs/utilisateurs_service.h"
+#include "utilisateurs/succursales_status_screen.h"
 #include <QSettings>
 #include <QUrl>
 

@@ -2,15 +2,15 @@
 // widgets against the demo server.
 #include <QJsonArray>
 #include "components/feuille_bas.h"
-#include "components/succursale_picker.h"
-#include "components/succursale_switcher.h"
-#include "dashboard.h"
+#include "utilisateurs/succursale_picker.h"
+#include "utilisateurs/succursale_switcher.h"
+#include "tableau_de_bord/dashboard.h"
 #include "outils_utilisateurs.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
-#include "services/succursales_service.h"
-#include "succursales_screen.h"
-#include "succursales_status_screen.h"
+#include "utilisateurs/succursales_service.h"
+#include "utilisateurs/succursales_screen.h"
+#include "utilisateurs/succursales_status_screen.h"
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>

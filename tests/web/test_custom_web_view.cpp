@@ -1,6 +1,6 @@
 // The in-application web page: its title, its error pages by cause, back and home.
 #include "fixture.h"
-#include "navigateur.h"
+#include "components/navigateur.h"
 #include "web/custom_web_view.h"
 #include "web/vues_web.h"
 #include "components/vue_web.h"

@@ -1,7 +1,4 @@
 #include "services/pdf/mise_en_page_pdf.h"
-#include "services/impression/cachet_recu.h"
-#include "services/impression/largeur_ticket.h"
-#include "services/impression/police_recu.h"
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -269,16 +266,7 @@ void ColonnePdf::dessiner(EcriturePdf& e, QPainter& p, const QRectF& zone) const
 
 TicketPdf::TicketPdf(double largeurPt, double margePt) : _largeur(largeurPt), _marge(margePt) {}
 
-TicketPdf TicketPdf::recu(double largeurParDefautPt, bool avecCachet)
-{
-    const double largeur = LargeurTicket::largeurPdfOu(largeurParDefautPt);
-    TicketPdf t(largeur);
-    t.setEchellePolices(true);
-    if (avecCachet) t.setCalque(CachetRecu::calque(largeur));
-    return t;
-}
-
-double TicketPdf::taillePolice(double taille) const { return _recu ? PoliceRecu::auto_(taille) : taille; }
+double TicketPdf::taillePolice(double taille) const { return _echelle ? _echelle(taille) : taille; }
 
 FormatPdf TicketPdf::format(const EcriturePdf& e) const
 {

@@ -4,6 +4,7 @@
 #include "services/pdf/format_pdf.h"
 #include <QColor>
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,15 +61,11 @@ protected:
 class TicketPdf : public ColonnePdf {
 public:
     explicit TicketPdf(double largeurPt, double margePt = 6);
-    // A receipt whose width comes from the chosen roll (or the default given, in points), whose
-    // font sizes follow the merchant's receipt font settings, and which carries the stamp
-    // overlay when the stamp is switched on and its image is loaded.
-    static TicketPdf recu(double largeurParDefautPt, bool avecCachet = false);
-
     double largeur() const { return _largeur; }
     double marge() const { return _marge; }
     void setCalque(CalquePdf calque) { _calque = std::move(calque); }
-    void setEchellePolices(bool recu) { _recu = recu; }
+    // Every font size of the receipt goes through this rule (the merchant's receipt font).
+    void setEchellePolices(std::function<double(double)> echelle) { _echelle = std::move(echelle); }
 
     FormatPdf format(const EcriturePdf& e) const;
     QByteArray construire(const QString& titre = {}) const;
@@ -79,7 +76,7 @@ protected:
 private:
     double _largeur;
     double _marge;
-    bool _recu = false;
+    std::function<double(double)> _echelle;
     CalquePdf _calque;
 };
 

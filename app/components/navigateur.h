@@ -1,0 +1,41 @@
+#pragma once
+#include <QStackedWidget>
+
+namespace zolt {
+
+// The root navigator: a stack of screens. Screens removed from the stack are deleted later,
+// so a screen awaiting work checks its QPointer before touching itself.
+class Navigateur : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit Navigateur(QWidget* parent = nullptr);
+
+    // The main window's navigator, reached by code that has no screen at hand (messages shown
+    // after the screen that asked for them is gone, notifications).
+    static Navigateur* racine();
+    static void setRacine(Navigateur* n);
+
+    void push(QWidget* ecran);
+    // Replaces the current screen (the route below stays).
+    void replace(QWidget* ecran);
+    // Shows the screen as the only one of the stack.
+    void pushAndRemoveAll(QWidget* ecran);
+    // Removes the current screen; the last one stays.
+    bool pop();
+    // Replaces the screen given (not necessarily the current one) when it is still in the stack.
+    void replaceScreen(QWidget* ancien, QWidget* nouveau);
+
+    QWidget* courant() const { return currentWidget(); }
+    int profondeur() const { return count(); }
+    QString nomCourant() const;
+
+signals:
+    void routeChangee(const QString& nomEcran);
+
+private:
+    void retirer(QWidget* ecran);
+};
+
+// The navigator of the screen's window (walks up the parents).
+Navigateur* navigateurDe(QWidget* ecran);
+}

@@ -1,0 +1,56 @@
+#include "demarrage/home_screen.h"
+#include "components/logo.h"
+#include "tableau_de_bord/dashboard.h"
+#include "comptes/login_page.h"
+#include "components/navigateur.h"
+#include "tableau_de_bord/parent_dashboard.h"
+#include "services/preferences_service.h"
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    auto* l = new QVBoxLayout(this);
+    l->addStretch();
+    l->addWidget(new Logo(120, this), 0, Qt::AlignHCenter);
+    auto* spinner = new QProgressBar(this);
+    spinner->setRange(0, 0);
+    spinner->setFixedSize(48, 6);
+    spinner->setTextVisible(false);
+    l->addWidget(spinner, 0, Qt::AlignHCenter);
+    l->addStretch();
+    l->addWidget(creerPiedDePage(this));
+    QTimer::singleShot(0, this, [this] { _routeAfterSplash(); });
+}
+
+void HomeScreen::_go(QWidget* ecran)
+{
+    if (auto* n = navigateurDe(this)) n->pushAndRemoveAll(ecran);
+    else delete ecran;
+}
+
+void HomeScreen::_goToLogin() { _go(creerPageConnexion(fenetrePortrait(this))); }
+
+void HomeScreen::_routeAfterSplash()
+{
+    if (_route) return;
+    _route = true;
+    auto& prefs = PreferencesService::instance();
+    const QString email = prefs.getUserEmail().value_or(QString());
+    if (!email.isEmpty()) {
+        _go(new Dashboard);
+        return;
+    }
+    const QString tel = prefs.getString(QStringLiteral("parent_tel")).value_or(QString());
+    const QString jeton = prefs.getString(QStringLiteral("parent_token")).value_or(QString());
+    if (!tel.isEmpty() && !jeton.isEmpty()) {
+        _go(new ParentDashboard(tel));
+        return;
+    }
+    _goToLogin();
+}
+}

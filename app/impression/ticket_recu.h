@@ -1,0 +1,10 @@
+#pragma once
+#include "services/pdf/mise_en_page_pdf.h"
+
+namespace zolt {
+
+// A receipt whose width comes from the chosen roll (or the default given, in points), whose
+// font sizes follow the merchant's receipt font settings, and which carries the stamp overlay
+// when the stamp is switched on and its image is loaded.
+TicketPdf ticketRecu(double largeurParDefautPt, bool avecCachet = false);
+}
