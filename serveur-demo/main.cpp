@@ -1,3 +1,4 @@
+#include "scripts_sync.h"
 #include "serveur_demo.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("port"), QStringLiteral("Port d'écoute sur 127.0.0.1"), QStringLiteral("port"), QStringLiteral("8765")});
     p.addOption({QStringLiteral("donnees"), QStringLiteral("Dossier des données"), QStringLiteral("dossier"),
                  QDir::homePath() + QStringLiteral("/.local/share/zolt-serveur-demo")});
+    p.addOption({QStringLiteral("pannes"), QStringLiteral("Accepte les pannes commandées par /zolt/test/pannes.php (boucle locale)")});
     p.process(app);
 
     bool ok = false;
@@ -28,6 +30,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Démarrage impossible : %s\n", qPrintable(erreur));
         return 1;
     }
+    if (p.isSet(QStringLiteral("pannes"))) demo::activerCommandesPannes(serveur);
     std::printf("🌐 Serveur de démonstration à l'écoute sur %s (données : %s)\n", qPrintable(serveur.url()),
                 qPrintable(serveur.dossier()));
     std::fflush(stdout);

@@ -1,11 +1,11 @@
-// Reachability and the small scripts every client relies on.
+// Reachability and the small scripts every client relies on. The probe's body says "ok".
 #include "serveur_demo.h"
 #include <QDateTime>
 
 namespace {
 demo::Inscription inscription([](demo::ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/ping.php"), [](const demo::Requete&, demo::ServeurDemo&) {
-        return demo::Reponse::json({{"status", "success"}, {"message", "pong"},
+        return demo::Reponse::json({{"status", "success"}, {"message", "ok"},
                                     {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
     });
 });

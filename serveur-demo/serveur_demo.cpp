@@ -63,6 +63,14 @@ Reponse Reponse::erreur(const QString& message, int statut)
 
 Reponse Reponse::brut(const QByteArray& corps, const QByteArray& type, int statut) { return Reponse{statut, corps, type, 0}; }
 
+Reponse Reponse::coupure(int delaiMs)
+{
+    Reponse r;
+    r.delaiMs = delaiMs;
+    r.couper = true;
+    return r;
+}
+
 ServeurDemo::ServeurDemo()
 {
     for (const auto& f : inscriptions()) f(*this);
@@ -189,8 +197,13 @@ void ServeurDemo::lire(QTcpSocket* s)
     sortie += "Connection: close\r\n\r\n";
     sortie += rep.corps;
     QPointer<QTcpSocket> socket(s);
-    auto envoyer = [socket, sortie] {
+    const bool couper = rep.couper;
+    auto envoyer = [socket, sortie, couper] {
         if (!socket) return;
+        if (couper) {
+            socket->abort();
+            return;
+        }
         socket->write(sortie);
         socket->disconnectFromHost();
     };

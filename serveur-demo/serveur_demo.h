@@ -34,10 +34,12 @@ struct Reponse {
     QByteArray corps;
     QByteArray type = "application/json; charset=utf-8";
     int delaiMs = 0;   // answer this late (to exercise the clients' time-outs)
+    bool couper = false;   // close the connection without answering (after delaiMs)
 
     static Reponse json(const QJsonObject& objet, int statut = 200);
     static Reponse erreur(const QString& message, int statut = 200);
     static Reponse brut(const QByteArray& corps, const QByteArray& type, int statut = 200);
+    static Reponse coupure(int delaiMs = 0);
 };
 
 class ServeurDemo;

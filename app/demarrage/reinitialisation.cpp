@@ -5,6 +5,10 @@
 #include "services/api_http.h"
 #include "maj/app_update_service.h"
 #include "services/auto_sync_service.h"
+#include "services/journal_pull_service.h"
+#include "services/local_alerts_service.h"
+#include "services/mirror_service.h"
+#include "services/refs_pull_service.h"
 #include "services/database_service.h"
 #include "comptes/location_service.h"
 #include "impression/reinitialisation_impression.h"
@@ -23,6 +27,10 @@ void reinitialiserServices()
     DatabaseService::instance().setFabriqueMigrations({});
     PreferencesService::instance().reinitialiser();
     AutoSyncService::instance().reinitialiser();
+    JournalPullService::instance().reinitialiser();
+    RefsPullService::instance().reinitialiser();
+    MirrorService::instance().reinitialiser();
+    LocalAlertsService::instance().reinitialiser();
     AppUpdateService::instance().reinitialiser();
     ThemeProvider::instance().reinitialiser();
     ProgresMigration::instance().publier(std::nullopt);

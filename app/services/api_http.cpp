@@ -79,6 +79,36 @@ QCoro::Task<ReponseApi> ApiHttp::post(const QString& cheminOuUrl, const ChampsFo
                                "application/x-www-form-urlencoded", delai, {});
 }
 
+QCoro::Task<ReponseApi> ApiHttp::postLecture(const QString& cheminOuUrl, const ChampsFormulaire& champs,
+                                             std::chrono::milliseconds delai)
+{
+    co_return co_await envoyer(Methode::Post, adresse(cheminOuUrl), encoderFormulaire(champs),
+                               "application/x-www-form-urlencoded", delai, {}, Reprise::SurToutEchecDeConnexion);
+}
+
+QCoro::Task<ReponseApi> ApiHttp::postUnique(const QString& cheminOuUrl, const ChampsFormulaire& champs,
+                                            std::chrono::milliseconds delai)
+{
+    ApiHttp seul;
+    co_return co_await seul.envoyer(Methode::Post, adresse(cheminOuUrl), encoderFormulaire(champs),
+                                    "application/x-www-form-urlencoded", delai, {}, Reprise::Jamais);
+}
+
+QCoro::Task<ReponseApi> ApiHttp::getUnique(const QString& cheminOuUrl, std::chrono::milliseconds delai)
+{
+    ApiHttp seul;
+    co_return co_await seul.envoyer(Methode::Get, adresse(cheminOuUrl), {}, {}, delai, {}, Reprise::Jamais);
+}
+
+bool ApiHttp::lireJsonStrict(const QByteArray& corps, QJsonObject& sortie, QString* erreur)
+{
+    if (!corps.trimmed().startsWith('{')) {
+        if (erreur) *erreur = QStringLiteral("réponse non JSON");
+        return false;
+    }
+    return lireJson(corps, sortie, erreur);
+}
+
 QCoro::Task<ReponseApi> ApiHttp::postJson(const QString& cheminOuUrl, const QJsonObject& corps, std::chrono::milliseconds delai)
 {
     co_return co_await envoyer(Methode::Post, adresse(cheminOuUrl), QJsonDocument(corps).toJson(QJsonDocument::Compact),
@@ -90,14 +120,19 @@ QCoro::Task<ReponseApi> ApiHttp::get(const QString& cheminOuUrl, const QUrlQuery
 {
     QUrl url = adresse(cheminOuUrl);
     if (!requete.isEmpty()) url.setQuery(requete);
-    co_return co_await envoyer(Methode::Get, url, {}, {}, delai, entetes);
+    co_return co_await envoyer(Methode::Get, url, {}, {}, delai, entetes, Reprise::SurToutEchecDeConnexion);
 }
 
 namespace {
+// The request cannot have reached the server: sending it again cannot store anything twice.
+bool jamaisParti(QNetworkReply::NetworkError e)
+{
+    return e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::HostNotFoundError;
+}
+
 bool erreurDeConnexion(QNetworkReply::NetworkError e)
 {
-    return e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::RemoteHostClosedError ||
-           e == QNetworkReply::HostNotFoundError || e == QNetworkReply::TemporaryNetworkFailureError ||
+    return jamaisParti(e) || e == QNetworkReply::RemoteHostClosedError || e == QNetworkReply::TemporaryNetworkFailureError ||
            e == QNetworkReply::NetworkSessionFailedError || e == QNetworkReply::UnknownNetworkError;
 }
 
@@ -122,7 +157,8 @@ QString messageFrancais(QNetworkReply::NetworkError e, bool delai)
 }
 
 QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, QByteArray typeContenu,
-                                         std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes)
+                                         std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes,
+                                         Reprise reprise)
 {
     ReponseApi r;
     for (int essai = 0; essai < 2; ++essai) {
@@ -146,7 +182,10 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
         }
         r.delaiDepasse = erreur == QNetworkReply::OperationCanceledError || erreur == QNetworkReply::TimeoutError;
         r.erreur = messageFrancais(erreur, r.delaiDepasse);
-        if (essai == 0 && erreurDeConnexion(erreur)) {
+        const bool reprendre = reprise == Reprise::SurToutEchecDeConnexion ? erreurDeConnexion(erreur)
+                               : reprise == Reprise::SiJamaisParti       ? jamaisParti(erreur)
+                                                                         : false;
+        if (essai == 0 && reprendre) {
             // A kept connection may have gone stale: try once more on a new client.
             renouveler();
             continue;

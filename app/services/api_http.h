@@ -14,6 +14,27 @@ namespace zolt {
 
 using ChampsFormulaire = QList<QPair<QString, QString>>;
 
+namespace detail {
+inline void ajouterChamps(ChampsFormulaire&) {}
+template <typename C, typename V, typename... R>
+void ajouterChamps(ChampsFormulaire& c, const C& cle, const V& valeur, const R&... reste)
+{
+    c.append(qMakePair(QString(cle), QString(valeur)));
+    ajouterChamps(c, reste...);
+}
+}
+
+// Form fields from alternating names and values, without a braced list (which g++ 12 fails to
+// compile inside a coroutine).
+template <typename... A>
+ChampsFormulaire champsDe(const A&... clesEtValeurs)
+{
+    static_assert(sizeof...(A) % 2 == 0, "un nom pour chaque valeur");
+    ChampsFormulaire c;
+    detail::ajouterChamps(c, clesEtValeurs...);
+    return c;
+}
+
 // The answer of a server call. `ok` means an HTTP answer arrived (any status); `json` holds the
 // object found in the body, even with text before the first "{". `erreur` is a short French
 // message when no usable answer came.
@@ -46,6 +67,14 @@ public:
 
     QCoro::Task<ReponseApi> post(const QString& cheminOuUrl, const ChampsFormulaire& champs,
                                  std::chrono::milliseconds delai = std::chrono::seconds(20));
+    // A read (pulls, mirror): sent again once on a fresh connection after any connection error,
+    // since reading twice changes nothing.
+    QCoro::Task<ReponseApi> postLecture(const QString& cheminOuUrl, const ChampsFormulaire& champs,
+                                        std::chrono::milliseconds delai = std::chrono::seconds(20));
+    // One request on a connection of its own, never sent again (uploads, probes, commands).
+    static QCoro::Task<ReponseApi> postUnique(const QString& cheminOuUrl, const ChampsFormulaire& champs,
+                                              std::chrono::milliseconds delai);
+    static QCoro::Task<ReponseApi> getUnique(const QString& cheminOuUrl, std::chrono::milliseconds delai);
     QCoro::Task<ReponseApi> postJson(const QString& cheminOuUrl, const QJsonObject& corps,
                                      std::chrono::milliseconds delai = std::chrono::seconds(20));
     QCoro::Task<ReponseApi> get(const QString& cheminOuUrl, const QUrlQuery& requete = {},
@@ -57,14 +86,19 @@ public:
     // Reads the JSON object of a body, skipping any text before the first "{".
     static bool lireJson(const QByteArray& corps, QJsonObject& sortie, QString* erreur = nullptr);
 
+    // Strict reading: the body, leading blanks removed, must begin with "{".
+    static bool lireJsonStrict(const QByteArray& corps, QJsonObject& sortie, QString* erreur = nullptr);
+
     QNetworkAccessManager& reseau();
     void renouveler();
 
 private:
     ApiHttp() = default;
     enum class Methode { Get, Post };
+    enum class Reprise { SiJamaisParti, SurToutEchecDeConnexion, Jamais };
     QCoro::Task<ReponseApi> envoyer(Methode m, QUrl url, QByteArray corps, QByteArray typeContenu,
-                                    std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes);
+                                    std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes,
+                                    Reprise reprise = Reprise::SiJamaisParti);
     std::unique_ptr<QNetworkAccessManager> _reseau;
 };
 }

@@ -2,10 +2,13 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
+#include "services/journal_pull_service.h"
+#include "services/mirror_service.h"
 #include "services/preferences_service.h"
-#include "services/sync_registry.h"
+#include "services/refs_pull_service.h"
+#include "services/stock_service.h"
+#include "services/texte_valeur.h"
 #include <QCoreApplication>
-#include <qcoro/qcorotask.h>
 
 namespace zolt {
 
@@ -17,19 +20,42 @@ AutoSyncService& AutoSyncService::instance()
 
 AutoSyncService::AutoSyncService()
 {
+    qRegisterMetaType<SyncStatus>();
     _periodique.setInterval(periodePasseMs);
-    _job1.setSingleShot(true);
-    _job2.setSingleShot(true);
-    _debounce.setSingleShot(true);
-    _kick.setSingleShot(true);
-    connect(&_periodique, &QTimer::timeout, this, [this] { passe(); });
-    connect(&_job1, &QTimer::timeout, this, [this] { jobDemarrage(); });
-    connect(&_job2, &QTimer::timeout, this, [this] { jobDemarrage(); });
-    connect(&_debounce, &QTimer::timeout, this, [this] { passe(); });
-    connect(&_kick, &QTimer::timeout, this, [this] {
-        passe();
-        evaluerImportInitial();
+    for (QTimer* t : {&_job1, &_job2, &_debounce, &_kick, &_encore, &_effacerImport}) t->setSingleShot(true);
+    connect(&_periodique, &QTimer::timeout, this, [this] { tick(); });
+    connect(&_job1, &QTimer::timeout, this, [this] {
+        [](AutoSyncService* self) -> QCoro::Task<> {
+            try {
+                co_await DatabaseService::instance().database();
+            } catch (const std::exception& e) {
+                journal(QStringLiteral("⚠️ [AutoSync] base indisponible : ") + QString::fromUtf8(e.what()));
+                co_return;
+            }
+            self->refreshCounts();
+            co_await self->tick();
+        }(this);
     });
+    connect(&_job2, &QTimer::timeout, this, [this] { autoGuerison(); });
+    connect(&_debounce, &QTimer::timeout, this, [this] { syncNow(); });
+    connect(&_encore, &QTimer::timeout, this, [this] { syncNow(); });
+    connect(&_kick, &QTimer::timeout, this, [this] { tick(); });
+    connect(&_effacerImport, &QTimer::timeout, this, [this] {
+        definirProgression(std::nullopt);
+        if (_reevaluerApresEffacement) evaluerImportInitial();
+    });
+}
+
+void AutoSyncService::logAuto(const QString& texte)
+{
+    journal(QStringLiteral("[AutoSync ") + Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+            QStringLiteral("] ") + texte);
+}
+
+void AutoSyncService::publier(SyncStatus s)
+{
+    _status = std::move(s);
+    emit statusChange(_status);
 }
 
 void AutoSyncService::start()
@@ -45,7 +71,10 @@ void AutoSyncService::notifyWrite(const std::optional<QString>& table)
 {
     try {
         if (table && !SyncRegistry::contient(*table)) return;
-        if (_dernierEchecMs && Horloge::msDepuisEpoque() - *_dernierEchecMs >= reculMinimalMs) _dernierEchecMs.reset();
+        if (!_dernierEchecMs || Horloge::msDepuisEpoque() - *_dernierEchecMs >= reculMinimalMs) {
+            _dernierEchecMs.reset();
+            _reportJusqua.reset();
+        }
         _debounce.start(silenceEcritureMs);
     } catch (...) {
         // A write never fails because of the synchronisation.
@@ -59,96 +88,156 @@ void AutoSyncService::kick()
     _kick.start(silenceEcritureMs);
 }
 
-// The start-up jobs wait for the shared open of the database, so they never touch tables
-// while the schema changes.
-void AutoSyncService::jobDemarrage()
+QCoro::Task<> AutoSyncService::etapeDePasse(QString prefixe, std::function<QCoro::Task<>()> etape)
 {
-    [](AutoSyncService* self) -> QCoro::Task<> {
-        try {
-            co_await DatabaseService::instance().database();
-            self->passe();
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("⚠️ [AutoSync] base indisponible : ") + QString::fromUtf8(e.what()));
-        }
-    }(this);
+    try {
+        co_await etape();
+    } catch (const std::exception& e) {
+        logAuto(prefixe + QString::fromUtf8(e.what()));
+    }
 }
 
-void AutoSyncService::passe()
+QCoro::Task<> AutoSyncService::tick()
 {
-    // Never re-entered: a request during a pass asks for one more.
-    if (_passeEnCours) {
-        _passeDemandee = true;
-        return;
+    PreferencesStore* p = nullptr;
+    try {
+        p = &PreferencesService::instance().init();
+    } catch (const std::exception& e) {
+        logAuto(QStringLiteral("_tick: préférences indisponibles → ") + QString::fromUtf8(e.what()));
+        co_return;
     }
-    _passeEnCours = true;
-    do {
-        _passeDemandee = false;
-        ++_passes;
-        // Uploading and pulling rows come with the synchronisation engine; the scheduler already
-        // decides when a pass runs.
-    } while (_passeDemandee);
-    _passeEnCours = false;
+    const bool enLigne = p->texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+    logAuto(QStringLiteral("_tick déclenché · mode=") + (enLigne ? QStringLiteral("100% en ligne") : QStringLiteral("hybride")) +
+            QStringLiteral(" · idm=") + p->texte(QStringLiteral("idm")) + QStringLiteral(" · idsuc=") + p->texte(QStringLiteral("idsuc")));
+    if (enLigne) {
+        co_await tickEnLigne(p);
+        co_return;
+    }
+    try {
+        co_await syncNow();
+    } catch (const std::exception& e) {
+        logAuto(QStringLiteral("syncNow: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    try {
+        evaluerImportInitial(p);
+    } catch (const std::exception& e) {
+        logAuto(QStringLiteral("import initial: ") + QString::fromUtf8(e.what()));
+    }
+    etapeDePasse(QStringLiteral("réception delta: "), []() -> QCoro::Task<> { co_await JournalPullService::instance().pullDelta(); });
+    etapeDePasse(QStringLiteral("réception références: "), []() -> QCoro::Task<> { co_await RefsPullService::instance().pull(); });
+    if (p->getBool(QStringLiteral("stock_rebase_requis")).value_or(false) && _reconcilier) {
+        etapeDePasse(QStringLiteral("réconciliation stock: "), [this]() -> QCoro::Task<> {
+            const auto [ok, resume] = co_await _reconcilier();
+            if (ok) {
+                PreferencesService::instance().init().setBool(QStringLiteral("stock_rebase_requis"), false);
+                logAuto(QStringLiteral("réconciliation stock : ") + resume);
+            } else {
+                logAuto(QStringLiteral("réconciliation stock : reportée (serveur injoignable)"));
+            }
+        });
+    }
+    // One flush of the queued product changes at a time: overlapping passes would send them twice.
+    if (_viderPropagations && !_viderEnCours) {
+        etapeDePasse(QStringLiteral("propagation produits: "), [this]() -> QCoro::Task<> {
+            _viderEnCours = true;
+            try {
+                co_await _viderPropagations();
+            } catch (...) {
+                _viderEnCours = false;
+                throw;
+            }
+            _viderEnCours = false;
+        });
+    }
     emit passeTerminee();
 }
 
-void AutoSyncService::evaluerImportInitial(PreferencesStore* p)
+QCoro::Task<> AutoSyncService::tickEnLigne(PreferencesStore* p)
 {
+    if (co_await ping()) {
+        MirrorService::instance().importSilencieux();
+        co_await reconcilierCacheServeur();
+    } else {
+        proposerBasculeHorsLigne(*p);
+    }
+    emit passeTerminee();
+}
+
+void AutoSyncService::proposerBasculeHorsLigne(PreferencesStore& p)
+{
+    const qint64 dernier = p.getInt(QStringLiteral("mirror_prompt_ms")).value_or(0);
+    const qint64 maintenant = Horloge::msDepuisEpoque();
+    if (maintenant - dernier < 600'000) return;
+    if (!_racinePrete || !_racinePrete()) return;
+    p.setInt(QStringLiteral("mirror_prompt_ms"), maintenant);
+    emit basculeHorsLigneProposee();
+}
+
+QCoro::Task<> AutoSyncService::autoGuerison()
+{
+    if (_autoGuerisonFaite) co_return;
+    _autoGuerisonFaite = true;
     try {
-        PreferencesStore& store = p ? *p : PreferencesService::instance().init();
-        const QString idm = store.texte(QStringLiteral("idm"));
-        const QString idsuc = store.texte(QStringLiteral("idsuc"));
-        const bool actif = store.texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui") &&
-                           store.texte(QStringLiteral("auto_sync_active")) != QLatin1String("non") && !idm.isEmpty();
-        bool montrer = !_importEnCours && actif &&
-                       !store.getBool(QStringLiteral("import_suc_") + idm + '|' + idsuc).value_or(false);
-        if (montrer) {
-            auto& d = DatabaseService::instance();
-            if (!d.estOuverte()) throw std::runtime_error("base de données non ouverte");
-            for (const char* t : {"produits", "ventes", "clients"}) {
-                const QString sql = idsuc.isEmpty()
-                    ? QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? LIMIT 1").arg(QLatin1String(t))
-                    : QStringLiteral("SELECT 1 FROM %1 WHERE idm = ? AND id_suc = ? LIMIT 1").arg(QLatin1String(t));
-                const QVariantList args = idsuc.isEmpty() ? QVariantList{idm} : QVariantList{idm, idsuc};
-                if (!d.rawQuery(sql, args).isEmpty()) {
-                    montrer = false;
-                    break;
-                }
-            }
+        auto& p = PreferencesService::instance().init();
+        const QString idm = p.texte(QStringLiteral("idm"));
+        if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui") || idm.isEmpty()) co_return;
+        SqliteDb& db = *co_await DatabaseService::instance().database();
+        QStringList succursales;
+        const QString courante = p.texte(QStringLiteral("idsuc"));
+        if (!courante.isEmpty()) succursales << courante;
+        for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT id_suc FROM produits WHERE idm = ? AND COALESCE(id_suc,'') <> ''"), {idm})) {
+            const QString s = texteOuVide(l.value(QStringLiteral("id_suc")));
+            if (!s.isEmpty() && !succursales.contains(s)) succursales << s;
         }
-        definirBadge(montrer);
+        const QList<QVariantMap> corriges = StockService::reparerReportsNegatifs(db, idm);
+        for (const auto& s : std::as_const(succursales)) {
+            db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4), tot_pa = pa * ROUND(%1, 4), tot_pv = pv * ROUND(%1, 4) "
+                                      "WHERE idm = ? AND id_suc = ? AND COALESCE(nature, '') <> 'Service' "
+                                      "AND COALESCE(barcode, '') <> '' AND %2")
+                           .arg(StockService::sqlJournal("produits.idm", "produits.id_suc", "produits.barcode"),
+                                StockService::sqlAMouvementValide("produits.idm", "produits.id_suc", "produits.barcode")),
+                       {idm, s});
+        }
+        logAuto(QStringLiteral("auto-guérison stock OK · succursales=%1 · paniers fantômes purgés=0 · "
+                               "reports posés après coup supprimés=0 · reports négatifs corrigés=%2")
+                    .arg(succursales.size())
+                    .arg(corriges.size()));
+        if (!corriges.isEmpty())
+            signalerReportsNegatifsAuServeur(idm, corriges);
+        else
+            verifierReportsServeurQuotidien(idm, succursales);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("[AutoSync/import] évaluation: ") + QString::fromUtf8(e.what()));
-        definirBadge(false);
+        logAuto(QStringLiteral("auto-guérison: ") + QString::fromUtf8(e.what()));
     }
-}
-
-void AutoSyncService::masquerBadgeImport()
-{
-    try {
-        definirBadge(false);
-    } catch (...) {
-    }
-}
-
-void AutoSyncService::definirBadge(bool visible)
-{
-    const bool change = visible != _badgeVisible;
-    _badgeVisible = visible;
-    if (change) emit badgeImportChange(visible);
 }
 
 void AutoSyncService::reinitialiser()
 {
-    _periodique.stop();
-    _job1.stop();
-    _job2.stop();
-    _debounce.stop();
-    _kick.stop();
+    for (QTimer* t : {&_periodique, &_job1, &_job2, &_debounce, &_kick, &_encore, &_effacerImport}) t->stop();
     _demarre = false;
     _passeEnCours = false;
     _passeDemandee = false;
+    _arretDemande = false;
+    _autoGuerisonFaite = false;
+    _viderEnCours = false;
+    _importEnCours = false;
     _passes = 0;
+    _echecs = 0;
+    _reportJusqua.reset();
     _dernierEchecMs.reset();
+    _tablesPretes.clear();
+    _tablesAbsentes.clear();
+    _aIdSuc.clear();
+    _quarantaine = 0;
+    _status = {};
+    _importProgress.reset();
+    _racinePrete = {};
+    _viderPropagations = {};
+    _reconcilier = {};
+    _buildApp = QStringLiteral("0");
+    _delaiEnvoiMs = 90'000;
+    _pausesEnvoi = 0;
     if (_badgeVisible) {
         _badgeVisible = false;
         emit badgeImportChange(false);

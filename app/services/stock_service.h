@@ -63,5 +63,17 @@ public:
     // `idm` is empty or the first read fails. Later failures undo the whole correction and
     // reach the caller.
     static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400);
+
+    // The canonical text of a barcode of any type: empty for none and "null"; an integer's
+    // digits; a whole real without decimals; a text of digits followed by a point and zeros as
+    // the digits alone ("123" = 123 = 123.0 = "123.00"); any other text trimmed.
+    static QString bcStr(const QVariant& v);
+
+    // After products took their quantities from the server: rebuilds their opening balances so
+    // that each product's journal gives its stored quantity, counting on top of it the
+    // movements and sales not yet acknowledged. Covers the given barcodes (at most 500),
+    // otherwise every product of the branch. Runs inside a savepoint.
+    static void reconstruireBaselineApresImport(SqliteDb& db, const QString& idSuc, const QString& idm,
+                                                const QStringList& barcodes = {});
 };
 }

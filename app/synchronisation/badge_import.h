@@ -6,17 +6,25 @@ class QPushButton;
 
 namespace zolt {
 
-// The floating "initial import to do" badge, laid on the main window while the scheduler says
-// an import is due.
+class BandeauImport;
+
+// The synchronisation's floating pieces laid on the main window: the "initial import to do"
+// badge (its click opens the explanatory sheet), the import progress banner and the offer to
+// switch to offline work when the server stops answering in online-only mode.
 class BadgeImport : public QObject {
     Q_OBJECT
 public:
     explicit BadgeImport(QWidget* hote);
+
+    // The sheet that explains the initial import; "Lancer l'importation" starts it.
+    static void ouvrirFeuille(QWidget* hote);
+    static void proposerBasculeHorsLigne(QWidget* hote);
 
 private:
     void definir(bool visible);
 
     QPointer<QWidget> _hote;
     QPointer<QPushButton> _badge;
+    QPointer<BandeauImport> _bandeau;
 };
 }

@@ -1,0 +1,266 @@
+// Table preparation, pending counts, administrator alerts, quarantine, single-table retry and
+// the forced export.
+#include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/iu_util.h"
+#include "services/local_alerts_service.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include <QRandomGenerator>
+
+namespace zolt {
+
+void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const QString& etatCol)
+{
+    if (_tablesPretes.contains(table)) return;
+    try {
+        if (!db.tableExiste(table)) {
+            _tablesAbsentes.insert(table);
+            _tablesPretes.insert(table);
+            return;
+        }
+        _tablesAbsentes.remove(table);
+        QSet<QString> colonnes;
+        for (const auto& l : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(identifiant(table))))
+            colonnes.insert(l.value(QStringLiteral("name")).toString());
+        const bool aIdSuc = colonnes.contains(QStringLiteral("id_suc"));
+        _aIdSuc.insert(table, aIdSuc);
+        const QString t = identifiant(table);
+        const QString d = identifiant(etatCol);
+        if (!colonnes.contains(etatCol)) {
+            db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT DEFAULT 'no'").arg(t, d));
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = 'no' WHERE %2 IS NULL").arg(t, d));
+        }
+        if (colonnes.contains(QStringLiteral("iu"))) {
+            if (table == QLatin1String("ventes") || table == QLatin1String("entre_sorties")) {
+                const Lignes vides = db.query(QStringLiteral("SELECT id FROM %1 WHERE %2 = 'no' AND (iu IS NULL OR iu IN ('', 'no', '0', 'null'))").arg(t, d));
+                for (const auto& l : vides)
+                    db.execute(QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ?").arg(t),
+                               {QStringLiteral("LEGX%1_%2%3")
+                                    .arg(l.value(QStringLiteral("id")).toLongLong())
+                                    .arg(Horloge::msDepuisEpoque() / 1000)
+                                    .arg(QRandomGenerator::system()->bounded(100000)),
+                                l.value(QStringLiteral("id"))});
+            }
+        } else {
+            db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN iu TEXT DEFAULT ''").arg(t));
+            // Two devices may hold rows of the same id: the random part keeps their keys apart.
+            const Lignes sansCle = db.query(QStringLiteral("SELECT id FROM %1 WHERE iu IS NULL OR iu = ''").arg(t));
+            for (const auto& l : sansCle)
+                db.execute(QStringLiteral("UPDATE %1 SET iu = ? WHERE id = ?").arg(t),
+                           {QStringLiteral("LEG%1_%2").arg(l.value(QStringLiteral("id")).toLongLong()).arg(rand4()), l.value(QStringLiteral("id"))});
+        }
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                       .arg(identifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync")), t,
+                            aIdSuc ? QStringLiteral("idm, id_suc, ") + d : QStringLiteral("idm, ") + d));
+    } catch (const std::exception& e) {
+        logAuto(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    _tablesPretes.insert(table);
+}
+
+QCoro::Task<> AutoSyncService::refreshCounts()
+{
+    try {
+        SqliteDb& db = *co_await DatabaseService::instance().database();
+        auto& p = PreferencesService::instance().init();
+        const QString idm = p.texte(QStringLiteral("idm"));
+        if (idm.isEmpty()) co_return;
+        int total = 0;
+        QMap<QString, int> parTable;
+        for (const SyncSpec& spec : SyncRegistry::pourSecteur(p.texte(QStringLiteral("secteur")))) {
+            const QString table = QString::fromLatin1(spec.table);
+            ensureSyncReady(db, table, QString::fromLatin1(spec.etatCol));
+            if (_tablesAbsentes.contains(table)) continue;
+            QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idm = ?").arg(identifiant(table));
+            if (_aIdSuc.value(table, true)) sql += QStringLiteral(" AND COALESCE(id_suc,'') <> ''");
+            sql += QStringLiteral(" AND %1 = 'no'").arg(identifiant(QString::fromLatin1(spec.etatCol)));
+            if (spec.extraWhere) sql += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
+            try {
+                const int n = db.scalaire(sql, {idm}).toInt();
+                parTable.insert(table, n);
+                total += n;
+            } catch (const std::exception&) {
+            }
+        }
+        SyncStatus s = _status;
+        s.pendingTotal = total;
+        s.pendingParTable = parTable;
+        if (const auto ms = p.getInt(QStringLiteral("auto_sync_last_ok_ms"))) s.lastOkMs = *ms;
+        publier(s);
+        LocalAlertsService::instance().reprogrammerAlertesPending(actif(p) ? total : 0);
+        if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("non") &&
+            p.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
+            try {
+                alertesAdmin(db, p);
+            } catch (const std::exception& e) {
+                logAuto(QStringLiteral("alertes admin: ") + QString::fromUtf8(e.what()));
+            }
+        }
+    } catch (const std::exception& e) {
+        logAuto(QStringLiteral("refreshCounts: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void AutoSyncService::alertesAdmin(SqliteDb& db, const PreferencesStore& p)
+{
+    const QString idm = p.texte(QStringLiteral("idm"));
+    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const int rupture = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0' "
+                                                   "AND COALESCE(nature, '') <> 'Service' AND ((COALESCE(stoc_risque, 0) > 0 AND qte <= stoc_risque) "
+                                                   "OR (COALESCE(stoc_risque, 0) = 0 AND qte <= 3))"),
+                                    {idm, idsuc})
+                            .toInt();
+    const QString limite = aujourdhui.addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
+    int lots = 0;
+    try {
+        lots = db.scalaire(QStringLiteral(
+                               "SELECT COUNT(*) FROM (SELECT e.barcode, e.numero_lot, SUM(CASE WHEN e.operation IN ('Entree','Retour') THEN e.qte "
+                               "WHEN e.operation IN ('Sortie','Perdu','Avarie','Transfert') THEN -e.qte ELSE 0 END) - "
+                               "(SELECT COALESCE(SUM(v.qte), 0) FROM ventes v WHERE v.idm = e.idm AND v.id_suc = e.id_suc AND v.barcode = e.barcode "
+                               "AND v.numero_lot = e.numero_lot AND CAST(v.status AS TEXT) <> '1' AND COALESCE(v.nature, '') <> 'Service' "
+                               "AND COALESCE(v.vendre_sans_stock, '') <> 'oui') AS reste FROM entre_sorties e WHERE e.idm = ? AND e.id_suc = ? "
+                               "AND CAST(e.status AS TEXT) = '0' AND COALESCE(e.numero_lot, '') <> '' AND COALESCE(e.date_expiration, '') <> '' "
+                               "AND e.date_expiration <= ? GROUP BY e.barcode, e.numero_lot) WHERE reste > 0"),
+                           {idm, idsuc, limite})
+                   .toInt();
+    } catch (const std::exception&) {
+        // A base without lot columns has no expiring lot.
+    }
+    QStringList parties;
+    if (rupture > 0) parties << QStringLiteral("%1 produit(s) proche(s) de la rupture de stock").arg(rupture);
+    if (lots > 0) parties << QStringLiteral("%1 lot(s) qui expire(nt) dans les 30 jours").arg(lots);
+    LocalAlertsService::instance().reprogrammerAlerteMatin(
+        parties.isEmpty() ? QString() : QStringLiteral("Bonjour ! Vous avez ") + parties.join(QStringLiteral(" et ")) + QLatin1Char('.'));
+
+    QStringList ordre;
+    QHash<QString, double> totaux;
+    const QString jour = aujourdhui.toString(QStringLiteral("yyyy-MM-dd"));
+    auto accumuler = [&](const QString& sql) {
+        try {
+            for (const auto& l : db.query(sql, {idm, idsuc, jour})) {
+                QString devise = texteOuVide(l.value(QStringLiteral("devise")));
+                if (devise.isEmpty()) devise = QStringLiteral("FC");
+                if (!ordre.contains(devise)) ordre << devise;
+                bool ok = false;
+                const double m = l.value(QStringLiteral("total")).toDouble(&ok);
+                totaux[devise] += ok ? m : 0.0;
+            }
+        } catch (const std::exception&) {
+        }
+    };
+    const QString filtre = QStringLiteral(" WHERE idm = ? AND id_suc = ? AND date_operation = ? ");
+    accumuler(QStringLiteral("SELECT devise, SUM(tot_pv + COALESCE(tva, 0)) AS total FROM ventes") + filtre +
+              QStringLiteral("AND CAST(status AS TEXT) IN ('0','5') GROUP BY devise"));
+    accumuler(QStringLiteral("SELECT devise, SUM(montant) AS total FROM parking_encaissements") + filtre +
+              QStringLiteral("AND CAST(status AS TEXT) = '0' GROUP BY devise"));
+    accumuler(QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes") + filtre +
+              QStringLiteral("AND CAST(status AS TEXT) = '0' GROUP BY devise"));
+    accumuler(QStringLiteral("SELECT devise_profit AS devise, SUM(profit) AS total FROM operations_changes") + filtre +
+              QStringLiteral("AND CAST(status AS TEXT) = '0' GROUP BY devise_profit"));
+    accumuler(QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_epargne_carte") + filtre +
+              QStringLiteral("AND CAST(status AS TEXT) = '0' AND operation = 'depot' GROUP BY devise"));
+    QStringList montants;
+    for (const auto& d : std::as_const(ordre))
+        if (totaux.value(d) > 0) montants << QString::number(totaux.value(d), 'f', 2) + QLatin1Char(' ') + d;
+    LocalAlertsService::instance().reprogrammerAlerteRecettes(
+        montants.isEmpty() ? QString()
+                           : QStringLiteral("Recette totale d'aujourd'hui : ") + montants.join(QStringLiteral(" + ")) + QStringLiteral(". Bonne soirée !"));
+}
+
+int AutoSyncService::rafraichirQuarantaine()
+{
+    try {
+        SqliteDb& db = DatabaseService::instance().db();
+        const QString idm = PreferencesService::instance().init().texte(QStringLiteral("idm"));
+        int n = 0;
+        for (const char* t : {"ventes", "entre_sorties"})
+            n += db.scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE etat = 'rejete' AND idm = ?").arg(QLatin1String(t)), {idm}).toInt();
+        _quarantaine = n;
+        emit quarantaineChange(n);
+    } catch (const std::exception&) {
+    }
+    return _quarantaine;
+}
+
+QCoro::Task<int> AutoSyncService::relancerQuarantaine()
+{
+    SqliteDb& db = *co_await DatabaseService::instance().database();
+    const QString idm = PreferencesService::instance().init().texte(QStringLiteral("idm"));
+    int n = 0;
+    for (const char* t : {"ventes", "entre_sorties"})
+        n += db.execute(QStringLiteral("UPDATE %1 SET etat = 'no' WHERE etat = 'rejete' AND idm = ?").arg(QLatin1String(t)), {idm});
+    rafraichirQuarantaine();
+    kick();
+    co_return n;
+}
+
+QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec)
+{
+    if (_passeEnCours) co_return;
+    _passeEnCours = true;
+    _arretDemande = false;
+    QMap<QString, QString> resume = _status.resumeParTable;
+    SyncStatus s = _status;
+    s.running = true;
+    s.tableEnCours = spec.label;
+    publier(s);
+    try {
+        auto& p = PreferencesService::instance().init();
+        const Compte c = co_await syncTable(spec, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")));
+        resume[spec.label] = c.rejetes > 0   ? QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(c.envoyes).arg(c.rejetes)
+                             : c.envoyes > 0 ? QStringLiteral("%1 envoyé(s)").arg(c.envoyes)
+                                             : QStringLiteral("À jour");
+    } catch (const std::exception& e) {
+        resume[spec.label] = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
+        logAuto(QStringLiteral("relance ") + QString::fromLatin1(spec.table) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    s = _status;
+    s.tableEnCours.reset();
+    s.resumeParTable = resume;
+    s.running = false;
+    _passeEnCours = false;
+    publier(s);
+    co_await refreshCounts();
+}
+
+QCoro::Task<> AutoSyncService::exportForce(QDate debut, QDate fin)
+{
+    try {
+        SqliteDb& db = *co_await DatabaseService::instance().database();
+        auto& p = PreferencesService::instance().init();
+        const QString idm = p.texte(QStringLiteral("idm"));
+        if (idm.isEmpty()) co_return;
+        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        const QString de = debut.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString a = fin.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+        for (const SyncSpec& spec : SyncRegistry::pourSecteur(p.texte(QStringLiteral("secteur")))) {
+            const QString table = QString::fromLatin1(spec.table);
+            ensureSyncReady(db, table, QString::fromLatin1(spec.etatCol));
+            if (_tablesAbsentes.contains(table)) continue;
+            try {
+                const auto colonnes = DatabaseService::colonnesDe(db, table).value_or(QSet<QString>{});
+                QString sql = QStringLiteral("UPDATE %1 SET %2 = 'no' WHERE idm = ?").arg(identifiant(table), identifiant(QString::fromLatin1(spec.etatCol)));
+                QVariantList args{idm};
+                if (colonnes.contains(QStringLiteral("id_suc"))) {
+                    sql += QStringLiteral(" AND id_suc = ?");
+                    args << idsuc;
+                }
+                if (colonnes.contains(QStringLiteral("date_operation"))) {
+                    sql += QStringLiteral(" AND date_operation BETWEEN ? AND ?");
+                    args << de << a;
+                }
+                if (spec.extraWhere) sql += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
+                db.execute(sql, args);
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception& e) {
+        logAuto(QStringLiteral("export forcé: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    co_await syncNow(true, true);
+}
+}

@@ -1,0 +1,340 @@
+// The upload of pending rows: passes, batches, acknowledgements, rejections and back-off.
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/sync_mark_util.h"
+#include "services/texte_valeur.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <qcoro/qcorotimer.h>
+
+namespace zolt {
+
+namespace {
+// An acknowledged or rejected id: an integer, or a text holding one; anything else is none.
+std::optional<qint64> idAcquitte(const QJsonValue& v)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 9e15) return qint64(d);
+        return std::nullopt;
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
+
+QString cleRejet(const QString& table, qint64 id) { return QStringLiteral("sync_rejet_") + table + QLatin1Char('_') + QString::number(id); }
+}
+
+bool AutoSyncService::actif(const PreferencesStore& p)
+{
+    return p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("non") &&
+           p.texte(QStringLiteral("auto_sync_active"), QStringLiteral("oui")) != QLatin1String("non") &&
+           !p.texte(QStringLiteral("idm")).isEmpty();
+}
+
+int AutoSyncService::pausesOuvertes() { return _pausesEnvoi; }
+
+QCoro::Task<> AutoSyncService::pauserEnvoi()
+{
+    ++_pausesEnvoi;
+    const qint64 debut = QDateTime::currentMSecsSinceEpoch();
+    while (instance()._passeEnCours && QDateTime::currentMSecsSinceEpoch() - debut < 60'000)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(250));
+}
+
+void AutoSyncService::reprendreEnvoi()
+{
+    if (_pausesEnvoi > 0) --_pausesEnvoi;
+    if (_pausesEnvoi == 0) instance().kick();
+}
+
+QCoro::Task<bool> AutoSyncService::ping()
+{
+    const ReponseApi r = co_await ApiHttp::getUnique(QStringLiteral("/zolt/mob/ping.php"), std::chrono::milliseconds(delaiPingMs));
+    co_return r.ok && r.statutHttp == 200 && r.corps.contains("ok");
+}
+
+void AutoSyncService::echec()
+{
+    _dernierEchecMs = Horloge::msDepuisEpoque();
+    _echecs = std::min(_echecs + 1, 5);
+    _reportJusqua = Horloge::maintenant().addSecs(60LL << (_echecs - 1));
+}
+
+QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
+{
+    if (_passeEnCours || _pausesEnvoi > 0) {
+        _passeDemandee = true;
+        co_return;
+    }
+    _passeEnCours = true;
+    ++_passes;
+    PreferencesStore* p = nullptr;
+    try {
+        p = &PreferencesService::instance().init();
+    } catch (const std::exception& e) {
+        _passeEnCours = false;
+        logAuto(QStringLiteral("syncNow: préférences indisponibles → ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!ignoreMode && !actif(*p)) {
+        logAuto(QStringLiteral("syncNow: NE DOIT PAS s'exécuter → internet_only=%1 · auto_sync_active=%2 · idm=%3")
+                    .arg(p->texte(QStringLiteral("internet_only"), QStringLiteral("non")),
+                         p->texte(QStringLiteral("auto_sync_active"), QStringLiteral("oui")), p->texte(QStringLiteral("idm"))));
+        _passeEnCours = false;
+        co_return;
+    }
+    if (!force && _reportJusqua && Horloge::maintenant() < *_reportJusqua) {
+        logAuto(QStringLiteral("syncNow: backoff actif jusqu'à %1 (échecs=%2) → report")
+                    .arg(_reportJusqua->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .arg(_echecs));
+        _passeEnCours = false;
+        co_return;
+    }
+    _passeDemandee = false;
+    _arretDemande = false;
+    SyncStatus s = _status;
+    s.running = true;
+    publier(s);
+
+    std::exception_ptr erreur;
+    try {
+        co_await passeEnvoi(force, ignoreMode);
+    } catch (...) {
+        erreur = std::current_exception();
+    }
+    _passeEnCours = false;
+    s = _status;
+    s.running = false;
+    publier(s);
+    co_await refreshCounts();
+    if (_passeDemandee) {
+        _passeDemandee = false;
+        _encore.start(silenceEcritureMs);
+    }
+    emit passeTerminee();
+    if (erreur) std::rethrow_exception(erreur);
+}
+
+QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
+{
+    const bool joignable = co_await ping();
+    logAuto(QStringLiteral("syncNow: présence internet = ") +
+            (joignable ? QStringLiteral("OUI (serveur joignable)") : QStringLiteral("NON (serveur injoignable)")));
+    if (!joignable) {
+        echec();
+        co_return;
+    }
+    auto& p = PreferencesService::instance().init();
+    const QString idm = p.texte(QStringLiteral("idm"));
+    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    QMap<QString, QString> erreurs;
+    QMap<QString, QString> resume;
+    QStringList ordre;   // labels in registry order, for the closing line
+    int envoyesTotal = 0;
+    for (const SyncSpec& spec : SyncRegistry::pourSecteur(p.texte(QStringLiteral("secteur")))) {
+        ordre << spec.label;
+        if (_arretDemande) {
+            resume[spec.label] = QStringLiteral("Annulé");
+            continue;
+        }
+        SyncStatus s = _status;
+        s.tableEnCours = spec.label;
+        s.resumeParTable = resume;
+        publier(s);
+        const QString table = QString::fromLatin1(spec.table);
+        try {
+            const Compte c = co_await syncTable(spec, idm, idsuc);
+            envoyesTotal += c.envoyes;
+            if (c.rejetes > 0) {
+                resume[spec.label] = QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(c.envoyes).arg(c.rejetes);
+                erreurs[table] = QStringLiteral("%1 ligne(s) rejetée(s)").arg(c.rejetes);
+            } else if (c.envoyes > 0) {
+                resume[spec.label] = QStringLiteral("%1 envoyé(s)").arg(c.envoyes);
+            } else {
+                resume[spec.label] = QStringLiteral("À jour");
+            }
+        } catch (const std::exception& e) {
+            const QString texte = QString::fromUtf8(e.what());
+            erreurs[table] = texte;
+            resume[spec.label] = QStringLiteral("Erreur : ") + texte;
+            logAuto(table + QStringLiteral(": ") + texte);
+            _dernierEchecMs = Horloge::msDepuisEpoque();
+        }
+    }
+    SyncStatus s = _status;
+    s.tableEnCours.reset();
+    s.resumeParTable = resume;
+    publier(s);
+    _echecs = 0;
+    _reportJusqua.reset();
+    const qint64 fin = Horloge::msDepuisEpoque();
+    p.setInt(QStringLiteral("auto_sync_last_ok_ms"), fin);
+    s = _status;
+    s.erreursParTable = erreurs;
+    s.lastOkMs = fin;
+    publier(s);
+
+    QStringList details;
+    for (const QString& libelle : std::as_const(ordre))
+        if (resume.value(libelle) != QStringLiteral("À jour")) details << libelle + QStringLiteral(": ") + resume.value(libelle);
+    logAuto(QStringLiteral("passe terminée · ") +
+            (erreurs.isEmpty() ? QStringLiteral("sans erreur") : QStringLiteral("%1 table(s) en erreur").arg(erreurs.size())) +
+            (details.isEmpty() ? QStringLiteral(" · rien à envoyer (tout à jour)") : QStringLiteral(" · ") + details.join(QStringLiteral(" | "))));
+    if (envoyesTotal > 0) logAuto(QStringLiteral("passe terminée (envois effectués)"));
+    if (erreurs.isEmpty() && !_arretDemande) {
+        co_await reancrerBaselineServeur(idm, idsuc);
+        co_await reconcilierCacheServeur();
+    }
+}
+
+QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, QString idm, QString idsuc)
+{
+    SqliteDb& db = *co_await DatabaseService::instance().database();
+    const QString table = QString::fromLatin1(spec.table);
+    const QString drapeau = QString::fromLatin1(spec.etatCol);
+    ensureSyncReady(db, table, drapeau);
+    Compte c;
+    if (_tablesAbsentes.contains(table)) co_return c;
+
+    QString selection = QStringLiteral("SELECT * FROM %1 WHERE idm = ?").arg(identifiant(table));
+    if (_aIdSuc.value(table, true)) selection += QStringLiteral(" AND COALESCE(id_suc,'') <> ''");
+    selection += QStringLiteral(" AND %1 = 'no' AND id > ?").arg(identifiant(drapeau));
+    if (spec.extraWhere) selection += QStringLiteral(" AND ") + QString::fromLatin1(spec.extraWhere);
+    selection += QStringLiteral(" ORDER BY id LIMIT %1").arg(tailleLot);
+    const auto colonnes = DatabaseService::colonnesDe(db, table).value_or(QSet<QString>{});
+
+    qint64 curseur = 0;
+    for (int lots = 0; lots < lotsParTable && !_arretDemande; ++lots) {
+        Lignes lot;
+        try {
+            lot = db.query(selection, {idm, curseur});
+        } catch (const std::exception&) {
+            co_return c;
+        }
+        if (lot.isEmpty()) break;
+        curseur = lot.last().value(QStringLiteral("id")).toLongLong();
+
+        QHash<qint64, QVariantMap> envoyees;
+        QJsonArray data;
+        for (const auto& ligne : std::as_const(lot)) {
+            const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+            envoyees.insert(id, ligne);
+            QJsonObject o = QJsonObject::fromVariantMap(ligne);
+            o.insert(QStringLiteral("_lid"), id);
+            if (table == QLatin1String("produits")) {
+                const QString bc = StockService::bcStr(ligne.value(QStringLiteral("barcode")));
+                const QString suc = texteOuVide(ligne.value(QStringLiteral("id_suc")));
+                if (!bc.isEmpty() && !suc.isEmpty()) {
+                    try {
+                        o.insert(QStringLiteral("_base"),
+                                 db.scalaire(QStringLiteral("SELECT COALESCE(SUM(qte), 0) FROM entre_sorties WHERE idm = ? AND id_suc = ? "
+                                                            "AND barcode = ? AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
+                                             {idm, suc, bc})
+                                     .toDouble());
+                    } catch (const std::exception&) {
+                    }
+                }
+            }
+            data.append(o);
+        }
+
+        const ReponseApi r = co_await ApiHttp::postUnique(
+            QStringLiteral("/zolt/mob/api_auto_sync.php"),
+            champsDe("action", QString::fromLatin1(spec.action), "idm", idm, "id_suc", idsuc, "data",
+                     QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))),
+            std::chrono::milliseconds(_delaiEnvoiMs));
+        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("HTTP %1").arg(r.statutHttp).toStdString());
+        QJsonParseError pe{};
+        const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &pe);
+        if (pe.error != QJsonParseError::NoError) throw std::runtime_error(pe.errorString().toStdString());
+        const QJsonObject o = doc.object();
+        if (!doc.isObject() || o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+            const QString m = doc.isObject() ? o.value(QStringLiteral("message")).toString() : QString();
+            throw std::runtime_error((m.isEmpty() ? QStringLiteral("réponse invalide") : m).toStdString());
+        }
+        const QJsonValue acked = o.value(QStringLiteral("acked"));
+        const QJsonValue rejected = o.value(QStringLiteral("rejected"));
+        if ((!acked.isUndefined() && !acked.isNull() && !acked.isArray()) ||
+            (!rejected.isUndefined() && !rejected.isNull() && !rejected.isArray()))
+            throw std::runtime_error("réponse invalide");
+
+        const QJsonArray rejets = rejected.toArray();
+        if (!rejets.isEmpty()) {
+            journal(QStringLiteral("AutoSync ") + table + QStringLiteral(" rejets: ") +
+                    QString::fromUtf8(QJsonDocument(rejets).toJson(QJsonDocument::Compact)));
+            compterRejets(db, spec, rejets);
+            c.rejetes += int(rejets.size());
+        }
+
+        // One transaction for the whole batch, and only for ids of this batch: a row is marked sent
+        // only when none of the columns sent has changed during the request.
+        QList<qint64> acquittes;
+        for (const auto& v : acked.toArray())
+            if (const auto id = idAcquitte(v); id && envoyees.contains(*id) && !acquittes.contains(*id)) acquittes << *id;
+        int marques = 0;
+        DatabaseService::instance().transaction([&](Transaction& t) {
+            const QString debut = QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND ").arg(identifiant(table), identifiant(drapeau));
+            for (const qint64 id : std::as_const(acquittes)) {
+                QVariantList args;
+                const QString condition = conditionInchangee(envoyees.value(id), colonnes, drapeau, args);
+                marques += t.execute(debut + condition, args);
+            }
+        });
+        if (marques < acquittes.size())
+            logAuto(QStringLiteral("%1: %2 ligne(s) modifiée(s) pendant l'envoi → renvoyée(s) au prochain lot").arg(table).arg(acquittes.size() - marques));
+        try {
+            auto& p = PreferencesService::instance().init();
+            QStringList cles;
+            for (const qint64 id : std::as_const(acquittes))
+                if (p.contient(cleRejet(table, id))) cles << cleRejet(table, id);
+            if (!cles.isEmpty()) p.removeAll(cles);
+        } catch (const std::exception&) {
+        }
+        c.envoyes += marques;
+        if (lot.size() < tailleLot) break;
+    }
+    co_return c;
+}
+
+int AutoSyncService::compterRejets(SqliteDb& db, const SyncSpec& spec, const QJsonArray& rejets)
+{
+    const QString table = QString::fromLatin1(spec.table);
+    try {
+        auto& p = PreferencesService::instance().init();
+        for (const auto& v : rejets) {
+            if (!v.isObject()) continue;
+            const auto id = idAcquitte(v.toObject().value(QStringLiteral("_lid")));
+            if (!id) continue;
+            const int n = int(p.getInt(cleRejet(table, *id)).value_or(0)) + 1;
+            if (n < rejetsAvantQuarantaine) {
+                p.setInt(cleRejet(table, *id), n);
+                continue;
+            }
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = 'rejete' WHERE id = ? AND %2 = 'no'")
+                           .arg(identifiant(table), identifiant(QString::fromLatin1(spec.etatCol))),
+                       {*id});
+            p.remove(cleRejet(table, *id));
+            logAuto(QStringLiteral("QUARANTAINE %1#%2 après %3 rejets : %4")
+                        .arg(table)
+                        .arg(*id)
+                        .arg(n)
+                        .arg(v.toObject().value(QStringLiteral("reason")).toString()));
+        }
+        rafraichirQuarantaine();
+    } catch (const std::exception& e) {
+        logAuto(QStringLiteral("quarantaine: ") + QString::fromUtf8(e.what()));
+    }
+    return int(rejets.size());
+}
+}

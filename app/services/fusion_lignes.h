@@ -1,0 +1,57 @@
+#pragma once
+#include "services/sqlite_db.h"
+#include <QJsonArray>
+#include <QSet>
+#include <optional>
+
+namespace zolt {
+
+// Merges rows that come from the server (pulls, mirror) into one local table, written straight
+// on the database with the upload flag "ok" so that nothing pulled is sent back. A local row
+// whose flag is still "no" waits for its own upload: it is never overwritten or deleted.
+// Barcodes are matched in canonical form (123 = 123.0 = 123.00). Every look-up runs on an
+// index, made once per run for the key columns used.
+class FusionLignes {
+public:
+    FusionLignes(SqliteDb& db, const QString& table);
+
+    bool existe() const { return !_colonnes.isEmpty(); }
+    bool aColonne(const QString& c) const { return _colonnes.contains(c); }
+    const QSet<QString>& colonnes() const { return _colonnes; }
+    // The table's upload flag column, when it has one.
+    std::optional<QString> drapeau() const { return _drapeau; }
+
+    // The row's members, without those named, with the given values imposed, then only the
+    // non-null members that are columns of the table.
+    QVariantMap valeurs(const QVariantMap& ligne, const QStringList& retirer, const QVariantMap& imposer) const;
+
+    struct Trouvee {
+        qint64 id = 0;
+        bool enAttente = false;   // flag "no": a local change not yet uploaded
+    };
+    // The first local row where every key column equals its value; `barcode` (when given) is
+    // compared in canonical form.
+    std::optional<Trouvee> chercher(const QList<QPair<QString, QVariant>>& cles, const std::optional<QString>& barcode = {});
+
+    enum class Issue { Inseree, MiseAJour, EnAttente };
+    // Inserts the values, or updates the row found by the keys unless it waits for upload.
+    Issue fusionner(const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
+                    const std::optional<QString>& barcode = {});
+    qint64 inserer(const QVariantMap& valeurs);
+    void mettreAJour(qint64 id, const QVariantMap& valeurs);
+    // Deletes the rows matching the condition that do not wait for upload.
+    int supprimerSaufEnAttente(const QString& where, const QVariantList& args);
+
+    // A server row as local values: JSON numbers, texts, booleans and nulls.
+    static QVariantMap depuisJson(const QJsonObject& o);
+    static QList<QVariantMap> depuisJson(const QJsonArray& a);
+
+private:
+    void indexer(const QStringList& colonnes);
+
+    SqliteDb& _db;
+    QString _table;
+    QSet<QString> _colonnes;
+    std::optional<QString> _drapeau;
+};
+}

@@ -1,0 +1,415 @@
+#include "services/journal_pull_service.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/fusion_lignes.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/sync_registry.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace zolt {
+
+namespace {
+const char* const scriptImport = "/zolt/mob/api_dashboard_import.php";
+const QStringList colonnesRetireesJournal = {"id", "id_local", "sync", "maj", "sys", "created_at", "updated_at", "sync_status", "device_id"};
+const QStringList colonnesProduitPull = {"produit", "pa", "pv", "prix_gros", "remise", "id_categorie", "point", "stoc_risque", "dateexp",
+                                         "tva", "nature", "emplacement", "fournisseur", "devise", "unite_base", "unite_gros", "qte_par_gros",
+                                         "status"};
+const QStringList naturesSansStock = {"remise", "paiement frais", "consultation", "hospitalisation", "abonnement", "bien", "location",
+                                      "acompte hotel", "paiement sejour hotel", "paiement loyer", "garantie locataire", "service"};
+
+bool cleFactice(const QString& iu) { return iu.isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null"); }
+
+// Opening balances and cart lines never travel: each device builds its own.
+bool ligneIgnoree(const QString& table, const QVariantMap& l)
+{
+    if (texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) return true;
+    if (table == QLatin1String("ventes") && texteOuVide(l.value(QStringLiteral("status"))) == QLatin1String("3")) return true;
+    return cleFactice(texteOuVide(l.value(QStringLiteral("iu"))));
+}
+
+ChampsFormulaire champsPull(const QString& action, const QString& idm, const QString& idsuc)
+{
+    return {{QStringLiteral("action"), action}, {QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
+}
+
+QString texteJson(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+
+void reconstruireParLots(SqliteDb& db, const QString& idsuc, const QString& idm, const QStringList& barcodes)
+{
+    for (qsizetype i = 0; i < barcodes.size(); i += 400) StockService::reconstruireBaselineApresImport(db, idsuc, idm, barcodes.mid(i, 400));
+}
+}
+
+std::optional<QJsonObject> reponseJsonStricte(const QByteArray& corps)
+{
+    QJsonObject o;
+    if (!ApiHttp::lireJsonStrict(corps, o)) return std::nullopt;
+    return o;
+}
+
+JournalPullService& JournalPullService::instance()
+{
+    static JournalPullService s;
+    return s;
+}
+
+QString JournalPullService::cleDelta(const QString& idm, const QString& idsuc) { return QStringLiteral("journal_pull_maj_") + idm + '_' + idsuc; }
+QString JournalPullService::cleComplet(const QString& idm, const QString& idsuc)
+{
+    return QStringLiteral("journal_complet_curseur_") + idm + '_' + idsuc;
+}
+
+void JournalPullService::reinitialiser() { *this = JournalPullService(); }
+
+int JournalPullService::recul() const
+{
+    const int n = std::clamp(_videsConsecutifs, 0, 3);
+    return std::min(45 * (1 << n), 300);
+}
+
+QSet<QString> JournalPullService::appliquerJournal(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes,
+                                                   const QString& idm, const QString& idsuc)
+{
+    QSet<QString> touches;
+    if (lignes.isEmpty()) return touches;
+    FusionLignes f(db, table);
+    for (const auto& l : lignes) {
+        if (ligneIgnoree(table, l)) continue;
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        const QVariantMap v = f.valeurs(l, colonnesRetireesJournal,
+                                        {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}});
+        const auto issue = f.fusionner({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
+        if (issue != FusionLignes::Issue::EnAttente && !bc.isEmpty()) touches.insert(bc);
+    }
+    return touches;
+}
+
+QStringList JournalPullService::appliquerProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm,
+                                                  const QString& idsuc, bool seulementManquants)
+{
+    QStringList nouveaux;
+    if (lignes.isEmpty()) return nouveaux;
+    FusionLignes f(db, QStringLiteral("produits"));
+    for (const auto& l : lignes) {
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        if (bc.isEmpty()) continue;
+        QVariantMap fiche;
+        for (const auto& c : colonnesProduitPull)
+            if (l.contains(c)) fiche.insert(c, l.value(c));
+        const auto t = f.chercher({{"idm", idm}, {"id_suc", idsuc}}, bc);
+        if (!t) {
+            fiche.insert(QStringLiteral("qte"), l.value(QStringLiteral("qte")).isNull() ? QVariant(0) : l.value(QStringLiteral("qte")));
+            f.inserer(f.valeurs(fiche, {}, {{"barcode", bc}, {"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}}));
+            nouveaux << bc;
+        } else if (!seulementManquants && !t->enAttente) {
+            // An existing product keeps the quantity its journal gives.
+            f.mettreAJour(t->id, f.valeurs(fiche, {}, {{"etat", QStringLiteral("ok")}}));
+        }
+    }
+    return nouveaux;
+}
+
+int JournalPullService::completerTable(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes, const QString& idm,
+                                       const QString& idsuc)
+{
+    if (lignes.isEmpty()) return 0;
+    FusionLignes f(db, table);
+    QHash<QString, std::optional<QPair<qint64, QString>>> reports;
+    int ajoutes = 0;
+    for (const auto& l : lignes) {
+        if (ligneIgnoree(table, l)) continue;
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        if (f.chercher({{"iu", texteOuVide(l.value(QStringLiteral("iu")))}, {"idm", idm}, {"id_suc", idsuc}}, bc)) continue;
+        f.inserer(f.valeurs(l, colonnesRetireesJournal, {{"idm", idm}, {"id_suc", idsuc}, {"barcode", bc}, {"etat", QStringLiteral("ok")}}));
+        ++ajoutes;
+        if (bc.isEmpty()) continue;
+        bool ok = false;
+        const double qte = l.value(QStringLiteral("qte")).toDouble(&ok);
+        double effet = 0;
+        if (table == QLatin1String("entre_sorties")) {
+            const QString statut = l.value(QStringLiteral("status")).isNull() ? QStringLiteral("0") : texteOuVide(l.value(QStringLiteral("status")));
+            const QString op = texteOuVide(l.value(QStringLiteral("operation")));
+            if (statut == QLatin1String("0")) {
+                if (QStringList{"Entree", "Retour", "Inventaire"}.contains(op)) effet = ok ? qte : 0;
+                if (QStringList{"Sortie", "Perdu", "Avarie", "Transfert"}.contains(op)) effet = ok ? -qte : 0;
+            }
+        } else if (texteOuVide(l.value(QStringLiteral("status"))) != QLatin1String("1") &&
+                   !naturesSansStock.contains(texteOuVide(l.value(QStringLiteral("nature"))).trimmed().toLower()) &&
+                   texteOuVide(l.value(QStringLiteral("vendre_sans_stock"))) != QLatin1String("oui")) {
+            effet = ok ? -qte : 0;
+        }
+        if (effet == 0) continue;
+        if (!reports.contains(bc)) {
+            const Lignes r = db.query(QStringLiteral("SELECT id, date_operation FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                                     "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' ORDER BY id LIMIT 1"),
+                                      {idm, idsuc, bc});
+            reports.insert(bc, r.isEmpty() ? std::nullopt
+                                           : std::optional(qMakePair(r.first().value("id").toLongLong(), texteOuVide(r.first().value("date_operation")))));
+        }
+        const auto report = reports.value(bc);
+        if (!report) continue;
+        const QString jourLigne = texteOuVide(l.value(QStringLiteral("date_operation"))).leftJustified(10, QLatin1Char(' '), true);
+        const QString jourReport = report->second.leftJustified(10, QLatin1Char(' '), true);
+        // A row older than the opening balance was already counted in it: lowering the balance
+        // by its effect leaves the product's stock unchanged.
+        if (!jourLigne.trimmed().isEmpty() && jourLigne < jourReport)
+            db.execute(QStringLiteral("UPDATE entre_sorties SET qte = qte - ? WHERE id = ?"), {effet, report->first});
+    }
+    return ajoutes;
+}
+
+QCoro::Task<bool> JournalPullService::sentinelleDitRien(QString idm, QString idsuc, QString curseur)
+{
+    const QDateTime maintenant = Horloge::maintenant();
+    if (_echecSentinelle && _echecSentinelle->secsTo(maintenant) < 600) co_return false;
+    const QJsonObject c = QJsonDocument::fromJson(curseur.toUtf8()).object();
+    if (c.isEmpty()) co_return false;
+    const auto specs = PullRegistry::journalPour(PreferencesService::instance().init().texte(QStringLiteral("secteur")));
+    if (specs.isEmpty()) co_return false;
+    QStringList cles;
+    for (const auto& s : specs) cles << s.cle;
+    std::optional<QJsonObject> o;
+    try {
+        auto champs = champsPull(QStringLiteral("sentinelle"), idm, idsuc);
+        champs.append({QStringLiteral("cles"), cles.join(QLatin1Char(','))});
+        const ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(20));
+        o = reponseJsonStricte(r.corps);
+    } catch (...) {
+        o.reset();
+    }
+    if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("max")).isObject()) {
+        _echecSentinelle = Horloge::maintenant();
+        co_return false;
+    }
+    const QJsonObject max = o->value(QStringLiteral("max")).toObject();
+    for (const auto& s : specs) {
+        if (!max.contains(s.cle)) co_return false;
+        if (max.value(s.cle).isNull()) continue;
+        const QJsonArray a = c.value(s.cle).toArray();
+        if (a.isEmpty()) co_return false;
+        const QString d = a.at(0).toString();
+        if (d.isEmpty() || max.value(s.cle).toString() >= d) co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> JournalPullService::doitInterroger(QString idm, QString idsuc, QString curseur)
+{
+    const QDateTime maintenant = Horloge::maintenant();
+    if (_dernierAppel && _dernierAppel->secsTo(maintenant) < 600) {
+        if (_prochaineSonde && *_prochaineSonde > maintenant) co_return false;
+        if (curseur.startsWith(QLatin1Char('{')) && co_await sentinelleDitRien(idm, idsuc, curseur)) {
+            ++_videsConsecutifs;
+            _prochaineSonde = Horloge::maintenant().addSecs(recul());
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
+{
+    if (_enCours) co_return QStringList{};
+    _enCours = true;
+    struct Fin {
+        bool& f;
+        ~Fin() { f = false; }
+    } fin{_enCours};
+    QStringList touches;
+    try {
+        auto& p = PreferencesService::instance().init();
+        const QString idm = p.texte(QStringLiteral("idm"));
+        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        if (p.texte(QStringLiteral("internet_only")) == QLatin1String("oui") || idm.isEmpty() || idsuc.isEmpty()) co_return touches;
+        if (!force && _dernierEssai && _dernierEssai->msecsTo(Horloge::maintenant()) < 15'000) co_return touches;
+        _dernierEssai = Horloge::maintenant();
+        const QString position = p.texte(cleDelta(idm, idsuc));
+        QString curseur = position.startsWith(QLatin1Char('{')) ? position : QString();
+        QString depuis = position.startsWith(QLatin1Char('{')) ? QString() : position;
+        if (force) {
+            _videsConsecutifs = 0;
+            _prochaineSonde.reset();
+        } else if (!co_await doitInterroger(idm, idsuc, curseur)) {
+            co_return touches;
+        }
+        _dernierAppel = Horloge::maintenant();
+        QStringList nouveaux;
+        int nv = 0, ne = 0, np = 0, pages = 0;
+        bool tronque = true;
+        SqliteDb& db = *co_await DatabaseService::instance().database();
+        while (tronque && pages < 8) {
+            auto champs = champsPull(QStringLiteral("get_journal_depuis"), idm, idsuc);
+            champs.append({QStringLiteral("depuis"), depuis});
+            champs.append({QStringLiteral("curseur"), curseur});
+            const ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(60));
+            if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+            const auto o = reponseJsonStricte(r.corps);
+            ++pages;
+            if (!o) {
+                _dernierResume = QStringLiteral("réception delta : réponse non JSON (serveur non migré ?)");
+                co_return touches;
+            }
+            if (o->value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+                const QString m = o->value(QStringLiteral("message")).toString();
+                _dernierResume = QStringLiteral("réception delta : ") + (m.isEmpty() ? QStringLiteral("réponse invalide") : m);
+                co_return touches;
+            }
+            const auto ventes = FusionLignes::depuisJson(o->value(QStringLiteral("ventes")).toArray());
+            const auto entrees = FusionLignes::depuisJson(o->value(QStringLiteral("entrees")).toArray());
+            const auto produits = FusionLignes::depuisJson(o->value(QStringLiteral("produits")).toArray());
+            nv += int(ventes.size());
+            ne += int(entrees.size());
+            np += int(produits.size());
+            tronque = o->value(QStringLiteral("tronque")).toBool();
+            if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
+                QSet<QString> page;
+                QStringList nouveauxPage;
+                DatabaseService::instance().transaction([&](Transaction& t) {
+                    page = appliquerJournal(t.db(), QStringLiteral("ventes"), ventes, idm, idsuc);
+                    page += appliquerJournal(t.db(), QStringLiteral("entre_sorties"), entrees, idm, idsuc);
+                    nouveauxPage = appliquerProduits(t.db(), produits, idm, idsuc);
+                    reconstruireParLots(t.db(), idsuc, idm, nouveauxPage);
+                    for (const auto& bc : std::as_const(page))
+                        if (!nouveauxPage.contains(bc)) StockService::recomputeProduit(t.db(), idm, idsuc, bc);
+                });
+                for (const auto& bc : std::as_const(page))
+                    if (!touches.contains(bc)) touches << bc;
+                nouveaux += nouveauxPage;
+            }
+            const QJsonObject c = o->value(QStringLiteral("curseur")).toObject();
+            if (!c.isEmpty()) {
+                curseur = texteJson(c);
+                depuis.clear();
+                p.setString(cleDelta(idm, idsuc), curseur);
+            } else {
+                const QJsonValue m = o->value(QStringLiteral("maintenant"));
+                const QString texte = m.isString() ? m.toString() : m.isDouble() ? texteValeur(m) : QString();
+                if (!texte.isEmpty()) p.setString(cleDelta(idm, idsuc), texte);
+                break;
+            }
+        }
+        if (nv + ne + np == 0) {
+            ++_videsConsecutifs;
+            _prochaineSonde = Horloge::maintenant().addSecs(recul());
+        } else {
+            _videsConsecutifs = 0;
+            _prochaineSonde.reset();
+        }
+        _dernierResume = QStringLiteral("réception delta : %1 vente(s), %2 mouvement(s), %3 produit(s) (%4 nouveau(x)) · %5 stock(s) recalculé(s)")
+                             .arg(nv)
+                             .arg(ne)
+                             .arg(np)
+                             .arg(nouveaux.size())
+                             .arg(touches.size());
+        if (pages >= 2) _dernierResume += QStringLiteral(" · %1 pages").arg(pages);
+        if (nv + ne + np > 0) journal(QStringLiteral("[JournalPull] ") + _dernierResume);
+        co_return touches;
+    } catch (const std::exception& e) {
+        _dernierResume = QStringLiteral("réception delta : ") + QString::fromUtf8(e.what());
+        co_return QStringList{};
+    }
+}
+
+QCoro::Task<std::optional<int>> JournalPullService::completerJournalLocal()
+{
+    auto& p = PreferencesService::instance().init();
+    const QString idm = p.texte(QStringLiteral("idm"));
+    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    if (idm.isEmpty() || idsuc.isEmpty()) co_return std::nullopt;
+    const QString cle = cleComplet(idm, idsuc);
+    QString c = p.texte(cle);
+    if (c.isEmpty()) {
+        const QJsonArray depart{QStringLiteral("2000-01-01 00:00:00"), 0};
+        c = texteJson(QJsonObject{{"v", depart}, {"e", depart}, {"p", depart}});
+    }
+    SqliteDb& db = *co_await DatabaseService::instance().database();
+    int ajoutes = 0, pages = 0;
+    bool tronque = true;
+    while (tronque && pages < 400) {
+        auto champs = champsPull(QStringLiteral("get_journal_depuis"), idm, idsuc);
+        champs.append({QStringLiteral("depuis"), QString()});
+        champs.append({QStringLiteral("curseur"), c});
+        const ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport), champs, std::chrono::seconds(90));
+        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        const auto o = reponseJsonStricte(r.corps);
+        if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") ||
+            o->value(QStringLiteral("curseur")).toObject().isEmpty())
+            co_return std::nullopt;
+        const auto ventes = FusionLignes::depuisJson(o->value(QStringLiteral("ventes")).toArray());
+        const auto entrees = FusionLignes::depuisJson(o->value(QStringLiteral("entrees")).toArray());
+        const auto produits = FusionLignes::depuisJson(o->value(QStringLiteral("produits")).toArray());
+        tronque = o->value(QStringLiteral("tronque")).toBool();
+        c = texteJson(o->value(QStringLiteral("curseur")).toObject());
+        if (!ventes.isEmpty() || !entrees.isEmpty() || !produits.isEmpty()) {
+            DatabaseService::instance().transaction([&](Transaction& t) {
+                ajoutes += completerTable(t.db(), QStringLiteral("ventes"), ventes, idm, idsuc);
+                ajoutes += completerTable(t.db(), QStringLiteral("entre_sorties"), entrees, idm, idsuc);
+                const QStringList nouveaux = appliquerProduits(t.db(), produits, idm, idsuc, true);
+                ajoutes += int(nouveaux.size());
+                reconstruireParLots(t.db(), idsuc, idm, nouveaux);
+            });
+        }
+        p.setString(cle, c);
+        ++pages;
+    }
+    if (!tronque) {
+        p.remove(cle);
+        _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) manquante(s) ajoutée(s) en %2 page(s)").arg(ajoutes).arg(pages);
+        journal(QStringLiteral("[JournalPull] ") + _dernierResume);
+        co_return ajoutes;
+    }
+    _dernierResume = QStringLiteral("réconciliation : %1 ligne(s) ajoutée(s), suite au prochain passage").arg(ajoutes);
+    journal(QStringLiteral("[JournalPull] ") + _dernierResume);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QHash<QString, QVariantMap>>> JournalPullService::fichesServeur()
+{
+    auto& p = PreferencesService::instance().init();
+    const QString idm = p.texte(QStringLiteral("idm"));
+    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    if (idm.isEmpty() || idsuc.isEmpty()) co_return std::nullopt;
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptImport),
+                                                                  champsPull(QStringLiteral("get_produits"), idm, idsuc), std::chrono::seconds(120));
+    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+    const auto o = reponseJsonStricte(r.corps);
+    if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
+        co_return std::nullopt;
+    QHash<QString, QVariantMap> fiches;
+    for (const auto& l : FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray())) {
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        const QString statut = l.value(QStringLiteral("status")).isNull() ? QStringLiteral("0") : texteOuVide(l.value(QStringLiteral("status")));
+        if (bc.isEmpty() || statut != QLatin1String("0")) continue;
+        fiches.insert(bc, l);
+    }
+    co_return fiches;
+}
+
+QCoro::Task<int> JournalPullService::alignerSurServeur(QStringList barcodes, QHash<QString, QVariantMap> fiches)
+{
+    auto& p = PreferencesService::instance().init();
+    const QString idm = p.texte(QStringLiteral("idm"));
+    const QString idsuc = p.texte(QStringLiteral("idsuc"));
+    if (idm.isEmpty() || idsuc.isEmpty() || barcodes.isEmpty()) co_return 0;
+    co_await DatabaseService::instance().database();
+    QStringList retenus;
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        for (const auto& b : std::as_const(barcodes)) {
+            const QString bc = StockService::bcStr(b);
+            if (!fiches.contains(bc)) continue;
+            bool ok = false;
+            const double qte = fiches.value(bc).value(QStringLiteral("qte")).toDouble(&ok);
+            if (t.execute(QStringLiteral("UPDATE produits SET qte = ? WHERE barcode = ? AND idm = ? AND id_suc = ?"), {ok ? qte : 0.0, bc, idm, idsuc}) > 0 &&
+                !retenus.contains(bc))
+                retenus << bc;
+        }
+        reconstruireParLots(t.db(), idsuc, idm, retenus);
+    });
+    co_return int(retenus.size());
+}
+}

@@ -1,0 +1,339 @@
+#include "services/mirror_service.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/fusion_lignes.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+
+namespace zolt {
+
+namespace {
+using Fenetre = std::optional<QPair<QString, QString>>;
+
+const QStringList colonnesProduitMiroir = {"produit", "barcode", "pa", "pv", "prix_gros", "remise", "id_categorie", "qte", "point",
+                                          "idm", "id_suc", "tot_pa", "tot_pv", "stoc_risque", "dateexp", "tva", "nature", "etat",
+                                          "emplacement", "fournisseur", "devise", "unite_base", "unite_gros", "qte_par_gros", "status"};
+
+struct TableMiroir {
+    const char* action;
+    const char* table;
+    bool fenetre;
+    const char* cle;
+};
+
+// The sector groups of the silent pass, in order; the first applies to every sector.
+QList<TableMiroir> tablesDuSecteur(const QString& secteur)
+{
+    QList<TableMiroir> t = {{"get_categories", "categories", false, "categorie"},
+                            {"get_fournisseurs", "fournisseurs", false, nullptr},
+                            {"get_charges_produit", "charges_produit", false, nullptr},
+                            {"get_biens", "biens", false, nullptr},
+                            {"get_proformas", "proforma", true, nullptr},
+                            {"get_bons_commandes", "bons_commandes", true, nullptr},
+                            {"get_approvisionner_caisse", "approvisionner_caisse", true, nullptr},
+                            {"get_solde_caisse", "solde_caisse", true, nullptr},
+                            {"get_paiements_loyer", "paiementloyer", true, nullptr},
+                            {"get_travailleurs", "travailleurs", false, nullptr},
+                            {"get_presences_travailleur", "presences_travailleur", false, nullptr},
+                            {"get_sorties_travailleur", "sorties_travailleur", false, nullptr},
+                            {"get_horaires_service", "horaires_service", false, nullptr},
+                            {"get_jours_feries", "jours_feries", false, nullptr}};
+    const auto est = [&](std::initializer_list<const char*> l) {
+        for (const char* s : l)
+            if (secteur == QLatin1String(s)) return true;
+        return false;
+    };
+    if (est({"RESTAURANT", "SALON DE COIFFURE MIXTE"})) t += {{"get_tables", "tbl", false, nullptr}, {"get_serveurs", "serveurs", false, "nom"}};
+    if (est({"ECOLE", "UNIVERSITE"}))
+        t += {{"get_annees_scolaires", "anneescolaire", false, nullptr}, {"get_sections", "sections", false, nullptr},
+              {"get_options_ecole", "optionsEcole", false, nullptr},         {"get_classes", "classes", false, nullptr},
+              {"get_frais_autres", "fraisAutres", false, nullptr},           {"get_apprenants", "apprenants", false, "code"},
+              {"get_inscriptions_ecole", "inscriptions_ecole", false, nullptr}, {"get_horaires_classe", "horaires_classe", false, nullptr},
+              {"get_vacances_ecole", "vacances_ecole", false, nullptr},      {"get_presences_ecole", "presences_ecole", true, nullptr}};
+    if (est({"HOPITAL", "CLINIQUE", "CENTRE DE SANTE", "CABINET MEDICAL"}))
+        t += {{"get_medecins", "medecins", false, nullptr},           {"get_personnels_hopital", "personnelsHopital", false, nullptr},
+              {"get_chambres_hopital", "chambresHopital", false, nullptr}, {"get_patients", "patients", false, nullptr},
+              {"get_admissions_hopital", "admissionHopital", true, "code"}, {"get_consultations", "consultations", true, nullptr},
+              {"get_factures_patient", "facturepatient", true, nullptr},  {"get_soins", "soins", false, nullptr},
+              {"get_litiges_hopital", "litigeHopital", true, nullptr}};
+    if (est({"SALLE DE SPORT"}))
+        t += {{"get_abonnes_salle", "abonnes_salle", false, nullptr},        {"get_abonnements_salle", "abonnements_salle", false, nullptr},
+              {"get_presences_gym", "presences_gym", false, nullptr},        {"get_tests_niveau_salle", "tests_niveau_salle", false, nullptr},
+              {"get_coachs_salle", "coachs_salle", false, nullptr},          {"get_presences_coach", "presences_coach", false, nullptr}};
+    if (est({"PARKING"}))
+        t += {{"get_parking_tarifs", "parking_tarifs", false, nullptr},   {"get_parking_places", "parking_places", false, nullptr},
+              {"get_parking_abonnes", "parking_abonnes", false, nullptr}, {"get_parking_encaissements", "parking_encaissements", false, nullptr},
+              {"get_parking_tickets", "parking_tickets", false, nullptr}};
+    if (est({"COLLECTE DES TAXES / PAIEMENTS"}))
+        t += {{"get_services_taxes", "services_taxes", false, nullptr}, {"get_libelles_taxes", "libelles_taxes", false, nullptr},
+              {"get_contribuables", "contribuables", false, nullptr},   {"get_operations_paiement_taxes", "operations_paiement_taxes", false, nullptr}};
+    if (est({"CHANGE ET MOBILE MONEY"}))
+        t += {{"get_operations_changes", "operations_changes", false, nullptr}, {"get_produits_change", "produits_change", false, nullptr},
+              {"get_operations_mobile_money", "operations_mobile_money", false, nullptr}, {"get_resaux", "resaux", false, nullptr},
+              {"get_devises", "devises", false, "devise"},                    {"get_caisse_change", "caisse_change", false, nullptr}};
+    if (est({"EPARGNE A LA CARTE"}))
+        t += {{"get_membres_epargnes_cartes", "membres_epargnes_cartes", false, nullptr}, {"get_cartes_membres", "cartes_membres", false, nullptr},
+              {"get_operations_epargne_carte", "operations_epargne_carte", false, nullptr}};
+    if (est({"TRANSPORT ET LOGISTIQUE", "LOCATION BUS AUX ENTREPRISES"}))
+        t += {{"get_bus", "bus", false, nullptr},           {"get_chauffeurs", "chauffeurs", false, nullptr},
+              {"get_passagers", "passagers", false, nullptr}, {"get_destination_libelle", "destination_libelle", false, nullptr},
+              {"get_sieges_engins", "sieges_engins", false, nullptr}, {"get_loc_items", "loc_items", false, nullptr},
+              {"get_loc_contrats", "loc_contrats", false, nullptr}, {"get_courses_transport", "courses_transport", false, nullptr},
+              {"get_services_transport", "services_transport", false, nullptr}};
+    return t;
+}
+
+bool cleMiroirVide(const QString& k) { return k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0"); }
+}
+
+MirrorService& MirrorService::instance()
+{
+    static MirrorService s;
+    return s;
+}
+
+QString MirrorService::cleMaj(const QString& idm, const QString& idsuc) { return QStringLiteral("mirror_prod_maj_") + idm + '_' + idsuc; }
+QString MirrorService::cleComplet(const QString& idm, const QString& idsuc) { return QStringLiteral("mirror_prod_complet_ms_") + idm + '_' + idsuc; }
+void MirrorService::reinitialiser() { *this = MirrorService(); }
+
+QCoro::Task<std::optional<QJsonObject>> MirrorService::post(QString action, QString idm, QString idsuc, QList<QPair<QString, QString>> extra)
+{
+    ChampsFormulaire champs = champsDe("action", action, "idm", idm, "id_suc", idsuc);
+    champs += extra;
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/api_dashboard_import.php"), champs, std::chrono::seconds(90));
+    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+    QJsonObject o;
+    QString erreur;
+    if (!ApiHttp::lireJsonStrict(r.corps, o, &erreur)) throw std::runtime_error(erreur.toStdString());
+    co_return o;
+}
+
+QCoro::Task<QList<QVariantMap>> MirrorService::lire(QString action, QString idm, QString idsuc, Fenetre fenetre)
+{
+    QList<QPair<QString, QString>> extra;
+    if (fenetre) extra = champsDe("start_date", fenetre->first, "end_date", fenetre->second);
+    const auto o = co_await post(action, idm, idsuc, extra);
+    if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
+        co_return QList<QVariantMap>{};
+    co_return FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
+}
+
+QStringList MirrorService::upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc)
+{
+    // Updated in place by canonical barcode, so that the local id (which sales lines point at) stays.
+    FusionLignes f(db, QStringLiteral("produits"));
+    QStringList ecrits;
+    for (const auto& l : lignes) {
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        if (bc.isEmpty()) continue;
+        QVariantMap connues;
+        for (const auto& c : colonnesProduitMiroir)
+            if (l.contains(c) && !l.value(c).isNull()) connues.insert(c, l.value(c));
+        const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
+        f.fusionner({{"idm", idm}, {"id_suc", idsuc}}, v, bc);
+        ecrits << bc;
+    }
+    return ecrits;
+}
+
+QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QString idm, QString idsuc)
+{
+    auto& p = PreferencesService::instance().init();
+    const QString curseur = p.texte(cleMaj(idm, idsuc));
+    if (!complet) {
+        const auto o = co_await post(QStringLiteral("get_produits_depuis"), idm, idsuc, champsDe("depuis", curseur));
+        if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
+            co_return QList<QVariantMap>{};
+        if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) co_return co_await importProduits(true, idm, idsuc);
+        const auto lignes = FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
+        if (!lignes.isEmpty()) {
+            DatabaseService::instance().transaction([&](Transaction& t) {
+                StockService::reconstruireBaselineApresImport(t.db(), idsuc, idm, upsertProduits(t.db(), lignes, idm, idsuc));
+            });
+            journal(QStringLiteral("Mirror produits delta : %1 ligne(s) modifiée(s)").arg(lignes.size()));
+        }
+        const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
+        if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
+        co_return lignes;
+    }
+    const auto o = co_await post(QStringLiteral("get_produits"), idm, idsuc);
+    if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
+        co_return QList<QVariantMap>{};
+    const auto lignes = FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
+    if (!lignes.isEmpty()) {
+        DatabaseService::instance().transaction([&](Transaction& t) {
+            upsertProduits(t.db(), lignes, idm, idsuc);
+            StockService::reconstruireBaselineApresImport(t.db(), idsuc, idm);
+        });
+    }
+    const QString m = texteOuVide(o->value(QStringLiteral("maintenant")).toVariant());
+    if (!m.isEmpty()) p.setString(cleMaj(idm, idsuc), m);
+    p.setInt(cleComplet(idm, idsuc), Horloge::msDepuisEpoque());
+    journal(QStringLiteral("Mirror produits complet : %1 ligne(s)").arg(lignes.size()));
+    co_return lignes;
+}
+
+QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, QString cleImposee)
+{
+    const auto lignes = co_await lire(action, idm, idsuc, fenetre);
+    if (lignes.isEmpty()) co_return;
+    SqliteDb& db = DatabaseService::instance().db();
+    FusionLignes f(db, table);
+    if (!f.existe()) co_return;
+    const bool aSuc = f.aColonne(QStringLiteral("id_suc"));
+    QString cle = !cleImposee.isEmpty() && f.aColonne(cleImposee) ? cleImposee
+                  : f.aColonne(QStringLiteral("iu"))                ? QStringLiteral("iu")
+                  : f.aColonne(QStringLiteral("code"))              ? QStringLiteral("code")
+                                                                    : QString();
+    DatabaseService::instance().transaction([&](Transaction&) {
+        if (cle.isEmpty()) {
+            // A refill keeps the rows that still wait for their own upload.
+            if (aSuc)
+                f.supprimerSaufEnAttente(QStringLiteral("idm = ? AND id_suc = ?"), {idm, idsuc});
+            else
+                f.supprimerSaufEnAttente(QStringLiteral("idm = ?"), {idm});
+        }
+        for (const auto& l : lignes) {
+            QVariantMap imposer{{"idm", idm}};
+            if (aSuc) imposer.insert(QStringLiteral("id_suc"), idsuc);
+            if (f.drapeau()) imposer.insert(*f.drapeau(), QStringLiteral("ok"));
+            const QVariant idServeur = l.value(QStringLiteral("id"));
+            const QString enLigne = texteOuVide(l.value(QStringLiteral("id_enligne")));
+            if (!idServeur.isNull() && f.aColonne(QStringLiteral("id_enligne")) && (enLigne.isEmpty() || enLigne == QLatin1String("0")))
+                imposer.insert(QStringLiteral("id_enligne"), idServeur);
+            const QVariantMap v = f.valeurs(l, {"id", "id_local"}, imposer);
+            if (cle.isEmpty()) {
+                f.inserer(v);
+                continue;
+            }
+            const QString k = texteOuVide(l.value(cle));
+            if (cleMiroirVide(k)) continue;
+            QList<QPair<QString, QVariant>> conditions{{cle, k}, {"idm", idm}};
+            if (aSuc) conditions.append({QStringLiteral("id_suc"), idsuc});
+            f.fusionner(conditions, v);
+        }
+    });
+}
+
+QCoro::Task<> MirrorService::upsertParIu(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre)
+{
+    const auto lignes = co_await lire(action, idm, idsuc, fenetre);
+    if (lignes.isEmpty()) co_return;
+    SqliteDb& db = DatabaseService::instance().db();
+    FusionLignes f(db, table);
+    if (!f.existe()) co_return;
+    DatabaseService::instance().transaction([&](Transaction&) {
+        for (const auto& l : lignes) {
+            const QString k = texteOuVide(l.value(QStringLiteral("iu")));
+            if (cleMiroirVide(k)) continue;
+            f.fusionner({{"iu", k}, {"idm", idm}}, f.valeurs(l, {"id", "sync"}, {{"idm", idm}, {"etat", QStringLiteral("ok")}}));
+        }
+    });
+}
+
+QCoro::Task<> MirrorService::upsertJournal(QString action, QString table, QString idm, QString idsuc, QPair<QString, QString> fenetre)
+{
+    const auto lignes = co_await lire(action, idm, idsuc, fenetre);
+    if (lignes.isEmpty()) co_return;
+    SqliteDb& db = DatabaseService::instance().db();
+    FusionLignes f(db, table);
+    if (!f.existe()) co_return;
+    DatabaseService::instance().transaction([&](Transaction&) {
+        for (const auto& l : lignes) {
+            if (texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) continue;
+            const QString k = texteOuVide(l.value(QStringLiteral("iu")));
+            if (cleMiroirVide(k)) continue;
+            const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+            const QVariantMap v = f.valeurs(l, {"id", "id_local", "sync", "id_categorie_nom", "created_at"},
+                                            {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
+            f.fusionner({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
+        }
+    });
+}
+
+QCoro::Task<> MirrorService::importSilencieux()
+{
+    if (_importEnCours) co_return;
+    _importEnCours = true;
+    struct Fin {
+        bool& f;
+        ~Fin() { f = false; }
+    } fin{_importEnCours};
+    try {
+        auto& p = PreferencesService::instance().init();
+        if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui")) co_return;
+        const QString idm = p.texte(QStringLiteral("idm"));
+        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        if (idm.isEmpty()) co_return;
+        const qint64 maintenant = Horloge::msDepuisEpoque();
+        if (maintenant - p.getInt(QStringLiteral("mirror_last_ms")).value_or(0) < 900'000) co_return;
+        const QDate jour = Horloge::maintenant().date();
+        const QPair<QString, QString> fenetre{jour.addDays(-7).toString(QStringLiteral("yyyy-MM-dd")), jour.toString(QStringLiteral("yyyy-MM-dd"))};
+        SqliteDb& db = *co_await DatabaseService::instance().database();
+        try {
+            const bool delta = !p.texte(cleMaj(idm, idsuc)).isEmpty() && maintenant - p.getInt(cleComplet(idm, idsuc)).value_or(0) <= 86'400'000;
+            co_await importProduits(!delta, idm, idsuc);
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("Mirror produits: ") + QString::fromUtf8(e.what()));
+        }
+        auto table = [&](QString nom, std::function<QCoro::Task<>()> etape) -> QCoro::Task<> {
+            try {
+                co_await etape();
+            } catch (const std::exception& e) {
+                journal(QStringLiteral("Mirror ") + nom + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            }
+        };
+        co_await table(QStringLiteral("ventes"), [&]() { return upsertJournal(QStringLiteral("get_ventes"), QStringLiteral("ventes"), idm, idsuc, fenetre); });
+        co_await table(QStringLiteral("entre_sorties"),
+                       [&]() { return upsertJournal(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), idm, idsuc, fenetre); });
+        try {
+            StockService::reconstruireBaselineApresImport(db, idsuc, idm);
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("Mirror recalage stock: ") + QString::fromUtf8(e.what()));
+        }
+        co_await table(QStringLiteral("clients"), [&]() { return upsertParIu(QStringLiteral("get_clients"), QStringLiteral("clients"), idm, idsuc, std::nullopt); });
+        co_await table(QStringLiteral("depenses"), [&]() { return upsertParIu(QStringLiteral("get_depenses"), QStringLiteral("depenses"), idm, idsuc, fenetre); });
+        co_await table(QStringLiteral("journaliers"),
+                       [&]() { return upsertParIu(QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), idm, idsuc, fenetre); });
+        for (const TableMiroir& t : tablesDuSecteur(p.texte(QStringLiteral("secteur")).trimmed().toUpper())) {
+            const QString nom = QString::fromLatin1(t.table);
+            co_await table(nom, [&]() {
+                return mirrorTable(QString::fromLatin1(t.action), nom, idm, idsuc, t.fenetre ? Fenetre(fenetre) : std::nullopt,
+                                   t.cle ? QString::fromLatin1(t.cle) : QString());
+            });
+        }
+        p.setInt(QStringLiteral("mirror_last_ms"), maintenant);
+        journal(QStringLiteral("Mirror local: OK"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("MirrorService: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<QList<QVariantMap>> MirrorService::importProduitsDelta(bool force)
+{
+    if (_deltaEnCours || _importEnCours) co_return QList<QVariantMap>{};
+    _deltaEnCours = true;
+    struct Fin {
+        bool& f;
+        ~Fin() { f = false; }
+    } fin{_deltaEnCours};
+    try {
+        auto& p = PreferencesService::instance().init();
+        if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui")) co_return QList<QVariantMap>{};
+        const QString idm = p.texte(QStringLiteral("idm"));
+        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        if (idm.isEmpty()) co_return QList<QVariantMap>{};
+        if (!force && _dernierDelta && _dernierDelta->msecsTo(Horloge::maintenant()) < 15'000) co_return QList<QVariantMap>{};
+        _dernierDelta = Horloge::maintenant();
+        co_await DatabaseService::instance().database();
+        co_return co_await importProduits(p.texte(cleMaj(idm, idsuc)).isEmpty(), idm, idsuc);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Mirror delta produits: ") + QString::fromUtf8(e.what()));
+        co_return QList<QVariantMap>{};
+    }
+}
+}

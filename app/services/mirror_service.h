@@ -1,0 +1,43 @@
+#pragma once
+#include <QDateTime>
+#include <QJsonObject>
+#include <QVariantMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+class SqliteDb;
+
+// While the device works online only, keeps a copy of the merchant's server data in the local
+// database (products, the last 7 days of the journals, customers, expenses and the sector's
+// tables), so that it can switch to offline work at any moment. Rows are written flagged "ok";
+// a local row still waiting for upload is never overwritten or deleted.
+class MirrorService {
+public:
+    static MirrorService& instance();
+
+    QCoro::Task<> importSilencieux();
+    // The product rows received from the server by this refresh.
+    QCoro::Task<QList<QVariantMap>> importProduitsDelta(bool force = false);
+
+    static QString cleMaj(const QString& idm, const QString& idsuc);
+    static QString cleComplet(const QString& idm, const QString& idsuc);
+    void reinitialiser();
+
+private:
+    MirrorService() = default;
+    QCoro::Task<std::optional<QJsonObject>> post(QString action, QString idm, QString idsuc, QList<QPair<QString, QString>> extra = {});
+    QCoro::Task<QList<QVariantMap>> lire(QString action, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre);
+    QCoro::Task<QList<QVariantMap>> importProduits(bool complet, QString idm, QString idsuc);
+    QCoro::Task<> mirrorTable(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
+                              QString cle);
+    QCoro::Task<> upsertParIu(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre);
+    QCoro::Task<> upsertJournal(QString action, QString table, QString idm, QString idsuc, QPair<QString, QString> fenetre);
+    static QStringList upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc);
+
+    bool _importEnCours = false;
+    bool _deltaEnCours = false;
+    std::optional<QDateTime> _dernierDelta;
+};
+}

@@ -1,0 +1,440 @@
+// The synchronisation scripts over one generic row store keyed by (table, idm, iu), each write
+// numbered in change order: uploads, journal and reference pulls, product sheets, the mirror's
+// table reads and the stock maintenance requests; faults played on command.
+#include "scripts_sync.h"
+#include "services/sqlite_db.h"
+#include "services/sync_registry.h"
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace demo {
+
+namespace {
+struct EtatSync {
+    QHash<QString, QList<Panne>> pannes;   // "script|action" -> faults, first first
+    int taillePage = 500;
+    QString cleReancrage;
+    QString cleCache;
+    bool commandes = false;
+};
+
+QHash<const ServeurDemo*, EtatSync>& etats()
+{
+    static QHash<const ServeurDemo*, EtatSync> e;
+    return e;
+}
+
+EtatSync& etat(const ServeurDemo& s) { return etats()[&s]; }
+
+std::optional<Panne> prendrePanne(ServeurDemo& s, const QString& script, const QString& action)
+{
+    for (const QString& cle : {script + '|' + action, script + '|'}) {
+        auto& liste = etat(s).pannes[cle];
+        if (liste.isEmpty()) continue;
+        Panne p = liste.first();
+        if (--liste.first().fois <= 0) liste.removeFirst();
+        return p;
+    }
+    return std::nullopt;
+}
+
+zolt::SqliteDb& magasin(ServeurDemo& s)
+{
+    zolt::SqliteDb& db = s.stockage();
+    db.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_lignes (tbl TEXT NOT NULL, idm TEXT NOT NULL, iu TEXT NOT NULL, id_suc TEXT, donnees TEXT NOT NULL, "
+        "num INTEGER NOT NULL, maj TEXT NOT NULL, PRIMARY KEY (tbl, idm, iu));"
+        "CREATE INDEX IF NOT EXISTS sync_lignes_flux ON sync_lignes (idm, tbl, id_suc, num);"
+        "CREATE INDEX IF NOT EXISTS sync_lignes_num ON sync_lignes (idm, num);"
+        "CREATE TABLE IF NOT EXISTS sync_compteur (n INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS sync_ancrages (idm TEXT, id_suc TEXT, barcode TEXT, PRIMARY KEY (idm, id_suc, barcode));"));
+    return db;
+}
+
+QString maintenant() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QString texte(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
+    }
+    return {};
+}
+
+bool cleVide(const QString& iu)
+{
+    return iu.trimmed().isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
+}
+
+// Writes the rows under their keys; a row sent again unchanged keeps its change number.
+void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    qint64 n = db.scalaire(QStringLiteral("SELECT n FROM sync_compteur")).toLongLong();
+    const bool compteurVide = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sync_compteur")).toInt() == 0;
+    const QString quand = maintenant();
+    for (QJsonObject o : lignes) {
+        o.remove(QStringLiteral("_lid"));
+        o.remove(QStringLiteral("_base"));
+        o.remove(QStringLiteral("id"));
+        const QString iu = texte(o.value(QStringLiteral("iu")));
+        const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        const QVariant avant = db.scalaire(QStringLiteral("SELECT donnees FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
+        if (avant.toString() == donnees) continue;
+        db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                  "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
+                                  "num = excluded.num, maj = excluded.maj"),
+                   {table, idm, iu, texte(o.value(QStringLiteral("id_suc"))), donnees, ++n, quand});
+    }
+    if (compteurVide)
+        db.execute(QStringLiteral("INSERT INTO sync_compteur VALUES (?)"), {n});
+    else
+        db.execute(QStringLiteral("UPDATE sync_compteur SET n = ?"), {n});
+}
+
+QJsonObject ligneServie(const zolt::Ligne& l)
+{
+    QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toByteArray()).object();
+    o.insert(QStringLiteral("id"), l.value(QStringLiteral("rowid")).toLongLong());
+    return o;
+}
+
+QString tableDeSync(const QString& action)
+{
+    for (const auto& s : zolt::SyncRegistry::specs())
+        if (action == QLatin1String(s.action)) return QString::fromLatin1(s.table);
+    return {};
+}
+
+QString tableDeLecture(const QString& action)
+{
+    if (action == QLatin1String("get_paiements_loyer")) return QStringLiteral("paiementloyer");
+    if (!action.startsWith(QLatin1String("get_"))) return {};
+    return tableDeSync(QStringLiteral("sync_") + action.mid(4));
+}
+
+Reponse appliquerPanneReponse(const std::optional<Panne>& p, const QJsonObject& corps)
+{
+    if (p && p->type == Panne::Type::Erreur500Apres) return Reponse::erreur(QStringLiteral("panne après stockage"), 500);
+    if (p && p->type == Panne::Type::CouperApres) return Reponse::coupure();
+    Reponse r = Reponse::json(corps);
+    if (p && p->type == Panne::Type::RetenirApres) r.delaiMs = p->secondes * 1000;
+    return r;
+}
+
+Reponse envoi(const Requete& r, ServeurDemo& s)
+{
+    const QString action = r.champ(QStringLiteral("action"));
+    const QString table = tableDeSync(action);
+    if (table.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("idm manquant"));
+    const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("data")).toUtf8());
+    if (!doc.isArray()) return Reponse::erreur(QStringLiteral("data invalide"));
+
+    const auto panne = prendrePanne(s, QStringLiteral("api_auto_sync.php"), action);
+    if (panne && panne->type == Panne::Type::CouperAvant) return Reponse::coupure();
+    if (panne && panne->type == Panne::Type::NonJson) return Reponse::brut("<html>Erreur interne</html>", "text/html");
+    if (panne && panne->type == Panne::Type::StatutErreur) return Reponse::erreur(QStringLiteral("base du serveur indisponible"));
+
+    QJsonArray acked, rejected;
+    QList<QJsonObject> aStocker;
+    for (const auto& v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue lid = o.value(QStringLiteral("_lid"));
+        if (panne && panne->type == Panne::Type::Rejeter && panne->lids.contains(qint64(lid.toDouble()))) {
+            rejected.append(QJsonObject{{"_lid", lid}, {"reason", "ligne refusée par le serveur"}});
+            continue;
+        }
+        if (cleVide(texte(o.value(QStringLiteral("iu"))))) {
+            rejected.append(QJsonObject{{"_lid", lid}, {"reason", "iu manquant"}});
+            continue;
+        }
+        aStocker << o;
+        acked.append(lid);
+    }
+    zolt::SqliteDb& db = magasin(s);
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        ecrire(db, table, idm, aStocker);
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        db.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    if (panne && panne->type == Panne::Type::AckPartiel) {
+        while (acked.size() > panne->nombre) acked.removeLast();
+    }
+    if (panne && panne->type == Panne::Type::AckInconnu)
+        for (qint64 id : panne->lids) acked.append(id);
+    return appliquerPanneReponse(panne, QJsonObject{{"status", "success"}, {"acked", acked}, {"rejected", rejected}});
+}
+
+const QList<QPair<QString, QString>>& fluxJournal()
+{
+    static const QList<QPair<QString, QString>> f = {{"v", "ventes"}, {"e", "entre_sorties"}, {"p", "produits"}};
+    return f;
+}
+
+Reponse journalDepuis(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    const QString idsuc = r.champ(QStringLiteral("id_suc"));
+    const int taille = etat(s).taillePage;
+    const QJsonObject curseur = QJsonDocument::fromJson(r.champ(QStringLiteral("curseur")).toUtf8()).object();
+    zolt::SqliteDb& db = magasin(s);
+    QJsonObject reponse{{"status", "success"}, {"maintenant", maintenant()}};
+    QJsonObject suivant;
+    bool tronque = false;
+    for (const auto& [cle, table] : fluxJournal()) {
+        const QJsonArray position = curseur.value(cle).toArray();
+        const qint64 depuis = position.size() == 2 ? qint64(position.at(1).toDouble()) : 0;
+        const zolt::Lignes lignes = db.query(QStringLiteral("SELECT rowid, donnees, num, maj FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ? "
+                                                            "AND num > ? ORDER BY num LIMIT ?"),
+                                             {idm, table, idsuc, depuis, taille + 1});
+        QJsonArray rangs;
+        for (int i = 0; i < std::min<int>(taille, lignes.size()); ++i) rangs.append(ligneServie(lignes[i]));
+        if (lignes.size() > taille) tronque = true;
+        reponse.insert(table == QLatin1String("entre_sorties") ? QStringLiteral("entrees") : table, rangs);
+        if (!rangs.isEmpty()) {
+            const auto& der = lignes[int(rangs.size()) - 1];
+            suivant.insert(cle, QJsonArray{der.value(QStringLiteral("maj")).toString(), der.value(QStringLiteral("num")).toLongLong()});
+        } else {
+            suivant.insert(cle, position.size() == 2 ? position : QJsonArray{QStringLiteral("2000-01-01 00:00:00"), 0});
+        }
+    }
+    reponse.insert(QStringLiteral("tronque"), tronque);
+    reponse.insert(QStringLiteral("curseur"), suivant);
+    const auto panne = prendrePanne(s, QStringLiteral("api_dashboard_import.php"), QStringLiteral("get_journal_depuis"));
+    if (panne && panne->type == Panne::Type::NonJson) return Reponse::brut("Fatal error", "text/html");
+    if (panne && panne->type == Panne::Type::StatutErreur) return Reponse::erreur(QStringLiteral("base du serveur indisponible"));
+    if (panne && (panne->type == Panne::Type::CouperAvant || panne->type == Panne::Type::CouperApres)) return Reponse::coupure();
+    return appliquerPanneReponse(panne, reponse);
+}
+
+Reponse sentinelle(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    const QString idsuc = r.champ(QStringLiteral("id_suc"));
+    zolt::SqliteDb& db = magasin(s);
+    QJsonObject max;
+    for (const auto& [cle, table] : fluxJournal()) {
+        if (!r.champ(QStringLiteral("cles")).split(',').contains(cle)) continue;
+        const QVariant m = db.scalaire(QStringLiteral("SELECT MAX(maj) FROM sync_lignes WHERE idm = ? AND tbl = ? AND id_suc = ?"), {idm, table, idsuc});
+        max.insert(cle, m.isNull() ? QJsonValue() : QJsonValue(m.toString()));
+    }
+    return Reponse::json({{"status", "success"}, {"max", max}});
+}
+
+bool dansFenetre(const QJsonObject& o, const Requete& r)
+{
+    const QString debut = r.champ(QStringLiteral("start_date"));
+    const QString fin = r.champ(QStringLiteral("end_date"));
+    if (debut.isEmpty() || !o.contains(QStringLiteral("date_operation"))) return true;
+    const QString jour = o.value(QStringLiteral("date_operation")).toString().left(10);
+    return jour >= debut && (fin.isEmpty() || jour <= fin);
+}
+
+Reponse lecture(const Requete& r, ServeurDemo& s)
+{
+    const QString action = r.champ(QStringLiteral("action"));
+    const QString idm = r.champ(QStringLiteral("idm"));
+    const QString idsuc = r.champ(QStringLiteral("id_suc"));
+    if (action == QLatin1String("get_journal_depuis")) return journalDepuis(r, s);
+    if (action == QLatin1String("sentinelle")) return sentinelle(r, s);
+    const bool depuis = action == QLatin1String("get_produits_depuis");
+    const QString table = depuis ? QStringLiteral("produits") : tableDeLecture(action);
+    if (table.isEmpty() || idm.isEmpty()) return Reponse::erreur(QStringLiteral("Action inconnue : ") + action);
+    QString sql = QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE idm = ? AND tbl = ?");
+    QVariantList args{idm, table};
+    if (!idsuc.isEmpty()) {
+        sql += QStringLiteral(" AND (id_suc = ? OR COALESCE(id_suc, '') = '')");
+        args << idsuc;
+    }
+    if (depuis) {
+        sql += QStringLiteral(" AND maj > ?");
+        args << r.champ(QStringLiteral("depuis"));
+    }
+    QJsonArray data;
+    for (const auto& l : magasin(s).query(sql + QStringLiteral(" ORDER BY num"), args)) {
+        const QJsonObject o = ligneServie(l);
+        if (table == QLatin1String("produits") && !depuis && action == QLatin1String("get_produits") &&
+            texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
+            continue;
+        if (dansFenetre(o, r)) data.append(o);
+    }
+    const auto panne = prendrePanne(s, QStringLiteral("api_dashboard_import.php"), action);
+    if (panne && panne->type == Panne::Type::NonJson) return Reponse::brut("Fatal error", "text/html");
+    if (panne && panne->type == Panne::Type::StatutErreur) return Reponse::erreur(QStringLiteral("base du serveur indisponible"));
+    return appliquerPanneReponse(panne, {{"status", "success"}, {"data", data}, {"tronque", false}, {"maintenant", maintenant()}});
+}
+
+Reponse references(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("action")) != QLatin1String("get_refs_depuis")) return Reponse::erreur(QStringLiteral("Action inconnue"));
+    const QString idm = r.champ(QStringLiteral("idm"));
+    const QString idsuc = r.champ(QStringLiteral("id_suc"));
+    const QStringList cles = r.champ(QStringLiteral("cles")).split(',', Qt::SkipEmptyParts);
+    const qint64 depuis = qint64(QJsonDocument::fromJson(r.champ(QStringLiteral("curseur")).toUtf8()).object().value(QStringLiteral("n")).toDouble());
+    const int taille = etat(s).taillePage;
+    QStringList marques;
+    QVariantList args{idm, idsuc, depuis};
+    for (const auto& c : cles) {
+        marques << QStringLiteral("?");
+        args << c;
+    }
+    if (cles.isEmpty()) return Reponse::json({{"status", "success"}, {"tables", QJsonObject()}, {"tronque", false}});
+    args << taille + 1;
+    const zolt::Lignes lignes = magasin(s).query(
+        QStringLiteral("SELECT rowid, tbl, donnees, num FROM sync_lignes WHERE idm = ? AND (id_suc = ? OR COALESCE(id_suc, '') = '') AND num > ? "
+                       "AND tbl IN (%1) ORDER BY num LIMIT ?")
+            .arg(marques.join(',')),
+        args);
+    QJsonObject tables;
+    qint64 dernier = depuis;
+    for (int i = 0; i < std::min<int>(taille, lignes.size()); ++i) {
+        const QString t = lignes[i].value(QStringLiteral("tbl")).toString();
+        QJsonObject m = tables.value(t).toObject();
+        QJsonArray rangs = m.value(QStringLiteral("rows")).toArray();
+        rangs.append(ligneServie(lignes[i]));
+        m.insert(QStringLiteral("rows"), rangs);
+        m.insert(QStringLiteral("identite"), QJsonArray{"iu", "idm", "id_suc"});
+        tables.insert(t, m);
+        dernier = lignes[i].value(QStringLiteral("num")).toLongLong();
+    }
+    const auto panne = prendrePanne(s, QStringLiteral("api_refs_sync.php"), QStringLiteral("get_refs_depuis"));
+    if (panne && panne->type == Panne::Type::NonJson) return Reponse::brut("Fatal error", "text/html");
+    if (panne && panne->type == Panne::Type::StatutErreur) return Reponse::erreur(QStringLiteral("base du serveur indisponible"));
+    return appliquerPanneReponse(panne, {{"status", "success"}, {"tables", tables}, {"tronque", lignes.size() > taille},
+                                         {"curseur", QJsonObject{{"n", dernier}}}});
+}
+
+bool cleAcceptee(const QString& attendue, const QString& recue)
+{
+    if (attendue.isEmpty() || attendue.size() != recue.size()) return false;
+    int diff = 0;
+    for (int i = 0; i < attendue.size(); ++i) diff |= attendue[i].unicode() ^ recue[i].unicode();
+    return diff == 0;
+}
+
+Reponse reancrer(const Requete& r, ServeurDemo& s)
+{
+    if (!cleAcceptee(etat(s).cleReancrage, r.champ(QStringLiteral("cle")))) return Reponse::erreur(QStringLiteral("Clé refusée"));
+    const QString idm = r.champ(QStringLiteral("idm"));
+    const QString idsuc = r.champ(QStringLiteral("id_suc"));
+    zolt::SqliteDb& db = magasin(s);
+    int crees = 0, existantes = 0, zero = 0, inconnus = 0;
+    for (const auto& v : QJsonDocument::fromJson(r.champ(QStringLiteral("lignes")).toUtf8()).array()) {
+        const QJsonObject o = v.toObject();
+        const QString bc = texte(o.value(QStringLiteral("barcode")));
+        bool connu = false;
+        for (const auto& l : db.query(QStringLiteral("SELECT donnees FROM sync_lignes WHERE idm = ? AND tbl = 'produits' AND id_suc = ?"), {idm, idsuc}))
+            if (texte(QJsonDocument::fromJson(l.value("donnees").toByteArray()).object().value("barcode")) == bc) connu = true;
+        if (!connu)
+            ++inconnus;
+        else if (o.value(QStringLiteral("stock_client")).toDouble() == 0)
+            ++zero;
+        else if (db.execute(QStringLiteral("INSERT OR IGNORE INTO sync_ancrages VALUES (?, ?, ?)"), {idm, idsuc, bc}) == 0)
+            ++existantes;
+        else
+            ++crees;
+    }
+    return Reponse::json({{"status", "success"}, {"crees", crees}, {"ignores_baseline_existante", existantes},
+                          {"ignores_delta_zero", zero}, {"ignores_produit_inconnu", inconnus}});
+}
+
+Reponse recalculerCache(const Requete& r, ServeurDemo& s)
+{
+    if (!cleAcceptee(etat(s).cleCache, r.champ(QStringLiteral("cle")))) return Reponse::erreur(QStringLiteral("Clé refusée"));
+    const int n = magasin(s).scalaire(QStringLiteral("SELECT COUNT(*) FROM sync_lignes WHERE idm = ? AND tbl = 'produits'"),
+                                      {r.champ(QStringLiteral("idm"))})
+                      .toInt();
+    return Reponse::json({{"status", "success"}, {"produits_realignes", n}});
+}
+
+Reponse entretien(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("idm manquant"));
+    const auto panne = prendrePanne(s, QStringLiteral("maintenance_coherence.php"), {});
+    if (panne && panne->type == Panne::Type::Erreur500Apres) return Reponse::erreur(QStringLiteral("panne"), 500);
+    return Reponse::json({{"status", "success"}, {"reports", 0}, {"ancrages", 0}, {"lignes", 0}, {"categories", 0}, {"produits", 0},
+                          {"differents", 0}, {"recalcules", 0}, {"complet", true}});
+}
+
+Reponse commandePannes(const Requete& r, ServeurDemo& s)
+{
+    if (!etat(s).commandes) return Reponse::erreur(QStringLiteral("Script inconnu : ") + r.chemin, 404);
+    const QJsonObject o = r.json;
+    if (o.value(QStringLiteral("vider")).toBool()) viderPannes(s);
+    if (o.contains(QStringLiteral("taille_page"))) definirTaillePage(s, o.value(QStringLiteral("taille_page")).toInt());
+    if (o.contains(QStringLiteral("type"))) {
+        static const QHash<QString, Panne::Type> types = {
+            {"couper_avant", Panne::Type::CouperAvant}, {"erreur_500_apres", Panne::Type::Erreur500Apres},
+            {"couper_apres", Panne::Type::CouperApres}, {"retenir_apres", Panne::Type::RetenirApres},
+            {"non_json", Panne::Type::NonJson},         {"statut_erreur", Panne::Type::StatutErreur},
+            {"ack_partiel", Panne::Type::AckPartiel},   {"rejeter", Panne::Type::Rejeter},
+            {"ack_inconnu", Panne::Type::AckInconnu}};
+        const QString nom = o.value(QStringLiteral("type")).toString();
+        if (!types.contains(nom)) return Reponse::erreur(QStringLiteral("type de panne inconnu"));
+        Panne p;
+        p.type = types.value(nom);
+        p.secondes = o.value(QStringLiteral("secondes")).toInt();
+        p.nombre = o.value(QStringLiteral("nombre")).toInt();
+        p.fois = std::max(1, o.value(QStringLiteral("fois")).toInt(1));
+        for (const auto& v : o.value(QStringLiteral("lids")).toArray()) p.lids << qint64(v.toDouble());
+        ajouterPanne(s, o.value(QStringLiteral("script")).toString(), o.value(QStringLiteral("action")).toString(), p);
+    }
+    return Reponse::json({{"status", "success"}});
+}
+
+Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_auto_sync.php"), envoi);
+    s.route(QStringLiteral("/zolt/mob/api_dashboard_import.php"), lecture);
+    s.route(QStringLiteral("/zolt/mob/api_refs_sync.php"), references);
+    s.route(QStringLiteral("/zolt/mob/reancrer_baseline.php"), reancrer);
+    s.route(QStringLiteral("/zolt/mob/recalc_cache_stock.php"), recalculerCache);
+    s.route(QStringLiteral("/zolt/mob/maintenance_coherence.php"), entretien);
+    s.route(QStringLiteral("/zolt/test/pannes.php"), commandePannes);
+    const QString reancrage = qEnvironmentVariable("ZOLT_DEMO_CLE_REANCRAGE");
+    const QString cache = qEnvironmentVariable("ZOLT_DEMO_CLE_CACHE_STOCK");
+    etat(s) = EtatSync{};
+    etat(s).cleReancrage = reancrage;
+    etat(s).cleCache = cache;
+});
+}
+
+void ajouterPanne(ServeurDemo& s, const QString& script, const QString& action, const Panne& p)
+{
+    etat(s).pannes[script + '|' + action].append(p);
+}
+
+void viderPannes(ServeurDemo& s) { etat(s).pannes.clear(); }
+void definirTaillePage(ServeurDemo& s, int taille) { etat(s).taillePage = std::max(1, taille); }
+void definirClesEntretien(ServeurDemo& s, const QString& reancrage, const QString& cacheStock)
+{
+    etat(s).cleReancrage = reancrage;
+    etat(s).cleCache = cacheStock;
+}
+void activerCommandesPannes(ServeurDemo& s, bool actif) { etat(s).commandes = actif; }
+
+QList<QJsonObject> lignesStockees(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    QList<QJsonObject> r;
+    for (const auto& l : magasin(s).query(QStringLiteral("SELECT rowid, donnees FROM sync_lignes WHERE tbl = ? AND idm = ? ORDER BY num"), {table, idm}))
+        r << ligneServie(l);
+    return r;
+}
+
+int nombreEnregistrements(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    return magasin(s).scalaire(QStringLiteral("SELECT COUNT(*) FROM sync_lignes WHERE tbl = ? AND idm = ?"), {table, idm}).toInt();
+}
+
+void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes)
+{
+    zolt::SqliteDb& db = magasin(s);
+    ecrire(db, table, idm, lignes);
+}
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "serveur_demo.h"
+
+namespace demo {
+
+// A fault the synchronisation scripts play on command, for one script and action ("" for
+// every action), the given number of times.
+struct Panne {
+    enum class Type {
+        CouperAvant,     // drop the connection before storing anything
+        Erreur500Apres,  // store, then answer HTTP 500
+        CouperApres,     // store, then drop the connection
+        RetenirApres,    // store, then hold the answer `secondes`
+        NonJson,         // answer a body that is not JSON, storing nothing
+        StatutErreur,    // answer status "error", storing nothing
+        AckPartiel,      // store, acknowledge only the first `nombre` rows
+        Rejeter,         // store the others, reject the rows of local ids `lids`
+        AckInconnu,      // store, and acknowledge besides a local id never sent (`lids`)
+    };
+    Type type = Type::CouperAvant;
+    int secondes = 0;
+    int nombre = 0;
+    QList<qint64> lids;
+    int fois = 1;
+};
+
+void ajouterPanne(ServeurDemo& s, const QString& script, const QString& action, const Panne& p);
+void viderPannes(ServeurDemo& s);
+// Rows per page of the journal and reference pulls (500 unless set).
+void definirTaillePage(ServeurDemo& s, int taille);
+// The two access keys of the stock maintenance scripts; unset, every request is refused.
+void definirClesEntretien(ServeurDemo& s, const QString& reancrage, const QString& cacheStock);
+// Lets the loopback control script `/zolt/test/pannes.php` add faults (the `--pannes` option).
+void activerCommandesPannes(ServeurDemo& s, bool actif = true);
+
+// The generic row store: rows of a table and merchant as stored (JSON objects), in change order.
+QList<QJsonObject> lignesStockees(ServeurDemo& s, const QString& table, const QString& idm);
+int nombreEnregistrements(ServeurDemo& s, const QString& table, const QString& idm);
+// Stores rows as another device of the merchant would have sent them.
+void stockerLignes(ServeurDemo& s, const QString& table, const QString& idm, const QList<QJsonObject>& lignes);
+}

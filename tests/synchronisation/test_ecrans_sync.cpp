@@ -1,0 +1,156 @@
+#include "components/navigateur.h"
+#include "outils_sync.h"
+#include "synchronisation/badge_import.h"
+#include "synchronisation/bandeau_import.h"
+#include "synchronisation/dialogue_envoi_sync.h"
+#include "synchronisation/sync_stats_screen.h"
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+class EcransSyncTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        fenetre = std::make_unique<QWidget>();
+        fenetre->resize(1366, 800);
+        nav = new Navigateur(fenetre.get());
+        nav->setGeometry(0, 0, 1366, 800);
+        Navigateur::setRacine(nav);
+        fenetre->show();
+    }
+    void TearDown() override
+    {
+        Navigateur::setRacine(nullptr);
+        fenetre.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SyncTest::TearDown();
+    }
+    QString texte(QWidget* w, const char* nom)
+    {
+        auto* l = w->findChild<QLabel*>(nom);
+        return l ? l->text() : QString();
+    }
+    void capture(QWidget* w, const QString& nom)
+    {
+        const QString dossierImages = qEnvironmentVariable("ZOLT_CAPTURES");
+        if (!dossierImages.isEmpty()) w->grab().save(dossierImages + "/" + nom + ".png");
+    }
+    std::unique_ptr<QWidget> fenetre;
+    Navigateur* nav = nullptr;
+};
+}
+
+TEST_F(EcransSyncTest, TheWordsFollowTheCounts)
+{
+    EXPECT_EQ(SyncStatsScreen::texteEnAttente(1), "1 enregistrement non envoyé");
+    EXPECT_EQ(SyncStatsScreen::texteEnAttente(2), "2 enregistrements non envoyés");
+    EXPECT_EQ(SyncStatsScreen::texteQuarantaine(1), "1 ligne refusée par le serveur");
+    EXPECT_EQ(SyncStatsScreen::texteQuarantaine(2), "2 lignes refusées par le serveur");
+    EXPECT_EQ(SyncStatsScreen::texteEcarts(0), "Réconciliation du stock");
+    EXPECT_EQ(SyncStatsScreen::texteEcarts(1), "1 écart de stock à décider");
+    EXPECT_EQ(SyncStatsScreen::formatDate(std::nullopt), "Jamais");
+    EXPECT_EQ(SyncStatsScreen::formatDate(0), "Jamais");
+    const std::vector<std::pair<qint64, const char*>> chronos = {{59, "59s"}, {61, "1min 01s"}, {3661, "1h 01min 01s"}, {90061, "1j 1h 1min"},
+                                                                 {2592000, "1 mois 0j"}, {31104000, "1 an 0 mois"}, {62208000, "2 ans 0 mois"}};
+    for (const auto& [s, t] : chronos) EXPECT_EQ(BandeauImport::formatChrono(s), t) << s;
+    const std::vector<std::pair<std::optional<QString>, DialogueEnvoiSync::Etat>> etats = {
+        {std::nullopt, DialogueEnvoiSync::Etat::Attente},           {QStringLiteral("Annulé"), DialogueEnvoiSync::Etat::Annule},
+        {QStringLiteral("Erreur : HTTP 500"), DialogueEnvoiSync::Etat::Echec}, {QStringLiteral("2 envoyé(s), 1 rejeté(s)"), DialogueEnvoiSync::Etat::Rejete},
+        {QStringLiteral("À jour"), DialogueEnvoiSync::Etat::RienAEnvoyer}, {QStringLiteral("3 envoyé(s)"), DialogueEnvoiSync::Etat::Envoye}};
+    for (const auto& [r, e] : etats) EXPECT_EQ(DialogueEnvoiSync::etatDe(r), e);
+}
+
+// The shop merchant sees what waits, sends it all and follows the tables to the end.
+TEST_F(EcransSyncTest, SendingEverythingFromTheScreenEmptiesTheQueue)
+{
+    prefs().setString("nomsuccursale", "Gombe");
+    for (int i = 0; i < 2; ++i) vente(i + 1);
+    auto* ecran = new SyncStatsScreen(0);
+    nav->push(ecran);
+    ASSERT_TRUE(attendreQue([&] { return texte(ecran, "totalEnAttente") == "2 enregistrements non envoyés"; }));
+    EXPECT_EQ(texte(ecran, "succursale"), "Succursale : Gombe");
+    EXPECT_EQ(texte(ecran, "dernierEnvoi"), "Dernier envoi réussi : Jamais");
+    auto* detail = ecran->findChild<QTableWidget*>("detailParTable");
+    ASSERT_NE(detail, nullptr);
+    bool ventesVue = false;
+    for (int r = 0; r < detail->rowCount(); ++r)
+        if (detail->item(r, 0)->text() == "Ventes") {
+            ventesVue = true;
+            EXPECT_EQ(detail->item(r, 1)->text(), "2");
+        }
+    EXPECT_TRUE(ventesVue);
+    capture(fenetre.get(), "sync_stats_export");
+
+    QTest::mouseClick(ecran->findChild<QPushButton*>("toutEnvoyer"), Qt::LeftButton);
+    QDialog* dialogue = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (dialogue = fenetre->findChild<QDialog*>("DialogueEnvoiSync")) != nullptr; }));
+    ASSERT_TRUE(attendreQue([&] { return static_cast<DialogueEnvoiSync*>(dialogue)->termine(); }, 15000));
+    const QString legende = dialogue->findChild<QLabel*>("legendeEnvoi")->text();
+    EXPECT_TRUE(legende.startsWith("Terminé (")) << legende.toStdString();
+    EXPECT_TRUE(dialogue->findChild<QPushButton*>("fermerEnvoi")->isVisible());
+    capture(dialogue, "dialogue_envoi");
+    QTest::mouseClick(dialogue->findChild<QPushButton*>("fermerEnvoi"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return texte(ecran, "totalEnAttente") == "Tout est envoyé en ligne"; }));
+    EXPECT_NE(texte(ecran, "dernierEnvoi"), "Dernier envoi réussi : Jamais");
+    EXPECT_EQ(stockees("ventes"), 2);
+}
+
+TEST_F(EcransSyncTest, TheImportTabListsTheSectorsTablesAndTheArgumentPicksTheTab)
+{
+    prefs().setString("secteur", "RESTAURANT");
+    for (const auto& [arg, onglet] : std::vector<std::pair<int, int>>{{5, 1}, {-1, 0}, {1, 1}}) {
+        auto* ecran = new SyncStatsScreen(arg);
+        nav->push(ecran);
+        EXPECT_EQ(ecran->findChild<QTabWidget*>("onglets")->currentIndex(), onglet);
+        auto* liste = ecran->findChild<QTableWidget*>("tablesImport");
+        EXPECT_EQ(liste->rowCount(), 36);
+        if (arg == 5) capture(fenetre.get(), "sync_stats_import");
+        nav->pop();
+    }
+}
+
+TEST_F(EcransSyncTest, TheQuarantineCardReleasesTheRefusedRows)
+{
+    const qint64 id = vente();
+    bdd().db().execute("UPDATE ventes SET etat = 'rejete' WHERE id = ?", {id});
+    auto* ecran = new SyncStatsScreen(0);
+    nav->push(ecran);
+    ASSERT_TRUE(attendreQue([&] { return texte(ecran, "texteQuarantaine") == "1 ligne refusée par le serveur"; }));
+    QTest::mouseClick(ecran->findChild<QPushButton*>("relancerQuarantaine"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return etat("ventes", id) == "no"; }));
+    ASSERT_TRUE(attendreQue([&] { return ecran->findChild<QLabel*>("texteQuarantaine") == nullptr; }));
+}
+
+TEST_F(EcransSyncTest, TheBannerFollowsAnImportAndTheBadgeOpensTheSheet)
+{
+    BadgeImport badge(fenetre.get());
+    sync().evaluerImportInitial();
+    auto* bouton = fenetre->findChild<QPushButton*>("badgeImportInitial");
+    ASSERT_NE(bouton, nullptr);
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    QWidget* feuille = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (feuille = fenetre->findChild<QWidget*>("feuilleImportInitial")) && feuille->isVisible(); }));
+    EXPECT_EQ(feuille->findChild<QLabel*>("introFeuilleImport")->text(), "Cet appareil ne contient encore aucune donnée pour la succursale « S1 ».");
+    capture(fenetre.get(), "feuille_import");
+    demo::stockerLignes(serveur(), "clients", "M1", {QJsonObject{{"iu", "C1"}, {"client", "Awa"}, {"id_suc", "S1"}}});
+    QTest::mouseClick(feuille->findChild<QPushButton*>("lancerImportation"), Qt::LeftButton);
+    BandeauImport* bandeau = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (bandeau = fenetre->findChild<BandeauImport*>()) && bandeau->isVisible(); }));
+    ASSERT_TRUE(attendreQue([&] { return sync().importProgress() && sync().importProgress()->termine; }, 15000));
+    EXPECT_EQ(sync().importProgress()->libelle, "Toutes vos données sont bien là.");
+    EXPECT_TRUE(bandeau->texte().contains("Données à jour")) << bandeau->texte().toStdString();
+    capture(fenetre.get(), "bandeau_import");
+    EXPECT_TRUE(prefs().getBool("import_suc_M1|S1").value_or(false));
+    EXPECT_EQ(bdd().rawQuery("SELECT client FROM clients").value(0).value("client").toString(), "Awa");
+    EXPECT_FALSE(sync().badgeImportVisible());
+}

@@ -1,0 +1,126 @@
+#include "outils_sync.h"
+#include "services/journal_pull_service.h"
+#include "services/refs_pull_service.h"
+#include "services/stock_service.h"
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+class PullTest : public SyncTest {
+protected:
+    QJsonObject venteServeur(const QString& iu, const QVariant& barcode, double qte)
+    {
+        return QJsonObject{{"iu", iu}, {"barcode", QJsonValue::fromVariant(barcode)}, {"qte", qte}, {"pv", 50}, {"produit", "Savon"},
+                           {"status", "0"}, {"id_suc", "S1"}, {"date_operation", "2026-12-01"}};
+    }
+    int lignes(const QString& table) { return bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table)).value(0).value("n").toInt(); }
+};
+}
+
+TEST_F(PullTest, OtherDevicesRowsArriveOnceWithTheirBarcodeInCanonicalForm)
+{
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", "P1"}, {"barcode", 123.0}, {"produit", "Savon"}, {"qte", 10}, {"pv", 50}, {"status", "0"}, {"id_suc", "S1"}}});
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V1", "123", 2), venteServeur("V2", 123.0, 1)});
+    const QStringList touches = attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(touches, QStringList{"123"});
+    EXPECT_EQ(lignes("ventes"), 2);
+    EXPECT_EQ(bdd().rawQuery("SELECT barcode, etat FROM produits").value(0).value("barcode").toString(), "123");
+    EXPECT_EQ(enAttente("ventes"), 0) << "pulled rows are never uploaded again";
+    // The server's quantity already counts the acknowledged sales pulled with it.
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits").value(0).value("qte").toDouble(), 10);
+
+    // A local row stored as 123.0 is the same product: no sale is inserted twice.
+    bdd().db().execute("UPDATE ventes SET barcode = '123.0' WHERE iu = 'V1'");
+    prefs().remove(JournalPullService::cleDelta("M1", "S1"));
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(lignes("ventes"), 2);
+}
+
+TEST_F(PullTest, APendingLocalRowWinsOverTheServersCopy)
+{
+    vente(5, 100, "777", "V9");
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V9", "777", 1)});
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM ventes WHERE iu = 'V9'").value(0).value("qte").toDouble(), 5);
+    EXPECT_EQ(enAttente("ventes"), 1);
+    // Once sent, the server's later change is taken.
+    bdd().db().execute("UPDATE ventes SET etat = 'rejete' WHERE iu = 'V9'");
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteServeur("V9", "777", 3)});
+    attendre(JournalPullService::instance().pullDelta(true));
+    const auto l = bdd().rawQuery("SELECT qte, etat FROM ventes WHERE iu = 'V9'").value(0);
+    EXPECT_DOUBLE_EQ(l.value("qte").toDouble(), 3);
+    EXPECT_EQ(l.value("etat").toString(), "ok");
+}
+
+// A pull killed between a page's commit and the storing of its cursor fetches that page again:
+// nothing is duplicated.
+TEST_F(PullTest, APageFetchedAgainAfterAnInterruptedPullDuplicatesNothing)
+{
+    demo::definirTaillePage(serveur(), 2);
+    QList<QJsonObject> v;
+    for (int i = 0; i < 5; ++i) v << venteServeur(QStringLiteral("VX%1").arg(i), QString::number(300 + i), 1);
+    demo::stockerLignes(serveur(), "ventes", "M1", v);
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(lignes("ventes"), 5);
+    EXPECT_TRUE(JournalPullService::instance().dernierResume().endsWith("· 3 pages")) << JournalPullService::instance().dernierResume().toStdString();
+    prefs().remove(JournalPullService::cleDelta("M1", "S1"));   // the cursor was never stored
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(lignes("ventes"), 5);
+
+    // An answer that is not JSON leaves the position where it was.
+    const QString position = prefs().texte(JournalPullService::cleDelta("M1", "S1"));
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_journal_depuis", {demo::Panne::Type::NonJson});
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(JournalPullService::instance().dernierResume(), "réception delta : réponse non JSON (serveur non migré ?)");
+    EXPECT_EQ(prefs().texte(JournalPullService::cleDelta("M1", "S1")), position);
+}
+
+TEST_F(PullTest, ASecondProfileOfTheMerchantReceivesTheFirstOnesUploads)
+{
+    const qint64 id = vente(4, 100, "999");
+    passe();
+    ASSERT_EQ(etat("ventes", id), "ok");
+    // The second device: another database, the same merchant and branch.
+    reinitialiserServices();
+    qputenv("XDG_DATA_HOME", (dossier() + "/data2").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dossier() + "/config2").toUtf8());
+    qputenv("ZOLT_SERVEUR", serveur().url().toUtf8());
+    ouvrirBase();
+    prefs().setString("idm", "M1");
+    prefs().setString("idsuc", "S1");
+    ASSERT_EQ(lignes("ventes"), 0);
+    attendre(JournalPullService::instance().pullDelta(true));
+    EXPECT_EQ(lignes("ventes"), 1);
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM ventes").value(0).value("qte").toDouble(), 4);
+}
+
+TEST_F(PullTest, ReferenceRowsMergeByTheirIdentityAndKeepPendingChanges)
+{
+    bdd().insert("clients", {{"client", "Local"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}, {"iu", "C1"}});
+    demo::stockerLignes(serveur(), "clients", "M1",
+                        {QJsonObject{{"iu", "C1"}, {"client", "Serveur"}, {"id_suc", "S1"}}, QJsonObject{{"iu", "C2"}, {"client", "Neuf"}, {"id_suc", "S1"}},
+                         QJsonObject{{"iu", " NULL "}, {"client", "Sans clé"}, {"id_suc", "S1"}}});
+    EXPECT_EQ(attendre(RefsPullService::instance().pull()), 1);
+    EXPECT_EQ(bdd().rawQuery("SELECT client FROM clients WHERE iu = 'C1'").value(0).value("client").toString(), "Local");
+    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM clients WHERE iu = 'C2'").value(0).value("etat").toString(), "ok");
+    EXPECT_EQ(RefsPullService::instance().dernierResume(), "réception références : 1 clients");
+    // Within 60 s nothing is asked again.
+    serveur().oublierRequetes();
+    EXPECT_EQ(attendre(RefsPullService::instance().pull()), 0);
+    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/api_refs_sync.php").isEmpty());
+}
+
+TEST_F(PullTest, ServerSheetsAndAlignmentTakeTheServersQuantity)
+{
+    bdd().insert("produits", {{"produit", "Savon"}, {"barcode", "123"}, {"qte", 4}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}, {"etat", "ok"}});
+    demo::stockerLignes(serveur(), "produits", "M1",
+                        {QJsonObject{{"iu", "P1"}, {"barcode", 123}, {"qte", 9}, {"status", "0"}, {"id_suc", "S1"}},
+                         QJsonObject{{"iu", "P2"}, {"barcode", "456"}, {"qte", 1}, {"status", "1"}, {"id_suc", "S1"}}});
+    const auto fiches = attendre(JournalPullService::instance().fichesServeur());
+    ASSERT_TRUE(fiches.has_value());
+    EXPECT_EQ(fiches->keys(), QStringList{"123"});
+    EXPECT_EQ(attendre(JournalPullService::instance().alignerSurServeur({"123", "456"}, *fiches)), 1);
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits").value(0).value("qte").toDouble(), 9);
+}
