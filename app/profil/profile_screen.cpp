@@ -2,6 +2,8 @@
 #include "components/bouton_outil.h"
 #include "components/logo.h"
 #include "maj/section_mise_a_jour.h"
+#include "synchronisation/server_manager.h"
+#include "synchronisation/sync_stats_screen.h"
 #include "tableau_de_bord/dashboard.h"
 #include "utilisateurs/gestion_utilisateurs.h"
 #include "impression/cachet_recu_screen.h"
@@ -60,10 +62,12 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("ProfileScreen"));
     QString role;
     QString secteur;
+    bool reseauLocalServeur = false;
     try {
         auto& p = prefs();
         role = p.texte(QStringLiteral("role"));
         secteur = p.texte(QStringLiteral("secteur"));
+        reseauLocalServeur = p.texte(QStringLiteral("reseau_local_serveur")) == QLatin1String("oui");
     } catch (...) {
         // A store that cannot be read shows the page as for a user without rights.
     }
@@ -124,6 +128,15 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
         if (auto* nav = navigateurDe(this)) nav->push(new PrinterServicesScreen);
     });
     sections->addWidget(imprimantes);
+    auto* donnees = new CarteEntree(QStringLiteral("donneesEnLigne"), QStringLiteral("Données en ligne"),
+                                    QStringLiteral("Ce qui attend d'être envoyé au serveur, envoi forcé d'une période, import depuis le serveur"),
+                                    colonne);
+    connect(donnees, &QPushButton::clicked, this, [this] {
+        if (auto* nav = navigateurDe(this)) nav->push(new SyncStatsScreen(0));
+    });
+    sections->addWidget(donnees);
+    // The device designated the shop's local server starts and stops it here.
+    if (reseauLocalServeur) sections->addWidget(new ServerManager(colonne));
     sections->addStretch();
     defilement->setWidget(page);
     racine->addWidget(defilement, 1);

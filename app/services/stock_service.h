@@ -69,6 +69,10 @@ public:
     // the digits alone ("123" = 123 = 123.0 = "123.00"); any other text trimmed.
     static QString bcStr(const QVariant& v);
 
+    // Gives a product (not a "Service") that has no opening balance yet one for the difference
+    // between its cached quantity and its journal, when they differ by at least 0.0001.
+    static void ensureReportInitial(SqliteDb& db, const QString& barcode, const QString& idSuc, const QString& idm);
+
     // After products took their quantities from the server: rebuilds their opening balances so
     // that each product's journal gives its stored quantity, counting on top of it the
     // movements and sales not yet acknowledged. Covers the given barcodes (at most 500),

@@ -31,6 +31,22 @@ QString StockService::bcStr(const QVariant& v)
     return m.hasMatch() ? m.captured(1) : t;
 }
 
+void StockService::ensureReportInitial(SqliteDb& db, const QString& barcode, const QString& idSuc, const QString& idm)
+{
+    if (barcode.isEmpty()) return;
+    const QVariant existe = db.scalaire(QStringLiteral("SELECT 1 FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                                       "AND operation = 'Report initial' LIMIT 1"),
+                                        {idm, idSuc, barcode});
+    if (!existe.isNull()) return;
+    const QString ecart = QStringLiteral("(COALESCE(p.qte, 0) - ") + sqlJournal(QStringLiteral("p.idm"), QStringLiteral("p.id_suc"), QStringLiteral("p.barcode")) +
+                          QLatin1Char(')');
+    QString sql = sqlInsererReports(prefixeReport(), ecart, QStringLiteral("COALESCE(p.qte, 0)"), QStringLiteral("'Report initial'"), {},
+                                    QStringLiteral("FROM produits p WHERE p.idm = ? AND p.id_suc = ? AND p.barcode = ? "
+                                                   "AND COALESCE(p.nature, '') <> 'Service' AND ABS(") + ecart + QStringLiteral(") >= 0.0001 LIMIT 1"));
+    sql.replace(QStringLiteral("date('now')"), QStringLiteral("'") + Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("'"));
+    db.execute(sql, {idm, idSuc, barcode});
+}
+
 void StockService::reconstruireBaselineApresImport(SqliteDb& db, const QString& idSuc, const QString& idm,
                                                    const QStringList& barcodes)
 {

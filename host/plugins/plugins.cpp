@@ -98,7 +98,15 @@ ReponseCanal paquet(const QString& m, const QCborValue&)
 }
 
 // The machine's wireless IPv4 address: the first running, non-loopback interface whose name
-// says it is wireless. ZOLT_ADRESSE_WIFI replaces the lookup (tests and demos).
+// says it is wireless; without one, the first private IPv4 address of a running interface.
+// ZOLT_ADRESSE_WIFI replaces the lookup (tests and demos).
+bool adressePrivee(const QHostAddress& a)
+{
+    for (const char* reseau : {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"})
+        if (a.isInSubnet(QHostAddress::parseSubnet(QLatin1String(reseau)))) return true;
+    return false;
+}
+
 ReponseCanal reseau(const QString& m, const QCborValue&)
 {
     if (m != QLatin1String("adresseWifi")) return inconnue(m);
@@ -109,6 +117,12 @@ ReponseCanal reseau(const QString& m, const QCborValue&)
         if (i.type() != QNetworkInterface::Wifi && !i.name().startsWith(QLatin1String("wl"))) continue;
         for (const auto& e : i.addressEntries())
             if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) return ReponseCanal::succes(e.ip().toString());
+    }
+    // A wired till serves the shop too: the first private IPv4 address of a running interface.
+    for (const auto& i : QNetworkInterface::allInterfaces()) {
+        if (!(i.flags() & QNetworkInterface::IsRunning) || (i.flags() & QNetworkInterface::IsLoopBack)) continue;
+        for (const auto& e : i.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && adressePrivee(e.ip())) return ReponseCanal::succes(e.ip().toString());
     }
     return ReponseCanal::echec(QStringLiteral("indisponible"), QStringLiteral("Aucune adresse Wi-Fi"));
 }

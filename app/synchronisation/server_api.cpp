@@ -1,0 +1,288 @@
+#include "synchronisation/server_api.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "plateforme/secrets.h"
+#include "services/database_service.h"
+#include "services/stock_service.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace zolt {
+
+namespace {
+QByteArray texteStatutLocal(int statut)
+{
+    switch (statut) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 413: return "Payload Too Large";
+    default: return "Internal Server Error";
+    }
+}
+
+ServeurLocal::Reponse texteLocal(const QString& t, int statut = 200) { return {statut, t.toUtf8(), "text/plain; charset=utf-8"}; }
+ServeurLocal::Reponse jsonLocal(const QJsonDocument& d) { return {200, d.toJson(QJsonDocument::Compact), "application/json"}; }
+
+// Compares in time that does not depend on where the texts differ.
+bool cleEgale(const QByteArray& a, const QByteArray& b)
+{
+    if (a.isEmpty() || a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QJsonArray enJson(const Lignes& lignes)
+{
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    return a;
+}
+
+QString texteLignes(const Lignes& l) { return QString::fromUtf8(QJsonDocument(enJson(l)).toJson(QJsonDocument::Compact)); }
+
+// A path parameter that must be a number; nothing is read from the database when it is not.
+struct ParametresStock {
+    qint64 id = 0;
+    bool ok = false;
+};
+ParametresStock lireParametresStock(const QStringList& s)
+{
+    ParametresStock p;
+    bool a = false, b = false, c = false, d = false;
+    p.id = s.value(0).toLongLong(&a);
+    s.value(1).toDouble(&b);
+    s.value(2).toDouble(&c);
+    s.value(3).toDouble(&d);
+    p.ok = a && b && c && d;
+    return p;
+}
+}
+
+ServeurLocal& ServeurLocal::instance()
+{
+    static ServeurLocal* s = new ServeurLocal;
+    return *s;
+}
+
+ServeurLocal::ServeurLocal() = default;
+ServeurLocal::~ServeurLocal() = default;
+
+bool ServeurLocal::ecoute() const { return _serveur && _serveur->isListening(); }
+quint16 ServeurLocal::port() const { return _serveur ? _serveur->serverPort() : 0; }
+
+QString ServeurLocal::nouvelleCle()
+{
+    static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString c;
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0 && i % 5 == 0) c += QLatin1Char('-');
+        c += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    }
+    return c;
+}
+
+QCoro::Task<QString> ServeurLocal::cleReseau()
+{
+    const auto lue = co_await Secrets::lire(QString::fromLatin1(cleSecrete));
+    if (lue && !lue->isEmpty()) co_return *lue;
+    const QString c = nouvelleCle();
+    co_await Secrets::ecrire(QString::fromLatin1(cleSecrete), c);
+    co_return c;
+}
+
+int ServeurLocal::recalculerDepuisJournal(qint64 id)
+{
+    auto& d = DatabaseService::instance();
+    const Lignes l = d.rawQuery(QStringLiteral("SELECT barcode, idm, id_suc, nature FROM produits WHERE id = ? LIMIT 1"), {id});
+    if (l.isEmpty()) return 0;
+    const QString bc = StockService::bcStr(l.first().value(QStringLiteral("barcode")));
+    if (bc.isEmpty() || texteOuVide(l.first().value(QStringLiteral("nature"))) == QLatin1String("Service")) return 0;
+    const QString idm = texteOuVide(l.first().value(QStringLiteral("idm")));
+    const QString idSuc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
+    d.transaction([&](Transaction& t) {
+        StockService::ensureReportInitial(t.db(), bc, idSuc, idm);
+        StockService::recomputeProduit(t.db(), idm, idSuc, bc);
+    });
+    return 1;
+}
+
+ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
+{
+    if (!cleEgale(r.entetes.value(QByteArray(nomEnteteCle).toLower()), _cle.toUtf8())) return {401, {}, "text/plain"};
+    const QStringList s = r.chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto est = [&](const char* m, std::initializer_list<const char*> litteraux, int n) {
+        if (r.methode != m || s.size() != n) return false;
+        int i = 0;
+        for (const char* l : litteraux) {
+            if (l && s.value(i) != QLatin1String(l)) return false;
+            ++i;
+        }
+        for (const auto& seg : s)
+            if (seg.isEmpty()) return false;
+        return true;
+    };
+    auto& d = DatabaseService::instance();
+    try {
+        if (est("GET", {"utilisateurs"}, 1)) return texteLocal(QStringLiteral("ok"));
+        if (est("GET", {"produits", "nombreVente"}, 3)) {
+            journal(QStringLiteral("========= Requete lancée ========"));
+            try {
+                const Lignes l = d.rawQuery(QStringLiteral("SELECT COALESCE(SUM(tot_pv + COALESCE(tva, 0)), 0.0) AS m, COALESCE(SUM(qte), 0) AS n, "
+                                                           "COALESCE(SUM(remise), 0) AS r FROM ventes WHERE id_produit = ? AND status = '3'"),
+                                            {s[2]});
+                return jsonLocal(QJsonDocument(QJsonObject{{"totalMontant", l.value(0).value("m").toDouble()},
+                                                           {"totalCount", QJsonValue::fromVariant(l.value(0).value("n"))},
+                                                           {"Remise", QJsonValue::fromVariant(l.value(0).value("r"))}}));
+            } catch (const std::exception& e) {
+                journal(QStringLiteral("Erreur montant/nombre ventes: ") + QString::fromUtf8(e.what()));
+                return jsonLocal(QJsonDocument(QJsonObject{{"totalMontant", 0.0}, {"totalCount", 0}, {"Remise", 0}}));
+            }
+        }
+        if (est("GET", {"produits", "updateStock"}, 6)) {
+            const auto p = lireParametresStock(s.mid(2));
+            if (!p.ok) return texteLocal(QStringLiteral("Erreur serveur"), 500);
+            journal(QStringLiteral("========= Requete Update lancée ========"));
+            recalculerDepuisJournal(p.id);
+            return {200, "Fait", "application/json"};
+        }
+        if (est("GET", {"produits", nullptr, nullptr}, 3)) {
+            const Lignes l = d.rawQuery(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> 'Consommable' AND idm = ? AND id_suc = ?"),
+                                        {s[1], s[2]});
+            journal(QStringLiteral("Resultats : ") + QString::number(l.size()) + QStringLiteral(" produit(s)"));
+            return jsonLocal(QJsonDocument(QJsonObject{{"produits", enJson(l)}}));
+        }
+        if (est("GET", {"searchProduits"}, 2)) {
+            bool ok = false;
+            const qint64 id = s[1].toLongLong(&ok);
+            if (!ok) return texteLocal(QStringLiteral("Erreur serveur"), 500);
+            journal(QStringLiteral("========= Requete Recherche lancée ========"));
+            const Lignes l = d.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
+            journal(texteLignes(l));
+            return jsonLocal(QJsonDocument(enJson(l)));
+        }
+        if (est("GET", {"actualiserStock"}, 5)) {
+            const auto p = lireParametresStock(s.mid(1));
+            if (!p.ok) return texteLocal(QStringLiteral("Erreur serveur"), 500);
+            journal(QStringLiteral("========= Requete Actualiser Stock Server lancée pour ID : %1========").arg(p.id));
+            return texteLocal(QStringLiteral("Mise à jour : %1 ligne(s)").arg(recalculerDepuisJournal(p.id)));
+        }
+        if (est("POST", {"totalPaye"}, 1)) {
+            QJsonParseError e{};
+            const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &e);
+            if (e.error != QJsonParseError::NoError || !doc.isObject()) return texteLocal(QStringLiteral("JSON invalide"), 400);
+            const QJsonObject o = doc.object();
+            const double total = d.db()
+                                     .scalaire(QStringLiteral("SELECT COALESCE(SUM(tot_pv), 0) FROM ventes WHERE id_categorie = ? AND operation = ? "
+                                                              "AND barcode = ? AND idm = ? AND id_suc = ? AND status = 0"),
+                                               {texteValeur(o.value("categorie")), texteValeur(o.value("operation")), texteValeur(o.value("barcode")),
+                                                texteValeur(o.value("idm")), texteValeur(o.value("idsuc"))})
+                                     .toDouble();
+            return jsonLocal(QJsonDocument(QJsonObject{{"totalPaye", total}}));
+        }
+        if (est("POST", {"utilisateur"}, 1)) return texteLocal(QStringLiteral("Ajouté"));
+        if (est("PUT", {"utilisateur"}, 2)) return texteLocal(QStringLiteral("Modifié"));
+        if (est("DELETE", {"utilisateur"}, 2)) return texteLocal(QStringLiteral("Supprimé"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
+        return texteLocal(QStringLiteral("Erreur serveur"), 500);
+    }
+    return texteLocal(QStringLiteral("Introuvable"), 404);
+}
+
+void ServeurLocal::repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs)
+{
+    QByteArray sortie = "HTTP/1.1 " + QByteArray::number(rep.statut) + ' ' + texteStatutLocal(rep.statut) + "\r\n";
+    sortie += "Content-Type: " + rep.type + "\r\nContent-Length: " + QByteArray::number(rep.corps.size()) + "\r\nConnection: close\r\n\r\n";
+    sortie += rep.corps;
+    s->write(sortie);
+    s->disconnectFromHost();
+    // The key is never written: only the method, the status and the path.
+    journal(QStringLiteral("%1 %2ms %3 %4 %5")
+                .arg(Horloge::maintenant().toString(QStringLiteral("HH:mm:ss")))
+                .arg(dureeMs)
+                .arg(QString::fromLatin1(r.methode))
+                .arg(rep.statut)
+                .arg(r.chemin));
+}
+
+void ServeurLocal::lire(QTcpSocket* s)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    QByteArray& tampon = _tampons[s];
+    tampon += s->readAll();
+    const qsizetype fin = tampon.indexOf("\r\n\r\n");
+    if (fin < 0) {
+        if (tampon.size() > 64 * 1024) s->abort();
+        return;
+    }
+    Requete r;
+    const QList<QByteArray> lignes = tampon.left(fin).split('\n');
+    const QList<QByteArray> premiere = lignes.value(0).trimmed().split(' ');
+    r.methode = premiere.value(0);
+    r.chemin = QUrl(QString::fromUtf8(premiere.value(1))).path();
+    for (int i = 1; i < lignes.size(); ++i) {
+        const qsizetype p = lignes[i].indexOf(':');
+        if (p > 0) r.entetes.insert(lignes[i].left(p).trimmed().toLower(), lignes[i].mid(p + 1).trimmed());
+    }
+    if (!cleEgale(r.entetes.value(QByteArray(nomEnteteCle).toLower()), _cle.toUtf8())) {
+        _tampons.remove(s);
+        repondre(s, r, {401, {}, "text/plain"}, chrono.elapsed());
+        return;
+    }
+    bool ok = true;
+    const qint64 longueur = r.entetes.value("content-length", "0").toLongLong(&ok);
+    if (!ok || longueur < 0 || longueur > corpsMaximal) {
+        _tampons.remove(s);
+        repondre(s, r, texteLocal(QStringLiteral("Corps trop long"), 413), chrono.elapsed());
+        return;
+    }
+    if (tampon.size() < fin + 4 + longueur) return;
+    r.corps = tampon.mid(fin + 4, longueur);
+    _tampons.remove(s);
+    repondre(s, r, traiter(r), chrono.elapsed());
+}
+
+QCoro::Task<> ServeurLocal::startServer(QString adresse)
+{
+    if (ecoute()) stopServer();
+    _cle = co_await cleReseau();
+    co_await DatabaseService::instance().database();
+    auto serveur = std::make_unique<QTcpServer>();
+    const quint16 port = qEnvironmentVariableIsSet("ZOLT_PORT_SERVEUR_LOCAL") ? quint16(qEnvironmentVariableIntValue("ZOLT_PORT_SERVEUR_LOCAL")) : portParDefaut;
+    if (!serveur->listen(QHostAddress(adresse), port)) throw std::runtime_error(serveur->errorString().toStdString());
+    connect(serveur.get(), &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = _serveur->nextPendingConnection()) {
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { lire(s); });
+            connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                _tampons.remove(s);
+                s->deleteLater();
+            });
+        }
+    });
+    _serveur = std::move(serveur);
+    journal(QStringLiteral("Serveur lancé sur : http://%1:%2").arg(adresse).arg(port));
+}
+
+void ServeurLocal::stopServer()
+{
+    if (!_serveur) {
+        journal(QStringLiteral("Aucun serveur à arrêter."));
+        return;
+    }
+    _serveur->close();
+    for (QTcpSocket* s : _serveur->findChildren<QTcpSocket*>()) s->abort();
+    _serveur.reset();
+    _tampons.clear();
+    journal(QStringLiteral("Serveur arrêté."));
+}
+}

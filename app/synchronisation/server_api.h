@@ -1,0 +1,61 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace zolt {
+
+// The shop's local-network HTTP server: the client devices check that it is there, read the
+// branch's products and a product's open cart totals, and have the stock of what they sold
+// rebuilt from this device's own journal. Every request carries the shop's key in the header
+// X-Zolt-Cle, checked before anything else.
+class ServeurLocal : public QObject {
+    Q_OBJECT
+public:
+    static ServeurLocal& instance();
+    static constexpr quint16 portParDefaut = 8080;
+    static constexpr qsizetype corpsMaximal = 1024 * 1024;
+    static constexpr const char* nomEnteteCle = "X-Zolt-Cle";
+    static constexpr const char* cleSecrete = "cle_reseau_local";
+
+    // Listens on that address only (port 8080, or ZOLT_PORT_SERVEUR_LOCAL). Throws on failure.
+    QCoro::Task<> startServer(QString adresse);
+    void stopServer();
+    bool ecoute() const;
+    quint16 port() const;
+
+    // The shop's key: drawn at random on this device the first time, kept in the credential store.
+    static QCoro::Task<QString> cleReseau();
+    static QString nouvelleCle();
+    // Rebuilds one product's stock from the journal: 1 when done, 0 when there was nothing to do.
+    static int recalculerDepuisJournal(qint64 id);
+
+    struct Reponse {
+        int statut = 200;
+        QByteArray corps;
+        QByteArray type = "text/plain; charset=utf-8";
+    };
+    struct Requete {
+        QByteArray methode;
+        QString chemin;
+        QHash<QByteArray, QByteArray> entetes;
+        QByteArray corps;
+    };
+    Reponse traiter(const Requete& r) const;
+
+private:
+    ServeurLocal();
+    ~ServeurLocal() override;
+    void lire(QTcpSocket* s);
+    void repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs);
+
+    std::unique_ptr<QTcpServer> _serveur;
+    QString _cle;
+    QHash<QTcpSocket*, QByteArray> _tampons;
+};
+}

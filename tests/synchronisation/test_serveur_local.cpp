@@ -1,0 +1,192 @@
+#include "outils_sync.h"
+#include "components/barre_message.h"
+#include "plateforme/canaux.h"
+#include "plateforme/secrets.h"
+#include "synchronisation/server_api.h"
+#include "synchronisation/server_manager.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+struct Reponse {
+    int statut = 0;
+    QByteArray corps;
+};
+
+class ServeurLocalTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        QTcpServer libre;
+        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+        port = libre.serverPort();
+        libre.close();
+        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
+        Canaux::instance().enregistrer(canal::reseau, gestionnaireCbor([](const QString&, const QCborValue&) {
+                                           return ReponseCanal::succes(QStringLiteral("127.0.0.1"));
+                                       }));
+    }
+    void TearDown() override
+    {
+        ServeurLocal::instance().stopServer();
+        qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
+        SyncTest::TearDown();
+    }
+    void demarrer()
+    {
+        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
+    }
+    // One exchange of raw bytes over loopback.
+    Reponse appeler(const QByteArray& methode, const QByteArray& chemin, std::optional<QByteArray> avecCle, const QByteArray& corps = {},
+                    std::optional<qint64> longueurAnnoncee = {})
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!attendreQue([&] { return s.state() == QAbstractSocket::ConnectedState; })) return {};
+        QByteArray r = methode + ' ' + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        if (avecCle) r += "X-Zolt-Cle: " + *avecCle + "\r\n";
+        r += "Content-Length: " + QByteArray::number(longueurAnnoncee.value_or(corps.size())) + "\r\n\r\n" + corps;
+        s.write(r);
+        QByteArray recu;
+        attendreQue([&] {
+            recu += s.readAll();
+            return s.state() == QAbstractSocket::UnconnectedState;
+        });
+        recu += s.readAll();
+        Reponse rep;
+        rep.statut = recu.mid(9, 3).toInt();
+        rep.corps = recu.mid(recu.indexOf("\r\n\r\n") + 4);
+        return rep;
+    }
+    Reponse get(const QByteArray& chemin) { return appeler("GET", chemin, cle.toUtf8()); }
+    qint64 produit(const QString& barcode, double qte, const QVariant& nature = "Article")
+    {
+        return bdd().insert("produits", {{"produit", "P" + barcode}, {"barcode", barcode}, {"qte", qte}, {"pa", 1}, {"pv", 2}, {"idm", "M1"},
+                                         {"id_suc", "S1"}, {"status", 0}, {"nature", nature}, {"etat", "ok"}});
+    }
+    quint16 port = 0;
+    QString cle;
+};
+}
+
+TEST_F(ServeurLocalTest, EveryRouteAnswersWithTheKeyAndNothingWithoutIt)
+{
+    demarrer();
+    ASSERT_FALSE(cle.isEmpty());
+    const qint64 savon = produit("111", 10);
+    produit("222", 5, QVariant());   // a NULL nature is left out of the list
+    produit("333", 5, "Consommable");
+    bdd().insert("ventes", {{"id_produit", QString::number(savon)}, {"barcode", "111"}, {"qte", 2}, {"tot_pv", 4}, {"tva", 1}, {"remise", 0.5},
+                            {"status", "3"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", newIu()}});
+
+    EXPECT_EQ(get("/utilisateurs").corps, "ok");
+    const auto produits = QJsonDocument::fromJson(get("/produits/M1/S1").corps).object().value("produits").toArray();
+    ASSERT_EQ(produits.size(), 1);
+    EXPECT_EQ(produits.at(0).toObject().value("barcode").toString(), "111");
+    const auto totaux = QJsonDocument::fromJson(get("/produits/nombreVente/" + QByteArray::number(savon)).corps).object();
+    EXPECT_DOUBLE_EQ(totaux.value("totalMontant").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(totaux.value("totalCount").toDouble(), 2);
+    const auto vide = QJsonDocument::fromJson(get("/produits/nombreVente/999").corps).object();
+    EXPECT_DOUBLE_EQ(vide.value("totalMontant").toDouble(), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(get("/searchProduits/" + QByteArray::number(savon)).corps).array().size(), 1);
+    EXPECT_EQ(get("/searchProduits/424242").corps, "[]");
+    EXPECT_EQ(appeler("POST", "/utilisateur", cle.toUtf8(), "nom=a").corps, "Ajouté");
+    EXPECT_EQ(appeler("PUT", "/utilisateur/3", cle.toUtf8(), "nom=a").corps, "Modifié");
+    EXPECT_EQ(appeler("DELETE", "/utilisateur/3", cle.toUtf8()).corps, "Supprimé");
+
+    // The stock is rebuilt from this device's journal, whatever quantities the client sends.
+    EXPECT_EQ(get("/actualiserStock/" + QByteArray::number(savon) + "/99/1/1").corps, "Mise à jour : 1 ligne(s)");
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 10);
+    bdd().insert("ventes", {{"id_produit", QString::number(savon)}, {"barcode", "111"}, {"qte", 3}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"},
+                            {"iu", newIu()}});
+    EXPECT_EQ(get("/produits/updateStock/" + QByteArray::number(savon) + "/0/0/0").corps, "Fait");
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 7);
+    EXPECT_EQ(get("/actualiserStock/777/1/1/1").corps, "Mise à jour : 0 ligne(s)");
+
+    bdd().insert("ventes", {{"id_categorie", "MINERVAL"}, {"operation", "2026-2027"}, {"barcode", "EL1"}, {"tot_pv", 150}, {"status", 0},
+                            {"idm", "M1"}, {"id_suc", "S1"}, {"iu", newIu()}});
+    const QByteArray demande = R"({"categorie":"MINERVAL","operation":"2026-2027","barcode":"EL1","idm":"M1","idsuc":"S1"})";
+    EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(appeler("POST", "/totalPaye", cle.toUtf8(), demande).corps).object().value("totalPaye").toDouble(), 150);
+
+    struct Cas {
+        const char* nom;
+        Reponse reponse;
+        int statut;
+    };
+    const QByteArray ids = "/actualiserStock/" + QByteArray::number(savon);
+    const std::vector<Cas> refus = {
+        {"sans clé", appeler("GET", "/utilisateurs", std::nullopt), 401},
+        {"mauvaise clé", appeler("GET", "/utilisateurs", QByteArray("AAAAA-BBBBB")), 401},
+        {"mauvaise clé, route qui écrit", appeler("GET", ids + "/1/1/1", QByteArray("x")), 401},
+        {"route inconnue", get("/inconnue"), 404},
+        {"segment vide", get("/produits//S1"), 404},
+        {"quantité non numérique", get(ids + "/a/1/1"), 500},
+        {"identifiant non numérique", get("/searchProduits/abc"), 500},
+        {"JSON invalide", appeler("POST", "/totalPaye", cle.toUtf8(), "{pas du json"), 400},
+        {"corps de plus de 1 Mio", appeler("POST", "/totalPaye", cle.toUtf8(), "{}", 2 * 1024 * 1024), 413},
+    };
+    for (const auto& c : refus) {
+        EXPECT_EQ(c.reponse.statut, c.statut) << c.nom;
+        if (c.statut == 401) EXPECT_TRUE(c.reponse.corps.isEmpty()) << c.nom;
+    }
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 7);
+}
+
+TEST_F(ServeurLocalTest, ThePanelStartsTheServerThatCurlReachesWithTheKeyOnly)
+{
+    auto* panneau = new ServerManager;
+    std::unique_ptr<ServerManager> garde(panneau);
+    panneau->resize(500, 200);
+    panneau->show();
+    auto* bouton = panneau->findChild<QPushButton*>("basculerServeur");
+    EXPECT_EQ(bouton->text(), "Démarrer le serveur");
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return ServeurLocal::instance().ecoute(); }));
+    EXPECT_EQ(prefs().texte("server_url"), "http://127.0.0.1:8080");
+    EXPECT_EQ(bouton->text(), "Arrêter le serveur");
+    cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
+    ASSERT_TRUE(attendreQue([&] { return panneau->findChild<QLabel*>("cleServeur")->text().contains(cle); }));
+
+    const QString url = QStringLiteral("http://127.0.0.1:%1/utilisateurs").arg(port);
+    auto curl = [&](const QStringList& args) {
+        QProcess p;
+        p.start("curl", QStringList{"-s", "--noproxy", "*", "-w", "|%{http_code}"} + args + QStringList{url});
+        attendreQue([&] { return p.state() == QProcess::NotRunning; }, 10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_EQ(curl({"-H", "X-Zolt-Cle: " + cle}), "ok|200");
+    EXPECT_EQ(curl({}), "|401");
+
+    QTest::mouseClick(bouton, Qt::LeftButton);
+    EXPECT_FALSE(ServeurLocal::instance().ecoute());
+    EXPECT_FALSE(prefs().contient("server_url"));
+    EXPECT_EQ(panneau->findChild<QLabel*>("statutServeur")->text(), "Serveur arrêté");
+}
+
+TEST_F(ServeurLocalTest, AFailedStartTakesBackTheAddressAndAStoredOneAloneShowsNothingRunning)
+{
+    QTcpServer occupe;
+    ASSERT_TRUE(occupe.listen(QHostAddress::LocalHost, port));
+    ServerManager panneau;
+    panneau.show();
+    QTest::mouseClick(panneau.findChild<QPushButton*>("basculerServeur"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return panneau.findChild<QLabel*>("statutServeur")->text() == "Serveur non démarré"; }));
+    EXPECT_FALSE(prefs().contient("server_url"));
+    EXPECT_TRUE(BarreMessage::textesVisibles(&panneau).value(0).startsWith("Erreur: "));
+
+    // An address left from an earlier run is not a running server.
+    prefs().setString("server_url", "http://127.0.0.1:8080");
+    ServerManager relu;
+    EXPECT_EQ(relu.findChild<QPushButton*>("basculerServeur")->text(), "Démarrer le serveur");
+}
