@@ -168,7 +168,8 @@ QCoro::Task<> AutoSyncService::verifierReportsServeurQuotidien(QString idm, QStr
             if (s.isEmpty()) continue;
             const QString cle = QStringLiteral("entretien_serveur_%1_%2_%3_%4").arg(_buildApp, QLatin1String(versionEntretien), idm, s);
             if (p.texte(cle) == aujourdhui) continue;
-            if (co_await demanderEntretienServeur(idm, s)) p.setString(cle, aujourdhui);
+            const bool fait = co_await demanderEntretienServeur(idm, s);
+            if (fait) p.setString(cle, aujourdhui);
         }
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("entretien serveur : ") + QString::fromUtf8(e.what()));

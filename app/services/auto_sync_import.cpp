@@ -82,7 +82,8 @@ QCoro::Task<bool> AutoSyncService::lancerImportInitial()
     _importEnCours = true;
     _effacerImport.stop();
     definirBadge(false);
-    if (!co_await ping()) {
+    const bool joignable = co_await ping();
+    if (!joignable) {
         _importEnCours = false;
         definirProgression(ImportProgress::fin(QString::fromUtf8(libelleImport::serveurInjoignable)));
         planifierEffacementImport(5000, true);

@@ -155,7 +155,8 @@ QCoro::Task<> AutoSyncService::tick()
 
 QCoro::Task<> AutoSyncService::tickEnLigne(PreferencesStore* p)
 {
-    if (co_await ping()) {
+    const bool joignable = co_await ping();
+    if (joignable) {
         MirrorService::instance().importSilencieux();
         co_await reconcilierCacheServeur();
     } else {

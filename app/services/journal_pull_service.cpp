@@ -203,7 +203,9 @@ QCoro::Task<bool> JournalPullService::doitInterroger(QString idm, QString idsuc,
     const QDateTime maintenant = Horloge::maintenant();
     if (_dernierAppel && _dernierAppel->secsTo(maintenant) < 600) {
         if (_prochaineSonde && *_prochaineSonde > maintenant) co_return false;
-        if (curseur.startsWith(QLatin1Char('{')) && co_await sentinelleDitRien(idm, idsuc, curseur)) {
+        bool rien = false;
+        if (curseur.startsWith(QLatin1Char('{'))) rien = co_await sentinelleDitRien(idm, idsuc, curseur);
+        if (rien) {
             ++_videsConsecutifs;
             _prochaineSonde = Horloge::maintenant().addSecs(recul());
             co_return false;
@@ -234,8 +236,9 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
         if (force) {
             _videsConsecutifs = 0;
             _prochaineSonde.reset();
-        } else if (!co_await doitInterroger(idm, idsuc, curseur)) {
-            co_return touches;
+        } else {
+            const bool interroger = co_await doitInterroger(idm, idsuc, curseur);
+            if (!interroger) co_return touches;
         }
         _dernierAppel = Horloge::maintenant();
         QStringList nouveaux;

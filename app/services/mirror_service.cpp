@@ -148,7 +148,10 @@ QCoro::Task<QList<QVariantMap>> MirrorService::importProduits(bool complet, QStr
         const auto o = co_await post(QStringLiteral("get_produits_depuis"), idm, idsuc, champsDe("depuis", curseur));
         if (!o || o->value(QStringLiteral("status")).toString() != QLatin1String("success") || !o->value(QStringLiteral("data")).isArray())
             co_return QList<QVariantMap>{};
-        if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) co_return co_await importProduits(true, idm, idsuc);
+        if (o->value(QStringLiteral("tronque")) == QJsonValue(true)) {
+            auto complet = co_await importProduits(true, idm, idsuc);
+            co_return complet;
+        }
         const auto lignes = FusionLignes::depuisJson(o->value(QStringLiteral("data")).toArray());
         if (!lignes.isEmpty()) {
             DatabaseService::instance().transaction([&](Transaction& t) {

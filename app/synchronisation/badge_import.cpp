@@ -156,6 +156,8 @@ void BadgeImport::proposerBasculeHorsLigne(QWidget* hote)
                              defil);
     texte->setObjectName(QStringLiteral("textePropositionHorsLigne"));
     texte->setWordWrap(true);
+    texte->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     defil->setWidget(texte);
     l->addWidget(defil, 1);
     auto* b = new QDialogButtonBox(d);

@@ -107,7 +107,8 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeImport(QWidget* pa
     QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
     l->addWidget(boutons);
-    if (!co_await executerDialogue(d)) co_return std::nullopt;
+    const bool accepte = co_await executerDialogue(d);
+    if (!accepte) co_return std::nullopt;
     co_return qMakePair(*debut, *fin);
 }
 }

@@ -31,6 +31,7 @@ ServerManager::ServerManager(QWidget* parent) : QWidget(parent)
     _cle->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _cle->setWordWrap(true);
     l->addWidget(_cle);
+    l->addStretch();
     afficher(false, QStringLiteral("Serveur non démarré"));
     chargerEtat();
 }

@@ -1,5 +1,6 @@
 #include "outils_sync.h"
 #include "services/journal_pull_service.h"
+#include "services/fusion_lignes.h"
 #include "services/refs_pull_service.h"
 #include "services/stock_service.h"
 
@@ -123,4 +124,14 @@ TEST_F(PullTest, ServerSheetsAndAlignmentTakeTheServersQuantity)
     EXPECT_EQ(fiches->keys(), QStringList{"123"});
     EXPECT_EQ(attendre(JournalPullService::instance().alignerSurServeur({"123", "456"}, *fiches)), 1);
     EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits").value(0).value("qte").toDouble(), 9);
+}
+
+TEST_F(PullTest, ARefillOfATableWithoutKeyKeepsTheRowsWaitingForUpload)
+{
+    bdd().db().exec("CREATE TABLE sans_cle (id INTEGER PRIMARY KEY, idm TEXT, etat TEXT, libelle TEXT)");
+    bdd().db().exec("INSERT INTO sans_cle (idm, etat, libelle) VALUES ('M1', 'no', 'local'), ('M1', 'ok', 'envoyé'), ('M2', 'ok', 'autre')");
+    FusionLignes f(bdd().db(), "sans_cle");
+    EXPECT_EQ(f.supprimerSaufEnAttente("idm = ?", {"M1"}), 1);
+    EXPECT_EQ(lignes("sans_cle"), 2);
+    EXPECT_EQ(bdd().rawQuery("SELECT libelle FROM sans_cle WHERE idm = 'M1'").value(0).value("libelle").toString(), "local");
 }

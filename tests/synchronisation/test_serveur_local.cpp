@@ -190,3 +190,15 @@ TEST_F(ServeurLocalTest, AFailedStartTakesBackTheAddressAndAStoredOneAloneShowsN
     ServerManager relu;
     EXPECT_EQ(relu.findChild<QPushButton*>("basculerServeur")->text(), "Démarrer le serveur");
 }
+
+TEST_F(ServeurLocalTest, ThePanelIsCapturedAtTheProfilesWidth)
+{
+    ServerManager panneau;
+    panneau.resize(760, 220);
+    panneau.show();
+    QTest::mouseClick(panneau.findChild<QPushButton*>("basculerServeur"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return !panneau.findChild<QLabel*>("cleServeur")->text().isEmpty(); }));
+    const QString capture = qEnvironmentVariable("ZOLT_CAPTURES");
+    if (!capture.isEmpty()) panneau.grab().save(capture + "/server_manager.png");
+    EXPECT_TRUE(panneau.findChild<QLabel*>("noteServeur")->isVisible());
+}

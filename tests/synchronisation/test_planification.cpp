@@ -1,0 +1,97 @@
+#include "components/navigateur.h"
+#include "outils_sync.h"
+#include "services/mirror_service.h"
+#include "synchronisation/badge_import.h"
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <qcoro/qcorotimer.h>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+class PlanificationTest : public SyncTest {
+protected:
+    int lignes(const QString& table, const QString& where = "1")
+    {
+        return bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(table, where)).value(0).value("n").toInt();
+    }
+};
+}
+
+TEST_F(PlanificationTest, AHybridPassUploadsThenPullsAndFlushesOnePropagationAtATime)
+{
+    vente();
+    demo::stockerLignes(serveur(), "clients", "M1", {QJsonObject{{"iu", "C7"}, {"client", "Mbuyi"}, {"id_suc", "S1"}}});
+    int flushes = 0;
+    int enCours = 0;
+    int maximum = 0;
+    sync().setViderPropagations([&]() -> QCoro::Task<int> {
+        ++flushes;
+        maximum = std::max(maximum, ++enCours);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        --enCours;
+        co_return 0;
+    });
+    sync().kick();
+    sync().kick();
+    ASSERT_TRUE(attendreQue([&] { return lignes("clients", "iu = 'C7'") == 1; }, 10000));
+    EXPECT_TRUE(attendreQue([&] { return enAttente("ventes") == 0; }, 10000));
+    ASSERT_TRUE(attendreQue([&] { return flushes >= 1 && enCours == 0; }, 5000));
+    EXPECT_EQ(maximum, 1);
+}
+
+TEST_F(PlanificationTest, OnlineModeMirrorsTheServerAndOffersOfflineWorkWhenItStopsAnswering)
+{
+    prefs().setString("internet_only", "oui");
+    // A local product and a customer change that were never sent.
+    const qint64 produit = bdd().insert("produits", {{"produit", "Ancien"}, {"barcode", "123.0"}, {"qte", 1}, {"idm", "M1"}, {"id_suc", "S1"},
+                                                     {"status", 0}, {"etat", "ok"}});
+    bdd().insert("clients", {{"client", "Local"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "no"}, {"iu", "C1"}});
+    bdd().insert("jours_feries", {{"libelle", "En attente"}, {"idm", "M1"}, {"etat", "no"}});
+    bdd().insert("jours_feries", {{"libelle", "Envoyé"}, {"idm", "M1"}, {"etat", "ok"}});
+    demo::stockerLignes(serveur(), "produits", "M1", {QJsonObject{{"iu", "P1"}, {"barcode", 123}, {"produit", "Savon"}, {"qte", 8}, {"status", "0"}, {"id_suc", "S1"}}});
+    demo::stockerLignes(serveur(), "clients", "M1", {QJsonObject{{"iu", "C1"}, {"client", "Serveur"}, {"id_suc", "S1"}}});
+    demo::stockerLignes(serveur(), "jours_feries", "M1", {QJsonObject{{"iu", "J1"}, {"libelle", "Serveur"}}});
+    attendre(MirrorService::instance().importSilencieux());
+    // Updated in place by canonical barcode: the local id stays.
+    EXPECT_EQ(lignes("produits"), 1);
+    EXPECT_EQ(bdd().rawQuery("SELECT produit FROM produits WHERE id = ?", {produit}).value(0).value("produit").toString(), "Savon");
+    EXPECT_EQ(bdd().rawQuery("SELECT client FROM clients WHERE iu = 'C1'").value(0).value("client").toString(), "Local");
+    EXPECT_EQ(lignes("jours_feries", "libelle = 'En attente'"), 1);
+    EXPECT_EQ(prefs().getInt("mirror_last_ms").has_value(), true);
+
+    // Within 15 minutes the silent pass does nothing.
+    serveur().oublierRequetes();
+    attendre(MirrorService::instance().importSilencieux());
+    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/api_dashboard_import.php").isEmpty());
+
+    // The server stops answering: one offer, then none for 10 minutes.
+    auto fenetre = std::make_unique<QWidget>();
+    fenetre->resize(1366, 800);
+    auto* nav = new Navigateur(fenetre.get());
+    Navigateur::setRacine(nav);
+    fenetre->show();
+    BadgeImport presentation(fenetre.get());
+    Horloge::fixer(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    serveur().forcer("/zolt/mob/ping.php", demo::Reponse::erreur("panne", 503));
+    sync().kick();
+    QDialog* offre = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (offre = fenetre->findChild<QDialog*>("propositionHorsLigne")) != nullptr; }, 8000));
+    EXPECT_TRUE(offre->findChild<QLabel*>("textePropositionHorsLigne")->text().startsWith("Le serveur est injoignable pour le moment."));
+    const QString capture = qEnvironmentVariable("ZOLT_CAPTURES");
+    if (!capture.isEmpty()) offre->grab().save(capture + "/proposition_hors_ligne.png");
+    QTest::mouseClick(offre->findChild<QPushButton*>("resterEnLigne"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sync().kick();
+    patienter(3000);
+    EXPECT_EQ(fenetre->findChild<QDialog*>("propositionHorsLigne"), nullptr);
+    Horloge::avancer(600'000);
+    sync().kick();
+    ASSERT_TRUE(attendreQue([&] { return (offre = fenetre->findChild<QDialog*>("propositionHorsLigne")) != nullptr; }, 8000));
+    QTest::mouseClick(offre->findChild<QPushButton*>("basculerHorsLigne"), Qt::LeftButton);
+    EXPECT_EQ(prefs().texte("internet_only"), "non");
+    Navigateur::setRacine(nullptr);
+}
