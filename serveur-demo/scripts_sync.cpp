@@ -81,11 +81,10 @@ void ecrire(zolt::SqliteDb& db, const QString& table, const QString& idm, const 
         o.remove(QStringLiteral("id"));
         const QString iu = texte(o.value(QStringLiteral("iu")));
         const QString donnees = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        const QVariant avant = db.scalaire(QStringLiteral("SELECT donnees FROM sync_lignes WHERE tbl = ? AND idm = ? AND iu = ?"), {table, idm, iu});
-        if (avant.toString() == donnees) continue;
+        // A row sent again unchanged keeps its change number: nothing new for the pulls.
         db.execute(QStringLiteral("INSERT INTO sync_lignes (tbl, idm, iu, id_suc, donnees, num, maj) VALUES (?, ?, ?, ?, ?, ?, ?) "
                                   "ON CONFLICT (tbl, idm, iu) DO UPDATE SET id_suc = excluded.id_suc, donnees = excluded.donnees, "
-                                  "num = excluded.num, maj = excluded.maj"),
+                                  "num = excluded.num, maj = excluded.maj WHERE donnees <> excluded.donnees"),
                    {table, idm, iu, texte(o.value(QStringLiteral("id_suc"))), donnees, ++n, quand});
     }
     if (compteurVide)
