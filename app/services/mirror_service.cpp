@@ -14,6 +14,15 @@ namespace zolt {
 namespace {
 using Fenetre = std::optional<QPair<QString, QString>>;
 
+const QStringList colonnesVentesMiroir = {
+    "produit", "id_produit", "barcode", "qte", "qte_vente", "qte_par_gros", "unite_vente", "pv_gros", "pa", "pv", "tot_pa", "tot_pv", "remise",
+    "tva", "mois", "annee", "heure", "date_operation", "id_categorie", "categorie_resto", "facture", "client", "tel_client", "user", "id_user",
+    "status", "idm", "id_suc", "mode_paiement", "operation", "delete_user", "delete_time", "etat", "id_enligne", "iu", "tableid", "serveur",
+    "print_resto", "devise", "nature", "vendre_sans_stock", "date_expiration", "numero_lot"};
+const QStringList colonnesMouvementsMiroir = {
+    "produit", "id_produit", "barcode", "operation", "qte", "pa", "pv", "user", "id_user", "date_operation", "provenance", "destination",
+    "delete_user", "delete_time", "status", "idm", "id_suc", "num", "etat", "id_enligne", "iu", "type_entree", "qte_gros", "new_qte",
+    "qte_detail", "qte_par_gros", "numero_facture", "date_expiration", "numero_lot", "fournisseur", "devise", "motif"};
 const QStringList colonnesProduitMiroir = {"produit", "barcode", "pa", "pv", "prix_gros", "remise", "id_categorie", "qte", "point",
                                           "idm", "id_suc", "tot_pa", "tot_pv", "stoc_risque", "dateexp", "tva", "nature", "etat",
                                           "emplacement", "fournisseur", "devise", "unite_base", "unite_gros", "qte_par_gros", "status"};
@@ -222,37 +231,29 @@ QCoro::Task<> MirrorService::mirrorTable(QString action, QString table, QString 
     });
 }
 
-QCoro::Task<> MirrorService::upsertParIu(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre)
+// Rows keyed by `iu`. The journals are matched on the branch and the canonical barcode too,
+// keep only their own columns, and never take an opening balance.
+QCoro::Task<> MirrorService::fusionnerParIu(QString action, QString table, QString idm, QString idsuc, Fenetre fenetre, bool journal)
 {
     const auto lignes = co_await lire(action, idm, idsuc, fenetre);
     if (lignes.isEmpty()) co_return;
-    SqliteDb& db = DatabaseService::instance().db();
-    FusionLignes f(db, table);
+    FusionLignes f(DatabaseService::instance().db(), table);
     if (!f.existe()) co_return;
+    const QStringList& colonnes = table == QLatin1String("ventes") ? colonnesVentesMiroir : colonnesMouvementsMiroir;
     DatabaseService::instance().transaction([&](Transaction&) {
         for (const auto& l : lignes) {
             const QString k = texteOuVide(l.value(QStringLiteral("iu")));
             if (cleMiroirVide(k)) continue;
-            f.fusionner({{"iu", k}, {"idm", idm}}, f.valeurs(l, {"id", "sync"}, {{"idm", idm}, {"etat", QStringLiteral("ok")}}));
-        }
-    });
-}
-
-QCoro::Task<> MirrorService::upsertJournal(QString action, QString table, QString idm, QString idsuc, QPair<QString, QString> fenetre)
-{
-    const auto lignes = co_await lire(action, idm, idsuc, fenetre);
-    if (lignes.isEmpty()) co_return;
-    SqliteDb& db = DatabaseService::instance().db();
-    FusionLignes f(db, table);
-    if (!f.existe()) co_return;
-    DatabaseService::instance().transaction([&](Transaction&) {
-        for (const auto& l : lignes) {
+            if (!journal) {
+                f.fusionner({{"iu", k}, {"idm", idm}}, f.valeurs(l, {"id", "sync"}, {{"idm", idm}, {"etat", QStringLiteral("ok")}}));
+                continue;
+            }
             if (texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) continue;
-            const QString k = texteOuVide(l.value(QStringLiteral("iu")));
-            if (cleMiroirVide(k)) continue;
             const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-            const QVariantMap v = f.valeurs(l, {"id", "id_local", "sync", "id_categorie_nom", "created_at"},
-                                            {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
+            QVariantMap connues;
+            for (const auto& c : colonnes)
+                if (l.contains(c)) connues.insert(c, l.value(c));
+            const QVariantMap v = f.valeurs(connues, {}, {{"idm", idm}, {"id_suc", idsuc}, {"etat", QStringLiteral("ok")}, {"barcode", bc}});
             f.fusionner({{"iu", k}, {"idm", idm}, {"id_suc", idsuc}}, v, bc);
         }
     });
@@ -290,18 +291,18 @@ QCoro::Task<> MirrorService::importSilencieux()
                 journal(QStringLiteral("Mirror ") + nom + QStringLiteral(": ") + QString::fromUtf8(e.what()));
             }
         };
-        co_await table(QStringLiteral("ventes"), [&]() { return upsertJournal(QStringLiteral("get_ventes"), QStringLiteral("ventes"), idm, idsuc, fenetre); });
+        co_await table(QStringLiteral("ventes"), [&]() { return fusionnerParIu(QStringLiteral("get_ventes"), QStringLiteral("ventes"), idm, idsuc, fenetre, true); });
         co_await table(QStringLiteral("entre_sorties"),
-                       [&]() { return upsertJournal(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), idm, idsuc, fenetre); });
+                       [&]() { return fusionnerParIu(QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), idm, idsuc, fenetre, true); });
         try {
             StockService::reconstruireBaselineApresImport(db, idsuc, idm);
         } catch (const std::exception& e) {
             journal(QStringLiteral("Mirror recalage stock: ") + QString::fromUtf8(e.what()));
         }
-        co_await table(QStringLiteral("clients"), [&]() { return upsertParIu(QStringLiteral("get_clients"), QStringLiteral("clients"), idm, idsuc, std::nullopt); });
-        co_await table(QStringLiteral("depenses"), [&]() { return upsertParIu(QStringLiteral("get_depenses"), QStringLiteral("depenses"), idm, idsuc, fenetre); });
+        co_await table(QStringLiteral("clients"), [&]() { return fusionnerParIu(QStringLiteral("get_clients"), QStringLiteral("clients"), idm, idsuc, std::nullopt, false); });
+        co_await table(QStringLiteral("depenses"), [&]() { return fusionnerParIu(QStringLiteral("get_depenses"), QStringLiteral("depenses"), idm, idsuc, fenetre, false); });
         co_await table(QStringLiteral("journaliers"),
-                       [&]() { return upsertParIu(QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), idm, idsuc, fenetre); });
+                       [&]() { return fusionnerParIu(QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), idm, idsuc, fenetre, false); });
         for (const TableMiroir& t : tablesDuSecteur(p.texte(QStringLiteral("secteur")).trimmed().toUpper())) {
             const QString nom = QString::fromLatin1(t.table);
             co_await table(nom, [&]() {

@@ -32,8 +32,8 @@ private:
     QCoro::Task<QList<QVariantMap>> importProduits(bool complet, QString idm, QString idsuc);
     QCoro::Task<> mirrorTable(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
                               QString cle);
-    QCoro::Task<> upsertParIu(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre);
-    QCoro::Task<> upsertJournal(QString action, QString table, QString idm, QString idsuc, QPair<QString, QString> fenetre);
+    QCoro::Task<> fusionnerParIu(QString action, QString table, QString idm, QString idsuc, std::optional<QPair<QString, QString>> fenetre,
+                                 bool journal);
     static QStringList upsertProduits(SqliteDb& db, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc);
 
     bool _importEnCours = false;

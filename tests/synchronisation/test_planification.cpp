@@ -95,3 +95,24 @@ TEST_F(PlanificationTest, OnlineModeMirrorsTheServerAndOffersOfflineWorkWhenItSt
     EXPECT_EQ(prefs().texte("internet_only"), "non");
     Navigateur::setRacine(nullptr);
 }
+
+TEST_F(PlanificationTest, TheMirrorLeavesAPendingSaleAloneAndTakesTheWeeksOthers)
+{
+    prefs().setString("internet_only", "oui");
+    const QString jour = Horloge::maintenant().date().toString("yyyy-MM-dd");
+    const qint64 locale = vente(5, 100, "123.0", "V1");
+    bdd().update("ventes", {{"date_operation", jour}}, "id = ?", {locale});
+    demo::stockerLignes(serveur(), "ventes", "M1",
+                        {QJsonObject{{"iu", "V1"}, {"barcode", 123}, {"qte", 1}, {"status", "0"}, {"id_suc", "S1"}, {"date_operation", jour}},
+                         QJsonObject{{"iu", "V2"}, {"barcode", 123}, {"qte", 2}, {"status", "0"}, {"id_suc", "S1"}, {"date_operation", jour},
+                                     {"colonne_inconnue", "x"}},
+                         QJsonObject{{"iu", "V3"}, {"barcode", 123}, {"qte", 2}, {"status", "0"}, {"id_suc", "S1"}, {"date_operation", "2020-01-01"}}});
+    demo::stockerLignes(serveur(), "entre_sorties", "M1",
+                        {QJsonObject{{"iu", "R1"}, {"barcode", 123}, {"qte", 50}, {"operation", "Report initial"}, {"status", "0"}, {"id_suc", "S1"},
+                                     {"date_operation", jour}}});
+    attendre(MirrorService::instance().importSilencieux());
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM ventes WHERE iu = 'V1'").value(0).value("qte").toDouble(), 5);
+    EXPECT_EQ(lignes("ventes", "iu = 'V2' AND etat = 'ok' AND barcode = '123'"), 1);
+    EXPECT_EQ(lignes("ventes", "iu = 'V3'"), 0) << "outside the seven-day window";
+    EXPECT_EQ(lignes("entre_sorties", "iu = 'R1'"), 0);
+}
