@@ -1,5 +1,6 @@
 #include "outils_sync.h"
 #include "services/journal_pull_service.h"
+#include "services/dashboard_import_service.h"
 #include "services/fusion_lignes.h"
 #include "services/refs_pull_service.h"
 #include "services/stock_service.h"
@@ -134,4 +135,21 @@ TEST_F(PullTest, ARefillOfATableWithoutKeyKeepsTheRowsWaitingForUpload)
     EXPECT_EQ(f.supprimerSaufEnAttente("idm = ?", {"M1"}), 1);
     EXPECT_EQ(lignes("sans_cle"), 2);
     EXPECT_EQ(bdd().rawQuery("SELECT libelle FROM sans_cle WHERE idm = 'M1'").value(0).value("libelle").toString(), "local");
+}
+
+TEST_F(PullTest, AnInterruptedImportResumesAtItsFirstStepThatFailed)
+{
+    DashboardImportService import;
+    QStringList etapes;
+    const auto suivre = [&](int n, int total, const QString& libelle) { etapes << QStringLiteral("%1/%2 %3").arg(n).arg(total).arg(libelle); };
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", {demo::Panne::Type::StatutErreur});
+    EXPECT_FALSE(attendre(import.importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), suivre, {})));
+    EXPECT_EQ(etapes, (QStringList{"1/4 Produits", "2/4 Ventes", "3/4 Mouvements de stock", "4/4 Clients"}));
+    EXPECT_EQ(prefs().getInt(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))).value_or(-1), 1);
+    etapes.clear();
+    serveur().oublierRequetes();
+    EXPECT_TRUE(attendre(import.importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), suivre, {})));
+    EXPECT_EQ(etapes.value(0), "2/4 Ventes");
+    for (const auto& r : serveur().requetesVers("/zolt/mob/api_dashboard_import.php")) EXPECT_NE(r.champ("action"), "get_produits");
+    EXPECT_FALSE(prefs().contient(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))));
 }
