@@ -1,5 +1,7 @@
 #include "impression/imprimantes_reseau.h"
+#include "impression/lecteur_http.h"
 #include "plateforme/journal.h"
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
@@ -9,7 +11,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
-#include <QtEndian>
 #include <algorithm>
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorosignal.h>
@@ -135,87 +136,6 @@ ReseauImprimantes ReseauImprimantes::parDefaut()
 const ReseauImprimantes& ImprimantesReseau::reseau() { return reseauCourant(); }
 void ImprimantesReseau::setReseau(ReseauImprimantes r) { reseauCourant() = std::move(r); }
 
-// ---- IPP messages -----------------------------------------------------------------------------
-
-QByteArray ImprimantesReseau::requete(quint16 op, quint32 idRequete, const QList<AttributIpp>& attributs)
-{
-    QByteArray m;
-    auto u16 = [&](quint16 v) {
-        m.append(char(v >> 8));
-        m.append(char(v & 0xFF));
-    };
-    m.append(char(1));
-    m.append(char(1));
-    u16(op);
-    u16(quint16(idRequete >> 16));
-    u16(quint16(idRequete & 0xFFFF));
-    m.append(char(0x01));
-    for (const AttributIpp& a : attributs) {
-        // Lengths are two bytes: a longer name or value is cut rather than corrupting the message.
-        const QByteArray nom = a.nom.toUtf8().left(0xFFFF);
-        const QByteArray valeur = a.valeur.toUtf8().left(0xFFFF);
-        m.append(char(a.tag));
-        u16(quint16(nom.size()));
-        m.append(nom);
-        u16(quint16(valeur.size()));
-        m.append(valeur);
-    }
-    m.append(char(0x03));
-    return m;
-}
-
-QList<AttributIpp> ImprimantesReseau::operation(const QString& uriImprimante)
-{
-    return {{0x47, QStringLiteral("attributes-charset"), QStringLiteral("utf-8")},
-            {0x48, QStringLiteral("attributes-natural-language"), QStringLiteral("fr")},
-            {0x45, QStringLiteral("printer-uri"), uriImprimante}};
-}
-
-ReponseIpp ImprimantesReseau::lireReponse(const QByteArray& b)
-{
-    const qsizetype n = b.size();
-    if (n < 8) throw ErreurFormatIpp("Réponse IPP trop courte.");
-    auto octet = [&](qsizetype i) { return int(quint8(b.at(i))); };
-    ReponseIpp r;
-    r.statut = octet(2) * 256 + octet(3);
-    QString dernier;
-    qsizetype i = 8;
-    while (i < n) {
-        const int tag = octet(i);
-        if (tag == 0x03) break;
-        if (tag < 0x10) {   // a group delimiter
-            ++i;
-            continue;
-        }
-        if (n - i < 3) break;
-        const int lnom = octet(i + 1) * 256 + octet(i + 2);
-        qsizetype p = i + 3;
-        if (p + lnom > n) break;
-        const QString nom = QString::fromUtf8(b.constData() + p, lnom);
-        p += lnom;
-        if (p + 2 > n) break;
-        const int lval = octet(p) * 256 + octet(p + 1);
-        p += 2;
-        if (p + lval > n) break;
-        const QByteArray valeur = b.mid(p, lval);
-        i = p + lval;
-        const QString cle = nom.isEmpty() ? dernier : nom;
-        dernier = cle;
-        QString texte;
-        if (tag == 0x21 || tag == 0x23) {
-            texte = lval == 4 ? QString::number(qFromBigEndian<qint32>(valeur.constData())) : QString();
-        } else if (tag == 0x22) {
-            texte = lval >= 1 && valeur.at(0) != 0 ? QStringLiteral("true") : QStringLiteral("false");
-        } else if (tag >= 0x40) {
-            texte = QString::fromUtf8(valeur);
-        } else {
-            continue;   // out-of-band values, octet strings, dates, ranges, collections
-        }
-        r.attributs[cle].append(texte);
-    }
-    return r;
-}
-
 namespace {
 // Relays the first of: data to read, the end of the connection, the delay.
 class AttenteSocket : public QObject {
@@ -274,19 +194,22 @@ struct PriseTcp {
 
 [[noreturn]] void echouer(const QString& message) { throw std::runtime_error(message.toStdString()); }
 const QString messageDelai = QStringLiteral("L'imprimante ne répond pas (délai dépassé).");
-const QString messageCoupe = QStringLiteral("L'imprimante a coupé la connexion.");
 }
 
 // HTTP/1.1 by hand over one connection: the request is sent exactly once (an HTTP library may
 // send a POST again after a dropped connection, and a printer would print the job twice).
+// The connection must open within the delay, and the whole exchange end within twice the delay:
+// a printer that trickles its answer cannot hold the program longer than that.
 QCoro::Task<std::optional<QByteArray>> ImprimantesReseau::_poster(QString adresse, QString chemin, QByteArray corps,
                                                                 std::chrono::milliseconds delai)
 {
     const QHostAddress hote = adresseAutorisee(adresse);
     const quint16 port = reseau().portIpp;
+    const QDeadlineTimer echeance(2 * delai);
+    auto reste = [&echeance] { return std::chrono::milliseconds(std::max<qint64>(0, echeance.remainingTime())); };
     const PriseTcp garde;
     QTcpSocket* prise = garde.prise;
-    if (!co_await connecter(prise, hote, port, delai))
+    if (!co_await connecter(prise, hote, port, std::min(delai, reste())))
         echouer(prise->error() == QAbstractSocket::ConnectionRefusedError ? QStringLiteral("Connexion refusée par l'imprimante.")
                                                                            : messageDelai);
 
@@ -295,75 +218,25 @@ QCoro::Task<std::optional<QByteArray>> ImprimantesReseau::_poster(QString adress
                             QByteArray::number(corps.size()) + "\r\nConnection: close\r\n\r\n";
     prise->write(tete);
     prise->write(corps);
-    // The whole body goes out, each piece within the delay.
     while (prise->bytesToWrite() > 0) {
-        if (!co_await qCoro(prise).waitForBytesWritten(delai)) {
-            if (prise->state() != QAbstractSocket::ConnectedState) echouer(messageCoupe);
+        if (!co_await qCoro(prise).waitForBytesWritten(reste())) {
+            if (prise->state() != QAbstractSocket::ConnectedState) echouer(LecteurHttp::messageCoupe());
             echouer(messageDelai);
         }
     }
 
-    QByteArray tampon;
-    auto lireEncore = [&](bool finPermise) -> QCoro::Task<bool> {
-        const int e = co_await attendreSocket(prise, delai);
+    LecteurHttp lecteur;
+    while (lecteur.etat() == LecteurHttp::Etat::aSuivre) {
+        const int e = co_await attendreSocket(prise, reste());
         const QByteArray morceau = prise->readAll();
-        tampon += morceau;
-        if (e == AttenteSocket::delaiDepasse) echouer(messageDelai);
-        if (e == AttenteSocket::fermee && morceau.isEmpty()) {
-            if (!finPermise) echouer(messageCoupe);
-            co_return false;
-        }
-        co_return true;
-    };
-
-    // The head, after any interim 1xx answers.
-    int statut = 0;
-    QHash<QByteArray, QByteArray> entetes;
-    for (;;) {
-        qsizetype fin;
-        while ((fin = tampon.indexOf("\r\n\r\n")) < 0) co_await lireEncore(false);
-        const QList<QByteArray> lignes = tampon.left(fin).split('\n');
-        const QList<QByteArray> premiere = lignes.value(0).trimmed().split(' ');
-        bool ok = false;
-        statut = premiere.value(1).toInt(&ok);
-        if (!premiere.value(0).startsWith("HTTP/") || !ok) echouer(QStringLiteral("Réponse HTTP illisible."));
-        entetes.clear();
-        for (qsizetype i = 1; i < lignes.size(); ++i) {
-            const qsizetype deux = lignes[i].indexOf(':');
-            if (deux > 0) entetes.insert(lignes[i].left(deux).trimmed().toLower(), lignes[i].mid(deux + 1).trimmed());
-        }
-        tampon.remove(0, fin + 4);
-        if (statut >= 200) break;
+        if (lecteur.ajouter(morceau) != LecteurHttp::Etat::aSuivre) break;
+        if (e == AttenteSocket::delaiDepasse || echeance.hasExpired()) echouer(messageDelai);
+        if (e == AttenteSocket::fermee && morceau.isEmpty()) lecteur.finDeConnexion();
     }
+    if (lecteur.etat() == LecteurHttp::Etat::erreur) echouer(lecteur.erreur());
     // Any other status: the body is not wanted, the connection is dropped with it.
-    if (statut != 200) co_return std::nullopt;
-
-    if (entetes.value("transfer-encoding").toLower().contains("chunked")) {
-        QByteArray corpsRecu;
-        for (;;) {
-            qsizetype finLigne;
-            while ((finLigne = tampon.indexOf("\r\n")) < 0) co_await lireEncore(false);
-            bool ok = false;
-            const qint64 taille = tampon.left(finLigne).split(';').value(0).trimmed().toLongLong(&ok, 16);
-            if (!ok || taille < 0) echouer(QStringLiteral("Réponse HTTP illisible."));
-            if (taille == 0) break;
-            while (tampon.size() < finLigne + 2 + taille + 2) co_await lireEncore(false);
-            corpsRecu += tampon.mid(finLigne + 2, taille);
-            tampon.remove(0, finLigne + 2 + taille + 2);
-        }
-        co_return corpsRecu;
-    }
-    if (entetes.contains("content-length")) {
-        bool ok = false;
-        const qint64 longueur = entetes.value("content-length").toLongLong(&ok);
-        if (!ok || longueur < 0) echouer(QStringLiteral("Réponse HTTP illisible."));
-        while (tampon.size() < longueur) co_await lireEncore(false);
-        co_return tampon.left(longueur);
-    }
-    // No length given: the body ends with the connection.
-    while (co_await lireEncore(true)) {
-    }
-    co_return tampon;
+    if (lecteur.statut() != 200) co_return std::nullopt;
+    co_return lecteur.corps();
 }
 
 QCoro::Task<std::optional<QString>> ImprimantesReseau::imprimerPdf(ImprimanteReseau imprimante, QByteArray pdf, QString nomTravail)

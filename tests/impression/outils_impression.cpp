@@ -223,6 +223,13 @@ PairIpp::PairIpp(const QString& adresse, quint16 port)
                 _requetes.append(r);
                 const Reponse rep = _script ? _script(r) : Reponse{200, reponseIpp(0)};
                 if (rep.silence) return;
+                if (!rep.repete.isEmpty()) {
+                    s->write(rep.brut);
+                    auto* minuterie = new QTimer(s);
+                    connect(minuterie, &QTimer::timeout, s, [s, morceau = rep.repete] { s->write(morceau); });
+                    minuterie->start(rep.periodeMs);
+                    return;
+                }
                 if (!rep.brut.isEmpty()) {
                     s->write(rep.brut);
                     s->flush();

@@ -73,6 +73,10 @@ public:
         bool couper = false;
         bool silence = false;
         QByteArray brut;   // when given: written as it is, head included, then the connection closes
+        // When given with brut: brut is written, then this every periodeMs, and the connection
+        // stays open (a printer that never stops talking).
+        QByteArray repete;
+        int periodeMs = 0;
     };
     using Script = std::function<Reponse(const Requete&)>;
 

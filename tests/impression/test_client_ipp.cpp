@@ -4,6 +4,7 @@
 #include "outils_impression.h"
 #include "impression/imprimantes_reseau.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace zolt;
@@ -197,6 +198,63 @@ TEST_F(ClientIpp, APrinterThatStaysSilentEndsTheExchangeAfterTheDelay)
     // A refused connection is an error too.
     surPort(portLibre());
     EXPECT_THROW(attendre(ImprimantesReseau::_poster("127.0.0.1", "ipp/print", "x")), std::runtime_error);
+}
+
+// Anything on the local network may answer on port 631: sizes beyond what a printer sends, and
+// answers that never end, are refused, and no answer holds the exchange past its deadline.
+TEST_F(ClientIpp, OversizedOrEndlessAnswersAreRefusedWithinTheDeadline)
+{
+    PairIpp pair;
+    surPort(pair.port());
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray flot(64 * 1024, 'x');
+    const QString tropLongue = QStringLiteral("Réponse de l'imprimante trop longue.");
+    const QString delai = QStringLiteral("L'imprimante ne répond pas (délai dépassé).");
+    struct Cas {
+        const char* nom;
+        QByteArray tete;
+        QByteArray repete;   // sent again and again, every periodeMs
+        int periodeMs;
+        QString message;
+    };
+    const QList<Cas> cas = {
+        {"morceau de taille 7ffffffffffffff0", ok + "Transfer-Encoding: chunked\r\n\r\n7ffffffffffffff0\r\n", "x", 20, tropLongue},
+        {"longueur démesurée puis flot continu", ok + "Content-Length: 99999999999\r\n\r\n", flot, 2, tropLongue},
+        {"ligne d'en-tête sans fin", ok + "X-Sans-Fin: ", flot, 2, tropLongue},
+        {"morceaux sans fin", ok + "Transfer-Encoding: chunked\r\n\r\n", "10000\r\n" + flot + "\r\n", 2, tropLongue},
+        {"flot sans longueur", ok + "\r\n", flot, 2, tropLongue},
+        {"un octet toutes les 50 ms", ok + "Content-Length: 100000\r\n\r\n", "x", 50, delai},
+    };
+    constexpr auto attente = std::chrono::milliseconds(600);
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        pair.setScript([&c](const PairIpp::Requete&) {
+            PairIpp::Reponse r;
+            r.brut = c.tete;
+            r.repete = c.repete;
+            r.periodeMs = c.periodeMs;
+            return r;
+        });
+        QElapsedTimer chrono;
+        chrono.start();
+        try {
+            attendre(ImprimantesReseau::_poster("127.0.0.1", "ipp/print", "x", attente));
+            ADD_FAILURE() << "réponse acceptée";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
+        }
+        // The deadline is twice the delay; the margin is for a loaded machine.
+        EXPECT_LT(chrono.elapsed(), 2 * attente.count() + 1500);
+    }
+    // The same through Print-Job: a reason, never a hang.
+    pair.setScript([&](const PairIpp::Requete&) {
+        PairIpp::Reponse r;
+        r.brut = ok + "Transfer-Encoding: chunked\r\n\r\n7ffffffffffffff0\r\n";
+        r.repete = "x";
+        r.periodeMs = 20;
+        return r;
+    });
+    EXPECT_EQ(attendre(ImprimantesReseau::imprimerPdf(imprimantePdf(), pdfExemple(), "Reçu 8")), tropLongue);
 }
 
 TEST_F(ClientIpp, ARealPrinterReceivesTheIdenticalPdfWithTheJobAttributes)
