@@ -14,6 +14,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils cups-ipp-utils gnome-keyring dbus dbus-bin libsecret-tools
   fonts-dejavu-core xauth xvfb
+  clang libfuzzer-14-dev
 )
 
 manquants=()

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zolt::fuzz {
+
+// One fuzz target: takes any bytes, stops the process (abort) when what it checks does not hold.
+struct Cible {
+    const char* nom;   // also the folder of its kept inputs: fuzz/regressions/<nom>/
+    int (*essayer)(const uint8_t* donnees, size_t taille);
+};
+
+// A printer's HTTP answer, fed whole and in pieces: both readings must agree and stay within
+// the limits.
+int reponseHttp(const uint8_t* donnees, size_t taille);
+// An IPP answer read by the printer client.
+int reponseIpp(const uint8_t* donnees, size_t taille);
+
+const std::vector<Cible>& cibles();
+}
