@@ -141,11 +141,12 @@ zolt::Ligne creerCompte(zolt::SqliteDb& db, const QJsonObject& d, const QString&
                               " ajouter_produit, caissier, info, acces_caisse, faire_vente, exiger_mdp_suppression, dime_autorisee,"
                               " dime_active, latitude, longitude, cree_le)"
                               " VALUES (?, ?, ?, 'Admin', ?, ?, ?, ?, ?, ?, ?, ?, 'Principale', '', '2800', ?, 'non', ?, ?, '', '', ?, ?, ?, ?,"
-                              " 'no', ?, ?, ?, ?, '', ?, ?, 'non', 'non', 'non', ?, ?, ?)"),
+                              " 'no', ?, ?, ?, 'non', '', ?, ?, 'non', 'non', 'non', ?, ?, ?)"),
+               // The new merchant is its own administrator, not a cashier.
                {d.value("email").toString(), empreinte, d.value("nom").toString(), d.value("entreprise").toString(), idm, idsuc,
                 d.value("adresse").toString(), d.value("telephone").toString(), d.value("code_pays").toString(),
                 d.value("devise").toString(), d.value("secteur").toString(), oui, oui, oui, oui, oui,
-                QString::number(zolt::Horloge::maintenant().date().year()), oui, oui, oui, oui, oui, oui, oui,
+                QString::number(zolt::Horloge::maintenant().date().year()), oui, oui, oui, oui, oui, oui,
                 d.value("latitude").toString(), d.value("longitude").toString(),
                 zolt::Horloge::maintenant().toString(Qt::ISODate)});
     const qint64 id = db.dernierId();

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace demo {
@@ -22,6 +23,7 @@ QByteArray texteStatut(int statut)
 {
     switch (statut) {
     case 200: return "OK";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -99,7 +101,16 @@ bool ServeurDemo::demarrer(quint16 port, const QString& dossier, QString* erreur
     }
     connect(_serveur.get(), &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = _serveur->nextPendingConnection()) {
-            connect(s, &QTcpSocket::readyRead, this, [this, s] { lire(s); });
+            // Half-sent requests do not pile up: silence before the request is whole closes it.
+            auto* inactivite = new QTimer(s);
+            inactivite->setObjectName(QStringLiteral("inactivite"));
+            inactivite->setSingleShot(true);
+            connect(inactivite, &QTimer::timeout, s, &QTcpSocket::abort);
+            inactivite->start(_delaiInactiviteMs);
+            connect(s, &QTcpSocket::readyRead, this, [this, s, inactivite] {
+                inactivite->start(_delaiInactiviteMs);
+                lire(s);
+            });
             connect(s, &QTcpSocket::disconnected, this, [this, s] {
                 _tampons.remove(s);
                 s->deleteLater();
@@ -141,6 +152,12 @@ void ServeurDemo::emettreCode(const QString& destinataire, const QString& code, 
 
 QString ServeurDemo::dernierCode(const QString& destinataire) const { return _codes.value(destinataire.toLower()); }
 
+void ServeurDemo::garderRequetes(int nombre)
+{
+    _requetesGardees = std::max(0, nombre);
+    while (_requetes.size() > _requetesGardees) _requetes.removeFirst();
+}
+
 QList<Requete> ServeurDemo::requetesVers(const QString& chemin) const
 {
     QList<Requete> r;
@@ -179,6 +196,8 @@ void ServeurDemo::lire(QTcpSocket* s)
     if (tampon.size() < finEntetes + 4 + longueur) return;
     r.corps = tampon.mid(finEntetes + 4, longueur);
     tampon.clear();
+    // The request is whole: waiting for its answer (even a late one) is not idleness.
+    if (auto* inactivite = s->findChild<QTimer*>(QStringLiteral("inactivite"))) inactivite->stop();
 
     for (const auto& [k, v] : r.query.queryItems(QUrl::FullyDecoded)) r.champs.insert(k, v);
     const QByteArray type = r.entetes.value("content-type");
@@ -188,12 +207,16 @@ void ServeurDemo::lire(QTcpSocket* s)
     } else if (type.startsWith("application/json")) {
         r.json = QJsonDocument::fromJson(r.corps).object();
     }
-    _requetes.append(r);
+    if (_requetesGardees > 0) {
+        _requetes.append(r);
+        while (_requetes.size() > _requetesGardees) _requetes.removeFirst();
+    }
 
     const Reponse rep = traiter(r);
     QByteArray sortie = "HTTP/1.1 " + QByteArray::number(rep.statut) + ' ' + texteStatut(rep.statut) + "\r\n";
     sortie += "Content-Type: " + rep.type + "\r\n";
     sortie += "Content-Length: " + QByteArray::number(rep.corps.size()) + "\r\n";
+    for (const auto& [nom, valeur] : rep.entetes) sortie += nom + ": " + valeur + "\r\n";
     sortie += "Connection: close\r\n\r\n";
     sortie += rep.corps;
     QPointer<QTcpSocket> socket(s);

@@ -35,6 +35,7 @@ struct Reponse {
     QByteArray type = "application/json; charset=utf-8";
     int delaiMs = 0;   // answer this late (to exercise the clients' time-outs)
     bool couper = false;   // close the connection without answering (after delaiMs)
+    QList<QPair<QByteArray, QByteArray>> entetes;   // further header fields (a redirection's Location)
 
     static Reponse json(const QJsonObject& objet, int statut = 200);
     static Reponse erreur(const QString& message, int statut = 200);
@@ -68,10 +69,15 @@ public:
     void emettreCode(const QString& destinataire, const QString& code, const QString& motif);
     QString dernierCode(const QString& destinataire) const;
 
-    // Every request received, for tests.
+    // Tests: the last `nombre` requests received are kept (none by default, so that a server
+    // left running does not grow); 0 stops keeping them and forgets them.
+    void garderRequetes(int nombre);
     const QList<Requete>& requetes() const { return _requetes; }
     QList<Requete> requetesVers(const QString& chemin) const;
     void oublierRequetes() { _requetes.clear(); }
+
+    // A connection that sends nothing for this long before its request is whole is closed.
+    void setDelaiInactivite(int ms) { _delaiInactiviteMs = ms; }
 
     // Tests: answer a script with a fixed reply instead of its handler.
     void forcer(const QString& chemin, const Reponse& r) { _forcees.insert(chemin, r); }
@@ -88,6 +94,8 @@ private:
     QHash<QString, Reponse> _forcees;
     QHash<QString, QString> _codes;
     QList<Requete> _requetes;
+    int _requetesGardees = 0;
+    int _delaiInactiviteMs = 30'000;
     QHash<QTcpSocket*, QByteArray> _tampons;
 };
 

@@ -116,7 +116,7 @@ TEST_F(PagesConnexion, PortraitEnLigneDefautsEtReferences)
     EXPECT_EQ(p.texte("acces_caisse"), "non");
     EXPECT_EQ(p.texte("faire_vente"), "oui");
     EXPECT_EQ(p.texte("vendre_sans_stock"), "non");
-    EXPECT_EQ(p.texte("caissier"), "oui");
+    EXPECT_EQ(p.texte("caissier"), "non");   // a new merchant is its own administrator, not a cashier
     EXPECT_FALSE(p.contient("status"));
     EXPECT_EQ(attendre(Secrets::lire("mdpadmin")), std::optional<QString>("Adm-serveur"));
     EXPECT_EQ(attendre(Secrets::lire("mdp_admin")), std::optional<QString>(ReglagesInstallation::mdpAdminParDefaut()));

@@ -35,6 +35,7 @@ void ZoltTest::SetUp()
     _serveur = std::make_unique<demo::ServeurDemo>();
     QString erreur;
     ASSERT_TRUE(_serveur->demarrer(0, dossier() + "/serveur", &erreur)) << erreur.toStdString();
+    _serveur->garderRequetes(10'000);   // the tests read what the server received
     qputenv("ZOLT_SERVEUR", _serveur->url().toUtf8());
 }
 
