@@ -67,8 +67,20 @@ QCoro::Task<> mener(QCoro::Task<ReponseApi> tache, std::shared_ptr<Course> cours
     course->relais.finir();
 }
 
+ReponseApi refusNonSecurisee(const QUrl& adresse)
+{
+    journal(QStringLiteral("⚠️ [AppUpdate] adresse non sécurisée refusée : ") + adresse.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    ReponseApi r;
+    r.erreur = QStringLiteral("adresse non sécurisée (HTTPS requis)");
+    return r;
+}
+
+// The update information names the package and carries its digest: it is asked, and its answer
+// read, only where no one on the way can change it (HTTPS, whose certificate Qt checks, or this
+// machine), redirections included.
 QCoro::Task<std::optional<ReponseApi>> getLimite(QString adresse, int reception, int limite)
 {
+    if (!maj::adresseAutorisee(QUrl(adresse))) co_return refusNonSecurisee(QUrl(adresse));
     auto course = std::make_shared<Course>();
     course->limite.setSingleShot(true);
     std::weak_ptr<Course> faible = course;
@@ -81,6 +93,8 @@ QCoro::Task<std::optional<ReponseApi>> getLimite(QString adresse, int reception,
     course->limite.start(limite);
     mener(ApiHttp::instance().get(adresse, {}, std::chrono::milliseconds(reception), entetesSansCache()), course);
     if (!course->fini) co_await qCoro(&course->relais, &RelaisFin::fini);
+    if (course->reponse && course->reponse->ok && !maj::adresseAutorisee(course->reponse->adresseFinale))
+        co_return refusNonSecurisee(course->reponse->adresseFinale);
     co_return course->reponse;
 }
 

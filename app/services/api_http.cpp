@@ -171,6 +171,7 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
         const auto erreur = reponse->error();
         r = ReponseApi{};
         r.statutHttp = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.adresseFinale = reponse->url();
         r.corps = reponse->readAll();
         reponse->deleteLater();
         if (r.statutHttp > 0) {

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QUrl>
 #include <QString>
 #include <QUrlQuery>
 #include <chrono>
@@ -46,6 +47,7 @@ struct ReponseApi {
     bool jsonValide = false;
     bool delaiDepasse = false;
     QString erreur;
+    QUrl adresseFinale;   // the address that answered, after any redirection
 
     QString status() const { return json.value(QStringLiteral("status")).toString(); }
     QString message() const { return json.value(QStringLiteral("message")).toString(); }

@@ -2,7 +2,9 @@
 #include "plateforme/horloge.h"
 #include "services/preferences_store.h"
 #include "services/sqlite_db.h"
+#include "services/api_http.h"
 #include <QJsonArray>
+#include <QNetworkProxy>
 #include <QRegularExpression>
 
 using namespace zolt;
@@ -357,4 +359,44 @@ TEST_F(VerificationMajTest, HistoryKeepsTheServerOrderAndFailsToAnEmptyList)
     EXPECT_EQ(attendre(service().historique()).size(), 1);
     serveur().forcer("/zolt/mob/app_update.php", demo::Reponse::brut("panne", "text/plain", 500));
     EXPECT_TRUE(attendre(service().historique()).isEmpty());
+}
+
+// The update information names the package and carries its digest: it counts only when it came
+// over HTTPS or from this machine, redirections included. Every request goes to the demo server
+// as a proxy meanwhile, so that one meant for another machine never leaves this one.
+TEST_F(VerificationMajTest, UpdateInformationIsTakenOnlyFromHttpsOrThisMachine)
+{
+    struct Mandataire {
+        explicit Mandataire(quint16 port) { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", port)); }
+        ~Mandataire() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+    } mandataire(serveur().port());
+    ApiHttp::instance().renouveler();
+    publier(publication(45, "1.1.0"));
+    const QJsonObject ailleurs{{"status", "ok"},
+                               {"version", QJsonObject{{"version", "9.9"}, {"build", 99}, {"url", "https://exemple.invalid/p.deb"},
+                                                       {"sha256", QString(64, 'a')}}}};
+    serveur().route("/ailleurs/app_update.php", [ailleurs](const demo::Requete&, demo::ServeurDemo&) { return demo::Reponse::json(ailleurs); });
+
+    // A server in plain HTTP on another machine is not asked at all.
+    qputenv("ZOLT_SERVEUR", "http://192.0.2.10:8765");
+    EXPECT_FALSE(attendre(service().interroger()).has_value());
+    EXPECT_TRUE(attendre(service().historique()).isEmpty());
+    EXPECT_EQ(requetesScript(), 0);
+    EXPECT_EQ(requetesSecours(), 0);
+
+    // This machine's server sending the check elsewhere in plain HTTP: that answer is not used,
+    // and the descriptor of this machine answers instead.
+    qputenv("ZOLT_SERVEUR", serveur().url().toUtf8());
+    demo::Reponse redirection = demo::Reponse::brut({}, "text/plain", 302);
+    redirection.entetes = {{"Location", "http://192.0.2.10:8765/ailleurs/app_update.php"}};
+    serveur().forcer("/zolt/mob/app_update.php", redirection);
+    const auto v = attendre(service().interroger());
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->build, 45);
+    EXPECT_EQ(requetesSecours(), 1);
+    EXPECT_EQ(serveur().requetesVers("/ailleurs/app_update.php").size(), 1);   // asked, not believed
+
+    // Over loopback without a detour it is taken as it comes.
+    serveur().forcer("/zolt/mob/app_update.php", demo::Reponse::json(ailleurs));
+    EXPECT_EQ(attendre(service().interroger())->build, 99);
 }
