@@ -73,9 +73,13 @@ void MigrationService::migrate(SqliteDb& db, PreferencesStore& prefs)
         journal(QStringLiteral("📋 Migration v%1: %2").arg(etape->version()).arg(etape->description()));
         progres().publier(MigrationProgres{faits, n, etape->description()});
         try {
-            etape->upgrade(db, prefs);
+            // A step and the version it reaches take effect together or not at all: a step cut
+            // short (an error, the program closed) leaves nothing half-written behind it.
+            db.pointDeSauvegarde(QStringLiteral("zolt_migration"), [&] {
+                etape->upgrade(db, prefs);
+                writeDbVersion(db, etape->version());
+            });
             atteinte = etape->version();
-            writeDbVersion(db, atteinte);
             if (!prefs.setInt(QStringLiteral("database_version"), atteinte))
                 throw std::runtime_error("écriture de la préférence database_version impossible");
         } catch (const std::exception& e) {

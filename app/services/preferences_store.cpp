@@ -110,6 +110,14 @@ bool PreferencesStore::setStringList(const QString& cle, const QStringList& vale
     return ecrire(cle, entree("l", QJsonArray::fromStringList(valeur)));
 }
 
+bool PreferencesStore::setStrings(const QList<QPair<QString, QString>>& valeurs)
+{
+    QMutexLocker l(&_verrou);
+    QJsonObject nouveau = _valeurs;
+    for (const auto& [cle, valeur] : valeurs) nouveau.insert(cle, entree("s", valeur));
+    return enregistrer(nouveau);
+}
+
 bool PreferencesStore::remove(const QString& cle) { return removeAll({cle}); }
 
 bool PreferencesStore::removeAll(const QStringList& cles)

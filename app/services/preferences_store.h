@@ -1,6 +1,8 @@
 #pragma once
 #include <QJsonObject>
+#include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -40,6 +42,9 @@ public:
     bool setDouble(const QString& cle, double valeur);
     bool setBool(const QString& cle, bool valeur);
     bool setStringList(const QString& cle, const QStringList& valeur);
+    // Several texts in one replacement of the file: a crash or a failed write leaves all of
+    // them as they were, never some old and some new.
+    bool setStrings(const QList<QPair<QString, QString>>& valeurs);
     bool remove(const QString& cle);
     bool removeAll(const QStringList& cles);
     bool clear();

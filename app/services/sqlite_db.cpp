@@ -185,6 +185,22 @@ qint64 SqliteDb::dernierId() const { return _db ? sqlite3_last_insert_rowid(_db)
 int SqliteDb::changements() const { return _db ? sqlite3_changes(_db) : 0; }
 bool SqliteDb::dansTransaction() const { return _db && !sqlite3_get_autocommit(_db); }
 
+void SqliteDb::pointDeSauvegarde(const QString& nom, const std::function<void()>& f)
+{
+    exec(QStringLiteral("SAVEPOINT ") + nom);
+    try {
+        f();
+    } catch (...) {
+        // Some errors (disk full, I/O) end the whole transaction themselves: nothing left to undo.
+        if (dansTransaction()) {
+            exec(QStringLiteral("ROLLBACK TO ") + nom);
+            exec(QStringLiteral("RELEASE ") + nom);
+        }
+        throw;
+    }
+    exec(QStringLiteral("RELEASE ") + nom);
+}
+
 bool SqliteDb::tableExiste(const QString& table)
 {
     return !query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {table}).isEmpty();

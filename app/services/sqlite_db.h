@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
@@ -53,6 +54,9 @@ public:
     qint64 dernierId() const;
     int changements() const;
     bool dansTransaction() const;
+    // Runs f inside a savepoint of that name: kept when f returns, undone when it throws (the
+    // exception goes on). Nests inside any transaction already open.
+    void pointDeSauvegarde(const QString& nom, const std::function<void()>& f);
     bool tableExiste(const QString& table);
 
 private:

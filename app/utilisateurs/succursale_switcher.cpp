@@ -151,10 +151,10 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur()
 
 void SuccursaleSwitcher::_appliquer(const QString& id, const QString& nom, const QString& secteur)
 {
-    auto& p = prefs();
-    p.setString(QStringLiteral("idsuc"), id);
-    if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
-    if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
+    QList<QPair<QString, QString>> valeurs = {{QStringLiteral("idsuc"), id}};
+    if (!nom.isEmpty()) valeurs.append({QStringLiteral("nomsuccursale"), nom});
+    if (!secteur.isEmpty()) valeurs.append({QStringLiteral("secteur"), secteur});
+    prefs().setStrings(valeurs);
     _idsuc = id;
     AutoSyncService::instance().evaluerImportInitial();
     AutoSyncService::instance().kick();

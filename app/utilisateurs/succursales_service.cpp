@@ -255,8 +255,10 @@ QCoro::Task<> SuccursalPageState::_updateSuccursal(QString id, QString nom, QStr
             if (!moi) co_return;
             bdd().update(QStringLiteral("succursal"), {{"nom_succursal", nom}, {"secteur", secteur}}, QStringLiteral("id_suc = ?"), {id});
             if (id == idsucCourant) {
-                prefs().setString(QStringLiteral("nomsuccursale"), nom);
-                prefs().setString(QStringLiteral("secteur"), secteur);
+                QList<QPair<QString, QString>> valeurs;
+                valeurs.append(qMakePair(QStringLiteral("nomsuccursale"), nom));
+                valeurs.append(qMakePair(QStringLiteral("secteur"), secteur));
+                prefs().setStrings(valeurs);
             }
             journal(QStringLiteral("Succursale modifiée"));
             toast(QStringLiteral("Succursale modifiée"));
@@ -283,10 +285,9 @@ QCoro::Task<> SuccursalPageState::_updateSuccursal(QString id, QString nom, QStr
 void SuccursalPageState::basculer(const QVariantMap& s)
 {
     const QString id = texteOuVide(s.value(QStringLiteral("id_suc")));
-    auto& p = prefs();
-    p.setString(QStringLiteral("idsuc"), id);
-    p.setString(QStringLiteral("nomsuccursale"), texteOuVide(s.value(QStringLiteral("nom_succursal"))));
-    p.setString(QStringLiteral("secteur"), texteOuVide(s.value(QStringLiteral("secteur"))));
+    prefs().setStrings({{QStringLiteral("idsuc"), id},
+                        {QStringLiteral("nomsuccursale"), texteOuVide(s.value(QStringLiteral("nom_succursal")))},
+                        {QStringLiteral("secteur"), texteOuVide(s.value(QStringLiteral("secteur")))}});
     idsucCourant = id;
     toast(QStringLiteral("Succursale changée"));
     emit change();

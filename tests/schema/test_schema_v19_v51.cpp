@@ -439,6 +439,37 @@ TEST_F(SchemaV19aV51Test, Version48WithoutDuplicatesOnlyAddsTheColumns)
     EXPECT_FALSE(existe("idx_v_categorie", "index"));
 }
 
+TEST_F(SchemaV19aV51Test, Version48KeepsADuplicateWhoseReferencesCouldNotBeRepointed)
+{
+    versions({1, 19});
+    db.exec("INSERT INTO categories (id, categorie, id_enligne, idm) VALUES "
+            "(4, 'Boissons', '', 'M1'), (9, 'Boissons', '77', 'M1'), (12, 'Boissons', '', 'M1')");
+    db.exec("INSERT INTO produits (idm, id_categorie) VALUES ('M1', '12')");
+    db.exec("INSERT INTO ventes (idm, id_categorie) VALUES ('M1', '77'), ('M1', '12')");
+    // The sales cannot be changed: the merge must not delete what they name.
+    db.exec("CREATE TRIGGER ventes_figees BEFORE UPDATE OF id_categorie ON ventes BEGIN SELECT RAISE(ABORT, 'ventes figées'); END");
+
+    test::CaptureConsole console;
+    versions({48});
+    // Nothing names 9 (its number 77 is the keeper's now): it goes. 12 is still named by a sale.
+    EXPECT_TRUE(console.texte().contains("🧹 V48 : 1 categorie(s) en double supprimee(s)"));
+    EXPECT_EQ(texte("SELECT group_concat(id) FROM (SELECT id FROM categories ORDER BY id)"), "4,12");
+    EXPECT_EQ(texte("SELECT id_categorie FROM produits"), "77");
+    // Every reference still names a category that exists.
+    for (const char* table : {"produits", "ventes"})
+        EXPECT_EQ(texte(QString("SELECT COUNT(*) FROM %1 WHERE id_categorie NOT IN "
+                                "(SELECT id_enligne FROM categories WHERE id_enligne <> '' UNION SELECT CAST(id AS TEXT) FROM categories)")
+                            .arg(table)),
+                  "0")
+            << table;
+
+    // Once the sales can change, the merge of the same rows deletes them.
+    db.exec("DROP TRIGGER ventes_figees");
+    versions({48});
+    EXPECT_EQ(texte("SELECT group_concat(id) FROM (SELECT id FROM categories ORDER BY id)"), "4");
+    EXPECT_EQ(texte("SELECT group_concat(id_categorie) FROM ventes"), "77,77");
+}
+
 // ---- The engine over these versions ----------------------------------------------------------
 
 TEST_F(SchemaV19aV51Test, AStepThatCannotCreateItsTableStopsTheRunAndTheNextRunResumes)

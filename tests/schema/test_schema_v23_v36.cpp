@@ -640,7 +640,7 @@ TEST_F(SchemaV23V36Test, ExistingHotelStayTableIsLeftAsItWas)
 }
 
 // A table that cannot be created fails the version: the stored version stays at the one before,
-// the tables made before it stay, and the next start runs the version again from its first table.
+// nothing the version made stays, and the next start runs the version again from its first table.
 struct CasEchec {
     int version;
     const char* bloquee;
@@ -665,7 +665,7 @@ TEST_P(CreationEchoueV23V36, StopsAtThePreviousVersionAndResumesAtTheNextStart)
     }
     EXPECT_EQ(version(), cas.version - 1);
     EXPECT_EQ(prefs().getInt("database_version").value_or(-1), cas.version - 1);
-    if (*cas.creeeAvant) EXPECT_TRUE(tableExiste(db, cas.creeeAvant));
+    if (*cas.creeeAvant) EXPECT_FALSE(tableExiste(db, cas.creeeAvant));
     EXPECT_FALSE(tableExiste(db, cas.pasEncore));
 
     db.exec(QStringLiteral("DROP VIEW %1").arg(cas.bloquee));

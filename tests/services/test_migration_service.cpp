@@ -17,8 +17,9 @@ public:
     QString description() const override { return QStringLiteral("Étape %1").arg(_v); }
     void upgrade(SqliteDb& db, PreferencesStore&) override
     {
-        if (_v == _echoue) throw std::runtime_error("échec voulu");
         db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t%1 (x)").arg(_v));
+        db.execute(QStringLiteral("INSERT INTO t%1 VALUES (1)").arg(_v));
+        if (_v == _echoue) throw std::runtime_error("échec voulu");   // after writing: nothing of it may stay
         _journal.push_back(_v);
     }
 private:
@@ -71,6 +72,10 @@ TEST_F(MigrationServiceTest, AFailingStepStopsTheRunAndTheNextRunResumesThere)
     EXPECT_EQ(faites, (std::vector<int>{1, 2}));
     EXPECT_EQ(MigrationService::readDbVersion(db), 2);
     EXPECT_EQ(prefs().getInt("database_version"), 2);
+    // The failed step's writes went with it; the steps before it stay.
+    EXPECT_TRUE(db.tableExiste("t2"));
+    EXPECT_FALSE(db.tableExiste("t3"));
+    EXPECT_FALSE(db.dansTransaction());
 
     faites.clear();
     QSignalSpy progres(&ProgresMigration::instance(), &ProgresMigration::change);

@@ -53,11 +53,17 @@ TEST_F(PreferencesTest, AFailedWriteChangesNothingAndLosesNothing)
     PreferencesStore p(dossier() + "/bloquant/preferences.json");
     EXPECT_FALSE(p.setString("cle", "valeur"));
     EXPECT_FALSE(p.contient("cle"));
+    EXPECT_FALSE(p.setStrings({{"a", "1"}, {"b", "2"}}));
+    EXPECT_TRUE(p.cles().isEmpty());
 
     prefs().setString("gardee", "1");
+    prefs().setInt("secteur", 3);
+    EXPECT_TRUE(prefs().setStrings({{"secteur", "PARKING"}, {"idsuc", "77"}}));
     PreferencesStore copie(prefs().chemin());
     copie.charger();
     EXPECT_EQ(copie.getString("gardee"), "1");
+    EXPECT_EQ(copie.getString("secteur"), "PARKING");   // a text now, the number replaced
+    EXPECT_EQ(copie.getString("idsuc"), "77");
 }
 
 TEST_F(PreferencesTest, UnreadableFileFailsInitAndALaterInitRetries)

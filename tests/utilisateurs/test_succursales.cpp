@@ -12,6 +12,10 @@
 #include "utilisateurs/succursales_screen.h"
 #include "utilisateurs/succursales_status_screen.h"
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -272,16 +276,47 @@ TEST_F(Succursales, CopieDesProduitsDeuxFoisSansDoublon)
     EXPECT_FALSE(p->etat().copyBusy);
 }
 
+// Counts the replacements of a file that Linux reports (the rename that ends each atomic write).
+class RemplacementsFichier {
+public:
+    explicit RemplacementsFichier(const QString& fichier) : _nom(QFile::encodeName(QFileInfo(fichier).fileName()))
+    {
+        _fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(_fd, QFile::encodeName(QFileInfo(fichier).absolutePath()).constData(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~RemplacementsFichier() { ::close(_fd); }
+    int nombre()
+    {
+        alignas(inotify_event) char tampon[16 * 1024];
+        for (ssize_t lus; (lus = ::read(_fd, tampon, sizeof tampon)) > 0;)
+            for (char* p = tampon; p < tampon + lus;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && _nom == e->name) ++_compte;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return _compte;
+    }
+
+private:
+    QByteArray _nom;
+    int _fd = -1;
+    int _compte = 0;
+};
+
 class Bascule : public Succursales {
 protected:
     QStringList rappels;
+    std::function<void()> pendantRappel;
 
     SuccursaleSwitcher* hote()
     {
         f = std::make_unique<Fenetre>();
         auto* ecran = new QWidget;
         ecran->setObjectName("EcranHote");
-        auto* s = new SuccursaleSwitcher([this](const QString& id, const QString& nom) { rappels << id + "|" + nom; }, ecran);
+        auto* s = new SuccursaleSwitcher([this](const QString& id, const QString& nom) {
+            rappels << id + "|" + nom;
+            if (pendantRappel) pendantRappel();
+        }, ecran);
         f->nav->push(ecran);
         EXPECT_TRUE(attendreQue([s] { return s->charge(); }, 20000));
         return s;
@@ -352,6 +387,31 @@ TEST_F(Bascule, SecteurVideGardeLeSecteurEtBranchementCourantRebascule)
     toucherLigne(trouver<QListWidget>(f->superpose<FeuilleBas>("FeuilleChangerSuccursale"), "listeSuccursales"), "Annexe");
     ASSERT_TRUE(attendreQue([&] { return f->route() == "Dashboard"; }));
     EXPECT_EQ(rappels.size(), 2);
+}
+
+// A crash between two writes must never leave the new branch with the old name and sector: the
+// three preferences go in one replacement of the file, from the switcher and from the screen.
+TEST_F(Bascule, LesTroisPreferencesPartentEnUnSeulRemplacementDuFichier)
+{
+    ajouterSuccursaleLocale(idsuc, "Principale", "VENTE EN GROS ET DETAIL");
+    ajouterSuccursaleLocale("77", "Parking Nord", "PARKING");
+    SuccursaleSwitcher* s = hote();
+    auto remplacements = std::make_unique<RemplacementsFichier>(prefs().chemin());
+    int avantRappel = -1;
+    pendantRappel = [&] { avantRappel = remplacements->nombre(); };
+    s->_appliquer("77", "Parking Nord", "PARKING");
+    EXPECT_EQ(avantRappel, 1);
+    EXPECT_EQ(prefs().texte("nomsuccursale"), "Parking Nord");
+
+    SuccursalPageState ecran;
+    remplacements = std::make_unique<RemplacementsFichier>(prefs().chemin());
+    ecran.basculer({{"id_suc", idsuc}, {"nom_succursal", "Principale"}, {"secteur", "VENTE EN GROS ET DETAIL"}});
+    EXPECT_EQ(remplacements->nombre(), 1);
+    PreferencesStore relue(prefs().chemin());
+    relue.charger();
+    EXPECT_EQ(relue.texte("idsuc"), idsuc);
+    EXPECT_EQ(relue.texte("nomsuccursale"), "Principale");
+    EXPECT_EQ(relue.texte("secteur"), "VENTE EN GROS ET DETAIL");
 }
 
 TEST_F(Bascule, CacheeSansDroitsOuSansChoix)

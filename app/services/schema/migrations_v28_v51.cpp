@@ -173,15 +173,22 @@ void MigrationV48::upgrade(SqliteDb& db, PreferencesStore&)
         indexer(db, "CREATE INDEX IF NOT EXISTS idx_v_categorie ON ventes (idm, id_categorie)");
         indexer(db, "CREATE INDEX IF NOT EXISTS idx_p_categorie ON produits (idm, id_categorie)");
 
+        // False when a table that exists could not be re-pointed: the duplicate it names must
+        // then stay, or products and sales would name a category that is gone.
         auto repointer = [&db](const QString& nouveau, const QString& marchand, const QString& ancien) {
+            bool toutRepointe = true;
             for (const char* table : {"produits", "ventes"}) {
                 try {
+                    if (!db.tableExiste(QLatin1String(table))) continue;
                     db.execute(QStringLiteral("UPDATE %1 SET id_categorie = ? WHERE idm = ? AND id_categorie = ?")
                                    .arg(QLatin1String(table)),
                                {nouveau, marchand, ancien});
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    journal(QStringLiteral("⚠️ V48 : références de %1 non modifiées (%2)").arg(QLatin1String(table), QString::fromUtf8(e.what())));
+                    toutRepointe = false;
                 }
             }
+            return toutRepointe;
         };
 
         int supprimees = 0;
@@ -207,8 +214,10 @@ void MigrationV48::upgrade(SqliteDb& db, PreferencesStore&)
                     }
                 }
                 if (k.isEmpty() && !d.isEmpty()) continue;
-                if (!k.isEmpty() && !d.isEmpty() && k != d) repointer(k, marchand, d);
-                repointer(k.isEmpty() ? QString::number(gardee) : k, marchand, QString::number(id));
+                bool repointe = true;
+                if (!k.isEmpty() && !d.isEmpty() && k != d) repointe = repointer(k, marchand, d);
+                repointe = repointer(k.isEmpty() ? QString::number(gardee) : k, marchand, QString::number(id)) && repointe;
+                if (!repointe) continue;   // kept, for the rows that still name it
                 db.execute(QStringLiteral("DELETE FROM categories WHERE id = ?"), {id});
                 ++supprimees;
             }

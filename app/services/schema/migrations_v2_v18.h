@@ -4,8 +4,9 @@
 namespace zolt {
 
 // Schema versions 2 to 18: the tables of the sectors added after the base schema, the indexes
-// their screens filter on, and a few columns. None of them reads or writes a preference, and
-// none runs in a transaction: what a step did stays done when a later one fails.
+// their screens filter on, and a few columns. None of them reads or writes a preference. The
+// engine runs each one in its own savepoint: a step that fails leaves nothing of itself behind,
+// and the steps before it stay done.
 
 class MigrationV2 : public Migration {
 public:
