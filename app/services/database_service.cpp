@@ -1,4 +1,5 @@
 #include "services/database_service.h"
+#include "services/mots_de_passe_clairs.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -110,6 +111,7 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
         r.db = db;
         auto migrations = fabrique ? fabrique() : std::make_unique<MigrationService>();
         migrations->migrate(*db, prefs);
+        effacerMotsDePasseClairs(*db);
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
     }

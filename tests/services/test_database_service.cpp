@@ -2,6 +2,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/migration_service.h"
+#include "services/mot_de_passe.h"
 #include <QFile>
 
 using namespace zolt;
@@ -102,4 +103,51 @@ TEST_F(DatabaseServiceTest, CloseThenNextCallReopensAndMigratesAgain)
     ouvrirBase();
     EXPECT_TRUE(d.estOuverte());
     EXPECT_EQ(MigrationService::readDbVersion(d.db()), MigrationService().versionCible());
+}
+
+// Passwords older versions left in clear: one pass at the first open that knows of them, in one
+// transaction, recorded so that it never runs again; nothing else in the rows changes.
+TEST_F(DatabaseServiceTest, ClearPasswordsOfOlderVersionsAreHashedOnceAtOpen)
+{
+    auto& d = DatabaseService::instance();
+    SqliteDb& db = ouvrirBase();
+    const QString empreinte = MotDePasse::hacher("secret-b");
+    // A file as an older version left it: no record of the pass, passwords in clear.
+    db.execute("DELETE FROM _zolt_meta WHERE cle <> 'schema_version'");
+    db.execute("INSERT INTO login (email, nom, role, idm, mdp, password, mdp_admin) VALUES "
+               "('a@x.cd', 'A', 'Admin', 'M1', 'secret-a', 'secret-a', 'Vireo582'), "
+               "('b@x.cd', 'B', 'User', 'M1', ?, NULL, ''), "
+               "('c@x.cd', 'C', 'User', 'M1', '', 'reste', NULL)",
+               {empreinte});
+    auto autresColonnes = [&] {
+        QStringList lignes;
+        for (auto l : d.db().query("SELECT * FROM login ORDER BY id")) {
+            for (const char* c : {"mdp", "password", "mdp_admin"}) l.remove(c);
+            QStringList champs;
+            for (auto it = l.cbegin(); it != l.cend(); ++it) champs << it.key() + '=' + it.value().toString();
+            lignes << champs.join(',');
+        }
+        return lignes;
+    };
+    const QStringList avant = autresColonnes();
+    d.close();
+    ouvrirBase();
+
+    auto valeur = [&](const char* email, const char* colonne) {
+        return d.db().scalaire(QStringLiteral("SELECT %1 FROM login WHERE email = ?").arg(colonne), {email});
+    };
+    EXPECT_TRUE(MotDePasse::verifier("secret-a", valeur("a@x.cd", "mdp").toString()));
+    EXPECT_EQ(valeur("b@x.cd", "mdp").toString(), empreinte);   // a hash stays as it is
+    EXPECT_EQ(valeur("c@x.cd", "mdp").toString(), "");
+    for (const char* email : {"a@x.cd", "c@x.cd"}) EXPECT_EQ(valeur(email, "password").toString(), "") << email;
+    EXPECT_TRUE(valeur("b@x.cd", "password").isNull());
+    EXPECT_EQ(valeur("a@x.cd", "mdp_admin").toString(), "");
+    EXPECT_TRUE(valeur("c@x.cd", "mdp_admin").isNull());
+    EXPECT_EQ(autresColonnes(), avant);
+
+    // Recorded: a later open leaves the rows alone.
+    d.db().execute("UPDATE login SET password = 'encore' WHERE email = 'c@x.cd'");
+    d.close();
+    ouvrirBase();
+    EXPECT_EQ(valeur("c@x.cd", "password").toString(), "encore");
 }
