@@ -91,7 +91,9 @@ public:
     // The three attributes every request starts with.
     static QList<AttributIpp> operation(const QString& uriImprimante);
     // POSTs an IPP body to the printer; the answer's body, or nothing when the HTTP status is not
-    // 200. Connection, time-out and address errors are thrown (std::runtime_error, in French).
+    // 200. The connection must open within `delai` and the whole exchange end within twice it;
+    // an answer larger than a printer sends (LecteurHttp's limits) is refused. Connection,
+    // time-out, size and address errors are thrown (std::runtime_error, in French).
     static QCoro::Task<std::optional<QByteArray>> _poster(QString adresse, QString chemin, QByteArray corps,
                                                           std::chrono::milliseconds delai = std::chrono::seconds(4));
     // Reads an IPP answer; a message cut short gives what came before the cut. Throws
