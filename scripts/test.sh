@@ -5,7 +5,11 @@ racine=$(cd "$(dirname "$0")/.." && pwd)
 bash "$racine/scripts/install-dependencies.sh"
 source "$racine/scripts/environnement-build.sh"
 
-cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_TESTS=ON -DZOLT_BENCH=OFF
+# The tests build in their own folder (unoptimised, see the Tests build type), next to the
+# program's; the include check (each header and source compiled alone) is part of it.
+ZOLT_BUILD="$racine/build-tests"
+cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Tests -DZOLT_TESTS=ON -DZOLT_BENCH=OFF \
+  -DZOLT_VERIF_INCLUDES=ON
 cmake --build "$ZOLT_BUILD"
 
 # The tests use the real Secret Service: a private D-Bus session with an unlocked keyring.
@@ -20,8 +24,3 @@ dbus-run-session -- sh -c '
   cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600
 '
 
-# The precompiled header can hide a missing include: the program's own sources must also build
-# without it (unoptimised, since only compiling matters here).
-cmake -S "$racine" -B "$ZOLT_BUILD-sans-pch" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 \
-  -DZOLT_PCH=OFF -DZOLT_TESTS=OFF -DZOLT_BENCH=OFF
-cmake --build "$ZOLT_BUILD-sans-pch" --target zolt zolt-serveur-demo

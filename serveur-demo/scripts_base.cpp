@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 namespace {
-demo::Inscription inscription([](demo::ServeurDemo& s) {
+demo::Inscription inscriptionBase([](demo::ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/ping.php"), [](const demo::Requete&, demo::ServeurDemo&) {
         return demo::Reponse::json({{"status", "success"}, {"message", "ok"},
                                     {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});

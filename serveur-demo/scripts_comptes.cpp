@@ -46,7 +46,7 @@ void assurerTables(zolt::SqliteDb& db)
         "CREATE TABLE IF NOT EXISTS compteurs (nom TEXT PRIMARY KEY, valeur INTEGER)"));
 }
 
-zolt::SqliteDb& base(ServeurDemo& s)
+zolt::SqliteDb& baseComptes(ServeurDemo& s)
 {
     auto& db = s.stockage();
     assurerTables(db);
@@ -215,7 +215,7 @@ std::optional<zolt::Ligne> authentifierUtilisateur(ServeurDemo& s, zolt::SqliteD
 
 Reponse signin(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     auto c = authentifier(db, r.champ("email"), r.champ("mdp"));
     const bool personnel = !c;
     if (!c) c = authentifierUtilisateur(s, db, r.champ("email"), r.champ("mdp"));
@@ -232,7 +232,7 @@ Reponse signin(const Requete& r, ServeurDemo& s)
 
 Reponse signup(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     for (const char* requis : {"nom", "entreprise", "email", "mdp", "devise", "secteur", "telephone"})
         if (r.champ(QLatin1String(requis)).isEmpty())
             return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Informations incomplètes : ") + QLatin1String(requis)}});
@@ -259,7 +259,7 @@ Reponse signup(const Requete& r, ServeurDemo& s)
 
 Reponse inscriptionOtp(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     const auto attente = db.query(QStringLiteral("SELECT * FROM inscriptions_attente WHERE ref = ?"), {r.champ("ref")});
     if (attente.isEmpty())
         return Reponse::json({{"status", "error"}, {"code", "invalide"},
@@ -305,7 +305,7 @@ int decompter(zolt::SqliteDb& db, const QString& nom, int initial)
 
 Reponse recuperation(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     const QString action = r.champ("action");
     if (action == QLatin1String("recover_email")) {
         const auto c = compteParEmail(db, r.champ("email"));
@@ -349,7 +349,7 @@ std::optional<zolt::Ligne> compteDe(zolt::SqliteDb& db, const Requete& r)
 
 Reponse verificationEmail(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     const auto c = compteDe(db, r);
     if (!c) return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Compte introuvable.")}});
     const QString action = r.champ("action");
@@ -379,7 +379,7 @@ Reponse verificationEmail(const Requete& r, ServeurDemo& s)
 
 Reponse securiteAdmin(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     if (r.champ("action") != QLatin1String("set")) return Reponse::erreur(QStringLiteral("Action inconnue"));
     const auto c = authentifier(db, r.champ("email"), r.champ("password"));
     if (!c || c->value("idm").toString() != r.champ("idm") || c->value("role").toString() != QLatin1String("Admin"))
@@ -391,7 +391,7 @@ Reponse securiteAdmin(const Requete& r, ServeurDemo& s)
 
 Reponse optionsTenant(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     const QString action = r.champ("action");
     const QString oui = QStringLiteral("oui"), non = QStringLiteral("non");
     if (action == QLatin1String("get")) {
@@ -418,7 +418,7 @@ Reponse optionsTenant(const Requete& r, ServeurDemo& s)
 
 Reponse geolocalisation(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     if (r.champ("action") != QLatin1String("update_location")) return Reponse::erreur(QStringLiteral("Action inconnue"));
     const int n = db.execute(QStringLiteral("UPDATE comptes SET latitude = ?, longitude = ?, date_derniere_localisation = ?"
                                             " WHERE email = ? OR (? = '' AND idm = ?)"),
@@ -433,7 +433,7 @@ Reponse geolocalisation(const Requete& r, ServeurDemo& s)
 
 Reponse categories(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     QJsonArray liste;
     for (const auto& c : db.query(QStringLiteral("SELECT * FROM categories_serveur WHERE idm = ? ORDER BY id"), {r.champ("idm")}))
         liste.append(QJsonObject{{"id", c.value("id").toLongLong()},
@@ -446,7 +446,7 @@ Reponse categories(const Requete& r, ServeurDemo& s)
 
 Reponse libelles(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     QJsonArray liste;
     const auto lignes = r.champ("idsuc").isEmpty()
                             ? db.query(QStringLiteral("SELECT * FROM libelles_serveur WHERE idm = ? ORDER BY id"), {r.champ("idm")})
@@ -469,7 +469,7 @@ Reponse mentionsLegales(const Requete&, ServeurDemo&)
                          "text/html; charset=utf-8");
 }
 
-demo::Inscription inscription([](ServeurDemo& s) {
+demo::Inscription inscriptionComptes([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/signin.php"), signin);
     s.route(QStringLiteral("/zolt/mob/signup.php"), signup);
     s.route(QStringLiteral("/zolt/mob/api_inscription_otp.php"), inscriptionOtp);
@@ -487,12 +487,12 @@ demo::Inscription inscription([](ServeurDemo& s) {
 namespace demo::comptes {
 QJsonObject creer(ServeurDemo& s, const QJsonObject& champs, const QString& motDePasse)
 {
-    return fiche(creerCompte(base(s), champs, zolt::MotDePasse::hacher(motDePasse)));
+    return fiche(creerCompte(baseComptes(s), champs, zolt::MotDePasse::hacher(motDePasse)));
 }
 
 void modifier(ServeurDemo& s, const QString& email, const QString& champ, const QString& valeur)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     const auto colonnes = db.query(QStringLiteral("PRAGMA table_info(comptes)"));
     bool connue = false;
     for (const auto& c : colonnes) connue = connue || c.value(QStringLiteral("name")).toString() == champ;

@@ -45,7 +45,7 @@ QString defautPermission(const QString& cle)
     return oui.contains(cle) ? QStringLiteral("oui") : QStringLiteral("non");
 }
 
-zolt::SqliteDb& base(ServeurDemo& s)
+zolt::SqliteDb& baseUtilisateurs(ServeurDemo& s)
 {
     auto& db = demo::succursales::base(s);
     QStringList colonnes = {"id INTEGER PRIMARY KEY AUTOINCREMENT", "idm TEXT", "username TEXT", "mdp TEXT", "nom TEXT", "role TEXT",
@@ -125,7 +125,7 @@ QJsonObject enregistrement(ServeurDemo& s, zolt::SqliteDb& db, const zolt::Ligne
 
 Reponse utilisateurs(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseUtilisateurs(s);
     const QString action = r.champ(QStringLiteral("action"));
     const QString idm = r.champ(QStringLiteral("idm"));
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
@@ -245,19 +245,19 @@ Reponse utilisateurs(const Requete& r, ServeurDemo& s)
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }
 
-demo::Inscription inscription([](ServeurDemo& s) { s.route(QStringLiteral("/zolt/mob/api_utilisateurs_mobile.php"), utilisateurs); });
+demo::Inscription inscriptionUtilisateurs([](ServeurDemo& s) { s.route(QStringLiteral("/zolt/mob/api_utilisateurs_mobile.php"), utilisateurs); });
 }
 
 namespace demo::utilisateurs {
 QVariantMap fiche(ServeurDemo& s, const QString& username)
 {
-    const auto l = base(s).query(QStringLiteral("SELECT * FROM utilisateurs_geres WHERE lower(username) = lower(?)"), {username});
+    const auto l = baseUtilisateurs(s).query(QStringLiteral("SELECT * FROM utilisateurs_geres WHERE lower(username) = lower(?)"), {username});
     return l.isEmpty() ? QVariantMap() : l.first();
 }
 
 void enregistrer(ServeurDemo& s, const QString& idm, const QVariantMap& champs)
 {
-    auto& db = base(s);
+    auto& db = baseUtilisateurs(s);
     QSet<QString> connues;
     for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(utilisateurs_geres)"))) connues.insert(c.value("name").toString());
     QStringList cols = {QStringLiteral("idm")};

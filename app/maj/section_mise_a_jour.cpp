@@ -28,7 +28,7 @@ QLabel* etiquette(const QString& t, const QString& nom, int points = 0, QFont::W
     return l;
 }
 
-QLabel* symbole(const QString& s, const char* couleur = nullptr)
+QLabel* symboleCarte(const QString& s, const char* couleur = nullptr)
 {
     auto* l = new QLabel(s);
     l->setObjectName(QStringLiteral("symboleEtat"));
@@ -37,7 +37,7 @@ QLabel* symbole(const QString& s, const char* couleur = nullptr)
     return l;
 }
 
-QPushButton* bouton(const QString& nom, const QString& libelle, const QString& icone)
+QPushButton* boutonCarte(const QString& nom, const QString& libelle, const QString& icone)
 {
     auto* b = new QPushButton(icone + ' ' + libelle);
     b->setObjectName(nom);
@@ -67,7 +67,7 @@ MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent)
     colonne->setSpacing(8);
 
     auto* entete = new QHBoxLayout;
-    entete->addWidget(symbole(QStringLiteral("⚙")));
+    entete->addWidget(symboleCarte(QStringLiteral("⚙")));
     entete->addWidget(etiquette(QStringLiteral("Mise à jour de l'application"), QStringLiteral("titreSection"), 16, QFont::DemiBold), 1);
     colonne->addLayout(entete);
 
@@ -82,9 +82,9 @@ MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent)
 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch(1);
-    _historique = bouton(QStringLiteral("boutonHistorique"), QStringLiteral("Historique"), QStringLiteral("🕘"));
-    _verifier = bouton(QStringLiteral("boutonVerifier"), QStringLiteral("Vérifier"), QStringLiteral("⟳"));
-    _mettreAJour = bouton(QStringLiteral("boutonMettreAJour"), QStringLiteral("Mettre à jour"), QStringLiteral("⬇"));
+    _historique = boutonCarte(QStringLiteral("boutonHistorique"), QStringLiteral("Historique"), QStringLiteral("🕘"));
+    _verifier = boutonCarte(QStringLiteral("boutonVerifier"), QStringLiteral("Vérifier"), QStringLiteral("⟳"));
+    _mettreAJour = boutonCarte(QStringLiteral("boutonMettreAJour"), QStringLiteral("Mettre à jour"), QStringLiteral("⬇"));
     _mettreAJour->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
                                                " border-radius: 6px; padding: 4px 10px; }"));
     boutons->addWidget(_historique);
@@ -138,10 +138,10 @@ void MiseAJourSection::redessiner()
                                     13, QFont::Normal, true),
                           1);
     } else if (*_etat == EtatMaj::aJour) {
-        rangee->addWidget(symbole(QStringLiteral("✔"), maj::vert));
+        rangee->addWidget(symboleCarte(QStringLiteral("✔"), maj::vert));
         rangee->addWidget(etiquette(QStringLiteral("Votre application est à jour."), QStringLiteral("ligneEtatTexte"), 0, QFont::DemiBold), 1);
     } else if (*_etat == EtatMaj::injoignable) {
-        rangee->addWidget(symbole(QStringLiteral("☁"), maj::rouge));
+        rangee->addWidget(symboleCarte(QStringLiteral("☁"), maj::rouge));
         rangee->addWidget(etiquette(QStringLiteral("Serveur injoignable. Vérifiez la connexion internet et réessayez."),
                                     QStringLiteral("ligneEtatTexte")),
                           1);
@@ -150,7 +150,7 @@ void MiseAJourSection::redessiner()
                         (_version ? QString::number(_version->build) : QString()) + ')';
         if (_version && !_version->tailleLisible().isEmpty()) ligne += QStringLiteral(" · ") + _version->tailleLisible();
         if (_version && !_version->date.isEmpty()) ligne += QStringLiteral(" · ") + _version->date;
-        rangee->addWidget(symbole(QStringLiteral("★")));
+        rangee->addWidget(symboleCarte(QStringLiteral("★")));
         rangee->addWidget(etiquette(ligne, QStringLiteral("ligneEtatTexte"), 0, QFont::DemiBold), 1);
         const QString notes = _version ? _version->notes.trimmed() : QString();
         if (!notes.isEmpty()) _zoneEtat->addWidget(etiquette(notes, QStringLiteral("ligneEtatNotes"), 13, QFont::Normal, true));

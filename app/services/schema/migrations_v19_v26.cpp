@@ -13,7 +13,7 @@ InscriptionMigration<MigrationV24> v24;
 InscriptionMigration<MigrationV25> v25;
 InscriptionMigration<MigrationV26> v26;
 
-void creer(SqliteDb& db, const char* nom)
+void creerV19aV26(SqliteDb& db, const char* nom)
 {
     MigrationService::createTableIfNotExists(db, QString::fromUtf8(nom), schema::tableV19aV51(QString::fromUtf8(nom))->definition());
 }
@@ -45,8 +45,8 @@ void MigrationV19::upgrade(SqliteDb& db, PreferencesStore&)
 
 void MigrationV22::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "inventaires");
-    creer(db, "inventaire_lignes");
+    creerV19aV26(db, "inventaires");
+    creerV19aV26(db, "inventaire_lignes");
     try {
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inv_sync ON inventaires (idm, id_suc, etat)"));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inv_code ON inventaires (idm, id_suc, code)"));

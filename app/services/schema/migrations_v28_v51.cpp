@@ -26,7 +26,7 @@ InscriptionMigration<MigrationV50> v50;
 InscriptionMigration<MigrationV51> v51;
 
 // Creation failures fail the version (the engine retries it at the next start).
-void creer(SqliteDb& db, const char* nom)
+void creerV28aV51(SqliteDb& db, const char* nom)
 {
     const QString n = QString::fromUtf8(nom);
     MigrationService::createTableIfNotExists(db, n, schema::tableV19aV51(n)->definition());
@@ -82,8 +82,8 @@ void MigrationV31::upgrade(SqliteDb& db, PreferencesStore&)
 
 void MigrationV32::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "horaires_classe");
-    creer(db, "jours_feries");
+    creerV28aV51(db, "horaires_classe");
+    creerV28aV51(db, "jours_feries");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_horaires_classe ON horaires_classe (idm, id_suc, status)", "Index présence config : ");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_jours_feries ON jours_feries (idm, id_suc, date_ferie)", "Index présence config : ");
 }
@@ -98,13 +98,13 @@ void MigrationV34::upgrade(SqliteDb& db, PreferencesStore&)
     ajouter(db, "jours_feries", "annuel", "TEXT", " DEFAULT '0'");
     ajouter(db, "anneescolaire", "date_debut", "TEXT", " DEFAULT ''");
     ajouter(db, "anneescolaire", "date_fin", "TEXT", " DEFAULT ''");
-    creer(db, "vacances_ecole");
+    creerV28aV51(db, "vacances_ecole");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_vacances_ecole ON vacances_ecole (idm, id_suc, annee_scolaire)", "Index vacances_ecole : ");
 }
 
 void MigrationV35::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "categories_depenses");
+    creerV28aV51(db, "categories_depenses");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_categories_depenses ON categories_depenses (idm, status)", "Index categories_depenses : ");
 }
 
@@ -132,7 +132,7 @@ void MigrationV41::upgrade(SqliteDb& db, PreferencesStore&)
 
 void MigrationV44::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "courses_transport");
+    creerV28aV51(db, "courses_transport");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_courses_transport ON courses_transport (idm, id_suc, date_operation)");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_courses_transport_num ON courses_transport (idm, numero_course)");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_courses_transport_sync ON courses_transport (idm, id_suc, etat)");
@@ -233,14 +233,14 @@ void MigrationV48::upgrade(SqliteDb& db, PreferencesStore&)
 
 void MigrationV50::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "charges_produit");
+    creerV28aV51(db, "charges_produit");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_charges_produit ON charges_produit (idm, id_suc, barcode)");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_charges_produit_sync ON charges_produit (idm, id_suc, etat)");
 }
 
 void MigrationV51::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "services_transport");
+    creerV28aV51(db, "services_transport");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_services_transport ON services_transport (idm, id_suc, status)");
     indexer(db, "CREATE INDEX IF NOT EXISTS idx_services_transport_sync ON services_transport (idm, id_suc, etat)");
 }

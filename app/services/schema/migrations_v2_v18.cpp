@@ -111,7 +111,7 @@ const IndexSchema indexV18[] = {
     {"idx_prest_vente", "prestation_abonnes", "idm, iu_vente"},
 };
 
-void creer(SqliteDb& db, const char* table)
+void creerV2aV18(SqliteDb& db, const char* table)
 {
     const schema::Table& t = schema::tableV2V18(QString::fromUtf8(table));
     MigrationService::createTableIfNotExists(db, QString::fromUtf8(t.nom), t.definition());
@@ -188,8 +188,8 @@ QString MigrationV2::description() const
 
 void MigrationV2::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "abonnes_service");
-    creer(db, "prestation_abonnes");
+    creerV2aV18(db, "abonnes_service");
+    creerV2aV18(db, "prestation_abonnes");
 }
 
 QString MigrationV3::description() const
@@ -199,10 +199,10 @@ QString MigrationV3::description() const
 
 void MigrationV3::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "abonnes_salle");
-    creer(db, "abonnements_salle");
-    creer(db, "presences_gym");
-    creer(db, "tests_niveau_salle");
+    creerV2aV18(db, "abonnes_salle");
+    creerV2aV18(db, "abonnements_salle");
+    creerV2aV18(db, "presences_gym");
+    creerV2aV18(db, "tests_niveau_salle");
     // Widens a members table made before this version existed; a new one already has it.
     ajouter(db, "abonnes_salle", "profession", "TEXT");
     blocIndex(db, indexV3, QStringLiteral("Index SALLE DE SPORT: "));
@@ -215,7 +215,7 @@ QString MigrationV4::description() const
 
 void MigrationV4::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "presences_ecole");
+    creerV2aV18(db, "presences_ecole");
     ajouter(db, "apprenants", "etat", "TEXT", " DEFAULT 'no'");
     ajouter(db, "apprenants", "id_enligne", "INTEGER", " DEFAULT 0");
     blocIndex(db, indexV4, QStringLiteral("Index ECOLE: "));
@@ -228,9 +228,9 @@ QString MigrationV5::description() const
 
 void MigrationV5::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "membres_epargnes_cartes");
-    creer(db, "cartes_membres");
-    creer(db, "operations_epargne_carte");
+    creerV2aV18(db, "membres_epargnes_cartes");
+    creerV2aV18(db, "cartes_membres");
+    creerV2aV18(db, "operations_epargne_carte");
     blocIndex(db, indexV5, QStringLiteral("Index EPARGNE A LA CARTE: "));
 }
 
@@ -238,10 +238,10 @@ QString MigrationV6::description() const { return QStringLiteral("Tables secteur
 
 void MigrationV6::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "services_taxes");
-    creer(db, "libelles_taxes");
-    creer(db, "contribuables");
-    creer(db, "operations_paiement_taxes");
+    creerV2aV18(db, "services_taxes");
+    creerV2aV18(db, "libelles_taxes");
+    creerV2aV18(db, "contribuables");
+    creerV2aV18(db, "operations_paiement_taxes");
     chaqueIndex(db, indexV6, {});
 }
 
@@ -252,8 +252,8 @@ QString MigrationV7::description() const
 
 void MigrationV7::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "coachs_salle");
-    creer(db, "presences_coach");
+    creerV2aV18(db, "coachs_salle");
+    creerV2aV18(db, "presences_coach");
     ajouter(db, "tests_niveau_salle", "iu_coach", "TEXT");
     blocIndex(db, indexV7, QStringLiteral("Index COACHS SALLE: "));
 }
@@ -265,8 +265,8 @@ QString MigrationV8::description() const
 
 void MigrationV8::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "horaires_service");
-    creer(db, "presences_travailleur");
+    creerV2aV18(db, "horaires_service");
+    creerV2aV18(db, "presences_travailleur");
     blocIndex(db, indexV8, QStringLiteral("Index PRESENCE TRAVAILLEUR: "));
 }
 
@@ -298,7 +298,7 @@ void MigrationV11::upgrade(SqliteDb& db, PreferencesStore&)
 {
     const QString etiquette = QStringLiteral("Migration PARKING (V11) — étape ignorée : ");
     for (const char* t : {"parking_tarifs", "parking_places", "parking_abonnes", "parking_tickets", "parking_encaissements"})
-        etapeSure(etiquette, [&] { creer(db, t); });
+        etapeSure(etiquette, [&] { creerV2aV18(db, t); });
     chaqueIndex(db, indexV11, etiquette);
 }
 
@@ -310,7 +310,7 @@ QString MigrationV12::description() const
 void MigrationV12::upgrade(SqliteDb& db, PreferencesStore&)
 {
     const QString etiquette = QStringLiteral("Migration CAISSE CHANGE (V12) — étape ignorée : ");
-    etapeSure(etiquette, [&] { creer(db, "caisse_change"); });
+    etapeSure(etiquette, [&] { creerV2aV18(db, "caisse_change"); });
     chaqueIndex(db, indexV12, etiquette);
 }
 
@@ -344,7 +344,7 @@ QString MigrationV15::description() const
 
 void MigrationV15::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "sorties_travailleur");
+    creerV2aV18(db, "sorties_travailleur");
     chaqueIndex(db, indexV15, QStringLiteral("Migration V15 sorties_travailleur — étape ignorée : "));
 }
 
@@ -355,7 +355,7 @@ QString MigrationV16::description() const
 
 void MigrationV16::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    creer(db, "zones_abonnes");
+    creerV2aV18(db, "zones_abonnes");
     ajouter(db, "abonnes_service", "zone", "TEXT", " NOT NULL DEFAULT ''");
     blocIndex(db, indexV16, {});
 }
