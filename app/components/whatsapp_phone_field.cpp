@@ -1,5 +1,6 @@
 #include "components/whatsapp_phone_field.h"
 #include "components/feuille_bas.h"
+#include "components/icone.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -227,17 +228,6 @@ QString normalizeWhatsappNumber(const QString& indicatif, const QString& saisi)
     return indicatif + chiffres.mid(i);
 }
 
-QString flagEmoji(const QString& iso)
-{
-    if (iso.size() != 2) return QStringLiteral("🌐");
-    QString r;
-    for (const QChar c : iso.toUpper()) {
-        const char32_t point = 0x1F1E6 + (c.unicode() - 'A');
-        r.append(QString::fromUcs4(&point, 1));
-    }
-    return r;
-}
-
 QString _stripAccents(const QString& texte)
 {
     static const QString avec = QStringLiteral("àáâäãåçèéêëìíîïñòóôöõùúûüýÿœæ");
@@ -289,6 +279,8 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, Rappel onChanged,
     _boutonPays->setObjectName(QStringLiteral("boutonPays"));
     _boutonPays->setAccessibleName(QStringLiteral("Pays"));
     _boutonPays->setEnabled(enabled);
+    _boutonPays->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _boutonPays->setIconSize(QSize(22, 22));
     _champ = new QLineEdit(this);
     _champ->setObjectName(QStringLiteral("numeroTelephone"));
     _champ->setAccessibleName(libelle);
@@ -403,12 +395,13 @@ void WhatsappPhoneField::_notify()
 
 void WhatsappPhoneField::actualiser()
 {
-    _boutonPays->setText(flagEmoji(_country.iso) + QStringLiteral(" +") + _country.indicatif + QStringLiteral(" ▾ │"));
+    _boutonPays->setIcon(drapeau(_country.iso));
+    _boutonPays->setText(QStringLiteral("+") + _country.indicatif + QStringLiteral(" ▾"));
     _boutonPays->setToolTip(_country.nom);
     const bool saisi = !_champ->text().isEmpty();
     const bool valide = _isValid();
-    _icone->setText(!saisi ? QString() : valide ? QStringLiteral("✔") : QStringLiteral("⚠"));
-    _icone->setStyleSheet(valide ? QStringLiteral("color:#2e7d32;") : QStringLiteral("color:#ef6c00;"));
+    poserIcone(_icone, !saisi ? QString() : valide ? QStringLiteral("check_circle") : QStringLiteral("warning"), 18,
+               valide ? QColor(0x2e, 0x7d, 0x32) : QColor(0xef, 0x6c, 0x00));
     if (saisi && valide) {
         _aide->setText(QStringLiteral("Sera enregistré : ") + _normalized());
         _aide->setStyleSheet(QStringLiteral("color:#2e7d32;"));
@@ -452,7 +445,7 @@ QCoro::Task<> WhatsappPhoneField::_pickCountry()
         liste->clear();
         const auto pays = filtrerPays(texte);
         for (const auto& c : pays) {
-            auto* item = new QListWidgetItem(flagEmoji(c.iso) + QStringLiteral("  ") + c.nom + QStringLiteral("   +") + c.indicatif, liste);
+            auto* item = new QListWidgetItem(drapeau(c.iso), c.nom + QStringLiteral("   +") + c.indicatif, liste);
             item->setData(Qt::UserRole, c.iso);
             item->setData(Qt::UserRole + 1, c.indicatif);
             item->setData(Qt::UserRole + 2, c.nom);

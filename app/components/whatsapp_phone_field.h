@@ -22,8 +22,6 @@ const QList<Country>& tableDesPays();
 // The number in the international form WhatsApp uses: digits only, dial code first, no
 // leading "00" and no leading zero of the national part.
 QString normalizeWhatsappNumber(const QString& indicatif, const QString& saisi);
-// A country's flag as two regional-indicator symbols; the globe for a code that is not 2 long.
-QString flagEmoji(const QString& iso);
 // Lower-cased text without accents, for searching.
 QString _stripAccents(const QString& texte);
 // The picker's list for a search text, sorted by name in plain character-code order.

@@ -2,6 +2,7 @@
 #include "comptes/aide_flottant.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "components/son.h"
 #include "comptes/database_helper.h"
@@ -208,7 +209,7 @@ void PageConnexion::basculerVisibilite()
     _visible = !_visible;
     _mdp->setEchoMode(_visible ? QLineEdit::Normal : QLineEdit::Password);
     // An open eye while the text shows, a crossed one while it is hidden.
-    _oeil->setText(_visible ? QStringLiteral("👁") : QStringLiteral("🙈"));
+    poserIcone(_oeil, _visible ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
     _oeil->setToolTip(_visible ? QStringLiteral("Masquer le mot de passe") : QStringLiteral("Afficher le mot de passe"));
 }
 

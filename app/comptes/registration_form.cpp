@@ -4,6 +4,7 @@
 #include "comptes/code_inscription_dialog.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "components/son.h"
 #include "components/vue_web.h"
@@ -71,7 +72,7 @@ QList<EntreeEnregistrement> entreesInscription(const QVariantMap& reponse, Dispo
 
 QLabel* titreSection(const QString& icone, const QString& texte, QWidget* parent)
 {
-    auto* l = new QLabel(icone + QStringLiteral("  ") + texte.toUpper(), parent);
+    auto* l = new QLabel(htmlIcone(icone, 18) + QStringLiteral("&nbsp;&nbsp;") + texte.toUpper().toHtmlEscaped(), parent);
     l->setObjectName(QStringLiteral("titreSection"));
     l->setStyleSheet(QStringLiteral("font-weight:bold;color:#002060;border-bottom:1px solid #c8d0e0;padding-top:10px;"));
     return l;
@@ -181,15 +182,15 @@ void FormulaireInscription::construire()
         return c;
     };
 
-    l->addWidget(titreSection(QStringLiteral("👤"), QStringLiteral("Identité"), carte));
+    l->addWidget(titreSection(QStringLiteral("person"), QStringLiteral("Identité"), carte));
     _nom = champ(QStringLiteral("Nom et prénom"), QStringLiteral("nom"));
-    l->addWidget(titreSection(QStringLiteral("🏢"), QStringLiteral("Entreprise"), carte));
+    l->addWidget(titreSection(QStringLiteral("business"), QStringLiteral("Entreprise"), carte));
     _entreprise = champ(QStringLiteral("Nom de l'entreprise"), QStringLiteral("entreprise"));
     _adresse = champ(QStringLiteral("Adresse"), QStringLiteral("adresse"));
-    l->addWidget(titreSection(QStringLiteral("💼"), QStringLiteral("Activité"), carte));
+    l->addWidget(titreSection(QStringLiteral("work"), QStringLiteral("Activité"), carte));
     _devise = liste(QStringLiteral("Devise"), QStringLiteral("devise"), devises());
     _secteur = liste(QStringLiteral("Secteur"), QStringLiteral("secteur"), secteurs(_disposition));
-    l->addWidget(titreSection(QStringLiteral("📇"), QStringLiteral("Coordonnées & accès"), carte));
+    l->addWidget(titreSection(QStringLiteral("contact_mail"), QStringLiteral("Coordonnées & accès"), carte));
     _tel = new WhatsappPhoneField(QStringLiteral("Numéro WhatsApp"),
                                   [this](const QString& numero, const QString& indicatif, const QString&, bool valide) {
                                       _telephone = numero;
@@ -205,7 +206,7 @@ void FormulaireInscription::construire()
     _oeil = new QToolButton(carte);
     _oeil->setObjectName(QStringLiteral("afficherMotDePasse"));
     _oeil->setAccessibleName(QStringLiteral("Afficher le mot de passe"));
-    _oeil->setText(QStringLiteral("🙈"));
+    poserIcone(_oeil, QStringLiteral("visibility_off"));
     l->addWidget(_oeil, 0, Qt::AlignRight);
 
     _bouton = new QPushButton(QStringLiteral("S'enregistrer"), carte);
@@ -264,7 +265,7 @@ void FormulaireInscription::construire()
     connect(_oeil, &QToolButton::clicked, this, [this] {
         _mdpVisible = !_mdpVisible;
         _mdp->setEchoMode(_mdpVisible ? QLineEdit::Normal : QLineEdit::Password);
-        _oeil->setText(_mdpVisible ? QStringLiteral("👁") : QStringLiteral("🙈"));
+        poserIcone(_oeil, _mdpVisible ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
     });
     connect(_bouton, &QPushButton::clicked, this, [this] { _submitForm(); });
     connect(connexion, &QPushButton::clicked, this, [this] {

@@ -232,7 +232,7 @@ void BandeauMiseAJour::reconstruire()
                                 QStringLiteral("bandeauTitre"), 0, true),
                           1);
         if (telechargement) {
-            auto* annuler = boutonOutil(nullptr, QStringLiteral("boutonAnnuler"), QStringLiteral("Annuler"), QStringLiteral("✕"));
+            auto* annuler = boutonOutil(nullptr, QStringLiteral("boutonAnnuler"), QStringLiteral("Annuler"), QStringLiteral("close"));
             connect(annuler, &QToolButton::clicked, this, [] { AppUpdateService::instance().annulerTelechargement(); });
             entete->addWidget(annuler);
         }
@@ -258,7 +258,7 @@ void BandeauMiseAJour::reconstruire()
     case MajPhase::info: {
         entete->addWidget(symbole(QStringLiteral("ℹ")));
         entete->addWidget(texte(b.message, QStringLiteral("bandeauMessage")), 1);
-        auto* fermer = boutonOutil(nullptr, QStringLiteral("boutonFermer"), QStringLiteral("Fermer"), QStringLiteral("✕"));
+        auto* fermer = boutonOutil(nullptr, QStringLiteral("boutonFermer"), QStringLiteral("Fermer"), QStringLiteral("close"));
         connect(fermer, &QToolButton::clicked, this, [] { AppUpdateService::instance().cacherBandeau(); });
         entete->addWidget(fermer);
         break;

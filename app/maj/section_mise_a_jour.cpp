@@ -1,4 +1,5 @@
 #include "maj/section_mise_a_jour.h"
+#include "components/icone.h"
 #include "maj/maj_bandeau.h"
 #include "maj/app_update_service.h"
 #include "maj/update_dialogues.h"
@@ -28,18 +29,18 @@ QLabel* etiquette(const QString& t, const QString& nom, int points = 0, QFont::W
     return l;
 }
 
-QLabel* symboleCarte(const QString& s, const char* couleur = nullptr)
+QLabel* symboleCarte(const QString& nom, const char* couleur = nullptr)
 {
-    auto* l = new QLabel(s);
+    auto* l = etiquetteIcone(nom, 20, couleur ? QColor(QLatin1String(couleur)) : QColor());
     l->setObjectName(QStringLiteral("symboleEtat"));
-    if (couleur) l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(couleur)));
     l->setAlignment(Qt::AlignTop);
     return l;
 }
 
 QPushButton* boutonCarte(const QString& nom, const QString& libelle, const QString& icone)
 {
-    auto* b = new QPushButton(icone + ' ' + libelle);
+    auto* b = new QPushButton(libelle);
+    poserIcone(b, icone);
     b->setObjectName(nom);
     b->setAccessibleName(libelle);
     return b;
@@ -67,7 +68,7 @@ MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent)
     colonne->setSpacing(8);
 
     auto* entete = new QHBoxLayout;
-    entete->addWidget(symboleCarte(QStringLiteral("⚙")));
+    entete->addWidget(symboleCarte(QStringLiteral("settings")));
     entete->addWidget(etiquette(QStringLiteral("Mise à jour de l'application"), QStringLiteral("titreSection"), 16, QFont::DemiBold), 1);
     colonne->addLayout(entete);
 
@@ -82,9 +83,9 @@ MiseAJourSection::MiseAJourSection(QWidget* parent) : QFrame(parent)
 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch(1);
-    _historique = boutonCarte(QStringLiteral("boutonHistorique"), QStringLiteral("Historique"), QStringLiteral("🕘"));
-    _verifier = boutonCarte(QStringLiteral("boutonVerifier"), QStringLiteral("Vérifier"), QStringLiteral("⟳"));
-    _mettreAJour = boutonCarte(QStringLiteral("boutonMettreAJour"), QStringLiteral("Mettre à jour"), QStringLiteral("⬇"));
+    _historique = boutonCarte(QStringLiteral("boutonHistorique"), QStringLiteral("Historique"), QStringLiteral("history"));
+    _verifier = boutonCarte(QStringLiteral("boutonVerifier"), QStringLiteral("Vérifier"), QStringLiteral("refresh"));
+    _mettreAJour = boutonCarte(QStringLiteral("boutonMettreAJour"), QStringLiteral("Mettre à jour"), QStringLiteral("download"));
     _mettreAJour->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
                                                " border-radius: 6px; padding: 4px 10px; }"));
     boutons->addWidget(_historique);
@@ -138,10 +139,10 @@ void MiseAJourSection::redessiner()
                                     13, QFont::Normal, true),
                           1);
     } else if (*_etat == EtatMaj::aJour) {
-        rangee->addWidget(symboleCarte(QStringLiteral("✔"), maj::vert));
+        rangee->addWidget(symboleCarte(QStringLiteral("check_circle"), maj::vert));
         rangee->addWidget(etiquette(QStringLiteral("Votre application est à jour."), QStringLiteral("ligneEtatTexte"), 0, QFont::DemiBold), 1);
     } else if (*_etat == EtatMaj::injoignable) {
-        rangee->addWidget(symboleCarte(QStringLiteral("☁"), maj::rouge));
+        rangee->addWidget(symboleCarte(QStringLiteral("cloud_off"), maj::rouge));
         rangee->addWidget(etiquette(QStringLiteral("Serveur injoignable. Vérifiez la connexion internet et réessayez."),
                                     QStringLiteral("ligneEtatTexte")),
                           1);
@@ -150,7 +151,7 @@ void MiseAJourSection::redessiner()
                         (_version ? QString::number(_version->build) : QString()) + ')';
         if (_version && !_version->tailleLisible().isEmpty()) ligne += QStringLiteral(" · ") + _version->tailleLisible();
         if (_version && !_version->date.isEmpty()) ligne += QStringLiteral(" · ") + _version->date;
-        rangee->addWidget(symboleCarte(QStringLiteral("★")));
+        rangee->addWidget(symboleCarte(QStringLiteral("new_releases")));
         rangee->addWidget(etiquette(ligne, QStringLiteral("ligneEtatTexte"), 0, QFont::DemiBold), 1);
         const QString notes = _version ? _version->notes.trimmed() : QString();
         if (!notes.isEmpty()) _zoneEtat->addWidget(etiquette(notes, QStringLiteral("ligneEtatNotes"), 13, QFont::Normal, true));
@@ -161,7 +162,7 @@ void MiseAJourSection::redessiner()
     _mettreAJour->setVisible(disponible);
     _mettreAJour->setEnabled(!_verification);
     const QString libelle = _pret ? QStringLiteral("Installer (déjà téléchargée)") : QStringLiteral("Mettre à jour");
-    _mettreAJour->setText(QStringLiteral("⬇ ") + libelle);
+    _mettreAJour->setText(libelle);
     _mettreAJour->setAccessibleName(libelle);
 
     QString pied;
@@ -261,13 +262,13 @@ FeuilleHistoriqueVersions::FeuilleHistoriqueVersions(QWidget* fenetre, const QLi
             QString sorte, signe;
             if (v.build == buildInstalle) {
                 sorte = QStringLiteral("installee");
-                signe = QStringLiteral("✔");
+                signe = QStringLiteral("check_circle");
             } else if (v.build > buildInstalle) {
                 sorte = QStringLiteral("nouvelle");
-                signe = QStringLiteral("★");
+                signe = QStringLiteral("new_releases");
             } else {
                 sorte = QStringLiteral("ancienne");
-                signe = QStringLiteral("🕘");
+                signe = QStringLiteral("history");
             }
             QString titreLigne = v.version + QStringLiteral(" (build ") + QString::number(v.build) + ')';
             if (v.canal == QLatin1String("beta")) titreLigne += QStringLiteral(" · beta");
@@ -276,7 +277,7 @@ FeuilleHistoriqueVersions::FeuilleHistoriqueVersions(QWidget* fenetre, const QLi
             for (const QString& m : {v.date, v.tailleLisible(), v.notes.trimmed()})
                 if (!m.isEmpty()) morceaux << m;
             const QString sousTitre = morceaux.join(QStringLiteral(" · "));
-            auto* item = new QListWidgetItem(signe + QStringLiteral("  ") + titreLigne + (sousTitre.isEmpty() ? QString() : '\n' + sousTitre));
+            auto* item = new QListWidgetItem(icone(signe, v.build == buildInstalle ? QColor(QLatin1String(maj::vert)) : QColor()), titreLigne + (sousTitre.isEmpty() ? QString() : '\n' + sousTitre));
             if (v.build == buildInstalle) item->setForeground(QColor(QLatin1String(maj::vert)));
             item->setData(Qt::UserRole, titreLigne);
             item->setData(Qt::UserRole + 1, sousTitre);

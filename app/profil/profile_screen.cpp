@@ -75,7 +75,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
 
     // App bar.
     auto* barre = new QHBoxLayout;
-    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retourBtn, &QToolButton::clicked, this, [this] { retour(); });
     barre->addWidget(retourBtn);
     auto* titre = new QLabel(QStringLiteral("Profil"), this);
@@ -83,7 +83,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(35, this));
-    auto* menuBtn = boutonOutil(this, QStringLiteral("menuProfil"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    auto* menuBtn = boutonOutil(this, QStringLiteral("menuProfil"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     menuBtn->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuBtn);
     if (estAdmin(role)) {

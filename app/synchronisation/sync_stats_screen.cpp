@@ -99,7 +99,7 @@ SyncStatsScreen::SyncStatsScreen(int onglet, QWidget* parent) : QWidget(parent)
     }
     auto* racine = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* n = navigateurDe(this)) n->pop();
     });
@@ -109,7 +109,7 @@ SyncStatsScreen::SyncStatsScreen(int onglet, QWidget* parent) : QWidget(parent)
     if (!_succursale.isEmpty())
         titres->addWidget(texte(this, QStringLiteral("Succursale : ") + _succursale, QStringLiteral("succursale"), QStringLiteral("color:grey;")));
     barre->addLayout(titres, 1);
-    auto* actualiser = boutonOutil(this, QStringLiteral("actualiser"), QStringLiteral("Actualiser"), QStringLiteral("⟳"));
+    auto* actualiser = boutonOutil(this, QStringLiteral("actualiser"), QStringLiteral("Actualiser"), QStringLiteral("refresh"));
     connect(actualiser, &QToolButton::clicked, this, [] { AutoSyncService::instance().refreshCounts(); });
     barre->addWidget(actualiser);
     racine->addLayout(barre);

@@ -55,7 +55,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     }
 
     auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
     });
@@ -65,11 +65,11 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(35, this));
-    auto* actualiser = boutonOutil(this, QStringLiteral("actualiser"), QStringLiteral("Actualiser"), QStringLiteral("⟳"));
+    auto* actualiser = boutonOutil(this, QStringLiteral("actualiser"), QStringLiteral("Actualiser"), QStringLiteral("refresh"));
     connect(actualiser, &QToolButton::clicked, this, [this] { _etat->_fetchUsers(); });
     barre->addWidget(actualiser);
     if (role == QLatin1String("Admin")) {
-        auto* menuBtn = boutonOutil(this, QStringLiteral("menuUtilisateurs"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+        auto* menuBtn = boutonOutil(this, QStringLiteral("menuUtilisateurs"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
         menuBtn->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(menuBtn);
         auto entree = [this, menu](const QString& nom, const QString& libelle, auto action) {
@@ -95,7 +95,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     _recherche->setAccessibleName(QStringLiteral("Rechercher un utilisateur"));
     _recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     ligneRecherche->addWidget(_recherche, 1);
-    _effacer = boutonOutil(this, QStringLiteral("effacerRecherche"), QStringLiteral("Effacer la recherche"), QStringLiteral("✕"));
+    _effacer = boutonOutil(this, QStringLiteral("effacerRecherche"), QStringLiteral("Effacer la recherche"), QStringLiteral("close"));
     _effacer->hide();
     connect(_effacer, &QToolButton::clicked, _recherche, &QLineEdit::clear);
     ligneRecherche->addWidget(_effacer);
@@ -241,11 +241,11 @@ QWidget* GestionUtilisateursScreen::_userCard(const QVariantMap& u)
     l->addLayout(textes, 1);
 
     auto* actions = new QVBoxLayout;
-    auto* localiser = boutonOutil(c, QStringLiteral("localiser"), QStringLiteral("Localiser"), QStringLiteral("📍"));
+    auto* localiser = boutonOutil(c, QStringLiteral("localiser"), QStringLiteral("Localiser"), QStringLiteral("place"));
     connect(localiser, &QToolButton::clicked, this, [this, u] { _localiser(u); });
     actions->addWidget(localiser);
     if (_etat->estAdmin()) {
-        auto* menuBtn = boutonOutil(c, QStringLiteral("actionsUtilisateur"), QStringLiteral("Actions"), QStringLiteral("⋮"));
+        auto* menuBtn = boutonOutil(c, QStringLiteral("actionsUtilisateur"), QStringLiteral("Actions"), QStringLiteral("more_vert"));
         menuBtn->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(menuBtn);
         auto* modifier = menu->addAction(QStringLiteral("Modifier"));

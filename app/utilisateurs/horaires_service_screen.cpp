@@ -13,7 +13,7 @@ HorairesServiceScreen::HorairesServiceScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("HorairesServiceScreen"));
     auto* l = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
     });

@@ -39,7 +39,7 @@ SuccursaleSwitcher::SuccursaleSwitcher(Rappel rappel, QWidget* parent)
     setObjectName(QStringLiteral("SuccursaleSwitcher"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    _bouton = boutonOutil(this, QStringLiteral("changerSuccursale"), QStringLiteral("Changer de succursale"), QStringLiteral("🏬"));
+    _bouton = boutonOutil(this, QStringLiteral("changerSuccursale"), QStringLiteral("Changer de succursale"), QStringLiteral("store"));
     l->addWidget(_bouton);
     connect(_bouton, &QToolButton::clicked, this, [this] { _ouvrirSelecteur(); });
     actualiser();

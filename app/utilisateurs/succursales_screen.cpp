@@ -63,7 +63,7 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent), _etat(new Succu
 
     // App bar.
     auto* barre = new QHBoxLayout;
-    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retourBtn, &QToolButton::clicked, this, [this] { retour(); });
     barre->addWidget(retourBtn);
     auto* titres = new QVBoxLayout;
@@ -82,16 +82,16 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent), _etat(new Succu
     _recherche->hide();
     titres->addWidget(_recherche);
     barre->addLayout(titres, 1);
-    _boutonRecherche = boutonOutil(this, QStringLiteral("rechercher"), QStringLiteral("Rechercher"), QStringLiteral("🔍"));
+    _boutonRecherche = boutonOutil(this, QStringLiteral("rechercher"), QStringLiteral("Rechercher"), QStringLiteral("search"));
     connect(_boutonRecherche, &QToolButton::clicked, this, [this] { _toggleSearch(); });
     barre->addWidget(_boutonRecherche);
-    _fermerRecherche = boutonOutil(this, QStringLiteral("fermerRecherche"), QStringLiteral("Fermer la recherche"), QStringLiteral("✕"));
+    _fermerRecherche = boutonOutil(this, QStringLiteral("fermerRecherche"), QStringLiteral("Fermer la recherche"), QStringLiteral("close"));
     _fermerRecherche->hide();
     connect(_fermerRecherche, &QToolButton::clicked, this, [this] { _toggleSearch(); });
     barre->addWidget(_fermerRecherche);
     _logo = new Logo(28, this);
     barre->addWidget(_logo);
-    _menu = boutonOutil(this, QStringLiteral("menuSuccursales"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    _menu = boutonOutil(this, QStringLiteral("menuSuccursales"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     _menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(_menu);
     menu->setObjectName(QStringLiteral("menuActions"));
@@ -195,11 +195,11 @@ QWidget* SuccursalPage::carte(const QVariantMap& s)
     textes->addWidget(n);
     textes->addWidget(d);
     l->addLayout(textes, 1);
-    auto* modifier = boutonOutil(c, QStringLiteral("modifier"), QStringLiteral("Modifier"), QStringLiteral("✎"));
+    auto* modifier = boutonOutil(c, QStringLiteral("modifier"), QStringLiteral("Modifier"), QStringLiteral("edit"));
     connect(modifier, &QToolButton::clicked, this, [this, s] { _showEditSuccursalDialog(s); });
     l->addWidget(modifier);
     if (id != _etat->idsucCourant) {
-        auto* basculer = boutonOutil(c, QStringLiteral("basculer"), QStringLiteral("Basculer vers cette succursale"), QStringLiteral("⇄"));
+        auto* basculer = boutonOutil(c, QStringLiteral("basculer"), QStringLiteral("Basculer vers cette succursale"), QStringLiteral("swap_horiz"));
         connect(basculer, &QToolButton::clicked, this, [this, s] { _showSwitchSuccursalDialog(s); });
         l->addWidget(basculer);
     }

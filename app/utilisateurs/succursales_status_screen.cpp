@@ -184,12 +184,12 @@ QWidget* SuccursalesStatusModal::_buildHeader()
     titre->setObjectName(QStringLiteral("titreStatut"));
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
     l->addWidget(titre, 1);
-    auto* rafraichir = boutonOutil(h, QStringLiteral("rafraichir"), QStringLiteral("Actualiser"), QStringLiteral("⟳"));
+    auto* rafraichir = boutonOutil(h, QStringLiteral("rafraichir"), QStringLiteral("Actualiser"), QStringLiteral("refresh"));
     connect(rafraichir, &QToolButton::clicked, this, [this] { _fetch(true); });
     l->addWidget(rafraichir);
     l->addWidget(new PulseDot(h));
     l->addWidget(new QLabel(QStringLiteral("15s"), h));
-    auto* fermerBtn = boutonOutil(h, QStringLiteral("fermer"), QStringLiteral("Fermer"), QStringLiteral("✕"));
+    auto* fermerBtn = boutonOutil(h, QStringLiteral("fermer"), QStringLiteral("Fermer"), QStringLiteral("close"));
     connect(fermerBtn, &QToolButton::clicked, this, [this] { fermer(); });
     l->addWidget(fermerBtn);
     return h;

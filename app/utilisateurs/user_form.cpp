@@ -1,6 +1,7 @@
 #include "utilisateurs/user_form.h"
 #include "services/texte_valeur.h"
 #include "components/feuille_bas.h"
+#include "components/icone.h"
 #include "components/whatsapp_phone_field.h"
 #include "services/sector_terms.h"
 #include "utilisateurs/utilisateurs_service.h"
@@ -120,12 +121,13 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     eMdp->setBuddy(_motDePasse);
     auto* voir = new QToolButton(this);
     voir->setObjectName(QStringLiteral("afficherMotDePasse"));
-    voir->setText(QStringLiteral("👁"));
+    poserIcone(voir, QStringLiteral("visibility_off"));
     voir->setCheckable(true);
     voir->setAccessibleName(QStringLiteral("Afficher le mot de passe"));
     voir->setToolTip(QStringLiteral("Afficher le mot de passe"));
     connect(voir, &QToolButton::toggled, this, [this, voir](bool on) {
         _motDePasse->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        poserIcone(voir, on ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
         voir->setAccessibleName(on ? QStringLiteral("Masquer le mot de passe") : QStringLiteral("Afficher le mot de passe"));
     });
     ligneMdp->addWidget(_motDePasse, 1);

@@ -76,10 +76,10 @@ TEST_F(PagesConnexion, OeilEtMotDePasseMasqueApresUnEchec)
     auto* mdp = trouver<QLineEdit>(page, "motDePasse");
     auto* oeil = trouver<QToolButton>(page, "afficherMotDePasse");
     EXPECT_EQ(mdp->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(oeil->text(), "🙈");
+    EXPECT_EQ(oeil->property("icone").toString(), "visibility_off");
     QTest::mouseClick(oeil, Qt::LeftButton);
     EXPECT_EQ(mdp->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(oeil->text(), "👁");
+    EXPECT_EQ(oeil->property("icone").toString(), "visibility");
     QTest::mouseClick(oeil, Qt::LeftButton);
     saisir(page, "email", "x@x.cd");
     saisir(page, "motDePasse", "faux");

@@ -33,12 +33,8 @@ TEST(NumeroWhatsapp, FormeInternationale)
     for (const auto& c : cas) EXPECT_EQ(normalizeWhatsappNumber(c.indicatif, c.saisi), c.attendu) << c.saisi.toStdString();
 }
 
-TEST(NumeroWhatsapp, DrapeauxEtAccents)
+TEST(NumeroWhatsapp, SansAccents)
 {
-    EXPECT_EQ(flagEmoji("CD"), QStringLiteral("🇨🇩"));
-    EXPECT_EQ(flagEmoji("fr"), QStringLiteral("🇫🇷"));
-    EXPECT_EQ(flagEmoji("COD"), QStringLiteral("🌐"));
-    EXPECT_EQ(flagEmoji(""), QStringLiteral("🌐"));
     EXPECT_EQ(_stripAccents("Côte d'Ivoire"), "cote d'ivoire");
     EXPECT_EQ(_stripAccents("ŒÆÉ"), "oae");
 }
@@ -122,7 +118,7 @@ TEST_F(ChampTelephone, RapporteEtValideEnTapant)
     EXPECT_EQ(r.numero, "243" + N);
     EXPECT_TRUE(r.valide);
     EXPECT_EQ(trouver<QLabel>(f, "aideTelephone")->text(), "Sera enregistré : 243" + N);
-    EXPECT_EQ(trouver<QLabel>(f, "iconeValidite")->text(), "✔");
+    EXPECT_EQ(trouver<QLabel>(f, "iconeValidite")->property("icone").toString(), "check_circle");
     // Letters cannot be typed.
     QTest::keyClicks(f->champ(), "ab");
     EXPECT_EQ(f->champ()->text(), "0" + N);
@@ -130,7 +126,7 @@ TEST_F(ChampTelephone, RapporteEtValideEnTapant)
     f->champ()->setText("24312345");
     EXPECT_FALSE(r.valide);
     EXPECT_EQ(trouver<QLabel>(f, "erreurTelephone")->text(), "Numéro invalide");
-    EXPECT_EQ(trouver<QLabel>(f, "iconeValidite")->text(), "⚠");
+    EXPECT_EQ(trouver<QLabel>(f, "iconeValidite")->property("icone").toString(), "warning");
     f->champ()->setText("2431234567890123");
     EXPECT_FALSE(r.valide);
     f->champ()->setText("   ");

@@ -1,0 +1,33 @@
+#pragma once
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+namespace zolt {
+// Every icon of the program, by its Material name ("visibility", "visibility_off", "person",
+// "store", ...), painted from the Material icon font of the system's package. The font is
+// loaded from its file, so no system font setting is needed. Without a colour, an icon takes
+// the application's text colour when it is painted, so it follows the theme.
+bool iconeConnue(const QString& nom);
+QIcon icone(const QString& nom, const QColor& couleur = QColor());
+QPixmap pixmapIcone(const QString& nom, int taille, const QColor& couleur = QColor());
+// The icon as rich text, to stand inside a label's text (the label then shows rich text).
+QString htmlIcone(const QString& nom, int taille);
+// A label that shows one icon, square, at the given size in pixels.
+QLabel* etiquetteIcone(const QString& nom, int taille, const QColor& couleur = QColor(), QWidget* parent = nullptr);
+
+// Puts the icon on a button; its name stays readable as the button's "icone" property.
+void poserIcone(QAbstractButton* bouton, const QString& nom, const QColor& couleur = QColor());
+
+// Shows the icon in a label (or nothing for an empty name); same "icone" property.
+void poserIcone(QLabel* etiquette, const QString& nom, int taille, const QColor& couleur = QColor());
+
+// A country's flag (ISO 3166 two-letter code) drawn from the colour emoji font of the system's
+// package; the "public" (globe) icon for any other code.
+QIcon drapeau(const QString& iso);
+}
