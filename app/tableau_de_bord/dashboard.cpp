@@ -7,8 +7,10 @@
 #include "utilisateurs/succursales_status_screen.h"
 #include "services/auto_sync_service.h"
 #include "comptes/email_verification_service.h"
+#include "comptes/logout_service.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
+#include "plateforme/journal.h"
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -61,6 +63,10 @@ Dashboard::Dashboard(QWidget* parent) : QWidget(parent)
     connect(profil, &QAction::triggered, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->push(new ProfileScreen);
     });
+    // Always the last entry: signs out and lands on the sign-in screen.
+    auto* deconnexion = menu->addAction(QStringLiteral("Déconnexion"));
+    deconnexion->setObjectName(QStringLiteral("Deconnexion"));
+    connect(deconnexion, &QAction::triggered, this, [this] { _doLogout(); });
     menuBtn->setMenu(menu);
     barre->addWidget(menuBtn);
     l->addLayout(barre);
@@ -114,6 +120,17 @@ void Dashboard::enregistrerAccueil(const QString& nom, FabriqueAccueil fabrique)
         accueils().insert(nom, std::move(fabrique));
     else
         accueils().remove(nom);
+}
+
+QCoro::Task<> Dashboard::_doLogout()
+{
+    // The menu has closed; the sign-out replaces this dashboard by the sign-in screen, so
+    // nothing here may touch the dashboard after the wait.
+    try {
+        co_await LogoutService::logout(this, &prefs());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ [Déconnexion] ") + QString::fromUtf8(e.what()));
+    }
 }
 
 bool Dashboard::affiche() const

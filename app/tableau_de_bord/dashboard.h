@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace zolt {
 
@@ -22,6 +23,7 @@ private:
     // The start checks, then the routing.
     void demarrer();
     void router();
+    QCoro::Task<> _doLogout();
     bool affiche() const;
     QString _accueil;
 };

@@ -8,10 +8,11 @@
 #include "plateforme/secrets.h"
 #include "comptes/register_windows.h"
 #include "services/database_service.h"
-#include "comptes/logout_service.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
 #include <QDirIterator>
+#include <QMenu>
+#include <QToolButton>
 
 namespace zolt::test {
 namespace {
@@ -57,10 +58,20 @@ protected:
         cliquer(page, QStringLiteral("boutonConnexion"));
     }
 
+    // Sign-out as the user does it: the dashboard's menu, its last entry.
     void seDeconnecter(Fenetre& f)
     {
-        attendre(LogoutService::logout(f.courant()));
-        ASSERT_EQ(f.route(), QStringLiteral("LoginPageWindows"));
+        ASSERT_EQ(f.route(), QStringLiteral("Dashboard"));
+        auto* menu = trouver<QToolButton>(f.courant(), QStringLiteral("menuDashboard"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->menu(), nullptr);
+        const QList<QAction*> entrees = menu->menu()->actions();
+        ASSERT_FALSE(entrees.isEmpty());
+        QAction* deconnexion = entrees.last();
+        EXPECT_EQ(deconnexion->text(), QStringLiteral("Déconnexion"));
+        EXPECT_TRUE(deconnexion->isVisible());
+        deconnexion->trigger();
+        ASSERT_TRUE(attendreQue([&] { return f.route() == QLatin1String("LoginPageWindows"); })) << f.route().toStdString();
     }
 
     // True when a file under the folder holds the text.
@@ -107,6 +118,13 @@ TEST_F(Parcours, InscriptionConnexionsEnLigneEtHorsLigneSansMotDePasseEnClair)
     seDeconnecter(f);
     EXPECT_FALSE(prefs().contient(QStringLiteral("email")));
     EXPECT_EQ(attendre(Secrets::lire(QStringLiteral("password"))), std::nullopt);
+    {
+        // A restart after sign-out stays on the sign-in screen.
+        Fenetre redemarrage;
+        redemarrage.nav->push(new HomeScreen);
+        ASSERT_TRUE(attendreQue([&] { return redemarrage.route() == QLatin1String("LoginPageWindows"); }));
+    }
+    Navigateur::setRacine(f.nav);
 
     seConnecter(f, motDePasse);
     ASSERT_TRUE(attendreQue([&] { return f.route() == QLatin1String("Dashboard"); }, 15000));
