@@ -273,10 +273,10 @@ QCoro::Task<> BlocReseauMobile::tester(ImprimanteReseau imprimante)
     if (!moi || !taille) co_return;
     _testEnCours = imprimante.adresseIp;
     redessiner();
-    const QString erreur = co_await TestDocument::reseau(imprimante, *taille);
+    const EnvoiPageTest envoi = co_await TestDocument::reseau(imprimante, *taille);
     if (!moi) co_return;
     _testEnCours.clear();
     redessiner();
-    co_await TestDocument::conclure(this, erreur, *taille, imprimante.libelle());
+    co_await TestDocument::conclure(this, envoi, *taille, imprimante.libelle());
 }
 }

@@ -47,37 +47,44 @@ QCoro::Task<std::optional<FormatPage>> TestDocument::choisirFormat(QWidget* cont
     co_return offerts[r - 1];
 }
 
-QCoro::Task<QString> TestDocument::reseau(ImprimanteReseau imprimante, FormatPage taille)
+QCoro::Task<EnvoiPageTest> TestDocument::reseau(ImprimanteReseau imprimante, FormatPage taille)
 {
     const QString nom = PageTestPdf::nomTravail(taille);
     QByteArray page;
     try {
         page = PageTestPdf::construire(taille, imprimante.libelle());
     } catch (const std::exception& e) {
-        co_return QString::fromUtf8(e.what());
+        co_return EnvoiPageTest{false, QString::fromUtf8(e.what())};
     }
     if (imprimante.pdfDirect()) {
         const auto refus = co_await ImprimantesReseau::imprimerPdf(imprimante, page, nom);
-        if (!refus) co_return QString();
+        if (!refus) co_return EnvoiPageTest{};
         // Refused or failed: the same page goes through the system dialog.
     }
     try {
-        co_await DialogueImpression::ouvrir(nom, taille.formatPdf(), constructeurFixe(page));
-        co_return QString();
+        const bool imprime = co_await DialogueImpression::ouvrir(nom, taille.formatPdf(), constructeurFixe(page));
+        co_return EnvoiPageTest{!imprime, {}};
     } catch (const std::exception& e) {
-        co_return QString::fromUtf8(e.what());
+        co_return EnvoiPageTest{false, QString::fromUtf8(e.what())};
     } catch (...) {
-        co_return QStringLiteral("Erreur de la fenêtre d'impression.");
+        co_return EnvoiPageTest{false, QStringLiteral("Erreur de la fenêtre d'impression.")};
     }
 }
 
-QCoro::Task<> TestDocument::conclure(QWidget* contexte, QString erreur, FormatPage taille, QString libelle)
+QCoro::Task<> TestDocument::conclure(QWidget* contexte, EnvoiPageTest envoi, FormatPage taille, QString libelle)
 {
     QPointer<QWidget> ctx = contexte;
     if (!ctx) co_return;
     QWidget* ecran = ecranDe(ctx);
-    if (!erreur.isEmpty()) {
-        BandeauMessage::afficher(ecran, erreur, couleurs::rouge700);
+    if (!envoi.erreur.isEmpty()) {
+        BandeauMessage::afficher(ecran, envoi.erreur, couleurs::rouge700);
+        co_return;
+    }
+    // The user closed the system dialog without printing: no page left, so there is nothing
+    // to ask about.
+    if (envoi.annule) {
+        BandeauMessage::afficher(ecran, QStringLiteral("Impression annulée : aucune page de test n'a été envoyée à « ") + libelle +
+                                            QStringLiteral(" »."));
         co_return;
     }
     auto* d = new QDialog(ctx->window());

@@ -7,6 +7,13 @@
 
 namespace zolt {
 
+// What became of a test page: handed over (nothing set), stopped by the user in the system
+// print dialog (nothing was sent), or the dialog's error.
+struct EnvoiPageTest {
+    bool annule = false;
+    QString erreur;
+};
+
 // The test of a printer: which page size, sending the test page, and the user's verdict.
 class TestDocument {
 public:
@@ -14,9 +21,9 @@ public:
     // of them is proposed.
     static QList<FormatPage> formatsOfferts(const QStringList& proposes);
     static QCoro::Task<std::optional<FormatPage>> choisirFormat(QWidget* contexte, QStringList proposes = {});
-    // Empty when the page was handed over (to the printer, or through the system dialog);
-    // otherwise the dialog's error. Never throws.
-    static QCoro::Task<QString> reseau(ImprimanteReseau imprimante, FormatPage taille);
-    static QCoro::Task<> conclure(QWidget* contexte, QString erreur, FormatPage taille, QString libelle);
+    // Sends the page straight to the printer, or through the system dialog. Never throws.
+    static QCoro::Task<EnvoiPageTest> reseau(ImprimanteReseau imprimante, FormatPage taille);
+    // Asks how a page that left came out; an error or a cancelled dialog is only reported.
+    static QCoro::Task<> conclure(QWidget* contexte, EnvoiPageTest envoi, FormatPage taille, QString libelle);
 };
 }

@@ -309,10 +309,19 @@ TEST_F(EcransImpression, WhileATestRunsBothButtonsWaitAndADialogErrorIsShownInRe
     EXPECT_FALSE(e->findChild<QPushButton*>("boutonRechercherWifi")->isEnabled());
     EXPECT_FALSE(e->findChild<QToolButton*>("boutonPageTest")->isEnabled());
     systemeFaux.liberer();
-    // A dialog that ends, whatever the user did in it, leads to the question.
-    ASSERT_TRUE(attendreDialogue("PageTestDialog"));
+    // Cancelled in the dialog: nothing left, so no question, only what happened.
+    ASSERT_TRUE(attendreQue([&] { return message(e).startsWith("Impression annulée"); }));
+    EXPECT_EQ(message(e), "Impression annulée : aucune page de test n'a été envoyée à « Imprimante réseau ».");
+    patienter(100);
+    EXPECT_EQ(dialogue("PageTestDialog"), nullptr);
     EXPECT_TRUE(bloc->testEnCours().isEmpty());
     EXPECT_TRUE(e->findChild<QToolButton*>("boutonPageTest")->isEnabled());
+
+    // A dialog that printed keeps the question.
+    systemeFaux.repondre(FauxDialogue::Reponse::imprime);
+    cliquer(e, "boutonPageTest");
+    cliquer(attendreDialogue("FormatPageTestDialog"), "formatA4");
+    ASSERT_TRUE(attendreDialogue("PageTestDialog"));
     cliquer(dialogue("PageTestDialog"), "boutonNonRien");
     ASSERT_TRUE(attendreQue([&] { return message(e).startsWith("Vérifiez"); }));
     EXPECT_EQ(message(e), "Vérifiez que l'imprimante est allumée, qu'elle a du papier et qu'aucun document n'est bloqué dans sa file "
