@@ -1,6 +1,7 @@
 #include "utilisateurs/utilisateurs_service.h"
 #include "services/texte_valeur.h"
 #include "utilisateurs/succursale_picker.h"
+#include "comptes/connexion_service.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
@@ -353,6 +354,11 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_addUser(QString civilite, QSt
             if (!moi) co_return false;
             exigerObjet(r);
             if (r.status() == QLatin1String("success")) {
+                // The local copy keeps the server's number for the new user, as the sign-in
+                // does for the administrator.
+                co_await _upsertLocalUser(civilite, idSuc, nom, password, std::nullopt, roleUtilisateur, smsSender, tel, email,
+                                          texteValeur(r.json.value(QStringLiteral("id"))));
+                if (!moi) co_return false;
                 toast(QStringLiteral("Utilisateur ajouté avec succès"));
                 co_return true;
             }
@@ -481,16 +487,19 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_updateUser(QString civilite, 
 }
 
 QCoro::Task<> GestionUtilisateursScreenState::_upsertLocalUser(QString civilite, QString idSuc, QString nom, QString password,
-                                                               QMap<QString, bool> permissions, QString roleUtilisateur, QString smsSender,
-                                                               QString tel, QString email)
+                                                               std::optional<QMap<QString, bool>> permissions, QString roleUtilisateur,
+                                                               QString smsSender, QString tel, QString email, QString idEnLigne)
 {
     try {
         co_await bdd().init();
+        ConnexionService::assurerColonnesLogin();
         QList<QPair<QString, QVariant>> colonnes = {{"nom", nom},       {"email", email},       {"role", roleUtilisateur},
                                                     {"idsuc", idSuc},   {"civilite", civilite}, {"tel_agent", tel},
                                                     {"sms_sendername", smsSender}, {"idm", idm}};
         if (!password.isEmpty()) colonnes.append({cleMdp, MotDePasse::hacher(password)});
-        for (const auto& p : permissionsGenerales()) colonnes.append({p.key, ouiNon(permissions.value(p.key))});
+        if (permissions)
+            for (const auto& p : permissionsGenerales()) colonnes.append({p.key, ouiNon(permissions->value(p.key))});
+        if (!idEnLigne.isEmpty()) colonnes.append({"id_enligne", idEnLigne});
         const bool existe =
             !bdd().rawQuery(QStringLiteral("SELECT id FROM login WHERE email = ? AND idm = ?"), {email, idm}).isEmpty();
         if (existe) {

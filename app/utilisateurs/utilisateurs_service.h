@@ -71,8 +71,11 @@ public:
     QCoro::Task<> _pushUserToServer(QString email);
     QCoro::Task<bool> _updateUser(QString civilite, QString userId, QString idSuc, QString nom, QString password,
                                   QMap<QString, bool> permissions, QString role, QString smsSender, QString tel, QString email);
-    QCoro::Task<> _upsertLocalUser(QString civilite, QString idSuc, QString nom, QString password, QMap<QString, bool> permissions,
-                                   QString role, QString smsSender, QString tel, QString email);
+    // Writes an online addition or change into `login`. Without permissions (an addition) the
+    // row keeps the table's defaults; the server's number, when given, goes to `id_enligne`.
+    QCoro::Task<> _upsertLocalUser(QString civilite, QString idSuc, QString nom, QString password,
+                                   std::optional<QMap<QString, bool>> permissions, QString role, QString smsSender, QString tel,
+                                   QString email, QString idEnLigne = {});
     // The deletion itself (the screen has checked the role and asked for confirmation).
     QCoro::Task<> _deleteUser(QVariantMap user);
     QCoro::Task<> _exportToServer();

@@ -184,8 +184,16 @@ TEST_F(Utilisateurs, EnLigneAjoutPermissionsEtCopieLocale)
     ASSERT_FALSE(s.isEmpty());
     EXPECT_EQ(s.value("id_suc").toString(), idsuc);
     EXPECT_TRUE(MotDePasse::verifier("Jo-Pass-1", s.value("mdp").toString()));
-    // Online, the local table is not written by an addition.
-    EXPECT_TRUE(ligneLogin("jo@boutique.cd").isEmpty());
+    // The local copy keeps the server's number for the new user, the password only as a hash,
+    // and the table's default rights.
+    QVariantMap l = ligneLogin("jo@boutique.cd");
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_EQ(l.value("id_enligne").toString(), s.value("id").toString());
+    EXPECT_FALSE(l.value("id_enligne").toString().isEmpty());
+    EXPECT_EQ(l.value("idsuc").toString(), idsuc);
+    EXPECT_TRUE(MotDePasse::verifier("Jo-Pass-1", l.value("mdp").toString()));
+    EXPECT_TRUE(l.value("password").isNull());
+    EXPECT_EQ(l.value("ec_retrait").toString(), "oui");
 
     UserForm* form = modifier(e, "jo@boutique.cd");
     ASSERT_NE(form, nullptr);
@@ -201,12 +209,13 @@ TEST_F(Utilisateurs, EnLigneAjoutPermissionsEtCopieLocale)
     EXPECT_EQ(s.value("supprimer_vente").toString(), "oui");
     EXPECT_TRUE(MotDePasse::verifier("Jo-Pass-1", s.value("mdp").toString())) << "un mot de passe vide garde l'ancien";
 
-    // The local copy gets the 20 general rights only, and no password (none was typed).
-    QVariantMap l = ligneLogin("jo@boutique.cd");
+    // The local copy gets the 20 general rights only, and keeps its password (none was typed).
+    l = ligneLogin("jo@boutique.cd");
     ASSERT_FALSE(l.isEmpty());
     EXPECT_EQ(l.value("supprimer_vente").toString(), "oui");
     EXPECT_EQ(l.value("ec_retrait").toString(), "oui");
-    EXPECT_TRUE(l.value("mdp").isNull());
+    EXPECT_EQ(l.value("id_enligne").toString(), s.value("id").toString());
+    EXPECT_TRUE(MotDePasse::verifier("Jo-Pass-1", l.value("mdp").toString()));
     EXPECT_TRUE(l.value("password").isNull());
 
     // A new password reaches the copy only as a hash.
