@@ -5,7 +5,7 @@ set -euo pipefail
 
 paquets=(
   build-essential cmake ninja-build ccache pkg-config git lld
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-translations-l10n libgl-dev
   qt6-svg-dev qt6-charts-dev qt6-pdf-dev
   qt6-httpserver-dev qt6-websockets-dev
   qt6-multimedia-dev qt6-positioning-dev qt6-webengine-dev

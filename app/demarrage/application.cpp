@@ -7,10 +7,13 @@
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "components/theme_provider.h"
+#include "plateforme/journal.h"
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
 #include <QTimer>
+#include <QTranslator>
 
 namespace zolt {
 
@@ -20,9 +23,27 @@ void Application::configurerIdentite()
     QCoreApplication::setApplicationVersion(QStringLiteral(ZOLT_VERSION));
 }
 
+bool Application::chargerTraductions()
+{
+    static QTranslator* installe = nullptr;
+    if (installe) return true;
+    // Qt's own texts (standard buttons, the print and file dialogs) in French like the rest of
+    // the program. The application's locale is left alone: screens choose theirs.
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        journal(QStringLiteral("⚠️ Traductions de Qt introuvables : les fenêtres standard restent en anglais."));
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installe = t;
+    return true;
+}
+
 MyApp* Application::demarrer(QMainWindow& fenetre, const QStringList& arguments)
 {
     configurerIdentite();
+    chargerTraductions();
     // Screens format dates and amounts in French themselves; Qt carries every locale's data.
     AutoSyncService::instance().start();
     AppUpdateService::instance().demarrer(arguments);

@@ -11,6 +11,8 @@ class Application {
 public:
     // Names the program so that its folders are the same for the host, the tests and tools.
     static void configurerIdentite();
+    // Installs Qt's French texts for the standard dialogs and buttons; false when missing.
+    static bool chargerTraductions();
     // Starts the background jobs, the printing settings and the root screen in the window.
     static MyApp* demarrer(QMainWindow& fenetre, const QStringList& arguments);
 };

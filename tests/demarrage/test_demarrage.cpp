@@ -10,10 +10,15 @@
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "components/theme_provider.h"
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -191,4 +196,26 @@ TEST_F(DemarrageTest, HostRegistersItsNativeServicesInOrderAndOthersFailCleanly)
     const auto support = Canaux::instance().appeler(canal::dossiers, "support");
     ASSERT_TRUE(support.ok);
     EXPECT_EQ(support.valeur.toString(), dossierDonnees());
+}
+
+TEST_F(DemarrageTest, StandardDialogsSpeakFrench)
+{
+    lancer();
+    QDialogButtonBox boutons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(boutons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+    EXPECT_EQ(boutons.button(QDialogButtonBox::Save)->text().remove('&'), "Enregistrer");
+
+    QPrinter imprimante;
+    QPrintDialog dialogue(&imprimante);
+    dialogue.show();   // the printer list is filled when the dialog shows
+    QCoreApplication::processEvents();
+    QStringList textes;
+    for (auto* b : dialogue.findChildren<QAbstractButton*>()) textes << b->text().remove('&');
+    for (auto* c : dialogue.findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i) textes << c->itemText(i);
+    EXPECT_TRUE(textes.contains("Imprimer")) << textes.join(" | ").toStdString();
+    EXPECT_TRUE(textes.contains("Annuler")) << textes.join(" | ").toStdString();
+    EXPECT_TRUE(textes.contains("Imprimer dans un fichier (PDF)")) << textes.join(" | ").toStdString();
+    EXPECT_FALSE(textes.contains("Cancel"));
+    dialogue.hide();
 }
