@@ -52,7 +52,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("MotDePasseOublieScreen"));
     auto* racine = new QVBoxLayout(this);
     auto* colonne = new QWidget(this);
-    colonne->setMaximumWidth(520);
+    colonne->setObjectName(QStringLiteral("colonne"));
     auto* l = new QVBoxLayout(colonne);
     l->addWidget(new Logo(72, colonne), 0, Qt::AlignHCenter);
     auto* titre = new QLabel(QStringLiteral("Mot de passe oublié"), colonne);
@@ -74,7 +74,7 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     _onglets->addTab(_requestTabContent(), QStringLiteral("🎧 Demande"));
     l->addWidget(_onglets, 1);
     l->addWidget(_footer());
-    racine->addWidget(colonne, 1, Qt::AlignHCenter);
+    racine->addWidget(colonne, 1);
 }
 
 QLineEdit* MotDePasseOublieScreen::_field(QWidget* parent, const QString& libelle, const QString& nom, const QString& icone,
@@ -174,6 +174,14 @@ QWidget* MotDePasseOublieScreen::_footer()
     notice->setStyleSheet(QStringLiteral("color:grey;font-size:11px;"));
     l->addWidget(notice);
     return w;
+}
+
+void MotDePasseOublieScreen::resizeEvent(QResizeEvent* e)
+{
+    // A centred column 520 wide on a window of 720 or more; the whole width on a narrower one.
+    const int marge = width() >= 720 ? (width() - 520) / 2 : 9;
+    layout()->setContentsMargins(marge, 9, marge, 9);
+    QWidget::resizeEvent(e);
 }
 
 QCoro::Task<QJsonObject> MotDePasseOublieScreen::_post(QList<QPair<QString, QString>> champs)

@@ -26,6 +26,9 @@ public:
     QCoro::Task<> _recoverSms();
     QCoro::Task<> _requestHelp();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     struct Onglet {
         QPushButton* bouton = nullptr;

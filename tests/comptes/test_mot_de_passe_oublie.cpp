@@ -111,5 +111,20 @@ TEST_F(Recuperation, DemandeDAide)
     EXPECT_EQ(envoi.champ("entreprise"), "");
     EXPECT_EQ(serveur().stockage().scalaire("SELECT COUNT(*) FROM demandes_aide").toInt(), 1);
 }
+TEST_F(Recuperation, ColonneCentreeOuPleineLargeur)
+{
+    const struct {
+        int largeur, colonne;
+    } cas[] = {{1366, 520}, {720, 520}, {719, 719 - 18}, {600, 600 - 18}};
+    for (const auto& c : cas) {
+        Fenetre f(c.largeur, 800);
+        auto* e = ouvrir(f);
+        QCoreApplication::processEvents();
+        auto* colonne = trouver(e, QStringLiteral("colonne"));
+        ASSERT_NE(colonne, nullptr);
+        EXPECT_EQ(colonne->width(), c.colonne) << c.largeur;
+        EXPECT_NEAR(colonne->geometry().center().x(), e->width() / 2, 1) << c.largeur;
+    }
+}
 }
 }
