@@ -249,7 +249,13 @@ void FormulaireInscription::construire()
     connexion->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #002060;border-radius:8px;color:#002060;padding:10px;}"));
     l->addWidget(connexion);
 
-    lf->addWidget(carte, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by an alignment, so that the card is as tall as its
+    // wrapped texts need at the width it gets.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(carte, 100);
+    centre->addStretch(1);
+    lf->addLayout(centre);
     const int annee = Horloge::maintenant().date().year();
     for (const QString& t : {QStringLiteral("Norvanta © 2019 - %1").arg(annee), QStringLiteral("Une société du groupe Norvanta"),
                              QStringLiteral("Produits ZOLT"), QStringLiteral("Tous les droits sont reservés.")}) {
