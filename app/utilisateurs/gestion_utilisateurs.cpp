@@ -191,6 +191,10 @@ void GestionUtilisateursScreen::redessiner()
     }
     _colonnes = colonnesPour(_corps->width());
     for (qsizetype i = 0; i < n; ++i) _grilleLayout->addWidget(_userCard(e.filteredUsers[i]), int(i / _colonnes), int(i % _colonnes));
+    // Cards keep the height of their content: the room left goes below the last row.
+    const int lignes = int((n + _colonnes - 1) / _colonnes);
+    for (int r = 0; r < _grilleLayout->rowCount(); ++r) _grilleLayout->setRowStretch(r, r == lignes ? 1 : 0);
+    if (lignes >= _grilleLayout->rowCount()) _grilleLayout->setRowStretch(lignes, 1);
     _corps->setCurrentIndex(e.loading ? 0 : n > 0 ? 1 : 2);
 }
 
