@@ -1,4 +1,5 @@
 #include "utilisateurs/succursales_status_screen.h"
+#include <algorithm>
 #include "components/bouton_outil.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
@@ -158,7 +159,7 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fenetre) : QWidget(fenet
     _panneau = new QFrame(this);
     _panneau->setObjectName(QStringLiteral("panneauStatut"));
     _panneau->setAutoFillBackground(true);
-    _panneau->setStyleSheet(QStringLiteral("QFrame#panneauStatut{border-radius:16px;}"));
+    _panneau->setStyleSheet(QStringLiteral("QFrame#panneauStatut{background:palette(window);border-radius:16px;}"));
     auto* l = new QVBoxLayout(_panneau);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -358,6 +359,7 @@ void SuccursalesStatusModal::redessiner()
     _pied->setText(_derniereMaj ? QStringLiteral("Mise à jour auto · dernière à ") + _derniereMaj->toString(QStringLiteral("HH:mm:ss"))
                                 : QStringLiteral("Mise à jour automatique toutes les 15 secondes"));
     _attentePied->setVisible(_chargement && !_lignes.isEmpty());
+    placer();
 }
 
 QCoro::Task<> SuccursalesStatusModal::_fetch(bool showLoader)
@@ -439,8 +441,13 @@ void SuccursalesStatusModal::placer()
     QWidget* f = parentWidget();
     if (!f) return;
     setGeometry(f->rect());
-    _panneau->setGeometry(f->rect().adjusted(16, 40, -16, -40));
+    // As tall as its three bands need (the body at most 58 % of the window), centred in the
+    // window less 16 on the sides and 40 above and below.
     _corps->setMaximumHeight(int(f->height() * 0.58));
+    _panneau->layout()->invalidate();
+    const QRect zone = f->rect().adjusted(16, 40, -16, -40);
+    const int hauteur = std::min(zone.height(), _panneau->sizeHint().height());
+    _panneau->setGeometry(zone.x(), zone.y() + (zone.height() - hauteur) / 2, zone.width(), hauteur);
 }
 
 bool SuccursalesStatusModal::eventFilter(QObject* o, QEvent* e)
