@@ -68,6 +68,8 @@ void BarreEcran::ajouterAction(QWidget* w)
 void BarreEcran::ajouterRetour(QWidget* ecran)
 {
     auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), this, QStringLiteral("boutonRetour"));
+    // Drawn straight on the bar (no light button face under the white arrow).
+    retour->setAutoRaise(true);
     _ligne->insertWidget(0, retour);
     ++_index;   // the actions stay between the title and the logo
     connect(retour, &QToolButton::clicked, ecran, [ecran] {
