@@ -8,17 +8,38 @@
 #include "synchronisation/bandeau_import.h"
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace zolt {
 
+namespace {
+constexpr int tailleBadge = 48;
+constexpr int margeBadge = 24;
+constexpr int pasBadge = 8;
+
+// The part of a widget that its ancestors let show, in the host's coordinates.
+QRect partVisible(const QWidget* w, const QWidget* hote)
+{
+    QRect r(w->mapTo(hote, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != hote; p = p->parentWidget())
+        r &= QRect(p->mapTo(hote, QPoint(0, 0)), p->size());
+    return r & hote->rect();
+}
+}
+
 BadgeImport::BadgeImport(QWidget* hote) : QObject(hote), _hote(hote)
 {
+    // Screens come and go under the badge and lay their controls out after their first frame.
+    _placement.setInterval(400);
+    connect(&_placement, &QTimer::timeout, this, &BadgeImport::placer);
+    hote->installEventFilter(this);
     auto& sync = AutoSyncService::instance();
     sync.setRacinePrete([] { return Navigateur::racine() != nullptr; });
     connect(&sync, &AutoSyncService::badgeImportChange, this, &BadgeImport::definir);
@@ -45,17 +66,66 @@ void BadgeImport::definir(bool visible)
         b->setObjectName(QStringLiteral("badgeImportInitial"));
         b->setToolTip(QStringLiteral("Importation initiale à faire"));
         b->setAccessibleName(QStringLiteral("Importation initiale à faire"));
-        b->setFixedSize(48, 48);
+        b->setFixedSize(tailleBadge, tailleBadge);
         b->setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:#1565c0;color:white;font-size:20px;}"));
-        b->move(_hote->width() - 72, _hote->height() - 72);
         connect(b, &QPushButton::clicked, this, [] { AutoSyncService::instance().ouvrirFeuilleImportInitial(); });
-        b->show();
-        b->raise();
         _badge = b;
+        placer();
+        b->show();
+        _placement.start();
     } else if (!visible && _badge) {
+        _placement.stop();
         _badge->deleteLater();
         _badge = nullptr;
     }
+}
+
+bool BadgeImport::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == _hote && _badge && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) placer();
+    return QObject::eventFilter(o, e);
+}
+
+void BadgeImport::placer()
+{
+    if (!_badge || !_hote) return;
+    // The badge floats over the screens but never over one of their controls: the bottom-right
+    // corner when it is free, otherwise the first free place up the right edge, then up the left.
+    // The controls are the widgets that take the focus and hold no other such widget (a screen
+    // or a sheet that takes the focus is no control; a scroll area only scrolls what it holds).
+    QSet<const QWidget*> focalisables;
+    for (QWidget* w : _hote->findChildren<QWidget*>())
+        if (w != _badge && w->isVisible() && !w->isWindow() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollArea*>(w))
+            focalisables.insert(w);
+    QSet<const QWidget*> conteneurs;
+    for (const QWidget* w : std::as_const(focalisables))
+        for (const QWidget* p = w->parentWidget(); p && p != _hote; p = p->parentWidget())
+            if (focalisables.contains(p)) conteneurs.insert(p);
+    QList<QRect> occupes;
+    for (const QWidget* w : std::as_const(focalisables)) {
+        if (conteneurs.contains(w)) continue;
+        const QRect r = partVisible(w, _hote);
+        if (!r.isEmpty()) occupes << r;
+    }
+    auto libre = [&](const QRect& r) {
+        for (const QRect& o : occupes)
+            if (o.intersects(r)) return false;
+        return true;
+    };
+    const int bas = _hote->height() - margeBadge - tailleBadge;
+    for (const int x : {_hote->width() - margeBadge - tailleBadge, margeBadge}) {
+        for (int y = bas; y >= margeBadge; y -= pasBadge) {
+            const QRect r(x, y, tailleBadge, tailleBadge);
+            if (libre(r)) {
+                if (_badge->pos() != r.topLeft()) _badge->move(r.topLeft());
+                _badge->raise();
+                return;
+            }
+        }
+    }
+    // A screen full of controls: the corner.
+    _badge->move(_hote->width() - margeBadge - tailleBadge, bas);
+    _badge->raise();
 }
 
 void BadgeImport::ouvrirFeuille(QWidget* hote)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QPushButton;
@@ -9,8 +10,9 @@ namespace zolt {
 class BandeauImport;
 
 // The synchronisation's floating pieces laid on the main window: the "initial import to do"
-// badge (its click opens the explanatory sheet), the import progress banner and the offer to
-// switch to offline work when the server stops answering in online-only mode.
+// badge (its click opens the explanatory sheet; it covers none of the screen's controls), the
+// import progress banner and the offer to switch to offline work when the server stops
+// answering in online-only mode.
 class BadgeImport : public QObject {
     Q_OBJECT
 public:
@@ -20,11 +22,17 @@ public:
     static void ouvrirFeuille(QWidget* hote);
     static void proposerBasculeHorsLigne(QWidget* hote);
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void definir(bool visible);
+    // Where the badge covers none of the screen's controls.
+    void placer();
 
     QPointer<QWidget> _hote;
     QPointer<QPushButton> _badge;
     QPointer<BandeauImport> _bandeau;
+    QTimer _placement;
 };
 }

@@ -1,0 +1,221 @@
+// Every built screen as its user sees it, at 1366×800 and at a narrow width, with its fields
+// filled in: no control lies outside the part of the screen that its parent shows, no field is
+// squeezed below its own height, no text is cut, and the floating import badge never covers a
+// control of the screen. With ZOLT_CAPTURES=<folder> each screen is also written there as a PNG.
+#include "../utilisateurs/outils_utilisateurs.h"
+#include "comptes/login_page.h"
+#include "comptes/login_page_windows.h"
+#include "comptes/mot_de_passe_oublie.h"
+#include "comptes/register_windows.h"
+#include "comptes/registration_form.h"
+#include "demarrage/onboarding_screen.h"
+#include "demarrage/splash_screen.h"
+#include "impression/cachet_recu_screen.h"
+#include "impression/printer_services_screen.h"
+#include "services/auto_sync_service.h"
+#include "synchronisation/badge_import.h"
+#include "tableau_de_bord/dashboard.h"
+#include "utilisateurs/gestion_utilisateurs.h"
+#include "utilisateurs/horaires_service_screen.h"
+#include "utilisateurs/succursales_screen.h"
+#include "utilisateurs/succursales_status_screen.h"
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace zolt::test {
+namespace {
+
+// Parts that Qt draws inside its own compound controls (scroll bar holders, a field's buttons).
+bool interneQt(const QWidget* w, const QWidget* racine)
+{
+    for (; w && w != racine; w = w->parentWidget()) {
+        if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
+        const QWidget* p = w->parentWidget();
+        if (qobject_cast<const QLineEdit*>(p) || qobject_cast<const QComboBox*>(p)) return true;
+    }
+    return false;
+}
+
+// A control the user acts on: it takes the focus and is no container of other such controls
+// (a screen or a sheet that takes the focus is not one).
+bool controleFocalisable(const QWidget* w)
+{
+    if (w->focusPolicy() == Qt::NoFocus || qobject_cast<const QScrollArea*>(w)) return false;
+    for (const QWidget* enfant : w->findChildren<QWidget*>())
+        if (enfant->focusPolicy() != Qt::NoFocus && enfant->isVisible()) return false;
+    return true;
+}
+
+// The content of a scroll area may be larger than the part shown: that is what scrolling is for.
+bool contenuDefilant(const QWidget* w)
+{
+    const QWidget* p = w->parentWidget();
+    const auto* zone = p ? qobject_cast<const QAbstractScrollArea*>(p->parentWidget()) : nullptr;
+    return zone && zone->viewport() == p;
+}
+
+QString nom(const QWidget* w)
+{
+    QString n = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty()) n += '#' + w->objectName();
+    if (auto* l = qobject_cast<const QLabel*>(w)) n += " « " + l->text().left(40) + " »";
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) n += " « " + b->text().left(40) + " »";
+    return n;
+}
+
+QString texteRect(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// The part of a widget that its ancestors let show, in the coordinates of `racine`.
+QRect partVisible(const QWidget* w, const QWidget* racine)
+{
+    QRect r(w->mapTo(racine, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != racine; p = p->parentWidget())
+        r &= QRect(p->mapTo(racine, QPoint(0, 0)), p->size());
+    return r & racine->rect();
+}
+
+// What is wrong with the layout of what `racine` shows.
+QStringList defautsDeDisposition(QWidget* racine)
+{
+    QStringList defauts;
+    for (QWidget* w : racine->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || interneQt(w, racine)) continue;
+        QWidget* p = w->parentWidget();
+        if (!contenuDefilant(w) && !p->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
+            defauts << nom(w) + " dépasse de " + nom(p) + " " + texteRect(w->geometry()) + " dans " + texteRect(p->rect());
+        const bool controle = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w);
+        if (controle && w->height() + 2 < w->minimumSizeHint().height())
+            defauts << nom(w) + QStringLiteral(" écrasé à %1 px (il en faut %2)").arg(w->height()).arg(w->minimumSizeHint().height());
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && l->pixmap().isNull()) {
+            if (l->wordWrap() && l->heightForWidth(l->width()) > l->height() + 2)
+                defauts << nom(w) + QStringLiteral(" coupé : %1 px de haut pour %2").arg(l->height()).arg(l->heightForWidth(l->width()));
+            else if (!l->wordWrap() && l->sizeHint().width() > l->width() + 2)
+                defauts << nom(w) + QStringLiteral(" coupé : %1 px de large pour %2").arg(l->width()).arg(l->sizeHint().width());
+        }
+    }
+    return defauts;
+}
+
+// The controls of the window that a floating widget lies over.
+QStringList controlesRecouverts(QWidget* fenetre, const QWidget* flottant)
+{
+    QStringList r;
+    const QRect zone(flottant->mapTo(fenetre, QPoint(0, 0)), flottant->size());
+    for (QWidget* w : fenetre->findChildren<QWidget*>()) {
+        if (w == flottant || flottant->isAncestorOf(w) || !w->isVisible() || w->isWindow() || interneQt(w, fenetre)) continue;
+        if (!controleFocalisable(w)) continue;
+        if (partVisible(w, fenetre).intersects(zone)) r << nom(w);
+    }
+    return r;
+}
+
+// Fills every empty field as a user would, with texts longer than the usual.
+void remplir(QWidget* racine)
+{
+    for (auto* e : racine->findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || !e->text().isEmpty() || interneQt(e, racine)) continue;
+        const QString n = e->objectName().toLower() + e->accessibleName().toLower();
+        // A search that finds nothing would empty the screen instead of filling it.
+        if (n.contains(QLatin1String("recherch"))) continue;
+        if (n.contains(QLatin1String("telephone")) || n.contains(QLatin1String("téléphone")) || n.contains(QLatin1String("numero")))
+            e->setText(QStringLiteral("0812345678"));
+        else if (n.contains(QLatin1String("mail")))
+            e->setText(QStringLiteral("marie-claire.kabongo@etablissements-kasa.cd"));
+        else if (e->echoMode() != QLineEdit::Normal)
+            e->setText(QStringLiteral("Tr3s-Secret!"));
+        else if (!e->inputMask().isEmpty() || e->validator())
+            e->setText(QStringLiteral("1250"));
+        else
+            e->setText(QStringLiteral("Établissements Kasa Mbuyi et Fils"));
+    }
+    QCoreApplication::processEvents();
+}
+
+struct Ecran {
+    const char* nom;
+    std::function<QWidget*()> fabrique;
+    QSize etroit;   // the narrow window its users may have
+};
+
+class Dispositions : public AvecMarchand {
+protected:
+    // Lays the screen out in a window of that size, fills it, checks it, and keeps its picture.
+    void verifier(const Ecran& e, QSize taille)
+    {
+        SCOPED_TRACE(QStringLiteral("%1 en %2×%3").arg(e.nom).arg(taille.width()).arg(taille.height()).toStdString());
+        Fenetre f(taille.width(), taille.height());
+        new BadgeImport(f.fenetre.get());
+        AutoSyncService::instance().evaluerImportInitial();
+        f.nav->push(e.fabrique());
+        // Filled as soon as shown, then again for what appeared once the screen had loaded.
+        for (int i = 0; i < 2; ++i) {
+            patienter(900);
+            remplir(f.fenetre.get());
+        }
+        patienter(300);
+        const QString dossierCaptures = qEnvironmentVariable("ZOLT_CAPTURES");
+        if (!dossierCaptures.isEmpty()) {
+            QDir().mkpath(dossierCaptures);
+            f.fenetre->grab().save(QStringLiteral("%1/%2_%3x%4.png").arg(dossierCaptures, e.nom).arg(taille.width()).arg(taille.height()));
+        }
+        for (const QString& d : defautsDeDisposition(f.fenetre.get())) ADD_FAILURE() << d.toStdString();
+        auto* badge = f.fenetre->findChild<QWidget*>(QStringLiteral("badgeImportInitial"));
+        ASSERT_NE(badge, nullptr);
+        for (const QString& c : controlesRecouverts(f.fenetre.get(), badge)) ADD_FAILURE() << "le badge d'import recouvre " << c.toStdString();
+        AutoSyncService::instance().masquerBadgeImport();
+    }
+};
+
+TEST_F(Dispositions, EcransEntiersLisiblesEtSansActionCachee)
+{
+    // The users screen shows the administrator's own card, alone on its row.
+    bdd().insert("login", {{"nom", "Kasa Mbuyi"}, {"email", "kasa@boutique.cd"}, {"role", "Admin"}, {"idm", idm}, {"idsuc", idsuc},
+                           {"civilite", "Mr."}, {"tel_agent", "243812345678"}});
+    const Ecran ecrans[] = {
+        {"connexion", [] { return new LoginPageWindows; }, {600, 900}},
+        {"connexion_portrait", [] { return new LoginPage; }, {600, 900}},
+        {"inscription", [] { return new RegisterWindows; }, {900, 700}},
+        {"inscription_portrait", [] { return new RegistrationForm; }, {600, 900}},
+        {"mot_de_passe_oublie", [] { return new MotDePasseOublieScreen; }, {700, 800}},
+        {"introduction", [] { return new OnboardingScreen; }, {600, 900}},
+        {"accueil", [] { return new SplashScreen; }, {600, 900}},
+        {"tableau_de_bord", [] { return new Dashboard; }, {800, 800}},
+        {"utilisateurs", [] { return new GestionUtilisateursScreen; }, {800, 800}},
+        {"horaires", [] { return new HorairesServiceScreen; }, {800, 800}},
+        {"succursales", [] { return new SuccursalPage; }, {800, 800}},
+        {"imprimantes", [] { return new PrinterServicesScreen; }, {800, 800}},
+        {"cachet", [] { return new CachetRecuScreen; }, {800, 800}},
+    };
+    for (const auto& e : ecrans) {
+        verifier(e, {1366, 800});
+        verifier(e, e.etroit);
+    }
+}
+
+TEST_F(Dispositions, StatutDesSuccursalesEtFormulaireUtilisateur)
+{
+    for (const QSize taille : {QSize(1366, 800), QSize(800, 800)}) {
+        verifier({"statut_succursales",
+                  [] {
+                      auto* d = new Dashboard;
+                      QTimer::singleShot(50, d, [d] { SuccursalesStatusModal::ouvrir(d); });
+                      return d;
+                  },
+                  {}},
+                 taille);
+        verifier({"formulaire_utilisateur",
+                  [] {
+                      auto* e = new GestionUtilisateursScreen;
+                      QTimer::singleShot(300, e, [e] {
+                          if (auto* b = e->findChild<QAbstractButton*>(QStringLiteral("ajouterUtilisateur"))) b->click();
+                      });
+                      return e;
+                  },
+                  {}},
+                 taille);
+    }
+}
+}
+}
