@@ -2,23 +2,56 @@
 #include "components/barre_message.h"
 #include "components/navigateur.h"
 #include "plateforme/journal.h"
+#include <QCoreApplication>
+#include <QPluginLoader>
 
 namespace zolt {
 namespace {
-FabriqueVueWeb& fabriqueCourante()
+FabriqueVueWeb& fabriqueDonnee()
 {
     static FabriqueVueWeb f;
     return f;
 }
+
+// The module sits beside the program; a build tree also has it where the build puts it.
+QStringList dossiersDuModule()
+{
+    QStringList d = {QCoreApplication::applicationDirPath()};
+#ifdef ZOLT_DOSSIER_MODULES
+    d << QStringLiteral(ZOLT_DOSSIER_MODULES);
+#endif
+    return d;
 }
 
-void enregistrerFabriqueVueWeb(FabriqueVueWeb fabrique) { fabriqueCourante() = std::move(fabrique); }
-bool vuesWebDisponibles() { return bool(fabriqueCourante()); }
+// Loaded once for the run: a module that failed to load is not looked for again.
+ModuleVuesWeb* module()
+{
+    static ModuleVuesWeb* charge = nullptr;
+    static bool essaye = false;
+    if (essaye) return charge;
+    essaye = true;
+    QStringList erreurs;
+    for (const QString& dossier : dossiersDuModule()) {
+        QPluginLoader chargeur(dossier + QStringLiteral("/zolt_vues_web"));
+        if (QObject* o = chargeur.instance()) {
+            charge = qobject_cast<ModuleVuesWeb*>(o);
+            if (charge) return charge;
+        }
+        erreurs << chargeur.errorString();
+    }
+    journal(QStringLiteral("⚠️ [Web] module des pages web introuvable : ") + erreurs.join(QStringLiteral(" ; ")));
+    return nullptr;
+}
+}
+
+void enregistrerFabriqueVueWeb(FabriqueVueWeb fabrique) { fabriqueDonnee() = std::move(fabrique); }
+bool vuesWebDisponibles() { return fabriqueDonnee() || module(); }
 
 QWidget* creerVueWeb(const QString& adresse)
 {
-    if (!fabriqueCourante()) return nullptr;
-    return fabriqueCourante()(adresse);
+    if (fabriqueDonnee()) return fabriqueDonnee()(adresse);
+    ModuleVuesWeb* m = module();
+    return m ? m->creerVueWeb(adresse) : nullptr;
 }
 
 bool ouvrirVueWeb(QWidget* ecran, const QString& adresse)

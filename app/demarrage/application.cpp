@@ -8,7 +8,9 @@
 #include "impression/police_recu.h"
 #include "components/theme_provider.h"
 #include "plateforme/journal.h"
+#include "components/navigateur.h"
 #include <QCoreApplication>
+#include <cstdio>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -40,6 +42,22 @@ bool Application::chargerTraductions()
     return true;
 }
 
+void Application::annoncerPremierEcran(MyApp* racine)
+{
+    // The start-up benchmark times the program from its launch to this line, then it ends.
+    QObject::connect(racine->navigateur(), &Navigateur::routeChangee, racine, [](const QString& nom) {
+        static const QStringList passages = {QStringLiteral("AppInitializer"), QStringLiteral("SplashScreen"),
+                                             QStringLiteral("HomeScreen")};
+        if (passages.contains(nom)) return;
+        // After the screen's first frame.
+        QTimer::singleShot(0, qApp, [nom] {
+            std::printf("premier écran : %s\n", qPrintable(nom));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    });
+}
+
 MyApp* Application::demarrer(QMainWindow& fenetre, const QStringList& arguments)
 {
     configurerIdentite();
@@ -60,6 +78,7 @@ MyApp* Application::demarrer(QMainWindow& fenetre, const QStringList& arguments)
     fenetre.setWindowTitle(QStringLiteral("ZOLT"));
     auto* racine = new MyApp(&fenetre);
     fenetre.setCentralWidget(racine);
+    if (qEnvironmentVariableIsSet("ZOLT_MESURE_DEMARRAGE")) annoncerPremierEcran(racine);
     return racine;
 }
 }

@@ -14,6 +14,11 @@ public:
     // Installs Qt's French texts for the standard dialogs and buttons; false when missing.
     static bool chargerTraductions();
     // Starts the background jobs, the printing settings and the root screen in the window.
+    // With ZOLT_MESURE_DEMARRAGE set, the first working screen is announced on standard output
+    // and the program ends there.
     static MyApp* demarrer(QMainWindow& fenetre, const QStringList& arguments);
+
+private:
+    static void annoncerPremierEcran(MyApp* racine);
 };
 }

@@ -12,10 +12,9 @@
 #include <QWebEngineView>
 
 namespace {
-// The web engine must share OpenGL contexts (and, as root, run without its sandbox) before the
-// test program makes its application object.
+// As root, the web engine runs without its sandbox; the program's plug-in does the same.
 const bool prepare = [] {
-    zolt::web::preparerAvantApplication();
+    zolt::web::preparerMoteur();
     return true;
 }();
 }
@@ -149,17 +148,19 @@ TEST_F(VueWeb, RetourEtAccueil)
     EXPECT_EQ(nav->nomCourant(), "Dashboard");
 }
 
-TEST_F(VueWeb, FabriqueEnregistreeParLaBibliotheque)
+TEST_F(VueWeb, LaPremierePageChargeLeModuleWeb)
 {
-    enregistrerFabriqueVueWeb({});
     const QString adresse = serveur().url() + "/page.php?titre=Mentions%20l%C3%A9gales";
+    // Without a web engine the screen says so and stays.
+    enregistrerFabriqueVueWeb([](const QString&) -> QWidget* { return nullptr; });
     EXPECT_FALSE(ouvrirVueWeb(base, adresse));
-    web::enregistrer();
+    EXPECT_EQ(nav->courant(), base);
+
+    enregistrerFabriqueVueWeb({});
     ASSERT_TRUE(ouvrirVueWeb(base, adresse));
     auto* v = qobject_cast<CustomWebView*>(nav->courant());
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(attendreQue([&] { return charge(v) && titre(v) == "Mentions légales"; }, 30000)) << titre(v).toStdString();
-    enregistrerFabriqueVueWeb({});
 }
 }
 }
