@@ -184,25 +184,19 @@ QCoro::Task<> AutoSyncService::autoGuerison()
         const QString idm = p.texte(QStringLiteral("idm"));
         if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui") || idm.isEmpty()) co_return;
         SqliteDb& db = *co_await DatabaseService::instance().database();
+        const auto bilan = StockService::autoGuerison(db, p);
+        if (!bilan.execute) co_return;
+        const QList<QVariantMap>& corriges = bilan.repares;
         QStringList succursales;
-        const QString courante = p.texte(QStringLiteral("idsuc"));
-        if (!courante.isEmpty()) succursales << courante;
-        for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT id_suc FROM produits WHERE idm = ? AND COALESCE(id_suc,'') <> ''"), {idm})) {
-            const QString s = texteOuVide(l.value(QStringLiteral("id_suc")));
-            if (!s.isEmpty() && !succursales.contains(s)) succursales << s;
-        }
-        const QList<QVariantMap> corriges = StockService::reparerReportsNegatifs(db, idm);
-        for (const auto& s : std::as_const(succursales)) {
-            db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4), tot_pa = pa * ROUND(%1, 4), tot_pv = pv * ROUND(%1, 4) "
-                                      "WHERE idm = ? AND id_suc = ? AND COALESCE(nature, '') <> 'Service' "
-                                      "AND COALESCE(barcode, '') <> '' AND %2")
-                           .arg(StockService::sqlJournal("produits.idm", "produits.id_suc", "produits.barcode"),
-                                StockService::sqlAMouvementValide("produits.idm", "produits.id_suc", "produits.barcode")),
-                       {idm, s});
-        }
-        logAuto(QStringLiteral("auto-guérison stock OK · succursales=%1 · paniers fantômes purgés=0 · "
-                               "reports posés après coup supprimés=0 · reports négatifs corrigés=%2")
-                    .arg(succursales.size())
+        for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT id_suc FROM produits WHERE idm = ? AND COALESCE(id_suc,'') <> ''"), {idm}))
+            succursales << texteOuVide(l.value(QStringLiteral("id_suc")));
+        if (!p.texte(QStringLiteral("idsuc")).isEmpty() && !succursales.contains(p.texte(QStringLiteral("idsuc"))))
+            succursales.prepend(p.texte(QStringLiteral("idsuc")));
+        logAuto(QStringLiteral("auto-guérison stock OK · succursales=%1 · paniers fantômes purgés=%2 · "
+                               "reports posés après coup supprimés=%3 · reports négatifs corrigés=%4")
+                    .arg(bilan.succursales)
+                    .arg(bilan.paniers)
+                    .arg(bilan.reports)
                     .arg(corriges.size()));
         if (!corriges.isEmpty())
             signalerReportsNegatifsAuServeur(idm, corriges);

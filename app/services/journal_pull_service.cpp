@@ -278,7 +278,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                     nouveauxPage = appliquerProduits(t.db(), produits, idm, idsuc);
                     reconstruireParLots(t.db(), idsuc, idm, nouveauxPage);
                     for (const auto& bc : std::as_const(page))
-                        if (!nouveauxPage.contains(bc)) StockService::recomputeProduit(t.db(), idm, idsuc, bc);
+                        if (!nouveauxPage.contains(bc)) StockService::recomputeProduit(t.db(), bc, idsuc, idm);
                 });
                 for (const auto& bc : std::as_const(page))
                     if (!touches.contains(bc)) touches << bc;

@@ -6,6 +6,19 @@ namespace {
 int nonLus = 0;
 }
 
+void SignalStock::definir(int v)
+{
+    if (v == _valeur) return;
+    _valeur = v;
+    emit change(v);
+}
+
+SignalStock& PushService::stockSignal()
+{
+    static SignalStock* s = new SignalStock;
+    return *s;
+}
+
 int PushService::unread() { return nonLus; }
 void PushService::setUnread(int n) { nonLus = n; }
 

@@ -1,6 +1,11 @@
 #include "services/stock_service.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/preferences_store.h"
 #include "services/texte_valeur.h"
+#include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 
 namespace zolt {
 
@@ -10,6 +15,56 @@ QString listeSql(const QStringList& valeurs)
     QStringList q;
     for (const auto& v : valeurs) q << QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\'');
     return q.join(QStringLiteral(", "));
+}
+
+QString texteSql(const QString& v) { return QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\''); }
+
+QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// The columns of a bulk opening balance that the set-based insert leaves empty, and its date.
+QList<QPair<QString, QString>> colonnesVidesReport()
+{
+    return {{"date_operation", texteSql(aujourdhui())},
+            {"type_entree", "''"},
+            {"numero_facture", "''"},
+            {"fournisseur", "''"},
+            {"devise", "''"},
+            {"numero_lot", "''"},
+            {"date_expiration", "''"},
+            {"qte_gros", "0"},
+            {"qte_detail", "0"},
+            {"qte_par_gros", "0"}};
+}
+
+// The product row of a barcode in a branch (the first one found), or nothing.
+std::optional<Ligne> ficheProduit(SqliteDb& ex, const QString& bc, const QString& idSuc, const QString& idm,
+                                  const QString& colonnes)
+{
+    const Lignes l = ex.query(QStringLiteral("SELECT %1 FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? "
+                                             "ORDER BY id LIMIT 1")
+                                  .arg(colonnes),
+                              {bc, idm, idSuc});
+    if (l.isEmpty()) return std::nullopt;
+    return l.first();
+}
+
+// Runs f inside a savepoint of its own: all of it or nothing, whether or not the caller
+// already has a transaction open.
+template <typename F>
+void toutOuRien(SqliteDb& db, const QString& nom, F&& f)
+{
+    db.exec(QStringLiteral("SAVEPOINT ") + nom);
+    try {
+        f();
+        db.exec(QStringLiteral("RELEASE ") + nom);
+    } catch (...) {
+        try {
+            db.exec(QStringLiteral("ROLLBACK TO ") + nom);
+            db.exec(QStringLiteral("RELEASE ") + nom);
+        } catch (...) {
+        }
+        throw;
+    }
 }
 }
 
@@ -38,8 +93,60 @@ QString StockService::numeroReport(const QString& barcode, const QString& idSuc,
     return prefixe + barcode + QLatin1Char('_') + idSuc;
 }
 
+// ---- Values ---------------------------------------------------------------------------------
+
+QString StockService::bcStr(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::round(d)) return QString::number(d, 'f', 0);
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
+    }
+    default:
+        break;
+    }
+    const QString t = v.toString().trimmed();
+    if (t == QLatin1String("null")) return {};
+    static const QRegularExpression entierEcrit(QStringLiteral("^([0-9]+)\\.0+$"));
+    if (const auto m = entierEcrit.match(t); m.hasMatch()) return m.captured(1);
+    return t;
+}
+
+double StockService::_toDouble(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toDouble();
+    default:
+        break;
+    }
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+double StockService::_r4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+// ---- SQL of the journal ---------------------------------------------------------------------
+
 QString StockService::sqlSommeMouvements(const QString& idm, const QString& idSuc, const QString& barcode,
-                                         bool avecReports)
+                                         bool avecReports, const QString& condition)
 {
     QString sql = QStringLiteral(
                       "(SELECT COALESCE(SUM(CASE WHEN e.operation IN (%1) THEN e.qte WHEN e.operation IN (%2) THEN -e.qte "
@@ -47,17 +154,22 @@ QString StockService::sqlSommeMouvements(const QString& idm, const QString& idSu
                       "AND CAST(e.status AS TEXT) = '0'")
                       .arg(listeSql(operationsEntree()), listeSql(operationsSortie()), idm, idSuc, barcode);
     if (!avecReports) sql += QStringLiteral(" AND e.operation <> 'Report initial'");
+    if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
     return sql + QLatin1Char(')');
 }
 
-QString StockService::sqlSommeVentes(const QString& idm, const QString& idSuc, const QString& barcode)
+QString StockService::sqlSommeVentes(const QString& idm, const QString& idSuc, const QString& barcode,
+                                     const QString& condition)
 {
-    // A NULL nature, status or flag is an ordinary sale line: it leaves the stock.
-    return QStringLiteral("(SELECT COALESCE(SUM(v.qte), 0) FROM ventes v WHERE v.idm = %1 AND v.id_suc = %2 "
-                          "AND v.barcode = %3 AND COALESCE(CAST(v.status AS TEXT), '') <> '1' "
-                          "AND COALESCE(v.nature, '') <> 'Service' AND LOWER(COALESCE(v.nature, '')) NOT IN (%4) "
-                          "AND COALESCE(v.vendre_sans_stock, '') <> 'oui')")
-        .arg(idm, idSuc, barcode, listeSql(naturesHorsStock()));
+    // Plain SQL comparisons: a line whose status or nature is NULL is not counted, the same rule
+    // as the schema repairs.
+    QString sql = QStringLiteral("(SELECT COALESCE(SUM(v.qte), 0) FROM ventes v WHERE v.idm = %1 AND v.id_suc = %2 "
+                                 "AND v.barcode = %3 AND CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' "
+                                 "AND LOWER(COALESCE(v.nature, '')) NOT IN (%4) "
+                                 "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
+                      .arg(idm, idSuc, barcode, listeSql(naturesHorsStock()));
+    if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
+    return sql + QLatin1Char(')');
 }
 
 QString StockService::sqlJournal(const QString& idm, const QString& idSuc, const QString& barcode, bool avecReports)
@@ -105,7 +217,13 @@ QString StockService::sqlInsererReports(const QString& prefixe, const QString& q
         {"etat", "'ok'"},
         {"motif", motif},
     };
-    valeurs += autres;
+    for (const auto& a : autres) {
+        auto it = std::find_if(valeurs.begin(), valeurs.end(), [&](const auto& v) { return v.first == a.first; });
+        if (it != valeurs.end())
+            it->second = a.second;
+        else
+            valeurs.append(a);
+    }
     QStringList colonnes, expressions;
     for (const auto& [c, e] : valeurs) {
         colonnes << c;
@@ -115,19 +233,169 @@ QString StockService::sqlInsererReports(const QString& prefixe, const QString& q
         .arg(colonnes.join(QStringLiteral(", ")), expressions.join(QStringLiteral(", ")), depuis);
 }
 
-double StockService::journal(SqliteDb& db, const QString& idm, const QString& idSuc, const QString& barcode)
+// ---- One product ----------------------------------------------------------------------------
+
+double StockService::sommeJournal(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                                  bool exclureReport, const QString& jusquA)
 {
-    const QString sql = QStringLiteral("SELECT ") + sqlJournal(QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3"));
-    return db.scalaire(sql, {idm, idSuc, barcode}).toDouble();
+    const QString bc = bcStr(barcode);
+    const bool borne = !jusquA.isEmpty();
+    const QString sql = QStringLiteral("SELECT %1 - %2")
+                            .arg(sqlSommeMouvements("?1", "?2", "?3", !exclureReport,
+                                                    borne ? QStringLiteral("e.date_operation <= ?4") : QString()),
+                                 sqlSommeVentes("?1", "?2", "?3", borne ? QStringLiteral("v.date_operation <= ?4") : QString()));
+    QVariantList args = {idm, idSuc, bc};
+    if (borne) args << jusquA;
+    return _r4(_toDouble(ex.scalaire(sql, args)));
 }
 
-double StockService::recomputeProduit(SqliteDb& db, const QString& idm, const QString& idSuc, const QString& barcode)
+std::optional<double> StockService::recomputeProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc,
+                                                     const QString& idm)
 {
-    const double stock = journal(db, idm, idSuc, barcode);
-    db.execute(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = pa * ?1, tot_pv = pv * ?1 "
-                              "WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?4 AND COALESCE(nature, '') <> 'Service'"),
-               {stock, idm, idSuc, barcode});
-    return stock;
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty()) return std::nullopt;
+    const auto fiche = ficheProduit(ex, bc, idSuc, idm, QStringLiteral("id, nature"));
+    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return std::nullopt;
+    const double q = sommeJournal(ex, bc, idSuc, idm, false);
+    ex.execute(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = COALESCE(pa, 0) * ?1, tot_pv = COALESCE(pv, 0) * ?1 "
+                              "WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4"),
+               {q, bc, idm, idSuc});
+    return q;
+}
+
+bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm)
+{
+    const QString bc = bcStr(barcode);
+    if (bc.isEmpty()) return false;
+    const auto fiche = ficheProduit(ex, bc, idSuc, idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
+    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return false;
+    const bool dejaPose = !ex.query(QStringLiteral("SELECT 1 FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                                   "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' LIMIT 1"),
+                                    {idm, idSuc, bc})
+                                .isEmpty();
+    if (dejaPose) return false;
+
+    const double a = sommeJournal(ex, bc, idSuc, idm, true);
+    const double b = _toDouble(fiche->value("qte"));
+    const double d = _r4(b - a);
+    if (std::abs(d) < 0.0001) return false;
+    // A negative opening balance only for a negative cached quantity, and never one that pulls
+    // a positive journal below zero: a cache lower than the journal is replaced by the journal.
+    if (d < 0 && !(b < 0 && (a <= 0 || a + d >= 0))) return false;
+
+    const QString numero = numeroReport(bc, idSuc);
+    const QVariantMap ligne = {
+        {"produit", texteOuVide(fiche->value("produit"))},
+        {"pa", _toDouble(fiche->value("pa"))},
+        {"pv", _toDouble(fiche->value("pv"))},
+        {"qte", d},
+        {"status", QStringLiteral("0")},
+        {"barcode", bc},
+        {"date_operation", aujourdhui()},
+        {"num", numero},
+        {"id_produit", texteOuVide(fiche->value("id"))},
+        {"user", utilisateurSysteme()},
+        {"id_user", utilisateurSysteme()},
+        {"operation", operationReportInitial()},
+        {"provenance", QString()},
+        {"destination", QString()},
+        {"idm", idm},
+        {"id_suc", idSuc},
+        {"iu", numero},
+        {"new_qte", b},
+        {"type_entree", QString()},
+        {"numero_facture", QString()},
+        {"fournisseur", QString()},
+        {"devise", QString()},
+        {"numero_lot", QString()},
+        {"date_expiration", QString()},
+        {"qte_gros", 0.0},
+        {"qte_detail", 0.0},
+        {"qte_par_gros", 0.0},
+        {"etat", QStringLiteral("ok")},
+        {"motif", QStringLiteral("Report de solde a la bascule stock par mouvements")},
+    };
+    const QVariantMap filtree = DatabaseService::filtrerColonnes(ex, QStringLiteral("entre_sorties"), ligne);
+    QStringList colonnes, marques;
+    for (auto it = filtree.keyBegin(); it != filtree.keyEnd(); ++it) {
+        colonnes << identifiant(*it);
+        marques << QStringLiteral("?");
+    }
+    ex.execute(QStringLiteral("INSERT INTO entre_sorties (%1) VALUES (%2)").arg(colonnes.join(','), marques.join(',')),
+               filtree.values());
+    return true;
+}
+
+double StockService::sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                                  bool exclureReport, const QString& jusquA)
+{
+    return sommeJournal(t.db(), barcode, idSuc, idm, exclureReport, jusquA);
+}
+
+std::optional<double> StockService::recomputeProduit(Transaction& t, const QVariant& barcode, const QString& idSuc,
+                                                     const QString& idm)
+{
+    return recomputeProduit(t.db(), barcode, idSuc, idm);
+}
+
+bool StockService::ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm)
+{
+    return ensureReportInitial(t.db(), barcode, idSuc, idm);
+}
+
+// ---- Whole branches -------------------------------------------------------------------------
+
+int StockService::purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm)
+{
+    const QString limite =
+        Horloge::maintenant().addSecs(-172800).date().toString(QStringLiteral("yyyy-MM-dd"));
+    return db.execute(QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '3' "
+                                     "AND (tableid IS NULL OR tableid = '') "
+                                     "AND (date_operation IS NULL OR date_operation = '' OR date_operation < ?)"),
+                      {idm, idSuc, limite});
+}
+
+int StockService::supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm)
+{
+    db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
+                              "AND EXISTS (SELECT 1 FROM entre_sorties a WHERE a.idm = ?1 AND a.id_suc = ?2 "
+                              "AND a.barcode = entre_sorties.barcode AND a.operation <> 'Report initial' "
+                              "AND CAST(a.status AS TEXT) = '0' AND a.date_operation < entre_sorties.date_operation)"),
+               {idm, idSuc});
+    int supprimes = 0;
+    try {
+        supprimes = db.changements();
+    } catch (...) {
+        supprimes = 0;
+    }
+
+    const Lignes reports = db.query(QStringLiteral("SELECT id, barcode, new_qte, date_operation FROM entre_sorties "
+                                                   "WHERE idm = ? AND id_suc = ? AND operation = 'Report initial' "
+                                                   "AND CAST(status AS TEXT) = '0'"),
+                                    {idm, idSuc});
+    for (const auto& r : reports) {
+        const QString bc = bcStr(r.value("barcode"));
+        const QString date = texteOuVide(r.value("date_operation"));
+        if (bc.isEmpty() || date.isEmpty()) continue;
+        const double j = sommeJournal(db, bc, idSuc, idm, true, date);
+        if (j + 0.0001 >= _toDouble(r.value("new_qte"))) {
+            db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id = ?"), {r.value("id")});
+            ++supprimes;
+        }
+    }
+    return supprimes;
+}
+
+void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm)
+{
+    db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4) WHERE idm = ?1 AND id_suc = ?2 "
+                              "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> '' AND %2")
+                   .arg(sqlJournal("produits.idm", "produits.id_suc", "produits.barcode"),
+                        sqlAMouvementValide("produits.idm", "produits.id_suc", "produits.barcode")),
+               {idm, idSuc});
+    db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ? AND id_suc = ? "
+                              "AND nature <> 'Service'"),
+               {idm, idSuc});
 }
 
 QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite)
@@ -137,7 +405,7 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
 
     Lignes candidats;
     try {
-        candidats = db.query(QStringLiteral("SELECT id, id_suc, barcode, new_qte FROM entre_sorties "
+        candidats = db.query(QStringLiteral("SELECT id, id_suc, barcode, qte, new_qte FROM entre_sorties "
                                             "WHERE idm = ? AND operation = 'Report initial' "
                                             "AND CAST(status AS TEXT) = '0' AND qte < 0 ORDER BY id LIMIT ?"),
                              {idm, limite});
@@ -145,29 +413,18 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
         return corriges;
     }
 
-    const QString avec = QStringLiteral("SELECT ") + sqlJournal("?1", "?2", "?3", true);
-    const QString sans = QStringLiteral("SELECT ") + sqlJournal("?1", "?2", "?3", false);
-
     // All or nothing: a correction left half done would keep zero balances and stale quantities.
-    db.exec(QStringLiteral("SAVEPOINT reparer_reports_negatifs"));
-    try {
+    toutOuRien(db, QStringLiteral("reparer_reports_negatifs"), [&] {
         for (const auto& c : std::as_const(candidats)) {
             const QString suc = texteOuVide(c.value("id_suc"));
-            const QString barcode = texteOuVide(c.value("barcode"));
+            const QString barcode = bcStr(c.value("barcode"));
             if (suc.isEmpty() || barcode.isEmpty()) continue;
 
             bool corriger = false;
             const QString nouvelle = texteOuVide(c.value("new_qte")).trimmed();
-            if (!nouvelle.isEmpty()) {
-                bool ok = false;
-                const double n = nouvelle.toDouble(&ok);
-                corriger = (ok ? n : 0.0) >= 0.0;
-            }
-            if (!corriger) {
-                const double sansReports = db.scalaire(sans, {idm, suc, barcode}).toDouble();
-                const double avecReports = db.scalaire(avec, {idm, suc, barcode}).toDouble();
-                corriger = sansReports > 0 && avecReports < 0;
-            }
+            if (!nouvelle.isEmpty()) corriger = _toDouble(nouvelle) >= 0.0;
+            if (!corriger)
+                corriger = sommeJournal(db, barcode, suc, idm, true) > 0 && sommeJournal(db, barcode, suc, idm, false) < 0;
             if (!corriger) continue;
 
             db.execute(QStringLiteral("UPDATE entre_sorties SET qte = 0, motif = COALESCE(motif, '') || "
@@ -176,32 +433,129 @@ QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QStr
             corriges.append(QVariantMap{{"id_suc", suc}, {"barcode", barcode}});
         }
 
-        if (!corriges.isEmpty()) {
-            db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ? AND operation = 'Report initial' "
-                                      "AND ABS(qte) < 0.0001"),
-                       {idm});
-            QSet<QString> vus;
-            for (const auto& c : std::as_const(corriges)) {
-                const QString suc = c.value("id_suc").toString();
-                const QString barcode = c.value("barcode").toString();
-                if (vus.contains(suc + QChar(0) + barcode)) continue;
-                vus.insert(suc + QChar(0) + barcode);
-                try {
-                    recomputeProduit(db, idm, suc, barcode);
-                } catch (const std::exception&) {
-                    // The movements are right; the cached quantity is recomputed at the next stock pass.
-                }
+        if (corriges.isEmpty()) return;
+        db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ? AND operation = 'Report initial' "
+                                  "AND ABS(qte) < 0.0001"),
+                   {idm});
+        QSet<QString> vus;
+        for (const auto& c : std::as_const(corriges)) {
+            const QString suc = c.value("id_suc").toString();
+            const QString barcode = c.value("barcode").toString();
+            if (vus.contains(suc + QChar(0) + barcode)) continue;
+            vus.insert(suc + QChar(0) + barcode);
+            try {
+                recomputeProduit(db, barcode, suc, idm);
+            } catch (const std::exception&) {
+                // The movements are right; the cached quantity is recomputed at the next stock pass.
             }
         }
-        db.exec(QStringLiteral("RELEASE reparer_reports_negatifs"));
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("ROLLBACK TO reparer_reports_negatifs"));
-            db.exec(QStringLiteral("RELEASE reparer_reports_negatifs"));
-        } catch (...) {
-        }
-        throw;
-    }
+    });
     return corriges;
+}
+
+void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& idSuc, const QString& idm,
+                                                   const QStringList& barcodes)
+{
+    // The filter: the listed barcodes, as stored, one placeholder each (?3 on); none or too
+    // many means the whole branch.
+    QStringList liste;
+    if (!barcodes.isEmpty() && barcodes.size() <= 500) {
+        QSet<QString> vus;
+        for (const auto& b : barcodes)
+            if (!vus.contains(b)) {
+                vus.insert(b);
+                liste << b;
+            }
+    }
+    QVariantList args = {idm, idSuc};
+    QString filtre;
+    auto filtreSur = [&](const QString& colonne) {
+        if (liste.isEmpty()) return QString();
+        QStringList marques;
+        for (int i = 0; i < liste.size(); ++i) marques << QStringLiteral("?%1").arg(i + 3);
+        return QStringLiteral(" AND %1 IN (%2)").arg(colonne, marques.join(','));
+    };
+    for (const auto& b : std::as_const(liste)) args << b;
+    filtre = filtreSur(QStringLiteral("barcode"));
+    const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
+
+    toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
+        ex.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND operation = 'Report initial'") + filtre,
+                   args);
+
+        // What the server already counts: the movements and sale lines it has acknowledged.
+        const QString serveur =
+            QStringLiteral("(%1 - %2)")
+                .arg(sqlSommeMouvements("p.idm", "p.id_suc", "p.barcode", true, QStringLiteral("e.etat = 'ok'")),
+                     sqlSommeVentes("p.idm", "p.id_suc", "p.barcode", QStringLiteral("v.etat = 'ok'")));
+        const QString depuis = QStringLiteral("FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
+                                              "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
+        ex.execute(sqlInsererReports(prefixeReport(), QStringLiteral("p.qte - ") + serveur, QStringLiteral("p.qte"),
+                                     QStringLiteral("'Report de solde apres import du stock serveur'"),
+                                     colonnesVidesReport(), depuis),
+                   args);
+
+        ex.execute(QStringLiteral("UPDATE entre_sorties SET qte = 0 WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND operation = 'Report initial' AND qte < 0 AND new_qte >= 0") + filtre,
+                   args);
+        ex.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND operation = 'Report initial' AND ABS(qte) < 0.0001") + filtre,
+                   args);
+        ex.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4) WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''")
+                           .arg(sqlJournal("produits.idm", "produits.id_suc", "produits.barcode")) + filtre,
+                   args);
+        ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND nature <> 'Service'") + filtre,
+                   args);
+    });
+}
+
+void StockService::reconstruireBaselineApresImport(Transaction& t, const QString& idSuc, const QString& idm,
+                                                   const QStringList& barcodes)
+{
+    reconstruireBaselineApresImport(t.db(), idSuc, idm, barcodes);
+}
+
+void StockService::rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm)
+{
+    db.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ? AND id_suc = ? AND operation = 'Report initial'"),
+               {idm, idSuc});
+    const QString depuis = QStringLiteral("FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
+                                          "AND p.barcode IS NOT NULL AND p.barcode <> ''");
+    db.execute(sqlInsererReports(prefixeReport(),
+                                 QStringLiteral("p.qte - ") + sqlJournal("p.idm", "p.id_suc", "p.barcode"),
+                                 QStringLiteral("p.qte"), QStringLiteral("'Report recree apres purge du journal'"),
+                                 colonnesVidesReport(), depuis),
+               {idm, idSuc});
+}
+
+StockService::BilanGuerison StockService::autoGuerison(SqliteDb& db, PreferencesStore& prefs)
+{
+    BilanGuerison bilan;
+    if (prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")) return bilan;
+    const QString idm = prefs.texte(QStringLiteral("idm"));
+    if (idm.isEmpty()) return bilan;
+
+    QStringList succursales;
+    auto ajouter = [&](const QString& s) {
+        if (!s.isEmpty() && !succursales.contains(s)) succursales << s;
+    };
+    ajouter(prefs.texte(QStringLiteral("idsuc")));
+    for (const auto& l : db.query(QStringLiteral("SELECT DISTINCT id_suc FROM produits WHERE idm = ? "
+                                                 "AND id_suc IS NOT NULL AND id_suc <> ''"),
+                                  {idm}))
+        ajouter(texteOuVide(l.value("id_suc")));
+
+    bilan.execute = true;
+    bilan.succursales = int(succursales.size());
+    bilan.repares = reparerReportsNegatifs(db, idm);
+    for (const auto& suc : std::as_const(succursales)) {
+        bilan.paniers += purgerPaniersFantomes(db, suc, idm);
+        bilan.reports += supprimerReportsPosterieurs(db, suc, idm);
+        recalculerToutDepuisJournal(db, suc, idm);
+    }
+    return bilan;
 }
 }

@@ -5,14 +5,23 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 namespace zolt {
+
+class PreferencesStore;
+class Transaction;
 
 // The stock engine. A product's stock in a branch is its journal: the signed sum of its live
 // movements (entre_sorties whose status is '0') less the quantities sold (ventes lines that
 // count for stock), counted from one opening-balance movement 'Report initial' per product
-// and branch. The journal is written here once, as SQL, so that the schema repairs and the
+// and branch, rounded to four decimals. produits.qte only caches it. The journal is written
+// here once, as SQL, so that the schema repairs, the bulk recomputes and the per-product
 // engine compute the very same figure.
+//
+// Every writer of stock follows three steps on one transaction: ensureReportInitial (so the
+// opening balance is computed from the quantity before the change), its own write, then
+// recomputeProduit. The engine sets no upload flag and tells the synchronisation nothing.
 class StockService {
 public:
     // Movements that add their quantity to the stock, and those that take it away.
@@ -28,12 +37,26 @@ public:
     // Number (and row key) of an opening-balance movement: prefix, barcode, '_', branch.
     static QString numeroReport(const QString& barcode, const QString& idSuc, const QString& prefixe = prefixeReport());
 
+    // ---- Values ----------------------------------------------------------------------------
+
+    // The barcode of any stored or received value as text: 12.0 and "12" name the same product,
+    // "0012.000" keeps its leading zeros, "null" and a missing value give "".
+    static QString bcStr(const QVariant& v);
+    // A number from any value; 0 when missing or unreadable.
+    static double _toDouble(const QVariant& v);
+    // Rounded to four decimals, halves away from zero.
+    static double _r4(double v);
+
+    // ---- SQL of the journal ------------------------------------------------------------------
+
     // SQL expressions of the journal of the product whose merchant, branch and barcode are
-    // the given SQL expressions (column references of an outer query, or '?' placeholders).
-    // The movement sum may leave the opening balances out.
+    // the given SQL expressions (column references of an outer query, or placeholders).
+    // The movement sum may leave the opening balances out; `condition` adds a further test
+    // on the movement (alias e) or the sale line (alias v).
     static QString sqlSommeMouvements(const QString& idm, const QString& idSuc, const QString& barcode,
-                                      bool avecReports = true);
-    static QString sqlSommeVentes(const QString& idm, const QString& idSuc, const QString& barcode);
+                                      bool avecReports = true, const QString& condition = {});
+    static QString sqlSommeVentes(const QString& idm, const QString& idSuc, const QString& barcode,
+                                  const QString& condition = {});
     static QString sqlJournal(const QString& idm, const QString& idSuc, const QString& barcode,
                               bool avecReports = true);
     // SQL condition: the product has at least one live movement.
@@ -46,16 +69,44 @@ public:
     // name, prices, barcode, merchant and branch, status '0', today's date, the number made of
     // `prefixe`, the barcode, '_' and the branch (also its row key), the user 'SYSTEME' and the
     // upload flag 'ok' (opening balances stay on this device). `qte`, `newQte` and `motif` are
-    // SQL expressions; `autres` adds further columns with their SQL values.
+    // SQL expressions; `autres` adds further columns with their SQL values, or replaces the
+    // value of a column named above.
     static QString sqlInsererReports(const QString& prefixe, const QString& qte, const QString& newQte,
                                      const QString& motif, const QList<QPair<QString, QString>>& autres,
                                      const QString& depuis);
 
-    // The journal of one product in one branch.
-    static double journal(SqliteDb& db, const QString& idm, const QString& idSuc, const QString& barcode);
-    // Writes the journal into the product's cached quantity (and its purchase and sale totals);
-    // returns it.
-    static double recomputeProduit(SqliteDb& db, const QString& idm, const QString& idSuc, const QString& barcode);
+    // ---- One product ---------------------------------------------------------------------------
+    // The executor is the database or the transaction the caller has open.
+
+    // The product's journal total less its counted sales, rounded; without the opening
+    // balances when `exclureReport`; up to the date `jusquA` (a text comparison) when given.
+    static double sommeJournal(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                               bool exclureReport, const QString& jusquA = {});
+    // Writes the journal into the product's cache (qte, tot_pa, tot_pv) and returns it;
+    // nothing for an empty barcode, an unknown product or a service.
+    static std::optional<double> recomputeProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc,
+                                                  const QString& idm);
+    // Gives the product its opening balance when it has none and its cached quantity differs
+    // from what its journal explains; true when it inserted one.
+    static bool ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm);
+
+    static double sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                               bool exclureReport, const QString& jusquA = {});
+    static std::optional<double> recomputeProduit(Transaction& t, const QVariant& barcode, const QString& idSuc,
+                                                  const QString& idm);
+    static bool ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm);
+
+    // ---- Whole branches ------------------------------------------------------------------------
+
+    // Deletes the branch's open cart lines (not a restaurant table's) older than two days or
+    // without a date; returns how many.
+    static int purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // Deletes the opening balances laid after the journal had started, and those that the
+    // journal up to their own date already covers; returns how many.
+    static int supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc, const QString& idm);
+    // One statement rewrites the cache of every stocked product of the branch that has a live
+    // movement; a second one its totals.
+    static void recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm);
 
     // Sets to zero the negative opening balances of a merchant that contradict the product's
     // stock, then drops the merchant's zero opening balances and recomputes the products it
@@ -64,20 +115,29 @@ public:
     // reach the caller.
     static QList<QVariantMap> reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite = 400);
 
-    // The canonical text of a barcode of any type: empty for none and "null"; an integer's
-    // digits; a whole real without decimals; a text of digits followed by a point and zeros as
-    // the digits alone ("123" = 123 = 123.0 = "123.00"); any other text trimmed.
-    static QString bcStr(const QVariant& v);
-
-    // Gives a product (not a "Service") that has no opening balance yet one for the difference
-    // between its cached quantity and its journal, when they differ by at least 0.0001.
-    static void ensureReportInitial(SqliteDb& db, const QString& barcode, const QString& idSuc, const QString& idm);
-
-    // After products took their quantities from the server: rebuilds their opening balances so
-    // that each product's journal gives its stored quantity, counting on top of it the
-    // movements and sales not yet acknowledged. Covers the given barcodes (at most 500),
-    // otherwise every product of the branch. Runs inside a savepoint.
-    static void reconstruireBaselineApresImport(SqliteDb& db, const QString& idSuc, const QString& idm,
+    // After the cached quantities of a branch (or of some of its products) were set from the
+    // server: the opening balances become the server's quantity less what the server already
+    // holds of the journal, and the cache is recomputed. One transaction (or the caller's).
+    // An empty list, or one of more than 500 barcodes, means the whole branch.
+    static void reconstruireBaselineApresImport(SqliteDb& ex, const QString& idSuc, const QString& idm,
                                                 const QStringList& barcodes = {});
+    static void reconstruireBaselineApresImport(Transaction& t, const QString& idSuc, const QString& idm,
+                                                const QStringList& barcodes = {});
+    // After the journal was purged: opening balances that keep each product at its cached
+    // quantity.
+    static void rebaselineApresPurge(SqliteDb& db, const QString& idSuc, const QString& idm);
+
+    // The start-up self-healing of a device in local mode: negative opening balances, then per
+    // branch (the user's and every branch of the merchant's products) ghost carts, late opening
+    // balances and the bulk recompute. Returns the repaired {id_suc, barcode} pairs; an error
+    // reaches the caller.
+    struct BilanGuerison {
+        int succursales = 0;
+        int paniers = 0;
+        int reports = 0;
+        QList<QVariantMap> repares;
+        bool execute = false;
+    };
+    static BilanGuerison autoGuerison(SqliteDb& db, PreferencesStore& prefs);
 };
 }

@@ -110,7 +110,7 @@ int ServeurLocal::recalculerDepuisJournal(qint64 id)
     const QString idSuc = texteOuVide(l.first().value(QStringLiteral("id_suc")));
     d.transaction([&](Transaction& t) {
         StockService::ensureReportInitial(t.db(), bc, idSuc, idm);
-        StockService::recomputeProduit(t.db(), idm, idSuc, bc);
+        StockService::recomputeProduit(t.db(), bc, idSuc, idm);
     });
     return 1;
 }

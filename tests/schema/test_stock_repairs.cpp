@@ -35,7 +35,7 @@ public:
                     motif.isEmpty() ? QVariant() : motif});
         return db.dernierId();
     }
-    void vente(const QString& barcode, double qte, const QVariant& nature = {}, const QString& status = "0",
+    void vente(const QString& barcode, double qte, const QVariant& nature = "Produit", const QString& status = "0",
                const QVariant& sansStock = {}, const QString& idm = "M1", const QString& suc = "S1")
     {
         db.execute("INSERT INTO ventes (barcode, qte, nature, status, vendre_sans_stock, idm, id_suc) "
@@ -101,7 +101,7 @@ protected:
                       "VALUES (?, ?, ?, '0', 'M1', 'S1', ?)",
                       {bc, op, qte, num.isEmpty() ? QVariant() : num});
         };
-        auto v = [&](const QString& bc, double qte, const QVariant& nature = {}, const QString& status = "0") {
+        auto v = [&](const QString& bc, double qte, const QVariant& nature = "Produit", const QString& status = "0") {
             d.execute("INSERT INTO ventes (barcode, qte, nature, status, idm, id_suc) VALUES (?, ?, ?, ?, 'M1', 'S1')",
                       {bc, qte, nature, status});
         };
@@ -201,8 +201,8 @@ TEST_F(FichierV19Test, OpeningBalancesAndRepairsReachVersion51AsSpecified)
     // After all this the journal and the cached quantity agree for every stocked product.
     for (const auto& l : db.query("SELECT idm, id_suc, barcode, qte FROM produits WHERE COALESCE(nature, '') <> 'Service' "
                                   "AND status = 0 AND barcode <> ''"))
-        EXPECT_DOUBLE_EQ(StockService::journal(db, l.value("idm").toString(), l.value("id_suc").toString(),
-                                               l.value("barcode").toString()),
+        EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, l.value("barcode"), l.value("id_suc").toString(),
+                                                    l.value("idm").toString(), false),
                          l.value("qte").toDouble())
             << l.value("barcode").toString().toStdString();
 
@@ -274,7 +274,7 @@ TEST_F(BasculeTest, EveryStockedProductGetsOneOpeningBalanceThatKeepsItsStock)
     auto qteReport = [&](const QString& num) { return reports("num = '" + num + "'"); };
     EXPECT_DOUBLE_EQ(qteReport("REPINIT_E1_S1").value(0).value("qte").toDouble(), 0);
     EXPECT_DOUBLE_EQ(qteReport("REPINIT_V1_S1").value(0).value("qte").toDouble(), 13);
-    EXPECT_DOUBLE_EQ(StockService::journal(db, "M1", "S1", "V1"), 10);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, "V1", "S1", "M1", false), 10);
     EXPECT_DOUBLE_EQ(qteReport("REPINIT_X1_S1").value(0).value("qte").toDouble(), 5) << "le report déjà présent compte";
     EXPECT_EQ(qteReport("REPINIT_D1_S1").size(), 1);
     EXPECT_EQ(reports().size(), 5);

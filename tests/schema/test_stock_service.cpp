@@ -43,7 +43,7 @@ public:
                    {barcode, qte, status, idm, suc, StockService::numeroReport(barcode, suc), newQte});
         return db.dernierId();
     }
-    void vente(const QString& barcode, double qte, const QVariant& nature = {}, const QVariant& status = "0",
+    void vente(const QString& barcode, double qte, const QVariant& nature = "Produit", const QVariant& status = "0",
                const QVariant& sansStock = {}, const QString& idm = "M1", const QString& suc = "S1")
     {
         db.execute("INSERT INTO ventes (barcode, qte, nature, status, vendre_sans_stock, idm, id_suc) "
@@ -79,10 +79,12 @@ TEST_F(StockServiceTest, JournalIsSignedLiveMovementsLessTheSalesThatLeaveTheSto
         {"statut entier 0", [](auto& t, auto& b) { t.mouvement(b, "Entree", 5, 0); }, 5},
         {"autre marchand", [](auto& t, auto& b) { t.mouvement(b, "Entree", 5, "0", "M2"); }, 0},
         {"autre succursale", [](auto& t, auto& b) { t.mouvement(b, "Entree", 5, "0", "M1", "S2"); }, 0},
-        {"vente sans nature", [](auto& t, auto& b) { t.vente(b, 2); }, -2},
-        {"vente panier ouvert", [](auto& t, auto& b) { t.vente(b, 2, {}, "3"); }, -2},
-        {"vente sans statut", [](auto& t, auto& b) { t.vente(b, 2, {}, QVariant()); }, -2},
-        {"vente supprimée", [](auto& t, auto& b) { t.vente(b, 2, {}, "1"); }, 0},
+        {"vente d'un produit", [](auto& t, auto& b) { t.vente(b, 2); }, -2},
+        {"vente sans nature", [](auto& t, auto& b) { t.vente(b, 2, QVariant()); }, 0},
+        {"vente panier ouvert", [](auto& t, auto& b) { t.vente(b, 2, "Produit", "3"); }, -2},
+        {"vente à crédit", [](auto& t, auto& b) { t.vente(b, 2, "Produit", "5"); }, -2},
+        {"vente sans statut", [](auto& t, auto& b) { t.vente(b, 2, "Produit", QVariant()); }, 0},
+        {"vente supprimée", [](auto& t, auto& b) { t.vente(b, 2, "Produit", "1"); }, 0},
         {"service", [](auto& t, auto& b) { t.vente(b, 2, "Service"); }, 0},
         {"paiement de frais", [](auto& t, auto& b) { t.vente(b, 2, "PAIEMENT FRAIS"); }, 0},
         {"paiement de frais en casse mêlée", [](auto& t, auto& b) { t.vente(b, 2, "Paiement Frais"); }, 0},
@@ -90,29 +92,31 @@ TEST_F(StockServiceTest, JournalIsSignedLiveMovementsLessTheSalesThatLeaveTheSto
         {"acompte hôtel", [](auto& t, auto& b) { t.vente(b, 2, "ACOMPTE HOTEL"); }, 0},
         {"location", [](auto& t, auto& b) { t.vente(b, 2, "location"); }, 0},
         {"autre nature", [](auto& t, auto& b) { t.vente(b, 2, "Vente gros"); }, -2},
-        {"vendre sans stock", [](auto& t, auto& b) { t.vente(b, 2, {}, "0", "oui"); }, 0},
-        {"contrôle du stock", [](auto& t, auto& b) { t.vente(b, 2, {}, "0", "non"); }, -2},
+        {"vendre sans stock", [](auto& t, auto& b) { t.vente(b, 2, "Produit", "0", "oui"); }, 0},
+        {"contrôle du stock", [](auto& t, auto& b) { t.vente(b, 2, "Produit", "0", "non"); }, -2},
     };
     int n = 0;
     for (const auto& c : cas) {
         const QString barcode = QString("B%1").arg(++n);
         c.ecrire(*this, barcode);
-        EXPECT_DOUBLE_EQ(StockService::journal(db, "M1", "S1", barcode), c.attendu) << c.nom;
+        EXPECT_DOUBLE_EQ(StockService::sommeJournal(db, barcode, "S1", "M1", false), c.attendu) << c.nom;
     }
 }
 
 TEST_F(StockServiceTest, RecomputeProduitWritesTheJournalIntoTheProductAndItsTotals)
 {
     const qint64 p = produit("A1", 99);
-    const qint64 service = produit("A1", 42, "M1", "S1", "Service");
+    const qint64 service = produit("A2", 42, "M1", "S1", "Service");
+    mouvement("A2", "Entree", 1);
     const qint64 autreSuc = produit("A1", 7, "M1", "S2");
     mouvement("A1", "Entree", 10);
     mouvement("A1", "Sortie", 3);
     vente("A1", 2);
-    EXPECT_DOUBLE_EQ(StockService::recomputeProduit(db, "M1", "S1", "A1"), 5);
+    EXPECT_EQ(StockService::recomputeProduit(db, "A1", "S1", "M1"), 5.0);
     EXPECT_DOUBLE_EQ(qteProduit(p), 5);
     EXPECT_DOUBLE_EQ(db.scalaire("SELECT tot_pa FROM produits WHERE id = ?", {p}).toDouble(), 10);
     EXPECT_DOUBLE_EQ(db.scalaire("SELECT tot_pv FROM produits WHERE id = ?", {p}).toDouble(), 15);
+    EXPECT_EQ(StockService::recomputeProduit(db, "A2", "S1", "M1"), std::nullopt);
     EXPECT_DOUBLE_EQ(qteProduit(service), 42);
     EXPECT_DOUBLE_EQ(qteProduit(autreSuc), 7);
 }

@@ -1,0 +1,610 @@
+#include "stock/historique_entrees.h"
+#include "components/barre_message.h"
+#include "components/bouton_outil.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "impression/ui_impression.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/texte_valeur.h"
+#include "stock/outils_stock.h"
+#include "utilisateurs/succursale_picker.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zolt {
+
+namespace {
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A real written with a decimal point and at least one decimal (5 gives 5.0).
+QString reelPoint(double x)
+{
+    QString t = QString::number(x, 'f', QLocale::FloatingPointShortest);
+    if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+    return t;
+}
+
+// The live movements of the period (opening balances left out), newest first, with the
+// product's currency and the branch's name.
+QList<QVariantMap> periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
+{
+    QString sql = QStringLiteral(
+        "SELECT e.*, p.devise AS pdevise, s.nom_succursal AS succursale FROM entre_sorties e "
+        "LEFT JOIN (SELECT barcode, MAX(devise) AS devise FROM produits GROUP BY barcode) p ON p.barcode = e.barcode "
+        "LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
+        "WHERE e.status = '0' AND e.operation <> 'Report initial' "
+        "AND date(e.date_operation) BETWEEN date(?) AND date(?) AND e.idm = ?");
+    QVariantList args = {jour(debut), jour(fin), idm};
+    if (!idSuc.isEmpty()) {
+        sql += QStringLiteral(" AND e.id_suc = ?");
+        args << idSuc;
+    }
+    sql += QStringLiteral(" ORDER BY e.date_operation DESC");
+    QList<QVariantMap> r;
+    for (const auto& l : bdd().rawQuery(sql, args)) r << l;
+    return r;
+}
+
+// Deletes the movement (and the other half of a transfer) in one transaction, with the stock
+// recomputed in each branch concerned.
+void supprimerLocalement(const QVariantMap& row, const QString& nomUser, const QString& quand)
+{
+    const QString barcode = StockService::bcStr(row.value("barcode"));
+    const QString idm = texteOuVide(row.value("idm"));
+    const QString suc = texteOuVide(row.value("id_suc"));
+    const QVariantMap suppression = {{"status", QStringLiteral("1")}, {"etat", QStringLiteral("no")},
+                                     {"delete_user", nomUser}, {"delete_time", quand}};
+    bdd().transaction([&](Transaction& t) {
+        if (!barcode.isEmpty()) StockService::ensureReportInitial(t, barcode, suc, idm);
+        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {row.value("id")});
+        if (!barcode.isEmpty()) StockService::recomputeProduit(t, barcode, suc, idm);
+
+        // The other half of a transfer: N at the source, N + "D" at the destination.
+        const QString operation = texteOuVide(row.value("operation"));
+        const QString num = texteOuVide(row.value("num"));
+        QString autre;
+        if (operation == QLatin1String("Transfert") && !num.isEmpty()) autre = num + QLatin1Char('D');
+        else if (operation == QLatin1String("Entree") && num.endsWith(QLatin1Char('D'))) autre = num.chopped(1);
+        if (autre.isEmpty()) return;
+        const Lignes l = t.rawQuery(QStringLiteral("SELECT id, id_suc, barcode FROM entre_sorties WHERE idm = ? AND num = ? "
+                                                   "AND barcode = ? AND CAST(status AS TEXT) = '0' "
+                                                   "AND operation IN ('Transfert', 'Entree') LIMIT 1"),
+                                    {idm, autre, row.value("barcode")});
+        if (l.isEmpty()) return;
+        const QString bcAutre = StockService::bcStr(l[0].value("barcode"));
+        const QString sucAutre = texteOuVide(l[0].value("id_suc"));
+        if (!bcAutre.isEmpty()) StockService::ensureReportInitial(t, bcAutre, sucAutre, idm);
+        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {l[0].value("id")});
+        if (!bcAutre.isEmpty()) StockService::recomputeProduit(t, bcAutre, sucAutre, idm);
+    });
+}
+
+
+// The record window's lines: the label and the column, in the order shown.
+const QList<QPair<QString, QString>> champsDetail = {
+    {"ID", "id"}, {"Produit", "produit"}, {"ID Produit", "id_produit"}, {"Opération", "operation"}, {"Quantité", "qte"},
+    {"Prix d'achat", "pa"}, {"Prix de vente", "pv"}, {"Code barre", "barcode"}, {"Date opération", "date_operation"},
+    {"Utilisateur", "user"}, {"Destination", "destination"}, {"Statut", "status"}, {"ID Utilisateur", "id_user"},
+    {"IDM", "idm"}, {"Numéro", "num"}, {"IU", "iu"}, {"ID Succursale", "id_suc"}, {"État", "etat"},
+    {"Fournisseur", "fournisseur"}, {"Numéro Facture", "numero_facture"}, {"Date Expiration", "date_expiration"},
+    {"Numéro Lot", "numero_lot"}, {"Type", "type_entree"}, {"Qte gros", "qte_gros"}, {"Qte détail", "qte_detail"},
+    {"Nbre dans contenant", "qte_par_gros"}, {"Utilisateur Suppression", "delete_user"},
+    {"Heure Suppression", "delete_time"}};
+}
+
+double HistoriqueEntrees::nombre(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return 0;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toDouble();
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QVariant ModeleHistorique::data(const QModelIndex& i, int role) const
+{
+    if (!i.isValid() || i.row() >= _lignes.size()) return {};
+    const QVariantMap& l = _lignes[i.row()];
+    if (role == Qt::UserRole) return l;
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    const double total = HistoriqueEntrees::nombre(l.value("pa")) * HistoriqueEntrees::nombre(l.value("qte"));
+    QString t = texteOuVide(l.value("produit")) + QStringLiteral("   —   ") + texteOuVide(l.value("operation"));
+    t += QStringLiteral("\nQuantité: ") + texteValeur(l.value("qte")) + QStringLiteral("    Prix: ") + texteValeur(l.value("pa"))
+        + QStringLiteral("    Total: ") + QString::number(total, 'f', 2) + QLatin1Char(' ') + HistoriqueEntrees::_rowDevise(l);
+    t += QStringLiteral("\nDate: ") + texteOuVide(l.value("date_operation")) + QStringLiteral("    ")
+        + texteOuVide(l.value("barcode"));
+    if (_toutes && !texteOuVide(l.value("succursale")).isEmpty()) t += QStringLiteral("\n🏪 ") + texteOuVide(l.value("succursale"));
+    return t;
+}
+
+void ModeleHistorique::remplacer(const QList<QVariantMap>& lignes, bool toutes)
+{
+    beginResetModel();
+    _lignes = lignes;
+    _toutes = toutes;
+    endResetModel();
+}
+
+HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele(new ModeleHistorique(this))
+{
+    setObjectName(QStringLiteral("HistoriqueEntrees"));
+    const QDate aujourdhui = Horloge::maintenant().date();
+    _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+    _fin = QDate(aujourdhui.year(), aujourdhui.month(), aujourdhui.daysInMonth());
+
+    auto& p = PreferencesService::instance().init();
+    _internetOnly = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+    _idm = p.texte(QStringLiteral("idm"));
+    _role = p.texte(QStringLiteral("role"));
+    _idSuc = p.texte(QStringLiteral("idsuc"));
+    _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+    journal(QStringLiteral("Mode internet_only : ") + _internetOnly);
+
+    auto* racine = new QVBoxLayout(this);
+    auto* barre = new QHBoxLayout;
+    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    connect(retourBtn, &QToolButton::clicked, this, [this] {
+        if (auto* nav = navigateurDe(this)) nav->pop();
+    });
+    barre->addWidget(retourBtn);
+    auto* titres = new QVBoxLayout;
+    auto* titre = new QLabel(QStringLiteral("Historique des Entrées / Sorties"), this);
+    titre->setObjectName(QStringLiteral("titre"));
+    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    _sousTitre = new QLabel(this);
+    _sousTitre->setObjectName(QStringLiteral("sousTitre"));
+    _sousTitre->setStyleSheet(QStringLiteral("color:grey;font-size:11px;"));
+    titres->addWidget(titre);
+    titres->addWidget(_sousTitre);
+    barre->addLayout(titres, 1);
+    if (_role == QLatin1String("Admin")) {
+        auto* suc = boutonOutil(this, QStringLiteral("choisirSuccursale"), QStringLiteral("Choisir une succursale"), QStringLiteral("🏪"));
+        suc->setToolTip(QStringLiteral("Choisir une succursale"));
+        connect(suc, &QToolButton::clicked, this, [this] { _chooseSuccursale(); });
+        barre->addWidget(suc);
+    }
+    auto* periode = boutonOutil(this, QStringLiteral("choisirPeriode"), QStringLiteral("Sélectionner la période"), QStringLiteral("📅"));
+    periode->setToolTip(QStringLiteral("Sélectionner la période"));
+    connect(periode, &QToolButton::clicked, this, [this] { _selectDateRange(); });
+    barre->addWidget(periode);
+    barre->addWidget(new Logo(28, this));
+    racine->addLayout(barre);
+
+    _recherche = new QLineEdit(this);
+    _recherche->setObjectName(QStringLiteral("champRecherche"));
+    _recherche->setPlaceholderText(QStringLiteral("Rechercher par produit, date ou barcode"));
+    _recherche->setAccessibleName(QStringLiteral("Rechercher par produit, date ou barcode"));
+    connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterEntrees(); });
+    racine->addWidget(_recherche);
+
+    auto* filtres = new QHBoxLayout;
+    const QList<QPair<QString, QString>> rapides = {{"Aujourd'hui", "today"}, {"Semaine", "week"}, {"Mois", "month"}, {"Année", "year"}};
+    for (const auto& [libelle, cle] : rapides) {
+        auto* b = bouton(libelle, this, QStringLiteral("puce_") + cle);
+        b->setCheckable(true);
+        b->setProperty("cle", cle);
+        connect(b, &QPushButton::clicked, this, [this, cle = cle] { _applyQuick(cle); });
+        _puces << b;
+        filtres->addWidget(b);
+    }
+    filtres->addStretch();
+    _choixDevise = new QComboBox(this);
+    _choixDevise->setObjectName(QStringLiteral("devise"));
+    _choixDevise->setAccessibleName(QStringLiteral("Devise"));
+    _choixDevise->setPlaceholderText(QStringLiteral("Devise"));
+    connect(_choixDevise, &QComboBox::activated, this, [this](int i) {
+        _devise = i <= 0 ? QString() : _choixDevise->itemText(i);
+        _filterEntrees();
+    });
+    filtres->addWidget(_choixDevise);
+    racine->addLayout(filtres);
+
+    _corps = new QStackedWidget(this);
+    auto* chargement = new QWidget(_corps);
+    (new QVBoxLayout(chargement))->addWidget(indicateurChargement(chargement), 0, Qt::AlignCenter);
+    _corps->addWidget(chargement);
+    auto* pageErreur = new QWidget(_corps);
+    auto* le = new QVBoxLayout(pageErreur);
+    le->addStretch();
+    le->addWidget(new QLabel(QStringLiteral("⚠️"), pageErreur), 0, Qt::AlignCenter);
+    _texteErreur = etiquette({}, pageErreur, QStringLiteral("texteErreur"));
+    _texteErreur->setAlignment(Qt::AlignCenter);
+    le->addWidget(_texteErreur);
+    auto* reessayer = bouton(QStringLiteral("Réessayer"), pageErreur, QStringLiteral("reessayer"));
+    connect(reessayer, &QPushButton::clicked, this, [this] { _loadEntreesForSelectedPeriod(); });
+    le->addWidget(reessayer, 0, Qt::AlignCenter);
+    le->addStretch();
+    _corps->addWidget(pageErreur);
+    auto* vide = new QLabel(QStringLiteral("Aucune donnée trouvée pour la période sélectionnée"), _corps);
+    vide->setObjectName(QStringLiteral("vide"));
+    vide->setAlignment(Qt::AlignCenter);
+    _corps->addWidget(vide);
+    auto* pageListe = new QWidget(_corps);
+    auto* ll = new QVBoxLayout(pageListe);
+    ll->setContentsMargins(0, 0, 0, 0);
+    _liste = new QListView(pageListe);
+    _liste->setObjectName(QStringLiteral("listeMouvements"));
+    _liste->setAccessibleName(QStringLiteral("Mouvements"));
+    _liste->setModel(_modele);
+    _liste->setSpacing(4);
+    _liste->setWordWrap(true);
+    _liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _liste->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_liste, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex i = _liste->indexAt(pos);
+        if (!i.isValid()) return;
+        QMenu m(this);
+        QAction* details = m.addAction(QStringLiteral("Détails"));
+        QAction* supprimer = m.addAction(QStringLiteral("Supprimer"));
+        QAction* choix = m.exec(_liste->viewport()->mapToGlobal(pos));
+        if (choix == details) _showDetailsModal(_modele->ligne(i.row()));
+        if (choix == supprimer) _supprimerEnregistrement(_modele->ligne(i.row()));
+    });
+    ll->addWidget(_liste);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* details = bouton(QStringLiteral("Détails"), pageListe, QStringLiteral("details"));
+    connect(details, &QPushButton::clicked, this, [this] {
+        const QVariantMap l = ligneChoisie();
+        if (!l.isEmpty()) _showDetailsModal(l);
+    });
+    auto* supprimer = bouton(QStringLiteral("Supprimer"), pageListe, QStringLiteral("supprimer"));
+    supprimer->setStyleSheet(QStringLiteral("QPushButton{color:white;background:#d32f2f;padding:4px 12px;}"));
+    connect(supprimer, &QPushButton::clicked, this, [this] {
+        const QVariantMap l = ligneChoisie();
+        if (!l.isEmpty()) _supprimerEnregistrement(l);
+    });
+    actions->addWidget(details);
+    actions->addWidget(supprimer);
+    ll->addLayout(actions);
+    _corps->addWidget(pageListe);
+    racine->addWidget(_corps, 1);
+
+    _voile = new QWidget(this);
+    _voile->setObjectName(QStringLiteral("voileOccupe"));
+    (new QVBoxLayout(_voile))->addWidget(indicateurChargement(_voile), 0, Qt::AlignCenter);
+    _voile->hide();
+
+    modifierTableSoins();
+    redessiner();
+    _loadEntreesForSelectedPeriod();
+}
+
+QVariantMap HistoriqueEntrees::ligneChoisie() const
+{
+    const QModelIndex i = _liste->currentIndex();
+    return i.isValid() ? _modele->ligne(i.row()) : QVariantMap();
+}
+
+void HistoriqueEntrees::modifierTableSoins()
+{
+    try {
+        if (!bdd().estOuverte()) return;
+        bdd().execute(QStringLiteral("ALTER TABLE entre_sorties ADD COLUMN delete_time TEXT DEFAULT 'no';"));
+        bdd().execute(QStringLiteral("ALTER TABLE entre_sorties ADD COLUMN delete_user TEXT DEFAULT 'no';"));
+        journal(QStringLiteral("✅ Colonnes ajoutées (SQLite)."));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Erreur ajout colonnes: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void HistoriqueEntrees::redessiner()
+{
+    const QLocale fr(QLocale::French);
+    if (_role == QLatin1String("Admin"))
+        _sousTitre->setText(_idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : _nomSuccursale);
+    else
+        _sousTitre->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") + _fin.toString(QStringLiteral("dd/MM/yyyy")));
+    for (auto* b : std::as_const(_puces)) b->setChecked(b->property("cle").toString() == _cleRapide);
+    _choixDevise->clear();
+    _choixDevise->setVisible(!_devises.isEmpty());
+    if (!_devises.isEmpty()) {
+        _choixDevise->addItem(QStringLiteral("Toutes"));
+        _choixDevise->addItems(_devises);
+        _choixDevise->setCurrentIndex(_devise.isEmpty() ? 0 : _choixDevise->findText(_devise));
+    }
+    if (_chargement)
+        _corps->setCurrentIndex(0);
+    else if (!_erreur.isEmpty()) {
+        _texteErreur->setText(_erreur);
+        _corps->setCurrentIndex(1);
+    } else if (_affichees.isEmpty())
+        _corps->setCurrentIndex(2);
+    else
+        _corps->setCurrentIndex(3);
+    _voile->setGeometry(rect());
+    _voile->setVisible(_occupe);
+    if (_occupe) _voile->raise();
+}
+
+QString HistoriqueEntrees::_rowDevise(const QVariantMap& row)
+{
+    const QString d = texteOuVide(row.value(QStringLiteral("devise"))).trimmed();
+    if (!d.isEmpty()) return d;
+    return texteOuVide(row.value(QStringLiteral("pdevise"))).trimmed();
+}
+
+QCoro::Task<std::optional<QJsonObject>> HistoriqueEntrees::_apiCall(QString action, QList<QPair<QString, QString>> champs)
+{
+    champs.prepend({QStringLiteral("action"), action});
+    const ReponseApi r = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_historique_entree.php"), champs,
+                                                           std::chrono::seconds(15));
+    if (!r.ok) {
+        journal(QStringLiteral("API call exception: ") + r.erreur);
+        co_return std::nullopt;
+    }
+    if (r.statutHttp != 200 || !r.succes()) {
+        if (r.statutHttp == 200) journal(QStringLiteral("API erreur: ") + r.message());
+        co_return std::nullopt;
+    }
+    co_return r.json;
+}
+
+QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod()
+{
+    QPointer<HistoriqueEntrees> self(this);
+    _chargement = true;
+    _erreur.clear();
+    redessiner();
+    QList<QVariantMap> lignes;
+    QString erreur;
+    try {
+        if (_internetOnly == QLatin1String("oui")) {
+            const auto r = co_await _apiCall(QStringLiteral("get_list"),
+                                             champs("idm", _idm, "id_suc", _idSuc, "startDate", jour(_debut), "endDate", jour(_fin)));
+            if (!r || !r->value(QStringLiteral("data")).isArray())
+                erreur = QStringLiteral("Impossible de charger les données (API)");
+            else
+                for (const auto& v : r->value(QStringLiteral("data")).toArray()) lignes << v.toObject().toVariantMap();
+        } else if (_idm.isEmpty()) {
+            erreur = QStringLiteral("Identifiants manquants en mode hors ligne");
+        } else {
+            co_await bdd().database();
+            lignes = periodeLocale(_idm, _idSuc, _debut, _fin);
+        }
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement : ") + QString::fromUtf8(e.what()));
+        erreur = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
+        lignes.clear();
+    }
+    if (!self) co_return;
+    _erreur = erreur;
+    _charges = erreur.isEmpty() ? lignes : QList<QVariantMap>();
+    QSet<QString> vues;
+    _devises.clear();
+    for (const auto& l : std::as_const(_charges)) {
+        const QString d = _rowDevise(l);
+        if (!d.isEmpty() && !vues.contains(d)) {
+            vues.insert(d);
+            _devises << d;
+        }
+    }
+    std::sort(_devises.begin(), _devises.end());
+    if (!_devises.contains(_devise)) _devise.clear();
+    _chargement = false;
+    _filterEntrees();
+}
+
+void HistoriqueEntrees::_filterEntrees()
+{
+    const QString t = _recherche->text().toLower();
+    _affichees.clear();
+    for (const auto& l : std::as_const(_charges)) {
+        if (!_devise.isEmpty() && _rowDevise(l) != _devise) continue;
+        bool trouve = t.isEmpty();
+        for (const char* c : {"produit", "date_operation", "barcode", "fournisseur", "numero_facture"})
+            if (!trouve && texteOuVide(l.value(QString::fromLatin1(c))).toLower().contains(t)) trouve = true;
+        if (trouve) _affichees << l;
+    }
+    _modele->remplacer(_affichees, _idSuc.isEmpty());
+    redessiner();
+}
+
+void HistoriqueEntrees::_applyQuick(const QString& cle)
+{
+    const QDate aujourdhui = Horloge::maintenant().date();
+    _fin = aujourdhui;
+    if (cle == QLatin1String("today"))
+        _debut = aujourdhui;
+    else if (cle == QLatin1String("week"))
+        _debut = aujourdhui.addDays(-(aujourdhui.dayOfWeek() - 1));
+    else if (cle == QLatin1String("month"))
+        _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+    else
+        _debut = QDate(aujourdhui.year(), 1, 1);
+    _cleRapide = cle;
+    _loadEntreesForSelectedPeriod();
+}
+
+QCoro::Task<> HistoriqueEntrees::_selectDateRange()
+{
+    QPointer<HistoriqueEntrees> self(this);
+    const auto debut = co_await choisirDate(this, _debut, QDate(2000, 1, 1), QDate(2100, 1, 1),
+                                            QStringLiteral("Sélectionner la période"));
+    if (!self || !debut) co_return;
+    const auto fin = co_await choisirDate(this, qMax(_fin, *debut), *debut, QDate(2100, 1, 1),
+                                          QStringLiteral("Sélectionner la période"));
+    if (!self || !fin) co_return;
+    _debut = *debut;
+    _fin = *fin;
+    _cleRapide = QStringLiteral("custom");
+    co_await _loadEntreesForSelectedPeriod();
+}
+
+QCoro::Task<> HistoriqueEntrees::_chooseSuccursale()
+{
+    QPointer<HistoriqueEntrees> self(this);
+    const auto choix = co_await showSuccursalePicker(this, bdd(), _idm, _internetOnly == QLatin1String("oui"));
+    if (!self || !choix) co_return;
+    _idSuc = choix->id;
+    _nomSuccursale = choix->nom;
+    co_await _loadEntreesForSelectedPeriod();
+}
+
+QCoro::Task<std::optional<QVariantMap>> HistoriqueEntrees::_getDetails(QString id)
+{
+    const auto r = co_await _apiCall(QStringLiteral("get_details"), champs("id", id));
+    if (!r || !r->value(QStringLiteral("data")).isObject()) co_return std::nullopt;
+    co_return r->value(QStringLiteral("data")).toObject().toVariantMap();
+}
+
+QCoro::Task<> HistoriqueEntrees::_showDetailsModal(QVariantMap row)
+{
+    QPointer<HistoriqueEntrees> self(this);
+    QVariantMap l = row;
+    if (_internetOnly == QLatin1String("oui")) {
+        const auto d = co_await _getDetails(texteValeur(row.value(QStringLiteral("id"))));
+        if (d) l = *d;
+    }
+    if (!self) co_return;
+    auto* dlg = new QDialog(this);
+    dlg->setObjectName(QStringLiteral("detailsEnregistrement"));
+    dlg->setWindowTitle(QStringLiteral("Détails de l'enregistrement"));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setMaximumHeight(600);
+    auto* lay = new QVBoxLayout(dlg);
+    auto* tete = new QHBoxLayout;
+    auto* titre = new QLabel(QStringLiteral("<b>Détails de l'enregistrement</b>"), dlg);
+    tete->addWidget(titre, 1);
+    auto* fermer = boutonOutil(dlg, QStringLiteral("fermerDetails"), QStringLiteral("Fermer"), QStringLiteral("✕"));
+    connect(fermer, &QToolButton::clicked, dlg, &QDialog::accept);
+    tete->addWidget(fermer);
+    lay->addLayout(tete);
+    auto* defil = new QScrollArea(dlg);
+    defil->setWidgetResizable(true);
+    auto* contenu = new QWidget;
+    auto* f = new QFormLayout(contenu);
+    for (const auto& [libelle, colonne] : champsDetail) {
+        const QVariant v = l.value(colonne);
+        auto* valeur = new QLabel(v.isValid() && !v.isNull() ? texteValeur(v) : QStringLiteral("N/A"), contenu);
+        valeur->setObjectName(QStringLiteral("detail_") + colonne);
+        valeur->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        f->addRow(libelle + QLatin1Char(':'), valeur);
+    }
+    defil->setWidget(contenu);
+    lay->addWidget(defil, 1);
+    auto* bas = bouton(QStringLiteral("FERMER"), dlg, QStringLiteral("fermer"));
+    connect(bas, &QPushButton::clicked, dlg, &QDialog::accept);
+    lay->addWidget(bas);
+    dlg->resize(460, 600);
+    dlg->open();
+}
+
+QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(QVariantMap row)
+{
+    QPointer<HistoriqueEntrees> self(this);
+    auto& p = PreferencesService::instance().init();
+    if (p.texte(QStringLiteral("role")) != QLatin1String("Admin")) {
+        BarreMessage::afficher(this, QStringLiteral("Seul un administrateur peut supprimer"));
+        co_return;
+    }
+    const bool oui = co_await confirmer(this, QStringLiteral("Confirmer la suppression"),
+                                        QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
+                                        QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+    if (!self || !oui) co_return;
+    _occupe = true;
+    redessiner();
+    const QString nomUser = p.texte(QStringLiteral("nom"));
+    const QString quand = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd 'à' HH:mm"));
+    QString erreur;
+    try {
+        if (_internetOnly == QLatin1String("oui")) {
+            const auto r = co_await _apiCall(
+                QStringLiteral("delete"),
+                champs("id", texteValeur(row.value("id")), "idm", _idm, "id_produit", texteOuVide(row.value("id_produit")),
+                       "operation", texteOuVide(row.value("operation")), "quantite", reelPoint(nombre(row.value("qte"))), "pa",
+                       reelPoint(nombre(row.value("pa"))), "pv", reelPoint(nombre(row.value("pv"))), "nomuser", nomUser,
+                       "delete_time", quand));
+            if (!r) throw std::runtime_error("Erreur API suppression");
+        } else {
+            supprimerLocalement(row, nomUser, quand);
+            co_await envoiEntrees();
+            co_await envoiProduits(StockService::bcStr(row.value("barcode")));
+        }
+        if (self) {
+            co_await _loadEntreesForSelectedPeriod();
+            if (self) BarreMessage::afficher(this, QStringLiteral("Supprimé avec succès"), BarreMessage::vert());
+        }
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return;
+    if (!erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+    _occupe = false;
+    redessiner();
+}
+
+QCoro::Task<> HistoriqueEntrees::envoiEntrees()
+{
+    if (_internetOnly == QLatin1String("oui")) co_return;
+    QPointer<HistoriqueEntrees> self(this);
+    _occupe = true;
+    redessiner();
+    QString erreur;
+    bool envoye = false;
+    try {
+        envoye = co_await envoyerMouvementsEnAttente(&erreur);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return;
+    if (envoye)
+        BarreMessage::afficher(this, QStringLiteral("Synchronisation réussie"), BarreMessage::vert());
+    else
+        journal(QStringLiteral("⚠️ envoiEntrees : ") + erreur);
+    _occupe = false;
+    redessiner();
+}
+
+QCoro::Task<> HistoriqueEntrees::envoiProduits(QString barcode)
+{
+    if (_internetOnly == QLatin1String("oui")) co_return;
+    QPointer<HistoriqueEntrees> self(this);
+    _occupe = true;
+    redessiner();
+    try {
+        auto& p = PreferencesService::instance().init();
+        const QString idm = p.texte(QStringLiteral("idm"));
+        const QString idsuc = p.texte(QStringLiteral("idsuc"));
+        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?"),
+                                             valeurs(idm, idsuc, barcode));
+        if (lignes.isEmpty()) throw std::runtime_error("Aucune donnée");
+        QJsonArray a;
+        for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+        const ReponseApi r = co_await ApiHttp::instance().post(
+            QStringLiteral("/zolt/mob/sync_produits.php"),
+            champs("produits", QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)), "idm", idm, "idsuc", idsuc,
+                   "vendre_sans_stock", p.texte(QStringLiteral("vendre_sans_stock"))),
+            std::chrono::seconds(60));
+        if (r.statutHttp == 200 && r.succes()) journal(QStringLiteral("Produit synchronisé"));
+        else journal(QStringLiteral("⚠️ envoiProduits : ") + (r.ok ? r.message() : r.erreur));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ envoiProduits : ") + QString::fromUtf8(e.what()));
+    }
+    if (self) {
+        _occupe = false;
+        redessiner();
+    }
+}
+}

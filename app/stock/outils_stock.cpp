@@ -1,0 +1,206 @@
+#include "stock/outils_stock.h"
+#include "impression/ui_impression.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace zolt {
+
+QCoro::Task<int> executerPuisDetruire(QDialog* dialogue)
+{
+    QPointer<QDialog> garde(dialogue);
+    const int r = co_await executerDialogue(dialogue);
+    if (garde) garde->deleteLater();
+    co_return r;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QDate initial, QDate premier, QDate dernier, QString titre)
+{
+    auto* d = new QDialog(ecran);
+    d->setObjectName(QStringLiteral("choixDate"));
+    d->setWindowTitle(titre.isEmpty() ? QStringLiteral("Choisir une date") : titre);
+    auto* l = new QVBoxLayout(d);
+    auto* cal = new QCalendarWidget(d);
+    cal->setObjectName(QStringLiteral("calendrier"));
+    cal->setAccessibleName(QStringLiteral("Calendrier"));
+    cal->setLocale(QLocale(QLocale::French));
+    cal->setDateRange(premier, dernier);
+    cal->setSelectedDate(initial);
+    l->addWidget(cal);
+    auto* boutons = new QHBoxLayout;
+    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("annulerDate"));
+    auto* ok = bouton(QStringLiteral("OK"), d, QStringLiteral("validerDate"));
+    boutons->addStretch();
+    boutons->addWidget(annuler);
+    boutons->addWidget(ok);
+    l->addLayout(boutons);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
+    auto date = std::make_shared<QDate>();
+    QObject::connect(d, &QDialog::accepted, d, [date, cal] { *date = cal->selectedDate(); });
+    const int r = co_await executerPuisDetruire(d);
+    if (r != QDialog::Accepted || !date->isValid()) co_return std::nullopt;
+    co_return *date;
+}
+
+void afficherResultat(QWidget* ecran, const QString& titre, const QString& message)
+{
+    auto* d = new QDialog(ecran);
+    d->setObjectName(QStringLiteral("dialogueResultat"));
+    d->setWindowTitle(titre);
+    d->setAccessibleName(titre);
+    d->setWindowModality(Qt::WindowModal);
+    auto* l = new QVBoxLayout(d);
+    auto* t = new QLabel(QStringLiteral("<b>%1</b>").arg(titre.toHtmlEscaped()), d);
+    t->setObjectName(QStringLiteral("titreResultat"));
+    auto* m = etiquette(message, d, QStringLiteral("messageResultat"));
+    l->addWidget(t);
+    l->addWidget(m);
+    auto* ok = bouton(QStringLiteral("OK"), d, QStringLiteral("ok"));
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    l->addWidget(ok, 0, Qt::AlignRight);
+    d->open();
+}
+
+QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString non, QString oui, QString nomObjet)
+{
+    auto* d = new QDialog(ecran);
+    d->setObjectName(nomObjet.isEmpty() ? QStringLiteral("confirmation") : nomObjet);
+    d->setWindowTitle(titre);
+    d->setAccessibleName(titre);
+    auto* l = new QVBoxLayout(d);
+    auto* t = new QLabel(QStringLiteral("<b>%1</b>").arg(titre.toHtmlEscaped()), d);
+    l->addWidget(t);
+    l->addWidget(etiquette(texte, d, QStringLiteral("texteConfirmation")));
+    auto* boutons = new QHBoxLayout;
+    auto* bNon = bouton(non, d, QStringLiteral("non"));
+    auto* bOui = bouton(oui, d, QStringLiteral("oui"));
+    bOui->setDefault(true);
+    bOui->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 14px;}"));
+    boutons->addStretch();
+    boutons->addWidget(bNon);
+    boutons->addWidget(bOui);
+    l->addLayout(boutons);
+    QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+    co_return co_await executerPuisDetruire(d) == QDialog::Accepted;
+}
+
+namespace {
+// Identifiers stay as the server wrote them: a barcode "0012" is not the number 12.
+bool estIdentifiant(const QString& cle)
+{
+    static const QSet<QString> cles = {"barcode", "num", "iu", "idm", "id_suc"};
+    return cles.contains(cle);
+}
+
+QVariant convertirValeur(const QJsonValue& v)
+{
+    if (v.isObject()) return convertirReponse(v.toObject());
+    if (v.isArray()) {
+        QVariantList l;
+        for (const auto& e : v.toArray()) l << (e.isObject() ? QVariant(convertirReponse(e.toObject())) : QVariant());
+        return l;
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        if (ok && std::isfinite(d)) return d;
+        return v.toString();
+    }
+    return v.toVariant();
+}
+}
+
+QVariantMap convertirReponse(const QJsonObject& o)
+{
+    QVariantMap m;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        m.insert(it.key(), estIdentifiant(it.key()) && it.value().isString() ? QVariant(it.value().toString()) : convertirValeur(it.value()));
+    return m;
+}
+
+std::optional<double> lireNombre(const QString& texte)
+{
+    QString t = texte;
+    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+QString ecrireNombre(double x)
+{
+    if (x == std::round(x) && std::abs(x) < 1e15) return QString::number(qint64(x));
+    return QString::number(x, 'f', QLocale::FloatingPointShortest);
+}
+
+QCoro::Task<bool> envoyerMouvements(Lignes lignes, QString idm, std::chrono::milliseconds delai, QString* erreur)
+{
+    for (qsizetype debut = 0; debut < lignes.size(); debut += 500) {
+        QJsonArray lot;
+        for (qsizetype i = debut; i < qMin(lignes.size(), debut + 500); ++i)
+            lot.append(QJsonObject::fromVariantMap(lignes[i]));
+        const ReponseApi r = co_await ApiHttp::instance().post(
+            QStringLiteral("/zolt/mob/sync_entrees.php"),
+            champs("entrees", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)), "idm", idm), delai);
+        if (!r.ok) {
+            if (erreur) *erreur = r.erreur;
+            co_return false;
+        }
+        if (r.statutHttp != 200) {
+            if (erreur) *erreur = QStringLiteral("Erreur serveur");
+            co_return false;
+        }
+        if (!r.succes()) {
+            if (erreur) *erreur = r.jsonValide ? r.message() : r.erreur;
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> envoyerMouvementsEnAttente(QString* erreur)
+{
+    auto& p = PreferencesService::instance().init();
+    const QString idm = p.texte(QStringLiteral("idm"));
+    const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE idm = ? AND id_suc = ? AND etat = 'no'"),
+                                         valeurs(idm, p.texte(QStringLiteral("idsuc"))));
+    if (lignes.isEmpty()) {
+        if (erreur) *erreur = QStringLiteral("Aucune donnée");
+        co_return false;
+    }
+    if (!co_await envoyerMouvements(lignes, idm, std::chrono::seconds(60), erreur)) co_return false;
+    marquerLotEnvoye(bdd(), QStringLiteral("entre_sorties"), lignes);
+    co_return true;
+}
+
+QWidget* indicateurChargement(QWidget* parent)
+{
+    auto* b = new QProgressBar(parent);
+    b->setRange(0, 0);
+    b->setTextVisible(false);
+    b->setMaximumWidth(160);
+    b->setAccessibleName(QStringLiteral("Chargement"));
+    return b;
+}
+
+}

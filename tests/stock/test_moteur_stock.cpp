@@ -1,0 +1,371 @@
+// The stock engine on the program's own schema: one product at a time, and whole branches.
+#include "fixture.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/stock_service.h"
+
+using namespace zolt;
+
+namespace {
+
+class MoteurStockTest : public test::ZoltTest {
+protected:
+    void SetUp() override
+    {
+        test::ZoltTest::SetUp();
+        Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+        db = &ouvrirBase();
+    }
+    void TearDown() override
+    {
+        Horloge::liberer();
+        test::ZoltTest::TearDown();
+    }
+
+    qint64 produit(const QString& barcode, const QVariant& qte, const QVariant& nature = "Produit",
+                   const QString& suc = "S1", const QString& idm = "M1")
+    {
+        db->execute("INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature) "
+                    "VALUES (?, ?, 2, 3, ?, ?, ?, '0', ?)",
+                    {"Produit " + barcode, barcode, qte, idm, suc, nature});
+        return db->dernierId();
+    }
+    qint64 mouvement(const QString& barcode, const QString& operation, double qte, const QString& date = "2026-12-01",
+                     const QString& etat = "no", const QString& suc = "S1", const QVariant& newQte = {})
+    {
+        db->execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, etat, new_qte, num) "
+                    "VALUES (?, ?, ?, '0', 'M1', ?, ?, ?, ?, ?)",
+                    {barcode, operation, qte, suc, date, etat, newQte,
+                     operation == "Report initial" ? StockService::numeroReport(barcode, suc) : QString()});
+        return db->dernierId();
+    }
+    void vente(const QString& barcode, double qte, const QString& etat = "no", const QString& status = "0",
+               const QVariant& date = "2026-12-01", const QVariant& tableid = {})
+    {
+        db->execute("INSERT INTO ventes (barcode, qte, nature, status, idm, id_suc, etat, date_operation, tableid) "
+                    "VALUES (?, ?, 'Produit', ?, 'M1', 'S1', ?, ?, ?)",
+                    {barcode, qte, status, etat, date, tableid});
+    }
+    double qte(qint64 idProduit) { return db->scalaire("SELECT qte FROM produits WHERE id = ?", {idProduit}).toDouble(); }
+    Lignes reports(const QString& barcode)
+    {
+        return db->query("SELECT * FROM entre_sorties WHERE barcode = ? AND operation = 'Report initial' ORDER BY id", {barcode});
+    }
+    double stock(const QString& barcode, const QString& suc = "S1")
+    {
+        return StockService::sommeJournal(*db, barcode, suc, "M1", false);
+    }
+
+    SqliteDb* db = nullptr;
+};
+
+TEST_F(MoteurStockTest, BarcodesAndRoundingReadAnyValueTheSameWay)
+{
+    const std::vector<std::pair<QVariant, QString>> codes = {
+        {QVariant(), ""},
+        {QVariant(QMetaType::fromType<QString>()), ""},
+        {"null", ""},
+        {12.0, "12"},
+        {12.5, "12.5"},
+        {qint64(5012345678900), "5012345678900"},
+        {5012345678900.0, "5012345678900"},
+        {"  0012.000 ", "0012"},
+        {"12.50", "12.50"},
+        {" ABC-12 ", "ABC-12"},
+    };
+    for (const auto& [valeur, attendu] : codes) EXPECT_EQ(StockService::bcStr(valeur), attendu) << valeur.toString().toStdString();
+
+    EXPECT_DOUBLE_EQ(StockService::_r4(1.23456), 1.2346);
+    EXPECT_DOUBLE_EQ(StockService::_r4(-1.23456), -1.2346);
+    EXPECT_DOUBLE_EQ(StockService::_toDouble(" 4.5 "), 4.5);
+    EXPECT_DOUBLE_EQ(StockService::_toDouble("abc"), 0);
+    EXPECT_DOUBLE_EQ(StockService::_toDouble(QVariant()), 0);
+    EXPECT_DOUBLE_EQ(StockService::_toDouble(qint64(7)), 7);
+}
+
+TEST_F(MoteurStockTest, OpeningBalanceCarriesTheCacheIntoTheJournalOnlyWhereTheRuleAllowsIt)
+{
+    struct Cas {
+        const char* nom;
+        QVariant cache;
+        double journal;              // a live entry (positive) or exit (negative) besides the balance
+        std::optional<double> report;   // the opening balance it must insert
+        double stock;                // what the recompute gives afterwards
+    };
+    const std::vector<Cas> cas = {
+        {"cache sans mouvement", 7, 0, 7, 7},
+        {"cache sous le journal", 2, 5, std::nullopt, 5},
+        {"cache négatif, journal nul", -3, 0, -3, -3},
+        {"cache négatif, journal positif", -3, 4, std::nullopt, 4},
+        {"cache négatif que le journal explique en partie", -3, -1, -2, -3},
+        {"écart sous le dix-millième", 10.00004, 10, std::nullopt, 10},
+        {"cache illisible", "abc", 0, std::nullopt, 0},
+    };
+    int n = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString bc = QString("K%1").arg(++n);
+        const qint64 p = produit(bc, c.cache);
+        if (c.journal > 0) mouvement(bc, "Entree", c.journal);
+        if (c.journal < 0) mouvement(bc, "Sortie", -c.journal);
+        EXPECT_EQ(StockService::ensureReportInitial(*db, bc, "S1", "M1"), c.report.has_value());
+        const auto r = reports(bc);
+        ASSERT_EQ(r.size(), c.report ? 1 : 0);
+        if (c.report) {
+            EXPECT_DOUBLE_EQ(r[0].value("qte").toDouble(), *c.report);
+            EXPECT_DOUBLE_EQ(r[0].value("new_qte").toDouble(), StockService::_toDouble(c.cache));
+            EXPECT_FALSE(StockService::ensureReportInitial(*db, bc, "S1", "M1")) << "un seul report par produit";
+        }
+        EXPECT_EQ(StockService::recomputeProduit(*db, bc, "S1", "M1"), c.stock);
+        EXPECT_DOUBLE_EQ(qte(p), c.stock);
+    }
+}
+
+TEST_F(MoteurStockTest, TheOpeningBalanceRowIsTheEnginesOwnAndStaysOnThisDevice)
+{
+    const qint64 p = produit("R1", 7);
+    ASSERT_TRUE(StockService::ensureReportInitial(*db, QVariant(QStringLiteral(" R1 ")), "S1", "M1"));
+    const auto r = reports("R1").value(0);
+    const std::map<QString, QString> attendus = {
+        {"produit", "Produit R1"}, {"status", "0"}, {"date_operation", "2026-12-15"}, {"num", "REPINIT_R1_S1"},
+        {"iu", "REPINIT_R1_S1"}, {"id_produit", QString::number(p)}, {"user", "SYSTEME"}, {"id_user", "SYSTEME"},
+        {"operation", "Report initial"}, {"provenance", ""}, {"destination", ""}, {"idm", "M1"}, {"id_suc", "S1"},
+        {"etat", "ok"}, {"motif", "Report de solde a la bascule stock par mouvements"}, {"fournisseur", ""},
+        {"numero_facture", ""}, {"devise", ""}, {"numero_lot", ""}, {"date_expiration", ""}, {"type_entree", ""}};
+    for (const auto& [col, val] : attendus) EXPECT_EQ(r.value(col).toString(), val) << col.toStdString();
+    EXPECT_DOUBLE_EQ(r.value("pa").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(r.value("pv").toDouble(), 3);
+    for (const char* c : {"qte_gros", "qte_detail", "qte_par_gros"}) EXPECT_DOUBLE_EQ(r.value(c).toDouble(), 0) << c;
+}
+
+TEST_F(MoteurStockTest, ServicesAndUnknownProductsAreNeverTouched)
+{
+    const qint64 s = produit("SV", 5, "Service");
+    mouvement("SV", "Entree", 3);
+    EXPECT_FALSE(StockService::ensureReportInitial(*db, "SV", "S1", "M1"));
+    EXPECT_EQ(StockService::recomputeProduit(*db, "SV", "S1", "M1"), std::nullopt);
+    EXPECT_DOUBLE_EQ(qte(s), 5);
+    EXPECT_EQ(StockService::recomputeProduit(*db, "inconnu", "S1", "M1"), std::nullopt);
+    EXPECT_EQ(StockService::recomputeProduit(*db, QVariant(), "S1", "M1"), std::nullopt);
+    EXPECT_FALSE(StockService::ensureReportInitial(*db, "", "S1", "M1"));
+    // A product without nature is a stocked product.
+    const qint64 sansNature = produit("SN", 5, QVariant());
+    EXPECT_TRUE(StockService::ensureReportInitial(*db, "SN", "S1", "M1"));
+    EXPECT_EQ(StockService::recomputeProduit(*db, "SN", "S1", "M1"), 5.0);
+    EXPECT_DOUBLE_EQ(qte(sansNature), 5);
+}
+
+TEST_F(MoteurStockTest, RecomputeWritesEveryRowOfTheBarcodeAndItsTotals)
+{
+    const qint64 a = produit("D1", 0);
+    const qint64 b = produit("D1", 0);
+    const qint64 ailleurs = produit("D1", 9, "Produit", "S2");
+    mouvement("D1", "Entree", 10.123456);
+    vente("D1", 2);
+    EXPECT_EQ(StockService::recomputeProduit(*db, "D1", "S1", "M1"), 8.1235);
+    for (qint64 id : {a, b}) {
+        EXPECT_DOUBLE_EQ(qte(id), 8.1235);
+        EXPECT_DOUBLE_EQ(db->scalaire("SELECT tot_pa FROM produits WHERE id = ?", {id}).toDouble(), 2 * 8.1235);
+        EXPECT_DOUBLE_EQ(db->scalaire("SELECT tot_pv FROM produits WHERE id = ?", {id}).toDouble(), 3 * 8.1235);
+    }
+    EXPECT_DOUBLE_EQ(qte(ailleurs), 9);
+}
+
+TEST_F(MoteurStockTest, TheJournalCanStopAtADateWrittenAsText)
+{
+    produit("J1", 0);
+    mouvement("J1", "Entree", 5, "2026-12-10");
+    mouvement("J1", "Entree", 7, "2026-12-10 14:00:00");
+    mouvement("J1", "Entree", 11, "2026-12-11");
+    mouvement("J1", "Report initial", 100, "2026-12-01");
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "J1", "S1", "M1", false, "2026-12-10"), 105);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "J1", "S1", "M1", true, "2026-12-10"), 5);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "J1", "S1", "M1", true, ""), 23);
+}
+
+TEST_F(MoteurStockTest, OneTransactionHoldsTheBalanceTheWriteAndTheRecompute)
+{
+    const qint64 p = produit("T1", 4);
+    EXPECT_THROW(bdd().transaction([&](Transaction& t) {
+        StockService::ensureReportInitial(t, "T1", "S1", "M1");
+        t.execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) "
+                  "VALUES ('T1', 'Sortie', 1, '0', 'M1', 'S1')");
+        StockService::recomputeProduit(t, "T1", "S1", "M1");
+        throw std::runtime_error("échec de l'écrivain");
+    }),
+                 std::runtime_error);
+    EXPECT_TRUE(reports("T1").isEmpty());
+    EXPECT_DOUBLE_EQ(qte(p), 4);
+
+    bdd().transaction([&](Transaction& t) {
+        StockService::ensureReportInitial(t, "T1", "S1", "M1");
+        t.execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) "
+                  "VALUES ('T1', 'Sortie', 1, '0', 'M1', 'S1')");
+        StockService::recomputeProduit(t, "T1", "S1", "M1");
+    });
+    EXPECT_DOUBLE_EQ(qte(p), 3);
+}
+
+// ---- Whole branches ---------------------------------------------------------------------------
+
+TEST_F(MoteurStockTest, GhostCartsOlderThanTwoDaysGoButPaidLinesAndTableCartsStay)
+{
+    vente("G13", 1, "no", "3", "2026-12-13");
+    vente("G12", 1, "no", "3", "2026-12-12");
+    vente("GSD", 1, "no", "3", QVariant());
+    vente("GVIDE", 1, "no", "3", "");
+    vente("GPAYE", 1, "no", "0", "2026-11-01");
+    vente("GTABLE", 1, "no", "3", "2026-11-01", "T4");
+    vente("GTABLEVIDE", 1, "no", "3", "2026-11-01", "");
+    EXPECT_EQ(StockService::purgerPaniersFantomes(*db, "S1", "M1"), 4);
+    QStringList restes;
+    for (const auto& l : db->query("SELECT barcode FROM ventes ORDER BY id")) restes << l.value("barcode").toString();
+    EXPECT_EQ(restes, QStringList({"G13", "GPAYE", "GTABLE"}));
+}
+
+TEST_F(MoteurStockTest, LateOpeningBalancesAndThoseTheJournalCoversAreRemoved)
+{
+    produit("P1", 0);
+    mouvement("P1", "Entree", 4, "2026-12-09");
+    const qint64 tardif = mouvement("P1", "Report initial", 4, "2026-12-10", "ok", "S1", 4.0);
+
+    produit("P2", 0);
+    mouvement("P2", "Entree", 4, "2026-12-10");
+    const qint64 couvert = mouvement("P2", "Report initial", 1, "2026-12-10", "ok", "S1", 4.0);
+    produit("P3", 0);
+    mouvement("P3", "Entree", 3, "2026-12-10");
+    const qint64 utile = mouvement("P3", "Report initial", 1, "2026-12-10", "ok", "S1", 4.0);
+    produit("P4", 0);
+    const qint64 sansDate = mouvement("P4", "Report initial", 1, "", "ok", "S1", 0.0);
+
+    EXPECT_EQ(StockService::supprimerReportsPosterieurs(*db, "S1", "M1"), 2);
+    auto existe = [&](qint64 id) { return !db->query("SELECT 1 FROM entre_sorties WHERE id = ?", {id}).isEmpty(); };
+    EXPECT_FALSE(existe(tardif));
+    EXPECT_FALSE(existe(couvert));
+    EXPECT_TRUE(existe(utile));
+    EXPECT_TRUE(existe(sansDate));
+}
+
+TEST_F(MoteurStockTest, TheBulkRecomputeLeavesProductsWithoutMovementsServicesAndNullNatures)
+{
+    const qint64 avec = produit("B1", 0);
+    mouvement("B1", "Entree", 1.23456);
+    const qint64 sans = produit("B2", 9);
+    const qint64 service = produit("B3", 9, "Service");
+    mouvement("B3", "Entree", 1);
+    const qint64 nulle = produit("B4", 9, QVariant());
+    mouvement("B4", "Entree", 1);
+    StockService::recalculerToutDepuisJournal(*db, "S1", "M1");
+    EXPECT_DOUBLE_EQ(qte(avec), 1.2346);
+    EXPECT_DOUBLE_EQ(db->scalaire("SELECT tot_pv FROM produits WHERE id = ?", {avec}).toDouble(), 3 * 1.2346);
+    EXPECT_DOUBLE_EQ(qte(sans), 9);
+    EXPECT_DOUBLE_EQ(qte(service), 9);
+    EXPECT_DOUBLE_EQ(qte(nulle), 9);
+}
+
+TEST_F(MoteurStockTest, AfterAnImportTheStockIsTheServersPlusWhatItHasNotAcknowledged)
+{
+    const qint64 p = produit("I1", 10);
+    mouvement("I1", "Entree", 5, "2026-12-01", "ok");
+    vente("I1", 1, "ok");
+    mouvement("I1", "Entree", 2, "2026-12-02", "no");
+    mouvement("I1", "Report initial", 50, "2026-11-01", "ok", "S1", 50.0);
+    StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
+    const auto r = reports("I1");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_DOUBLE_EQ(r[0].value("qte").toDouble(), 6);
+    EXPECT_EQ(r[0].value("motif").toString(), "Report de solde apres import du stock serveur");
+    EXPECT_EQ(r[0].value("date_operation").toString(), "2026-12-15");
+    EXPECT_EQ(r[0].value("id_produit").toLongLong(), p);
+    EXPECT_DOUBLE_EQ(qte(p), 12);
+
+    // A negative balance over a non-negative server quantity becomes zero and goes.
+    const qint64 n = produit("I2", 0);
+    mouvement("I2", "Entree", 3, "2026-12-01", "ok");
+    mouvement("I2", "Sortie", 1, "2026-12-02", "no");
+    StockService::reconstruireBaselineApresImport(*db, "S1", "M1", {"I2"});
+    EXPECT_TRUE(reports("I2").isEmpty());
+    EXPECT_DOUBLE_EQ(qte(n), 2);
+}
+
+TEST_F(MoteurStockTest, TheImportFilterTakesUpToFiveHundredBarcodes)
+{
+    auto remettre = [&] {
+        db->exec("UPDATE produits SET qte = 10");
+        db->exec("DELETE FROM entre_sorties");
+    };
+    const qint64 a = produit("F1", 10);
+    const qint64 b = produit("F2", 10);
+    QStringList cinqCents = {"F1"};
+    for (int i = 0; cinqCents.size() < 500; ++i) cinqCents << QString("X%1").arg(i);
+    const struct { const char* nom; QStringList liste; bool lesDeux; } cas[] = {
+        {"sans liste", {}, true},
+        {"cinq cents", cinqCents, false},
+        {"cinq cent un", cinqCents + QStringList{"X-dernier"}, true},
+        {"doublons", {"F1", "F1"}, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        remettre();
+        StockService::reconstruireBaselineApresImport(*db, "S1", "M1", c.liste);
+        EXPECT_EQ(reports("F1").size(), 1);
+        EXPECT_EQ(reports("F2").size(), c.lesDeux ? 1 : 0);
+    }
+    EXPECT_DOUBLE_EQ(qte(a), 10);
+    EXPECT_DOUBLE_EQ(qte(b), 10);
+}
+
+TEST_F(MoteurStockTest, ImportRebaseInsideACallersTransactionRollsBackWithIt)
+{
+    produit("TR", 10);
+    EXPECT_THROW(bdd().transaction([&](Transaction& t) {
+        StockService::reconstruireBaselineApresImport(t, "S1", "M1");
+        throw std::runtime_error("import interrompu");
+    }),
+                 std::runtime_error);
+    EXPECT_TRUE(reports("TR").isEmpty());
+}
+
+TEST_F(MoteurStockTest, AfterAPurgeEveryProductKeepsItsCachedQuantity)
+{
+    const qint64 p = produit("U1", 7);
+    mouvement("U1", "Entree", 3);
+    vente("U1", 5);
+    mouvement("U1", "Report initial", 40, "2026-11-01", "ok", "S1", 40.0);
+    const qint64 zero = produit("U2", 0);
+    StockService::rebaselineApresPurge(*db, "S1", "M1");
+    ASSERT_EQ(reports("U1").size(), 1);
+    EXPECT_EQ(reports("U1")[0].value("motif").toString(), "Report recree apres purge du journal");
+    EXPECT_EQ(StockService::recomputeProduit(*db, "U1", "S1", "M1"), 7.0);
+    EXPECT_DOUBLE_EQ(qte(p), 7);
+    EXPECT_EQ(reports("U2").size(), 1) << "un report nul reste";
+    EXPECT_EQ(StockService::recomputeProduit(*db, "U2", "S1", "M1"), 0.0);
+    EXPECT_DOUBLE_EQ(qte(zero), 0);
+}
+
+TEST_F(MoteurStockTest, SelfHealingRunsForEveryBranchOfTheMerchantInLocalModeOnly)
+{
+    prefs().setString("idm", "M1");
+    prefs().setString("idsuc", "S1");
+    const qint64 a = produit("H1", 0);
+    mouvement("H1", "Entree", 5);
+    const qint64 b = produit("H1", 0, "Produit", "S2");
+    mouvement("H1", "Entree", 8, "2026-12-01", "no", "S2");
+    vente("H9", 1, "no", "3", "2026-11-01");
+    mouvement("H1", "Report initial", -5, "2026-11-01", "ok", "S1", 0.0);
+
+    prefs().setString("internet_only", "oui");
+    EXPECT_FALSE(StockService::autoGuerison(*db, prefs()).execute);
+    EXPECT_DOUBLE_EQ(qte(a), 0);
+
+    prefs().setString("internet_only", "non");
+    const auto bilan = StockService::autoGuerison(*db, prefs());
+    EXPECT_TRUE(bilan.execute);
+    EXPECT_EQ(bilan.succursales, 2);
+    EXPECT_EQ(bilan.paniers, 1);
+    ASSERT_EQ(bilan.repares.size(), 1);
+    EXPECT_EQ(bilan.repares[0].value("barcode").toString(), "H1");
+    EXPECT_DOUBLE_EQ(qte(a), 5);
+    EXPECT_DOUBLE_EQ(qte(b), 8);
+}
+}
