@@ -108,7 +108,7 @@ TEST_F(ServeurLocalTest, EveryRouteAnswersWithTheKeyAndNothingWithoutIt)
     // The stock is rebuilt from this device's journal, whatever quantities the client sends.
     EXPECT_EQ(get("/actualiserStock/" + QByteArray::number(savon) + "/99/1/1").corps, "Mise à jour : 1 ligne(s)");
     EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 10);
-    bdd().insert("ventes", {{"id_produit", QString::number(savon)}, {"barcode", "111"}, {"qte", 3}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"},
+    bdd().insert("ventes", {{"id_produit", QString::number(savon)}, {"barcode", "111"}, {"qte", 3}, {"status", "0"}, {"nature", "Produit"}, {"idm", "M1"}, {"id_suc", "S1"},
                             {"iu", newIu()}});
     EXPECT_EQ(get("/produits/updateStock/" + QByteArray::number(savon) + "/0/0/0").corps, "Fait");
     EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE id = ?", {savon}).value(0).value("qte").toDouble(), 7);
