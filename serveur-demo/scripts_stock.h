@@ -1,6 +1,7 @@
 #pragma once
 #include <QJsonObject>
 #include <QString>
+#include <QVariantMap>
 
 namespace zolt { class SqliteDb; }
 

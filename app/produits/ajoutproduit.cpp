@@ -176,22 +176,22 @@ void AjouterProduitScreen::construire()
                   [this] { _creerFournisseurRapide(); });
     _pa = champ(QStringLiteral("coutRevient"), QStringLiteral("Coût de revient"), contenu);
     _pv = champ(QStringLiteral("prixVente"), QStringLiteral("Prix de vente"), contenu);
-    auto* generer = _pv->addAction(QIcon(), QLineEdit::TrailingPosition);
-    generer->setText(QStringLiteral("%"));
+    auto* generer = _pv->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
+    generer->setText(QStringLiteral("Générer le prix"));
     generer->setToolTip(QStringLiteral("Générer le prix"));
     generer->setObjectName(QStringLiteral("genererPrix"));
     connect(generer, &QAction::triggered, this, [this] { _showPercentageDialog(); });
     _prixGros = champ(QStringLiteral("prixGros"), QStringLiteral("Prix de gros"), contenu);
     _uniteBase = champ(QStringLiteral("uniteBase"), QStringLiteral("Unité de base"), contenu);
     _uniteBase->setReadOnly(true);
-    auto* choixBase = _uniteBase->addAction(QIcon(), QLineEdit::TrailingPosition);
-    choixBase->setText(QStringLiteral("▾"));
+    auto* choixBase = _uniteBase->addAction(iconeTexte(QStringLiteral("▾")), QLineEdit::TrailingPosition);
+    choixBase->setText(QStringLiteral("Unité de base"));
     choixBase->setObjectName(QStringLiteral("choisirUniteBase"));
     connect(choixBase, &QAction::triggered, this, [this] { _showUniteMesureModal(true); });
     _contenant = champ(QStringLiteral("contenant"), QStringLiteral("Contenant"), contenu);
     _contenant->setReadOnly(true);
-    auto* choixContenant = _contenant->addAction(QIcon(), QLineEdit::TrailingPosition);
-    choixContenant->setText(QStringLiteral("▾"));
+    auto* choixContenant = _contenant->addAction(iconeTexte(QStringLiteral("▾")), QLineEdit::TrailingPosition);
+    choixContenant->setText(QStringLiteral("Contenant"));
     choixContenant->setObjectName(QStringLiteral("choisirContenant"));
     connect(choixContenant, &QAction::triggered, this, [this] { _showUniteMesureModal(false); });
     _qteParGros = champ(QStringLiteral("qteParGros"), QStringLiteral("Nombre d'unités par gros"), contenu);
@@ -204,8 +204,8 @@ void AjouterProduitScreen::construire()
     _formulaire->addRow(QStringLiteral("Devise"), _devise);
     _qte = champ(QStringLiteral("quantite"), QStringLiteral("Quantité actuelle"), contenu);
     _barcode = champ(QStringLiteral("barcode"), QStringLiteral("Code-barres"), contenu);
-    auto* scanner = _barcode->addAction(QIcon(), QLineEdit::TrailingPosition);
-    scanner->setText(QStringLiteral("📷"));
+    auto* scanner = _barcode->addAction(iconeCamera(), QLineEdit::TrailingPosition);
+    scanner->setText(QStringLiteral("Scanner"));
     scanner->setToolTip(QStringLiteral("Scanner"));
     scanner->setObjectName(QStringLiteral("scanner"));
     connect(scanner, &QAction::triggered, this, [this] { _openScanner(); });
@@ -213,8 +213,8 @@ void AjouterProduitScreen::construire()
     _stockMin = champ(QStringLiteral("stockMinimum"), QStringLiteral("Stock minimum (facultatif)"), contenu);
     _dateExp = champ(QStringLiteral("dateExpiration"), QStringLiteral("Date d'expiration"), contenu);
     _dateExp->setReadOnly(true);
-    auto* calendrier = _dateExp->addAction(QIcon(), QLineEdit::TrailingPosition);
-    calendrier->setText(QStringLiteral("📅"));
+    auto* calendrier = _dateExp->addAction(iconeCalendrier(), QLineEdit::TrailingPosition);
+    calendrier->setText(QStringLiteral("Date d'expiration"));
     calendrier->setObjectName(QStringLiteral("choisirDateExpiration"));
     connect(calendrier, &QAction::triggered, this, [this] {
         [](QPointer<AjouterProduitScreen> self) -> QCoro::Task<> {
@@ -924,7 +924,7 @@ QCoro::Task<> AjouterProduitScreen::_showPercentageDialog()
     pourcentage->setObjectName(QStringLiteral("pourcentage"));
     pourcentage->setAccessibleName(QStringLiteral("Pourcentage (%)"));
     pourcentage->setPlaceholderText(QStringLiteral("Pourcentage (%)"));
-    pourcentage->addAction(QIcon(), QLineEdit::TrailingPosition)->setText(QStringLiteral("%"));
+    pourcentage->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
     l->addWidget(pourcentage);
     auto* genere = new QLabel(d);
     genere->setObjectName(QStringLiteral("prixGenere"));

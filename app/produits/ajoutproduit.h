@@ -1,6 +1,10 @@
 #pragma once
 #include "components/comment_ca_marche.h"
+#include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -181,11 +182,15 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele
     if (_role == QLatin1String("Admin")) {
         auto* suc = boutonOutil(this, QStringLiteral("choisirSuccursale"), QStringLiteral("Choisir une succursale"), QStringLiteral("🏪"));
         suc->setToolTip(QStringLiteral("Choisir une succursale"));
+        suc->setText({});
+        suc->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
         connect(suc, &QToolButton::clicked, this, [this] { _chooseSuccursale(); });
         barre->addWidget(suc);
     }
     auto* periode = boutonOutil(this, QStringLiteral("choisirPeriode"), QStringLiteral("Sélectionner la période"), QStringLiteral("📅"));
     periode->setToolTip(QStringLiteral("Sélectionner la période"));
+    periode->setText({});
+    periode->setIcon(iconeCalendrier());
     connect(periode, &QToolButton::clicked, this, [this] { _selectDateRange(); });
     barre->addWidget(periode);
     barre->addWidget(new Logo(28, this));
@@ -227,7 +232,9 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele
     auto* pageErreur = new QWidget(_corps);
     auto* le = new QVBoxLayout(pageErreur);
     le->addStretch();
-    le->addWidget(new QLabel(QStringLiteral("⚠️"), pageErreur), 0, Qt::AlignCenter);
+    auto* alerte = new QLabel(pageErreur);
+    alerte->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(40, 40));
+    le->addWidget(alerte, 0, Qt::AlignCenter);
     _texteErreur = etiquette({}, pageErreur, QStringLiteral("texteErreur"));
     _texteErreur->setAlignment(Qt::AlignCenter);
     le->addWidget(_texteErreur);

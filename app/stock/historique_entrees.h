@@ -2,6 +2,8 @@
 #include <QAbstractListModel>
 #include <QDate>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>

@@ -157,8 +157,8 @@ DialogueMouvementStock::DialogueMouvementStock(EntreesScreen* ecran, FeuilleBas*
     if (ecran->option(QStringLiteral("gerer_les_produits_avec_date_expiration"))) {
         _dateExpiration = champ(this, QStringLiteral("dateExpiration"), QStringLiteral("Date d'expiration"));
         _dateExpiration->setReadOnly(true);
-        auto* cal = _dateExpiration->addAction(QIcon(), QLineEdit::TrailingPosition);
-        cal->setText(QStringLiteral("📅"));
+        auto* cal = _dateExpiration->addAction(iconeCalendrier(), QLineEdit::TrailingPosition);
+        cal->setText(QStringLiteral("Date d'expiration"));
         cal->setObjectName(QStringLiteral("choisirDateExpiration"));
         connect(cal, &QAction::triggered, this, [this] { choisirDateExpiration(); });
         f2->addRow(QStringLiteral("Date d'expiration"), _dateExpiration);

@@ -5,7 +5,12 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/sync_mark_util.h"
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -20,6 +25,23 @@
 #include <cmath>
 
 namespace zolt {
+
+QIcon iconeTexte(const QString& texte)
+{
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter peintre(&p);
+    QFont f = peintre.font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    peintre.setFont(f);
+    peintre.setPen(QColor(0x00, 0x20, 0x60));
+    peintre.drawText(p.rect(), Qt::AlignCenter, texte);
+    return QIcon(p);
+}
+
+QIcon iconeCalendrier() { return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView); }
+QIcon iconeCamera() { return QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton); }
 
 QCoro::Task<int> executerPuisDetruire(QDialog* dialogue)
 {

@@ -12,9 +12,16 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QIcon;
 class QWidget;
 
 namespace zolt {
+
+// An icon drawn from a short text ("%", "▾") for line-edit actions, which show icons only.
+QIcon iconeTexte(const QString& texte);
+// The icons that stand for a calendar and a camera, from the widget style.
+QIcon iconeCalendrier();
+QIcon iconeCamera();
 
 // Form fields from alternating names and values, and query arguments from values, built without
 // braced lists (which g++ 12 mishandles inside coroutines).

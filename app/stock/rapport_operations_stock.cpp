@@ -313,8 +313,8 @@ QCoro::Task<> EntreesScreen::_selectDateRange()
         e->setAccessibleName(libelle);
         e->setPlaceholderText(libelle);
         e->setReadOnly(true);
-        QAction* a = e->addAction(QIcon(), QLineEdit::TrailingPosition);
-        a->setText(symbole);
+        QAction* a = e->addAction(symbole == QLatin1String("▾") ? iconeTexte(symbole) : iconeCalendrier(), QLineEdit::TrailingPosition);
+        a->setText(libelle);
         a->setObjectName(nom + QStringLiteral("_ouvrir"));
         l->addWidget(e);
         return std::make_pair(e, a);
@@ -336,10 +336,11 @@ QCoro::Task<> EntreesScreen::_selectDateRange()
         auto* feuille = new FeuilleBas(d, 0.6, QStringLiteral("choixOperation"));
         auto* lf = new QVBoxLayout(feuille->panneau());
         lf->addWidget(new QLabel(QStringLiteral("<b>Choisir opération</b>"), feuille->panneau()));
-        const QStringList icones = {"⬇️", "⬆️", "🔁", "❓", "💥", "📋"};
+        const QStringList icones = {"+", "−", "⇄", "?", "!", "≡"};
         for (int i = 0; i < libellesRapport().size(); ++i) {
             const QString libelle = libellesRapport()[i];
-            auto* b = bouton(icones[i] + QLatin1Char(' ') + libelle, feuille->panneau(), QStringLiteral("operation_") + QString::number(i));
+            auto* b = bouton(libelle, feuille->panneau(), QStringLiteral("operation_") + QString::number(i));
+            b->setIcon(iconeTexte(icones[i]));
             b->setAccessibleName(libelle);
             QObject::connect(b, &QPushButton::clicked, feuille, [feuille, e, libelle] {
                 e->setText(libelle);
@@ -519,7 +520,8 @@ QCoro::Task<std::optional<QVariantMap>> EntreesScreen::_showDateRangePickerDialo
     l->addWidget(new QLabel(QStringLiteral("<b>Sélectionner la période</b>"), d));
     auto jours = std::make_shared<std::pair<QDate, QDate>>();
     auto ligneJour = [d, l](const QString& nom, const QString& libelle) {
-        auto* b = bouton(libelle + QStringLiteral(" : Non sélectionnée  📅"), d, nom);
+        auto* b = bouton(libelle + QStringLiteral(" : Non sélectionnée"), d, nom);
+        b->setIcon(iconeCalendrier());
         b->setAccessibleName(libelle);
         l->addWidget(b);
         return b;
@@ -528,7 +530,7 @@ QCoro::Task<std::optional<QVariantMap>> EntreesScreen::_showDateRangePickerDialo
     auto* bFin = ligneJour(QStringLiteral("jourFin"), QStringLiteral("Date de fin"));
     auto ecrire = [](QPushButton* b, const QString& libelle, const QDate& j) {
         b->setText(libelle + QStringLiteral(" : ") + QStringLiteral("%1/%2/%3").arg(j.day()).arg(j.month()).arg(j.year())
-                   + QStringLiteral("  📅"));
+                   );
     };
     QObject::connect(bDebut, &QPushButton::clicked, d, [d, bDebut, jours, ecrire] {
         [](QDialog* dlg, QPointer<QPushButton> b, std::shared_ptr<std::pair<QDate, QDate>> j, decltype(ecrire) ec) -> QCoro::Task<> {

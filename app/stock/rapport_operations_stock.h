@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace zolt {
