@@ -229,6 +229,7 @@ void ServeurLocalClients(benchmark::State& state)
             QObject::connect(s, &QTcpSocket::connected, s, [s, chemin, cle] {
                 s->write("GET " + chemin + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Zolt-Cle: " + cle + "\r\nContent-Length: 0\r\n\r\n");
             });
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
             QObject::connect(s, &QTcpSocket::disconnected, s, [s, chrono, &durees, &enVol] {
                 durees << chrono->nsecsElapsed() / 1000;
                 delete chrono;

@@ -54,6 +54,10 @@ void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const 
         db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                        .arg(identifiant(QStringLiteral("idx_") + table + QStringLiteral("_sync")), t,
                             aIdSuc ? QStringLiteral("idm, id_suc, ") + d : QStringLiteral("idm, ") + d));
+        // The batches walk the pending rows of the merchant in id order from a cursor: on
+        // (idm, flag) the index holds them in that order, whatever their branch.
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (idm, %3)")
+                       .arg(identifiant(QStringLiteral("idx_") + table + QStringLiteral("_envoi")), t, d));
     } catch (const std::exception& e) {
         logAuto(QStringLiteral("ensureSyncReady ") + table + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }

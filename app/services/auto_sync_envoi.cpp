@@ -283,12 +283,13 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
         for (const auto& v : acked.toArray())
             if (const auto id = idAcquitte(v); id && envoyees.contains(*id) && !acquittes.contains(*id)) acquittes << *id;
         int marques = 0;
+        // Every row of the batch has the same columns: one statement, prepared once.
+        QVariantList argsModele;
+        const QString sqlAck = QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND ").arg(identifiant(table), identifiant(drapeau)) +
+                               conditionInchangee(lot.first(), colonnes, drapeau, argsModele);
         DatabaseService::instance().transaction([&](Transaction& t) {
-            const QString debut = QStringLiteral("UPDATE %1 SET %2 = 'ok' WHERE %2 = 'no' AND ").arg(identifiant(table), identifiant(drapeau));
             for (const qint64 id : std::as_const(acquittes)) {
-                QVariantList args;
-                const QString condition = conditionInchangee(envoyees.value(id), colonnes, drapeau, args);
-                marques += t.execute(debut + condition, args);
+                marques += t.execute(sqlAck, argumentsInchanges(envoyees.value(id), colonnes, drapeau));
             }
         });
         if (marques < acquittes.size())

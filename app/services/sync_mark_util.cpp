@@ -15,6 +15,14 @@ QString conditionInchangee(const QVariantMap& envoyee, const QSet<QString>& colo
     return c;
 }
 
+QVariantList argumentsInchanges(const QVariantMap& envoyee, const QSet<QString>& colonnes, const QString& drapeau)
+{
+    QVariantList args{envoyee.value(QStringLiteral("id"))};
+    for (auto it = envoyee.cbegin(); it != envoyee.cend(); ++it)
+        if (it.key() != QLatin1String("id") && it.key() != drapeau && colonnes.contains(it.key())) args << it.value();
+    return args;
+}
+
 namespace {
 // Runs one update per row that has an id; `executer` gives the rows changed.
 int marquerLignes(SqliteDb& db, const QString& table, const QList<QVariantMap>& lignes, const QString& extraWhere,

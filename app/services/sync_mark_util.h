@@ -9,6 +9,8 @@ namespace zolt {
 // NULLs compare too. Appends its arguments.
 QString conditionInchangee(const QVariantMap& envoyee, const QSet<QString>& colonnes, const QString& drapeau,
                            QVariantList& args);
+// The arguments alone, in the same order, for another row with the same columns.
+QVariantList argumentsInchanges(const QVariantMap& envoyee, const QSet<QString>& colonnes, const QString& drapeau);
 
 // Marks "ok" the rows of a batch that a screen uploaded through its own script, each only when
 // none of the columns it sent has changed since (a row edited meanwhile stays pending and goes

@@ -43,7 +43,7 @@ QFrame* carte(QWidget* parent, const QString& nom, const QString& couleur)
     return c;
 }
 
-QLabel* texte(QWidget* parent, const QString& t, const QString& nom, const QString& style = {})
+QLabel* etiquette(QWidget* parent, const QString& t, const QString& nom, const QString& style = {})
 {
     auto* l = new QLabel(t, parent);
     l->setObjectName(nom);
@@ -105,9 +105,9 @@ SyncStatsScreen::SyncStatsScreen(int onglet, QWidget* parent) : QWidget(parent)
     });
     barre->addWidget(retour);
     auto* titres = new QVBoxLayout;
-    titres->addWidget(texte(this, QStringLiteral("Données en ligne"), QStringLiteral("titre"), QStringLiteral("font-size:18px;font-weight:bold;")));
+    titres->addWidget(etiquette(this, QStringLiteral("Données en ligne"), QStringLiteral("titre"), QStringLiteral("font-size:18px;font-weight:bold;")));
     if (!_succursale.isEmpty())
-        titres->addWidget(texte(this, QStringLiteral("Succursale : ") + _succursale, QStringLiteral("succursale"), QStringLiteral("color:grey;")));
+        titres->addWidget(etiquette(this, QStringLiteral("Succursale : ") + _succursale, QStringLiteral("succursale"), QStringLiteral("color:grey;")));
     barre->addLayout(titres, 1);
     auto* actualiser = boutonOutil(this, QStringLiteral("actualiser"), QStringLiteral("Actualiser"), QStringLiteral("refresh"));
     connect(actualiser, &QToolButton::clicked, this, [] { AutoSyncService::instance().refreshCounts(); });
@@ -149,7 +149,7 @@ void SyncStatsScreen::construireImport()
     auto* c = carte(page, QStringLiteral("carteImport"), QStringLiteral("#1565c0"));
     auto* cl = new QHBoxLayout(c);
     cl->addWidget(marque(c, QStyle::SP_ArrowDown));
-    cl->addWidget(texte(c,
+    cl->addWidget(etiquette(c,
                         QStringLiteral("Récupérez sur cet appareil ce qui a été ajouté ou modifié en ligne (ex. un produit ajouté par l'Admin "
                                        "depuis son interface en ligne, un autre appareil de l'entreprise...)."),
                         QStringLiteral("texteImport")),
@@ -159,7 +159,7 @@ void SyncStatsScreen::construireImport()
     _boutonImport->setObjectName(QStringLiteral("importerServeur"));
     connect(_boutonImport, &QPushButton::clicked, this, [this] { lancerImport(); });
     l->addWidget(_boutonImport);
-    l->addWidget(texte(page, QStringLiteral("Tables concernées pour votre secteur"), QStringLiteral("titreTablesImport"), QStringLiteral("font-weight:bold;")));
+    l->addWidget(etiquette(page, QStringLiteral("Tables concernées pour votre secteur"), QStringLiteral("titreTablesImport"), QStringLiteral("font-weight:bold;")));
     auto* liste = new QTableWidget(page);
     liste->setObjectName(QStringLiteral("tablesImport"));
     liste->setAccessibleName(QStringLiteral("Tables concernées pour votre secteur"));
@@ -198,7 +198,7 @@ void SyncStatsScreen::actualiserExport()
     _exportContenu = new QWidget;
     _exportCartes = new QVBoxLayout(_exportContenu);
     if (_enLigne)
-        _exportCartes->addWidget(texte(_exportContenu,
+        _exportCartes->addWidget(etiquette(_exportContenu,
                                        QStringLiteral("Mode 100% internet actif : vos opérations sont déjà enregistrées directement en ligne. "
                                                       "Cet écran sert surtout à pousser d'anciennes données locales ou à en importer."),
                                        QStringLiteral("noticeEnLigne"), QStringLiteral("background:#e3f2fd;padding:8px;border-radius:8px;")));
@@ -207,11 +207,11 @@ void SyncStatsScreen::actualiserExport()
     auto* tl = new QHBoxLayout(total);
     tl->addWidget(marque(total, s.pendingTotal == 0 ? QStyle::SP_DialogApplyButton : QStyle::SP_ArrowUp));
     auto* tv = new QVBoxLayout;
-    tv->addWidget(texte(total, s.pendingTotal == 0 ? QStringLiteral("Tout est envoyé en ligne") : texteEnAttente(s.pendingTotal),
+    tv->addWidget(etiquette(total, s.pendingTotal == 0 ? QStringLiteral("Tout est envoyé en ligne") : texteEnAttente(s.pendingTotal),
                         QStringLiteral("totalEnAttente"), QStringLiteral("font-weight:bold;font-size:15px;")));
-    tv->addWidget(texte(total, QStringLiteral("Dernier envoi réussi : ") + formatDate(s.lastOkMs), QStringLiteral("dernierEnvoi"),
+    tv->addWidget(etiquette(total, QStringLiteral("Dernier envoi réussi : ") + formatDate(s.lastOkMs), QStringLiteral("dernierEnvoi"),
                         QStringLiteral("color:grey;")));
-    if (s.running) tv->addWidget(texte(total, QStringLiteral("⏳ Envoi en cours…"), QStringLiteral("envoiEnCours")));
+    if (s.running) tv->addWidget(etiquette(total, QStringLiteral("⏳ Envoi en cours…"), QStringLiteral("envoiEnCours")));
     tl->addLayout(tv, 1);
     _exportCartes->addWidget(total);
 
@@ -233,8 +233,8 @@ void SyncStatsScreen::actualiserExport()
         auto* ql = new QHBoxLayout(q);
         ql->addWidget(marque(q, QStyle::SP_MessageBoxCritical));
         auto* qv = new QVBoxLayout;
-        qv->addWidget(texte(q, texteQuarantaine(quarantaine), QStringLiteral("texteQuarantaine"), QStringLiteral("color:#c62828;font-weight:bold;")));
-        qv->addWidget(texte(q, QStringLiteral("Comptées dans le stock local mais absentes en ligne. Relancer après correction (voir le journal de synchronisation)."),
+        qv->addWidget(etiquette(q, texteQuarantaine(quarantaine), QStringLiteral("texteQuarantaine"), QStringLiteral("color:#c62828;font-weight:bold;")));
+        qv->addWidget(etiquette(q, QStringLiteral("Comptées dans le stock local mais absentes en ligne. Relancer après correction (voir le journal de synchronisation)."),
                             QStringLiteral("aideQuarantaine")));
         ql->addLayout(qv, 1);
         auto* relancer = new QPushButton(QStringLiteral("Relancer"), q);
@@ -249,8 +249,8 @@ void SyncStatsScreen::actualiserExport()
     auto* el = new QHBoxLayout(e);
     el->addWidget(marque(e, QStyle::SP_FileDialogContentsView));
     auto* ev = new QVBoxLayout;
-    ev->addWidget(texte(e, texteEcarts(ecarts), QStringLiteral("texteEcarts"), QStringLiteral("font-weight:bold;")));
-    ev->addWidget(texte(e, QStringLiteral("Complète le journal local avec ce qui manque du serveur, recalcule, puis ne propose que les écarts restants."),
+    ev->addWidget(etiquette(e, texteEcarts(ecarts), QStringLiteral("texteEcarts"), QStringLiteral("font-weight:bold;")));
+    ev->addWidget(etiquette(e, QStringLiteral("Complète le journal local avec ce qui manque du serveur, recalcule, puis ne propose que les écarts restants."),
                         QStringLiteral("aideEcarts")));
     el->addLayout(ev, 1);
     auto* voir = new QPushButton(ecarts >= 1 ? QStringLiteral("Voir") : QStringLiteral("Ouvrir"), e);
@@ -262,7 +262,7 @@ void SyncStatsScreen::actualiserExport()
     el->addWidget(voir);
     _exportCartes->addWidget(e);
 
-    _exportCartes->addWidget(texte(_exportContenu, QStringLiteral("Détail par table"), QStringLiteral("titreDetail"), QStringLiteral("font-weight:bold;")));
+    _exportCartes->addWidget(etiquette(_exportContenu, QStringLiteral("Détail par table"), QStringLiteral("titreDetail"), QStringLiteral("font-weight:bold;")));
     auto* detail = new QTableWidget(_exportContenu);
     detail->setObjectName(QStringLiteral("detailParTable"));
     detail->setAccessibleName(QStringLiteral("Détail par table"));
@@ -326,8 +326,8 @@ void SyncStatsScreen::lancerEnvoiForce()
         d->setObjectName(QStringLiteral("confirmationEnvoiForce"));
         d->setWindowTitle(QStringLiteral("Envoi forcé"));
         auto* l = new QVBoxLayout(d);
-        l->addWidget(texte(d, QStringLiteral("Envoi forcé"), QStringLiteral("titreConfirmation"), QStringLiteral("font-weight:bold;font-size:15px;")));
-        l->addWidget(texte(d,
+        l->addWidget(etiquette(d, QStringLiteral("Envoi forcé"), QStringLiteral("titreConfirmation"), QStringLiteral("font-weight:bold;font-size:15px;")));
+        l->addWidget(etiquette(d,
                            QStringLiteral("Renvoyer au serveur TOUTES les données du secteur pour la période du ") + debut->toString(QStringLiteral("dd/MM/yyyy")) +
                                QStringLiteral(" au ") + fin->toString(QStringLiteral("dd/MM/yyyy")) +
                                QStringLiteral(" (référentiel inclus), sans tenir compte de l'état de synchronisation ?\n\nAucune donnée n'est supprimée : le "
