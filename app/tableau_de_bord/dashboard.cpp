@@ -21,6 +21,8 @@
 #include "services/reglages_installation.h"
 #include "services/service_locator.h"
 #include "services/storage_permission.h"
+#include "services/sync_status.h"
+#include "synchronisation/sync_stats_screen.h"
 #include "ecole/terms.h"
 #include "tableau_de_bord/carte_chiffre.h"
 #include "tableau_de_bord/ecrans_modules.h"
@@ -285,6 +287,8 @@ Dashboard::Dashboard(QWidget* parent)
     defil->setWidget(page);
     _corps->addWidget(defil);
     l->addWidget(_corps, 1);
+
+    connect(&AutoSyncService::instance(), &AutoSyncService::importProgressChange, this, &Dashboard::_onImportProgress);
 
     // The start: figures, the user's values, the storage gate, then after the first frame the
     // checks of every home, the routing and the housekeeping.
@@ -559,9 +563,27 @@ QCoro::Task<> Dashboard::_onMenuSelected(QString cle)
     }
 }
 
-void Dashboard::_doExport() { journal(QStringLiteral("Dashboard: écran de synchronisation indisponible (Exporter)")); }
+QCoro::Task<> Dashboard::ouvrirSynchronisation(int onglet)
+{
+    QPointer<Dashboard> moi(this);
+    auto* ecran = new SyncStatsScreen(onglet);
+    _navigateTo10(ecran);
+    co_await attendreDestruction(ecran);
+    // The figures are read again once the data screen is closed.
+    if (moi) co_await moi->_refreshStats();
+}
 
-void Dashboard::_doImport() { journal(QStringLiteral("Dashboard: écran de synchronisation indisponible (Importer)")); }
+void Dashboard::_doExport() { ouvrirSynchronisation(0); }
+
+void Dashboard::_doImport() { ouvrirSynchronisation(1); }
+
+void Dashboard::_onImportProgress()
+{
+    const auto& p = AutoSyncService::instance().importProgress();
+    if (!p || !p->termine || !affiche()) return;
+    _loadBusinessName();
+    _refreshStats();
+}
 
 QCoro::Task<> Dashboard::_doLogout()
 {

@@ -63,6 +63,8 @@ private:
     void ouvrirNuage(bool appuiLong);
     void _doExport();
     void _doImport();
+    QCoro::Task<> ouvrirSynchronisation(int onglet);
+    void _onImportProgress();
     QCoro::Task<> _doLogout();
     bool affiche() const;
 

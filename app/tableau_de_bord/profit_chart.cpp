@@ -1,6 +1,5 @@
 #include "tableau_de_bord/profit_chart.h"
 #include "components/barre_message.h"
-#include "components/choix_date.h"
 #include "components/ecran_module.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -14,6 +13,7 @@
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include "services/texte_valeur.h"
+#include "synchronisation/choix_date.h"
 #include "tableau_de_bord/rapport_benefices.h"
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -377,7 +377,7 @@ QCoro::Task<> ProfitChart::_pickDate(bool isStart)
 {
     QPointer<ProfitChart> moi(this);
     const QDate initiale = isStart ? _startDate : _endDate;
-    const auto date = co_await choisirDate(this, initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
+    const auto date = co_await choisirDate(this, isStart ? QStringLiteral("Du") : QStringLiteral("Au"), initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
     if (!moi || !date) co_return;
     if (isStart) {
         _startDate = *date;

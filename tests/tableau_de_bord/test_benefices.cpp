@@ -98,10 +98,10 @@ TEST_F(Benefices, LesDatesChoisiesSeSuiventEtLeRetourReconstruitLAccueil)
     auto choisir = [&](const char* champ, QDate date) {
         cliquer(p, champ);
         QDialog* d = nullptr;
-        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("DialogueDate")) != nullptr; }));
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("choixDate")) != nullptr; }));
         trouver<QCalendarWidget>(d, "calendrier")->setSelectedDate(date);
         const int n = p->chargementsTermines();
-        cliquer(d, "ok");
+        cliquer(d, "validerDate");
         ASSERT_TRUE(attendreQue([&] { return p->chargementsTermines() > n; }));
     };
     choisir("champDu", QDate(2026, 3, 25));

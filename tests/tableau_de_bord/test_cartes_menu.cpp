@@ -226,6 +226,8 @@ TEST_F(CartesEcran, ChaqueEntreeDuMenuOuvreCeQueSaLigneDit)
         {"Solde Caisse", "RapportCaisseScreen"},    {"Fichiers Sauvegardés", "MesFichiers"},
         {"EmplacementProduit", "EmplacementPage"},  {"Profil", "ProfileScreen"},
         {"Annonces", "AnnoncesScreen"},             {"Contact", "ContactPage"},
+        {"ExporterVentesPeriode", "SyncStatsScreen"}, {"Actualiser", "SyncStatsScreen"},
+        {"Actualiser1", "SyncStatsScreen"},
     };
     ouvrir();
     for (const auto& [cle, ecran] : attendus) {
