@@ -652,10 +652,11 @@ QCoro::Task<> Dashboard::_applySuccursaleView(QString id, QString nom, QString s
     _chargerFigures(id);
     reconstruire();
     if (id.isEmpty()) co_return;
-    auto& p = prefs();
-    p.setString(QStringLiteral("idsuc"), id);
-    if (!nom.isEmpty()) p.setString(QStringLiteral("nomsuccursale"), nom);
-    if (!secteur.isEmpty()) p.setString(QStringLiteral("secteur"), secteur);
+    // One file replacement: the branch, its name and its sector never go out of step.
+    QList<QPair<QString, QString>> valeurs = {{QStringLiteral("idsuc"), id}};
+    if (!nom.isEmpty()) valeurs.append({QStringLiteral("nomsuccursale"), nom});
+    if (!secteur.isEmpty()) valeurs.append({QStringLiteral("secteur"), secteur});
+    prefs().setStrings(valeurs);
     AutoSyncService::instance().evaluerImportInitial();
     AutoSyncService::instance().kick();
     if (affiche()) _navigateTo(new Dashboard);

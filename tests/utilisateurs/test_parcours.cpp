@@ -145,8 +145,7 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
     ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }));
     EXPECT_EQ(prefs().texte("idsuc"), parking);
     EXPECT_EQ(prefs().texte("secteur"), "PARKING");
-    auto* dash = qobject_cast<Dashboard*>(f.courant());
-    ASSERT_TRUE(attendreQue([dash] { return dash->accueil() == "DashboardParkingScreen"; }));
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "DashboardParkingScreen"; }));
 }
 }
 }

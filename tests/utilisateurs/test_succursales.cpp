@@ -165,9 +165,8 @@ TEST_F(Succursales, EnLigneAjoutRechercheModificationEtBascule)
     // The back arrow leads to the main dashboard, which routes by the sector now stored.
     cliquer(p, "retour");
     ASSERT_EQ(f->route(), "Dashboard");
-    auto* dash = qobject_cast<Dashboard*>(f->courant());
-    ASSERT_TRUE(attendreQue([dash] { return !dash->accueil().isEmpty(); }));
-    EXPECT_EQ(dash->accueil(), "DashboardParkingScreen");
+    // The dashboard hands over to the home of the sector now stored.
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardParkingScreen"; }));
 }
 
 TEST_F(Succursales, AjoutRefuseOuServeurInjoignable)
@@ -346,10 +345,8 @@ TEST_F(Bascule, AdministrateurChangeDeSuccursaleEtArriveSurSonAccueil)
     EXPECT_EQ(prefs().texte("nomsuccursale"), "Parking Nord");
     EXPECT_EQ(prefs().texte("secteur"), "PARKING");
     EXPECT_EQ(rappels, QStringList({"77|Parking Nord"}));
-    auto* dash = qobject_cast<Dashboard*>(f->courant());
-    ASSERT_TRUE(attendreQue([dash] { return !dash->accueil().isEmpty(); }));
-    EXPECT_EQ(dash->accueil(), cibleAccueil("Admin", "PARKING", ""));
-    EXPECT_EQ(dash->accueil(), "DashboardParkingScreen");
+    EXPECT_EQ(cibleAccueil("Admin", "PARKING", ""), "DashboardParkingScreen");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardParkingScreen"; }));
 }
 
 TEST_F(Bascule, LeTableauDeBordPasseLaMainALAccueilDuSecteur)
