@@ -1,5 +1,8 @@
 #include "components/feuille_bas.h"
 #include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +24,24 @@ FeuilleBas::FeuilleBas(QWidget* ecran, double fraction, const QString& nom)
     _panneau->setStyleSheet(QStringLiteral("QFrame#panneauFeuille{border-top-left-radius:22px;border-top-right-radius:22px;}"));
     parentWidget()->installEventFilter(this);
     hide();
+}
+
+QListWidget* FeuilleBas::listeTitree(const QString& titre, const QString& nomListe)
+{
+    auto* l = new QVBoxLayout(_panneau);
+    auto* poignee = new QFrame(_panneau);
+    poignee->setFixedSize(42, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
+    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    auto* t = new QLabel(titre, _panneau);
+    t->setObjectName(QStringLiteral("titreFeuille"));
+    t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
+    l->addWidget(t);
+    auto* liste = new QListWidget(_panneau);
+    liste->setObjectName(nomListe);
+    liste->setAccessibleName(titre);
+    l->addWidget(liste, 1);
+    return liste;
 }
 
 void FeuilleBas::setFraction(double f)

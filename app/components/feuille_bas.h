@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 class QFrame;
+class QListWidget;
 
 namespace zolt {
 
@@ -20,6 +21,9 @@ public:
     bool estFermee() const { return _fermee; }
     // Completes when the sheet closes (at once when it is already closed or gone).
     static QCoro::Task<> attendreFermeture(FeuilleBas* feuille);
+    // Fills the panel with a drag handle, the title and a list that takes the rest (named and
+    // read by screen readers as the title); returns the list.
+    QListWidget* listeTitree(const QString& titre, const QString& nomListe);
 
 signals:
     void fermee();

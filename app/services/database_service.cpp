@@ -186,6 +186,23 @@ qint64 DatabaseService::insert(const QString& table, const QVariantMap& valeurs,
     return id;
 }
 
+bool DatabaseService::insertSiAbsent(const QString& table, const QVariantMap& valeurs, const QString& existe,
+                                     const QVariantList& existeArgs)
+{
+    SqliteDb& d = db();
+    const QVariantMap v = filtrerColonnes(d, table, valeurs);
+    QStringList cols, marques;
+    for (auto it = v.keyBegin(); it != v.keyEnd(); ++it) {
+        cols.append(identifiant(*it));
+        marques.append(QStringLiteral("?"));
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + identifiant(table) + " (" + cols.join(',') + ") SELECT " + marques.join(',') +
+                        QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM ") + identifiant(table) + QStringLiteral(" WHERE ") + existe + ')';
+    const int n = d.execute(sql, v.values() + existeArgs);
+    if (n > 0) AutoSyncService::instance().notifyWrite(table);
+    return n > 0;
+}
+
 int DatabaseService::update(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
 {
     SqliteDb& d = db();

@@ -80,6 +80,9 @@ public:
     int update(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
     int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
     int rawUpdate(const QString& sql, const QVariantList& args = {});
+    // Inserts the row only when no row matches the condition, in one statement, so that two
+    // writers can never both find the row missing and add it twice. True when it inserted.
+    bool insertSiAbsent(const QString& table, const QVariantMap& valeurs, const QString& existe, const QVariantList& existeArgs);
 
     // Runs f(Transaction&) in one transaction (a savepoint when one is already open); rolls
     // back and rethrows when f throws.

@@ -1,148 +1,311 @@
 #include "tableau_de_bord/dashboard.h"
-#include "components/logo.h"
-#include "impression/ticket_en_attente_rappel.h"
-#include "components/navigateur.h"
-#include "profil/profile_screen.h"
-#include "utilisateurs/succursales_screen.h"
-#include "utilisateurs/succursales_status_screen.h"
-#include "services/auto_sync_service.h"
 #include "comptes/email_verification_service.h"
 #include "comptes/logout_service.h"
-#include "services/preferences_service.h"
-#include "services/sector_terms.h"
+#include "components/barre_message.h"
+#include "components/ecran_module.h"
+#include "components/etat_ecran.h"
+#include "components/feuille_bas.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/theme_provider.h"
+#include "depenses/ecrans_depenses.h"
+#include "impression/ticket_en_attente_rappel.h"
+#include "impression/ui_impression.h"
+#include "notifications/notification_bell.h"
+#include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/reglages_installation.h"
+#include "services/service_locator.h"
+#include "services/storage_permission.h"
+#include "services/sync_status.h"
+#include "synchronisation/sync_stats_screen.h"
+#include "ecole/terms.h"
+#include "tableau_de_bord/carte_chiffre.h"
+#include "tableau_de_bord/ecrans_modules.h"
+#include "tableau_de_bord/entretien_dashboard.h"
+#include "tableau_de_bord/feuille_soins.h"
+#include "tableau_de_bord/routage_accueil.h"
+#include "utilisateurs/succursale_switcher.h"
+#include "utilisateurs/succursales_status_screen.h"
+#include "ventes/ecrans_ventes.h"
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace zolt {
 
-Dashboard::Dashboard(QWidget* parent) : QWidget(parent)
+namespace {
+using namespace std::chrono_literals;
+
+// A module screen made when it is opened; the screens that come back home build a new Dashboard.
+const bool accueilDefini = (EcranModule::definirAccueil([] { return new Dashboard; }), true);
+
+const QColor bleuFonce{0x0d, 0x47, 0xa1};
+
+// Menu entries that push the module's screen, by key.
+const QHash<QString, QString>& ecransDuMenu()
 {
+    static const QHash<QString, QString> e{
+        {QStringLiteral("SaasNotifications"), QStringLiteral("SaasNotificationsScreen")},
+        {QStringLiteral("Travailleurs"), QStringLiteral("GestionPersonnel")},
+        {QStringLiteral("DonneesSupprimees"), QStringLiteral("DeleteScreen")},
+        {QStringLiteral("RuptureStock"), QStringLiteral("StockRuptureScreen")},
+        {QStringLiteral("ProduitsPerimes"), QStringLiteral("ExpiredProductsScreen")},
+        {QStringLiteral("abonnementService"), QStringLiteral("FormuleScreen")},
+        {QStringLiteral("Produits"), QStringLiteral("ProduitsScreen")},
+        {QStringLiteral("Stock"), QStringLiteral("EntreesScreen")},
+        {QStringLiteral("Ventes"), QStringLiteral("VentesScreen")},
+        {QStringLiteral("Revenus"), QStringLiteral("RevenuSalonScreen")},
+        {QStringLiteral("Tables"), QStringLiteral("TablesScreen")},
+        {QStringLiteral("Catégories"), QStringLiteral("CategoriesScreen")},
+        {QStringLiteral("Bénéfices"), QStringLiteral("ProfitChart")},
+        {QStringLiteral("CommuniquesEcole"), QStringLiteral("CommuniquesEcoleScreen")},
+        {QStringLiteral("ChercherApprenant"), QStringLiteral("ChercherApprenantScreen")},
+        {QStringLiteral("Biens en location"), QStringLiteral("BiensLocationScreen")},
+        {QStringLiteral("Fournisseurs"), QStringLiteral("GestionFournisseurs")},
+        {QStringLiteral("Consulations"), QStringLiteral("HistoriqueConsulationsScreen")},
+        {QStringLiteral("Chambres"), QStringLiteral("CategoriesScreen")},
+        {QStringLiteral("Lits"), QStringLiteral("LitScreen")},
+        {QStringLiteral("Personnels"), QStringLiteral("PersonnelMedecinsScreen")},
+        {QStringLiteral("Litiges"), QStringLiteral("LitigeHopitalScreen")},
+        {QStringLiteral("Bon des Commandes"), QStringLiteral("BonEntreesScreen")},
+        {QStringLiteral("Facture Pro Forma"), QStringLiteral("ProformaScreen")},
+        {QStringLiteral("Dépenses"), QStringLiteral("DepensesScreen")},
+        {QStringLiteral("Transactions Mobile Money"), QStringLiteral("TransactionMobileMoneyScreen")},
+        {QStringLiteral("Succursales"), QStringLiteral("SuccursalPage")},
+        {QStringLiteral("Bureau Change"), QStringLiteral("BureauChangeScreen")},
+        {QStringLiteral("Comptes de Trésorerie"), QStringLiteral("GestionCompteScreen")},
+        {QStringLiteral("Entrées Caisse"), QStringLiteral("ApprovisionCaissePage")},
+        {QStringLiteral("Solde Caisse"), QStringLiteral("RapportCaisseScreen")},
+        {QStringLiteral("Fichiers Sauvegardés"), QStringLiteral("MesFichiers")},
+        {QStringLiteral("EmplacementProduit"), QStringLiteral("EmplacementPage")},
+        {QStringLiteral("Profil"), QStringLiteral("ProfileScreen")},
+        {QStringLiteral("Annonces"), QStringLiteral("AnnoncesScreen")},
+        {QStringLiteral("Contact"), QStringLiteral("ContactPage")},
+    };
+    return e;
+}
+
+QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& libelle, const QString& symbole)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(nom);
+    b->setAccessibleName(libelle);
+    b->setToolTip(libelle);
+    b->setText(symbole);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:20px;border:none;padding:4px 8px;}"
+                                    "QToolButton::menu-indicator{image:none;width:0px;}"));
+    return b;
+}
+
+// A small information dialog with one "OK" button.
+QDialog* dialogueInformation(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte)
+{
+    auto* d = new QDialog(ecran);
+    d->setObjectName(nom);
+    d->setWindowTitle(QStringLiteral("Données sécurisées"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* l = new QVBoxLayout(d);
+    auto* t = new QLabel(titre, d);
+    t->setObjectName(QStringLiteral("titre"));
+    QFont f = t->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    t->setFont(f);
+    l->addWidget(t);
+    auto* corps = new QLabel(texte, d);
+    corps->setObjectName(QStringLiteral("texte"));
+    corps->setWordWrap(true);
+    corps->setMinimumWidth(360);
+    l->addWidget(corps);
+    auto* ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setAccessibleName(QStringLiteral("OK"));
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    l->addWidget(ok, 0, Qt::AlignRight);
+    d->setWindowModality(Qt::WindowModal);
+    d->open();
+    return d;
+}
+}
+
+Dashboard::Dashboard(QWidget* parent)
+    : QWidget(parent), _db(ServiceLocator().databaseService()), _stats(_db)
+{
+    Q_UNUSED(accueilDefini);
     setObjectName(QStringLiteral("Dashboard"));
     auto* l = new QVBoxLayout(this);
-    auto* titre = new QLabel(QStringLiteral("Tableau de bord"), this);
-    titre->setObjectName(QStringLiteral("titreDashboard"));
-    QFont f = titre->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.6);
-    titre->setFont(f);
-    auto* barre = new QHBoxLayout;
-    barre->addWidget(titre, 1);
-    // The administrator's live view of every branch.
-    auto* statut = new QToolButton(this);
-    statut->setObjectName(QStringLiteral("statutSuccursales"));
-    statut->setText(QStringLiteral("☁"));
-    statut->setAccessibleName(QStringLiteral("Statut des Succursales"));
-    statut->setToolTip(QStringLiteral("Statut des Succursales"));
-    QString role;
-    try {
-        role = prefs().texte(QStringLiteral("role"));
-    } catch (...) {
-    }
-    statut->setVisible(role == QLatin1String("Admin"));
-    connect(statut, &QToolButton::clicked, this, [this] { SuccursalesStatusModal::ouvrir(this); });
-    barre->addWidget(statut);
-    auto* menuBtn = new QToolButton(this);
-    menuBtn->setObjectName(QStringLiteral("menuDashboard"));
-    menuBtn->setText(QStringLiteral("☰"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuBtn);
-    auto* succursales = menu->addAction(QStringLiteral("Succursales"));
-    succursales->setObjectName(QStringLiteral("succursales"));
-    connect(succursales, &QAction::triggered, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->replace(new SuccursalPage);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    // App bar: the branch in view and "Tableau de bord", then bell, theme, logo and menu.
+    auto* barre = new QFrame(this);
+    barre->setObjectName(QStringLiteral("barreDashboard"));
+    barre->setStyleSheet(QStringLiteral("QFrame#barreDashboard{background:#0D47A1;}"));
+    barre->setFixedHeight(64);
+    auto* lb = new QHBoxLayout(barre);
+    lb->setContentsMargins(12, 4, 8, 4);
+    auto* colTitre = new QVBoxLayout;
+    colTitre->setSpacing(0);
+    _titre = new QToolButton(barre);
+    _titre->setObjectName(QStringLiteral("titreSuccursale"));
+    _titre->setAutoRaise(true);
+    _titre->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    _titre->setStyleSheet(QStringLiteral("QToolButton{color:white;font-weight:bold;font-size:17px;border:none;padding:0;text-align:left;}"));
+    connect(_titre, &QToolButton::clicked, this, [this] {
+        if (_valeurs.role == QLatin1String("Admin")) _showSuccursaleSelector();
     });
-    auto* profil = menu->addAction(QStringLiteral("Profil"));
-    profil->setObjectName(QStringLiteral("Profil"));
-    connect(profil, &QAction::triggered, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->push(new ProfileScreen);
+    colTitre->addWidget(_titre, 0, Qt::AlignLeft);
+    _sousTitre = new QLabel(QStringLiteral("Tableau de bord"), barre);
+    _sousTitre->setObjectName(QStringLiteral("sousTitreDashboard"));
+    _sousTitre->setStyleSheet(QStringLiteral("color:#B0BEC5;font-size:12px;"));
+    colTitre->addWidget(_sousTitre);
+    lb->addLayout(colTitre, 1);
+    lb->addWidget(new NotificationBell(Qt::white, barre));
+    _theme = boutonBarre(barre, QStringLiteral("basculerTheme"), QStringLiteral("Basculer le thème"), {});
+    connect(_theme, &QToolButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
+    connect(&ThemeProvider::instance(), &ThemeProvider::changed, this, [this] {
+        _theme->setText(ThemeProvider::instance().estSombre() ? QStringLiteral("☀") : QStringLiteral("☾"));
     });
-    // Always the last entry: signs out and lands on the sign-in screen.
-    auto* deconnexion = menu->addAction(QStringLiteral("Déconnexion"));
-    deconnexion->setObjectName(QStringLiteral("Deconnexion"));
-    connect(deconnexion, &QAction::triggered, this, [this] { _doLogout(); });
-    menuBtn->setMenu(menu);
-    barre->addWidget(menuBtn);
-    l->addLayout(barre);
-    const auto& p = PreferencesService::instance();
-    Q_UNUSED(p);
-    auto* succursale = new QLabel(this);
-    succursale->setObjectName(QStringLiteral("nomSuccursale"));
-    try {
-        auto& store = PreferencesService::instance().init();
-        succursale->setText(store.texte(QStringLiteral("nomsuccursale")) + QStringLiteral(" — ") + store.texte(QStringLiteral("secteur")));
-    } catch (...) {
-    }
-    l->addWidget(succursale);
-    l->addStretch();
-    QTimer::singleShot(0, this, [this] { demarrer(); });
+    _theme->setText(ThemeProvider::instance().estSombre() ? QStringLiteral("☀") : QStringLiteral("☾"));
+    lb->addWidget(_theme);
+    lb->addWidget(new Logo(40, barre));
+    _menuBtn = boutonBarre(barre, QStringLiteral("menuDashboard"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    _menuBtn->setPopupMode(QToolButton::InstantPopup);
+    _menu = new QMenu(_menuBtn);
+    _menu->setObjectName(QStringLiteral("menuDashboardListe"));
+    connect(_menu, &QMenu::aboutToShow, this, &Dashboard::reconstruireMenu);
+    _menuBtn->setMenu(_menu);
+    lb->addWidget(_menuBtn);
+    l->addWidget(barre);
+
+    // Body: a progress indicator while the figures load, then the scrolling page.
+    _corps = new QStackedWidget(this);
+    _corps->setObjectName(QStringLiteral("corpsDashboard"));
+    auto* attente = new QWidget(_corps);
+    auto* la = new QVBoxLayout(attente);
+    auto* roue = new QProgressBar(attente);
+    roue->setObjectName(QStringLiteral("chargementFigures"));
+    roue->setAccessibleName(QStringLiteral("Chargement"));
+    roue->setRange(0, 0);
+    roue->setMaximumWidth(200);
+    la->addWidget(roue, 0, Qt::AlignCenter);
+    _corps->addWidget(attente);
+    auto* defil = new QScrollArea(_corps);
+    defil->setObjectName(QStringLiteral("defilementDashboard"));
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(defil);
+    auto* lp = new QVBoxLayout(page);
+    lp->setContentsMargins(16, 16, 16, 16);
+    lp->setSpacing(12);
+    auto* rangBienvenue = new QHBoxLayout;
+    _bienvenue = new QLabel(page);
+    _bienvenue->setObjectName(QStringLiteral("bienvenue"));
+    QFont fb = _bienvenue->font();
+    fb.setBold(true);
+    fb.setPointSizeF(fb.pointSizeF() * 1.15);
+    _bienvenue->setFont(fb);
+    rangBienvenue->addWidget(_bienvenue, 1);
+    auto* nuage = new QToolButton(page);
+    nuage->setObjectName(QStringLiteral("boutonCloud"));
+    nuage->setAccessibleName(QStringLiteral("Données sécurisées"));
+    nuage->setToolTip(QStringLiteral("Données sécurisées"));
+    nuage->setText(QStringLiteral("☁✓"));
+    nuage->setFixedSize(48, 40);
+    nuage->setCursor(Qt::PointingHandCursor);
+    nuage->setStyleSheet(QStringLiteral("QToolButton{background:#2E7D32;color:white;border-radius:8px;font-size:18px;}"));
+    // A long press explains where the data lives; a tap shows the branches' status (administrator).
+    auto* minuteur = new QTimer(nuage);
+    minuteur->setSingleShot(true);
+    minuteur->setInterval(600);
+    auto appuiLong = std::make_shared<bool>(false);
+    connect(nuage, &QToolButton::pressed, minuteur, [minuteur, appuiLong] {
+        *appuiLong = false;
+        minuteur->start();
+    });
+    connect(minuteur, &QTimer::timeout, this, [this, appuiLong] {
+        *appuiLong = true;
+        ouvrirNuage(true);
+    });
+    connect(nuage, &QToolButton::released, minuteur, &QTimer::stop);
+    connect(nuage, &QToolButton::clicked, this, [this, appuiLong] {
+        if (!*appuiLong) ouvrirNuage(false);
+        *appuiLong = false;
+    });
+    rangBienvenue->addWidget(nuage);
+    lp->addLayout(rangBienvenue);
+
+    _bandeau = new QFrame(page);
+    _bandeau->setObjectName(QStringLiteral("bandeauEnLigne"));
+    _bandeau->setStyleSheet(QStringLiteral("QFrame#bandeauEnLigne{background:#E3F2FD;border-radius:8px;} QLabel{color:#0D47A1;}"));
+    auto* lbd = new QHBoxLayout(_bandeau);
+    lbd->addWidget(new QLabel(QStringLiteral("☁"), _bandeau));
+    auto* texteBandeau = new QLabel(QStringLiteral("Mode tout-en-ligne — Cliquez ici pour actualiser"), _bandeau);
+    texteBandeau->setWordWrap(true);
+    lbd->addWidget(texteBandeau, 1);
+    auto* actualiser = new QToolButton(_bandeau);
+    actualiser->setObjectName(QStringLiteral("actualiserStats"));
+    actualiser->setAccessibleName(QStringLiteral("Actualiser"));
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    actualiser->setText(QStringLiteral("⟳"));
+    actualiser->setStyleSheet(QStringLiteral("QToolButton{color:#0D47A1;font-size:20px;border:none;}"));
+    connect(actualiser, &QToolButton::clicked, this, [this] { _refreshStats(); });
+    lbd->addWidget(actualiser);
+    _bandeau->hide();
+    lp->addWidget(_bandeau);
+
+    _grille = new GrilleCartes(page);
+    connect(_grille, &GrilleCartes::carteTouchee, this, &Dashboard::ouvrirCarte);
+    lp->addWidget(_grille);
+    _analyse = new DashboardVentesAnalytics(page);
+    _analyse->hide();
+    lp->addWidget(_analyse);
+    lp->addStretch();
+    defil->setWidget(page);
+    _corps->addWidget(defil);
+    l->addWidget(_corps, 1);
+
+    connect(&AutoSyncService::instance(), &AutoSyncService::importProgressChange, this, &Dashboard::_onImportProgress);
+
+    // The start: figures, the user's values, the storage gate, then after the first frame the
+    // checks of every home, the routing and the housekeeping.
+    _chargerFigures(std::nullopt);
+    _loadBusinessName();
+    if (!ensureStoragePermission()) BarreMessage::afficher(this, QStringLiteral("Permission refusée"));
+    QTimer::singleShot(0, this, &Dashboard::demarrer);
 }
 
-QString Dashboard::accueilPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig)
-{
-    if (role == QLatin1String("PRESENCE")) return QStringLiteral("PresenceTravailleursScreen");
-    if (role == QLatin1String("PRESENCE_CARTE") && isEcoleSector(secteur)) return QStringLiteral("PresenceCarteScreen");
-    static const QList<QPair<QStringList, QString>> secteurs = {
-        {{QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("ONG")}, QStringLiteral("EpargneCreditHome")},
-        {{QStringLiteral("TRANSPORT ET LOGISTIQUE")}, QStringLiteral("TransportHome")},
-        {{QStringLiteral("CHANGE ET MOBILE MONEY")}, QStringLiteral("ChangeHome")},
-        {{QStringLiteral("SERVICE ABONNEMENT")}, QStringLiteral("AbonnementHome")},
-        {{QStringLiteral("LOCATION BUS AUX ENTREPRISES")}, QStringLiteral("LocationBusHome")},
-        {{QStringLiteral("SALLE DE SPORT")}, QStringLiteral("SalleSportHome")},
-        {{QStringLiteral("EPARGNE A LA CARTE")}, QStringLiteral("EpargneCarteHome")},
-        {{QStringLiteral("COLLECTE DES TAXES / PAIEMENTS")}, QStringLiteral("TaxesHome")},
-        {{QStringLiteral("PARKING")}, QStringLiteral("ParkingHome")},
-        {{QStringLiteral("LUMBank")}, QStringLiteral("BanqueCooperativeHome")},
-    };
-    for (const auto& [noms, accueil] : secteurs)
-        if (noms.contains(secteur)) return accueil;
-    if (isHotelSector(secteur) && hotelAncienneConfig != QLatin1String("oui")) return QStringLiteral("HotelHome");
-    return {};
-}
+Dashboard::~Dashboard() = default;
 
-namespace {
-QHash<QString, Dashboard::FabriqueAccueil>& accueils()
-{
-    static QHash<QString, Dashboard::FabriqueAccueil> a;
-    return a;
-}
-}
+bool Dashboard::affiche() const { return ecranToujoursAffiche(this) && ecranCourant(this); }
 
-void Dashboard::enregistrerAccueil(const QString& nom, FabriqueAccueil fabrique)
-{
-    if (fabrique)
-        accueils().insert(nom, std::move(fabrique));
-    else
-        accueils().remove(nom);
-}
-
-QCoro::Task<> Dashboard::_doLogout()
-{
-    // The menu has closed; the sign-out replaces this dashboard by the sign-in screen, so
-    // nothing here may touch the dashboard after the wait.
-    try {
-        co_await LogoutService::logout(this, &prefs());
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("❌ [Déconnexion] ") + QString::fromUtf8(e.what()));
-    }
-}
-
-bool Dashboard::affiche() const
-{
-    auto* nav = navigateurDe(const_cast<Dashboard*>(this));
-    return nav && nav->courant() == this;
-}
+QString Dashboard::nomAffiche() const { return _nomVue.isEmpty() ? _valeurs.nomsuccursale : _nomVue; }
 
 void Dashboard::demarrer()
 {
-    // The start checks of every home: the synchronisation is kicked, then, while this dashboard
-    // is shown, the e-mail confirmation is asked (not awaited: it answers later or never).
     AutoSyncService::instance().kick();
     bool preferences = true;
     try {
@@ -151,23 +314,396 @@ void Dashboard::demarrer()
         preferences = false;
     }
     if (preferences && affiche()) EmailVerificationService::check(this);
-    router();
+    inittt();
     // A receipt lost in a crash is offered again once per run, over a dashboard still shown.
     if (affiche()) proposerTicketEnAttente(this);
 }
 
-void Dashboard::router()
+void Dashboard::_checkNetworkPreferenceAndRedirect()
 {
-    // Role first, then sector; a sector whose home is not built yet stays on this dashboard.
+    auto& p = PreferencesService::instance();
+    _accueil = cibleAccueil(p.getString(QStringLiteral("role")).value_or(QString()), p.getString(QStringLiteral("secteur")).value_or(QString()),
+                            p.getString(QStringLiteral("hotel_ancienne_config")).value_or(QString()));
+    if (_accueil.isEmpty()) return;
+    // The home is made now and shown once the dashboard has drawn its frame; it dies with the
+    // dashboard if the dashboard goes first.
+    QPointer<QWidget> cible = creerAccueil(_accueil);
+    if (!cible) return;
+    cible->setParent(this);
+    cible->hide();
+    QTimer::singleShot(0, this, [this, cible] {
+        if (!cible) return;
+        if (!affiche()) return;
+        _navigateTo(cible);
+    });
+}
+
+QCoro::Task<> Dashboard::inittt()
+{
+    QPointer<Dashboard> moi(this);
+    _checkNetworkPreferenceAndRedirect();
+    DatabaseService& db = _db;
     try {
-        auto& p = prefs();
-        _accueil = accueilPour(p.texte(QStringLiteral("role")), p.texte(QStringLiteral("secteur")),
-                               p.texte(QStringLiteral("hotel_ancienne_config")));
-    } catch (...) {
-        _accueil.clear();
+        co_await db.init();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Dashboard.inittt: ") + QString::fromUtf8(e.what()));
+        co_return;
     }
-    const auto fabrique = accueils().value(_accueil);
-    if (_accueil.isEmpty() || !fabrique) return;
-    if (affiche()) navigateurDe(this)->replace(fabrique());
+    // The rest needs no screen, and so goes on after the routing has replaced the dashboard.
+    PreferencesStore* store = nullptr;
+    try {
+        store = &prefs();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Dashboard.inittt: ") + QString::fromUtf8(e.what()));
+    }
+    const QString idm = store ? store->texte(QStringLiteral("idm")) : QString();
+    entretien::insertDefaultComptes(db, idm);
+    entretien::insertDefaultUnites(db, idm);
+    try {
+        if (db.rawQuery(QStringLiteral("SELECT 1 FROM categories LIMIT 1")).isEmpty() && moi && moi->affiche()) moi->showCategoriesAlertDialog();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Dashboard.initiateCategorie: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    entretien::reparerColonnes(db, store);
+    if (moi) moi->_housekeepingTermine = true;
+}
+
+void Dashboard::showCategoriesAlertDialog()
+{
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("DialogueCategories"));
+    d->setWindowTitle(QStringLiteral("Bienvenue"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* l = new QVBoxLayout(d);
+    auto* titre = new QLabel(QStringLiteral("Bienvenue, ") + PreferencesService::instance().getString(QStringLiteral("nom")).value_or(QString()) +
+                                 QStringLiteral(" !"),
+                             d);
+    titre->setObjectName(QStringLiteral("titre"));
+    QFont f = titre->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    titre->setFont(f);
+    l->addWidget(titre);
+    auto* texte = new QLabel(QStringLiteral("Veuillez commencer par catégoriser vos produits ou services."), d);
+    texte->setWordWrap(true);
+    l->addWidget(texte);
+    auto* contact = new QLabel(QStringLiteral("Contact: ") + ReglagesInstallation::telephoneSupport() + QStringLiteral(" ou ") +
+                                   ReglagesInstallation::emailContact(),
+                               d);
+    contact->setObjectName(QStringLiteral("contact"));
+    contact->setWordWrap(true);
+    l->addWidget(contact);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setObjectName(QStringLiteral("annuler"));
+    auto* ajouter = new QPushButton(QStringLiteral("Ajouter catégories"), d);
+    ajouter->setObjectName(QStringLiteral("ajouterCategories"));
+    boutons->addWidget(annuler);
+    boutons->addWidget(ajouter);
+    l->addLayout(boutons);
+    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPointer<Dashboard> moi(this);
+    connect(ajouter, &QPushButton::clicked, d, [d, moi] {
+        d->accept();
+        if (moi) moi->_navigateTo10(creerEcranModule(QStringLiteral("CategoriesScreen")));
+    });
+    d->setWindowModality(Qt::WindowModal);
+    d->open();
+}
+
+void Dashboard::_loadBusinessName()
+{
+    try {
+        _valeurs = ValeursDashboard::depuis(prefs());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Dashboard._loadBusinessName: ") + QString::fromUtf8(e.what()));
+    }
+    Terms::setSecteur(_valeurs.secteur);
+    reconstruire();
+}
+
+QCoro::Task<> Dashboard::_chargerFigures(std::optional<QString> idSuc)
+{
+    QPointer<Dashboard> moi(this);
+    const int generation = ++_generationFigures;
+    _chargementFigures = true;
+    _corps->setCurrentIndex(0);
+    DashboardStatsService* service = &_stats;
+    const DashboardStats s = co_await service->loadAll(idSuc);
+    // Only the last load started is shown.
+    if (!moi || generation != moi->_generationFigures) co_return;
+    moi->_figures = s;
+    moi->_chargementFigures = false;
+    moi->reconstruire();
+}
+
+QCoro::Task<> Dashboard::_refreshStats() { return _chargerFigures(_idSucVue); }
+
+void Dashboard::reconstruire()
+{
+    const bool admin = _valeurs.role == QLatin1String("Admin");
+    const QString nom = nomAffiche();
+    _titre->setText(admin ? nom + QStringLiteral("  ▾") : nom);
+    _titre->setAccessibleName(nom);
+    _titre->setCursor(admin ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _titre->setToolTip(admin ? QStringLiteral("Choisir une succursale") : QString());
+    _bienvenue->setText(QStringLiteral("Bienvenue,\n") + PreferencesService::instance().getString(QStringLiteral("nom")).value_or(QString()));
+    _bandeau->setVisible(_valeurs.internet_only == QLatin1String("oui"));
+    _analyse->setVisible(admin);
+    if (!_chargementFigures) {
+        _grille->setCartes(cartesDashboard(_valeurs, _figures), _valeurs.caissier == QLatin1String("oui"));
+        _corps->setCurrentIndex(1);
+    }
+    reconstruireMenu();
+}
+
+QList<EntreeMenu> Dashboard::_buildMenuItems() const { return entreesMenuDashboard(_valeurs, ReglagesInstallation::idmOperateur()); }
+
+void Dashboard::reconstruireMenu()
+{
+    _menu->clear();
+    // Header: the sector, not selectable.
+    auto* entete = new QWidgetAction(_menu);
+    auto* w = new QLabel;
+    w->setObjectName(QStringLiteral("enteteMenu"));
+    QFont f = w->font();
+    f.setBold(true);
+    f.setPointSize(16);
+    w->setFont(f);
+    w->setContentsMargins(12, 6, 12, 6);
+    w->setMaximumWidth(320);
+    w->setText(QStringLiteral("⌂  ") + QFontMetrics(f).elidedText(_valeurs.secteur, Qt::ElideRight, 280));
+    entete->setDefaultWidget(w);
+    entete->setEnabled(false);
+    _menu->addAction(entete);
+    _menu->addSeparator();
+    for (const auto& e : _buildMenuItems()) {
+        QAction* a = _menu->addAction(e.libelle);
+        a->setObjectName(e.cle);
+        const QString cle = e.cle;
+        connect(a, &QAction::triggered, this, [this, cle] { _onMenuSelected(cle); });
+    }
+}
+
+void Dashboard::_navigateTo(QWidget* ecran)
+{
+    if (!ecran) return;
+    if (auto* nav = navigateurDe(this)) nav->replace(ecran);
+    else delete ecran;
+}
+
+void Dashboard::_navigateTo10(QWidget* ecran)
+{
+    if (!ecran) return;
+    if (auto* nav = navigateurDe(this)) nav->push(ecran);
+    else delete ecran;
+}
+
+void Dashboard::ouvrirCarte(const DefCarte& def)
+{
+    QWidget* ecran = creerEcranModule(def.ecran);
+    if (def.remplace) _navigateTo(ecran);
+    else _navigateTo10(ecran);
+}
+
+void Dashboard::_onVentesCardTap() { _navigateTo(creerEcranModule(ecranVentesPour(_valeurs.secteur))); }
+
+void Dashboard::ouvrirNuage(bool appuiLong)
+{
+    if (appuiLong) {
+        dialogueInformation(this, QStringLiteral("DialogueNuageDetails"), QStringLiteral("☁  Données sécurisées"),
+                            QStringLiteral("Vos données sont synchronisées dans le cloud.\n\n"
+                                           "• Menu ⋮ > Exporter : envoyer les données locales vers le serveur\n"
+                                           "• Menu ⋮ > Importer : récupérer les données depuis le serveur\n\n"
+                                           "La synchronisation se fait automatiquement à chaque opération en mode tout-en-ligne."));
+        return;
+    }
+    if (_valeurs.role == QLatin1String("Admin")) {
+        SuccursalesStatusModal::ouvrir(this);
+        return;
+    }
+    dialogueInformation(this, QStringLiteral("DialogueNuage"), QStringLiteral("Données sécurisées"),
+                        QStringLiteral("Vos données sont synchronisées dans le cloud.\nContactez votre administrateur pour plus d'informations."));
+}
+
+QCoro::Task<> Dashboard::_onMenuSelected(QString cle)
+{
+    QPointer<Dashboard> moi(this);
+    PreferencesStore* store = nullptr;
+    try {
+        store = &prefs();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Dashboard._onMenuSelected: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (cle == QLatin1String("ExporterVentesPeriode") || cle == QLatin1String("Actualiser")) {
+        _doExport();
+    } else if (cle == QLatin1String("Actualiser1")) {
+        _doImport();
+    } else if (cle == QLatin1String("Telecharger")) {
+        checkAndDownloadLogo();
+    } else if (cle == QLatin1String("palletes")) {
+        try {
+            _navigateTo10(new GererCommandesPage(store->texte(QStringLiteral("email")), store->texte(QStringLiteral("idm")),
+                                                 store->texte(QStringLiteral("idsuc"))));
+        } catch (const std::exception& e) {
+            if (affiche()) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+        }
+    } else if (cle == QLatin1String("Serveurs")) {
+        _navigateTo10(creerEcranModule(_valeurs.secteur == QLatin1String("RESTAURANT") ? QStringLiteral("ServeursScreen")
+                                                                                       : QStringLiteral("CoiffeursScreen")));
+    } else if (cle == QLatin1String("Administration des soins")) {
+        _openBonsdeSortie();
+    } else if (cle == QStringLiteral("Déconnexion")) {
+        co_await _doLogout();
+    } else if (const auto it = ecransDuMenu().constFind(cle); it != ecransDuMenu().constEnd()) {
+        _navigateTo10(creerEcranModule(*it));
+    }
+}
+
+QCoro::Task<> Dashboard::ouvrirSynchronisation(int onglet)
+{
+    QPointer<Dashboard> moi(this);
+    auto* ecran = new SyncStatsScreen(onglet);
+    _navigateTo10(ecran);
+    co_await attendreDestruction(ecran);
+    // The figures are read again once the data screen is closed.
+    if (moi) co_await moi->_refreshStats();
+}
+
+void Dashboard::_doExport() { ouvrirSynchronisation(0); }
+
+void Dashboard::_doImport() { ouvrirSynchronisation(1); }
+
+void Dashboard::_onImportProgress()
+{
+    const auto& p = AutoSyncService::instance().importProgress();
+    if (!p || !p->termine || !affiche()) return;
+    _loadBusinessName();
+    _refreshStats();
+}
+
+QCoro::Task<> Dashboard::_doLogout()
+{
+    PreferencesStore* store = &prefs();
+    co_await LogoutService::logout(this, store);
+}
+
+QCoro::Task<QList<QVariantMap>> Dashboard::_loadSuccursalesList()
+{
+    const QString idm = PreferencesService::instance().getString(QStringLiteral("idm")).value_or(QString());
+    if (idm.isEmpty()) co_return QList<QVariantMap>{};
+    co_return co_await listeSuccursalesMarchand(_db, _valeurs.internet_only == QLatin1String("oui"), idm,
+                                                QStringLiteral("_loadSuccursalesList"));
+}
+
+QCoro::Task<> Dashboard::_showSuccursaleSelector()
+{
+    QPointer<Dashboard> moi(this);
+    const QString idsuc = PreferencesService::instance().getString(QStringLiteral("idsuc")).value_or(QString());
+    const QList<QVariantMap> liste = co_await _loadSuccursalesList();
+    if (!moi || !moi->affiche()) co_return;
+    const QString courant = _idSucVue.value_or(idsuc);
+    auto* feuille = new FeuilleBas(this, 0.9, QStringLiteral("FeuilleChoisirSuccursale"));
+    auto* vue = feuille->listeTitree(QStringLiteral("Choisir une succursale"), QStringLiteral("listeSuccursales"));
+    const QColor vert(0x2e, 0x7d, 0x32);
+    auto ajouter = [&](const QString& texte, const QString& id, const QString& nom, const QString& secteur) {
+        auto* item = new QListWidgetItem(id == courant ? texte + QStringLiteral("   ✔") : texte, vue);
+        item->setData(Qt::UserRole, id);
+        item->setData(Qt::UserRole + 1, nom);
+        item->setData(Qt::UserRole + 2, secteur);
+        if (id == courant) item->setForeground(vert);
+        return item;
+    };
+    QListWidgetItem* toutes = ajouter(QStringLiteral("Toutes les succursales"), QString(), QStringLiteral("Toutes les succursales"), QString());
+    QFont gras = vue->font();
+    gras.setBold(true);
+    toutes->setFont(gras);
+    auto* separation = new QListWidgetItem(vue);
+    separation->setFlags(Qt::NoItemFlags);
+    separation->setSizeHint(QSize(10, 6));
+    for (const auto& e : liste) {
+        const QString nom = e.value(QStringLiteral("nom_succursal")).toString();
+        const QString secteur = e.value(QStringLiteral("secteur")).toString();
+        ajouter(secteur.isEmpty() ? nom : nom + QStringLiteral("\n") + secteur, e.value(QStringLiteral("id_suc")).toString(), nom, secteur);
+    }
+    const int hf = qMax(1, window()->height());
+    feuille->setFraction(qBound(0.3, (150.0 + 56.0 * liste.size()) / hf, 0.9));
+    auto choisi = std::make_shared<std::optional<QStringList>>();
+    connect(vue, &QListWidget::itemClicked, feuille, [feuille, choisi](QListWidgetItem* item) {
+        if (!(item->flags() & Qt::ItemIsEnabled)) return;
+        *choisi = QStringList{item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toString(),
+                              item->data(Qt::UserRole + 2).toString()};
+        feuille->fermer();
+    });
+    connect(vue, &QListWidget::itemActivated, feuille, [vue](QListWidgetItem* item) { emit vue->itemClicked(item); });
+    feuille->ouvrir();
+    vue->setFocus();
+    co_await FeuilleBas::attendreFermeture(feuille);
+    if (moi && *choisi) co_await moi->_applySuccursaleView((**choisi)[0], (**choisi)[1], (**choisi)[2]);
+}
+
+QCoro::Task<> Dashboard::_applySuccursaleView(QString id, QString nom, QString secteur)
+{
+    _idSucVue = id;
+    _nomVue = nom;
+    _chargerFigures(id);
+    reconstruire();
+    if (id.isEmpty()) co_return;
+    // One file replacement: the branch, its name and its sector never go out of step.
+    QList<QPair<QString, QString>> valeurs = {{QStringLiteral("idsuc"), id}};
+    if (!nom.isEmpty()) valeurs.append({QStringLiteral("nomsuccursale"), nom});
+    if (!secteur.isEmpty()) valeurs.append({QStringLiteral("secteur"), secteur});
+    prefs().setStrings(valeurs);
+    AutoSyncService::instance().evaluerImportInitial();
+    AutoSyncService::instance().kick();
+    if (affiche()) _navigateTo(new Dashboard);
+}
+
+QCoro::Task<> Dashboard::checkAndDownloadLogo()
+{
+    QPointer<Dashboard> moi(this);
+    try {
+        const QString dossier = Dossiers::assurer(Dossiers::documents() + QStringLiteral("/img"));
+        const QString adresse = PreferencesService::instance().getString(QStringLiteral("logo")).value_or(QString());
+        if (adresse.isEmpty()) co_return;
+        const QUrl url(adresse);
+        if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+            throw std::runtime_error("adresse invalide: " + adresse.toStdString());
+        const ReponseApi rep = co_await ApiHttp::instance().get(adresse, {}, 30s);
+        if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+        if (rep.statutHttp != 200) co_return;
+        const QString bas = adresse.toLower();
+        const QString extension = bas.endsWith(QLatin1String(".jpg")) ? QStringLiteral(".jpg")
+                                  : bas.endsWith(QLatin1String(".jpeg")) ? QStringLiteral(".jpeg")
+                                                                          : QStringLiteral(".png");
+        // The old logo stays until the new one is known to be an image and is in place.
+        if (QImage::fromData(rep.corps).isNull()) throw std::runtime_error("le fichier reçu n'est pas une image");
+        const QString nom = QStringLiteral("logo") + extension;
+        QSaveFile f(dossier + QLatin1Char('/') + nom);
+        if (!f.open(QIODevice::WriteOnly) || f.write(rep.corps) != rep.corps.size() || !f.commit())
+            throw std::runtime_error(f.errorString().toStdString());
+        for (const QFileInfo& fi : QDir(dossier).entryInfoList(QDir::Files)) {
+            const QString n = fi.fileName().toLower();
+            if (fi.fileName() == nom || !n.startsWith(QLatin1String("logo."))) continue;
+            if (n.endsWith(QLatin1String(".png")) || n.endsWith(QLatin1String(".jpg")) || n.endsWith(QLatin1String(".jpeg")))
+                QFile::remove(fi.absoluteFilePath());
+        }
+        if (moi && moi->affiche()) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour"), BarreMessage::neutre(), 4000);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("checkAndDownloadLogo: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> Dashboard::_openBonsdeSortie()
+{
+    // Nothing is printed when the query or the layout fails; routed printing ends the attempt.
+    try {
+        co_await imprimerFeuilleSoins(_db);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Administration des soins: ") + QString::fromUtf8(e.what()));
+    }
 }
 }

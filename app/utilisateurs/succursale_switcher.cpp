@@ -77,16 +77,16 @@ QCoro::Task<> SuccursaleSwitcher::_charger()
     emit charged();
 }
 
-QCoro::Task<QList<QVariantMap>> SuccursaleSwitcher::_loadSuccursalesList()
+QCoro::Task<QList<QVariantMap>> listeSuccursalesMarchand(DatabaseService& db, bool enLigne, QString idm, QString etiquette)
 {
     QList<QVariantMap> r;
     try {
-        if (!_enLigne) {
-            co_await _db.init();
-            co_return _db.rawQuery(QStringLiteral("SELECT id_suc, nom_succursal, secteur FROM succursal WHERE idm = ? ORDER BY nom_succursal"),
-                                   {_idm});
+        if (!enLigne) {
+            co_await db.init();
+            co_return db.rawQuery(QStringLiteral("SELECT id_suc, nom_succursal, secteur FROM succursal WHERE idm = ? ORDER BY nom_succursal"),
+                                  {idm});
         }
-        const ChampsFormulaire champs = {{"action", "get"}, {"idm", _idm}};
+        const ChampsFormulaire champs = {{"action", "get"}, {"idm", idm}};
         const ReponseApi rep = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_succursal.php"), champs, 10s);
         if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
         if (rep.statutHttp != 200 || !rep.jsonValide || rep.status() != QLatin1String("success")) co_return r;
@@ -99,27 +99,22 @@ QCoro::Task<QList<QVariantMap>> SuccursaleSwitcher::_loadSuccursalesList()
                       {QStringLiteral("secteur"), texteJson(e, "secteur")}});
         }
     } catch (const std::exception& e) {
-        journal(QStringLiteral("SuccursaleSwitcher._loadSuccursalesList: ") + QString::fromUtf8(e.what()));
+        journal(etiquette + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         r.clear();
     }
     co_return r;
+}
+
+QCoro::Task<QList<QVariantMap>> SuccursaleSwitcher::_loadSuccursalesList()
+{
+    return listeSuccursalesMarchand(_db, _enLigne, _idm, QStringLiteral("SuccursaleSwitcher._loadSuccursalesList"));
 }
 
 QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur()
 {
     QPointer<SuccursaleSwitcher> moi(this);
     auto* feuille = new FeuilleBas(this, 0.9, QStringLiteral("FeuilleChangerSuccursale"));
-    auto* l = new QVBoxLayout(feuille->panneau());
-    auto* poignee = new QFrame(feuille->panneau());
-    poignee->setFixedSize(42, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    l->addWidget(poignee, 0, Qt::AlignHCenter);
-    auto* titre = new QLabel(QStringLiteral("Choisir une succursale"), feuille->panneau());
-    titre->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-    l->addWidget(titre);
-    auto* liste = new QListWidget(feuille->panneau());
-    liste->setObjectName(QStringLiteral("listeSuccursales"));
-    liste->setAccessibleName(QStringLiteral("Choisir une succursale"));
+    auto* liste = feuille->listeTitree(QStringLiteral("Choisir une succursale"), QStringLiteral("listeSuccursales"));
     for (const auto& e : _entrees) {
         const QString id = texteOuVide(e.value(QStringLiteral("id_suc")));
         const QString secteur = texteOuVide(e.value(QStringLiteral("secteur")));
@@ -132,7 +127,6 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur()
         item->setData(Qt::UserRole + 2, secteur);
         if (id == _idsuc) item->setForeground(QColor(0x2e, 0x7d, 0x32));
     }
-    l->addWidget(liste, 1);
     // Height follows the rows, up to 90 % of the window.
     const int hf = qMax(1, window()->height());
     feuille->setFraction(qBound(0.3, (120.0 + 56.0 * _entrees.size()) / hf, 0.9));

@@ -10,6 +10,11 @@ class QToolButton;
 namespace zolt {
 class DatabaseService;
 
+// The merchant's branches as (id_suc, nom_succursal, secteur) entries: from the local mirror
+// ordered by name, or from the server in online mode (an element without id_suc gives its id).
+// Never fails: an error writes its console line under the label and gives the empty list.
+QCoro::Task<QList<QVariantMap>> listeSuccursalesMarchand(DatabaseService& db, bool enLigne, QString idm, QString etiquette);
+
 // The app-bar button by which an administrator makes another branch the current one of this
 // device. It shows only to the role "Admin" when the merchant has at least two branches. A
 // switch stores the branch in the signed-in user's record, re-evaluates the initial-import

@@ -98,7 +98,7 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
     Horloge::fixer(QDateTime(QDate(2025, 6, 15), QTime(12, 0, 0)));
     Fenetre f;
     f.nav->push(new Dashboard);
-    entreeMenu(f.courant(), "menuDashboard", "succursales");
+    entreeMenu(f.courant(), "menuDashboard", "Succursales");
     auto* page = qobject_cast<SuccursalPage*>(f.courant());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(attendreQue([page] { return !page->etat().busy; }, 20000));
@@ -125,7 +125,7 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
     // Back on the dashboard, the live status of both branches.
     cliquer(page, "retour");
     ASSERT_EQ(f.route(), "Dashboard");
-    cliquer(f.courant(), "statutSuccursales");
+    cliquer(f.courant(), "boutonCloud");
     auto* statut = f.superpose<SuccursalesStatusModal>("SuccursalesStatusModal");
     ASSERT_NE(statut, nullptr);
     ASSERT_TRUE(attendreQue([statut] { return !statut->chargement() && statut->lignes().size() == 2; }, 20000));
@@ -145,8 +145,7 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
     ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }));
     EXPECT_EQ(prefs().texte("idsuc"), parking);
     EXPECT_EQ(prefs().texte("secteur"), "PARKING");
-    auto* dash = qobject_cast<Dashboard*>(f.courant());
-    ASSERT_TRUE(attendreQue([dash] { return dash->accueil() == "ParkingHome"; }));
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "DashboardParkingScreen"; }));
 }
 }
 }

@@ -5,6 +5,7 @@
 #include "utilisateurs/succursale_picker.h"
 #include "utilisateurs/succursale_switcher.h"
 #include "tableau_de_bord/dashboard.h"
+#include "tableau_de_bord/routage_accueil.h"
 #include "outils_utilisateurs.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
@@ -29,7 +30,6 @@ protected:
 
     void TearDown() override
     {
-        Dashboard::enregistrerAccueil("ParkingHome", {});
         f.reset();
         AvecMarchand::TearDown();
     }
@@ -38,7 +38,7 @@ protected:
     {
         f = std::make_unique<Fenetre>();
         f->nav->push(new Dashboard);
-        entreeMenu(f->courant(), "menuDashboard", "succursales");
+        entreeMenu(f->courant(), "menuDashboard", "Succursales");
         auto* p = qobject_cast<SuccursalPage*>(f->courant());
         EXPECT_NE(p, nullptr);
         patienter(10);
@@ -165,9 +165,8 @@ TEST_F(Succursales, EnLigneAjoutRechercheModificationEtBascule)
     // The back arrow leads to the main dashboard, which routes by the sector now stored.
     cliquer(p, "retour");
     ASSERT_EQ(f->route(), "Dashboard");
-    auto* dash = qobject_cast<Dashboard*>(f->courant());
-    ASSERT_TRUE(attendreQue([dash] { return !dash->accueil().isEmpty(); }));
-    EXPECT_EQ(dash->accueil(), "ParkingHome");
+    // The dashboard hands over to the home of the sector now stored.
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardParkingScreen"; }));
 }
 
 TEST_F(Succursales, AjoutRefuseOuServeurInjoignable)
@@ -346,28 +345,21 @@ TEST_F(Bascule, AdministrateurChangeDeSuccursaleEtArriveSurSonAccueil)
     EXPECT_EQ(prefs().texte("nomsuccursale"), "Parking Nord");
     EXPECT_EQ(prefs().texte("secteur"), "PARKING");
     EXPECT_EQ(rappels, QStringList({"77|Parking Nord"}));
-    auto* dash = qobject_cast<Dashboard*>(f->courant());
-    ASSERT_TRUE(attendreQue([dash] { return !dash->accueil().isEmpty(); }));
-    EXPECT_EQ(dash->accueil(), Dashboard::accueilPour("Admin", "PARKING", ""));
-    EXPECT_EQ(dash->accueil(), "ParkingHome");
+    EXPECT_EQ(cibleAccueil("Admin", "PARKING", ""), "DashboardParkingScreen");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardParkingScreen"; }));
 }
 
 TEST_F(Bascule, LeTableauDeBordPasseLaMainALAccueilDuSecteur)
 {
     ajouterSuccursaleLocale(idsuc, "Principale", "VENTE EN GROS ET DETAIL");
     ajouterSuccursaleLocale("77", "Parking Nord", "PARKING");
-    Dashboard::enregistrerAccueil("ParkingHome", [] {
-        auto* w = new QWidget;
-        w->setObjectName("ParkingHome");
-        return w;
-    });
     SuccursaleSwitcher* s = hote();
     ASSERT_FALSE(AutoSyncService::instance().kickArme());
     s->_appliquer("77", "Parking Nord", "PARKING");
     // The synchronisation is woken by the switch itself, before the dashboard has routed.
     EXPECT_TRUE(AutoSyncService::instance().kickArme());
     EXPECT_EQ(f->route(), "Dashboard");
-    ASSERT_TRUE(attendreQue([&] { return f->route() == "ParkingHome"; })) << f->route().toStdString();
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardParkingScreen"; })) << f->route().toStdString();
     EXPECT_EQ(f->nav->profondeur(), 1);
 }
 
@@ -519,7 +511,7 @@ protected:
     {
         f = std::make_unique<Fenetre>();
         f->nav->push(new Dashboard);
-        cliquer(f->courant(), "statutSuccursales");
+        cliquer(f->courant(), "boutonCloud");
         auto* m = f->superpose<SuccursalesStatusModal>("SuccursalesStatusModal");
         EXPECT_NE(m, nullptr);
         return m;
@@ -636,7 +628,12 @@ TEST_F(Statut, SansMarchandEtReserveALAdministrateur)
     prefs().setString("role", "User");
     f = std::make_unique<Fenetre>();
     f->nav->push(new Dashboard);
-    EXPECT_FALSE(trouver<QWidget>(f->courant(), "statutSuccursales")->isVisibleTo(f->fenetre.get()));
+    // Another role's tap on the cloud explains where the data lives instead.
+    cliquer(f->courant(), "boutonCloud");
+    EXPECT_EQ(f->superpose<SuccursalesStatusModal>("SuccursalesStatusModal"), nullptr);
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("DialogueNuage")) != nullptr; }));
+    cliquer(d, "ok");
 }
 }
 }

@@ -1,0 +1,33 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zolt {
+
+// A module's screen reduced to its bar: the back arrow and the title, over an empty body that
+// the module fills. Named after its class, so tests and screen readers find it. Back pops it when
+// it was pushed over another screen; a screen that replaced the home builds a new home instead.
+class EcranModule : public QWidget {
+    Q_OBJECT
+public:
+    EcranModule(const QString& nomClasse, const QString& titre, QWidget* parent = nullptr);
+    QLabel* titre() const { return _titre; }
+    QVBoxLayout* corps() const { return _corps; }
+    // Adds a widget at the right end of the bar.
+    void ajouterAction(QWidget* w);
+    void retour();
+
+    // How a new home screen is made (the main dashboard sets it).
+    using FabriqueAccueil = std::function<QWidget*()>;
+    static void definirAccueil(FabriqueAccueil f);
+    static QWidget* nouvelAccueil();
+
+private:
+    QLabel* _titre;
+    class QHBoxLayout* _ligne;
+    QVBoxLayout* _corps;
+};
+}
