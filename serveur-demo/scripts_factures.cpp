@@ -113,7 +113,33 @@ Reponse credit(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"data", data}});
 }
 
+// The lines of a past invoice (any branch of the merchant, paid or on credit), and the invoice's
+// date and client for the lookup by QR code.
+Reponse imprimerEncore(const Requete& r, ServeurDemo& s)
+{
+    const QString action = r.champ(QStringLiteral("action"));
+    const QString idm = r.champ(QStringLiteral("idm")), facture = r.champ(QStringLiteral("facture"));
+    QList<QVariantMap> lignes;
+    for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), idm)) {
+        const QString st = texte(v.value("status"));
+        if (texte(v.value("facture")) == facture && (st == QLatin1String("0") || st == QLatin1String("5"))) lignes << v;
+    }
+    if (action == QLatin1String("get_produits_facture")) {
+        QJsonArray produits;
+        for (const auto& v : lignes) produits.append(QJsonObject::fromVariantMap(ligneFacture(v)));
+        return Reponse::json({{"status", "success"}, {"produits", produits}});
+    }
+    if (action == QLatin1String("get_facture_info")) {
+        if (lignes.isEmpty()) return Reponse::erreur(QStringLiteral("Facture introuvable"));
+        return Reponse::json({{"status", "success"},
+                              {"data", QJsonObject{{"facture", facture}, {"date_operation", texte(lignes.first().value("date_operation"))},
+                                                   {"client", texte(lignes.first().value("client"))}}}});
+    }
+    return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
 Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_imprimer_encore.php"), imprimerEncore);
     s.route(QStringLiteral("/zolt/mob/sync_produits1ok.php"), push(QStringLiteral("produits"), QStringLiteral("produits")));
     s.route(QStringLiteral("/zolt/mob/sync_ventes.php"), push(QStringLiteral("ventes"), QStringLiteral("ventes")));
     s.route(QStringLiteral("/zolt/mob/sync_journaliers.php"), push(QStringLiteral("journaliers"), QStringLiteral("journaliers")));

@@ -6,6 +6,7 @@
 #include "components/navigateur.h"
 #include "factures/documents_facture.h"
 #include "factures/envois_jour.h"
+#include "factures/ui_factures.h"
 #include "impression/impression_routee.h"
 #include "impression/lire_pdf.h"
 #include "impression/ui_impression.h"
@@ -52,21 +53,6 @@ QCoro::Task<> lancerEnvois(std::shared_ptr<EnvoisJour> envois, std::function<voi
     co_await envois->tout();
     fin();
 }
-
-// A file name that stays in its folder whatever the invoice number holds.
-QString nomSur(QString nom)
-{
-    for (QChar& c : nom)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) c = QLatin1Char('_');
-    return nom;
-}
-
-void ecrireFichier(const QString& chemin, const QByteArray& octets)
-{
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("écriture de %1 impossible : %2").arg(chemin, f.errorString()).toStdString());
-}
 }
 
 ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent), _db(ServiceLocator().databaseService())
@@ -77,26 +63,8 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent), _db(ServiceLo
     racine->setSpacing(0);
 
     auto* barre = new BarreEcran(QStringLiteral("Imprimer ou Envoyer"), this);
-    auto* fleche = boutonIcone(QStringLiteral("←"), QStringLiteral("Tableau de bord"), barre, QStringLiteral("boutonTableauDeBord"));
-    fleche->setAutoRaise(true);
-    barre->ligne()->insertWidget(0, fleche);
-    barre->titre()->setAlignment(Qt::AlignCenter);
-    _sousTitre = new QLabel(barre);
-    _sousTitre->setObjectName(QStringLiteral("sousTitre"));
-    _sousTitre->setAlignment(Qt::AlignCenter);
-    _sousTitre->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
-    {
-        // The title's two lines sit in the centre of the bar.
-        auto* titres = new QWidget(barre);
-        auto* v = new QVBoxLayout(titres);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        barre->ligne()->replaceWidget(barre->titre(), titres);
-        barre->titre()->setParent(titres);
-        v->addWidget(barre->titre());
-        v->addWidget(_sousTitre);
-        barre->ligne()->setStretchFactor(titres, 1);
-    }
+    auto* fleche = flecheRetour(barre, QStringLiteral("Tableau de bord"), QStringLiteral("boutonTableauDeBord"));
+    _sousTitre = titreSurDeuxLignes(barre, QString(), true);
     racine->addWidget(barre);
     connect(fleche, &QToolButton::clicked, this, &ImprimerScreen::versTableauDeBord);
 
@@ -142,16 +110,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent), _db(ServiceLo
     connect(_retour, &QPushButton::clicked, this, &ImprimerScreen::retour);
 
     // The busy veil over the whole screen while the day's rows are sent.
-    _voile = new QWidget(this);
-    _voile->setObjectName(QStringLiteral("indicateurOccupe"));
-    _voile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* v = new QVBoxLayout(_voile);
-    auto* barreOccupe = new QProgressBar(_voile);
-    barreOccupe->setRange(0, 0);
-    barreOccupe->setTextVisible(false);
-    barreOccupe->setFixedWidth(160);
-    barreOccupe->setAccessibleName(QStringLiteral("Synchronisation en cours"));
-    v->addWidget(barreOccupe, 0, Qt::AlignCenter);
+    _voile = voileOccupe(this, QStringLiteral("Synchronisation en cours"));
 
     loadLogo();
     // A terminal with a built-in printer would print here; this platform has none.
@@ -162,8 +121,7 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent), _db(ServiceLo
 void ImprimerScreen::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    _voile->setGeometry(rect());
-    _voile->raise();
+    montrerVoile(_voile, occupe());
     if (_dialogueMontre) return;
     _dialogueMontre = true;
     QPointer<ImprimerScreen> moi = this;
@@ -252,11 +210,7 @@ void ImprimerScreen::setEnvoi(bool e)
 void ImprimerScreen::rafraichir()
 {
     _sousTitre->setText(_client + QStringLiteral(" - ") + _facture);
-    _voile->setVisible(occupe());
-    if (occupe()) {
-        _voile->setGeometry(rect());
-        _voile->raise();
-    }
+    montrerVoile(_voile, occupe());
     _envoyer->setEnabled(!_envoi);
     _envoyer->setText(_envoi ? QString() : QStringLiteral("Envoyer"));
     _progresEnvoi->setVisible(_envoi);
@@ -380,7 +334,7 @@ QCoro::Task<> ImprimerScreen::_savePdf()
         } else {
             const QString dossier = Dossiers::documents() + QStringLiteral("/Norvanta");
             if (!QDir().mkpath(dossier)) throw std::runtime_error(QStringLiteral("dossier %1 impossible à créer").arg(dossier).toStdString());
-            const QString nom = QStringLiteral("fac_") + nomSur(facture) + QStringLiteral(".pdf");
+            const QString nom = QStringLiteral("fac_") + nomFichierSur(facture) + QStringLiteral(".pdf");
             const QString chemin = dossier + QLatin1Char('/') + nom;
             ecrireFichier(chemin, pdf);
             if (moi) moi->message(QStringLiteral("Facture sauvegardee: ") + nom, BarreMessage::vert(), 3000);
