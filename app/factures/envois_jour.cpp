@@ -5,11 +5,12 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace zolt {
 
@@ -26,30 +27,6 @@ QString jsonLignes(const QList<QVariantMap>& lignes)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-// The barcode as the server keys products: digits of a whole number without decimals.
-QString codeBarreTexte(const QVariant& v)
-{
-    if (valeurVide(v)) return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        return std::fmod(d, 1.0) == 0 ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    QString t = texteOuVide(v).trimmed();
-    static const QRegularExpression zeros(QStringLiteral("^(\\d+)\\.0+$"));
-    const auto m = zeros.match(t);
-    return m.hasMatch() ? m.captured(1) : t;
-}
-
-// Cells compare as texts: the row read back and the row sent went through the same types.
-bool inchange(const QVariantMap& envoye, const QVariantMap& actuel)
-{
-    for (auto it = envoye.cbegin(); it != envoye.cend(); ++it) {
-        if (it.key() == QLatin1String("etat") || it.key().startsWith(QLatin1Char('_'))) continue;
-        if (texteValeur(it.value()) != texteValeur(actuel.value(it.key()))) return false;
-    }
-    return true;
-}
-
 struct Prefs {
     QString idm, idsuc;
     static Prefs lire()
@@ -58,44 +35,6 @@ struct Prefs {
         return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))};
     }
 };
-}
-
-int marquerEnvoyesInchanges(DatabaseService& db, const QString& table, const QList<QVariantMap>& envoyes, const QString& extraWhere,
-                            const QVariantList& extraArgs)
-{
-    QHash<qint64, const QVariantMap*> parId;
-    for (const auto& r : envoyes) {
-        bool ok = false;
-        const qint64 id = r.value(QStringLiteral("id")).toLongLong(&ok);
-        if (ok) parId.insert(id, &r);
-    }
-    const QList<qint64> ids = parId.keys();
-    int marques = 0;
-    for (qsizetype debut = 0; debut < ids.size(); debut += 400) {
-        const QList<qint64> bloc = ids.mid(debut, 400);
-        QStringList marques_;
-        QVariantList args;
-        for (qint64 id : bloc) {
-            marques_ << QStringLiteral("?");
-            args << id;
-        }
-        QString where = QStringLiteral("id IN (") + marques_.join(QLatin1Char(',')) + QLatin1Char(')');
-        if (!extraWhere.isEmpty()) where += QStringLiteral(" AND ") + extraWhere;
-        args += extraArgs;
-        QVariantList aMarquer;
-        QStringList places;
-        for (const auto& actuel : db.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + where, args)) {
-            const qint64 id = actuel.value(QStringLiteral("id")).toLongLong();
-            if (inchange(*parId.value(id), actuel)) {
-                aMarquer << id;
-                places << QStringLiteral("?");
-            }
-        }
-        if (aMarquer.isEmpty()) continue;
-        marques += db.update(table, {{QStringLiteral("etat"), QStringLiteral("ok")}},
-                             QStringLiteral("id IN (") + places.join(QLatin1Char(',')) + QLatin1Char(')'), aMarquer);
-    }
-    return marques;
 }
 
 QCoro::Task<> EnvoisJour::tout()
@@ -143,7 +82,7 @@ QCoro::Task<> EnvoisJour::envoiProduitsFacture()
                 for (const auto& pr : produits) {
                     QVariantMap copie = pr;
                     try {
-                        const QString code = codeBarreTexte(pr.value(QStringLiteral("barcode")));
+                        const QString code = StockService::bcStr(pr.value(QStringLiteral("barcode")));
                         const QString suc = valeurVide(pr.value(QStringLiteral("id_suc"))) ? c.idsuc : texteOuVide(pr.value(QStringLiteral("id_suc")));
                         if (!code.isEmpty() && !suc.isEmpty())
                             copie[QStringLiteral("_base")] = nombres::lireMontant(
@@ -188,7 +127,7 @@ QCoro::Task<> envoiDuJour(DatabaseService& db, QString table, QString champ, QSt
         champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm);
         const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
         if (!r.ok) journal(r.erreur);
-        else if (r.statutHttp == 200 && r.succes()) marquerEnvoyesInchanges(db, table, lignes, extraWhere);
+        else if (r.statutHttp == 200 && r.succes()) marquerLotEnvoye(db, table, lignes, extraWhere);
         else if (r.statutHttp == 200) journal(r.message());
     } catch (const std::exception& e) {
         journal(QString::fromUtf8(e.what()));
@@ -271,7 +210,7 @@ QCoro::Task<> EnvoisJour::envoiTables()
         const auto envoi = co_await envoiBranche(_db, table, champ, script, branche);
         if (envoi && envoi->first.statutHttp == 200) {
             if (envoi->first.succes()) {
-                marquerEnvoyesInchanges(_db, table, envoi->second);
+                marquerLotEnvoye(_db, table, envoi->second);
                 journal(QStringLiteral("Tables synchronisees en ligne avec succes !"));
             } else if (_rappels.message) {
                 _rappels.message(envoi->first.message());

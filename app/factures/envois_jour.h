@@ -9,12 +9,6 @@ namespace zolt {
 
 class DatabaseService;
 
-// Marks the rows sent as uploaded (etat = 'ok'), by blocks of at most 400 ids, but only those
-// that are still as they were sent: a row changed while its upload was under way stays
-// pending. `extraWhere` narrows the rows further. Returns how many were marked.
-int marquerEnvoyesInchanges(DatabaseService& db, const QString& table, const QList<QVariantMap>& envoyes,
-                            const QString& extraWhere = {}, const QVariantList& extraArgs = {});
-
 // The branch's fresh rows sent straight to the server after a payment, one script after the
 // other. Each push catches its own failures and writes one console line.
 class EnvoisJour {

@@ -1,5 +1,4 @@
 #include "historique/suppression_vente.h"
-#include "factures/envois_jour.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -8,11 +7,11 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
+#include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
 
@@ -20,17 +19,6 @@ namespace zolt {
 
 namespace {
 constexpr auto delaiEnvoiSuppression = std::chrono::seconds(30);
-
-// The barcode as the products key it: whole numbers without decimals.
-QString texteBarcode(const QVariant& v)
-{
-    if (valeurVide(v)) return {};
-    if (v.typeId() == QMetaType::Double && std::fmod(v.toDouble(), 1.0) == 0) return QString::number(qint64(v.toDouble()));
-    static const QRegularExpression zeros(QStringLiteral("^(\\d+)\\.0+$"));
-    const QString t = texteOuVide(v).trimmed();
-    const auto m = zeros.match(t);
-    return m.hasMatch() ? m.captured(1) : t;
-}
 
 // Gives a product without an opening balance the movement that keeps the quantity it shows
 // when its stock is next recomputed from its journal.
@@ -82,7 +70,7 @@ QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const 
     const Lignes lu = db.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id = ?"), {id});
     if (lu.isEmpty()) return QStringLiteral("Vente non trouvée dans la base de données.");
     const QVariantMap v = lu.first();
-    const QString barcode = texteBarcode(v.value("barcode"));
+    const QString barcode = StockService::bcStr(v.value("barcode"));
     const QString nature = texteOuVide(v.value("nature"));
     const QString branche = texteOuVide(v.value("id_suc")).isEmpty() ? brancheUtilisateur : texteOuVide(v.value("id_suc"));
     const bool stock = nature != QLatin1String("Service") && nombres::lireMontant(v.value("qte")) > 0 && !barcode.isEmpty();
@@ -159,7 +147,7 @@ QCoro::Task<QString> SuppressionVente::envoyerVentes(DatabaseService& db)
     const QString script = QStringLiteral("/zolt/mob/sync_ventes.php");
     const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoiSuppression);
     if (r.ok && r.statutHttp == 200 && r.succes())
-        marquerEnvoyesInchanges(db, QStringLiteral("ventes"), lignes, QStringLiteral("CAST(status AS TEXT) NOT IN ('3', '5')"));
+        marquerLotEnvoye(db, QStringLiteral("ventes"), lignes, QStringLiteral("CAST(status AS TEXT) NOT IN ('3', '5')"));
     co_return issue(r, QStringLiteral("Ventes synchronisées en ligne avec succès !"));
 }
 

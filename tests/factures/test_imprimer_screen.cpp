@@ -122,15 +122,6 @@ TEST_F(EcranRecu, OpensItsDialogPushesTheDayAndMarksOnlyWhatWasSentAsItWas)
     EXPECT_EQ(demo::lignes_recues::lire(serveur(), "ventes", "M1").size(), 3);
 }
 
-TEST_F(EcranRecu, ARowChangedWhileItWasSentStaysPending)
-{
-    const qint64 id = ligne("Pain", 2, 500, "FC");
-    const auto envoyes = bdd().rawQuery("SELECT * FROM ventes");
-    bdd().update("ventes", {{"qte", 3}}, "id = ?", {id});
-    EXPECT_EQ(marquerEnvoyesInchanges(bdd(), "ventes", envoyes), 0);
-    EXPECT_EQ(marquerEnvoyesInchanges(bdd(), "ventes", bdd().rawQuery("SELECT * FROM ventes")), 1);
-}
-
 TEST_F(EcranRecu, RestaurantPushesTablesAndShowsTheirRefusal)
 {
     prefs().setString("secteur", "RESTAURANT");
