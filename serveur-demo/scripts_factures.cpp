@@ -9,7 +9,7 @@
 
 namespace demo {
 
-namespace {
+namespace scripts_factures {
 zolt::SqliteDb& base(ServeurDemo& s)
 {
     auto& db = s.stockage();
@@ -152,7 +152,7 @@ Inscription inscription([](ServeurDemo& s) {
 
 void lignes_recues::stocker(ServeurDemo& s, const QString& table, const QString& idm, const QJsonArray& lignes)
 {
-    auto& db = base(s);
+    auto& db = scripts_factures::base(s);
     for (const QJsonValue& v : lignes) {
         const QJsonObject o = v.toObject();
         QString cle = o.value(QStringLiteral("iu")).toVariant().toString();
@@ -167,7 +167,7 @@ void lignes_recues::stocker(ServeurDemo& s, const QString& table, const QString&
 QList<QVariantMap> lignes_recues::lire(ServeurDemo& s, const QString& table, const QString& idm)
 {
     QList<QVariantMap> r;
-    for (const auto& l : base(s).query(QStringLiteral("SELECT donnees FROM lignes_recues WHERE nom_table = ? AND idm = ? ORDER BY rowid"), {table, idm}))
+    for (const auto& l : scripts_factures::base(s).query(QStringLiteral("SELECT donnees FROM lignes_recues WHERE nom_table = ? AND idm = ? ORDER BY rowid"), {table, idm}))
         r << QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object().toVariantMap();
     return r;
 }

@@ -3,11 +3,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
+#include <QDialog>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QDialog;
+
 class QLabel;
 class QProgressBar;
 class QPushButton;

@@ -1,10 +1,11 @@
 #pragma once
 #include "factures/duplicata.h"
 #include <QPointer>
+#include <QDialog>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QDialog;
+
 class QLabel;
 class QPushButton;
 
