@@ -27,11 +27,12 @@ QString nomFichierPdf(const QString& chemin)
     return i < 0 ? c : c.mid(i + 1);
 }
 
-std::optional<QString> partagerFichier(const QString& chemin, const QString& texte)
+std::optional<QString> partagerFichier(const QString& chemin, const QString& texte, const QString& sujet)
 {
     const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),
                                                       QCborMap{{QStringLiteral("fichiers"), QCborArray{chemin}},
-                                                               {QStringLiteral("texte"), texte}});
+                                                               {QStringLiteral("texte"), texte},
+                                                               {QStringLiteral("sujet"), sujet}});
     if (r.ok) return std::nullopt;
     return r.message.isEmpty() ? r.code : r.message;
 }

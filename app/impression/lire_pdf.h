@@ -16,8 +16,9 @@ namespace zolt {
 // The file name a viewer shows for a path: the part after the last slash or backslash.
 QString nomFichierPdf(const QString& chemin);
 
-// Shares a file through the native share sheet; the error text (in French) when it failed.
-std::optional<QString> partagerFichier(const QString& chemin, const QString& texte);
+// Shares a file through the native share sheet, with a text and, for a mail, a subject; the
+// error text (in French) when it failed.
+std::optional<QString> partagerFichier(const QString& chemin, const QString& texte, const QString& sujet = {});
 
 // The program's PDF reader: pages one at a time, zoom, print (routed as a document) and share.
 // The file must stay in place while it is shown: printing reads it again.

@@ -1,5 +1,5 @@
 #include "impression/ticket_en_attente_rappel.h"
-#include "impression/imprimer_ventes_encore_screen.h"
+#include "factures/imprimer_ventes_encore_screen.h"
 #include "impression/ui_impression.h"
 #include "components/navigateur.h"
 #include "impression/ticket_en_attente.h"

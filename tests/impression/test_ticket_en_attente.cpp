@@ -1,6 +1,6 @@
 // The pending-ticket guard: a receipt whose print was cut short by a crash is offered once.
 #include "fixture.h"
-#include "impression/imprimer_ventes_encore_screen.h"
+#include "factures/imprimer_ventes_encore_screen.h"
 #include "impression/ticket_en_attente_rappel.h"
 #include "components/navigateur.h"
 #include "outils_impression.h"
@@ -203,33 +203,4 @@ TEST_F(TicketEnAttenteTest, ACrashDuringPrintingOffersThePendingTicketOnceAtTheN
     }
     EXPECT_EQ(questions, 1);
     EXPECT_FALSE(ticketEnAttente("M42"));
-}
-
-TEST_F(TicketEnAttenteTest, TheDuplicateListsTheInvoiceLinesAndReprintsItsReceipt)
-{
-    ouvrirBase();
-    const QList<QVariantMap> lignes = {
-        {{"produit", "Pain"}, {"qte", 2}, {"pv", 750}, {"tot_pv", 1500}, {"facture", "F-0012"}, {"idm", "M42"}, {"devise", "CDF"}},
-        {{"produit", "Savon"}, {"qte", 1}, {"pv", 2}, {"tot_pv", 2}, {"facture", "F-0012"}, {"idm", "M42"}, {"devise", "USD"}},
-        {{"produit", "Autre facture"}, {"qte", 1}, {"pv", 9}, {"tot_pv", 9}, {"facture", "F-0013"}, {"idm", "M42"}},
-        {{"produit", "Autre marchand"}, {"qte", 1}, {"pv", 9}, {"tot_pv", 9}, {"facture", "F-0012"}, {"idm", "M7"}},
-    };
-    for (const auto& l : lignes) bdd().insert("ventes", l);
-    auto* e = new ImprimerVentesEncoreScreen("F-0012", "2026-03-05 17:59", "Mama Lusamba");
-    nav->push(e);
-    auto* table = e->findChild<QTableWidget*>("lignesFacture");
-    ASSERT_TRUE(attendreQue([&] { return table->rowCount() == 2; }));
-    EXPECT_EQ(table->item(0, 0)->text(), "Pain");
-    EXPECT_EQ(table->item(1, 0)->text(), "Savon");
-    EXPECT_EQ(e->findChild<QLabel*>("etatDuplicata")->text().replace(QChar(0x202F), ' '), "Total : 1 500,00 CDF + 2,00 USD");
-
-    FauxDialogue dialogue;
-    QTest::mouseClick(e->findChild<QPushButton*>("boutonReimprimerTicket"), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return dialogue.ouvertures().size() == 1; }));
-    const QString texte = pdftotext(dialogue.ouvertures().first().pdf, {"-raw"});
-    for (const char* attendu : {"DUPLICATA", "Facture n° F-0012", "Client : Mama Lusamba", "Pain", "TOTAL CDF 1 500,00", "TOTAL USD 2,00"})
-        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
-    EXPECT_FALSE(texte.contains("Autre"));
-    // The duplicate receipt's own width is 80 mm.
-    EXPECT_NEAR(taillePagePdf(dialogue.ouvertures().first().pdf).width(), 226.77, 0.5);
 }

@@ -30,6 +30,9 @@ struct FormatPdf {
     static FormatPdf a4() { return millimetres(210, 297, 20); }
     static FormatPdf a5() { return millimetres(148, 210, 20); }
     static FormatPdf a3() { return millimetres(297, 420, 20); }
+    static FormatPdf a4Paysage() { return millimetres(297, 210, 20); }
+    // The same page with the same margin on every side.
+    FormatPdf avecMarges(double margePt) const { return {largeur, hauteur, margePt, margePt, margePt, margePt}; }
 
     QRectF page() const { return {0, 0, largeur, hauteur}; }
     QRectF zoneUtile() const

@@ -8,12 +8,20 @@ namespace {
 
 constexpr double infini = 1e7;
 
+QFont policeDe(const EcriturePdf& e, const StyleTexte& s)
+{
+    QFont f = e.police(s.taille, s.gras);
+    if (s.italique) f.setItalic(true);
+    return f;
+}
+
 double hauteurTexte(const EcriturePdf& e, const QString& texte, const StyleTexte& s, double largeur)
 {
     if (texte.isEmpty()) return 0;
-    const QFontMetricsF m = e.mesures(e.police(s.taille, s.gras));
+    const QFontMetricsF m = e.mesures(policeDe(e, s));
     const QRectF r = m.boundingRect(QRectF(0, 0, std::max(1.0, largeur), infini),
                                     int(s.alignement | Qt::TextWordWrap), texte);
+    if (s.lignesMax > 0) return std::min(r.height(), s.lignesMax * m.lineSpacing());
     return r.height();
 }
 
@@ -21,8 +29,9 @@ void dessinerTexte(EcriturePdf& e, QPainter& p, const QRectF& zone, const QStrin
 {
     if (texte.isEmpty()) return;
     p.save();
-    p.setFont(e.police(s.taille, s.gras));
+    p.setFont(policeDe(e, s));
     p.setPen(s.couleur);
+    if (s.lignesMax > 0) p.setClipRect(zone, Qt::IntersectClip);
     if (s.interligne <= 0) {
         p.drawText(zone, int(s.alignement | Qt::TextWordWrap | Qt::AlignTop), texte);
     } else {
@@ -51,8 +60,10 @@ public:
     {
         if (_s.interligne <= 0) return hauteurTexte(e, _t, _s, l);
         // The lines of plain wrapping, each followed by the extra leading.
-        const double simple = hauteurTexte(e, _t, {_s.taille, _s.gras, _s.alignement, _s.couleur, 0}, l);
-        const QFontMetricsF m = e.mesures(e.police(_s.taille, _s.gras));
+        StyleTexte sansInterligne = _s;
+        sansInterligne.interligne = 0;
+        const double simple = hauteurTexte(e, _t, sansInterligne, l);
+        const QFontMetricsF m = e.mesures(policeDe(e, _s));
         const int lignes = std::max(1, int(std::lround(simple / m.lineSpacing())));
         return simple + (lignes - 1) * _s.interligne;
     }
@@ -65,36 +76,41 @@ private:
 
 class BlocLigne : public BlocPdf {
 public:
-    BlocLigne(QString g, QString d, StyleTexte s) : _g(std::move(g)), _d(std::move(d)), _s(std::move(s)) {}
-    double largeurDroite(const EcriturePdf& e, double l) const
+    BlocLigne(QString g, QString d, StyleTexte sg, StyleTexte sd, bool etale)
+        : _g(std::move(g)), _d(std::move(d)), _sg(std::move(sg)), _sd(std::move(sd)), _etale(etale)
     {
-        if (_d.isEmpty()) return 0;
-        const QFontMetricsF m = e.mesures(e.police(_s.taille, _s.gras));
-        return std::min(l * 0.6, m.horizontalAdvance(_d) + 1);
+        _sg.alignement = Qt::AlignLeft;
+        _sd.alignement = _etale ? Qt::AlignRight : Qt::AlignLeft;
+    }
+    // Spread: the value keeps its width (at most 60 %) at the right. Side by side: the label
+    // keeps its width (at most half) and the value takes the rest.
+    QPair<double, double> largeurs(const EcriturePdf& e, double l) const
+    {
+        if (_etale) {
+            if (_d.isEmpty()) return {l, 0};
+            const double ld = std::min(l * 0.6, e.mesures(policeDe(e, _sd)).horizontalAdvance(_d) + 1);
+            return {l - ld - 4, ld};
+        }
+        if (_g.isEmpty()) return {0, l};
+        const double lg = std::min(l * 0.5, e.mesures(policeDe(e, _sg)).horizontalAdvance(_g) + 1);
+        return {lg, l - lg - 4};
     }
     double hauteur(const EcriturePdf& e, double l) const override
     {
-        const double ld = largeurDroite(e, l);
-        const double ecart = ld > 0 ? 4 : 0;
-        StyleTexte g = _s, d = _s;
-        g.alignement = Qt::AlignLeft;
-        d.alignement = Qt::AlignRight;
-        return std::max(hauteurTexte(e, _g, g, l - ld - ecart), hauteurTexte(e, _d, d, ld));
+        const auto [lg, ld] = largeurs(e, l);
+        return std::max(hauteurTexte(e, _g, _sg, lg), hauteurTexte(e, _d, _sd, ld));
     }
     void dessiner(EcriturePdf& e, QPainter& p, const QRectF& z) const override
     {
-        const double ld = largeurDroite(e, z.width());
-        const double ecart = ld > 0 ? 4 : 0;
-        StyleTexte g = _s, d = _s;
-        g.alignement = Qt::AlignLeft;
-        d.alignement = Qt::AlignRight;
-        dessinerTexte(e, p, QRectF(z.x(), z.y(), z.width() - ld - ecart, z.height()), _g, g);
-        dessinerTexte(e, p, QRectF(z.right() - ld, z.y(), ld, z.height()), _d, d);
+        const auto [lg, ld] = largeurs(e, z.width());
+        dessinerTexte(e, p, QRectF(z.x(), z.y(), lg, z.height()), _g, _sg);
+        dessinerTexte(e, p, QRectF(z.right() - ld, z.y(), ld, z.height()), _d, _sd);
     }
 
 private:
     QString _g, _d;
-    StyleTexte _s;
+    StyleTexte _sg, _sd;
+    bool _etale;
 };
 
 class BlocSeparateur : public BlocPdf {
@@ -195,6 +211,220 @@ private:
     StyleTexte _s;
     std::optional<CodeVectoriel> _code;
 };
+
+class BlocCadre : public BlocPdf {
+public:
+    BlocCadre(ColonnePdf c, StyleCadre s) : _c(std::move(c)), _s(std::move(s)) {}
+    double largeurCadre(double l) const { return _s.largeur > 0 ? std::min(_s.largeur, l) : l; }
+    double hauteur(const EcriturePdf& e, double l) const override
+    {
+        return _c.hauteur(e, largeurCadre(l) - 2 * _s.marge) + 2 * _s.marge;
+    }
+    void dessiner(EcriturePdf& e, QPainter& p, const QRectF& z) const override
+    {
+        const QRectF r = aligner(z, QSizeF(largeurCadre(z.width()), z.height()), _s.alignement);
+        p.save();
+        const double demi = _s.trait.isValid() ? _s.epaisseur / 2 : 0;
+        const QRectF bord = r.adjusted(demi, demi, -demi, -demi);
+        p.setPen(_s.trait.isValid() ? QPen(_s.trait, _s.epaisseur) : QPen(Qt::NoPen));
+        p.setBrush(_s.fond.isValid() ? QBrush(_s.fond) : QBrush(Qt::NoBrush));
+        if (_s.trait.isValid() || _s.fond.isValid()) {
+            if (_s.rayon > 0) p.drawRoundedRect(bord, _s.rayon, _s.rayon);
+            else p.drawRect(bord);
+        }
+        p.restore();
+        _c.dessiner(e, p, r.adjusted(_s.marge, _s.marge, -_s.marge, -_s.marge));
+    }
+
+private:
+    ColonnePdf _c;
+    StyleCadre _s;
+};
+
+class BlocColonnes : public BlocPdf {
+public:
+    BlocColonnes(QList<PartieColonnes> p, double ecart) : _p(std::move(p)), _ecart(ecart) {}
+    QList<double> largeurs(double l) const
+    {
+        double fixe = _ecart * std::max<qsizetype>(0, _p.size() - 1), poids = 0;
+        for (const auto& x : _p) {
+            if (x.largeur > 0) fixe += x.largeur;
+            else poids += x.poids;
+        }
+        const double reste = std::max(0.0, l - fixe);
+        QList<double> r;
+        for (const auto& x : _p) r << (x.largeur > 0 ? x.largeur : (poids > 0 ? reste * x.poids / poids : 0));
+        return r;
+    }
+    double hauteur(const EcriturePdf& e, double l) const override
+    {
+        const QList<double> ls = largeurs(l);
+        double h = 0;
+        for (int i = 0; i < _p.size(); ++i) h = std::max(h, _p[i].contenu.hauteur(e, ls[i]));
+        return h;
+    }
+    void dessiner(EcriturePdf& e, QPainter& p, const QRectF& z) const override
+    {
+        const QList<double> ls = largeurs(z.width());
+        double x = z.x();
+        for (int i = 0; i < _p.size(); ++i) {
+            _p[i].contenu.dessiner(e, p, QRectF(x, z.y(), ls[i], z.height()));
+            x += ls[i] + _ecart;
+        }
+    }
+
+private:
+    QList<PartieColonnes> _p;
+    double _ecart;
+};
+
+// One row of a table (the header is a row too). The frame of a table drawn "Cadre" is made of
+// the sides of each row, the top of the header and the bottom of the last row.
+class BlocRangee : public BlocPdf {
+public:
+    BlocRangee(std::shared_ptr<const TableauPdf> t, QStringList cellules, bool entete, bool derniere,
+               std::shared_ptr<BlocPdf> enteteRepete)
+        : _t(std::move(t)), _cellules(std::move(cellules)), _entete(entete), _derniere(derniere),
+          _enteteRepete(std::move(enteteRepete))
+    {
+    }
+    std::shared_ptr<BlocPdf> enteteARepeter() const override { return _enteteRepete; }
+    bool gardeAvecSuivant() const override { return _entete; }
+
+    QList<double> largeurs(double l) const
+    {
+        double total = 0;
+        for (const auto& c : _t->colonnes) total += c.poids;
+        QList<double> r;
+        for (const auto& c : _t->colonnes) r << (total > 0 ? l * c.poids / total : 0);
+        return r;
+    }
+    StyleTexte style(int i) const
+    {
+        StyleTexte s = _entete ? _t->entete : _t->corps;
+        s.alignement = _t->colonnes[i].alignement;
+        return s;
+    }
+    double hauteur(const EcriturePdf& e, double l) const override
+    {
+        const QList<double> ls = largeurs(l);
+        const double m = _t->marge;
+        double h = 0;
+        for (int i = 0; i < ls.size(); ++i)
+            h = std::max(h, hauteurTexte(e, _cellules.value(i), style(i), ls[i] - 2 * m));
+        if (h == 0) h = e.mesures(policeDe(e, style(0))).height();
+        return h + 2 * m;
+    }
+    void dessiner(EcriturePdf& e, QPainter& p, const QRectF& z) const override
+    {
+        const QList<double> ls = largeurs(z.width());
+        const double m = _t->marge;
+        p.save();
+        if (_entete && _t->fondEntete.isValid()) p.fillRect(z, _t->fondEntete);
+        double x = z.x();
+        for (int i = 0; i < ls.size(); ++i) {
+            dessinerTexte(e, p, QRectF(x + m, z.y() + m, ls[i] - 2 * m, z.height() - 2 * m), _cellules.value(i), style(i));
+            x += ls[i];
+        }
+        p.setPen(QPen(_t->couleurTraits, _t->epaisseur));
+        using T = TableauPdf::Traits;
+        const auto h = [&](double y) { p.drawLine(QPointF(z.left(), y), QPointF(z.right(), y)); };
+        const auto v = [&](double xx) { p.drawLine(QPointF(xx, z.top()), QPointF(xx, z.bottom())); };
+        switch (_t->traits) {
+        case T::Aucun:
+            break;
+        case T::Lignes:
+            h(z.bottom());
+            break;
+        case T::Cadre:
+            v(z.left());
+            v(z.right());
+            if (_entete) h(z.top());
+            if (_derniere || (_entete && _t->lignes.isEmpty())) h(z.bottom());
+            break;
+        case T::Grille: {
+            h(z.top());
+            h(z.bottom());
+            double xx = z.x();
+            v(xx);
+            for (double l : ls) v(xx += l);
+            break;
+        }
+        }
+        p.restore();
+    }
+
+private:
+    std::shared_ptr<const TableauPdf> _t;
+    QStringList _cellules;
+    bool _entete, _derniere;
+    std::shared_ptr<BlocPdf> _enteteRepete;
+};
+
+struct Placement {
+    int page;
+    std::shared_ptr<BlocPdf> bloc;
+    QRectF rect;
+};
+
+// Places the blocks on pages of the zone's height: a block that does not fit starts the next
+// page (with its table's header when it repeats one), and a header left last on a page goes
+// along with it.
+std::vector<Placement> paginer(const EcriturePdf& e, const std::vector<std::shared_ptr<BlocPdf>>& blocs, const QRectF& zone)
+{
+    std::vector<Placement> places;
+    int page = 0;
+    double y = zone.y();
+    for (const auto& b : blocs) {
+        const double h = b->hauteur(e, zone.width());
+        if (y + h > zone.bottom() + 0.01 && y > zone.y()) {
+            ++page;
+            y = zone.y();
+            // The headers and titles that ended the previous page come along (never a whole page).
+            std::vector<Placement> emportes;
+            while (!places.empty() && places.back().page == page - 1 && places.back().bloc->gardeAvecSuivant() &&
+                   places.back().rect.y() > zone.y() + 0.01) {
+                emportes.insert(emportes.begin(), places.back());
+                places.pop_back();
+            }
+            if (emportes.empty())
+                if (auto t = b->enteteARepeter()) emportes.push_back({page, t, {}});
+            for (auto& x : emportes) {
+                const double hx = x.bloc->hauteur(e, zone.width());
+                places.push_back({page, x.bloc, QRectF(zone.x(), y, zone.width(), hx)});
+                y += hx;
+            }
+        }
+        places.push_back({page, b, QRectF(zone.x(), y, zone.width(), h)});
+        y += h;
+    }
+    return places;
+}
+
+// Draws placed blocks page by page; `finir` closes each page (footer, overlay).
+void dessinerPages(EcriturePdf& e, const std::vector<Placement>& places, const FormatPdf& format,
+                   const std::function<void(QPainter&, int)>& finir)
+{
+    const QRectF zone = format.zoneUtile();
+    int courante = -1;
+    for (const auto& pl : places) {
+        while (courante < pl.page) {
+            if (courante >= 0) finir(e.peintre(), courante);
+            e.nouvellePage(format);
+            ++courante;
+        }
+        QPainter& p = e.peintre();
+        p.save();
+        p.setClipRect(zone.adjusted(-1, -1, 1, 1));
+        pl.bloc->dessiner(e, p, pl.rect);
+        p.restore();
+    }
+    if (courante < 0) {
+        e.nouvellePage(format);
+        courante = 0;
+    }
+    finir(e.peintre(), courante);
+}
 }
 
 ColonnePdf& ColonnePdf::texte(const QString& t, const StyleTexte& style)
@@ -209,7 +439,16 @@ ColonnePdf& ColonnePdf::ligne(const QString& g, const QString& d, const StyleTex
 {
     StyleTexte s = style;
     s.taille = taillePolice(s.taille);
-    _blocs.push_back(std::make_shared<BlocLigne>(g, d, s));
+    _blocs.push_back(std::make_shared<BlocLigne>(g, d, s, s, true));
+    return *this;
+}
+
+ColonnePdf& ColonnePdf::ligne(const QString& g, const QString& d, const StyleTexte& sg, const StyleTexte& sd, bool etale)
+{
+    StyleTexte a = sg, b = sd;
+    a.taille = taillePolice(a.taille);
+    b.taille = taillePolice(b.taille);
+    _blocs.push_back(std::make_shared<BlocLigne>(g, d, a, b, etale));
     return *this;
 }
 
@@ -247,6 +486,33 @@ ColonnePdf& ColonnePdf::bloc(std::shared_ptr<BlocPdf> b)
     return *this;
 }
 
+ColonnePdf& ColonnePdf::cadre(const ColonnePdf& contenu, const StyleCadre& style)
+{
+    _blocs.push_back(std::make_shared<BlocCadre>(contenu, style));
+    return *this;
+}
+
+ColonnePdf& ColonnePdf::colonnes(const QList<PartieColonnes>& parties, double ecart)
+{
+    _blocs.push_back(std::make_shared<BlocColonnes>(parties, ecart));
+    return *this;
+}
+
+ColonnePdf& ColonnePdf::tableau(const TableauPdf& tableau)
+{
+    auto t = std::make_shared<TableauPdf>(tableau);
+    t->entete.taille = taillePolice(t->entete.taille);
+    t->corps.taille = taillePolice(t->corps.taille);
+    QStringList titres;
+    for (const auto& c : t->colonnes) titres << c.titre;
+    auto entete = std::make_shared<BlocRangee>(t, titres, true, false, nullptr);
+    _blocs.push_back(entete);
+    for (int i = 0; i < t->lignes.size(); ++i)
+        _blocs.push_back(std::make_shared<BlocRangee>(t, t->lignes[i], false, i == t->lignes.size() - 1,
+                                                      t->repeterEntete ? entete : nullptr));
+    return *this;
+}
+
 double ColonnePdf::hauteur(const EcriturePdf& e, double largeur) const
 {
     double h = 0;
@@ -277,14 +543,15 @@ FormatPdf TicketPdf::format(const EcriturePdf& e) const
 QByteArray TicketPdf::construire(const QString& titre) const
 {
     EcriturePdf e(titre);
-    const FormatPdf f = format(e);
-    QPainter& p = e.nouvellePage(f);
-    dessiner(e, p, f.zoneUtile());
-    if (_calque) {
-        p.save();
-        _calque(p, f.page());
-        p.restore();
-    }
+    const FormatPdf f = _hauteurPage > 0 ? FormatPdf::points(_largeur, _hauteurPage, _marge) : format(e);
+    const auto places = paginer(e, _blocs, f.zoneUtile());
+    dessinerPages(e, places, f, [&](QPainter& p, int) {
+        if (_calque) {
+            p.save();
+            _calque(p, f.page());
+            p.restore();
+        }
+    });
     return e.finir();
 }
 
@@ -294,25 +561,10 @@ QByteArray DocumentPdf::construire(const QString& titre) const
 {
     EcriturePdf e(titre);
     const QRectF zone = _format.zoneUtile();
-    struct Place {
-        int page;
-        QRectF rect;
-    };
     // Pagination first, so the footer knows the page count.
-    std::vector<Place> places;
-    int page = 0;
-    double y = zone.y();
-    for (const auto& b : _blocs) {
-        const double h = b->hauteur(e, zone.width());
-        if (y + h > zone.bottom() + 0.01 && y > zone.y()) {
-            ++page;
-            y = zone.y();
-        }
-        places.push_back({page, QRectF(zone.x(), y, zone.width(), h)});
-        y += h;
-    }
-    const int total = page + 1;
-    auto finirPage = [&](QPainter& p, int n) {
+    const auto places = paginer(e, _blocs, zone);
+    const int total = places.empty() ? 1 : places.back().page + 1;
+    dessinerPages(e, places, _format, [&](QPainter& p, int n) {
         if (!_pied.isEmpty()) {
             QString t = _pied;
             t.replace(QLatin1String("{page}"), QString::number(n + 1)).replace(QLatin1String("{pages}"), QString::number(total));
@@ -328,25 +580,7 @@ QByteArray DocumentPdf::construire(const QString& titre) const
             _calque(p, _format.page());
             p.restore();
         }
-    };
-    int courante = -1;
-    for (size_t i = 0; i < _blocs.size(); ++i) {
-        while (courante < places[i].page) {
-            if (courante >= 0) finirPage(e.peintre(), courante);
-            e.nouvellePage(_format);
-            ++courante;
-        }
-        QPainter& p = e.peintre();
-        p.save();
-        p.setClipRect(zone.adjusted(-1, -1, 1, 1));
-        _blocs[i]->dessiner(e, p, places[i].rect);
-        p.restore();
-    }
-    if (courante < 0) {
-        e.nouvellePage(_format);
-        courante = 0;
-    }
-    finirPage(e.peintre(), courante);
+    });
     return e.finir();
 }
 }

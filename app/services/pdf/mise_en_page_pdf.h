@@ -17,6 +17,12 @@ public:
     virtual ~BlocPdf() = default;
     virtual double hauteur(const EcriturePdf& e, double largeur) const = 0;
     virtual void dessiner(EcriturePdf& e, QPainter& p, const QRectF& zone) const = 0;
+    // A table row whose table repeats its header: the header to draw first when this row
+    // starts a page.
+    virtual std::shared_ptr<BlocPdf> enteteARepeter() const { return nullptr; }
+    // A table header or a title: moved to the next page with the block after it rather than
+    // left alone at the bottom of a page.
+    virtual bool gardeAvecSuivant() const { return false; }
 };
 
 struct StyleTexte {
@@ -25,7 +31,44 @@ struct StyleTexte {
     Qt::Alignment alignement = Qt::AlignLeft;
     QColor couleur = Qt::black;
     double interligne = 0;   // extra points between wrapped lines
+    bool italique = false;
+    int lignesMax = 0;       // wrapped lines kept at most (0: all)
 };
+
+// A frame, a tint or both around a column of blocks, which then stays whole on one page.
+struct StyleCadre {
+    QColor trait = Qt::black;   // invalid: no frame
+    double epaisseur = 0.5;
+    QColor fond;                // invalid: no tint
+    double rayon = 0;           // rounded corners
+    double marge = 6;           // space between the frame and the content
+    double largeur = 0;         // 0: the whole width of the column; else that many points
+    Qt::Alignment alignement = Qt::AlignLeft;
+};
+
+// A column of a table: its header text, its share of the width and how its cells align.
+struct ColonneTableau {
+    QString titre;
+    double poids = 1;
+    Qt::Alignment alignement = Qt::AlignLeft;
+};
+
+// A table whose header and rows are separate blocks, so that pages break between rows.
+struct TableauPdf {
+    enum class Traits { Aucun, Cadre, Grille, Lignes };
+    QList<ColonneTableau> colonnes;
+    QList<QStringList> lignes;
+    StyleTexte entete{9, true};
+    StyleTexte corps{9};
+    QColor fondEntete{0xe0, 0xe0, 0xe0};   // invalid: no band
+    Traits traits = Traits::Cadre;         // Cadre: outer frame only; Lignes: a rule under each row
+    double epaisseur = 0.5;
+    QColor couleurTraits = Qt::black;
+    double marge = 2;                      // inside each cell
+    bool repeterEntete = false;            // header again at the top of each page the table continues on
+};
+
+struct PartieColonnes;
 
 // A column of blocks, shared by the roll receipt and the page document.
 class ColonnePdf {
@@ -45,6 +88,15 @@ public:
     ColonnePdf& code(TypeCode type, const QString& donnees, double largeur, double hauteur,
                      const QString& texteSous = {}, double tailleTexte = 8, Qt::Alignment alignement = Qt::AlignHCenter);
     ColonnePdf& bloc(std::shared_ptr<BlocPdf> bloc);
+    // Label and value with a style each. Spread: the label at the left edge and the value at
+    // the right edge; otherwise side by side from the left, the value wrapping in the rest.
+    ColonnePdf& ligne(const QString& gauche, const QString& droite, const StyleTexte& styleGauche,
+                      const StyleTexte& styleDroite, bool etale = true);
+    ColonnePdf& cadre(const ColonnePdf& contenu, const StyleCadre& style = {});
+    // Columns side by side, aligned at the top; each part keeps its fixed width (points) when
+    // given, the others share the rest by weight.
+    ColonnePdf& colonnes(const QList<PartieColonnes>& parties, double ecart = 0);
+    ColonnePdf& tableau(const TableauPdf& tableau);
 
     const std::vector<std::shared_ptr<BlocPdf>>& blocs() const { return _blocs; }
     double hauteur(const EcriturePdf& e, double largeur) const;
@@ -57,10 +109,19 @@ protected:
     std::vector<std::shared_ptr<BlocPdf>> _blocs;
 };
 
-// A receipt on a paper roll: one page as wide as the roll and as long as its content.
+// One of the columns laid side by side.
+struct PartieColonnes {
+    ColonnePdf contenu;
+    double poids = 1;
+    double largeur = 0;
+};
+
+// A receipt on a paper roll: one page as wide as the roll and as long as its content, or, with
+// a page height set, pages of that height that continue one another.
 class TicketPdf : public ColonnePdf {
 public:
     explicit TicketPdf(double largeurPt, double margePt = 6);
+    void setHauteurPage(double hauteurPt) { _hauteurPage = hauteurPt; }
     double largeur() const { return _largeur; }
     double marge() const { return _marge; }
     void setCalque(CalquePdf calque) { _calque = std::move(calque); }
@@ -76,12 +137,13 @@ protected:
 private:
     double _largeur;
     double _marge;
+    double _hauteurPage = 0;
     std::function<double(double)> _echelle;
     CalquePdf _calque;
 };
 
-// A page document (A4 by default): blocks flow from page to page; a block never splits, a
-// block taller than a page is drawn alone on its page and clipped.
+// A page document (A4 by default): blocks flow from page to page; a block never splits (tables
+// are one block per row), a block taller than a page is drawn alone on its page and clipped.
 class DocumentPdf : public ColonnePdf {
 public:
     explicit DocumentPdf(const FormatPdf& format = FormatPdf::a4());

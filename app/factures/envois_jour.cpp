@@ -1,0 +1,238 @@
+#include "factures/envois_jour.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/sync_mark_util.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zolt {
+
+namespace {
+constexpr auto delaiEnvoi = std::chrono::seconds(30);
+constexpr auto delaiJournaliers = std::chrono::seconds(10);
+
+QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString jsonLignes(const QList<QVariantMap>& lignes)
+{
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+struct Prefs {
+    QString idm, idsuc;
+    static Prefs lire()
+    {
+        auto& p = prefs();
+        return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))};
+    }
+};
+}
+
+QCoro::Task<> EnvoisJour::tout()
+{
+    auto& p = prefs();
+    if (p.texte(QStringLiteral("reseau_local")) == QLatin1String("oui")) journal(QStringLiteral("reseau local client"));
+    else co_await envoiProduitsFacture();
+    co_await envoiVentesJour();
+    co_await envoiEntreesJour();
+    co_await envoiJournaliers();
+    const QString secteur = prefs().texte(QStringLiteral("secteur"));
+    if (secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE")) {
+        co_await envoiTables();
+        co_await envoiServeurs();
+    }
+}
+
+QCoro::Task<> EnvoisJour::envoiProduitsFacture()
+{
+    occupe(true);
+    try {
+        co_await _db.init();
+        auto& p = prefs();
+        const Prefs c = Prefs::lire();
+        const QString facture = p.texte(QStringLiteral("facture"), QStringLiteral("non"));
+        const QString sansStock = p.texte(QStringLiteral("vendre_sans_stock"));
+        const Lignes codes = _db.rawQuery(QStringLiteral("SELECT DISTINCT barcode FROM ventes WHERE facture = ? AND idm = ? AND id_suc = ?"),
+                                          {facture, c.idm, c.idsuc});
+        if (codes.isEmpty()) {
+            journal(QStringLiteral("Aucun produit trouve dans cette facture !"));
+        } else {
+            QStringList places;
+            QVariantList args{c.idm, c.idsuc};
+            for (const auto& l : codes) {
+                places << QStringLiteral("?");
+                args << texteOuVide(l.value(QStringLiteral("barcode")));
+            }
+            const Lignes produits = _db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND status = 0 AND barcode IN (") +
+                                                     places.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY id DESC"),
+                                                 args);
+            if (produits.isEmpty()) {
+                journal(QStringLiteral("Aucune donnee a synchroniser !"));
+            } else {
+                QList<QVariantMap> envoi;
+                for (const auto& pr : produits) {
+                    QVariantMap copie = pr;
+                    try {
+                        const QString code = StockService::bcStr(pr.value(QStringLiteral("barcode")));
+                        const QString suc = valeurVide(pr.value(QStringLiteral("id_suc"))) ? c.idsuc : texteOuVide(pr.value(QStringLiteral("id_suc")));
+                        if (!code.isEmpty() && !suc.isEmpty())
+                            copie[QStringLiteral("_base")] = nombres::lireMontant(
+                                _db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte),0) AS s FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
+                                                            "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
+                                             {c.idm, suc, code})
+                                    .value(0)
+                                    .value(QStringLiteral("s")));
+                    } catch (const std::exception&) {
+                        // This row goes without its opening stock.
+                    }
+                    envoi << copie;
+                }
+                const QString script = QStringLiteral("/zolt/mob/sync_produits1ok.php");
+                ChampsFormulaire champs;
+                champs << qMakePair(QStringLiteral("produits"), jsonLignes(envoi)) << qMakePair(QStringLiteral("idm"), c.idm)
+                       << qMakePair(QStringLiteral("idsuc"), c.idsuc) << qMakePair(QStringLiteral("vendre_sans_stock"), sansStock);
+                const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
+                if (!r.ok) journal(QStringLiteral("Erreur de synchronisation: ") + r.erreur);
+                else if (r.statutHttp != 200) journal(QStringLiteral("Erreur serveur sync produits"));
+                else if (!r.succes()) journal(r.message());
+            }
+        }
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur de synchronisation: ") + QString::fromUtf8(e.what()));
+    }
+    occupe(false);
+}
+
+namespace {
+// Sales and stock movements of the day: posted, then the rows still as sent marked.
+QCoro::Task<> envoiDuJour(DatabaseService& db, QString table, QString champ, QString script, QString extraWhere)
+{
+    try {
+        co_await db.init();
+        const Prefs c = Prefs::lire();
+        RequeteOptions o;
+        o.where = QStringLiteral("idm = ? AND id_suc = ? AND etat = ? AND date_operation = ?");
+        o.whereArgs = {c.idm, c.idsuc, QStringLiteral("no"), aujourdhui()};
+        const Lignes lignes = db.query(table, o);
+        ChampsFormulaire champs;
+        champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm);
+        const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
+        if (!r.ok) journal(r.erreur);
+        else if (r.statutHttp == 200 && r.succes()) marquerLotEnvoye(db, table, lignes, extraWhere);
+        else if (r.statutHttp == 200) journal(r.message());
+    } catch (const std::exception& e) {
+        journal(QString::fromUtf8(e.what()));
+    }
+}
+}
+
+QCoro::Task<> EnvoisJour::envoiVentesJour()
+{
+    occupe(true);
+    // Open cart lines and credit sales not yet paid stay pending.
+    const QString table = QStringLiteral("ventes"), script = QStringLiteral("/zolt/mob/sync_ventes.php");
+    const QString condition = QStringLiteral("CAST(status AS TEXT) NOT IN ('3', '5')");
+    co_await envoiDuJour(_db, table, table, script, condition);
+    occupe(false);
+}
+
+QCoro::Task<> EnvoisJour::envoiEntreesJour()
+{
+    occupe(true);
+    const QString table = QStringLiteral("entre_sorties"), champ = QStringLiteral("entrees");
+    const QString script = QStringLiteral("/zolt/mob/sync_entrees.php");
+    co_await envoiDuJour(_db, table, champ, script, QString());
+    occupe(false);
+}
+
+QCoro::Task<> EnvoisJour::envoiJournaliers()
+{
+    try {
+        co_await _db.init();
+        const Prefs c = Prefs::lire();
+        const QDateTime maintenant = Horloge::maintenant();
+        const QString debut = maintenant.addSecs(-259200).date().toString(QStringLiteral("yyyy-MM-dd"));
+        RequeteOptions o;
+        o.where = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ?");
+        o.whereArgs = {c.idm, c.idsuc, debut, aujourdhui()};
+        const Lignes lignes = _db.query(QStringLiteral("journaliers"), o);
+        if (!lignes.isEmpty()) {
+            const QString script = QStringLiteral("/zolt/mob/sync_journaliers.php");
+            ChampsFormulaire champs;
+            champs << qMakePair(QStringLiteral("journaliers"), jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm)
+                   << qMakePair(QStringLiteral("idsuc"), c.idsuc);
+            const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiJournaliers);
+            if (!r.ok) journal(r.erreur);
+            else if (r.statutHttp == 200 && !r.succes()) journal(r.message());
+        }
+    } catch (const std::exception& e) {
+        journal(QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+// Every row of the branch in one list field; the answer, or nothing when no answer came.
+QCoro::Task<std::optional<std::pair<ReponseApi, Lignes>>> envoiBranche(DatabaseService& db, QString table, QString champ, QString script,
+                                                                       QString champBranche)
+{
+    co_await db.init();
+    const Prefs c = Prefs::lire();
+    RequeteOptions o;
+    o.where = QStringLiteral("idm = ? AND id_suc = ?");
+    o.whereArgs = {c.idm, c.idsuc};
+    const Lignes lignes = db.query(table, o);
+    ChampsFormulaire champs;
+    champs << qMakePair(champ, jsonLignes(lignes)) << qMakePair(QStringLiteral("idm"), c.idm) << qMakePair(champBranche, c.idsuc);
+    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoi);
+    if (!r.ok) {
+        journal(r.erreur);
+        co_return std::nullopt;
+    }
+    co_return std::make_pair(r, lignes);
+}
+}
+
+QCoro::Task<> EnvoisJour::envoiTables()
+{
+    occupe(true);
+    try {
+        const QString table = QStringLiteral("tbl"), champ = QStringLiteral("tables"), script = QStringLiteral("/zolt/mob/sync_tables.php");
+        const QString branche = QStringLiteral("idsuc");
+        const auto envoi = co_await envoiBranche(_db, table, champ, script, branche);
+        if (envoi && envoi->first.statutHttp == 200) {
+            if (envoi->first.succes()) {
+                marquerLotEnvoye(_db, table, envoi->second);
+                journal(QStringLiteral("Tables synchronisees en ligne avec succes !"));
+            } else if (_rappels.message) {
+                _rappels.message(envoi->first.message());
+            }
+        }
+    } catch (const std::exception& e) {
+        journal(QString::fromUtf8(e.what()));
+    }
+    occupe(false);
+}
+
+QCoro::Task<> EnvoisJour::envoiServeurs()
+{
+    occupe(true);
+    try {
+        const QString table = QStringLiteral("serveurs"), script = QStringLiteral("/zolt/mob/sync_serveurs.php");
+        const QString branche = QStringLiteral("id_suc");
+        const auto envoi = co_await envoiBranche(_db, table, table, script, branche);
+        if (envoi && envoi->first.statutHttp == 200 && !envoi->first.succes()) journal(envoi->first.message());
+    } catch (const std::exception& e) {
+        journal(QString::fromUtf8(e.what()));
+    }
+    occupe(false);
+}
+}

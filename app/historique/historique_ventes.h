@@ -1,0 +1,106 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QButtonGroup;
+
+namespace zolt {
+
+class DatabaseService;
+
+// The sale lines shown by the history, one row each.
+class ModeleVentes : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void remplacer(QList<QVariantMap> lignes);
+    const QVariantMap& ligne(int i) const { return _lignes[i]; }
+    int rowCount(const QModelIndex& = {}) const override { return int(_lignes.size()); }
+    int columnCount(const QModelIndex& = {}) const override;
+    QVariant data(const QModelIndex& i, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    // price × quantity − discount + VAT
+    static double total(const QVariantMap& l);
+
+private:
+    QList<QVariantMap> _lignes;
+};
+
+// The recorded sale lines of a period, newest first: search, quick periods, a period dialog,
+// a currency filter and, for administrators, the branch; each line's details, reprint and
+// deletion.
+class HistoriqueVentes : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoriqueVentes(QWidget* parent = nullptr);
+    ~HistoriqueVentes() override;
+
+    bool chargement() const { return _chargement; }
+    bool occupe() const { return _occupe > 0; }
+    QDate debut() const { return _debut; }
+    QDate fin() const { return _fin; }
+    const QList<QVariantMap>& toutes() const { return _toutes; }
+    const QList<QVariantMap>& affichees() const { return _affichees; }
+    QStringList devises() const { return _devises; }
+
+    // The quick periods: "today", "week", "month", "year".
+    void appliquerRaccourci(const QString& cle);
+    void afficherMoisEnCours();
+    void definirPeriode(QDate debut, QDate fin);
+    void choisirDevise(const QString& devise);
+    void filtrerMaintenant();
+    QCoro::Task<> chargerPeriode(QDate debut, QDate fin);
+
+    void afficherDetails(int ligne);
+    void imprimer(int ligne);
+    // The confirmation, then the deletion.
+    QCoro::Task<> supprimer(int ligne);
+
+private:
+    QCoro::Task<> initialiser();
+    void lirePreferences();
+    QCoro::Task<QList<QVariantMap>> lire(QDate debut, QDate fin);
+    void appliquerFiltres();
+    void rafraichir();
+    void menuContextuel(const QPoint& p);
+    int ligneChoisie() const;
+    QCoro::Task<> choisirSuccursale();
+    void dialoguePeriode();
+    void retour();
+    void message(const QString& t);
+
+    DatabaseService& _db;
+    QString _role, _brancheUtilisateur, _idm, _nom, _droit, _enLigne = QStringLiteral("non");
+    QString _brancheFiltre, _nomBranche, _raccourci = QStringLiteral("month"), _devise;
+    QDate _debut, _fin;
+    QList<QVariantMap> _toutes, _affichees;
+    QStringList _devises;
+    bool _chargement = true;
+    int _occupe = 0;
+    quint64 _generation = 0;
+
+    ModeleVentes* _modele;
+    QLabel* _sousTitre;
+    QLineEdit* _recherche;
+    QTimer* _minuterie;
+    QComboBox* _choixDevise;
+    QButtonGroup* _raccourcis;
+    QStackedWidget* _pile;
+    QTableView* _vue;
+    QLabel* _vide;
+    QWidget* _voile;
+    QPushButton* _details;
+    QPushButton* _imprimer;
+    QPushButton* _supprimer;
+};
+}

@@ -1,0 +1,173 @@
+#include "historique/suppression_vente.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/sync_mark_util.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <stdexcept>
+
+namespace zolt {
+
+namespace {
+constexpr auto delaiEnvoiSuppression = std::chrono::seconds(30);
+
+// Gives a product without an opening balance the movement that keeps the quantity it shows
+// when its stock is next recomputed from its journal.
+void assurerReportInitial(Transaction& t, const QString& barcode, const QString& idSuc, const QString& idm)
+{
+    const Lignes p = t.rawQuery(QStringLiteral("SELECT produit, pa, pv, qte, nature FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                                {barcode, idm, idSuc});
+    if (p.isEmpty() || texteOuVide(p[0].value("nature")) == QLatin1String("Service")) return;
+    const bool aReport = !t.rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE barcode = ? AND idm = ? AND id_suc = ? "
+                                                    "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' LIMIT 1"),
+                                     {barcode, idm, idSuc})
+                            .isEmpty();
+    if (aReport) return;
+    const double ecart = nombres::lireMontant(p[0].value("qte")) - StockService::journal(t.db(), idm, idSuc, barcode);
+    if (std::abs(ecart) < 0.0001) return;
+    const QString numero = StockService::numeroReport(barcode, idSuc);
+    t.insert(QStringLiteral("entre_sorties"),
+             {{"produit", p[0].value("produit")}, {"barcode", barcode}, {"idm", idm}, {"id_suc", idSuc}, {"qte", ecart},
+              {"new_qte", p[0].value("qte")}, {"pa", p[0].value("pa")}, {"pv", p[0].value("pv")},
+              {"operation", StockService::operationReportInitial()}, {"status", "0"}, {"num", numero}, {"iu", numero},
+              {"user", StockService::utilisateurSysteme()}, {"etat", "ok"},
+              {"date_operation", Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))}});
+}
+
+// A push's outcome as the user reads it.
+QString issue(const ReponseApi& r, const QString& succes)
+{
+    if (!r.ok) return QStringLiteral("Pas de connexion internet");
+    if (r.statutHttp == 200 && r.succes()) return succes;
+    const QString m = r.message();
+    return m.isEmpty() ? QStringLiteral("Erreur serveur (HTTP %1)").arg(r.statutHttp) : m;
+}
+}
+
+bool SuppressionVente::autorise(const QString& role, const QString& droit)
+{
+    return role != QLatin1String("User") || droit == QLatin1String("oui");
+}
+
+QString SuppressionVente::horodatage()
+{
+    const QDateTime m = Horloge::maintenant();
+    return m.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") + m.toString(QStringLiteral("HH:mm"));
+}
+
+QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const QString& idm, const QString& brancheUtilisateur,
+                                         const QString& utilisateur)
+{
+    const Lignes lu = db.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE id = ?"), {id});
+    if (lu.isEmpty()) return QStringLiteral("Vente non trouvée dans la base de données.");
+    const QVariantMap v = lu.first();
+    const QString barcode = StockService::bcStr(v.value("barcode"));
+    const QString nature = texteOuVide(v.value("nature"));
+    const QString branche = texteOuVide(v.value("id_suc")).isEmpty() ? brancheUtilisateur : texteOuVide(v.value("id_suc"));
+    const bool stock = nature != QLatin1String("Service") && nombres::lireMontant(v.value("qte")) > 0 && !barcode.isEmpty();
+    bool trouve = false;
+    db.transaction([&](Transaction& t) {
+        if (!barcode.isEmpty()) assurerReportInitial(t, barcode, branche, idm);
+        t.update(QStringLiteral("ventes"), {{"status", "1"}, {"etat", "no"}, {"delete_user", utilisateur}, {"delete_time", horodatage()}},
+                 QStringLiteral("id = ?"), {id});
+        if (stock) {
+            trouve = !t.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"), {barcode, idm, branche})
+                          .isEmpty();
+            if (trouve) StockService::recomputeProduit(t.db(), idm, branche, barcode);
+        }
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+    if (trouve) AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));
+
+    // A school fee: the learner's paid total of the current school year, as the learners
+    // register counts it.
+    if (texteOuVide(v.value("id_produit")) == QLatin1String("FRSC") && !barcode.isEmpty()) {
+        auto& p = prefs();
+        const QString annee = p.texte(QStringLiteral("annee"));
+        if (!annee.isEmpty()) {
+            const double paye = nombres::lireMontant(
+                db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(pv), 0) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND id_categorie = 'FRSC' "
+                                           "AND CAST(status AS TEXT) = '0' AND operation = ? AND barcode = ?"),
+                            {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), annee, barcode})
+                    .value(0)
+                    .value("s"));
+            db.update(QStringLiteral("apprenants"), {{"paye", paye}}, QStringLiteral("code = ?"), {barcode});
+        }
+    }
+    const QString facture = texteOuVide(v.value("facture"));
+    if (!facture.isEmpty() && db.db().tableExiste(QStringLiteral("paiementloyer")) &&
+        !db.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE facture = ? LIMIT 1"), {facture}).isEmpty())
+        db.update(QStringLiteral("paiementloyer"), {{"status", 1}}, QStringLiteral("facture = ?"), {facture});
+
+    if (stock && trouve) return QStringLiteral("Vente supprimée avec succès et stock mis à jour.");
+    if (stock) return QStringLiteral("Vente supprimée mais produit non trouvé pour mise à jour du stock.");
+    if (nature == QLatin1String("Service")) return QStringLiteral("Vente de service supprimée avec succès.");
+    return QStringLiteral("Vente supprimée.");
+}
+
+QCoro::Task<> SuppressionVente::supprimerEnLigne(QVariantMap ligne, QString utilisateur)
+{
+    auto& p = prefs();
+    const QString branche = texteOuVide(ligne.value("id_suc")).isEmpty() ? p.texte(QStringLiteral("idsuc")) : texteOuVide(ligne.value("id_suc"));
+    ChampsFormulaire champs;
+    champs << qMakePair(QStringLiteral("action"), QStringLiteral("delete_vente")) << qMakePair(QStringLiteral("id"), texteOuVide(ligne.value("id")))
+           << qMakePair(QStringLiteral("idm"), p.texte(QStringLiteral("idm"))) << qMakePair(QStringLiteral("id_suc"), branche)
+           << qMakePair(QStringLiteral("delete_user"), utilisateur) << qMakePair(QStringLiteral("delete_time"), horodatage());
+    const QString script = QStringLiteral("/zolt/mob/api_historique.php");
+    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, std::chrono::seconds(15));
+    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+    if (r.statutHttp != 200) throw std::runtime_error("HTTP " + std::to_string(r.statutHttp));
+    if (!r.corps.trimmed().startsWith('{')) throw std::runtime_error("Reponse serveur invalide");
+    if (!r.succes()) throw std::runtime_error((r.message().isEmpty() ? QStringLiteral("Erreur lors de la suppression") : r.message()).toStdString());
+}
+
+QCoro::Task<QString> SuppressionVente::envoyerVentes(DatabaseService& db)
+{
+    auto& p = prefs();
+    const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
+    RequeteOptions o;
+    o.where = QStringLiteral("idm = ? AND id_suc = ? AND etat = ?");
+    o.whereArgs = {idm, idsuc, QStringLiteral("no")};
+    const Lignes lignes = db.query(QStringLiteral("ventes"), o);
+    if (lignes.isEmpty()) co_return QStringLiteral("Aucune donnée à synchroniser");
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    ChampsFormulaire champs;
+    champs << qMakePair(QStringLiteral("ventes"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)))
+           << qMakePair(QStringLiteral("idm"), idm);
+    const QString script = QStringLiteral("/zolt/mob/sync_ventes.php");
+    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoiSuppression);
+    if (r.ok && r.statutHttp == 200 && r.succes())
+        marquerLotEnvoye(db, QStringLiteral("ventes"), lignes, QStringLiteral("CAST(status AS TEXT) NOT IN ('3', '5')"));
+    co_return issue(r, QStringLiteral("Ventes synchronisées en ligne avec succès !"));
+}
+
+QCoro::Task<QString> SuppressionVente::envoyerProduit(DatabaseService& db, QString barcode)
+{
+    auto& p = prefs();
+    const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
+    RequeteOptions o;
+    o.where = QStringLiteral("idm = ? AND id_suc = ? AND barcode = ?");
+    o.whereArgs = {idm, idsuc, barcode};
+    const Lignes lignes = db.query(QStringLiteral("produits"), o);
+    if (lignes.isEmpty()) co_return QStringLiteral("Aucune donnée à synchroniser");
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    ChampsFormulaire champs;
+    champs << qMakePair(QStringLiteral("produits"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)))
+           << qMakePair(QStringLiteral("idm"), idm) << qMakePair(QStringLiteral("idsuc"), idsuc)
+           << qMakePair(QStringLiteral("vendre_sans_stock"), p.texte(QStringLiteral("vendre_sans_stock")));
+    const QString script = QStringLiteral("/zolt/mob/sync_produits.php");
+    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, delaiEnvoiSuppression);
+    co_return issue(r, QStringLiteral("✅ Produits synchronisés en ligne avec succès !"));
+}
+}

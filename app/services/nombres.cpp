@@ -1,0 +1,86 @@
+#include "services/nombres.h"
+#include <QLocale>
+#include <cmath>
+
+namespace zolt::nombres {
+
+double lireMontant(const QVariant& valeur)
+{
+    if (!valeur.isValid() || valeur.isNull()) return 0;
+    switch (valeur.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const double v = valeur.toDouble();
+        return std::isfinite(v) ? v : 0;
+    }
+    default:
+        break;
+    }
+    QString t = valeur.toString().trimmed();
+    if (t.isEmpty()) return 0;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    QString propre;
+    propre.reserve(t.size());
+    bool point = false;
+    for (const QChar c : t) {
+        if (c.isDigit() && c.unicode() < 128) propre += c;
+        else if (c == QLatin1Char('-')) propre += c;
+        else if (c == QLatin1Char('.') && !point) {
+            propre += c;
+            point = true;
+        }
+    }
+    bool ok = false;
+    const double v = propre.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+double lireTaux(const QString& texte)
+{
+    bool ok = false;
+    const double v = texte.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) && v > 1 ? v : tauxParDefaut;
+}
+
+bool aDesDecimales(double v) { return std::fmod(v, 1.0) != 0; }
+
+namespace {
+const QLocale& francais()
+{
+    static const QLocale l(QLocale::French, QLocale::France);
+    return l;
+}
+QLocale francaisSansGroupes()
+{
+    QLocale l(QLocale::French, QLocale::France);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+}
+
+QString montantSouple(double v) { return francais().toString(v, 'f', aDesDecimales(v) ? 2 : 0); }
+
+QString montantDeuxDecimales(double v) { return francais().toString(v, 'f', 2); }
+
+QString montantTableau(double v)
+{
+    static const QLocale l = francaisSansGroupes();
+    return l.toString(v, 'f', aDesDecimales(v) ? 2 : 0);
+}
+
+QString quantite(double v)
+{
+    if (!aDesDecimales(v)) return QString::number(v, 'f', 0);
+    const QString court = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    const qsizetype point = court.indexOf(QLatin1Char('.'));
+    const bool exposant = court.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    const int decimales = (point < 0 || exposant) ? 2 : (court.size() - point - 1 > 2 ? 3 : 2);
+    return QString::number(v, 'f', decimales);
+}
+
+QString points(double v) { return QString::number(v, 'f', 2); }
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+namespace zolt {
+
+// How the sales documents read and write numbers. Each rule has one name here, so that a
+// receipt, an invoice, a duplicate and a report that apply the same rule print the same text.
+namespace nombres {
+
+// Lenient reading of an amount from a row or a setting: null and unreadable give 0, numbers
+// stay, a text is trimmed, its commas become points, everything but digits, points and minus
+// signs is dropped, and of several points the first is the decimal point ("1 500,75" reads
+// 1500.75, "1.234.5" reads 1.2345).
+double lireMontant(const QVariant& valeur);
+
+// The exchange rate (FC for one USD): unreadable, or 1 or less, gives 2300.
+double lireTaux(const QString& texte);
+constexpr double tauxParDefaut = 2300;
+
+// True when the value has a fractional part (value modulo 1 is not 0).
+bool aDesDecimales(double v);
+
+// "#,##0.00" when fractional, "#,##0" when whole, French grouping ("1 500", "12,50").
+QString montantSouple(double v);
+// "#,##0.00" always, French grouping ("1 500,00").
+QString montantDeuxDecimales(double v);
+// "0.00" when fractional, "0" when whole, decimal comma and no grouping ("1234,50", "1500").
+QString montantTableau(double v);
+// A quantity: whole as an integer; else 3 decimals when its shortest form has more than two
+// digits after the point, else 2; decimal point, no locale ("2", "1.50", "0.333").
+QString quantite(double v);
+// Loyalty points: exactly two decimals and a point ("12.50").
+QString points(double v);
+}
+}

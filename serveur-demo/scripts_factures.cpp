@@ -1,0 +1,174 @@
+// After a sale: the day's pushes of the receipt screen, the invoice's data for an online-only
+// device, and the customer's unpaid credit invoices.
+#include "scripts_factures.h"
+#include "serveur_demo.h"
+#include "services/sqlite_db.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+namespace demo {
+
+namespace scripts_factures {
+zolt::SqliteDb& base(ServeurDemo& s)
+{
+    auto& db = s.stockage();
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS lignes_recues (nom_table TEXT NOT NULL, idm TEXT, cle TEXT NOT NULL, "
+                           "donnees TEXT NOT NULL, PRIMARY KEY (nom_table, cle))"));
+    return db;
+}
+
+QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+double nombre(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? d : 0;
+}
+
+// A list field of a push: a JSON list of objects, or an error.
+bool listeDe(const Requete& r, const QString& champ, QJsonArray& sortie)
+{
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(champ).toUtf8());
+    if (!d.isArray()) return false;
+    sortie = d.array();
+    return true;
+}
+
+Gestionnaire push(const QString& table, const QString& champ)
+{
+    return [table, champ](const Requete& r, ServeurDemo& s) {
+        const QString idm = r.champ(QStringLiteral("idm"));
+        if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+        QJsonArray lignes;
+        if (!listeDe(r, champ, lignes)) return Reponse::erreur(QStringLiteral("Liste %1 illisible.").arg(champ));
+        lignes_recues::stocker(s, table, idm, lignes);
+        return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}});
+    };
+}
+
+QVariantMap ligneFacture(const QVariantMap& v)
+{
+    const double qteVente = nombre(v.value(QStringLiteral("qte_vente")));
+    const double qte = qteVente != 0 ? qteVente : nombre(v.value(QStringLiteral("qte")));
+    const double pv = nombre(v.value(QStringLiteral("pv")));
+    return {{"produit", texte(v.value("produit"))}, {"qte", qte},          {"pv", pv}, {"total", qte * pv}, {"barcode", texte(v.value("barcode"))},
+            {"devise", texte(v.value("devise"))},   {"remise", nombre(v.value("remise"))}, {"tva", nombre(v.value("tva"))}};
+}
+
+Reponse imprimer(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("action")) != QLatin1String("get_facture_data")) return Reponse::erreur(QStringLiteral("Action inconnue"));
+    const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(QStringLiteral("id_suc")), facture = r.champ(QStringLiteral("facture"));
+    QJsonArray produits;
+    for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), idm)) {
+        if (texte(v.value("facture")) != facture || texte(v.value("id_suc")) != suc || texte(v.value("status")) == QLatin1String("1")) continue;
+        produits.append(QJsonObject::fromVariantMap(ligneFacture(v)));
+    }
+    return Reponse::json({{"status", "success"}, {"produits", produits}});
+}
+
+Reponse credit(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("action")) != QLatin1String("get_factures")) return Reponse::erreur(QStringLiteral("Action inconnue"));
+    const QString idm = r.champ(QStringLiteral("idm")), client = r.champ(QStringLiteral("client"));
+    const QString pivot = r.champ(QStringLiteral("pivot"), QStringLiteral("FC"));
+    const double taux = nombre(r.champ(QStringLiteral("taux"))) > 1 ? nombre(r.champ(QStringLiteral("taux"))) : 2300;
+    const auto versPivot = [&](double m, const QString& d) {
+        if (d.toUpper() == pivot.toUpper()) return m;
+        if (d.toUpper() == QLatin1String("USD") && pivot.toUpper() == QLatin1String("FC")) return m * taux;
+        if (d.toUpper() == QLatin1String("FC") && pivot.toUpper() == QLatin1String("USD")) return m / taux;
+        return m;
+    };
+    struct F { double total = 0, paye = 0; bool credit = false; QString date; };
+    QMap<QString, F> factures;
+    for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), idm)) {
+        const QString st = texte(v.value("status"));
+        if (texte(v.value("client")) != client || (st != QLatin1String("0") && st != QLatin1String("5"))) continue;
+        const QString dt = texte(v.value("delete_time"));
+        if (!dt.isEmpty() && dt != QLatin1String("no")) continue;
+        const QString numero = texte(v.value("facture"));
+        if (numero.isEmpty()) continue;
+        F& f = factures[numero];
+        f.total += versPivot(nombre(v.value("tot_pv")) + nombre(v.value("tva")) - nombre(v.value("remise")), texte(v.value("devise")));
+        f.credit = f.credit || st == QLatin1String("5");
+        const QString d = texte(v.value("date_operation"));
+        if (f.date.isEmpty() || (!d.isEmpty() && d < f.date)) f.date = d;
+    }
+    for (const auto& j : lignes_recues::lire(s, QStringLiteral("journaliers"), idm)) {
+        auto it = factures.find(texte(j.value("facture")));
+        if (it != factures.end() && texte(j.value("client")) == client && texte(j.value("status")) != QLatin1String("1"))
+            it->paye += versPivot(nombre(j.value("montant")), texte(j.value("devise")));
+    }
+    QList<QPair<QString, QString>> ordre;
+    for (auto it = factures.cbegin(); it != factures.cend(); ++it)
+        if (it->credit && it->total - it->paye > 0.009) ordre << qMakePair(it->date, it.key());
+    std::sort(ordre.begin(), ordre.end());
+    QJsonArray data;
+    for (const auto& [date, numero] : ordre) {
+        const F& f = factures[numero];
+        data.append(QJsonObject{{"facture", numero}, {"total", f.total}, {"paye", f.paye}, {"reste", f.total - f.paye}, {"date", date}, {"devise", pivot}});
+    }
+    return Reponse::json({{"status", "success"}, {"data", data}});
+}
+
+// The lines of a past invoice (any branch of the merchant, paid or on credit), and the invoice's
+// date and client for the lookup by QR code.
+Reponse imprimerEncore(const Requete& r, ServeurDemo& s)
+{
+    const QString action = r.champ(QStringLiteral("action"));
+    const QString idm = r.champ(QStringLiteral("idm")), facture = r.champ(QStringLiteral("facture"));
+    QList<QVariantMap> lignes;
+    for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), idm)) {
+        const QString st = texte(v.value("status"));
+        if (texte(v.value("facture")) == facture && (st == QLatin1String("0") || st == QLatin1String("5"))) lignes << v;
+    }
+    if (action == QLatin1String("get_produits_facture")) {
+        QJsonArray produits;
+        for (const auto& v : lignes) produits.append(QJsonObject::fromVariantMap(ligneFacture(v)));
+        return Reponse::json({{"status", "success"}, {"produits", produits}});
+    }
+    if (action == QLatin1String("get_facture_info")) {
+        if (lignes.isEmpty()) return Reponse::erreur(QStringLiteral("Facture introuvable"));
+        return Reponse::json({{"status", "success"},
+                              {"data", QJsonObject{{"facture", facture}, {"date_operation", texte(lignes.first().value("date_operation"))},
+                                                   {"client", texte(lignes.first().value("client"))}}}});
+    }
+    return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
+Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_imprimer_encore.php"), imprimerEncore);
+    s.route(QStringLiteral("/zolt/mob/sync_produits1ok.php"), push(QStringLiteral("produits"), QStringLiteral("produits")));
+    s.route(QStringLiteral("/zolt/mob/sync_ventes.php"), push(QStringLiteral("ventes"), QStringLiteral("ventes")));
+    s.route(QStringLiteral("/zolt/mob/sync_journaliers.php"), push(QStringLiteral("journaliers"), QStringLiteral("journaliers")));
+    s.route(QStringLiteral("/zolt/mob/sync_tables.php"), push(QStringLiteral("tbl"), QStringLiteral("tables")));
+    s.route(QStringLiteral("/zolt/mob/sync_serveurs.php"), push(QStringLiteral("serveurs"), QStringLiteral("serveurs")));
+    s.route(QStringLiteral("/zolt/mob/api_imprimer.php"), imprimer);
+    s.route(QStringLiteral("/zolt/mob/api_credit.php"), credit);
+});
+}
+
+void lignes_recues::stocker(ServeurDemo& s, const QString& table, const QString& idm, const QJsonArray& lignes)
+{
+    auto& db = scripts_factures::base(s);
+    for (const QJsonValue& v : lignes) {
+        const QJsonObject o = v.toObject();
+        QString cle = o.value(QStringLiteral("iu")).toVariant().toString();
+        if (cle.isEmpty() || cle == QLatin1String("null"))
+            cle = QStringLiteral("id:") + o.value(QStringLiteral("id")).toVariant().toString() + QLatin1Char(':') +
+                  o.value(QStringLiteral("id_suc")).toVariant().toString();
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO lignes_recues (nom_table, idm, cle, donnees) VALUES (?, ?, ?, ?)"),
+                   {table, idm, cle, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+    }
+}
+
+QList<QVariantMap> lignes_recues::lire(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    QList<QVariantMap> r;
+    for (const auto& l : scripts_factures::base(s).query(QStringLiteral("SELECT donnees FROM lignes_recues WHERE nom_table = ? AND idm = ? ORDER BY rowid"), {table, idm}))
+        r << QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object().toVariantMap();
+    return r;
+}
+}

@@ -1,0 +1,143 @@
+// Number rules of the sales documents, and the PDF kit's tables, pages, boxes and columns.
+#include "fixture.h"
+#include "outils_impression.h"
+#include "services/nombres.h"
+#include "services/pdf/mise_en_page_pdf.h"
+#include <QRegularExpression>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+QString ascii(QString t) { return t.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' ')); }
+}
+
+TEST(Nombres, LenientAmountReading)
+{
+    const QList<QPair<QVariant, double>> cas{
+        {QVariant(), 0},           {QVariant(12), 12},          {QVariant(2.5), 2.5},         {QString("1,5"), 1.5},
+        {QString("12 500"), 12500}, {QString("1 500,75"), 1500.75}, {QString("1.234.5"), 1.2345}, {QString("abc"), 0},
+        {QString(""), 0},          {QString(" -3,25 FC"), -3.25}, {QString("12\u202F500"), 12500},
+    };
+    for (const auto& [v, attendu] : cas) EXPECT_DOUBLE_EQ(nombres::lireMontant(v), attendu) << v.toString().toStdString();
+}
+
+TEST(Nombres, RateFallsBackBelowOneOrUnreadable)
+{
+    for (const char* t : {"", "0", "1", "0.5", "abc"}) EXPECT_EQ(nombres::lireTaux(t), 2300) << t;
+    EXPECT_EQ(nombres::lireTaux("2800"), 2800);
+    EXPECT_EQ(nombres::lireTaux("1.01"), 1.01);
+}
+
+TEST(Nombres, FormatsByRule)
+{
+    EXPECT_EQ(ascii(nombres::montantSouple(1500)), "1 500");
+    EXPECT_EQ(ascii(nombres::montantSouple(1234.5)), "1 234,50");
+    EXPECT_EQ(ascii(nombres::montantDeuxDecimales(1500)), "1 500,00");
+    EXPECT_EQ(nombres::montantTableau(1234.5), "1234,50");
+    EXPECT_EQ(nombres::montantTableau(1500), "1500");
+    EXPECT_EQ(nombres::montantTableau(12.5), "12,50");
+    const QList<QPair<double, QString>> qte{{3, "3"}, {2.5, "2.50"}, {1.5, "1.50"}, {0.333, "0.333"}, {0.125, "0.125"},
+                                            {0.1234, "0.123"}, {1.0 / 3, "0.333"}, {1e-7, "0.00"}};
+    for (const auto& [v, t] : qte) EXPECT_EQ(nombres::quantite(v), t) << v;
+    EXPECT_EQ(nombres::points(12.5), "12.50");
+    EXPECT_EQ(nombres::points(0), "0.00");
+}
+
+class KitPdfFactures : public ZoltTest {};
+
+TEST_F(KitPdfFactures, TableSplitsBetweenRowsWithOrWithoutItsHeader)
+{
+    for (bool repeter : {true, false}) {
+        DocumentPdf d(FormatPdf::a5());
+        TableauPdf t;
+        t.colonnes = {{"Produit", 3}, {"Montant", 1, Qt::AlignRight}};
+        t.repeterEntete = repeter;
+        for (int i = 0; i < 60; ++i) t.lignes << QStringList{QStringLiteral("Ligne%1").arg(i), QString::number(i)};
+        d.tableau(t);
+        const QByteArray pdf = d.construire();
+        const int pages = pagesPdf(pdf);
+        ASSERT_GE(pages, 2);
+        const QString texte = pdftotext(pdf, {"-raw"});
+        EXPECT_EQ(texte.count("Produit Montant"), repeter ? pages : 1) << texte.toStdString();
+        // Every row is on one page, whole, in order.
+        QRegularExpression re("Ligne(\\d+) (\\d+)");
+        int attendu = 0;
+        for (auto it = re.globalMatch(texte); it.hasNext();) {
+            const auto m = it.next();
+            EXPECT_EQ(m.captured(1).toInt(), attendu);
+            EXPECT_EQ(m.captured(2).toInt(), attendu);
+            ++attendu;
+        }
+        EXPECT_EQ(attendu, 60);
+    }
+}
+
+TEST_F(KitPdfFactures, HeaderLeftLastOnAPageGoesWithItsFirstRow)
+{
+    DocumentPdf d(FormatPdf::a5());
+    // Fill the page so that only the header would fit.
+    const double utile = FormatPdf::a5().zoneUtile().height();
+    d.espace(utile - 14);
+    TableauPdf t;
+    t.colonnes = {{"Entete", 1}};
+    t.lignes = {{"PremiereLigne"}};
+    d.tableau(t);
+    const QByteArray pdf = d.construire();
+    ASSERT_EQ(pagesPdf(pdf), 2);
+    const QString page2 = pdftotext(pdf, {"-f", "2", "-l", "2", "-raw"});
+    EXPECT_TRUE(page2.contains("Entete")) << page2.toStdString();
+    EXPECT_TRUE(page2.contains("PremiereLigne"));
+}
+
+TEST_F(KitPdfFactures, RollWithAPageHeightContinuesOnPagesOfThatSize)
+{
+    TicketPdf t(229.6, 2);
+    t.setHauteurPage(323.15);
+    for (int i = 0; i < 80; ++i) t.texte(QStringLiteral("Rangee%1").arg(i), {10});
+    const QByteArray pdf = t.construire();
+    const int pages = pagesPdf(pdf);
+    EXPECT_GE(pages, 3);
+    for (int p = 1; p <= pages; ++p) {
+        const QSizeF s = taillePagePdf(pdf, p);
+        EXPECT_NEAR(s.width(), 229.6, 1);
+        EXPECT_NEAR(s.height(), 323.15, 1);
+    }
+    EXPECT_TRUE(pdftotext(pdf, {"-f", QString::number(pages), "-l", QString::number(pages), "-raw"}).contains("Rangee79"));
+    // Without a page height the roll stays one page as long as its content.
+    TicketPdf u(229.6, 2);
+    for (int i = 0; i < 80; ++i) u.texte(QStringLiteral("Rangee%1").arg(i), {10});
+    EXPECT_EQ(pagesPdf(u.construire()), 1);
+}
+
+TEST_F(KitPdfFactures, LandscapeBoxesAndColumnsSideBySide)
+{
+    DocumentPdf d(FormatPdf::a4Paysage());
+    ColonnePdf gauche, droite, encadre;
+    gauche.texte("GaucheHaut", {10});
+    droite.texte("DroiteHaut", {10});
+    encadre.texte("DansLeCadre", {10});
+    StyleCadre cadre;
+    cadre.fond = QColor(0xee, 0xee, 0xff);
+    cadre.rayon = 4;
+    cadre.largeur = 150;
+    cadre.alignement = Qt::AlignRight;
+    droite.cadre(encadre, cadre);
+    d.colonnes({{gauche, 1}, {droite, 0, 200}}, 10);
+    d.ligne("Etiquette", "Valeur", {10}, {10, true}, false);
+    const QByteArray pdf = d.construire();
+    const QSizeF s = taillePagePdf(pdf);
+    EXPECT_NEAR(s.width(), 841.89, 1);
+    EXPECT_NEAR(s.height(), 595.28, 1);
+    const auto boites = boitesMots(pdf);
+    ASSERT_TRUE(boites.contains("GaucheHaut") && boites.contains("DroiteHaut") && boites.contains("DansLeCadre"));
+    // Same top, left column at the left margin, right column within its 200 pt at the right.
+    EXPECT_NEAR(boites["GaucheHaut"][0].top(), boites["DroiteHaut"][0].top(), 1);
+    EXPECT_LT(boites["GaucheHaut"][0].left(), 80);
+    EXPECT_GT(boites["DroiteHaut"][0].left(), 841.89 - 57 - 200 - 1);
+    // The framed text sits inside the box aligned to the right, below the column's text.
+    EXPECT_GT(boites["DansLeCadre"][0].left(), 841.89 - 57 - 150 - 1);
+    EXPECT_GT(boites["DansLeCadre"][0].top(), boites["DroiteHaut"][0].bottom());
+    // Side by side from the left: the value follows its label closely.
+    EXPECT_LT(boites["Valeur"][0].left() - boites["Etiquette"][0].right(), 10);
+}
