@@ -91,6 +91,38 @@ protected:
     }
 };
 
+// A card of the settings list that opens a page when pressed, by mouse or keyboard; its
+// subtitle wraps so that the card follows the page's width.
+class CarteEntree : public QPushButton {
+public:
+    CarteEntree(const QString& nom, const QString& symbole, const QString& titre, const QString& sousTitre, QWidget* parent)
+        : QPushButton(parent)
+    {
+        setObjectName(nom);
+        setAccessibleName(titre);
+        setAccessibleDescription(sousTitre);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:1px solid #d0d7e2;border-radius:10px;padding:10px;}"));
+        auto* l = new QHBoxLayout(this);
+        auto* textes = new QVBoxLayout;
+        auto* t = new QLabel(symbole + QStringLiteral("  ") + titre, this);
+        t->setStyleSheet(QStringLiteral("font-weight:bold;border:none;"));
+        auto* st = new QLabel(sousTitre, this);
+        st->setWordWrap(true);
+        st->setStyleSheet(QStringLiteral("color:#616161;border:none;"));
+        textes->addWidget(t);
+        textes->addWidget(st);
+        l->addLayout(textes, 1);
+        auto* chevron = new QLabel(QStringLiteral("›"), this);
+        chevron->setStyleSheet(QStringLiteral("font-size:20px;border:none;"));
+        l->addWidget(chevron);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+};
+
 QFrame* carte(QWidget* parent, const QString& nom)
 {
     auto* c = new QFrame(parent);
@@ -128,7 +160,7 @@ QLineEdit* champAvecEnregistrer(QVBoxLayout* l, QWidget* parent, const QString& 
     etiquette->setBuddy(e);
     auto* b = new QToolButton(parent);
     b->setObjectName(nom + QStringLiteral("_enregistrer"));
-    b->setText(QStringLiteral("💾"));
+    b->setText(QStringLiteral("✓"));
     b->setToolTip(QStringLiteral("Enregistrer"));
     b->setAccessibleName(QStringLiteral("Enregistrer ") + libelle.trimmed());
     QObject::connect(b, &QToolButton::clicked, parent, [enregistrer] { enregistrer(); });
@@ -173,6 +205,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     defilement->setObjectName(QStringLiteral("defilementProfil"));
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* fond = new QWidget;
     auto* centre = new QHBoxLayout(fond);
     _page = new QWidget(fond);
@@ -333,7 +366,7 @@ void ProfileScreen::construirePage()
     lf->setContentsMargins(0, 0, 0, 0);
     auto* ligneModifier = new QHBoxLayout;
     ligneModifier->addStretch();
-    _modifier = new QPushButton(QStringLiteral("💾 Modifier"), formulaire);
+    _modifier = new QPushButton(QStringLiteral("✓ Modifier"), formulaire);
     _modifier->setObjectName(QStringLiteral("modifier"));
     _modifier->setAccessibleName(QStringLiteral("Modifier"));
     connect(_modifier, &QPushButton::clicked, this, [this] { _saveProfileChanges(); });
@@ -399,16 +432,17 @@ QWidget* ProfileScreen::_profileHeaderCard()
         p->setObjectName(nom);
         p->setProperty("icone", icone);
         p->setStyleSheet(QStringLiteral("background:rgba(255,255,255,0.22);border-radius:11px;padding:3px 10px;"));
+        p->setWordWrap(true);
         return p;
     };
-    _puceRole = _headerChip(QStringLiteral("🪪"), QStringLiteral("puceRole"));
-    _puceSuccursale = _headerChip(QStringLiteral("🏪"), QStringLiteral("puceSuccursale"));
-    _puceDevise = _headerChip(QStringLiteral("💵"), QStringLiteral("puceDevise"));
+    _puceRole = _headerChip(QStringLiteral("⚑"), QStringLiteral("puceRole"));
+    _puceSuccursale = _headerChip(QStringLiteral("⌂"), QStringLiteral("puceSuccursale"));
+    _puceDevise = _headerChip(QStringLiteral("¤"), QStringLiteral("puceDevise"));
     for (auto* p : {_puceRole, _puceSuccursale, _puceDevise}) puces->addWidget(p);
     puces->addStretch();
     droite->addLayout(puces);
     auto* actions = new QHBoxLayout;
-    auto* modifierLogo = new QPushButton(QStringLiteral("🖼 Modifier le logo"), c);
+    auto* modifierLogo = new QPushButton(QStringLiteral("✎ Modifier le logo"), c);
     modifierLogo->setObjectName(QStringLiteral("modifierLogo"));
     modifierLogo->setAccessibleName(QStringLiteral("Modifier le logo"));
     modifierLogo->setFlat(true);
@@ -441,7 +475,7 @@ void ProfileScreen::afficherLogo()
         _logo->setStyleSheet({});
     } else {
         _logo->setPixmap({});
-        _logo->setText(QStringLiteral("🏬"));
+        _logo->setText(QStringLiteral("⌂"));
         _logo->setStyleSheet(QStringLiteral("background:white;border-radius:39px;font-size:34px;color:#1565c0;"));
     }
 }
@@ -483,7 +517,7 @@ QWidget* ProfileScreen::_zoneSection()
     auto* l = new QVBoxLayout(c);
     auto* ligne = new QHBoxLayout;
     auto* textes = new QVBoxLayout;
-    textes->addWidget(titreGras(QStringLiteral("🗺 Gérer les abonnés par zone"), c));
+    textes->addWidget(titreGras(QStringLiteral("◎ Gérer les abonnés par zone"), c));
     textes->addWidget(note(QStringLiteral("Si activé : on choisit d'abord une zone dans l'écran des abonnés."), c));
     ligne->addLayout(textes, 1);
     _zone = new QCheckBox(c);
@@ -493,7 +527,7 @@ QWidget* ProfileScreen::_zoneSection()
     connect(_zone, &QCheckBox::clicked, this, [this](bool on) { _setGererParZone(on); });
     ligne->addWidget(_zone);
     l->addLayout(ligne);
-    auto* zones = new QPushButton(QStringLiteral("📍 Gérer les zones  ›"), c);
+    auto* zones = new QPushButton(QStringLiteral("◎ Gérer les zones  ›"), c);
     zones->setObjectName(QStringLiteral("gererZones"));
     zones->setAccessibleName(QStringLiteral("Gérer les zones"));
     zones->setFlat(true);
@@ -516,7 +550,7 @@ QWidget* ProfileScreen::_positionSection()
 {
     auto* c = carte(_page, QStringLiteral("cartePosition"));
     auto* l = new QVBoxLayout(c);
-    l->addWidget(titreGras(QStringLiteral("📍 Ma position"), c));
+    l->addWidget(titreGras(QStringLiteral("◉ Ma position"), c));
     const QList<QPair<QString, QString>> lignes = {{QStringLiteral("pays"), QStringLiteral("Pays")},
                                                    {QStringLiteral("etat"), QStringLiteral("Province / État")},
                                                    {QStringLiteral("commune"), QStringLiteral("Commune")},
@@ -645,7 +679,7 @@ void ProfileScreen::construireIdentite(QVBoxLayout* l)
                 if (cle == QLatin1String("password")) {
                     auto* bouton = new QToolButton(parent);
                     bouton->setObjectName(QStringLiteral("afficherMotDePasse"));
-                    bouton->setText(QStringLiteral("👁"));
+                    bouton->setText(QStringLiteral("◐"));
                     bouton->setAccessibleName(QStringLiteral("Afficher le mot de passe"));
                     connect(bouton, &QToolButton::clicked, this, [this, e] {
                         _etat.mdpMasque = !_etat.mdpMasque;
@@ -842,7 +876,7 @@ void ProfileScreen::actualiser()
         else texte = v.isEmpty() ? (it.key() == QLatin1String("pays") ? QStringLiteral("non défini") : QStringLiteral("non définie")) : v;
         it.value()->setText(QStringLiteral("• ") + it.value()->property("libelle").toString() + QStringLiteral(" : ") + texte);
     }
-    _actualiserPosition->setText(_etat.actualisationPosition ? QStringLiteral("⏳ Actualisation…") : QStringLiteral("⌖ Actualiser ma position"));
+    _actualiserPosition->setText(_etat.actualisationPosition ? QStringLiteral("… Actualisation…") : QStringLiteral("↻ Actualiser ma position"));
     _actualiserPosition->setEnabled(!_etat.actualisationPosition);
 
     // Switches and the sections they govern.
@@ -940,12 +974,8 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
                  QStringLiteral("Aligner le bloc d'en bas d'Entête et pied de page de la facture à gauche ?  "));
 
     // 5. The sector's manual.
-    auto* tutoriel = new QPushButton(sections);
-    tutoriel->setObjectName(QStringLiteral("tutoriel"));
-    tutoriel->setAccessibleName(QStringLiteral("Tutoriel et guide d'utilisation"));
-    tutoriel->setAccessibleDescription(QStringLiteral("Manuel du secteur : fonctionnalités, cas d'usage et nouveautés."));
-    tutoriel->setText(QStringLiteral("📘  Tutoriel et guide d'utilisation\n      Manuel du secteur : fonctionnalités, cas d'usage et nouveautés.   ↗"));
-    tutoriel->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;border:1px solid #d0d7e2;border-radius:10px;}"));
+    auto* tutoriel = new CarteEntree(QStringLiteral("tutoriel"), QStringLiteral("ⓘ"), QStringLiteral("Tutoriel et guide d'utilisation"),
+                                     QStringLiteral("Manuel du secteur : fonctionnalités, cas d'usage et nouveautés."), sections);
     connect(tutoriel, &QPushButton::clicked, this, [this] { _ouvrirTutoriel(); });
     l->addWidget(tutoriel);
 
@@ -1115,16 +1145,10 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
     interrupteur(l, QStringLiteral("auto_sync_active"), QStringLiteral("Envoi automatique des données en ligne"));
 
     // 23. The synchronisation statistics.
-    {
-        auto* ligne = new QPushButton(sections);
-        ligne->setObjectName(QStringLiteral("donneesEnLigne"));
-        ligne->setAccessibleName(QStringLiteral("Données en ligne (statistiques)"));
-        ligne->setAccessibleDescription(QStringLiteral("Voir les enregistrements non encore envoyés et forcer l'envoi"));
-        ligne->setText(QStringLiteral("☁  Données en ligne (statistiques)\n      Voir les enregistrements non encore envoyés et forcer l'envoi   ›"));
-        ligne->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;border:1px solid #d0d7e2;border-radius:10px;}"));
-        connect(ligne, &QPushButton::clicked, this, [this] { ouvrirDonneesEnLigne(0); });
-        l->addWidget(ligne);
-    }
+    auto* donnees = new CarteEntree(QStringLiteral("donneesEnLigne"), QStringLiteral("☁"), QStringLiteral("Données en ligne (statistiques)"),
+                                    QStringLiteral("Voir les enregistrements non encore envoyés et forcer l'envoi"), sections);
+    connect(donnees, &QPushButton::clicked, this, [this] { ouvrirDonneesEnLigne(0); });
+    l->addWidget(donnees);
 
     interrupteur(l, QStringLiteral("vente_stock_insuffisant"), QStringLiteral("Autoriser la vente même si le stock est insuffisant"));
     interrupteur(l, QStringLiteral("convertir_total_usd"),
@@ -1297,19 +1321,13 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
 
     // 32-33. Update card and printers.
     l->addWidget(new MiseAJourSection(sections));
-    {
-        auto* imprimantes = new QPushButton(sections);
-        imprimantes->setObjectName(QStringLiteral("imprimantes"));
-        imprimantes->setAccessibleName(QStringLiteral("Imprimantes"));
-        imprimantes->setAccessibleDescription(
-            QStringLiteral("Tickets, factures A4, étiquettes : ajouter, tester et choisir l'imprimante de ce poste"));
-        imprimantes->setText(QStringLiteral("🖨  Imprimantes\n      Tickets, factures A4, étiquettes : ajouter, tester et choisir l'imprimante de ce poste   ›"));
-        imprimantes->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;border:1px solid #d0d7e2;border-radius:10px;}"));
-        connect(imprimantes, &QPushButton::clicked, this, [this] {
-            if (auto* nav = navigateurDe(this)) nav->push(new PrinterServicesScreen);
-        });
-        l->addWidget(imprimantes);
-    }
+    auto* imprimantes = new CarteEntree(QStringLiteral("imprimantes"), QStringLiteral("⎙"), QStringLiteral("Imprimantes"),
+                                        QStringLiteral("Tickets, factures A4, étiquettes : ajouter, tester et choisir l'imprimante de ce poste"),
+                                        sections);
+    connect(imprimantes, &QPushButton::clicked, this, [this] {
+        if (auto* nav = navigateurDe(this)) nav->push(new PrinterServicesScreen);
+    });
+    l->addWidget(imprimantes);
 
     interrupteur(l, QStringLiteral("colonne_emplacement_produit"), QStringLiteral("Ajouter la colonne emplacement des produits ?"));
     interrupteur(l, QStringLiteral("afficher_qrcode"), QStringLiteral("Générer et afficher le QRCode sur chaque facture ou reçu imprimé ?"));

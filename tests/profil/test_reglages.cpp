@@ -70,17 +70,24 @@ TEST_F(Reglages, LaPaireReseauLocalResteExclusive)
 
 TEST_F(Reglages, LeModeInternetDansLesDeuxSensJoignableOuNon)
 {
-    serveur().forcer("/zolt/mob/ping.php", demo::Reponse::brut("ok", "text/plain"));
     Fenetre f;
     auto* profil = ouvrirProfil(f);
+    // Reachable: the upload dialog runs while the device is still in local mode.
     basculer(profil, "internet_only");
-    ASSERT_TRUE(attendreQue([&] { return prefs().texte("internet_only") == "oui"; }));
+    QDialog* envoi = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (envoi = dialogue<QDialog>("DialogueEnvoiSync")) != nullptr; }));
+    EXPECT_EQ(prefs().texte("internet_only"), "non");
+    EXPECT_FALSE(interrupteur(profil, "internet_only")->isChecked());
+    envoi->reject();
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Données locales envoyées en ligne."); }));
+    EXPECT_EQ(prefs().texte("internet_only"), "oui");
     EXPECT_TRUE(interrupteur(profil, "internet_only")->isChecked());
-    EXPECT_EQ(serveur().requetesVers("/zolt/mob/ping.php").size(), 1);
+    EXPECT_FALSE(serveur().requetesVers("/zolt/mob/ping.php").isEmpty());
     basculer(profil, "internet_only");
     ASSERT_TRUE(attendreQue([&] { return prefs().texte("internet_only") == "non"; }));
     EXPECT_TRUE(prefs().getBool("stock_rebase_requis").value_or(false));
-    EXPECT_EQ(serveur().requetesVers("/zolt/mob/ping.php").size(), 2);
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Mode hors ligne activé : les données des 7 derniers jours ont été importées sur cet appareil."); }));
+    EXPECT_FALSE(serveur().requetesVers("/zolt/mob/api_dashboard_import.php").isEmpty());
 
     // No server: the mode still changes, with the orange messages.
     prefs().remove("stock_rebase_requis");
