@@ -464,7 +464,7 @@ Reponse libelles(const Requete& r, ServeurDemo& s)
 // The profile page's account update: the identity fields, and the password as a new hash.
 Reponse miseAJourCompte(const Requete& r, ServeurDemo& s)
 {
-    auto& db = base(s);
+    auto& db = baseComptes(s);
     const auto c = compteParEmail(db, r.champ("email"));
     if (!c) return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Compte introuvable pour cette adresse email.")}});
     if (r.champ("password").size() < 6)

@@ -41,7 +41,7 @@ Reponse lireLogo(const Requete& r, ServeurDemo& s)
     return Reponse::brut(l.first().value("octets").toByteArray(), ext == QLatin1String("png") ? "image/png" : "image/jpeg");
 }
 
-Reponse page(const QString& titre)
+Reponse pageManuel(const QString& titre)
 {
     return Reponse::brut(QStringLiteral("<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>%1</title></head>"
                                         "<body><h1>%1</h1><p>Fonctionnalités, cas d'usage et nouveautés.</p></body></html>")
@@ -50,7 +50,7 @@ Reponse page(const QString& titre)
                          "text/html; charset=utf-8");
 }
 
-demo::Inscription inscription([](ServeurDemo& s) {
+demo::Inscription inscriptionProfil([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/upload_logo.php"), envoyerLogo);
     s.route(QString::fromLatin1(cheminLogo), lireLogo);
     const QList<QPair<const char*, const char*>> manuels = {
@@ -62,8 +62,8 @@ demo::Inscription inscription([](ServeurDemo& s) {
         {"commerce", "Manuel : commerce"}};
     for (const auto& [nom, titre] : manuels) {
         const QString t = QString::fromUtf8(titre);
-        s.route(QStringLiteral("/zolt/manuel_%1.html").arg(QLatin1String(nom)), [t](const Requete&, ServeurDemo&) { return page(t); });
+        s.route(QStringLiteral("/zolt/manuel_%1.html").arg(QLatin1String(nom)), [t](const Requete&, ServeurDemo&) { return pageManuel(t); });
     }
-    s.route(QStringLiteral("/zolt/index.php"), [](const Requete&, ServeurDemo&) { return page(QStringLiteral("ZOLT")); });
+    s.route(QStringLiteral("/zolt/index.php"), [](const Requete&, ServeurDemo&) { return pageManuel(QStringLiteral("ZOLT")); });
 });
 }

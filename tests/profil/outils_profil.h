@@ -54,7 +54,8 @@ protected:
     {
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
             if (auto* zone = qobject_cast<QScrollArea*>(p)) {
-                zone->ensureWidgetVisible(w, 0, 40);
+                // Towards the middle: a message bar may lie over the bottom of the window.
+                zone->ensureWidgetVisible(w, 0, zone->viewport()->height() / 3);
                 QCoreApplication::processEvents();
                 return;
             }

@@ -65,9 +65,6 @@ TEST_F(Profil, LeMenuDuTableauDeBordOuvreLeProfilEtLeRetourYRevient)
     ASSERT_EQ(f.route(), "GestionUtilisateursScreen");
     f.nav->pop();
     ASSERT_EQ(f.courant(), profil);
-    // The dashboard's start may leave its own questions open over the window.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
     cliquer(profil, "imprimantes");
     ASSERT_EQ(f.route(), "PrinterServicesScreen");
     f.nav->pop();
