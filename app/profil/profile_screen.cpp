@@ -1321,7 +1321,7 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
 
     // 32-33. Update card and printers.
     l->addWidget(new MiseAJourSection(sections));
-    auto* imprimantes = new CarteEntree(QStringLiteral("imprimantes"), QStringLiteral("⎙"), QStringLiteral("Imprimantes"),
+    auto* imprimantes = new CarteEntree(QStringLiteral("imprimantes"), QStringLiteral("≡"), QStringLiteral("Imprimantes"),
                                         QStringLiteral("Tickets, factures A4, étiquettes : ajouter, tester et choisir l'imprimante de ce poste"),
                                         sections);
     connect(imprimantes, &QPushButton::clicked, this, [this] {
