@@ -461,6 +461,27 @@ Reponse libelles(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"libelles", liste}});
 }
 
+// The profile page's account update: the identity fields, and the password as a new hash.
+Reponse miseAJourCompte(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseComptes(s);
+    const auto c = compteParEmail(db, r.champ("email"));
+    if (!c) return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Compte introuvable pour cette adresse email.")}});
+    if (r.champ("password").size() < 6)
+        return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Le mot de passe doit contenir au moins 6 caractères.")}});
+    db.execute(QStringLiteral("UPDATE comptes SET nom = ?, mdp = ?, taux = ?, civilite = ?, entreprise = ?, info = ?, adresse = ?,"
+                              " telephone = ?, code_pays = ?, mention_facture = ?, nomsuccursale = ?, mention_proforma = ? WHERE id = ?"),
+               {r.champ("nom"), zolt::MotDePasse::hacher(r.champ("password")), r.champ("taux"), r.champ("civilite"),
+                r.champ("entreprise"), r.champ("info"), r.champ("adresse"), r.champ("telephone"), r.champ("code_pays"),
+                r.champ("mentionfacture"), r.champ("nomsuccursale"), r.champ("mentionproforma"), c->value("id")});
+    const zolt::Ligne apres = db.query(QStringLiteral("SELECT * FROM comptes WHERE id = ?"), {c->value("id")}).first();
+    QJsonObject o{{"status", "success"}, {"message", apres.value("id").toString()}};
+    for (const char* cle : {"role", "email", "idm", "idsuc", "adresse", "telephone", "info", "convertir_enfc", "devise",
+                            "modifier_vente", "modifier_date", "mention_facture"})
+        o.insert(QLatin1String(cle), apres.value(QLatin1String(cle)).toString());
+    return Reponse::json(o);
+}
+
 Reponse mentionsLegales(const Requete&, ServeurDemo&)
 {
     return Reponse::brut(QByteArrayLiteral("<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>Mentions légales</title>"
@@ -472,6 +493,7 @@ Reponse mentionsLegales(const Requete&, ServeurDemo&)
 demo::Inscription inscriptionComptes([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/signin.php"), signin);
     s.route(QStringLiteral("/zolt/mob/signup.php"), signup);
+    s.route(QStringLiteral("/zolt/mob/signup10.php"), miseAJourCompte);
     s.route(QStringLiteral("/zolt/mob/api_inscription_otp.php"), inscriptionOtp);
     s.route(QStringLiteral("/zolt/mob/recuperation_mdp.php"), recuperation);
     s.route(QStringLiteral("/zolt/mob/api_email_verification.php"), verificationEmail);

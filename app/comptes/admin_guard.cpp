@@ -143,9 +143,10 @@ QCoro::Task<bool> AdminGuard::verifier(QWidget* ecran, QString raison)
 
 QCoro::Task<bool> AdminGuard::enregistrer(bool exiger, QString mdp)
 {
-    auto& p = prefs();
-    p.setString(QString::fromLatin1(cleExiger), exiger ? QStringLiteral("oui") : QStringLiteral("non"));
+    prefs().setString(QString::fromLatin1(cleExiger), exiger ? QStringLiteral("oui") : QStringLiteral("non"));
     co_await Secrets::ecrire(QString::fromLatin1(secret::mdpAdmin), mdp.trimmed());
+    // Read after the waits: the store may have been replaced meanwhile.
+    auto& p = prefs();
     const QString mdpUtilisateur = (co_await Secrets::lire(QString::fromLatin1(secret::motDePasse))).value_or(QString());
     const ChampsFormulaire champs = {{QStringLiteral("action"), QStringLiteral("set")},
                                      {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},

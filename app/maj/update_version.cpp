@@ -1,4 +1,5 @@
 #include "maj/update_version.h"
+#include "services/api_http.h"
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -97,15 +98,7 @@ bool estLienMaj(const QString& argument)
 
 bool adresseAutorisee(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString schema = url.scheme().toLower();
-    if (schema == QLatin1String("https")) return true;
-    if (schema != QLatin1String("http")) return false;
-    // Plain HTTP only reaches the demo server on this machine.
-    const QString hote = url.host().toLower();
-    if (hote == QLatin1String("localhost")) return true;
-    const QHostAddress adresse(hote);
-    return !adresse.isNull() && adresse.isLoopback();
+    return ApiHttp::adresseSure(url);
 }
 
 QString nomPaquet(qint64 build)

@@ -1,4 +1,5 @@
 #include "services/api_http.h"
+#include <QHostAddress>
 #include "plateforme/journal.h"
 #include "services/preferences_service.h"
 #include <QJsonDocument>
@@ -37,6 +38,18 @@ QString ApiHttp::urlServeur()
     if (url.isEmpty()) url = QString::fromLatin1(urlParDefaut);
     while (url.endsWith('/')) url.chop(1);
     return url;
+}
+
+bool ApiHttp::adresseSure(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString schema = url.scheme().toLower();
+    if (schema == QLatin1String("https")) return true;
+    if (schema != QLatin1String("http")) return false;
+    const QString hote = url.host().toLower();
+    if (hote == QLatin1String("localhost")) return true;
+    const QHostAddress adresse(hote);
+    return !adresse.isNull() && adresse.isLoopback();
 }
 
 QUrl ApiHttp::adresse(const QString& cheminOuUrl)

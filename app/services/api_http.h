@@ -66,6 +66,9 @@ public:
     static constexpr const char* urlParDefaut = "http://127.0.0.1:8765";
     // A path ("/zolt/mob/x.php") becomes a full address on the server; a full address stays.
     static QUrl adresse(const QString& cheminOuUrl);
+    // An address that may receive a secret or a package: HTTPS (certificates checked), or
+    // plain HTTP to this machine only.
+    static bool adresseSure(const QUrl& url);
 
     QCoro::Task<ReponseApi> post(const QString& cheminOuUrl, const ChampsFormulaire& champs,
                                  std::chrono::milliseconds delai = std::chrono::seconds(20));

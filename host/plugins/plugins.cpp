@@ -137,6 +137,7 @@ QStringList enregistrerPlugins(zolt::Canaux& canaux)
         {zolt::canal::camera, nullptr},
         {zolt::canal::appareil, appareil},
         {zolt::canal::fichiers, fichiers},
+        {zolt::canal::images, images},
         {"zolt/push_base", nullptr},
         {"zolt/push", nullptr},
         {zolt::canal::vueWeb, nullptr},
