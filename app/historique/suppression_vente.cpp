@@ -20,29 +20,6 @@ namespace zolt {
 namespace {
 constexpr auto delaiEnvoiSuppression = std::chrono::seconds(30);
 
-// Gives a product without an opening balance the movement that keeps the quantity it shows
-// when its stock is next recomputed from its journal.
-void assurerReportInitial(Transaction& t, const QString& barcode, const QString& idSuc, const QString& idm)
-{
-    const Lignes p = t.rawQuery(QStringLiteral("SELECT produit, pa, pv, qte, nature FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
-                                {barcode, idm, idSuc});
-    if (p.isEmpty() || texteOuVide(p[0].value("nature")) == QLatin1String("Service")) return;
-    const bool aReport = !t.rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE barcode = ? AND idm = ? AND id_suc = ? "
-                                                    "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' LIMIT 1"),
-                                     {barcode, idm, idSuc})
-                            .isEmpty();
-    if (aReport) return;
-    const double ecart = nombres::lireMontant(p[0].value("qte")) - StockService::journal(t.db(), idm, idSuc, barcode);
-    if (std::abs(ecart) < 0.0001) return;
-    const QString numero = StockService::numeroReport(barcode, idSuc);
-    t.insert(QStringLiteral("entre_sorties"),
-             {{"produit", p[0].value("produit")}, {"barcode", barcode}, {"idm", idm}, {"id_suc", idSuc}, {"qte", ecart},
-              {"new_qte", p[0].value("qte")}, {"pa", p[0].value("pa")}, {"pv", p[0].value("pv")},
-              {"operation", StockService::operationReportInitial()}, {"status", "0"}, {"num", numero}, {"iu", numero},
-              {"user", StockService::utilisateurSysteme()}, {"etat", "ok"},
-              {"date_operation", Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))}});
-}
-
 // A push's outcome as the user reads it.
 QString issue(const ReponseApi& r, const QString& succes)
 {
@@ -76,13 +53,13 @@ QString SuppressionVente::supprimerLocale(DatabaseService& db, qint64 id, const 
     const bool stock = nature != QLatin1String("Service") && nombres::lireMontant(v.value("qte")) > 0 && !barcode.isEmpty();
     bool trouve = false;
     db.transaction([&](Transaction& t) {
-        if (!barcode.isEmpty()) assurerReportInitial(t, barcode, branche, idm);
+        if (!barcode.isEmpty()) StockService::ensureReportInitial(t, barcode, branche, idm);
         t.update(QStringLiteral("ventes"), {{"status", "1"}, {"etat", "no"}, {"delete_user", utilisateur}, {"delete_time", horodatage()}},
                  QStringLiteral("id = ?"), {id});
         if (stock) {
             trouve = !t.rawQuery(QStringLiteral("SELECT 1 FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"), {barcode, idm, branche})
                           .isEmpty();
-            if (trouve) StockService::recomputeProduit(t.db(), idm, branche, barcode);
+            if (trouve) StockService::recomputeProduit(t, barcode, branche, idm);
         }
     });
     AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));

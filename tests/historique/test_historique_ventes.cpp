@@ -53,7 +53,7 @@ protected:
     qint64 vente(const QString& produit, double qte, double pv, const QString& date, const QVariantMap& autres = {})
     {
         QVariantMap v{{"produit", produit}, {"qte", qte}, {"pv", pv}, {"tot_pv", qte * pv}, {"devise", "FC"}, {"facture", "F1"},
-                      {"client", "Kabila"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"barcode", "B-" + produit},
+                      {"client", "Kabila"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"nature", "Produit"}, {"barcode", "B-" + produit},
                       {"date_operation", date}};
         for (auto it = autres.cbegin(); it != autres.cend(); ++it) v[it.key()] = it.value();
         return bdd().insert("ventes", v);
