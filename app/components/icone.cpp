@@ -42,6 +42,12 @@ const PoliceIcones& police()
                 if (m.hasMatch()) r.codes.insert(m.captured(1), char32_t(m.captured(2).toUInt(nullptr, 16)));
             }
         }
+        // Names of icons newer than the packaged font, drawn with the nearest icon it has.
+        static const QList<QPair<QString, QString>> proches{
+            {QStringLiteral("pallet"), QStringLiteral("view_module")},
+        };
+        for (const auto& [nom, proche] : proches)
+            if (!r.codes.contains(nom) && r.codes.contains(proche)) r.codes.insert(nom, r.codes.value(proche));
         return r;
     }();
     return p;

@@ -1,4 +1,5 @@
 #include "tableau_de_bord/dashboard.h"
+#include "components/icone.h"
 #include "comptes/email_verification_service.h"
 #include "comptes/logout_service.h"
 #include "components/barre_message.h"
@@ -481,6 +482,7 @@ void Dashboard::reconstruireMenu()
     _menu->addSeparator();
     for (const auto& e : _buildMenuItems()) {
         QAction* a = _menu->addAction(e.libelle);
+        if (iconeConnue(e.icone)) a->setIcon(icone(e.icone));
         a->setObjectName(e.cle);
         const QString cle = e.cle;
         connect(a, &QAction::triggered, this, [this, cle] { _onMenuSelected(cle); });

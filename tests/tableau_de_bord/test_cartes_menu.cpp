@@ -241,6 +241,9 @@ TEST_F(CartesEcran, ChaqueEntreeDuMenuOuvreCeQueSaLigneDit)
     auto* menu = trouver<QToolButton>(f->courant(), "menuDashboard")->menu();
     EXPECT_EQ(menu->findChild<QAction*>("Chambres")->text(), "Catégories");
     EXPECT_EQ(menu->findChild<QAction*>("Solde Caisse")->text(), "Rapport de Trésorerie");
+    // Every entry shows its icon, the exit door on "Déconnexion" too.
+    for (QAction* a : menu->actions())
+        if (!a->objectName().isEmpty()) EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString() << " " << a->text().toStdString();
 
     // "Déconnexion" signs out to the sign-in screen; a restart then shows the sign-in screen too.
     entreeMenu(f->courant(), "menuDashboard", "Déconnexion");
