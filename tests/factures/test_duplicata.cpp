@@ -1,6 +1,7 @@
 // The duplicate of a past invoice: its lines, its two reprints and its screen.
 #include "components/barre_message.h"
 #include "components/navigateur.h"
+#include "navigateur_de_test.h"
 #include "factures/imprimer_ventes_encore_screen.h"
 #include "impression/lire_pdf.h"
 #include "outils_factures.h"
@@ -114,15 +115,11 @@ protected:
     void SetUp() override
     {
         FactureTest::SetUp();
-        nav = std::make_unique<Navigateur>();
-        nav->push(new QWidget);
-        nav->resize(1366, 800);
-        nav->show();
+        nav = navigateurAffiche();
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->deleteLater();
+        supprimerDialoguesOuverts();
         nav.reset();
         FactureTest::TearDown();
     }

@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "components/cibles_retour.h"
 #include "components/navigateur.h"
+#include "navigateur_de_test.h"
 #include "factures/envois_jour.h"
 #include "factures/imprimer_screen.h"
 #include "impression/imprimantes_choisies.h"
@@ -46,8 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->deleteLater();
+        supprimerDialoguesOuverts();
         nav.reset();
         for (const char* n : {"VentesScreen", "RestaurantManagementScreen", "ApprenantsScreen"}) CiblesRetour::retirer(n);
         FactureTest::TearDown();

@@ -3,6 +3,7 @@
 #include "factures/documents_facture.h"
 #include "factures/imprimer_ventes_encore_screen.h"
 #include "fixture.h"
+#include "navigateur_de_test.h"
 #include "historique/chercher_facture_screen.h"
 #include "historique/scanner_screen.h"
 #include "plateforme/canaux.h"
@@ -33,15 +34,11 @@ protected:
         ouvrirBase();
         prefs().setString("idm", "M1");
         prefs().setString("idsuc", "S1");
-        nav = std::make_unique<Navigateur>();
-        nav->push(new QWidget);
-        nav->resize(1366, 800);
-        nav->show();
+        nav = navigateurAffiche();
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->deleteLater();
+        supprimerDialoguesOuverts();
         nav.reset();
         ZoltTest::TearDown();
     }

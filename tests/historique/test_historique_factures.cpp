@@ -3,6 +3,7 @@
 #include "components/navigateur.h"
 #include "factures/imprimer_ventes_encore_screen.h"
 #include "fixture.h"
+#include "navigateur_de_test.h"
 #include "historique/historique_facture_screen.h"
 #include "plateforme/horloge.h"
 #include "scripts_factures.h"
@@ -30,15 +31,11 @@ protected:
         prefs().setString("idm", "M1");
         prefs().setString("idsuc", "S1");
         prefs().setString("role", "Admin");
-        nav = std::make_unique<Navigateur>();
-        nav->push(new QWidget);
-        nav->resize(1366, 800);
-        nav->show();
+        nav = navigateurAffiche();
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->deleteLater();
+        supprimerDialoguesOuverts();
         nav.reset();
         Horloge::liberer();
         ZoltTest::TearDown();

@@ -8,6 +8,7 @@
 #include "scripts_factures.h"
 #include "services/database_service.h"
 #include "fixture.h"
+#include "navigateur_de_test.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -37,15 +38,11 @@ protected:
         p.setString("idsuc", "S1");
         p.setString("nom", "Agent Un");
         p.setString("role", "Gerant");
-        nav = std::make_unique<Navigateur>();
-        nav->push(new QWidget);
-        nav->resize(1366, 800);
-        nav->show();
+        nav = navigateurAffiche();
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->deleteLater();
+        supprimerDialoguesOuverts();
         nav.reset();
         Horloge::liberer();
         ZoltTest::TearDown();
