@@ -51,7 +51,7 @@ void BM_PremierEcranProfilExistant(benchmark::State& state)
     // The profile: a first run creates and migrates the database; the introduction is done.
     QString ecran;
     demarrer(env, &ecran);
-    PreferencesStore(dossier.path() + QStringLiteral("/config/zolt/preferences.json")).setString(QStringLiteral("onboarding"),
+    zolt::PreferencesStore(dossier.path() + QStringLiteral("/config/zolt/preferences.json")).setString(QStringLiteral("onboarding"),
                                                                                                 QStringLiteral("oui"));
     double auDela = 0;
     for (auto _ : state) {
