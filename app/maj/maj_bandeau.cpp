@@ -30,6 +30,13 @@ AnneauProgression::AnneauProgression(std::optional<double> fraction, QWidget* pa
     }
 }
 
+void AnneauProgression::setFraction(double fraction)
+{
+    if (!_fraction) return;
+    _fraction = fraction;
+    update();
+}
+
 void AnneauProgression::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -45,6 +52,18 @@ void AnneauProgression::paintEvent(QPaintEvent*)
 }
 
 namespace {
+// What a banner shows apart from the progress values, so that a step of a download changes
+// only those values.
+QString formeDe(const MajBandeau& b)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(int(b.phase))
+        .arg(b.version ? b.version->version : QString())
+        .arg(b.obligatoire)
+        .arg(b.progression.has_value())
+        .arg(b.message.isEmpty());
+}
+
 QLabel* texte(const QString& t, const QString& nom, int taillePoints = 0, bool gras = false, const char* couleur = nullptr)
 {
     auto* l = new QLabel(t);
@@ -158,8 +177,22 @@ void BandeauMiseAJour::mouseMoveEvent(QMouseEvent* e)
     e->accept();
 }
 
+bool BandeauMiseAJour::avancer()
+{
+    const auto& bandeau = AppUpdateService::instance().bandeau();
+    if (!bandeau || !_contenu || formeDe(*bandeau) != _forme) return false;
+    if (bandeau->phase != MajPhase::telechargement && bandeau->phase != MajPhase::verification) return false;
+    if (bandeau->progression) {
+        if (_anneau) _anneau->setFraction(*bandeau->progression);
+        if (_barre) _barre->setValue(int(*bandeau->progression * 1000));
+    }
+    if (_ligneProgression) _ligneProgression->setText(bandeau->message);
+    return true;
+}
+
 void BandeauMiseAJour::reconstruire()
 {
+    if (avancer()) return;
     auto& service = AppUpdateService::instance();
     if (_contenu) {
         // Out of the tree at once (finders see only the new content), deleted once the click
@@ -175,6 +208,7 @@ void BandeauMiseAJour::reconstruire()
         return;
     }
     const MajBandeau b = *bandeau;
+    _forme = formeDe(b);
     const std::optional<VersionDistante> v = b.version;
     const QString version = v ? v->version : QString();
 
@@ -226,7 +260,8 @@ void BandeauMiseAJour::reconstruire()
     case MajPhase::telechargement:
     case MajPhase::verification: {
         const bool telechargement = b.phase == MajPhase::telechargement;
-        entete->addWidget(new AnneauProgression(b.progression));
+        _anneau = new AnneauProgression(b.progression);
+        entete->addWidget(_anneau);
         entete->addWidget(texte(telechargement ? QStringLiteral("Téléchargement de la version ") + version
                                                : QStringLiteral("Vérification de la version ") + version + QStringLiteral("…"),
                                 QStringLiteral("bandeauTitre"), 0, true),
@@ -236,8 +271,12 @@ void BandeauMiseAJour::reconstruire()
             connect(annuler, &QToolButton::clicked, this, [] { AppUpdateService::instance().annulerTelechargement(); });
             entete->addWidget(annuler);
         }
-        colonne->addWidget(barre(b.progression));
-        if (!b.message.isEmpty()) colonne->addWidget(texte(b.message, QStringLiteral("bandeauMessage")));
+        _barre = barre(b.progression);
+        colonne->addWidget(_barre);
+        if (!b.message.isEmpty()) {
+            _ligneProgression = texte(b.message, QStringLiteral("bandeauMessage"));
+            colonne->addWidget(_ligneProgression);
+        }
         colonne->addWidget(texte(QStringLiteral("Vous pouvez continuer à travailler."), QStringLiteral("bandeauContinuer"), 8));
         break;
     }

@@ -1,9 +1,12 @@
 #pragma once
 #include <QFrame>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <optional>
 
+class QLabel;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace zolt {
@@ -14,6 +17,8 @@ class AnneauProgression : public QWidget {
 public:
     explicit AnneauProgression(std::optional<double> fraction, QWidget* parent = nullptr);
     std::optional<double> fraction() const { return _fraction; }
+    // A new fraction for a ring that shows one (a turning ring keeps turning).
+    void setFraction(double fraction);
     QSize sizeHint() const override { return {18, 18}; }
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -43,8 +48,14 @@ protected:
 
 private:
     void reconstruire();
+    // A download or check that only moved on: the ring, bar and line take the new values.
+    bool avancer();
 
     QWidget* _contenu = nullptr;
+    QString _forme;                     // what the built content shows, besides the progress
+    QPointer<AnneauProgression> _anneau;
+    QPointer<QProgressBar> _barre;
+    QPointer<QLabel> _ligneProgression;
     QVBoxLayout* _racine = nullptr;
     std::optional<QPoint> _deplace;
     QPoint _depart;            // pointer position when the drag began

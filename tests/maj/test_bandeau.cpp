@@ -98,6 +98,15 @@ TEST_F(BandeauMajTest, EachPhaseShowsItsLinesAndButtons)
     auto* barre = bandeau()->findChild<QProgressBar*>("bandeauProgression");
     ASSERT_NE(barre, nullptr);
     EXPECT_EQ(barre->value() * 2, barre->maximum());
+    // A step of the download moves the same ring, bar and line on; nothing is built again.
+    auto* anneau = bandeau()->findChild<AnneauProgression*>("anneauProgression");
+    ASSERT_NE(anneau, nullptr);
+    service().setBandeau(MajBandeau{MajPhase::telechargement, v, false, "75 % · 15.0 Mo / 20.0 Mo", 0.75, false});
+    EXPECT_EQ(bandeau()->findChild<QProgressBar*>("bandeauProgression"), barre);
+    EXPECT_EQ(bandeau()->findChild<AnneauProgression*>("anneauProgression"), anneau);
+    EXPECT_EQ(barre->value() * 4, barre->maximum() * 3);
+    EXPECT_DOUBLE_EQ(anneau->fraction().value_or(0), 0.75);
+    EXPECT_EQ(texteBandeau("bandeauMessage"), "75 % · 15.0 Mo / 20.0 Mo");
 
     service().setBandeau(MajBandeau{MajPhase::verification, v, false, "Vérification du fichier…", std::nullopt, false});
     EXPECT_EQ(texteBandeau("bandeauTitre"), "Vérification de la version 3.2…");
