@@ -65,6 +65,11 @@ TEST_F(Profil, LeMenuDuTableauDeBordOuvreLeProfilEtLeRetourYRevient)
     ASSERT_EQ(f.route(), "GestionUtilisateursScreen");
     f.nav->pop();
     ASSERT_EQ(f.courant(), profil);
+    // Back on the page, its layout is done again before the card can be hit.
+    ASSERT_TRUE(attendreQue([profil] {
+        auto* carte = trouver<QAbstractButton>(profil, "imprimantes");
+        return carte && carte->isVisible() && !carte->size().isEmpty();
+    }));
     cliquer(profil, "imprimantes");
     ASSERT_EQ(f.route(), "PrinterServicesScreen");
     f.nav->pop();
