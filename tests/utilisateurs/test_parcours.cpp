@@ -142,7 +142,8 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
     ASSERT_TRUE(attendreQue([s] { return s->charge(); }, 20000));
     cliquer(s, "changerSuccursale");
     toucherLigne(trouver<QListWidget>(f.superpose<FeuilleBas>("FeuilleChangerSuccursale"), "listeSuccursales"), "Parking Nord");
-    ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }));
+    // The dashboard that the switch opens may already have routed on to the sector's home.
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard" || f.route() == "DashboardParkingScreen"; }));
     EXPECT_EQ(prefs().texte("idsuc"), parking);
     EXPECT_EQ(prefs().texte("secteur"), "PARKING");
     ASSERT_TRUE(attendreQue([&] { return f.route() == "DashboardParkingScreen"; }));
