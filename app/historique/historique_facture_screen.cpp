@@ -1,4 +1,5 @@
 #include "historique/historique_facture_screen.h"
+#include "components/vue_liste.h"
 #include "components/barre_message.h"
 #include "components/cibles_retour.h"
 #include "components/etat_ecran.h"
@@ -200,14 +201,7 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
     puces->addStretch(1);
     corps->addLayout(puces);
     _modele = new ModeleFactures(this);
-    _vue = new QTableView(this);
-    _vue->setObjectName(QStringLiteral("listeFactures"));
-    _vue->setAccessibleName(QStringLiteral("Factures"));
-    _vue->setModel(_modele);
-    _vue->setSelectionBehavior(QAbstractItemView::SelectRows);
-    _vue->setSelectionMode(QAbstractItemView::SingleSelection);
-    _vue->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _vue->verticalHeader()->hide();
+    _vue = vueListe(_modele, QStringLiteral("listeFactures"), QStringLiteral("Factures"), this);
     _vue->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     _vue->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     corps->addWidget(_vue, 1);

@@ -1,4 +1,5 @@
 #include "historique/historique_ventes.h"
+#include "components/vue_liste.h"
 #include "components/barre_message.h"
 #include "components/cibles_retour.h"
 #include "components/etat_ecran.h"
@@ -200,16 +201,9 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent), _db(Servi
     la->addWidget(attente, 0, Qt::AlignCenter);
     _pile->addWidget(pageAttente);
     _modele = new ModeleVentes(this);
-    _vue = new QTableView(_pile);
-    _vue->setObjectName(QStringLiteral("listeVentes"));
-    _vue->setAccessibleName(QStringLiteral("Ventes"));
-    _vue->setModel(_modele);
-    _vue->setSelectionBehavior(QAbstractItemView::SelectRows);
-    _vue->setSelectionMode(QAbstractItemView::SingleSelection);
-    _vue->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _vue = vueListe(_modele, QStringLiteral("listeVentes"), QStringLiteral("Ventes"), _pile);
     _vue->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     _vue->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    _vue->verticalHeader()->hide();
     _vue->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_vue, &QTableView::customContextMenuRequested, this, &HistoriqueVentes::menuContextuel);
     connect(_vue, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { afficherDetails(i.row()); });

@@ -1,0 +1,19 @@
+#include "components/vue_liste.h"
+#include <QHeaderView>
+#include <QTableView>
+
+namespace zolt {
+
+QTableView* vueListe(QAbstractItemModel* modele, const QString& nom, const QString& nomAccessible, QWidget* parent)
+{
+    auto* vue = new QTableView(parent);
+    vue->setObjectName(nom);
+    vue->setAccessibleName(nomAccessible);
+    vue->setModel(modele);
+    vue->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vue->setSelectionMode(QAbstractItemView::SingleSelection);
+    vue->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vue->verticalHeader()->hide();
+    return vue;
+}
+}
