@@ -3,6 +3,9 @@
 #include "comptes/admin_guard.h"
 #include "comptes/email_verification_service.h"
 #include "comptes/location_service.h"
+#include "ecole/terms.h"
+#include "components/icone.h"
+#include "components/interrupteur.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
@@ -20,13 +23,13 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
+#include "profil/dialogue_import_periode.h"
 #include "profil/marge_commerciale.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/options_tenant.h"
 #include "services/preferences_service.h"
-#include "services/dashboard_import_service.h"
 #include "services/sector_terms.h"
 #include "synchronisation/dialogue_envoi_sync.h"
 #include "synchronisation/server_manager.h"
@@ -35,7 +38,6 @@
 #include "utilisateurs/gestion_utilisateurs.h"
 #include <QButtonGroup>
 #include <QCborMap>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -95,7 +97,7 @@ protected:
 // subtitle wraps so that the card follows the page's width.
 class CarteEntree : public QPushButton {
 public:
-    CarteEntree(const QString& nom, const QString& symbole, const QString& titre, const QString& sousTitre, QWidget* parent)
+    CarteEntree(const QString& nom, const QString& nomIcone, const QString& titre, const QString& sousTitre, QWidget* parent)
         : QPushButton(parent)
     {
         setObjectName(nom);
@@ -104,8 +106,11 @@ public:
         setCursor(Qt::PointingHandCursor);
         setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:1px solid #d0d7e2;border-radius:10px;padding:10px;}"));
         auto* l = new QHBoxLayout(this);
+        auto* i = etiquetteIcone(nomIcone, 22, QColor(0x0d, 0x47, 0xa1), this);
+        i->setStyleSheet(QStringLiteral("border:none;"));
+        l->addWidget(i, 0, Qt::AlignTop);
         auto* textes = new QVBoxLayout;
-        auto* t = new QLabel(symbole + QStringLiteral("  ") + titre, this);
+        auto* t = new QLabel(titre, this);
         t->setStyleSheet(QStringLiteral("font-weight:bold;border:none;"));
         auto* st = new QLabel(sousTitre, this);
         st->setWordWrap(true);
@@ -113,8 +118,8 @@ public:
         textes->addWidget(t);
         textes->addWidget(st);
         l->addLayout(textes, 1);
-        auto* chevron = new QLabel(QStringLiteral("›"), this);
-        chevron->setStyleSheet(QStringLiteral("font-size:20px;border:none;"));
+        auto* chevron = etiquetteIcone(QStringLiteral("chevron_right"), 22, QColor(0x75, 0x75, 0x75), this);
+        chevron->setStyleSheet(QStringLiteral("border:none;"));
         l->addWidget(chevron);
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -520,11 +525,11 @@ QWidget* ProfileScreen::_zoneSection()
     textes->addWidget(titreGras(QStringLiteral("◎ Gérer les abonnés par zone"), c));
     textes->addWidget(note(QStringLiteral("Si activé : on choisit d'abord une zone dans l'écran des abonnés."), c));
     ligne->addLayout(textes, 1);
-    _zone = new QCheckBox(c);
+    _zone = new Interrupteur(c);
     _zone->setObjectName(QStringLiteral("gererParZone"));
     _zone->setAccessibleName(QStringLiteral("Gérer les abonnés par zone"));
     _zone->setChecked(_etat.gererParZone);
-    connect(_zone, &QCheckBox::clicked, this, [this](bool on) { _setGererParZone(on); });
+    connect(_zone, &Interrupteur::clicked, this, [this](bool on) { _setGererParZone(on); });
     ligne->addWidget(_zone);
     l->addLayout(ligne);
     auto* zones = new QPushButton(QStringLiteral("◎ Gérer les zones  ›"), c);
@@ -550,7 +555,10 @@ QWidget* ProfileScreen::_positionSection()
 {
     auto* c = carte(_page, QStringLiteral("cartePosition"));
     auto* l = new QVBoxLayout(c);
-    l->addWidget(titreGras(QStringLiteral("◉ Ma position"), c));
+    auto* titre = new QHBoxLayout;
+    titre->addWidget(etiquetteIcone(QStringLiteral("location_on"), 20, QColor(0x0d, 0x47, 0xa1), c));
+    titre->addWidget(titreGras(QStringLiteral("Ma position"), c), 1);
+    l->addLayout(titre);
     const QList<QPair<QString, QString>> lignes = {{QStringLiteral("pays"), QStringLiteral("Pays")},
                                                    {QStringLiteral("etat"), QStringLiteral("Province / État")},
                                                    {QStringLiteral("commune"), QStringLiteral("Commune")},
@@ -565,6 +573,7 @@ QWidget* ProfileScreen::_positionSection()
     _actualiserPosition = new QPushButton(c);
     _actualiserPosition->setObjectName(QStringLiteral("actualiserPosition"));
     _actualiserPosition->setAccessibleName(QStringLiteral("Actualiser ma position"));
+    _actualiserPosition->setIconSize(QSize(18, 18));
     connect(_actualiserPosition, &QPushButton::clicked, this, [this] { _refreshPosition(); });
     l->addWidget(_actualiserPosition);
     return c;
@@ -876,7 +885,8 @@ void ProfileScreen::actualiser()
         else texte = v.isEmpty() ? (it.key() == QLatin1String("pays") ? QStringLiteral("non défini") : QStringLiteral("non définie")) : v;
         it.value()->setText(QStringLiteral("• ") + it.value()->property("libelle").toString() + QStringLiteral(" : ") + texte);
     }
-    _actualiserPosition->setText(_etat.actualisationPosition ? QStringLiteral("… Actualisation…") : QStringLiteral("↻ Actualiser ma position"));
+    _actualiserPosition->setText(_etat.actualisationPosition ? QStringLiteral("Actualisation…") : QStringLiteral("Actualiser ma position"));
+    poserIcone(_actualiserPosition, _etat.actualisationPosition ? QStringLiteral("hourglass_empty") : QStringLiteral("my_location"));
     _actualiserPosition->setEnabled(!_etat.actualisationPosition);
 
     // Switches and the sections they govern.
@@ -899,7 +909,7 @@ void ProfileScreen::actualiser()
 // ---------------------------------------------------------------------------------------------
 // Settings sections
 
-QCheckBox* ProfileScreen::interrupteur(QVBoxLayout* l, const QString& cle, const QString& libelle, const QString& texteNote)
+Interrupteur* ProfileScreen::interrupteur(QVBoxLayout* l, const QString& cle, const QString& libelle, const QString& texteNote)
 {
     QWidget* parent = l->parentWidget();
     auto* ligne = new QWidget(parent);
@@ -909,17 +919,16 @@ QCheckBox* ProfileScreen::interrupteur(QVBoxLayout* l, const QString& cle, const
     auto* lh = new QHBoxLayout;
     auto* etiquette = new QLabel(libelle, ligne);
     etiquette->setWordWrap(true);
-    auto* s = new QCheckBox(ligne);
+    auto* s = new Interrupteur(ligne);
     s->setObjectName(QStringLiteral("interrupteur_") + cle);
     s->setAccessibleName(libelle.trimmed());
-    s->setStyleSheet(QStringLiteral("QCheckBox::indicator{width:38px;height:20px;}"));
     etiquette->setBuddy(s);
     lh->addWidget(etiquette, 3);
     lh->addWidget(s, 1, Qt::AlignRight);
     lv->addLayout(lh);
     if (!texteNote.isEmpty()) lv->addWidget(note(texteNote, ligne));
     // The switch shows the stored position: a handler that waits keeps it until it ends.
-    connect(s, &QCheckBox::clicked, this, [this, s, cle](bool on) {
+    connect(s, &Interrupteur::clicked, this, [this, s, cle](bool on) {
         s->setChecked(_etat.on(cle));
         basculer(cle, on);
     });
@@ -937,6 +946,7 @@ void ProfileScreen::siAllume(QWidget* section, std::function<bool()> condition)
 void ProfileScreen::mentionDeCarte(QVBoxLayout* l, QWidget* parent, const QString& cle, const QString& libelle)
 {
     auto* et = new QLabel(libelle, parent);
+    et->setObjectName(QStringLiteral("etiquette_") + cle);
     auto* mention = new QPlainTextEdit(_etat.valeur(cle), parent);
     mention->setObjectName(QStringLiteral("valeur_") + cle);
     mention->setAccessibleName(libelle);
@@ -974,7 +984,7 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
                  QStringLiteral("Aligner le bloc d'en bas d'Entête et pied de page de la facture à gauche ?  "));
 
     // 5. The sector's manual.
-    auto* tutoriel = new CarteEntree(QStringLiteral("tutoriel"), QStringLiteral("ⓘ"), QStringLiteral("Tutoriel et guide d'utilisation"),
+    auto* tutoriel = new CarteEntree(QStringLiteral("tutoriel"), QStringLiteral("open_in_new"), QStringLiteral("Tutoriel et guide d'utilisation"),
                                      QStringLiteral("Manuel du secteur : fonctionnalités, cas d'usage et nouveautés."), sections);
     connect(tutoriel, &QPushButton::clicked, this, [this] { _ouvrirTutoriel(); });
     l->addWidget(tutoriel);
@@ -988,9 +998,8 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
         interrupteur(lb, QStringLiteral("ne_pas_afficher_reste_payer"),
                      QStringLiteral("Ne pas afficher les totaux synthèses pour chaque frais sur le reçu ?  "));
         // The learner word follows the sector: a student at a university, a pupil elsewhere.
-        const QString secteurMaj = secteur.toUpper();
-        const QString eleve = secteurMaj == QLatin1String("UNIVERSITE") ? QStringLiteral("étudiant") : QStringLiteral("élève");
-        auto* titre = titreGras(QStringLiteral("Présence & carte d'") + eleve + QStringLiteral(" (") + secteurMaj + QStringLiteral(")"), bloc);
+        const QString eleve = Terms::eleveMin();
+        auto* titre = titreGras(QStringLiteral("Présence & carte d'") + eleve + QStringLiteral(" (") + Terms::secteur() + QStringLiteral(")"), bloc);
         titre->setObjectName(QStringLiteral("titreEcole"));
         lb->addWidget(titre);
         lb->addWidget(note(QStringLiteral("Horaires officiels utilisés pour calculer les retards d'arrivée et de sortie."), bloc));
@@ -1094,10 +1103,13 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
                                                     {QStringLiteral("0.5"), QStringLiteral("zero5")},
                                                     {QStringLiteral("0.25"), QStringLiteral("zero25")}};
         for (const auto& [libelle, valeur] : pas) {
-            auto* s = new QCheckBox(libelle, bloc);
+            auto* s = new Interrupteur(bloc);
             s->setObjectName(QStringLiteral("quantite_") + valeur);
             s->setAccessibleName(libelle);
-            connect(s, &QCheckBox::clicked, this, [this, valeur = valeur](bool on) {
+            auto* et = new QLabel(libelle, bloc);
+            et->setBuddy(s);
+            ligne->addWidget(et);
+            connect(s, &Interrupteur::clicked, this, [this, valeur = valeur](bool on) {
                 // Turning the lit switch off does nothing: one step is always chosen.
                 if (on && prefs().setString(QStringLiteral("quantite_vente"), valeur)) _etat.quantiteVente = valeur;
                 actualiser();
@@ -1145,7 +1157,7 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
     interrupteur(l, QStringLiteral("auto_sync_active"), QStringLiteral("Envoi automatique des données en ligne"));
 
     // 23. The synchronisation statistics.
-    auto* donnees = new CarteEntree(QStringLiteral("donneesEnLigne"), QStringLiteral("☁"), QStringLiteral("Données en ligne (statistiques)"),
+    auto* donnees = new CarteEntree(QStringLiteral("donneesEnLigne"), QStringLiteral("cloud_upload"), QStringLiteral("Données en ligne (statistiques)"),
                                     QStringLiteral("Voir les enregistrements non encore envoyés et forcer l'envoi"), sections);
     connect(donnees, &QPushButton::clicked, this, [this] { ouvrirDonneesEnLigne(0); });
     l->addWidget(donnees);
@@ -1321,7 +1333,7 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
 
     // 32-33. Update card and printers.
     l->addWidget(new MiseAJourSection(sections));
-    auto* imprimantes = new CarteEntree(QStringLiteral("imprimantes"), QStringLiteral("≡"), QStringLiteral("Imprimantes"),
+    auto* imprimantes = new CarteEntree(QStringLiteral("imprimantes"), QStringLiteral("print"), QStringLiteral("Imprimantes"),
                                         QStringLiteral("Tickets, factures A4, étiquettes : ajouter, tester et choisir l'imprimante de ce poste"),
                                         sections);
     connect(imprimantes, &QPushButton::clicked, this, [this] {
@@ -1409,13 +1421,14 @@ QCoro::Task<> ProfileScreen::basculerEnLigne(bool on)
     p.setBool(QStringLiteral("stock_rebase_requis"), true);
     _etat.interrupteurs.insert(QStringLiteral("internet_only"), false);
     actualiser();
+    // The last seven days come back inside the import dialog; its outcome, not its opening,
+    // decides the message.
     bool importe = false;
-    if (joignable) {
+    if (joignable && ecranToujoursAffiche(this)) {
         const QDateTime fin = Horloge::maintenant();
         const QDateTime debut = fin.addSecs(-604800);
         const QString secteur = prefs().texte(QStringLiteral("secteur"));
-        DashboardImportService import;
-        importe = co_await import.importAllSilencieux(debut.date(), fin.date(), {}, secteur);
+        importe = co_await importAll(this, debut, fin, secteur);
         if (!moi) co_return;
     }
     if (importe) {

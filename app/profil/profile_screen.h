@@ -7,7 +7,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +17,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace zolt {
+
+class Interrupteur;
 class WhatsappPhoneField;
 
 // The company profile and settings page: the header card with the logo, the e-mail and zones
@@ -90,7 +91,7 @@ private:
     QCoro::Task<> basculerDime(bool on);
 
     // Switch rows and the sections a switch governs.
-    QCheckBox* interrupteur(QVBoxLayout* l, const QString& cle, const QString& libelle, const QString& note = {});
+    Interrupteur* interrupteur(QVBoxLayout* l, const QString& cle, const QString& libelle, const QString& note = {});
     void siAllume(QWidget* section, std::function<bool()> condition);
     void mentionDeCarte(QVBoxLayout* l, QWidget* parent, const QString& cle, const QString& libelle);
 
@@ -104,10 +105,10 @@ private:
     QHash<QString, QPlainTextEdit*> _champsMultiples;
     QHash<QString, QLabel*> _erreurs;
     WhatsappPhoneField* _telephone = nullptr;
-    QHash<QString, QCheckBox*> _interrupteurs;
+    QHash<QString, Interrupteur*> _interrupteurs;
     QList<QPair<QWidget*, std::function<bool()>>> _conditionnels;
     QHash<QString, QLineEdit*> _valeurs;
-    QList<QCheckBox*> _quantites;
+    QList<Interrupteur*> _quantites;
     // Header and cards.
     QLabel* _logo = nullptr;
     QToolButton* _badgeLogo = nullptr;
@@ -121,7 +122,7 @@ private:
     QLabel* _emailIcone = nullptr;
     QPushButton* _confirmerEmail = nullptr;
     QWidget* _carteEmail = nullptr;
-    QCheckBox* _zone = nullptr;
+    Interrupteur* _zone = nullptr;
     QHash<QString, QLabel*> _lignesPosition;
     QPushButton* _actualiserPosition = nullptr;
     QLabel* _equivalence = nullptr;

@@ -1,4 +1,5 @@
 #include "profil/profile_screen_state.h"
+#include "ecole/terms.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
@@ -135,6 +136,8 @@ void appliquer(ProfileScreenState& etat, const ProfilUtilisateur& p)
     for (auto it = p.identite.cbegin(); it != p.identite.cend(); ++it) etat.identite.insert(it.key(), it.value());
     etat.tailleEntete = p.tailleEntete;
     etat.tailleNormal = p.tailleNormal;
+    // The school wording follows the sector the form shows.
+    Terms::setSecteur(etat.identite.value(QStringLiteral("secteur")));
 }
 
 void _loadRole(ProfileScreenState& etat)

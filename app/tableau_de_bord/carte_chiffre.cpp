@@ -1,4 +1,5 @@
 #include "tableau_de_bord/carte_chiffre.h"
+#include "components/icone.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@ CarteChiffre::CarteChiffre(const DefCarte& def, QWidget* parent) : QFrame(parent
     setMinimumWidth(120);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("icone", def.icone);
 }
 
 void CarteChiffre::paintEvent(QPaintEvent*)
@@ -29,6 +31,11 @@ void CarteChiffre::paintEvent(QPaintEvent*)
     degrade.setColorAt(0, _def.couleur.lighter(112));
     degrade.setColorAt(1, _def.couleur);
     p.fillPath(fond, degrade);
+    // The theme's icon, large and faint in the lower right corner, under the texts.
+    if (!_def.icone.isEmpty()) {
+        const int cote = 50;
+        p.drawPixmap(width() - cote - 10, height() - cote - 6, pixmapIcone(_def.icone, cote, QColor(255, 255, 255, 60)));
+    }
     if (hasFocus()) {
         p.setPen(QPen(QColor(255, 255, 255, 200), 2));
         p.drawPath(fond);

@@ -107,22 +107,30 @@ const QHash<QString, QString>& ecransDuMenu()
     return e;
 }
 
-QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& libelle, const QString& symbole)
+QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& libelle, const QString& nomIcone)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(nom);
     b->setAccessibleName(libelle);
     b->setToolTip(libelle);
-    b->setText(symbole);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setIconSize(QSize(24, 24));
+    if (!nomIcone.isEmpty()) poserIcone(b, nomIcone, Qt::white);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:20px;border:none;padding:4px 8px;}"
+    b->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:4px 6px;}"
                                     "QToolButton::menu-indicator{image:none;width:0px;}"));
     return b;
 }
 
+// The theme switch shows the theme it leads to: a sun while the dark theme is on, else a moon.
+void iconeTheme(QToolButton* b)
+{
+    poserIcone(b, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white);
+}
+
 // A small information dialog with one "OK" button.
-QDialog* dialogueInformation(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte)
+QDialog* dialogueInformation(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte, const QString& nomIcone = {})
 {
     auto* d = new QDialog(ecran);
     d->setObjectName(nom);
@@ -135,7 +143,14 @@ QDialog* dialogueInformation(QWidget* ecran, const QString& nom, const QString& 
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
     t->setFont(f);
-    l->addWidget(t);
+    auto* rangTitre = new QHBoxLayout;
+    if (!nomIcone.isEmpty()) {
+        auto* i = etiquetteIcone(nomIcone, 26, QColor(0x2e, 0x7d, 0x32), d);
+        i->setObjectName(QStringLiteral("iconeTitre"));
+        rangTitre->addWidget(i);
+    }
+    rangTitre->addWidget(t, 1);
+    l->addLayout(rangTitre);
     auto* corps = new QLabel(texte, d);
     corps->setObjectName(QStringLiteral("texte"));
     corps->setWordWrap(true);
@@ -173,12 +188,16 @@ Dashboard::Dashboard(QWidget* parent)
     _titre = new QToolButton(barre);
     _titre->setObjectName(QStringLiteral("titreSuccursale"));
     _titre->setAutoRaise(true);
-    _titre->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The drop-down arrow of an administrator's title stands after the name.
+    _titre->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _titre->setLayoutDirection(Qt::RightToLeft);
+    _titre->setIconSize(QSize(22, 22));
     _titre->setStyleSheet(QStringLiteral("QToolButton{color:white;font-weight:bold;font-size:17px;border:none;padding:0;text-align:left;}"));
     connect(_titre, &QToolButton::clicked, this, [this] {
         if (_valeurs.role == QLatin1String("Admin")) _showSuccursaleSelector();
     });
-    colTitre->addWidget(_titre, 0, Qt::AlignLeft);
+    // Absolute: the button's own right-to-left direction must not move it to the right.
+    colTitre->addWidget(_titre, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     _sousTitre = new QLabel(QStringLiteral("Tableau de bord"), barre);
     _sousTitre->setObjectName(QStringLiteral("sousTitreDashboard"));
     _sousTitre->setStyleSheet(QStringLiteral("color:#B0BEC5;font-size:12px;"));
@@ -187,13 +206,11 @@ Dashboard::Dashboard(QWidget* parent)
     lb->addWidget(new NotificationBell(Qt::white, barre));
     _theme = boutonBarre(barre, QStringLiteral("basculerTheme"), QStringLiteral("Basculer le thème"), {});
     connect(_theme, &QToolButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
-    connect(&ThemeProvider::instance(), &ThemeProvider::changed, this, [this] {
-        _theme->setText(ThemeProvider::instance().estSombre() ? QStringLiteral("☀") : QStringLiteral("☾"));
-    });
-    _theme->setText(ThemeProvider::instance().estSombre() ? QStringLiteral("☀") : QStringLiteral("☾"));
+    connect(&ThemeProvider::instance(), &ThemeProvider::changed, this, [this] { iconeTheme(_theme); });
+    iconeTheme(_theme);
     lb->addWidget(_theme);
     lb->addWidget(new Logo(40, barre));
-    _menuBtn = boutonBarre(barre, QStringLiteral("menuDashboard"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    _menuBtn = boutonBarre(barre, QStringLiteral("menuDashboard"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     _menuBtn->setPopupMode(QToolButton::InstantPopup);
     _menu = new QMenu(_menuBtn);
     _menu->setObjectName(QStringLiteral("menuDashboardListe"));
@@ -234,10 +251,11 @@ Dashboard::Dashboard(QWidget* parent)
     nuage->setObjectName(QStringLiteral("boutonCloud"));
     nuage->setAccessibleName(QStringLiteral("Données sécurisées"));
     nuage->setToolTip(QStringLiteral("Données sécurisées"));
-    nuage->setText(QStringLiteral("☁✓"));
+    poserIcone(nuage, QStringLiteral("cloud_done"), Qt::white);
+    nuage->setIconSize(QSize(26, 26));
     nuage->setFixedSize(48, 40);
     nuage->setCursor(Qt::PointingHandCursor);
-    nuage->setStyleSheet(QStringLiteral("QToolButton{background:#2E7D32;color:white;border-radius:8px;font-size:18px;}"));
+    nuage->setStyleSheet(QStringLiteral("QToolButton{background:#2E7D32;border-radius:8px;}"));
     // A long press explains where the data lives; a tap shows the branches' status (administrator).
     auto* minuteur = new QTimer(nuage);
     minuteur->setSingleShot(true);
@@ -263,7 +281,7 @@ Dashboard::Dashboard(QWidget* parent)
     _bandeau->setObjectName(QStringLiteral("bandeauEnLigne"));
     _bandeau->setStyleSheet(QStringLiteral("QFrame#bandeauEnLigne{background:#E3F2FD;border-radius:8px;} QLabel{color:#0D47A1;}"));
     auto* lbd = new QHBoxLayout(_bandeau);
-    lbd->addWidget(new QLabel(QStringLiteral("☁"), _bandeau));
+    lbd->addWidget(etiquetteIcone(QStringLiteral("cloud"), 22, QColor(0x0d, 0x47, 0xa1), _bandeau));
     auto* texteBandeau = new QLabel(QStringLiteral("Mode tout-en-ligne — Cliquez ici pour actualiser"), _bandeau);
     texteBandeau->setWordWrap(true);
     lbd->addWidget(texteBandeau, 1);
@@ -271,8 +289,9 @@ Dashboard::Dashboard(QWidget* parent)
     actualiser->setObjectName(QStringLiteral("actualiserStats"));
     actualiser->setAccessibleName(QStringLiteral("Actualiser"));
     actualiser->setToolTip(QStringLiteral("Actualiser"));
-    actualiser->setText(QStringLiteral("⟳"));
-    actualiser->setStyleSheet(QStringLiteral("QToolButton{color:#0D47A1;font-size:20px;border:none;}"));
+    poserIcone(actualiser, QStringLiteral("refresh"), QColor(0x0d, 0x47, 0xa1));
+    actualiser->setIconSize(QSize(24, 24));
+    actualiser->setStyleSheet(QStringLiteral("QToolButton{border:none;}"));
     connect(actualiser, &QToolButton::clicked, this, [this] { _refreshStats(); });
     lbd->addWidget(actualiser);
     _bandeau->hide();
@@ -446,7 +465,12 @@ void Dashboard::reconstruire()
 {
     const bool admin = _valeurs.role == QLatin1String("Admin");
     const QString nom = nomAffiche();
-    _titre->setText(admin ? nom + QStringLiteral("  ▾") : nom);
+    _titre->setText(nom);
+    if (admin) poserIcone(_titre, QStringLiteral("arrow_drop_down"), Qt::white);
+    else {
+        _titre->setIcon(QIcon());
+        _titre->setProperty("icone", QString());
+    }
     _titre->setAccessibleName(nom);
     _titre->setCursor(admin ? Qt::PointingHandCursor : Qt::ArrowCursor);
     _titre->setToolTip(admin ? QStringLiteral("Choisir une succursale") : QString());
@@ -475,7 +499,9 @@ void Dashboard::reconstruireMenu()
     w->setFont(f);
     w->setContentsMargins(12, 6, 12, 6);
     w->setMaximumWidth(320);
-    w->setText(QStringLiteral("⌂  ") + QFontMetrics(f).elidedText(_valeurs.secteur, Qt::ElideRight, 280));
+    w->setTextFormat(Qt::RichText);
+    w->setText(htmlIcone(QStringLiteral("home"), 20) + QStringLiteral("&nbsp;&nbsp;") +
+               QFontMetrics(f).elidedText(_valeurs.secteur, Qt::ElideRight, 280).toHtmlEscaped());
     entete->setDefaultWidget(w);
     entete->setEnabled(false);
     _menu->addAction(entete);
@@ -515,11 +541,12 @@ void Dashboard::_onVentesCardTap() { _navigateTo(creerEcranModule(ecranVentesPou
 void Dashboard::ouvrirNuage(bool appuiLong)
 {
     if (appuiLong) {
-        dialogueInformation(this, QStringLiteral("DialogueNuageDetails"), QStringLiteral("☁  Données sécurisées"),
+        dialogueInformation(this, QStringLiteral("DialogueNuageDetails"), QStringLiteral("Données sécurisées"),
                             QStringLiteral("Vos données sont synchronisées dans le cloud.\n\n"
                                            "• Menu ⋮ > Exporter : envoyer les données locales vers le serveur\n"
                                            "• Menu ⋮ > Importer : récupérer les données depuis le serveur\n\n"
-                                           "La synchronisation se fait automatiquement à chaque opération en mode tout-en-ligne."));
+                                           "La synchronisation se fait automatiquement à chaque opération en mode tout-en-ligne."),
+                            QStringLiteral("cloud"));
         return;
     }
     if (_valeurs.role == QLatin1String("Admin")) {
@@ -612,7 +639,8 @@ QCoro::Task<> Dashboard::_showSuccursaleSelector()
     auto* vue = feuille->listeTitree(QStringLiteral("Choisir une succursale"), QStringLiteral("listeSuccursales"));
     const QColor vert(0x2e, 0x7d, 0x32);
     auto ajouter = [&](const QString& texte, const QString& id, const QString& nom, const QString& secteur) {
-        auto* item = new QListWidgetItem(id == courant ? texte + QStringLiteral("   ✔") : texte, vue);
+        auto* item = new QListWidgetItem(texte, vue);
+        if (id == courant) item->setIcon(icone(QStringLiteral("check"), vert));
         item->setData(Qt::UserRole, id);
         item->setData(Qt::UserRole + 1, nom);
         item->setData(Qt::UserRole + 2, secteur);

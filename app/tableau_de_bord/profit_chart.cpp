@@ -3,6 +3,7 @@
 #include "components/ecran_module.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "impression/options_rapport.h"
@@ -60,7 +61,8 @@ public:
         f.setBold(true);
         p->setFont(f);
         p->setPen(o.palette.text().color());
-        p->drawText(r.adjusted(14, 8, -14, 0), Qt::AlignLeft | Qt::AlignTop, i.data(Qt::DisplayRole).toString());
+        p->drawPixmap(r.left() + 12, r.top() + 7, pixmapIcone(QStringLiteral("calendar_today"), 18, o.palette.text().color()));
+        p->drawText(r.adjusted(38, 8, -14, 0), Qt::AlignLeft | Qt::AlignTop, i.data(Qt::DisplayRole).toString());
         p->setPen(QColor(0xe0, 0xe0, 0xe0));
         p->drawLine(r.left() + 14, r.top() + 34, r.right() - 14, r.top() + 34);
         int y = r.top() + 40;
@@ -80,15 +82,17 @@ public:
     }
 };
 
-QToolButton* actionBarreProfit(QWidget* parent, const QString& nom, const QString& bulle, const QString& symbole)
+QToolButton* actionBarreProfit(QWidget* parent, const QString& nom, const QString& bulle, const QString& nomIcone)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(nom);
     b->setAccessibleName(bulle);
     b->setToolTip(bulle);
-    b->setText(symbole);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setIconSize(QSize(24, 24));
+    poserIcone(b, nomIcone, Qt::white);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:19px;border:none;padding:4px 8px;}"));
+    b->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:4px 6px;}"));
     return b;
 }
 
@@ -116,7 +120,7 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent), _db(ServiceLocator(
     barre->setFixedHeight(64);
     auto* lb = new QHBoxLayout(barre);
     lb->setContentsMargins(8, 4, 8, 4);
-    auto* retour = actionBarreProfit(barre, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = actionBarreProfit(barre, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     // Whichever way it was opened, back builds a new home.
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this))
@@ -133,11 +137,11 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent), _db(ServiceLocator(
     _sousTitre->setStyleSheet(QStringLiteral("color:#B0BEC5;font-size:12px;"));
     colTitre->addWidget(_sousTitre);
     lb->addLayout(colTitre, 1);
-    auto* suc = actionBarreProfit(barre, QStringLiteral("choisirSuccursale"), QStringLiteral("Choisir une succursale"), QStringLiteral("⌂"));
+    auto* suc = actionBarreProfit(barre, QStringLiteral("choisirSuccursale"), QStringLiteral("Choisir une succursale"), QStringLiteral("store"));
     connect(suc, &QToolButton::clicked, this, [this] { _chooseSuccursale(); });
-    auto* mois = actionBarreProfit(barre, QStringLiteral("moisEnCours"), QStringLiteral("Mois en cours"), QStringLiteral("⟳"));
+    auto* mois = actionBarreProfit(barre, QStringLiteral("moisEnCours"), QStringLiteral("Mois en cours"), QStringLiteral("refresh"));
     connect(mois, &QToolButton::clicked, this, &ProfitChart::_resetToCurrentMonth);
-    auto* pdf = actionBarreProfit(barre, QStringLiteral("rapportPdf"), QStringLiteral("Rapport PDF"), QStringLiteral("PDF"));
+    auto* pdf = actionBarreProfit(barre, QStringLiteral("rapportPdf"), QStringLiteral("Rapport PDF"), QStringLiteral("picture_as_pdf"));
     connect(pdf, &QToolButton::clicked, this, [this] { _openProfitReport(); });
     lb->addWidget(suc);
     lb->addWidget(mois);
@@ -179,8 +183,12 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent), _db(ServiceLocator(
     _progres->setTextVisible(false);
     _progres->hide();
     l->addWidget(_progres);
-    _vide = new QLabel(QStringLiteral("▥\nAucun bénéfice sur cette période"), this);
+    _vide = new QLabel(this);
     _vide->setObjectName(QStringLiteral("aucunBenefice"));
+    _vide->setTextFormat(Qt::RichText);
+    _vide->setText(QStringLiteral("<div align=\"center\">") + htmlIcone(QStringLiteral("bar_chart"), 56) +
+                   QStringLiteral("<br>Aucun bénéfice sur cette période</div>"));
+    _vide->setAccessibleName(QStringLiteral("Aucun bénéfice sur cette période"));
     _vide->setAlignment(Qt::AlignCenter);
     _vide->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:15px;"));
     l->addWidget(_vide, 1);
@@ -346,7 +354,7 @@ QCoro::Task<> ProfitChart::_chooseSuccursale()
     for (const auto& [id, nom] : liste) _nomsSuccursales.insert(id, nom);
     auto* feuille = new FeuilleBas(this, 0.9, QStringLiteral("FeuilleSuccursalesProfit"));
     auto* vue = feuille->listeTitree(QStringLiteral("Choisir une succursale"), QStringLiteral("listeSuccursales"));
-    auto* toutes = new QListWidgetItem(QStringLiteral("◎  Toutes les succursales"), vue);
+    auto* toutes = new QListWidgetItem(icone(QStringLiteral("public")), QStringLiteral("Toutes les succursales"), vue);
     QFont gras = vue->font();
     gras.setBold(true);
     toutes->setFont(gras);
@@ -355,7 +363,7 @@ QCoro::Task<> ProfitChart::_chooseSuccursale()
     separation->setFlags(Qt::NoItemFlags);
     separation->setSizeHint(QSize(10, 6));
     for (const auto& [id, nom] : liste) {
-        auto* item = new QListWidgetItem(QStringLiteral("⌂  ") + nom + QStringLiteral("\n      ID: ") + id, vue);
+        auto* item = new QListWidgetItem(icone(QStringLiteral("store")), nom + QStringLiteral("\nID: ") + id, vue);
         item->setData(Qt::UserRole, id);
     }
     feuille->setFraction(qBound(0.3, (140.0 + 56.0 * liste.size()) / qMax(1, window()->height()), 0.9));

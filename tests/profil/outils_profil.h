@@ -5,10 +5,10 @@
 #include "plateforme/canaux.h"
 #include "plateforme/secrets.h"
 #include "profil/profile_screen.h"
+#include "components/interrupteur.h"
 #include "components/whatsapp_phone_field.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
-#include <QCheckBox>
 #include <QDialog>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -61,9 +61,9 @@ protected:
             }
     }
 
-    static QCheckBox* interrupteur(QWidget* profil, const QString& cle)
+    static Interrupteur* interrupteur(QWidget* profil, const QString& cle)
     {
-        return trouverAffiche<QCheckBox>(profil, QStringLiteral("interrupteur_") + cle);
+        return trouverAffiche<Interrupteur>(profil, QStringLiteral("interrupteur_") + cle);
     }
     static bool visible(QWidget* profil, const QString& nom)
     {

@@ -1,5 +1,7 @@
 // The profile page: how the dashboard reaches it, what it shows by role and sector, its loads
 // and the account update it sends to the server.
+#include "comptes/location_service.h"
+#include "ecole/terms.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/printer_services_screen.h"
 #include "impression/ticket_en_attente.h"
@@ -9,6 +11,7 @@
 #include "services/mot_de_passe.h"
 #include "tableau_de_bord/dashboard.h"
 #include "utilisateurs/gestion_utilisateurs.h"
+#include <QCborMap>
 #include <QDialog>
 #include <QPushButton>
 
@@ -129,9 +132,14 @@ TEST_F(Profil, LeTitreDuBlocEcoleSuitLeSecteur)
     for (const auto& [secteur, titre] : {std::pair{"UNIVERSITE", "Présence & carte d'étudiant (UNIVERSITE)"},
                                          std::pair{"ecole", "Présence & carte d'élève (ECOLE)"}}) {
         prefs().setString("secteur", secteur);
+        // The wording held from an earlier screen gives way to the sector the profile loads.
+        Terms::setSecteur(QString(secteur) == "ecole" ? "UNIVERSITE" : "ECOLE");
         Fenetre f;
         auto* profil = ouvrirProfil(f);
         EXPECT_EQ(trouver<QLabel>(profil, "titreEcole")->text(), QString::fromUtf8(titre));
+        EXPECT_EQ(Terms::secteur(), QString(secteur).toUpper());
+        EXPECT_EQ(trouver<QLabel>(profil, "etiquette_ecole_card_mention")->text(),
+                  QString::fromUtf8(QString(secteur) == "ecole" ? "Mention bas de carte d'élève" : "Mention bas de carte d'étudiant"));
     }
 }
 
@@ -147,7 +155,7 @@ TEST_F(Profil, LOuvertureLitLesPreferencesEtRemplitLesValeursParDefaut)
     auto* profil = ouvrirProfil(f);
     // A fresh installation stores the default quantity step at once.
     EXPECT_EQ(prefs().texte("quantite_vente"), "one");
-    EXPECT_TRUE(trouver<QCheckBox>(profil, "quantite_one")->isChecked());
+    EXPECT_TRUE(trouver<Interrupteur>(profil, "quantite_one")->isChecked());
     EXPECT_TRUE(interrupteur(profil, "tot_ca")->isChecked());
     EXPECT_TRUE(interrupteur(profil, "qte_dans_proforma")->isChecked());
     EXPECT_TRUE(interrupteur(profil, "auto_sync_active")->isChecked());
@@ -180,6 +188,58 @@ TEST_F(Profil, LesTextesDeLEnTeteEtDeLaPosition)
     EXPECT_EQ(_formatMaj("2024-03-05"), "05/03/2024");
     EXPECT_EQ(_formatMaj("2024-03-05 9:5"), "05/03/2024");
     EXPECT_EQ(_formatMaj("hier"), "hier");
+}
+
+// "Actualiser ma position": the platform's geolocation (a fake plug-in) gives the coordinates,
+// the server records them and answers the place names, which the card then shows.
+TEST_F(Profil, ActualiserLaPositionPasseParLaGeolocalisationPuisLeServeur)
+{
+    LocationService::instance().reinitialiser();
+    bool actif = true;
+    Canaux::instance().enregistrer(canal::geolocalisation, gestionnaireCbor([&actif](const QString& m, const QCborValue&) {
+        if (m == "serviceActif") return ReponseCanal::succes(actif);
+        if (m == "permission") return ReponseCanal::succes(QStringLiteral("pendant_utilisation"));
+        if (m == "position") return ReponseCanal::succes(QCborMap{{QStringLiteral("latitude"), -4.3217}, {QStringLiteral("longitude"), 15.3125}});
+        return ReponseCanal::echec("methode_inconnue", m);
+    }));
+    demo::Reponse lieux = demo::Reponse::json({{"status", "success"},
+                                               {"pays", "RDC"},
+                                               {"etat", "Kinshasa"},
+                                               {"commune", "Gombe"},
+                                               {"ville", "Kinshasa"},
+                                               {"date_derniere_localisation", "2026-03-05 09:41:12"}});
+    lieux.delaiMs = 300;
+    serveur().forcer("/zolt/mob/api_geolocation.php", lieux);
+    Fenetre f;
+    auto* profil = ouvrirProfil(f);
+    auto* bouton = trouver<QPushButton>(profil, "actualiserPosition");
+    EXPECT_EQ(bouton->property("icone").toString(), "my_location");
+    cliquer(profil, "actualiserPosition");
+    // While the server answers, the button says so and a second press is not possible.
+    EXPECT_EQ(bouton->text(), "Actualisation…");
+    EXPECT_FALSE(bouton->isEnabled());
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Position actualisée."); }));
+    EXPECT_TRUE(bouton->isEnabled());
+    EXPECT_EQ(bouton->text(), "Actualiser ma position");
+    const auto envois = serveur().requetesVers("/zolt/mob/api_geolocation.php");
+    ASSERT_EQ(envois.size(), 1);
+    EXPECT_EQ(envois.first().champ("latitude"), "-4.3217");
+    EXPECT_EQ(envois.first().champ("longitude"), "15.3125");
+    EXPECT_EQ(trouver<QLabel>(profil, "position_pays")->text(), "• Pays : RDC");
+    EXPECT_EQ(trouver<QLabel>(profil, "position_etat")->text(), "• Province / État : Kinshasa");
+    EXPECT_EQ(trouver<QLabel>(profil, "position_commune")->text(), "• Commune : Gombe");
+    EXPECT_EQ(trouver<QLabel>(profil, "position_date_derniere_localisation")->text(), "• Position mise à jour : 05/03/2026 à 09:41");
+
+    // Location off and no coordinates kept: nothing is sent and the names stay.
+    actif = false;
+    LocationService::instance().reinitialiser();
+    prefs().remove("latitude");
+    prefs().remove("longitude");
+    cliquer(profil, "actualiserPosition");
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Impossible d'actualiser la position (vérifiez GPS et connexion)."); }));
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/api_geolocation.php").size(), 1);
+    EXPECT_EQ(trouver<QLabel>(profil, "position_commune")->text(), "• Commune : Gombe");
+    EXPECT_TRUE(bouton->isEnabled());
 }
 
 // Saving the identity form: the account on the server and the preferences change together, or
@@ -321,7 +381,7 @@ TEST_F(Profil, LesEntreesVersLesEcransVoisins)
         cliquer(profil, "gererZones");
         EXPECT_EQ(f.route(), "ZonesAbonnesScreen");
         f.nav->pop();
-        trouver<QCheckBox>(profil, "gererParZone")->click();
+        trouver<Interrupteur>(profil, "gererParZone")->click();
         EXPECT_EQ(prefs().texte("gerer_par_zone"), "oui");
         // The reset screen takes the profile's place.
         cliquer(profil, "reinitialiser");

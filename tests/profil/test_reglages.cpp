@@ -2,6 +2,7 @@
 // do more, and the margin tool over a fixture of products.
 #include "impression/police_recu.h"
 #include "outils_profil.h"
+#include "plateforme/horloge.h"
 #include "profil/marge_commerciale.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
@@ -83,11 +84,46 @@ TEST_F(Reglages, LeModeInternetDansLesDeuxSensJoignableOuNon)
     EXPECT_EQ(prefs().texte("internet_only"), "oui");
     EXPECT_TRUE(interrupteur(profil, "internet_only")->isChecked());
     EXPECT_FALSE(serveur().requetesVers("/zolt/mob/ping.php").isEmpty());
+    // Back to local mode: the mode changes at once, then the last seven days come back inside
+    // the import dialog, which stays until the import has ended.
+    Horloge::fixer(QDateTime(QDate(2026, 3, 12), QTime(10, 0)));
     basculer(profil, "internet_only");
     ASSERT_TRUE(attendreQue([&] { return prefs().texte("internet_only") == "non"; }));
     EXPECT_TRUE(prefs().getBool("stock_rebase_requis").value_or(false));
+    QDialog* import = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (import = dialogue<QDialog>("DialogueImportPeriode")) != nullptr; }));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(import, "etapeImport")->text() == "Import terminé."; }));
+    const auto demandes = serveur().requetesVers("/zolt/mob/api_dashboard_import.php");
+    ASSERT_FALSE(demandes.isEmpty());
+    EXPECT_EQ(demandes.first().champ("start_date"), "2026-03-05");
+    EXPECT_EQ(demandes.first().champ("end_date"), "2026-03-12");
+    EXPECT_FALSE(f.aAffiche("Mode hors ligne activé : les données des 7 derniers jours ont été importées sur cet appareil."));
+    cliquer(import, "fermerImport");
     ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Mode hors ligne activé : les données des 7 derniers jours ont été importées sur cet appareil."); }));
-    EXPECT_FALSE(serveur().requetesVers("/zolt/mob/api_dashboard_import.php").isEmpty());
+
+    // An import that fails is not reported as done.
+    basculer(profil, "internet_only");
+    ASSERT_TRUE(attendreQue([&] { return (envoi = dialogue<QDialog>("DialogueEnvoiSync")) != nullptr; }));
+    envoi->reject();
+    ASSERT_TRUE(attendreQue([&] { return prefs().texte("internet_only") == "oui"; }));
+    demo::Reponse panne = demo::Reponse::brut("panne", "text/plain", 500);
+    panne.delaiMs = 300;
+    serveur().forcer("/zolt/mob/api_dashboard_import.php", panne);
+    basculer(profil, "internet_only");
+    ASSERT_TRUE(attendreQue([&] { return (import = dialogue<QDialog>("DialogueImportPeriode")) != nullptr; }));
+    // Escape closes it only once the import has ended.
+    import->reject();
+    patienter(50);
+    EXPECT_TRUE(import->isVisible());
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(import, "etapeImport")->text() == "Import partiel — reprise auto."; }));
+    import->reject();
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("DialogueImportPeriode") == nullptr; }));
+    ASSERT_TRUE(attendreQue([&] {
+        return f.aAffiche("Mode hors ligne activé, mais la connexion est absente : importez les données plus tard depuis « Données en "
+                          "ligne » (onglet Importer).");
+    }));
+    EXPECT_EQ(prefs().texte("internet_only"), "non");
+    serveur().nePlusForcer("/zolt/mob/api_dashboard_import.php");
 
     // No server: the mode still changes, with the orange messages.
     prefs().remove("stock_rebase_requis");
@@ -166,12 +202,12 @@ TEST_F(Reglages, LaQuantiteParDefautGardeToujoursUnPas)
 {
     Fenetre f;
     auto* profil = ouvrirProfil(f);
-    trouver<QCheckBox>(profil, "quantite_zero5")->click();
+    trouver<Interrupteur>(profil, "quantite_zero5")->click();
     EXPECT_EQ(prefs().texte("quantite_vente"), "zero5");
-    EXPECT_FALSE(trouver<QCheckBox>(profil, "quantite_one")->isChecked());
-    trouver<QCheckBox>(profil, "quantite_zero5")->click();
+    EXPECT_FALSE(trouver<Interrupteur>(profil, "quantite_one")->isChecked());
+    trouver<Interrupteur>(profil, "quantite_zero5")->click();
     EXPECT_EQ(prefs().texte("quantite_vente"), "zero5");
-    EXPECT_TRUE(trouver<QCheckBox>(profil, "quantite_zero5")->isChecked());
+    EXPECT_TRUE(trouver<Interrupteur>(profil, "quantite_zero5")->isChecked());
 }
 
 TEST_F(Reglages, LesPairesDeFideliteSEnregistrentEnTapant)

@@ -217,8 +217,9 @@ TEST_F(Benefices, LaVueDesSuccursalesDeLAdministrateur)
     FeuilleBas* feuille = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (feuille = f->superpose<FeuilleBas>("FeuilleChoisirSuccursale")) != nullptr; }));
     auto* liste = trouver<QListWidget>(feuille, "listeSuccursales");
-    EXPECT_TRUE(liste->item(0)->text().endsWith("✔"));
-    EXPECT_FALSE(liste->item(2)->text().contains("✔"));
+    // The branch in view carries the tick.
+    EXPECT_FALSE(liste->item(0)->icon().isNull());
+    EXPECT_TRUE(liste->item(2)->icon().isNull());
     feuille->fermer();
     // A parking branch: stored, and its home opens.
     toucher("Parking Nord");

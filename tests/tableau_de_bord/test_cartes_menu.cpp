@@ -1,5 +1,7 @@
 // The cards and the menu for each role, right and sector, and where they lead.
 #include "outils_tableau.h"
+#include "components/icone.h"
+#include "components/theme_provider.h"
 #include "ecole/terms.h"
 #include "services/reglages_installation.h"
 #include "tableau_de_bord/menu_dashboard.h"
@@ -66,7 +68,10 @@ TEST(Cartes, LesCartesSuiventLeRoleLesDroitsEtLeSecteur)
     };
     for (const auto& c : cas) {
         Terms::setSecteur(c.v.secteur);
-        EXPECT_EQ(libelles(cartesDashboard(c.v, DashboardStats{})), c.attendues) << c.nom;
+        const auto cartes = cartesDashboard(c.v, DashboardStats{});
+        EXPECT_EQ(libelles(cartes), c.attendues) << c.nom;
+        // Each card's faint icon is one the icon font draws: never an empty corner.
+        for (const auto& carte : cartes) EXPECT_TRUE(iconeConnue(carte.icone)) << c.nom << " " << carte.libelle.toStdString();
     }
 }
 
@@ -185,6 +190,35 @@ TEST_F(CartesEcran, LesCartesOuvrentLeurEcranEnRemplacantOuPardessusLeTableau)
     QTest::mouseClick(carte("Dépenses"), Qt::LeftButton);
     EXPECT_EQ(f->route(), "DepensesScreen");
     EXPECT_EQ(f->nav->profondeur(), 1);
+}
+
+TEST_F(CartesEcran, LaBarreEtLeBandeauMontrentDesIconesPasDesSymboles)
+{
+    prefs().setString("internet_only", "oui");
+    ThemeProvider::instance().reinitialiser();
+    Dashboard* d = ouvrir();
+    struct Cas {
+        const char* bouton;
+        const char* icone;
+    };
+    for (const Cas c : {Cas{"basculerTheme", "dark_mode"}, Cas{"menuDashboard", "more_vert"}, Cas{"boutonCloud", "cloud_done"},
+                        Cas{"actualiserStats", "refresh"}, Cas{"titreSuccursale", "arrow_drop_down"}}) {
+        auto* b = trouver<QToolButton>(d, c.bouton);
+        EXPECT_EQ(b->property("icone").toString(), c.icone) << c.bouton;
+        EXPECT_TRUE(iconeConnue(b->property("icone").toString())) << c.bouton;
+        EXPECT_FALSE(b->icon().isNull()) << c.bouton;
+    }
+    EXPECT_EQ(trouver<QToolButton>(d, "titreSuccursale")->text(), d->nomAffiche());
+    // The theme switch shows the sun once the dark theme is on.
+    cliquer(d, "basculerTheme");
+    EXPECT_EQ(trouver<QToolButton>(d, "basculerTheme")->property("icone").toString(), "light_mode");
+    ThemeProvider::instance().reinitialiser();
+    // The cards carry their faint icon.
+    for (auto* c : d->grille()->cartes()) EXPECT_TRUE(iconeConnue(c->property("icone").toString())) << c->accessibleName().toStdString();
+    // Other roles get no drop-down arrow on the branch name.
+    prefs().setString("role", "User");
+    d = ouvrir();
+    EXPECT_TRUE(trouver<QToolButton>(d, "titreSuccursale")->icon().isNull());
 }
 
 TEST_F(CartesEcran, LaLargeurDeLaFenetreChangeLeNombreDeColonnes)
