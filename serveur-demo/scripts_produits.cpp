@@ -1,5 +1,6 @@
 // Products and their references: creation and edition of products, categories, suppliers,
 // units, storage locations and cost-price lines, and the per-table uploads of the product forms.
+#include "scripts_produits.h"
 #include "scripts_stock.h"
 #include "scripts_succursales.h"
 #include "serveur_demo.h"
@@ -9,7 +10,6 @@
 
 namespace demo::produits {
 
-namespace {
 zolt::SqliteDb& base(ServeurDemo& s)
 {
     auto& db = stock::base(s);
@@ -27,6 +27,7 @@ zolt::SqliteDb& base(ServeurDemo& s)
     return db;
 }
 
+namespace {
 QString texte(const QJsonValue& v)
 {
     if (v.isString()) return v.toString();

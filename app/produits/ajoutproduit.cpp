@@ -9,6 +9,7 @@
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "produits/appel_api.h"
 #include "produits/produits_screen.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
@@ -109,7 +110,7 @@ void AjouterProduitScreen::construire()
 {
     auto* racine = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->replace(new ProduitsScreen);
     });
@@ -119,7 +120,7 @@ void AjouterProduitScreen::construire()
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(28, this));
-    _menu = boutonOutil(this, QStringLiteral("menuProduit"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    _menu = boutonOutil(this, QStringLiteral("menuProduit"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     _menu->setPopupMode(QToolButton::InstantPopup);
     _menu->setMenu(new QMenu(_menu));
     barre->addWidget(_menu);
@@ -508,18 +509,7 @@ QString AjouterProduitScreen::_nouvelIu()
 
 QCoro::Task<QJsonObject> AjouterProduitScreen::_callApi(QString action, QList<QPair<QString, QString>> c)
 {
-    c.prepend({QStringLiteral("action"), action});
-    QStringList corps;
-    for (const auto& [k, v] : c) corps << k + QLatin1Char('=') + v;
-    journal(QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body=") + corps.join(QStringLiteral(", ")));
-    const ReponseApi r = co_await ApiHttp::instance().post(QStringLiteral("/zolt/mob/api_ajout_produit.php"), c, std::chrono::seconds(15));
-    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-    journal(QStringLiteral("📡 Réponse brute (%1): %2").arg(r.statutHttp).arg(QString::fromUtf8(r.corps)));
-    if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("HTTP %1").arg(r.statutHttp).toStdString());
-    if (!r.jsonValide) throw std::runtime_error(r.erreur.isEmpty() ? "Réponse illisible" : r.erreur.toStdString());
-    if (r.status() != QLatin1String("success"))
-        throw std::runtime_error((r.message().isEmpty() ? QStringLiteral("Erreur API") : r.message()).toStdString());
-    co_return r.json;
+    co_return co_await appelerApiProduits(QStringLiteral("api_ajout_produit.php"), action, std::move(c));
 }
 
 

@@ -79,7 +79,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(n
     setObjectName(QStringLiteral("CategoriesScreen"));
     auto* racine = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
     });
@@ -94,7 +94,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(n
     titres->addWidget(_sousTitre);
     barre->addLayout(titres, 1);
     barre->addWidget(new Logo(28, this));
-    auto* menuBtn = boutonOutil(this, QStringLiteral("menuCategories"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    auto* menuBtn = boutonOutil(this, QStringLiteral("menuCategories"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     menuBtn->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuBtn);
     QAction* aide = itemCommentCaMarche(this);

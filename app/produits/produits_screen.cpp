@@ -5,6 +5,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/journal.h"
 #include "produits/ajoutproduit.h"
+#include "produits/modifier_produit.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -25,7 +26,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("ProduitsScreen"));
     auto* racine = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
     });
@@ -55,20 +56,35 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     connect(ajouter, &QPushButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->replace(new AjouterProduitScreen);
     });
-    racine->addWidget(ajouter, 0, Qt::AlignRight);
+    auto* modifierB = bouton(QStringLiteral("Modifier"), this, QStringLiteral("modifier"));
+    modifierB->setAccessibleName(QStringLiteral("Modifier le produit choisi"));
+    connect(modifierB, &QPushButton::clicked, this, [this] { modifier(_table->currentRow()); });
+    connect(_table, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { modifier(r); });
+    auto* pied = new QHBoxLayout;
+    pied->addWidget(modifierB);
+    pied->addStretch();
+    pied->addWidget(ajouter);
+    racine->addLayout(pied);
     recharger();
 }
 
 int ProduitsScreen::nombreProduits() const { return _table->rowCount(); }
+
+void ProduitsScreen::modifier(int ligne)
+{
+    if (ligne < 0 || ligne >= _lignes.size()) return;
+    if (auto* nav = navigateurDe(this)) nav->replace(new ModifierProduitScreen(_lignes[ligne]));
+}
 
 void ProduitsScreen::recharger()
 {
     try {
         if (!bdd().estOuverte()) return;
         auto& p = PreferencesService::instance().init();
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT produit, barcode, pv, devise, qte, nature FROM produits WHERE idm = ? "
+        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = ? "
                                                        "AND id_suc = ? AND CAST(status AS TEXT) = '0' ORDER BY produit"),
                                         {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
+        _lignes = l;
         _table->setRowCount(int(l.size()));
         for (int r = 0; r < l.size(); ++r) {
             const QStringList c = {texteOuVide(l[r].value("produit")), StockService::bcStr(l[r].value("barcode")),

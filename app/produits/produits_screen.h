@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QVariantMap>
 #include <QWidget>
 
 class QTableWidget;
@@ -13,8 +15,11 @@ public:
     explicit ProduitsScreen(QWidget* parent = nullptr);
     void recharger();
     int nombreProduits() const;
+    // Opens the edit form over the catalogue for the product of that row.
+    void modifier(int ligne);
 
 private:
     QTableWidget* _table;
+    QList<QVariantMap> _lignes;
 };
 }

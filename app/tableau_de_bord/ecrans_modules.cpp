@@ -12,6 +12,8 @@
 #include "notifications/ecrans_notifications.h"
 #include "personnel/ecrans_personnel.h"
 #include "produits/categories.h"
+#include "produits/emplacement_page.h"
+#include "produits/fournisseurs.h"
 #include "produits/produits_screen.h"
 #include "profil/profile_screen.h"
 #include "proforma/ecrans_proforma.h"
@@ -39,8 +41,6 @@ std::function<QWidget*()> fabrique()
 QWidget* ecranProduitsStock(const QString& nomClasse)
 {
     static const QHash<QString, QString> titres{
-        {QStringLiteral("GestionFournisseurs"), QStringLiteral("Fournisseurs")},
-        {QStringLiteral("EmplacementPage"), QStringLiteral("Emplacement Produits")},
         {QStringLiteral("BonEntreesScreen"), QStringLiteral("Bon des Commandes")},
     };
     const auto it = titres.constFind(nomClasse);
@@ -53,6 +53,8 @@ QWidget* creerEcranModule(const QString& nomClasse)
     static const QHash<QString, std::function<QWidget*()>> fabriques{
         {QStringLiteral("ProduitsScreen"), fabrique<ProduitsScreen>()},
         {QStringLiteral("CategoriesScreen"), fabrique<CategoriesScreen>()},
+        {QStringLiteral("GestionFournisseurs"), fabrique<GestionFournisseurs>()},
+        {QStringLiteral("EmplacementPage"), fabrique<EmplacementPage>()},
         {QStringLiteral("EntreesScreen"), fabrique<EntreesScreen>()},
         {QStringLiteral("ApprenantsScreen"), fabrique<ApprenantsScreen>()},
         {QStringLiteral("ChercherApprenantScreen"), fabrique<ChercherApprenantScreen>()},

@@ -1,0 +1,218 @@
+// The edit-product form: prices and name for every branch, the barcode change through the
+// server and its local rewrite, and the refusals that keep every row as it was.
+#include "../stock/outils_stock_tests.h"
+#include "produits/modifier_produit.h"
+#include "produits/produits_screen.h"
+#include "scripts_stock.h"
+#include "services/sqlite_db.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+
+namespace zolt::test {
+namespace {
+
+class ModifierProduit : public AvecStock {
+protected:
+    std::unique_ptr<Fenetre> f;
+    void SetUp() override
+    {
+        AvecStock::SetUp();
+        serveur().garderRequetes(50);
+    }
+    void TearDown() override
+    {
+        f.reset();
+        AvecStock::TearDown();
+    }
+    ModifierProduitScreen* ouvrir(qint64 id, int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* e = new ModifierProduitScreen(bdd().rawQuery("SELECT * FROM produits WHERE id = ?", {id}).value(0));
+        f->nav->push(e);
+        EXPECT_TRUE(attendreQue([e] { return e->charge(); }));
+        return e;
+    }
+    // Presses "Modifier" and waits until the form is replaced by the catalogue or shows an error.
+    void modifier(ModifierProduitScreen* e)
+    {
+        QPointer<ModifierProduitScreen> p(e);
+        cliquer(e, "modifier");
+        ASSERT_TRUE(attendreQue([&] { return !p || !p->enregistrement(); }));
+    }
+    QVariantMap ligne(qint64 id) { return bdd().rawQuery("SELECT * FROM produits WHERE id = ?", {id}).value(0); }
+    void deuxiemeSuccursale()
+    {
+        bdd().insert("succursal", {{"nom_succursal", "Principale"}, {"idm", idm}, {"id_suc", idsuc}});
+        bdd().insert("succursal", {{"nom_succursal", "Limete"}, {"idm", idm}, {"id_suc", "S2"}});
+    }
+};
+
+TEST_F(ModifierProduit, BarcodeChangeGoesThroughTheServerThenEveryLocalRow)
+{
+    const qint64 id = produit("Fanta", "111", 0);
+    const qint64 autre = produit("Fanta", "111", 0, "Produit", "S2");
+    mouvement("111", "Entree", 10);
+    bdd().insert("entre_sorties", {{"barcode", "111"}, {"operation", "Report initial"}, {"qte", 5.0}, {"status", "0"}, {"idm", idm},
+                                   {"id_suc", "S2"}, {"num", "REPINIT_111_S2"}, {"iu", "REPINIT_111_S2"}, {"etat", "ok"}});
+    bdd().insert("ventes", {{"barcode", "111"}, {"idm", idm}, {"id_suc", idsuc}, {"qte", 2.0}, {"nature", "Produit"}, {"status", "0"}});
+    bdd().execute("UPDATE ventes SET etat = 'ok'");
+    demo::stock::base(serveur()).execute("INSERT INTO srv_produits (produit, barcode, idm, id_suc, status) VALUES ('Fanta', '111', ?, ?, '0')",
+                                         {idm, idsuc});
+
+    ModifierProduitScreen* e = ouvrir(id);
+    // Opening recomputed the cache from the journal: 10 in, 2 sold.
+    EXPECT_EQ(trouver<QLineEdit>(e, "qte")->text(), "8");
+    EXPECT_DOUBLE_EQ(ligne(id).value("qte").toDouble(), 8.0);
+    saisir(e, "barcode", " 222 ");
+    modifier(e);
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ProduitsScreen"; })) << f->messages().join("|").toStdString();
+    EXPECT_TRUE(f->aAffiche("✅ Produit modifié avec succès"));
+
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/api_produit_update.php").last().champ("action"), "changer_barcode");
+    EXPECT_EQ(demo::stock::base(serveur()).scalaire("SELECT barcode FROM srv_produits WHERE idm = ?", {idm}).toString(), "222");
+    EXPECT_EQ(ligne(id).value("barcode").toString(), "222");
+    EXPECT_EQ(ligne(autre).value("barcode").toString(), "222");
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM entre_sorties WHERE barcode = '222'").value(0).value("n").toInt(), 2);
+    const QVariantMap report = bdd().rawQuery("SELECT * FROM entre_sorties WHERE id_suc = 'S2'").value(0);
+    EXPECT_EQ(report.value("num").toString(), "REPINIT_222_S2");
+    EXPECT_EQ(report.value("iu").toString(), "REPINIT_222_S2");
+    EXPECT_EQ(report.value("etat").toString(), "ok") << "la réécriture garde les drapeaux d'envoi";
+    EXPECT_EQ(bdd().rawQuery("SELECT barcode, etat FROM ventes").value(0).value("barcode").toString(), "222");
+    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM ventes").value(0).value("etat").toString(), "ok");
+    EXPECT_EQ(ligne(id).value("etat").toString(), "no") << "la fiche modifiée part au serveur";
+}
+
+// A barcode that another product of the merchant holds, even a deleted one or in another
+// branch, is refused before the server changes anything.
+TEST_F(ModifierProduit, ABarcodeHeldByAnotherProductIsRefusedBeforeTheServer)
+{
+    const qint64 id = produit("Fanta", "111", 0);
+    for (const auto& [suc, statut] : {std::pair<QString, QString>{idsuc, "1"}, std::pair<QString, QString>{"S2", "0"}}) {
+        bdd().execute("DELETE FROM produits WHERE id <> ?", {id});
+        produit("Coca", "333", 0, "Produit", suc, {{"status", statut}});
+        ModifierProduitScreen* e = ouvrir(id);
+        saisir(e, "barcode", "333");
+        modifier(e);
+        EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Erreur: Exception: Code-barres déjà utilisé"); })) << suc.toStdString();
+        EXPECT_EQ(ligne(id).value("barcode").toString(), "111");
+        EXPECT_TRUE(serveur().requetesVers("/zolt/mob/api_produit_update.php").isEmpty() ||
+                    serveur().requetesVers("/zolt/mob/api_produit_update.php").last().champ("action") != "changer_barcode");
+    }
+}
+
+TEST_F(ModifierProduit, ServerFailuresOfABarcodeChangeLeaveEveryLocalRow)
+{
+    const qint64 id = produit("Fanta", "111", 0);
+    mouvement("111", "Entree", 4);
+    struct Cas {
+        demo::Reponse reponse;
+        const char* message;
+    };
+    const Cas cas[] = {
+        {demo::Reponse::coupure(), "Erreur: Exception: Le changement de code-barres nécessite une connexion internet (il s'applique à toutes "
+                                   "vos succursales). Réessayez en ligne."},
+        {demo::Reponse::brut("<html>maintenance</html>", "text/html"), "Erreur: Exception: Serveur indisponible pour le changement de code-barres"},
+        {demo::Reponse::json(QJsonObject{{"status", "error"}}), "Erreur: Exception: Refus serveur"},
+        {demo::Reponse::erreur("Code-barres déjà utilisé par un autre produit."),
+         "Erreur: Exception: Code-barres déjà utilisé par un autre produit."},
+    };
+    for (const auto& c : cas) {
+        serveur().forcer("/zolt/mob/api_produit_update.php", c.reponse);
+        ModifierProduitScreen* e = ouvrir(id);
+        saisir(e, "barcode", "222");
+        saisir(e, "produit", "Fanta orange");
+        modifier(e);
+        EXPECT_TRUE(attendreQue([&] { return f->aAffiche(c.message); })) << c.message << f->messages().join("|").toStdString();
+        EXPECT_EQ(f->route(), "ModifierProduitScreen");
+        EXPECT_EQ(trouver<QLineEdit>(e, "produit")->text(), "Fanta orange") << "la saisie reste";
+        EXPECT_EQ(ligne(id).value("barcode").toString(), "111");
+        EXPECT_EQ(ligne(id).value("produit").toString(), "Fanta");
+        EXPECT_EQ(bdd().rawQuery("SELECT barcode FROM entre_sorties").value(0).value("barcode").toString(), "111");
+    }
+}
+
+TEST_F(ModifierProduit, PricesGoToEveryBranchOnlyWhenAsked)
+{
+    deuxiemeSuccursale();
+    const qint64 id = produit("Fanta", "111", 0);
+    const qint64 autre = produit("Fanta", "111", 0, "Produit", "S2");
+    for (const bool toutes : {false, true}) {
+        ModifierProduitScreen* e = ouvrir(id);
+        EXPECT_EQ(e->nbSuccursales(), 2);
+        // A decimal comma is a decimal mark, on the price and on the wholesale price that follows it.
+        saisir(e, "pv", toutes ? "4,25" : "3,5");
+        EXPECT_EQ(trouver<QLineEdit>(e, "prix_gros")->text(), toutes ? "4.25" : "3.50");
+        cliquer(e, "modifier");
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("porteePrix")) != nullptr; }));
+        cliquer(d, toutes ? "toutesSuccursales" : "cetteSuccursale");
+        ASSERT_TRUE(attendreQue([&] { return f->route() == "ProduitsScreen"; })) << f->messages().join("|").toStdString();
+        EXPECT_DOUBLE_EQ(ligne(id).value("pv").toDouble(), toutes ? 4.25 : 3.5);
+        EXPECT_DOUBLE_EQ(ligne(autre).value("pv").toDouble(), toutes ? 4.25 : 3.0);
+    }
+    EXPECT_EQ(ligne(autre).value("etat").toString(), "no");
+    const auto propagation = serveur().requetesVers("/zolt/mob/api_produit_update.php").last();
+    EXPECT_EQ(propagation.champ("action"), "propager_champs");
+    EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(propagation.champ("champs").toUtf8()).object().value("pv").toDouble(), 4.25);
+
+    // A cancelled question writes nothing.
+    ModifierProduitScreen* e = ouvrir(id);
+    saisir(e, "pa", "9");
+    cliquer(e, "modifier");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("porteePrix")) != nullptr; }));
+    cliquer(d, "annuler");
+    ASSERT_TRUE(attendreQue([&] { return dialogue<QDialog>("porteePrix") == nullptr; }));
+    EXPECT_DOUBLE_EQ(ligne(id).value("pa").toDouble(), 2.0);
+    EXPECT_EQ(f->route(), "ModifierProduitScreen");
+}
+
+TEST_F(ModifierProduit, RefusalsAndTheValuesAsSaved)
+{
+    const qint64 id = produit("Fanta", "111", 0, "Produit", {}, {{"stoc_risque", 3}});
+    ModifierProduitScreen* e = ouvrir(id);
+    saisir(e, "pv", "");
+    modifier(e);
+    EXPECT_TRUE(trouver<QLabel>(e, "pv_requis")->isVisible());
+    saisir(e, "pv", "3");
+    saisir(e, "barcode", "  ");
+    modifier(e);
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Le code-barres est obligatoire"); }));
+    saisir(e, "barcode", "111.0");
+    saisir(e, "stoc_risque", "5.5");
+    saisir(e, "produit", "Fanta 33cl");
+    photo(f->fenetre.get(), "modifier_produit_1366");
+    modifier(e);
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ProduitsScreen"; })) << f->messages().join("|").toStdString();
+    EXPECT_EQ(ligne(id).value("stoc_risque").toInt(), 0);
+    EXPECT_EQ(ligne(id).value("produit").toString(), "Fanta 33cl");
+    EXPECT_EQ(ligne(id).value("barcode").toString(), "111") << "111.0 et 111 sont le même code";
+    for (const auto& r : serveur().requetesVers("/zolt/mob/api_produit_update.php")) EXPECT_NE(r.champ("action"), "changer_barcode");
+    ouvrir(id, 420);
+    photo(f->fenetre.get(), "modifier_produit_420");
+}
+
+TEST_F(ModifierProduit, OnlineTheWholeChangeTravelsInOneRequest)
+{
+    prefs().setString("internet_only", "oui");
+    auto& srv = demo::stock::base(serveur());
+    srv.execute("INSERT INTO srv_produits (produit, barcode, idm, id_suc, status, pv) VALUES ('Fanta', '111', ?, ?, '0', 3)", {idm, idsuc});
+    QVariantMap p = {{"id", 1}, {"produit", "Fanta"}, {"barcode", "111"}, {"pv", 3.0}, {"pa", 2.0}, {"qte", 0}, {"nature", "Produit"}};
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* e = new ModifierProduitScreen(p);
+    f->nav->push(e);
+    ASSERT_TRUE(attendreQue([e] { return e->charge(); }));
+    saisir(e, "barcode", "222");
+    saisir(e, "produit", "Fanta orange");
+    modifier(e);
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ProduitsScreen"; })) << f->messages().join("|").toStdString();
+    const auto r = serveur().requetesVers("/zolt/mob/api_produit_update.php").last();
+    EXPECT_EQ(r.champ("action"), "update_produit_v2");
+    EXPECT_EQ(r.champ("barcode"), "111");
+    EXPECT_EQ(r.champ("nouveau_barcode"), "222");
+    EXPECT_EQ(QJsonDocument::fromJson(r.champ("champs_toutes").toUtf8()).object().value("produit").toString(), "Fanta orange");
+    EXPECT_EQ(srv.scalaire("SELECT produit FROM srv_produits WHERE barcode = '222'").toString(), "Fanta orange");
+}
+}
+}
