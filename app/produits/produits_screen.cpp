@@ -6,6 +6,7 @@
 #include "plateforme/journal.h"
 #include "produits/ajoutproduit.h"
 #include "produits/modifier_produit.h"
+#include "produits/unite_mesure.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -35,6 +37,16 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(28, this));
+    auto* menuBtn = boutonOutil(this, QStringLiteral("menuProduits"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
+    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuBtn);
+    QAction* unites = menu->addAction(QStringLiteral("Unite"));
+    unites->setObjectName(QStringLiteral("Unite"));
+    connect(unites, &QAction::triggered, this, [this] {
+        if (auto* nav = navigateurDe(this)) nav->push(new GestionUniteMesureScreen);
+    });
+    menuBtn->setMenu(menu);
+    barre->addWidget(menuBtn);
     racine->addLayout(barre);
 
     _table = new QTableWidget(0, 5, this);
