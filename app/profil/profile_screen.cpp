@@ -165,7 +165,7 @@ QLineEdit* champAvecEnregistrer(QVBoxLayout* l, QWidget* parent, const QString& 
     etiquette->setBuddy(e);
     auto* b = new QToolButton(parent);
     b->setObjectName(nom + QStringLiteral("_enregistrer"));
-    b->setText(QStringLiteral("✓"));
+    poserIcone(b, QStringLiteral("save"));
     b->setToolTip(QStringLiteral("Enregistrer"));
     b->setAccessibleName(QStringLiteral("Enregistrer ") + libelle.trimmed());
     QObject::connect(b, &QToolButton::clicked, parent, [enregistrer] { enregistrer(); });
@@ -371,7 +371,8 @@ void ProfileScreen::construirePage()
     lf->setContentsMargins(0, 0, 0, 0);
     auto* ligneModifier = new QHBoxLayout;
     ligneModifier->addStretch();
-    _modifier = new QPushButton(QStringLiteral("✓ Modifier"), formulaire);
+    _modifier = new QPushButton(QStringLiteral("Modifier"), formulaire);
+    poserIcone(_modifier, QStringLiteral("save"));
     _modifier->setObjectName(QStringLiteral("modifier"));
     _modifier->setAccessibleName(QStringLiteral("Modifier"));
     connect(_modifier, &QPushButton::clicked, this, [this] { _saveProfileChanges(); });
@@ -414,9 +415,9 @@ QWidget* ProfileScreen::_profileHeaderCard()
     _badgeLogo = new QToolButton(cadre);
     _badgeLogo->setObjectName(QStringLiteral("badgeLogo"));
     _badgeLogo->setAccessibleName(QStringLiteral("Modifier le logo"));
-    _badgeLogo->setText(QStringLiteral("✎"));
     _badgeLogo->setGeometry(56, 56, 26, 26);
-    _badgeLogo->setStyleSheet(QStringLiteral("QToolButton{background:white;color:#1565c0;border-radius:13px;font-weight:bold;}"));
+    _badgeLogo->setIconSize(QSize(16, 16));
+    _badgeLogo->setStyleSheet(QStringLiteral("QToolButton{background:white;border-radius:13px;}"));
     connect(_badgeLogo, &QToolButton::clicked, this, [this] {
         if (!_etat.logoOccupe) _editLogo();
     });
@@ -436,18 +437,19 @@ QWidget* ProfileScreen::_profileHeaderCard()
         auto* p = new QLabel(c);
         p->setObjectName(nom);
         p->setProperty("icone", icone);
+        p->setTextFormat(Qt::RichText);
         p->setStyleSheet(QStringLiteral("background:rgba(255,255,255,0.22);border-radius:11px;padding:3px 10px;"));
-        p->setWordWrap(true);
         return p;
     };
-    _puceRole = _headerChip(QStringLiteral("⚑"), QStringLiteral("puceRole"));
-    _puceSuccursale = _headerChip(QStringLiteral("⌂"), QStringLiteral("puceSuccursale"));
-    _puceDevise = _headerChip(QStringLiteral("¤"), QStringLiteral("puceDevise"));
+    _puceRole = _headerChip(QStringLiteral("badge"), QStringLiteral("puceRole"));
+    _puceSuccursale = _headerChip(QStringLiteral("store"), QStringLiteral("puceSuccursale"));
+    _puceDevise = _headerChip(QStringLiteral("payments"), QStringLiteral("puceDevise"));
     for (auto* p : {_puceRole, _puceSuccursale, _puceDevise}) puces->addWidget(p);
     puces->addStretch();
     droite->addLayout(puces);
     auto* actions = new QHBoxLayout;
-    auto* modifierLogo = new QPushButton(QStringLiteral("✎ Modifier le logo"), c);
+    auto* modifierLogo = new QPushButton(QStringLiteral("Modifier le logo"), c);
+    poserIcone(modifierLogo, QStringLiteral("image"), Qt::white);
     modifierLogo->setObjectName(QStringLiteral("modifierLogo"));
     modifierLogo->setAccessibleName(QStringLiteral("Modifier le logo"));
     modifierLogo->setFlat(true);
@@ -456,7 +458,8 @@ QWidget* ProfileScreen::_profileHeaderCard()
     connect(modifierLogo, &QPushButton::clicked, this, [this] {
         if (!_etat.logoOccupe) _editLogo();
     });
-    _envoyerLogo = new QPushButton(QStringLiteral("☁ Envoyer le logo"), c);
+    _envoyerLogo = new QPushButton(QStringLiteral("Envoyer le logo"), c);
+    poserIcone(_envoyerLogo, QStringLiteral("cloud_upload"), QColor(0x15, 0x65, 0xc0));
     _envoyerLogo->setObjectName(QStringLiteral("envoyerLogo"));
     _envoyerLogo->setAccessibleName(QStringLiteral("Envoyer le logo"));
     _envoyerLogo->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#1565c0;border-radius:8px;padding:4px 10px;}"));
@@ -479,9 +482,8 @@ void ProfileScreen::afficherLogo()
         _logo->setPixmap(p);
         _logo->setStyleSheet({});
     } else {
-        _logo->setPixmap({});
-        _logo->setText(QStringLiteral("⌂"));
-        _logo->setStyleSheet(QStringLiteral("background:white;border-radius:39px;font-size:34px;color:#1565c0;"));
+        _logo->setPixmap(pixmapIcone(QStringLiteral("storefront"), 40, QColor(0x15, 0x65, 0xc0)));
+        _logo->setStyleSheet(QStringLiteral("background:white;border-radius:39px;"));
     }
 }
 
@@ -522,7 +524,7 @@ QWidget* ProfileScreen::_zoneSection()
     auto* l = new QVBoxLayout(c);
     auto* ligne = new QHBoxLayout;
     auto* textes = new QVBoxLayout;
-    textes->addWidget(titreGras(QStringLiteral("◎ Gérer les abonnés par zone"), c));
+    textes->addWidget(titreGras(QStringLiteral("Gérer les abonnés par zone"), c));
     textes->addWidget(note(QStringLiteral("Si activé : on choisit d'abord une zone dans l'écran des abonnés."), c));
     ligne->addLayout(textes, 1);
     _zone = new Interrupteur(c);
@@ -532,7 +534,8 @@ QWidget* ProfileScreen::_zoneSection()
     connect(_zone, &Interrupteur::clicked, this, [this](bool on) { _setGererParZone(on); });
     ligne->addWidget(_zone);
     l->addLayout(ligne);
-    auto* zones = new QPushButton(QStringLiteral("◎ Gérer les zones  ›"), c);
+    auto* zones = new QPushButton(QStringLiteral("Gérer les zones"), c);
+    poserIcone(zones, QStringLiteral("map"));
     zones->setObjectName(QStringLiteral("gererZones"));
     zones->setAccessibleName(QStringLiteral("Gérer les zones"));
     zones->setFlat(true);
@@ -857,23 +860,27 @@ void ProfileScreen::actualiser()
                                                   {_puceSuccursale, succursale},
                                                   {_puceDevise, profil::_libelleDeviseDefaut(_etat.devise, taux)}};
     for (const auto& [puce, texte] : puces) {
-        puce->setText(puce->property("icone").toString() + QLatin1Char(' ') + texte);
+        // The text keeps its spaces as they are; the chip is one line.
+        puce->setText(htmlIcone(puce->property("icone").toString(), 14) + QStringLiteral("&nbsp;") +
+                      texte.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
         puce->setAccessibleName(texte);
         puce->setVisible(!texte.isEmpty());
     }
     afficherLogo();
-    _badgeLogo->setText(_etat.logoOccupe ? QStringLiteral("…") : QStringLiteral("✎"));
+    poserIcone(_badgeLogo, _etat.logoOccupe ? QStringLiteral("hourglass_empty") : QStringLiteral("edit"), QColor(0x15, 0x65, 0xc0));
     _badgeLogo->setEnabled(!_etat.logoOccupe);
     _envoyerLogo->setVisible(_etat.envoiLogoEnAttente);
 
     // E-mail card.
     _emailAdresse->setText(_etat.emailAffiche.isEmpty() ? QStringLiteral("—") : _etat.emailAffiche);
-    _emailStatut->setText(_etat.emailVerifie ? QStringLiteral("✔ Confirmée") : QStringLiteral("⚠ Non confirmée"));
+    _emailStatut->setTextFormat(Qt::RichText);
+    _emailStatut->setText(_etat.emailVerifie ? htmlIcone(QStringLiteral("check_circle"), 14) + QStringLiteral("&nbsp;Confirmée")
+                                             : htmlIcone(QStringLiteral("warning"), 14) + QStringLiteral("&nbsp;Non confirmée"));
     _emailStatut->setAccessibleName(_etat.emailVerifie ? QStringLiteral("Confirmée") : QStringLiteral("Non confirmée"));
     const QString accent = _etat.emailVerifie ? QStringLiteral("#2e7d32") : QStringLiteral("#1565c0");
     _emailStatut->setStyleSheet(QStringLiteral("color:%1;").arg(accent));
-    _emailIcone->setText(_etat.emailVerifie ? QStringLiteral("✔") : QStringLiteral("✉"));
-    _emailIcone->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:20px;font-size:18px;").arg(accent));
+    poserIcone(_emailIcone, _etat.emailVerifie ? QStringLiteral("verified") : QStringLiteral("mail"), 22, Qt::white);
+    _emailIcone->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;").arg(accent));
     _carteEmail->setStyleSheet(QStringLiteral("QFrame#carteEmail{border:1px solid %1;border-radius:10px;}").arg(accent));
     _confirmerEmail->setVisible(!_etat.emailVerifie);
 

@@ -159,6 +159,8 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent), _db(ServiceLocator(
         b->setAccessibleName(libelle);
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(54);
+        b->setIconSize(QSize(20, 20));
+        poserIcone(b, QStringLiteral("calendar_today"), QColor(0x00, 0x20, 0x60));
         b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:6px 12px;border:1px solid #CFD8DC;border-radius:10px;background:palette(base);}"));
         return b;
     };

@@ -1,6 +1,7 @@
 // The profile page: how the dashboard reaches it, what it shows by role and sector, its loads
 // and the account update it sends to the server.
 #include "comptes/location_service.h"
+#include "components/icone.h"
 #include "ecole/terms.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/printer_services_screen.h"
@@ -188,6 +189,31 @@ TEST_F(Profil, LesTextesDeLEnTeteEtDeLaPosition)
     EXPECT_EQ(_formatMaj("2024-03-05"), "05/03/2024");
     EXPECT_EQ(_formatMaj("2024-03-05 9:5"), "05/03/2024");
     EXPECT_EQ(_formatMaj("hier"), "hier");
+}
+
+// Every icon of the page is one the icon font draws, so that no empty box stands where an icon
+// belongs; the header and e-mail icons follow the state.
+TEST_F(Profil, LesIconesDeLaPageSontDessineesParLaPoliceDIcones)
+{
+    prefs().setString("secteur", "SERVICE ABONNEMENT");
+    Fenetre f;
+    auto* profil = ouvrirProfil(f);
+    int icones = 0;
+    for (QWidget* w : profil->findChildren<QWidget*>()) {
+        const QString nom = w->property("icone").toString();
+        if (nom.isEmpty()) continue;
+        ++icones;
+        EXPECT_TRUE(iconeConnue(nom)) << w->objectName().toStdString() << " " << nom.toStdString();
+    }
+    EXPECT_GE(icones, 10);
+    struct Cas {
+        const char* widget;
+        const char* icone;
+    };
+    for (const Cas c : {Cas{"badgeLogo", "edit"}, Cas{"puceRole", "badge"}, Cas{"modifierLogo", "image"}, Cas{"modifier", "save"},
+                        Cas{"gererZones", "map"}, Cas{"actualiserPosition", "my_location"}})
+        EXPECT_EQ(trouver<QWidget>(profil, c.widget)->property("icone").toString(), c.icone) << c.widget;
+    EXPECT_TRUE(trouver<QLabel>(profil, "puceRole")->text().endsWith("Admin"));
 }
 
 // "Actualiser ma position": the platform's geolocation (a fake plug-in) gives the coordinates,
