@@ -2,6 +2,7 @@
 #include "demarrage/my_app.h"
 #include "maj/app_update_service.h"
 #include "services/auto_sync_service.h"
+#include "services/stock_reconciliation_service.h"
 #include "impression/cachet_recu.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
@@ -63,6 +64,7 @@ MyApp* Application::demarrer(QMainWindow& fenetre, const QStringList& arguments)
     configurerIdentite();
     chargerTraductions();
     // Screens format dates and amounts in French themselves; Qt carries every locale's data.
+    StockReconciliationService::brancherSurSynchronisation();
     AutoSyncService::instance().start();
     AppUpdateService::instance().demarrer(arguments);
     // The printing settings load beside the initializer; none of them waits for another.

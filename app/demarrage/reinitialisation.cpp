@@ -17,6 +17,8 @@
 #include "components/navigateur.h"
 #include "services/push_service.h"
 #include "services/schema/reparations_stock.h"
+#include "services/stock_reconciliation_service.h"
+#include "stock/stock_ecarts_screen.h"
 #include "components/theme_provider.h"
 
 namespace zolt {
@@ -42,5 +44,7 @@ void reinitialiserServices()
     LocationService::instance().reinitialiser();
     reinitialiserImpression();
     MigrationV39::reinitialiserGarde();
+    StockReconciliationService::instance().reinitialiser();
+    reinitialiserPropositionEcartsStock();
 }
 }

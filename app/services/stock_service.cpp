@@ -283,17 +283,37 @@ bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, co
     // a positive journal below zero: a cache lower than the journal is replaced by the journal.
     if (d < 0 && !(b < 0 && (a <= 0 || a + d >= 0))) return false;
 
+    insererReport(ex, *fiche, bc, idSuc, idm, d, b);
+    return true;
+}
+
+double StockService::sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                                  bool exclureReport, const QString& jusquA)
+{
+    return sommeJournal(t.db(), barcode, idSuc, idm, exclureReport, jusquA);
+}
+
+std::optional<double> StockService::recomputeProduit(Transaction& t, const QVariant& barcode, const QString& idSuc,
+                                                     const QString& idm)
+{
+    return recomputeProduit(t.db(), barcode, idSuc, idm);
+}
+
+void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const QString& barcode, const QString& idSuc,
+                                 const QString& idm, double qte, double newQte)
+{
+    const QString bc = bcStr(barcode);
     const QString numero = numeroReport(bc, idSuc);
     const QVariantMap ligne = {
-        {"produit", texteOuVide(fiche->value("produit"))},
-        {"pa", _toDouble(fiche->value("pa"))},
-        {"pv", _toDouble(fiche->value("pv"))},
-        {"qte", d},
+        {"produit", texteOuVide(fiche.value("produit"))},
+        {"pa", _toDouble(fiche.value("pa"))},
+        {"pv", _toDouble(fiche.value("pv"))},
+        {"qte", qte},
         {"status", QStringLiteral("0")},
         {"barcode", bc},
         {"date_operation", aujourdhui()},
         {"num", numero},
-        {"id_produit", texteOuVide(fiche->value("id"))},
+        {"id_produit", texteOuVide(fiche.value("id"))},
         {"user", utilisateurSysteme()},
         {"id_user", utilisateurSysteme()},
         {"operation", operationReportInitial()},
@@ -302,7 +322,7 @@ bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, co
         {"idm", idm},
         {"id_suc", idSuc},
         {"iu", numero},
-        {"new_qte", b},
+        {"new_qte", newQte},
         {"type_entree", QString()},
         {"numero_facture", QString()},
         {"fournisseur", QString()},
@@ -323,19 +343,6 @@ bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, co
     }
     ex.execute(QStringLiteral("INSERT INTO entre_sorties (%1) VALUES (%2)").arg(colonnes.join(','), marques.join(',')),
                filtree.values());
-    return true;
-}
-
-double StockService::sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
-                                  bool exclureReport, const QString& jusquA)
-{
-    return sommeJournal(t.db(), barcode, idSuc, idm, exclureReport, jusquA);
-}
-
-std::optional<double> StockService::recomputeProduit(Transaction& t, const QVariant& barcode, const QString& idSuc,
-                                                     const QString& idm)
-{
-    return recomputeProduit(t.db(), barcode, idSuc, idm);
 }
 
 bool StockService::ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm)

@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "impression/ui_impression.h"
@@ -106,7 +107,7 @@ QVariant ModeleStock::data(const QModelIndex& i, int role) const
     const double entree = entreeDuJour(l);
     if (role == Qt::BackgroundRole && entree > 0) return QBrush(QColor(0xe3, 0xf2, 0xfd));
     if (role == Qt::UserRole) return l;
-    if (role == Qt::DecorationRole && i.column() == Icone) return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    if (role == Qt::DecorationRole && i.column() == Icone) return icone(QStringLiteral("inventory_2"));
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
     const double prix = StockService::_toDouble(l.value(_admin ? QStringLiteral("pa") : QStringLiteral("pv")));
@@ -206,7 +207,7 @@ void EntreesScreen::construire()
     auto* racine = new QVBoxLayout(this);
 
     auto* barre = new QHBoxLayout;
-    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retourBtn, &QToolButton::clicked, this, [this] { retour(); });
     barre->addWidget(retourBtn);
     auto* titres = new QVBoxLayout;
@@ -220,7 +221,7 @@ void EntreesScreen::construire()
     titres->addWidget(_sousTitre);
     barre->addLayout(titres, 1);
     barre->addWidget(new Logo(28, this));
-    auto* menuBtn = boutonOutil(this, QStringLiteral("menuStock"), QStringLiteral("Menu"), QStringLiteral("⋮"));
+    auto* menuBtn = boutonOutil(this, QStringLiteral("menuStock"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     menuBtn->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuBtn);
     menu->setObjectName(QStringLiteral("menuActions"));
@@ -254,9 +255,9 @@ void EntreesScreen::construire()
     _champRecherche->setObjectName(QStringLiteral("champRecherche"));
     _champRecherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
     _champRecherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
-    _champRecherche->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    _champRecherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
     ligneRecherche->addWidget(_champRecherche, 1);
-    _effacer = boutonOutil(this, QStringLiteral("effacerRecherche"), QStringLiteral("Effacer la recherche"), QStringLiteral("✕"));
+    _effacer = boutonOutil(this, QStringLiteral("effacerRecherche"), QStringLiteral("Effacer la recherche"), QStringLiteral("close"));
     _effacer->hide();
     connect(_effacer, &QToolButton::clicked, _champRecherche, &QLineEdit::clear);
     ligneRecherche->addWidget(_effacer);
@@ -277,7 +278,7 @@ void EntreesScreen::construire()
     auto* lv = new QVBoxLayout(vide);
     lv->addStretch();
     auto* icone = new QLabel(vide);
-    icone->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(48, 48));
+    icone->setPixmap(pixmapIcone(QStringLiteral("inventory_2"), 48));
     lv->addWidget(icone, 0, Qt::AlignCenter);
     lv->addWidget(new QLabel(QStringLiteral("Aucun produit trouvé."), vide), 0, Qt::AlignCenter);
     auto* rafraichir = bouton(QStringLiteral("Rafraîchir"), vide, QStringLiteral("rafraichir"));

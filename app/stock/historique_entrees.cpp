@@ -1,4 +1,5 @@
 #include "stock/historique_entrees.h"
+#include "components/icone.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
 #include "components/logo.h"
@@ -164,7 +165,7 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele
 
     auto* racine = new QVBoxLayout(this);
     auto* barre = new QHBoxLayout;
-    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retourBtn, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
     });
@@ -180,17 +181,15 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele
     titres->addWidget(_sousTitre);
     barre->addLayout(titres, 1);
     if (_role == QLatin1String("Admin")) {
-        auto* suc = boutonOutil(this, QStringLiteral("choisirSuccursale"), QStringLiteral("Choisir une succursale"), QStringLiteral("🏪"));
+        auto* suc = boutonOutil(this, QStringLiteral("choisirSuccursale"), QStringLiteral("Choisir une succursale"), QStringLiteral("store"));
         suc->setToolTip(QStringLiteral("Choisir une succursale"));
         suc->setText({});
-        suc->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
         connect(suc, &QToolButton::clicked, this, [this] { _chooseSuccursale(); });
         barre->addWidget(suc);
     }
-    auto* periode = boutonOutil(this, QStringLiteral("choisirPeriode"), QStringLiteral("Sélectionner la période"), QStringLiteral("📅"));
+    auto* periode = boutonOutil(this, QStringLiteral("choisirPeriode"), QStringLiteral("Sélectionner la période"), QStringLiteral("date_range"));
     periode->setToolTip(QStringLiteral("Sélectionner la période"));
     periode->setText({});
-    periode->setIcon(iconeCalendrier());
     connect(periode, &QToolButton::clicked, this, [this] { _selectDateRange(); });
     barre->addWidget(periode);
     barre->addWidget(new Logo(28, this));
@@ -233,7 +232,7 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele
     auto* le = new QVBoxLayout(pageErreur);
     le->addStretch();
     auto* alerte = new QLabel(pageErreur);
-    alerte->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(40, 40));
+    alerte->setPixmap(pixmapIcone(QStringLiteral("warning"), 40, QColor(0xef, 0x6c, 0x00)));
     le->addWidget(alerte, 0, Qt::AlignCenter);
     _texteErreur = etiquette({}, pageErreur, QStringLiteral("texteErreur"));
     _texteErreur->setAlignment(Qt::AlignCenter);
@@ -494,7 +493,7 @@ QCoro::Task<> HistoriqueEntrees::_showDetailsModal(QVariantMap row)
     auto* tete = new QHBoxLayout;
     auto* titre = new QLabel(QStringLiteral("<b>Détails de l'enregistrement</b>"), dlg);
     tete->addWidget(titre, 1);
-    auto* fermer = boutonOutil(dlg, QStringLiteral("fermerDetails"), QStringLiteral("Fermer"), QStringLiteral("✕"));
+    auto* fermer = boutonOutil(dlg, QStringLiteral("fermerDetails"), QStringLiteral("Fermer"), QStringLiteral("close"));
     connect(fermer, &QToolButton::clicked, dlg, &QDialog::accept);
     tete->addWidget(fermer);
     lay->addLayout(tete);

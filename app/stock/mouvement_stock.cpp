@@ -86,7 +86,9 @@ DialogueMouvementStock::DialogueMouvementStock(EntreesScreen* ecran, FeuilleBas*
     titre->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
     titre->setWordWrap(true);
     racine->addWidget(titre);
-    auto* f = new QFormLayout;
+    auto* f = _form = new QFormLayout;
+    f->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     racine->addLayout(f);
 
     const bool admin = ecran->role() == QLatin1String("Admin");
@@ -107,52 +109,39 @@ DialogueMouvementStock::DialogueMouvementStock(EntreesScreen* ecran, FeuilleBas*
     _operation->setCurrentIndex(-1);
     f->addRow(QStringLiteral("Opération"), _operation);
 
-    _blocTransfert = new QWidget(this);
-    auto* ft = new QFormLayout(_blocTransfert);
-    ft->setContentsMargins(0, 0, 0, 0);
-    _provenance = choix(_blocTransfert, QStringLiteral("provenance"), QStringLiteral("Succursale de provenance"));
-    _destination = choix(_blocTransfert, QStringLiteral("destination"), QStringLiteral("Succursale de destination"));
+    // One form for every field, so that labels and fields line up in two columns whatever rows
+    // the operation shows.
+    _provenance = choix(this, QStringLiteral("provenance"), QStringLiteral("Succursale de provenance"));
+    _destination = choix(this, QStringLiteral("destination"), QStringLiteral("Succursale de destination"));
     remplirSuccursales(_provenance, ecran->succursales(), ecran->idSuc());
     remplirSuccursales(_destination, ecran->succursales(), QString());
-    ft->addRow(QStringLiteral("Succursale de provenance"), _provenance);
-    ft->addRow(QStringLiteral("Succursale de destination"), _destination);
-    racine->addWidget(_blocTransfert);
+    f->addRow(QStringLiteral("Succursale de provenance"), _provenance);
+    f->addRow(QStringLiteral("Succursale de destination"), _destination);
 
-    _blocSuccursale = new QWidget(this);
-    auto* fs = new QVBoxLayout(_blocSuccursale);
-    fs->setContentsMargins(0, 0, 0, 0);
-    _succursale = choix(_blocSuccursale, QStringLiteral("succursale"), QStringLiteral("Succursale"));
+    _succursale = choix(this, QStringLiteral("succursale"), QStringLiteral("Succursale"));
     remplirSuccursales(_succursale, ecran->succursales(), ecran->idSuc());
-    fs->addWidget(new QLabel(QStringLiteral("Succursale"), _blocSuccursale));
-    fs->addWidget(_succursale);
-    fs->addWidget(etiquette(QStringLiteral("Par défaut votre succursale ; vous pouvez opérer dans une autre."), _blocSuccursale, {}, true));
-    racine->addWidget(_blocSuccursale);
+    f->addRow(QStringLiteral("Succursale"), _succursale);
+    _aideSuccursale = etiquette(QStringLiteral("Par défaut votre succursale ; vous pouvez opérer dans une autre."), this, {}, true);
+    f->addRow(QString(), _aideSuccursale);
 
-    _blocMotif = new QWidget(this);
-    auto* fm = new QVBoxLayout(_blocMotif);
-    fm->setContentsMargins(0, 0, 0, 0);
-    _motif = new QPlainTextEdit(_blocMotif);
+    _motif = new QPlainTextEdit(this);
     _motif->setObjectName(QStringLiteral("motif"));
     _motif->setAccessibleName(QStringLiteral("Motif (facultatif)"));
     _motif->setPlaceholderText(QStringLiteral("Ex. casse, péremption, don, correction…"));
     _motif->setFixedHeight(56);
-    fm->addWidget(new QLabel(QStringLiteral("Motif (facultatif)"), _blocMotif));
-    fm->addWidget(_motif);
-    racine->addWidget(_blocMotif);
+    f->addRow(QStringLiteral("Motif (facultatif)"), _motif);
 
-    auto* f2 = new QFormLayout;
-    racine->addLayout(f2);
     if (ecran->option(QStringLiteral("gerer_fournisseur"))) {
         _fournisseur = choix(this, QStringLiteral("fournisseur"), QStringLiteral("Fournisseur"));
         for (const auto& fo : ecran->fournisseurs()) _fournisseur->addItem(texteOuVide(fo.value(QStringLiteral("nom"))));
         _fournisseur->setCurrentIndex(-1);
-        f2->addRow(QStringLiteral("Fournisseur"), _fournisseur);
+        f->addRow(QStringLiteral("Fournisseur"), _fournisseur);
     }
     if (ecran->option(QStringLiteral("vente_gros_detail"))) {
         _type = choix(this, QStringLiteral("type"), QStringLiteral("Type"));
         _type->addItems({QStringLiteral("detail"), QStringLiteral("gros")});
         _type->setCurrentIndex(0);
-        f2->addRow(QStringLiteral("Type"), _type);
+        f->addRow(QStringLiteral("Type"), _type);
     }
     if (ecran->option(QStringLiteral("gerer_les_produits_avec_date_expiration"))) {
         _dateExpiration = champ(this, QStringLiteral("dateExpiration"), QStringLiteral("Date d'expiration"));
@@ -161,12 +150,12 @@ DialogueMouvementStock::DialogueMouvementStock(EntreesScreen* ecran, FeuilleBas*
         cal->setText(QStringLiteral("Date d'expiration"));
         cal->setObjectName(QStringLiteral("choisirDateExpiration"));
         connect(cal, &QAction::triggered, this, [this] { choisirDateExpiration(); });
-        f2->addRow(QStringLiteral("Date d'expiration"), _dateExpiration);
+        f->addRow(QStringLiteral("Date d'expiration"), _dateExpiration);
         _lot = champ(this, QStringLiteral("numeroLot"), QStringLiteral("Numéro de lot"));
-        f2->addRow(QStringLiteral("Numéro de lot"), _lot);
+        f->addRow(QStringLiteral("Numéro de lot"), _lot);
     }
     _facture = champ(this, QStringLiteral("numeroFacture"), QStringLiteral("Numéro de facture"));
-    f2->addRow(QStringLiteral("Numéro de facture"), _facture);
+    f->addRow(QStringLiteral("Numéro de facture"), _facture);
 
     _bouton = bouton(QStringLiteral("ENREGISTRER"), this, QStringLiteral("enregistrer"));
     _bouton->setMinimumHeight(40);
@@ -190,9 +179,13 @@ void DialogueMouvementStock::majVisibilite()
 {
     const QString op = _operation->currentText();
     const bool enLigne = _ecran && _ecran->enLigne();
-    _blocTransfert->setVisible(enLigne && op == QLatin1String("Transfert"));
-    _blocSuccursale->setVisible(enLigne && !op.isEmpty() && op != QLatin1String("Transfert"));
-    _blocMotif->setVisible(op == QLatin1String("Sortie") || op == QLatin1String("Perdu") || op == QLatin1String("Avarie"));
+    const bool transfert = enLigne && op == QLatin1String("Transfert");
+    const bool succursale = enLigne && !op.isEmpty() && op != QLatin1String("Transfert");
+    _form->setRowVisible(_provenance, transfert);
+    _form->setRowVisible(_destination, transfert);
+    _form->setRowVisible(_succursale, succursale);
+    _form->setRowVisible(_aideSuccursale, succursale);
+    _form->setRowVisible(_motif, op == QLatin1String("Sortie") || op == QLatin1String("Perdu") || op == QLatin1String("Avarie"));
 }
 
 QCoro::Task<> DialogueMouvementStock::choisirDateExpiration()

@@ -5,6 +5,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QFormLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -50,12 +51,11 @@ private:
     QLineEdit* _pv;
     QLineEdit* _qte;
     QComboBox* _operation;
-    QWidget* _blocTransfert;
+    QFormLayout* _form;
     QComboBox* _provenance;
     QComboBox* _destination;
-    QWidget* _blocSuccursale;
+    QWidget* _aideSuccursale;
     QComboBox* _succursale;
-    QWidget* _blocMotif;
     QPlainTextEdit* _motif;
     QComboBox* _fournisseur = nullptr;
     QComboBox* _type = nullptr;

@@ -1,4 +1,5 @@
 #include "stock/outils_stock.h"
+#include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -8,9 +9,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
+#include <QHash>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -28,20 +27,22 @@ namespace zolt {
 
 QIcon iconeTexte(const QString& texte)
 {
-    QPixmap p(32, 32);
-    p.fill(Qt::transparent);
-    QPainter peintre(&p);
-    QFont f = peintre.font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    peintre.setFont(f);
-    peintre.setPen(QColor(0x00, 0x20, 0x60));
-    peintre.drawText(p.rect(), Qt::AlignCenter, texte);
-    return QIcon(p);
+    // The short texts the forms use, as the icons that mean the same.
+    static const QHash<QString, QString> noms = {
+        {QStringLiteral("%"), QStringLiteral("percent")},
+        {QStringLiteral("▾"), QStringLiteral("arrow_drop_down")},
+        {QStringLiteral("+"), QStringLiteral("add_circle_outline")},
+        {QStringLiteral("−"), QStringLiteral("remove_circle_outline")},
+        {QStringLiteral("⇄"), QStringLiteral("swap_horiz")},
+        {QStringLiteral("?"), QStringLiteral("help_outline")},
+        {QStringLiteral("!"), QStringLiteral("report_problem")},
+        {QStringLiteral("≡"), QStringLiteral("list")},
+    };
+    return icone(noms.value(texte, texte), QColor(0x00, 0x20, 0x60));
 }
 
-QIcon iconeCalendrier() { return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView); }
-QIcon iconeCamera() { return QApplication::style()->standardIcon(QStyle::SP_DialogOpenButton); }
+QIcon iconeCalendrier() { return icone(QStringLiteral("calendar_today")); }
+QIcon iconeCamera() { return icone(QStringLiteral("photo_camera")); }
 
 QCoro::Task<int> executerPuisDetruire(QDialog* dialogue)
 {

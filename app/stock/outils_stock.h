@@ -17,9 +17,10 @@ class QWidget;
 
 namespace zolt {
 
-// An icon drawn from a short text ("%", "▾") for line-edit actions, which show icons only.
+// The icon that stands for a short text ("%", "▾", "+", ...) in line-edit actions and buttons;
+// any other text is taken as an icon name.
 QIcon iconeTexte(const QString& texte);
-// The icons that stand for a calendar and a camera, from the widget style.
+// The icons that stand for a calendar and a camera.
 QIcon iconeCalendrier();
 QIcon iconeCamera();
 

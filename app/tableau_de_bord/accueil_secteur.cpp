@@ -1,6 +1,8 @@
 #include "tableau_de_bord/accueil_secteur.h"
 #include "comptes/logout_service.h"
+#include "stock/stock_ecarts_screen.h"
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zolt {
@@ -16,5 +18,6 @@ AccueilSecteur::AccueilSecteur(const QString& nomClasse, const QString& titre, Q
     sortie->setStyleSheet(QStringLiteral("QPushButton{color:white;background:transparent;border:1px solid white;border-radius:6px;padding:4px 12px;}"));
     ajouterAction(sortie);
     connect(sortie, &QPushButton::clicked, this, [this] { LogoutService::logout(this); });
+    QTimer::singleShot(0, this, [this] { proposerEcartsStock(this); });
 }
 }

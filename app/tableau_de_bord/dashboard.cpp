@@ -11,6 +11,7 @@
 #include "components/theme_provider.h"
 #include "depenses/ecrans_depenses.h"
 #include "impression/ticket_en_attente_rappel.h"
+#include "stock/stock_ecarts_screen.h"
 #include "impression/ui_impression.h"
 #include "notifications/notification_bell.h"
 #include "plateforme/dossiers.h"
@@ -337,6 +338,7 @@ void Dashboard::demarrer()
     inittt();
     // A receipt lost in a crash is offered again once per run, over a dashboard still shown.
     if (affiche()) proposerTicketEnAttente(this);
+    proposerEcartsStock(this);
 }
 
 void Dashboard::_checkNetworkPreferenceAndRedirect()

@@ -19,6 +19,7 @@
 #include "proforma/ecrans_proforma.h"
 #include "restaurant/ecrans_restaurant.h"
 #include "salon/ecrans_salon.h"
+#include "stock/bon_commandes.h"
 #include "stock/entree_stock.h"
 #include "tableau_de_bord/profit_chart.h"
 #include "tresorerie/ecrans_tresorerie.h"
@@ -35,17 +36,6 @@ std::function<QWidget*()> fabrique()
 {
     return [] { return new T; };
 }
-
-// Screens of the products and stock subsystem, kept to their titled page until that subsystem
-// provides them.
-QWidget* ecranProduitsStock(const QString& nomClasse)
-{
-    static const QHash<QString, QString> titres{
-        {QStringLiteral("BonEntreesScreen"), QStringLiteral("Bon des Commandes")},
-    };
-    const auto it = titres.constFind(nomClasse);
-    return it == titres.constEnd() ? nullptr : new EcranModule(nomClasse, *it);
-}
 }
 
 QWidget* creerEcranModule(const QString& nomClasse)
@@ -56,6 +46,7 @@ QWidget* creerEcranModule(const QString& nomClasse)
         {QStringLiteral("GestionFournisseurs"), fabrique<GestionFournisseurs>()},
         {QStringLiteral("EmplacementPage"), fabrique<EmplacementPage>()},
         {QStringLiteral("EntreesScreen"), fabrique<EntreesScreen>()},
+        {QStringLiteral("BonEntreesScreen"), fabrique<BonEntreesScreen>()},
         {QStringLiteral("ApprenantsScreen"), fabrique<ApprenantsScreen>()},
         {QStringLiteral("ChercherApprenantScreen"), fabrique<ChercherApprenantScreen>()},
         {QStringLiteral("ClassesScreen"), fabrique<ClassesScreen>()},
@@ -106,6 +97,6 @@ QWidget* creerEcranModule(const QString& nomClasse)
         {QStringLiteral("ProfileScreen"), fabrique<ProfileScreen>()},
     };
     if (const auto f = fabriques.value(nomClasse)) return f();
-    return ecranProduitsStock(nomClasse);
+    return nullptr;
 }
 }

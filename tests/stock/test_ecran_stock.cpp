@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTableView>
 
 namespace zolt::test {
@@ -256,6 +257,35 @@ TEST_F(EcranStock, OnlineTheServerListsRecordsAndTransfers)
         dest->setCurrentIndex(dest->findData(idsuc));
     });
     EXPECT_EQ(r.second, "La succursale de destination doit être différente de la provenance.");
+}
+
+TEST_F(EcranStock, EveryFieldOfTheMovementDialogStartsInTheSameColumn)
+{
+    for (const char* option : {"vente_gros_detail", "gerer_fournisseur", "gerer_les_produits_avec_date_expiration"})
+        prefs().setString(option, "oui");
+    produit("Eau minérale 50 cl", "E1", 24);
+    EntreesScreen* e = ouvrir();
+    for (const char* operation : {"Entree", "Sortie"}) {
+        SCOPED_TRACE(operation);
+        DialogueMouvementStock* d = mouvementSur(e, "E1");
+        ASSERT_NE(d, nullptr);
+        choisir(d, "operation", operation);
+        QCoreApplication::processEvents();
+        QSet<int> colonnes;
+        QStringList champs;
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->objectName().isEmpty()) continue;
+            if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QPlainTextEdit*>(w)) continue;
+            colonnes.insert(w->mapTo(d, QPoint(0, 0)).x());
+            champs << w->objectName();
+        }
+        EXPECT_GE(champs.size(), 8) << champs.join(',').toStdString();
+        EXPECT_EQ(colonnes.size(), 1) << champs.join(',').toStdString();
+        if (QString(operation) == "Sortie") {
+            EXPECT_TRUE(champs.contains("motif"));
+            photo(f->fenetre.get(), "stock_mouvement_options");
+        }
+    }
 }
 
 TEST_F(EcranStock, NarrowWindowsShowCardsAndWideOnesTheTable)

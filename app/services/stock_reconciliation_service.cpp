@@ -1,0 +1,285 @@
+#include "services/stock_reconciliation_service.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/journal_pull_service.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/texte_valeur.h"
+#include <cmath>
+#include <stdexcept>
+
+namespace zolt {
+
+namespace {
+const double seuilEcart = 0.0001;
+
+struct Portee {
+    QString idm;
+    QString idsuc;
+};
+
+Portee portee()
+{
+    auto& p = PreferencesService::instance().init();
+    return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))};
+}
+
+bool enLigne() { return PreferencesService::instance().init().texte(QStringLiteral("internet_only")) == QLatin1String("oui"); }
+
+QString aujourdhuiLocal() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A quantity as the correction's motif writes it: always with a decimal (12.0, 12.5).
+QString reelAvecDecimale(double x)
+{
+    if (x == std::round(x) && std::abs(x) < 1e15) return QString::number(x, 'f', 1);
+    return QString::number(x, 'f', QLocale::FloatingPointShortest);
+}
+
+QString resumeInitial() { return QStringLiteral("réconciliation : aucune comparaison depuis le démarrage"); }
+
+// Rewrites the gaps of the merchant and branch in one transaction: each live stocked product
+// that has a server sheet and whose quantities differ. Returns how many.
+int enregistrerEcarts(const Portee& p, const QHash<QString, QVariantMap>& fiches)
+{
+    SqliteDb& db = DatabaseService::instance().db();
+    const Lignes produits = db.query(
+        QStringLiteral("SELECT barcode, produit, qte FROM produits WHERE idm = ? AND id_suc = ? AND CAST(status AS TEXT) = '0'"
+                       " AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''"),
+        {p.idm, p.idsuc});
+    const QString jour = aujourdhuiLocal();
+    int n = 0;
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        StockReconciliationService::_assurerTable(t.db());
+        t.execute(QStringLiteral("DELETE FROM stock_ecarts WHERE idm = ? AND id_suc = ?"), {p.idm, p.idsuc});
+        for (const auto& prod : produits) {
+            const QString bc = StockService::bcStr(prod.value(QStringLiteral("barcode")));
+            const auto fiche = fiches.constFind(bc);
+            if (fiche == fiches.constEnd()) continue;
+            const double local = StockService::_toDouble(prod.value(QStringLiteral("qte")));
+            const double serveur = StockService::_toDouble(fiche->value(QStringLiteral("qte")));
+            if (std::abs(local - serveur) < seuilEcart) continue;
+            QString nom = texteOuVide(prod.value(QStringLiteral("produit")));
+            if (nom.isEmpty()) nom = texteOuVide(fiche->value(QStringLiteral("produit")));
+            t.execute(QStringLiteral("INSERT INTO stock_ecarts (idm, id_suc, barcode, produit, local, serveur, date_calcul)"
+                                     " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      {p.idm, p.idsuc, bc, nom, local, serveur, jour});
+            ++n;
+        }
+    });
+    return n;
+}
+
+void reparerJournal(const Portee& p)
+{
+    SqliteDb& db = DatabaseService::instance().db();
+    StockService::supprimerReportsPosterieurs(db, p.idsuc, p.idm);
+    StockService::recalculerToutDepuisJournal(db, p.idsuc, p.idm);
+}
+
+// Clears the running mark on every way out of a comparison.
+struct MarqueComparaison {
+    bool& enCours;
+    explicit MarqueComparaison(bool& b) : enCours(b) { enCours = true; }
+    ~MarqueComparaison() { enCours = false; }
+};
+}
+
+StockReconciliationService& StockReconciliationService::instance()
+{
+    static auto* s = new StockReconciliationService;
+    return *s;
+}
+
+StockReconciliationService::StockReconciliationService() : _resume(resumeInitial()) {}
+
+QString StockReconciliationService::messageInjoignable()
+{
+    return QStringLiteral("Serveur injoignable : réessayez avec une connexion.");
+}
+
+void StockReconciliationService::definirEcarts(int n)
+{
+    if (n == _ecarts) return;
+    _ecarts = n;
+    emit ecartsChange(n);
+}
+
+void StockReconciliationService::reinitialiser()
+{
+    _ecarts = 0;
+    _enCours = false;
+    _resume = resumeInitial();
+}
+
+void StockReconciliationService::_assurerTable(SqliteDb& ex)
+{
+    ex.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS stock_ecarts (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT NOT NULL,"
+                           " id_suc TEXT NOT NULL, barcode TEXT NOT NULL, produit TEXT DEFAULT '', local REAL DEFAULT 0,"
+                           " serveur REAL DEFAULT 0, date_calcul TEXT DEFAULT '')"));
+    ex.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_stock_ecarts ON stock_ecarts (idm, id_suc, barcode)"));
+}
+
+Lignes StockReconciliationService::charger()
+{
+    const Portee p = portee();
+    SqliteDb& db = DatabaseService::instance().db();
+    _assurerTable(db);
+    Lignes l = db.query(QStringLiteral("SELECT * FROM stock_ecarts WHERE idm = ? AND id_suc = ? ORDER BY produit ASC"), {p.idm, p.idsuc});
+    instance().definirEcarts(int(l.size()));
+    return l;
+}
+
+int StockReconciliationService::rafraichirCompteur()
+{
+    try {
+        return int(charger().size());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("[Reconciliation] compteur : ") + QString::fromUtf8(e.what()));
+        return instance()._ecarts;
+    }
+}
+
+QCoro::Task<bool> StockReconciliationService::reconcilier()
+{
+    auto& self = instance();
+    if (self._enCours) co_return false;
+    MarqueComparaison marque(self._enCours);
+    try {
+        if (enLigne()) co_return true;
+        const Portee p = portee();
+        if (p.idm.isEmpty() || p.idsuc.isEmpty()) co_return false;
+
+        const std::optional<int> ajoutees = co_await JournalPullService::instance().completerJournalLocal();
+        if (!ajoutees) co_return false;
+
+        reparerJournal(p);
+
+        const auto fiches = co_await JournalPullService::instance().fichesServeur();
+        if (!fiches || fiches->isEmpty()) co_return false;
+
+        const int n = enregistrerEcarts(p, *fiches);
+        self.definirEcarts(n);
+        self._resume = QStringLiteral("réconciliation : %1 ligne(s) de journal ajoutée(s), %2 écart(s) à décider").arg(*ajoutees).arg(n);
+        journal(QStringLiteral("[Reconciliation] ") + self._resume);
+        co_return true;
+    } catch (const std::exception& e) {
+        self._resume = QStringLiteral("réconciliation : ") + QString::fromUtf8(e.what());
+        journal(QStringLiteral("[Reconciliation] ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+int StockReconciliationService::garderLocal(const QStringList& barcodes)
+{
+    if (barcodes.isEmpty()) return 0;
+    auto& prefs = PreferencesService::instance().init();
+    const Portee p = portee();
+    const QString nom = prefs.texte(QStringLiteral("nom"), QStringLiteral("Admin"));
+    const QString email = prefs.texte(QStringLiteral("email"));
+    const QString jour = aujourdhuiLocal();
+    const qint64 ms = Horloge::maintenant().toMSecsSinceEpoch();
+    int n = 0;
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        SqliteDb& ex = t.db();
+        _assurerTable(ex);
+        for (const auto& brut : barcodes) {
+            const QString bc = StockService::bcStr(brut);
+            const Lignes ecart = ex.query(QStringLiteral("SELECT local, serveur FROM stock_ecarts WHERE idm = ? AND id_suc = ? AND barcode = ? LIMIT 1"),
+                                          {p.idm, p.idsuc, bc});
+            if (ecart.isEmpty()) continue;
+            const double local = StockService::_toDouble(ecart[0].value(QStringLiteral("local")));
+            const double serveur = StockService::_toDouble(ecart[0].value(QStringLiteral("serveur")));
+            const double d = local - serveur;
+            const Lignes fiche = ex.query(QStringLiteral("SELECT id, produit, pa, pv FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                                          {bc, p.idm, p.idsuc});
+            const auto retirerEcart = [&] {
+                ex.execute(QStringLiteral("DELETE FROM stock_ecarts WHERE idm = ? AND id_suc = ? AND barcode = ?"), {p.idm, p.idsuc, bc});
+            };
+            if (fiche.isEmpty() || std::abs(d) < seuilEcart) {
+                retirerEcart();
+                continue;
+            }
+            StockService::ensureReportInitial(ex, bc, p.idsuc, p.idm);
+            // The opening balance gives up d and the correction adds it back: nothing moves here,
+            // while the server, which receives only the correction, moves by d.
+            const int changes = ex.execute(QStringLiteral("UPDATE entre_sorties SET qte = qte - ? WHERE idm = ? AND id_suc = ? AND barcode = ?"
+                                                          " AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
+                                           {d, p.idm, p.idsuc, bc});
+            if (changes == 0) StockService::insererReport(ex, fiche[0], bc, p.idsuc, p.idm, -d, local);
+            const QString cle = QStringLiteral("RECON_%1_%2_%3").arg(bc, p.idsuc).arg(ms);
+            const QVariantMap correction = {
+                {"produit", texteOuVide(fiche[0].value(QStringLiteral("produit")))},
+                {"pa", StockService::_toDouble(fiche[0].value(QStringLiteral("pa")))},
+                {"pv", 0.0},
+                {"qte", d},
+                {"status", QStringLiteral("0")},
+                {"barcode", bc},
+                {"date_operation", jour},
+                {"num", cle},
+                {"iu", cle},
+                {"id_produit", texteOuVide(fiche[0].value(QStringLiteral("id")))},
+                {"user", nom},
+                {"id_user", email},
+                {"operation", QStringLiteral("Inventaire")},
+                {"provenance", QString()},
+                {"destination", QString()},
+                {"type_entree", QString()},
+                {"numero_facture", QString()},
+                {"fournisseur", QString()},
+                {"devise", QString()},
+                {"numero_lot", QString()},
+                {"date_expiration", QString()},
+                {"idm", p.idm},
+                {"id_suc", p.idsuc},
+                {"new_qte", local},
+                {"qte_gros", 0.0},
+                {"qte_detail", 0.0},
+                {"qte_par_gros", 0.0},
+                {"etat", QStringLiteral("no")},
+                {"motif", QStringLiteral("Reconciliation : quantite de l appareil retenue par l administrateur (local %1, serveur %2)")
+                              .arg(reelAvecDecimale(local), reelAvecDecimale(serveur))},
+            };
+            t.insert(QStringLiteral("entre_sorties"), DatabaseService::filtrerColonnes(ex, QStringLiteral("entre_sorties"), correction));
+            StockService::recomputeProduit(ex, bc, p.idsuc, p.idm);
+            retirerEcart();
+            ++n;
+        }
+    });
+    rafraichirCompteur();
+    AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
+    return n;
+}
+
+QCoro::Task<int> StockReconciliationService::prendreServeur(QStringList barcodes)
+{
+    if (barcodes.isEmpty()) co_return 0;
+    const auto fiches = co_await JournalPullService::instance().fichesServeur();
+    if (!fiches || fiches->isEmpty()) throw std::runtime_error(messageInjoignable().toStdString());
+    const int n = co_await JournalPullService::instance().alignerSurServeur(barcodes, *fiches);
+    _retirer(barcodes);
+    co_return n;
+}
+
+int StockReconciliationService::_retirer(const QStringList& barcodes)
+{
+    if (barcodes.isEmpty()) return 0;
+    const Portee p = portee();
+    SqliteDb& db = DatabaseService::instance().db();
+    _assurerTable(db);
+    int n = 0;
+    for (const auto& bc : barcodes)
+        n += db.execute(QStringLiteral("DELETE FROM stock_ecarts WHERE idm = ? AND id_suc = ? AND barcode = ?"), {p.idm, p.idsuc, bc});
+    rafraichirCompteur();
+    return n;
+}
+
+void StockReconciliationService::brancherSurSynchronisation()
+{
+    AutoSyncService::instance().setReconciliation([]() -> QCoro::Task<std::pair<bool, QString>> {
+        const bool ok = co_await reconcilier();
+        co_return std::make_pair(ok, dernierResume());
+    });
+}
+}

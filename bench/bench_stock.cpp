@@ -1,0 +1,200 @@
+// The stock engine on a large branch: the bulk recompute and the rebuild of the opening balances
+// beside one raw aggregate over the same rows, and one stock-affecting write (opening balance,
+// movement, recompute in one transaction) with its median and 95th percentile.
+#include "demarrage/reinitialisation.h"
+#include "services/database_service.h"
+#include "services/stock_service.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace zolt;
+
+namespace {
+
+constexpr int nbProduits = 10'000;
+constexpr int nbMouvements = 200'000;
+constexpr int nbVentes = 100'000;
+const QString idm = QStringLiteral("804215367");
+const QString idSuc = QStringLiteral("12");
+
+QByteArray code(int i) { return QByteArray("6001") + QByteArray::number(i).rightJustified(9, '0'); }
+
+void executer(sqlite3* db, const char* sql)
+{
+    char* erreur = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &erreur) != SQLITE_OK) {
+        fprintf(stderr, "%s\n", erreur);
+        sqlite3_free(erreur);
+        std::abort();
+    }
+}
+
+// Rows are written with raw prepared statements: the set-up must not dominate the run.
+void remplir(sqlite3* db)
+{
+    const QByteArray m = idm.toUtf8(), s = idSuc.toUtf8();
+    executer(db, "BEGIN");
+    sqlite3_stmt* p = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature, etat) "
+                       "VALUES (?, ?, 2, 3, ?, ?, ?, '0', 'Produit', 'ok')",
+                       -1, &p, nullptr);
+    for (int i = 0; i < nbProduits; ++i) {
+        const QByteArray nom = "Produit " + QByteArray::number(i), bc = code(i);
+        sqlite3_bind_text(p, 1, nom.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 2, bc.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(p, 3, 50 + i % 17);
+        sqlite3_bind_text(p, 4, m.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 5, s.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+    static const char* operations[] = {"Entree", "Entree", "Retour", "Sortie", "Perdu", "Avarie", "Inventaire", "Transfert"};
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, status, idm, id_suc, date_operation, iu, etat, pa) "
+                       "VALUES ('P', ?, ?, ?, ?, ?, ?, ?, ?, ?, 2)",
+                       -1, &p, nullptr);
+    for (int i = 0; i < nbMouvements; ++i) {
+        const QByteArray bc = code(i % nbProduits), iu = "ES" + QByteArray::number(i);
+        const QByteArray date = "2026-" + QByteArray::number(1 + i % 12).rightJustified(2, '0') + "-" +
+                                QByteArray::number(1 + i % 28).rightJustified(2, '0');
+        sqlite3_bind_text(p, 1, bc.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 2, operations[i % 8], -1, SQLITE_STATIC);
+        sqlite3_bind_double(p, 3, 1 + i % 5);
+        sqlite3_bind_text(p, 4, i % 50 == 0 ? "1" : "0", -1, SQLITE_STATIC);
+        sqlite3_bind_text(p, 5, m.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 6, s.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 7, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 8, iu.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 9, i % 3 ? "ok" : "no", -1, SQLITE_STATIC);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO ventes (produit, barcode, qte, pv, status, nature, idm, id_suc, iu, etat, date_operation) "
+                       "VALUES ('P', ?, ?, 3, ?, ?, ?, ?, ?, ?, '2026-06-01')",
+                       -1, &p, nullptr);
+    static const char* statuts[] = {"0", "0", "0", "5", "3", "1"};
+    for (int i = 0; i < nbVentes; ++i) {
+        const QByteArray bc = code((i * 7) % nbProduits), iu = "V" + QByteArray::number(i);
+        sqlite3_bind_text(p, 1, bc.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(p, 2, 1 + i % 3);
+        sqlite3_bind_text(p, 3, statuts[i % 6], -1, SQLITE_STATIC);
+        sqlite3_bind_text(p, 4, i % 40 == 0 ? "Service" : "Produit", -1, SQLITE_STATIC);
+        sqlite3_bind_text(p, 5, m.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 6, s.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 7, iu.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 8, i % 4 ? "ok" : "no", -1, SQLITE_STATIC);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+    executer(db, "COMMIT");
+    executer(db, "ANALYZE");
+}
+
+// A fresh program home with a migrated database filled with one large branch, kept for every
+// benchmark of the run (the bulk operations leave the data as large as it was).
+struct Base {
+    QTemporaryDir dossier;
+    Base()
+    {
+        qputenv("XDG_DATA_HOME", (dossier.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dossier.path() + "/config").toUtf8());
+        reinitialiserServices();
+        DatabaseService::instance().ouvrirSynchrone();
+        remplir(DatabaseService::instance().db().handle());
+    }
+};
+
+Base& base()
+{
+    static Base* b = new Base;
+    return *b;
+}
+
+void RecalculerToutDepuisJournal(benchmark::State& state)
+{
+    SqliteDb& db = (base(), DatabaseService::instance().db());
+    for (auto _ : state) StockService::recalculerToutDepuisJournal(db, idSuc, idm);
+    state.counters["produits"] = nbProduits;
+}
+
+void ReconstruireBaselineApresImport(benchmark::State& state)
+{
+    SqliteDb& db = (base(), DatabaseService::instance().db());
+    for (auto _ : state) StockService::reconstruireBaselineApresImport(db, idSuc, idm);
+    state.counters["produits"] = nbProduits;
+}
+
+// The floor: one raw aggregate of the live movements and one of the counted sales per barcode.
+void AgregatBrutGroupBy(benchmark::State& state)
+{
+    sqlite3* db = (base(), DatabaseService::instance().db().handle());
+    const char* sql[] = {
+        "SELECT barcode, SUM(CASE WHEN operation IN ('Entree','Retour','Report initial','Inventaire') THEN qte "
+        "WHEN operation IN ('Sortie','Perdu','Avarie','Transfert') THEN -qte ELSE 0 END) FROM entre_sorties "
+        "WHERE idm = '804215367' AND id_suc = '12' AND CAST(status AS TEXT) = '0' GROUP BY barcode",
+        "SELECT barcode, SUM(qte) FROM ventes WHERE idm = '804215367' AND id_suc = '12' AND CAST(status AS TEXT) <> '1' "
+        "AND nature <> 'Service' GROUP BY barcode"};
+    for (auto _ : state) {
+        for (const char* q : sql) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, q, -1, &st, nullptr);
+            double somme = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) somme += sqlite3_column_double(st, 1);
+            benchmark::DoNotOptimize(somme);
+            sqlite3_finalize(st);
+        }
+    }
+}
+
+// One stock-affecting write as every writer does it, on products spread over the branch.
+void UnMouvement(benchmark::State& state)
+{
+    base();
+    auto& d = DatabaseService::instance();
+    std::vector<double> durees;
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const QString bc = QString::fromLatin1(code((i * 37) % nbProduits));
+        d.transaction([&](Transaction& tr) {
+            StockService::ensureReportInitial(tr, bc, idSuc, idm);
+            tr.insert(QStringLiteral("entre_sorties"),
+                      {{"produit", "P"}, {"barcode", bc}, {"operation", "Entree"}, {"qte", 2.0}, {"status", "0"}, {"idm", idm},
+                       {"id_suc", idSuc}, {"date_operation", "2026-12-15"}, {"iu", QStringLiteral("BENCH%1").arg(i)}, {"etat", "no"}});
+            StockService::recomputeProduit(tr, bc, idSuc, idm);
+        });
+        durees.push_back(double(t.nsecsElapsed()) / 1e6);
+        ++i;
+    }
+    std::sort(durees.begin(), durees.end());
+    if (!durees.empty()) {
+        state.counters["p50_ms"] = durees[durees.size() / 2];
+        state.counters["p95_ms"] = durees[std::min(durees.size() - 1, durees.size() * 95 / 100)];
+    }
+}
+}
+
+BENCHMARK(RecalculerToutDepuisJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReconstruireBaselineApresImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(AgregatBrutGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(UnMouvement)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
