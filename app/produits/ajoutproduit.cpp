@@ -1,5 +1,7 @@
 #include "produits/ajoutproduit.h"
 #include "components/barre_message.h"
+#include "components/cout_revient_sheet.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "components/feuille_bas.h"
 #include "components/logo.h"
@@ -10,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "produits/appel_api.h"
+#include "produits/dialogue_marge.h"
 #include "produits/produits_screen.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
@@ -176,6 +179,11 @@ void AjouterProduitScreen::construire()
     listeAvecPlus(QStringLiteral("fournisseur"), QStringLiteral("Fournisseur"), QStringLiteral("Créer un fournisseur"), _fournisseur,
                   [this] { _creerFournisseurRapide(); });
     _pa = champ(QStringLiteral("coutRevient"), QStringLiteral("Coût de revient"), contenu);
+    auto* composer = _pa->addAction(icone(QStringLiteral("calculate")), QLineEdit::TrailingPosition);
+    composer->setText(QStringLiteral("Composer le coût de revient"));
+    composer->setToolTip(QStringLiteral("Composer le coût de revient"));
+    composer->setObjectName(QStringLiteral("composerCoutRevient"));
+    connect(composer, &QAction::triggered, this, [this] { _composerCoutRevient(); });
     _pv = champ(QStringLiteral("prixVente"), QStringLiteral("Prix de vente"), contenu);
     auto* generer = _pv->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
     generer->setText(QStringLiteral("Générer le prix"));
@@ -713,6 +721,7 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit()
     _voile->raise();
 
     QString erreur;
+    QString barcodeCree;   // set once the product exists: its cost lines may then be stored
     QString succes = QStringLiteral("✅ Produit ajouté avec succès !");
     bool reinitialiser = true;
     try {
@@ -776,6 +785,7 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit()
             const QString id = QString::number(supprime.value("id").toLongLong());
             if (enLigne()) {
                 co_await _callApi(QStringLiteral("restore_product"), champs("id", id, "idm", _idm, "id_suc", _idSuc));
+                barcodeCree = barcode;
                 if (f.qte > 0) {
                     _mouvementEnAttente = mouvementComplet(f.mouvement, id);
                     try {
@@ -787,6 +797,7 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit()
                 }
             } else {
                 restaurerLocalement(supprime, f);
+                barcodeCree = barcode;
             }
             succes = QStringLiteral("Produit restauré");
             reinitialiser = false;
@@ -796,6 +807,7 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit()
             auto c = champs("data", texteJson(donnees));
             if (f.qte > 0) c.append({QStringLiteral("mouvement"), texteJson(mouvementCourt(f.mouvement))});
             const QJsonObject r = co_await _callApi(QStringLiteral("add_product"), c);
+            barcodeCree = barcode;
             const QString id = texteValeur(r.value(QStringLiteral("id")));
             journal(QStringLiteral("✅ Produit ajouté en ligne, ID = ") + id);
             const QString dejaFait = r.contains(QStringLiteral("mouvement")) ? texteValeur(r.value(QStringLiteral("mouvement"))) : QStringLiteral("0");
@@ -811,15 +823,42 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit()
             }
         } else {
             insererLocalement(f);
+            barcodeCree = barcode;
         }
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
     if (!self) co_return;
+    if (!barcodeCree.isEmpty()) co_await enregistrerCharges(barcodeCree);
+    if (!self) co_return;
     finEnregistrement(erreur);
     if (!erreur.isEmpty()) co_return;
     BarreMessage::afficher(this, succes, BarreMessage::vert());
     if (reinitialiser) reinitialiserFormulaire();
+}
+
+QCoro::Task<> AjouterProduitScreen::enregistrerCharges(QString barcode)
+{
+    if (_charges.isEmpty()) co_return;
+    QPointer<AjouterProduitScreen> self(this);
+    QString erreur;
+    try {
+        co_await CoutRevientService::instance().enregistrer(barcode, _charges);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return;
+    // The lines belong to the product just created; the next product starts without them.
+    _charges.clear();
+    if (!erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Charges non enregistrées : ") + erreur, BarreMessage::rouge());
+}
+
+QCoro::Task<> AjouterProduitScreen::_composerCoutRevient()
+{
+    QPointer<AjouterProduitScreen> self(this);
+    const QString devise = PreferencesService::instance().init().texte(QStringLiteral("devise"));
+    const auto r = co_await ouvrirCoutRevient(this, QString(), devise, lireNombre(_pa->text()).value_or(0), &_charges);
+    if (self && r) _pa->setText(nombreCoutRevient(r->total));
 }
 
 void AjouterProduitScreen::reinitialiserFormulaire()
@@ -904,63 +943,8 @@ QCoro::Task<> AjouterProduitScreen::_showUniteMesureModal(bool modeBase)
 
 QCoro::Task<> AjouterProduitScreen::_showPercentageDialog()
 {
-    QPointer<AjouterProduitScreen> self(this);
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueMarge"));
-    d->setWindowTitle(QStringLiteral("Ajouter un pourcentage pour générer le prix de vente à partir de coût de revient"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(etiquette(QStringLiteral("Ajouter un pourcentage pour générer le prix de vente à partir de coût de revient"), d));
-    auto* pourcentage = new QLineEdit(d);
-    pourcentage->setObjectName(QStringLiteral("pourcentage"));
-    pourcentage->setAccessibleName(QStringLiteral("Pourcentage (%)"));
-    pourcentage->setPlaceholderText(QStringLiteral("Pourcentage (%)"));
-    pourcentage->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
-    l->addWidget(pourcentage);
-    auto* genere = new QLabel(d);
-    genere->setObjectName(QStringLiteral("prixGenere"));
-    genere->hide();
-    l->addWidget(genere);
-    auto prix = std::make_shared<double>(0);
-    connect(pourcentage, &QLineEdit::textChanged, d, [this, genere, prix](const QString& t) {
-        const auto p = lireNombre(t);
-        if (t.trimmed().isEmpty() || !p) {
-            genere->hide();
-            return;
-        }
-        const double cout = lireNombre(_pa->text()).value_or(0);
-        *prix = cout + cout * *p / 100;
-        genere->setText(QStringLiteral("Prix de vente généré: ") + QString::number(*prix, 'f', 2));
-        genere->show();
-        _prixGros->setText(QString::number(*prix, 'f', 2));
-    });
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("annuler"));
-    auto* confirmerB = bouton(QStringLiteral("Confirmer"), d, QStringLiteral("confirmer"));
-    boutons->addWidget(annuler);
-    boutons->addWidget(confirmerB);
-    l->addLayout(boutons);
-    auto* erreur = new QLabel(d);
-    erreur->setObjectName(QStringLiteral("erreurPourcentage"));
-    erreur->setStyleSheet(QStringLiteral("color:#d32f2f;"));
-    l->addWidget(erreur);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(confirmerB, &QPushButton::clicked, d, [d, pourcentage, erreur] {
-        if (pourcentage->text().trimmed().isEmpty()) {
-            erreur->setText(QStringLiteral("Veuillez entrer un pourcentage"));
-            return;
-        }
-        if (!lireNombre(pourcentage->text())) {
-            erreur->setText(QStringLiteral("Veuillez entrer un nombre valide"));
-            return;
-        }
-        d->accept();
-    });
-    const int r = co_await executerPuisDetruire(d);
-    if (!self || r != QDialog::Accepted) co_return;
-    const QString t = QString::number(*prix, 'f', 2);
-    _pv->setText(t);
-    _prixGros->setText(t);
+    co_await dialogueMarge(this, QStringLiteral("Ajouter un pourcentage pour générer le prix de vente à partir de coût de revient"), _pa, _pv,
+                           _prixGros, true);
 }
 
 QCoro::Task<std::optional<QString>> AjouterProduitScreen::demanderNom(QString titre, QString libelle, QString indice, QString explication)

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/comment_ca_marche.h"
+#include "services/cout_revient_service.h"
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -44,6 +45,9 @@ public:
     static int _calculateEAN13Checksum(const QString& douzeChiffres);
     QCoro::Task<QJsonObject> _callApi(QString action, QList<QPair<QString, QString>> champs);
     void reinitialiserFormulaire();
+    QCoro::Task<> _composerCoutRevient();
+    // The cost lines composed before the product existed, stored once it does.
+    QList<ChargeRevient>& chargesEnAttente() { return _charges; }
 
     // Helpers of the form.
     void _updatePrixGros();
@@ -81,6 +85,7 @@ private:
     QCoro::Task<std::optional<QString>> demanderNom(QString titre, QString libelle, QString indice, QString explication);
     QCoro::Task<> envoyerMouvementEnAttente();
     void finEnregistrement(const QString& erreur);
+    QCoro::Task<> enregistrerCharges(QString barcode);
 
     QString _internetOnly = QStringLiteral("non");
     QString _idm, _idSuc;
@@ -89,6 +94,7 @@ private:
     bool _demarre = false;
     QList<QVariantMap> _categories, _emplacements, _fournisseurs;
     std::optional<QJsonObject> _mouvementEnAttente;
+    QList<ChargeRevient> _charges;
 
     QLineEdit *_nom, *_pa, *_pv, *_qte, *_barcode, *_stockMin, *_tva, *_dateExp, *_prixGros, *_remise, *_points,
         *_uniteBase, *_contenant, *_qteParGros;

@@ -1,5 +1,7 @@
 #include "produits/modifier_produit.h"
 #include "components/barre_message.h"
+#include "components/cout_revient_sheet.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -7,6 +9,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "produits/appel_api.h"
+#include "produits/dialogue_marge.h"
 #include "produits/produits_screen.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
@@ -131,8 +134,21 @@ void ModifierProduitScreen::construire()
     auto t = [this](const char* c) { return texteOuVide(_produit.value(QString::fromLatin1(c))); };
     auto n = [this](const char* c) { return texteNombre(_produit.value(QString::fromLatin1(c))); };
     champ(QStringLiteral("produit"), QStringLiteral("Nom du Produit ou Service"), t("produit"));
-    champ(QStringLiteral("pa"), QStringLiteral("Coût de Revient"), n("pa"));
+    auto* pa = champ(QStringLiteral("pa"), QStringLiteral("Coût de Revient"), n("pa"));
+    auto* composer = pa->addAction(icone(QStringLiteral("calculate")), QLineEdit::TrailingPosition);
+    composer->setText(QStringLiteral("Composer le coût de revient"));
+    composer->setToolTip(QStringLiteral("Composer le coût de revient"));
+    composer->setObjectName(QStringLiteral("composerCoutRevient"));
+    connect(composer, &QAction::triggered, this, [this] { _composerCoutRevient(); });
     auto* pv = champ(QStringLiteral("pv"), QStringLiteral("Prix de Vente"), n("pv"));
+    auto* generer = pv->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
+    generer->setText(QStringLiteral("Générer le prix"));
+    generer->setToolTip(QStringLiteral("Générer le prix"));
+    generer->setObjectName(QStringLiteral("genererPrix"));
+    connect(generer, &QAction::triggered, this, [this] {
+        dialogueMarge(this, QStringLiteral("Ajouter un pourcentage pour générer le prix de vente"), _champs.value(QStringLiteral("pa")),
+                      _champs.value(QStringLiteral("pv")), _champs.value(QStringLiteral("prix_gros")), false);
+    });
     _requisPv = new QLabel(QStringLiteral("Requis"), _vueFormulaire);
     _requisPv->setObjectName(QStringLiteral("pv_requis"));
     _requisPv->setStyleSheet(QStringLiteral("color:#d32f2f;font-size:11px;"));
@@ -373,6 +389,18 @@ void ModifierProduitScreen::_updatePrixGros()
         gros->clear();
     else
         gros->setText(QString::number(montant(pv->text()), 'f', 2));
+}
+
+QCoro::Task<> ModifierProduitScreen::_composerCoutRevient()
+{
+    QPointer<ModifierProduitScreen> self(this);
+    QString devise = texteOuVide(_produit.value("devise"));
+    if (devise.isEmpty()) devise = PreferencesService::instance().init().texte(QStringLiteral("devise"));
+    const double cout = montant(_champs.value(QStringLiteral("pa"))->text());
+    const auto r = co_await ouvrirCoutRevient(this, StockService::bcStr(_produit.value("barcode")), devise, cout);
+    if (!self || !r) co_return;
+    _champs.value(QStringLiteral("pa"))->setText(nombreCoutRevient(r->total));
+    if (!r->erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Charges non enregistrées : ") + r->erreur, BarreMessage::rouge());
 }
 
 // ---- Save ---------------------------------------------------------------------------------------

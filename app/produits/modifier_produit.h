@@ -34,6 +34,7 @@ public:
     QCoro::Task<> _rafraichirStockReel();
     QCoro::Task<QJsonObject> _callApi(QString action, QList<QPair<QString, QString>> champs);
     void _updatePrixGros();
+    QCoro::Task<> _composerCoutRevient();
     QCoro::Task<> _modifierProduit();
     QCoro::Task<std::optional<bool>> _demanderPorteePrix();
     QCoro::Task<> _changerBarcodeServeur(QString ancien, QString nouveau);

@@ -1,0 +1,78 @@
+#include "produits/dialogue_marge.h"
+#include "impression/ui_impression.h"
+#include "stock/outils_stock.h"
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace zolt {
+
+QCoro::Task<> dialogueMarge(QWidget* ecran, QString titre, QLineEdit* champCout, QLineEdit* prixVente, QLineEdit* prixGros,
+                            bool refuserIllisible)
+{
+    QPointer<QWidget> self(ecran);
+    QPointer<QLineEdit> pv(prixVente), gros(prixGros);
+    auto* d = new QDialog(ecran);
+    d->setObjectName(QStringLiteral("dialogueMarge"));
+    d->setWindowTitle(titre);
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(etiquette(titre, d));
+    auto* pourcentage = new QLineEdit(d);
+    pourcentage->setObjectName(QStringLiteral("pourcentage"));
+    pourcentage->setAccessibleName(QStringLiteral("Pourcentage (%)"));
+    pourcentage->setPlaceholderText(QStringLiteral("Pourcentage (%)"));
+    pourcentage->addAction(iconeTexte(QStringLiteral("%")), QLineEdit::TrailingPosition);
+    l->addWidget(pourcentage);
+    auto* genere = new QLabel(d);
+    genere->setObjectName(QStringLiteral("prixGenere"));
+    genere->hide();
+    l->addWidget(genere);
+    auto prix = std::make_shared<double>(0);
+    QObject::connect(pourcentage, &QLineEdit::textChanged, d, [champCout, gros, genere, prix](const QString& t) {
+        const auto p = lireNombre(t);
+        if (t.trimmed().isEmpty() || !p) {
+            genere->hide();
+            return;
+        }
+        const double cout = lireNombre(champCout->text()).value_or(0);
+        *prix = cout + cout * *p / 100;
+        genere->setText(QStringLiteral("Prix de vente généré: ") + QString::number(*prix, 'f', 2));
+        genere->show();
+        if (gros) gros->setText(QString::number(*prix, 'f', 2));
+    });
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("annuler"));
+    auto* confirmerB = bouton(QStringLiteral("Confirmer"), d, QStringLiteral("confirmer"));
+    boutons->addWidget(annuler);
+    boutons->addWidget(confirmerB);
+    l->addLayout(boutons);
+    auto* erreur = new QLabel(d);
+    erreur->setObjectName(QStringLiteral("erreurPourcentage"));
+    erreur->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+    l->addWidget(erreur);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(confirmerB, &QPushButton::clicked, d, [d, pourcentage, erreur, refuserIllisible] {
+        if (pourcentage->text().trimmed().isEmpty()) {
+            erreur->setText(QStringLiteral("Veuillez entrer un pourcentage"));
+            return;
+        }
+        if (refuserIllisible && !lireNombre(pourcentage->text())) {
+            erreur->setText(QStringLiteral("Veuillez entrer un nombre valide"));
+            return;
+        }
+        d->accept();
+    });
+    const int r = co_await executerPuisDetruire(d);
+    if (!self || r != QDialog::Accepted) co_return;
+    const QString t = QString::number(*prix, 'f', 2);
+    if (pv) pv->setText(t);
+    if (gros) gros->setText(t);
+}
+
+}
