@@ -209,7 +209,8 @@ int StockReconciliationService::garderLocal(const QStringList& barcodes)
                                            {d, p.idm, p.idsuc, bc});
             if (changes == 0) StockService::insererReport(ex, fiche[0], bc, p.idsuc, p.idm, -d, local);
             const QString cle = QStringLiteral("RECON_%1_%2_%3").arg(bc, p.idsuc).arg(ms);
-            const QVariantMap correction = {
+            QVariantMap correction = StockService::champsVidesMouvement();
+            correction.insert(QVariantMap{
                 {"produit", texteOuVide(fiche[0].value(QStringLiteral("produit")))},
                 {"pa", StockService::_toDouble(fiche[0].value(QStringLiteral("pa")))},
                 {"pv", 0.0},
@@ -223,24 +224,13 @@ int StockReconciliationService::garderLocal(const QStringList& barcodes)
                 {"user", nom},
                 {"id_user", email},
                 {"operation", QStringLiteral("Inventaire")},
-                {"provenance", QString()},
-                {"destination", QString()},
-                {"type_entree", QString()},
-                {"numero_facture", QString()},
-                {"fournisseur", QString()},
-                {"devise", QString()},
-                {"numero_lot", QString()},
-                {"date_expiration", QString()},
                 {"idm", p.idm},
                 {"id_suc", p.idsuc},
                 {"new_qte", local},
-                {"qte_gros", 0.0},
-                {"qte_detail", 0.0},
-                {"qte_par_gros", 0.0},
                 {"etat", QStringLiteral("no")},
                 {"motif", QStringLiteral("Reconciliation : quantite de l appareil retenue par l administrateur (local %1, serveur %2)")
                               .arg(reelAvecDecimale(local), reelAvecDecimale(serveur))},
-            };
+            });
             t.insert(QStringLiteral("entre_sorties"), DatabaseService::filtrerColonnes(ex, QStringLiteral("entre_sorties"), correction));
             StockService::recomputeProduit(ex, bc, p.idsuc, p.idm);
             retirerEcart();

@@ -299,6 +299,14 @@ std::optional<double> StockService::recomputeProduit(Transaction& t, const QVari
     return recomputeProduit(t.db(), barcode, idSuc, idm);
 }
 
+QVariantMap StockService::champsVidesMouvement()
+{
+    return {{"provenance", QString()},   {"destination", QString()}, {"type_entree", QString()},
+            {"numero_facture", QString()}, {"fournisseur", QString()}, {"devise", QString()},
+            {"numero_lot", QString()},   {"date_expiration", QString()}, {"qte_gros", 0.0},
+            {"qte_detail", 0.0},         {"qte_par_gros", 0.0}};
+}
+
 void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const QString& barcode, const QString& idSuc,
                                  const QString& idm, double qte, double newQte)
 {
@@ -317,25 +325,16 @@ void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const Q
         {"user", utilisateurSysteme()},
         {"id_user", utilisateurSysteme()},
         {"operation", operationReportInitial()},
-        {"provenance", QString()},
-        {"destination", QString()},
         {"idm", idm},
         {"id_suc", idSuc},
         {"iu", numero},
         {"new_qte", newQte},
-        {"type_entree", QString()},
-        {"numero_facture", QString()},
-        {"fournisseur", QString()},
-        {"devise", QString()},
-        {"numero_lot", QString()},
-        {"date_expiration", QString()},
-        {"qte_gros", 0.0},
-        {"qte_detail", 0.0},
-        {"qte_par_gros", 0.0},
         {"etat", QStringLiteral("ok")},
         {"motif", QStringLiteral("Report de solde a la bascule stock par mouvements")},
     };
-    const QVariantMap filtree = DatabaseService::filtrerColonnes(ex, QStringLiteral("entre_sorties"), ligne);
+    QVariantMap complete = champsVidesMouvement();
+    complete.insert(ligne);
+    const QVariantMap filtree = DatabaseService::filtrerColonnes(ex, QStringLiteral("entre_sorties"), complete);
     QStringList colonnes, marques;
     for (auto it = filtree.keyBegin(); it != filtree.keyEnd(); ++it) {
         colonnes << identifiant(*it);

@@ -89,6 +89,8 @@ public:
     // Gives the product its opening balance when it has none and its cached quantity differs
     // from what its journal explains; true when it inserted one.
     static bool ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm);
+    // The columns that the engine's own movements leave empty (texts) or at zero (quantities).
+    static QVariantMap champsVidesMouvement();
     // Inserts the product's opening balance as the engine writes it (product row `fiche`: id,
     // produit, pa, pv), carrying `qte` and the cached quantity `newQte` it was computed from.
     static void insererReport(SqliteDb& ex, const QVariantMap& fiche, const QString& barcode, const QString& idSuc,
