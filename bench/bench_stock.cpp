@@ -1,15 +1,18 @@
 // The stock engine on a large branch: the bulk recompute and the rebuild of the opening balances
-// beside one raw aggregate over the same rows, and one stock-affecting write (opening balance,
-// movement, recompute in one transaction) with its median and 95th percentile.
+// beside one raw aggregate over the same rows, one stock-affecting write (opening balance,
+// movement, recompute in one transaction) with its median and 95th percentile, and the movements
+// report at its 5000-row limit with the memory it takes.
 #include "demarrage/reinitialisation.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
-#include <QCoreApplication>
+#include "stock/rapport_operations_stock.h"
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace zolt;
@@ -183,16 +186,60 @@ void UnMouvement(benchmark::State& state)
         state.counters["p95_ms"] = durees[std::min(durees.size() - 1, durees.size() * 95 / 100)];
     }
 }
+
+long pointeMemoireKo()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss;
+}
+
+// The A4 report of 5000 movements (the most it lays out), every column filled.
+void RapportCinqMilleLignes(benchmark::State& state)
+{
+    RapportOperationsStock r;
+    r.entreprise = QStringLiteral("Boutique Kasa");
+    r.succursale = QStringLiteral("Principale");
+    r.operation = QStringLiteral("Toutes");
+    r.agent = QStringLiteral("Kasa Mbuyi");
+    r.genereLe = QStringLiteral("2026-12-15 10:0:0");
+    r.debut = QStringLiteral("2026-12-01");
+    r.fin = QStringLiteral("2026-12-31");
+    r.deviseParDefaut = QStringLiteral("USD");
+    r.admin = true;
+    QList<QVariantMap> lignes;
+    static const char* operations[] = {"Entree", "Sortie", "Retour", "Perdu", "Avarie", "Transfert"};
+    for (int i = 0; i < 5001; ++i)
+        lignes.append({{"produit", QStringLiteral("Produit au nom assez long numéro %1").arg(i)},
+                       {"date_operation", QStringLiteral("2026-12-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                       {"operation", operations[i % 6]},
+                       {"qte", 1 + i % 9},
+                       {"pa", 2.5},
+                       {"tot_pa", 2.5 * (1 + i % 9)},
+                       {"devise", i % 3 ? "USD" : "FC"},
+                       {"user", "Kasa Mbuyi"},
+                       {"motif", i % 4 ? "" : "casse"}});
+    r.prendre(lignes);
+    const long avant = pointeMemoireKo();
+    qint64 taille = 0;
+    for (auto _ : state) taille = r.construire().size();
+    state.counters["pdf_ko"] = double(taille) / 1024;
+    state.counters["pointe_memoire_ko"] = double(pointeMemoireKo());
+    state.counters["hausse_pointe_ko"] = double(pointeMemoireKo() - avant);
+}
 }
 
 BENCHMARK(RecalculerToutDepuisJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReconstruireBaselineApresImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AgregatBrutGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(UnMouvement)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(RapportCinqMilleLignes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The report lays out text with the fonts of a (windowless) graphical session.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
