@@ -14,6 +14,8 @@ class MargeCommerciale {
 public:
     static constexpr int tailleGroupe = 100;
     static constexpr int pauseMs = 10;
+    // Groups between two copies of the write-ahead log into the database file.
+    static constexpr int groupesParCopie = 50;
 
     // The first number of the text ("15 %" gives 15, "7,5" gives 7); nothing without one.
     static std::optional<double> lireMarge(const QString& texte);

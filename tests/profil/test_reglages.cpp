@@ -441,6 +441,24 @@ TEST_F(Marge, DeuxCentCinquanteProduitsEnTroisGroupes)
     EXPECT_FALSE(MargeCommerciale::lireMarge("abc"));
 }
 
+// The update copies the write-ahead log itself, off the interface thread; the connection's own
+// copies come back after it, whether it ends well or on an unreadable quantity.
+TEST_F(Marge, LesCopiesDuJournalReviennentApresLaMiseAJour)
+{
+    auto& base = DatabaseService::instance();
+    auto pages = [&base] { return base.rawQuery("PRAGMA wal_autocheckpoint").first().cbegin().value().toInt(); };
+    base.rawQuery("PRAGMA wal_autocheckpoint = 777");
+    for (int i = 0; i < 120; ++i) produit(100.0, 1, idsuc);
+    const auto bilan = attendre(MargeCommerciale::appliquer(&base, idm, idsuc, 10));
+    EXPECT_EQ(bilan.misAJour, 120);
+    EXPECT_EQ(pages(), 777);
+    produit(100.0, 1, idsuc);
+    base.db().execute("UPDATE produits SET qte = NULL WHERE id = (SELECT MAX(id) FROM produits)");
+    EXPECT_ANY_THROW(attendre(MargeCommerciale::appliquer(&base, idm, idsuc, 10)));
+    EXPECT_EQ(pages(), 777);
+    base.rawQuery("PRAGMA wal_autocheckpoint = 1000");
+}
+
 TEST_F(Marge, UneSuccursaleSansProduitNeStockePasLaMarge)
 {
     Fenetre f;
