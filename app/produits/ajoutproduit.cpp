@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "produits/appel_api.h"
+#include "produits/barre_references.h"
 #include "produits/dialogue_marge.h"
 #include "produits/produits_screen.h"
 #include "services/api_http.h"
@@ -257,15 +258,7 @@ void AjouterProduitScreen::construire()
         _stockMin->setEnabled(!service);
     });
 
-    _voile = new QWidget(this);
-    _voile->setObjectName(QStringLiteral("progresEnregistrement"));
-    _voile->setAttribute(Qt::WA_StyledBackground);
-    _voile->setStyleSheet(QStringLiteral("#progresEnregistrement{background:rgba(0,0,0,90);}"));
-    auto* pb = new QProgressBar(_voile);
-    pb->setRange(0, 0);
-    pb->setMaximumWidth(160);
-    (new QVBoxLayout(_voile))->addWidget(pb, 0, Qt::AlignCenter);
-    _voile->hide();
+    _voile = voileProgres(this, QStringLiteral("progresEnregistrement"));
     majListes();
 }
 

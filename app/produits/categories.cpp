@@ -1,5 +1,6 @@
 #include "produits/categories.h"
 #include "components/barre_message.h"
+#include "produits/barre_references.h"
 #include "components/bouton_outil.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -78,25 +79,8 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(n
 {
     setObjectName(QStringLiteral("CategoriesScreen"));
     auto* racine = new QVBoxLayout(this);
-    auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
-    });
-    barre->addWidget(retour);
-    auto* titres = new QVBoxLayout;
-    auto* titre = new QLabel(QStringLiteral("Catégories"), this);
-    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    _sousTitre = new QLabel(this);
-    _sousTitre->setObjectName(QStringLiteral("compte"));
-    _sousTitre->setStyleSheet(QStringLiteral("color:grey;font-size:11px;"));
-    titres->addWidget(titre);
-    titres->addWidget(_sousTitre);
-    barre->addLayout(titres, 1);
-    barre->addWidget(new Logo(28, this));
-    auto* menuBtn = boutonOutil(this, QStringLiteral("menuCategories"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuBtn);
+    QMenu* menu = barreReferences(racine, this, QStringLiteral("Catégories"), &_sousTitre, QStringLiteral("menuCategories"),
+                                  retourTableauDeBord(this));
     QAction* aide = itemCommentCaMarche(this);
     menu->addAction(aide);
     connect(aide, &QAction::triggered, this, [this] {
@@ -115,9 +99,6 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(n
     connect(exporter, &QAction::triggered, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->push(new SyncStatsScreen(0));
     });
-    menuBtn->setMenu(menu);
-    barre->addWidget(menuBtn);
-    racine->addLayout(barre);
 
     _recherche = new QLineEdit(this);
     _recherche->setObjectName(QStringLiteral("champRecherche"));
@@ -171,11 +152,7 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent), _modele(n
     });
     actions->addWidget(modifier);
     actions->addWidget(supprimer);
-    auto* ajouter = bouton(QStringLiteral("+"), page, QStringLiteral("ajouter"));
-    ajouter->setAccessibleName(QStringLiteral("Ajouter une catégorie"));
-    ajouter->setToolTip(QStringLiteral("Ajouter une catégorie"));
-    ajouter->setFixedSize(48, 48);
-    ajouter->setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:#002060;color:white;font-size:22px;}"));
+    auto* ajouter = boutonAjouter(page, QStringLiteral("Ajouter une catégorie"));
     connect(ajouter, &QPushButton::clicked, this, [this] { dialogueAjout(); });
     actions->addWidget(ajouter);
     _corps->addWidget(page);

@@ -1,5 +1,6 @@
 #include "produits/emplacement_page.h"
 #include "components/barre_message.h"
+#include "produits/barre_references.h"
 #include "components/bouton_outil.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
@@ -40,33 +41,16 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent), _modele(new
 {
     setObjectName(QStringLiteral("EmplacementPage"));
     auto* racine = new QVBoxLayout(this);
-    auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
-    });
-    barre->addWidget(retour);
-    auto* titres = new QVBoxLayout;
-    auto* titre = new QLabel(QStringLiteral("Emplacement"), this);
-    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    auto* sous = new QLabel(QStringLiteral("Produits"), this);
-    sous->setStyleSheet(QStringLiteral("color:grey;font-size:11px;"));
-    titres->addWidget(titre);
-    titres->addWidget(sous);
-    barre->addLayout(titres, 1);
-    barre->addWidget(new Logo(28, this));
-    auto* menuBtn = boutonOutil(this, QStringLiteral("menuEmplacements"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuBtn);
+    QLabel* sous = nullptr;
+    QMenu* menu = barreReferences(racine, this, QStringLiteral("Emplacement"), &sous, QStringLiteral("menuEmplacements"),
+                                  retourTableauDeBord(this));
+    sous->setText(QStringLiteral("Produits"));
     QAction* importer = menu->addAction(QStringLiteral("Importer les emplacements"));
     importer->setObjectName(QStringLiteral("Importer"));
     connect(importer, &QAction::triggered, this, [this] { recevoirEmplacements(); });
     QAction* exporter = menu->addAction(QStringLiteral("Exporter les emplacements"));
     exporter->setObjectName(QStringLiteral("Exporter"));
     connect(exporter, &QAction::triggered, this, [this] { envoiEmplacements(); });
-    menuBtn->setMenu(menu);
-    barre->addWidget(menuBtn);
-    racine->addLayout(barre);
 
     _corps = new QStackedWidget(this);
     auto* chargement = new QWidget(_corps);
@@ -123,11 +107,7 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent), _modele(new
     });
     actions->addWidget(supprimer);
     actions->addStretch();
-    auto* ajouter = bouton(QStringLiteral("+"), this, QStringLiteral("ajouter"));
-    ajouter->setAccessibleName(QStringLiteral("Ajouter un emplacement"));
-    ajouter->setToolTip(QStringLiteral("Ajouter un emplacement"));
-    ajouter->setFixedSize(48, 48);
-    ajouter->setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:#002060;color:white;font-size:22px;}"));
+    auto* ajouter = boutonAjouter(this, QStringLiteral("Ajouter un emplacement"));
     connect(ajouter, &QPushButton::clicked, this, [this] { _showAddEmplacementBottomSheet(); });
     actions->addWidget(ajouter);
     racine->addLayout(actions);
@@ -174,11 +154,10 @@ QVariantMap EmplacementPage::ligneChoisie() const
 QCoro::Task<> EmplacementPage::_initialize()
 {
     QPointer<EmplacementPage> self(this);
-    auto& p = PreferencesService::instance().init();
-    _mode = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
-    journal(QStringLiteral("🌐 EmplacementPage - internet_only = ") + _mode);
-    _idm = p.texte(QStringLiteral("idm"));
-    _idSuc = p.texte(QStringLiteral("idsuc"));
+    const SessionProduits s = lireSessionProduits(QStringLiteral("EmplacementPage"));
+    _mode = s.mode;
+    _idm = s.idm;
+    _idSuc = s.idSuc;
     co_await bdd().database();
     if (!self) co_return;
     checkAndCreateTable();

@@ -1,5 +1,6 @@
 #include "produits/fournisseurs.h"
 #include "components/barre_message.h"
+#include "produits/barre_references.h"
 #include "components/bouton_outil.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
@@ -60,22 +61,12 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent), _mo
 {
     setObjectName(QStringLiteral("GestionFournisseurs"));
     auto* racine = new QVBoxLayout(this);
-    auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
-    });
-    barre->addWidget(retour);
     _recherche = new QLineEdit(this);
     _recherche->setObjectName(QStringLiteral("champRecherche"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher Fournisseur..."));
     _recherche->setAccessibleName(QStringLiteral("Rechercher Fournisseur"));
     connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterClients(); });
-    barre->addWidget(_recherche, 1);
-    barre->addWidget(new Logo(28, this));
-    auto* menuBtn = boutonOutil(this, QStringLiteral("menuFournisseurs"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuBtn);
+    QMenu* menu = barreReferences(racine, this, {}, nullptr, QStringLiteral("menuFournisseurs"), retourTableauDeBord(this), _recherche);
     QAction* importer = menu->addAction(QStringLiteral("Importer les Fournisseurs"));
     importer->setObjectName(QStringLiteral("Importer"));
     connect(importer, &QAction::triggered, this, [this] {
@@ -86,9 +77,6 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent), _mo
     connect(exporter, &QAction::triggered, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->push(new SyncStatsScreen(0));
     });
-    menuBtn->setMenu(menu);
-    barre->addWidget(menuBtn);
-    racine->addLayout(barre);
 
     _corps = new QStackedWidget(this);
     auto* chargement = new QWidget(_corps);
@@ -133,11 +121,7 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent), _mo
     actionsLigne->setMenu(menuLigne);
     actions->addWidget(actionsLigne);
     actions->addStretch();
-    auto* ajouter = bouton(QStringLiteral("+"), this, QStringLiteral("ajouter"));
-    ajouter->setAccessibleName(QStringLiteral("Ajouter un fournisseur"));
-    ajouter->setToolTip(QStringLiteral("Ajouter un fournisseur"));
-    ajouter->setFixedSize(48, 48);
-    ajouter->setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:#002060;color:white;font-size:22px;}"));
+    auto* ajouter = boutonAjouter(this, QStringLiteral("Ajouter un fournisseur"));
     connect(ajouter, &QPushButton::clicked, this, [this] { _showAddClientModal(); });
     actions->addWidget(ajouter);
     racine->addLayout(actions);
@@ -171,11 +155,10 @@ QVariantMap GestionFournisseurs::ligneChoisie() const
 QCoro::Task<> GestionFournisseurs::_initialize()
 {
     QPointer<GestionFournisseurs> self(this);
-    auto& p = PreferencesService::instance().init();
-    _mode = p.texte(QStringLiteral("internet_only"), QStringLiteral("non"));
-    journal(QStringLiteral("🌐 GestionFournisseurs - internet_only = ") + _mode);
-    _idm = p.texte(QStringLiteral("idm"));
-    _idSuc = p.texte(QStringLiteral("idsuc"));
+    const SessionProduits s = lireSessionProduits(QStringLiteral("GestionFournisseurs"));
+    _mode = s.mode;
+    _idm = s.idm;
+    _idSuc = s.idSuc;
     if (!enLigne()) {
         co_await bdd().database();
         if (!self) co_return;

@@ -9,6 +9,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "produits/appel_api.h"
+#include "produits/barre_references.h"
 #include "produits/dialogue_marge.h"
 #include "produits/produits_screen.h"
 #include "services/api_http.h"
@@ -221,15 +222,7 @@ void ModifierProduitScreen::construire()
     racine->addLayout(pile, 1);
     connect(pv, &QLineEdit::textChanged, this, [this] { _updatePrixGros(); });
 
-    _voile = new QWidget(this);
-    _voile->setObjectName(QStringLiteral("progresModification"));
-    _voile->setAttribute(Qt::WA_StyledBackground);
-    _voile->setStyleSheet(QStringLiteral("#progresModification{background:rgba(0,0,0,90);}"));
-    auto* pb = new QProgressBar(_voile);
-    pb->setRange(0, 0);
-    pb->setMaximumWidth(160);
-    (new QVBoxLayout(_voile))->addWidget(pb, 0, Qt::AlignCenter);
-    _voile->hide();
+    _voile = voileProgres(this, QStringLiteral("progresModification"));
 }
 
 void ModifierProduitScreen::resizeEvent(QResizeEvent* e)

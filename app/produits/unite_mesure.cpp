@@ -1,5 +1,6 @@
 #include "produits/unite_mesure.h"
 #include "components/barre_message.h"
+#include "produits/barre_references.h"
 #include "components/bouton_outil.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -46,34 +47,15 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("GestionUniteMesureScreen"));
     auto* racine = new QVBoxLayout(this);
-    auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
-    connect(retour, &QToolButton::clicked, this, [this] {
+    QMenu* menu = barreReferences(racine, this, QStringLiteral("Unités de Mesure"), &_sousTitre, QStringLiteral("menuUnites"), [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
     });
-    barre->addWidget(retour);
-    auto* titres = new QVBoxLayout;
-    auto* titre = new QLabel(QStringLiteral("Unités de Mesure"), this);
-    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    _sousTitre = new QLabel(this);
-    _sousTitre->setObjectName(QStringLiteral("compte"));
-    _sousTitre->setStyleSheet(QStringLiteral("color:grey;font-size:11px;"));
-    titres->addWidget(titre);
-    titres->addWidget(_sousTitre);
-    barre->addLayout(titres, 1);
-    barre->addWidget(new Logo(28, this));
-    auto* menuBtn = boutonOutil(this, QStringLiteral("menuUnites"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuBtn);
     QAction* importer = menu->addAction(QStringLiteral("Importer les Unités"));
     importer->setObjectName(QStringLiteral("Importer"));
     connect(importer, &QAction::triggered, this, [this] { _importerUnites(); });
     QAction* exporter = menu->addAction(QStringLiteral("Exporter les Unités"));
     exporter->setObjectName(QStringLiteral("Exporter"));
     connect(exporter, &QAction::triggered, this, [this] { _exporterUnites(); });
-    menuBtn->setMenu(menu);
-    barre->addWidget(menuBtn);
-    racine->addLayout(barre);
 
     _corps = new QStackedWidget(this);
     auto* chargement = new QWidget(_corps);
@@ -120,11 +102,7 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
     });
     pied->addWidget(_action);
     pied->addStretch();
-    auto* ajouter = bouton(QStringLiteral("+"), this, QStringLiteral("ajouter"));
-    ajouter->setAccessibleName(QStringLiteral("Ajouter une unité"));
-    ajouter->setToolTip(QStringLiteral("Ajouter une unité"));
-    ajouter->setFixedSize(48, 48);
-    ajouter->setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:#002060;color:white;font-size:22px;}"));
+    auto* ajouter = boutonAjouter(this, QStringLiteral("Ajouter une unité"));
     connect(ajouter, &QPushButton::clicked, this, [this] { _showAddUniteDialog(); });
     pied->addWidget(ajouter);
     racine->addLayout(pied);
@@ -367,13 +345,7 @@ QCoro::Task<> GestionUniteMesureScreen::_exporterUnites()
     if (_occupe) co_return;
     QPointer<GestionUniteMesureScreen> self(this);
     _occupe = true;
-    auto* attente = new QDialog(this);
-    attente->setObjectName(QStringLiteral("progresUnites"));
-    attente->setModal(true);
-    auto* pb = new QProgressBar(attente);
-    pb->setRange(0, 0);
-    (new QVBoxLayout(attente))->addWidget(pb);
-    attente->open();
+    QWidget* attente = attenteModale(this);
     try {
         // A removed unit stays removed: sending it would bring it back as a live unit on the
         // server, and from there on every device that imports.
@@ -398,13 +370,7 @@ QCoro::Task<> GestionUniteMesureScreen::_importerUnites()
     if (_occupe) co_return;
     QPointer<GestionUniteMesureScreen> self(this);
     _occupe = true;
-    auto* attente = new QDialog(this);
-    attente->setObjectName(QStringLiteral("progresUnites"));
-    attente->setModal(true);
-    auto* pb = new QProgressBar(attente);
-    pb->setRange(0, 0);
-    (new QVBoxLayout(attente))->addWidget(pb);
-    attente->open();
+    QWidget* attente = attenteModale(this);
     try {
         const QJsonObject r = co_await _callApi(QStringLiteral("sync"), champs("idm", _idm));
         if (!self) co_return;

@@ -16,20 +16,9 @@ namespace zolt {
 
 double ChargeRevient::_d(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toDouble();
-    default:
-        break;
-    }
-    bool ok = false;
-    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? d : 0;
+    // Numbers pass unchanged; a text may carry a decimal comma.
+    if (v.typeId() == QMetaType::QString) return StockService::_toDouble(v.toString().replace(QLatin1Char(','), QLatin1Char('.')));
+    return StockService::_toDouble(v);
 }
 
 ChargeRevient ChargeRevient::depuis(const QVariantMap& m)

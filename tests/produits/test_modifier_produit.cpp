@@ -132,6 +132,48 @@ TEST_F(ModifierProduit, ServerFailuresOfABarcodeChangeLeaveEveryLocalRow)
     }
 }
 
+// The rewrite, the edited row and the other branches' rows are one transaction: a failure in any
+// of them leaves all of them as they were.
+TEST_F(ModifierProduit, AFailingRewriteLeavesEveryRowAsItWas)
+{
+    const qint64 id = produit("Fanta", "111", 0);
+    const qint64 autre = produit("Fanta", "111", 0, "Produit", "S2");
+    mouvement("111", "Entree", 4);
+    bdd().insert("ventes", {{"barcode", "111"}, {"idm", idm}, {"id_suc", idsuc}, {"qte", 1.0}, {"nature", "Produit"}, {"status", "0"}});
+    bdd().execute("CREATE TRIGGER ventes_verrouillees BEFORE UPDATE ON ventes BEGIN SELECT RAISE(ABORT, 'ventes verrouillées'); END");
+    ModifierProduitScreen* e = ouvrir(id);
+    saisir(e, "barcode", "222");
+    saisir(e, "produit", "Fanta orange");
+    modifier(e);
+    EXPECT_TRUE(attendreQue([&] { return f->messages().join("|").contains("ventes verrouillées"); })) << f->messages().join("|").toStdString();
+    EXPECT_EQ(f->route(), "ModifierProduitScreen");
+    EXPECT_EQ(ligne(id).value("barcode").toString(), "111");
+    EXPECT_EQ(ligne(id).value("produit").toString(), "Fanta");
+    EXPECT_EQ(ligne(autre).value("barcode").toString(), "111");
+    EXPECT_EQ(ligne(autre).value("produit").toString(), "Fanta");
+    EXPECT_EQ(bdd().rawQuery("SELECT barcode FROM entre_sorties").value(0).value("barcode").toString(), "111");
+}
+
+TEST_F(ModifierProduit, TheMarginDialogWritesTheGeneratedPrice)
+{
+    const qint64 id = produit("Fanta", "111", 0, "Produit", {}, {{"pa", 1000.0}});
+    ModifierProduitScreen* e = ouvrir(id);
+    struct Cas {
+        const char *pourcentage, *prix;
+    };
+    // A percentage that does not read passes here and writes the last generated price.
+    const Cas cas[] = {{"20", "1200.00"}, {"12,5", "1125.00"}, {"abc", "0.00"}};
+    for (const auto& c : cas) {
+        trouver<QLineEdit>(e, "pv")->findChild<QAction*>("genererPrix")->trigger();
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueMarge")) != nullptr; }));
+        saisir(d, "pourcentage", c.pourcentage);
+        cliquer(d, "confirmer");
+        EXPECT_TRUE(attendreQue([&] { return trouver<QLineEdit>(e, "pv")->text() == c.prix; })) << c.pourcentage;
+        EXPECT_EQ(trouver<QLineEdit>(e, "prix_gros")->text(), c.prix) << c.pourcentage;
+    }
+}
+
 TEST_F(ModifierProduit, PricesGoToEveryBranchOnlyWhenAsked)
 {
     deuxiemeSuccursale();
