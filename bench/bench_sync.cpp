@@ -25,6 +25,10 @@ namespace {
 
 constexpr int lignes = 100'000;
 
+// Sleeps until something happens: a loop that polls would charge its own spinning to the
+// synchronisation it measures.
+void attendreEvenement() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
 template <typename T>
 T executer(QCoro::Task<T>&& t)
 {
@@ -34,7 +38,7 @@ T executer(QCoro::Task<T>&& t)
         r = co_await t;
         fini = true;
     }(std::move(t), r, fini);
-    while (!fini) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!fini) attendreEvenement();
     return std::move(*r);
 }
 
@@ -45,7 +49,7 @@ void executer(QCoro::Task<>&& t)
         co_await t;
         fini = true;
     }(std::move(t), fini);
-    while (!fini) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!fini) attendreEvenement();
 }
 
 quint16 portLibre()
@@ -125,11 +129,16 @@ void EnvoiCentMilleLignes(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Serveur serveur;
-        Appareil appareil;
+        // Made and closed outside the measure: closing the base writes its journal back.
+        auto serveur = std::make_unique<Serveur>();
+        auto appareil = std::make_unique<Appareil>();
         Appareil::remplir(lignes);
         state.ResumeTiming();
         Appareil::toutEnvoyer();
+        state.PauseTiming();
+        appareil.reset();
+        serveur.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * lignes);
 }
@@ -140,7 +149,7 @@ void ReceptionJournal(benchmark::State& state)
     const bool moitie = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();
-        Serveur serveur;
+        auto serveur = std::make_unique<Serveur>();
         int journal = 0;
         {
             Appareil source;
@@ -148,7 +157,7 @@ void ReceptionJournal(benchmark::State& state)
             Appareil::toutEnvoyer();
             journal = DatabaseService::instance().db().scalaire("SELECT (SELECT COUNT(*) FROM ventes) + (SELECT COUNT(*) FROM entre_sorties)").toInt();
         }
-        Appareil cible;
+        auto cible = std::make_unique<Appareil>();
         if (moitie) {
             Appareil::remplir(lignes * 2 / 3);
             DatabaseService::instance().db().exec("UPDATE ventes SET etat = 'ok'; UPDATE entre_sorties SET etat = 'ok'; UPDATE clients SET etat = 'ok'");
@@ -159,6 +168,8 @@ void ReceptionJournal(benchmark::State& state)
         }
         state.PauseTiming();
         state.counters["lignes"] = journal;
+        cible.reset();
+        serveur.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * lignes);
@@ -238,7 +249,7 @@ void ServeurLocalClients(benchmark::State& state)
             });
             s->connectToHost(QHostAddress::LocalHost, port);
         }
-        while (enVol > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (enVol > 0) attendreEvenement();
         requetes += clients;
     }
     ServeurLocal::instance().stopServer();

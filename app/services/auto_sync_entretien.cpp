@@ -61,7 +61,7 @@ QCoro::Task<> AutoSyncService::reancrerBaselineServeur(QString idm, QString idsu
             logAuto(QStringLiteral("ré-ancrage baseline : rien à envoyer → drapeau posé (ne repassera plus)"));
             co_return;
         }
-        const auto cle = co_await Secrets::lire(QStringLiteral("cle_reancrage"));
+        const auto cle = co_await Secrets::lire(QString::fromLatin1(secretCleReancrage));
         if (!cle || cle->isEmpty()) {
             logAuto(QStringLiteral("ré-ancrage baseline : clé d'accès absente de ce poste (retentera)"));
             co_return;
@@ -103,7 +103,7 @@ QCoro::Task<> AutoSyncService::reconcilierCacheServeur()
         const QString idm = p.texte(QStringLiteral("idm"));
         const QString drapeau = QStringLiteral("recalc_cache_serveur_v1_") + idm;
         if (idm.isEmpty() || p.getBool(drapeau).value_or(false)) co_return;
-        const auto cle = co_await Secrets::lire(QStringLiteral("cle_cache_stock"));
+        const auto cle = co_await Secrets::lire(QString::fromLatin1(secretCleCacheStock));
         if (!cle || cle->isEmpty()) co_return;
         const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/recalc_cache_stock.php"),
                                                           champsDe("cle", *cle, "idm", idm), delaiEntretien);

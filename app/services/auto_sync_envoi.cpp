@@ -8,7 +8,10 @@
 #include "services/stock_service.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+#include <cmath>
 #include <QJsonObject>
 #include <qcoro/qcorotimer.h>
 
@@ -29,6 +32,83 @@ std::optional<qint64> idAcquitte(const QJsonValue& v)
         if (ok) return n;
     }
     return std::nullopt;
+}
+
+// The batch is written as JSON text straight from the rows: building a JSON object per row and
+// serialising it cost more than reading and marking the rows together. Values come out as
+// QJsonDocument writes them: integers and shortest doubles, null for what is no finite number,
+// UTF-8 text with the JSON escapes, bytes in base64url.
+void ecrireTexteJson(QByteArray& out, const QString& texte)
+{
+    out += '"';
+    const QByteArray utf8 = texte.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xf];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void ecrireValeurJson(QByteArray& out, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType: out += "null"; return;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long: out += QByteArray::number(v.toLongLong()); return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        out += std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArrayLiteral("null");
+        return;
+    }
+    case QMetaType::Bool: out += v.toBool() ? "true" : "false"; return;
+    case QMetaType::QString: ecrireTexteJson(out, v.toString()); return;
+    case QMetaType::QByteArray:
+        out += '"' + v.toByteArray().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + '"';
+        return;
+    default:
+        if (v.isNull()) {
+            out += "null";
+            return;
+        }
+        // Anything else, as the JSON library would write it.
+        const QByteArray a = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)}).toJson(QJsonDocument::Compact);
+        out += a.mid(1, a.size() - 2);
+    }
+}
+
+void ecrireLigneJson(QByteArray& out, const QVariantMap& ligne, qint64 id, std::optional<double> base)
+{
+    out += '{';
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
+        ecrireTexteJson(out, it.key());
+        out += ':';
+        ecrireValeurJson(out, it.value());
+        out += ',';
+    }
+    out += "\"_lid\":" + QByteArray::number(id);
+    if (base) {
+        out += ",\"_base\":";
+        ecrireValeurJson(out, *base);
+    }
+    out += '}';
 }
 
 QString cleRejet(const QString& table, qint64 id) { return QStringLiteral("sync_rejet_") + table + QLatin1Char('_') + QString::number(id); }
@@ -225,33 +305,35 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
         curseur = lot.last().value(QStringLiteral("id")).toLongLong();
 
         QHash<qint64, QVariantMap> envoyees;
-        QJsonArray data;
+        envoyees.reserve(lot.size());
+        QByteArray data;
+        data.reserve(lot.size() * 512);
+        data += '[';
         for (const auto& ligne : std::as_const(lot)) {
             const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
             envoyees.insert(id, ligne);
-            QJsonObject o = QJsonObject::fromVariantMap(ligne);
-            o.insert(QStringLiteral("_lid"), id);
+            std::optional<double> base;
             if (table == QLatin1String("produits")) {
                 const QString bc = StockService::bcStr(ligne.value(QStringLiteral("barcode")));
                 const QString suc = texteOuVide(ligne.value(QStringLiteral("id_suc")));
                 if (!bc.isEmpty() && !suc.isEmpty()) {
                     try {
-                        o.insert(QStringLiteral("_base"),
-                                 db.scalaire(QStringLiteral("SELECT COALESCE(SUM(qte), 0) FROM entre_sorties WHERE idm = ? AND id_suc = ? "
-                                                            "AND barcode = ? AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
-                                             {idm, suc, bc})
-                                     .toDouble());
+                        base = db.scalaire(QStringLiteral("SELECT COALESCE(SUM(qte), 0) FROM entre_sorties WHERE idm = ? AND id_suc = ? "
+                                                          "AND barcode = ? AND operation = 'Report initial' AND CAST(status AS TEXT) = '0'"),
+                                           {idm, suc, bc})
+                                   .toDouble();
                     } catch (const std::exception&) {
                     }
                 }
             }
-            data.append(o);
+            if (data.size() > 1) data += ',';
+            ecrireLigneJson(data, ligne, id, base);
         }
+        data += ']';
 
         const ReponseApi r = co_await ApiHttp::postUnique(
             QStringLiteral("/zolt/mob/api_auto_sync.php"),
-            champsDe("action", QString::fromLatin1(spec.action), "idm", idm, "id_suc", idsuc, "data",
-                     QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))),
+            champsDe("action", QString::fromLatin1(spec.action), "idm", idm, "id_suc", idsuc, "data", QString::fromUtf8(data)),
             std::chrono::milliseconds(_delaiEnvoiMs));
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("HTTP %1").arg(r.statutHttp).toStdString());

@@ -36,6 +36,9 @@ public:
     static constexpr int lotsParTable = 10;
     static constexpr int rejetsAvantQuarantaine = 5;
     static constexpr int delaiPingMs = 5'000;
+    // The credential-store names of the keys of the server's stock maintenance requests.
+    static constexpr const char* secretCleReancrage = "cle_reancrage";
+    static constexpr const char* secretCleCacheStock = "cle_cache_stock";
 
     // ---- Scheduler
     void start();

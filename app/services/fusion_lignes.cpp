@@ -26,12 +26,22 @@ FusionLignes::FusionLignes(SqliteDb& db, const QString& table) : _db(db), _table
 
 QVariantMap FusionLignes::valeurs(const QVariantMap& ligne, const QStringList& retirer, const QVariantMap& imposer) const
 {
-    QVariantMap v = ligne;
-    for (const auto& c : retirer) v.remove(c);
-    for (auto it = imposer.cbegin(); it != imposer.cend(); ++it) v.insert(it.key(), it.value());
+    // One walk in key order: the result is filled at its end, with no search.
     QVariantMap r;
-    for (auto it = v.cbegin(); it != v.cend(); ++it)
-        if (_colonnes.contains(it.key()) && it.value().isValid() && !it.value().isNull()) r.insert(it.key(), it.value());
+    auto garder = [&](const QString& cle, const QVariant& v) {
+        if (_colonnes.contains(cle) && v.isValid() && !v.isNull()) r.insert(r.cend(), cle, v);
+    };
+    auto imp = imposer.cbegin();
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
+        for (; imp != imposer.cend() && imp.key() < it.key(); ++imp) garder(imp.key(), imp.value());
+        if (imp != imposer.cend() && imp.key() == it.key()) {
+            garder(imp.key(), imp.value());
+            ++imp;
+            continue;
+        }
+        if (!retirer.contains(it.key())) garder(it.key(), it.value());
+    }
+    for (; imp != imposer.cend(); ++imp) garder(imp.key(), imp.value());
     return r;
 }
 
@@ -53,24 +63,30 @@ void FusionLignes::indexer(const QStringList& colonnes)
 std::optional<FusionLignes::Trouvee> FusionLignes::chercher(const QList<QPair<QString, QVariant>>& cles,
                                                             const std::optional<QString>& barcode)
 {
-    QStringList conditions;
-    QStringList colonnesCle;
-    QVariantList args;
-    for (const auto& [c, v] : cles) {
-        conditions << identifiant(c) + QStringLiteral(" = ?");
-        colonnesCle << c;
-        args << v;
+    // The statement's text depends only on the key columns: made once per shape.
+    QString forme;
+    for (const auto& [c, v] : cles) forme += c + QLatin1Char(',');
+    if (barcode) forme += QLatin1Char('#');
+    QString& sql = _sqlRecherche[forme];
+    if (sql.isEmpty()) {
+        QStringList conditions;
+        QStringList colonnesCle;
+        for (const auto& [c, v] : cles) {
+            conditions << identifiant(c) + QStringLiteral(" = ?");
+            colonnesCle << c;
+        }
+        if (barcode) conditions << QStringLiteral("COALESCE(barcode, '') IN (?, ?, ?)");
+        indexer(colonnesCle);
+        const QString sel = _drapeau ? QStringLiteral("id, %1 AS drapeau").arg(identifiant(*_drapeau)) : QStringLiteral("id, NULL AS drapeau");
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY id LIMIT 1").arg(sel, identifiant(_table), conditions.join(QStringLiteral(" AND ")));
     }
-    if (barcode) {
-        conditions << QStringLiteral("COALESCE(barcode, '') IN (?, ?, ?)");
+    QVariantList args;
+    args.reserve(cles.size() + 3);
+    for (const auto& [c, v] : cles) args << v;
+    if (barcode)
         args << *barcode << (barcode->isEmpty() ? *barcode : *barcode + QStringLiteral(".0"))
              << (barcode->isEmpty() ? *barcode : *barcode + QStringLiteral(".00"));
-    }
-    indexer(colonnesCle);
-    const QString sel = _drapeau ? QStringLiteral("id, %1 AS drapeau").arg(identifiant(*_drapeau)) : QStringLiteral("id, NULL AS drapeau");
-    const Lignes l = _db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY id LIMIT 1")
-                                   .arg(sel, identifiant(_table), conditions.join(QStringLiteral(" AND "))),
-                               args);
+    const Lignes l = _db.query(sql, args);
     if (l.isEmpty()) return std::nullopt;
     return Trouvee{l.first().value(QStringLiteral("id")).toLongLong(),
                    l.first().value(QStringLiteral("drapeau")).toString() == QLatin1String("no")};
@@ -78,28 +94,35 @@ std::optional<FusionLignes::Trouvee> FusionLignes::chercher(const QList<QPair<QS
 
 qint64 FusionLignes::inserer(const QVariantMap& valeurs)
 {
-    QStringList cols, marques;
-    QVariantList args;
-    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
-        cols << identifiant(it.key());
-        marques << QStringLiteral("?");
-        args << it.value();
+    QString forme;
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) forme += it.key() + QLatin1Char(',');
+    QString& sql = _sqlInsertion[forme];
+    if (sql.isEmpty()) {
+        QStringList cols, marques;
+        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+            cols << identifiant(it.key());
+            marques << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(identifiant(_table), cols.join(','), marques.join(','));
     }
-    _db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(identifiant(_table), cols.join(','), marques.join(',')), args);
+    _db.execute(sql, valeurs.values());
     return _db.dernierId();
 }
 
 void FusionLignes::mettreAJour(qint64 id, const QVariantMap& valeurs)
 {
     if (valeurs.isEmpty()) return;
-    QStringList sets;
-    QVariantList args;
-    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
-        sets << identifiant(it.key()) + QStringLiteral(" = ?");
-        args << it.value();
+    QString forme;
+    for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) forme += it.key() + QLatin1Char(',');
+    QString& sql = _sqlMiseAJour[forme];
+    if (sql.isEmpty()) {
+        QStringList sets;
+        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) sets << identifiant(it.key()) + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(identifiant(_table), sets.join(','));
     }
+    QVariantList args = valeurs.values();
     args << id;
-    _db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(identifiant(_table), sets.join(',')), args);
+    _db.execute(sql, args);
 }
 
 FusionLignes::Issue FusionLignes::fusionner(const QList<QPair<QString, QVariant>>& cles, const QVariantMap& valeurs,
@@ -128,19 +151,19 @@ QVariantMap FusionLignes::depuisJson(const QJsonObject& o)
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
         const QJsonValue v = it.value();
         if (v.isNull() || v.isUndefined())
-            m.insert(it.key(), QVariant());
+            m.insert(m.cend(), it.key(), QVariant());
         else if (v.isDouble()) {
             const double d = v.toDouble();
             if (d == double(qint64(d)) && std::abs(d) < 9e15)
-                m.insert(it.key(), qint64(d));
+                m.insert(m.cend(), it.key(), qint64(d));
             else
-                m.insert(it.key(), d);
+                m.insert(m.cend(), it.key(), d);
         } else if (v.isBool())
-            m.insert(it.key(), v.toBool() ? 1 : 0);
+            m.insert(m.cend(), it.key(), v.toBool() ? 1 : 0);
         else if (v.isString())
-            m.insert(it.key(), v.toString());
+            m.insert(m.cend(), it.key(), v.toString());
         else
-            m.insert(it.key(), QString::fromUtf8((v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
+            m.insert(m.cend(), it.key(), QString::fromUtf8((v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
                                                      .toJson(QJsonDocument::Compact)));
     }
     return m;

@@ -1,5 +1,6 @@
 #pragma once
 #include "services/sqlite_db.h"
+#include <QHash>
 #include <QJsonArray>
 #include <QSet>
 #include <optional>
@@ -53,5 +54,9 @@ private:
     QString _table;
     QSet<QString> _colonnes;
     std::optional<QString> _drapeau;
+    // Statement texts by the shape of their columns, made once per run.
+    QHash<QString, QString> _sqlRecherche;
+    QHash<QString, QString> _sqlInsertion;
+    QHash<QString, QString> _sqlMiseAJour;
 };
 }

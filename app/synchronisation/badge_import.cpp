@@ -1,6 +1,7 @@
 #include "synchronisation/badge_import.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
+#include "components/icone.h"
 #include "components/navigateur.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -8,20 +9,28 @@
 #include "synchronisation/bandeau_import.h"
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QApplication>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace zolt {
 
 namespace {
-constexpr int tailleBadge = 48;
-constexpr int margeBadge = 24;
+constexpr int tailleBadge = 40;
+// Its first place: this far from the right edge and above the bottom of the window.
+constexpr int droiteBadge = 12;
+constexpr int basBadge = 96;
+// Wherever it is put, it stays this far inside the window.
+constexpr int bordBadge = 4;
 constexpr int pasBadge = 8;
 
 // The part of a widget that its ancestors let show, in the host's coordinates.
@@ -32,6 +41,74 @@ QRect partVisible(const QWidget* w, const QWidget* hote)
         r &= QRect(p->mapTo(hote, QPoint(0, 0)), p->size());
     return r & hote->rect();
 }
+
+QPoint dansFenetre(QPoint p, const QWidget* hote)
+{
+    return {std::clamp(p.x(), bordBadge, std::max(bordBadge, hote->width() - tailleBadge - bordBadge)),
+            std::clamp(p.y(), bordBadge, std::max(bordBadge, hote->height() - tailleBadge - bordBadge))};
+}
+
+// The round badge: a cloud-download mark with a small orange dot at its upper right, pulsing
+// gently; a press that moves drags it, a press that stays is a click.
+class PastilleImport : public QPushButton {
+public:
+    PastilleImport(QWidget* hote, std::function<void(QPoint)> posee) : QPushButton(hote), _posee(std::move(posee))
+    {
+        setFixedSize(tailleBadge, tailleBadge);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        auto* effet = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effet);
+        auto* pulsation = new QPropertyAnimation(effet, "opacity", this);
+        pulsation->setDuration(2 * 1400);
+        pulsation->setKeyValueAt(0, 1.0);
+        pulsation->setKeyValueAt(0.5, 0.72);
+        pulsation->setKeyValueAt(1, 1.0);
+        pulsation->setEasingCurve(QEasingCurve::InOutSine);
+        pulsation->setLoopCount(-1);
+        pulsation->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? QColor(0x0d, 0x47, 0xa1) : QColor(0x15, 0x65, 0xc0));
+        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        const int cote = 22;
+        p.drawPixmap((width() - cote) / 2, (height() - cote) / 2, pixmapIcone(QStringLiteral("cloud_download"), cote, Qt::white));
+        p.setBrush(QColor(0xff, 0x98, 0x00));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawEllipse(QRectF(width() - 13, 2, 10, 10));
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        _depart = e->globalPosition().toPoint();
+        _origine = pos();
+        _glisse = false;
+        QPushButton::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton)) return QPushButton::mouseMoveEvent(e);
+        const QPoint ecart = e->globalPosition().toPoint() - _depart;
+        if (!_glisse && ecart.manhattanLength() < QApplication::startDragDistance()) return;
+        // A drag is no click.
+        _glisse = true;
+        setDown(false);
+        const QPoint p = dansFenetre(_origine + ecart, parentWidget());
+        move(p);
+        _posee(p);
+    }
+
+private:
+    std::function<void(QPoint)> _posee;
+    QPoint _depart;
+    QPoint _origine;
+    bool _glisse = false;
+};
 }
 
 BadgeImport::BadgeImport(QWidget* hote) : QObject(hote), _hote(hote)
@@ -62,12 +139,10 @@ BadgeImport::BadgeImport(QWidget* hote) : QObject(hote), _hote(hote)
 void BadgeImport::definir(bool visible)
 {
     if (visible && _hote && !_badge) {
-        auto* b = new QPushButton(QStringLiteral("⇩"), _hote);
+        auto* b = new PastilleImport(_hote, [this](QPoint p) { _posee = p; });
         b->setObjectName(QStringLiteral("badgeImportInitial"));
         b->setToolTip(QStringLiteral("Importation initiale à faire"));
         b->setAccessibleName(QStringLiteral("Importation initiale à faire"));
-        b->setFixedSize(tailleBadge, tailleBadge);
-        b->setStyleSheet(QStringLiteral("QPushButton{border-radius:24px;background:#1565c0;color:white;font-size:20px;}"));
         connect(b, &QPushButton::clicked, this, [] { AutoSyncService::instance().ouvrirFeuilleImportInitial(); });
         _badge = b;
         placer();
@@ -89,10 +164,18 @@ bool BadgeImport::eventFilter(QObject* o, QEvent* e)
 void BadgeImport::placer()
 {
     if (!_badge || !_hote) return;
-    // The badge floats over the screens but never over one of their controls: the bottom-right
-    // corner when it is free, otherwise the first free place up the right edge, then up the left.
-    // The controls are the widgets that take the focus and hold no other such widget (a screen
-    // or a sheet that takes the focus is no control; a scroll area only scrolls what it holds).
+    _badge->raise();
+    if (_posee) {
+        const QPoint p = dansFenetre(*_posee, _hote);
+        if (_badge->pos() != p) _badge->move(p);
+        return;
+    }
+    if (_badge->isDown()) return;
+    // Until the user puts it somewhere, the badge floats over the screens but never over one of
+    // their controls: its corner when it is free, otherwise the first free place up the right
+    // edge, then up the left. The controls are the widgets that take the focus and hold no other
+    // such widget (a screen or a sheet that takes the focus is no control; a scroll area only
+    // scrolls what it holds).
     QSet<const QWidget*> focalisables;
     for (QWidget* w : _hote->findChildren<QWidget*>())
         if (w != _badge && w->isVisible() && !w->isWindow() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollArea*>(w))
@@ -112,20 +195,19 @@ void BadgeImport::placer()
             if (o.intersects(r)) return false;
         return true;
     };
-    const int bas = _hote->height() - margeBadge - tailleBadge;
-    for (const int x : {_hote->width() - margeBadge - tailleBadge, margeBadge}) {
-        for (int y = bas; y >= margeBadge; y -= pasBadge) {
-            const QRect r(x, y, tailleBadge, tailleBadge);
-            if (libre(r)) {
-                if (_badge->pos() != r.topLeft()) _badge->move(r.topLeft());
-                _badge->raise();
-                return;
-            }
+    const QPoint coin = dansFenetre({_hote->width() - droiteBadge - tailleBadge, _hote->height() - basBadge - tailleBadge}, _hote);
+    QList<QPoint> places{coin};
+    for (const int x : {coin.x(), bordBadge + droiteBadge}) {
+        for (int y = _hote->height() - bordBadge - tailleBadge; y >= bordBadge; y -= pasBadge) places << QPoint(x, y);
+    }
+    for (const QPoint& p : std::as_const(places)) {
+        if (libre(QRect(p, QSize(tailleBadge, tailleBadge)))) {
+            if (_badge->pos() != p) _badge->move(p);
+            return;
         }
     }
     // A screen full of controls: the corner.
-    _badge->move(_hote->width() - margeBadge - tailleBadge, bas);
-    _badge->raise();
+    _badge->move(coin);
 }
 
 void BadgeImport::ouvrirFeuille(QWidget* hote)
@@ -150,9 +232,7 @@ void BadgeImport::ouvrirFeuille(QWidget* hote)
     auto* contenu = new QWidget(defil);
     auto* l = new QVBoxLayout(contenu);
     auto* tete = new QHBoxLayout;
-    auto* icone = new QLabel(contenu);
-    icone->setPixmap(contenu->style()->standardIcon(QStyle::SP_ArrowDown).pixmap(28, 28));
-    tete->addWidget(icone);
+    tete->addWidget(etiquetteIcone(QStringLiteral("cloud_download"), 28, QColor(0x15, 0x65, 0xc0), contenu));
     auto* titre = new QLabel(QStringLiteral("Importation initiale"), contenu);
     titre->setObjectName(QStringLiteral("titreFeuilleImport"));
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
@@ -164,18 +244,16 @@ void BadgeImport::ouvrirFeuille(QWidget* hote)
     intro->setObjectName(QStringLiteral("introFeuilleImport"));
     intro->setWordWrap(true);
     l->addWidget(intro);
-    const QList<QPair<QStyle::StandardPixmap, QString>> points = {
-        {QStyle::SP_ArrowDown, QStringLiteral("L'import initial télécharge depuis le serveur tout l'historique de cette succursale : produits, stock, ventes, "
+    const QList<QPair<QString, QString>> points = {
+        {QStringLiteral("file_download"), QStringLiteral("L'import initial télécharge depuis le serveur tout l'historique de cette succursale : produits, stock, ventes, "
                                               "clients, mouvements et réglages.")},
-        {QStyle::SP_MessageBoxInformation, QStringLiteral("Aucun doublon : chaque ligne est reconnue par son identifiant unique. Ce qui existe déjà est simplement mis à jour.")},
-        {QStyle::SP_BrowserReload, QStringLiteral("Il tourne en arrière-plan : vous pouvez continuer à travailler. Un bandeau déplaçable indique la progression.")},
-        {QStyle::SP_DriveNetIcon, QStringLiteral("Une connexion internet est nécessaire. Selon la quantité de données, cela peut prendre plusieurs minutes.")}};
+        {QStringLiteral("security"), QStringLiteral("Aucun doublon : chaque ligne est reconnue par son identifiant unique. Ce qui existe déjà est simplement mis à jour.")},
+        {QStringLiteral("hourglass_empty"), QStringLiteral("Il tourne en arrière-plan : vous pouvez continuer à travailler. Un bandeau déplaçable indique la progression.")},
+        {QStringLiteral("wifi"), QStringLiteral("Une connexion internet est nécessaire. Selon la quantité de données, cela peut prendre plusieurs minutes.")}};
     for (const auto& [i, t] : points) {
         auto* ligne = new QHBoxLayout;
-        auto* m = new QLabel(contenu);
-        m->setPixmap(contenu->style()->standardIcon(i).pixmap(22, 22));
-        m->setAlignment(Qt::AlignTop);
-        ligne->addWidget(m);
+        auto* m = etiquetteIcone(i, 22, QColor(0x15, 0x65, 0xc0), contenu);
+        ligne->addWidget(m, 0, Qt::AlignTop);
         auto* texte = new QLabel(t, contenu);
         texte->setWordWrap(true);
         ligne->addWidget(texte, 1);
@@ -187,7 +265,8 @@ void BadgeImport::ouvrirFeuille(QWidget* hote)
     auto* boutons = new QHBoxLayout;
     auto* plusTard = new QPushButton(QStringLiteral("Plus tard"), f->panneau());
     plusTard->setObjectName(QStringLiteral("plusTard"));
-    auto* lancer = new QPushButton(f->style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Lancer l'importation"), f->panneau());
+    auto* lancer = new QPushButton(QStringLiteral("Lancer l'importation"), f->panneau());
+    poserIcone(lancer, QStringLiteral("cloud_download"), Qt::white);
     lancer->setObjectName(QStringLiteral("lancerImportation"));
     lancer->setStyleSheet(QStringLiteral("background:#1565c0;color:white;padding:8px;border-radius:8px;"));
     boutons->addWidget(plusTard, 1);

@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class QPushButton;
 
@@ -10,9 +11,9 @@ namespace zolt {
 class BandeauImport;
 
 // The synchronisation's floating pieces laid on the main window: the "initial import to do"
-// badge (its click opens the explanatory sheet; it covers none of the screen's controls), the
-// import progress banner and the offer to switch to offline work when the server stops
-// answering in online-only mode.
+// badge (its click opens the explanatory sheet; the user can drag it anywhere), the import
+// progress banner and the offer to switch to offline work when the server stops answering in
+// online-only mode.
 class BadgeImport : public QObject {
     Q_OBJECT
 public:
@@ -27,11 +28,13 @@ protected:
 
 private:
     void definir(bool visible);
-    // Where the badge covers none of the screen's controls.
+    // Where the user put the badge, kept inside the window; until then its corner above the
+    // bottom right, or the nearest place that covers none of the screen's controls.
     void placer();
 
     QPointer<QWidget> _hote;
     QPointer<QPushButton> _badge;
+    std::optional<QPoint> _posee;
     QPointer<BandeauImport> _bandeau;
     QTimer _placement;
 };

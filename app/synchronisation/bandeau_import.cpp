@@ -1,5 +1,7 @@
 #include "synchronisation/bandeau_import.h"
+#include "components/icone.h"
 #include "services/auto_sync_service.h"
+#include "synchronisation/roue_attente.h"
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,12 +29,17 @@ BandeauImport::BandeauImport(QWidget* hote) : QFrame(hote)
     setFixedSize(230, 30);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(10, 0, 6, 0);
+    l->setSpacing(6);
+    _roue = new RoueAttente(14, Qt::white, this);
+    l->addWidget(_roue);
+    _coche = etiquetteIcone(QStringLiteral("check_circle"), 16, Qt::white, this);
+    _coche->setObjectName(QStringLiteral("cocheBandeauImport"));
+    l->addWidget(_coche);
     _texte = new QLabel(this);
     _texte->setObjectName(QStringLiteral("texteBandeauImport"));
     _texte->setStyleSheet(QStringLiteral("color:white;font-size:11px;font-weight:600;"));
     l->addWidget(_texte, 1);
-    auto* poignee = new QLabel(QStringLiteral("⠿"), this);
-    poignee->setStyleSheet(QStringLiteral("color:white;"));
+    auto* poignee = etiquetteIcone(QStringLiteral("drag_indicator"), 16, Qt::white, this);
     poignee->setToolTip(QStringLiteral("Déplacer"));
     l->addWidget(poignee);
     _horloge.setInterval(1000);
@@ -76,18 +83,20 @@ void BandeauImport::redessiner()
     const QString chrono = formatChrono(_ecoule);
     QString t;
     if (!p->termine) {
-        t = QStringLiteral("⟳ Import %1/%2 · %3").arg(p->etape).arg(p->etapes).arg(chrono);
+        t = QStringLiteral("Import %1/%2 · %3").arg(p->etape).arg(p->etapes).arg(chrono);
         if (!p->libelle.isEmpty()) t += QStringLiteral(" · ") + p->libelle;
         setStyleSheet(QStringLiteral("QFrame#bandeauImport{background:#0d47a1;border-radius:15px;}"));
     } else {
         const bool succes = p->libelle == QString::fromUtf8(libelleImport::initialComplet) || p->libelle == QString::fromUtf8(libelleImport::manuelComplet);
-        t = succes ? QStringLiteral("✓ Données à jour · ") + chrono : QStringLiteral("✓ ") + p->libelle + QStringLiteral(" · ") + chrono;
+        t = (succes ? QStringLiteral("Données à jour") : p->libelle) + QStringLiteral(" · ") + chrono;
         setStyleSheet(succes ? QStringLiteral("QFrame#bandeauImport{background:#2e7d32;border-radius:15px;}")
                              : QStringLiteral("QFrame#bandeauImport{background:#ef6c00;border-radius:15px;}"));
     }
+    _roue->setVisible(!p->termine);
+    _coche->setVisible(p->termine);
     setToolTip(t);
     setAccessibleName(t);
-    _texte->setText(_texte->fontMetrics().elidedText(t, Qt::ElideRight, _texte->width() > 0 ? _texte->width() : 190));
+    _texte->setText(_texte->fontMetrics().elidedText(t, Qt::ElideRight, _texte->width() > 0 ? _texte->width() : 160));
 }
 
 void BandeauImport::placer(QPoint p)

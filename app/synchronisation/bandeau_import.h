@@ -27,6 +27,8 @@ private:
     void placer(QPoint p);
 
     QLabel* _texte;
+    QWidget* _roue;
+    QLabel* _coche;
     QTimer _horloge;
     std::optional<qint64> _debutMs;
     qint64 _ecoule = 0;

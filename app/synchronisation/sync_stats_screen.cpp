@@ -1,14 +1,18 @@
 #include "synchronisation/sync_stats_screen.h"
+#include "comptes/admin_guard.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
+#include "components/icone.h"
 #include "components/navigateur.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "synchronisation/choix_date.h"
+#include "synchronisation/cles_serveur_dialog.h"
 #include "synchronisation/dialogue_envoi_sync.h"
+#include "synchronisation/roue_attente.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -19,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -52,12 +55,25 @@ QLabel* etiquette(QWidget* parent, const QString& t, const QString& nom, const Q
     return l;
 }
 
-QLabel* marque(QWidget* parent, QStyle::StandardPixmap icone)
+QLabel* marque(QWidget* parent, const QString& icone, const QColor& couleur)
 {
-    auto* l = new QLabel(parent);
-    l->setPixmap(parent->style()->standardIcon(icone).pixmap(24, 24));
+    auto* l = etiquetteIcone(icone, 24, couleur, parent);
     l->setFixedSize(28, 28);
     return l;
+}
+
+const QColor vert(0x2e, 0x7d, 0x32);
+const QColor orange(0xef, 0x6c, 0x00);
+const QColor rouge(0xc6, 0x28, 0x28);
+const QColor bleu(0x15, 0x65, 0xc0);
+
+// A spinner at the left of a button that waits.
+void roueDans(QPushButton* b)
+{
+    auto* l = new QHBoxLayout(b);
+    l->setContentsMargins(10, 0, 10, 0);
+    l->addWidget(new RoueAttente(16, b->palette().color(QPalette::ButtonText), b));
+    l->addStretch();
 }
 }
 
@@ -109,6 +125,15 @@ SyncStatsScreen::SyncStatsScreen(int onglet, QWidget* parent) : QWidget(parent)
     if (!_succursale.isEmpty())
         titres->addWidget(etiquette(this, QStringLiteral("Succursale : ") + _succursale, QStringLiteral("succursale"), QStringLiteral("color:grey;")));
     barre->addLayout(titres, 1);
+    auto* cles = boutonOutil(this, QStringLiteral("clesServeur"), QStringLiteral("Clés du serveur"), QStringLiteral("vpn_key"));
+    connect(cles, &QToolButton::clicked, this, [this] {
+        [](QPointer<SyncStatsScreen> ecran) -> QCoro::Task<> {
+            // Changing the keys is an administrator's matter when the company asks for it.
+            const bool autorise = co_await AdminGuard::autoriser(ecran, QStringLiteral("changer les clés du serveur"));
+            if (autorise && ecran) ouvrirClesServeur(ecran);
+        }(this);
+    });
+    barre->addWidget(cles);
     auto* actualiser = boutonOutil(this, QStringLiteral("actualiser"), QStringLiteral("Actualiser"), QStringLiteral("refresh"));
     connect(actualiser, &QToolButton::clicked, this, [] { AutoSyncService::instance().refreshCounts(); });
     barre->addWidget(actualiser);
@@ -139,7 +164,7 @@ void SyncStatsScreen::construireExport()
     _defilExport->setObjectName(QStringLiteral("ongletExporter"));
     _defilExport->setWidgetResizable(true);
     _defilExport->setFrameShape(QFrame::NoFrame);
-    _onglets->addTab(_defilExport, style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Exporter"));
+    _onglets->addTab(_defilExport, icone(QStringLiteral("file_upload")), QStringLiteral("Exporter"));
 }
 
 void SyncStatsScreen::construireImport()
@@ -148,14 +173,18 @@ void SyncStatsScreen::construireImport()
     auto* l = new QVBoxLayout(page);
     auto* c = carte(page, QStringLiteral("carteImport"), QStringLiteral("#1565c0"));
     auto* cl = new QHBoxLayout(c);
-    cl->addWidget(marque(c, QStyle::SP_ArrowDown));
+    cl->addWidget(marque(c, QStringLiteral("cloud_download"), bleu));
     cl->addWidget(etiquette(c,
                         QStringLiteral("Récupérez sur cet appareil ce qui a été ajouté ou modifié en ligne (ex. un produit ajouté par l'Admin "
                                        "depuis son interface en ligne, un autre appareil de l'entreprise...)."),
                         QStringLiteral("texteImport")),
                  1);
     l->addWidget(c);
-    _boutonImport = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Importer les données du serveur"), page);
+    _boutonImport = new QPushButton(QStringLiteral("Importer les données du serveur"), page);
+    poserIcone(_boutonImport, QStringLiteral("file_download"));
+    _roueImport = new RoueAttente(16, _boutonImport->palette().color(QPalette::ButtonText), _boutonImport);
+    _roueImport->move(10, 0);
+    _roueImport->hide();
     _boutonImport->setObjectName(QStringLiteral("importerServeur"));
     connect(_boutonImport, &QPushButton::clicked, this, [this] { lancerImport(); });
     l->addWidget(_boutonImport);
@@ -171,9 +200,9 @@ void SyncStatsScreen::construireImport()
     const auto specs = SyncRegistry::pourSecteur(_secteur);
     liste->setRowCount(int(specs.size()));
     for (int i = 0; i < specs.size(); ++i)
-        liste->setItem(i, 0, new QTableWidgetItem(style()->standardIcon(QStyle::SP_FileDialogDetailedView), specs[i].label));
+        liste->setItem(i, 0, new QTableWidgetItem(icone(QStringLiteral("table_chart")), specs[i].label));
     l->addWidget(liste, 1);
-    _onglets->addTab(page, style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Importer"));
+    _onglets->addTab(page, icone(QStringLiteral("file_download")), QStringLiteral("Importer"));
 }
 
 int SyncStatsScreen::compterEcarts() const
@@ -205,18 +234,26 @@ void SyncStatsScreen::actualiserExport()
 
     auto* total = carte(_exportContenu, QStringLiteral("carteTotal"), s.pendingTotal == 0 ? QStringLiteral("#2e7d32") : QStringLiteral("#ef6c00"));
     auto* tl = new QHBoxLayout(total);
-    tl->addWidget(marque(total, s.pendingTotal == 0 ? QStyle::SP_DialogApplyButton : QStyle::SP_ArrowUp));
+    tl->addWidget(s.pendingTotal == 0 ? marque(total, QStringLiteral("check_circle"), vert) : marque(total, QStringLiteral("cloud_upload"), orange));
     auto* tv = new QVBoxLayout;
     tv->addWidget(etiquette(total, s.pendingTotal == 0 ? QStringLiteral("Tout est envoyé en ligne") : texteEnAttente(s.pendingTotal),
                         QStringLiteral("totalEnAttente"), QStringLiteral("font-weight:bold;font-size:15px;")));
     tv->addWidget(etiquette(total, QStringLiteral("Dernier envoi réussi : ") + formatDate(s.lastOkMs), QStringLiteral("dernierEnvoi"),
                         QStringLiteral("color:grey;")));
-    if (s.running) tv->addWidget(etiquette(total, QStringLiteral("⏳ Envoi en cours…"), QStringLiteral("envoiEnCours")));
+    if (s.running) {
+        auto* enCours = new QHBoxLayout;
+        enCours->addWidget(new RoueAttente(14, bleu, total));
+        enCours->addWidget(etiquette(total, QStringLiteral("Envoi en cours…"), QStringLiteral("envoiEnCours")), 1);
+        tv->addLayout(enCours);
+    }
     tl->addLayout(tv, 1);
     _exportCartes->addWidget(total);
 
-    auto* envoyer = new QPushButton(style()->standardIcon(s.running ? QStyle::SP_BrowserReload : QStyle::SP_ArrowUp),
-                                    s.running ? QStringLiteral("Veuillez patienter…") : QStringLiteral("Tout envoyer maintenant"), _exportContenu);
+    auto* envoyer = new QPushButton(s.running ? QStringLiteral("Veuillez patienter…") : QStringLiteral("Tout envoyer maintenant"), _exportContenu);
+    if (s.running)
+        roueDans(envoyer);
+    else
+        poserIcone(envoyer, QStringLiteral("file_upload"));
     envoyer->setObjectName(QStringLiteral("toutEnvoyer"));
     envoyer->setAccessibleName(QStringLiteral("Tout envoyer maintenant"));
     envoyer->setEnabled(!s.running);
@@ -231,7 +268,7 @@ void SyncStatsScreen::actualiserExport()
     if (quarantaine >= 1) {
         auto* q = carte(_exportContenu, QStringLiteral("carteQuarantaine"), QStringLiteral("#c62828"));
         auto* ql = new QHBoxLayout(q);
-        ql->addWidget(marque(q, QStyle::SP_MessageBoxCritical));
+        ql->addWidget(marque(q, QStringLiteral("error"), rouge));
         auto* qv = new QVBoxLayout;
         qv->addWidget(etiquette(q, texteQuarantaine(quarantaine), QStringLiteral("texteQuarantaine"), QStringLiteral("color:#c62828;font-weight:bold;")));
         qv->addWidget(etiquette(q, QStringLiteral("Comptées dans le stock local mais absentes en ligne. Relancer après correction (voir le journal de synchronisation)."),
@@ -247,7 +284,7 @@ void SyncStatsScreen::actualiserExport()
     const int ecarts = compterEcarts();
     auto* e = carte(_exportContenu, QStringLiteral("carteEcartsStock"), ecarts >= 1 ? QStringLiteral("#ef6c00") : QStringLiteral("#bdbdbd"));
     auto* el = new QHBoxLayout(e);
-    el->addWidget(marque(e, QStyle::SP_FileDialogContentsView));
+    el->addWidget(ecarts >= 1 ? marque(e, QStringLiteral("warning"), orange) : marque(e, QStringLiteral("fact_check"), QColor(0x75, 0x75, 0x75)));
     auto* ev = new QVBoxLayout;
     ev->addWidget(etiquette(e, texteEcarts(ecarts), QStringLiteral("texteEcarts"), QStringLiteral("font-weight:bold;")));
     ev->addWidget(etiquette(e, QStringLiteral("Complète le journal local avec ce qui manque du serveur, recalcule, puis ne propose que les écarts restants."),
@@ -284,9 +321,9 @@ void SyncStatsScreen::actualiserExport()
         const bool aJour = n == 0 && !erreur;
         const int r = detail->rowCount();
         detail->insertRow(r);
-        auto* nom = new QTableWidgetItem(style()->standardIcon(aJour ? QStyle::SP_DialogApplyButton
-                                                               : erreur ? QStyle::SP_MessageBoxCritical
-                                                                        : QStyle::SP_BrowserReload),
+        auto* nom = new QTableWidgetItem(aJour    ? icone(QStringLiteral("check_circle"), vert)
+                                         : erreur ? icone(QStringLiteral("error"), rouge)
+                                                  : icone(QStringLiteral("schedule"), orange),
                                          spec.label + (erreur ? QStringLiteral("\nDernier envoi en erreur") : QString()));
         if (erreur) nom->setForeground(QColor("#c62828"));
         auto* badge = new QTableWidgetItem(aJour ? QStringLiteral("À jour") : QString::number(n));
@@ -367,11 +404,16 @@ void SyncStatsScreen::lancerImport()
         ecran->_importEnLancement = true;
         ecran->_boutonImport->setEnabled(false);
         ecran->_boutonImport->setText(QStringLiteral("Veuillez patienter…"));
+        ecran->_boutonImport->setIcon(QIcon());
+        ecran->_roueImport->move(10, (ecran->_boutonImport->height() - ecran->_roueImport->height()) / 2);
+        ecran->_roueImport->show();
         QTimer::singleShot(3000, ecran, [ecran] {
             if (!ecran) return;
             ecran->_importEnLancement = false;
             ecran->_boutonImport->setEnabled(true);
             ecran->_boutonImport->setText(QStringLiteral("Importer les données du serveur"));
+            poserIcone(ecran->_boutonImport, QStringLiteral("file_download"));
+            ecran->_roueImport->hide();
         });
         BarreMessage::afficher(ecran, QStringLiteral("Import lancé en arrière-plan — suivez le bandeau. Vous pouvez continuer à travailler."),
                                BarreMessage::neutre(), 4000);

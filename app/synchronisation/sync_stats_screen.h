@@ -47,5 +47,6 @@ private:
     QVBoxLayout* _exportCartes = nullptr;
     QWidget* _exportContenu = nullptr;
     QPushButton* _boutonImport = nullptr;
+    QWidget* _roueImport = nullptr;
 };
 }

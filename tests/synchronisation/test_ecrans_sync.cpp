@@ -2,9 +2,14 @@
 #include "outils_sync.h"
 #include "synchronisation/badge_import.h"
 #include "synchronisation/bandeau_import.h"
+#include "synchronisation/cles_serveur_dialog.h"
+#include "plateforme/secrets.h"
 #include "synchronisation/dialogue_envoi_sync.h"
 #include "synchronisation/sync_stats_screen.h"
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -153,4 +158,91 @@ TEST_F(EcransSyncTest, TheBannerFollowsAnImportAndTheBadgeOpensTheSheet)
     EXPECT_TRUE(prefs().getBool("import_suc_M1|S1").value_or(false));
     EXPECT_EQ(bdd().rawQuery("SELECT client FROM clients").value(0).value("client").toString(), "Awa");
     EXPECT_FALSE(sync().badgeImportVisible());
+}
+
+TEST_F(EcransSyncTest, TheBadgeIsARoundPulsingMarkTheUserCanDragInsideTheWindow)
+{
+    BadgeImport badge(fenetre.get());
+    sync().evaluerImportInitial();
+    auto* bouton = fenetre->findChild<QPushButton*>("badgeImportInitial");
+    ASSERT_NE(bouton, nullptr);
+    EXPECT_EQ(bouton->size(), QSize(40, 40));
+    // Nothing under it on an empty window: its first place, 12 from the right, 96 above the bottom.
+    EXPECT_EQ(bouton->pos(), QPoint(1366 - 12 - 40, 800 - 96 - 40));
+    auto* effet = qobject_cast<QGraphicsOpacityEffect*>(bouton->graphicsEffect());
+    ASSERT_NE(effet, nullptr);
+    double plusBas = 1, plusHaut = 0;
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(100);
+        plusBas = std::min(plusBas, effet->opacity());
+        plusHaut = std::max(plusHaut, effet->opacity());
+    }
+    EXPECT_LT(plusBas, 0.8);
+    EXPECT_GE(plusBas, 0.72 - 1e-6);
+    EXPECT_GT(plusHaut, 0.95);
+    capture(fenetre.get(), "badge_import");
+
+    // Dragged past the top left corner it stays 4 inside; a drag opens no sheet.
+    const QPoint centre(20, 20);
+    QTest::mousePress(bouton, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(bouton, centre + QPoint(-30, -30));
+    QTest::mouseMove(bouton, centre - bouton->pos() - QPoint(500, 500));
+    QTest::mouseRelease(bouton, Qt::LeftButton, {}, bouton->mapFromGlobal(QCursor::pos()));
+    EXPECT_EQ(bouton->pos(), QPoint(4, 4));
+    QTest::qWait(600);
+    EXPECT_EQ(bouton->pos(), QPoint(4, 4)) << "le badge reste où l'utilisateur l'a posé";
+    EXPECT_EQ(fenetre->findChild<QWidget*>("feuilleImportInitial"), nullptr);
+    // A narrower window brings it back inside.
+    bouton->move(1366 - 44, 800 - 44);
+    QTest::mousePress(bouton, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(bouton, centre + QPoint(30, 30));
+    QTest::mouseRelease(bouton, Qt::LeftButton, {}, centre + QPoint(30, 30));
+    fenetre->resize(600, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bouton->pos(), QPoint(600 - 44, 500 - 44));
+}
+
+TEST_F(EcransSyncTest, TheServerKeysAreTypedInKeptInTheCredentialStoreAndNeverShown)
+{
+    attendre(Secrets::ecrire(AutoSyncService::secretCleReancrage, "ANCRE-1111-AAAA-2222-XY"));
+    auto* ecran = new SyncStatsScreen(0);
+    nav->push(ecran);
+    QTest::mouseClick(ecran->findChild<QToolButton*>("clesServeur"), Qt::LeftButton);
+    ClesServeurDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = ecran->findChild<ClesServeurDialog*>()) && d->isVisible(); }));
+    auto* reancrage = d->findChild<QLineEdit*>("cleReancrage");
+    auto* cache = d->findChild<QLineEdit*>("cleCacheStock");
+    ASSERT_TRUE(attendreQue([&] { return !texte(d, "etatCleReancrage").isEmpty() && !texte(d, "etatCleCacheStock").isEmpty(); }));
+    EXPECT_EQ(texte(d, "etatCleReancrage"), "Clé enregistrée sur cet appareil");
+    EXPECT_EQ(texte(d, "etatCleCacheStock"), "Aucune clé enregistrée");
+    EXPECT_TRUE(reancrage->text().isEmpty()) << "une clé enregistrée n'est jamais réaffichée";
+    EXPECT_EQ(reancrage->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(cache->echoMode(), QLineEdit::Password);
+    capture(d, "cles_serveur");
+
+    struct Cas { const char* nom; const char* reancrage; const char* cache; bool accepte; };
+    const Cas cas[] = {
+        {"espace dans la clé", "", "CACHE 1234", false},
+        {"minuscules dans la clé du cache", "", "cache-1234-abcd", false},
+        {"tiret final", "ANCRE-1234-", "", false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        reancrage->setText(c.reancrage);
+        cache->setText(c.cache);
+        QTest::mouseClick(d->findChild<QPushButton*>("enregistrerCles"), Qt::LeftButton);
+        EXPECT_TRUE(d->findChild<QLabel*>("erreurClesServeur")->isVisible());
+        EXPECT_TRUE(d->isVisible());
+    }
+    EXPECT_EQ(attendre(Secrets::lire(AutoSyncService::secretCleReancrage)).value_or(""), "ANCRE-1111-AAAA-2222-XY");
+    EXPECT_FALSE(attendre(Secrets::lire(AutoSyncService::secretCleCacheStock)).has_value());
+
+    // An empty field keeps the stored key; the typed one replaces its own.
+    reancrage->clear();
+    cache->setText("  CACHE-9876-ZYXW-5432  ");
+    QPointer<ClesServeurDialog> garde(d);
+    QTest::mouseClick(d->findChild<QPushButton*>("enregistrerCles"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return !garde || !garde->isVisible(); }));
+    EXPECT_EQ(attendre(Secrets::lire(AutoSyncService::secretCleReancrage)).value_or(""), "ANCRE-1111-AAAA-2222-XY");
+    EXPECT_EQ(attendre(Secrets::lire(AutoSyncService::secretCleCacheStock)).value_or(""), "CACHE-9876-ZYXW-5432");
 }

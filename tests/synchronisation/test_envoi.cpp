@@ -225,3 +225,40 @@ TEST_F(EnvoiTest, ForcedExportResendsThePeriodButNeverCartLines)
     EXPECT_EQ(etat("ventes", panier), "ok");
     EXPECT_EQ(stockees("ventes"), 1);
 }
+
+// The batch is written as JSON text by hand: what the server reads back must be the local value,
+// whatever the text holds and whatever the number.
+TEST_F(EnvoiTest, EveryValueReachesTheServerAsItIsHeldLocally)
+{
+    struct Cas { const char* nom; const char* colonne; QVariant valeur; QJsonValue attendu; };
+    const Cas cas[] = {
+        {"guillemets et barre oblique inverse", "produit", QString("Pain \"maison\" C:\\caisse"), QJsonValue("Pain \"maison\" C:\\caisse")},
+        {"retours à la ligne et tabulation", "produit", QString("ligne 1\nligne 2\r\n\tfin"), QJsonValue("ligne 1\nligne 2\r\n\tfin")},
+        {"caractères de contrôle", "produit", QString(QChar(0x01)) + "x" + QChar(0x1f), QJsonValue(QString(QChar(0x01)) + "x" + QChar(0x1f))},
+        {"accents et écritures", "produit", QString("Crème brûlée · 面包 · 🍞"), QJsonValue("Crème brûlée · 面包 · 🍞")},
+        {"décimal court", "pv", 0.1, QJsonValue(0.1)},
+        {"décimal long", "pv", 1234567.891, QJsonValue(1234567.891)},
+        {"entier", "pv", qint64(9007199254740991), QJsonValue(qint64(9007199254740991))},
+        {"négatif", "pv", -42.5, QJsonValue(-42.5)},
+        {"vide", "produit", QString(""), QJsonValue("")},
+    };
+    QList<qint64> ids;
+    for (const auto& c : cas)
+        ids << bdd().insert("ventes", {{"produit", "P"}, {"pv", 1}, {c.colonne, c.valeur}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "no"}, {"iu", newIu("V")}});
+    const qint64 sansValeur = bdd().insert("ventes", {{"produit", "Sans nature"}, {"nature", QVariant()}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"},
+                                                      {"etat", "no"}, {"iu", newIu("V")}});
+    passe();
+    QHash<QString, QJsonObject> parIu;
+    for (const auto& o : demo::lignesStockees(serveur(), "ventes", "M1")) parIu.insert(o.value("iu").toString(), o);
+    for (int i = 0; i < std::size(cas); ++i) {
+        SCOPED_TRACE(cas[i].nom);
+        EXPECT_EQ(etat("ventes", ids[i]), "ok");
+        const QString iu = bdd().rawQuery("SELECT iu FROM ventes WHERE id = ?", {ids[i]}).value(0).value("iu").toString();
+        ASSERT_TRUE(parIu.contains(iu));
+        EXPECT_EQ(parIu.value(iu).value(cas[i].colonne), cas[i].attendu);
+    }
+    const QString iu = bdd().rawQuery("SELECT iu FROM ventes WHERE id = ?", {sansValeur}).value(0).value("iu").toString();
+    ASSERT_TRUE(parIu.contains(iu));
+    EXPECT_TRUE(parIu.value(iu).value("nature").isNull());
+    EXPECT_EQ(etat("ventes", sansValeur), "ok");
+}
