@@ -7,8 +7,8 @@
 #include "components/navigateur.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
-#include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/stock_reconciliation_service.h"
 #include "synchronisation/choix_date.h"
 #include "synchronisation/cles_serveur_dialog.h"
 #include "synchronisation/dialogue_envoi_sync.h"
@@ -149,6 +149,7 @@ SyncStatsScreen::SyncStatsScreen(int onglet, QWidget* parent) : QWidget(parent)
     auto& sync = AutoSyncService::instance();
     connect(&sync, &AutoSyncService::statusChange, this, [this] { actualiserExport(); });
     connect(&sync, &AutoSyncService::quarantaineChange, this, [this] { actualiserExport(); });
+    connect(&StockReconciliationService::instance(), &StockReconciliationService::ecartsChange, this, [this] { actualiserExport(); });
     actualiserExport();
     QPointer<SyncStatsScreen> garde(this);
     QTimer::singleShot(0, this, [garde] {
@@ -207,16 +208,8 @@ void SyncStatsScreen::construireImport()
 
 int SyncStatsScreen::compterEcarts() const
 {
-    try {
-        auto& d = DatabaseService::instance();
-        if (!d.estOuverte() || !d.db().tableExiste(QStringLiteral("stock_ecarts"))) return 0;
-        auto& p = prefs();
-        return d.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM stock_ecarts WHERE idm = ? AND id_suc = ?"),
-                               {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))})
-            .toInt();
-    } catch (...) {
-        return 0;
-    }
+    // The stock reconciliation owns the count; this screen never recounts it.
+    return StockReconciliationService::instance().ecarts();
 }
 
 void SyncStatsScreen::actualiserExport()

@@ -4,6 +4,7 @@
 #include "synchronisation/bandeau_import.h"
 #include "synchronisation/cles_serveur_dialog.h"
 #include "plateforme/secrets.h"
+#include "services/stock_reconciliation_service.h"
 #include "synchronisation/dialogue_envoi_sync.h"
 #include "synchronisation/sync_stats_screen.h"
 #include <QDialog>
@@ -245,4 +246,22 @@ TEST_F(EcransSyncTest, TheServerKeysAreTypedInKeptInTheCredentialStoreAndNeverSh
     ASSERT_TRUE(attendreQue([&] { return !garde || !garde->isVisible(); }));
     EXPECT_EQ(attendre(Secrets::lire(AutoSyncService::secretCleReancrage)).value_or(""), "ANCRE-1111-AAAA-2222-XY");
     EXPECT_EQ(attendre(Secrets::lire(AutoSyncService::secretCleCacheStock)).value_or(""), "CACHE-9876-ZYXW-5432");
+}
+
+TEST_F(EcransSyncTest, TheStockCardFollowsTheReconciliationsCounterOnly)
+{
+    auto* ecran = new SyncStatsScreen(0);
+    nav->push(ecran);
+    auto bouton = [&] { return ecran->findChild<QPushButton*>("ouvrirEcarts"); };
+    ASSERT_TRUE(attendreQue([&] { return texte(ecran, "texteEcarts") == "Réconciliation du stock"; }));
+    EXPECT_EQ(bouton()->text(), "Ouvrir");
+    StockReconciliationService::_assurerTable(bdd().db());
+    for (const char* code : {"A1", "A2"})
+        bdd().rawUpdate("INSERT INTO stock_ecarts (idm, id_suc, barcode, produit, local, serveur) VALUES ('M1', 'S1', ?, 'Savon', 1, 2)", {code});
+    AutoSyncService::instance().refreshCounts();
+    patienter(300);
+    EXPECT_EQ(texte(ecran, "texteEcarts"), "Réconciliation du stock") << "l'écran ne recompte jamais les écarts lui-même";
+    StockReconciliationService::rafraichirCompteur();
+    ASSERT_TRUE(attendreQue([&] { return texte(ecran, "texteEcarts") == "2 écarts de stock à décider"; }));
+    EXPECT_EQ(bouton()->text(), "Voir");
 }
