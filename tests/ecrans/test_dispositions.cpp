@@ -14,6 +14,7 @@
 #include "impression/printer_services_screen.h"
 #include "services/auto_sync_service.h"
 #include "synchronisation/badge_import.h"
+#include "synchronisation/sync_stats_screen.h"
 #include "tableau_de_bord/dashboard.h"
 #include "utilisateurs/gestion_utilisateurs.h"
 #include "utilisateurs/horaires_service_screen.h"
@@ -187,6 +188,7 @@ TEST_F(Dispositions, EcransEntiersLisiblesEtSansActionCachee)
         {"succursales", [] { return new SuccursalPage; }, {800, 800}},
         {"imprimantes", [] { return new PrinterServicesScreen; }, {800, 800}},
         {"cachet", [] { return new CachetRecuScreen; }, {800, 800}},
+        {"donnees_en_ligne", [] { return new SyncStatsScreen(0); }, {800, 800}},
     };
     for (const auto& e : ecrans) {
         verifier(e, {1366, 800});
