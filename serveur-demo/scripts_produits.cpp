@@ -64,7 +64,7 @@ const QStringList colonnesProduit = {"produit", "pa", "pv", "prix_gros", "remise
                                      "fournisseur", "dateexp", "point", "devise", "unite_base", "unite_gros", "status",
                                      "qte_par_gros", "iu"};
 
-// Inserts or updates (by merchant, branch and barcode) a product sent by a device. The cached
+// Inserts or updates (by merchant, branch and row key, else barcode) a product sent by a device. The cached
 // quantity it sends becomes the opening balance under the movements the server already holds.
 qint64 enregistrerProduit(ServeurDemo& s, QJsonObject p, const QString& idm, const QString& idSuc)
 {
@@ -72,8 +72,15 @@ qint64 enregistrerProduit(ServeurDemo& s, QJsonObject p, const QString& idm, con
     if (texte(p.value("idm")).isEmpty()) p.insert("idm", idm);
     if (texte(p.value("id_suc")).isEmpty()) p.insert("id_suc", idSuc);
     const QString m = texte(p.value("idm")), suc = texte(p.value("id_suc")), bc = texte(p.value("barcode"));
-    const auto l = db.query(QStringLiteral("SELECT id FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? ORDER BY id LIMIT 1"),
-                            {m, suc, bc});
+    // The row key names the product first: a product sent again after its barcode changed
+    // updates its row instead of adding a second one.
+    const QString iu = texte(p.value("iu"));
+    auto l = iu.isEmpty() ? zolt::Lignes()
+                          : db.query(QStringLiteral("SELECT id FROM srv_produits WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id LIMIT 1"),
+                                     {m, suc, iu});
+    if (l.isEmpty())
+        l = db.query(QStringLiteral("SELECT id FROM srv_produits WHERE idm = ? AND id_suc = ? AND barcode = ? ORDER BY id LIMIT 1"),
+                     {m, suc, bc});
     QStringList cols, marques, sets;
     QVariantList args;
     for (const auto& c : colonnesProduit) {
@@ -82,7 +89,10 @@ qint64 enregistrerProduit(ServeurDemo& s, QJsonObject p, const QString& idm, con
         marques << QStringLiteral("?");
         sets << QLatin1Char('"') + c + QStringLiteral("\" = ?");
         const QJsonValue v = p.value(c);
-        args << (v.isDouble() ? QVariant(v.toDouble()) : v.isNull() ? QVariant() : QVariant(texte(v)));
+        // Identifiers stay text: a barcode sent as the number 12.0 is the barcode "12".
+        const bool identifiant = c == QLatin1String("barcode") || c == QLatin1String("iu") || c == QLatin1String("idm")
+                                 || c == QLatin1String("id_suc") || c == QLatin1String("id_categorie");
+        args << (v.isDouble() && !identifiant ? QVariant(v.toDouble()) : v.isNull() ? QVariant() : QVariant(texte(v)));
     }
     qint64 id;
     if (l.isEmpty()) {
