@@ -270,6 +270,8 @@ void StockEcartsScreen::majBoutons()
     const int n = int(_selection.size());
     _serveurBtn->setText(n ? QStringLiteral("Prendre le serveur (%1)").arg(n) : QStringLiteral("Prendre le serveur (tout)"));
     _garderBtn->setText(n ? QStringLiteral("Garder mon calcul (%1)").arg(n) : QStringLiteral("Garder mon calcul (tout)"));
+    _serveurBtn->setAccessibleName(_serveurBtn->text());
+    _garderBtn->setAccessibleName(_garderBtn->text());
     for (QWidget* b : {static_cast<QWidget*>(_plusTardBtn), static_cast<QWidget*>(_serveurBtn), static_cast<QWidget*>(_garderBtn),
                        static_cast<QWidget*>(_recalculerBtn)})
         b->setEnabled(!_occupe);

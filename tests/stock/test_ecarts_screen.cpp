@@ -113,6 +113,7 @@ TEST_F(EcranEcarts, TheDecisionsTargetTheCheckedGapsOrElseAllOfThem)
     cocher(e, "C2");
     EXPECT_EQ(texteBouton(e, "garderLocal"), "Garder mon calcul (1)");
     EXPECT_EQ(texteBouton(e, "prendreServeur"), "Prendre le serveur (1)");
+    EXPECT_EQ(trouver<QPushButton>(e, "garderLocal")->accessibleName(), "Garder mon calcul (1)");
     EXPECT_EQ(e->cibles(), QStringList{"C2"});
 
     // Put aside, answered "Annuler": nothing happens; confirmed: only the checked gap goes.
