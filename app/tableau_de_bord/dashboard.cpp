@@ -501,6 +501,11 @@ void Dashboard::reconstruireMenu()
     w->setFont(f);
     w->setContentsMargins(12, 6, 12, 6);
     w->setMaximumWidth(320);
+    // The header cannot be chosen, yet reads as plainly as the entries.
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, pal.color(QPalette::Active, QPalette::WindowText));
+    pal.setColor(QPalette::Disabled, QPalette::Text, pal.color(QPalette::Active, QPalette::Text));
+    w->setPalette(pal);
     w->setTextFormat(Qt::RichText);
     w->setText(htmlIcone(QStringLiteral("home"), 20) + QStringLiteral("&nbsp;&nbsp;") +
                QFontMetrics(f).elidedText(_valeurs.secteur, Qt::ElideRight, 280).toHtmlEscaped());
@@ -641,8 +646,11 @@ QCoro::Task<> Dashboard::_showSuccursaleSelector()
     auto* vue = feuille->listeTitree(QStringLiteral("Choisir une succursale"), QStringLiteral("listeSuccursales"));
     const QColor vert(0x2e, 0x7d, 0x32);
     auto ajouter = [&](const QString& texte, const QString& id, const QString& nom, const QString& secteur) {
+        // Every row has its mark, so the names stand in one column: a tick on the current choice.
         auto* item = new QListWidgetItem(texte, vue);
-        if (id == courant) item->setIcon(icone(QStringLiteral("check"), vert));
+        item->setIcon(id == courant ? icone(QStringLiteral("check_circle"), vert)
+                                    : icone(QStringLiteral("radio_button_unchecked"), QColor(0x90, 0xa4, 0xae)));
+        if (id == courant) item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("sélectionnée"));
         item->setData(Qt::UserRole, id);
         item->setData(Qt::UserRole + 1, nom);
         item->setData(Qt::UserRole + 2, secteur);

@@ -218,8 +218,8 @@ TEST_F(Benefices, LaVueDesSuccursalesDeLAdministrateur)
     ASSERT_TRUE(attendreQue([&] { return (feuille = f->superpose<FeuilleBas>("FeuilleChoisirSuccursale")) != nullptr; }));
     auto* liste = trouver<QListWidget>(feuille, "listeSuccursales");
     // The branch in view carries the tick.
-    EXPECT_FALSE(liste->item(0)->icon().isNull());
-    EXPECT_TRUE(liste->item(2)->icon().isNull());
+    EXPECT_EQ(liste->item(0)->data(Qt::AccessibleDescriptionRole).toString(), "sélectionnée");
+    EXPECT_TRUE(liste->item(2)->data(Qt::AccessibleDescriptionRole).toString().isEmpty());
     feuille->fermer();
     // A parking branch: stored, and its home opens.
     toucher("Parking Nord");
