@@ -1,6 +1,7 @@
 #include "produits/modifier_produit.h"
 #include "components/barre_message.h"
 #include "components/cout_revient_sheet.h"
+#include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "components/logo.h"
@@ -20,7 +21,7 @@
 #include "services/texte_valeur.h"
 #include "stock/entree_stock.h"
 #include "stock/outils_stock.h"
-#include <QComboBox>
+#include <QListWidget>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -76,30 +77,80 @@ QLineEdit* ModifierProduitScreen::champ(const QString& colonne, const QString& l
     return e;
 }
 
-QComboBox* ModifierProduitScreen::choix(const QString& colonne, const QString& libelle, const QString& texte)
+QLineEdit* ModifierProduitScreen::choix(const QString& colonne, const QString& libelle, const QString& texte)
 {
-    auto* c = new QComboBox(_vueFormulaire);
-    c->setObjectName(colonne);
-    c->setAccessibleName(libelle);
-    c->addItem(texte);
-    _formulaire->addRow(libelle, c);
-    _choix.insert(colonne, c);
-    return c;
+    // Read-only: only a listed entry can be chosen, through the sheet the arrow opens.
+    auto* e = champ(colonne, libelle, texte, true);
+    auto* a = e->addAction(iconeTexte(QStringLiteral("▾")), QLineEdit::TrailingPosition);
+    a->setText(libelle);
+    a->setObjectName(QStringLiteral("choisir_") + colonne);
+    connect(a, &QAction::triggered, this, [this, colonne] {
+        if (colonne == QLatin1String("unite_base") || colonne == QLatin1String("unite_gros"))
+            _showUniteMesureModal(colonne == QLatin1String("unite_base"));
+        else
+            _showCategoryModal(colonne);
+    });
+    _choix.insert(colonne, e);
+    return e;
 }
 
-// The listed entries, the stored value kept first when the list does not hold it.
-void ModifierProduitScreen::remplirChoix(QComboBox* c, const QStringList& entrees)
+void ModifierProduitScreen::remplirChoix(QLineEdit* c, const QStringList& entrees) { _entrees.insert(c->objectName(), entrees); }
+
+QString ModifierProduitScreen::texteChoix(const QString& colonne) const { return _choix.value(colonne)->text(); }
+
+void ModifierProduitScreen::_showCategoryModal(const QString& colonne)
 {
-    const QString courant = c->currentText();
-    c->clear();
-    QStringList l = entrees;
-    if (!courant.isEmpty() && !l.contains(courant)) l.prepend(courant);
-    if (courant.isEmpty()) l.prepend(QString());
-    c->addItems(l);
-    c->setCurrentIndex(c->findText(courant));
+    auto* feuille = new FeuilleBas(this, 0.9, QStringLiteral("feuilleChoix"));
+    auto* l = new QVBoxLayout(feuille->panneau());
+    auto* recherche = new QLineEdit(feuille->panneau());
+    recherche->setObjectName(QStringLiteral("rechercheChoix"));
+    recherche->setPlaceholderText(QStringLiteral("Rechercher"));
+    recherche->setAccessibleName(QStringLiteral("Rechercher"));
+    l->addWidget(recherche);
+    auto* liste = new QListWidget(feuille->panneau());
+    liste->setObjectName(QStringLiteral("listeChoix"));
+    liste->setAccessibleName(_choix.value(colonne)->accessibleName());
+    l->addWidget(liste, 1);
+    const QStringList entrees = _entrees.value(colonne);
+    auto filtrer = [liste, entrees](const QString& t) {
+        liste->clear();
+        for (const auto& x : entrees)
+            if (x.toLower().contains(t.toLower())) liste->addItem(x);
+    };
+    filtrer({});
+    connect(recherche, &QLineEdit::textChanged, liste, filtrer);
+    connect(liste, &QListWidget::itemClicked, this, [this, colonne, feuille](QListWidgetItem* i) {
+        _choix.value(colonne)->setText(i->text());
+        feuille->fermer();
+    });
+    feuille->ouvrir();
+    recherche->setFocus();
 }
 
-QString ModifierProduitScreen::texteChoix(const QString& colonne) const { return _choix.value(colonne)->currentText(); }
+void ModifierProduitScreen::_showUniteMesureModal(bool modeBase)
+{
+    if (_unites.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Aucune unité disponible"));
+        return;
+    }
+    auto* feuille = new FeuilleBas(this, 0.8, QStringLiteral("feuilleUnites"));
+    QListWidget* liste = feuille->listeTitree(modeBase ? QStringLiteral("Choisir l'unité de base") : QStringLiteral("Choisir le contenant"),
+                                              QStringLiteral("listeUnites"));
+    for (const auto& u : std::as_const(_unites)) {
+        const QString unite = texteOuVide(u.value("unite")), contenant = texteOuVide(u.value("contenant"));
+        auto* item = new QListWidgetItem(modeBase ? unite + QStringLiteral("\nContenant: ") + contenant
+                                                  : contenant + QStringLiteral("\nUnité: ") + unite,
+                                         liste);
+        item->setData(Qt::UserRole, unite);
+        item->setData(Qt::UserRole + 1, contenant);
+    }
+    connect(liste, &QListWidget::itemClicked, this, [this, feuille, modeBase](QListWidgetItem* i) {
+        if (modeBase) _choix.value(QStringLiteral("unite_base"))->setText(i->data(Qt::UserRole).toString());
+        _choix.value(QStringLiteral("unite_gros"))->setText(i->data(Qt::UserRole + 1).toString());
+        feuille->fermer();
+    });
+    feuille->ouvrir();
+}
 
 void ModifierProduitScreen::option(QWidget* champ, bool visible) { _formulaire->setRowVisible(champ, visible); }
 
@@ -195,15 +246,6 @@ void ModifierProduitScreen::construire()
             const auto d = co_await choisirDate(self, Horloge::maintenant().date(), QDate(2000, 1, 1), QDate(2100, 1, 1));
             if (self && d) self->_champs.value(QStringLiteral("dateexp"))->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
         }(this);
-    });
-    connect(_choix.value(QStringLiteral("unite_base")), &QComboBox::textActivated, this, [this](const QString& u) {
-        for (const auto& l : std::as_const(_unites))
-            if (texteOuVide(l.value("unite")) == u) {
-                auto* c = _choix.value(QStringLiteral("unite_gros"));
-                const QString contenant = texteOuVide(l.value("contenant"));
-                if (c->findText(contenant) < 0) c->addItem(contenant);
-                c->setCurrentText(contenant);
-            }
     });
 
     _modifier = bouton(QStringLiteral("Modifier"), _vueFormulaire, QStringLiteral("modifier"));
@@ -309,14 +351,7 @@ QCoro::Task<> ModifierProduitScreen::_loadLists()
     remplirChoix(_choix.value(QStringLiteral("id_categorie")), _categories);
     remplirChoix(_choix.value(QStringLiteral("fournisseur")), _fournisseurs);
     remplirChoix(_choix.value(QStringLiteral("emplacement")), _emplacements);
-    QStringList unites, contenants;
-    for (const auto& u : std::as_const(_unites)) {
-        unites << texteOuVide(u.value("unite"));
-        contenants << texteOuVide(u.value("contenant"));
-    }
-    contenants.removeDuplicates();
-    remplirChoix(_choix.value(QStringLiteral("unite_base")), unites);
-    remplirChoix(_choix.value(QStringLiteral("unite_gros")), contenants);
+
 }
 
 QCoro::Task<> ModifierProduitScreen::_loadNbSuccursales()

@@ -9,7 +9,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -34,6 +33,10 @@ public:
     QCoro::Task<> _rafraichirStockReel();
     QCoro::Task<QJsonObject> _callApi(QString action, QList<QPair<QString, QString>> champs);
     void _updatePrixGros();
+    // The choice sheet of a read-only field, with a search; the units sheet (base unit and its
+    // container, or the container alone).
+    void _showCategoryModal(const QString& colonne);
+    void _showUniteMesureModal(bool modeBase);
     QCoro::Task<> _composerCoutRevient();
     QCoro::Task<> _modifierProduit();
     QCoro::Task<std::optional<bool>> _demanderPorteePrix();
@@ -55,8 +58,8 @@ protected:
 private:
     void construire();
     QLineEdit* champ(const QString& colonne, const QString& libelle, const QString& texte, bool lectureSeule = false);
-    QComboBox* choix(const QString& colonne, const QString& libelle, const QString& texte);
-    void remplirChoix(QComboBox* c, const QStringList& entrees);
+    QLineEdit* choix(const QString& colonne, const QString& libelle, const QString& texte);
+    void remplirChoix(QLineEdit* c, const QStringList& entrees);
     void option(QWidget* champ, bool visible);
     void finEnregistrement(const QString& erreur);
     QString texteChoix(const QString& colonne) const;
@@ -72,7 +75,8 @@ private:
     QList<QVariantMap> _unites;
 
     QHash<QString, QLineEdit*> _champs;
-    QHash<QString, QComboBox*> _choix;
+    QHash<QString, QLineEdit*> _choix;
+    QHash<QString, QStringList> _entrees;
     QFormLayout* _formulaire = nullptr;
     QLabel* _requisPv = nullptr;
     QPushButton* _modifier = nullptr;

@@ -5,7 +5,7 @@
 #include "produits/produits_screen.h"
 #include "scripts_stock.h"
 #include "services/sqlite_db.h"
-#include <QComboBox>
+#include <QListWidget>
 #include <QDialog>
 #include <QLabel>
 
@@ -152,6 +152,40 @@ TEST_F(ModifierProduit, AFailingRewriteLeavesEveryRowAsItWas)
     EXPECT_EQ(ligne(autre).value("barcode").toString(), "111");
     EXPECT_EQ(ligne(autre).value("produit").toString(), "Fanta");
     EXPECT_EQ(bdd().rawQuery("SELECT barcode FROM entre_sorties").value(0).value("barcode").toString(), "111");
+}
+
+TEST_F(ModifierProduit, ChoiceSheetsOfferOnlyListedEntries)
+{
+    prefs().setString("vente_gros_detail", "oui");
+    bdd().insert("categories", {{"categorie", "Boissons"}, {"id_enligne", "A1"}, {"idm", idm}, {"status", "0"}, {"iu", "A1"}});
+    bdd().insert("categories", {{"categorie", "Biscuits"}, {"id_enligne", "A2"}, {"idm", idm}, {"status", "0"}, {"iu", "A2"}});
+    const qint64 id = produit("Fanta", "111", 0);
+    ModifierProduitScreen* e = ouvrir(id);
+    // No unit of the merchant: the units sheet does not open.
+    trouver<QLineEdit>(e, "unite_base")->findChild<QAction*>("choisir_unite_base")->trigger();
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Aucune unité disponible"); }));
+
+    trouver<QLineEdit>(e, "id_categorie")->findChild<QAction*>("choisir_id_categorie")->trigger();
+    QWidget* s = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (s = f->superpose("feuilleChoix")) != nullptr; }));
+    saisir(s, "rechercheChoix", "BOI");
+    auto* liste = trouver<QListWidget>(s, "listeChoix");
+    ASSERT_EQ(liste->count(), 1);
+    toucherLigne(liste, "Boissons");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose("feuilleChoix") == nullptr; }));
+    EXPECT_EQ(trouver<QLineEdit>(e, "id_categorie")->text(), "Boissons");
+
+    bdd().insert("unite_mesure", {{"unite", "KG"}, {"contenant", "Sacs"}, {"idm", idm}, {"status", 0}});
+    e = ouvrir(id);
+    trouver<QLineEdit>(e, "unite_base")->findChild<QAction*>("choisir_unite_base")->trigger();
+    ASSERT_TRUE(attendreQue([&] { return (s = f->superpose("feuilleUnites")) != nullptr; }));
+    toucherLigne(trouver<QListWidget>(s, "listeUnites"), "KG");
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLineEdit>(e, "unite_gros")->text() == "Sacs"; }));
+    EXPECT_EQ(trouver<QLineEdit>(e, "unite_base")->text(), "KG");
+    modifier(e);
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ProduitsScreen"; })) << f->messages().join("|").toStdString();
+    EXPECT_EQ(ligne(id).value("unite_base").toString(), "KG");
+    EXPECT_EQ(ligne(id).value("unite_gros").toString(), "Sacs");
 }
 
 TEST_F(ModifierProduit, TheMarginDialogWritesTheGeneratedPrice)
