@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
+#include "services/sync_json.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
@@ -35,74 +36,11 @@ std::optional<qint64> idAcquitte(const QJsonValue& v)
 }
 
 // The batch is written as JSON text straight from the rows: building a JSON object per row and
-// serialising it cost more than reading and marking the rows together. Values come out as
-// QJsonDocument writes them: integers and shortest doubles, null for what is no finite number,
-// UTF-8 text with the JSON escapes, bytes in base64url.
-void ecrireTexteJson(QByteArray& out, const QString& texte)
-{
-    out += '"';
-    const QByteArray utf8 = texte.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[(c >> 4) & 0xf];
-                out += hex[c & 0xf];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
-void ecrireValeurJson(QByteArray& out, const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::UnknownType: out += "null"; return;
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Long: out += QByteArray::number(v.toLongLong()); return;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        out += std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArrayLiteral("null");
-        return;
-    }
-    case QMetaType::Bool: out += v.toBool() ? "true" : "false"; return;
-    case QMetaType::QString: ecrireTexteJson(out, v.toString()); return;
-    case QMetaType::QByteArray:
-        out += '"' + v.toByteArray().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + '"';
-        return;
-    default:
-        if (v.isNull()) {
-            out += "null";
-            return;
-        }
-        // Anything else, as the JSON library would write it.
-        const QByteArray a = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)}).toJson(QJsonDocument::Compact);
-        out += a.mid(1, a.size() - 2);
-    }
-}
-
+// serialising it cost more than reading and marking the rows together.
 void ecrireLigneJson(QByteArray& out, const QVariantMap& ligne, qint64 id, std::optional<double> base)
 {
     out += '{';
-    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
-        ecrireTexteJson(out, it.key());
-        out += ':';
-        ecrireValeurJson(out, it.value());
-        out += ',';
-    }
+    if (ecrireMembresJson(out, ligne)) out += ',';
     out += "\"_lid\":" + QByteArray::number(id);
     if (base) {
         out += ",\"_base\":";

@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
+#include "services/sync_json.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
@@ -158,7 +159,8 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
             const Lignes l = d.rawQuery(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> 'Consommable' AND idm = ? AND id_suc = ?"),
                                         {s[1], s[2]});
             journal(QStringLiteral("Resultats : ") + QString::number(l.size()) + QStringLiteral(" produit(s)"));
-            return jsonLocal(QJsonDocument(QJsonObject{{"produits", enJson(l)}}));
+            // Every product of the branch at each client's refresh: written straight as text.
+            return {200, QByteArrayLiteral("{\"produits\":") + lignesEnJson(l) + '}', "application/json"};
         }
         if (est("GET", {"searchProduits"}, 2)) {
             bool ok = false;
