@@ -20,7 +20,7 @@ void montrerPdf(QWidget* ecran, const QString& chemin)
 }
 }
 
-QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe)
+QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier)
 {
     QPointer<QWidget> moi(ecran);
     QString temporaire;
@@ -45,7 +45,7 @@ QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString 
         break;
     case ChoixRapport::Sauvegarder: {
         if (!ensureStoragePermission()) break;
-        const QString cible = Dossiers::assurer(Dossiers::norvanta()) + QLatin1Char('/') + prefixe + QLatin1Char('_') +
+        const QString cible = Dossiers::assurer(dossier.isEmpty() ? Dossiers::norvanta() : dossier) + QLatin1Char('/') + prefixe + QLatin1Char('_') +
                               Horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf");
         // Two saves within the same second share a name: the later copy replaces the earlier.
         QFile::remove(cible);

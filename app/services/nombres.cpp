@@ -39,6 +39,19 @@ double lireMontant(const QVariant& valeur)
     return ok && std::isfinite(v) ? v : 0;
 }
 
+double lireNombreStrict(const QVariant& valeur)
+{
+    if (!valeur.isValid() || valeur.isNull()) return 0;
+    if (valeur.typeId() != QMetaType::QString && valeur.typeId() != QMetaType::QByteArray) {
+        bool ok = false;
+        const double v = valeur.toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0;
+    }
+    bool ok = false;
+    const double v = valeur.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
 double lireTaux(const QString& texte)
 {
     bool ok = false;
@@ -80,6 +93,32 @@ QString quantite(double v)
     const bool exposant = court.contains(QLatin1Char('e'), Qt::CaseInsensitive);
     const int decimales = (point < 0 || exposant) ? 2 : (court.size() - point - 1 > 2 ? 3 : 2);
     return QString::number(v, 'f', decimales);
+}
+
+QString montantSymbolesParDefaut(double v)
+{
+    static const QLocale l(QLocale::English, QLocale::UnitedStates);
+    return l.toString(v, 'f', 2);
+}
+
+QString montantAuPlusDeuxDecimales(double v)
+{
+    const double arrondi = std::round(v * 100) / 100;
+    QString t = francais().toString(arrondi, 'f', 2);
+    const QChar virgule = francais().decimalPoint().at(0);
+    if (t.contains(virgule)) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(virgule)) t.chop(1);
+    }
+    return t;
+}
+
+QString tauxCourt(double v)
+{
+    QString t = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) t = QString::number(v, 'f', 1);
+    if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+    return t;
 }
 
 QString points(double v) { return QString::number(v, 'f', 2); }

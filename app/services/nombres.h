@@ -14,6 +14,10 @@ namespace nombres {
 // 1500.75, "1.234.5" reads 1.2345).
 double lireMontant(const QVariant& valeur);
 
+// Strict reading of a number sent as text: the trimmed text must be a decimal number with a
+// point ("12.5"); anything else gives 0. Numbers stay, null gives 0.
+double lireNombreStrict(const QVariant& valeur);
+
 // The exchange rate (FC for one USD): unreadable, or 1 or less, gives 2300.
 double lireTaux(const QString& texte);
 constexpr double tauxParDefaut = 2300;
@@ -30,6 +34,13 @@ QString montantTableau(double v);
 // A quantity: whole as an integer; else 3 decimals when its shortest form has more than two
 // digits after the point, else 2; decimal point, no locale ("2", "1.50", "0.333").
 QString quantite(double v);
+// "#,##0.00" with the default symbols: a comma between thousands, a point before the decimals
+// ("1,234.50").
+QString montantSymbolesParDefaut(double v);
+// "#,##0.##" in French: grouping, decimal comma, at most two decimals ("1 234,5", "12").
+QString montantAuPlusDeuxDecimales(double v);
+// A rate in its shortest exact form with at least one decimal ("2800.0", "2750.5").
+QString tauxCourt(double v);
 // Loyalty points: exactly two decimals and a point ("12.50").
 QString points(double v);
 }

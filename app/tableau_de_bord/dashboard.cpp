@@ -33,6 +33,7 @@
 #include "tableau_de_bord/routage_accueil.h"
 #include "utilisateurs/succursale_switcher.h"
 #include "utilisateurs/succursales_status_screen.h"
+#include "historique/dashboard_ventes_analytics.h"
 #include "ventes/ecrans_ventes.h"
 #include <QDialog>
 #include <QDialogButtonBox>

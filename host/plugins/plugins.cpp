@@ -8,6 +8,9 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSysInfo>
@@ -71,6 +74,34 @@ ReponseCanal ouvrirFichier(const QString& m, const QCborValue& a)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(chemin))
         ? ReponseCanal::succes(true)
         : ReponseCanal::echec(QStringLiteral("echec"), QStringLiteral("Aucune application pour ouvrir ce fichier"));
+}
+
+// Hands the files, the subject and the text to the desktop's mail composer (xdg-email, or the
+// program named by ZOLT_XDG_EMAIL); without one, opens the first file's folder so that the user
+// can attach it by hand. Arguments go to the program as a list, never through a shell.
+ReponseCanal partage(const QString& m, const QCborValue& a)
+{
+    if (m != QLatin1String("partager")) return inconnue(m);
+    QStringList fichiers;
+    for (const QCborValue& v : a[QStringLiteral("fichiers")].toArray()) {
+        const QFileInfo f(v.toString());
+        if (!f.isFile()) return ReponseCanal::echec(QStringLiteral("introuvable"), QStringLiteral("Fichier introuvable : ") + v.toString());
+        fichiers << f.absoluteFilePath();
+    }
+    if (fichiers.isEmpty()) return ReponseCanal::echec(QStringLiteral("invalide"), QStringLiteral("Aucun fichier à partager"));
+    const QString sujet = a[QStringLiteral("sujet")].toString(), texte = a[QStringLiteral("texte")].toString();
+    const QString nom = qEnvironmentVariable("ZOLT_XDG_EMAIL", QStringLiteral("xdg-email"));
+    const QString programme = QFileInfo(nom).isAbsolute() ? (QFileInfo(nom).isExecutable() ? nom : QString()) : QStandardPaths::findExecutable(nom);
+    if (!programme.isEmpty()) {
+        QStringList args;
+        if (!sujet.isEmpty()) args << QStringLiteral("--subject") << sujet;
+        if (!texte.isEmpty()) args << QStringLiteral("--body") << texte;
+        for (const QString& f : fichiers) args << QStringLiteral("--attach") << f;
+        if (QProcess::startDetached(programme, args)) return ReponseCanal::succes(true);
+    }
+    const QUrl dossier = QUrl::fromLocalFile(QFileInfo(fichiers.first()).absolutePath());
+    return QDesktopServices::openUrl(dossier) ? ReponseCanal::succes(true)
+                                              : ReponseCanal::echec(QStringLiteral("echec"), QStringLiteral("Aucune application pour partager ce fichier"));
 }
 
 ReponseCanal dossiers(const QString& m, const QCborValue&)
@@ -151,7 +182,7 @@ QStringList enregistrerPlugins(zolt::Canaux& canaux)
         {zolt::canal::dossiers, dossiers},
         {zolt::canal::rendusPdf, nullptr},
         {zolt::canal::impression, nullptr},
-        {zolt::canal::partage, nullptr},
+        {zolt::canal::partage, partage},
         {zolt::canal::preferences, nullptr},
         {zolt::canal::sqlite, nullptr},
         {zolt::canal::liens, liens},

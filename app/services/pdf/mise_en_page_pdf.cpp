@@ -283,10 +283,18 @@ private:
 class BlocRangee : public BlocPdf {
 public:
     BlocRangee(std::shared_ptr<const TableauPdf> t, QStringList cellules, bool entete, bool derniere,
-               std::shared_ptr<BlocPdf> enteteRepete)
+               std::shared_ptr<BlocPdf> enteteRepete, int indice = -1)
         : _t(std::move(t)), _cellules(std::move(cellules)), _entete(entete), _derniere(derniere),
-          _enteteRepete(std::move(enteteRepete))
+          _enteteRepete(std::move(enteteRepete)), _indice(indice)
     {
+    }
+    bool teintee() const { return !_entete && _t->fondAlterne.isValid() && _indice % 2 == 1; }
+    QColor fond() const
+    {
+        if (_entete) return _t->fondEntete;
+        const auto it = _t->stylesLignes.constFind(_indice);
+        if (it != _t->stylesLignes.cend() && it->fond.isValid()) return it->fond;
+        return teintee() ? _t->fondAlterne : QColor();
     }
     std::shared_ptr<BlocPdf> enteteARepeter() const override { return _enteteRepete; }
     bool gardeAvecSuivant() const override { return _entete; }
@@ -303,6 +311,14 @@ public:
     {
         StyleTexte s = _entete ? _t->entete : _t->corps;
         s.alignement = _t->colonnes[i].alignement;
+        if (!_entete) {
+            const auto it = _t->stylesLignes.constFind(_indice);
+            if (it != _t->stylesLignes.cend()) {
+                s.gras = s.gras || it->gras;
+                if (it->couleur.isValid()) s.couleur = it->couleur;
+                if (it->taille > 0) s.taille = it->taille;
+            }
+        }
         return s;
     }
     double hauteur(const EcriturePdf& e, double l) const override
@@ -313,17 +329,22 @@ public:
         for (int i = 0; i < ls.size(); ++i)
             h = std::max(h, hauteurTexte(e, _cellules.value(i), style(i), ls[i] - 2 * m));
         if (h == 0) h = e.mesures(policeDe(e, style(0))).height();
-        return h + 2 * m;
+        return std::max(h + 2 * m, _entete ? _t->hauteurEntete : _t->hauteurLigne);
     }
     void dessiner(EcriturePdf& e, QPainter& p, const QRectF& z) const override
     {
         const QList<double> ls = largeurs(z.width());
         const double m = _t->marge;
         p.save();
-        if (_entete && _t->fondEntete.isValid()) p.fillRect(z, _t->fondEntete);
+        if (const QColor f = fond(); f.isValid()) p.fillRect(z, f);
         double x = z.x();
         for (int i = 0; i < ls.size(); ++i) {
-            dessinerTexte(e, p, QRectF(x + m, z.y() + m, ls[i] - 2 * m, z.height() - 2 * m), _cellules.value(i), style(i));
+            // Cells shorter than the row's minimum height are centred in it.
+            const StyleTexte s = style(i);
+            const double ht = hauteurTexte(e, _cellules.value(i), s, ls[i] - 2 * m);
+            const bool centre = (_entete ? _t->hauteurEntete : _t->hauteurLigne) > 0;
+            const double dy = centre ? std::max(m, (z.height() - ht) / 2) : m;
+            dessinerTexte(e, p, QRectF(x + m, z.y() + dy, ls[i] - 2 * m, z.height() - dy - m), _cellules.value(i), s);
             x += ls[i];
         }
         p.setPen(QPen(_t->couleurTraits, _t->epaisseur));
@@ -334,7 +355,7 @@ public:
         case T::Aucun:
             break;
         case T::Lignes:
-            h(z.bottom());
+            if (!teintee()) h(z.bottom());
             break;
         case T::Cadre:
             v(z.left());
@@ -359,6 +380,14 @@ private:
     QStringList _cellules;
     bool _entete, _derniere;
     std::shared_ptr<BlocPdf> _enteteRepete;
+    int _indice;
+};
+
+class BlocSaut : public BlocPdf {
+public:
+    double hauteur(const EcriturePdf&, double) const override { return 0; }
+    void dessiner(EcriturePdf&, QPainter&, const QRectF&) const override {}
+    bool sautDePageAvant() const override { return true; }
 };
 
 struct Placement {
@@ -377,6 +406,13 @@ std::vector<Placement> paginer(const EcriturePdf& e, const std::vector<std::shar
     double y = zone.y();
     for (const auto& b : blocs) {
         const double h = b->hauteur(e, zone.width());
+        if (b->sautDePageAvant()) {
+            if (y > zone.y()) {
+                ++page;
+                y = zone.y();
+            }
+            continue;
+        }
         if (y + h > zone.bottom() + 0.01 && y > zone.y()) {
             ++page;
             y = zone.y();
@@ -509,7 +545,13 @@ ColonnePdf& ColonnePdf::tableau(const TableauPdf& tableau)
     _blocs.push_back(entete);
     for (int i = 0; i < t->lignes.size(); ++i)
         _blocs.push_back(std::make_shared<BlocRangee>(t, t->lignes[i], false, i == t->lignes.size() - 1,
-                                                      t->repeterEntete ? entete : nullptr));
+                                                      t->repeterEntete ? entete : nullptr, i));
+    return *this;
+}
+
+ColonnePdf& ColonnePdf::sautDePage()
+{
+    _blocs.push_back(std::make_shared<BlocSaut>());
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include "services/pdf/ecriture_pdf.h"
 #include "services/pdf/format_pdf.h"
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ public:
     // A table header or a title: moved to the next page with the block after it rather than
     // left alone at the bottom of a page.
     virtual bool gardeAvecSuivant() const { return false; }
+    // A block that starts a new page unless it already stands at the top of one.
+    virtual bool sautDePageAvant() const { return false; }
 };
 
 struct StyleTexte {
@@ -53,6 +56,14 @@ struct ColonneTableau {
     Qt::Alignment alignement = Qt::AlignLeft;
 };
 
+// The look of one body row that differs from the table's: a band, bold or coloured text.
+struct StyleRangee {
+    QColor fond;            // invalid: the table's
+    bool gras = false;
+    QColor couleur;         // invalid: the table's
+    double taille = 0;      // 0: the table's
+};
+
 // A table whose header and rows are separate blocks, so that pages break between rows.
 struct TableauPdf {
     enum class Traits { Aucun, Cadre, Grille, Lignes };
@@ -66,6 +77,10 @@ struct TableauPdf {
     QColor couleurTraits = Qt::black;
     double marge = 2;                      // inside each cell
     bool repeterEntete = false;            // header again at the top of each page the table continues on
+    QColor fondAlterne;                    // valid: the 2nd, 4th... body rows on this tint, without rule
+    double hauteurEntete = 0;              // minimum heights (points)
+    double hauteurLigne = 0;
+    QHash<int, StyleRangee> stylesLignes;  // by body row index
 };
 
 struct PartieColonnes;
@@ -97,6 +112,8 @@ public:
     // given, the others share the rest by weight.
     ColonnePdf& colonnes(const QList<PartieColonnes>& parties, double ecart = 0);
     ColonnePdf& tableau(const TableauPdf& tableau);
+    // What follows starts on a new page.
+    ColonnePdf& sautDePage();
 
     const std::vector<std::shared_ptr<BlocPdf>>& blocs() const { return _blocs; }
     double hauteur(const EcriturePdf& e, double largeur) const;

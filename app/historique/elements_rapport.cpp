@@ -1,0 +1,84 @@
+#include "historique/elements_rapport.h"
+#include "components/feuille_bas.h"
+#include "components/icone.h"
+#include "impression/ui_impression.h"
+#include "services/preferences_service.h"
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace zolt::elements_rapport {
+
+void entete(FeuilleBas* feuille, QBoxLayout* l, const QString& icone, const QString& titre)
+{
+    auto* poignee = new QFrame(feuille->panneau());
+    poignee->setFixedSize(42, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
+    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    auto* ligne = new QHBoxLayout;
+    ligne->addWidget(etiquetteIcone(icone, 24, QColor(0x00, 0x20, 0x60), feuille->panneau()));
+    auto* t = new QLabel(titre, feuille->panneau());
+    t->setObjectName(QStringLiteral("titreFeuille"));
+    t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
+    ligne->addWidget(t, 1);
+    auto* fermer = new QToolButton(feuille->panneau());
+    fermer->setObjectName(QStringLiteral("fermerFeuille"));
+    fermer->setAccessibleName(QStringLiteral("Fermer"));
+    fermer->setToolTip(QStringLiteral("Fermer"));
+    poserIcone(fermer, QStringLiteral("close"));
+    fermer->setAutoRaise(true);
+    QObject::connect(fermer, &QToolButton::clicked, feuille, &FeuilleBas::fermer);
+    ligne->addWidget(fermer);
+    l->addLayout(ligne);
+}
+
+QPushButton* boutonDate(QWidget* parent, const QString& nom, const QString& etiquette)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(nom);
+    b->setAccessibleName(etiquette);
+    poserIcone(b, QStringLiteral("calendar_today"));
+    b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #B0BEC5;border-radius:8px;padding:8px;text-align:left;font-weight:bold;}"));
+    return b;
+}
+
+void montrerDate(QPushButton* b, const QDate& d) { b->setText(d.toString(QStringLiteral("dd/MM/yyyy"))); }
+
+QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QDate initiale, QDate derniere)
+{
+    QPointer<QDialog> d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("choixDate"));
+    d->setWindowTitle(QStringLiteral("Choisir une date"));
+    auto* l = new QVBoxLayout(d);
+    auto* cal = new QCalendarWidget(d);
+    cal->setObjectName(QStringLiteral("calendrier"));
+    cal->setAccessibleName(QStringLiteral("Calendrier"));
+    cal->setLocale(QLocale(QLocale::French, QLocale::France));
+    cal->setDateRange(QDate(2020, 1, 1), derniere);
+    cal->setSelectedDate(initiale);
+    l->addWidget(cal);
+    auto* b = new QDialogButtonBox(d);
+    b->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerDate"));
+    b->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerDate"));
+    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(b);
+    const int r = co_await executerDialogue(d);
+    std::optional<QDate> res;
+    if (d && r == QDialog::Accepted) res = cal->selectedDate();
+    if (d) d->deleteLater();
+    co_return res;
+}
+
+QString pref(const QString& cle, const QString& repli)
+{
+    const auto v = PreferencesService::instance().getString(cle);
+    return v ? *v : repli;
+}
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace zolt {
+
+class FeuilleBas;
+
+// Pieces shared by the report sheets.
+namespace elements_rapport {
+// A drag handle, an icon, the title and a close button that closes the sheet.
+void entete(FeuilleBas* feuille, QBoxLayout* l, const QString& icone, const QString& titre);
+// A bordered button with a calendar icon and the date as "dd/MM/yyyy".
+QPushButton* boutonDate(QWidget* parent, const QString& nom, const QString& etiquette);
+void montrerDate(QPushButton* b, const QDate& d);
+// The date picker from 1 January 2020 to the last day given; nothing when dismissed.
+QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QDate initiale, QDate derniere = QDate(2100, 1, 1));
+// Reads a preference, the fallback when it is missing.
+QString pref(const QString& cle, const QString& repli = {});
+}
+}

@@ -1,0 +1,121 @@
+// The sales report of a month (detail, administrator, two currencies, deleted lines and
+// payments) at 10,000 and 100,000 sale lines: the data (named queries, grouping, totals) and the
+// landscape PDF, with the pages written and the peak memory of the process. Times should grow
+// linearly with the lines.
+#include "demarrage/reinitialisation.h"
+#include "historique/requetes_rapports.h"
+#include "historique/sales_report_service.h"
+#include "services/database_service.h"
+#include "services/pdf/rendu_pdf.h"
+#include "services/preferences_service.h"
+#include "services/sqlite_db.h"
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace zolt;
+
+namespace {
+
+// Peak resident memory of the process, in megabytes.
+double pointeMemoireMo()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// A program home holding a month of sales: one line in 50 deleted, one in 10 paid later.
+struct Donnees {
+    QTemporaryDir dossier;
+    int lignes = 0;
+    void remplir(int n)
+    {
+        if (lignes == n) return;
+        lignes = n;
+        const QString base = dossier.path() + QStringLiteral("/%1").arg(n);
+        qputenv("XDG_DATA_HOME", (base + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (base + "/config").toUtf8());
+        reinitialiserServices();
+        auto& p = PreferencesService::instance();
+        for (const auto& [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"nom", "Agent"},
+                                                                {"entreprise", "Boutique"}, {"devise", "FC"}, {"taux", "2800"}})
+            p.setString(k, v);
+        auto& d = DatabaseService::instance();
+        d.ouvrirSynchrone();
+        d.transaction([n](Transaction& t) {
+            auto& db = t.db();
+            for (int i = 0; i < n; ++i)
+                db.execute(QStringLiteral("INSERT INTO ventes (produit, qte, pa, pv, remise, tva, tot_pv, devise, date_operation, heure, client,"
+                                          " facture, idm, id_suc, status, id_user, delete_user, delete_time) VALUES (?,?,?,?,?,0,?,?,?,?,?,?,'M1',"
+                                          "'S1',?,'a@x.cd',?,?)"),
+                           {QStringLiteral("Produit %1").arg(i % 500), 1 + i % 5, 600.0 + i % 40, 1000.0 + i % 70, double(i % 3), (1000.0 + i % 70) * (1 + i % 5),
+                            i % 7 ? QStringLiteral("FC") : QStringLiteral("USD"), QStringLiteral("2026-03-%1 10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("10:00"), QStringLiteral("Client %1").arg(i % 900), QStringLiteral("F%1").arg(i / 3),
+                            i % 50 ? QStringLiteral("0") : QStringLiteral("1"), i % 50 ? QString() : QStringLiteral("Agent"),
+                            i % 50 ? QString() : QStringLiteral("2026-03-20 à 10:00")});
+            for (int i = 0; i < n / 10; ++i)
+                db.execute(QStringLiteral("INSERT INTO journaliers (montant, devise, client, facture, date_operation, idm, id_suc, status) VALUES "
+                                          "(?,?,?,?,?,'M1','S1','0')"),
+                           {250.0, i % 7 ? QStringLiteral("FC") : QStringLiteral("USD"), QStringLiteral("Client %1").arg(i % 900),
+                            QStringLiteral("F%1").arg(i), QStringLiteral("2026-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+        });
+    }
+};
+
+Donnees& donnees()
+{
+    static Donnees d;
+    return d;
+}
+
+const SelectionRapportVentes selection{QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QString(), QStringLiteral("tous"),
+                                       QStringLiteral("S1"), QStringLiteral("Centre")};
+
+SalesReportData assembler()
+{
+    SourceRapportsLocale source(DatabaseService::instance());
+    auto tache = SalesReportService::assembler(selection, source);
+    return QCoro::waitFor(tache);
+}
+
+void Donnees_(benchmark::State& state)
+{
+    donnees().remplir(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(assembler());
+    state.counters["pointe_Mo"] = pointeMemoireMo();
+}
+
+void Document(benchmark::State& state)
+{
+    donnees().remplir(int(state.range(0)));
+    const SalesReportData d = assembler();
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = SalesReportService::document(d);
+        benchmark::DoNotOptimize(pdf);
+    }
+    RenduPdf r;
+    r.ouvrirOctets(pdf);
+    state.counters["pages"] = r.pages();
+    state.counters["pointe_Mo"] = pointeMemoireMo();
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int n : {10'000, 100'000}) {
+        benchmark::RegisterBenchmark("rapport des ventes, données", Donnees_)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("rapport des ventes, PDF", Document)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
