@@ -107,8 +107,8 @@ void placerFiltres(QGridLayout* g, const QList<QWidget*>& champs, int largeur)
     while (g->count() > 0) g->takeAt(0);
     const int parLigne = largeur < 340 ? 1 : (largeur < 560 ? 2 : std::max(1, (largeur + 10) / 158));
     for (int i = 0; i < champs.size(); ++i) {
-        champs[i]->setMaximumWidth(largeur >= 560 ? 148 : QWIDGETSIZE_MAX);
-        g->addWidget(champs[i], i / parLigne, i % parLigne);
+        champs[i]->setFixedWidth(std::max(60, largeur < 340 ? largeur : (largeur < 560 ? (largeur - 10) / 2 : 148)));
+        g->addWidget(champs[i], i / parLigne, i % parLigne, Qt::AlignLeft | Qt::AlignTop);
     }
 }
 
@@ -226,6 +226,7 @@ void DashboardVentesAnalytics::construire()
     _legendeTendance->setObjectName(QStringLiteral("legendeTendance"));
     _legendeTendance->setTextFormat(Qt::RichText);
     lt->addWidget(_legendeTendance);
+    lt->addStretch();
 
     // The category card.
     auto* cp = carte(QStringLiteral("pie_chart"), QStringLiteral("Ventes par catégorie"), nullptr, contenu);
@@ -677,7 +678,7 @@ void DashboardVentesAnalytics::peindreCamembert()
         tranche->setBorderColor(Qt::white);
         tranche->setBorderWidth(2);
         tranche->setLabelVisible(part >= 6);
-        tranche->setLabelPosition(QPieSlice::LabelInsideNormal);
+        tranche->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         tranche->setLabelColor(Qt::white);
         QFont f = tranche->labelFont();
         f.setBold(true);

@@ -134,7 +134,7 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(FeuilleBas* feuille)
     _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
     _fin = aujourdhui;
 
-    auto* lp = new QVBoxLayout(this);
+    auto* lp = new QVBoxLayout(feuille->panneau());
     lp->setContentsMargins(0, 0, 0, 0);
     lp->addWidget(this);
     auto* l = new QVBoxLayout(this);
