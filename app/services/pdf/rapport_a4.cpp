@@ -64,6 +64,17 @@ private:
     Paires _items;
 };
 
+// A tinted box without frame, its corners rounded.
+StyleCadre teinte(const QColor& fond, double rayon, double marge)
+{
+    StyleCadre s;
+    s.trait = QColor();
+    s.fond = fond;
+    s.rayon = rayon;
+    s.marge = marge;
+    return s;
+}
+
 StyleTexte style(double taille, bool gras, const QColor& couleur, Qt::Alignment a = Qt::AlignHCenter)
 {
     StyleTexte s;
@@ -90,12 +101,7 @@ void bandeauTitre(ColonnePdf& c, const QString& entreprise, const QString& succu
     if (!succursale.trimmed().isEmpty() && succursale != entreprise) dedans.texte(succursale, style(11, false, Qt::white));
     dedans.espace(3);
     dedans.texte(titre.toUpper(), style(12, true, Qt::white));
-    StyleCadre s;
-    s.trait = QColor();
-    s.fond = bleuFonce;
-    s.rayon = 6;
-    s.marge = 10;
-    c.cadre(dedans, s);
+    c.cadre(dedans, teinte(bleuFonce, 6, 10));
     c.espace(10);
 }
 
@@ -106,12 +112,7 @@ void blocInfos(ColonnePdf& c, const Paires& items)
         if (!i.second.trimmed().isEmpty()) gardes.append(i);
     ColonnePdf dedans;
     dedans.bloc(std::make_shared<BlocFlux>(gardes));
-    StyleCadre s;
-    s.trait = QColor();
-    s.fond = panneau;
-    s.rayon = 4;
-    s.marge = 8;
-    c.cadre(dedans, s);
+    c.cadre(dedans, teinte(panneau, 4, 8));
     c.espace(10);
 }
 
@@ -151,11 +152,6 @@ void totaux(ColonnePdf& c, const Paires& paires)
         }
         dedans.colonnes(parties, 8);
     }
-    StyleCadre s;
-    s.trait = QColor();
-    s.fond = panneau;
-    s.rayon = 4;
-    s.marge = 8;
-    c.cadre(dedans, s);
+    c.cadre(dedans, teinte(panneau, 4, 8));
 }
 }
