@@ -28,14 +28,7 @@ void charger(AmorcageReferences::Chargement c, const QPointer<QWidget>& ecran, b
     if (c && ecran) c(ecran, v);
 }
 
-QString erreurReponse(const ReponseApi& r)
-{
-    if (!r.ok) return r.erreur;
-    QJsonObject ignore;
-    QString e;
-    ApiHttp::lireJson(r.corps, ignore, &e);
-    return e;
-}
+QString erreurReponse(const ReponseApi& r) { return r.ok ? r.erreurJson : r.erreur; }
 
 // One category of the server: updated when the merchant has it by that name, else added.
 // Values go in as the JSON gives them.

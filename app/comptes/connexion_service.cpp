@@ -20,15 +20,14 @@ ErreurConnexion ErreurConnexion::depuis(const ReponseApi& r)
     ErreurConnexion e;
     if (r.ok) {
         e.genre = Genre::Format;
-        QJsonObject ignore;
-        ApiHttp::lireJson(r.corps, ignore, &e.texte);
+        e.texte = r.erreurJson;
         return e;
     }
     e.texte = r.erreur;
     if (r.delaiDepasse) {
         e.genre = Genre::Delai;
         e.texte = QStringLiteral("Délai d’attente de la requête dépassé");
-    } else if (r.erreur.contains(QLatin1String("sécurisée"))) {
+    } else if (r.erreur.contains(QStringLiteral("sécurisée"))) {
         e.genre = Genre::Tls;
     } else if (r.erreur.contains(QLatin1String("joindre"))) {
         e.genre = Genre::Socket;
@@ -44,7 +43,7 @@ QString messageErreurConnexion(const ErreurConnexion& e)
     if (e.genre == ErreurConnexion::Genre::Tls || t.contains(QLatin1String("HandshakeException")) || t.contains(QLatin1String("CERTIFICATE")))
         return QStringLiteral("Connexion sécurisée impossible : vérifiez que la DATE et l'HEURE du téléphone sont correctes "
                               "(réglage automatique), puis réessayez.");
-    if (e.genre == ErreurConnexion::Genre::Delai || t.contains(QLatin1String("Délai")))
+    if (e.genre == ErreurConnexion::Genre::Delai || t.contains(QStringLiteral("Délai")))
         return QStringLiteral("Le serveur met trop de temps à répondre (connexion lente). Réessayez.");
     if (e.genre == ErreurConnexion::Genre::Format)
         return QStringLiteral("Réponse du serveur invalide. Réessayez dans un instant ou contactez le support.");

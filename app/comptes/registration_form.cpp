@@ -398,12 +398,7 @@ QCoro::Task<> FormulaireInscription::_submitForm()
         if (r.statutHttp != 200) {
             BarreMessage::afficher(this, QStringLiteral("Erreur d'inscription"), BarreMessage::rouge(), 4000);
         } else {
-            if (!r.jsonValide) {
-                QJsonObject ignore;
-                QString e;
-                ApiHttp::lireJson(r.corps, ignore, &e);
-                throw std::runtime_error(e.toStdString());
-            }
+            if (!r.jsonValide) throw std::runtime_error(r.erreurJson.toStdString());
             QJsonObject reponse = r.json;
             bool continuer = true;
             if (reponse.value(QStringLiteral("status")).toString() == QLatin1String("otp_requis")) {

@@ -189,7 +189,7 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
         reponse->deleteLater();
         if (r.statutHttp > 0) {
             r.ok = true;
-            r.jsonValide = lireJson(r.corps, r.json);
+            r.jsonValide = lireJson(r.corps, r.json, &r.erreurJson);
             if (erreur != QNetworkReply::NoError && !r.jsonValide)
                 r.erreur = QStringLiteral("Erreur du serveur (HTTP %1).").arg(r.statutHttp);
             co_return r;

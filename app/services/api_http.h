@@ -45,6 +45,7 @@ struct ReponseApi {
     QByteArray corps;
     QJsonObject json;
     bool jsonValide = false;
+    QString erreurJson;   // why the body held no JSON object, when an answer came without one
     bool delaiDepasse = false;
     QString erreur;
     QUrl adresseFinale;   // the address that answered, after any redirection

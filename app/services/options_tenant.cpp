@@ -58,12 +58,7 @@ QCoro::Task<std::optional<QString>> OptionsTenant::autoriserDime(bool accorde, Q
                                       {QStringLiteral("dime"), accorde ? oui : non}};
     const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(script), champs2, std::chrono::seconds(25));
     if (!r.ok) co_return QStringLiteral("Serveur injoignable : ") + r.erreur;
-    if (!r.jsonValide) {
-        QJsonObject ignore;
-        QString erreur;
-        ApiHttp::lireJson(r.corps, ignore, &erreur);
-        co_return QStringLiteral("Serveur injoignable : ") + erreur;
-    }
+    if (!r.jsonValide) co_return QStringLiteral("Serveur injoignable : ") + r.erreurJson;
     if (r.status() == QLatin1String("success")) co_return std::nullopt;
     const QString m = r.json.value(QStringLiteral("message")).toString();
     if (!m.isEmpty()) co_return m;

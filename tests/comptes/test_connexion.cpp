@@ -29,6 +29,7 @@ TEST(MessageErreurConnexion, ChaqueCauseASaPhrase)
         {{G::Tls, "x"}, "Connexion sécurisée impossible : vérifiez que la DATE et l'HEURE du téléphone sont correctes (réglage automatique), puis réessayez."},
         {{G::Autre, "CERTIFICATE_VERIFY_FAILED"}, "Connexion sécurisée impossible : vérifiez que la DATE et l'HEURE du téléphone sont correctes (réglage automatique), puis réessayez."},
         {{G::Delai, "Délai d’attente de la requête dépassé"}, "Le serveur met trop de temps à répondre (connexion lente). Réessayez."},
+        {{G::Autre, "Délai d'attente dépassé"}, "Le serveur met trop de temps à répondre (connexion lente). Réessayez."},
         {{G::Format, "illegal value"}, "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."},
         {{G::Autre, "disque plein"}, "Erreur lors de la connexion : disque plein"},
     };
@@ -44,6 +45,9 @@ TEST(MessageErreurConnexion, DepuisLaReponseDuClient)
     ReponseApi injoignable;
     injoignable.erreur = QStringLiteral("Impossible de joindre le serveur. Vérifiez votre connexion internet.");
     EXPECT_EQ(ErreurConnexion::depuis(injoignable).genre, ErreurConnexion::Genre::Socket);
+    ReponseApi tls;
+    tls.erreur = QStringLiteral("Connexion sécurisée impossible avec le serveur.");
+    EXPECT_EQ(ErreurConnexion::depuis(tls).genre, ErreurConnexion::Genre::Tls);
     ReponseApi html;
     html.ok = true;
     html.statutHttp = 200;
@@ -320,6 +324,29 @@ TEST_F(CompteServeur, ConnexionDuServeurDeDemonstration)
     EXPECT_EQ(refus.message(), "Email ou mot de passe incorrect.");
     const auto stocke = serveur().stockage().query("SELECT mdp FROM comptes WHERE email = 'n@x.cd'");
     EXPECT_TRUE(MotDePasse::estEmpreinte(stocke.first().value("mdp").toString()));
+}
+
+// The client reads an answer once: a body without a JSON object carries the reason, which the
+// sign-in error keeps as its text.
+TEST_F(CompteServeur, UneReponseSansJsonGardeSaRaison)
+{
+    const struct {
+        QByteArray corps;
+        QString raison;
+    } cas[] = {
+        {"<html>maintenance</html>", "réponse sans objet JSON"},
+        {"Notice: x {\"status\": ", QJsonParseError{0, QJsonParseError::UnterminatedObject}.errorString()},
+    };
+    for (const auto& c : cas) {
+        serveur().forcer("/zolt/mob/signin.php", demo::Reponse::brut(c.corps, "text/html"));
+        const ReponseApi r = attendre(ApiHttp::instance().post("/zolt/mob/signin.php", {{"email", "n@x.cd"}}));
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.jsonValide);
+        EXPECT_EQ(r.erreurJson, c.raison) << c.corps.constData();
+        const ErreurConnexion e = ErreurConnexion::depuis(r);
+        EXPECT_EQ(e.genre, ErreurConnexion::Genre::Format);
+        EXPECT_EQ(e.texte, c.raison);
+    }
 }
 }
 }
