@@ -1,4 +1,5 @@
 #include "components/comment_ca_marche.h"
+#include "components/icone.h"
 #include "components/feuille_bas.h"
 #include "components/theme_provider.h"
 #include <QAction>
@@ -16,7 +17,7 @@ QColor bleuZolt(const QWidget*) { return ThemeProvider::instance().estSombre() ?
 
 QAction* itemCommentCaMarche(QWidget* ecran)
 {
-    auto* a = new QAction(QStringLiteral("💡 Comment ça marche"), ecran);
+    auto* a = new QAction(icone(QStringLiteral("lightbulb")), QStringLiteral("Comment ça marche"), ecran);
     a->setObjectName(QStringLiteral("comment_ca_marche"));
     a->setData(QStringLiteral("comment_ca_marche"));
     a->setToolTip(QStringLiteral("Comment ça marche"));
@@ -75,7 +76,7 @@ QCoro::Task<> afficherCommentCaMarche(QWidget* ecran, FicheAide fiche)
     l->setContentsMargins(20, 4, 20, 28);
 
     auto* ligneTitre = new QHBoxLayout;
-    auto* ampoule = texte(QStringLiteral("💡"), contenu, QStringLiteral("font-size:22px;color:%1;").arg(bleu.name()));
+    auto* ampoule = etiquetteIcone(QStringLiteral("lightbulb"), 24, bleu, contenu);
     ampoule->setObjectName(QStringLiteral("ampoule"));
     auto* titre = texte(QStringLiteral("Comment ça marche"), contenu, QStringLiteral("font-weight:bold;font-size:18px;color:%1;").arg(bleu.name()));
     titre->setObjectName(QStringLiteral("titreFiche"));
@@ -129,7 +130,8 @@ QCoro::Task<> afficherCommentCaMarche(QWidget* ecran, FicheAide fiche)
         section(QStringLiteral("Où ça vous mène"));
         l->addWidget(texte(fiche.destination, contenu, corps));
     }
-    auto* compris = new QPushButton(QStringLiteral("✓ J'ai compris"), contenu);
+    auto* compris = new QPushButton(QStringLiteral("J'ai compris"), contenu);
+    poserIcone(compris, QStringLiteral("check"), bleu);
     compris->setObjectName(QStringLiteral("jaiCompris"));
     compris->setAccessibleName(QStringLiteral("J'ai compris"));
     compris->setFlat(true);

@@ -1,4 +1,5 @@
 #include "components/ecran_module.h"
+#include "components/icone.h"
 #include "components/navigateur.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,12 +34,10 @@ EcranModule::EcranModule(const QString& nomClasse, const QString& titre, QWidget
     lb->setContentsMargins(8, 0, 16, 0);
     auto* retourBtn = new QToolButton(barre);
     retourBtn->setObjectName(QStringLiteral("retour"));
-    retourBtn->setText(QStringLiteral("←"));
+    poserIcone(retourBtn, QStringLiteral("arrow_back"), QColor(Qt::white));
+    retourBtn->setIconSize(QSize(24, 24));
     retourBtn->setAccessibleName(QStringLiteral("Retour"));
     retourBtn->setToolTip(QStringLiteral("Retour"));
-    QFont fb = retourBtn->font();
-    fb.setPointSizeF(fb.pointSizeF() * 1.5);
-    retourBtn->setFont(fb);
     connect(retourBtn, &QToolButton::clicked, this, &EcranModule::retour);
     lb->addWidget(retourBtn);
     _titre = new QLabel(titre, barre);

@@ -11,7 +11,7 @@ QVBoxLayout* construireEcranTitre(QWidget* ecran, const QString& titre)
 {
     auto* racine = new QVBoxLayout(ecran);
     auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(ecran, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("←"));
+    auto* retour = boutonOutil(ecran, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
         if (auto* nav = navigateurDe(ecran)) nav->pop();
     });

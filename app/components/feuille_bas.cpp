@@ -21,7 +21,7 @@ FeuilleBas::FeuilleBas(QWidget* ecran, double fraction, const QString& nom)
     _panneau = new QFrame(this);
     _panneau->setObjectName(QStringLiteral("panneauFeuille"));
     _panneau->setAutoFillBackground(true);
-    _panneau->setStyleSheet(QStringLiteral("QFrame#panneauFeuille{border-top-left-radius:22px;border-top-right-radius:22px;}"));
+    _panneau->setStyleSheet(QStringLiteral("QFrame#panneauFeuille{background:palette(window);border-top-left-radius:22px;border-top-right-radius:22px;}"));
     parentWidget()->installEventFilter(this);
     hide();
 }
@@ -80,8 +80,13 @@ void FeuilleBas::placer()
     QWidget* f = parentWidget();
     if (!f) return;
     setGeometry(f->rect());
-    const int h = int(f->height() * _fraction);
-    _panneau->setGeometry(0, f->height() - h, f->width(), h);
+    placerPanneau(f->size());
+}
+
+void FeuilleBas::placerPanneau(const QSize& fenetre)
+{
+    const int h = int(fenetre.height() * _fraction);
+    _panneau->setGeometry(0, fenetre.height() - h, fenetre.width(), h);
 }
 
 bool FeuilleBas::eventFilter(QObject* o, QEvent* e)

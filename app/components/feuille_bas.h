@@ -8,7 +8,8 @@ class QListWidget;
 namespace zolt {
 
 // A modal sheet that rises from the bottom of the window over a dimmed backdrop. A tap on the
-// backdrop or Escape closes it; so does fermer(). It deletes itself once closed.
+// backdrop or Escape closes it; so does fermer(). It deletes itself once closed. A subclass may
+// lay its panel elsewhere over the backdrop (a centred card) by overriding placerPanneau().
 class FeuilleBas : public QWidget {
     Q_OBJECT
 public:
@@ -29,13 +30,15 @@ signals:
     void fermee();
 
 protected:
+    // Lays the panel over the window's area; by default along the bottom, at the fraction's height.
+    virtual void placerPanneau(const QSize& fenetre);
+    void placer();
     bool eventFilter(QObject* o, QEvent* e) override;
     void mousePressEvent(class QMouseEvent* e) override;
     void keyPressEvent(class QKeyEvent* e) override;
     void paintEvent(class QPaintEvent* e) override;
 
 private:
-    void placer();
     QFrame* _panneau;
     double _fraction;
     bool _fermee = false;

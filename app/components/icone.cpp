@@ -5,7 +5,10 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QIconEngine>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
@@ -148,7 +151,7 @@ QLabel* etiquetteIcone(const QString& nom, int taille, const QColor& couleur, QW
 
 void poserIcone(QAbstractButton* bouton, const QString& nom, const QColor& couleur)
 {
-    bouton->setIcon(icone(nom, couleur));
+    bouton->setIcon(nom.isEmpty() ? QIcon() : icone(nom, couleur));
     bouton->setProperty("icone", nom);
 }
 
@@ -157,6 +160,40 @@ void poserIcone(QLabel* etiquette, const QString& nom, int taille, const QColor&
     if (nom.isEmpty()) etiquette->clear();
     else etiquette->setPixmap(pixmapIcone(nom, taille, couleur));
     etiquette->setProperty("icone", nom);
+}
+
+void poserIcone(QListWidgetItem* ligne, const QString& nom, const QColor& couleur)
+{
+    ligne->setIcon(icone(nom, couleur));
+    ligne->setData(roleIcone, nom);
+}
+
+QWidget* ligneIcone(const QString& nom, int taille, QWidget* contenu, const QColor& couleur)
+{
+    auto* rangee = new QWidget(contenu->parentWidget());
+    auto* l = new QHBoxLayout(rangee);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    auto* symbole = etiquetteIcone(nom, taille, couleur, rangee);
+    symbole->setObjectName(QStringLiteral("icone"));
+    l->addWidget(symbole, 0, Qt::AlignVCenter);
+    l->addWidget(contenu, 1);
+    return rangee;
+}
+
+QWidget* pageVide(const QString& nom, const QString& texte, const QString& nomTexte, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* l = new QVBoxLayout(page);
+    l->addStretch();
+    l->addWidget(etiquetteIcone(nom, 44, QColor(Qt::gray), page), 0, Qt::AlignHCenter);
+    auto* t = new QLabel(texte, page);
+    t->setObjectName(nomTexte);
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    l->addWidget(t);
+    l->addStretch();
+    return page;
 }
 
 QIcon drapeau(const QString& iso)

@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QListWidgetItem;
 class QWidget;
 
 namespace zolt {
@@ -21,11 +22,25 @@ QString htmlIcone(const QString& nom, int taille);
 // A label that shows one icon, square, at the given size in pixels.
 QLabel* etiquetteIcone(const QString& nom, int taille, const QColor& couleur = QColor(), QWidget* parent = nullptr);
 
-// Puts the icon on a button; its name stays readable as the button's "icone" property.
+// Puts the icon on a button (none for an empty name); its name stays readable as the button's
+// "icone" property.
 void poserIcone(QAbstractButton* bouton, const QString& nom, const QColor& couleur = QColor());
 
 // Shows the icon in a label (or nothing for an empty name); same "icone" property.
 void poserIcone(QLabel* etiquette, const QString& nom, int taille, const QColor& couleur = QColor());
+
+// Puts the icon on a list row; its name stays readable in the row's roleIcone data.
+constexpr int roleIcone = Qt::UserRole + 64;
+void poserIcone(QListWidgetItem* ligne, const QString& nom, const QColor& couleur = QColor());
+
+// A row that shows the icon before the widget (a label, a title), for texts led by an icon; the
+// widget keeps its own text, buddy and name; the icon is the row's label named "icone". The row
+// takes the widget.
+QWidget* ligneIcone(const QString& nom, int taille, QWidget* contenu, const QColor& couleur = QColor());
+
+// A page that says a list is empty: a large grey icon above the text (a label with that object
+// name), both centred.
+QWidget* pageVide(const QString& nom, const QString& texte, const QString& nomTexte, QWidget* parent);
 
 // A country's flag (ISO 3166 two-letter code) drawn from the colour emoji font of the system's
 // package; the "public" (globe) icon for any other code.

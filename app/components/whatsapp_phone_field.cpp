@@ -396,7 +396,7 @@ void WhatsappPhoneField::_notify()
 void WhatsappPhoneField::actualiser()
 {
     _boutonPays->setIcon(drapeau(_country.iso));
-    _boutonPays->setText(QStringLiteral("+") + _country.indicatif + QStringLiteral(" ▾"));
+    _boutonPays->setText(QStringLiteral("+") + _country.indicatif);
     _boutonPays->setToolTip(_country.nom);
     const bool saisi = !_champ->text().isEmpty();
     const bool valide = _isValid();

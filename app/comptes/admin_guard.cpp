@@ -1,4 +1,5 @@
 #include "comptes/admin_guard.h"
+#include "components/icone.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "plateforme/secrets.h"
@@ -97,12 +98,12 @@ QCoro::Task<bool> AdminGuard::verifier(QWidget* ecran, QString raison)
     champ->setEchoMode(QLineEdit::Password);
     champ->setPlaceholderText(QStringLiteral("Mot de passe Admin"));
     champ->setAccessibleName(QStringLiteral("Mot de passe Admin"));
-    champ->addAction(QIcon::fromTheme(QStringLiteral("object-locked")), QLineEdit::LeadingPosition);
-    auto* etiquette = new QLabel(QStringLiteral("🔒 Mot de passe Admin"), contenu);
+    champ->addAction(icone(QStringLiteral("lock")), QLineEdit::LeadingPosition);
+    auto* etiquette = new QLabel(QStringLiteral("Mot de passe Admin"), contenu);
     etiquette->setBuddy(champ);
     lc->addWidget(texte);
     lc->addWidget(aide);
-    lc->addWidget(etiquette);
+    lc->addWidget(ligneIcone(QStringLiteral("lock"), 16, etiquette));
     lc->addWidget(champ);
     defil->setWidget(contenu);
     l->addWidget(defil, 1);

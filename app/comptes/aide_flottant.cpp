@@ -1,6 +1,7 @@
 #include "comptes/aide_flottant.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "tableau_de_bord/parent_dashboard.h"
@@ -118,8 +119,10 @@ QPushButton* _action(const QString& symbole, const QString& libelle, const QStri
                      const QString& nom, QWidget* parent)
 {
     const QColor c(couleur);
-    auto* b = new QPushButton(symbole + QStringLiteral("   ") + libelle + QStringLiteral("   ›"), parent);
+    auto* b = new QPushButton(QStringLiteral("  ") + libelle + QStringLiteral("   ›"), parent);
     b->setObjectName(nom);
+    poserIcone(b, symbole, QColor(couleurTexte));
+    b->setIconSize(QSize(22, 22));
     b->setAccessibleName(libelle);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:14px;border-radius:14px;font-size:15px;font-weight:600;"
@@ -136,9 +139,7 @@ QWidget* _feature(const QString& symbole, const QString& titre, const QString& t
     auto* w = new QWidget(parent);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 4, 0, 4);
-    auto* s = new QLabel(symbole, w);
-    s->setStyleSheet(QStringLiteral("color:%1;font-size:18px;").arg(bleuMarque));
-    l->addWidget(s, 0, Qt::AlignTop);
+    l->addWidget(etiquetteIcone(symbole, 22, QColor(bleuMarque), w), 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     auto* t = new QLabel(titre, w);
     t->setStyleSheet(QStringLiteral("font-size:13.5px;font-weight:bold;"));
@@ -192,12 +193,12 @@ QWidget* pageAPropos(FeuilleBas* feuille, bool sombre, std::function<void()> bas
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(18, 14, 18, 24);
     QPointer<FeuilleBas> f(feuille);
-    auto* whatsapp = _action(QStringLiteral("💬"), QStringLiteral("Nous écrire sur WhatsApp"), QStringLiteral("#25D366"),
+    auto* whatsapp = _action(QStringLiteral("chat"), QStringLiteral("Nous écrire sur WhatsApp"), QStringLiteral("#25D366"),
                              QStringLiteral("#128C4B"), QStringLiteral("ecrireWhatsApp"), c);
-    auto* email = _action(QStringLiteral("✉"), QStringLiteral("Nous envoyer un email"), bleuMarque, bleuMarque,
+    auto* email = _action(QStringLiteral("email"), QStringLiteral("Nous envoyer un email"), bleuMarque, bleuMarque,
                           QStringLiteral("envoyerEmail"), c);
     const QString texteTheme = sombre ? QStringLiteral("Passer en mode clair") : QStringLiteral("Passer en mode sombre");
-    auto* theme = _action(sombre ? QStringLiteral("☀") : QStringLiteral("☾"), texteTheme, QStringLiteral("#512DA8"),
+    auto* theme = _action(sombre ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), texteTheme, QStringLiteral("#512DA8"),
                           QStringLiteral("#512DA8"), QStringLiteral("basculerTheme"), c);
     // Every card closes the sheet before it acts.
     QObject::connect(whatsapp, &QPushButton::clicked, c, [f] {
@@ -225,20 +226,20 @@ QWidget* pageAPropos(FeuilleBas* feuille, bool sombre, std::function<void()> bas
     para->setWordWrap(true);
     l->addWidget(para);
     const QList<std::array<QString, 3>> atouts = {
-        {"📶", "Avec ou sans Internet", "Travaillez hors ligne ; vos données se synchronisent automatiquement au retour de la connexion."},
-        {"💻", "Multi-plateforme", "Disponible sur Android, Windows, iOS et macOS - vos données vous suivent partout."},
-        {"🪪", "Gestion des travailleurs & paie",
+        {"signal_cellular_alt", "Avec ou sans Internet", "Travaillez hors ligne ; vos données se synchronisent automatiquement au retour de la connexion."},
+        {"devices", "Multi-plateforme", "Disponible sur Android, Windows, iOS et macOS - vos données vous suivent partout."},
+        {"badge", "Gestion des travailleurs & paie",
          "Paiement des salaires, avances sur salaire, états de paie, gestion des présences, et génération de cartes de service "
          "professionnelles et personnalisées."},
-        {"👛", "Paiement par Mobile Money",
+        {"account_balance_wallet", "Paiement par Mobile Money",
          "M-PESA, Orange Money, Airtel Money, Afrimoney. ZOLT ne détient aucun portefeuille : la redistribution est instantanée. "
          "Le client paie, l'argent arrive aussitôt sur le compte Mobile Money de l'entreprise, l'opération est validée et la facture "
          "imprimée."},
-        {"🛡", "Sécurisé - accès par rôle", "Chaque utilisateur n'accède qu'à ce qui le concerne (Admin, Caissier, Présence…)."},
-        {"♡", "À l'écoute de nos clients",
+        {"security", "Sécurisé - accès par rôle", "Chaque utilisateur n'accède qu'à ce qui le concerne (Admin, Caissier, Présence…)."},
+        {"favorite_border", "À l'écoute de nos clients",
          "Plus de 700 entreprises nous font déjà confiance. Nous écoutons vos suggestions pour que ZOLT s'adapte fidèlement à votre "
          "activité — de la gestion financière aux opérations spécifiques de votre quotidien."},
-        {"▦", "Gestion multi-secteurs", "Un seul outil adapté à des dizaines de métiers :"},
+        {"apps", "Gestion multi-secteurs", "Un seul outil adapté à des dizaines de métiers :"},
     };
     for (const auto& a : atouts) l->addWidget(_feature(a[0], a[1], a[2], c));
     l->addWidget(_sectorsWrap(sombre, c));
@@ -332,8 +333,10 @@ QWidget* pageParent(FeuilleBas* feuille, QWidget* ecran)
 
 QPushButton* _toolTile(const QString& description, const QString& icone, const QString& titre, QWidget* parent)
 {
-    auto* b = new QPushButton(icone + QStringLiteral("   ") + titre + QStringLiteral("\n") + description, parent);
+    auto* b = new QPushButton(QStringLiteral("  ") + titre + QStringLiteral("\n") + description, parent);
     b->setAccessibleName(titre);
+    poserIcone(b, icone, QColor(bleuMarque));
+    b->setIconSize(QSize(28, 28));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:12px;border-radius:12px;background:rgba(0,32,96,15);"
                                     "border:1px solid rgba(0,32,96,46);}"));
@@ -353,8 +356,8 @@ QWidget* pageOutils(FeuilleBas* feuille, QWidget* ecran)
     QPointer<FeuilleBas> f(feuille);
     QPointer<QWidget> e(ecran);
     const QList<std::array<QString, 4>> tuiles = {
-        {"Notavo", "Modifier un document : ajouter des mentions, signer et exporter en PDF.", "📝", "NotavoScreen"},
-        {"ZOLT Printer Services", "Connecter et tester une imprimante — ticket, facture A4, étiquette. Aucun compte requis.", "🖨",
+        {"Notavo", "Modifier un document : ajouter des mentions, signer et exporter en PDF.", "edit_note", "NotavoScreen"},
+        {"ZOLT Printer Services", "Connecter et tester une imprimante — ticket, facture A4, étiquette. Aucun compte requis.", "print",
          "PrinterServicesScreen"},
     };
     for (const auto& t : tuiles) {

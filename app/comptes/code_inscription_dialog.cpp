@@ -1,4 +1,5 @@
 #include "comptes/code_inscription_dialog.h"
+#include "components/icone.h"
 #include "services/api_http.h"
 #include "services/texte_valeur.h"
 #include <QClipboard>
@@ -80,7 +81,7 @@ CodeInscriptionDialog::CodeInscriptionDialog(const QJsonObject& reponse, QWidget
     _code->setFont(f);
     _boutonColler = new QToolButton(this);
     _boutonColler->setObjectName(QStringLiteral("collerCode"));
-    _boutonColler->setText(QStringLiteral("📋"));
+    poserIcone(_boutonColler, QStringLiteral("content_paste"));
     _boutonColler->setToolTip(QStringLiteral("Coller le code"));
     _boutonColler->setAccessibleName(QStringLiteral("Coller le code"));
     ligne->addWidget(_code, 1);
@@ -93,6 +94,7 @@ CodeInscriptionDialog::CodeInscriptionDialog(const QJsonObject& reponse, QWidget
     l->addWidget(_erreur);
     _renvoyerBtn = new QPushButton(this);
     _renvoyerBtn->setObjectName(QStringLiteral("renvoyerCode"));
+    poserIcone(_renvoyerBtn, QStringLiteral("refresh"));
     _renvoyerBtn->setAccessibleName(QStringLiteral("Renvoyer le code"));
     _renvoyerBtn->setFlat(true);
     _renvoyerBtn->setAutoDefault(false);
@@ -155,7 +157,7 @@ void CodeInscriptionDialog::_lancerMinuteur(int secondes)
 
 void CodeInscriptionDialog::actualiser()
 {
-    _renvoyerBtn->setText(_restantes >= 1 ? QStringLiteral("⟳ Renvoyer le code (%1 s)").arg(_restantes) : QStringLiteral("⟳ Renvoyer le code"));
+    _renvoyerBtn->setText(_restantes >= 1 ? QStringLiteral("Renvoyer le code (%1 s)").arg(_restantes) : QStringLiteral("Renvoyer le code"));
     _renvoyerBtn->setEnabled(_restantes <= 0 && !_occupe);
     _barre->setVisible(_occupe);
     _code->setEnabled(!_occupe);

@@ -1,4 +1,5 @@
 #include "comptes/email_verification_service.h"
+#include "components/icone.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "plateforme/horloge.h"
@@ -118,7 +119,8 @@ public:
         plusTard = bouton(QStringLiteral("Plus tard"), QStringLiteral("plusTard"));
         envoyer = bouton(QStringLiteral("Envoyer le code"), QStringLiteral("envoyerCode"));
         renvoyer = bouton(QStringLiteral("Renvoyer"), QStringLiteral("renvoyer"));
-        confirmer = bouton(QStringLiteral("✓ Confirmer"), QStringLiteral("confirmer"));
+        confirmer = bouton(QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
+        poserIcone(confirmer, QStringLiteral("check"), QColor(Qt::white));
         confirmer->setAccessibleName(QStringLiteral("Confirmer"));
         confirmer->setStyleSheet(QStringLiteral("QPushButton{background:#2e7d32;color:white;}"));
         lb->addWidget(plusTard);

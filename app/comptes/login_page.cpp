@@ -111,14 +111,14 @@ void PageConnexion::construire()
     slogan->setStyleSheet(QStringLiteral("color:grey;"));
     l->addWidget(slogan);
 
-    auto* etiquetteEmail = new QLabel(QStringLiteral("✉ Email"), carte);
+    auto* etiquetteEmail = new QLabel(QStringLiteral("Email"), carte);
     _email = new QLineEdit(carte);
     _email->setObjectName(QStringLiteral("email"));
     _email->setAccessibleName(QStringLiteral("Email"));
     _email->setPlaceholderText(QStringLiteral("Email"));
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     etiquetteEmail->setBuddy(_email);
-    l->addWidget(etiquetteEmail);
+    l->addWidget(ligneIcone(QStringLiteral("email"), 16, etiquetteEmail));
     l->addWidget(_email);
     _suggestions = new QListWidget(carte);
     _suggestions->setObjectName(QStringLiteral("suggestions"));
@@ -127,7 +127,7 @@ void PageConnexion::construire()
     _suggestions->hide();
     l->addWidget(_suggestions);
 
-    auto* etiquetteMdp = new QLabel(QStringLiteral("🔒 Mot de passe"), carte);
+    auto* etiquetteMdp = new QLabel(QStringLiteral("Mot de passe"), carte);
     auto* ligneMdp = new QHBoxLayout;
     _mdp = new QLineEdit(carte);
     _mdp->setObjectName(QStringLiteral("motDePasse"));
@@ -140,7 +140,7 @@ void PageConnexion::construire()
     _oeil->setAccessibleName(QStringLiteral("Afficher le mot de passe"));
     ligneMdp->addWidget(_mdp, 1);
     ligneMdp->addWidget(_oeil);
-    l->addWidget(etiquetteMdp);
+    l->addWidget(ligneIcone(QStringLiteral("lock"), 16, etiquetteMdp));
     l->addLayout(ligneMdp);
 
     auto* oublie = new QPushButton(QStringLiteral("Mot de passe oublié ?"), carte);
@@ -235,7 +235,8 @@ void PageConnexion::_fetchSuggestions(const QString& texte)
     }
     const QStringList adresses = DatabaseHelper::getEmails(texte);
     for (const QString& a : adresses) {
-        auto* item = new QListWidgetItem(QStringLiteral("🕘  ") + a, _suggestions);
+        auto* item = new QListWidgetItem(a, _suggestions);
+        poserIcone(item, QStringLiteral("history"));
         item->setData(Qt::UserRole, a);
     }
     _suggestions->setVisible(!adresses.isEmpty());

@@ -1,4 +1,5 @@
 #include "comptes/mot_de_passe_oublie.h"
+#include "components/icone.h"
 #include "components/barre_message.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -69,9 +70,9 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
     _onglets = new QTabWidget(colonne);
     _onglets->setObjectName(QStringLiteral("onglets"));
     _onglets->setAccessibleName(QStringLiteral("Moyens de récupération"));
-    _onglets->addTab(_emailTabContent(), QStringLiteral("✉ Email"));
-    _onglets->addTab(_smsTabContent(), QStringLiteral("💬 SMS"));
-    _onglets->addTab(_requestTabContent(), QStringLiteral("🎧 Demande"));
+    _onglets->addTab(_emailTabContent(), icone(QStringLiteral("email")), QStringLiteral("Email"));
+    _onglets->addTab(_smsTabContent(), icone(QStringLiteral("sms")), QStringLiteral("SMS"));
+    _onglets->addTab(_requestTabContent(), icone(QStringLiteral("headset_mic")), QStringLiteral("Demande"));
     l->addWidget(_onglets, 1);
     l->addWidget(_footer());
     racine->addWidget(colonne, 1);
@@ -80,14 +81,14 @@ MotDePasseOublieScreen::MotDePasseOublieScreen(QWidget* parent) : QWidget(parent
 QLineEdit* MotDePasseOublieScreen::_field(QWidget* parent, const QString& libelle, const QString& nom, const QString& icone,
                                           Qt::InputMethodHints clavier)
 {
-    auto* e = new QLabel(icone + QStringLiteral(" ") + libelle, parent);
+    auto* e = new QLabel(libelle, parent);
     auto* c = new QLineEdit(parent);
     c->setObjectName(nom);
     c->setAccessibleName(libelle);
     c->setPlaceholderText(libelle);
     c->setInputMethodHints(clavier);
     e->setBuddy(c);
-    parent->layout()->addWidget(e);
+    parent->layout()->addWidget(ligneIcone(icone, 16, e));
     parent->layout()->addWidget(c);
     return c;
 }
@@ -110,7 +111,8 @@ void MotDePasseOublieScreen::setOccupe(Onglet& o, bool occupe)
 {
     o.occupe = occupe;
     o.bouton->setEnabled(!occupe);
-    o.bouton->setText(occupe ? QStringLiteral("⏳ Veuillez patienter…") : o.libelle);
+    o.bouton->setText(occupe ? QStringLiteral("Veuillez patienter…") : o.libelle);
+    poserIcone(o.bouton, occupe ? QStringLiteral("hourglass_empty") : QString(), QColor(Qt::white));
 }
 
 QWidget* MotDePasseOublieScreen::_emailTabContent()
@@ -120,7 +122,7 @@ QWidget* MotDePasseOublieScreen::_emailTabContent()
     l->addWidget(_info(QStringLiteral("Saisissez l'adresse email de votre compte. Si elle y est liée, votre mot de passe vous sera envoyé "
                                       "par email de façon instantanée (pensez à vérifier vos spams)."),
                        c));
-    _email = _field(c, QStringLiteral("Adresse email"), QStringLiteral("adresseEmail"), QStringLiteral("✉"), Qt::ImhEmailCharactersOnly);
+    _email = _field(c, QStringLiteral("Adresse email"), QStringLiteral("adresseEmail"), QStringLiteral("email"), Qt::ImhEmailCharactersOnly);
     auto* b = _primary(c, QStringLiteral("Recevoir par email"), QStringLiteral("recevoirParEmail"), _ongletEmail);
     connect(b, &QPushButton::clicked, this, [this] { _recoverEmail(); });
     l->addStretch();
@@ -132,7 +134,7 @@ QWidget* MotDePasseOublieScreen::_smsTabContent()
     auto* c = new QWidget;
     auto* l = new QVBoxLayout(c);
     l->addWidget(_info(QStringLiteral("Recevez vos identifiants par SMS de façon instantanée sur le numéro lié à votre compte."), c));
-    _telSms = _field(c, QStringLiteral("Votre numéro de téléphone"), QStringLiteral("telephoneSms"), QStringLiteral("📞"),
+    _telSms = _field(c, QStringLiteral("Votre numéro de téléphone"), QStringLiteral("telephoneSms"), QStringLiteral("phone"),
                      Qt::ImhDialableCharactersOnly);
     auto* b = _primary(c, QStringLiteral("Recevoir par SMS"), QStringLiteral("recevoirParSms"), _ongletSms);
     connect(b, &QPushButton::clicked, this, [this] { _recoverSms(); });
@@ -147,9 +149,9 @@ QWidget* MotDePasseOublieScreen::_requestTabContent()
     l->addWidget(_info(QStringLiteral("Vous ne parvenez pas à récupérer votre mot de passe ? Envoyez-nous une demande : notre équipe vous "
                                       "recontactera dans un délai maximum de 24 heures."),
                        c));
-    _nomAide = _field(c, QStringLiteral("Votre nom complet"), QStringLiteral("nomComplet"), QStringLiteral("👤"), Qt::ImhNone);
-    _entrepriseAide = _field(c, QStringLiteral("Nom de votre entreprise"), QStringLiteral("nomEntreprise"), QStringLiteral("🏢"), Qt::ImhNone);
-    _telAide = _field(c, QStringLiteral("Votre numéro de téléphone"), QStringLiteral("telephoneDemande"), QStringLiteral("📞"),
+    _nomAide = _field(c, QStringLiteral("Votre nom complet"), QStringLiteral("nomComplet"), QStringLiteral("person"), Qt::ImhNone);
+    _entrepriseAide = _field(c, QStringLiteral("Nom de votre entreprise"), QStringLiteral("nomEntreprise"), QStringLiteral("business"), Qt::ImhNone);
+    _telAide = _field(c, QStringLiteral("Votre numéro de téléphone"), QStringLiteral("telephoneDemande"), QStringLiteral("phone"),
                       Qt::ImhDialableCharactersOnly);
     auto* b = _primary(c, QStringLiteral("Envoyer la demande"), QStringLiteral("envoyerDemande"), _ongletAide);
     connect(b, &QPushButton::clicked, this, [this] { _requestHelp(); });
@@ -161,7 +163,8 @@ QWidget* MotDePasseOublieScreen::_footer()
 {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
-    auto* retour = new QPushButton(QStringLiteral("← Retour à la connexion"), w);
+    auto* retour = new QPushButton(QStringLiteral("Retour à la connexion"), w);
+    poserIcone(retour, QStringLiteral("arrow_back"));
     retour->setObjectName(QStringLiteral("retourConnexion"));
     retour->setAccessibleName(QStringLiteral("Retour à la connexion"));
     retour->setFlat(true);

@@ -1,4 +1,5 @@
 #include "demarrage/onboarding_screen.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "comptes/login_page.h"
 #include "components/navigateur.h"
@@ -17,28 +18,32 @@ struct Page {
     const char* titre;
     const char* texte;
     QColor couleur;
-    const char* symbole;
+    const char* icone;   // its Material name
 };
 
 const Page pages[OnboardingScreen::nombrePages] = {
     {"Toutes vos activités dans une seule application",
      "Centralisez la gestion de vos commerces, pharmacies, écoles, hôpitaux, restaurants, hôtels, pressings, salons de beauté et bien plus, depuis un seul compte ZOLT. Et chaque activité avec les options adaptées.",
-     QColor(0x15, 0x65, 0xc0), "◎"},
+     QColor(0x15, 0x65, 0xc0), "apps"},
     {"Fonctionne avec ou sans connexion Internet",
      "Travaillez normalement même sans Internet. Vos données se synchronisent automatiquement dès que la connexion se retablie. Gagnez en rapidité et maximisez vos entrées.",
-     QColor(0x00, 0x89, 0x7b), "⇅"},
+     QColor(0x00, 0x89, 0x7b), "sync"},
     {"Contrôle total de votre activité, même à distance",
      "Suivez vos ventes, vos stocks, vos rapports et vos finances en temps réel, où que vous soyez, avec votre téléphone ou ordinateur.",
-     QColor(0x6a, 0x1b, 0x9a), "▤"},
+     QColor(0x6a, 0x1b, 0x9a), "insights"},
     {"Sécurité avancée et gestion des utilisateurs",
      "Attribuez des rôles à chaque agent, protégez vos données et gardez une traçabilité complète de toutes les opérations.",
-     QColor(0xef, 0x6c, 0x00), "⚿"},
+     QColor(0xef, 0x6c, 0x00), "admin_panel_settings"},
 };
 
-// The page's picture: a full-width band in the page's colour with its symbol.
+// The page's picture: a full-width band in the page's colour with its icon.
 class Illustration : public QWidget {
 public:
-    Illustration(QColor c, QString s, QWidget* p) : QWidget(p), _c(c), _s(std::move(s)) { setMinimumHeight(180); }
+    Illustration(QColor c, const QString& nom, QWidget* p) : QWidget(p), _c(c), _icone(icone(nom, Qt::white))
+    {
+        setProperty("icone", nom);
+        setMinimumHeight(180);
+    }
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -48,15 +53,12 @@ protected:
         g.setColorAt(0, _c);
         g.setColorAt(1, _c.lighter(150));
         p.fillRect(rect(), g);
-        QFont f = font();
-        f.setPixelSize(std::max(24, height() / 3));
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, _s);
+        const int cote = std::max(24, height() / 3);
+        _icone.paint(&p, QRect(rect().center() - QPoint(cote / 2, cote / 2), QSize(cote, cote)));
     }
 private:
     QColor _c;
-    QString _s;
+    QIcon _icone;
 };
 }
 
@@ -72,7 +74,7 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent)
         auto* w = new QWidget(_pages);
         auto* lw = new QVBoxLayout(w);
         lw->setContentsMargins(0, 0, 0, 0);
-        lw->addWidget(new Illustration(pages[i].couleur, QString::fromUtf8(pages[i].symbole), w), 3);
+        lw->addWidget(new Illustration(pages[i].couleur, QString::fromLatin1(pages[i].icone), w), 3);
         auto* titre = new QLabel(QString::fromUtf8(pages[i].titre), w);
         titre->setObjectName(QStringLiteral("titrePage%1").arg(i + 1));
         titre->setWordWrap(true);
@@ -107,7 +109,8 @@ OnboardingScreen::OnboardingScreen(QWidget* parent) : QWidget(parent)
     }
     barre->addLayout(_points);
     barre->addStretch();
-    _suivant = new QPushButton(QStringLiteral("→"), this);
+    _suivant = new QPushButton(this);
+    poserIcone(_suivant, QStringLiteral("arrow_forward"));
     _suivant->setObjectName(QStringLiteral("boutonSuivant"));
     _suivant->setAccessibleName(QStringLiteral("Page suivante"));
     barre->addWidget(_suivant);

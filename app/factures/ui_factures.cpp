@@ -31,7 +31,7 @@ QLabel* titreSurDeuxLignes(BarreEcran* barre, const QString& sousTitre, bool cen
 
 QToolButton* flecheRetour(BarreEcran* barre, const QString& bulle, const QString& nomObjet)
 {
-    auto* f = boutonIcone(QStringLiteral("←"), bulle, barre, nomObjet);
+    auto* f = boutonIcone(QStringLiteral("arrow_back"), bulle, barre, nomObjet);
     f->setAutoRaise(true);
     barre->ligne()->insertWidget(0, f);
     return f;

@@ -1,4 +1,5 @@
 #include "impression/bloc_reseau_mobile.h"
+#include "components/icone.h"
 #include "impression/test_document.h"
 #include "impression/ui_impression.h"
 #include "impression/imprimantes_choisies.h"
@@ -133,7 +134,8 @@ void RechercheReseauDialog::redessiner()
     _liste->clear();
     if (_fini)
         for (const auto& i : _trouvees) {
-            auto* item = new QListWidgetItem(QStringLiteral("🖨  ") + i.libelle() + QLatin1Char('\n') + sousTitre(i), _liste);
+            auto* item = new QListWidgetItem(i.libelle() + QLatin1Char('\n') + sousTitre(i), _liste);
+            poserIcone(item, QStringLiteral("print"));
             item->setData(Qt::AccessibleTextRole, i.libelle());
         }
     _liste->setVisible(_fini && !_trouvees.isEmpty());
@@ -194,18 +196,14 @@ BlocReseauMobile::BlocReseauMobile(QWidget* parent) : QFrame(parent)
     _carte->setObjectName(QStringLiteral("carteImprimanteDocument"));
     _carte->setFrameShape(QFrame::StyledPanel);
     auto* lc = new QHBoxLayout(_carte);
-    auto* icone = new QLabel(QStringLiteral("📶"), _carte);
-    QPalette vert = icone->palette();
-    vert.setColor(QPalette::WindowText, couleurs::vert700);
-    icone->setPalette(vert);
-    lc->addWidget(icone);
+    lc->addWidget(etiquetteIcone(QStringLiteral("wifi"), 24, couleurs::vert700, _carte));
     auto* textes = new QVBoxLayout;
     _titreCarte = etiquette(QString(), _carte, QStringLiteral("titreCarteDocument"));
     textes->addWidget(_titreCarte);
     textes->addWidget(etiquette(QStringLiteral("Les factures A4 partent en direct."), _carte, QStringLiteral("sousTitreCarteDocument"), true));
     lc->addLayout(textes, 1);
-    _test = boutonIcone(QStringLiteral("🖨"), QStringLiteral("Page de test"), _carte, QStringLiteral("boutonPageTest"));
-    _oublier = boutonIcone(QStringLiteral("✕"), QStringLiteral("Ne plus l'utiliser"), _carte, QStringLiteral("boutonNePlusUtiliser"));
+    _test = boutonIcone(QStringLiteral("print"), QStringLiteral("Page de test"), _carte, QStringLiteral("boutonPageTest"));
+    _oublier = boutonIcone(QStringLiteral("close"), QStringLiteral("Ne plus l'utiliser"), _carte, QStringLiteral("boutonNePlusUtiliser"));
     lc->addWidget(_test);
     lc->addWidget(_oublier);
     l->addWidget(_carte);
@@ -228,8 +226,9 @@ void BlocReseauMobile::redessiner()
     const bool enCours = !_testEnCours.isEmpty();
     _test->setEnabled(!enCours);
     _rechercher->setEnabled(!enCours);
-    const QString libelle = enCours ? QStringLiteral("Envoi…") : QStringLiteral("📶 Rechercher sur le Wi-Fi");
+    const QString libelle = enCours ? QStringLiteral("Envoi…") : QStringLiteral("Rechercher sur le Wi-Fi");
     _rechercher->setText(libelle);
+    poserIcone(_rechercher, enCours ? QString() : QStringLiteral("wifi"));
     _rechercher->setAccessibleName(enCours ? QStringLiteral("Envoi…") : QStringLiteral("Rechercher sur le Wi-Fi"));
 }
 

@@ -1,4 +1,5 @@
 #include "impression/cachet_recu_screen.h"
+#include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
@@ -222,8 +223,8 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent)
     defilement->setWidget(corps);
     racine->addWidget(defilement, 1);
     // Saving stays in reach below the scrolling settings, whatever their length.
-    auto* enregistrer = bouton(QStringLiteral("✔ Enregistrer"), this, QStringLiteral("boutonEnregistrer"));
-    enregistrer->setAccessibleName(QStringLiteral("Enregistrer"));
+    auto* enregistrer = bouton(QStringLiteral("Enregistrer"), this, QStringLiteral("boutonEnregistrer"));
+    poserIcone(enregistrer, QStringLiteral("check"));
     racine->addWidget(enregistrer, 0, Qt::AlignRight);
 
     connect(_interrupteur, &QCheckBox::toggled, this, [this](bool v) {
@@ -259,7 +260,8 @@ void CachetRecuScreen::redessiner()
     _legendeOpacite->setText(QString::number(std::lround(_opacite * 100)) +
                              QStringLiteral(" %  ·  en dessous de 100 %, le texte reste lisible sous le tampon"));
     const QString libelle = _chemin.isEmpty() ? QStringLiteral("Choisir l'image du cachet") : QStringLiteral("Changer l'image");
-    _boutonImage->setText(QStringLiteral("🖼 ") + libelle);
+    _boutonImage->setText(libelle);
+    poserIcone(_boutonImage, QStringLiteral("image"));
     _boutonImage->setAccessibleName(libelle);
     if (auto* b = _positions->button(int(_position))) b->setChecked(true);
     _apercu->definir(_actif, _chemin, _taille, _opacite, _position, _entreprise);

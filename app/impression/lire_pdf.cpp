@@ -64,12 +64,12 @@ LirePDF::LirePDF(QString chemin, QWidget* parent) : QWidget(parent), _chemin(std
     _groupeZoom->setObjectName(QStringLiteral("groupeZoom"));
     auto* lz = new QHBoxLayout(_groupeZoom);
     lz->setContentsMargins(0, 0, 0, 0);
-    _zoomArriere = boutonIcone(QStringLiteral("−"), QStringLiteral("Zoom arrière"), _groupeZoom, QStringLiteral("zoomArriere"));
+    _zoomArriere = boutonIcone(QStringLiteral("zoom_out"), QStringLiteral("Zoom arrière"), _groupeZoom, QStringLiteral("zoomArriere"));
     _niveauZoom = new QLabel(_groupeZoom);
     _niveauZoom->setObjectName(QStringLiteral("niveauZoom"));
     _niveauZoom->setPalette(barre->palette());
-    _zoomAvant = boutonIcone(QStringLiteral("+"), QStringLiteral("Zoom avant"), _groupeZoom, QStringLiteral("zoomAvant"));
-    auto* reinit = boutonIcone(QStringLiteral("⟲"), QStringLiteral("Réinitialiser le zoom"), _groupeZoom, QStringLiteral("zoomReinitialiser"));
+    _zoomAvant = boutonIcone(QStringLiteral("zoom_in"), QStringLiteral("Zoom avant"), _groupeZoom, QStringLiteral("zoomAvant"));
+    auto* reinit = boutonIcone(QStringLiteral("youtube_searched_for"), QStringLiteral("Réinitialiser le zoom"), _groupeZoom, QStringLiteral("zoomReinitialiser"));
     lz->addWidget(_zoomArriere);
     lz->addWidget(_niveauZoom);
     lz->addWidget(_zoomAvant);

@@ -1,4 +1,5 @@
 #include "impression/printer_services_screen.h"
+#include "components/icone.h"
 #include "comptes/aide_flottant.h"
 #include "impression/bloc_reseau_mobile.h"
 #include "impression/ui_impression.h"
@@ -84,7 +85,7 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent)
         auto* lr = new QHBoxLayout(rangee);
         lr->setContentsMargins(0, 4, 0, 4);
         Ligne r;
-        r.icone = new QLabel(symbole, rangee);
+        r.icone = etiquetteIcone(symbole, 22, QColor(), rangee);
         r.icone->setObjectName(QStringLiteral("icone") + nom);
         lr->addWidget(r.icone);
         auto* textes = new QVBoxLayout;
@@ -92,7 +93,7 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent)
         r.sousTitre = etiquette(QString(), rangee, QStringLiteral("sousTitre") + nom, true);
         textes->addWidget(r.sousTitre);
         lr->addLayout(textes, 1);
-        r.effacer = boutonIcone(QStringLiteral("✕"), QStringLiteral("Revenir à la fenêtre du système"), rangee, QStringLiteral("effacer") + nom);
+        r.effacer = boutonIcone(QStringLiteral("close"), QStringLiteral("Revenir à la fenêtre du système"), rangee, QStringLiteral("effacer") + nom);
         r.effacer->setAccessibleName(titre + QStringLiteral(" : revenir à la fenêtre du système"));
         connect(r.effacer, &QToolButton::clicked, this, [this, effacer] {
             effacer(QString());
@@ -102,10 +103,10 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent)
         lc->addWidget(rangee);
         return r;
     };
-    _recu = ligne(QStringLiteral("Tickets de caisse (reçus)"), QStringLiteral("🧾"), QStringLiteral("Recu"), &ImprimantesChoisies::choisirRecu);
-    _document = ligne(QStringLiteral("Factures A4, proformas, bons"), QStringLiteral("📄"), QStringLiteral("Document"),
+    _recu = ligne(QStringLiteral("Tickets de caisse (reçus)"), QStringLiteral("receipt"), QStringLiteral("Recu"), &ImprimantesChoisies::choisirRecu);
+    _document = ligne(QStringLiteral("Factures A4, proformas, bons"), QStringLiteral("description"), QStringLiteral("Document"),
                       &ImprimantesChoisies::choisirDocument);
-    _etiquette = ligne(QStringLiteral("Étiquettes code-barres"), QStringLiteral("▦"), QStringLiteral("Etiquette"),
+    _etiquette = ligne(QStringLiteral("Étiquettes code-barres"), QStringLiteral("qr_code"), QStringLiteral("Etiquette"),
                        &ImprimantesChoisies::choisirEtiquette);
     l->addWidget(choisies);
 

@@ -1,4 +1,5 @@
 #include "impression/ticket_en_attente_rappel.h"
+#include "components/icone.h"
 #include "factures/imprimer_ventes_encore_screen.h"
 #include "impression/ui_impression.h"
 #include "components/navigateur.h"
@@ -37,8 +38,8 @@ QDialog* creerDialogue(QWidget* parent, const TicketEnAttente& t)
     boutons->addStretch();
     auto* sortiB = bouton(QStringLiteral("Il est sorti"), d, QStringLiteral("boutonIlEstSorti"));
     sortiB->setFlat(true);
-    auto* reimp = bouton(QStringLiteral("🖨 Réimprimer"), d, QStringLiteral("boutonReimprimer"));
-    reimp->setAccessibleName(QStringLiteral("Réimprimer"));
+    auto* reimp = bouton(QStringLiteral("Réimprimer"), d, QStringLiteral("boutonReimprimer"));
+    poserIcone(reimp, QStringLiteral("print"));
     reimp->setDefault(true);
     boutons->addWidget(sortiB);
     boutons->addWidget(reimp);

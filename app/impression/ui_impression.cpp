@@ -1,6 +1,8 @@
 #include "impression/ui_impression.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -67,7 +69,7 @@ void BarreEcran::ajouterAction(QWidget* w)
 
 void BarreEcran::ajouterRetour(QWidget* ecran)
 {
-    auto* retour = boutonIcone(QStringLiteral("←"), QStringLiteral("Retour"), this, QStringLiteral("boutonRetour"));
+    auto* retour = boutonIcone(QStringLiteral("arrow_back"), QStringLiteral("Retour"), this, QStringLiteral("boutonRetour"));
     // Drawn straight on the bar (no light button face under the white arrow).
     retour->setAutoRaise(true);
     _ligne->insertWidget(0, retour);
@@ -97,7 +99,7 @@ BandeauMessage::BandeauMessage(QWidget* ecran, const QString& texte, const QColo
     if (boutonFermer) {
         auto* fermer = new QToolButton(this);
         fermer->setObjectName(QStringLiteral("fermerBandeau"));
-        fermer->setText(QStringLiteral("✕"));
+        poserIcone(fermer, QStringLiteral("close"));
         fermer->setToolTip(QStringLiteral("Fermer"));
         fermer->setAccessibleName(QStringLiteral("Fermer"));
         fermer->setAutoRaise(true);
@@ -154,11 +156,14 @@ QPushButton* bouton(const QString& libelle, QWidget* parent, const QString& nomO
     return b;
 }
 
-QToolButton* boutonIcone(const QString& symbole, const QString& bulle, QWidget* parent, const QString& nomObjet)
+QToolButton* boutonIcone(const QString& nomIcone, const QString& bulle, QWidget* parent, const QString& nomObjet)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(nomObjet);
-    b->setText(symbole);
+    // On a coloured bar the icon takes the bar's text colour; elsewhere it follows the theme.
+    const QColor texte = parent ? parent->palette().color(QPalette::WindowText) : QColor();
+    const bool propre = texte.isValid() && texte != QApplication::palette().color(QPalette::WindowText);
+    poserIcone(b, nomIcone, propre ? texte : QColor());
     b->setToolTip(bulle);
     b->setAccessibleName(bulle);
     return b;
@@ -237,18 +242,19 @@ BarreBasPdf barreBasPdf(QWidget* parent)
     lb->addWidget(b.progres);
     b.rangee = new QWidget(b.barre);
     auto* lr = new QHBoxLayout(b.rangee);
-    auto navigation = [&](const QString& symbole, const QString& nom, const QString& objet) {
-        auto* n = bouton(symbole, b.rangee, objet);
+    auto navigation = [&](const QString& nomIcone, const QString& nom, const QString& objet) {
+        auto* n = bouton(QString(), b.rangee, objet);
+        poserIcone(n, nomIcone);
         n->setAccessibleName(nom);
         n->setToolTip(nom);
         return n;
     };
-    b.premiere = navigation(QStringLiteral("⏮"), QStringLiteral("Première page"), QStringLiteral("boutonPremierePage"));
-    b.precedente = navigation(QStringLiteral("◀"), QStringLiteral("Précédente"), QStringLiteral("boutonPagePrecedente"));
+    b.premiere = navigation(QStringLiteral("first_page"), QStringLiteral("Première page"), QStringLiteral("boutonPremierePage"));
+    b.precedente = navigation(QStringLiteral("chevron_left"), QStringLiteral("Précédente"), QStringLiteral("boutonPagePrecedente"));
     b.libellePage = new QLabel(b.rangee);
     b.libellePage->setObjectName(QStringLiteral("libellePage"));
-    b.suivante = navigation(QStringLiteral("▶"), QStringLiteral("Suivante"), QStringLiteral("boutonPageSuivante"));
-    b.derniere = navigation(QStringLiteral("⏭"), QStringLiteral("Dernière page"), QStringLiteral("boutonDernierePage"));
+    b.suivante = navigation(QStringLiteral("chevron_right"), QStringLiteral("Suivante"), QStringLiteral("boutonPageSuivante"));
+    b.derniere = navigation(QStringLiteral("last_page"), QStringLiteral("Dernière page"), QStringLiteral("boutonDernierePage"));
     for (QWidget* w : {static_cast<QWidget*>(b.premiere), static_cast<QWidget*>(b.precedente), static_cast<QWidget*>(b.libellePage),
                        static_cast<QWidget*>(b.suivante), static_cast<QWidget*>(b.derniere)}) {
         lr->addStretch();
@@ -281,7 +287,8 @@ QWidget* pageErreurPdf(const QString& titre, QWidget* parent, QLabel** texteErre
     *texteErreur = etiquette(QString(), page, QStringLiteral("texteErreur"), true);
     (*texteErreur)->setAlignment(Qt::AlignCenter);
     le->addWidget(*texteErreur);
-    *reessayer = bouton(QStringLiteral("⟳ Réessayer"), page, QStringLiteral("boutonReessayer"));
+    *reessayer = bouton(QStringLiteral("Réessayer"), page, QStringLiteral("boutonReessayer"));
+    poserIcone(*reessayer, QStringLiteral("refresh"));
     (*reessayer)->setAccessibleName(QStringLiteral("Réessayer"));
     le->addWidget(*reessayer, 0, Qt::AlignHCenter);
     le->addStretch();

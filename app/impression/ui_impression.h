@@ -67,7 +67,9 @@ private:
 
 // A button with an accessible name equal to its label (or to the tooltip of an icon button).
 QPushButton* bouton(const QString& libelle, QWidget* parent, const QString& nomObjet);
-QToolButton* boutonIcone(const QString& symbole, const QString& bulle, QWidget* parent, const QString& nomObjet);
+// An icon button, the icon given by its name (none for an empty name), drawn in the text colour
+// of the bar that holds it.
+QToolButton* boutonIcone(const QString& icone, const QString& bulle, QWidget* parent, const QString& nomObjet);
 // Opens the dialog (modal to its window) and waits for its result; -1 when it is destroyed
 // before it was answered (its screen went away).
 QCoro::Task<int> executerDialogue(QDialog* dialogue);

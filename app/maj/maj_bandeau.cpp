@@ -1,4 +1,5 @@
 #include "maj/maj_bandeau.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "maj/app_update_service.h"
 #include "maj/update_dialogues.h"
@@ -77,19 +78,19 @@ QLabel* texte(const QString& t, const QString& nom, int taillePoints = 0, bool g
     return l;
 }
 
-QLabel* symbole(const QString& s, const char* couleur = nullptr)
+QLabel* symbole(const QString& nomIcone, const char* couleur = nullptr)
 {
-    auto* l = new QLabel(s);
+    auto* l = etiquetteIcone(nomIcone, 22, couleur ? QColor(QLatin1String(couleur)) : QColor());
     l->setObjectName(QStringLiteral("bandeauSymbole"));
-    if (couleur) l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(couleur)));
     return l;
 }
 
-QPushButton* bouton(const QString& nom, const QString& libelle, const QString& icone = {})
+QPushButton* bouton(const QString& nom, const QString& libelle, const QString& nomIcone = {})
 {
-    auto* b = new QPushButton(icone.isEmpty() ? libelle : icone + ' ' + libelle);
+    auto* b = new QPushButton(libelle);
     b->setObjectName(nom);
     b->setAccessibleName(libelle);
+    if (!nomIcone.isEmpty()) poserIcone(b, nomIcone);
     return b;
 }
 
@@ -233,7 +234,7 @@ void BandeauMiseAJour::reconstruire()
 
     switch (b.phase) {
     case MajPhase::proposition: {
-        entete->addWidget(symbole(QStringLiteral("⟳")));
+        entete->addWidget(symbole(QStringLiteral("system_update_alt")));
         QString titre = QStringLiteral("Nouvelle version ") + version + QStringLiteral(" disponible");
         if (v && !v->tailleLisible().isEmpty()) titre += QStringLiteral(" · ") + v->tailleLisible();
         entete->addWidget(texte(titre, QStringLiteral("bandeauTitre"), 0, true), 1);
@@ -248,7 +249,7 @@ void BandeauMiseAJour::reconstruire()
         }
         if (b.obligatoire) colonne->addWidget(texte(QStringLiteral("Mise à jour requise."), QStringLiteral("bandeauObligatoire"), 0, false, maj::rouge));
         if (!b.obligatoire) ajouterPlusTard();
-        auto* maj = bouton(QStringLiteral("boutonMettreAJour"), QStringLiteral("Mettre à jour"), QStringLiteral("⬇"));
+        auto* maj = bouton(QStringLiteral("boutonMettreAJour"), QStringLiteral("Mettre à jour"), QStringLiteral("file_download"));
         maj->setEnabled(v.has_value());
         connect(maj, &QPushButton::clicked, this, [v, moi] {
             if (v) AppUpdateService::instance().telechargerEtInstaller(*v, QPointer<QWidget>(moi.data()));
@@ -281,12 +282,12 @@ void BandeauMiseAJour::reconstruire()
         break;
     }
     case MajPhase::pret: {
-        entete->addWidget(symbole(QStringLiteral("⬇"), maj::vert));
+        entete->addWidget(symbole(QStringLiteral("download_done"), maj::vert));
         entete->addWidget(texte(QStringLiteral("Version ") + version + QStringLiteral(" téléchargée"), QStringLiteral("bandeauTitre"), 0, true), 1);
         colonne->addWidget(texte(QStringLiteral("Le fichier est déjà sur l'appareil. L'installer ne retéléchargera rien."),
                                  QStringLiteral("bandeauMessage")));
         ajouterPlusTard();
-        auto* installer = bouton(QStringLiteral("boutonInstaller"), QStringLiteral("Installer"), QStringLiteral("⤓"));
+        auto* installer = bouton(QStringLiteral("boutonInstaller"), QStringLiteral("Installer"), QStringLiteral("install_desktop"));
         installer->setEnabled(v.has_value());
         connect(installer, &QPushButton::clicked, this, [v, moi] {
             if (v) AppUpdateService::instance().installerPaquetPret(*v, QPointer<QWidget>(moi.data()));
@@ -295,7 +296,7 @@ void BandeauMiseAJour::reconstruire()
         break;
     }
     case MajPhase::info: {
-        entete->addWidget(symbole(QStringLiteral("ℹ")));
+        entete->addWidget(symbole(QStringLiteral("info")));
         entete->addWidget(texte(b.message, QStringLiteral("bandeauMessage")), 1);
         auto* fermer = boutonOutil(nullptr, QStringLiteral("boutonFermer"), QStringLiteral("Fermer"), QStringLiteral("close"));
         connect(fermer, &QToolButton::clicked, this, [] { AppUpdateService::instance().cacherBandeau(); });

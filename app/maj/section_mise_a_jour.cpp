@@ -3,12 +3,11 @@
 #include "maj/maj_bandeau.h"
 #include "maj/app_update_service.h"
 #include "maj/update_dialogues.h"
+#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -205,32 +204,16 @@ QCoro::Task<> MiseAJourSection::voirHistorique(QPointer<MiseAJourSection> sectio
     if (!section) co_return;
     const qint64 installe = section->_info ? maj::buildDe(*section->_info) : 0;
     auto* feuille = new FeuilleHistoriqueVersions(section->window(), versions, installe);
-    feuille->show();
-    feuille->raise();
+    feuille->ouvrir();
 }
 
 // ---------------------------------------------------------------------------------------------
 
 FeuilleHistoriqueVersions::FeuilleHistoriqueVersions(QWidget* fenetre, const QList<VersionDistante>& versions, qint64 buildInstalle)
-    : QWidget(fenetre)
+    : FeuilleBas(fenetre, 0.8, QStringLiteral("FeuilleHistoriqueVersions"))
 {
-    setObjectName(QStringLiteral("FeuilleHistoriqueVersions"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#FeuilleHistoriqueVersions { background: rgba(0, 0, 0, 90); }"));
-    setFocusPolicy(Qt::StrongFocus);
-    setGeometry(fenetre->rect());
-    fenetre->installEventFilter(this);
-
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->addStretch(1);
-    _carte = new QFrame;
-    _carte->setObjectName(QStringLiteral("carteHistorique"));
-    _carte->setAttribute(Qt::WA_StyledBackground);
-    _carte->setStyleSheet(QStringLiteral("#carteHistorique { background: palette(base); border-top-left-radius: 16px;"
-                                         " border-top-right-radius: 16px; }"));
-    racine->addWidget(_carte);
-    auto* colonne = new QVBoxLayout(_carte);
+    setAccessibleName(QStringLiteral("Historique des versions"));
+    auto* colonne = new QVBoxLayout(panneau());
     colonne->setContentsMargins(20, 8, 20, 16);
 
     auto* poignee = new QFrame;
@@ -286,30 +269,11 @@ FeuilleHistoriqueVersions::FeuilleHistoriqueVersions(QWidget* fenetre, const QLi
         }
         colonne->addWidget(liste);
     }
-    _carte->setMaximumHeight(std::max(160, fenetre->height() * 4 / 5));
-    setFocus();
 }
 
-bool FeuilleHistoriqueVersions::eventFilter(QObject* objet, QEvent* evenement)
+void FeuilleHistoriqueVersions::placerPanneau(const QSize& fenetre)
 {
-    if (objet == parentWidget() && evenement->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        _carte->setMaximumHeight(std::max(160, parentWidget()->height() * 4 / 5));
-    }
-    return QWidget::eventFilter(objet, evenement);
-}
-
-void FeuilleHistoriqueVersions::mousePressEvent(QMouseEvent* e)
-{
-    // A tap outside the sheet closes it.
-    if (!_carte->geometry().contains(e->position().toPoint())) deleteLater();
-}
-
-void FeuilleHistoriqueVersions::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape)
-        deleteLater();
-    else
-        QWidget::keyPressEvent(e);
+    const int h = std::min(panneau()->sizeHint().height(), std::max(160, fenetre.height() * 4 / 5));
+    panneau()->setGeometry(0, fenetre.height() - h, fenetre.width(), h);
 }
 }

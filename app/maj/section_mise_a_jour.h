@@ -1,4 +1,5 @@
 #pragma once
+#include "components/feuille_bas.h"
 #include "maj/update_version.h"
 #include <QDateTime>
 #include <QFrame>
@@ -48,15 +49,12 @@ private:
 };
 
 // The bottom sheet of the published versions, laid over the window.
-class FeuilleHistoriqueVersions : public QWidget {
+class FeuilleHistoriqueVersions : public FeuilleBas {
     Q_OBJECT
 public:
     FeuilleHistoriqueVersions(QWidget* fenetre, const QList<VersionDistante>& versions, qint64 buildInstalle);
 protected:
-    bool eventFilter(QObject* objet, QEvent* evenement) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-private:
-    QWidget* _carte = nullptr;
+    // As tall as the list needs, at most four fifths of the window.
+    void placerPanneau(const QSize& fenetre) override;
 };
 }

@@ -1,4 +1,5 @@
 #include "maj/update_dialogues.h"
+#include "components/icone.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,15 +11,11 @@
 namespace zolt::maj {
 
 namespace {
-QLabel* ligne(QVBoxLayout* colonne, const QString& texte, const QString& symbole = {}, const char* couleur = nullptr)
+QLabel* ligne(QVBoxLayout* colonne, const QString& texte, const QString& nomIcone = {}, const char* couleur = nullptr)
 {
     auto* rangee = new QHBoxLayout;
-    if (!symbole.isEmpty()) {
-        auto* s = new QLabel(symbole);
-        if (couleur) s->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(couleur)));
-        s->setAlignment(Qt::AlignTop);
-        rangee->addWidget(s);
-    }
+    if (!nomIcone.isEmpty())
+        rangee->addWidget(etiquetteIcone(nomIcone, 20, couleur ? QColor(QLatin1String(couleur)) : QColor()), 0, Qt::AlignTop);
     auto* t = new QLabel(texte);
     t->setWordWrap(true);
     t->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -28,7 +25,7 @@ QLabel* ligne(QVBoxLayout* colonne, const QString& texte, const QString& symbole
 }
 
 // A modal dialog with a title line, a scrollable body and a row of buttons.
-QDialog* dialogue(QWidget* parent, const QString& nom, const QString& symboleTitre, const char* couleurTitre,
+QDialog* dialogue(QWidget* parent, const QString& nom, const QString& iconeTitre, const char* couleurTitre,
                   const QString& titre, QVBoxLayout*& corps, QHBoxLayout*& boutons)
 {
     auto* d = new QDialog(parent);
@@ -38,11 +35,8 @@ QDialog* dialogue(QWidget* parent, const QString& nom, const QString& symboleTit
     d->setAttribute(Qt::WA_DeleteOnClose);
     auto* racine = new QVBoxLayout(d);
     auto* entete = new QHBoxLayout;
-    if (!symboleTitre.isEmpty()) {
-        auto* s = new QLabel(symboleTitre);
-        if (couleurTitre) s->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(couleurTitre)));
-        entete->addWidget(s);
-    }
+    if (!iconeTitre.isEmpty())
+        entete->addWidget(etiquetteIcone(iconeTitre, 24, couleurTitre ? QColor(QLatin1String(couleurTitre)) : QColor()));
     auto* t = new QLabel(titre);
     t->setObjectName(QStringLiteral("titreDialogue"));
     QFont f = t->font();
@@ -111,13 +105,13 @@ QCoro::Task<bool> confirmerInstallation(QPointer<QWidget> ecran, VersionDistante
     ligne(corps,
           QStringLiteral("À la fin, ZOLT se fermera quelques secondes pour installer la nouvelle version, puis se rouvrira. "
                          "Terminez et enregistrez vos opérations en cours."),
-          QStringLiteral("⚠"), rouge);
+          QStringLiteral("warning"), rouge);
     ligne(corps, QStringLiteral("Toutes vos données restent en place : ventes, stock, clients et réglages ne sont pas touchés."),
-          QStringLiteral("🛡"), vert);
+          QStringLiteral("verified_user"), vert);
     corps->addStretch(1);
     auto* plusTard = bouton(boutons, QStringLiteral("boutonPlusTard"), QStringLiteral("Plus tard"));
     auto* oui = bouton(boutons, QStringLiteral("boutonTelechargerInstaller"), QStringLiteral("Télécharger et installer"));
-    oui->setText(QStringLiteral("⬇ Télécharger et installer"));
+    poserIcone(oui, QStringLiteral("file_download"));
     oui->setDefault(true);
     QObject::connect(plusTard, &QPushButton::clicked, d, &QDialog::reject);
     QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
@@ -129,13 +123,13 @@ void montrerMajInstallee(QWidget* ecran, const QString& version, const QString& 
 {
     QVBoxLayout* corps = nullptr;
     QHBoxLayout* boutons = nullptr;
-    QDialog* d = dialogue(ecran->window(), QStringLiteral("DialogueMajInstallee"), QStringLiteral("✔"), vert,
+    QDialog* d = dialogue(ecran->window(), QStringLiteral("DialogueMajInstallee"), QStringLiteral("check_circle"), vert,
                           QStringLiteral("Mise à jour installée"), corps, boutons);
     ligne(corps, QStringLiteral("ZOLT est maintenant en version ") + version + QStringLiteral(" (build ") + build + QStringLiteral(")."));
     ligne(corps, QStringLiteral("Vos données sont intactes : ventes, stock, clients et réglages ont été conservés."),
-          QStringLiteral("🛡"), vert);
+          QStringLiteral("verified_user"), vert);
     ligne(corps, QStringLiteral("Pour appliquer pleinement la mise à jour, redémarrez l'appareil dès que possible."),
-          QStringLiteral("↻"));
+          QStringLiteral("restart_alt"));
     corps->addStretch(1);
     auto* compris = bouton(boutons, QStringLiteral("boutonCompris"), QStringLiteral("Compris"));
     compris->setDefault(true);

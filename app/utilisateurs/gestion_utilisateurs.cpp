@@ -1,4 +1,5 @@
 #include "utilisateurs/gestion_utilisateurs.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "services/texte_valeur.h"
 #include "components/barre_message.h"
@@ -33,9 +34,9 @@ struct StyleRole {
 
 StyleRole styleDe(const QString& role)
 {
-    if (role == QLatin1String("Admin")) return {QStringLiteral("#c62828"), QStringLiteral("🛡")};
-    if (role == QLatin1String("Appro")) return {QStringLiteral("#ef6c00"), QStringLiteral("📦")};
-    return {QStringLiteral("#1565c0"), QStringLiteral("👤")};
+    if (role == QLatin1String("Admin")) return {QStringLiteral("#c62828"), QStringLiteral("admin_panel_settings")};
+    if (role == QLatin1String("Appro")) return {QStringLiteral("#ef6c00"), QStringLiteral("inventory_2")};
+    return {QStringLiteral("#1565c0"), QStringLiteral("person")};
 }
 }
 
@@ -109,6 +110,9 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     _compte = new QLabel(this);
     _compte->setObjectName(QStringLiteral("compteUtilisateurs"));
     ligneCompte->addWidget(_compte, 1);
+    _modeIcone = etiquetteIcone(QString(), 16, QColor(), this);
+    _modeIcone->setObjectName(QStringLiteral("iconeModeDonnees"));
+    ligneCompte->addWidget(_modeIcone);
     _mode = new QLabel(this);
     _mode->setObjectName(QStringLiteral("modeDonnees"));
     ligneCompte->addWidget(_mode);
@@ -135,15 +139,13 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     _grilleLayout->setAlignment(Qt::AlignTop);
     defilement->setWidget(_grille);
     _corps->addWidget(defilement);
-    auto* vide = new QLabel(QStringLiteral("👥\nAucun utilisateur trouvé"), _corps);
-    vide->setObjectName(QStringLiteral("aucunUtilisateur"));
-    vide->setAlignment(Qt::AlignCenter);
-    _corps->addWidget(vide);
+    _corps->addWidget(pageVide(QStringLiteral("group"), QStringLiteral("Aucun utilisateur trouvé"), QStringLiteral("aucunUtilisateur"), _corps));
     racine->addWidget(_corps, 1);
     _corps->installEventFilter(this);
 
     if (role == QLatin1String("Admin")) {
-        _ajouter = new QPushButton(QStringLiteral("👤+ Ajouter"), this);
+        _ajouter = new QPushButton(QStringLiteral("Ajouter"), this);
+        poserIcone(_ajouter, QStringLiteral("person_add"));
         _ajouter->setObjectName(QStringLiteral("ajouterUtilisateur"));
         _ajouter->setAccessibleName(QStringLiteral("Ajouter"));
         _ajouter->setMinimumHeight(44);
@@ -177,7 +179,8 @@ void GestionUtilisateursScreen::redessiner()
     const qsizetype n = e.filteredUsers.size();
     _compte->setText(QString::number(n) + QStringLiteral(" utilisateur") + (n > 1 ? QStringLiteral("s") : QString()));
     _compte->setVisible(!e.loading);
-    _mode->setText(e.enLigne() ? QStringLiteral("☁ En ligne") : QStringLiteral("🗄 Local"));
+    _mode->setText(e.enLigne() ? QStringLiteral("En ligne") : QStringLiteral("Local"));
+    poserIcone(_modeIcone, e.enLigne() ? QStringLiteral("cloud") : QStringLiteral("storage"), 16);
     if (_ajouter) _ajouter->setEnabled(!e.busy);
 
     while (QLayoutItem* it = _grilleLayout->takeAt(0)) {
@@ -221,27 +224,27 @@ QWidget* GestionUtilisateursScreen::_userCard(const QVariantMap& u)
     nomComplet->setObjectName(QStringLiteral("nomComplet"));
     nomComplet->setStyleSheet(QStringLiteral("font-weight:bold;"));
     ligneNom->addWidget(nomComplet, 1);
-    auto* badge = new QLabel(style.icone + QLatin1Char(' ') + role, c);
+    auto* badge = new QLabel(role, c);
     badge->setObjectName(QStringLiteral("role"));
     badge->setStyleSheet(QStringLiteral("border-radius:8px;padding:2px 6px;color:white;font-size:10px;background:%1;").arg(style.couleur));
-    ligneNom->addWidget(badge);
+    ligneNom->addWidget(ligneIcone(style.icone, 14, badge, QColor(style.couleur)));
     textes->addLayout(ligneNom);
     auto ligne = [c, textes](const QString& nomObjet, const QString& valeur, const QString& icone) {
         if (valeur.isEmpty()) return;
-        auto* lbl = new QLabel(icone + QLatin1Char(' ') + valeur, c);
+        auto* lbl = new QLabel(valeur, c);
         lbl->setObjectName(nomObjet);
         lbl->setStyleSheet(QStringLiteral("color:#555;font-size:11px;"));
-        textes->addWidget(lbl);
+        textes->addWidget(ligneIcone(icone, 13, lbl, QColor(0x55, 0x55, 0x55)));
     };
-    ligne(QStringLiteral("email"), email, QStringLiteral("✉"));
-    ligne(QStringLiteral("telephone"), texteOuVide(u.value(QStringLiteral("tel_agent"))), QStringLiteral("📞"));
+    ligne(QStringLiteral("email"), email, QStringLiteral("email"));
+    ligne(QStringLiteral("telephone"), texteOuVide(u.value(QStringLiteral("tel_agent"))), QStringLiteral("phone"));
     QString succursale = texteOuVide(u.value(QStringLiteral("nom_succursale")));
     if (succursale.isEmpty()) succursale = texteOuVide(u.value(QStringLiteral("nomsuccursale")));
-    ligne(QStringLiteral("succursale"), succursale, QStringLiteral("🏪"));
-    auto* position = new QLabel(QStringLiteral("📍 ") + formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), c);
+    ligne(QStringLiteral("succursale"), succursale, QStringLiteral("store"));
+    auto* position = new QLabel(formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), c);
     position->setObjectName(QStringLiteral("position"));
     position->setStyleSheet(QStringLiteral("color:grey;font-size:10px;"));
-    textes->addWidget(position);
+    textes->addWidget(ligneIcone(QStringLiteral("location_on"), 12, position, QColor(Qt::gray)));
     l->addLayout(textes, 1);
 
     auto* actions = new QVBoxLayout;

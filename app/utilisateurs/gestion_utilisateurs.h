@@ -48,6 +48,7 @@ private:
     QToolButton* _effacer;
     QLabel* _compte;
     QLabel* _mode;
+    QLabel* _modeIcone;
     QStackedWidget* _corps;
     QWidget* _grille;
     QGridLayout* _grilleLayout;

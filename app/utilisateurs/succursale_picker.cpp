@@ -1,4 +1,5 @@
 #include "utilisateurs/succursale_picker.h"
+#include "components/icone.h"
 #include <QJsonArray>
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -79,7 +80,8 @@ QCoro::Task<std::optional<SuccursaleChoice>> showSuccursalePicker(QWidget* conte
     auto* liste = new QListWidget(feuille->panneau());
     liste->setObjectName(QStringLiteral("listeSuccursales"));
     liste->setAccessibleName(QStringLiteral("Choisir une succursale"));
-    auto* toutes = new QListWidgetItem(QStringLiteral("🌐  Toutes les succursales"), liste);
+    auto* toutes = new QListWidgetItem(QStringLiteral("Toutes les succursales"), liste);
+    poserIcone(toutes, QStringLiteral("public"));
     QFont gras = toutes->font();
     gras.setBold(true);
     toutes->setFont(gras);
@@ -92,7 +94,8 @@ QCoro::Task<std::optional<SuccursaleChoice>> showSuccursalePicker(QWidget* conte
         const QVariant n = e.value(QStringLiteral("nom_succursal"));
         const QString nom = n.isNull() || !n.isValid() ? QStringLiteral("Sans nom") : n.toString();
         const QString id = e.value(QStringLiteral("id_suc")).toString();
-        auto* item = new QListWidgetItem(QStringLiteral("🏪  ") + nom + QStringLiteral("\n      ID: ") + id, liste);
+        auto* item = new QListWidgetItem(nom + QStringLiteral("\nID: ") + id, liste);
+        poserIcone(item, QStringLiteral("store"));
         item->setData(Qt::UserRole, id);
         item->setData(Qt::UserRole + 1, nom);
     }

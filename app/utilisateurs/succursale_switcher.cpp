@@ -1,4 +1,5 @@
 #include "utilisateurs/succursale_switcher.h"
+#include "components/icone.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include "components/bouton_outil.h"
@@ -118,10 +119,12 @@ QCoro::Task<> SuccursaleSwitcher::_ouvrirSelecteur()
     for (const auto& e : _entrees) {
         const QString id = texteOuVide(e.value(QStringLiteral("id_suc")));
         const QString secteur = texteOuVide(e.value(QStringLiteral("secteur")));
-        QString t = QStringLiteral("🏪  ") + texteOuVide(e.value(QStringLiteral("nom_succursal")));
-        if (!secteur.isEmpty()) t += QStringLiteral("\n      ") + secteur;
-        if (id == _idsuc) t += QStringLiteral("   ✔");
+        QString t = texteOuVide(e.value(QStringLiteral("nom_succursal")));
+        if (!secteur.isEmpty()) t += QStringLiteral("\n") + secteur;
         auto* item = new QListWidgetItem(t, liste);
+        // The branch in use is marked by a green tick instead of the shop icon.
+        if (id == _idsuc) poserIcone(item, QStringLiteral("check_circle"), QColor(0x2e, 0x7d, 0x32));
+        else poserIcone(item, QStringLiteral("store"));
         item->setData(Qt::UserRole, id);
         item->setData(Qt::UserRole + 1, texteOuVide(e.value(QStringLiteral("nom_succursal"))));
         item->setData(Qt::UserRole + 2, secteur);

@@ -1,4 +1,5 @@
 #include "utilisateurs/succursales_status_screen.h"
+#include "components/icone.h"
 #include <algorithm>
 #include "components/bouton_outil.h"
 #include "plateforme/horloge.h"
@@ -7,9 +8,7 @@
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -142,24 +141,17 @@ void PulseDot::paintEvent(QPaintEvent*)
 SuccursalesStatusModal* SuccursalesStatusModal::ouvrir(QWidget* ecran)
 {
     auto* m = new SuccursalesStatusModal(ecran->window());
-    m->placer();
-    m->show();
-    m->raise();
-    m->setFocus();
+    m->FeuilleBas::ouvrir();
     m->_minuterie.start();
     m->_fetch(true);
     return m;
 }
 
-SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fenetre) : QWidget(fenetre)
+SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fenetre)
+    : FeuilleBas(fenetre, 0.0, QStringLiteral("SuccursalesStatusModal")), _panneau(panneau())
 {
-    setObjectName(QStringLiteral("SuccursalesStatusModal"));
     setAccessibleName(QStringLiteral("Statut des Succursales"));
-    setFocusPolicy(Qt::StrongFocus);
-    _panneau = new QFrame(this);
-    _panneau->setObjectName(QStringLiteral("panneauStatut"));
-    _panneau->setAutoFillBackground(true);
-    _panneau->setStyleSheet(QStringLiteral("QFrame#panneauStatut{background:palette(window);border-radius:16px;}"));
+    _panneau->setStyleSheet(QStringLiteral("QFrame#panneauFeuille{background:palette(window);border-radius:16px;}"));
     auto* l = new QVBoxLayout(_panneau);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -168,7 +160,7 @@ SuccursalesStatusModal::SuccursalesStatusModal(QWidget* fenetre) : QWidget(fenet
     l->addWidget(_buildFooter());
     _minuterie.setInterval(periodeMs);
     connect(&_minuterie, &QTimer::timeout, this, [this] { _fetch(false); });
-    fenetre->installEventFilter(this);
+    connect(this, &FeuilleBas::fermee, this, [this] { _minuterie.stop(); });
     redessiner();
 }
 
@@ -180,7 +172,7 @@ QWidget* SuccursalesStatusModal::_buildHeader()
     h->setStyleSheet(QStringLiteral("#entete{background:#0d1b3e;border-top-left-radius:16px;border-top-right-radius:16px;}"
                                     "#entete QLabel,#entete QToolButton{color:white;}"));
     auto* l = new QHBoxLayout(h);
-    l->addWidget(new QLabel(QStringLiteral("🏪"), h));
+    l->addWidget(etiquetteIcone(QStringLiteral("store"), 20, QColor(Qt::white), h));
     auto* titre = new QLabel(QStringLiteral("Statut des Succursales"), h);
     titre->setObjectName(QStringLiteral("titreStatut"));
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
@@ -219,10 +211,7 @@ QWidget* SuccursalesStatusModal::_buildBody()
     auto* erreur = new QWidget(_corps);
     auto* le = new QVBoxLayout(erreur);
     le->addStretch();
-    auto* nuage = new QLabel(QStringLiteral("☁̸"), erreur);
-    nuage->setAlignment(Qt::AlignCenter);
-    nuage->setStyleSheet(QStringLiteral("font-size:32px;color:grey;"));
-    le->addWidget(nuage);
+    le->addWidget(etiquetteIcone(QStringLiteral("cloud_off"), 40, QColor(Qt::gray), erreur), 0, Qt::AlignHCenter);
     _texteErreur = new QLabel(erreur);
     _texteErreur->setObjectName(QStringLiteral("texteErreur"));
     _texteErreur->setAlignment(Qt::AlignCenter);
@@ -237,10 +226,7 @@ QWidget* SuccursalesStatusModal::_buildBody()
     le->addStretch();
     _corps->addWidget(erreur);
 
-    auto* vide = new QLabel(QStringLiteral("🏬\nAucune succursale trouvée"), _corps);
-    vide->setObjectName(QStringLiteral("aucuneSuccursale"));
-    vide->setAlignment(Qt::AlignCenter);
-    _corps->addWidget(vide);
+    _corps->addWidget(pageVide(QStringLiteral("storefront"), QStringLiteral("Aucune succursale trouvée"), QStringLiteral("aucuneSuccursale"), _corps));
 
     auto* defilement = new QScrollArea(_corps);
     defilement->setWidgetResizable(true);
@@ -259,11 +245,19 @@ QWidget* SuccursalesStatusModal::_buildBody()
     lignes->addLayout(entete);
     _lignesLayout = new QVBoxLayout;
     lignes->addLayout(_lignesLayout);
-    _perime = new QLabel(_contenuLignes);
+    // The stale-data band: its warning icon, then the text, on one amber band.
+    auto* bandeau = new QFrame(_contenuLignes);
+    bandeau->setObjectName(QStringLiteral("bandeauPerime"));
+    bandeau->setStyleSheet(QStringLiteral("#bandeauPerime{background:#fff8e1;border-radius:8px;}"));
+    auto* lp = new QHBoxLayout(bandeau);
+    lp->setContentsMargins(8, 4, 8, 4);
+    lp->addWidget(etiquetteIcone(QStringLiteral("warning"), 18, QColor(0x8d, 0x6e, 0x00), bandeau), 0, Qt::AlignTop);
+    _perime = new QLabel(bandeau);
     _perime->setObjectName(QStringLiteral("donneesPerimees"));
     _perime->setWordWrap(true);
-    _perime->setStyleSheet(QStringLiteral("background:#fff8e1;color:#8d6e00;border-radius:8px;padding:8px;"));
-    lignes->addWidget(_perime);
+    _perime->setStyleSheet(QStringLiteral("color:#8d6e00;padding:4px;"));
+    lp->addWidget(_perime, 1);
+    lignes->addWidget(bandeau);
     lignes->addStretch();
     defilement->setWidget(_contenuLignes);
     _corps->addWidget(defilement);
@@ -296,9 +290,8 @@ QWidget* SuccursalesStatusModal::_buildRow(const SucStatus& s, int index)
     r->setObjectName(QStringLiteral("ligne_%1").arg(index));
     r->setProperty("couleur", nomCouleur(s.couleur));
     auto* l = new QHBoxLayout(r);
-    auto* point = new QLabel(QStringLiteral("●"), r);
+    auto* point = etiquetteIcone(QStringLiteral("circle"), 10, couleurDe(s.couleur), r);
     point->setObjectName(QStringLiteral("point"));
-    point->setStyleSheet(QStringLiteral("color:%1;").arg(couleurDe(s.couleur).name()));
     l->addWidget(point);
     auto* textes = new QVBoxLayout;
     auto* nom = new QLabel(r);
@@ -354,8 +347,8 @@ void SuccursalesStatusModal::redessiner()
         _corps->setCurrentIndex(2);
     else
         _corps->setCurrentIndex(3);
-    _perime->setVisible(_erreur.has_value() && !_lignes.isEmpty());
-    _perime->setText(QStringLiteral("⚠ Données périmées — ") + _erreur.value_or(QString()));
+    _perime->parentWidget()->setVisible(_erreur.has_value() && !_lignes.isEmpty());
+    _perime->setText(QStringLiteral("Données périmées — ") + _erreur.value_or(QString()));
     _pied->setText(_derniereMaj ? QStringLiteral("Mise à jour auto · dernière à ") + _derniereMaj->toString(QStringLiteral("HH:mm:ss"))
                                 : QStringLiteral("Mise à jour automatique toutes les 15 secondes"));
     _attentePied->setVisible(_chargement && !_lignes.isEmpty());
@@ -364,7 +357,7 @@ void SuccursalesStatusModal::redessiner()
 
 QCoro::Task<> SuccursalesStatusModal::_fetch(bool showLoader)
 {
-    if (_ferme) co_return;
+    if (estFermee()) co_return;
     QPointer<SuccursalesStatusModal> moi(this);
     if (showLoader) {
         _chargement = true;
@@ -384,7 +377,7 @@ QCoro::Task<> SuccursalesStatusModal::_fetch(bool showLoader)
     }
     const ChampsFormulaire champs1 = {{"idm", idm}};
     const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(script), champs1, 12s);
-    if (!moi || _ferme) co_return;
+    if (!moi || estFermee()) co_return;
     _chargement = false;
     if (!r.ok) {
         _erreur = r.erreur;
@@ -426,53 +419,14 @@ QCoro::Task<> SuccursalesStatusModal::_fetch(bool showLoader)
     emit actualise();
 }
 
-void SuccursalesStatusModal::fermer()
+void SuccursalesStatusModal::placerPanneau(const QSize& fenetre)
 {
-    if (_ferme) return;
-    _ferme = true;
-    _minuterie.stop();
-    hide();
-    emit ferme();
-    deleteLater();
-}
-
-void SuccursalesStatusModal::placer()
-{
-    QWidget* f = parentWidget();
-    if (!f) return;
-    setGeometry(f->rect());
     // As tall as its three bands need (the body at most 58 % of the window), centred in the
     // window less 16 on the sides and 40 above and below.
-    _corps->setMaximumHeight(int(f->height() * 0.58));
+    _corps->setMaximumHeight(int(fenetre.height() * 0.58));
     _panneau->layout()->invalidate();
-    const QRect zone = f->rect().adjusted(16, 40, -16, -40);
+    const QRect zone = QRect(QPoint(0, 0), fenetre).adjusted(16, 40, -16, -40);
     const int hauteur = std::min(zone.height(), _panneau->sizeHint().height());
     _panneau->setGeometry(zone.x(), zone.y() + (zone.height() - hauteur) / 2, zone.width(), hauteur);
-}
-
-bool SuccursalesStatusModal::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == parentWidget() && e->type() == QEvent::Resize) placer();
-    return QWidget::eventFilter(o, e);
-}
-
-void SuccursalesStatusModal::mousePressEvent(QMouseEvent* e)
-{
-    if (!_panneau->geometry().contains(e->position().toPoint())) fermer();
-}
-
-void SuccursalesStatusModal::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        fermer();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void SuccursalesStatusModal::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "components/feuille_bas.h"
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -51,7 +52,7 @@ private:
 
 // The administrator's view of every branch at once: how long ago each last recorded a sale,
 // read from the server and refreshed every 15 s while it is open. It only reads.
-class SuccursalesStatusModal : public QWidget {
+class SuccursalesStatusModal : public FeuilleBas {
     Q_OBJECT
 public:
     static constexpr const char* script = "/zolt/mob/api_succursales_status.php";
@@ -61,8 +62,6 @@ public:
     static SuccursalesStatusModal* ouvrir(QWidget* ecran);
 
     QCoro::Task<> _fetch(bool showLoader);
-    void fermer();
-    bool estFerme() const { return _ferme; }
 
     const QList<SucStatus>& lignes() const { return _lignes; }
     bool chargement() const { return _chargement; }
@@ -71,18 +70,14 @@ public:
     bool minuterieActive() const { return _minuterie.isActive(); }
 
 signals:
-    void ferme();
     void actualise();
 
 protected:
-    void mousePressEvent(class QMouseEvent* e) override;
-    void keyPressEvent(class QKeyEvent* e) override;
-    void paintEvent(class QPaintEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    // A card centred in the window, as tall as its content needs.
+    void placerPanneau(const QSize& fenetre) override;
 
 private:
     explicit SuccursalesStatusModal(QWidget* fenetre);
-    void placer();
     void redessiner();
     QWidget* _buildHeader();
     QWidget* _buildBody();
@@ -103,6 +98,5 @@ private:
     std::optional<QString> _erreur;
     std::optional<QDateTime> _derniereMaj;
     QTimer _minuterie;
-    bool _ferme = false;
 };
 }

@@ -29,13 +29,13 @@ QLabel* titreSection(const QString& t, QWidget* parent)
 
 QLineEdit* champ(QWidget* parent, QVBoxLayout* l, const QString& nom, const QString& libelle, const QString& icone)
 {
-    auto* e = new QLabel(icone + QStringLiteral(" ") + libelle, parent);
+    auto* e = new QLabel(libelle, parent);
     auto* c = new QLineEdit(parent);
     c->setObjectName(nom);
     c->setAccessibleName(libelle);
     c->setPlaceholderText(libelle);
     e->setBuddy(c);
-    l->addWidget(e);
+    l->addWidget(ligneIcone(icone, 16, e));
     l->addWidget(c);
     return c;
 }
@@ -70,7 +70,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     entete->addWidget(titre, 1);
     auto* fermerBtn = new QToolButton(_feuille->panneau());
     fermerBtn->setObjectName(QStringLiteral("fermerFormulaire"));
-    fermerBtn->setText(QStringLiteral("✕"));
+    poserIcone(fermerBtn, QStringLiteral("close"));
     fermerBtn->setAccessibleName(QStringLiteral("Fermer"));
     fermerBtn->setToolTip(QStringLiteral("Fermer"));
     connect(fermerBtn, &QToolButton::clicked, this, [this] { fermer(); });
@@ -88,7 +88,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     l->addWidget(titreSection(QStringLiteral("Informations de base"), this));
     auto* ligneNom = new QHBoxLayout;
     auto* colNom = new QVBoxLayout;
-    _nom = champ(this, colNom, QStringLiteral("nom"), QStringLiteral("Nom et prénom"), QStringLiteral("👤"));
+    _nom = champ(this, colNom, QStringLiteral("nom"), QStringLiteral("Nom et prénom"), QStringLiteral("person"));
     _nom->setText(texteOuVide(u.value(QStringLiteral("nom"))));
     ligneNom->addLayout(colNom, 3);
     auto* colCiv = new QVBoxLayout;
@@ -105,13 +105,13 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     ligneNom->addLayout(colCiv, 1);
     l->addLayout(ligneNom);
 
-    _email = champ(this, l, QStringLiteral("email"), QStringLiteral("Email / Username"), QStringLiteral("✉"));
+    _email = champ(this, l, QStringLiteral("email"), QStringLiteral("Email / Username"), QStringLiteral("email"));
     _email->setText(texteOuVide(u.value(QStringLiteral("username"))));
     // An administrator's login name stays as it is.
     _email->setReadOnly(edition() && texteOuVide(u.value(QStringLiteral("role"))) == QLatin1String("Admin"));
 
     const QString libelleMdp = edition() ? QStringLiteral("Nouveau mot de passe (laisser vide = inchangé)") : QStringLiteral("Mot de passe");
-    auto* eMdp = new QLabel(QStringLiteral("🔒 ") + libelleMdp, this);
+    auto* eMdp = new QLabel(libelleMdp, this);
     auto* ligneMdp = new QHBoxLayout;
     _motDePasse = new QLineEdit(this);
     _motDePasse->setObjectName(QStringLiteral("motDePasse"));
@@ -132,7 +132,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     });
     ligneMdp->addWidget(_motDePasse, 1);
     ligneMdp->addWidget(voir);
-    l->addWidget(eMdp);
+    l->addWidget(ligneIcone(QStringLiteral("lock"), 16, eMdp));
     l->addLayout(ligneMdp);
 
     _telephone = texteOuVide(u.value(QStringLiteral("tel_agent"))).trimmed();
@@ -147,7 +147,7 @@ UserForm::UserForm(GestionUtilisateursScreenState& etat, std::optional<QVariantM
     _tel->setObjectName(QStringLiteral("telephone"));
     l->addWidget(_tel);
 
-    _sms = champ(this, l, QStringLiteral("smsSender"), QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"), QStringLiteral("💬"));
+    _sms = champ(this, l, QStringLiteral("smsSender"), QStringLiteral("Nom expéditeur SMS (11 car. max, sans espace)"), QStringLiteral("sms"));
     // Typing is limited; a stored value is shown as it is and checked at saving.
     _sms->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S{0,11}")), _sms));
     _sms->setText(texteOuVide(u.value(QStringLiteral("sms_sendername"))));
@@ -268,7 +268,8 @@ QMap<QString, bool> UserForm::permissions() const
 void UserForm::setOccupe(bool occupe)
 {
     const QString libelle = edition() ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter");
-    _enregistrer->setText(occupe ? QStringLiteral("⏳ ") + libelle : QStringLiteral("💾 ") + libelle);
+    _enregistrer->setText(libelle);
+    poserIcone(_enregistrer, occupe ? QStringLiteral("hourglass_empty") : QStringLiteral("save"));
     _enregistrer->setEnabled(!occupe);
 }
 

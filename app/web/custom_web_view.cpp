@@ -1,4 +1,5 @@
 #include "web/custom_web_view.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "tableau_de_bord/dashboard.h"
 #include "components/navigateur.h"
@@ -57,13 +58,13 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     barreHaut->setStyleSheet(QStringLiteral("QWidget#barreHaut{background:%1;} QLabel{color:white;}").arg(QLatin1String(bleu)));
     auto* lh = new QHBoxLayout(barreHaut);
     auto* btnRetour = bouton(QStringLiteral("Retour"), QStringLiteral("retour"), barreHaut);
-    btnRetour->setText(QStringLiteral("←"));
+    poserIcone(btnRetour, QStringLiteral("arrow_back"), QColor(Qt::white));
     _titreBarre = new QLabel(barreHaut);
     _titreBarre->setObjectName(QStringLiteral("titre"));
     _titreBarre->setTextFormat(Qt::PlainText);
     _titreBarre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* btnAccueil = bouton(QStringLiteral("Accueil"), QStringLiteral("accueil"), barreHaut);
-    btnAccueil->setText(QStringLiteral("⌂"));
+    poserIcone(btnAccueil, QStringLiteral("home"), QColor(Qt::white));
     lh->addWidget(btnRetour);
     lh->addWidget(_titreBarre, 1);
     lh->addWidget(btnAccueil);
@@ -94,7 +95,6 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     _iconeErreur = new QLabel(pageErreur);
     _iconeErreur->setObjectName(QStringLiteral("iconeErreur"));
     _iconeErreur->setAlignment(Qt::AlignCenter);
-    _iconeErreur->setStyleSheet(QStringLiteral("font-size:48px;color:%1;").arg(QLatin1String(bleu)));
     _titreErreur = new QLabel(pageErreur);
     _titreErreur->setObjectName(QStringLiteral("titreErreur"));
     _titreErreur->setAlignment(Qt::AlignCenter);
@@ -104,7 +104,8 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     _messageErreur->setAlignment(Qt::AlignCenter);
     _messageErreur->setWordWrap(true);
     _messageErreur->setStyleSheet(QStringLiteral("color:grey;"));
-    auto* actualiserBtn = new QPushButton(QStringLiteral("⟳ Actualiser"), pageErreur);
+    auto* actualiserBtn = new QPushButton(QStringLiteral("Actualiser"), pageErreur);
+    poserIcone(actualiserBtn, QStringLiteral("refresh"));
     actualiserBtn->setObjectName(QStringLiteral("actualiser"));
     actualiserBtn->setAccessibleName(QStringLiteral("Actualiser"));
     for (QWidget* w : {static_cast<QWidget*>(_iconeErreur), static_cast<QWidget*>(_titreErreur),
@@ -173,30 +174,30 @@ CustomWebView::PageErreur CustomWebView::erreurReseau(int codeErreur, bool resol
 {
     const int c = std::abs(codeErreur);
     if (c == pasDInternet)
-        return {QStringLiteral("📵"), QStringLiteral("Pas de connexion Internet"), QStringLiteral("Vérifiez votre connexion, puis réessayez.")};
+        return {QStringLiteral("wifi_off"), QStringLiteral("Pas de connexion Internet"), QStringLiteral("Vérifiez votre connexion, puis réessayez.")};
     if (c == delaiDepasse || c == delaiConnexion)
-        return {QStringLiteral("⏱"), QStringLiteral("Délai dépassé"), QStringLiteral("Le serveur met trop de temps à répondre.")};
+        return {QStringLiteral("timer"), QStringLiteral("Délai dépassé"), QStringLiteral("Le serveur met trop de temps à répondre.")};
     if (resolutionNom || c == nomIntrouvable || c == nomIntrouvableDns)
-        return {QStringLiteral("☁"), QStringLiteral("Serveur introuvable"),
+        return {QStringLiteral("cloud_off"), QStringLiteral("Serveur introuvable"),
                 QStringLiteral("Impossible de joindre le serveur. Vérifiez votre connexion.")};
     if (c == connexionRefusee || c == connexionEchouee || c == adresseInjoignable)
-        return {QStringLiteral("☁"), QStringLiteral("Connexion impossible"), QStringLiteral("Le serveur est injoignable pour le moment.")};
+        return {QStringLiteral("cloud_off"), QStringLiteral("Connexion impossible"), QStringLiteral("Le serveur est injoignable pour le moment.")};
     const QString d = description.trimmed();
-    return {QStringLiteral("⚠"), QStringLiteral("Erreur de chargement"), d.isEmpty() ? QStringLiteral("Une erreur s'est produite.") : d};
+    return {QStringLiteral("warning"), QStringLiteral("Erreur de chargement"), d.isEmpty() ? QStringLiteral("Une erreur s'est produite.") : d};
 }
 
 std::optional<CustomWebView::PageErreur> CustomWebView::erreurHttp(int statut)
 {
     if (statut < 400) return std::nullopt;
     if (statut >= 500)
-        return PageErreur{QStringLiteral("🖥"), QStringLiteral("Erreur serveur (%1)").arg(statut),
+        return PageErreur{QStringLiteral("dns"), QStringLiteral("Erreur serveur (%1)").arg(statut),
                           QStringLiteral("Le serveur a rencontré un problème. Réessayez plus tard.")};
     if (statut == 404)
-        return PageErreur{QStringLiteral("🔍"), QStringLiteral("Page introuvable (404)"), QStringLiteral("La page demandée n'existe pas ou plus.")};
+        return PageErreur{QStringLiteral("search_off"), QStringLiteral("Page introuvable (404)"), QStringLiteral("La page demandée n'existe pas ou plus.")};
     if (statut == 403)
-        return PageErreur{QStringLiteral("🔒"), QStringLiteral("Accès refusé (403)"),
+        return PageErreur{QStringLiteral("lock"), QStringLiteral("Accès refusé (403)"),
                           QStringLiteral("Vous n'avez pas l'autorisation d'accéder à cette page.")};
-    return PageErreur{QStringLiteral("⚠"), QStringLiteral("Erreur (%1)").arg(statut), QStringLiteral("La page n'a pas pu être chargée.")};
+    return PageErreur{QStringLiteral("warning"), QStringLiteral("Erreur (%1)").arg(statut), QStringLiteral("La page n'a pas pu être chargée.")};
 }
 
 void CustomWebView::surChargement(const QWebEngineLoadingInfo& info)
@@ -241,7 +242,7 @@ void CustomWebView::_setError(const QString& icone, const QString& titre, const 
 {
     _erreur = true;
     majProgression(1);
-    _iconeErreur->setText(icone);
+    poserIcone(_iconeErreur, icone, 56, QColor(QLatin1String(bleu)));
     _titreErreur->setText(titre);
     _messageErreur->setText(message);
     _corps->setCurrentIndex(1);

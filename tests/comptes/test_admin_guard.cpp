@@ -1,5 +1,5 @@
 // The administrator-password guard: its two settings, the dialog and the server's copy.
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/secrets.h"
 #include "scripts_comptes.h"
 #include "comptes/admin_guard.h"

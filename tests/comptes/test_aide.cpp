@@ -2,7 +2,7 @@
 #include "comptes/aide_flottant.h"
 #include "components/feuille_bas.h"
 #include "comptes/login_page_windows.h"
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "components/comment_ca_marche.h"
 #include "services/preferences_service.h"
@@ -164,6 +164,7 @@ TEST_F(Aide, OngletsParentEtOutils)
     auto* s = feuille(f, "FeuilleAide");
     ASSERT_NE(s, nullptr);
     auto* parent = trouver<QWidget>(s, "_ParentTabView");
+    trouver<QTabWidget>(s, "ongletsAide")->setCurrentIndex(1);
     saisir(parent, "identifiantParent", "0812");
     cliquer(parent, "continuerParent");
     EXPECT_TRUE(f.messages().contains("Entrez un numéro de téléphone valide (min. 9 chiffres)."));
@@ -187,6 +188,7 @@ TEST_F(Aide, OngletsParentEtOutils)
     s = feuille(f, "FeuilleAide");
     ASSERT_NE(s, nullptr);
     auto* outils = trouver<QWidget>(s, "_OutilsTabView");
+    trouver<QTabWidget>(s, "ongletsAide")->setCurrentIndex(2);
     QStringList textes;
     for (auto* l : outils->findChildren<QLabel*>()) textes.append(l->text());
     EXPECT_TRUE(textes.contains("Outils ZOLT"));

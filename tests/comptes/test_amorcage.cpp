@@ -1,5 +1,5 @@
 // The categories and cash-desk labels a computer gets right after a sign-in.
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "comptes/amorcage_references.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"

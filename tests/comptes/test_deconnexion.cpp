@@ -1,7 +1,7 @@
 // Sign-out: the signed-in record goes, the device settings stay with their types.
 #include "comptes/login_page.h"
 #include "comptes/login_page_windows.h"
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/secrets.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"

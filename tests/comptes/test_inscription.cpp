@@ -1,7 +1,7 @@
 // Merchant registration in both layouts, and its one-time-code dialog.
 #include "comptes/code_inscription_dialog.h"
 #include "components/feuille_bas.h"
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/secrets.h"
 #include "comptes/register_windows.h"
 #include "comptes/registration_form.h"
@@ -191,14 +191,15 @@ TEST_F(DialogueCode, ComptesAReboursEtCollage)
     d->show();
     EXPECT_EQ(d->secondesRestantes(), 90);
     auto* renvoyer = trouver<QPushButton>(d, "renvoyerCode");
-    EXPECT_EQ(renvoyer->text(), "⟳ Renvoyer le code (90 s)");
+    EXPECT_EQ(renvoyer->text(), "Renvoyer le code (90 s)");
+    EXPECT_EQ(renvoyer->property("icone").toString(), "refresh");
     EXPECT_FALSE(renvoyer->isEnabled());
     delete d;
 
     d = new CodeInscriptionDialog({{"ref", "R1"}, {"delai_renvoi", 0}}, f.fenetre.get());
     d->show();
     ASSERT_TRUE(attendreQue([&] { return trouver<QPushButton>(d, "renvoyerCode")->isEnabled(); }, 3000));
-    EXPECT_EQ(trouver<QPushButton>(d, "renvoyerCode")->text(), "⟳ Renvoyer le code");
+    EXPECT_EQ(trouver<QPushButton>(d, "renvoyerCode")->text(), "Renvoyer le code");
 
     // Five digits in the clipboard: nothing to paste.
     QGuiApplication::clipboard()->setText("Votre code : 12 345");

@@ -1,5 +1,6 @@
 // The computer's position through the geolocation channel and its report to the server.
-#include "outils_comptes.h"
+#include "capture_console.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "scripts_comptes.h"

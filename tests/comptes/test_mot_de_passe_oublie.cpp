@@ -1,6 +1,6 @@
 // Password recovery: its three ways and how each failure reads.
 #include "comptes/mot_de_passe_oublie.h"
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "scripts_comptes.h"
 #include "services/mot_de_passe.h"
 #include <QTabWidget>
@@ -75,6 +75,7 @@ TEST_F(Recuperation, ParSms)
 {
     Fenetre f;
     auto* e = ouvrir(f);
+    trouver<QTabWidget>(e, "onglets")->setCurrentIndex(1);
     cliquer(e, "recevoirParSms");
     EXPECT_TRUE(f.messages().contains("Veuillez saisir votre numéro."));
     saisir(e, "telephoneSms", "0812345678");
@@ -93,6 +94,7 @@ TEST_F(Recuperation, DemandeDAide)
 {
     Fenetre f;
     auto* e = ouvrir(f);
+    trouver<QTabWidget>(e, "onglets")->setCurrentIndex(2);
     saisir(e, "nomComplet", "Kasa Mbuyi");
     cliquer(e, "envoyerDemande");
     EXPECT_TRUE(f.messages().contains("Nom et téléphone sont obligatoires."));

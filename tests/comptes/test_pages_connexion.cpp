@@ -2,7 +2,7 @@
 #include "components/feuille_bas.h"
 #include "comptes/login_page.h"
 #include "comptes/login_page_windows.h"
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/secrets.h"
 #include "comptes/register_windows.h"
 #include "scripts_comptes.h"

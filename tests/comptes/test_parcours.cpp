@@ -4,7 +4,10 @@
 #include "comptes/code_inscription_dialog.h"
 #include "demarrage/home_screen.h"
 #include "comptes/login_page_windows.h"
-#include "outils_comptes.h"
+#include "capture_console.h"
+#include "pilotage_ecrans.h"
+#include <QFile>
+#include <QDir>
 #include "plateforme/secrets.h"
 #include "comptes/register_windows.h"
 #include "services/database_service.h"

@@ -1,5 +1,5 @@
 // E-mail confirmation: the daily status, the warning, the three-day dialog and its two stages.
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "scripts_comptes.h"
 #include "comptes/email_verification_service.h"

@@ -2,7 +2,7 @@
 // initial number, the country search and the widget's own checks.
 #include "components/feuille_bas.h"
 #include "components/whatsapp_phone_field.h"
-#include "outils_comptes.h"
+#include "pilotage_ecrans.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>

@@ -4,6 +4,7 @@
 #include "demarrage/my_app.h"
 #include "components/navigateur.h"
 #include "demarrage/onboarding_screen.h"
+#include "verif_icones.h"
 #include "plugins/plugins.h"
 #include "maj/app_update_service.h"
 #include "services/database_service.h"
@@ -68,6 +69,10 @@ TEST_F(DemarrageTest, FirstRunShowsProgressThenIntroductionThenSignInAndCreatesT
     EXPECT_EQ(MigrationService::readDbVersion(DatabaseService::instance().db()), cible);
 
     auto* intro = qobject_cast<OnboardingScreen*>(nav()->courant());
+    // Each page's picture and the arrow are icons of the icon font, not text symbols.
+    EXPECT_EQ(test::glyphesRestants(intro), QStringList());
+    EXPECT_GE(test::bilanIcones(intro).vues, 5);
+    EXPECT_EQ(test::bilanIcones(intro).defauts, QStringList());
     for (int i = 0; i < 3; ++i) QTest::mouseClick(intro->findChild<QPushButton*>("boutonSuivant"), Qt::LeftButton);
     EXPECT_EQ(intro->pageCourante(), 3);
     auto* commencer = intro->findChild<QPushButton*>("boutonCommencer");

@@ -2,7 +2,7 @@
 // filled in: no control lies outside the part of the screen that its parent shows, no field is
 // squeezed below its own height, no text is cut, and the floating import badge never covers a
 // control of the screen. With ZOLT_CAPTURES=<folder> each screen is also written there as a PNG.
-#include "../utilisateurs/outils_utilisateurs.h"
+#include "marchand_de_test.h"
 #include "comptes/login_page.h"
 #include "comptes/login_page_windows.h"
 #include "comptes/mot_de_passe_oublie.h"

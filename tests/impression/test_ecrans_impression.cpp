@@ -10,6 +10,7 @@
 #include "impression/ui_impression.h"
 #include "components/navigateur.h"
 #include "outils_impression.h"
+#include "verif_icones.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
@@ -131,6 +132,9 @@ TEST_F(EcransImpression, PrinterServicesShowsTheSystemDialogForEveryUseOnAFreshW
     // No network printer: no card, only the search button.
     EXPECT_TRUE(e->findChild<QFrame*>("carteImprimanteDocument")->isHidden());
     EXPECT_EQ(e->findChild<QPushButton*>("boutonRechercherWifi")->accessibleName(), "Rechercher sur le Wi-Fi");
+    EXPECT_EQ(glyphesRestants(e), QStringList());
+    EXPECT_GE(bilanIcones(e).vues, 8);
+    EXPECT_EQ(bilanIcones(e).defauts, QStringList());
 }
 
 TEST_F(EcransImpression, PrinterServicesShowsStoredPrintersAndStoresEveryChoiceAtOnce)

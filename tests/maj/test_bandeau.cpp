@@ -1,6 +1,7 @@
 #include "maj/maj_bandeau.h"
 #include "maj/section_mise_a_jour.h"
 #include "outils_maj.h"
+#include "verif_icones.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_store.h"
 #include <QDir>
@@ -78,6 +79,10 @@ TEST_F(BandeauMajTest, EachPhaseShowsItsLinesAndButtons)
     EXPECT_NE(boutonBandeau("boutonPlusTard"), nullptr);
     EXPECT_NE(boutonBandeau("boutonMettreAJour"), nullptr);
     EXPECT_EQ(texteBandeau("bandeauObligatoire"), "");
+    // Its sign and buttons draw their icons from the icon font.
+    EXPECT_EQ(glyphesRestants(bandeau()), QStringList());
+    EXPECT_GE(bilanIcones(bandeau()).vues, 2);
+    EXPECT_EQ(bilanIcones(bandeau()).defauts, QStringList());
 
     service().proposer(v, true);
     EXPECT_EQ(boutonBandeau("boutonPlusTard"), nullptr);
@@ -89,6 +94,9 @@ TEST_F(BandeauMajTest, EachPhaseShowsItsLinesAndButtons)
     EXPECT_EQ(texteBandeau("bandeauMessage"), "Le fichier est déjà sur l'appareil. L'installer ne retéléchargera rien.");
     EXPECT_NE(boutonBandeau("boutonPlusTard"), nullptr);
     EXPECT_NE(boutonBandeau("boutonInstaller"), nullptr);
+    EXPECT_EQ(glyphesRestants(bandeau()), QStringList());
+    EXPECT_GE(bilanIcones(bandeau()).vues, 2);
+    EXPECT_EQ(bilanIcones(bandeau()).defauts, QStringList());
 
     service().setBandeau(MajBandeau{MajPhase::telechargement, v, false, "50 % · 10.0 Mo / 20.0 Mo", 0.5, false});
     EXPECT_EQ(texteBandeau("bandeauTitre"), "Téléchargement de la version 3.2");

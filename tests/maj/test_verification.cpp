@@ -1,4 +1,5 @@
 #include "outils_maj.h"
+#include "verif_icones.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_store.h"
 #include "services/sqlite_db.h"
@@ -313,6 +314,9 @@ TEST_F(VerificationMajTest, FirstStartOfTheNewBuildConfirmsOnceToUserAndServer)
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(textes(dlg).contains("ZOLT est maintenant en version 1.1.0 (build 45)."));
     EXPECT_TRUE(textes(dlg).contains("Vos données sont intactes : ventes, stock, clients et réglages ont été conservés."));
+    EXPECT_EQ(glyphesRestants(dlg), QStringList());
+    EXPECT_EQ(bilanIcones(dlg).vues, 3);   // the title's tick, the shield and the restart sign
+    EXPECT_EQ(bilanIcones(dlg).defauts, QStringList());
     for (const char* cle : {"maj_build_attendu", "maj_version_attendue", "maj_build_precedent", "maj_reportee_build"})
         EXPECT_FALSE(prefs().contient(cle)) << cle;
     EXPECT_EQ(prefs().getInt("maj_reportee_a"), 123);

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the profile tests: the profile page opened over a signed-in merchant, and a fake
 // image picker that hands back a picture of the test's folder.
-#include "../utilisateurs/outils_utilisateurs.h"
+#include "marchand_de_test.h"
 #include "plateforme/canaux.h"
 #include "plateforme/secrets.h"
 #include "profil/profile_screen.h"

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the tests of the later schema versions and of the stock repairs.
+#include "capture_console.h"
 #include "services/migration_service.h"
 #include "services/schema/inscription_migration.h"
 #include "services/sqlite_db.h"
@@ -63,35 +64,4 @@ inline QStringList instantane(SqliteDb& db)
     }
     return sortie;
 }
-
-// Captures what the code under test writes on the console (stderr) while it lives.
-class CaptureConsole {
-public:
-    CaptureConsole()
-    {
-        _fichier.open();
-        std::fflush(stderr);
-        _ancien = ::dup(2);
-        ::dup2(_fichier.handle(), 2);
-    }
-    ~CaptureConsole() { restaurer(); }
-    QString texte()
-    {
-        restaurer();
-        QFile f(_fichier.fileName());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-private:
-    void restaurer()
-    {
-        if (_ancien < 0) return;
-        std::fflush(stderr);
-        ::dup2(_ancien, 2);
-        ::close(_ancien);
-        _ancien = -1;
-    }
-    QTemporaryFile _fichier;
-    int _ancien = -1;
-};
 }

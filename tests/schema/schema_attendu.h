@@ -2,6 +2,7 @@
 // Helpers shared by the schema tests of versions 2 to 18, 23 and 36: expected columns checked
 // against PRAGMA table_info, steps taken from the program's registry, console capture, and the
 // fixture that opens the file they run on.
+#include "capture_console.h"
 #include "fixture.h"
 #include "services/migration_service.h"
 #include "services/schema/inscription_migration.h"
@@ -123,58 +124,5 @@ protected:
     SqliteDb db;
 };
 
-// Captures the console (standard error, where journal() writes) while alive.
-class CaptureConsole {
-public:
-    CaptureConsole()
-    {
-        std::fflush(stderr);
-        _fichier = std::tmpfile();
-        _ancien = ::dup(2);
-        ::dup2(::fileno(_fichier), 2);
-    }
-    ~CaptureConsole() { arreter(); }
-
-    QStringList lignes()
-    {
-        arreter();
-        return _lignes;
-    }
-    // Lines that start with the prefix.
-    QStringList commencantPar(const QString& prefixe)
-    {
-        QStringList r;
-        for (const auto& l : lignes())
-            if (l.startsWith(prefixe)) r << l;
-        return r;
-    }
-    QStringList contenant(const QString& texte)
-    {
-        QStringList r;
-        for (const auto& l : lignes())
-            if (l.contains(texte)) r << l;
-        return r;
-    }
-
-private:
-    void arreter()
-    {
-        if (!_fichier) return;
-        std::fflush(stderr);
-        ::dup2(_ancien, 2);
-        ::close(_ancien);
-        std::rewind(_fichier);
-        QByteArray octets;
-        char tampon[4096];
-        size_t n;
-        while ((n = std::fread(tampon, 1, sizeof tampon, _fichier)) > 0) octets.append(tampon, qsizetype(n));
-        std::fclose(_fichier);
-        _fichier = nullptr;
-        _lignes = QString::fromUtf8(octets).split('\n', Qt::SkipEmptyParts);
-    }
-
-    std::FILE* _fichier = nullptr;
-    int _ancien = -1;
-    QStringList _lignes;
-};
+using test::CaptureConsole;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the stock tests: a signed-in merchant (from the users tests), products and
 // movements written straight into the local tables, and the server's copy of them.
-#include "../utilisateurs/outils_utilisateurs.h"
+#include "marchand_de_test.h"
 #include "plateforme/horloge.h"
 #include "scripts_stock.h"
 #include "services/sqlite_db.h"

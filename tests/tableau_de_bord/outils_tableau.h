@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the dashboard tests: a merchant's administrator signed in on this device (no
 // server account needed), rows of the business tables, and the dashboard opened in a window.
-#include "../utilisateurs/outils_utilisateurs.h"
+#include "marchand_de_test.h"
 #include "plateforme/horloge.h"
 #include "tableau_de_bord/dashboard.h"
 #include "tableau_de_bord/carte_chiffre.h"

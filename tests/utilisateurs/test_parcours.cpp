@@ -6,7 +6,7 @@
 #include "utilisateurs/succursale_switcher.h"
 #include "tableau_de_bord/dashboard.h"
 #include "utilisateurs/gestion_utilisateurs.h"
-#include "outils_utilisateurs.h"
+#include "marchand_de_test.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
 #include "comptes/connexion_service.h"
@@ -67,7 +67,8 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
         ASSERT_TRUE(attendreQue([e] { return !e->etat().loading; }, 20000));
         QFrame* c = trouverAffiche<QFrame>(e, "carte_grace@boutique.cd");
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(trouver<QLabel>(c, "role")->text(), "📦 Appro");
+        EXPECT_EQ(trouver<QLabel>(c, "role")->text(), "Appro");
+        EXPECT_EQ(iconeDe(trouver<QLabel>(c, "role")), "inventory_2");
         entreeMenu(c, "actionsUtilisateur", "modifier");
         UserForm* form = e->formulaire();
         ASSERT_NE(form, nullptr);

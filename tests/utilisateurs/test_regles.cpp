@@ -2,7 +2,7 @@
 // the telephone key, the import's mapping, the position line and map address, the live-status
 // labels and colours, and the row keys of copied products.
 #include <QJsonArray>
-#include "outils_utilisateurs.h"
+#include "marchand_de_test.h"
 #include "services/epargne_permissions.h"
 #include "services/mot_de_passe.h"
 #include "services/reglages_installation.h"

@@ -6,7 +6,8 @@
 #include "utilisateurs/succursale_switcher.h"
 #include "tableau_de_bord/dashboard.h"
 #include "tableau_de_bord/routage_accueil.h"
-#include "outils_utilisateurs.h"
+#include "marchand_de_test.h"
+#include "verif_icones.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "utilisateurs/succursales_service.h"
@@ -338,7 +339,8 @@ TEST_F(Bascule, AdministrateurChangeDeSuccursaleEtArriveSurSonAccueil)
     auto* liste = trouver<QListWidget>(f->superpose<FeuilleBas>("FeuilleChangerSuccursale"), "listeSuccursales");
     ASSERT_NE(liste, nullptr);
     for (int i = 0; i < liste->count(); ++i)
-        EXPECT_EQ(liste->item(i)->text().contains("✔"), liste->item(i)->text().contains("Principale")) << i;
+        EXPECT_EQ(liste->item(i)->data(roleIcone).toString() == "check_circle", liste->item(i)->text().contains("Principale")) << i;
+    EXPECT_EQ(bilanIcones(liste).defauts, QStringList());
     toucherLigne(liste, "Parking Nord");
     ASSERT_TRUE(attendreQue([&] { return f->route() == "Dashboard"; }));
     EXPECT_EQ(prefs().texte("idsuc"), "77");
@@ -465,7 +467,8 @@ TEST_F(Selecteur, ChoixUneToutesOuAucune)
     QListWidget* l = ouvrir(false);
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->count(), 4);   // all, divider, two branches
-    EXPECT_EQ(l->item(0)->text(), "🌐  Toutes les succursales");
+    EXPECT_EQ(l->item(0)->text(), "Toutes les succursales");
+    EXPECT_EQ(l->item(0)->data(roleIcone).toString(), "public");
     EXPECT_TRUE(l->item(2)->text().contains("Alpha"));
     EXPECT_TRUE(l->item(2)->text().contains("ID: 1"));
     EXPECT_TRUE(l->item(3)->text().contains("beta"));
@@ -558,8 +561,11 @@ TEST_F(Statut, LibellesDesSuccursalesEtDonneesPerimees)
     EXPECT_EQ(m->lignes().size(), 3);
     ASSERT_TRUE(m->erreur().has_value());
     EXPECT_TRUE(trouver<QLabel>(m, "donneesPerimees")->isVisible());
-    EXPECT_EQ(trouver<QLabel>(m, "donneesPerimees")->text(), "⚠ Données périmées — " + *m->erreur());
+    EXPECT_EQ(trouver<QLabel>(m, "donneesPerimees")->text(), "Données périmées — " + *m->erreur());
     EXPECT_EQ(trouver<QLabel>(m, "piedStatut")->text(), "Mise à jour auto · dernière à 12:00:00");
+    EXPECT_EQ(glyphesRestants(m), QStringList());
+    EXPECT_GE(bilanIcones(m).vues, 6);
+    EXPECT_EQ(bilanIcones(m).defauts, QStringList());
 
     QPointer<SuccursalesStatusModal> garde(m);
     cliquer(m, "fermer");

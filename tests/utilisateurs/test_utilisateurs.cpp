@@ -6,7 +6,8 @@
 #include "components/whatsapp_phone_field.h"
 #include "utilisateurs/gestion_utilisateurs.h"
 #include "utilisateurs/horaires_service_screen.h"
-#include "outils_utilisateurs.h"
+#include "marchand_de_test.h"
+#include "verif_icones.h"
 #include "scripts_utilisateurs.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
@@ -106,7 +107,8 @@ protected:
 TEST_F(Utilisateurs, LocalAjoutRoleEtPermissionsRetrouvesApresRedemarrage)
 {
     auto* e = ouvrirEcran();
-    EXPECT_EQ(trouver<QLabel>(e, "modeDonnees")->text(), "🗄 Local");
+    EXPECT_EQ(trouver<QLabel>(e, "modeDonnees")->text(), "Local");
+    EXPECT_EQ(iconeDe(trouver<QLabel>(e, "iconeModeDonnees")), "storage");
     ajouter(e, "Ilunga Sarah", "sarah@boutique.cd", "S3cret-Sarah", "Appro", "0991234567");
     EXPECT_TRUE(f->aAffiche("Utilisateur ajouté avec succès"));
     ASSERT_NE(carte(e, "sarah@boutique.cd"), nullptr);
@@ -159,9 +161,17 @@ TEST_F(Utilisateurs, LocalAjoutRoleEtPermissionsRetrouvesApresRedemarrage)
     redemarrer();
     e = ouvrirEcran();
     ASSERT_NE(carte(e, "sarah@boutique.cd"), nullptr);
-    EXPECT_EQ(trouver<QLabel>(carte(e, "sarah@boutique.cd"), "role")->text(), "👤 PRESENCE");
+    EXPECT_EQ(trouver<QLabel>(carte(e, "sarah@boutique.cd"), "role")->text(), "PRESENCE");
+    EXPECT_EQ(iconeDe(trouver<QLabel>(carte(e, "sarah@boutique.cd"), "role")), "person");
+    // Cards and form draw their icons from the icon font, with no text symbol left.
+    EXPECT_EQ(glyphesRestants(e), QStringList());
+    EXPECT_GE(bilanIcones(e).vues, 8);
+    EXPECT_EQ(bilanIcones(e).defauts, QStringList());
     form = modifier(e, "sarah@boutique.cd");
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(glyphesRestants(form), QStringList());
+    EXPECT_GE(bilanIcones(form).vues, 5);
+    EXPECT_EQ(bilanIcones(form).defauts, QStringList());
     EXPECT_TRUE(trouver<QCheckBox>(form, "modifier_vente")->isChecked());
     EXPECT_TRUE(trouver<QCheckBox>(form, "acces_caisse")->isChecked());
     EXPECT_FALSE(trouver<QCheckBox>(form, "faire_vente")->isChecked());
@@ -174,7 +184,8 @@ TEST_F(Utilisateurs, EnLigneAjoutPermissionsEtCopieLocale)
     prefs().setString("internet_only", "oui");
     prefs().setString("secteur", "EPARGNE A LA CARTE");
     auto* e = ouvrirEcran();
-    EXPECT_EQ(trouver<QLabel>(e, "modeDonnees")->text(), "☁ En ligne");
+    EXPECT_EQ(trouver<QLabel>(e, "modeDonnees")->text(), "En ligne");
+    EXPECT_EQ(iconeDe(trouver<QLabel>(e, "iconeModeDonnees")), "cloud");
     // The administrator's own account is listed by the server.
     ASSERT_NE(carte(e, "kasa@boutique.cd"), nullptr);
     ASSERT_EQ(e->etat().branches.size(), 1);
@@ -232,7 +243,8 @@ TEST_F(Utilisateurs, EnLigneAjoutPermissionsEtCopieLocale)
     redemarrer();
     e = ouvrirEcran();
     ASSERT_NE(carte(e, "jo@boutique.cd"), nullptr);
-    EXPECT_EQ(trouver<QLabel>(carte(e, "jo@boutique.cd"), "succursale")->text(), "🏪 Principale");
+    EXPECT_EQ(trouver<QLabel>(carte(e, "jo@boutique.cd"), "succursale")->text(), "Principale");
+    EXPECT_EQ(iconeDe(trouver<QLabel>(carte(e, "jo@boutique.cd"), "succursale")), "store");
 }
 
 TEST_F(Utilisateurs, SaisiesRefuseesSansRienPerdre)
@@ -501,8 +513,9 @@ TEST_F(Utilisateurs, LocaliserSurLaCarteEtHorairesDeService)
     auto* e = ouvrirEcran();
     QFrame* pose = carte(e, "Pose@X.cd ");
     ASSERT_NE(pose, nullptr);
-    EXPECT_EQ(trouver<QLabel>(pose, "position")->text(), "📍 Position mise à jour le 05/03/2024 à 14:07");
-    EXPECT_EQ(trouver<QLabel>(carte(e, "sans@x.cd"), "position")->text(), "📍 Position jamais enregistrée");
+    EXPECT_EQ(trouver<QLabel>(pose, "position")->text(), "Position mise à jour le 05/03/2024 à 14:07");
+    EXPECT_EQ(iconeDe(trouver<QLabel>(pose, "position")), "location_on");
+    EXPECT_EQ(trouver<QLabel>(carte(e, "sans@x.cd"), "position")->text(), "Position jamais enregistrée");
     cliquer(carte(e, "sans@x.cd"), "localiser");
     EXPECT_TRUE(f->aAffiche("Position non disponible pour cet utilisateur."));
     EXPECT_TRUE(ouverte.isEmpty());

@@ -2,6 +2,7 @@
 #include "fixture.h"
 #include "components/navigateur.h"
 #include "web/custom_web_view.h"
+#include "components/icone.h"
 #include "web/vues_web.h"
 #include "components/vue_web.h"
 #include <QLabel>
@@ -42,9 +43,17 @@ TEST(TitreWeb, PagesDErreur)
     const struct {
         int statut;
         QString titre;
-    } http[] = {{503, "Erreur serveur (503)"}, {500, "Erreur serveur (500)"}, {404, "Page introuvable (404)"},
-                {403, "Accès refusé (403)"}, {400, "Erreur (400)"}, {418, "Erreur (418)"}};
-    for (const auto& c : http) EXPECT_EQ(CustomWebView::erreurHttp(c.statut)->titre, c.titre);
+        QString icone;
+    } http[] = {{503, "Erreur serveur (503)", "dns"}, {500, "Erreur serveur (500)", "dns"},
+                {404, "Page introuvable (404)", "search_off"}, {403, "Accès refusé (403)", "lock"},
+                {400, "Erreur (400)", "warning"}, {418, "Erreur (418)", "warning"}};
+    for (const auto& c : http) {
+        EXPECT_EQ(CustomWebView::erreurHttp(c.statut)->titre, c.titre);
+        EXPECT_EQ(CustomWebView::erreurHttp(c.statut)->icone, c.icone);
+        EXPECT_TRUE(iconeConnue(c.icone)) << c.icone.toStdString();
+    }
+    for (const int code : {-106, -7, -105, -102, -999})
+        EXPECT_TRUE(iconeConnue(CustomWebView::erreurReseau(code, code == -105, "").icone)) << code;
     EXPECT_FALSE(CustomWebView::erreurHttp(302).has_value());
     EXPECT_FALSE(CustomWebView::erreurHttp(200).has_value());
     EXPECT_EQ(CustomWebView::erreurReseau(-106, false, "").titre, "Pas de connexion Internet");

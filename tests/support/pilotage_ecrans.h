@@ -1,32 +1,30 @@
 #pragma once
-// Helpers of the users and branches tests: a window with the root navigator, a merchant signed
-// in as its administrator, widget lookup and clicks, and the messages shown.
+// Driving screens as a user does: the program's window with its root navigator, widgets found
+// by name, typing, clicks, choices, menus and list rows.
 #include "components/barre_message.h"
-#include "fixture.h"
+#include "components/icone.h"
 #include "components/navigateur.h"
-#include "scripts_comptes.h"
-#include "scripts_succursales.h"
-#include "services/database_service.h"
+#include "fixture.h"
 #include "services/push_service.h"
-#include "demarrage/reinitialisation.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QWidget>
 #include <memory>
+#include <ostream>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zolt::test {
 
+// The program's one window: a navigator filling it, sized as a desktop (or portrait) window.
 struct Fenetre {
     std::unique_ptr<QWidget> fenetre;
     Navigateur* nav = nullptr;
@@ -76,6 +74,19 @@ T* trouverAffiche(QWidget* dans, const QString& nom)
     return nullptr;
 }
 
+// A widget anywhere among the top-level windows (dialogs included).
+template <typename T = QWidget>
+T* trouverPartout(const QString& nom)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == nom) {
+            if (auto* t = qobject_cast<T*>(w)) return t;
+        }
+        if (auto* t = w->findChild<T*>(nom)) return t;
+    }
+    return nullptr;
+}
+
 // A dialog open now (dialogs are top-level windows).
 template <typename T = QWidget>
 T* dialogue(const QString& nom)
@@ -104,9 +115,12 @@ inline void cliquer(QWidget* dans, const QString& nom)
 {
     auto* b = trouver<QAbstractButton>(dans, nom);
     ASSERT_NE(b, nullptr) << nom.toStdString();
-    // A widget just added to a shown screen appears on the next turn of the event loop.
-    for (int i = 0; i < 100 && !b->isVisible(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(b->isVisible()) << nom.toStdString();
+    // A widget just added to a shown screen appears on the next turn of the event loop. A button
+    // of a screen that is not shown (built alone by its test) is clicked as it stands.
+    if (b->window()->isVisible()) {
+        for (int i = 0; i < 100 && !b->isVisible(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(b->isVisible()) << nom.toStdString();
+    }
     ASSERT_TRUE(b->isEnabled()) << nom.toStdString();
     QTest::mouseClick(b, Qt::LeftButton);
 }
@@ -118,6 +132,17 @@ inline void choisir(QWidget* dans, const QString& nom, const QString& texte)
     const int i = c->findText(texte);
     ASSERT_GE(i, 0) << texte.toStdString();
     c->setCurrentIndex(i);
+}
+
+// The icon shown with a widget: its own (a button, an icon label) or that of the row that leads
+// it with an icon; empty when it has none.
+inline QString iconeDe(const QWidget* w)
+{
+    if (!w) return {};
+    const QString propre = w->property("icone").toString();
+    if (!propre.isEmpty() || !w->parentWidget()) return propre;
+    const auto* symbole = w->parentWidget()->findChild<QWidget*>(QStringLiteral("icone"), Qt::FindDirectChildrenOnly);
+    return symbole && symbole != w ? symbole->property("icone").toString() : QString();
 }
 
 // Triggers the entry of a tool button's menu (a menu cannot be driven by clicks offscreen).
@@ -154,50 +179,4 @@ inline void toucherLigne(QListWidget* liste, const QString& mots)
     }
     FAIL() << "ligne absente : " << mots.toStdString();
 }
-
-// A merchant registered on the demo server, signed in on this device as its administrator.
-class AvecMarchand : public ZoltTest {
-protected:
-    QJsonObject compte;
-    QString idm, idsuc;
-
-    void SetUp() override
-    {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        compte = demo::comptes::creer(serveur(),
-                                      {{"nom", "Kasa Mbuyi"}, {"email", "kasa@boutique.cd"}, {"entreprise", "Boutique Kasa"},
-                                       {"secteur", "VENTE EN GROS ET DETAIL"}, {"telephone", "0812345678"}, {"devise", "USD"}},
-                                      QStringLiteral("Adm1n-Kasa"));
-        idm = compte.value("idm").toVariant().toString();
-        idsuc = compte.value("idsuc").toVariant().toString();
-        auto& p = prefs();
-        p.setString("email", "kasa@boutique.cd");
-        p.setString("idm", idm);
-        p.setString("idsuc", idsuc);
-        p.setString("nomsuccursale", "Principale");
-        p.setString("secteur", "VENTE EN GROS ET DETAIL");
-        p.setString("role", "Admin");
-        p.setString("internet_only", "non");
-    }
-
-    // Hashing passwords is slow on purpose, and the suite runs in parallel: wait generously.
-    static bool attendreQue(const std::function<bool()>& condition, int ms = 20000) { return ZoltTest::attendreQue(condition, ms); }
-
-    // The program ends and starts again on the same folders: every service is made afresh.
-    void redemarrer()
-    {
-        reinitialiserServices();
-        ouvrirBase();
-    }
-
-    // The users the demo server received in its last upload of this action.
-    QJsonArray dernierEnvoi(const QString& action = QStringLiteral("sync_batch"))
-    {
-        const auto reqs = serveur().requetesVers(QStringLiteral("/zolt/mob/api_utilisateurs_mobile.php"));
-        for (auto it = reqs.crbegin(); it != reqs.crend(); ++it)
-            if (it->champ("action") == action) return QJsonDocument::fromJson(it->champ("users").toUtf8()).array();
-        return {};
-    }
-};
 }
