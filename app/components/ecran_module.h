@@ -3,6 +3,7 @@
 #include <functional>
 
 class QLabel;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace zolt {
@@ -27,7 +28,7 @@ public:
 
 private:
     QLabel* _titre;
-    class QHBoxLayout* _ligne;
+    QHBoxLayout* _ligne;
     QVBoxLayout* _corps;
 };
 }

@@ -599,7 +599,7 @@ QCoro::Task<> HistoriqueVentes::supprimer(int ligne)
         co_return;
     }
     message(resultat);
-    if (resultat == QLatin1String("Vente non trouvée dans la base de données.")) co_return;
+    if (resultat == QStringLiteral("Vente non trouvée dans la base de données.")) co_return;
     initialiser();
     ++_occupe;
     rafraichir();

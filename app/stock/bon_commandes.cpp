@@ -171,7 +171,7 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent)
 void BonEntreesScreen::construire()
 {
     auto* racine = new QVBoxLayout(this);
-    auto* barre = new ::QHBoxLayout;
+    auto* barre = new QHBoxLayout;
     auto* retourBtn = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retourBtn, &QToolButton::clicked, this, [this] { retour(); });
     barre->addWidget(retourBtn);

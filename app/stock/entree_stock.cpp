@@ -709,7 +709,7 @@ QCoro::Task<> EntreesScreen::envoiEntrees()
     if (envoye)
         BarreMessage::afficher(this, QStringLiteral("Export réussi"), BarreMessage::vert());
     else
-        journal(erreur == QLatin1String("Aucune donnée") ? erreur : QStringLiteral("⚠️ envoiEntrees : ") + erreur);
+        journal(erreur == QStringLiteral("Aucune donnée") ? erreur : QStringLiteral("⚠️ envoiEntrees : ") + erreur);
     setOccupe(false);
 }
 }

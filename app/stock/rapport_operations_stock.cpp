@@ -313,7 +313,7 @@ QCoro::Task<> EntreesScreen::_selectDateRange()
         e->setAccessibleName(libelle);
         e->setPlaceholderText(libelle);
         e->setReadOnly(true);
-        QAction* a = e->addAction(symbole == QLatin1String("▾") ? iconeTexte(symbole) : iconeCalendrier(), QLineEdit::TrailingPosition);
+        QAction* a = e->addAction(symbole == QStringLiteral("▾") ? iconeTexte(symbole) : iconeCalendrier(), QLineEdit::TrailingPosition);
         a->setText(libelle);
         a->setObjectName(nom + QStringLiteral("_ouvrir"));
         l->addWidget(e);

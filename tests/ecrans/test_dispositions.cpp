@@ -120,7 +120,7 @@ void remplir(QWidget* racine)
         const QString n = e->objectName().toLower() + e->accessibleName().toLower();
         // A search that finds nothing would empty the screen instead of filling it.
         if (n.contains(QLatin1String("recherch"))) continue;
-        if (n.contains(QLatin1String("telephone")) || n.contains(QLatin1String("téléphone")) || n.contains(QLatin1String("numero")))
+        if (n.contains(QLatin1String("telephone")) || n.contains(QStringLiteral("téléphone")) || n.contains(QLatin1String("numero")))
             e->setText(QStringLiteral("0812345678"));
         else if (n.contains(QLatin1String("mail")))
             e->setText(QStringLiteral("marie-claire.kabongo@etablissements-kasa.cd"));
