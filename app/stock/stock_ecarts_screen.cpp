@@ -158,6 +158,9 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent)
     lb->addWidget(_serveurBtn);
     lb->addWidget(_garderBtn);
     c->addWidget(_barreBas);
+    // Without gaps the explanation stands alone at the top: this filler takes the page below it.
+    _fond = new QWidget(this);
+    c->addWidget(_fond, 1);
     connect(_plusTardBtn, &QPushButton::clicked, this, [this] { _plusTard(); });
     connect(_serveurBtn, &QPushButton::clicked, this, [this] { _prendreServeur(); });
     connect(_garderBtn, &QPushButton::clicked, this, [this] { _garder(); });
@@ -259,8 +262,7 @@ void StockEcartsScreen::afficher(const QList<QVariantMap>& lignes)
                                               "sélection ; sans coche, les boutons agissent sur tout."));
     _liste->setVisible(!vide);
     _barreBas->setVisible(!vide);
-    // Without gaps the panel stands at the top of an otherwise empty page.
-    corps()->setStretchFactor(_texte, vide ? 1 : 0);
+    _fond->setVisible(vide);
     _texte->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     majBoutons();
 }

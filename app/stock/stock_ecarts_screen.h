@@ -54,6 +54,7 @@ private:
     QStandardItemModel* _modele;
     QWidget* _indicateur;
     QLabel* _texte;
+    QWidget* _fond;
     QListView* _liste;
     QWidget* _barreBas;
     QBoxLayout* _dispositionBas;

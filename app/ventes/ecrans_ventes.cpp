@@ -25,7 +25,8 @@ VentesScreen::VentesScreen(QWidget* parent)
     _menu->setAccessibleName(QStringLiteral("Menu"));
     _menu->setAutoRaise(true);
     _menu->setIconSize(QSize(24, 24));
-    poserIcone(_menu, QStringLiteral("more_vert"));
+    poserIcone(_menu, QStringLiteral("more_vert"), Qt::white);
+    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0px;}"));
     _menu->setPopupMode(QToolButton::InstantPopup);
     _menu->setMenu(new QMenu(_menu));
     // The entries depend on preferences that other screens change: read them at each opening.

@@ -20,6 +20,12 @@
 #include "utilisateurs/horaires_service_screen.h"
 #include "utilisateurs/succursales_screen.h"
 #include "utilisateurs/succursales_status_screen.h"
+#include "produits/emplacement_page.h"
+#include "produits/fournisseurs.h"
+#include "produits/unite_mesure.h"
+#include "stock/bon_commandes.h"
+#include "stock/stock_ecarts_screen.h"
+#include "ventes/ecrans_ventes.h"
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QLabel>
@@ -189,6 +195,12 @@ TEST_F(Dispositions, EcransEntiersLisiblesEtSansActionCachee)
         {"imprimantes", [] { return new PrinterServicesScreen; }, {800, 800}},
         {"cachet", [] { return new CachetRecuScreen; }, {800, 800}},
         {"donnees_en_ligne", [] { return new SyncStatsScreen(0); }, {800, 800}},
+        {"ventes", [] { return new VentesScreen; }, {600, 900}},
+        {"fournisseurs", [] { return new GestionFournisseurs; }, {420, 800}},
+        {"emplacements", [] { return new EmplacementPage; }, {420, 800}},
+        {"unites", [] { return new GestionUniteMesureScreen; }, {420, 800}},
+        {"ecarts_stock", [] { return new StockEcartsScreen; }, {420, 800}},
+        {"bons_commande", [] { return new BonEntreesScreen; }, {420, 800}},
     };
     for (const auto& e : ecrans) {
         verifier(e, {1366, 800});
