@@ -5,12 +5,12 @@
 #include "demarrage/reinitialisation.h"
 #include "historique/requetes_rapports.h"
 #include "historique/sales_report_service.h"
+#include "mesures.h"
 #include "services/database_service.h"
 #include "services/pdf/rendu_pdf.h"
 #include "services/preferences_service.h"
 #include "services/sqlite_db.h"
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -18,16 +18,6 @@
 using namespace zolt;
 
 namespace {
-
-// Peak resident memory of the process, in megabytes.
-double pointeMemoireMo()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
 
 // A program home holding a month of sales: one line in 50 deleted, one in 10 paid later.
 struct Donnees {
@@ -87,7 +77,7 @@ void Donnees_(benchmark::State& state)
 {
     donnees().remplir(int(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(assembler());
-    state.counters["pointe_Mo"] = pointeMemoireMo();
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
 
 void Document(benchmark::State& state)
@@ -102,7 +92,7 @@ void Document(benchmark::State& state)
     RenduPdf r;
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
-    state.counters["pointe_Mo"] = pointeMemoireMo();
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
 }
 

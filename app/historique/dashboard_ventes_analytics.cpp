@@ -15,6 +15,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QJsonArray>
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <functional>
 #include <set>
 
 namespace zolt {
@@ -41,6 +44,38 @@ namespace zolt {
 using elements_rapport::pref;
 
 namespace {
+
+// Month names under the trend are tilted when a category is too narrow for the longest one,
+// so that they are never cut short.
+void inclinerMoisSiEtroit(QChartView* vue)
+{
+    if (!vue->chart()) return;
+    for (QAbstractAxis* a : vue->chart()->axes(Qt::Horizontal)) {
+        auto* axe = qobject_cast<QBarCategoryAxis*>(a);
+        if (!axe || axe->count() == 0) continue;
+        const QFontMetrics fm(axe->labelsFont());
+        int plusLong = 0;
+        for (const QString& t : axe->categories()) plusLong = std::max(plusLong, fm.horizontalAdvance(t));
+        // The value axis and the margins take about 80 pixels; each label keeps some air.
+        const double parCategorie = double(vue->width() - 80) / axe->count();
+        axe->setLabelsAngle(plusLong + 24 > parCategorie ? -45 : 0);
+    }
+}
+
+// Runs an action after each resize of the watched widget.
+class SurRedimension : public QObject {
+public:
+    SurRedimension(QWidget* cible, std::function<void()> action) : QObject(cible), _action(std::move(action)) { cible->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize) _action();
+        return false;
+    }
+
+private:
+    std::function<void()> _action;
+};
+
 const QColor bleuTitre(0x00, 0x20, 0x60);
 
 QString m2(double v) { return nombres::montantAuPlusDeuxDecimales(v); }
@@ -220,6 +255,7 @@ void DashboardVentesAnalytics::construire()
     _vueTendance = new QChartView(_zoneTendance);
     _vueTendance->setObjectName(QStringLiteral("graphiqueTendance"));
     _vueTendance->setRenderHint(QPainter::Antialiasing);
+    new SurRedimension(_vueTendance, [v = _vueTendance] { inclinerMoisSiEtroit(v); });
     _zoneTendance->addWidget(_vueTendance);
     lt->addWidget(_zoneTendance);
     _legendeTendance = new QLabel(ct);
@@ -640,6 +676,7 @@ void DashboardVentesAnalytics::peindreTendance()
     auto* ancien = _vueTendance->chart();
     _vueTendance->setChart(chart);
     delete ancien;
+    inclinerMoisSiEtroit(_vueTendance);
     // The legend: one entry per series, when there are two or more or a currency is named.
     QStringList legende;
     for (int i = 0; i < series.size(); ++i)

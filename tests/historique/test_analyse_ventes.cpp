@@ -7,7 +7,9 @@
 #include "fixture.h"
 #include "navigateur_de_test.h"
 #include <QChartView>
+#include <QApplication>
 #include <QComboBox>
+#include <QGraphicsTextItem>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -158,6 +160,25 @@ TEST_F(AnalyseVentes, TheChartStyleRedrawsWithoutLoading)
     EXPECT_EQ(static_cast<QLineSeries*>(vue->chart()->series()[0])->count(), 12);
     p->choisirStyle(9);
     EXPECT_EQ(p->styleGraphique(), 2);
+}
+
+TEST_F(AnalyseVentes, TheWidePanelShowsWholeMonthNamesUnderTheTrend)
+{
+    donnees();
+    auto* p = panneau(1366);
+    p->resize(1366, 800);
+    auto* vue = p->findChild<QChartView*>("graphiqueTendance");
+    for (int style : {0, 3}) {
+        p->choisirStyle(style);
+        QApplication::processEvents();
+        const QImage image = p->grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("ZOLT_CAPTURES")) image.save(qEnvironmentVariable("ZOLT_CAPTURES") + QStringLiteral("/tendance_%1.png").arg(style));
+        QStringList etiquettes;
+        for (QGraphicsItem* item : vue->scene()->items())
+            if (auto* texte = dynamic_cast<QGraphicsTextItem*>(item); texte && texte->isVisible()) etiquettes << texte->toPlainText();
+        for (const QString& mois : DashboardVentesAnalytics::mois()) EXPECT_TRUE(etiquettes.contains(mois)) << style << mois.toStdString();
+        for (const QString& e : etiquettes) EXPECT_FALSE(e.contains(QChar(0x2026))) << style << e.toStdString();
+    }
 }
 
 TEST_F(AnalyseVentes, TheServerAnswersTheSameQuestions)

@@ -1,0 +1,215 @@
+// The sales history over 200,000 sale lines (3 branches, 12 months, two currencies), every
+// branch shown: the month's load (target p95 under 200 ms), a search-and-currency filter over
+// a year's load (under 50 ms) and the invoice history's month, each beside the same reading
+// through raw sqlite3; the peak memory once the year is loaded.
+#include "mesures.h"
+#include "historique/historique_facture_screen.h"
+#include "historique/historique_ventes.h"
+#include "services/database_service.h"
+#include "plateforme/horloge.h"
+#include "services/sqlite_db.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace zolt;
+using zolt::bench::Chrono;
+
+namespace {
+
+constexpr int lignesVentes = 200'000;
+
+int annee()
+{
+    return Horloge::maintenant().date().year();
+}
+
+QDate debutMois()
+{
+    const QDate j = Horloge::maintenant().date();
+    return QDate(j.year(), j.month(), 1);
+}
+
+QDate finMois()
+{
+    const QDate d = debutMois();
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+// A program home holding a year of sales of three branches; four lines per invoice.
+struct Magasin {
+    QTemporaryDir dossier;
+    Magasin()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", ""}, {"role", "Admin"}, {"nom", "Agent"},
+                                                                {"entreprise", "Boutique"}, {"devise", "FC"}, {"taux", "2800"}});
+        auto& d = DatabaseService::instance();
+        const int an = annee();
+        d.transaction([an](Transaction& t) {
+            auto& db = t.db();
+            for (int s = 1; s <= 3; ++s)
+                db.execute(QStringLiteral("INSERT INTO succursal (id_suc, nom_succursal, idm) VALUES (?, ?, 'M1')"),
+                           {QStringLiteral("S%1").arg(s), QStringLiteral("Succursale %1").arg(s)});
+            for (int i = 0; i < lignesVentes; ++i) {
+                const int facture = i / 4, mois = 1 + facture % 12, jour = 1 + facture % 28;
+                db.execute(QStringLiteral("INSERT INTO ventes (produit, qte, pa, pv, remise, tva, tot_pv, devise, date_operation, heure, client,"
+                                          " facture, idm, id_suc, status, id_user) VALUES (?,?,?,?,0,0,?,?,?,'10:00',?,?,'M1',?,'0','a@x.cd')"),
+                           {QStringLiteral("Produit %1").arg(i % 700), 1 + i % 5, 600.0 + i % 40, 1000.0 + i % 70, (1000.0 + i % 70) * (1 + i % 5),
+                            facture % 5 ? QStringLiteral("FC") : QStringLiteral("USD"),
+                            QStringLiteral("%1-%2-%3 10:00:00").arg(an).arg(mois, 2, 10, QLatin1Char('0')).arg(jour, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("Client %1").arg(facture % 900), QStringLiteral("F%1").arg(facture),
+                            QStringLiteral("S%1").arg(1 + facture % 3)});
+            }
+        });
+    }
+};
+
+Magasin& magasin()
+{
+    static Magasin m;
+    return m;
+}
+
+template <class W> W& ecran()
+{
+    magasin();
+    static W* w = [] {
+        auto* e = new W;
+        e->resize(1366, 800);
+        // The screen loads its first period when built.
+        for (int i = 0; i < 2000 && e->chargement(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return e;
+    }();
+    return *w;
+}
+
+// Reads every row and column of a query through raw sqlite3, as the baseline.
+int lireBrut(const char* sql, const QList<QByteArray>& args)
+{
+    static sqlite3* db = [] {
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(DatabaseService::instance().chemin().toUtf8().constData(), &c, SQLITE_OPEN_READONLY, nullptr);
+        return c;
+    }();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+    for (int i = 0; i < args.size(); ++i) sqlite3_bind_text(st, i + 1, args[i].constData(), int(args[i].size()), SQLITE_TRANSIENT);
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        ++n;
+    }
+    sqlite3_finalize(st);
+    return n;
+}
+
+void rapporter(benchmark::State& state, const Chrono& c, double cible, int lignes)
+{
+    state.counters["p95_ms"] = c.p95();
+    if (cible > 0) state.counters["cible_ms"] = cible;
+    state.counters["lignes"] = lignes;
+}
+
+void Mois(benchmark::State& state)
+{
+    auto& h = ecran<HistoriqueVentes>();
+    Chrono c;
+    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(h.chargerPeriode(debutMois(), finMois())); });
+    rapporter(state, c, 200, int(h.toutes().size()));
+}
+
+void MoisBrut(benchmark::State& state)
+{
+    magasin();
+    const QList<QByteArray> args{debutMois().toString(Qt::ISODate).toUtf8(), finMois().toString(Qt::ISODate).toUtf8(), "M1"};
+    Chrono c;
+    int n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lireBrut("SELECT v.*, s.nom_succursal FROM ventes v LEFT JOIN succursal s ON s.id_suc = v.id_suc AND s.idm = v.idm "
+                         "WHERE v.status = 0 AND date(v.date_operation) BETWEEN ? AND ? AND v.idm = ? ORDER BY v.id DESC",
+                         args);
+        });
+    rapporter(state, c, 0, n);
+}
+
+void FiltreAnnee(benchmark::State& state)
+{
+    auto& h = ecran<HistoriqueVentes>();
+    QCoro::waitFor(h.chargerPeriode(QDate(annee(), 1, 1), QDate(annee(), 12, 31)));
+    state.counters["pointe_annee_Mo"] = bench::pointeMemoireMo();
+    h.choisirDevise(QStringLiteral("USD"));
+    auto* recherche = h.findChild<QLineEdit*>(QStringLiteral("champRecherche"));
+    const QStringList mots{QStringLiteral("client 12"), QStringLiteral("produit 3"), QStringLiteral("f10"), QStringLiteral("-03-1")};
+    Chrono c;
+    int i = 0;
+    for (auto _ : state) {
+        recherche->setText(mots[i++ % mots.size()]);
+        c.mesurer([&] { h.filtrerMaintenant(); });
+    }
+    rapporter(state, c, 50, int(h.affichees().size()));
+    state.counters["lignes_annee"] = int(h.toutes().size());
+    recherche->clear();
+    h.choisirDevise(QString());
+}
+
+void FiltreAnneeBrut(benchmark::State& state)
+{
+    magasin();
+    const QByteArray an = QByteArray::number(annee());
+    Chrono c;
+    int n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lireBrut("SELECT * FROM ventes WHERE status = 0 AND date(date_operation) BETWEEN ? AND ? AND idm = 'M1' AND devise = 'USD' "
+                         "AND (lower(produit) LIKE ?3 OR lower(client) LIKE ?3 OR date_operation LIKE ?3 OR lower(facture) LIKE ?3)",
+                         {an + "-01-01", an + "-12-31", "%client 12%"});
+        });
+    rapporter(state, c, 0, n);
+}
+
+void Factures(benchmark::State& state)
+{
+    auto& f = ecran<HistoriqueFactureScreen>();
+    Chrono c;
+    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(f.charger(debutMois(), finMois())); });
+    rapporter(state, c, 0, int(f.affichees().size()));
+}
+
+void FacturesBrut(benchmark::State& state)
+{
+    magasin();
+    const QList<QByteArray> args{debutMois().toString(Qt::ISODate).toUtf8(), finMois().toString(Qt::ISODate).toUtf8()};
+    Chrono c;
+    int n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lireBrut("SELECT g.*, x.client, x.date_operation FROM (SELECT facture, devise, SUM(tot_pv) - SUM(remise) + SUM(tva) AS total, "
+                         "MAX(id) AS maxid FROM ventes WHERE status = 0 AND idm = 'M1' AND date(date_operation) BETWEEN ? AND ? "
+                         "GROUP BY facture, devise) g JOIN ventes x ON x.id = g.maxid ORDER BY g.maxid DESC",
+                         args);
+        });
+    rapporter(state, c, 0, n);
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(20);
+    };
+    enregistrer("historique des ventes, mois, toutes succursales (cible p95 < 200 ms)", Mois);
+    enregistrer("historique des ventes, mois, sqlite3 brut", MoisBrut);
+    enregistrer("historique des ventes, recherche et devise sur l'année (cible p95 < 50 ms)", FiltreAnnee);
+    enregistrer("historique des ventes, recherche et devise sur l'année, sqlite3 brut", FiltreAnneeBrut);
+    enregistrer("historique des factures, mois", Factures);
+    enregistrer("historique des factures, mois, sqlite3 brut", FacturesBrut);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
