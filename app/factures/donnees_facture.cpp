@@ -80,6 +80,18 @@ QCoro::Task<DonneesFacture> chargerDonneesFacture(DatabaseService& db, bool enLi
         if (const auto v = s.getString(k)) d.preferences.insert(k, *v);
     d.logo = std::move(logo);
     d.maintenant = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+    if (!enLigne) {
+        // An invoice's lines and a client's invoices are looked up among every sale: without
+        // these indexes each receipt reads the whole table. Made on first use; a failure only
+        // leaves the lookups slower.
+        for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_facture ON ventes (idm, facture)",
+                                "CREATE INDEX IF NOT EXISTS idx_ventes_client ON ventes (idm, client)"}) {
+            try {
+                db.execute(QLatin1String(sql));
+            } catch (const std::exception&) {
+            }
+        }
+    }
     d.contexte = co_await chargerContexteFacture(db, enLigne);
     d.taux = nombres::lireTaux(d.p("taux", QStringLiteral("0")));
     d.devises = DevisesFacture::de(d.contexte.produits);
