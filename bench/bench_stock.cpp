@@ -1,12 +1,17 @@
 // The stock engine on a large branch: the bulk recompute and the rebuild of the opening balances
 // beside one raw aggregate over the same rows, one stock-affecting write (opening balance,
 // movement, recompute in one transaction) with its median and 95th percentile, and the movements
-// report at its 5000-row limit with the memory it takes.
+// report at its 5000-row limit with the memory it takes; then the screens' own reads: the report's
+// query for one month beside the bare query, a page of the stock screen's search with the day's
+// entries of that page, and the movement history's month.
 #include "demarrage/reinitialisation.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
+#include "stock/entree_stock.h"
+#include "stock/historique_entrees.h"
 #include "stock/rapport_operations_stock.h"
 #include <QGuiApplication>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -58,10 +63,17 @@ void remplir(sqlite3* db)
         sqlite3_reset(p);
     }
     sqlite3_finalize(p);
+    // Movements carry their product's row id, as the stock screen's entries of the day look them up by it.
+    QHash<QByteArray, QByteArray> idsProduits;
+    sqlite3_prepare_v2(db, "SELECT barcode, id FROM produits", -1, &p, nullptr);
+    while (sqlite3_step(p) == SQLITE_ROW)
+        idsProduits.insert(reinterpret_cast<const char*>(sqlite3_column_text(p, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(p, 1)));
+    sqlite3_finalize(p);
     static const char* operations[] = {"Entree", "Entree", "Retour", "Sortie", "Perdu", "Avarie", "Inventaire", "Transfert"};
     sqlite3_prepare_v2(db,
-                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, status, idm, id_suc, date_operation, iu, etat, pa) "
-                       "VALUES ('P', ?, ?, ?, ?, ?, ?, ?, ?, ?, 2)",
+                       "INSERT INTO entre_sorties (produit, barcode, operation, qte, status, idm, id_suc, date_operation, iu, etat, pa, id_produit) "
+                       "VALUES ('P', ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, ?)",
                        -1, &p, nullptr);
     for (int i = 0; i < nbMouvements; ++i) {
         const QByteArray bc = code(i % nbProduits), iu = "ES" + QByteArray::number(i);
@@ -76,6 +88,8 @@ void remplir(sqlite3* db)
         sqlite3_bind_text(p, 7, date.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(p, 8, iu.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(p, 9, i % 3 ? "ok" : "no", -1, SQLITE_STATIC);
+        const QByteArray idProduit = idsProduits.value(bc);
+        sqlite3_bind_text(p, 10, idProduit.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_step(p);
         sqlite3_reset(p);
     }
@@ -159,6 +173,14 @@ void AgregatBrutGroupBy(benchmark::State& state)
     }
 }
 
+void centiles(benchmark::State& state, std::vector<double>& durees)
+{
+    std::sort(durees.begin(), durees.end());
+    if (durees.empty()) return;
+    state.counters["p50_ms"] = durees[durees.size() / 2];
+    state.counters["p95_ms"] = durees[std::min(durees.size() - 1, durees.size() * 95 / 100)];
+}
+
 // One stock-affecting write as every writer does it, on products spread over the branch.
 void UnMouvement(benchmark::State& state)
 {
@@ -180,11 +202,7 @@ void UnMouvement(benchmark::State& state)
         durees.push_back(double(t.nsecsElapsed()) / 1e6);
         ++i;
     }
-    std::sort(durees.begin(), durees.end());
-    if (!durees.empty()) {
-        state.counters["p50_ms"] = durees[durees.size() / 2];
-        state.counters["p95_ms"] = durees[std::min(durees.size() - 1, durees.size() * 95 / 100)];
-    }
+    centiles(state, durees);
 }
 
 long pointeMemoireKo()
@@ -227,6 +245,89 @@ void RapportCinqMilleLignes(benchmark::State& state)
     state.counters["pointe_memoire_ko"] = double(pointeMemoireKo());
     state.counters["hausse_pointe_ko"] = double(pointeMemoireKo() - avant);
 }
+
+// One month of the branch's movements (a twelfth of them), the busiest report: every kind. The
+// reads below run on the indexes the stock screen creates when it first opens (the report is
+// asked from that screen; the history reads the same table).
+const QString debutMois = QStringLiteral("2026-06-01");
+const QString finMois = QStringLiteral("2026-06-30");
+
+void RequeteRapportMois(benchmark::State& state)
+{
+    base();
+    EntreesScreen::_createIndexes();
+    qsizetype n = 0;
+    for (auto _ : state) n = RapportOperationsStock::lignesLocales(idm, idSuc, debutMois, finMois, QStringLiteral("Toutes")).size();
+    state.counters["lignes"] = double(n);
+}
+
+// The floor for the report: the same rows and order read raw, without the joins nor the maps.
+void RequeteRapportMoisBrute(benchmark::State& state)
+{
+    sqlite3* db = (base(), DatabaseService::instance().db().handle());
+    EntreesScreen::_createIndexes();
+    const char* sql = "SELECT produit, qte, pa, qte * pa, operation, date_operation FROM entre_sorties "
+                      "WHERE status = 0 AND idm = '804215367' AND id_suc = '12' "
+                      "AND date(date_operation) BETWEEN date('2026-06-01') AND date('2026-06-30') "
+                      "ORDER BY date_operation DESC LIMIT 5001";
+    int n = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        n = 0;
+        double somme = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            somme += sqlite3_column_double(st, 3);
+            ++n;
+        }
+        benchmark::DoNotOptimize(somme);
+        sqlite3_finalize(st);
+    }
+    state.counters["lignes"] = n;
+}
+
+// The stock screen's page on this device: 30 products matching the search (none, a name, a
+// barcode fragment) at the first three offsets, then the day's entries of those 30.
+void PageRechercheStock(benchmark::State& state)
+{
+    base();
+    EntreesScreen::_createIndexes();
+    const QStringList recherches = {QString(), QStringLiteral("produit 12"), QStringLiteral("000004")};
+    const QString recherche = recherches.value(int(state.range(0)));
+    const QString jour = QStringLiteral("2026-06-15");
+    std::vector<double> durees;
+    int i = 0, trouves = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const auto page = EntreesScreen::pageLocale(idm, idSuc, recherche, (i++ % 3) * EntreesScreen::taillePage);
+        QStringList ids;
+        for (const auto& l : page) ids << l.value(QStringLiteral("id")).toString();
+        const auto entrees = EntreesScreen::entreesLocales(idm, idSuc, jour, ids);
+        durees.push_back(double(t.nsecsElapsed()) / 1e6);
+        trouves = int(page.size());
+        benchmark::DoNotOptimize(entrees.size());
+    }
+    state.counters["produits_page"] = trouves;
+    centiles(state, durees);
+}
+
+// The movement history's month on this device, as the screen loads it.
+void HistoriqueMois(benchmark::State& state)
+{
+    base();
+    EntreesScreen::_createIndexes();
+    std::vector<double> durees;
+    qsizetype n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        n = HistoriqueEntrees::periodeLocale(idm, idSuc, QDate(2026, 6, 1), QDate(2026, 6, 30)).size();
+        durees.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["lignes"] = double(n);
+    centiles(state, durees);
+}
 }
 
 BENCHMARK(RecalculerToutDepuisJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -234,6 +335,10 @@ BENCHMARK(ReconstruireBaselineApresImport)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(AgregatBrutGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(UnMouvement)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(RapportCinqMilleLignes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(RequeteRapportMois)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(RequeteRapportMoisBrute)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(PageRechercheStock)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(HistoriqueMois)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {

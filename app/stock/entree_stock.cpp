@@ -47,7 +47,20 @@ QString deuxDecimales(double x) { return QString::number(x, 'f', 2); }
 
 QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-QList<QVariantMap> pageLocale(const QString& idm, const QString& idSuc, const QString& recherche, int offset)
+int compteLocal(const QString& idm, const QString& idSuc)
+{
+    return bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE status = '0' AND date_operation = ? "
+                                         "AND idm = ? AND id_suc = ? AND operation IN ('Entree','Retour')"),
+                          {aujourdhui(), idm, idSuc})
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+}
+}
+
+// ---- Local reads ------------------------------------------------------------------------------
+
+QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& idSuc, const QString& recherche, int offset)
 {
     // A product whose nature is missing does not match: the comparison is SQL's own.
     QString sql = QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature != 'Service' AND idm = ? AND id_suc = ?");
@@ -58,17 +71,17 @@ QList<QVariantMap> pageLocale(const QString& idm, const QString& idSuc, const QS
         args << motif << motif;
     }
     sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
-    args << EntreesScreen::taillePage << offset;
+    args << taillePage << offset;
     QList<QVariantMap> page;
     for (const auto& l : bdd().rawQuery(sql, args)) page << l;
     return page;
 }
 
-Lignes entreesLocales(const QString& idm, const QString& idSuc, const QStringList& ids)
+QList<QVariantMap> EntreesScreen::entreesLocales(const QString& idm, const QString& idSuc, const QString& date, const QStringList& ids)
 {
     QString sql = QStringLiteral("SELECT id_produit, SUM(qte) AS totalQte FROM entre_sorties WHERE date_operation = ? "
                                  "AND operation IN ('Entree','Retour') AND status = 0 AND idm = ? AND id_suc = ?");
-    QVariantList args = {aujourdhui(), idm, idSuc};
+    QVariantList args = {date, idm, idSuc};
     if (!ids.isEmpty()) {
         QStringList marques;
         for (const auto& id : ids) {
@@ -78,18 +91,6 @@ Lignes entreesLocales(const QString& idm, const QString& idSuc, const QStringLis
         sql += QStringLiteral(" AND id_produit IN (%1)").arg(marques.join(','));
     }
     return bdd().rawQuery(sql + QStringLiteral(" GROUP BY id_produit"), args);
-}
-
-int compteLocal(const QString& idm, const QString& idSuc)
-{
-    return bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM entre_sorties WHERE status = '0' AND date_operation = ? "
-                                         "AND idm = ? AND id_suc = ? AND operation IN ('Entree','Retour')"),
-                          {aujourdhui(), idm, idSuc})
-        .value(0)
-        .value(QStringLiteral("n"))
-        .toInt();
-}
-
 }
 
 // ---- Model ------------------------------------------------------------------------------------
@@ -605,7 +606,7 @@ QCoro::Task<> EntreesScreen::_loadEntreesAujourdhui(QStringList idsProduits)
                 for (const auto& v : r->value(QStringLiteral("data")).toList()) lignes << v.toMap();
         } else {
             co_await bdd().database();
-            lignes = entreesLocales(_idm, _idSuc, idsProduits);
+            lignes = entreesLocales(_idm, _idSuc, aujourdhui(), idsProduits);
         }
         if (!self) co_return;
         QHash<QString, double> m;

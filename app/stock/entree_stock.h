@@ -65,6 +65,11 @@ public:
     static constexpr int taillePage = 30;
     static constexpr int largeurTableau = 820;
 
+    // This device's reads: one page of products matching the search (name or barcode), and the
+    // day's entries summed per product (every product when `ids` is empty).
+    static QList<QVariantMap> pageLocale(const QString& idm, const QString& idSuc, const QString& recherche, int offset);
+    static QList<QVariantMap> entreesLocales(const QString& idm, const QString& idSuc, const QString& date, const QStringList& ids);
+
     // Start and loaders.
     QCoro::Task<> _loadSettings();
     QCoro::Task<QList<QVariantMap>> _fetchProduitsPage(int offset);
@@ -78,7 +83,7 @@ public:
     QCoro::Task<> _getProductCount();
     QCoro::Task<> fetchFournisseur();
     QCoro::Task<> _fetchSuccursales();
-    void _createIndexes();
+    static void _createIndexes();
     void _addNewQteColumn();
     void _ajouterColonnesUnitesEntrees();
     QCoro::Task<std::optional<QVariantMap>> _apiCall(QString action, QList<QPair<QString, QString>> champs);

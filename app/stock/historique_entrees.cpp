@@ -47,27 +47,6 @@ QString reelPoint(double x)
     return t;
 }
 
-// The live movements of the period (opening balances left out), newest first, with the
-// product's currency and the branch's name.
-QList<QVariantMap> periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
-{
-    QString sql = QStringLiteral(
-        "SELECT e.*, p.devise AS pdevise, s.nom_succursal AS succursale FROM entre_sorties e "
-        "LEFT JOIN (SELECT barcode, MAX(devise) AS devise FROM produits GROUP BY barcode) p ON p.barcode = e.barcode "
-        "LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
-        "WHERE e.status = '0' AND e.operation <> 'Report initial' "
-        "AND date(e.date_operation) BETWEEN date(?) AND date(?) AND e.idm = ?");
-    QVariantList args = {jour(debut), jour(fin), idm};
-    if (!idSuc.isEmpty()) {
-        sql += QStringLiteral(" AND e.id_suc = ?");
-        args << idSuc;
-    }
-    sql += QStringLiteral(" ORDER BY e.date_operation DESC");
-    QList<QVariantMap> r;
-    for (const auto& l : bdd().rawQuery(sql, args)) r << l;
-    return r;
-}
-
 // Deletes the movement (and the other half of a transfer) in one transaction, with the stock
 // recomputed in each branch concerned.
 void supprimerLocalement(const QVariantMap& row, const QString& nomUser, const QString& quand)
@@ -102,7 +81,6 @@ void supprimerLocalement(const QVariantMap& row, const QString& nomUser, const Q
     });
 }
 
-
 // The record window's lines: the label and the column, in the order shown.
 const QList<QPair<QString, QString>> champsDetail = {
     {"ID", "id"}, {"Produit", "produit"}, {"ID Produit", "id_produit"}, {"Opération", "operation"}, {"Quantité", "qte"},
@@ -113,6 +91,27 @@ const QList<QPair<QString, QString>> champsDetail = {
     {"Numéro Lot", "numero_lot"}, {"Type", "type_entree"}, {"Qte gros", "qte_gros"}, {"Qte détail", "qte_detail"},
     {"Nbre dans contenant", "qte_par_gros"}, {"Utilisateur Suppression", "delete_user"},
     {"Heure Suppression", "delete_time"}};
+}
+
+// The live movements of the period (opening balances left out), newest first, with the
+// product's currency and the branch's name.
+QList<QVariantMap> HistoriqueEntrees::periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
+{
+    QString sql = QStringLiteral(
+        "SELECT e.*, p.devise AS pdevise, s.nom_succursal AS succursale FROM entre_sorties e "
+        "LEFT JOIN (SELECT barcode, MAX(devise) AS devise FROM produits GROUP BY barcode) p ON p.barcode = e.barcode "
+        "LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
+        "WHERE e.status = '0' AND e.operation <> 'Report initial' "
+        "AND date(e.date_operation) BETWEEN date(?) AND date(?) AND e.idm = ?");
+    QVariantList args = {jour(debut), jour(fin), idm};
+    if (!idSuc.isEmpty()) {
+        sql += QStringLiteral(" AND e.id_suc = ?");
+        args << idSuc;
+    }
+    sql += QStringLiteral(" ORDER BY e.date_operation DESC");
+    QList<QVariantMap> r;
+    for (const auto& l : bdd().rawQuery(sql, args)) r << l;
+    return r;
 }
 
 double HistoriqueEntrees::nombre(const QVariant& v)

@@ -68,6 +68,8 @@ public:
     QString erreur() const { return _erreur; }
     // The number rule of the totals and of the deletion request.
     static double nombre(const QVariant& v);
+    // The live movements of the period on this device (every branch when `idSuc` is empty).
+    static QList<QVariantMap> periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin);
 
 private:
     void redessiner();

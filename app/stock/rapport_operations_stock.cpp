@@ -140,8 +140,8 @@ double signe(const QString& operation)
 }
 
 // The report's rows on this device: at most one more than the report lays out, newest first.
-static QList<QVariantMap> lignesRapport(const QString& idm, const QString& idSuc, const QString& debut, const QString& fin,
-                                 const QString& libelle)
+QList<QVariantMap> RapportOperationsStock::lignesLocales(const QString& idm, const QString& idSuc, const QString& debut,
+                                                         const QString& fin, const QString& libelle)
 {
     QString sql = QStringLiteral(
         "SELECT e.produit, e.qte, e.pa, (e.qte * e.pa) AS tot_pa, e.operation, e.qte_gros, e.motif, e.user, "
@@ -436,7 +436,7 @@ QCoro::Task<> EntreesScreen::genererRapport(QPointer<QWidget> dialogue, QString 
             }
             for (const auto& v : rep->value(QStringLiteral("data")).toList()) trouvees << v.toMap();
         } else {
-            trouvees = lignesRapport(_idm, _rapportIdSuc, debut, fin, operation);
+            trouvees = RapportOperationsStock::lignesLocales(_idm, _rapportIdSuc, debut, fin, operation);
         }
         if (trouvees.isEmpty()) {
             fermerProgres();

@@ -31,6 +31,10 @@ struct RapportOperationsStock {
     // "Toutes", quantities and amounts carry the sign of their movement.
     QList<QPair<QString, QPair<double, double>>> totaux() const;
     QByteArray construire() const;
+    // The rows on this device for the period and label (every branch when `idSuc` is empty):
+    // at most one more than the report lays out, newest first.
+    static QList<QVariantMap> lignesLocales(const QString& idm, const QString& idSuc, const QString& debut, const QString& fin,
+                                            const QString& libelle);
 };
 
 // The kind of movement behind a report label; empty for "Toutes" (every kind).
