@@ -1,4 +1,5 @@
 #include "components/cout_revient_sheet.h"
+#include "components/theme_provider.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include <QFrame>
@@ -77,8 +78,7 @@ public:
         _valider = new QPushButton(icone(QStringLiteral("check")), QStringLiteral("Reporter dans la fiche"), this);
         _valider->setObjectName(QStringLiteral("reporterCharges"));
         _valider->setMinimumHeight(40);
-        _valider->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"
-                                               "QPushButton:disabled{background:#8892a8;}"));
+        _valider->setStyleSheet(styleBoutonPrincipal());
         l->addWidget(_valider);
         majTotal();
     }

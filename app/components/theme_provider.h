@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 
 namespace zolt {
 
@@ -25,4 +26,11 @@ signals:
 private:
     Mode _mode = Mode::Clair;
 };
+
+// The dark blue of a form's main action, greyed while the form cannot be sent.
+inline QString styleBoutonPrincipal()
+{
+    return QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"
+                          "QPushButton:disabled{background:#8892a8;}");
+}
 }

@@ -1,4 +1,5 @@
 #include "produits/ajoutproduit.h"
+#include "components/theme_provider.h"
 #include "components/barre_message.h"
 #include "components/cout_revient_sheet.h"
 #include "components/icone.h"
@@ -237,8 +238,7 @@ void AjouterProduitScreen::construire()
 
     _enregistrer = bouton(QStringLiteral("Enregistrer"), contenu, QStringLiteral("enregistrer"));
     _enregistrer->setMinimumHeight(42);
-    _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"
-                                               "QPushButton:disabled{background:#8892a8;}"));
+    _enregistrer->setStyleSheet(styleBoutonPrincipal());
     connect(_enregistrer, &QPushButton::clicked, this, [this] { _ajouterProduit(); });
     _formulaire->addRow(_enregistrer);
     auto* centre = new QWidget;

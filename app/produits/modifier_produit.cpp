@@ -1,4 +1,5 @@
 #include "produits/modifier_produit.h"
+#include "components/theme_provider.h"
 #include "components/barre_message.h"
 #include "components/cout_revient_sheet.h"
 #include "components/feuille_bas.h"
@@ -250,8 +251,7 @@ void ModifierProduitScreen::construire()
 
     _modifier = bouton(QStringLiteral("Modifier"), _vueFormulaire, QStringLiteral("modifier"));
     _modifier->setMinimumHeight(42);
-    _modifier->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"
-                                            "QPushButton:disabled{background:#8892a8;}"));
+    _modifier->setStyleSheet(styleBoutonPrincipal());
     connect(_modifier, &QPushButton::clicked, this, [this] { _modifierProduit(); });
     _formulaire->addRow(_modifier);
     auto* centre = new QWidget;

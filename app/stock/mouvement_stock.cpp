@@ -1,4 +1,5 @@
 #include "stock/mouvement_stock.h"
+#include "components/theme_provider.h"
 #include "components/feuille_bas.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
@@ -159,8 +160,7 @@ DialogueMouvementStock::DialogueMouvementStock(EntreesScreen* ecran, FeuilleBas*
 
     _bouton = bouton(QStringLiteral("ENREGISTRER"), this, QStringLiteral("enregistrer"));
     _bouton->setMinimumHeight(40);
-    _bouton->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"
-                                          "QPushButton:disabled{background:#8892a8;}"));
+    _bouton->setStyleSheet(styleBoutonPrincipal());
     connect(_bouton, &QPushButton::clicked, this, [this] { enregistrer(); });
     racine->addWidget(_bouton);
     racine->addStretch();
