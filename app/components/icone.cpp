@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QToolButton>
 
 namespace zolt {
 namespace {
@@ -208,5 +209,13 @@ QIcon drapeau(const QString& iso)
         texte.append(QString::fromUcs4(&point, 1));
     }
     return QIcon(new MoteurGlyphe(familleEmoji(), texte, QColor(Qt::black)));
+}
+}
+
+namespace zolt {
+void ouvrirMenuAuClic(QToolButton* bouton)
+{
+    bouton->setPopupMode(QToolButton::InstantPopup);
+    bouton->setStyleSheet(bouton->styleSheet() + QStringLiteral("QToolButton::menu-indicator{image:none;width:0px;}"));
 }
 }

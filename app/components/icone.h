@@ -9,6 +9,8 @@ class QLabel;
 class QListWidgetItem;
 class QWidget;
 
+class QToolButton;
+
 namespace zolt {
 // Every icon of the program, by its Material name ("visibility", "visibility_off", "person",
 // "store", ...), painted from the Material icon font of the system's package. The font is
@@ -25,6 +27,9 @@ QLabel* etiquetteIcone(const QString& nom, int taille, const QColor& couleur = Q
 // Puts the icon on a button (none for an empty name); its name stays readable as the button's
 // "icone" property.
 void poserIcone(QAbstractButton* bouton, const QString& nom, const QColor& couleur = QColor());
+// A tool button whose menu opens at the first press. Its icon (three dots) already says so: Qt's
+// drop-down mark beside it is hidden.
+void ouvrirMenuAuClic(QToolButton* bouton);
 
 // Shows the icon in a label (or nothing for an empty name); same "icone" property.
 void poserIcone(QLabel* etiquette, const QString& nom, int taille, const QColor& couleur = QColor());

@@ -126,7 +126,7 @@ void AjouterProduitScreen::construire()
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(28, this));
     _menu = boutonOutil(this, QStringLiteral("menuProduit"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    _menu->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(_menu);
     _menu->setMenu(new QMenu(_menu));
     barre->addWidget(_menu);
     racine->addLayout(barre);

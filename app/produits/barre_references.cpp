@@ -1,4 +1,5 @@
 #include "produits/barre_references.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -41,7 +42,7 @@ QMenu* barreReferences(QVBoxLayout* racine, QWidget* ecran, const QString& titre
     }
     barre->addWidget(new Logo(28, ecran));
     auto* menuBtn = boutonOutil(ecran, nomMenu, QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(menuBtn);
     auto* menu = new QMenu(menuBtn);
     menuBtn->setMenu(menu);
     barre->addWidget(menuBtn);

@@ -1,4 +1,5 @@
 #include "produits/produits_screen.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -38,7 +39,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(28, this));
     auto* menuBtn = boutonOutil(this, QStringLiteral("menuProduits"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(menuBtn);
     auto* menu = new QMenu(menuBtn);
     QAction* unites = menu->addAction(QStringLiteral("Unite"));
     unites->setObjectName(QStringLiteral("Unite"));

@@ -264,7 +264,7 @@ void ProfileScreen::construireBarre(QVBoxLayout* racine)
     barre->addWidget(titre, 1);
     barre->addWidget(new Logo(35, this));
     auto* menuBtn = boutonOutil(this, QStringLiteral("menuProfil"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(menuBtn);
     auto* menu = new QMenu(menuBtn);
     auto entree = [&](const QString& valeur, const QString& texte, std::function<void()> action) {
         auto* a = menu->addAction(texte);

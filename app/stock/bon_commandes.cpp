@@ -187,7 +187,7 @@ void BonEntreesScreen::construire()
     barre->addLayout(titres, 1);
     barre->addWidget(new Logo(28, this));
     auto* menuBtn = boutonOutil(this, QStringLiteral("menuBons"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(menuBtn);
     auto* menu = new QMenu(menuBtn);
     menu->setObjectName(QStringLiteral("menuActions"));
     auto ajouter = [&](const QString& texte, const QString& nom, std::function<QWidget*()> ecran) {

@@ -223,7 +223,7 @@ void EntreesScreen::construire()
     barre->addLayout(titres, 1);
     barre->addWidget(new Logo(28, this));
     auto* menuBtn = boutonOutil(this, QStringLiteral("menuStock"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(menuBtn);
     auto* menu = new QMenu(menuBtn);
     menu->setObjectName(QStringLiteral("menuActions"));
     QAction* aide = itemCommentCaMarche(this);

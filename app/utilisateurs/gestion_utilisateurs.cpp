@@ -71,7 +71,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     barre->addWidget(actualiser);
     if (role == QLatin1String("Admin")) {
         auto* menuBtn = boutonOutil(this, QStringLiteral("menuUtilisateurs"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-        menuBtn->setPopupMode(QToolButton::InstantPopup);
+        ouvrirMenuAuClic(menuBtn);
         auto* menu = new QMenu(menuBtn);
         auto entree = [this, menu](const QString& nom, const QString& libelle, auto action) {
             auto* a = menu->addAction(libelle);
@@ -253,7 +253,7 @@ QWidget* GestionUtilisateursScreen::_userCard(const QVariantMap& u)
     actions->addWidget(localiser);
     if (_etat->estAdmin()) {
         auto* menuBtn = boutonOutil(c, QStringLiteral("actionsUtilisateur"), QStringLiteral("Actions"), QStringLiteral("more_vert"));
-        menuBtn->setPopupMode(QToolButton::InstantPopup);
+        ouvrirMenuAuClic(menuBtn);
         auto* menu = new QMenu(menuBtn);
         auto* modifier = menu->addAction(QStringLiteral("Modifier"));
         modifier->setObjectName(QStringLiteral("modifier"));

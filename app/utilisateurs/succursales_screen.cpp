@@ -1,4 +1,5 @@
 #include "utilisateurs/succursales_screen.h"
+#include "components/icone.h"
 #include "components/bouton_outil.h"
 #include "services/texte_valeur.h"
 #include "components/barre_message.h"
@@ -92,7 +93,7 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent), _etat(new Succu
     _logo = new Logo(28, this);
     barre->addWidget(_logo);
     _menu = boutonOutil(this, QStringLiteral("menuSuccursales"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    _menu->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(_menu);
     auto* menu = new QMenu(_menu);
     menu->setObjectName(QStringLiteral("menuActions"));
     auto* importer = menu->addAction(QStringLiteral("Importer les Succursales"));

@@ -26,8 +26,7 @@ VentesScreen::VentesScreen(QWidget* parent)
     _menu->setAutoRaise(true);
     _menu->setIconSize(QSize(24, 24));
     poserIcone(_menu, QStringLiteral("more_vert"), Qt::white);
-    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0px;}"));
-    _menu->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(_menu);
     _menu->setMenu(new QMenu(_menu));
     // The entries depend on preferences that other screens change: read them at each opening.
     connect(_menu->menu(), &QMenu::aboutToShow, this, [this] { remplirMenu(); });
