@@ -133,6 +133,11 @@ QString ServeurDemo::url() const { return QStringLiteral("http://127.0.0.1:%1").
 
 void ServeurDemo::route(const QString& chemin, Gestionnaire g) { _routes.insert(chemin, std::move(g)); }
 
+void ServeurDemo::routeAction(const QString& chemin, const QString& action, Gestionnaire g)
+{
+    _actions[chemin].insert(action, std::move(g));
+}
+
 zolt::SqliteDb& ServeurDemo::stockage()
 {
     if (!_stockage) throw std::runtime_error("serveur de démonstration non démarré");
@@ -239,10 +244,16 @@ void ServeurDemo::lire(QTcpSocket* s)
 Reponse ServeurDemo::traiter(const Requete& r)
 {
     if (_forcees.contains(r.chemin)) return _forcees.value(r.chemin);
-    const auto it = _routes.constFind(r.chemin);
-    if (it == _routes.constEnd()) return Reponse::erreur(QStringLiteral("Script inconnu : ") + r.chemin, 404);
+    Gestionnaire g;
+    if (const auto actions = _actions.constFind(r.chemin); actions != _actions.constEnd())
+        g = actions->value(r.champ(QStringLiteral("action")));
+    if (!g) {
+        const auto it = _routes.constFind(r.chemin);
+        if (it == _routes.constEnd()) return Reponse::erreur(QStringLiteral("Script inconnu : ") + r.chemin, 404);
+        g = *it;
+    }
     try {
-        return (*it)(r, *this);
+        return g(r, *this);
     } catch (const std::exception& e) {
         return Reponse::erreur(QStringLiteral("Erreur interne : ") + QString::fromUtf8(e.what()), 500);
     }

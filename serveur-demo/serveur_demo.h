@@ -63,6 +63,9 @@ public:
     QString dossier() const { return _dossier; }
 
     void route(const QString& chemin, Gestionnaire g);
+    // One action of a script shared by several areas (its `action` field); it answers before the
+    // script's own handler, which keeps every other action.
+    void routeAction(const QString& chemin, const QString& action, Gestionnaire g);
     zolt::SqliteDb& stockage();
 
     // One-time codes it would have sent by SMS or mail: printed and kept for tests.
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<zolt::SqliteDb> _stockage;
     QString _dossier;
     QHash<QString, Gestionnaire> _routes;
+    QHash<QString, QHash<QString, Gestionnaire>> _actions;
     QHash<QString, Reponse> _forcees;
     QHash<QString, QString> _codes;
     QList<Requete> _requetes;
