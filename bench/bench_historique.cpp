@@ -123,13 +123,15 @@ void Mois(benchmark::State& state)
 void MoisBrut(benchmark::State& state)
 {
     magasin();
-    const QList<QByteArray> args{debutMois().toString(Qt::ISODate).toUtf8(), finMois().toString(Qt::ISODate).toUtf8(), "M1"};
+    const QList<QByteArray> args{"M1", debutMois().toString(Qt::ISODate).toUtf8(), finMois().addDays(1).toString(Qt::ISODate).toUtf8(),
+                                 debutMois().toString(Qt::ISODate).toUtf8(), finMois().toString(Qt::ISODate).toUtf8()};
     Chrono c;
     int n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            n = lireBrut("SELECT v.*, s.nom_succursal FROM ventes v LEFT JOIN succursal s ON s.id_suc = v.id_suc AND s.idm = v.idm "
-                         "WHERE v.status = 0 AND date(v.date_operation) BETWEEN ? AND ? AND v.idm = ? ORDER BY v.id DESC",
+            n = lireBrut("SELECT v.id, v.produit, v.client, v.date_operation, v.heure, v.facture, v.devise, v.barcode, "
+                         "COALESCE(NULLIF(v.qte_vente, 0), v.qte) AS qte, v.pv, v.remise, v.tva FROM ventes v WHERE v.idm = ? AND v.status = 0 "
+                         "AND v.date_operation >= ? AND v.date_operation < ? AND date(v.date_operation) BETWEEN ? AND ? ORDER BY v.id DESC",
                          args);
         });
     rapporter(state, c, 0, n);
@@ -163,9 +165,10 @@ void FiltreAnneeBrut(benchmark::State& state)
     int n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            n = lireBrut("SELECT * FROM ventes WHERE status = 0 AND date(date_operation) BETWEEN ? AND ? AND idm = 'M1' AND devise = 'USD' "
+            n = lireBrut("SELECT id, produit, client, date_operation, heure, facture, devise, barcode, qte, pv, remise, tva FROM ventes "
+                         "WHERE idm = 'M1' AND status = 0 AND date_operation >= ?1 AND date_operation < ?2 AND devise = 'USD' "
                          "AND (lower(produit) LIKE ?3 OR lower(client) LIKE ?3 OR date_operation LIKE ?3 OR lower(facture) LIKE ?3)",
-                         {an + "-01-01", an + "-12-31", "%client 12%"});
+                         {an + "-01-01", QByteArray::number(annee() + 1) + "-01-01", "%client 12%"});
         });
     rapporter(state, c, 0, n);
 }
@@ -181,13 +184,13 @@ void Factures(benchmark::State& state)
 void FacturesBrut(benchmark::State& state)
 {
     magasin();
-    const QList<QByteArray> args{debutMois().toString(Qt::ISODate).toUtf8(), finMois().toString(Qt::ISODate).toUtf8()};
+    const QList<QByteArray> args{debutMois().toString(Qt::ISODate).toUtf8(), finMois().addDays(1).toString(Qt::ISODate).toUtf8()};
     Chrono c;
     int n = 0;
     for (auto _ : state)
         c.mesurer([&] {
             n = lireBrut("SELECT g.*, x.client, x.date_operation FROM (SELECT facture, devise, SUM(tot_pv) - SUM(remise) + SUM(tva) AS total, "
-                         "MAX(id) AS maxid FROM ventes WHERE status = 0 AND idm = 'M1' AND date(date_operation) BETWEEN ? AND ? "
+                         "MAX(id) AS maxid FROM ventes WHERE status = 0 AND idm = 'M1' AND date_operation >= ? AND date_operation < ? "
                          "GROUP BY facture, devise) g JOIN ventes x ON x.id = g.maxid ORDER BY g.maxid DESC",
                          args);
         });

@@ -1,4 +1,5 @@
 #include "historique/historique_facture_screen.h"
+#include "historique/periode_ventes.h"
 #include "components/vue_liste.h"
 #include "components/barre_message.h"
 #include "components/cibles_retour.h"
@@ -278,6 +279,7 @@ QCoro::Task<QList<QVariantMap>> HistoriqueFactureScreen::lire(QDate debut, QDate
         co_return r;
     }
     co_await _db.init();
+    periode_ventes::assurerIndex(_db.db());
     // One row per invoice and stored currency, with the client and date of its newest line.
     QString sql = QStringLiteral(
         "SELECT g.facture, x.client, x.date_operation, g.devise, g.total, g.maxid FROM (SELECT v.facture AS facture, "
@@ -288,9 +290,9 @@ QCoro::Task<QList<QVariantMap>> HistoriqueFactureScreen::lire(QDate debut, QDate
         sql += QStringLiteral(" AND v.id_suc = ?");
         args << _branche;
     }
-    sql += QStringLiteral(" AND date(v.date_operation) BETWEEN ? AND ? GROUP BY v.facture, v.devise) g JOIN ventes x ON x.id = g.maxid "
-                          "ORDER BY g.maxid DESC");
-    args << debut.toString(iso) << fin.toString(iso);
+    sql += QStringLiteral(" AND ") + periode_ventes::condition(QStringLiteral("v.date_operation")) +
+           QStringLiteral(" GROUP BY v.facture, v.devise) g JOIN ventes x ON x.id = g.maxid ORDER BY g.maxid DESC");
+    args << periode_ventes::arguments(debut, fin);
     for (const auto& l : _db.rawQuery(sql, args)) r << QVariantMap(l);
     co_return r;
 }

@@ -8,6 +8,7 @@
 #include "factures/facture_context.h"
 #include "factures/imprimer_ventes_encore_screen.h"
 #include "factures/ui_factures.h"
+#include "historique/periode_ventes.h"
 #include "historique/suppression_vente.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
@@ -30,6 +31,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +68,26 @@ const QList<QPair<QString, QString>>& libellesDetails()
     return l;
 }
 
+// Every column of a line, as its details show it; qte is the sold quantity when one was kept.
+const char* const colonnesCompletes =
+    "v.id, v.produit, v.id_produit, COALESCE(NULLIF(v.qte_vente, 0), v.qte) AS qte, v.pv, v.pa, v.mois, v.annee, v.id_categorie, "
+    "v.categorie_resto, v.heure, v.delete_user, v.delete_time, v.facture, v.client, v.date_operation, v.remise, v.tva, v.user, v.status, "
+    "v.id_suc, v.tot_pv, v.mode_paiement, v.tel_client, v.operation, v.id_user, v.barcode, v.etat, v.id_enligne, v.tableid, v.serveur, "
+    "v.print_resto, v.iu, v.devise, v.unite_vente, v.qte_vente, v.qte_par_gros, v.date_expiration, v.numero_lot, v.pv_gros, v.nature";
+
+// A line of the server's answer with its amounts read as numbers.
+QVariantMap ligneServeur(const QJsonObject& o)
+{
+    QVariantMap m = o.toVariantMap();
+    for (const char* k : {"qte", "pv", "pa", "remise", "tva", "tot_pv", "qte_vente", "qte_par_gros", "pv_gros"})
+        if (m.contains(QLatin1String(k))) m[QLatin1String(k)] = nombres::lireMontant(m.value(QLatin1String(k)));
+    return m;
+}
+
+// Whether the text, in lower case, holds the lower-case search, without making a lowered copy
+// of every text of a year's lines.
+bool contientMinuscules(const QString& texte, const QString& recherche) { return texte.contains(recherche, Qt::CaseInsensitive); }
+
 QString quantiteTexte(double q) { return nombres::aDesDecimales(q) ? QString::number(q) : QString::number(q, 'f', 0); }
 
 QString valeurDetail(const QString& cle, const QVariant& v)
@@ -82,38 +104,34 @@ QString valeurDetail(const QString& cle, const QVariant& v)
 }
 }
 
-void ModeleVentes::remplacer(QList<QVariantMap> lignes)
+void ModeleVentes::remplacer(const QList<LigneVente>& lignes)
 {
     beginResetModel();
-    _lignes = std::move(lignes);
+    _lignes = lignes;
     endResetModel();
 }
 
 int ModeleVentes::columnCount(const QModelIndex&) const { return int(colonnesVentes.size()); }
 
-double ModeleVentes::total(const QVariantMap& l)
-{
-    return nombres::lireMontant(l.value("pv")) * nombres::lireMontant(l.value("qte")) - nombres::lireMontant(l.value("remise")) +
-           nombres::lireMontant(l.value("tva"));
-}
+double ModeleVentes::total(const LigneVente& l) { return l.pv * l.qte - l.remise + l.tva; }
 
 QVariant ModeleVentes::data(const QModelIndex& i, int role) const
 {
     if (!i.isValid() || i.row() >= _lignes.size()) return {};
-    const QVariantMap& l = _lignes[i.row()];
+    const LigneVente& l = _lignes[i.row()];
     if (role == Qt::TextAlignmentRole && i.column() != 0 && i.column() != 2 && i.column() != 4) return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     switch (i.column()) {
-    case 0: return texteOuVide(l.value("produit"));
-    case 1: return quantiteTexte(nombres::lireMontant(l.value("qte")));
-    case 2: return texteOuVide(l.value("client"));
-    case 3: return (texteOuVide(l.value("date_operation")) + QLatin1Char(' ') + texteOuVide(l.value("heure"))).trimmed();
-    case 4: return texteOuVide(l.value("facture"));
-    case 5: return QString::number(nombres::lireMontant(l.value("pv")), 'f', 2);
-    case 6: return QString::number(nombres::lireMontant(l.value("remise")), 'f', 2);
-    case 7: return QString::number(nombres::lireMontant(l.value("tva")), 'f', 2);
+    case 0: return l.produit;
+    case 1: return quantiteTexte(l.qte);
+    case 2: return l.client;
+    case 3: return (l.date + QLatin1Char(' ') + l.heure).trimmed();
+    case 4: return l.facture;
+    case 5: return QString::number(l.pv, 'f', 2);
+    case 6: return QString::number(l.remise, 'f', 2);
+    case 7: return QString::number(l.tva, 'f', 2);
     case 8: return QString::number(total(l), 'f', 2);
-    case 9: return texteOuVide(l.value("devise"));
+    case 9: return l.devise;
     }
     return {};
 }
@@ -276,13 +294,13 @@ QCoro::Task<> HistoriqueVentes::initialiser()
     rafraichir();
 }
 
-QCoro::Task<QList<QVariantMap>> HistoriqueVentes::lire(QDate debut, QDate fin)
+QCoro::Task<HistoriqueVentes::Chargement> HistoriqueVentes::lire(QDate debut, QDate fin)
 {
     _enLigne = prefs().texte(QStringLiteral("internet_only"), QStringLiteral("non"));
-    const QString d = debut.toString(QStringLiteral("yyyy-MM-dd")), f = fin.toString(QStringLiteral("yyyy-MM-dd"));
     const QString idm = prefs().texte(QStringLiteral("idm")), branche = _brancheFiltre;
-    QList<QVariantMap> r;
+    Chargement r;
     if (_enLigne == QLatin1String("oui")) {
+        const QString d = debut.toString(QStringLiteral("yyyy-MM-dd")), f = fin.toString(QStringLiteral("yyyy-MM-dd"));
         ChampsFormulaire champs;
         champs << qMakePair(QStringLiteral("action"), QStringLiteral("get_ventes")) << qMakePair(QStringLiteral("idm"), idm)
                << qMakePair(QStringLiteral("id_suc"), branche) << qMakePair(QStringLiteral("start_date"), d) << qMakePair(QStringLiteral("end_date"), f);
@@ -296,30 +314,62 @@ QCoro::Task<QList<QVariantMap>> HistoriqueVentes::lire(QDate debut, QDate fin)
             erreur = QStringLiteral("Reponse serveur invalide");
         } else if (!rep.succes()) erreur = rep.message().isEmpty() ? QStringLiteral("Erreur API historique") : rep.message();
         if (!erreur.isEmpty()) throw std::runtime_error(erreur.toStdString());
-        for (const QJsonValue& v : rep.json.value(QStringLiteral("ventes")).toArray()) {
-            QVariantMap m = v.toObject().toVariantMap();
-            for (const char* k : {"qte", "pv", "pa", "remise", "tva", "tot_pv", "qte_vente", "qte_par_gros", "pv_gros"})
-                if (m.contains(QLatin1String(k))) m[QLatin1String(k)] = nombres::lireMontant(m.value(QLatin1String(k)));
-            r << m;
+        r.source = rep.json.value(QStringLiteral("ventes")).toArray();
+        r.lignes.reserve(r.source.size());
+        for (int i = 0; i < r.source.size(); ++i) {
+            const QJsonObject o = r.source.at(i).toObject();
+            const auto texte = [&o](const char* k) { return texteOuVide(o.value(QLatin1String(k)).toVariant()); };
+            const auto montant = [&o](const char* k) { return nombres::lireMontant(o.value(QLatin1String(k)).toVariant()); };
+            LigneVente l;
+            l.id = o.value(QLatin1String("id")).toVariant().toLongLong();
+            l.produit = texte("produit");
+            l.client = texte("client");
+            l.date = texte("date_operation");
+            l.heure = texte("heure");
+            l.facture = texte("facture");
+            l.devise = texte("devise");
+            l.barcode = texte("barcode");
+            l.qte = montant("qte");
+            l.pv = montant("pv");
+            l.remise = montant("remise");
+            l.tva = montant("tva");
+            l.source = i;
+            r.lignes.append(std::move(l));
         }
         co_return r;
     }
     co_await _db.init();
+    periode_ventes::assurerIndex(_db.db());
     QString sql = QStringLiteral(
-        "SELECT v.id, v.produit, v.id_produit, COALESCE(NULLIF(v.qte_vente, 0), v.qte) AS qte, v.pv, v.pa, v.mois, v.annee, v.id_categorie, "
-        "v.categorie_resto, v.heure, v.delete_user, v.delete_time, v.facture, v.client, v.date_operation, v.remise, v.tva, v.user, v.status, "
-        "v.id_suc, v.tot_pv, v.mode_paiement, v.tel_client, v.operation, v.id_user, v.barcode, v.etat, v.id_enligne, v.tableid, v.serveur, "
-        "v.print_resto, v.iu, v.devise, v.unite_vente, v.qte_vente, v.qte_par_gros, v.date_expiration, v.numero_lot, v.pv_gros, v.nature, "
-        "s.nom_succursal AS succursale FROM ventes v LEFT JOIN succursal s ON s.id_suc = v.id_suc AND s.idm = v.idm "
-        "WHERE v.status = 0 AND date(v.date_operation) BETWEEN ? AND ? AND v.idm = ?");
-    QVariantList args{d, f, idm};
+        "SELECT v.id, v.produit, v.client, v.date_operation, v.heure, v.facture, v.devise, v.barcode, "
+        "COALESCE(NULLIF(v.qte_vente, 0), v.qte) AS qte, v.pv, v.remise, v.tva FROM ventes v WHERE v.idm = ? AND v.status = 0 AND ");
+    sql += periode_ventes::condition(QStringLiteral("v.date_operation"));
+    QVariantList args{idm};
+    args << periode_ventes::arguments(debut, fin);
     if (!branche.isEmpty()) {
         sql += QStringLiteral(" AND v.id_suc = ?");
         args << branche;
     }
     sql += QStringLiteral(" ORDER BY v.id DESC");
-    for (const auto& l : _db.rawQuery(sql, args)) r << QVariantMap(l);
+    r.lignes = periode_ventes::lire(_db.db(), sql, args);
     co_return r;
+}
+
+QVariantMap HistoriqueVentes::ligneComplete(const LigneVente& l)
+{
+    if (l.source >= 0 && l.source < _sourceEnLigne.size()) return ligneServeur(_sourceEnLigne.at(l.source).toObject());
+    if (l.source < 0) {
+        try {
+            const auto lignes = _db.rawQuery(QStringLiteral("SELECT %1 FROM ventes v WHERE v.id = ?").arg(QLatin1String(colonnesCompletes)), {l.id});
+            if (!lignes.isEmpty()) return lignes.first();
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("❌ Détails de vente: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    // The line is gone meanwhile: what the list holds.
+    return {{"id", l.id},         {"produit", l.produit}, {"client", l.client}, {"date_operation", l.date}, {"heure", l.heure},
+            {"facture", l.facture}, {"devise", l.devise},  {"barcode", l.barcode}, {"qte", l.qte},           {"pv", l.pv},
+            {"remise", l.remise},   {"tva", l.tva}};
 }
 
 QCoro::Task<> HistoriqueVentes::chargerPeriode(QDate debut, QDate fin)
@@ -329,10 +379,10 @@ QCoro::Task<> HistoriqueVentes::chargerPeriode(QDate debut, QDate fin)
     const quint64 generation = ++_generation;
     ++_occupe;
     rafraichir();
-    QList<QVariantMap> lignes;
+    Chargement lu;
     QString erreur;
     try {
-        lignes = co_await lire(debut, fin);
+        lu = co_await lire(debut, fin);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -342,13 +392,14 @@ QCoro::Task<> HistoriqueVentes::chargerPeriode(QDate debut, QDate fin)
         if (!erreur.isEmpty()) {
             journal(QStringLiteral("Erreur _fetchVentesOnline: ") + erreur);
             message(QStringLiteral("Erreur de chargement: ") + erreur);
-            if (_enLigne == QLatin1String("oui")) lignes.clear();
-            else lignes = _toutes;
+            if (_enLigne == QLatin1String("oui")) lu = {};
+            else lu = {_toutes, _sourceEnLigne};
         }
-        _toutes = lignes;
+        _toutes = std::move(lu.lignes);
+        _sourceEnLigne = std::move(lu.source);
         QStringList devises;
         for (const auto& l : _toutes) {
-            const QString dv = texteOuVide(l.value("devise")).trimmed();
+            const QString dv = l.devise.trimmed();
             if (!dv.isEmpty() && !devises.contains(dv)) devises << dv;
         }
         devises.sort();
@@ -369,13 +420,10 @@ void HistoriqueVentes::appliquerFiltres()
     const QString s = _recherche->text().toLower();
     _affichees.clear();
     for (const auto& l : _toutes) {
-        if (!_devise.isEmpty() && texteOuVide(l.value("devise")) != _devise) continue;
-        if (!s.isEmpty()) {
-            bool trouve = false;
-            for (const char* k : {"produit", "client", "date_operation", "facture"})
-                if (texteOuVide(l.value(QLatin1String(k))).toLower().contains(s)) trouve = true;
-            if (!trouve) continue;
-        }
+        if (!_devise.isEmpty() && l.devise != _devise) continue;
+        if (!s.isEmpty() && !contientMinuscules(l.produit, s) && !contientMinuscules(l.client, s) && !contientMinuscules(l.date, s) &&
+            !contientMinuscules(l.facture, s))
+            continue;
         _affichees << l;
     }
     _modele->remplacer(_affichees);
@@ -498,7 +546,7 @@ void HistoriqueVentes::menuContextuel(const QPoint& p)
 void HistoriqueVentes::afficherDetails(int ligne)
 {
     if (ligne < 0 || ligne >= _affichees.size()) return;
-    const QVariantMap l = _affichees[ligne];
+    const QVariantMap l = ligneComplete(_affichees[ligne]);
     auto* d = new QDialog(this);
     d->setObjectName(QStringLiteral("detailsVente"));
     d->setWindowTitle(QStringLiteral("Détails de la Vente"));
@@ -524,7 +572,7 @@ void HistoriqueVentes::afficherDetails(int ligne)
     }
     v->addWidget(table, 1);
     const QString devise = valeurVide(l.value("devise")) ? QStringLiteral("FC") : texteOuVide(l.value("devise"));
-    auto* total = new QLabel(QStringLiteral("Total Vente: ") + QString::number(ModeleVentes::total(l), 'f', 2) + QLatin1Char(' ') + devise, d);
+    auto* total = new QLabel(QStringLiteral("Total Vente: ") + QString::number(ModeleVentes::total(_affichees[ligne]), 'f', 2) + QLatin1Char(' ') + devise, d);
     total->setObjectName(QStringLiteral("totalVente"));
     v->addWidget(total);
     auto* fermer = bouton(QStringLiteral("Fermer"), d, QStringLiteral("boutonFermer"));
@@ -536,16 +584,15 @@ void HistoriqueVentes::afficherDetails(int ligne)
 void HistoriqueVentes::imprimer(int ligne)
 {
     if (ligne < 0 || ligne >= _affichees.size()) return;
-    const QVariantMap& l = _affichees[ligne];
-    if (auto* n = navigateurDe(this))
-        n->push(new ImprimerVentesEncoreScreen(texteOuVide(l.value("facture")), texteOuVide(l.value("date_operation")), texteOuVide(l.value("client"))));
+    const LigneVente& l = _affichees[ligne];
+    if (auto* n = navigateurDe(this)) n->push(new ImprimerVentesEncoreScreen(l.facture, l.date, l.client));
 }
 
 QCoro::Task<> HistoriqueVentes::supprimer(int ligne)
 {
     if (ligne < 0 || ligne >= _affichees.size()) co_return;
     QPointer<HistoriqueVentes> moi = this;
-    const QVariantMap l = _affichees[ligne];
+    const LigneVente l = _affichees[ligne];
     if (!SuppressionVente::autorise(_role, _droit)) {
         message(QStringLiteral("Action non autorisée pour ce rôle."));
         co_return;
@@ -569,7 +616,7 @@ QCoro::Task<> HistoriqueVentes::supprimer(int ligne)
         QString erreur;
         try {
             const QString nom = _nom;
-            co_await SuppressionVente::supprimerEnLigne(l, nom);
+            co_await SuppressionVente::supprimerEnLigne(ligneComplete(l), nom);
         } catch (const std::exception& e) {
             erreur = QString::fromUtf8(e.what());
         }
@@ -577,8 +624,7 @@ QCoro::Task<> HistoriqueVentes::supprimer(int ligne)
         --_occupe;
         if (erreur.isEmpty()) {
             message(QStringLiteral("Vente supprimée avec succès."));
-            const auto id = l.value("id");
-            const auto autre = [&](const QVariantMap& x) { return texteOuVide(x.value("id")) == texteOuVide(id); };
+            const auto autre = [&](const LigneVente& x) { return x.id == l.id; };
             _toutes.removeIf(autre);
             _affichees.removeIf(autre);
             _modele->remplacer(_affichees);
@@ -592,7 +638,7 @@ QCoro::Task<> HistoriqueVentes::supprimer(int ligne)
 
     QString resultat;
     try {
-        resultat = SuppressionVente::supprimerLocale(_db, l.value("id").toLongLong(), prefs().texte(QStringLiteral("idm")), _brancheUtilisateur, _nom);
+        resultat = SuppressionVente::supprimerLocale(_db, l.id, prefs().texte(QStringLiteral("idm")), _brancheUtilisateur, _nom);
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Suppression de vente: ") + QString::fromUtf8(e.what()));
         message(QStringLiteral("Une erreur est survenue lors de la suppression."));
@@ -605,8 +651,8 @@ QCoro::Task<> HistoriqueVentes::supprimer(int ligne)
     rafraichir();
     const QString m1 = co_await SuppressionVente::envoyerVentes(_db);
     if (moi) message(m1);
-    if (!valeurVide(l.value("barcode"))) {
-        const QString code = texteOuVide(l.value("barcode"));
+    if (!valeurVide(l.barcode)) {
+        const QString code = l.barcode;
         const QString m2 = co_await SuppressionVente::envoyerProduit(_db, code);
         if (moi) message(m2);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -18,22 +19,32 @@ namespace zolt {
 
 class DatabaseService;
 
+// One sale line as the history lists it: the fields it shows, searches and acts on, nothing
+// more, so that a year of lines stays small. The details dialog reads the whole line again.
+struct LigneVente {
+    qint64 id = 0;
+    QString produit, client, date, heure, facture, devise, barcode;
+    double qte = 0, pv = 0, remise = 0, tva = 0;
+    // Online: the line's object in the server's answer; -1 on this device.
+    int source = -1;
+};
+
 // The sale lines shown by the history, one row each.
 class ModeleVentes : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void remplacer(QList<QVariantMap> lignes);
-    const QVariantMap& ligne(int i) const { return _lignes[i]; }
+    void remplacer(const QList<LigneVente>& lignes);
+    const LigneVente& ligne(int i) const { return _lignes[i]; }
     int rowCount(const QModelIndex& = {}) const override { return int(_lignes.size()); }
     int columnCount(const QModelIndex& = {}) const override;
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     // price × quantity − discount + VAT
-    static double total(const QVariantMap& l);
+    static double total(const LigneVente& l);
 
 private:
-    QList<QVariantMap> _lignes;
+    QList<LigneVente> _lignes;
 };
 
 // The recorded sale lines of a period, newest first: search, quick periods, a period dialog,
@@ -49,8 +60,8 @@ public:
     bool occupe() const { return _occupe > 0; }
     QDate debut() const { return _debut; }
     QDate fin() const { return _fin; }
-    const QList<QVariantMap>& toutes() const { return _toutes; }
-    const QList<QVariantMap>& affichees() const { return _affichees; }
+    const QList<LigneVente>& toutes() const { return _toutes; }
+    const QList<LigneVente>& affichees() const { return _affichees; }
     QStringList devises() const { return _devises; }
 
     // The quick periods: "today", "week", "month", "year".
@@ -69,7 +80,13 @@ public:
 private:
     QCoro::Task<> initialiser();
     void lirePreferences();
-    QCoro::Task<QList<QVariantMap>> lire(QDate debut, QDate fin);
+    struct Chargement {
+        QList<LigneVente> lignes;
+        QJsonArray source;
+    };
+    QCoro::Task<Chargement> lire(QDate debut, QDate fin);
+    // Every column of the line, as the details dialog and the online deletion take it.
+    QVariantMap ligneComplete(const LigneVente& l);
     void appliquerFiltres();
     void rafraichir();
     void menuContextuel(const QPoint& p);
@@ -83,7 +100,9 @@ private:
     QString _role, _brancheUtilisateur, _idm, _nom, _droit, _enLigne = QStringLiteral("non");
     QString _brancheFiltre, _nomBranche, _raccourci = QStringLiteral("month"), _devise;
     QDate _debut, _fin;
-    QList<QVariantMap> _toutes, _affichees;
+    QList<LigneVente> _toutes, _affichees;
+    // The last online answer's lines, which the compact lines point into.
+    QJsonArray _sourceEnLigne;
     QStringList _devises;
     bool _chargement = true;
     int _occupe = 0;

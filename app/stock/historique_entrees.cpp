@@ -101,9 +101,11 @@ QList<QVariantMap> HistoriqueEntrees::periodeLocale(const QString& idm, const QS
         "SELECT e.*, p.devise AS pdevise, s.nom_succursal AS succursale FROM entre_sorties e "
         "LEFT JOIN (SELECT barcode, MAX(devise) AS devise FROM produits GROUP BY barcode) p ON p.barcode = e.barcode "
         "LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
-        "WHERE e.status = '0' AND e.operation <> 'Report initial' "
-        "AND date(e.date_operation) BETWEEN date(?) AND date(?) AND e.idm = ?");
-    QVariantList args = {jour(debut), jour(fin), idm};
+        "WHERE e.status = '0' AND e.operation <> 'Report initial' AND e.idm = ? "
+        // The raw text bounds let the index on the date find the period; date() keeps only the
+        // rows it always kept (a text that is no date falls inside the bounds too).
+        "AND e.date_operation >= ? AND e.date_operation < ? AND date(e.date_operation) BETWEEN ? AND ?");
+    QVariantList args = {idm, jour(debut), jour(fin.addDays(1)), jour(debut), jour(fin)};
     if (!idSuc.isEmpty()) {
         sql += QStringLiteral(" AND e.id_suc = ?");
         args << idSuc;

@@ -91,7 +91,7 @@ TEST_F(Historique, ListsTheMonthNewestFirstAndFiltersBySearchCurrencyAndPeriod)
     auto* h = ouvrir();
     EXPECT_EQ(h->findChild<QLabel*>("sousTitre")->text(), "01/03/2026 - 31/03/2026");
     ASSERT_EQ(h->affichees().size(), 2);
-    EXPECT_EQ(h->affichees()[0]["produit"].toString(), "Lait");
+    EXPECT_EQ(h->affichees()[0].produit, "Lait");
     EXPECT_EQ(h->devises(), QStringList({"FC", "USD"}));
     if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) h->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/historique.png");
 
@@ -102,7 +102,7 @@ TEST_F(Historique, ListsTheMonthNewestFirstAndFiltersBySearchCurrencyAndPeriod)
     h->filtrerMaintenant();
     h->choisirDevise("FC");
     ASSERT_EQ(h->affichees().size(), 1);
-    EXPECT_EQ(h->affichees()[0]["produit"].toString(), "Pain");
+    EXPECT_EQ(h->affichees()[0].produit, "Pain");
 
     // "Semaine" on a Sunday starts on the Monday six days before; a currency gone falls back to all.
     QTest::mouseClick(h->findChild<QPushButton*>("raccourci_week"), Qt::LeftButton);
@@ -110,7 +110,7 @@ TEST_F(Historique, ListsTheMonthNewestFirstAndFiltersBySearchCurrencyAndPeriod)
     EXPECT_EQ(h->debut(), QDate(2026, 3, 9));
     EXPECT_EQ(h->fin(), QDate(2026, 3, 15));
     ASSERT_EQ(h->affichees().size(), 1);
-    EXPECT_EQ(h->affichees()[0]["produit"].toString(), "Lait");
+    EXPECT_EQ(h->affichees()[0].produit, "Lait");
 
     h->definirPeriode(QDate(2026, 4, 1), QDate(2026, 4, 30));
     ASSERT_TRUE(attendreQue([&] { return !h->occupe(); }));
@@ -150,7 +150,7 @@ TEST_F(Historique, DeletionGivesTheStockBackAndPushesTheLines)
     const qint64 credit = vente("Lait", 1, 100, "2026-03-14", {{"status", "5"}});
     auto* h = ouvrir();
     h->findChild<QTableView*>("listeVentes")->selectRow(0);
-    ASSERT_EQ(h->affichees()[0]["id"].toLongLong(), id);
+    ASSERT_EQ(h->affichees()[0].id, id);
     QTest::mouseClick(h->findChild<QPushButton*>("boutonSupprimer"), Qt::LeftButton);
     confirmer(true);
     EXPECT_TRUE(messageVu(h, "Vente supprimée avec succès et stock mis à jour."));
@@ -245,7 +245,7 @@ TEST_F(Historique, OnlineModeReadsAndDeletesThroughTheServer)
     prefs().setString("internet_only", "oui");
     auto* h = ouvrir();
     ASSERT_EQ(h->affichees().size(), 2);
-    EXPECT_EQ(h->affichees()[0]["produit"].toString(), "Lait");
+    EXPECT_EQ(h->affichees()[0].produit, "Lait");
     h->findChild<QTableView*>("listeVentes")->selectRow(0);
     QTest::mouseClick(h->findChild<QPushButton*>("boutonSupprimer"), Qt::LeftButton);
     confirmer(true);
