@@ -22,7 +22,8 @@ QList<EtapeImport> etapesDuSecteur(const QString&)
     return {{QStringLiteral("Produits"), QStringLiteral("get_produits"), QStringLiteral("produits")},
             {QStringLiteral("Ventes"), QStringLiteral("get_ventes"), QStringLiteral("ventes")},
             {QStringLiteral("Mouvements de stock"), QStringLiteral("get_entrees"), QStringLiteral("entre_sorties")},
-            {QStringLiteral("Clients"), QStringLiteral("get_clients"), QStringLiteral("clients")}};
+            {QStringLiteral("Clients"), QStringLiteral("get_clients"), QStringLiteral("clients")},
+            {QStringLiteral("Proformas"), QStringLiteral("get_proformas"), QStringLiteral("proforma")}};
 }
 
 void ecrireEtape(SqliteDb& db, const EtapeImport& e, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc)
@@ -37,6 +38,8 @@ void ecrireEtape(SqliteDb& db, const EtapeImport& e, const QList<QVariantMap>& l
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
         QVariantMap imposer{{"idm", idm}, {"etat", QStringLiteral("ok")}};
         if (aSuc && !idsuc.isEmpty()) imposer.insert(QStringLiteral("id_suc"), idsuc);
+        // Pro-forma lines keep a mark of where they came from.
+        if (e.table == QLatin1String("proforma")) imposer.insert(QStringLiteral("id_enligne"), 1);
         if (f.aColonne(QStringLiteral("barcode")) && l.contains(QStringLiteral("barcode"))) imposer.insert(QStringLiteral("barcode"), bc);
         const QVariantMap v = f.valeurs(l, {"id", "id_local", "sync"}, imposer);
         QList<QPair<QString, QVariant>> cles{{"idm", idm}};

@@ -15,6 +15,7 @@ QString ReglagesInstallation::valeur(const QString& cle, const QString& defaut)
 
 QString ReglagesInstallation::mdpAdminParDefaut() { return valeur(QStringLiteral("mdpAdminParDefaut"), QStringLiteral("Vireo582")); }
 QString ReglagesInstallation::idmOperateur() { return valeur(QStringLiteral("idmOperateur"), QStringLiteral("804215367")); }
+QString ReglagesInstallation::idmFacture() { return valeur(QStringLiteral("idmFacture"), QString()); }
 QString ReglagesInstallation::emailContact() { return valeur(QStringLiteral("emailContact"), QStringLiteral("contact@norvanta.com")); }
 QString ReglagesInstallation::numeroSupport() { return valeur(QStringLiteral("numeroSupport"), QStringLiteral("243810000000")); }
 QString ReglagesInstallation::hoteDiscussion() { return valeur(QStringLiteral("hoteDiscussion"), QStringLiteral("wa.me")); }

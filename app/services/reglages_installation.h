@@ -12,6 +12,8 @@ public:
     static QString mdpAdminParDefaut();
     // The merchant whose administrator acts as the product's operator.
     static QString idmOperateur();
+    // The merchant whose pro-formas are titled as plain invoices; none by default.
+    static QString idmFacture();
     // Contact and support, shown by the help sheet and the e-mail warning.
     static QString emailContact();
     static QString numeroSupport();          // international form, without "+"

@@ -16,7 +16,7 @@
 #include "produits/fournisseurs.h"
 #include "produits/produits_screen.h"
 #include "profil/profile_screen.h"
-#include "proforma/ecrans_proforma.h"
+#include "proforma/proforma.h"
 #include "restaurant/ecrans_restaurant.h"
 #include "salon/ecrans_salon.h"
 #include "stock/bon_commandes.h"

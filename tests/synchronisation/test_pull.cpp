@@ -144,12 +144,12 @@ TEST_F(PullTest, AnInterruptedImportResumesAtItsFirstStepThatFailed)
     const auto suivre = [&](int n, int total, const QString& libelle) { etapes << QStringLiteral("%1/%2 %3").arg(n).arg(total).arg(libelle); };
     demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", {demo::Panne::Type::StatutErreur});
     EXPECT_FALSE(attendre(import.importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), suivre, {})));
-    EXPECT_EQ(etapes, (QStringList{"1/4 Produits", "2/4 Ventes", "3/4 Mouvements de stock", "4/4 Clients"}));
+    EXPECT_EQ(etapes, (QStringList{"1/5 Produits", "2/5 Ventes", "3/5 Mouvements de stock", "4/5 Clients", "5/5 Proformas"}));
     EXPECT_EQ(prefs().getInt(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))).value_or(-1), 1);
     etapes.clear();
     serveur().oublierRequetes();
     EXPECT_TRUE(attendre(import.importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), suivre, {})));
-    EXPECT_EQ(etapes.value(0), "2/4 Ventes");
+    EXPECT_EQ(etapes.value(0), "2/5 Ventes");
     for (const auto& r : serveur().requetesVers("/zolt/mob/api_dashboard_import.php")) EXPECT_NE(r.champ("action"), "get_produits");
     EXPECT_FALSE(prefs().contient(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))));
 }
