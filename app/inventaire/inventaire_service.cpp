@@ -1,0 +1,287 @@
+#include "inventaire/inventaire_service.h"
+#include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+#include <cmath>
+
+namespace zolt {
+
+const QString InventaireService::script = QStringLiteral("/zolt/mob/api_inventaire.php");
+
+namespace {
+QString prefTexte(const char* cle) { return prefs().getString(QString::fromLatin1(cle)).value_or(QString()); }
+
+Lignes listeDe(const QJsonObject& o, const QString& cle = QStringLiteral("data"))
+{
+    Lignes l;
+    for (const auto& v : o.value(cle).toArray()) l << v.toObject().toVariantMap();
+    return l;
+}
+
+QString texteLigne(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+}
+
+double InventaireService::nombre(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return 0;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : 0;
+}
+
+double InventaireService::ecart(const QVariantMap& ligne)
+{
+    return nombre(ligne.value(QStringLiteral("stock_compte"))) - nombre(ligne.value(QStringLiteral("stock_theorique")));
+}
+
+QString InventaireService::aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+InventaireService::Contexte InventaireService::_ctx(const QString& idSuc) const
+{
+    Contexte c{prefTexte("idm"), prefTexte("idsuc"), prefTexte("nom"),
+               prefTexte("internet_only") == QLatin1String("oui") ? QStringLiteral("oui") : QStringLiteral("non")};
+    if (!idSuc.isNull()) c.idSuc = idSuc;
+    return c;
+}
+
+QCoro::Task<QJsonObject> InventaireService::_post(ChampsFormulaire champs)
+{
+    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, std::chrono::seconds(60));
+    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+    if (!r.jsonValide) throw ErreurInventaire(QStringLiteral("Réponse serveur invalide"));
+    co_return r.json;
+}
+
+QCoro::Task<Lignes> InventaireService::sessions()
+{
+    const Contexte c = _ctx();
+    if (c.online == QLatin1String("oui")) {
+        const QJsonObject r = co_await _post(champsDe("action", QStringLiteral("list"), "idm", c.idm, "id_suc", QString()));
+        co_return listeDe(r);
+    }
+    co_await bdd().init();
+    co_return bdd().rawQuery(QStringLiteral("SELECT * FROM inventaires WHERE idm = ? AND status = '0' ORDER BY id DESC LIMIT 200"),
+                             {c.idm});
+}
+
+QCoro::Task<Lignes> InventaireService::succursales()
+{
+    const Contexte c = _ctx();
+    if (c.online == QLatin1String("oui")) {
+        const ReponseApi r = co_await ApiHttp::instance().postLecture(
+            QStringLiteral("/zolt/mob/api_produits.php"), champsDe("action", QStringLiteral("get_succursales"), "idm", c.idm),
+            std::chrono::seconds(30));
+        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        if (!r.jsonValide) throw ErreurInventaire(QStringLiteral("Réponse serveur invalide"));
+        Lignes l = listeDe(r.json);
+        for (auto& s : l)
+            if (!s.contains(QStringLiteral("id_suc"))) s.insert(QStringLiteral("id_suc"), s.value(QStringLiteral("id")));
+        co_return l;
+    }
+    co_await bdd().init();
+    co_return bdd().rawQuery(QStringLiteral("SELECT * FROM succursal WHERE idm = ?"), {c.idm});
+}
+
+QCoro::Task<QString> InventaireService::creer(QString date, QString idSuc, QString note)
+{
+    const Contexte c = _ctx(idSuc);
+    const QString code = QStringLiteral("INV") + QString::number(Horloge::msDepuisEpoque());
+    if (c.online == QLatin1String("oui")) {
+        const QJsonObject r = co_await _post(champsDe("action", QStringLiteral("create"), "idm", c.idm, "id_suc", c.idSuc,
+                                                      "code", code, "user", c.user, "note", note, "date", date));
+        if (r.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+            const QString m = r.value(QStringLiteral("message")).toString();
+            throw ErreurInventaire(m.isEmpty() ? QStringLiteral("Erreur création") : m);
+        }
+        co_return code;
+    }
+    co_await bdd().init();
+    bdd().insert(QStringLiteral("inventaires"),
+                 {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"user", c.user}, {"date_operation", date},
+                  {"statut", "en_cours"}, {"note", note}, {"iu", code}, {"etat", "no"}, {"status", "0"}});
+    co_return code;
+}
+
+QCoro::Task<Lignes> InventaireService::produitsPage(int page, QString recherche, QString idSuc)
+{
+    const Contexte c = _ctx(idSuc);
+    const QString texte = recherche.trimmed();
+    if (c.online == QLatin1String("oui")) {
+        const QJsonObject r = co_await _post(champsDe("action", QStringLiteral("produits"), "idm", c.idm, "id_suc", c.idSuc,
+                                                      "page", QString::number(page), "search", texte));
+        co_return listeDe(r);
+    }
+    co_await bdd().init();
+    QString sql = QStringLiteral("SELECT id, produit, barcode, qte, pa FROM produits WHERE idm = ? AND id_suc = ? "
+                                 "AND CAST(status AS TEXT) = '0' AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''");
+    QVariantList args = {c.idm, c.idSuc};
+    if (!texte.isEmpty()) {
+        sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
+        const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+        args << motif << motif;
+    }
+    sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
+    args << taillePage << page * taillePage;
+    Lignes rangs = bdd().rawQuery(sql, args);
+    SqliteDb& db = bdd().db();
+    for (auto& p : rangs) {
+        try {
+            // A product whose journal has not started keeps its stock: its opening balance is
+            // laid before the recompute.
+            StockService::ensureReportInitial(db, p.value(QStringLiteral("barcode")), c.idSuc, c.idm);
+            if (const auto q = StockService::recomputeProduit(db, p.value(QStringLiteral("barcode")), c.idSuc, c.idm))
+                p.insert(QStringLiteral("qte"), *q);
+        } catch (const std::exception&) {
+            // The stored quantity stays.
+        }
+    }
+    co_return rangs;
+}
+
+QCoro::Task<QMap<QString, QVariantMap>> InventaireService::lignes(QString code, QString idSuc)
+{
+    QMap<QString, QVariantMap> parBarcode;
+    for (const auto& l : co_await detail(code, idSuc)) parBarcode.insert(texteLigne(l.value(QStringLiteral("barcode"))), l);
+    co_return parBarcode;
+}
+
+QCoro::Task<Lignes> InventaireService::detail(QString code, QString idSuc)
+{
+    const Contexte c = _ctx(idSuc);
+    Lignes l;
+    if (c.online == QLatin1String("oui")) {
+        const QJsonObject r = co_await _post(champsDe("action", QStringLiteral("detail"), "idm", c.idm, "id_suc", c.idSuc,
+                                                      "code", code));
+        l = listeDe(r);
+    } else {
+        co_await bdd().init();
+        l = bdd().rawQuery(QStringLiteral("SELECT * FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"),
+                           {c.idm, c.idSuc, code});
+        // One line per barcode: a later row replaces an earlier one.
+        QMap<QString, int> rang;
+        Lignes uniques;
+        for (const auto& x : l) {
+            const QString bc = texteLigne(x.value(QStringLiteral("barcode")));
+            if (rang.contains(bc)) uniques[rang.value(bc)] = x;
+            else {
+                rang.insert(bc, int(uniques.size()));
+                uniques << x;
+            }
+        }
+        l = uniques;
+    }
+    std::stable_sort(l.begin(), l.end(), [](const QVariantMap& a, const QVariantMap& b) {
+        return QString::compare(texteLigne(a.value(QStringLiteral("produit"))), texteLigne(b.value(QStringLiteral("produit"))),
+                                Qt::CaseSensitive) < 0;
+    });
+    co_return l;
+}
+
+QCoro::Task<> InventaireService::sauverLigne(QString code, QString barcode, QString idSuc, QString produit, double compte,
+                                             double pa, double theorique)
+{
+    const Contexte c = _ctx(idSuc);
+    if (c.online == QLatin1String("oui")) {
+        const QJsonArray data{QJsonObject{{"barcode", barcode}, {"produit", produit}, {"stock_theorique", theorique},
+                                          {"stock_compte", compte}, {"pa", pa}}};
+        const QJsonObject r = co_await _post(champsDe("action", QStringLiteral("save_counts"), "idm", c.idm, "id_suc", c.idSuc,
+                                                      "code", code, "data",
+                                                      QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))));
+        // A refused count must not look saved: the screen would show a gap the server never got.
+        if (r.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+            const QString m = r.value(QStringLiteral("message")).toString();
+            throw ErreurInventaire(m.isEmpty() ? QStringLiteral("Comptage non enregistré") : m);
+        }
+        co_return;
+    }
+    co_await bdd().init();
+    const QVariantMap ligne = {{"code", code}, {"idm", c.idm}, {"id_suc", c.idSuc}, {"barcode", barcode}, {"produit", produit},
+                               {"stock_theorique", theorique}, {"stock_compte", compte}, {"pa", pa},
+                               {"date_operation", aujourdhui()}, {"iu", code + QLatin1Char('_') + barcode}, {"etat", "no"}};
+    const Lignes existante = bdd().rawQuery(QStringLiteral("SELECT id FROM inventaire_lignes WHERE idm = ? AND id_suc = ? "
+                                                           "AND code = ? AND barcode = ? LIMIT 1"),
+                                            {c.idm, c.idSuc, code, barcode});
+    if (existante.isEmpty())
+        bdd().insert(QStringLiteral("inventaire_lignes"), ligne);
+    else
+        bdd().update(QStringLiteral("inventaire_lignes"), ligne, QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
+}
+
+QCoro::Task<QVariantMap> InventaireService::valider(QString code, QString idSuc)
+{
+    const Contexte c = _ctx(idSuc);
+    if (c.online == QLatin1String("oui")) {
+        const QJsonObject r = co_await _post(champsDe("action", QStringLiteral("close"), "idm", c.idm, "id_suc", c.idSuc,
+                                                      "code", code, "user", c.user));
+        if (r.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+            const QString m = r.value(QStringLiteral("message")).toString();
+            throw ErreurInventaire(m.isEmpty() ? QStringLiteral("Erreur validation") : m);
+        }
+        co_return r.toVariantMap();
+    }
+    co_await bdd().init();
+    const QString jour = aujourdhui();
+    const Lignes lignesSession = bdd().rawQuery(
+        QStringLiteral("SELECT * FROM inventaire_lignes WHERE idm = ? AND id_suc = ? AND code = ? ORDER BY id"), {c.idm, c.idSuc, code});
+    if (lignesSession.isEmpty()) throw ErreurInventaire(QStringLiteral("Aucune ligne comptée"));
+
+    const QVariantMap resultat = bdd().transaction([&](Transaction& t) {
+        // The stock held before the inventory is anchored in the journal before any adjustment.
+        for (const auto& l : lignesSession)
+            StockService::ensureReportInitial(t, l.value(QStringLiteral("barcode")), c.idSuc, c.idm);
+        int nbEcarts = 0;
+        double valeur = 0;
+        for (const auto& l : lignesSession) {
+            const double e = ecart(l);
+            const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+            if (std::abs(e) < seuilEcart || bc.isEmpty()) continue;
+            const QString num = code + QLatin1Char('_') + bc;
+            if (!t.rawQuery(QStringLiteral("SELECT 1 FROM entre_sorties WHERE idm = ? AND id_suc = ? AND num = ? "
+                                           "AND operation = 'Inventaire' LIMIT 1"),
+                            {c.idm, c.idSuc, num})
+                     .isEmpty())
+                continue;
+            const double pa = nombre(l.value(QStringLiteral("pa")));
+            ++nbEcarts;
+            valeur += e * pa;
+            QVariantMap m = StockService::champsVidesMouvement();
+            m.insert({{"produit", texteLigne(l.value(QStringLiteral("produit")))},
+                      {"pa", pa},
+                      {"pv", 0.0},
+                      {"qte", e},
+                      {"status", "0"},
+                      {"barcode", bc},
+                      {"date_operation", jour},
+                      {"num", num},
+                      {"id_produit", QString()},
+                      {"user", c.user},
+                      {"id_user", c.user},
+                      {"operation", "Inventaire"},
+                      {"provenance", QString()},
+                      {"destination", QString()},
+                      {"idm", c.idm},
+                      {"id_suc", c.idSuc},
+                      {"iu", num},
+                      {"new_qte", nombre(l.value(QStringLiteral("stock_compte")))},
+                      {"etat", "no"},
+                      {"motif", QStringLiteral("Inventaire ") + code}});
+            t.insert(QStringLiteral("entre_sorties"), m);
+            StockService::recomputeProduit(t, bc, c.idSuc, c.idm);
+        }
+        const QVariantMap r = {{"nb_produits", int(lignesSession.size())}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur}};
+        t.update(QStringLiteral("inventaires"),
+                 {{"statut", "valide"}, {"nb_produits", r.value("nb_produits")}, {"nb_ecarts", nbEcarts}, {"valeur_ecart", valeur},
+                  {"etat", "no"}},
+                 QStringLiteral("idm = ? AND id_suc = ? AND code = ?"), {c.idm, c.idSuc, code});
+        return r;
+    });
+    AutoSyncService::instance().notifyWrite(QStringLiteral("entre_sorties"));
+    AutoSyncService::instance().notifyWrite(QStringLiteral("produits"));
+    co_return resultat;
+}
+}
