@@ -249,7 +249,7 @@ Reponse syncProformas(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}});
 }
 
-Inscription inscription([](ServeurDemo& s) {
+Inscription inscriptionProforma([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/api_proforma.php"), api);
     s.route(QStringLiteral("/zolt/mob/sync_proformas.php"), syncProformas);
 });
