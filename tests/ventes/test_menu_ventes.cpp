@@ -49,7 +49,9 @@ protected:
 
 TEST_F(MenuVentes, TheEntriesFollowTheAccountModeAndTheReportRight)
 {
-    const QStringList toujours{"Factures", "Ventes par Catégorie", "Chercher une facture"};
+    const QStringList debut{"Ventes avec Code barre"};
+    const QStringList codes{"Ventes avec Codes-barres"};
+    const QStringList toujours{"Factures", "Rafraîchir", "Ventes par Catégorie", "Vente par total : désactivée", "Chercher une facture"};
     const QStringList rapports{"Historique des Ventes - Recettes", "Rapport des Ventes - Recettes", "Rapport des Ventes par Client"};
     const QStringList synchro{"Importer les ventes", "Exporter les ventes"};
     struct Cas {
@@ -58,10 +60,10 @@ TEST_F(MenuVentes, TheEntriesFollowTheAccountModeAndTheReportRight)
         QStringList attendu;
     };
     const Cas cas[] = {
-        {"gratuit", "non", toujours},
-        {"gratuit", "oui", rapports + toujours},
-        {"payant", "", synchro + toujours},
-        {"payant", "oui", synchro + rapports + toujours},
+        {"gratuit", "non", debut + codes + toujours},
+        {"gratuit", "oui", debut + codes + rapports + toujours},
+        {"payant", "", debut + synchro + codes + toujours},
+        {"payant", "oui", debut + synchro + codes + rapports + toujours},
     };
     auto* e = ouvrir();
     for (const Cas& c : cas) {
