@@ -231,15 +231,23 @@ Reponse produitUpdate(const Requete& r, ServeurDemo& s)
         return succes({{"action", ancien != nouveau ? "barcode_et_fiche" : "fiche"}});
     }
     if (action == QLatin1String("propager_champs")) {
-        db.execute("INSERT INTO srv_propagations (idm, barcode, suc_origine, champs) VALUES (?, ?, ?, ?)",
-                   {idm, r.champ("barcode"), r.champ("suc_origine"), r.champ("champs")});
-        const QJsonObject champs = QJsonDocument::fromJson(r.champ("champs").toUtf8()).object();
-        for (auto it = champs.begin(); it != champs.end(); ++it) {
-            if (!colonnesProduit.contains(it.key()) || it.key() == QLatin1String("barcode")) continue;
-            db.execute(QStringLiteral("UPDATE srv_produits SET \"%1\" = ? WHERE idm = ? AND barcode = ? AND id_suc <> ?").arg(it.key()),
-                       {it.value().isDouble() ? QVariant(it.value().toDouble()) : QVariant(texte(it.value())), idm,
-                        r.champ("barcode"), r.champ("suc_origine")});
-        }
+        // Only the name and the prices are the same in every branch; any other column refuses
+        // the whole request, so that a device cannot rewrite stock or keys elsewhere.
+        static const QStringList propageables = {"produit", "pa", "pv", "prix_gros", "remise", "tva"};
+        const QJsonDocument doc = QJsonDocument::fromJson(r.champ("champs").toUtf8());
+        if (idm.isEmpty() || r.champ("barcode").isEmpty() || !doc.isObject() || doc.object().isEmpty())
+            return Reponse::erreur(QStringLiteral("Requête de propagation incomplète."));
+        const QJsonObject champs = doc.object();
+        for (auto it = champs.begin(); it != champs.end(); ++it)
+            if (!propageables.contains(it.key())) return Reponse::erreur(QStringLiteral("Champ non propageable : ") + it.key());
+        db.pointDeSauvegarde(QStringLiteral("propagation"), [&] {
+            db.execute("INSERT INTO srv_propagations (idm, barcode, suc_origine, champs) VALUES (?, ?, ?, ?)",
+                       {idm, r.champ("barcode"), r.champ("suc_origine"), r.champ("champs")});
+            for (auto it = champs.begin(); it != champs.end(); ++it)
+                db.execute(QStringLiteral("UPDATE srv_produits SET \"%1\" = ? WHERE idm = ? AND barcode = ? AND id_suc <> ?").arg(it.key()),
+                           {it.key() == QLatin1String("produit") ? QVariant(texte(it.value())) : QVariant(it.value().toVariant().toDouble()),
+                            idm, r.champ("barcode"), r.champ("suc_origine")});
+        });
         return succes();
     }
     return Reponse::erreur(QStringLiteral("Action inconnue"));

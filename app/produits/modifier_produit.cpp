@@ -18,6 +18,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/produit_propagation_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
 #include "stock/entree_stock.h"
@@ -608,16 +609,10 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit()
                 envoiSuspendu = false;
                 AutoSyncService::reprendreEnvoi();
             }
-            if (!champsToutes.isEmpty()) {
-                // The server carries the fields to the branches this device does not hold; its
-                // answer does not change what was saved here.
-                const ReponseApi r = co_await ApiHttp::instance().post(
-                    QStringLiteral("/zolt/mob/api_produit_update.php"),
-                    champs("action", "propager_champs", "idm", _idm, "barcode", nouveau, "suc_origine", _idSuc, "champs",
-                           json(QJsonObject::fromVariantMap(champsToutes))),
-                    std::chrono::seconds(15));
-                if (!r.succes()) journal(QStringLiteral("⚠️ Propagation non envoyée : ") + (r.erreur.isEmpty() ? r.message() : r.erreur));
-            }
+            // The server carries the fields to the branches this device does not hold; a request
+            // it does not take waits in the queue that the synchronisation sends again.
+            auto propagation = ProduitPropagationService::propager(nouveau, champsToutes, _idm, _idSuc);
+            co_await propagation;
             journal(QStringLiteral("✅ Modification locale réussie"));
         }
     } catch (const std::exception& e) {

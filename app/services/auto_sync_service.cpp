@@ -5,6 +5,7 @@
 #include "services/journal_pull_service.h"
 #include "services/mirror_service.h"
 #include "services/preferences_service.h"
+#include "services/produit_propagation_service.h"
 #include "services/refs_pull_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
@@ -138,11 +139,14 @@ QCoro::Task<> AutoSyncService::tick()
         });
     }
     // One flush of the queued product changes at a time: overlapping passes would send them twice.
-    if (_viderPropagations && !_viderEnCours) {
+    if (!_viderEnCours) {
         etapeDePasse(QStringLiteral("propagation produits: "), [this]() -> QCoro::Task<> {
             _viderEnCours = true;
             try {
-                co_await _viderPropagations();
+                if (_viderPropagations)
+                    co_await _viderPropagations();
+                else
+                    co_await ProduitPropagationService::vider();
             } catch (...) {
                 _viderEnCours = false;
                 throw;

@@ -1,0 +1,404 @@
+#include "catalogue/import_produits_service.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/iu_util.h"
+#include "services/preferences_service.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace zolt {
+
+namespace {
+QString importTexte(const QJsonValue& v)
+{
+    if (v.isDouble()) return QString::number(qint64(v.toDouble()));
+    return v.toString();
+}
+
+int importEntier(const QJsonValue& v)
+{
+    bool ok = false;
+    const int n = importTexte(v).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QString importTreizeChiffres(qint64 valeur)
+{
+    const QString t = QString::number(valeur);
+    return t.size() < 13 ? t.rightJustified(13, QLatin1Char('0')) : t.right(13);
+}
+}
+
+// ---- Rules
+
+ReglesImportProduits::ReglesImportProduits(Contexte c, QSet<QString> nomsExistants, QSet<QString> barcodesUtilises,
+                                           QHash<QString, QString> categories)
+    : _c(std::move(c)), _noms(std::move(nomsExistants)), _barcodes(std::move(barcodesUtilises)), _categories(std::move(categories))
+{
+}
+
+double ReglesImportProduits::nombre(const QString& cellule)
+{
+    QString t;
+    t.reserve(cellule.size());
+    for (QChar ch : cellule) {
+        if (ch.isSpace()) continue;
+        t += ch == QLatin1Char(',') ? QLatin1Char('.') : ch;
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+int ReglesImportProduits::seuil(const QString& cellule)
+{
+    static const QRegularExpression entier(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!entier.match(cellule).hasMatch()) return 0;
+    bool ok = false;
+    const int v = cellule.toInt(&ok);
+    return ok ? v : 0;
+}
+
+QString ReglesImportProduits::dateExpiration(const QString& cellule)
+{
+    static const QRegularExpression serie(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    static const QRegularExpression jourMoisAn(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    const QString t = cellule.trimmed();
+    if (serie.match(t).hasMatch()) {
+        // Day serials of the 1900 system, which counts a 29 February 1900 that never was.
+        const qint64 jours = qint64(t.toDouble());
+        if (jours >= 1 && jours <= 2958465 && jours != 60) {
+            const QDate origine = jours < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+            return origine.addDays(jours).toString(QStringLiteral("yyyy-MM-dd"));
+        }
+        return t;
+    }
+    if (const auto m = jourMoisAn.match(t); m.hasMatch()) {
+        const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return t;
+}
+
+QString ReglesImportProduits::barcode(const QString& saisi, int index)
+{
+    QString code = saisi.trimmed();
+    if (code.isEmpty() || _barcodes.contains(code)) {
+        code = importTreizeChiffres(_c.debutUs + index);
+        for (int j = 1; _barcodes.contains(code) && j <= 1000; ++j) code = importTreizeChiffres(j * 7919LL + _c.debutUs + index);
+    }
+    _barcodes.insert(code);
+    return code;
+}
+
+QString ReglesImportProduits::categorie(const QString& nom, const CreerCategorie& creer)
+{
+    const QString cle = nom.trimmed().toLower();
+    if (cle.isEmpty()) return {};
+    const auto it = _categories.constFind(cle);
+    if (it == _categories.constEnd()) {
+        const QString id = creer(nom.trimmed());
+        _categories.insert(cle, id.isEmpty() ? QStringLiteral("0") : id);
+        return _categories.value(cle);
+    }
+    return it->isEmpty() ? QStringLiteral("0") : *it;
+}
+
+std::optional<ReglesImportProduits::Ecriture> ReglesImportProduits::preparer(const LigneImport& ligne, int index, const CreerCategorie& creer)
+{
+    const QString nom = ligne.value(QStringLiteral("produit")).trimmed();
+    const QString cle = cleNom(nom);
+    if (nom.isEmpty() || _noms.contains(cle)) return std::nullopt;
+    _noms.insert(cle);
+
+    const double pv = nombre(ligne.value(QStringLiteral("pv")));
+    double pa = nombre(ligne.value(QStringLiteral("pa")));
+    if (pa <= 0) pa = pv;
+    const double qte = nombre(ligne.value(QStringLiteral("qte")));
+    const QString nature = ligne.value(QStringLiteral("nature")).trimmed();
+    const QString code = barcode(ligne.value(QStringLiteral("barcode")), index);
+    const QString idCategorie = categorie(ligne.value(QStringLiteral("categorie")), creer);
+    const QString numero = QString::number(_c.debutUs + index);
+
+    Ecriture e;
+    QVariantMap& p = e.produit;
+    p.insert(QStringLiteral("produit"), nom);
+    p.insert(QStringLiteral("pa"), pa);
+    p.insert(QStringLiteral("pv"), pv);
+    p.insert(QStringLiteral("prix_gros"), 0.0);
+    p.insert(QStringLiteral("remise"), 0.0);
+    p.insert(QStringLiteral("tva"), 0.0);
+    p.insert(QStringLiteral("id_categorie"), idCategorie);
+    p.insert(QStringLiteral("qte"), qte);
+    p.insert(QStringLiteral("idm"), _c.idm);
+    p.insert(QStringLiteral("id_suc"), _c.idSuc);
+    p.insert(QStringLiteral("barcode"), code);
+    p.insert(QStringLiteral("tot_pa"), pa * qte);
+    p.insert(QStringLiteral("tot_pv"), pv * qte);
+    p.insert(QStringLiteral("stoc_risque"), seuil(ligne.value(QStringLiteral("stoc_risque"))));
+    p.insert(QStringLiteral("nature"), nature);
+    p.insert(QStringLiteral("emplacement"), QString());
+    p.insert(QStringLiteral("fournisseur"), QString());
+    p.insert(QStringLiteral("dateexp"), dateExpiration(ligne.value(QStringLiteral("dateexp"))));
+    p.insert(QStringLiteral("point"), 0.0);
+    p.insert(QStringLiteral("devise"), ligne.value(QStringLiteral("devise")).trimmed());
+    p.insert(QStringLiteral("unite_base"), QString());
+    p.insert(QStringLiteral("unite_gros"), QString());
+    p.insert(QStringLiteral("status"), QStringLiteral("0"));
+    p.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    p.insert(QStringLiteral("qte_par_gros"), 0.0);
+    p.insert(QStringLiteral("iu"), newIu(_c.idUser));
+
+    if (qte > 0 && nature.toLower() != QLatin1String("service")) {
+        QVariantMap m;
+        const QString iu = QStringLiteral("E") + numero;
+        m.insert(QStringLiteral("produit"), nom);
+        m.insert(QStringLiteral("operation"), QStringLiteral("Entree"));
+        m.insert(QStringLiteral("qte"), qte);
+        m.insert(QStringLiteral("user"), _c.nom);
+        m.insert(QStringLiteral("date_operation"), _c.jour);
+        m.insert(QStringLiteral("pa"), pa);
+        m.insert(QStringLiteral("pv"), pv);
+        m.insert(QStringLiteral("provenance"), QStringLiteral("stock"));
+        m.insert(QStringLiteral("num"), QStringLiteral("EL") + _c.email + QLatin1Char('_') + numero);
+        m.insert(QStringLiteral("destination"), _c.idSuc);
+        m.insert(QStringLiteral("barcode"), code);
+        m.insert(QStringLiteral("status"), QStringLiteral("0"));
+        m.insert(QStringLiteral("id_user"), _c.email);
+        m.insert(QStringLiteral("iu"), iu);
+        m.insert(QStringLiteral("idm"), _c.idm);
+        m.insert(QStringLiteral("id_suc"), _c.idSuc);
+        m.insert(QStringLiteral("type_entree"), QString());
+        m.insert(QStringLiteral("qte_gros"), 0.0);
+        m.insert(QStringLiteral("qte_detail"), 0.0);
+        m.insert(QStringLiteral("qte_par_gros"), 0.0);
+        m.insert(QStringLiteral("numero_facture"), iu);
+        m.insert(QStringLiteral("etat"), QStringLiteral("no"));
+        m.insert(QStringLiteral("fournisseur"), QString());
+        e.mouvement = m;
+    }
+    return e;
+}
+
+// ---- Format
+
+const QStringList& ProduitsExcelService::cles()
+{
+    static const QStringList c = {QStringLiteral("produit"),     QStringLiteral("pa"),      QStringLiteral("pv"),
+                                  QStringLiteral("qte"),         QStringLiteral("categorie"), QStringLiteral("stoc_risque"),
+                                  QStringLiteral("dateexp"),     QStringLiteral("nature"),  QStringLiteral("barcode"),
+                                  QStringLiteral("devise")};
+    return c;
+}
+
+bool ProduitsExcelService::_estEntete(const QStringList& row)
+{
+    // Each of the first four cells is tested against its own column only, so a first product
+    // named "Produit de papeterie" is not taken for a title.
+    auto cellule = [&row](int i) { return i < row.size() ? row.at(i).trimmed().toLower() : QString(); };
+    const QString produit = cellule(0), achat = cellule(1), vente = cellule(2), qte = cellule(3);
+    int titres = 0;
+    if (produit == QLatin1String("produit") || produit == QLatin1String("produits") || produit == QLatin1String("produit(s)")) ++titres;
+    if (achat.contains(QLatin1String("achat")) || achat == QLatin1String("pa")) ++titres;
+    if (vente.contains(QLatin1String("vente")) || vente == QLatin1String("pv")) ++titres;
+    if (qte.startsWith(QLatin1String("qt")) || qte.startsWith(QLatin1String("quantit"))) ++titres;
+    return titres >= 2;
+}
+
+QList<LigneImport> ProduitsExcelService::parser(const SpreadsheetReader::Table& rows)
+{
+    QList<LigneImport> r;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& row = rows.at(i);
+        if (i == 0 && _estEntete(row)) continue;
+        if (row.isEmpty() || row.at(0).trimmed().isEmpty()) continue;   // covers an all-blank row too
+        LigneImport l;
+        for (int k = 0; k < cles().size(); ++k) l.insert(cles().at(k), k < row.size() ? row.at(k).trimmed() : QString());
+        if (l.value(QStringLiteral("nature")).isEmpty()) l.insert(QStringLiteral("nature"), QStringLiteral("Produit"));
+        r << l;
+    }
+    return r;
+}
+
+SpreadsheetReader::Table ProduitsExcelService::modeleRows()
+{
+    SpreadsheetReader::Table t;
+    t << QStringList{QStringLiteral("Produit"), QStringLiteral("Prix d'Achat"), QStringLiteral("Prix de Vente"), QStringLiteral("Qté"),
+                     QStringLiteral("Catégorie"), QStringLiteral("Stock minimum"), QStringLiteral("Date expiration"),
+                     QStringLiteral("Nature"), QStringLiteral("Code barre"), QStringLiteral("Devise")};
+    struct Exemple { const char* nom; int pa; int pv; int qte; const char* categorie; int seuil; const char* date; };
+    static const Exemple biens[] = {
+        {"Savon de toilette", 800, 1000, 120, "Hygiène", 20, "2027-06-30"},
+        {"Dentifrice 75 ml", 2500, 3000, 60, "Hygiène", 10, "2027-03-31"},
+        {"Papier hygiénique", 1200, 1500, 80, "Hygiène", 15, ""},
+        {"Riz 5 kg", 14000, 16500, 40, "Alimentation", 5, "2027-01-31"},
+        {"Sucre 1 kg", 2800, 3200, 50, "Alimentation", 10, "2027-09-30"},
+        {"Huile végétale 1 L", 5200, 6000, 36, "Alimentation", 6, "2026-12-31"},
+        {"Farine de maïs 2 kg", 4000, 4800, 45, "Alimentation", 8, "2026-11-30"},
+        {"Sel iodé 500 g", 600, 800, 100, "Alimentation", 20, ""},
+        {"Eau minérale 1,5 L", 900, 1200, 144, "Boissons", 24, "2027-05-31"},
+        {"Jus d'orange 1 L", 3000, 3600, 48, "Boissons", 12, "2026-10-31"},
+        {"Soda 33 cl", 700, 1000, 96, "Boissons", 24, "2026-12-31"},
+        {"Lait en poudre 400 g", 9000, 10500, 30, "Alimentation", 5, "2027-02-28"},
+        {"Cahier 96 pages", 700, 1000, 200, "Fournitures", 30, ""},
+        {"Stylo bleu", 250, 500, 300, "Fournitures", 50, ""},
+        {"Crayon noir", 150, 300, 250, "Fournitures", 40, ""},
+        {"Piles AA (paire)", 1500, 2000, 60, "Divers", 10, "2028-12-31"},
+        {"Bougie", 300, 500, 150, "Divers", 25, ""},
+        {"Allumettes", 100, 200, 400, "Divers", 50, ""},
+    };
+    int numero = 1;
+    for (const Exemple& b : biens) {
+        t << QStringList{QString::fromUtf8(b.nom), QString::number(b.pa), QString::number(b.pv), QString::number(b.qte),
+                         QString::fromUtf8(b.categorie), QString::number(b.seuil), QString::fromUtf8(b.date), QStringLiteral("Produit"),
+                         QStringLiteral("6000000000") + QStringLiteral("%1").arg(numero++, 2, 10, QLatin1Char('0')), QStringLiteral("FC")};
+    }
+    t << QStringList{QStringLiteral("Coupe de cheveux"), QStringLiteral("0"), QStringLiteral("5000"), QStringLiteral("0"),
+                     QStringLiteral("Services"), QStringLiteral("0"), QString(), QStringLiteral("Service"), QString(), QStringLiteral("FC")};
+    t << QStringList{QStringLiteral("Livraison à domicile"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("0"),
+                     QStringLiteral("Services"), QStringLiteral("0"), QString(), QStringLiteral("Service"), QString(), QStringLiteral("USD")};
+    t << QStringList{QStringLiteral("Sac de ciment 50 kg"), QStringLiteral("9"), QStringLiteral("11"), QStringLiteral("25"),
+                     QStringLiteral("Matériaux"), QStringLiteral("5"), QString(), QStringLiteral("Produit"), QStringLiteral("600000000021"),
+                     QStringLiteral("USD")};
+    return t;
+}
+
+// ---- Import
+
+QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> rows, std::function<void(int, int)> onProgress)
+{
+    auto& p = PreferencesService::instance().init();
+    ReglesImportProduits::Contexte c;
+    c.idm = p.texte(QStringLiteral("idm"));
+    c.idSuc = p.texte(QStringLiteral("idsuc"));
+    c.nom = p.texte(QStringLiteral("nom"));
+    c.email = p.texte(QStringLiteral("email"));
+    c.idUser = p.texte(QStringLiteral("id"));
+    const QString devise = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+    const bool enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+
+    ResultatImport r;
+    for (LigneImport& l : rows) {
+        if (!l.value(QStringLiteral("devise")).trimmed().isEmpty()) continue;
+        l.insert(QStringLiteral("devise"), devise);
+        ++r.sansDevise;
+    }
+    if (enLigne) {
+        auto envoi = importerEnLigne(std::move(rows), c.idm, c.idSuc, devise, std::move(onProgress), r);
+        const ResultatImport enLigneFait = co_await envoi;
+        co_return enLigneFait;
+    }
+
+    co_await _base.database();
+    // Names, barcodes and categories are read once; a failed read leaves what was read before.
+    QHash<QString, QString> categories;
+    QSet<QString> noms;
+    QSet<QString> barcodes;
+    try {
+        for (const auto& l : _base.rawQuery(QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm=?"), {c.idm})) {
+            const QString nom = l.value(QStringLiteral("categorie")).toString().trimmed().toLower();
+            if (nom.isEmpty()) continue;
+            const QVariant id = l.value(QStringLiteral("id_enligne"));
+            categories.insert(nom, id.isNull() ? QStringLiteral("0") : id.toString());
+        }
+        for (const auto& l : _base.rawQuery(QStringLiteral("SELECT CAST(produit AS TEXT) AS produit, CAST(barcode AS TEXT) AS barcode, "
+                                                           "CAST(id_suc AS TEXT) AS id_suc, CAST(status AS TEXT) AS status "
+                                                           "FROM produits WHERE idm = ?"),
+                                            {c.idm})) {
+            if (l.value(QStringLiteral("id_suc")).toString() == c.idSuc && l.value(QStringLiteral("status")).toString() == QLatin1String("0"))
+                noms.insert(ReglesImportProduits::cleNom(l.value(QStringLiteral("produit")).toString()));
+            const QString code = l.value(QStringLiteral("barcode")).toString();
+            if (!code.isEmpty()) barcodes.insert(code);
+        }
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
+    }
+    const QDateTime maintenant = Horloge::maintenant();
+    c.debutUs = maintenant.toMSecsSinceEpoch() * 1000;
+    c.jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+    ReglesImportProduits regles(c, noms, barcodes, categories);
+
+    bool categorieCreee = false;
+    const int total = int(rows.size());
+    // One transaction: a failure anywhere leaves the tables as they were. Each slice of rows is
+    // a savepoint followed by a progress report, which the screen paints at once.
+    _base.transaction([&](Transaction& t) {
+        const ReglesImportProduits::CreerCategorie creer = [&](const QString& nom) {
+            QVariantMap cat;
+            cat.insert(QStringLiteral("categorie"), nom);
+            cat.insert(QStringLiteral("idm"), c.idm);
+            cat.insert(QStringLiteral("status"), QStringLiteral("0"));
+            cat.insert(QStringLiteral("etat"), QStringLiteral("no"));
+            cat.insert(QStringLiteral("id_enligne"), 0);
+            t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
+            categorieCreee = true;
+            return QStringLiteral("0");
+        };
+        for (int debut = 0; debut < total; debut += tailleLotLocal) {
+            const int fin = std::min(total, debut + tailleLotLocal);
+            t.db().pointDeSauvegarde(QStringLiteral("import_produits"), [&] {
+                for (int i = debut; i < fin; ++i) {
+                    auto e = regles.preparer(rows.at(i), i, creer);
+                    if (!e) {
+                        ++r.ignored;
+                        continue;
+                    }
+                    const qint64 id = t.insert(QStringLiteral("produits"), e->produit, Conflit::Remplacer);
+                    if (e->mouvement) {
+                        e->mouvement->insert(QStringLiteral("id_produit"), id);
+                        t.insert(QStringLiteral("entre_sorties"), *e->mouvement, Conflit::Remplacer);
+                    }
+                    ++r.imported;
+                }
+            });
+            if (onProgress) onProgress(fin, total);
+        }
+    });
+    if (r.imported > 0) {
+        auto& sync = AutoSyncService::instance();
+        sync.notifyWrite(QStringLiteral("produits"));
+        sync.notifyWrite(QStringLiteral("entre_sorties"));
+        if (categorieCreee) sync.notifyWrite(QStringLiteral("categories"));
+    }
+    co_return r;
+}
+
+QCoro::Task<ResultatImport> ProduitsExcelService::importerEnLigne(QList<LigneImport> rows, QString idm, QString idSuc, QString devise,
+                                                                  std::function<void(int, int)> onProgress, ResultatImport r)
+{
+    r.online = true;
+    const int total = int(rows.size());
+    for (int debut = 0; debut < total; debut += tailleTrancheEnLigne) {
+        const int fin = std::min(total, debut + tailleTrancheEnLigne);
+        QJsonArray tranche;
+        for (int i = debut; i < fin; ++i) {
+            QJsonObject o;
+            for (auto it = rows.at(i).constBegin(); it != rows.at(i).constEnd(); ++it) o.insert(it.key(), it.value());
+            tranche.append(o);
+        }
+        // Sent once: a slice the server may have stored must not be stored twice.
+        const ChampsFormulaire champs =
+            champsDe("idm", idm, "id_suc", idSuc, "devise", devise, "data", QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact)));
+        auto envoi = ApiHttp::postUnique(QStringLiteral("/zolt/mob/api_import_produits.php"), champs, std::chrono::seconds(60));
+        const ReponseApi rep = co_await envoi;
+        if (rep.succes()) {
+            r.imported += importEntier(rep.json.value(QStringLiteral("imported")));
+            r.ignored += importEntier(rep.json.value(QStringLiteral("ignored")));
+        } else {
+            r.nonEnvoyees += fin - debut;
+            r.erreur = !rep.erreur.isEmpty()   ? rep.erreur
+                       : !rep.message().isEmpty() ? rep.message()
+                                                  : QStringLiteral("réponse inattendue du serveur");
+            journal(QStringLiteral("⚠️ [Import produits] tranche %1-%2 non importée : %3").arg(debut + 1).arg(fin).arg(r.erreur));
+        }
+        if (onProgress) onProgress(fin, total);
+    }
+    co_return r;
+}
+}

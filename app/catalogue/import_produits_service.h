@@ -1,0 +1,99 @@
+#pragma once
+#include "services/spreadsheet_reader.h"
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+class DatabaseService;
+
+// One row of a product spreadsheet: the ten column keys to their trimmed texts.
+using LigneImport = QMap<QString, QString>;
+
+// What an import did. `nonEnvoyees` counts the rows of the slices the server did not take
+// (online only), and `erreur` says why the last one failed.
+struct ResultatImport {
+    int imported = 0;
+    int ignored = 0;
+    int sansDevise = 0;
+    bool online = false;
+    int nonEnvoyees = 0;
+    QString erreur;
+};
+
+// The rules that turn parsed rows into products of a branch: names already live in the branch
+// are ignored, used barcodes are replaced, categories found or created by name, an opening
+// movement for goods with a quantity. The device's local import and the demo server's bulk
+// import both write what it prepares, each in its own tables.
+class ReglesImportProduits {
+public:
+    struct Contexte {
+        QString idm;
+        QString idSuc;
+        QString nom;      // the user's name
+        QString email;    // the user's identifier
+        QString idUser;   // prefix of the products' row keys
+        qint64 debutUs = 0;
+        QString jour;     // yyyy-MM-dd
+    };
+    struct Ecriture {
+        QVariantMap produit;
+        std::optional<QVariantMap> mouvement;   // its id_produit is set by the writer
+    };
+    // The name of a category to create (as written); answers the id its products carry.
+    using CreerCategorie = std::function<QString(const QString& nom)>;
+
+    ReglesImportProduits(Contexte c, QSet<QString> nomsExistants, QSet<QString> barcodesUtilises, QHash<QString, QString> categories);
+
+    // The rows to write for the row at that index of the list, or nothing when it is ignored.
+    std::optional<Ecriture> preparer(const LigneImport& ligne, int index, const CreerCategorie& creer);
+
+    // Readers shared by both sides: every Unicode blank removed, comma as decimal point; a
+    // threshold from digits only; an expiry as yyyy-MM-dd when it is a day serial or dd/MM/yyyy.
+    static double nombre(const QString& cellule);
+    static int seuil(const QString& cellule);
+    static QString dateExpiration(const QString& cellule);
+    // The key of a name in the set of existing names.
+    static QString cleNom(const QString& nom) { return nom.trimmed().toUpper(); }
+
+private:
+    QString barcode(const QString& saisi, int index);
+    QString categorie(const QString& nom, const CreerCategorie& creer);
+
+    Contexte _c;
+    QSet<QString> _noms;
+    QSet<QString> _barcodes;
+    QHash<QString, QString> _categories;
+};
+
+// Product spreadsheets: the column format, the title row, the template and the import into the
+// current branch, written locally or sent to the server in online mode.
+class ProduitsExcelService {
+public:
+    explicit ProduitsExcelService(DatabaseService& base) : _base(base) {}
+
+    static const QStringList& cles();
+    static constexpr int tailleLotLocal = 300;
+    static constexpr int tailleTrancheEnLigne = 100;
+
+    static QList<LigneImport> parser(const SpreadsheetReader::Table& rows);
+    static bool _estEntete(const QStringList& row);
+    static SpreadsheetReader::Table modeleRows();
+
+    // Imports the rows; onProgress(rows done, total). Local mode writes everything in one
+    // transaction (or nothing, the error then reaching the caller).
+    QCoro::Task<ResultatImport> importer(QList<LigneImport> rows, std::function<void(int, int)> onProgress);
+
+private:
+    QCoro::Task<ResultatImport> importerEnLigne(QList<LigneImport> rows, QString idm, QString idSuc, QString devise,
+                                                std::function<void(int, int)> onProgress, ResultatImport r);
+    DatabaseService& _base;
+};
+}

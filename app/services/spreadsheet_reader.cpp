@@ -1,0 +1,486 @@
+#include "services/spreadsheet_reader.h"
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <zip.h>
+
+namespace zolt {
+
+namespace {
+
+const QString tableurMessageXls = QStringLiteral(
+    "Le format .xls (Excel 97-2003) n'est pas supporté. Veuillez enregistrer le fichier au format .xlsx ou .csv.");
+const QString tableurMessageInconnu = QStringLiteral("Format de fichier non supporté.");
+
+struct TableurArchive {
+    zip_t* za = nullptr;
+    ~TableurArchive()
+    {
+        if (za) zip_discard(za);
+    }
+};
+
+QString tableurDecoderUtf8(const QByteArray& octets, const QString& quoi)
+{
+    QStringDecoder decodeur(QStringConverter::Utf8);
+    QString texte = decodeur.decode(octets);
+    if (decodeur.hasError())
+        throw ErreurFormatTableur(QStringLiteral("Le texte de %1 n'est pas en UTF-8 : enregistrez le fichier en .xlsx ou en CSV UTF-8.").arg(quoi));
+    return texte;
+}
+
+// One entry's bytes, refused past the size limit whatever the archive's directory claims.
+QByteArray tableurLireEntree(zip_t* za, zip_uint64_t index, const QString& nom)
+{
+    const QString tropGrand = QStringLiteral("Fichier Excel refusé : la partie « %1 » dépasse 100 Mo une fois décompressée.").arg(nom);
+    const QString illisible = QStringLiteral("Fichier Excel endommagé : la partie « %1 » est illisible.").arg(nom);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(SpreadsheetReader::tailleMaxPartie))
+        throw ErreurLectureTableur(tropGrand);
+    zip_file_t* f = zip_fopen_index(za, index, 0);
+    if (!f) throw ErreurLectureTableur(illisible);
+    QByteArray octets;
+    char tampon[65536];
+    zip_int64_t lu = 0;
+    while ((lu = zip_fread(f, tampon, sizeof tampon)) > 0) {
+        octets.append(tampon, qsizetype(lu));
+        if (octets.size() > SpreadsheetReader::tailleMaxPartie) {
+            zip_fclose(f);
+            throw ErreurLectureTableur(tropGrand);
+        }
+    }
+    const bool echec = lu < 0;
+    zip_fclose(f);
+    if (echec) throw ErreurLectureTableur(illisible);
+    return octets;
+}
+
+void tableurVerifierXml(const QXmlStreamReader& xml, const QString& nom)
+{
+    if (xml.hasError())
+        throw ErreurLectureTableur(QStringLiteral("Fichier Excel endommagé : XML invalide dans « %1 » (ligne %2).").arg(nom).arg(xml.lineNumber()));
+}
+
+QStringList tableurChainesPartagees(const QString& texte, const QString& nom)
+{
+    QStringList chaines;
+    QXmlStreamReader xml(texte);
+    int profondeurSi = -1;
+    int profondeur = 0;
+    QString courante;
+    while (!xml.atEnd()) {
+        const auto jeton = xml.readNext();
+        if (jeton == QXmlStreamReader::StartElement) {
+            ++profondeur;
+            const auto nomElement = xml.qualifiedName();
+            if (profondeurSi < 0 && nomElement == QLatin1String("si")) {
+                profondeurSi = profondeur;
+                courante.clear();
+            } else if (profondeurSi >= 0 && nomElement == QLatin1String("t")) {
+                courante += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                --profondeur;   // readElementText consumed the end of `t`
+            }
+        } else if (jeton == QXmlStreamReader::EndElement) {
+            if (profondeur == profondeurSi) {
+                chaines << courante;
+                profondeurSi = -1;
+            }
+            --profondeur;
+        }
+    }
+    tableurVerifierXml(xml, nom);
+    return chaines;
+}
+
+SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom, const QStringList& partagees)
+{
+    SpreadsheetReader::Table table;
+    QXmlStreamReader xml(texte);
+    QMap<int, QString> cellules;
+    bool dansLigne = false;
+    int profondeur = 0;
+    int profondeurLigne = 0;
+    auto fermerLigne = [&] {
+        QStringList ligne;
+        if (!cellules.isEmpty()) {
+            ligne.reserve(cellules.lastKey() + 1);
+            for (int i = 0; i <= cellules.lastKey(); ++i) ligne << SpreadsheetReader::rogner(cellules.value(i));
+        }
+        table << ligne;
+        cellules.clear();
+        dansLigne = false;
+    };
+    while (!xml.atEnd()) {
+        const auto jeton = xml.readNext();
+        if (jeton == QXmlStreamReader::EndElement) {
+            if (dansLigne && profondeur == profondeurLigne) fermerLigne();
+            --profondeur;
+            continue;
+        }
+        if (jeton != QXmlStreamReader::StartElement) continue;
+        ++profondeur;
+        const auto nomElement = xml.qualifiedName();
+        if (!dansLigne) {
+            if (nomElement == QLatin1String("row")) {
+                dansLigne = true;
+                profondeurLigne = profondeur;
+            }
+            continue;
+        }
+        if (nomElement != QLatin1String("c")) continue;
+        const auto attributs = xml.attributes();
+        const qint64 colonne = SpreadsheetReader::_colIndex(attributs.value(QStringLiteral("r")).toString());
+        if (colonne > SpreadsheetReader::colonneMax)
+            throw ErreurLectureTableur(QStringLiteral("Fichier Excel endommagé : une cellule de « %1 » est au-delà de la dernière colonne.").arg(nom));
+        const bool enLigne = attributs.value(QStringLiteral("t")) == QLatin1String("inlineStr");
+        const bool partagee = attributs.value(QStringLiteral("t")) == QLatin1String("s");
+        const QString enfantVoulu = enLigne ? QStringLiteral("is") : QStringLiteral("v");
+        std::optional<QString> valeur;
+        // The cell's children: the first `is` (inline text) or `v` (stored value) gives its text.
+        while (xml.readNextStartElement()) {
+            if (!valeur && xml.qualifiedName() == enfantVoulu)
+                valeur = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else
+                xml.skipCurrentElement();
+        }
+        --profondeur;   // readNextStartElement stopped on the end of `c`
+        QString texteCellule = valeur.value_or(QString());
+        if (partagee) {
+            bool ok = false;
+            const int indice = texteCellule.trimmed().toInt(&ok);
+            texteCellule = ok && indice >= 0 && indice < partagees.size() ? partagees.at(indice) : QString();
+        }
+        cellules.insert(int(colonne), texteCellule);
+    }
+    tableurVerifierXml(xml, nom);
+    return table;
+}
+
+struct TableurResultat {
+    SpreadsheetReader::Table lignes;
+    QString erreur;
+    bool format = false;
+};
+
+TableurResultat tableurLireFichier(const QString& chemin)
+{
+    TableurResultat r;
+    try {
+        const QString bas = chemin.toLower();
+        if (bas.endsWith(QLatin1String(".xls"))) throw ErreurFormatTableur(tableurMessageXls);
+        if (!bas.endsWith(QLatin1String(".csv")) && !bas.endsWith(QLatin1String(".xlsx"))) throw ErreurFormatTableur(tableurMessageInconnu);
+        QFile f(chemin);
+        if (!f.open(QIODevice::ReadOnly)) throw ErreurLectureTableur(QStringLiteral("impossible d'ouvrir le fichier (%1)").arg(f.errorString()));
+        if (f.size() > SpreadsheetReader::tailleMaxPartie) throw ErreurLectureTableur(QStringLiteral("le fichier dépasse 100 Mo"));
+        const QByteArray octets = f.readAll();
+        if (f.error() != QFileDevice::NoError) throw ErreurLectureTableur(QStringLiteral("lecture du fichier impossible (%1)").arg(f.errorString()));
+        r.lignes = SpreadsheetReader::lireOctets(chemin, octets);
+    } catch (const ErreurFormatTableur& e) {
+        r.erreur = QString::fromUtf8(e.what());
+        r.format = true;
+    } catch (const std::exception& e) {
+        r.erreur = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+void tableurAjouterEntree(zip_t* za, std::vector<std::unique_ptr<QByteArray>>& gardes, const char* nom, QByteArray contenu)
+{
+    gardes.push_back(std::make_unique<QByteArray>(std::move(contenu)));
+    const QByteArray& d = *gardes.back();
+    zip_source_t* source = zip_source_buffer(za, d.constData(), zip_uint64_t(d.size()), 0);
+    if (!source) throw std::runtime_error("zip_source_buffer");
+    const zip_int64_t indice = zip_file_add(za, nom, source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (indice < 0) {
+        zip_source_free(source);
+        throw std::runtime_error("zip_file_add");
+    }
+    zip_set_file_compression(za, zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
+}
+
+QByteArray tableurXml(const std::function<void(QXmlStreamWriter&)>& corps)
+{
+    QByteArray octets;
+    QXmlStreamWriter w(&octets);
+    w.setAutoFormatting(false);
+    w.writeStartDocument(QStringLiteral("1.0"), true);
+    corps(w);
+    w.writeEndDocument();
+    // The writer ends the document with a line break; the parts carry none.
+    if (octets.endsWith('\n')) octets.chop(1);
+    return octets;
+}
+
+const QString tableurNsMain = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString tableurNsRelations = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString tableurNsRelationsDoc = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+void tableurRelation(QXmlStreamWriter& w, const QString& type, const QString& cible)
+{
+    w.writeStartElement(QStringLiteral("Relationships"));
+    w.writeDefaultNamespace(tableurNsRelations);
+    w.writeEmptyElement(QStringLiteral("Relationship"));
+    w.writeAttribute(QStringLiteral("Id"), QStringLiteral("rId1"));
+    w.writeAttribute(QStringLiteral("Type"), tableurNsRelationsDoc + QLatin1Char('/') + type);
+    w.writeAttribute(QStringLiteral("Target"), cible);
+    w.writeEndElement();
+}
+}
+
+QString SpreadsheetReader::rogner(const QString& texte)
+{
+    auto blanc = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+    qsizetype debut = 0;
+    qsizetype fin = texte.size();
+    while (debut < fin && blanc(texte.at(debut))) ++debut;
+    while (fin > debut && blanc(texte.at(fin - 1))) --fin;
+    return debut == 0 && fin == texte.size() ? texte : texte.mid(debut, fin - debut);
+}
+
+QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin)
+{
+    // Large workbooks are unpacked and parsed off the interface thread; only plain values cross.
+    TableurResultat r = co_await QtConcurrent::run(tableurLireFichier, chemin);
+    if (r.format) throw ErreurFormatTableur(r.erreur);
+    if (!r.erreur.isEmpty()) throw ErreurLectureTableur(r.erreur);
+    co_return r.lignes;
+}
+
+SpreadsheetReader::Table SpreadsheetReader::lireOctets(const QString& nom, const QByteArray& octets)
+{
+    const QString bas = nom.toLower();
+    if (bas.endsWith(QLatin1String(".csv"))) return _readCsv(tableurDecoderUtf8(octets, QStringLiteral("ce fichier CSV")));
+    if (bas.endsWith(QLatin1String(".xlsx"))) return _readXlsx(octets);
+    if (bas.endsWith(QLatin1String(".xls"))) throw ErreurFormatTableur(tableurMessageXls);
+    throw ErreurFormatTableur(tableurMessageInconnu);
+}
+
+SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets)
+{
+    const QString endommage = QStringLiteral("Fichier Excel endommagé ou qui n'est pas un classeur .xlsx.");
+    zip_error_t erreur;
+    zip_error_init(&erreur);
+    zip_source_t* source = zip_source_buffer_create(octets.constData(), zip_uint64_t(octets.size()), 0, &erreur);
+    if (!source) {
+        zip_error_fini(&erreur);
+        throw ErreurLectureTableur(endommage);
+    }
+    TableurArchive archive;
+    archive.za = zip_open_from_source(source, ZIP_RDONLY, &erreur);
+    zip_error_fini(&erreur);
+    if (!archive.za) {
+        zip_source_free(source);
+        throw ErreurLectureTableur(endommage);
+    }
+    // The worksheet whose entry name sorts first; the workbook part is not read.
+    const zip_int64_t nombre = zip_get_num_entries(archive.za, 0);
+    std::optional<zip_uint64_t> feuille;
+    QString nomFeuille;
+    for (zip_int64_t i = 0; i < nombre; ++i) {
+        const char* brut = zip_get_name(archive.za, zip_uint64_t(i), 0);
+        if (!brut) continue;
+        const QString nomEntree = QString::fromUtf8(brut);
+        if (!nomEntree.startsWith(QLatin1String("xl/worksheets/sheet")) || !nomEntree.endsWith(QLatin1String(".xml"))) continue;
+        if (!feuille || nomEntree < nomFeuille) {
+            feuille = zip_uint64_t(i);
+            nomFeuille = nomEntree;
+        }
+    }
+    QStringList partagees;
+    const QString nomPartagees = QStringLiteral("xl/sharedStrings.xml");
+    const zip_int64_t indicePartagees = zip_name_locate(archive.za, "xl/sharedStrings.xml", 0);
+    if (indicePartagees >= 0) {
+        const QString texte = tableurDecoderUtf8(tableurLireEntree(archive.za, zip_uint64_t(indicePartagees), nomPartagees),
+                                                 QStringLiteral("« %1 »").arg(nomPartagees));
+        partagees = tableurChainesPartagees(texte, nomPartagees);
+    }
+    if (!feuille) return {};
+    const QString texte = tableurDecoderUtf8(tableurLireEntree(archive.za, *feuille, nomFeuille), QStringLiteral("« %1 »").arg(nomFeuille));
+    return tableurFeuille(texte, nomFeuille, partagees);
+}
+
+SpreadsheetReader::Table SpreadsheetReader::_readCsv(const QString& texte)
+{
+    static const QRegularExpression finDeLigne(QStringLiteral("\r\n|\n|\r"));
+    Table table;
+    std::optional<QChar> delimiteur;
+    for (const QString& ligne : texte.split(finDeLigne)) {
+        if (rogner(ligne).isEmpty()) continue;
+        if (!delimiteur)
+            delimiteur = ligne.contains(QLatin1Char(';')) && !ligne.contains(QLatin1Char(',')) ? QLatin1Char(';') : QLatin1Char(',');
+        table << _splitCsvLine(ligne, *delimiteur);
+    }
+    return table;
+}
+
+QStringList SpreadsheetReader::_splitCsvLine(const QString& ligne, QChar delimiteur)
+{
+    QStringList cellules;
+    QString champ;
+    bool guillemets = false;
+    for (qsizetype i = 0; i < ligne.size(); ++i) {
+        const QChar c = ligne.at(i);
+        if (c == QLatin1Char('"')) {
+            if (!guillemets) {
+                guillemets = true;
+            } else if (i + 1 < ligne.size() && ligne.at(i + 1) == QLatin1Char('"')) {
+                champ += QLatin1Char('"');
+                ++i;
+            } else {
+                guillemets = false;
+            }
+        } else if (c == delimiteur && !guillemets) {
+            cellules << rogner(champ);
+            champ.clear();
+        } else {
+            champ += c;
+        }
+    }
+    cellules << rogner(champ);
+    return cellules;
+}
+
+qint64 SpreadsheetReader::_colIndex(const QString& reference)
+{
+    qint64 valeur = 0;
+    for (QChar c : reference) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z') break;
+        valeur = valeur * 26 + (u - u'A' + 1);
+        // Past any real column: stop growing, the caller refuses it.
+        if (valeur > qint64(colonneMax) + 1) return qint64(colonneMax) + 1;
+    }
+    return valeur == 0 ? 0 : valeur - 1;
+}
+
+QString SpreadsheetReader::lettresColonne(int index)
+{
+    QString lettres;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26) lettres.prepend(QChar(u'A' + (n - 1) % 26));
+    return lettres;
+}
+
+QByteArray SpreadsheetReader::buildXlsxBytes(const Table& rows, const QString& sheetName)
+{
+    static const QRegularExpression nombre(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QByteArray typesContenu = tableurXml([](QXmlStreamWriter& w) {
+        w.writeStartElement(QStringLiteral("Types"));
+        w.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types"));
+        const QString typesDefaut[][2] = {{QStringLiteral("rels"), QStringLiteral("application/vnd.openxmlformats-package.relationships+xml")},
+                                          {QStringLiteral("xml"), QStringLiteral("application/xml")}};
+        for (const auto& d : typesDefaut) {
+            w.writeEmptyElement(QStringLiteral("Default"));
+            w.writeAttribute(QStringLiteral("Extension"), d[0]);
+            w.writeAttribute(QStringLiteral("ContentType"), d[1]);
+        }
+        const QString parties[][2] = {
+            {QStringLiteral("/xl/workbook.xml"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
+            {QStringLiteral("/xl/worksheets/sheet1.xml"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml")}};
+        for (const auto& p : parties) {
+            w.writeEmptyElement(QStringLiteral("Override"));
+            w.writeAttribute(QStringLiteral("PartName"), p[0]);
+            w.writeAttribute(QStringLiteral("ContentType"), p[1]);
+        }
+        w.writeEndElement();
+    });
+    const QByteArray relations = tableurXml([](QXmlStreamWriter& w) { tableurRelation(w, QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml")); });
+    const QByteArray classeur = tableurXml([&sheetName](QXmlStreamWriter& w) {
+        w.writeStartElement(QStringLiteral("workbook"));
+        w.writeDefaultNamespace(tableurNsMain);
+        w.writeNamespace(tableurNsRelationsDoc, QStringLiteral("r"));
+        w.writeStartElement(QStringLiteral("sheets"));
+        w.writeEmptyElement(QStringLiteral("sheet"));
+        w.writeAttribute(QStringLiteral("name"), sheetName);
+        w.writeAttribute(QStringLiteral("sheetId"), QStringLiteral("1"));
+        w.writeAttribute(tableurNsRelationsDoc, QStringLiteral("id"), QStringLiteral("rId1"));
+        w.writeEndElement();
+        w.writeEndElement();
+    });
+    const QByteArray relationsClasseur = tableurXml([](QXmlStreamWriter& w) { tableurRelation(w, QStringLiteral("worksheet"), QStringLiteral("worksheets/sheet1.xml")); });
+    const QByteArray feuille = tableurXml([&rows](QXmlStreamWriter& w) {
+        w.writeStartElement(QStringLiteral("worksheet"));
+        w.writeDefaultNamespace(tableurNsMain);
+        w.writeStartElement(QStringLiteral("sheetData"));
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString numeroLigne = QString::number(i + 1);
+            w.writeStartElement(QStringLiteral("row"));
+            w.writeAttribute(QStringLiteral("r"), numeroLigne);
+            for (int j = 0; j < rows.at(i).size(); ++j) {
+                const QString& texte = rows.at(i).at(j);
+                w.writeStartElement(QStringLiteral("c"));
+                w.writeAttribute(QStringLiteral("r"), lettresColonne(j) + numeroLigne);
+                if (nombre.match(texte).hasMatch()) {
+                    w.writeTextElement(QStringLiteral("v"), texte);
+                } else {
+                    w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+                    w.writeStartElement(QStringLiteral("is"));
+                    w.writeStartElement(QStringLiteral("t"));
+                    w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                    w.writeCharacters(texte);
+                    w.writeEndElement();
+                    w.writeEndElement();
+                }
+                w.writeEndElement();
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+        w.writeEndElement();
+    });
+
+    zip_error_t erreur;
+    zip_error_init(&erreur);
+    zip_source_t* memoire = zip_source_buffer_create(nullptr, 0, 0, &erreur);
+    if (!memoire) throw std::runtime_error("archive en mémoire impossible");
+    zip_source_keep(memoire);
+    zip_t* za = zip_open_from_source(memoire, ZIP_TRUNCATE, &erreur);
+    zip_error_fini(&erreur);
+    if (!za) {
+        zip_source_free(memoire);
+        throw std::runtime_error("archive en mémoire impossible");
+    }
+    std::vector<std::unique_ptr<QByteArray>> gardes;
+    try {
+        tableurAjouterEntree(za, gardes, "[Content_Types].xml", typesContenu);
+        tableurAjouterEntree(za, gardes, "_rels/.rels", relations);
+        tableurAjouterEntree(za, gardes, "xl/workbook.xml", classeur);
+        tableurAjouterEntree(za, gardes, "xl/_rels/workbook.xml.rels", relationsClasseur);
+        tableurAjouterEntree(za, gardes, "xl/worksheets/sheet1.xml", feuille);
+    } catch (...) {
+        zip_discard(za);
+        zip_source_free(memoire);
+        throw;
+    }
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        zip_source_free(memoire);
+        throw std::runtime_error("écriture de l'archive impossible");
+    }
+    QByteArray resultat;
+    if (zip_source_open(memoire) == 0) {
+        zip_source_seek(memoire, 0, SEEK_END);
+        const zip_int64_t taille = zip_source_tell(memoire);
+        zip_source_seek(memoire, 0, SEEK_SET);
+        if (taille > 0) {
+            resultat.resize(qsizetype(taille));
+            const zip_int64_t lu = zip_source_read(memoire, resultat.data(), zip_uint64_t(taille));
+            if (lu != taille) resultat.clear();
+        }
+        zip_source_close(memoire);
+    }
+    zip_source_free(memoire);
+    if (resultat.isEmpty()) throw std::runtime_error("lecture de l'archive écrite impossible");
+    return resultat;
+}
+}
