@@ -1,7 +1,8 @@
 // Product edits carried to the other branches: sent at once, queued when not delivered, sent
 // again by the local synchronisation pass, and never lost while a drain runs.
-#include "../synchronisation/outils_sync.h"
 #include "capture_console.h"
+#include "fixture.h"
+#include "services/auto_sync_service.h"
 #include "scripts_produits.h"
 #include "services/produit_propagation_service.h"
 #include <QJsonArray>
@@ -13,16 +14,20 @@ using namespace zolt::test;
 namespace {
 const QString chemin = "/zolt/mob/api_produit_update.php";
 
-class Propagation : public SyncTest {
+class Propagation : public ZoltTest {
 protected:
     void SetUp() override
     {
-        SyncTest::SetUp();
+        ZoltTest::SetUp();
+        ouvrirBase();
+        prefs().setString("idm", "M1");
+        prefs().setString("idsuc", "S1");
         serveur().garderRequetes(50);
         auto& srv = demo::produits::base(serveur());
         for (const char* suc : {"S1", "S2", "S3"})
             srv.execute("INSERT INTO srv_produits (produit, pv, qte, idm, id_suc, barcode, status) VALUES ('Savon', 100, 7, 'M1', ?, '600', '0')", {suc});
     }
+    AutoSyncService& sync() { return AutoSyncService::instance(); }
     QJsonArray file() { return ProduitPropagationService::_lire(prefs()); }
     QJsonObject requete(const QString& barcode, const QVariantMap& champs)
     {
