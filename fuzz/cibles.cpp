@@ -1,6 +1,7 @@
 #include "cibles.h"
 #include "impression/imprimantes_reseau.h"
 #include "impression/lecteur_http.h"
+#include "services/spreadsheet_reader.h"
 #include <QByteArray>
 #include <cstdlib>
 
@@ -65,9 +66,32 @@ int reponseIpp(const uint8_t* donnees, size_t taille)
     return 0;
 }
 
+namespace {
+int lireTableur(const QString& nom, const uint8_t* donnees, size_t taille)
+{
+    const QByteArray octets(reinterpret_cast<const char*>(donnees), qsizetype(taille));
+    try {
+        const SpreadsheetReader::Table t = SpreadsheetReader::lireOctets(nom, octets);
+        for (const QStringList& ligne : t) {
+            exiger(ligne.size() <= SpreadsheetReader::colonneMax + 1);
+            for (const QString& cellule : ligne) exiger(SpreadsheetReader::rogner(cellule) == cellule);
+        }
+    } catch (const ErreurFormatTableur&) {
+    } catch (const ErreurLectureTableur&) {
+        // Text files are never refused for their content, only for their encoding.
+        exiger(!nom.endsWith(QLatin1String(".csv")));
+    }
+    return 0;
+}
+}
+
+int tableurXlsx(const uint8_t* donnees, size_t taille) { return lireTableur(QStringLiteral("f.xlsx"), donnees, taille); }
+int tableurCsv(const uint8_t* donnees, size_t taille) { return lireTableur(QStringLiteral("f.csv"), donnees, taille); }
+
 const std::vector<Cible>& cibles()
 {
-    static const std::vector<Cible> liste = {{"reponse_http", reponseHttp}, {"reponse_ipp", reponseIpp}};
+    static const std::vector<Cible> liste = {{"reponse_http", reponseHttp}, {"reponse_ipp", reponseIpp},
+                                             {"tableur_xlsx", tableurXlsx}, {"tableur_csv", tableurCsv}};
     return liste;
 }
 }

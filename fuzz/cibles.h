@@ -17,5 +17,10 @@ int reponseHttp(const uint8_t* donnees, size_t taille);
 // An IPP answer read by the printer client.
 int reponseIpp(const uint8_t* donnees, size_t taille);
 
+// A spreadsheet file read as a workbook, and as comma- or semicolon-separated text: rows of
+// trimmed cells, or a refusal of the reader's own kinds, never anything else.
+int tableurXlsx(const uint8_t* donnees, size_t taille);
+int tableurCsv(const uint8_t* donnees, size_t taille);
+
 const std::vector<Cible>& cibles();
 }

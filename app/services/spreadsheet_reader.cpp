@@ -1,13 +1,10 @@
 #include "services/spreadsheet_reader.h"
-#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,34 +164,6 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
     return table;
 }
 
-struct TableurResultat {
-    SpreadsheetReader::Table lignes;
-    QString erreur;
-    bool format = false;
-};
-
-TableurResultat tableurLireFichier(const QString& chemin)
-{
-    TableurResultat r;
-    try {
-        const QString bas = chemin.toLower();
-        if (bas.endsWith(QLatin1String(".xls"))) throw ErreurFormatTableur(tableurMessageXls);
-        if (!bas.endsWith(QLatin1String(".csv")) && !bas.endsWith(QLatin1String(".xlsx"))) throw ErreurFormatTableur(tableurMessageInconnu);
-        QFile f(chemin);
-        if (!f.open(QIODevice::ReadOnly)) throw ErreurLectureTableur(QStringLiteral("impossible d'ouvrir le fichier (%1)").arg(f.errorString()));
-        if (f.size() > SpreadsheetReader::tailleMaxPartie) throw ErreurLectureTableur(QStringLiteral("le fichier dépasse 100 Mo"));
-        const QByteArray octets = f.readAll();
-        if (f.error() != QFileDevice::NoError) throw ErreurLectureTableur(QStringLiteral("lecture du fichier impossible (%1)").arg(f.errorString()));
-        r.lignes = SpreadsheetReader::lireOctets(chemin, octets);
-    } catch (const ErreurFormatTableur& e) {
-        r.erreur = QString::fromUtf8(e.what());
-        r.format = true;
-    } catch (const std::exception& e) {
-        r.erreur = QString::fromUtf8(e.what());
-    }
-    return r;
-}
-
 void tableurAjouterEntree(zip_t* za, std::vector<std::unique_ptr<QByteArray>>& gardes, const char* nom, QByteArray contenu)
 {
     gardes.push_back(std::make_unique<QByteArray>(std::move(contenu)));
@@ -248,22 +217,19 @@ QString SpreadsheetReader::rogner(const QString& texte)
     return debut == 0 && fin == texte.size() ? texte : texte.mid(debut, fin - debut);
 }
 
-QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin)
+void SpreadsheetReader::verifierExtension(const QString& nom)
 {
-    // Large workbooks are unpacked and parsed off the interface thread; only plain values cross.
-    TableurResultat r = co_await QtConcurrent::run(tableurLireFichier, chemin);
-    if (r.format) throw ErreurFormatTableur(r.erreur);
-    if (!r.erreur.isEmpty()) throw ErreurLectureTableur(r.erreur);
-    co_return r.lignes;
+    const QString bas = nom.toLower();
+    if (bas.endsWith(QLatin1String(".csv")) || bas.endsWith(QLatin1String(".xlsx"))) return;
+    if (bas.endsWith(QLatin1String(".xls"))) throw ErreurFormatTableur(tableurMessageXls);
+    throw ErreurFormatTableur(tableurMessageInconnu);
 }
 
 SpreadsheetReader::Table SpreadsheetReader::lireOctets(const QString& nom, const QByteArray& octets)
 {
-    const QString bas = nom.toLower();
-    if (bas.endsWith(QLatin1String(".csv"))) return _readCsv(tableurDecoderUtf8(octets, QStringLiteral("ce fichier CSV")));
-    if (bas.endsWith(QLatin1String(".xlsx"))) return _readXlsx(octets);
-    if (bas.endsWith(QLatin1String(".xls"))) throw ErreurFormatTableur(tableurMessageXls);
-    throw ErreurFormatTableur(tableurMessageInconnu);
+    verifierExtension(nom);
+    if (nom.toLower().endsWith(QLatin1String(".csv"))) return _readCsv(tableurDecoderUtf8(octets, QStringLiteral("ce fichier CSV")));
+    return _readXlsx(octets);
 }
 
 SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets)

@@ -37,6 +37,8 @@ public:
     // The rows of the file, read in a worker thread. Throws ErreurFormatTableur or
     // ErreurLectureTableur; nothing partial is returned.
     static QCoro::Task<Table> readRows(QString chemin);
+    // Throws the format error of a name whose extension the reader refuses.
+    static void verifierExtension(const QString& nom);
     // The same reading on bytes already in memory, the kind chosen by the name's extension.
     static Table lireOctets(const QString& nom, const QByteArray& octets);
 

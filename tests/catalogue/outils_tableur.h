@@ -1,5 +1,7 @@
 #pragma once
-// Workbooks built entry by entry for the spreadsheet tests: hand-made parts, damaged archives.
+// Helpers of the import tests: a signed-in branch with its database, and workbooks built entry by
+// entry (hand-made parts, damaged archives).
+#include "fixture.h"
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -11,6 +13,18 @@
 #include <zip.h>
 
 namespace zolt::test {
+
+// A fresh database and the merchant M1 signed in on its branch S1.
+class AvecBranche : public ZoltTest {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        ouvrirBase();
+        prefs().setString("idm", "M1");
+        prefs().setString("idsuc", "S1");
+    }
+};
 
 using EntreesZip = QList<QPair<QString, QByteArray>>;
 

@@ -3,6 +3,7 @@
 #include "capture_console.h"
 #include "catalogue/import_produits_service.h"
 #include "fixture.h"
+#include "outils_tableur.h"
 #include "plateforme/horloge.h"
 #include "scripts_produits.h"
 #include "services/database_service.h"
@@ -20,14 +21,12 @@ using Table = SpreadsheetReader::Table;
 
 LigneImport ligneImport(const QStringList& cellules) { return ProduitsExcelService::parser({cellules}).value(0); }
 
-class ImportProduits : public ZoltTest {
+class ImportProduits : public AvecBranche {
 protected:
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{
-                 {"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Amani"}, {"email", "amani@ex.cd"}, {"id", "U7"}, {"devise", "USD"}})
+        AvecBranche::SetUp();
+        for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"nom", "Amani"}, {"email", "amani@ex.cd"}, {"id", "U7"}, {"devise", "USD"}})
             prefs().setString(cle, valeur);
         Horloge::fixer(QDateTime(QDate(2026, 5, 4), QTime(9, 30)));
     }

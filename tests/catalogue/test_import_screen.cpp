@@ -3,6 +3,7 @@
 #include "catalogue/import_produits_screen.h"
 #include "components/cibles_retour.h"
 #include "fixture.h"
+#include "outils_tableur.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "services/database_service.h"
@@ -19,7 +20,7 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-class EcranImport : public ZoltTest {
+class EcranImport : public AvecBranche {
 protected:
     std::unique_ptr<Fenetre> f;
     QString fichierChoisi;
@@ -28,10 +29,7 @@ protected:
 
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        prefs().setString("idm", "M1");
-        prefs().setString("idsuc", "S1");
+        AvecBranche::SetUp();
         prefs().setString("devise", "FC");
         Canaux::instance().enregistrer(canal::fichiers, gestionnaireCbor([this](const QString& m, const QCborValue& a) {
             if (m == "ouvrir") return ReponseCanal::succes(fichierChoisi);

@@ -2,6 +2,7 @@
 #include "capture_console.h"
 #include "catalogue/marqueur_produits_attente.h"
 #include "fixture.h"
+#include "outils_tableur.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 
@@ -9,14 +10,11 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-class MarqueurAttente : public ZoltTest {
+class MarqueurAttente : public AvecBranche {
 protected:
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        prefs().setString("idm", "M1");
-        prefs().setString("idsuc", "S1");
+        AvecBranche::SetUp();
         Horloge::fixer(QDateTime(QDate(2026, 3, 14), QTime(23, 50)));
     }
     bool verifier(const QString& cle) { return attendre(serviceProduitEnAttente().fonctionVerification(cle)); }

@@ -2,6 +2,7 @@
 // again by the local synchronisation pass, and never lost while a drain runs.
 #include "capture_console.h"
 #include "fixture.h"
+#include "outils_tableur.h"
 #include "services/auto_sync_service.h"
 #include "scripts_produits.h"
 #include "services/produit_propagation_service.h"
@@ -14,14 +15,11 @@ using namespace zolt::test;
 namespace {
 const QString chemin = "/zolt/mob/api_produit_update.php";
 
-class Propagation : public ZoltTest {
+class Propagation : public AvecBranche {
 protected:
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        prefs().setString("idm", "M1");
-        prefs().setString("idsuc", "S1");
+        AvecBranche::SetUp();
         serveur().garderRequetes(50);
         auto& srv = demo::produits::base(serveur());
         for (const char* suc : {"S1", "S2", "S3"})

@@ -1,0 +1,49 @@
+#include "services/spreadsheet_reader.h"
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+// The file reading runs in a worker thread; it lives apart from the parsers, which the fuzz
+// targets build without coroutines.
+namespace zolt {
+
+namespace {
+struct TableurResultat {
+    SpreadsheetReader::Table lignes;
+    QString erreur;
+    bool format = false;
+};
+
+TableurResultat tableurLireFichier(const QString& chemin)
+{
+    TableurResultat r;
+    try {
+        // The kind is refused before the file is opened.
+        SpreadsheetReader::verifierExtension(chemin);
+        QFile f(chemin);
+        if (!f.open(QIODevice::ReadOnly)) throw ErreurLectureTableur(QStringLiteral("impossible d'ouvrir le fichier (%1)").arg(f.errorString()));
+        if (f.size() > SpreadsheetReader::tailleMaxPartie) throw ErreurLectureTableur(QStringLiteral("le fichier dépasse 100 Mo"));
+        const QByteArray octets = f.readAll();
+        if (f.error() != QFileDevice::NoError) throw ErreurLectureTableur(QStringLiteral("lecture du fichier impossible (%1)").arg(f.errorString()));
+        r.lignes = SpreadsheetReader::lireOctets(chemin, octets);
+    } catch (const ErreurFormatTableur& e) {
+        r.erreur = QString::fromUtf8(e.what());
+        r.format = true;
+    } catch (const std::exception& e) {
+        r.erreur = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+}
+
+QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin)
+{
+    // Large workbooks are unpacked and parsed off the interface thread; only plain values cross.
+    TableurResultat r = co_await QtConcurrent::run(tableurLireFichier, chemin);
+    if (r.format) throw ErreurFormatTableur(r.erreur);
+    if (!r.erreur.isEmpty()) throw ErreurLectureTableur(r.erreur);
+    co_return r.lignes;
+}
+
+}
