@@ -1,5 +1,6 @@
 #include "inventaire/inventaire_screen.h"
 #include "components/barre_message.h"
+#include "components/cibles_retour.h"
 #include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -9,6 +10,7 @@
 #include "impression/options_rapport.h"
 #include "impression/ui_impression.h"
 #include "inventaire/inventaire_comptage_screen.h"
+#include "inventaire/stock_lots_screen.h"
 #include "plateforme/horloge.h"
 #include "services/pdf/rapport_a4.h"
 #include "services/preferences_service.h"
@@ -375,5 +377,16 @@ QCoro::Task<> InventaireScreen::_exporterPdf(QVariantMap session)
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur PDF: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
     if (moi && ecranToujoursAffiche(moi)) moi->setOccupe(false);
+}
+}
+
+namespace zolt {
+namespace {
+// The products screen opens the inventories and the lots from its menu, by name.
+[[maybe_unused]] const bool ciblesInventaire = [] {
+    CiblesRetour::enregistrer(QStringLiteral("InventaireScreen"), [] { return new InventaireScreen; });
+    CiblesRetour::enregistrer(QStringLiteral("StockLotsScreen"), [] { return new StockLotsScreen; });
+    return true;
+}();
 }
 }

@@ -1,0 +1,227 @@
+// The inventory sessions and count screens, and the stock lots screen, driven as the user does;
+// their PDFs read back as text.
+#include "inventaire/inventaire_comptage_screen.h"
+#include "inventaire/inventaire_screen.h"
+#include "inventaire/stock_lots_screen.h"
+#include "outils_inventaire_tests.h"
+#include "components/barre_message.h"
+#include "components/navigateur.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+using namespace zolt;
+
+namespace {
+
+class EcransInventaire : public test::AvecInventaire {
+protected:
+    template <typename T, typename... A>
+    T* ouvrir(int largeur, A&&... args)
+    {
+        if (!f) f = std::make_unique<test::Fenetre>(largeur, 800);
+        auto* e = new T(std::forward<A>(args)...);
+        f->nav->push(e);
+        return e;
+    }
+    static QStringList cartes(QStandardItemModel* m)
+    {
+        QStringList l;
+        for (int i = 0; i < m->rowCount(); ++i) l << m->item(i)->data(Qt::AccessibleTextRole).toString();
+        return l;
+    }
+    QDialog* dialogueOuvert(const QString& nom)
+    {
+        QDialog* d = nullptr;
+        EXPECT_TRUE(attendreQue([&] { return (d = test::dialogue<QDialog>(nom)) != nullptr; })) << nom.toStdString();
+        return d;
+    }
+    std::unique_ptr<test::Fenetre> f;
+};
+
+TEST_F(EcransInventaire, ASessionIsOpenedCountedAndValidated)
+{
+    bdd().insert("succursal", {{"idm", "M1"}, {"id_suc", "S1"}, {"nom_succursal", "Principale"}});
+    bdd().insert("succursal", {{"idm", "M1"}, {"id_suc", "S2"}, {"nom_succursal", "Dépôt Nord"}});
+    produit("Eau minérale", "111", 10);
+    produit("Riz", "222", 4);
+    produit("Sel", "333", 2.5);
+    auto* liste = ouvrir<InventaireScreen>(1366);
+    ASSERT_TRUE(attendreQue([&] { return !liste->chargement(); }));
+    EXPECT_EQ(test::trouver<QLabel>(liste, "texteVide")->text(), "Aucun inventaire pour le moment.\nLancez votre premier comptage physique !");
+    photo(f->fenetre.get(), "inventaires_vide_1366");
+
+    test::cliquer(liste, "nouvelInventaire");
+    QDialog* d = dialogueOuvert("DialogueNouvelInventaire");
+    ASSERT_NE(d, nullptr);
+    auto* succ = test::trouver<QComboBox>(d, "succursale");
+    EXPECT_EQ(succ->currentText(), "Principale");
+    EXPECT_EQ(succ->count(), 2);
+    test::saisir(d, "note", "  Mensuel  ");
+    photo(d, "inventaire_nouveau");
+    test::cliquer(d, "commencer");
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<InventaireComptageScreen*>(f->courant()) != nullptr; }));
+    auto* comptage = qobject_cast<InventaireComptageScreen*>(f->courant());
+    ASSERT_TRUE(attendreQue([&] { return comptage->nombreProduits() == 3 && !comptage->chargementEnCours(); }));
+    EXPECT_TRUE(comptage->finAtteinte());
+    EXPECT_EQ(test::trouver<QLabel>(comptage, "resume")->text(), "Comptés: 0   Écarts: 0");
+
+    // Nothing counted yet: the validation only warns.
+    test::cliquer(comptage, "valider");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Comptez au moins un produit avant de valider"); }));
+
+    // Counts: a comma decimal, an exact count, letters (nothing saved).
+    test::saisir(comptage, "compte_111", "7,5");
+    test::saisir(comptage, "compte_222", "4");
+    test::saisir(comptage, "compte_333", "abc");
+    ASSERT_TRUE(attendreQue([&] { return comptage->comptes().size() == 2; }));
+    patienter(InventaireComptageScreen::delaiSaisieMs + 200);
+    EXPECT_EQ(comptage->comptes().size(), 2);
+    EXPECT_DOUBLE_EQ(comptage->comptes().value("111").value("stock_compte").toDouble(), 7.5);
+    EXPECT_EQ(test::trouver<QLabel>(test::trouver(comptage, "produit_111"), "detail")->text(), "Théorique: 10   Écart: -2.50");
+    EXPECT_EQ(test::trouver<QLabel>(test::trouver(comptage, "produit_222"), "detail")->text(), "Théorique: 4   Écart: +0");
+    EXPECT_EQ(test::trouver<QLabel>(comptage, "resume")->text(), "Comptés: 2   Écarts: 1");
+    photo(f->fenetre.get(), "comptage_1366");
+    f->fenetre->resize(420, 800);
+    f->nav->resize(420, 800);
+    photo(f->fenetre.get(), "comptage_420");
+
+    // A count typed just before the validation is part of it.
+    test::saisir(comptage, "compte_333", "3");
+    test::cliquer(comptage, "valider");
+    QDialog* confirmation = dialogueOuvert("DialogueValiderInventaire");
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_TRUE(test::trouver<QLabel>(confirmation, "texteConfirmation")->text().startsWith("3 produit(s) compté(s), 2 écart(s).\n\n"));
+    test::cliquer(confirmation, "confirmer");
+    ASSERT_TRUE(attendreQue([&] { return f->courant() == liste; }));
+    EXPECT_TRUE(f->aAffiche("Inventaire validé : 2 écart(s) ajusté(s).")) << f->messages().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(stockLocal("111"), 7.5);
+    EXPECT_DOUBLE_EQ(stockLocal("333"), 3);
+
+    ASSERT_TRUE(attendreQue([&] { return !liste->chargement() && liste->modele()->rowCount() == 1; }));
+    EXPECT_EQ(cartes(liste->modele()).value(0), "2026-12-15 — Principale, 3 produit(s), 2 écart(s) — Mensuel, Rapport PDF");
+    photo(f->fenetre.get(), "inventaires_420");
+    f->fenetre->resize(1366, 800);
+    f->nav->resize(1366, 800);
+    photo(f->fenetre.get(), "inventaires_1366");
+
+    // The filter knows the state words.
+    const struct { const char* texte; int n; } filtres[] = {{"terminé", 1}, {"valide", 1}, {"en cours", 0}, {"principale", 1}, {"kasa", 1}};
+    for (const auto& c : filtres) {
+        test::saisir(liste, "recherche", QString::fromUtf8(c.texte));
+        EXPECT_EQ(liste->modele()->rowCount(), c.n) << c.texte;
+    }
+    test::saisir(liste, "recherche", "en cours");
+    EXPECT_EQ(test::trouver<QLabel>(liste, "texteVide")->text(), "Aucun inventaire ne correspond à la recherche.");
+    test::saisir(liste, "recherche", "");
+
+    // A validated session offers its report.
+    liste->ouvrir(liste->sessions().first());
+    QDialog* rapport = dialogueOuvert("DialogueRapportGenere");
+    ASSERT_NE(rapport, nullptr);
+    rapport->reject();
+}
+
+TEST_F(EcransInventaire, SessionReportReadsAsText)
+{
+    const QVariantMap session = {{"code", "INV1765"}, {"date_operation", "2026-12-14"}, {"user", "Kasa Mbuyi"}, {"note", " "}};
+    const Lignes lignes = {{{"produit", "Eau"}, {"stock_theorique", 10}, {"stock_compte", 7.5}, {"pa", 2}},
+                           {{"produit", "Riz"}, {"stock_theorique", 4}, {"stock_compte", 4}, {"pa", 3}},
+                           {{"produit", "Sel"}, {"stock_theorique", 0}, {"stock_compte", 5}, {"pa", 1.5}}};
+    const QByteArray pdf = InventaireScreen::rapportPdf(session, lignes, "Boutique Kasa", "Principale",
+                                                        QDateTime(QDate(2026, 12, 15), QTime(10, 5)));
+    const QString t = textePdf(pdf);
+    EXPECT_TRUE(taillePage(pdf).contains("(A4)")) << taillePage(pdf).toStdString();
+    for (const char* attendu : {"Boutique Kasa", "Principale", "RAPPORT D'INVENTAIRE PHYSIQUE", "Code: INV1765", "Agent: Kasa Mbuyi",
+                                "Genere le: 15/12/2026 10:05", "Produits comptes: 3", "Ecarts: 2", "Valorisation ecarts: 2.50"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains("Note:"));
+    EXPECT_TRUE(t.contains(QRegularExpression("Eau\\s+10\\s+7.50\\s+-2.50\\s+-5")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Riz\\s+4\\s+4\\s+0\\s+0\\s*\\n")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Sel\\s+0\\s+5\\s+\\+5\\s+7.50")));
+}
+
+TEST_F(EcransInventaire, ReportOfASessionWithoutLinesFails)
+{
+    bdd().insert("inventaires", {{"code", "INV9"}, {"idm", "M1"}, {"id_suc", "S1"}, {"statut", "valide"}, {"date_operation", "2026-12-01"},
+                                 {"status", "0"}, {"iu", "INV9"}});
+    auto* liste = ouvrir<InventaireScreen>(1366);
+    ASSERT_TRUE(attendreQue([&] { return !liste->chargement() && liste->modele()->rowCount() == 1; }));
+    // Without branch names, the card shows the branch id.
+    EXPECT_TRUE(cartes(liste->modele()).value(0).startsWith("2026-12-01 — S1, 0 produit(s), 0 écart(s)"));
+    liste->ouvrir(liste->sessions().first());
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Erreur PDF: Exception: Aucune ligne comptée pour cette session"); }))
+        << f->messages().join("|").toStdString();
+    EXPECT_EQ(test::dialogue<QDialog>("DialogueRapportGenere"), nullptr);
+}
+
+TEST_F(EcransInventaire, CountTypedBeforeLeavingIsStillSaved)
+{
+    produit("Eau", "111", 10);
+    const QString code = attendre(InventaireService().creer("2026-12-15", "S1", ""));
+    auto* comptage = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+    ASSERT_TRUE(attendreQue([&] { return comptage->nombreProduits() == 1; }));
+    test::saisir(comptage, "compte_111", "8");
+    f->nav->pop();
+    ASSERT_TRUE(attendreQue([&] { return attendre(InventaireService().lignes(code, "S1")).contains("111"); }));
+    // Reopened, the saved count is in its field.
+    auto* encore = ouvrir<InventaireComptageScreen>(1366, code, QString("S1"));
+    ASSERT_TRUE(attendreQue([&] { return encore->nombreProduits() == 1; }));
+    EXPECT_EQ(test::trouver<QLineEdit>(encore, "compte_111")->text(), "8");
+    EXPECT_EQ(test::trouver<QLabel>(encore, "resume")->text(), "Comptés: 1   Écarts: 1");
+}
+
+TEST_F(EcransInventaire, StockLotsPagesAndLots)
+{
+    for (int i = 0; i < 120; ++i) produit(QString("Produit %1").arg(i, 3, 10, QChar('0')), QString("B%1").arg(i), i == 0 ? 10 : 0);
+    mouvement("B0", "Entree", 6, {{"numero_lot", "L1"}, {"date_expiration", "2026-12-15"}});
+    mouvement("B0", "Entree", 1, {{"numero_lot", "L2"}, {"date_expiration", "2026-12-12"}});
+    mouvement("B0", "Entree", 2, {{"numero_lot", "L3"}, {"date_expiration", "2027-06-30"}});
+    auto* e = ouvrir<StockLotsScreen>(1366);
+    ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+    EXPECT_EQ(e->textePager(), "Page 1 / 3  —  120 produits");
+    EXPECT_TRUE(e->pagerVisible());
+    QStandardItem* premier = e->modele()->item(0, 0);
+    ASSERT_TRUE(attendreQue([&] { return premier->rowCount() == 4; }));
+    QStringList lots;
+    for (int i = 0; i < premier->rowCount(); ++i)
+        lots << premier->child(i, 0)->text().replace('\n', " | ") + " = " + premier->child(i, 1)->text();
+    lots.sort();
+    EXPECT_EQ(lots, QStringList({"Lot L1 | Exp. 2026-12-15 — 0 j restants = 6", "Lot L2 | Expiré le 2026-12-12 (3 j) = 1",
+                                 "Lot L3 | Exp. 2027-06-30 — 197 j restants = 2", "Sans lot = 1"}));
+    EXPECT_EQ(e->modele()->item(0, 1)->text(), "10");
+    qobject_cast<QTreeView*>(test::trouver(e, "listeLots"))->expandAll();
+    photo(f->fenetre.get(), "stock_lots_1366");
+
+    test::cliquer(e, "pageSuivante");
+    test::cliquer(e, "pageSuivante");
+    ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->pageCourante() == 2; }));
+    EXPECT_EQ(e->produits().size(), 20);
+    EXPECT_EQ(e->textePager(), "Page 3 / 3  —  120 produits");
+    test::saisir(e, "recherche", "produit 00");
+    ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->nombreProduits() == 10; }));
+    EXPECT_EQ(e->pageCourante(), 0);
+    EXPECT_FALSE(e->pagerVisible());
+
+    QHash<QString, Lignes> parCode;
+    parCode.insert("B0", {{{"numero_lot", "L2"}, {"date_expiration", "2026-12-12"}, {"restant", 1}},
+                          {{"numero_lot", ""}, {"date_expiration", ""}, {"restant", 1234.5}},
+                          {{"numero_lot", "L9"}, {"date_expiration", "31/12/2026"}, {"restant", 2}}});
+    const QByteArray pdf = StockLotsScreen::rapportPdf({{{"produit", "Produit 000"}, {"barcode", "B0"}, {"qte", 1237.5}},
+                                                        {{"produit", "Produit 001"}, {"barcode", "B1"}, {"qte", 0}}},
+                                                       parCode, "Principale", QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    const QString t = textePdf(pdf);
+    EXPECT_TRUE(taillePage(pdf).contains("(A4)")) << taillePage(pdf).toStdString();
+    for (const char* attendu : {"STOCK PAR LOTS", "Succursale : Principale\\s+—\\s+15/12/2026 10:00", "Produit 000\\s+—\\s+Stock: 1 237,5\\s+—\\s+B0",
+                                "Produit 001\\s+—\\s+Stock: 0\\s+—\\s+B1\\s+Aucun lot restant", "Lot\\s+Expiration\\s+Jours restants\\s+Solde"})
+        EXPECT_TRUE(t.contains(QRegularExpression(QString::fromUtf8(attendu)))) << attendu << "\n" << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression("L2\\s+2026-12-12\\s+Expire \\(3 j\\)\\s+1\\s*\\n")));
+    EXPECT_TRUE(t.contains(QRegularExpression("Sans lot\\s+-\\s+-\\s+1 234,5\\s*\\n")));
+    EXPECT_TRUE(t.contains(QRegularExpression("L9\\s+31/12/2026\\s+-\\s+2\\s*\\n")));
+}
+
+}
