@@ -7,6 +7,7 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "historique/chercher_facture_screen.h"
+#include "inventaire/lot_service.h"
 #include "historique/historique_facture_screen.h"
 #include "historique/historique_ventes.h"
 #include "historique/rapport_ventes_client.h"
@@ -94,9 +95,41 @@ QList<qint64> ventesIds(const QList<QVariantMap>& lignes)
     return ids;
 }
 
-// The lots of a product as the local database holds them, drawn for the quantity: none until
-// the merchant's lots are read by their service.
-TirageLots ventesTirageLocal() { return {}; }
+QList<PartLot> ventesParts(const QList<AllocationLot>& allocations)
+{
+    QList<PartLot> r;
+    for (const AllocationLot& a : allocations) {
+        PartLot p;
+        p.numeroLot = a.numeroLot;
+        p.dateExpiration = a.dateExpiration;
+        p.quantite = a.quantite;
+        r << p;
+    }
+    return r;
+}
+
+QList<LotRestant> ventesRestants(const QList<PartLot>& parts)
+{
+    QList<LotRestant> r;
+    for (const PartLot& p : parts) {
+        LotRestant l;
+        l.numeroLot = p.numeroLot;
+        l.dateExpiration = p.dateExpiration;
+        l.restant = p.quantite;
+        r << l;
+    }
+    return r;
+}
+
+// The product's lot balances read inside the writer's transaction (so that lines written
+// earlier in it already count), drawn in the merchant's order. No balances: no parts.
+TirageLots ventesTirageLocal()
+{
+    return [](Transaction& t, const QString& bc, const QString& suc, const QString& idm, double stock, const QString& ordre, double q) {
+        const QList<LotRestant> lots = LotService::lotsRestants(t, bc, suc, idm, stock);
+        return lots.isEmpty() ? QList<PartLot>() : ventesParts(LotService::allouer(lots, ordre, q));
+    };
+}
 
 // The merchant, the branch and, when asked, the user's cart: the fields of every sales call.
 QVariantMap ventesChamps(const ContextePanier& c, bool facture)
@@ -133,25 +166,24 @@ VentesScreen::VentesScreen(QWidget* parent) : EcranModule(QStringLiteral("Ventes
 {
     titre()->parentWidget()->setStyleSheet(
         QStringLiteral("QFrame#barreModule{background:#002060;} QLabel{color:white;} QToolButton{color:white;border:none;}"));
+    // Today's date under the title, in smaller grey type.
     _sousTitre = new QLabel;
     _sousTitre->setObjectName(QStringLiteral("sousTitreVentes"));
     _sousTitre->setStyleSheet(QStringLiteral("color:#B0BEC5;font-size:11px;"));
-    ajouterAction(_sousTitre);
+    if (auto* ligne = qobject_cast<QBoxLayout*>(titre()->parentWidget()->layout())) {
+        auto* bloc = new QWidget;
+        auto* lb = new QVBoxLayout(bloc);
+        lb->setContentsMargins(0, 0, 0, 0);
+        lb->setSpacing(0);
+        const int i = ligne->indexOf(titre());
+        ligne->insertWidget(i, bloc, 1);
+        lb->addWidget(titre());
+        lb->addWidget(_sousTitre);
+    } else {
+        ajouterAction(_sousTitre);
+    }
 
-    _panier = new QToolButton;
-    _panier->setObjectName(QStringLiteral("boutonPanier"));
-    _panier->setAccessibleName(QStringLiteral("Panier"));
-    _panier->setToolTip(QStringLiteral("Panier"));
-    _panier->setAutoRaise(true);
-    _panier->setIconSize(QSize(26, 26));
-    _panier->setFixedSize(44, 44);
-    poserIcone(_panier, QStringLiteral("shopping_cart"), Qt::white);
-    _badge = new QLabel(_panier);
-    _badge->setObjectName(QStringLiteral("badgePanier"));
-    _badge->setAlignment(Qt::AlignCenter);
-    _badge->setStyleSheet(QStringLiteral("background:#D32F2F;color:white;border-radius:9px;font-size:11px;font-weight:bold;"));
-    _badge->setGeometry(24, 2, 18, 18);
-    _badge->hide();
+    _panier = boutonPanier(_badge);
     connect(_panier, &QToolButton::clicked, this, [this] { afficherArticlesVentes(); });
     ajouterAction(_panier);
     auto* logo = etiquetteIcone(QStringLiteral("storefront"), 26, Qt::white);
@@ -208,6 +240,7 @@ VentesScreen::VentesScreen(QWidget* parent) : EcranModule(QStringLiteral("Ventes
     _liste->setFrameShape(QFrame::NoFrame);
     _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _liste->setUniformItemSizes(true);
+    _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _liste->setSelectionMode(QAbstractItemView::SingleSelection);
     _liste->setContextMenuPolicy(Qt::CustomContextMenu);
     _liste->setToolTip(QStringLiteral("Touchez le panier pour ajouter ; « Vendre » ou « Modifier » pour changer la ligne."));
@@ -721,9 +754,7 @@ void VentesScreen::publier()
 
 void VentesScreen::redessinerBarre()
 {
-    _badge->setText(QString::number(_nombre));
-    _badge->setVisible(_nombre > 0);
-    _panier->setAccessibleDescription(QString::number(_nombre));
+    montrerNombrePanier(_panier, _badge, _nombre);
     while (QLayoutItem* it = _lignesValider->takeAt(0)) {
         delete it->widget();
         delete it;
@@ -779,11 +810,15 @@ void VentesScreen::mettreStock(qint64 id, double stock)
 
 void VentesScreen::ouvrirNomme(const QString& nom, bool seul)
 {
+    // Another area's screen, registered by its name; a device that lacks it says so.
     Navigateur* n = navigateurDe(this);
     QWidget* e = CiblesRetour::creer(nom);
     if (!e || !n) {
         delete e;
-        BarreMessage::afficher(this, QStringLiteral("La caisse avec codes-barres n'est pas encore disponible sur ce poste."), BarreMessage::orange(), 4000);
+        BarreMessage::afficher(this,
+                               nom == QLatin1String("AppercuVentes") ? QStringLiteral("L'aperçu des ventes n'est pas encore disponible sur ce poste.")
+                                                                     : QStringLiteral("La caisse avec codes-barres n'est pas encore disponible sur ce poste."),
+                               BarreMessage::orange(), 4000);
         return;
     }
     if (seul)
@@ -792,17 +827,7 @@ void VentesScreen::ouvrirNomme(const QString& nom, bool seul)
         n->push(e);
 }
 
-void VentesScreen::ouvrirCheckout()
-{
-    Navigateur* n = navigateurDe(this);
-    QWidget* e = CiblesRetour::creer(QStringLiteral("AppercuVentes"));
-    if (!e || !n) {
-        delete e;
-        BarreMessage::afficher(this, QStringLiteral("L'aperçu des ventes n'est pas encore disponible sur ce poste."), BarreMessage::orange(), 4000);
-        return;
-    }
-    n->push(e);
-}
+void VentesScreen::ouvrirCheckout() { ouvrirNomme(QStringLiteral("AppercuVentes"), false); }
 
 void VentesScreen::basculerVenteParTotal()
 {
@@ -936,6 +961,18 @@ QCoro::Task<> VentesScreen::_enregistrerVente(QVariantMap produit, std::optional
                 entiere.quantite = q;
                 QList<PartLot> parts;
                 parts.append(entiere);
+                const QString bc = StockService::bcStr(produit.value("barcode"));
+                if (d.lotsPour(nature) && !bc.isEmpty()) {
+                    // Any failure here keeps the single part without lot.
+                    try {
+                        const QList<PartLot> restants = co_await ApiVentes::lotsRestants(bc, Panier::nombre(produit.value("qte")), c);
+                        if (!self) co_return;
+                        if (!restants.isEmpty()) parts = ventesParts(LotService::allouer(ventesRestants(restants), d.ordreLots, q));
+                    } catch (const std::exception& e) {
+                        journal(QStringLiteral("Lots en ligne indisponibles: ") + QString::fromUtf8(e.what()));
+                    }
+                    if (!self) co_return;
+                }
                 QJsonObject derniere;
                 for (const PartLot& part : parts) {
                     const QVariantMap l = Panier::lignePourPart(base, produit, part, c.facture);
@@ -1000,7 +1037,20 @@ QCoro::Task<> VentesScreen::_showModifyModal(QVariantMap p)
     QList<QVariantMap> lots;
     if (lotsGeres) {
         const QString bc = StockService::bcStr(p.value("barcode"));
-        if (!bc.isEmpty() && enLigne()) {
+        if (!bc.isEmpty() && !enLigne()) {
+            try {
+                const ContextePanier c = contexte();
+                for (const LotRestant& l : LotService::lotsRestants(bdd().db(), bc, c.idSuc, c.idm, stock)) {
+                    PartLot part;
+                    part.numeroLot = l.numeroLot;
+                    part.dateExpiration = l.dateExpiration;
+                    part.quantite = l.restant;
+                    if (!part.numeroLot.isEmpty()) lots << ventesLot(part);
+                }
+            } catch (const std::exception&) {
+                lots.clear();
+            }
+        } else if (!bc.isEmpty()) {
             try {
                 const QList<PartLot> restants = co_await ApiVentes::lotsRestants(bc, stock, contexte());
                 for (const PartLot& l : restants)

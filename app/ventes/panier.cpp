@@ -209,37 +209,20 @@ Panier::ResultatModification Panier::modifier(qint64 idProduit, const QString& n
     const double pa = nombre(produit.value("pa")) * (regleGros ? n : 1);
     const QString bc = StockService::bcStr(produit.value("barcode"));
 
-    QVariantMap l;
-    l.insert(QStringLiteral("produit"), panierTexte(produit.value("produit")));
+    // The product's base line, then the editor's unit, price and discount.
+    QVariantMap l = ligneDeBase(produit, q, c, d);
     l.insert(QStringLiteral("id_produit"), idProduit);
     l.insert(QStringLiteral("qte"), pieces);
-    l.insert(QStringLiteral("qte_vente"), q);
     l.insert(QStringLiteral("pa"), pa);
     l.insert(QStringLiteral("pv"), p);
-    panierDateDuJour(l);
-    l.insert(QStringLiteral("id_categorie"), panierTexte(produit.value("id_categorie")));
-    l.insert(QStringLiteral("facture"), c.facture);
     l.insert(QStringLiteral("remise"), q * rem);
     l.insert(QStringLiteral("tva"), nombre(produit.value("tva")) * p / 100 * q);
-    l.insert(QStringLiteral("user"), c.nom);
-    l.insert(QStringLiteral("status"), QStringLiteral("3"));
-    l.insert(QStringLiteral("idm"), c.idm);
-    l.insert(QStringLiteral("id_suc"), c.idSuc);
     l.insert(QStringLiteral("tot_pa"), pa * q);
     l.insert(QStringLiteral("tot_pv"), q * p);
-    l.insert(QStringLiteral("mode_paiement"), QStringLiteral("Cash"));
-    l.insert(QStringLiteral("operation"), QStringLiteral("Sortie"));
-    l.insert(QStringLiteral("id_user"), c.email);
-    l.insert(QStringLiteral("iu"), newIu(c.facture));
-    l.insert(QStringLiteral("barcode"), bc);
     l.insert(QStringLiteral("nature"), nature);
-    l.insert(QStringLiteral("devise"), panierTexte(produit.value("devise")));
     l.insert(QStringLiteral("unite_vente"), m.gros ? QStringLiteral("gros") : QStringLiteral("detail"));
     l.insert(QStringLiteral("pv_gros"), p);
     l.insert(QStringLiteral("qte_par_gros"), n);
-    l.insert(QStringLiteral("vendre_sans_stock"), d.sansStock ? oui : QStringLiteral("non"));
-    l.insert(QStringLiteral("numero_lot"), QString());
-    l.insert(QStringLiteral("date_expiration"), QString());
 
     ResultatModification r;
     r.devise = panierTexte(produit.value("devise"));

@@ -18,6 +18,32 @@
 
 namespace zolt {
 
+QToolButton* boutonPanier(QLabel*& badge)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("boutonPanier"));
+    b->setAccessibleName(QStringLiteral("Panier"));
+    b->setToolTip(QStringLiteral("Panier"));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(26, 26));
+    b->setFixedSize(44, 44);
+    poserIcone(b, QStringLiteral("shopping_cart"), Qt::white);
+    badge = new QLabel(b);
+    badge->setObjectName(QStringLiteral("badgePanier"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background:#D32F2F;color:white;border-radius:9px;font-size:11px;font-weight:bold;"));
+    badge->setGeometry(24, 2, 18, 18);
+    badge->hide();
+    return b;
+}
+
+void montrerNombrePanier(QToolButton* bouton, QLabel* badge, int nombre)
+{
+    badge->setText(QString::number(nombre));
+    badge->setVisible(nombre > 0);
+    bouton->setAccessibleDescription(QString::number(nombre));
+}
+
 QCoro::Task<bool> confirmerSuppressionLigne(QWidget* ecran, QString produit)
 {
     QPointer<QDialog> d = new QDialog(ecran ? ecran->window() : nullptr);

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -14,6 +15,11 @@ namespace zolt {
 // The removal confirmation of a cart line, shared by every till: "Confirmer suppression",
 // Supprimer "<product>" ?, "Annuler" and a red "Supprimer". True only for "Supprimer".
 QCoro::Task<bool> confirmerSuppressionLigne(QWidget* ecran, QString produit);
+
+// The bar's cart button, with its red badge (named "badgePanier") shown while the count is
+// above 0.
+QToolButton* boutonPanier(QLabel*& badge);
+void montrerNombrePanier(QToolButton* bouton, QLabel* badge, int nombre);
 
 // The cart sheet: the lines of the open cart with their quantities and amounts, the grand total
 // per currency, and the removal of a line. A tap on the red mark of a row (or the button under

@@ -263,19 +263,7 @@ void VenteParTotalSheet::redessiner()
 VentesParTotalScreen::VentesParTotalScreen(Entrees e, QWidget* parent)
     : EcranModule(QStringLiteral("VentesParTotalScreen"), e.produit, parent), _e(std::move(e))
 {
-    _panier = new QToolButton;
-    _panier->setObjectName(QStringLiteral("boutonPanier"));
-    _panier->setAccessibleName(QStringLiteral("Panier"));
-    _panier->setToolTip(QStringLiteral("Panier"));
-    _panier->setAutoRaise(true);
-    _panier->setIconSize(QSize(24, 24));
-    poserIcone(_panier, QStringLiteral("shopping_cart"), Qt::white);
-    _badge = new QLabel(_panier);
-    _badge->setObjectName(QStringLiteral("badgePanier"));
-    _badge->setAlignment(Qt::AlignCenter);
-    _badge->setStyleSheet(QStringLiteral("background:#D32F2F;color:white;border-radius:9px;font-size:11px;font-weight:bold;"));
-    _badge->setGeometry(18, 0, 18, 18);
-    _badge->hide();
+    _panier = boutonPanier(_badge);
     connect(_panier, &QToolButton::clicked, this, [this] { afficherArticlesVentes(); });
     ajouterAction(_panier);
 
@@ -359,8 +347,7 @@ void VentesParTotalScreen::redessiner()
                                    : QString());
     _alerte->setVisible(_stockDepasse);
     _ajouter->setEnabled(!_stockDepasse);
-    _badge->setText(QString::number(_nombre));
-    _badge->setVisible(_nombre > 0);
+    montrerNombrePanier(_panier, _badge, _nombre);
 }
 
 void VentesParTotalScreen::_getSalesCount()

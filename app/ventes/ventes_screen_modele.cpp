@@ -86,9 +86,10 @@ TuileVenteDelegate::Zone TuileVenteDelegate::zone(const QRect& t, const QPoint& 
     return Zone::Ailleurs;
 }
 
-QSize TuileVenteDelegate::sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const
+QSize TuileVenteDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return QSize(o.rect.width() > 0 ? o.rect.width() : 400, 104);
+    // The list gives each tile its whole width; only the height is the tile's own.
+    return QSize(320, 104);
 }
 
 void TuileVenteDelegate::paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const

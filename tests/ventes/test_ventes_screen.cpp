@@ -124,6 +124,31 @@ TEST_F(EcranVentes, ATapAddsToTheCartAndTheFiguresFollowWithoutReloading)
     ASSERT_TRUE(attendreQue([&] { return e->_statsFor(id).totalCount == 2.25; }));
 }
 
+TEST_F(EcranVentes, WithExpiryManagementATapDrawsTheEarliestLotsFirst)
+{
+    prefs().setString("gerer_les_produits_avec_date_expiration", "oui");
+    const qint64 id = produit("Sirop", "321", 12);
+    mouvement("321", "Entree", 2, {{"numero_lot", "A"}, {"date_expiration", "2026-04-01"}});
+    mouvement("321", "Entree", 10, {{"numero_lot", "B"}, {"date_expiration", "2026-09-01"}});
+    auto* e = ouvrir();
+    cliquerTuile(e, "Sirop");
+    ASSERT_TRUE(attendreQue([&] { return e->nombreLignes() == 1 && !e->occupe(); }));
+    const Lignes l = lignesDe(id);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].value("numero_lot").toString(), "A");
+    cliquerTuile(e, "Sirop");
+    cliquerTuile(e, "Sirop");
+    ASSERT_TRUE(attendreQue([&] { return e->_statsFor(id).totalCount == 3 && !e->occupe(); }));
+    const Lignes apres = lignesDe(id);
+    ASSERT_EQ(apres.size(), 2);
+    EXPECT_EQ(apres[0].value("numero_lot").toString(), "A");
+    EXPECT_DOUBLE_EQ(apres[0].value("qte").toDouble(), 2);
+    EXPECT_EQ(apres[1].value("numero_lot").toString(), "B");
+    EXPECT_EQ(apres[1].value("date_expiration").toString(), "2026-09-01");
+    EXPECT_DOUBLE_EQ(apres[1].value("qte").toDouble(), 1);
+    EXPECT_EQ(e->nombreLignes(), 1);
+}
+
 TEST_F(EcranVentes, AnEmptyStockRefusesTheTapUnlessASwitchAllowsIt)
 {
     struct Cas {
@@ -188,6 +213,20 @@ TEST_F(EcranVentes, PagesOfTwentyLoadWhenTheListIsScrolledToItsEnd)
     e->liste()->scrollToBottom();
     ASSERT_TRUE(attendreQue([&] { return e->tousLesProduits().size() == 45 && !e->encoreDesPages(); }));
     EXPECT_EQ(e->tousLesProduits().last().value("produit").toString(), "Produit 44");
+}
+
+TEST_F(EcranVentes, AProductRefreshPatchesLoadedRowsInPlaceAndDropsDeletedOnes)
+{
+    produit("Savon", "111", 5);
+    produit("Riz", "222", 40);
+    auto* e = ouvrir();
+    e->_patcherListes({{{"barcode", "222"}, {"qte", 38.0}, {"pv", 1500.0}, {"pa", 900.0}, {"produit", "Riz long"}, {"status", "0"}},
+                       {{"barcode", "111"}, {"qte", 5.0}, {"pv", 1000.0}, {"pa", 600.0}, {"status", "1"}},
+                       {{"barcode", "999"}, {"qte", 1.0}, {"pv", 1.0}, {"pa", 1.0}, {"produit", "Jamais chargé"}, {"status", "0"}}});
+    EXPECT_EQ(noms(e), (QStringList{"Riz long"}));
+    EXPECT_EQ(e->tousLesProduits().size(), 1);
+    EXPECT_DOUBLE_EQ(e->produitsAffiches().value(0).value("pv").toDouble(), 1500);
+    EXPECT_DOUBLE_EQ(e->produitsAffiches().value(0).value("qte").toDouble(), 38);
 }
 
 TEST_F(EcranVentes, TheCartSheetListsTotalsPerCurrencyAndRemovesALineAfterConfirmation)
