@@ -15,7 +15,7 @@
 #include "produits/appel_api.h"
 #include "produits/barre_references.h"
 #include "produits/dialogue_marge.h"
-#include "produits/produits_screen.h"
+#include "catalogue/produits_screen.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"

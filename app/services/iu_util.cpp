@@ -18,4 +18,9 @@ QString newIu(const QString& prefixe)
 {
     return QStringLiteral("VEK") + prefixe + QString::number(Horloge::msDepuisEpoque()) + rand4();
 }
+
+QString cleCopieProduit(const QString& barcode, const QString& cible, qint64 secondes)
+{
+    return QStringLiteral("CP") + barcode + QLatin1Char('_') + cible + QLatin1Char('_') + QString::number(secondes) + QLatin1Char('_') + rand4();
+}
 }

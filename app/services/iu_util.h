@@ -6,4 +6,8 @@ namespace zolt {
 // drawn by a secure generator from A–Z and 0–9.
 QString newIu(const QString& prefixe = {});
 QString rand4();
+// The row key of a product copied into another branch: "CP", its barcode, "_", the branch, "_",
+// the time in whole seconds and "_" with four random characters, so that copies made within
+// one second, or of one barcode into two branches, never share a key.
+QString cleCopieProduit(const QString& barcode, const QString& cible, qint64 secondes);
 }

@@ -14,7 +14,7 @@
 #include "produits/categories.h"
 #include "produits/emplacement_page.h"
 #include "produits/fournisseurs.h"
-#include "produits/produits_screen.h"
+#include "catalogue/produits_screen.h"
 #include "profil/profile_screen.h"
 #include "proforma/proforma.h"
 #include "restaurant/ecrans_restaurant.h"

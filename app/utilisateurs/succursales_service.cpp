@@ -1,4 +1,5 @@
 #include "utilisateurs/succursales_service.h"
+#include "services/iu_util.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include "plateforme/horloge.h"
@@ -300,9 +301,7 @@ bool SuccursalPageState::aUnCodeBarre(const QVariantMap& produit)
 
 QString SuccursalPageState::cleCopie(const QVariantMap& produit, const QString& cible, qint64 secondes)
 {
-    if (aUnCodeBarre(produit))
-        return QStringLiteral("CP") + texteOuVide(produit.value(QStringLiteral("barcode"))) + QLatin1Char('_') + cible + QLatin1Char('_') +
-               QString::number(secondes);
+    if (aUnCodeBarre(produit)) return cleCopieProduit(texteOuVide(produit.value(QStringLiteral("barcode"))), cible, secondes);
     QString source = texteOuVide(produit.value(QStringLiteral("iu")));
     if (source.isEmpty()) source = QStringLiteral("ID") + texteOuVide(produit.value(QStringLiteral("id")));
     return QStringLiteral("CP_") + cible + QLatin1Char('_') + source;

@@ -51,8 +51,8 @@ public:
     void basculer(const QVariantMap& succursale);
     QCoro::Task<> _copyProductsBetweenSuccursals(QString source, QString cible);
 
-    // Row key of the copy of a product into a branch. A product with a barcode gets "CP", the
-    // barcode, "_", the branch and "_", the time in seconds; one without a barcode gets a key
+    // Row key of the copy of a product into a branch. A product with a barcode gets the shared
+    // copy key (cleCopieProduit: "CP", barcode, branch, seconds, four random characters); one without a barcode gets a key
     // made from its own key, so that copies of different products never share a key and a second
     // copy of the same product is recognised.
     static QString cleCopie(const QVariantMap& produit, const QString& cible, qint64 secondes);

@@ -2,7 +2,7 @@
 // server and its local rewrite, and the refusals that keep every row as it was.
 #include "../stock/outils_stock_tests.h"
 #include "produits/modifier_produit.h"
-#include "produits/produits_screen.h"
+#include "catalogue/produits_screen.h"
 #include "scripts_stock.h"
 #include "services/sqlite_db.h"
 #include <QListWidget>

@@ -1,7 +1,7 @@
 // The units of measure screen: default units, additions and removals, and the exchange with the
 // server in which a removed unit stays removed.
 #include "../stock/outils_stock_tests.h"
-#include "produits/produits_screen.h"
+#include "catalogue/produits_screen.h"
 #include "produits/unite_mesure.h"
 #include "scripts_produits.h"
 #include "services/sqlite_db.h"

@@ -1,6 +1,7 @@
 // The rules of the users and branches data that need no screen: rights and their defaults,
 // the telephone key, the import's mapping, the position line and map address, the live-status
 // labels and colours, and the row keys of copied products.
+#include <QRegularExpression>
 #include <QJsonArray>
 #include "marchand_de_test.h"
 #include "services/epargne_permissions.h"
@@ -200,7 +201,10 @@ TEST(StatutSuccursales, LibellesEtCouleurs)
 TEST(CopieProduits, ClesDesCopies)
 {
     const QVariantMap avec = {{"id", 4}, {"barcode", "6001"}, {"iu", "VEKx"}};
-    EXPECT_EQ(SuccursalPageState::cleCopie(avec, "22", 1700000000), "CP6001_22_1700000000");
+    // "CP", barcode, branch, seconds and four random characters: two copies in one second differ.
+    const QString cle = SuccursalPageState::cleCopie(avec, "22", 1700000000);
+    EXPECT_TRUE(QRegularExpression("^CP6001_22_1700000000_[A-Z0-9]{4}$").match(cle).hasMatch()) << cle.toStdString();
+    EXPECT_NE(cle, SuccursalPageState::cleCopie(avec, "22", 1700000000));
     // Products without a barcode take their own key: different products, different copies, and
     // the same product always gives the same copy key in the same target.
     const QVariantMap sans1 = {{"id", 5}, {"barcode", QVariant()}, {"iu", "VEK1"}};
