@@ -1,4 +1,5 @@
 #include "catalogue/categories_catalogue.h"
+#include "catalogue/dialogue_catalogue.h"
 #include "catalogue/produits_screen.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
@@ -144,19 +145,16 @@ QString texteBilan(const Bilan& b)
 void afficherBilan(QWidget* ecran, const Bilan& b)
 {
     auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("statistiquesCategories"));
-    d->setWindowTitle(QStringLiteral("Terminée"));
-    d->setAccessibleName(QStringLiteral("Terminée"));
+    QVBoxLayout* lc = nullptr;
+    auto* l = dialogueDefilant(d, QStringLiteral("statistiquesCategories"), QStringLiteral("Terminée"), &lc);
+    QWidget* contenu = lc->parentWidget();
     d->setAttribute(Qt::WA_DeleteOnClose);
-    auto* l = new QVBoxLayout(d);
-    auto* titre = new QLabel(QStringLiteral("Terminée"), d);
-    titre->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
-    l->addWidget(ligneIcone(QStringLiteral("check_circle"), 24, titre, QColor(0x2E, 0x7D, 0x32)));
-    auto* defil = new QScrollArea(d);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defil);
-    auto* lc = new QVBoxLayout(contenu);
+    // The title reads with a green check.
+    if (auto* titre = qobject_cast<QLabel*>(l->itemAt(0)->widget())) {
+        l->removeWidget(titre);
+        titre->setStyleSheet(QStringLiteral("font-size:16px;"));
+        l->insertWidget(0, ligneIcone(QStringLiteral("check_circle"), 24, titre, QColor(0x2E, 0x7D, 0x32)));
+    }
     auto* texte = new QLabel(texteBilan(b), contenu);
     texte->setObjectName(QStringLiteral("texteBilan"));
     texte->setTextFormat(Qt::PlainText);
@@ -173,8 +171,6 @@ void afficherBilan(QWidget* ecran, const Bilan& b)
         lc->addWidget(rien);
     }
     lc->addStretch();
-    defil->setWidget(contenu);
-    l->addWidget(defil, 1);
     auto* ok = bouton(QStringLiteral("OK"), d, QStringLiteral("ok"));
     QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
     l->addWidget(ok, 0, Qt::AlignRight);

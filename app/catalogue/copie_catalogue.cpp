@@ -1,4 +1,5 @@
 #include "catalogue/copie_catalogue.h"
+#include "catalogue/dialogue_catalogue.h"
 #include "catalogue/produits_screen.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -121,17 +122,9 @@ QCoro::Task<> ProduitsScreen::_showCopyProductsDialog()
 {
     QPointer<ProduitsScreen> moi(this);
     auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("copieProduits"));
-    d->setWindowTitle(QStringLiteral("Copier les produits"));
-    d->setAccessibleName(QStringLiteral("Copier les produits"));
-    auto* l = new QVBoxLayout(d);
-    auto* titre = new QLabel(QStringLiteral("<b>Copier les produits</b>"), d);
-    l->addWidget(titre);
-    auto* defil = new QScrollArea(d);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defil);
-    auto* lc = new QVBoxLayout(contenu);
+    QVBoxLayout* lc = nullptr;
+    auto* l = dialogueDefilant(d, QStringLiteral("copieProduits"), QStringLiteral("Copier les produits"), &lc);
+    QWidget* contenu = lc->parentWidget();
     auto* texte = new QLabel(QStringLiteral("Sélectionnez la succursale de provenance et la succursale cible"), contenu);
     texte->setWordWrap(true);
     lc->addWidget(texte);
@@ -154,8 +147,6 @@ QCoro::Task<> ProduitsScreen::_showCopyProductsDialog()
     auto* provenance = liste(QStringLiteral("provenance"), QStringLiteral("Succursale de provenance"));
     auto* cible = liste(QStringLiteral("cible"), QStringLiteral("Succursale cible"));
     lc->addStretch();
-    defil->setWidget(contenu);
-    l->addWidget(defil, 1);
     auto* boutons = new QHBoxLayout;
     auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("annuler"));
     auto* confirmer = bouton(QStringLiteral("Confirmer"), d, QStringLiteral("confirmer"));

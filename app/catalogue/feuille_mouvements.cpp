@@ -182,7 +182,7 @@ void FeuilleMouvements::rafraichir()
             _table->setItem(r, 0, fmvCellule(texteOuVide(x.value(QStringLiteral("date")))));
             auto* lib = fmvCellule(libelle);
             QString aide = libelle == QLatin1String("Report initial")       ? fmvAideReport
-                           : libelle == QLatin1String("Inventaire (écart)") ? fmvAideInventaire
+                           : libelle == QStringLiteral("Inventaire (écart)") ? fmvAideInventaire
                                                                             : QString();
             if (!aide.isEmpty()) {
                 const QString motif = texteOuVide(x.value(QStringLiteral("motif"))).trimmed();

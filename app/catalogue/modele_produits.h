@@ -1,6 +1,7 @@
 #pragma once
 #include "services/sqlite_db.h"
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 #include <QStyledItemDelegate>
 

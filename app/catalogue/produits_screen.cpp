@@ -1,4 +1,5 @@
 #include "catalogue/produits_screen.h"
+#include "catalogue/dialogue_catalogue.h"
 #include "catalogue/modele_produits.h"
 #include "catalogue/produits_donnees.h"
 #include "components/barre_message.h"
@@ -21,7 +22,8 @@
 #include "services/push_service.h"
 #include "services/stock_service.h"
 #include "services/nombres.h"
-#include "components/son.h"
+#include "plateforme/canaux.h"
+#include <QCborMap>
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
 #include "synchronisation/sync_stats_screen.h"
@@ -505,31 +507,12 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset)
             Lignes page = psLignes(r.value(QStringLiteral("data")));
             _totalProducts = psEntier(r.value(QStringLiteral("total")));
             if (!reset) _retirerDejaAffiches(page);
-            if (!page.isEmpty()) {
-                if (reset)
-                    _products = page;
-                else
-                    _products += page;
-                _filteredProducts = _products;
-                ++_currentPage;
-            } else {
-                _hasMore = false;
-            }
+            ajouterPage(page, reset);
         } else {
             co_await bdd().database();
             if (!moi) co_return;
             _totalProducts = produits_donnees::compterProduits(_idm, _idSuc);
-            const Lignes page = produits_donnees::page(_idm, _idSuc, _currentPage, _pageSize);
-            if (page.isEmpty()) {
-                _hasMore = false;
-            } else {
-                if (reset)
-                    _products = page;
-                else
-                    _products += page;
-                _filteredProducts = _products;
-                ++_currentPage;
-            }
+            ajouterPage(produits_donnees::page(_idm, _idSuc, _currentPage, _pageSize), reset);
         }
         co_await _getProductCount();
         if (!moi) co_return;
@@ -561,6 +544,21 @@ QCoro::Task<> ProduitsScreen::_getProductCount()
     }
 }
 
+void ProduitsScreen::ajouterPage(const Lignes& page, bool remplacer)
+{
+    // An empty page ends the paging; rows replace the list (reset) or extend it.
+    if (page.isEmpty()) {
+        _hasMore = false;
+        return;
+    }
+    if (remplacer)
+        _products = page;
+    else
+        _products += page;
+    _filteredProducts = _products;
+    ++_currentPage;
+}
+
 void ProduitsScreen::_retirerDejaAffiches(Lignes& rows) const
 {
     if (_products.isEmpty() || rows.isEmpty()) return;
@@ -587,13 +585,7 @@ QCoro::Task<> ProduitsScreen::_loadMoreData()
         } else {
             page = produits_donnees::page(_idm, _idSuc, _currentPage, _pageSize);
         }
-        if (page.isEmpty()) {
-            _hasMore = false;
-        } else {
-            _products += page;
-            _filteredProducts = _products;
-            ++_currentPage;
-        }
+        ajouterPage(page, false);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         journal(QStringLiteral("Erreur chargement supplémentaire : ") + psErreur(e));
@@ -689,7 +681,9 @@ QCoro::Task<> ProduitsScreen::_openScanner()
     _recherche->blockSignals(false);
     _lastQuery = *code;
     redessiner();
-    jouerSon(QPointer<QWidget>(moi.data()), QStringLiteral("audio/scannbeep.wav"));
+    // The beep is a courtesy: a failure to play it is passed over.
+    Canaux::instance().appeler(QString::fromLatin1(canal::audio), QStringLiteral("jouer"),
+                               QCborMap{{QStringLiteral("asset"), QStringLiteral("audio/scannbeep.wav")}});
     co_await _performSearch(*code);
 }
 
@@ -786,18 +780,10 @@ QCoro::Task<bool> psDemanderConsequences(QWidget* ecran, QVariantMap faits)
     const double stock = StockService::_toDouble(faits.value(QStringLiteral("qte")));
     const bool article = psTexte(faits.value(QStringLiteral("nature"))) != QLatin1String("Service");
     auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("consequencesSuppression"));
-    d->setWindowTitle(QStringLiteral("Supprimer ce produit ?"));
-    d->setAccessibleName(QStringLiteral("Supprimer ce produit ?"));
+    QVBoxLayout* lc = nullptr;
+    auto* l = dialogueDefilant(d, QStringLiteral("consequencesSuppression"), QStringLiteral("Supprimer ce produit ?"), &lc);
+    QWidget* contenu = lc->parentWidget();
     d->setMinimumWidth(420);
-    auto* l = new QVBoxLayout(d);
-    auto* titre = new QLabel(QStringLiteral("<b>Supprimer ce produit ?</b>"), d);
-    l->addWidget(titre);
-    auto* defil = new QScrollArea(d);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defil);
-    auto* lc = new QVBoxLayout(contenu);
     QStringList points;
     if (article) {
         if (stock > 0) {
@@ -835,8 +821,6 @@ QCoro::Task<bool> psDemanderConsequences(QWidget* ecran, QVariantMap faits)
     rien->setStyleSheet(QStringLiteral("font-style:italic;font-size:11px;"));
     lc->addWidget(rien);
     lc->addStretch();
-    defil->setWidget(contenu);
-    l->addWidget(defil, 1);
     auto* boutons = new QHBoxLayout;
     auto* non = bouton(QStringLiteral("Annuler"), d, QStringLiteral("annuler"));
     auto* oui = bouton(QStringLiteral("Supprimer"), d, QStringLiteral("supprimer"));
@@ -924,5 +908,13 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode)
     }
     _isBusy = false;
     emit etatChange();
+}
+
+namespace {
+// The product forms and the screens that lead back to the catalogue open it by its name.
+[[maybe_unused]] const bool psCibleCatalogue = [] {
+    CiblesRetour::enregistrer(QStringLiteral("ProduitsScreen"), [] { return new ProduitsScreen; });
+    return true;
+}();
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "components/comment_ca_marche.h"
 #include "services/sqlite_db.h"
+#include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
@@ -108,6 +109,7 @@ private:
     void _onSearchChanged();
     void _scrollListener();
     void redessiner();
+    void ajouterPage(const Lignes& page, bool remplacer);
     void placerBoutonAjouter();
     void ouvrirModification(const QVariantMap& ligne);
     void ouvrirNomme(const QString& nom, bool rechargerAuRetour);

@@ -83,6 +83,10 @@ TEST_F(Etiquettes, PdfUnePageParEtiquetteAuFormatAvecSonCode)
     p.hauteur = 50;
     p.largeurUtile = 70;
     const QByteArray pdf = etiquettes::construirePdf(p);
+    if (const QString dossier = qEnvironmentVariable("ZOLT_PHOTOS"); !dossier.isEmpty()) {
+        QFile sortie(dossier + "/etiquette.pdf");
+        if (sortie.open(QIODevice::WriteOnly)) sortie.write(pdf);
+    }
     EXPECT_EQ(pagesPdf(pdf), 3);
     const QSizeF page = taillePagePdf(pdf);
     EXPECT_NEAR(page.width(), 70 * 72 / 25.4, 0.5);

@@ -112,6 +112,7 @@ TEST_F(Outils, FeuilleEtReleveEnPdf)
     cliquer(d, "afficher");
     ASSERT_TRUE(attendreQue([&] { return f->route() == "LirePDF"; })) << f->route().toStdString();
     ASSERT_TRUE(QFile::exists(chemin));
+    if (const QString dossier = qEnvironmentVariable("ZOLT_PHOTOS"); !dossier.isEmpty()) QFile::copy(chemin, dossier + "/releve.pdf");
     const QString texte = textePdf(chemin);
     for (const QString& attendu : {"Boutique Kasa", "Principale", "RELEVE DE STOCK — RIZ LONG", "Periode: du 2026-12-01 au 2026-12-15", "Agent: Kasa Mbuyi",
                                    "Solde reporté", "Total entrees: 5", "Total sorties: 2.50", "Solde final: 12.50"})
@@ -167,6 +168,7 @@ TEST_F(Outils, RapportStockDeBoutEnBout)
     // A second request while this one runs does nothing.
     toucherLigne(trouver<QListWidget>(d, "choix"), "Produits avec stock > 0");
     ASSERT_TRUE(attendreQue([&] { return dialogue<QDialog>("DialogueRapportGenere") != nullptr; })) << f->messages().join("|").toStdString();
+    if (const QString dossier = qEnvironmentVariable("ZOLT_PHOTOS"); !dossier.isEmpty()) QFile::copy(p->dernierRapport(), dossier + "/liste_produits.pdf");
     const QString texte = textePdf(p->dernierRapport());
     EXPECT_TRUE(texte.contains("LISTE DES PRODUITS")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("Succursale : Principale"));

@@ -55,7 +55,9 @@ TEST_F(ModifierProduit, BarcodeChangeGoesThroughTheServerThenEveryLocalRow)
     mouvement("111", "Entree", 10);
     bdd().insert("entre_sorties", {{"barcode", "111"}, {"operation", "Report initial"}, {"qte", 5.0}, {"status", "0"}, {"idm", idm},
                                    {"id_suc", "S2"}, {"num", "REPINIT_111_S2"}, {"iu", "REPINIT_111_S2"}, {"etat", "ok"}});
-    bdd().insert("ventes", {{"barcode", "111"}, {"idm", idm}, {"id_suc", idsuc}, {"qte", 2.0}, {"nature", "Produit"}, {"status", "0"}});
+    // With its currency: the catalogue that the form returns to fills only missing currencies.
+    bdd().insert("ventes", {{"barcode", "111"}, {"idm", idm}, {"id_suc", idsuc}, {"qte", 2.0}, {"nature", "Produit"}, {"status", "0"},
+                            {"devise", "USD"}});
     bdd().execute("UPDATE ventes SET etat = 'ok'");
     demo::stock::base(serveur()).execute("INSERT INTO srv_produits (produit, barcode, idm, id_suc, status) VALUES ('Fanta', '111', ?, ?, '0')",
                                          {idm, idsuc});
