@@ -11,6 +11,8 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "historique/scanner_screen.h"
+#include "inventaire/inventaire_screen.h"
+#include "inventaire/stock_lots_screen.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -741,11 +743,11 @@ void ProduitsScreen::agir(int ligne, const QString& action)
 
 void ProduitsScreen::entreeMenu(const QString& valeur)
 {
-    if (valeur == QLatin1String("Inventaire"))
-        ouvrirNomme(QStringLiteral("InventaireScreen"), false);
-    else if (valeur == QLatin1String("StockLots"))
-        ouvrirNomme(QStringLiteral("StockLotsScreen"), false);
-    else if (valeur == QLatin1String("ImporterExcel"))
+    if (valeur == QLatin1String("Inventaire")) {
+        if (auto* nav = navigateurDe(this)) nav->push(new InventaireScreen);
+    } else if (valeur == QLatin1String("StockLots")) {
+        if (auto* nav = navigateurDe(this)) nav->push(new StockLotsScreen);
+    } else if (valeur == QLatin1String("ImporterExcel"))
         ouvrirNomme(QStringLiteral("ImportProduitsScreen"), true);
     else if (valeur == QLatin1String("Importer") || valeur == QLatin1String("Exporter")) {
         if (auto* nav = navigateurDe(this)) nav->push(new SyncStatsScreen(valeur == QLatin1String("Importer") ? 1 : 0));

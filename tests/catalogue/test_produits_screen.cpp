@@ -263,9 +263,14 @@ TEST_F(Catalogue, LeMenuOuvreLesEcransDuCatalogue)
     for (QAction* a : trouver<QToolButton>(p, "menuProduits")->menu()->actions())
         if (!a->isSeparator()) presents << a->objectName();
     EXPECT_EQ(presents, attendus);
-    entreeMenu(p, "menuProduits", "Importer");
-    EXPECT_EQ(f->route(), "SyncStatsScreen");
-    f->nav->pop();
+    const QList<std::pair<QString, QString>> ecrans = {{"Importer", "SyncStatsScreen"}, {"Exporter", "SyncStatsScreen"},
+                                                       {"Inventaire", "InventaireScreen"}, {"StockLots", "StockLotsScreen"}};
+    for (const auto& [entree, ecran] : ecrans) {
+        entreeMenu(p, "menuProduits", entree);
+        EXPECT_EQ(f->route(), ecran) << entree.toStdString();
+        f->nav->pop();
+        QCoreApplication::processEvents();
+    }
     entreeMenu(p, "menuProduits", "Unite");
     EXPECT_EQ(f->route(), "GestionUniteMesureScreen");
 }
