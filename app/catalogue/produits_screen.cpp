@@ -418,7 +418,9 @@ int ProduitsScreen::ligneChoisie() const
 
 void ProduitsScreen::placerBoutonAjouter()
 {
-    _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20 - (_pagination->isVisible() ? 34 : 0));
+    // Over the bottom right of the list, clear of the row buttons and the paging line under it.
+    const QRect liste = _pile->geometry();
+    _ajouter->move(width() - _ajouter->width() - 28, qMax(0, liste.bottom() - _ajouter->height() - 12));
     _ajouter->raise();
     _indicateur->move((width() - _indicateur->width()) / 2, (height() - _indicateur->height()) / 2);
 }
