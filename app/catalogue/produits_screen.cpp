@@ -429,6 +429,8 @@ void ProduitsScreen::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     redessiner();
+    // The layout places the list after this event: the button follows it on the next turn.
+    QTimer::singleShot(0, this, [this] { placerBoutonAjouter(); });
 }
 
 // ---- Data ----------------------------------------------------------------------------------
