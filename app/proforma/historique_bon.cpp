@@ -27,10 +27,8 @@ QList<proforma::EntreeHistorique> HistoriqueBonScreen::entrees(const QString& id
     // Validated orders only (an order being built has no supplier yet), deleted ones left out;
     // every entry carries its number's whole cost, read in the same pass.
     const Lignes l = bdd().rawQuery(
-        QStringLiteral("WITH t AS (SELECT num, SUM(pa * qte) AS total FROM bons_commandes WHERE idm = ?1 AND id_suc = ?2 AND status <> '1' GROUP BY num), "
-                       "e AS (SELECT DISTINCT fournisseur, num, date_operation FROM bons_commandes "
-                       "WHERE idm = ?1 AND id_suc = ?2 AND fournisseur IS NOT NULL AND status <> '1') "
-                       "SELECT e.fournisseur, e.num, e.date_operation, t.total FROM e LEFT JOIN t ON t.num IS e.num"),
+        QStringLiteral("SELECT fournisseur, num, date_operation, SUM(SUM(pa * qte)) OVER (PARTITION BY num) AS total FROM bons_commandes "
+                       "WHERE idm = ? AND id_suc = ? AND fournisseur IS NOT NULL AND status <> '1' GROUP BY num, fournisseur, date_operation"),
         {idm, idsuc});
     QList<proforma::EntreeHistorique> r;
     for (const auto& x : l)

@@ -218,6 +218,8 @@ bool checkAnddproforma()
                 for (const auto& sql : index) t.execute(sql);
             }
             t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_sync ON proforma (idm, etat)"));
+            // The builder's open lines and the history's numbers are read by branch and status.
+            t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_branche ON proforma (idm, id_suc, status, facture)"));
         });
         DatabaseService::viderCacheColonnes();
         prefs.setBool(QStringLiteral("proforma_real"), true);
@@ -407,10 +409,8 @@ QList<EntreeHistorique> historique(const Portee& p)
     // One entry per number, customer and date; each with its number's whole total, read in
     // one grouped pass rather than one query per entry.
     const Lignes l = bdd().rawQuery(
-        QStringLiteral("WITH t AS (SELECT facture, SUM(pv * qte) - SUM(remise) + SUM(tva) AS total FROM proforma "
-                       "WHERE status = '0' AND idm = ?1 AND id_suc = ?2 GROUP BY facture), "
-                       "e AS (SELECT DISTINCT client, facture, date_operation FROM proforma WHERE status = '0' AND idm = ?1 AND id_suc = ?2) "
-                       "SELECT e.client, e.facture, e.date_operation, t.total FROM e LEFT JOIN t ON t.facture IS e.facture"),
+        QStringLiteral("SELECT client, facture, date_operation, SUM(SUM(pv * qte) - SUM(remise) + SUM(tva)) OVER (PARTITION BY facture) AS total "
+                       "FROM proforma WHERE status = '0' AND idm = ? AND id_suc = ? GROUP BY facture, client, date_operation"),
         {p.idm, p.idsuc});
     QList<EntreeHistorique> r;
     r.reserve(l.size());
