@@ -93,6 +93,10 @@ void ModeleDocuments::definir(QList<proforma::EntreeHistorique> toutes)
     beginResetModel();
     _toutes = std::move(toutes);
     _affichees = _toutes;
+    // Lower-cased once per load, so that a keystroke only compares.
+    _cles.clear();
+    _cles.reserve(_toutes.size());
+    for (const auto& e : _toutes) _cles.append((e.numero + QChar(1) + e.tiers + QChar(1) + e.date).toLower());
     endResetModel();
 }
 
@@ -101,8 +105,8 @@ void ModeleDocuments::filtrer(const QString& texte)
     const QString t = texte.toLower();
     beginResetModel();
     _affichees.clear();
-    for (const auto& e : _toutes)
-        if (t.isEmpty() || e.numero.toLower().contains(t) || e.tiers.toLower().contains(t) || e.date.toLower().contains(t)) _affichees.append(e);
+    for (qsizetype i = 0; i < _toutes.size(); ++i)
+        if (t.isEmpty() || _cles[i].contains(t)) _affichees.append(_toutes[i]);
     endResetModel();
 }
 

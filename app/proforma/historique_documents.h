@@ -31,6 +31,7 @@ public:
 private:
     QList<proforma::EntreeHistorique> _toutes;
     QList<proforma::EntreeHistorique> _affichees;
+    QStringList _cles;
 };
 
 // A searchable list of past documents; a row's actions (delete, print) in its context menu and
