@@ -49,15 +49,19 @@ struct Magasin {
 void Document(benchmark::State& state, QByteArray (*generer)(const DonneesFacture&), double cible)
 {
     static Magasin magasin;
-    Chrono c;
+    Chrono c, lecture, document;
     QByteArray pdf;
     for (auto _ : state)
         c.mesurer([&] {
-            const DonneesFacture d = QCoro::waitFor(chargerDonneesFacture(DatabaseService::instance(), false, QImage()));
+            DonneesFacture d;
+            lecture.mesurer([&] { d = QCoro::waitFor(chargerDonneesFacture(DatabaseService::instance(), false, QImage())); });
             if (d.contexte.produits.size() != 20 || d.impayes.isEmpty()) state.SkipWithError("facture de test incomplète");
-            pdf = generer(d);
+            document.mesurer([&] { pdf = generer(d); });
         });
     state.counters["p95_ms"] = c.p95();
+    // The two halves: reading the invoice from the database, laying out the PDF.
+    state.counters["lecture_p95_ms"] = lecture.p95();
+    state.counters["pdf_p95_ms"] = document.p95();
     if (cible > 0) state.counters["cible_ms"] = cible;
     state.counters["octets"] = double(pdf.size());
 }

@@ -56,9 +56,11 @@ QCoro::Task<QList<QVariantMap>> CreditService::facturesNonSoldees(QString client
         QString date;
     };
     QMap<QString, Facture> factures;
+    // "facture <> ''" also leaves out a missing number. Written as "IS NOT NULL" it would let
+    // SQLite walk the merchant's whole invoice index rather than the client's lines.
     for (const auto& l : db.rawQuery(QStringLiteral("SELECT facture, tot_pv, tva, remise, devise, status, date_operation FROM ventes "
                                                     "WHERE client = ? AND idm = ? AND (delete_time IS NULL OR delete_time IN ('', 'no')) "
-                                                    "AND facture IS NOT NULL AND facture <> '' AND CAST(status AS TEXT) IN ('0', '5')"),
+                                                    "AND facture <> '' AND CAST(status AS TEXT) IN ('0', '5')"),
                                      {client, idm})) {
         Facture& f = factures[texteOuVide(l.value("facture"))];
         const double v = nombres::lireMontant(l.value("tot_pv")) + nombres::lireMontant(l.value("tva")) - nombres::lireMontant(l.value("remise"));
