@@ -38,7 +38,8 @@ QDate finMois()
     return QDate(d.year(), d.month(), d.daysInMonth());
 }
 
-// A program home holding a year of sales of three branches; four lines per invoice.
+// A program home holding a year of sales of three branches, in date order; four lines per
+// invoice.
 struct Magasin {
     QTemporaryDir dossier;
     Magasin()
@@ -53,7 +54,9 @@ struct Magasin {
                 db.execute(QStringLiteral("INSERT INTO succursal (id_suc, nom_succursal, idm) VALUES (?, ?, 'M1')"),
                            {QStringLiteral("S%1").arg(s), QStringLiteral("Succursale %1").arg(s)});
             for (int i = 0; i < lignesVentes; ++i) {
-                const int facture = i / 4, mois = 1 + facture % 12, jour = 1 + facture % 28;
+                // Invoices follow one another day after day through the year, as a till writes them.
+                const int facture = i / 4, jourAnnee = int(qint64(facture) * 12 * 28 / (lignesVentes / 4));
+                const int mois = 1 + jourAnnee / 28, jour = 1 + jourAnnee % 28;
                 db.execute(QStringLiteral("INSERT INTO ventes (produit, qte, pa, pv, remise, tva, tot_pv, devise, date_operation, heure, client,"
                                           " facture, idm, id_suc, status, id_user) VALUES (?,?,?,?,0,0,?,?,?,'10:00',?,?,'M1',?,'0','a@x.cd')"),
                            {QStringLiteral("Produit %1").arg(i % 700), 1 + i % 5, 600.0 + i % 40, 1000.0 + i % 70, (1000.0 + i % 70) * (1 + i % 5),
@@ -131,7 +134,7 @@ void MoisBrut(benchmark::State& state)
         c.mesurer([&] {
             n = lireBrut("SELECT v.id, v.produit, v.client, v.date_operation, v.heure, v.facture, v.devise, v.barcode, "
                          "COALESCE(NULLIF(v.qte_vente, 0), v.qte) AS qte, v.pv, v.remise, v.tva FROM ventes v WHERE v.idm = ? AND v.status = 0 "
-                         "AND v.date_operation >= ? AND v.date_operation < ? AND date(v.date_operation) BETWEEN ? AND ? ORDER BY v.id DESC",
+                         "AND v.date_operation >= ? AND v.date_operation < ? AND date(v.date_operation) BETWEEN ? AND ?",
                          args);
         });
     rapporter(state, c, 0, n);

@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/sqlite_db.h"
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -64,6 +65,11 @@ void Document(benchmark::State& state, QByteArray (*generer)(const DonneesFactur
     state.counters["pdf_p95_ms"] = document.p95();
     if (cible > 0) state.counters["cible_ms"] = cible;
     state.counters["octets"] = double(pdf.size());
+    // ZOLT_BENCH_PDF=folder keeps the last document, to look at it.
+    if (const QString dossier = qEnvironmentVariable("ZOLT_BENCH_PDF"); !dossier.isEmpty()) {
+        QFile f(dossier + QStringLiteral("/%1.pdf").arg(cible > 0 ? QStringLiteral("recu") : QStringLiteral("a4")));
+        if (f.open(QIODevice::WriteOnly)) f.write(pdf);
+    }
 }
 }
 

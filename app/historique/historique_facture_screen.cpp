@@ -279,7 +279,7 @@ QCoro::Task<QList<QVariantMap>> HistoriqueFactureScreen::lire(QDate debut, QDate
         co_return r;
     }
     co_await _db.init();
-    periode_ventes::assurerIndex(_db.db());
+    periode_ventes::assurerIndex(_db);
     // One row per invoice and stored currency, with the client and date of its newest line.
     QString sql = QStringLiteral(
         "SELECT g.facture, x.client, x.date_operation, g.devise, g.total, g.maxid FROM (SELECT v.facture AS facture, "

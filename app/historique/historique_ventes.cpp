@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 namespace zolt {
@@ -339,7 +340,7 @@ QCoro::Task<HistoriqueVentes::Chargement> HistoriqueVentes::lire(QDate debut, QD
         co_return r;
     }
     co_await _db.init();
-    periode_ventes::assurerIndex(_db.db());
+    periode_ventes::assurerIndex(_db);
     QString sql = QStringLiteral(
         "SELECT v.id, v.produit, v.client, v.date_operation, v.heure, v.facture, v.devise, v.barcode, "
         "COALESCE(NULLIF(v.qte_vente, 0), v.qte) AS qte, v.pv, v.remise, v.tva FROM ventes v WHERE v.idm = ? AND v.status = 0 AND ");
@@ -350,8 +351,10 @@ QCoro::Task<HistoriqueVentes::Chargement> HistoriqueVentes::lire(QDate debut, QD
         sql += QStringLiteral(" AND v.id_suc = ?");
         args << branche;
     }
-    sql += QStringLiteral(" ORDER BY v.id DESC");
+    // Newest first. Sorting the small lines here costs far less than SQLite's sort of whole
+    // rows; ids are unique, so the order is the same.
     r.lignes = periode_ventes::lire(_db.db(), sql, args);
+    std::sort(r.lignes.begin(), r.lignes.end(), [](const LigneVente& a, const LigneVente& b) { return a.id > b.id; });
     co_return r;
 }
 

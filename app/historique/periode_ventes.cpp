@@ -1,9 +1,13 @@
 #include "historique/periode_ventes.h"
 #include "historique/historique_ventes.h"
+#include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/sqlite_db.h"
-#include <QSet>
+#include <deque>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <stdexcept>
 
 namespace zolt::periode_ventes {
@@ -19,38 +23,42 @@ QVariantList arguments(QDate debut, QDate fin)
     return {debut.toString(iso), fin.addDays(1).toString(iso), debut.toString(iso), fin.toString(iso)};
 }
 
-void assurerIndex(SqliteDb& db)
+void assurerIndex(DatabaseService& db)
 {
+    // The day comes before the status so that this index never rivals the invoice's or the
+    // client's index for a query without a period.
     try {
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_periode ON ventes (idm, status, date_operation)"));
+        db.db().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_montants_periode ON ventes "
+                               "(idm, date_operation, status, id_suc, devise, facture, tot_pv, tot_pa, remise, tva)"));
     } catch (const std::exception&) {
     }
 }
 
 namespace {
-// One copy of each text read: a year of lines names a few hundred products and clients.
+// One copy of each text read: a year of lines names a few hundred products and clients. A text
+// already met is found by its UTF-8 bytes, without decoding them again.
 class Textes {
 public:
     QString texte(sqlite3_stmt* st, int c)
     {
         switch (sqlite3_column_type(st, c)) {
         case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return garder(QString::number(sqlite3_column_int64(st, c)));
-        case SQLITE_FLOAT: return garder(QVariant(sqlite3_column_double(st, c)).toString());
-        default:
-            return garder(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+        case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(st, c));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c)).toString();
+        default: break;
         }
+        const std::string_view octets(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
+        const auto it = _vus.find(octets);
+        if (it != _vus.end()) return it->second;
+        const std::string& cle = _cles.emplace_back(octets);
+        const QString t = QString::fromUtf8(cle.data(), qsizetype(cle.size()));
+        _vus.emplace(std::string_view(cle), t);
+        return t;
     }
 
 private:
-    QString garder(QString t)
-    {
-        const auto it = _vus.constFind(t);
-        if (it != _vus.cend()) return *it;
-        _vus.insert(t);
-        return t;
-    }
-    QSet<QString> _vus;
+    std::deque<std::string> _cles;   // never moved, so the views below stay valid
+    std::unordered_map<std::string_view, QString> _vus;
 };
 
 double montant(sqlite3_stmt* st, int c)

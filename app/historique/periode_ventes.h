@@ -5,6 +5,7 @@
 
 namespace zolt {
 
+class DatabaseService;
 class SqliteDb;
 struct LigneVente;
 
@@ -12,14 +13,15 @@ namespace periode_ventes {
 
 // The condition that keeps the rows whose column holds a day from debut to fin, and its four
 // arguments. The raw text bounds let an index on the column find the period; date() then keeps
-// exactly the rows it always kept (a text that is no date, or a day written without its zeros,
-// falls inside the bounds yet is no day of the period).
+// only the rows whose text reads as a day of the period (a text that is no date, or a day
+// written without its zeros, falls inside the bounds too).
 QString condition(const QString& colonne);
 QVariantList arguments(QDate debut, QDate fin);
 
-// The index that finds a merchant's live lines of a period, made on first use; a failure only
-// leaves the reads slower.
-void assurerIndex(SqliteDb& db);
+// The index that finds a merchant's lines of a period and holds the amounts that the profit
+// and the invoice totals add up, so that those sums read the index alone. Made on first use;
+// a failure only leaves the reads slower.
+void assurerIndex(DatabaseService& db);
 
 // Runs sql (text arguments only) and reads each row, in this column order, into a compact line:
 // id, produit, client, date_operation, heure, facture, devise, barcode, qte, pv, remise, tva.

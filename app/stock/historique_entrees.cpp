@@ -103,7 +103,8 @@ QList<QVariantMap> HistoriqueEntrees::periodeLocale(const QString& idm, const QS
         "LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
         "WHERE e.status = '0' AND e.operation <> 'Report initial' AND e.idm = ? "
         // The raw text bounds let the index on the date find the period; date() keeps only the
-        // rows it always kept (a text that is no date falls inside the bounds too).
+        // rows whose text reads as a day of the period (a text that is no date falls inside the
+        // bounds too).
         "AND e.date_operation >= ? AND e.date_operation < ? AND date(e.date_operation) BETWEEN ? AND ?");
     QVariantList args = {idm, jour(debut), jour(fin.addDays(1)), jour(debut), jour(fin)};
     if (!idSuc.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "tableau_de_bord/entretien_dashboard.h"
+#include "historique/periode_ventes.h"
 #include "services/database_service.h"
 #include "services/epargne_permissions.h"
 #include "services/mode_paiement_service.h"
@@ -98,6 +99,8 @@ void creerIndexTableauDeBord(DatabaseService& db)
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_appro_jour ON approvisionner_caisse(idm, date_operation)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_tdb_solde_jour ON solde_caisse(idm, date_operation)"),
     });
+    // The profit of a period adds up its sale lines' amounts from this index alone.
+    periode_ventes::assurerIndex(db);
 }
 
 void reparerColonnes(DatabaseService& db, const PreferencesStore* prefs)
