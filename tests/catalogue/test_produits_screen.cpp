@@ -273,6 +273,13 @@ TEST_F(Catalogue, LeMenuOuvreLesEcransDuCatalogue)
     }
     entreeMenu(p, "menuProduits", "Unite");
     EXPECT_EQ(f->route(), "GestionUniteMesureScreen");
+    f->nav->pop();
+    // Back from the spreadsheet import, the list starts again from its first page.
+    entreeMenu(p, "menuProduits", "ImporterExcel");
+    EXPECT_EQ(f->route(), "ImportProduitsScreen");
+    produit("Importé", "IMP1", 3);
+    f->nav->pop();
+    EXPECT_TRUE(attendreQue([&] { return noms(p->produits()).contains("Importé") && !p->chargement(); }));
 }
 }
 }
