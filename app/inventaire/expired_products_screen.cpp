@@ -38,6 +38,8 @@ ExpiredProductsScreen::ExpiredProductsScreen(QWidget* parent)
     : EcranModule(QStringLiteral("ExpiredProductsScreen"), QStringLiteral("Produits proches de l'expiration"), parent),
       _modele(new QStandardItemModel(this))
 {
+    // On a narrow window the long title goes on two lines beside the horizon.
+    titre()->setWordWrap(true);
     _choixHorizon = new QComboBox(this);
     _choixHorizon->setObjectName(QStringLiteral("horizon"));
     _choixHorizon->setAccessibleName(QStringLiteral("Horizon"));

@@ -236,6 +236,7 @@ QCoro::Task<> InventaireScreen::_nouvelInventaire()
     l->addWidget(titre);
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setHorizontalSpacing(14);
     auto* choix = new QComboBox(d);
     choix->setObjectName(QStringLiteral("succursale"));
     choix->setAccessibleName(QStringLiteral("Succursale"));

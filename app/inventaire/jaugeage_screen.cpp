@@ -54,6 +54,8 @@ JaugeageScreen::JaugeageScreen(QWidget* parent)
     QVBoxLayout* c = corps();
     auto* formulaire = new QFormLayout;
     formulaire->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    formulaire->setHorizontalSpacing(14);
+    formulaire->setVerticalSpacing(10);
     _choix = new QComboBox(this);
     _choix->setObjectName(QStringLiteral("citerne"));
     _choix->setAccessibleName(QStringLiteral("Citerne"));

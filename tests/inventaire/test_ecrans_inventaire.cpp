@@ -196,6 +196,9 @@ TEST_F(EcransInventaire, StockLotsPagesAndLots)
     EXPECT_EQ(e->modele()->item(0, 1)->text(), "10");
     qobject_cast<QTreeView*>(test::trouver(e, "listeLots"))->expandAll();
     photo(f->fenetre.get(), "stock_lots_1366");
+    f->fenetre->resize(420, 800);
+    f->nav->resize(420, 800);
+    photo(f->fenetre.get(), "stock_lots_420");
 
     test::cliquer(e, "pageSuivante");
     test::cliquer(e, "pageSuivante");

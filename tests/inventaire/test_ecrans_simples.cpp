@@ -38,6 +38,9 @@ TEST_F(EcransSimples, GaugingInterpolatesInTheChosenTank)
 {
     auto* e = ouvrir<JaugeageScreen>();
     photo(f->fenetre.get(), "jaugeage_1366");
+    f->fenetre->resize(420, 800);
+    f->nav->resize(420, 800);
+    photo(f->fenetre.get(), "jaugeage_420");
     const struct { const char* citerne; const char* hauteur; const char* volume; } cas[] = {
         {"Citerne A", "3", "54.55"},   {"Citerne A", "12", "375.00"}, {"Citerne A", "14", "521.74"},
         {"Citerne A", "30", "1000.00"}, {"Citerne A", "15.8", "600.00"}, {"Citerne A", "-4", "0.00"},
@@ -130,6 +133,9 @@ TEST_F(EcransSimples, ExpiringLotsAndDatedProductsWithinTheHorizon)
     EXPECT_EQ(e->horizon(), 90);
     EXPECT_EQ(resume(e->lignes()), "Lait|L-ANCIEN|2025-06-01|7.50 ; X|X1|2026-12-16|2 ; Yaourt||2026-12-25|4 ; Lait|L-40|2027-01-24|6");
     photo(f->fenetre.get(), "perimes_1366");
+    f->fenetre->resize(420, 800);
+    f->nav->resize(420, 800);
+    photo(f->fenetre.get(), "perimes_420");
     const QStringList c = cartes(e->modele());
     ASSERT_EQ(c.size(), 4);
     EXPECT_EQ(c[0], "Lait, Lot L-ANCIEN — expire le 2025-06-01, EXPIRÉ, Restant: 7.50");
