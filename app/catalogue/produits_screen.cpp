@@ -23,6 +23,7 @@
 #include "services/preferences_service.h"
 #include "services/push_service.h"
 #include "services/stock_service.h"
+#include "services/database_service.h"
 #include "services/nombres.h"
 #include "plateforme/canaux.h"
 #include <QCborMap>
