@@ -23,6 +23,7 @@
 #include "services/push_service.h"
 #include "services/stock_service.h"
 #include "synchronisation/sync_stats_screen.h"
+#include "ventes/import_export_ventes.h"
 #include "ventes/modify_product_dialog.h"
 #include "ventes/panier_en_ligne.h"
 #include "ventes/panier_feuille.h"
@@ -863,9 +864,9 @@ void VentesScreen::remplirMenu()
            [self] { if (self) self->ouvrirNomme(QStringLiteral("CaisseScreen"), true); });
     if (payant) {
         entree(QStringLiteral("option1"), QStringLiteral("Importer les ventes"), QStringLiteral("cloud_download"),
-               ouvrir([] { return new SyncStatsScreen(1); }));
+               [self] { if (self) SalesImportExportService::recevoirVentesEtJournaliers(self.data()); });
         entree(QStringLiteral("option2"), QStringLiteral("Exporter les ventes"), QStringLiteral("cloud_upload"),
-               ouvrir([] { return new SyncStatsScreen(0); }));
+               [self] { if (self) SalesImportExportService::envoiVentesEtJournaliers(self.data()); });
     }
     entree(QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("qr_code_scanner"),
            [self] { if (self) self->ouvrirNomme(QStringLiteral("CaisseScreen"), false); });

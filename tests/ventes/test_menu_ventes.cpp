@@ -85,7 +85,6 @@ TEST_F(MenuVentes, EachEntryOpensItsScreenOrItsReport)
         {"Historique des Ventes", "HistoriqueVentes"},
         {"Factures", "HistoriqueFactureScreen"},
         {"chercher_facture", "ChercherFactureScreen"},
-        {"option1", "SyncStatsScreen"},
     };
     for (const auto& [valeur, ecran] : ecrans) {
         entreeMenu(e, "menuVentes", valeur);
@@ -98,6 +97,8 @@ TEST_F(MenuVentes, EachEntryOpensItsScreenOrItsReport)
         {"Rapport des Ventes", "dialogueRapportVentes"},
         {"category", "RapportCategorie"},
         {"rapport_client", "RapportVentesClient"},
+        {"option1", "dialoguePeriode"},
+        {"option2", "dialoguePeriode"},
     };
     for (const auto& [valeur, nom] : rapports) {
         entreeMenu(e, "menuVentes", valeur);

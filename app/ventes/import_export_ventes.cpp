@@ -1,0 +1,384 @@
+#include "ventes/import_export_ventes.h"
+#include "components/barre_message.h"
+#include "components/son.h"
+#include "plateforme/horloge.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/stock_service.h"
+#include "services/sync_mark_util.h"
+#include <QDateEdit>
+#include <QDebug>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+#include <cmath>
+#include <qcoro/qcorosignal.h>
+
+namespace zolt {
+
+namespace {
+QPointer<QWidget> iemVoile;
+
+void iemMessage(QWidget* ecran, const QString& texte, bool erreur = false)
+{
+    if (ecran) BarreMessage::afficher(ecran, texte, erreur ? BarreMessage::rouge() : BarreMessage::neutre(), 4000);
+}
+
+QString iemJson(const QList<QVariantMap>& lignes)
+{
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+double iemReel(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QString iemTexte(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
+
+const char* const iemSelection = "idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?)";
+}
+
+bool SalesImportExportService::chargementAffiche() { return iemVoile && iemVoile->isVisible(); }
+
+void SalesImportExportService::_setLoadingState(QWidget* ecran, bool actif)
+{
+    if (!actif) {
+        if (iemVoile) iemVoile->deleteLater();
+        iemVoile = nullptr;
+        return;
+    }
+    if (iemVoile || !ecran) return;
+    QWidget* fenetre = ecran->window();
+    auto* v = new QWidget(fenetre);
+    v->setObjectName(QStringLiteral("voileChargement"));
+    v->setAttribute(Qt::WA_StyledBackground);
+    v->setStyleSheet(QStringLiteral("QWidget#voileChargement{background:rgba(0,0,0,138);}"));
+    auto* l = new QVBoxLayout(v);
+    auto* p = new QProgressBar;
+    p->setRange(0, 0);
+    p->setTextVisible(false);
+    p->setFixedWidth(160);
+    p->setAccessibleName(QStringLiteral("Chargement"));
+    l->addWidget(p, 0, Qt::AlignCenter);
+    v->setGeometry(fenetre->rect());
+    v->show();
+    v->raise();
+    iemVoile = v;
+}
+
+QCoro::Task<std::optional<QMap<QString, QString>>> SalesImportExportService::_showDateRangeDialog(QPointer<QWidget> ecran, QString titre)
+{
+    if (!ecran) co_return std::nullopt;
+    auto* d = new QDialog(ecran);
+    d->setObjectName(QStringLiteral("dialoguePeriode"));
+    d->setWindowTitle(titre);
+    auto* l = new QVBoxLayout(d);
+    auto* t = new QLabel(titre);
+    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
+    l->addWidget(t);
+    auto* f = new QFormLayout;
+    const QDate aujourdhui = Horloge::maintenant().date();
+    auto date = [&](const QString& nom, const QString& libelle) {
+        auto* e = new QDateEdit(aujourdhui);
+        e->setObjectName(nom);
+        e->setAccessibleName(libelle);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setDateRange(QDate(2020, 1, 1), QDate(3100, 1, 1));
+        f->addRow(libelle, e);
+        return e;
+    };
+    QDateEdit* debut = date(QStringLiteral("dateDebut"), QStringLiteral("Date de début"));
+    QDateEdit* fin = date(QStringLiteral("dateFin"), QStringLiteral("Date de fin"));
+    l->addLayout(f);
+    auto* b = new QHBoxLayout;
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"));
+    annuler->setObjectName(QStringLiteral("Annuler"));
+    auto* confirmer = new QPushButton(QStringLiteral("Confirmer"));
+    confirmer->setObjectName(QStringLiteral("Confirmer"));
+    b->addStretch(1);
+    b->addWidget(annuler);
+    b->addWidget(confirmer);
+    l->addLayout(b);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(confirmer, &QPushButton::clicked, d, &QDialog::accept);
+    QPointer<QDialog> garde(d);
+    d->open();
+    const int resultat = co_await qCoro(d, &QDialog::finished);
+    if (!garde) co_return std::nullopt;
+    QMap<QString, QString> periode{{QStringLiteral("startDate"), debut->date().toString(QStringLiteral("yyyy-MM-dd"))},
+                                   {QStringLiteral("endDate"), fin->date().toString(QStringLiteral("yyyy-MM-dd"))}};
+    d->deleteLater();
+    if (resultat != QDialog::Accepted) co_return std::nullopt;
+    co_return periode;
+}
+
+QCoro::Task<> SalesImportExportService::envoiVentesEtJournaliers(QPointer<QWidget> ecran)
+{
+    const auto p = co_await _showDateRangeDialog(ecran, QStringLiteral("Exporter les ventes - recettes"));
+    if (!p || !ecran) co_return;
+    try {
+        _setLoadingState(ecran, true);
+        co_await envoiVentes(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
+        co_await envoiJournaliers(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
+    } catch (...) {
+        _setLoadingState(nullptr, false);
+        throw;
+    }
+    _setLoadingState(nullptr, false);
+}
+
+QCoro::Task<> SalesImportExportService::recevoirVentesEtJournaliers(QPointer<QWidget> ecran)
+{
+    const auto p = co_await _showDateRangeDialog(ecran, QStringLiteral("Importer les ventes - recettes"));
+    if (!p || !ecran) co_return;
+    try {
+        _setLoadingState(ecran, true);
+        co_await recevoirVentes(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
+        co_await recevoirJournaliers(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
+    } catch (...) {
+        _setLoadingState(nullptr, false);
+        throw;
+    }
+    _setLoadingState(nullptr, false);
+}
+
+QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QString debut, QString fin)
+{
+    _setLoadingState(ecran, true);
+    try {
+        const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
+        co_await DatabaseService::instance().database();
+        RequeteOptions o;
+        o.where = QString::fromLatin1(iemSelection);
+        o.whereArgs = {idm, suc, debut, fin};
+        const Lignes lignes = DatabaseService::instance().query(QStringLiteral("ventes"), o);
+        if (lignes.isEmpty()) {
+            iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour la période ") + debut + QStringLiteral(" au ") + fin + QStringLiteral("!"));
+        } else {
+            QString echec;
+            for (qsizetype i = 0; i < lignes.size() && echec.isEmpty(); i += 400) {
+                const Lignes lot = lignes.mid(i, 400);
+                const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_ventes.php"),
+                                                                  champsDe(QStringLiteral("ventes"), iemJson(lot), QStringLiteral("idm"), idm,
+                                                                           QStringLiteral("date_debut"), debut, QStringLiteral("date_fin"), fin),
+                                                                  std::chrono::seconds(90));
+                if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+                if (r.statutHttp != 200) echec = QStringLiteral("Erreur serveur: ") + QString::number(r.statutHttp);
+                else if (!r.succes()) echec = r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
+            }
+            if (!echec.isEmpty()) {
+                iemMessage(ecran, echec, true);
+            } else {
+                jouerSon(ecran, QStringLiteral("audio/notificationsynchro.mp3"));
+                for (qsizetype i = 0; i < lignes.size(); i += 400)
+                    marquerLotEnvoye(DatabaseService::instance(), QStringLiteral("ventes"), lignes.mid(i, 400), QStringLiteral("status != ?"), {5});
+                iemMessage(ecran, QStringLiteral("Ventes synchronisées en ligne avec succès pour la période ") + debut + QStringLiteral(" au ") + fin
+                                          + QStringLiteral("!"));
+            }
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Erreur lors de l'export: ") + QString::fromUtf8(e.what());
+        iemMessage(ecran, QStringLiteral("Erreur lors de l'export: Exception: ") + QString::fromUtf8(e.what()), true);
+    }
+    _setLoadingState(nullptr, false);
+}
+
+QCoro::Task<> SalesImportExportService::envoiJournaliers(QPointer<QWidget> ecran, QString debut, QString fin)
+{
+    _setLoadingState(ecran, true);
+    try {
+        const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
+        co_await DatabaseService::instance().database();
+        RequeteOptions o;
+        o.where = QString::fromLatin1(iemSelection);
+        o.whereArgs = {idm, suc, debut, fin};
+        const Lignes lignes = DatabaseService::instance().query(QStringLiteral("journaliers"), o);
+        if (lignes.isEmpty()) {
+            iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour les avances pour la période ") + debut + QStringLiteral(" au ") + fin
+                                      + QStringLiteral("!"));
+        } else {
+            const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_journaliers.php"),
+                                                              champsDe(QStringLiteral("journaliers"), iemJson(lignes), QStringLiteral("idm"), idm,
+                                                                       QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"), debut,
+                                                                       QStringLiteral("date_fin"), fin),
+                                                              std::chrono::seconds(10));
+            if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+            if (r.statutHttp != 200) throw std::runtime_error(("Erreur serveur : " + QString::number(r.statutHttp)).toStdString());
+            if (!r.succes()) throw std::runtime_error(r.message().toStdString());
+            iemMessage(ecran, QStringLiteral("Données journalières synchronisées en ligne avec succès pour la période ") + debut + QStringLiteral(" au ")
+                                      + fin + QStringLiteral("!"));
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Erreur lors de l'export des journaliers: ") + QString::fromUtf8(e.what());
+        iemMessage(ecran, QStringLiteral("Erreur lors de l'export des journaliers: Exception: ") + QString::fromUtf8(e.what()), true);
+    }
+    _setLoadingState(nullptr, false);
+}
+
+QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, QString debut, QString fin)
+{
+    _setLoadingState(ecran, true);
+    try {
+        const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
+        if (idm.isEmpty()) {
+            iemMessage(ecran, QStringLiteral("Erreur : ID utilisateur manquant !"), true);
+            _setLoadingState(nullptr, false);
+            co_return;
+        }
+        co_await DatabaseService::instance().database();
+        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/recuperer_ventes.php"),
+                                                          champsDe(QStringLiteral("idm"), idm, QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"),
+                                                                   debut, QStringLiteral("date_fin"), fin),
+                                                          std::chrono::seconds(300));
+        if (r.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
+        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        if (r.statutHttp != 200) {
+            qWarning().noquote() << QStringLiteral("Erreur recupération ventes : %1.").arg(r.statutHttp);
+            iemMessage(ecran, QStringLiteral("Erreur lors de la récupération des ventes"), true);
+        } else if (!r.succes() || !r.json.value(QStringLiteral("ventes")).isArray()) {
+            const QString m = r.message().isEmpty() ? QStringLiteral("Aucune vente trouvée pour cette période") : r.message();
+            qInfo().noquote() << m;
+            iemMessage(ecran, m);
+        } else {
+            const QJsonArray recues = r.json.value(QStringLiteral("ventes")).toArray();
+            auto& db = DatabaseService::instance();
+            QStringList cles;
+            for (const auto& v : recues) {
+                const QString iu = v.toObject().value(QStringLiteral("iu")).toVariant().toString();
+                if (!iu.isEmpty() && !cles.contains(iu)) cles << iu;
+            }
+            QSet<QString> connues;
+            for (qsizetype i = 0; i < cles.size(); i += 500) {
+                const QStringList lot = cles.mid(i, 500);
+                QVariantList args;
+                for (const auto& c : lot) args << c;
+                QStringList marques(lot.size(), QStringLiteral("?"));
+                for (const auto& l : db.rawQuery(QStringLiteral("SELECT iu, COALESCE(barcode,'') AS bc FROM ventes WHERE iu IN (") + marques.join(QLatin1Char(','))
+                                                         + QLatin1Char(')'),
+                                                 args))
+                    connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
+            }
+            db.transaction([&](Transaction& t) {
+                QMap<QString, QStringList> codes;
+                for (const auto& v : recues) {
+                    const QVariantMap o = v.toObject().toVariantMap();
+                    if (iemTexte(o.value(QStringLiteral("status"))) == QLatin1String("3")) continue;
+                    const QString bc = StockService::bcStr(o.value(QStringLiteral("barcode")));
+                    const QString paire = iemTexte(o.value(QStringLiteral("idm"))) + QLatin1Char('|') + iemTexte(o.value(QStringLiteral("id_suc")));
+                    if (!bc.isEmpty() && !codes[paire].contains(bc)) codes[paire] << bc;
+                    const QString iu = iemTexte(o.value(QStringLiteral("iu")));
+                    if (connues.contains(iu + QLatin1Char('|') + bc)) {
+                        t.execute(QStringLiteral("UPDATE OR REPLACE ventes SET status = ?, etat = 'ok' WHERE iu = ? AND COALESCE(barcode,'') = ? AND idm = ? "
+                                                 "AND id_suc = ? AND COALESCE(etat,'') <> 'no'"),
+                                  {iemTexte(o.value(QStringLiteral("status"))), iu, bc, iemTexte(o.value(QStringLiteral("idm"))),
+                                   iemTexte(o.value(QStringLiteral("id_suc")))});
+                        continue;
+                    }
+                    const double pa = iemReel(o.value(QStringLiteral("pa"))), pv = iemReel(o.value(QStringLiteral("pv"))), qte = iemReel(o.value(QStringLiteral("qte")));
+                    QVariantMap ligne{{"pa", pa}, {"pv", pv}, {"qte", qte}, {"tot_pa", pa * qte}, {"tot_pv", pv * qte},
+                                      {"id_produit", QStringLiteral("No") + iemTexte(o.value(QStringLiteral("id_produit")))}, {"barcode", bc},
+                                      {"id_enligne", iemTexte(o.value(QStringLiteral("id"))).toLongLong()}, {"etat", "ok"}};
+                    for (const char* c : {"devise", "unite_vente", "date_expiration", "numero_lot"})
+                        ligne[QString::fromLatin1(c)] = iemTexte(o.value(QString::fromLatin1(c)));
+                    for (const char* c : {"qte_vente", "qte_par_gros"})
+                        ligne[QString::fromLatin1(c)] = o.contains(QString::fromLatin1(c)) ? o.value(QString::fromLatin1(c)) : QVariant(0.0);
+                    for (const char* c : {"id_categorie", "produit", "status", "tva", "nature", "mois", "annee", "facture", "client", "date_operation",
+                                          "remise", "user", "idm", "id_suc", "mode_paiement", "tel_client", "operation", "id_user", "iu", "tableid",
+                                          "serveur", "print_resto"})
+                        if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
+                    t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+                }
+                for (auto it = codes.begin(); it != codes.end(); ++it) {
+                    const QStringList parts = it.key().split(QLatin1Char('|'));
+                    if (parts.size() != 2) continue;
+                    for (qsizetype i = 0; i < it.value().size(); i += 400)
+                        StockService::reconstruireBaselineApresImport(t, parts[1], parts[0], it.value().mid(i, 400));
+                }
+            });
+            iemMessage(ecran, QStringLiteral("Ventes importées avec succès pour la période ") + debut + QStringLiteral(" au ") + fin + QStringLiteral("!"));
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation (reception des ventes) : ") + QString::fromUtf8(e.what());
+        iemMessage(ecran, QStringLiteral("Erreur: Exception: ") + QString::fromUtf8(e.what()), true);
+    }
+    _setLoadingState(nullptr, false);
+}
+
+QCoro::Task<> SalesImportExportService::recevoirJournaliers(QPointer<QWidget> ecran, QString debut, QString fin)
+{
+    _setLoadingState(ecran, true);
+    try {
+        const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
+        if (idm.isEmpty() || suc.isEmpty()) {
+            iemMessage(ecran, QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), true);
+            _setLoadingState(nullptr, false);
+            co_return;
+        }
+        co_await DatabaseService::instance().database();
+        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/recuperer_journaliers.php"),
+                                                          champsDe(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), suc, QStringLiteral("date_debut"),
+                                                                   debut, QStringLiteral("date_fin"), fin),
+                                                          std::chrono::seconds(20));
+        if (r.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
+        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        if (r.statutHttp != 200) {
+            qWarning().noquote() << QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp);
+            iemMessage(ecran, QStringLiteral("Erreur lors de la récupération des journaliers"), true);
+        } else if (!r.succes() || !r.json.value(QStringLiteral("data")).isArray()) {
+            iemMessage(ecran, r.message().isEmpty() ? QStringLiteral("Aucun journalier trouvé pour cette période") : r.message());
+        } else {
+            const QJsonArray recues = r.json.value(QStringLiteral("data")).toArray();
+            auto& db = DatabaseService::instance();
+            QStringList cles;
+            for (const auto& v : recues) {
+                const QString iu = v.toObject().value(QStringLiteral("iu")).toVariant().toString();
+                if (!iu.isEmpty() && !cles.contains(iu)) cles << iu;
+            }
+            QSet<QString> connues;
+            for (qsizetype i = 0; i < cles.size(); i += 500) {
+                const QStringList lot = cles.mid(i, 500);
+                QVariantList args;
+                for (const auto& c : lot) args << c;
+                QStringList marques(lot.size(), QStringLiteral("?"));
+                for (const auto& l : db.rawQuery(QStringLiteral("SELECT iu FROM journaliers WHERE iu IN (") + marques.join(QLatin1Char(',')) + QLatin1Char(')'), args))
+                    connues.insert(l.value(QStringLiteral("iu")).toString());
+            }
+            db.transaction([&](Transaction& t) {
+                for (const auto& v : recues) {
+                    const QVariantMap o = v.toObject().toVariantMap();
+                    const QString iu = iemTexte(o.value(QStringLiteral("iu")));
+                    // A key met twice in one answer is still kept once.
+                    if (iu.isEmpty() || connues.contains(iu)) continue;
+                    connues.insert(iu);
+                    QVariantMap ligne{{"iu", iu}};
+                    for (const char* c : {"client", "facture", "montant", "etat", "id_enligne", "status", "idm", "id_suc", "date_operation", "iduser",
+                                          "user", "mode_paiement", "devise"})
+                        if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
+                    t.insert(QStringLiteral("journaliers"), ligne);
+                }
+            });
+            iemMessage(ecran, QStringLiteral("Données de paiement importés avec succès pour la période ") + debut + QStringLiteral(" au ") + fin
+                                      + QStringLiteral("!"));
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation (reception des journaliers) : ") + QString::fromUtf8(e.what());
+        iemMessage(ecran, QStringLiteral("Erreur: Exception: ") + QString::fromUtf8(e.what()), true);
+    }
+    _setLoadingState(nullptr, false);
+}
+}

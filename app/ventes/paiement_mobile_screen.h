@@ -1,0 +1,86 @@
+#pragma once
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zolt {
+
+// What the calling screen hands to the mobile-money payment screen.
+struct ParametresPaiementMobile {
+    QString mode, client, telephone;
+    double montant = 0;
+    QString libelle, date, remise, devise;
+    bool remplacerParImpression = false;
+    bool sortieParking = false;
+    QString ticketId, ticketCode, plaque, deviseParking;
+    int dureeMinutes = 0;
+    // The caller's recording of a confirmed payment; throws when it fails.
+    std::function<QCoro::Task<>()> finalisation;
+};
+
+// Collects an amount from a customer's mobile-money account: the request to the payment
+// gateway, the customer's confirmation awaited with status checks under a countdown, then the
+// caller's recording and the print screen.
+class PaiementMobileScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaiementMobileScreen(ParametresPaiementMobile p, QWidget* parent = nullptr);
+    ~PaiementMobileScreen() override;
+
+    QString statut() const { return _statut; }
+    QString message() const { return _message; }
+    bool occupe() const { return _occupe; }
+    int secondesRestantes() const { return _secondesRestantes; }
+    QString devise() const { return _devise; }
+    QString resteTexte() const { return _resteTexte; }
+    QString transactionId() const { return _transactionId; }
+
+    QCoro::Task<> _confirmerPaiement();
+    void _resumeCheck();
+    void _convertirMontant(const QString& devise);
+    double _getTaux() const;
+
+    static QString numeroEnvoye(const QString& saisi);
+    static QString couleurReseau(const QString& mode);
+    // Tests: the period of the status checks and the length of one countdown step.
+    static void setCadences(int verificationMs, int secondeMs);
+
+signals:
+    void paiementConfirme();
+
+private:
+    void construire();
+    void _calculerResteAPayer();
+    void _startTransactionCheck(const QString& telephone, const QString& reference);
+    void _startCountdown();
+    QCoro::Task<> verifier();
+    QCoro::Task<> terminer();
+    void arreterMinuteries();
+    void rafraichir();
+
+    ParametresPaiementMobile _p;
+    QString _devise = QStringLiteral("FC"), _deviseSource, _tauxTexte, _resteTexte;
+    QString _statut = QStringLiteral("idle"), _message;
+    bool _occupe = false, _verificationEnCours = false, _arrete = false, _delaiDepasse = false;
+    QString _transactionId, _reference, _telephoneEnvoye;
+    int _secondesRestantes = 60;
+    QTimer _verification, _compteARebours;
+
+    QLineEdit* _numero = nullptr;
+    QLineEdit* _montant = nullptr;
+    QComboBox* _choixDevise = nullptr;
+    QComboBox* _optionReste = nullptr;
+    QLabel* _reste = nullptr;
+    QLabel* _etat = nullptr;
+    QLabel* _secondes = nullptr;
+    QPushButton* _confirmer = nullptr;
+    QPushButton* _reverifier = nullptr;
+};
+}
