@@ -89,7 +89,9 @@ void ecrire(ServeurDemo& s, const QString& table, const QString& idm, const QVar
 Reponse appercu(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
-    const QString idm = r.champ(QStringLiteral("idm"));
+    // A sale line sent whole names its merchant inside.
+    const QJsonObject data = QJsonDocument::fromJson(r.champ(QStringLiteral("data")).toUtf8()).object();
+    const QString idm = r.champ(QStringLiteral("idm"), data.value(QStringLiteral("idm")).toVariant().toString());
     const QString suc = r.champ(QStringLiteral("idsuc"), r.champ(QStringLiteral("id_suc")));
     if (idm.isEmpty() && action != QLatin1String("get_somme_points_fidelite"))
         return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
@@ -146,7 +148,7 @@ Reponse appercu(const Requete& r, ServeurDemo& s)
         return succes({{"totalpoint", pts}});
     }
     if (action == QLatin1String("add_vente")) {
-        const QJsonObject o = QJsonDocument::fromJson(r.champ(QStringLiteral("data")).toUtf8()).object();
+        const QJsonObject& o = data;
         if (o.isEmpty()) return Reponse::erreur(QStringLiteral("Ligne de vente illisible."));
         const QString cle = o.value(QStringLiteral("iu")).toString();
         if (auto rep = dejaApplique(s, action, cle)) return Reponse::brut(*rep, "application/json; charset=utf-8");

@@ -154,6 +154,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
         if (dette < 0.01) dette = 0;
         auto enDette = [&](double x) { return round2(convertirVersDeviseTotal(affichage, deviseDette, x, _taux)); };
 
+        // The number is computed at start; a validation that comes first takes the date form.
+        if (_numeroFacture.isEmpty()) _numeroFacture = QStringLiteral("F") + horodatage;
         ValEnCours vente = valPreparer(clesLignes(), _numeroFacture, QStringLiteral("C") + idUser + horodatage,
                                        QStringLiteral("PZLT") + idUser + horodatage, QStringLiteral("IUhOP") + idUser + horodatage);
         const QString facture = vente.facture;
@@ -461,6 +463,7 @@ QCoro::Task<> AppercuVentes::_handleIgnore()
         const QString jour = h.toString(QStringLiteral("yyyy-MM-dd")), heure = h.toString(QStringLiteral("HH:mm"));
         const QString client = _saisie.client.trimmed(), tel = _saisie.tel.trimmed(), detail = _saisie.detail.trimmed();
         const bool parTable = valTable(secteur);
+        if (_numeroFacture.isEmpty()) _numeroFacture = QStringLiteral("F") + h.toString(QStringLiteral("yyyyMMddHHmmss"));
         ValEnCours vente = valPreparer(clesLignes(), _numeroFacture, QStringLiteral("C") + idUser + h.toString(QStringLiteral("yyyyMMddHHmmss")),
                                        QStringLiteral("PZLT"), QStringLiteral("IUhOP"));
         const QString facture = vente.facture;

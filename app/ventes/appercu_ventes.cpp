@@ -517,6 +517,8 @@ QCoro::Task<> AppercuVentes::calculerSoldeClient(QString client)
     _valeurRecompense = s.valeur;
 }
 
+FeuillePaiement* AppercuVentes::feuille() const { return _feuille.data(); }
+
 void AppercuVentes::_showModal()
 {
     if (_feuille) return;

@@ -66,7 +66,7 @@ public:
     bool fideliteActive() const { return _fideliteActive; }
     QString ventesCreditActif() const { return _ventesCreditActif; }
     Saisie& saisie() { return _saisie; }
-    FeuillePaiement* feuille() const { return _feuille; }
+    FeuillePaiement* feuille() const;
     bool _isProcessing() const { return _processing; }
     void _setProcessing(bool v);
 
@@ -103,12 +103,12 @@ public:
     // the sale is recorded so that a retry, or the checkout opened again after a restart on the
     // same lines, records it once.
     static constexpr const char* clefVenteEnCours = "vente_en_cours";
+    // One of the three start-up tasks ended.
+    void etapeFinie();
 
 signals:
     void processingChange(bool enCours);
     void chargementFini();
-
-    void etapeFinie();
 
 private:
     void construire();

@@ -90,8 +90,9 @@ QCoro::Task<QJsonValue> FideliteService::appeler(QString action, ChampsFormulair
     QElapsedTimer chrono;
     chrono.start();
     const auto delai = std::chrono::seconds(15);
-    ReponseApi r = sansReprise ? co_await ApiHttp::postUnique(fidScript, formulaire, delai)
-                               : co_await ApiHttp::instance().post(fidScript, formulaire, delai);
+    ReponseApi r;
+    if (sansReprise) r = co_await ApiHttp::postUnique(fidScript, formulaire, delai);
+    else r = co_await ApiHttp::instance().post(fidScript, formulaire, delai);
     qInfo().noquote() << QStringLiteral("[API appercu_ventes] ") + action + QStringLiteral(" → ") + QString::number(chrono.elapsed())
             + QStringLiteral(" ms");
     if (r.delaiDepasse) throw std::runtime_error("Le serveur ne répond pas (délai dépassé). Vérifiez votre connexion.");
@@ -123,7 +124,8 @@ QCoro::Task<double> FideliteService::calculerSommePointsVentesOptimise(PanierFid
     const bool modeMontant = prefs().texte(QStringLiteral("ne_pas_considerer_point_par_produit")) == QLatin1String("oui");
     const double pf = fidNombre(QStringLiteral("points_fidelite")), mp = fidNombre(QStringLiteral("montant_points"));
     const QString devisePoints = fidDevisePoints();
-    const double taux = p.taux <= 1 ? nombres::tauxParDefaut : p.taux;
+    // The screen's own rate when it passes none: the checkout's `taux`, the register's `tauxUsd`.
+    const double taux = p.taux > 0 ? (p.taux <= 1 ? nombres::tauxParDefaut : p.taux) : fidTaux(p.caisse);
     const bool enLigne_ = enLigne();
     // The cart's own condition: the user's lines, or the current table's.
     const QString condition = p.parTable ? QStringLiteral("tableid = ?") : QStringLiteral("facture = ?");

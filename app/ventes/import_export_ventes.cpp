@@ -49,6 +49,25 @@ double iemReel(const QVariant& v)
 
 QString iemTexte(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
 
+// The local rows whose keys the server's rows carry, read 500 keys at a time.
+Lignes iemLignesConnues(const QString& debutRequete, const QJsonArray& recues)
+{
+    QStringList cles;
+    for (const auto& v : recues) {
+        const QString iu = v.toObject().value(QStringLiteral("iu")).toVariant().toString();
+        if (!iu.isEmpty() && !cles.contains(iu)) cles << iu;
+    }
+    Lignes r;
+    for (qsizetype i = 0; i < cles.size(); i += 500) {
+        const QStringList lot = cles.mid(i, 500);
+        QVariantList args;
+        for (const auto& c : lot) args << c;
+        const QStringList marques(lot.size(), QStringLiteral("?"));
+        r += DatabaseService::instance().rawQuery(debutRequete + marques.join(QLatin1Char(',')) + QLatin1Char(')'), args);
+    }
+    return r;
+}
+
 const char* const iemSelection = "idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?)";
 }
 
@@ -257,22 +276,9 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
         } else {
             const QJsonArray recues = r.json.value(QStringLiteral("ventes")).toArray();
             auto& db = DatabaseService::instance();
-            QStringList cles;
-            for (const auto& v : recues) {
-                const QString iu = v.toObject().value(QStringLiteral("iu")).toVariant().toString();
-                if (!iu.isEmpty() && !cles.contains(iu)) cles << iu;
-            }
             QSet<QString> connues;
-            for (qsizetype i = 0; i < cles.size(); i += 500) {
-                const QStringList lot = cles.mid(i, 500);
-                QVariantList args;
-                for (const auto& c : lot) args << c;
-                QStringList marques(lot.size(), QStringLiteral("?"));
-                for (const auto& l : db.rawQuery(QStringLiteral("SELECT iu, COALESCE(barcode,'') AS bc FROM ventes WHERE iu IN (") + marques.join(QLatin1Char(','))
-                                                         + QLatin1Char(')'),
-                                                 args))
-                    connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
-            }
+            for (const auto& l : iemLignesConnues(QStringLiteral("SELECT iu, COALESCE(barcode,'') AS bc FROM ventes WHERE iu IN ("), recues))
+                connues.insert(l.value(QStringLiteral("iu")).toString() + QLatin1Char('|') + l.value(QStringLiteral("bc")).toString());
             db.transaction([&](Transaction& t) {
                 QMap<QString, QStringList> codes;
                 for (const auto& v : recues) {
@@ -344,20 +350,9 @@ QCoro::Task<> SalesImportExportService::recevoirJournaliers(QPointer<QWidget> ec
         } else {
             const QJsonArray recues = r.json.value(QStringLiteral("data")).toArray();
             auto& db = DatabaseService::instance();
-            QStringList cles;
-            for (const auto& v : recues) {
-                const QString iu = v.toObject().value(QStringLiteral("iu")).toVariant().toString();
-                if (!iu.isEmpty() && !cles.contains(iu)) cles << iu;
-            }
             QSet<QString> connues;
-            for (qsizetype i = 0; i < cles.size(); i += 500) {
-                const QStringList lot = cles.mid(i, 500);
-                QVariantList args;
-                for (const auto& c : lot) args << c;
-                QStringList marques(lot.size(), QStringLiteral("?"));
-                for (const auto& l : db.rawQuery(QStringLiteral("SELECT iu FROM journaliers WHERE iu IN (") + marques.join(QLatin1Char(',')) + QLatin1Char(')'), args))
-                    connues.insert(l.value(QStringLiteral("iu")).toString());
-            }
+            for (const auto& l : iemLignesConnues(QStringLiteral("SELECT iu FROM journaliers WHERE iu IN ("), recues))
+                connues.insert(l.value(QStringLiteral("iu")).toString());
             db.transaction([&](Transaction& t) {
                 for (const auto& v : recues) {
                     const QVariantMap o = v.toObject().toVariantMap();

@@ -129,6 +129,14 @@ TEST_F(Appercu, ShowsTheCartItsTotalsAndTheNextInvoiceNumber)
     EXPECT_DOUBLE_EQ(e->totalAPayer(), 20 + 15000 / 2500.0);
     EXPECT_EQ(trouver<QLabel>(e, "totalConverti")->text(), "26,00 USD");
     EXPECT_EQ(trouver<QLabel>(e, "total_FC")->text().remove(QChar(0x202F)), "15000,00 FC");
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) {
+        for (QSize taille : {QSize(1366, 800), QSize(420, 800)}) {
+            nav->window()->resize(taille);
+            QCoreApplication::processEvents();
+            nav->window()->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + QString("/appercu_%1.png").arg(taille.width()));
+        }
+        nav->window()->resize(1366, 800);
+    }
 }
 
 // The rows a validation leaves, sector by sector, for a part-paid sale with a discount.

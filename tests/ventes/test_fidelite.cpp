@@ -76,7 +76,7 @@ TEST_F(Fidelite, AmountModeCountsTheCartLessItsDiscount)
     p.facture = "U7";
     p.totalConverti = 2500;
     EXPECT_DOUBLE_EQ(points(p), 2.5);
-    p.remise = 2500000;   // in FC at the default rate 2300: more than the base
+    p.remise = 10000000;   // in FC, at the rate 2300 taken for a missing one: more than the base
     p.deviseRemise = "FC";
     EXPECT_DOUBLE_EQ(points(p), 0);
 }
