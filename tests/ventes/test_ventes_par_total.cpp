@@ -1,4 +1,5 @@
 // Selling by amount: the keypad's text, the sheet's banner and result, and the screen's line.
+#include "navigateur_de_test.h"
 #include "panier_fixture.h"
 #include "pilotage_ecrans.h"
 #include "ventes/ecrans_ventes.h"

@@ -1,6 +1,7 @@
 // The shop sales screen driven as a cashier does: tiles, search, the cart sheet, the line
 // editor and the amount sheet, in local mode and online against the demo server.
 #include "components/cibles_retour.h"
+#include "navigateur_de_test.h"
 #include "panier_fixture.h"
 #include "pilotage_ecrans.h"
 #include "scripts_stock.h"
