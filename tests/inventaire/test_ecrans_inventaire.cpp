@@ -228,3 +228,25 @@ TEST_F(EcransInventaire, StockLotsPagesAndLots)
 }
 
 }
+
+namespace {
+TEST_F(EcransInventaire, StockLotsOnlineAsksTheServerForPagesAndLots)
+{
+    enLigne();
+    produitServeur("Lait", "L", 9);
+    produitServeur("Coupe", "C", 0, {{"nature", "Service"}});
+    demo::stock::enregistrerMouvement(serveur(), QJsonObject{{"iu", "E1"}, {"operation", "Entree"}, {"qte", 5}, {"idm", "M1"},
+                                                             {"id_suc", "S1"}, {"barcode", "L"}, {"numero_lot", "A"},
+                                                             {"date_expiration", "2027-01-14"}});
+    auto* e = ouvrir<StockLotsScreen>(1366);
+    ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+    ASSERT_EQ(e->produits().size(), 1);
+    EXPECT_EQ(e->produits()[0].value("produit").toString(), "Lait");
+    QStandardItem* lait = e->modele()->item(0, 0);
+    ASSERT_TRUE(attendreQue([&] { return lait->rowCount() == 2 && lait->child(0, 0)->text().startsWith("Lot A"); }));
+    EXPECT_EQ(lait->child(0, 0)->text(), "Lot A\nExp. 2027-01-14 — 30 j restants");
+    EXPECT_EQ(lait->child(0, 1)->text(), "5");
+    EXPECT_EQ(lait->child(1, 0)->text(), "Sans lot");
+    EXPECT_EQ(lait->child(1, 1)->text(), "9");
+}
+}
