@@ -184,8 +184,14 @@ QCoro::Task<int> executerDialogue(QDialog* dialogue)
 {
     auto* relais = new FinDialogue;
     QPointer<FinDialogue> garde = relais;
-    QObject::connect(dialogue, &QDialog::finished, relais, [relais](int r) { emit relais->fini(r); });
-    QObject::connect(dialogue, &QObject::destroyed, relais, [relais] { emit relais->fini(-1); });
+    // Only the first of the two ends answers: a dialog deleted right after its answer would
+    // otherwise resume the wait a second time, after it has finished.
+    const auto repondre = [relais, dialogue](int r) {
+        QObject::disconnect(dialogue, nullptr, relais, nullptr);
+        emit relais->fini(r);
+    };
+    QObject::connect(dialogue, &QDialog::finished, relais, repondre);
+    QObject::connect(dialogue, &QObject::destroyed, relais, [repondre] { repondre(-1); });
     dialogue->setWindowModality(Qt::WindowModal);
     dialogue->open();
     const int r = co_await qCoro(relais, &FinDialogue::fini);
