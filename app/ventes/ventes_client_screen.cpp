@@ -1,0 +1,627 @@
+#include "ventes/ventes_client_screen.h"
+#include "components/barre_message.h"
+#include "components/cibles_retour.h"
+#include "components/etat_ecran.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/son.h"
+#include "historique/historique_facture_screen.h"
+#include "historique/historique_ventes.h"
+#include "historique/sales_report_service.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "plateforme/secrets.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include "synchronisation/server_api.h"
+#include "synchronisation/sync_stats_screen.h"
+#include "tableau_de_bord/dashboard.h"
+#include "ventes/caisse_service.h"
+#include "ventes/ventes_serveur_barre.h"
+#include "ventes/ventes_client_donnees.h"
+#include "ventes/ventes_serveur_tuiles.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+namespace {
+QString clientTitre(const QString& secteur)
+{
+    static const QStringList sante{"HOPITAL", "CENTRE DE SANTE", "CLINIQUE", "CABINET MEDICAL"};
+    return sante.contains(secteur) ? QStringLiteral("Réception") : QStringLiteral("Ventes");
+}
+
+// A figure sent in a path: the shortest decimal text of a real (9.0, 2.5, -1.0).
+QString clientReel(double v) { return CaisseService::reelTexte(v); }
+
+// A received price as the tile shows it: the shortest decimal form, a whole real keeps ".0".
+QString clientPrix(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return QStringLiteral("0");
+    if (v.typeId() == QMetaType::Double) return CaisseService::reelTexte(v.toDouble());
+    return v.toString();
+}
+
+QWidget* clientPage(const QString& texte, const QString& nom, QPushButton* bouton)
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->addStretch();
+    auto* t = new QLabel(texte, w);
+    t->setObjectName(nom);
+    t->setAlignment(Qt::AlignCenter);
+    l->addWidget(t);
+    if (bouton) l->addWidget(bouton, 0, Qt::AlignCenter);
+    l->addStretch();
+    return w;
+}
+}
+
+VentesClientScreen::VentesClientScreen(QWidget* parent) : EcranModule(QStringLiteral("VentesClientScreen"), QString(), parent)
+{
+    construire();
+    demarrer();
+}
+
+VentesClientScreen::~VentesClientScreen() = default;
+
+bool VentesClientScreen::affiche() const { return ecranToujoursAffiche(this); }
+
+void VentesClientScreen::construire()
+{
+    barreTill::retourAccueil(this);
+    _sousTitre = barreTill::sousTitre(this, QStringLiteral("dateTill"));
+    _panier = barreTill::boutonPanier(this);
+    ajouterAction(new Logo(30));
+    _menu = barreTill::boutonMenu(this, QStringLiteral("menuTill"), [this](QMenu* m) { remplirMenu(m); });
+
+    while (corps()->count()) delete corps()->takeAt(0);
+    corps()->setContentsMargins(12, 8, 12, 8);
+    QToolButton* scanner = nullptr;
+    _champ = barreTill::ligneRecherche(this, QStringLiteral("rechercheProduit"), QStringLiteral("Rechercher un produit..."), &scanner);
+    connect(scanner, &QToolButton::clicked, this, [this] {
+        if (Navigateur* n = navigateurDe(this)) n->pushAndRemoveAll(new Dashboard);
+    });
+
+    _pages = new QStackedWidget;
+    auto* configurer = new QPushButton(QStringLiteral("Configurer le serveur"));
+    configurer->setObjectName(QStringLiteral("configurerServeur"));
+    connect(configurer, &QPushButton::clicked, this, &VentesClientScreen::_showServerUrlDialog);
+    _pages->addWidget(clientPage(QStringLiteral("Serveur non configuré"), QStringLiteral("serveurNonConfigure"), configurer));
+    auto* attente = new QWidget;
+    auto* la = new QVBoxLayout(attente);
+    auto* roue = new QProgressBar;
+    roue->setRange(0, 0);
+    roue->setTextVisible(false);
+    roue->setMaximumWidth(200);
+    la->addStretch();
+    la->addWidget(roue, 0, Qt::AlignCenter);
+    la->addStretch();
+    _pages->addWidget(attente);
+    auto* actualiser = new QPushButton(QStringLiteral("Actualiser"));
+    actualiser->setObjectName(QStringLiteral("actualiser"));
+    connect(actualiser, &QPushButton::clicked, this, [this] { fetchProduitsFromServer(); });
+    _pages->addWidget(clientPage(QStringLiteral("Aucun produit trouvé."), QStringLiteral("aucunProduit"), actualiser));
+    _modele = new ModeleTuiles([this](const QVariantMap& p) { return apparence(p); }, this);
+    _liste = listeTuiles(_modele);
+    connect(_liste, &QListView::doubleClicked, this, [this](const QModelIndex& i) { _handleTap(_modele->produit(i.row())); });
+    connect(_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { majBoutons(); });
+    connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex i = _liste->indexAt(pos);
+        if (!i.isValid()) return;
+        _liste->setCurrentIndex(i);
+        QMenu m;
+        QAction* a = m.addAction(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
+        QAction* choisi = m.exec(_liste->viewport()->mapToGlobal(pos));
+        if (choisi == a) _ajouter->click();
+    });
+    _pages->addWidget(_liste);
+    corps()->addWidget(_pages, 1);
+
+    auto* actions = new QHBoxLayout;
+    _ajouter = new QPushButton(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
+    _ajouter->setObjectName(QStringLiteral("ajouterProduit"));
+    _vendre = new QPushButton(icone(QStringLiteral("edit")), QStringLiteral("Vendre"));
+    _vendre->setObjectName(QStringLiteral("vendreProduit"));
+    for (QPushButton* b : {_ajouter, _vendre}) {
+        b->setAccessibleName(b->text());
+        b->setEnabled(false);
+        actions->addWidget(b);
+    }
+    actions->addStretch();
+    _vendre->hide();
+    connect(_ajouter, &QPushButton::clicked, this, [this] {
+        const QVariantMap p = produitChoisi();
+        if (!p.isEmpty() && !_busy) _handleTap(p);
+    });
+    corps()->addLayout(actions);
+    _valider = new QPushButton(QStringLiteral("Valider Total"));
+    _valider->setObjectName(QStringLiteral("validerTotal"));
+    _valider->setAccessibleName(QStringLiteral("Valider Total"));
+    _valider->setMinimumHeight(60);
+    _valider->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;font-weight:bold;font-size:20px;border-radius:8px;}"));
+    connect(_valider, &QPushButton::clicked, this, [this] {
+        VentesClientDonnees::supprimerLignesVides();
+        QWidget* e = CiblesRetour::creer(QStringLiteral("AppercuVentes"));
+        if (!e) {
+            message(QStringLiteral("L'aperçu des ventes n'est pas disponible."), true);
+            return;
+        }
+        if (Navigateur* n = navigateurDe(this)) n->push(e);
+        else delete e;
+    });
+    corps()->addWidget(_valider);
+    _voile = new QWidget(this);
+    _voile->setObjectName(QStringLiteral("voileOccupe"));
+    _voile->setStyleSheet(QStringLiteral("background:rgba(255,255,255,120);"));
+    auto* lv = new QVBoxLayout(_voile);
+    auto* rv = new QProgressBar;
+    rv->setRange(0, 0);
+    rv->setTextVisible(false);
+    rv->setMaximumWidth(200);
+    lv->addWidget(rv, 0, Qt::AlignCenter);
+    _voile->hide();
+
+    connect(_champ, &QLineEdit::textChanged, this, &VentesClientScreen::_filterProduits);
+    _minuteurFetch = new QTimer(this);
+    _minuteurFetch->setSingleShot(true);
+    _minuteurFetch->setInterval(periodeProduitsMs);
+    connect(_minuteurFetch, &QTimer::timeout, this, [this] {
+        [](QPointer<VentesClientScreen> moi) -> QCoro::Task<> {
+            if (!moi) co_return;
+            co_await moi->fetchProduitsFromServer();
+            if (moi) moi->planifierFetch();
+        }(this);
+    });
+}
+
+void VentesClientScreen::remplirMenu(QMenu* m)
+{
+    barreTill::Entrees e(m, this);
+    QPointer<VentesClientScreen> self(this);
+    if (prefs().texte("mode") == QLatin1String("payant")) {
+        e.pousser(QStringLiteral("option1"), QStringLiteral("Importer les ventes"), QStringLiteral("cloud_download"), [] { return new SyncStatsScreen(1); });
+        e.pousser(QStringLiteral("option2"), QStringLiteral("Exporter les ventes"), QStringLiteral("cloud_upload"), [] { return new SyncStatsScreen(0); });
+    }
+    e.pousser(QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("qr_code_scanner"),
+              [] { return new Dashboard; });
+    if (prefs().texte("voir_rapport_vente") == QLatin1String("oui")) {
+        e.pousser(QStringLiteral("Historique des Ventes"), QStringLiteral("Historique des Ventes - Recettes"), QStringLiteral("history"),
+                  [] { return new HistoriqueVentes; });
+        e.ajouter(QStringLiteral("Rapport des Ventes"), QStringLiteral("Rapport des Ventes - Recettes"), QStringLiteral("assessment"),
+                  [self] { if (self) SalesReportService::generateSalesReport(self); });
+        e.pousser(QStringLiteral("Factures"), QStringLiteral("Factures"), QStringLiteral("receipt"), [] { return new HistoriqueFactureScreen; });
+    }
+    e.ajouter(QStringLiteral("Configurer Serveur"), QStringLiteral("Configurer Serveur"), QStringLiteral("settings"), [self] {
+        if (self) self->_showServerUrlDialog();
+    });
+}
+
+QCoro::Task<> VentesClientScreen::demarrer()
+{
+    QPointer<VentesClientScreen> moi(this);
+    _adresse = prefs().texte("server_url");
+    _configure = !_adresse.isEmpty();
+    const auto cle = co_await Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete));
+    if (!moi) co_return;
+    _cle = cle.value_or(QString());
+    _loadBusinessName();
+    afficherListe();
+    if (!_configure) {
+        _showServerUrlDialog();
+        // The start goes on once the address dialog is closed.
+        if (_dialogue) {
+            connect(_dialogue, &QDialog::finished, this, [this] {
+                _loadBusinessName();
+                inittt();
+            });
+            co_return;
+        }
+    }
+    _loadBusinessName();
+    inittt();
+}
+
+void VentesClientScreen::_loadBusinessName()
+{
+    auto& p = prefs();
+    _secteur = p.texte("secteur", "secteur");
+    _mode = p.texte("mode");
+    _voirRapport = p.texte("voir_rapport_vente");
+    _scillage = p.texte("scillage_bois");
+    _emplacement = p.texte("colonne_emplacement_produit");
+    titre()->setText(clientTitre(_secteur));
+    _sousTitre->setText(Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void VentesClientScreen::inittt()
+{
+    [](QPointer<VentesClientScreen> moi) -> QCoro::Task<> {
+        co_await bdd().database();
+        if (!moi) co_return;
+        CaisseService::reparerDevise();
+        moi->_getSalesCount();
+        moi->_loadTotalVentes();
+        moi->planifierFetch();
+    }(this);
+}
+
+void VentesClientScreen::planifierFetch()
+{
+    if (!_minuteurFetch->isActive()) _minuteurFetch->start();
+}
+
+void VentesClientScreen::_showServerUrlDialog()
+{
+    if (_dialogue) return;
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("configurationServeur"));
+    d->setWindowTitle(QStringLiteral("Configuration du serveur"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
+    auto* f = new QFormLayout;
+    auto* url = new QLineEdit(prefs().texte("server_url"), d);
+    url->setObjectName(QStringLiteral("urlServeur"));
+    url->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
+    url->setAccessibleName(QStringLiteral("http://192.168.x.x:8080"));
+    url->setMinimumWidth(280);
+    f->addRow(QStringLiteral("URL"), url);
+    // The server device shows its key on its panel; every request must carry it.
+    auto* cle = new QLineEdit(_cle, d);
+    cle->setObjectName(QStringLiteral("cleServeur"));
+    cle->setEchoMode(QLineEdit::Password);
+    cle->setAccessibleName(QStringLiteral("Clé du réseau local"));
+    f->addRow(QStringLiteral("Clé du réseau local"), cle);
+    l->addLayout(f);
+    auto* boutons = new QDialogButtonBox(d);
+    auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    annuler->setObjectName(QStringLiteral("annuler"));
+    auto* enregistrer = boutons->addButton(QStringLiteral("Enregistrer"), QDialogButtonBox::AcceptRole);
+    enregistrer->setObjectName(QStringLiteral("enregistrer"));
+    l->addWidget(boutons);
+    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPointer<VentesClientScreen> moi(this);
+    connect(enregistrer, &QPushButton::clicked, d, [d, url, cle, moi] {
+        if (url->text().isEmpty()) {
+            BarreMessage::afficher(d, QStringLiteral("Veuillez entrer une URL valide"), BarreMessage::rouge());
+            return;
+        }
+        prefs().setString(QStringLiteral("server_url"), url->text());
+        if (moi) {
+            moi->_adresse = url->text();
+            moi->_configure = true;
+            if (!cle->text().isEmpty()) {
+                moi->_cle = cle->text();
+                Secrets::ecrire(QString::fromLatin1(ServeurLocal::cleSecrete), cle->text());
+            }
+            moi->afficherListe();
+            moi->checkServer(url->text());
+        }
+        d->accept();
+    });
+    // A click beside it does not close it: it is modal and has no close-on-outside behaviour.
+    d->setModal(true);
+    _dialogue = d;
+    d->open();
+}
+
+QCoro::Task<ReponseServeurLocal> VentesClientScreen::appeler(QString chemin)
+{
+    ReponseServeurLocal r;
+    // Only an address of the local server is called: the shop's key goes nowhere else.
+    if (!_adresse.startsWith(QLatin1String("http://")) && !_adresse.startsWith(QLatin1String("https://"))) {
+        r.erreur = QStringLiteral("Adresse du serveur invalide : ") + _adresse;
+        co_return r;
+    }
+    QList<QPair<QByteArray, QByteArray>> entetes;
+    entetes.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    entetes.append(qMakePair(QByteArray(ServeurLocal::nomEnteteCle), _cle.toUtf8()));
+    const ReponseApi a = co_await ApiHttp::instance().get(_adresse + chemin, QUrlQuery(), std::chrono::milliseconds(delaiRequeteMs), entetes);
+    r.statut = a.statutHttp;
+    r.corps = a.corps;
+    if (a.delaiDepasse) {
+        r.etat = ReponseServeurLocal::Etat::Delai;
+    } else if (!a.ok) {
+        r.etat = ReponseServeurLocal::Etat::Connexion;
+        r.erreur = a.erreur;
+    } else if (a.statutHttp != 200) {
+        r.erreur = QStringLiteral("Erreur serveur: ") + QString::number(a.statutHttp);
+    } else {
+        r.etat = ReponseServeurLocal::Etat::Ok;
+    }
+    co_return r;
+}
+
+QCoro::Task<> VentesClientScreen::checkServer(QString adresse)
+{
+    QPointer<VentesClientScreen> moi(this);
+    _adresse = adresse;
+    const ReponseServeurLocal r = co_await appeler(QStringLiteral("/utilisateurs"));
+    if (!moi) co_return;
+    switch (r.etat) {
+    case ReponseServeurLocal::Etat::Ok:
+        journal(QStringLiteral("✅ Connexion réussie au serveur."));
+        fetchProduitsFromServer();
+        break;
+    case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre.")); break;
+    case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur); break;
+    case ReponseServeurLocal::Etat::Autre:
+        if (r.statut) journal(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statut));
+        else journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur);
+        break;
+    }
+}
+
+QCoro::Task<> VentesClientScreen::fetchProduitsFromServer()
+{
+    if (!_configure || _fetchEnCours) co_return;
+    QPointer<VentesClientScreen> moi(this);
+    _fetchEnCours = true;
+    const ReponseServeurLocal r =
+        co_await appeler(QStringLiteral("/produits/%1/%2").arg(QString::fromUtf8(QUrl::toPercentEncoding(prefs().texte("idm"))),
+                                                               QString::fromUtf8(QUrl::toPercentEncoding(prefs().texte("idsuc")))));
+    if (!moi) co_return;
+    _fetchEnCours = false;
+    ++_fetches;
+    switch (r.etat) {
+    case ReponseServeurLocal::Etat::Ok: {
+        Lignes l;
+        for (const auto& v : QJsonDocument::fromJson(r.corps).object().value("produits").toArray()) l << v.toObject().toVariantMap();
+        _produits = l;
+        _recue = true;
+        afficherListe();
+        break;
+    }
+    case ReponseServeurLocal::Etat::Connexion:
+        journal(QStringLiteral("Pas de connexion au serveur"));
+        message(QStringLiteral("Pas de connexion au serveur"), true);
+        break;
+    case ReponseServeurLocal::Etat::Delai: message(QStringLiteral("Timeout - Serveur non joignable"), true); break;
+    case ReponseServeurLocal::Etat::Autre:
+        journal(QStringLiteral("Erreur: ") + r.erreur);
+        message(QStringLiteral("Erreur: ") + r.erreur, true);
+        break;
+    }
+}
+
+void VentesClientScreen::_filterProduits() { afficherListe(); }
+
+void VentesClientScreen::afficherListe()
+{
+    if (!_configure) {
+        _pages->setCurrentIndex(0);
+    } else if (!_recue) {
+        _pages->setCurrentIndex(1);
+    } else if (_produits.isEmpty()) {
+        _pages->setCurrentIndex(2);
+    } else {
+        const QString filtre = _champ->text().toLower();
+        Lignes l;
+        for (const auto& p : _produits)
+            if (texteOuVide(p.value("produit")).toLower().contains(filtre) || texteOuVide(p.value("barcode")).toLower().contains(filtre)) l << p;
+        const QVariant courant = produitChoisi().value("id");
+        _modele->definir(l);
+        for (int i = 0; i < l.size(); ++i)
+            if (l[i].value("id") == courant) _liste->setCurrentIndex(_modele->index(i));
+        _pages->setCurrentIndex(3);
+    }
+    majBoutons();
+}
+
+QVariantMap VentesClientScreen::produitChoisi() const
+{
+    const QModelIndex i = _liste->currentIndex();
+    return i.isValid() ? _modele->produit(i.row()) : QVariantMap();
+}
+
+void VentesClientScreen::majBoutons()
+{
+    const QVariantMap p = produitChoisi();
+    _ajouter->setEnabled(!p.isEmpty() && !_busy);
+    _vendre->setEnabled(!p.isEmpty());
+    const bool dans = !p.isEmpty() && VentesClientDonnees::stats(p.value("id")).totalCount > 0;
+    _vendre->setText(dans ? QStringLiteral("Modifier") : QStringLiteral("Vendre"));
+    _vendre->setAccessibleName(_vendre->text());
+    _voile->setGeometry(rect());
+    _voile->setVisible(_busy);
+    _voile->raise();
+}
+
+void VentesClientScreen::majValidation()
+{
+    _valider->setText(_nombreDevises == 1 ? QStringLiteral("Valider Total : ") + QString::number(_total, 'f', 2) : QStringLiteral("Valider Total"));
+    barreTill::afficherCompte(_panier, _nombreLignes);
+}
+
+void VentesClientScreen::_loadTotalVentes()
+{
+    _total = VentesClientDonnees::total();
+    _nombreDevises = VentesClientDonnees::nombreDevises();
+    majValidation();
+    _modele->redessiner();
+}
+
+void VentesClientScreen::_getSalesCount()
+{
+    if (const auto n = VentesClientDonnees::nombreLignes()) _nombreLignes = *n;
+    majValidation();
+}
+
+ApparenceTuile VentesClientScreen::apparence(const QVariantMap& p) const
+{
+    const StatsPanier s = VentesClientDonnees::stats(p.value("id"));
+    ApparenceTuile a;
+    a.nom = p.value("produit").isNull() ? QStringLiteral("Sans nom") : texteOuVide(p.value("produit"));
+    a.chiffres = QStringLiteral("Quantité : %1  Total: %2").arg(QString::number(s.totalCount, 'f', 2), QString::number(s.totalMontant, 'f', 2));
+    if (_emplacement == QLatin1String("oui")) a.emplacement = QStringLiteral("Empl : ") + texteOuVide(p.value("emplacement")) + QLatin1Char(' ');
+    a.prix = QStringLiteral("Prix: ") + clientPrix(p.value("pv")) + texteOuVide(p.value("devise"));
+    a.stock = QStringLiteral("En stock : ") + QString::number(CaisseService::nnum(p.value("qte")), 'f', 2);
+    a.dansPanier = s.totalCount > 0;
+    a.bouton = a.dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre");
+    a.enCours = _busy;
+    return a;
+}
+
+void VentesClientScreen::message(const QString& texte, bool rouge, int ms)
+{
+    if (affiche()) BarreMessage::afficher(this, texte, rouge ? BarreMessage::rouge() : BarreMessage::neutre(), ms);
+}
+
+// ---- Recording -----------------------------------------------------------------------------------
+
+bool VentesClientScreen::echecTu(const ReponseServeurLocal& r, bool montrerAutre)
+{
+    switch (r.etat) {
+    case ReponseServeurLocal::Etat::Ok: return false;
+    case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("Pas de connexion au serveur")); break;
+    case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("Timeout - Serveur non joignable")); break;
+    case ReponseServeurLocal::Etat::Autre:
+        if (montrerAutre)
+            message(QStringLiteral("Erreur: ") + r.erreur, true);
+        else
+            journal(QStringLiteral("Erreur: ") + r.erreur);
+        break;
+    }
+    return true;
+}
+
+QCoro::Task<> VentesClientScreen::_handleTap(QVariantMap produit)
+{
+    QPointer<VentesClientScreen> moi(this);
+    if (_busy) co_return;
+    const bool sansStock = prefs().texte("vendre_sans_stock") == QLatin1String("oui");
+    if (prefs().texte("vente_par_total") == QLatin1String("oui")) {
+        message(QStringLiteral("La vente par montant n'est pas disponible."), true);
+        co_return;
+    }
+    const QString nature = texteOuVide(produit.value("nature"));
+    if (nature == QLatin1String("Produit")) {
+        if (!sansStock && CaisseService::nnum(produit.value("qte")) <= 0) {
+            message(QStringLiteral("Quantité insuffisante dans le stock pour ce produit"), true, 4000);
+            co_return;
+        }
+    } else if (_scillage == QLatin1String("oui")) {
+        co_return;
+    }
+    co_await _enregistrerVente(produit);
+    if (moi) jouerSon(moi.data(), QStringLiteral("audio/click.mp3"));
+}
+
+QCoro::Task<> VentesClientScreen::_enregistrerVente(QVariantMap produit)
+{
+    QPointer<VentesClientScreen> moi(this);
+    _busy = true;
+    majBoutons();
+    const bool sansStock = prefs().texte("vendre_sans_stock") == QLatin1String("oui");
+    const double pas = VentesClientDonnees::pas();
+    try {
+        if (texteOuVide(produit.value("nature")) == QLatin1String("Produit")) {
+            if (CaisseService::nnum(produit.value("qte")) <= 0 && !sansStock) {
+                message(QStringLiteral("Stock insuffisant pour cette vente."), true, 4000);
+            } else {
+                const double nouveau = CaisseService::nnum(produit.value("qte")) - pas;
+                const ReponseServeurLocal r = co_await appeler(QStringLiteral("/produits/updateStock/%1/%2/%3/%4")
+                                                                   .arg(produit.value("id").toLongLong())
+                                                                   .arg(clientReel(nouveau), clientReel(CaisseService::nnum(produit.value("pa")) * nouveau),
+                                                                        clientReel(CaisseService::nnum(produit.value("pv")) * nouveau)));
+                if (!moi) co_return;
+                // Whatever the server device answered, the line is written here.
+                if (!echecTu(r, false)) {
+                    journal(QStringLiteral("✅ Update Server Success"));
+                    fetchProduitsFromServer();
+                }
+                VentesClientDonnees::ajouterPas(produit, pas, sansStock);
+            }
+        } else {
+            VentesClientDonnees::ajouterPas(produit, pas, sansStock);
+        }
+        _getSalesCount();
+        _loadTotalVentes();
+    } catch (const std::exception& e) {
+        message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), true);
+    }
+    if (!moi) co_return;
+    _busy = false;
+    majBoutons();
+    _modele->redessiner();
+}
+
+QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double quantite, double remise, double prix, bool gros, double stock,
+                                                    double qtePanier)
+{
+    if (_busy || !affiche()) co_return;
+    QPointer<VentesClientScreen> moi(this);
+    _busy = true;
+    majBoutons();
+    const bool sansStock = prefs().texte("vendre_sans_stock") == QLatin1String("oui");
+    try {
+        const ReponseServeurLocal r = co_await appeler(QStringLiteral("/searchProduits/%1").arg(idProduit));
+        if (!moi) co_return;
+        if (r.etat == ReponseServeurLocal::Etat::Ok) {
+            const QJsonArray l = QJsonDocument::fromJson(r.corps).array();
+            if (l.isEmpty()) {
+                message(QStringLiteral("Produit non trouvé."), true, 4000);
+            } else {
+                const QVariantMap produit = l.first().toObject().toVariantMap();
+                VentesClientDonnees::enregistrer(produit, quantite, remise, prix, gros, sansStock);
+                bool recharger = true;
+                if (texteOuVide(produit.value("nature")) == QLatin1String("Produit") && !sansStock) {
+                    const double parPaquet = CaisseService::nnum(produit.value("qte_par_gros"));
+                    const double pieces = gros && parPaquet > 0 ? quantite * parPaquet : quantite;
+                    const double nouveau = stock + qtePanier - pieces;
+                    const ReponseServeurLocal s = co_await appeler(QStringLiteral("/actualiserStock/%1/%2/%3/%4")
+                                                                       .arg(idProduit)
+                                                                       .arg(clientReel(nouveau), clientReel(CaisseService::nnum(produit.value("pa")) * nouveau),
+                                                                            clientReel(CaisseService::nnum(produit.value("pv")) * nouveau)));
+                    if (!moi) co_return;
+                    if (!echecTu(s, true))
+                        journal(QStringLiteral("✅ Serveur Updated"));
+                    else if (s.etat == ReponseServeurLocal::Etat::Autre)
+                        recharger = false;
+                }
+                if (recharger) {
+                    fetchProduitsFromServer();
+                    _getSalesCount();
+                    _loadTotalVentes();
+                }
+            }
+        } else {
+            echecTu(r, true);
+        }
+    } catch (const std::exception& e) {
+        message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), true);
+    }
+    if (!moi) co_return;
+    _busy = false;
+    majBoutons();
+    _modele->redessiner();
+}
+
+namespace {
+// The shop screen opens the client till by name when this device depends on a server device.
+[[maybe_unused]] const bool cibleTillClient = [] {
+    CiblesRetour::enregistrer(QStringLiteral("VentesClientScreen"), [] { return new VentesClientScreen; });
+    return true;
+}();
+}
+}

@@ -1,0 +1,111 @@
+#include "ventes/ventes_serveur_barre.h"
+#include "components/ecran_module.h"
+#include "components/icone.h"
+#include "components/navigateur.h"
+#include "tableau_de_bord/dashboard.h"
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt::barreTill {
+
+void retourAccueil(EcranModule* ecran)
+{
+    auto* r = ecran->findChild<QToolButton*>(QStringLiteral("retour"));
+    if (!r) return;
+    r->disconnect();
+    QObject::connect(r, &QToolButton::clicked, ecran, [ecran] {
+        if (Navigateur* n = navigateurDe(ecran)) n->replace(new Dashboard);
+    });
+}
+
+QToolButton* boutonMenu(EcranModule* ecran, const QString& nom, const std::function<void(QMenu*)>& remplir)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(nom);
+    b->setAccessibleName(QStringLiteral("Menu"));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(24, 24));
+    poserIcone(b, QStringLiteral("more_vert"), Qt::white);
+    ouvrirMenuAuClic(b);
+    b->setMenu(new QMenu(b));
+    QObject::connect(b->menu(), &QMenu::aboutToShow, b, [b, remplir] {
+        b->menu()->clear();
+        remplir(b->menu());
+    });
+    ecran->ajouterAction(b);
+    return b;
+}
+
+QLabel* sousTitre(EcranModule* ecran, const QString& nom)
+{
+    auto* l = new QLabel;
+    l->setObjectName(nom);
+    l->setStyleSheet(QStringLiteral("color:#CFD8DC;"));
+    ecran->ajouterAction(l);
+    return l;
+}
+
+QToolButton* boutonPanier(EcranModule* ecran)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("boutonPanier"));
+    b->setAccessibleName(QStringLiteral("Panier"));
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(24, 24));
+    poserIcone(b, QStringLiteral("shopping_cart"), Qt::white);
+    ecran->ajouterAction(b);
+    return b;
+}
+
+void afficherCompte(QToolButton* panier, int lignes)
+{
+    // The count shows only when the cart holds a line.
+    panier->setText(lignes > 0 ? QString::number(lignes) : QString());
+    panier->setAccessibleDescription(QString::number(lignes));
+}
+
+QLineEdit* ligneRecherche(EcranModule* ecran, const QString& nom, const QString& indication, QToolButton** scanner)
+{
+    auto* ligne = new QHBoxLayout;
+    auto* loupe = new QLabel;
+    poserIcone(loupe, QStringLiteral("search"), 22);
+    ligne->addWidget(loupe);
+    auto* champ = new QLineEdit;
+    champ->setObjectName(nom);
+    champ->setPlaceholderText(indication);
+    champ->setAccessibleName(indication);
+    champ->setMinimumHeight(34);
+    ligne->addWidget(champ, 1);
+    auto* s = new QToolButton;
+    s->setObjectName(QStringLiteral("ouvrirScanner"));
+    s->setAccessibleName(QStringLiteral("Scanner"));
+    s->setToolTip(QStringLiteral("Scanner"));
+    poserIcone(s, QStringLiteral("photo_camera"));
+    ligne->addWidget(s);
+    ecran->corps()->addLayout(ligne);
+    if (scanner) *scanner = s;
+    return champ;
+}
+
+void Entrees::ajouter(const QString& valeur, const QString& libelle, const QString& ic, std::function<void()> effet)
+{
+    QAction* a = _menu->addAction(icone(ic), libelle);
+    a->setObjectName(valeur);
+    QObject::connect(a, &QAction::triggered, _menu, std::move(effet));
+}
+
+void Entrees::pousser(const QString& valeur, const QString& libelle, const QString& ic, std::function<QWidget*()> fabrique)
+{
+    QPointer<QWidget> ecran = _ecran;
+    ajouter(valeur, libelle, ic, [ecran, fabrique] {
+        if (!ecran) return;
+        if (Navigateur* n = navigateurDe(ecran)) n->push(fabrique());
+    });
+}
+}

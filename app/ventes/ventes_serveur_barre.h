@@ -1,0 +1,44 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace zolt {
+
+class EcranModule;
+
+// The bar and the search row that the tills and the cash register share.
+namespace barreTill {
+
+// The back arrow leads to the main dashboard whatever lies below.
+void retourAccueil(EcranModule* ecran);
+// The three-dot menu at the right of the bar, filled afresh at each opening (the rights it
+// follows change while the screen stays open).
+QToolButton* boutonMenu(EcranModule* ecran, const QString& nom, const std::function<void(QMenu*)>& remplir);
+// A small grey line beside the title (the date, or the cart's count and the user).
+QLabel* sousTitre(EcranModule* ecran, const QString& nom);
+// The cart button with its line count beside the icon.
+QToolButton* boutonPanier(EcranModule* ecran);
+void afficherCompte(QToolButton* panier, int lignes);
+// The search field between a magnifier and the scanner button, added to the screen's body.
+QLineEdit* ligneRecherche(EcranModule* ecran, const QString& nom, const QString& indication, QToolButton** scanner);
+
+// Entries of a till's menu: each named by its value, with its icon and its effect.
+class Entrees {
+public:
+    Entrees(QMenu* menu, QWidget* ecran) : _menu(menu), _ecran(ecran) {}
+    void ajouter(const QString& valeur, const QString& libelle, const QString& icone, std::function<void()> effet);
+    // An entry that pushes a new screen above the till.
+    void pousser(const QString& valeur, const QString& libelle, const QString& icone, std::function<QWidget*()> fabrique);
+private:
+    QMenu* _menu;
+    QPointer<QWidget> _ecran;
+};
+}
+}
