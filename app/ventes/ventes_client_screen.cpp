@@ -84,6 +84,8 @@ VentesClientScreen::VentesClientScreen(QWidget* parent) : EcranModule(QStringLit
 
 VentesClientScreen::~VentesClientScreen() = default;
 
+QDialog* VentesClientScreen::dialogueServeur() const { return _dialogue.data(); }
+
 bool VentesClientScreen::affiche() const { return ecranToujoursAffiche(this); }
 
 void VentesClientScreen::construire()

@@ -51,7 +51,7 @@ public:
     int fetches() const { return _fetches; }
     QListView* liste() const { return _liste; }
     ModeleTuiles* modele() const { return _modele; }
-    QDialog* dialogueServeur() const { return _dialogue; }
+    QDialog* dialogueServeur() const;
 
     QCoro::Task<> fetchProduitsFromServer();
     QCoro::Task<> checkServer(QString adresse);

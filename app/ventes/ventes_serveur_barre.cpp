@@ -93,6 +93,8 @@ QLineEdit* ligneRecherche(EcranModule* ecran, const QString& nom, const QString&
     return champ;
 }
 
+Entrees::Entrees(QMenu* menu, QWidget* ecran) : _menu(menu), _ecran(ecran) {}
+
 void Entrees::ajouter(const QString& valeur, const QString& libelle, const QString& ic, std::function<void()> effet)
 {
     QAction* a = _menu->addAction(icone(ic), libelle);

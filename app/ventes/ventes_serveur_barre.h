@@ -32,7 +32,7 @@ QLineEdit* ligneRecherche(EcranModule* ecran, const QString& nom, const QString&
 // Entries of a till's menu: each named by its value, with its icon and its effect.
 class Entrees {
 public:
-    Entrees(QMenu* menu, QWidget* ecran) : _menu(menu), _ecran(ecran) {}
+    Entrees(QMenu* menu, QWidget* ecran);
     void ajouter(const QString& valeur, const QString& libelle, const QString& icone, std::function<void()> effet);
     // An entry that pushes a new screen above the till.
     void pousser(const QString& valeur, const QString& libelle, const QString& icone, std::function<QWidget*()> fabrique);

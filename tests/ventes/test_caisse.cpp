@@ -328,6 +328,28 @@ TEST_F(ValidationCaisse, ARetryReusesTheKeysAndAUsedNumberGivesWayToTheNext)
     EXPECT_FALSE(CaisseService::clesPour({}).reprise);
 }
 
+TEST_F(ValidationCaisse, AFailureInsideTheValidationWritesNothingAndTheRetryRecordsTheSaleOnce)
+{
+    prefs().setString("secteur", "PHARMACIE");
+    const qint64 id = produit("Pommade", "61000001", 10, 1000);
+    CaisseService::ajouterLocal(fiche(id), 2);
+    // The payment entry is the last write of the sale: make it fail as a crash at that point would.
+    bdd().execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+    EXPECT_THROW(CaisseService::validerLocal(vente("Mama Tshala", "500", "100")), std::exception);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise'"), 0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM clients"), 0);
+    EXPECT_TRUE(prefs().texte("facture").isEmpty());
+    bdd().execute(QStringLiteral("DROP TRIGGER panne"));
+    Horloge::avancer(120000);
+    const QString f = CaisseService::validerLocal(vente("Mama Tshala", "500", "100"));
+    // The retry keeps the invoice number and the keys of the first attempt.
+    EXPECT_EQ(f, "FS20240305090702");
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE facture = ? AND produit = 'Remise'", {f}), 1);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM journaliers WHERE facture = ?", {f}), 1);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM clients"), 1);
+}
+
 TEST_F(ValidationCaisse, AHealthSectorConsumesTheStockAndFilesThePatient)
 {
     prefs().setString("secteur", "CLINIQUE");
@@ -589,5 +611,30 @@ TEST_F(CaisseEnLigne, TheServerKeepsTheCartAndRecordsTheSaleOnce)
     const ReponseApi encore = attendre(ApiHttp::instance().post("/zolt/mob/api_caisse.php", champs, std::chrono::seconds(10)));
     EXPECT_TRUE(encore.succes());
     EXPECT_EQ(demo::lignesStockees(serveur(), "journaliers", "M1").size(), 1);
+}
+
+TEST_F(CaisseEnLigne, ARestartAfterTheServerRecordedTheSaleSendsTheSameInvoiceAndChangesNothing)
+{
+    auto* e = ouvrir();
+    QTest::keyClicks(recherche(e), "88880001");
+    QTest::keyClick(recherche(e), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return e->ventes().size() == 1 && !e->occupe(); }));
+    // The first attempt reached the server, which recorded the sale; the program died before
+    // reading the answer.
+    const ClesVente cles = CaisseService::clesPour(e->ventes());
+    const ReponseApi r = attendre(ApiHttp::instance().post(
+        "/zolt/mob/api_caisse.php",
+        champsDe("action", "valider_vente", "idm", "M1", "id_suc", "S1", "facture", cles.facture, "panier", "U7", "client", "", "montant_recu",
+                 "100.0", "remise", "0.0", "devise", "FC", "secteur", "PHARMACIE", "iu", cles.base),
+        std::chrono::seconds(10)));
+    ASSERT_TRUE(r.succes());
+    // Started again, the register still shows the cart it loaded before and validates it again.
+    saisir(e, "champMontantRecu", "100");
+    attendre(e->_handleSave("", ""));
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImprimerScreen*>(fen->courant()) != nullptr; }));
+    EXPECT_EQ(prefs().texte("facture"), cles.facture);
+    int lignes = 0;
+    for (const auto& v : demo::lignesStockees(serveur(), "ventes", "M1")) lignes += v.value("facture").toString() == cles.facture;
+    EXPECT_EQ(lignes, 1);
 }
 }
