@@ -4,6 +4,7 @@
 #include "components/navigateur.h"
 #include "factures/imprimer_screen.h"
 #include "test_caisse_fixture.h"
+#include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "scripts_stock.h"
 #include "scripts_sync.h"

@@ -2,6 +2,7 @@
 // products fetched over loopback from the real local-network server, the cart lines written here
 // with the server's stock rebuilt, and what the cashier sees when the server is away.
 #include "test_caisse_fixture.h"
+#include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "plateforme/secrets.h"

@@ -3,6 +3,7 @@
 // calculator and the screen as the cashier drives it.
 #include "components/feuille_bas.h"
 #include "test_caisse_fixture.h"
+#include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
