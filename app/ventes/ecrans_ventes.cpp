@@ -96,39 +96,13 @@ QList<qint64> ventesIds(const QList<QVariantMap>& lignes)
     return ids;
 }
 
-QList<PartLot> ventesParts(const QList<AllocationLot>& allocations)
-{
-    QList<PartLot> r;
-    for (const AllocationLot& a : allocations) {
-        PartLot p;
-        p.numeroLot = a.numeroLot;
-        p.dateExpiration = a.dateExpiration;
-        p.quantite = a.quantite;
-        r << p;
-    }
-    return r;
-}
-
-QList<LotRestant> ventesRestants(const QList<PartLot>& parts)
-{
-    QList<LotRestant> r;
-    for (const PartLot& p : parts) {
-        LotRestant l;
-        l.numeroLot = p.numeroLot;
-        l.dateExpiration = p.dateExpiration;
-        l.restant = p.quantite;
-        r << l;
-    }
-    return r;
-}
-
 // The product's lot balances read inside the writer's transaction (so that lines written
 // earlier in it already count), drawn in the merchant's order. No balances: no parts.
 TirageLots ventesTirageLocal()
 {
     return [](Transaction& t, const QString& bc, const QString& suc, const QString& idm, double stock, const QString& ordre, double q) {
         const QList<LotRestant> lots = LotService::lotsRestants(t, bc, suc, idm, stock);
-        return lots.isEmpty() ? QList<PartLot>() : ventesParts(LotService::allouer(lots, ordre, q));
+        return lots.isEmpty() ? QList<PartLot>() : LotService::allouer(lots, ordre, q);
     };
 }
 
@@ -142,12 +116,12 @@ QVariantMap ventesChamps(const ContextePanier& c, bool facture)
     return m;
 }
 
-QVariantMap ventesLot(const PartLot& l)
+QVariantMap ventesLot(const LotRestant& l)
 {
     QVariantMap m;
     m.insert(QStringLiteral("numero_lot"), l.numeroLot);
     m.insert(QStringLiteral("date_expiration"), l.dateExpiration);
-    m.insert(QStringLiteral("restant"), l.quantite);
+    m.insert(QStringLiteral("restant"), l.restant);
     return m;
 }
 
@@ -966,9 +940,9 @@ QCoro::Task<> VentesScreen::_enregistrerVente(QVariantMap produit, std::optional
                 if (d.lotsPour(nature) && !bc.isEmpty()) {
                     // Any failure here keeps the single part without lot.
                     try {
-                        const QList<PartLot> restants = co_await ApiVentes::lotsRestants(bc, Panier::nombre(produit.value("qte")), c);
+                        const QList<LotRestant> restants = co_await ApiVentes::lotsRestants(bc, Panier::nombre(produit.value("qte")), c);
                         if (!self) co_return;
-                        if (!restants.isEmpty()) parts = ventesParts(LotService::allouer(ventesRestants(restants), d.ordreLots, q));
+                        if (!restants.isEmpty()) parts = LotService::allouer(restants, d.ordreLots, q);
                     } catch (const std::exception& e) {
                         journal(QStringLiteral("Lots en ligne indisponibles: ") + QString::fromUtf8(e.what()));
                     }
@@ -1041,20 +1015,15 @@ QCoro::Task<> VentesScreen::_showModifyModal(QVariantMap p)
         if (!bc.isEmpty() && !enLigne()) {
             try {
                 const ContextePanier c = contexte();
-                for (const LotRestant& l : LotService::lotsRestants(bdd().db(), bc, c.idSuc, c.idm, stock)) {
-                    PartLot part;
-                    part.numeroLot = l.numeroLot;
-                    part.dateExpiration = l.dateExpiration;
-                    part.quantite = l.restant;
-                    if (!part.numeroLot.isEmpty()) lots << ventesLot(part);
-                }
+                for (const LotRestant& l : LotService::lotsRestants(bdd().db(), bc, c.idSuc, c.idm, stock))
+                    if (!l.numeroLot.isEmpty()) lots << ventesLot(l);
             } catch (const std::exception&) {
                 lots.clear();
             }
         } else if (!bc.isEmpty()) {
             try {
-                const QList<PartLot> restants = co_await ApiVentes::lotsRestants(bc, stock, contexte());
-                for (const PartLot& l : restants)
+                const QList<LotRestant> restants = co_await ApiVentes::lotsRestants(bc, stock, contexte());
+                for (const LotRestant& l : restants)
                     if (!l.numeroLot.isEmpty()) lots << ventesLot(l);
             } catch (const std::exception&) {
                 lots.clear();

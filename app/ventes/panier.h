@@ -1,4 +1,5 @@
 #pragma once
+#include "inventaire/lot_service.h"
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -45,11 +46,7 @@ struct DroitsVente {
 };
 
 // One part of a quantity drawn from one lot; an empty lot number for stock outside lots.
-struct PartLot {
-    QString numeroLot;
-    QString dateExpiration;
-    double quantite = 0;
-};
+using PartLot = AllocationLot;
 
 // Reads the product's lot balances inside the writer's transaction and draws the quantity
 // over them in the given order. Given only when lots are used for the line.

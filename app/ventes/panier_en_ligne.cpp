@@ -68,7 +68,7 @@ QCoro::Task<QJsonValue> ApiVentes::appeler(QString action, QVariantMap champs, b
     }
 }
 
-QCoro::Task<QList<PartLot>> ApiVentes::lotsRestants(QString barcode, double stock, ContextePanier c)
+QCoro::Task<QList<LotRestant>> ApiVentes::lotsRestants(QString barcode, double stock, ContextePanier c)
 {
     const ReponseApi r = co_await ApiHttp::postUnique(
         QStringLiteral("/zolt/mob/api_produits.php"),
@@ -77,17 +77,6 @@ QCoro::Task<QList<PartLot>> ApiVentes::lotsRestants(QString barcode, double stoc
         std::chrono::milliseconds(delaiMs));
     if (r.delaiDepasse) throw std::runtime_error(messageDelai().toStdString());
     if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-    QList<PartLot> lots;
-    if (!r.succes()) co_return lots;
-    for (const QJsonValue& v : r.json.value(QStringLiteral("data")).toArray()) {
-        const QJsonObject o = v.toObject();
-        const QJsonValue reste = o.value(QStringLiteral("restant"));
-        PartLot l;
-        l.numeroLot = o.value(QStringLiteral("numero_lot")).toVariant().toString();
-        l.dateExpiration = o.value(QStringLiteral("date_expiration")).toVariant().toString();
-        l.quantite = reste.isDouble() ? reste.toDouble() : reste.toVariant().toString().toDouble();
-        lots.append(l);
-    }
-    co_return lots;
+    co_return LotService::depuisReponse(r.json);
 }
 }

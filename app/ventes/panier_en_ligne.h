@@ -21,7 +21,7 @@ public:
 
     // The lot balances of a product, asked from the products script; an empty list for any
     // answer that is not a success. Network failures reach the caller.
-    static QCoro::Task<QList<PartLot>> lotsRestants(QString barcode, double stock, ContextePanier c);
+    static QCoro::Task<QList<LotRestant>> lotsRestants(QString barcode, double stock, ContextePanier c);
 
     static QString messageDelai();
 };
