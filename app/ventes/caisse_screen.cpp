@@ -10,16 +10,19 @@
 #include "historique/historique_facture_screen.h"
 #include "historique/historique_ventes.h"
 #include "historique/sales_report_service.h"
+#include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
-#include "synchronisation/sync_stats_screen.h"
 #include "tableau_de_bord/dashboard.h"
 #include "ventes/caisse_service.h"
 #include "ventes/ecrans_ventes.h"
+#include "ventes/fidelite_service.h"
+#include "ventes/import_export_ventes.h"
+#include "ventes/modify_product_dialog.h"
 #include "ventes/ventes_serveur_barre.h"
 
 #include <QApplication>
@@ -202,7 +205,7 @@ QWidget* CaisseScreen::construireGauche()
     _modifierLigne->setEnabled(false);
     connect(_table, &QTableWidget::itemSelectionChanged, this, [this] { _modifierLigne->setEnabled(!_table->selectedItems().isEmpty()); });
     connect(_modifierLigne, &QPushButton::clicked, this, &CaisseScreen::modifierLigneSelectionnee);
-    _modifierLigne->hide();
+    connect(_table, &QTableWidget::cellDoubleClicked, this, [this] { modifierLigneSelectionnee(); });
     auto* bas = new QHBoxLayout;
     bas->addWidget(_modifierLigne);
     bas->addStretch();
@@ -314,8 +317,10 @@ void CaisseScreen::remplirMenu(QMenu* m)
 {
     barreTill::Entrees e(m, this);
     QPointer<CaisseScreen> self(this);
-    e.pousser(QStringLiteral("option1"), QStringLiteral("Importer les ventes"), QStringLiteral("cloud_download"), [] { return new SyncStatsScreen(1); });
-    e.pousser(QStringLiteral("option2"), QStringLiteral("Exporter les ventes"), QStringLiteral("cloud_upload"), [] { return new SyncStatsScreen(0); });
+    e.ajouter(QStringLiteral("option1"), QStringLiteral("Importer les ventes"), QStringLiteral("cloud_download"),
+              [self] { if (self) SalesImportExportService::recevoirVentesEtJournaliers(self.data()); });
+    e.ajouter(QStringLiteral("option2"), QStringLiteral("Exporter les ventes"), QStringLiteral("cloud_upload"),
+              [self] { if (self) SalesImportExportService::envoiVentesEtJournaliers(self.data()); });
     if (prefs().texte("voir_rapport_vente") == QLatin1String("oui")) {
         e.pousser(QStringLiteral("Historique des Ventes - Recettes"), QStringLiteral("Historique des Ventes - Recettes"), QStringLiteral("history"),
                   [] { return new HistoriqueVentes; });
@@ -686,8 +691,56 @@ void CaisseScreen::modifierLigneSelectionnee()
 {
     const int rang = _table->currentRow();
     if (rang < 0 || rang >= _ventes.size()) return;
-    // The line editor opens here once it exists.
-    Q_UNUSED(rang);
+    if (_gardeEdition == QLatin1String("oui")) jouerSon(this, QStringLiteral("audio/tap.mp3"));
+    _showModifyModal(_ventes[rang]);
+}
+
+QCoro::Task<> CaisseScreen::_showModifyModal(QVariantMap ligne)
+{
+    QPointer<CaisseScreen> moi(this);
+    const bool ok = co_await AdminGuard::autoriser(this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
+    if (!moi || !ok) co_return;
+    auto& p = prefs();
+    const QString idProduit = texteOuVide(ligne.value("id_produit"));
+    const double quantite = CaisseService::nnum(ligne.value("qte"));
+    const double prix = CaisseService::nnum(ligne.value("pv"));
+    ModifyProductDialog::Entrees e;
+    e.titre = texteOuVide(ligne.value("produit"));
+    e.quantite = quantite;
+    e.remise = CaisseService::nnum(ligne.value("remise"));
+    e.remiseProduit = e.remise;
+    e.prix = prix;
+    e.prixGros = ligne.value("prix_gros").isNull() ? prix : CaisseService::nnum(ligne.value("prix_gros"));
+    e.parGros = CaisseService::nnum(ligne.value("qte_par_gros"));
+    e.nature = texteOuVide(ligne.value("nature"));
+    e.stock = quantite;
+    e.prixModifiable = p.texte("modifier_vente") == QLatin1String("oui");
+    e.sansStockPermis = p.texte("vendre_sans_stock") == QLatin1String("oui") || p.texte("vente_stock_insuffisant") == QLatin1String("oui");
+    if (!enLigne()) {
+        try {
+            bool entier = false;
+            const qint64 n = idProduit.toLongLong(&entier);
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT qte, pv, prix_gros, qte_par_gros FROM produits WHERE id = ? LIMIT 1"),
+                                            {entier ? QVariant(n) : QVariant(idProduit)});
+            if (!l.isEmpty()) {
+                const QVariantMap& produit = l.first();
+                e.stock = CaisseService::nnum(produit.value("qte"));
+                // A cart line keeps no wholesale price of its own: the product's lets the pack be chosen.
+                const bool ligneSansGros = ligne.value("prix_gros").isNull() || CaisseService::nnum(ligne.value("prix_gros")) <= 0;
+                if (ligneSansGros && CaisseService::nnum(produit.value("prix_gros")) > 0) e.prixGros = CaisseService::nnum(produit.value("prix_gros"));
+                if (e.parGros <= 0) e.parGros = CaisseService::nnum(produit.value("qte_par_gros"));
+            }
+        } catch (const std::exception& err) {
+            journal(QStringLiteral("[CAISSE] stock de la ligne illisible: ") + QString::fromUtf8(err.what()));
+        }
+    }
+    const double stock = e.stock;
+    e.enregistrer = [moi, idProduit, stock, quantite](double q, double r, double pu, bool gros) {
+        if (moi) moi->_saveModifiedProduct(idProduit, gros, q, r, pu, stock, quantite);
+    };
+    auto* d = new ModifyProductDialog(e, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
 }
 
 QCoro::Task<> CaisseScreen::_saveModifiedProduct(QString idProduit, bool gros, double k, double remise, double prix, double stock,
@@ -765,6 +818,30 @@ void CaisseScreen::selectClient(int rang)
     _clientsTrouves.clear();
     _listeClients->clear();
     _listeClients->setVisible(false);
+    if (_fideliteActive) calculerSoldeClient(_clientController->text());
+}
+
+QCoro::Task<> CaisseScreen::calculerSoldeClient(QString client)
+{
+    QPointer<CaisseScreen> moi(this);
+    const SoldeFidelite s = co_await FideliteService::instance().calculerSoldeClient(client, true);
+    if (!moi) co_return;
+    _soldePoints = s.points;
+    _valeurPoints = s.valeur;
+}
+
+QCoro::Task<double> CaisseScreen::calculerSommePointsVentesOptimise()
+{
+    QPointer<CaisseScreen> moi(this);
+    PanierFidelite p;
+    p.caisse = true;
+    p.facture = prefs().texte("id");
+    p.taux = _tauxUsd;
+    p.totalConverti = _totalTTC;
+    p.remise = CaisseService::lireDecimal(_remiseVenteController->text().trimmed()).value_or(0);
+    const double points = co_await FideliteService::instance().calculerSommePointsVentesOptimise(p);
+    if (moi) _pointsVente = points;
+    co_return points;
 }
 
 // ---- Keyboard ---------------------------------------------------------------------------------
@@ -876,6 +953,11 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
     _isSaving = true;
     _valider->setEnabled(false);
     _valider->setText(QStringLiteral("…"));
+    // The points are counted on the cart before the sale closes it.
+    if (_fideliteActive) {
+        co_await calculerSommePointsVentesOptimise();
+        if (!moi) co_return;
+    }
     VenteCaisse v;
     v.client = client;
     v.telephone = telephone;
@@ -889,9 +971,12 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
     v.totalTtc = _totalTTC;
     v.devise = _devise;
     bool enregistree = false;
-    QString facture;
+    QString facture, cleFidelite;
     if (!enLigne()) {
         try {
+            // The keys the validation is about to use (kept until the sale is recorded).
+            const Lignes panier = CaisseService::lignesPanier(prefs().texte("id"), prefs().texte("idm"), prefs().texte("idsuc"));
+            if (!panier.isEmpty()) cleFidelite = CaisseService::clesPour(panier).fidelite;
             facture = CaisseService::validerLocal(v);
             enregistree = true;
         } catch (const RefusCaisse& r) {
@@ -916,6 +1001,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
             CaisseService::ecrirePreferencesVente(c.facture, v);
             CaisseService::oublierCles();
             facture = c.facture;
+            cleFidelite = c.fidelite;
             enregistree = true;
         } else if (r.ok && r.statutHttp == 200 && r.jsonValide) {
             message(r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message());
@@ -933,6 +1019,13 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
     _valider->setText(QStringLiteral("Valider la Vente"));
     if (!enregistree) co_return;
     journal(QStringLiteral("[CAISSE] vente validée facture=") + facture);
+    if (_fideliteActive && !client.trimmed().isEmpty()) {
+        // The points are those counted before the sale; the balance is the picked customer's.
+        co_await FideliteService::instance().insertionfidelite(client, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), facture,
+                                                              cleFidelite, prefs().texte("nom"), telephone, _pointsVente, true,
+                                                              _soldePoints + _pointsVente);
+        if (!moi) co_return;
+    }
     jouerSon(this, QStringLiteral("audio/livechat.mp3"));
     if (affiche())
         if (Navigateur* n = navigateurDe(this)) n->push(new ImprimerScreen);

@@ -42,6 +42,11 @@ public:
     double renduUsd() const { return _renduUsd; }
     double tauxUsd() const { return _tauxUsd; }
     int nombreArticles() const { return _nombreArticles; }
+    // Loyalty: the points the open cart earns (computed at validation) and the balance of the
+    // customer last picked from the suggestions.
+    double pointsVente() const { return _pointsVente; }
+    double soldePoints() const { return _soldePoints; }
+    double valeurPoints() const { return _valeurPoints; }
     bool occupe() const { return _isSearching || _isLoading || _isSaving || _enregistrementEnCours || !_file.isEmpty(); }
     bool enregistrementEnCours() const { return _enregistrementEnCours; }
     bool enLigne() const { return _internetOnly == QLatin1String("oui"); }
@@ -54,6 +59,10 @@ public:
     QCoro::Task<> _handleSave(QString client, QString telephone);
     // Opens the line editor for the selected cart row.
     void modifierLigneSelectionnee();
+    // The line editor of a cart row, behind the administrator guard.
+    QCoro::Task<> _showModifyModal(QVariantMap ligne);
+    QCoro::Task<double> calculerSommePointsVentesOptimise();
+    QCoro::Task<> calculerSoldeClient(QString client);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -94,6 +103,7 @@ private:
     double _totalHT = 0, _totalTVA = 0, _totalRemiseLignes = 0, _totalTTC = 0;
     double _difference = 0, _renduUsd = 0, _totalApresRemise = 0;
     int _nombreArticles = 0;
+    double _pointsVente = 0, _soldePoints = 0, _valeurPoints = 0;
     bool _payeEnUsd = false;
     bool _isSearching = false, _isLoading = false, _isSaving = false;
     bool _enregistrementEnCours = false;

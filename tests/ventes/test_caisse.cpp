@@ -6,6 +6,7 @@
 #include "test_caisse_fixture.h"
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
+#include "scripts_factures.h"
 #include "scripts_stock.h"
 #include "scripts_sync.h"
 #include "services/database_service.h"
@@ -14,8 +15,13 @@
 #include "plateforme/horloge.h"
 #include "ventes/caisse_screen.h"
 #include "ventes/caisse_service.h"
+#include "ventes/import_export_ventes.h"
+#include "ventes/modify_product_dialog.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QLabel>
@@ -545,6 +551,128 @@ TEST_F(EcranCaisse, TheDollarBoxCountsDollarsAtTheRate)
     auto* e2 = ouvrir();
     EXPECT_DOUBLE_EQ(e2->tauxUsd(), 0);
     EXPECT_FALSE(trouver<QCheckBox>(e2, "caseUSD")->isVisible());
+}
+
+TEST_F(EcranCaisse, TheLineEditorSellsByThePackWithinTheProductsStock)
+{
+    const qint64 id = produit("Eau", "55550001", 100, 10, "Produit", 0, 12, 100);
+    auto* e = ouvrir();
+    QTest::keyClicks(recherche(e), "55550001");
+    QTest::keyClick(recherche(e), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return e->ventes().size() == 1 && !e->occupe(); }));
+    auto* bouton = trouver<QPushButton>(e, "modifierLigne");
+    ASSERT_TRUE(bouton->isVisible());
+    EXPECT_FALSE(bouton->isEnabled());
+    trouver<QTableWidget>(e, "tablePanier")->selectRow(0);
+    ASSERT_TRUE(bouton->isEnabled());
+    bouton->click();
+    ASSERT_TRUE(attendreQue([] { return dialogue<ModifyProductDialog>("ModifyProductDialog") != nullptr; }));
+    auto* d = dialogue<ModifyProductDialog>("ModifyProductDialog");
+    // The cart line has no wholesale price: the product's own offers the pack.
+    ASSERT_NE(d->caseGros(), nullptr);
+    d->caseGros()->setChecked(true);
+    EXPECT_EQ(d->champPrix()->text(), "100.0");
+    // 9 packs are 108 pieces: more than the 99 in stock plus the line's 1.
+    d->champQuantite()->setText("9");
+    cliquer(d, "valider");
+    EXPECT_TRUE(d->erreurQuantite()->isVisible());
+    EXPECT_DOUBLE_EQ(ligne(id).value("qte").toDouble(), 1);
+    d->champQuantite()->setText("3");
+    cliquer(d, "valider");
+    ASSERT_TRUE(attendreQue([&] { return ligne(id).value("qte").toDouble() == 36 && !e->occupe(); }));
+    const QVariantMap l = ligne(id);
+    EXPECT_EQ(l.value("unite_vente").toString(), "gros");
+    EXPECT_DOUBLE_EQ(l.value("qte_vente").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(l.value("tot_pv").toDouble(), 300);
+    EXPECT_DOUBLE_EQ(stock(id), 64);
+    ASSERT_TRUE(attendreQue([&] { return e->totalTTC() == 300; }));
+    EXPECT_EQ(trouver<QLabel>(e, "totalTTC")->text(), QStringLiteral("300,00"));
+}
+
+TEST_F(EcranCaisse, AValidatedSaleEarnsThePointsOfItsCartForThePickedCustomer)
+{
+    auto& p = prefs();
+    p.setString("secteur", "SUPERMARCHE");
+    p.setString("fidelite_client", "oui");
+    p.setString("ne_pas_considerer_point_par_produit", "oui");
+    p.setString("points_fidelite", "1");
+    p.setString("montant_points", "100");
+    p.setString("nombre_jour_point", "10");
+    bdd().insert(QStringLiteral("clients"), {{"client", "Beya Mwamba"}, {"tel", "0990001122"}, {"idm", "M1"}, {"status", "0"}, {"iu", "K1"}});
+    // Inside the window, then too old to count.
+    bdd().insert(QStringLiteral("gestion_fidelite"),
+                 {{"client", "Beya Mwamba"}, {"date_operation", "2024-03-01"}, {"status", "0"}, {"type", "Entree"}, {"point", 4}, {"iu", "G1"}});
+    bdd().insert(QStringLiteral("gestion_fidelite"),
+                 {{"client", "Beya Mwamba"}, {"date_operation", "2024-01-02"}, {"status", "0"}, {"type", "Entree"}, {"point", 50}, {"iu", "G0"}});
+    produit("Riz", "33330001", 10, 1500);
+    auto* e = ouvrir();
+    QTest::keyClicks(recherche(e), "33330001");
+    QTest::keyClick(recherche(e), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return e->ventes().size() == 1 && !e->occupe(); }));
+    auto* client = trouver<QLineEdit>(e, "champClient");
+    client->setFocus();
+    QTest::keyClicks(client, "Beya");
+    auto* liste = trouver<QListWidget>(e, "listeClients");
+    ASSERT_TRUE(attendreQue([&] { return liste->count() == 1; }));
+    liste->itemClicked(liste->item(0));
+    ASSERT_TRUE(attendreQue([&] { return e->soldePoints() == 4; }));
+    // 1500 less the discount of 500 earns 10 points at 1 point per 100.
+    saisir(e, "champRemise", "500");
+    saisir(e, "champMontantRecu", "1000");
+    attendre(e->_handleSave(client->text(), trouver<QLineEdit>(e, "champTelephone")->text()));
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImprimerScreen*>(fen->courant()) != nullptr; }));
+    EXPECT_DOUBLE_EQ(e->pointsVente(), 10);
+    const Lignes rangs = bdd().rawQuery(QStringLiteral("SELECT * FROM gestion_fidelite WHERE facture = 'FS20240305090702'"));
+    ASSERT_EQ(rangs.size(), 1);
+    const QVariantMap r = rangs.first();
+    EXPECT_EQ(r.value("client").toString(), "Beya Mwamba");
+    EXPECT_EQ(r.value("telephone").toString(), "0990001122");
+    EXPECT_EQ(r.value("type").toString(), "Entree");
+    EXPECT_EQ(r.value("date_operation").toString(), "2024-03-05");
+    EXPECT_DOUBLE_EQ(r.value("point").toDouble(), 10);
+    EXPECT_TRUE(r.value("iu").toString().startsWith("CU720240305090702")) << r.value("iu").toString().toStdString();
+    EXPECT_EQ(p.texte("pointFacture"), "10.0");
+    EXPECT_EQ(p.texte("validitePoints"), "2024-03-15");
+    EXPECT_EQ(p.texte("soldePointsRestant"), "14.0");
+
+    // A sale without a customer name earns nobody anything.
+    Horloge::fixer(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+    fen->nav->pop();
+    ASSERT_EQ(fen->courant(), e);
+    QTest::keyClicks(recherche(e), "33330001");
+    QTest::keyClick(recherche(e), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return e->ventes().size() == 1 && !e->occupe(); }));
+    attendre(e->_handleSave("", ""));
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM gestion_fidelite"), 3);
+}
+
+TEST_F(EcranCaisse, TheMenuExchangesAPeriodsSalesWithTheServer)
+{
+    bdd().insert(QStringLiteral("ventes"), {{"iu", "v1"}, {"date_operation", "2024-03-04"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"},
+                                            {"barcode", "B1"}, {"qte", 2}, {"pv", 5}, {"tot_pv", 10}, {"facture", "F1"}, {"produit", "P"}});
+    auto* e = ouvrir();
+    auto* menu = trouver<QToolButton>(e, "menuCaisse");
+    struct Cas {
+        const char* entree;
+        const char* titre;
+        bool confirmer;
+    };
+    const Cas cas[] = {{"option1", "Importer les ventes - recettes", false}, {"option2", "Exporter les ventes - recettes", true}};
+    for (const Cas& c : cas) {
+        emit menu->menu()->aboutToShow();
+        entreeMenu(e, "menuCaisse", c.entree);
+        ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePeriode") != nullptr; })) << c.entree;
+        auto* d = dialogue<QDialog>("dialoguePeriode");
+        EXPECT_EQ(d->windowTitle(), c.titre);
+        trouver<QDateEdit>(d, "dateDebut")->setDate(QDate(2024, 3, 1));
+        trouver<QDateEdit>(d, "dateFin")->setDate(QDate(2024, 3, 31));
+        cliquer(d, c.confirmer ? "Confirmer" : "Annuler");
+        ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePeriode") == nullptr && !SalesImportExportService::chargementAffiche(); }));
+        // The register stays: no other screen is pushed over it.
+        EXPECT_EQ(fen->courant(), e);
+    }
+    ASSERT_TRUE(attendreQue([&] { return demo::lignes_recues::lire(serveur(), "ventes", "M1").size() == 1; }));
 }
 
 // ---- Online ---------------------------------------------------------------------------------------
