@@ -14,6 +14,7 @@
 #include "ventes/appercu_ventes.h"
 #include "ventes/fidelite_service.h"
 #include "ventes/paiement_sheet.h"
+#include "ventes/ventes_serveur_screen.h"
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -429,6 +430,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
         } else {
             p.setString(QStringLiteral("soldePointsRestant"), QStringLiteral("0"));
         }
+        // The server device's till keeps cart figures for the whole process: the closed lines are gone.
+        VentesServeurScreen::resetAllCaches();
         if (moi) {
             jouerSon(moi.data(), QStringLiteral("audio/livechat.mp3"));
             moi->_setProcessing(false);
@@ -521,6 +524,7 @@ QCoro::Task<> AppercuVentes::_handleIgnore()
                       {QStringLiteral("tel_client"), tel},
                       {QStringLiteral("modepai"), _saisie.modePaiement},
                       {QString::fromLatin1(clefVenteEnCours), QString()}});
+        VentesServeurScreen::resetAllCaches();
         if (!moi) co_return;
         jouerSon(moi.data(), QStringLiteral("audio/livechat.mp3"));
         moi->ouvrirImpression();

@@ -19,6 +19,7 @@
 #include "services/texte_valeur.h"
 #include "tableau_de_bord/dashboard.h"
 #include "ventes/caisse_service.h"
+#include "ventes/panier.h"
 #include "ventes/ecrans_ventes.h"
 #include "ventes/fidelite_service.h"
 #include "ventes/import_export_ventes.h"
@@ -107,7 +108,7 @@ CaisseScreen::CaisseScreen(QWidget* parent) : EcranModule(QStringLiteral("Caisse
     journal(QStringLiteral("[CAISSE] mode=%1 fidelite=%2 idm=%3 idsuc=%4 facture=%5")
                 .arg(caisseMode(enLigne()), _fideliteActive ? "true" : "false", p.texte("idm"), p.texte("idsuc"), p.texte("id")));
     _chargerTauxUSD();
-    if (!enLigne()) CaisseService::reparerDevise();
+    if (!enLigne()) Panier::reparerDevises(prefs());
     _calculerRendu();
     qApp->installEventFilter(this);
     QTimer::singleShot(0, this, [this] { focusRecherche(); });

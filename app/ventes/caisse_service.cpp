@@ -19,7 +19,6 @@ namespace zolt {
 
 namespace {
 constexpr const char* caisseCleEnCours = "caisse_vente_en_cours";
-bool caisseDeviseReparee = false;
 
 QString caissePref(const QString& cle, const QString& repli = {})
 {
@@ -253,31 +252,6 @@ int CaisseService::supprimerLignesVides()
                                 "AND (qte IS NULL OR TRIM(CAST(qte AS TEXT)) = '' OR CAST(qte AS REAL) <= 0)"),
                  {prefs().texte("id"), idm, prefs().texte("idsuc")});
 }
-
-void CaisseService::reparerDevise()
-{
-    if (caisseDeviseReparee) return;
-    const QString devise = caissePref("devise", QStringLiteral("FC"));
-    const QString idm = prefs().texte("idm");
-    try {
-        for (const char* table : {"produits", "ventes", "journaliers"}) {
-            const QString nom = QString::fromLatin1(table);
-            const auto colonnes = DatabaseService::colonnesDe(bdd().db(), nom);
-            if (colonnes && !colonnes->contains(QStringLiteral("devise"))) {
-                bdd().execute(QStringLiteral("ALTER TABLE ") + nom + QStringLiteral(" ADD COLUMN devise TEXT"));
-                DatabaseService::viderCacheColonnes();
-                journal(QStringLiteral("Colonne \"devise\" ajoutée à la table ") + nom);
-            }
-            const int n = bdd().update(nom, {{"devise", devise}}, QStringLiteral("idm = ? AND (devise IS NULL OR devise = '')"), {idm});
-            journal(QStringLiteral("%1 enregistrements mis à jour dans %2 avec la devise: %3").arg(n).arg(nom, devise));
-        }
-        caisseDeviseReparee = true;
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur lors de la mise à jour: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void CaisseService::oublierReparationDevise() { caisseDeviseReparee = false; }
 
 double CaisseService::montantRecu(const VenteCaisse& v)
 {

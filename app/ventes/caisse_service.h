@@ -89,10 +89,6 @@ public:
                               double stockEditeur, double qtePrecedente);
     // Removes the user's open lines whose quantity is empty or at most 0.
     static int supprimerLignesVides();
-    // The account's currency ("FC" when unset) on this merchant's rows that have none, through
-    // the gateway, once per run.
-    static void reparerDevise();
-    static void oublierReparationDevise();
 
     // ---- Validation ------------------------------------------------------------------------
     // The amount received in the total's currency.

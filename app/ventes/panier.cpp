@@ -347,6 +347,13 @@ void Panier::reparerDevises(const PreferencesStore& p)
     if (devise.isEmpty()) devise = QStringLiteral("FC");
     try {
         for (const char* table : {"produits", "ventes", "journaliers"}) {
+            // An older schema lacks the column: it is added before it is filled.
+            const QString nom = QString::fromLatin1(table);
+            const auto colonnes = DatabaseService::colonnesDe(bdd().db(), nom);
+            if (colonnes && !colonnes->contains(QStringLiteral("devise"))) {
+                bdd().execute(QStringLiteral("ALTER TABLE ") + nom + QStringLiteral(" ADD COLUMN devise TEXT"));
+                DatabaseService::viderCacheColonnes();
+            }
             if (bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (devise IS NULL OR devise = '') AND idm = ?")
                                         .arg(QString::fromLatin1(table)),
                                     {idm})

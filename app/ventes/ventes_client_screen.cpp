@@ -20,6 +20,7 @@
 #include "synchronisation/sync_stats_screen.h"
 #include "tableau_de_bord/dashboard.h"
 #include "ventes/caisse_service.h"
+#include "ventes/panier.h"
 #include "ventes/ventes_serveur_barre.h"
 #include "ventes/ventes_client_donnees.h"
 #include "ventes/ventes_serveur_tuiles.h"
@@ -150,7 +151,13 @@ void VentesClientScreen::construire()
         actions->addWidget(b);
     }
     actions->addStretch();
-    _vendre->hide();
+    connect(_vendre, &QPushButton::clicked, this, [this] {
+        const QVariantMap p = produitChoisi();
+        if (p.isEmpty()) return;
+        // "Vendre" starts from an empty line; "Modifier" from the product's cart figures.
+        const StatsPanier s = VentesClientDonnees::stats(p.value("id"));
+        _showModifyModal(p, s.totalCount > 0 ? s : StatsPanier{});
+    });
     connect(_ajouter, &QPushButton::clicked, this, [this] {
         const QVariantMap p = produitChoisi();
         if (!p.isEmpty() && !_busy) _handleTap(p);
@@ -260,7 +267,7 @@ void VentesClientScreen::inittt()
     [](QPointer<VentesClientScreen> moi) -> QCoro::Task<> {
         co_await bdd().database();
         if (!moi) co_return;
-        CaisseService::reparerDevise();
+        Panier::reparerDevises(prefs());
         moi->_getSalesCount();
         moi->_loadTotalVentes();
         moi->planifierFetch();
@@ -513,7 +520,7 @@ QCoro::Task<> VentesClientScreen::_handleTap(QVariantMap produit)
     if (_busy) co_return;
     const bool sansStock = prefs().texte("vendre_sans_stock") == QLatin1String("oui");
     if (prefs().texte("vente_par_total") == QLatin1String("oui")) {
-        message(QStringLiteral("La vente par montant n'est pas disponible."), true);
+        barreTill::ouvrirVenteParTotal(this, produit, VentesClientDonnees::stats(produit.value("id")).totalCount);
         co_return;
     }
     const QString nature = texteOuVide(produit.value("nature"));
@@ -527,6 +534,20 @@ QCoro::Task<> VentesClientScreen::_handleTap(QVariantMap produit)
     }
     co_await _enregistrerVente(produit);
     if (moi) jouerSon(moi.data(), QStringLiteral("audio/click.mp3"));
+}
+
+void VentesClientScreen::_showModifyModal(const QVariantMap& produit, const StatsPanier& panier)
+{
+    journal(QStringLiteral("Bouton pressé pour ") + texteOuVide(produit.value("produit")));
+    const qint64 id = produit.value("id").toLongLong();
+    const double stock = CaisseService::nnum(produit.value("qte"));
+    const double qtePanier = panier.totalCount;
+    QPointer<VentesClientScreen> moi(this);
+    barreTill::ouvrirEditeurLigne(this, produit, qtePanier, panier.remise, prefs().texte("modifier_vente") == QLatin1String("oui"),
+                                  prefs().texte("vendre_sans_stock") == QLatin1String("oui"),
+                                  [moi, id, stock, qtePanier](double q, double r, double prix, bool gros) {
+                                      if (moi) moi->enregistrerVente2(id, q, r, prix, gros, stock, qtePanier);
+                                  });
 }
 
 QCoro::Task<> VentesClientScreen::_enregistrerVente(QVariantMap produit)

@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "services/sqlite_db.h"
+#include "ventes/ventes_serveur_donnees.h"
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
@@ -59,6 +60,8 @@ public:
     QCoro::Task<> enregistrerVente2(qint64 idProduit, double quantite, double remise, double prix, bool gros, double stock, double qtePanier);
     QCoro::Task<> _handleTap(QVariantMap produit);
     void _showServerUrlDialog();
+    // The line editor for a product, starting from the given cart figures.
+    void _showModifyModal(const QVariantMap& produit, const StatsPanier& panier);
     void _loadTotalVentes();
     void _getSalesCount();
     // A request to the server device at this path.

@@ -2,6 +2,11 @@
 #include "components/ecran_module.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
+#include "components/son.h"
+#include "services/texte_valeur.h"
+#include "ventes/caisse_service.h"
+#include "ventes/modify_product_dialog.h"
+#include "ventes/ventes_par_total.h"
 #include "tableau_de_bord/dashboard.h"
 #include <QAction>
 #include <QHBoxLayout>
@@ -109,5 +114,47 @@ void Entrees::pousser(const QString& valeur, const QString& libelle, const QStri
         if (!ecran) return;
         if (Navigateur* n = navigateurDe(ecran)) n->push(fabrique());
     });
+}
+
+void ouvrirEditeurLigne(QWidget* ecran, const QVariantMap& produit, double qtePanier, double remisePanier, bool prixModifiable,
+                        bool sansStockPermis, std::function<void(double, double, double, bool)> enregistrer)
+{
+    auto n = [&produit](const char* c) { return CaisseService::nnum(produit.value(QString::fromLatin1(c))); };
+    ModifyProductDialog::Entrees e;
+    e.titre = produit.value("produit").isNull() ? QStringLiteral("Sans nom") : texteOuVide(produit.value("produit"));
+    e.quantite = qtePanier;
+    e.remise = remisePanier;
+    e.remiseProduit = n("remise");
+    e.prixGros = produit.value("prix_gros").isNull() ? n("pv") : n("prix_gros");
+    e.prix = n("pv");
+    e.stock = n("qte");
+    e.nature = produit.value("nature").isNull() ? QStringLiteral("Produit") : texteOuVide(produit.value("nature"));
+    e.parGros = n("qte_par_gros");
+    e.prixModifiable = prixModifiable;
+    e.sansStockPermis = sansStockPermis;
+    e.enregistrer = std::move(enregistrer);
+    auto* d = new ModifyProductDialog(std::move(e), ecran);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> moi(ecran);
+    QObject::connect(d, &QDialog::finished, ecran, [moi] {
+        if (moi) jouerSon(moi.data(), QStringLiteral("audio/click.mp3"));
+    });
+    d->open();
+}
+
+void ouvrirVenteParTotal(QWidget* ecran, const QVariantMap& produit, double qtePanier)
+{
+    VentesParTotalScreen::Entrees e;
+    e.nature = texteOuVide(produit.value("nature"));
+    e.idCategorie = texteOuVide(produit.value("id_categorie"));
+    e.barcode = texteOuVide(produit.value("barcode"));
+    e.idProduit = produit.value("id").toLongLong();
+    e.produit = texteOuVide(produit.value("produit"));
+    e.pa = CaisseService::nnum(produit.value("pa"));
+    e.pv = CaisseService::nnum(produit.value("pv"));
+    e.stock = CaisseService::nnum(produit.value("qte"));
+    e.tva = CaisseService::nnum(produit.value("tva"));
+    e.quantitePanier = qtePanier;
+    if (Navigateur* nav = navigateurDe(ecran)) nav->push(new VentesParTotalScreen(std::move(e)));
 }
 }

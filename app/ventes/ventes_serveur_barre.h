@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class QLabel;
@@ -28,6 +29,14 @@ QToolButton* boutonPanier(EcranModule* ecran);
 void afficherCompte(QToolButton* panier, int lignes);
 // The search field between a magnifier and the scanner button, added to the screen's body.
 QLineEdit* ligneRecherche(EcranModule* ecran, const QString& nom, const QString& indication, QToolButton** scanner);
+
+// Opens the line editor for a product row of a till (its name, prices, stock, nature and pack
+// size), starting from the product's cart quantity and discount; no lots. The dialog deletes
+// itself and plays the tap sound when it closes; `enregistrer` receives what was validated.
+void ouvrirEditeurLigne(QWidget* ecran, const QVariantMap& produit, double qtePanier, double remisePanier, bool prixModifiable,
+                        bool sansStockPermis, std::function<void(double quantite, double remise, double prix, bool gros)> enregistrer);
+// Pushes the sale-by-amount screen above the till for a product row and its cart quantity.
+void ouvrirVenteParTotal(QWidget* ecran, const QVariantMap& produit, double qtePanier);
 
 // Entries of a till's menu: each named by its value, with its icon and its effect.
 class Entrees {

@@ -19,6 +19,7 @@
 #include "tableau_de_bord/dashboard.h"
 #include "ventes/caisse_screen.h"
 #include "ventes/caisse_service.h"
+#include "ventes/panier.h"
 #include "ventes/ventes_serveur_barre.h"
 #include "ventes/ventes_serveur_tuiles.h"
 
@@ -121,7 +122,6 @@ void VentesServeurScreen::construire()
         const QVariantMap p = produitChoisi();
         if (!p.isEmpty()) _showModifyModal(p);
     });
-    _vendre->hide();
     corps()->addLayout(actions);
     _valider = new QPushButton;
     _valider->setObjectName(QStringLiteral("validerTill"));
@@ -195,7 +195,7 @@ void VentesServeurScreen::_initializeData()
             co_await bdd().database();
             if (!moi) co_return;
             VentesServeurDonnees::reparerColonnes();
-            CaisseService::reparerDevise();
+            Panier::reparerDevises(prefs());
             moi->_getSalesCount();
             moi->_totaux = VentesServeurDonnees::totauxParDevise();
             moi->_produits = VentesServeurDonnees::page({}, 0);
@@ -360,14 +360,7 @@ QCoro::Task<> VentesServeurScreen::_handleProductTap(QVariantMap produit)
     QPointer<VentesServeurScreen> moi(this);
     const QString nature = texteOuVide(produit.value("nature"));
     if (prefs().texte("vente_par_total") == QLatin1String("oui")) {
-        QWidget* e = CiblesRetour::creer(QStringLiteral("VentesParTotalScreen"));
-        if (!e) {
-            message(QStringLiteral("La vente par montant n'est pas disponible."), BarreMessage::rouge());
-            co_return;
-        }
-        e->setProperty("produit", produit);
-        e->setProperty("qtePanier", VentesServeurDonnees::stats(produit.value("id").toLongLong()).totalCount);
-        if (Navigateur* n = navigateurDe(this)) n->push(e);
+        barreTill::ouvrirVenteParTotal(this, produit, VentesServeurDonnees::stats(produit.value("id").toLongLong()).totalCount);
         co_return;
     }
     if (nature == QLatin1String("Produit")) {
@@ -434,7 +427,21 @@ QCoro::Task<> VentesServeurScreen::enregistrerVente2(qint64 idProduit, bool gros
 
 void VentesServeurScreen::_showModifyModal(const QVariantMap& produit)
 {
-    Q_UNUSED(produit);
+    const qint64 id = produit.value("id").toLongLong();
+    const StatsPanier s = VentesServeurDonnees::stats(id);
+    const double qtePanier = s.totalCount;
+    const double stock = CaisseService::nnum(produit.value("qte"));
+    const bool stocke = produit.value("nature").isNull() || texteOuVide(produit.value("nature")) == QLatin1String("Produit");
+    QPointer<VentesServeurScreen> moi(this);
+    // This till never sells beyond the stock, whatever the selling preferences say.
+    barreTill::ouvrirEditeurLigne(this, produit, qtePanier, s.remise, true, false, [moi, id, stocke, stock, qtePanier](double q, double r, double prix, bool gros) {
+        if (!moi) return;
+        if (stocke && q > stock + qtePanier) {
+            moi->message(QStringLiteral("Quantité dépasse le stock disponible (%1)").arg(QString::number(stock, 'f', 2)), BarreMessage::rouge());
+            return;
+        }
+        moi->enregistrerVente2(id, gros, q, r, prix, qtePanier);
+    });
 }
 
 QCoro::Task<> VentesServeurScreen::_supprimerArticle(QVariantMap ligne)

@@ -15,6 +15,7 @@
 #include "services/preferences_service.h"
 #include "ventes/appercu_ventes.h"
 #include "ventes/paiement_sheet.h"
+#include "ventes/ventes_serveur_donnees.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,6 +197,22 @@ TEST_F(Appercu, AnExistingCustomerIsUpdatedOnceWithinTheMerchant)
     EXPECT_DOUBLE_EQ(rows[0].value("montant_restant").toDouble(), 50);
     EXPECT_DOUBLE_EQ(rows[1].value("montant").toDouble(), 7);
     EXPECT_DOUBLE_EQ(rows[2].value("montant").toDouble(), 5);
+}
+
+// The server device's till keeps cart figures for the process: a recorded sale empties them, a
+// refused one leaves them.
+TEST_F(Appercu, ARecordedSaleEmptiesTheServerTillsCartFigures)
+{
+    panierLocal({ligne("a", 1, 80)});
+    VentesServeurDonnees::cache().insert(42, StatsPanier{80, 1, 0});
+    prefs().setString("clients_pre", "oui");
+    auto* e = ouvrir();
+    e->saisie().montant = "80";
+    EXPECT_FALSE(attendre(e->_handleSave("Inconnu", "099")));
+    EXPECT_TRUE(VentesServeurDonnees::cache().contains(42));
+    prefs().setString("clients_pre", "non");
+    ASSERT_TRUE(attendre(e->_handleSave("Inconnu", "099")));
+    EXPECT_TRUE(VentesServeurDonnees::cache().isEmpty());
 }
 
 // Refusals are shown before anything is written: the cart stays open, no row appears.

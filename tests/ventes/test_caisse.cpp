@@ -380,21 +380,6 @@ TEST_F(ValidationCaisse, AHealthSectorConsumesTheStockAndFilesThePatient)
     EXPECT_DOUBLE_EQ(stock(b), 9);
 }
 
-TEST_F(Caisse, TheCurrencyRepairTouchesThisMerchantsRowsOncePerRun)
-{
-    prefs().remove("devise");
-    bdd().insert(QStringLiteral("ventes"), {{"idm", "M1"}, {"iu", "A"}, {"devise", ""}});
-    bdd().insert(QStringLiteral("ventes"), {{"idm", "AUTRE"}, {"iu", "B"}, {"devise", QVariant()}});
-    bdd().insert(QStringLiteral("ventes"), {{"idm", "M1"}, {"iu", "C"}, {"devise", "USD"}});
-    CaisseService::reparerDevise();
-    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT devise FROM ventes WHERE iu = 'A'")).toString(), "FC");
-    EXPECT_TRUE(bdd().db().scalaire(QStringLiteral("SELECT devise FROM ventes WHERE iu = 'B'")).isNull());
-    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT devise FROM ventes WHERE iu = 'C'")).toString(), "USD");
-    bdd().insert(QStringLiteral("ventes"), {{"idm", "M1"}, {"iu", "D"}, {"devise", ""}});
-    CaisseService::reparerDevise();
-    EXPECT_EQ(bdd().db().scalaire(QStringLiteral("SELECT devise FROM ventes WHERE iu = 'D'")).toString(), "");
-}
-
 // ---- The screen ---------------------------------------------------------------------------------
 
 class EcranCaisse : public Caisse {

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "services/preferences_service.h"
 #include "ventes/caisse_service.h"
+#include "ventes/panier.h"
 #include "ventes/ventes_serveur_donnees.h"
 
 namespace zolt::test {
@@ -14,7 +15,7 @@ protected:
         ZoltTest::SetUp();
         ouvrirBase();
         // The currency repair and the till's figures live for the run: each test starts afresh.
-        CaisseService::oublierReparationDevise();
+        Panier::oublierReparationDevises();
         VentesServeurDonnees::resetAllCaches();
         auto& p = prefs();
         p.setString("idm", "M1");

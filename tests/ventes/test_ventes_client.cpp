@@ -13,8 +13,11 @@
 #include "ventes/ventes_client_donnees.h"
 #include "ventes/ventes_client_screen.h"
 #include "ventes/ventes_serveur_tuiles.h"
+#include "ventes/modify_product_dialog.h"
+#include "ventes/ventes_par_total.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -204,5 +207,50 @@ TEST_F(TillClient, AnAddressWithoutSchemeNeverCarriesTheKeyAnywhere)
     attendre(e->fetchProduitsFromServer());
     EXPECT_TRUE(fen->aAffiche("Erreur: Adresse du serveur invalide : 127.0.0.1:8080"));
     EXPECT_TRUE(serveur().requetes().isEmpty());
+}
+
+TEST_F(TillClient, TheSellButtonEditsTheLineHereAndTheAmountModeOpensTheKeypadWithTheServersStock)
+{
+    const qint64 riz = produit("Riz", 10, 100);
+    serveurEnMarche();
+    auto* e = ouvrir();
+    ASSERT_TRUE(attendreQue([&] { return e->listeRecue(); }, 8000));
+    choisir(e, "Riz");
+    auto* vendre = trouver<QPushButton>(e, "vendreProduit");
+    ASSERT_TRUE(vendre->isVisibleTo(e));
+    vendre->click();
+    auto* d = dialogue<ModifyProductDialog>("ModifyProductDialog");
+    ASSERT_NE(d, nullptr);
+    // Without the right to change prices the price stays the product's.
+    EXPECT_TRUE(d->champPrix()->isReadOnly() || !d->champPrix()->isEnabled());
+    d->champQuantite()->setText("11");
+    trouver<QPushButton>(d, "valider")->click();
+    EXPECT_TRUE(d->isVisible());
+    d->champQuantite()->setText("2");
+    trouver<QPushButton>(d, "valider")->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && lignes(riz).size() == 1; }, 8000));
+    EXPECT_DOUBLE_EQ(lignes(riz).first().value("qte").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(lignes(riz).first().value("tot_pv").toDouble(), 200);
+    ASSERT_TRUE(attendreQue([&] { return vendre->text() == "Modifier"; }));
+    auto stockRecu = [&] {
+        for (const auto& p : e->produits())
+            if (p.value("id").toLongLong() == riz) return CaisseService::nnum(p.value("qte"));
+        return -1.0;
+    };
+    const double recu = stockRecu();
+    ASSERT_GT(recu, 0);
+
+    prefs().setString("vente_par_total", "oui");
+    cliquer(e, "ajouterProduit");
+    auto* parTotal = qobject_cast<VentesParTotalScreen*>(fen->courant());
+    ASSERT_NE(parTotal, nullptr);
+    EXPECT_EQ(parTotal->titre()->text(), "Riz");
+    // The stock is the one the server device sent: its amount is just covered, one more piece is not.
+    for (const QChar c : QString::number(recu * 100)) parTotal->_onKeyPressed(QString(c));
+    EXPECT_DOUBLE_EQ(parTotal->quantite(), recu);
+    EXPECT_FALSE(parTotal->stockDepasse());
+    parTotal->_onKeyPressed("0");
+    EXPECT_TRUE(parTotal->stockDepasse());
+    EXPECT_EQ(lignes(riz).size(), 1);
 }
 }

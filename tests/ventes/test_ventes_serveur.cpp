@@ -12,7 +12,10 @@
 #include "ventes/ventes_serveur_donnees.h"
 #include "ventes/ventes_serveur_screen.h"
 #include "ventes/ventes_serveur_tuiles.h"
+#include "ventes/modify_product_dialog.h"
+#include "ventes/ventes_par_total.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -292,5 +295,47 @@ TEST_F(EcranTillServeur, TheSearchWaitsForThePauseAndTheStockShortageIsTold)
     choisirLigne(e, "Farine");
     cliquer(e, "ajouterProduit");
     ASSERT_TRUE(attendreQue([&] { return fen->aAffiche("Stock insuffisant pour cette vente."); }));
+}
+
+TEST_F(EcranTillServeur, TheSellButtonEditsTheLineWithinTheStockAndTheAmountModeOpensTheKeypad)
+{
+    const qint64 riz = produit("Riz", 10, 12.5);
+    auto* e = ouvrir();
+    choisirLigne(e, "Riz");
+    auto* vendre = trouver<QPushButton>(e, "vendreProduit");
+    ASSERT_TRUE(vendre->isVisibleTo(e));
+    vendre->click();
+    auto* d = dialogue<ModifyProductDialog>("ModifyProductDialog");
+    ASSERT_NE(d, nullptr);
+    // Beyond the stock the dialog keeps the line as it was.
+    d->champQuantite()->setText("11");
+    trouver<QPushButton>(d, "valider")->click();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(lignes(riz).isEmpty());
+    d->champQuantite()->setText("4");
+    d->champPrix()->setText("12");
+    trouver<QPushButton>(d, "valider")->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && lignes(riz).size() == 1; }));
+    EXPECT_DOUBLE_EQ(lignes(riz).first().value("qte").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(lignes(riz).first().value("tot_pv").toDouble(), 48);
+    EXPECT_DOUBLE_EQ(stock(riz), 6);
+    EXPECT_EQ(vendre->text(), "Modifier");
+    // "Modifier" starts from the cart's quantity.
+    vendre->click();
+    d = dialogue<ModifyProductDialog>("ModifyProductDialog");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->champQuantite()->text(), "4.0");
+    trouver<QPushButton>(d, "annuler")->click();
+
+    prefs().setString("vente_par_total", "oui");
+    cliquer(e, "ajouterProduit");
+    auto* parTotal = qobject_cast<VentesParTotalScreen*>(fen->courant());
+    ASSERT_NE(parTotal, nullptr);
+    EXPECT_EQ(parTotal->titre()->text(), "Riz");
+    parTotal->_onKeyPressed("2");
+    parTotal->_onKeyPressed("5");
+    EXPECT_DOUBLE_EQ(parTotal->quantite(), 2);
+    EXPECT_FALSE(fen->aAffiche(QStringLiteral("La vente par montant n'est pas disponible.")));
+    EXPECT_EQ(lignes(riz).size(), 1);
 }
 }
