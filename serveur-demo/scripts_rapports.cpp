@@ -88,26 +88,6 @@ Reponse rapportCategorie(const Requete& r, ServeurDemo& s)
     return succes(versJson(executer(s, q.sql, q.args)));
 }
 
-// The merchant's clients (every branch when no branch is given), from the client rows received
-// and the names on its sales.
-Reponse clients(const Requete& r, ServeurDemo& s)
-{
-    if (r.champ(QStringLiteral("action")) != QLatin1String("get_clients")) return Reponse::erreur(QStringLiteral("Action inconnue"));
-    const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(QStringLiteral("id_suc"));
-    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
-    QStringList noms;
-    for (const char* table : {"clients", "ventes"})
-        for (const auto& l : lignes_recues::lire(s, QLatin1String(table), idm)) {
-            if (l.value("status").toString() != QLatin1String("0")) continue;
-            if (!suc.isEmpty() && l.value("id_suc").toString() != suc) continue;
-            const QString nom = l.value("client").toString();
-            if (!nom.isEmpty() && !noms.contains(nom)) noms << nom;
-        }
-    QJsonArray data;
-    for (const auto& n : noms) data.append(QJsonObject{{"client", n}});
-    return succes(data);
-}
-
 Reponse analyse(const Requete& r, ServeurDemo& s)
 {
     namespace q = zolt::requetes_analyse;
@@ -152,7 +132,6 @@ Reponse analyse(const Requete& r, ServeurDemo& s)
 Inscription inscription([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/api_rapport_ventes.php"), rapportVentes);
     s.route(QStringLiteral("/zolt/mob/api_rapport_categorie.php"), rapportCategorie);
-    s.route(QStringLiteral("/zolt/mob/api_get_clients.php"), clients);
     s.route(QStringLiteral("/zolt/mob/api_dashboard_analytics.php"), analyse);
 });
 }

@@ -13,5 +13,7 @@ public:
     static QString classes();
     static QString etudiants();
     static QString eleveMin();
+    static QString etudiant();
+    static QString annee();
 };
 }

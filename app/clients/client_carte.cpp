@@ -1,0 +1,315 @@
+#include "clients/client_carte.h"
+#include "clients/gestion_clients_state.h"
+#include "components/icone.h"
+#include "plateforme/horloge.h"
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zolt {
+
+namespace carte_client {
+const QColor bleuFonce(0x00, 0x20, 0x60);
+const QColor orangeCarte(0xef, 0x6c, 0x00);
+const QColor vertCarte(0x2e, 0x7d, 0x32);
+const QColor rougeCarte(0xc6, 0x28, 0x28);
+const QColor grisTexte(0x61, 0x61, 0x61);
+
+constexpr int largeurMax = 980;
+constexpr int marge = 6;
+constexpr int bande = 60;
+constexpr int ligneDetail = 22;
+constexpr int ligneFinances = 48;
+constexpr int ligneBoutons = 40;
+constexpr int hauteurBouton = 30;
+constexpr int ecartBoutons = 8;
+
+bool texteUtile(const QString& t) { return !t.isEmpty() && t != QLatin1String("inconnu"); }
+
+QFont police(int taille, bool gras = false)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(taille);
+    f.setBold(gras);
+    return f;
+}
+
+int largeurBouton(const QString& texte) { return QFontMetrics(police(13, true)).horizontalAdvance(texte) + 24; }
+
+// The pickup badge and date stand at the right of the amounts, or under them on a narrow card.
+int largeurRetrait(const QString& date) { return QFontMetrics(police(11)).horizontalAdvance(QStringLiteral("Retrait: ") + date); }
+bool retraitDessous(int largeurCarte, const QString& date) { return largeurCarte - 32 - largeurRetrait(date) - 12 < 270; }
+}
+
+std::optional<QDateTime> dateRetrait(const QString& texte)
+{
+    const QString t = texte.trimmed();
+    if (!carte_client::texteUtile(t)) return std::nullopt;
+    if (t.size() <= 10) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid()) return d.startOfDay();
+        return std::nullopt;
+    }
+    QString iso = t;
+    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(iso, Qt::ISODate);
+    if (!dt.isValid()) return std::nullopt;
+    return dt;
+}
+
+QString texteDelai(const QDateTime& retrait, const QDateTime& maintenant)
+{
+    const qint64 ms = maintenant.msecsTo(retrait);
+    if (ms < 0) return QStringLiteral("En retard");
+    const qint64 jours = ms / 86'400'000;
+    const qint64 heures = ms / 3'600'000 - 24 * jours;
+    return QString::number(jours) + QStringLiteral("j ") + QString::number(heures) + QStringLiteral("h");
+}
+
+QString montantCarte(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
+
+ValeursCarte ValeursCarte::depuis(const QVariantMap& l)
+{
+    using E = GestionClientsState;
+    ValeursCarte v;
+    v.nom = E::_s(l.value(QStringLiteral("client")));
+    v.tel = E::_s(l.value(QStringLiteral("tel")));
+    v.detail = E::_s(l.value(QStringLiteral("email")));
+    v.dateRetraitTexte = E::_s(l.value(QStringLiteral("date_retrait")));
+    v.total = E::_d(l.value(QStringLiteral("montant")));
+    v.paye = E::_d(l.value(QStringLiteral("montant_paye")));
+    v.reste = E::_d(l.value(QStringLiteral("montant_restant")));
+    v.solde = v.total - v.paye;
+    v.commandeOuverte = E::_s(l.value(QStringLiteral("status_commande"))) == QLatin1String("encours");
+    v.enDette = v.reste > 0 || v.commandeOuverte;
+    v.retrait = dateRetrait(v.dateRetraitTexte);
+    if (v.enDette && v.solde > 0)
+        v.accent = v.commandeOuverte ? carte_client::orangeCarte : carte_client::bleuFonce;
+    else
+        v.accent = carte_client::vertCarte;
+    return v;
+}
+
+void ClientsModele::setLignes(const QList<QVariantMap>& lignes)
+{
+    beginResetModel();
+    _lignes = lignes;
+    endResetModel();
+}
+
+QVariant ClientsModele::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= _lignes.size()) return {};
+    const QVariantMap& l = _lignes[index.row()];
+    switch (role) {
+    case Qt::DisplayRole: return GestionClientsState::_s(l.value(QStringLiteral("client")));
+    case Qt::AccessibleTextRole: {
+        const ValeursCarte v = ValeursCarte::depuis(l);
+        QString t = v.nom;
+        if (carte_client::texteUtile(v.tel)) t += QStringLiteral(", ") + v.tel;
+        if (v.enDette) t += QStringLiteral(", Solde ") + montantCarte(v.solde);
+        return t;
+    }
+    case Qt::UserRole: return l;
+    default: return {};
+    }
+}
+
+ClientCarteDelegue::ClientCarteDelegue(const GestionClientsState& etat, QObject* parent) : QStyledItemDelegate(parent), _etat(etat) {}
+
+int ClientCarteDelegue::largeur() const { return _vue ? _vue->viewport()->width() : _largeur; }
+
+ClientCarteDelegue::Zones ClientCarteDelegue::zones(const QRect& ligne, const QVariantMap& client) const
+{
+    const ValeursCarte v = ValeursCarte::depuis(client);
+    const int _largeur = largeur();
+    Zones z;
+    const int largeur = std::min(carte_client::largeurMax, std::max(200, _largeur) - 2 * carte_client::marge);
+    const int x = ligne.left() + std::max(carte_client::marge, (std::max(200, _largeur) - largeur) / 2);
+    int h = carte_client::bande + (carte_client::texteUtile(v.detail) ? carte_client::ligneDetail : 0);
+    z.menu = QRect(x + largeur - 44, ligne.top() + carte_client::marge + 12, 36, 36);
+    if (v.enDette) {
+        h += carte_client::ligneFinances;
+        if (v.retrait) h += carte_client::retraitDessous(largeur, v.dateRetraitTexte) ? 28 : 18;
+        const int yBoutons = ligne.top() + carte_client::marge + h + 4;
+        const QString libelle = QStringLiteral("Voir les factures / détail");
+        z.factures = QRect(x + 12, yBoutons, carte_client::largeurBouton(libelle) + 22, carte_client::hauteurBouton);
+        // The debt buttons stand at the right and go to a line of their own when they do not fit.
+        const QStringList noms = _etat._boutonsDette(client);
+        int total = 0;
+        for (const QString& n : noms) total += carte_client::largeurBouton(n) + carte_client::ecartBoutons;
+        const bool memeLigne = z.factures.right() + 16 + total <= x + largeur - 12;
+        int droite = x + largeur - 12;
+        int y = yBoutons;
+        if (!memeLigne && !noms.isEmpty()) {
+            y += carte_client::ligneBoutons;
+            h += carte_client::ligneBoutons;
+        }
+        QList<QPair<QString, QRect>> places;
+        for (qsizetype i = noms.size() - 1; i >= 0; --i) {
+            const int w = carte_client::largeurBouton(noms[i]);
+            if (droite - w < x + 12) {   // still too narrow: one more line
+                y += carte_client::ligneBoutons;
+                h += carte_client::ligneBoutons;
+                droite = x + largeur - 12;
+            }
+            places.prepend(qMakePair(noms[i], QRect(droite - w, y, w, carte_client::hauteurBouton)));
+            droite -= w + carte_client::ecartBoutons;
+        }
+        z.boutons = places;
+        h += carte_client::ligneBoutons;
+    }
+    z.carte = QRect(x, ligne.top() + carte_client::marge, largeur, h + 6);
+    z.hauteur = h + 6 + 2 * carte_client::marge;
+    return z;
+}
+
+QSize ClientCarteDelegue::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const Zones z = zones(QRect(0, 0, largeur(), 0), index.data(Qt::UserRole).toMap());
+    // Room under the last card for the floating add button.
+    const bool derniere = index.row() == index.model()->rowCount() - 1;
+    return {std::max(200, largeur()), z.hauteur + (derniere ? 80 : 0)};
+}
+
+void ClientCarteDelegue::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariantMap l = index.data(Qt::UserRole).toMap();
+    const ValeursCarte v = ValeursCarte::depuis(l);
+    const Zones z = zones(option.rect, l);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect c = z.carte;
+    QPainterPath forme;
+    forme.addRoundedRect(QRectF(c).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->fillPath(forme, option.palette.base());
+    p->setPen(QPen(option.state & QStyle::State_Selected ? v.accent : QColor(0xdd, 0xdd, 0xdd), 1));
+    p->drawPath(forme);
+    p->setClipPath(forme);
+    // The accent marks the left edge and tints the upper band.
+    QColor teinte = v.accent;
+    teinte.setAlpha(28);
+    p->fillRect(QRect(c.left(), c.top(), c.width(), carte_client::bande), teinte);
+    p->fillRect(QRect(c.left(), c.top(), 5, c.height()), v.accent);
+    p->setClipping(false);
+
+    // Avatar, name, telephone, menu.
+    const QRect avatar(c.left() + 16, c.top() + 10, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(v.accent);
+    p->drawEllipse(avatar);
+    p->setPen(Qt::white);
+    p->setFont(carte_client::police(18, true));
+    p->drawText(avatar, Qt::AlignCenter, v.nom.isEmpty() ? QStringLiteral("?") : v.nom.left(1).toUpper());
+    const int xTexte = avatar.right() + 12;
+    const int lTexte = z.menu.left() - 8 - xTexte;
+    p->setPen(option.palette.text().color());
+    p->setFont(carte_client::police(15, true));
+    const QFontMetrics fmNom(p->font());
+    const bool avecTel = carte_client::texteUtile(v.tel);
+    p->drawText(QRect(xTexte, c.top() + (avecTel ? 10 : 20), lTexte, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                fmNom.elidedText(v.nom, Qt::ElideRight, lTexte));
+    if (avecTel) {
+        p->setFont(carte_client::police(13));
+        p->setPen(carte_client::grisTexte);
+        p->drawText(QRect(xTexte, c.top() + 31, lTexte, 18), Qt::AlignLeft | Qt::AlignVCenter, v.tel);
+    }
+    p->drawPixmap(z.menu.adjusted(6, 6, -6, -6), pixmapIcone(QStringLiteral("more_vert"), 24, option.palette.text().color()));
+
+    int y = c.top() + carte_client::bande;
+    if (carte_client::texteUtile(v.detail)) {
+        p->setFont(carte_client::police(13));
+        p->setPen(carte_client::grisTexte);
+        const QFontMetrics fm(p->font());
+        const QString une = QString(v.detail).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        p->drawText(QRect(c.left() + 16, y, c.width() - 32, carte_client::ligneDetail), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(une, Qt::ElideRight, c.width() - 32));
+        y += carte_client::ligneDetail;
+    }
+    if (v.enDette) {
+        p->setPen(QColor(0xe0, 0xe0, 0xe0));
+        p->drawLine(c.left() + 12, y + 2, c.right() - 12, y + 2);
+        // Financial row: three labelled amounts.
+        struct Chip { QString libelle; double valeur; QColor couleur; };
+        const Chip chips[] = {{QStringLiteral("Montant"), v.total, QColor(0x75, 0x75, 0x75)},
+                              {QStringLiteral("Payé"), v.paye, carte_client::vertCarte},
+                              {QStringLiteral("Solde"), v.solde, v.solde > 0 ? carte_client::rougeCarte : carte_client::vertCarte}};
+        const bool dessous = v.retrait && carte_client::retraitDessous(c.width(), v.dateRetraitTexte);
+        const int largeurFin = v.retrait && !dessous ? c.width() - 32 - carte_client::largeurRetrait(v.dateRetraitTexte) - 12 : c.width() - 32;
+        const int wChip = largeurFin / 3;
+        for (int i = 0; i < 3; ++i) {
+            const QRect r(c.left() + 16 + i * wChip, y + 6, wChip, carte_client::ligneFinances - 6);
+            p->setFont(carte_client::police(11));
+            p->setPen(carte_client::grisTexte);
+            p->drawText(QRect(r.left(), r.top(), r.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, chips[i].libelle);
+            p->setFont(carte_client::police(14, true));
+            p->setPen(chips[i].couleur);
+            p->drawText(QRect(r.left(), r.top() + 16, r.width(), 22), Qt::AlignLeft | Qt::AlignVCenter, montantCarte(chips[i].valeur));
+        }
+        if (v.retrait) {
+            const QString delai = texteDelai(*v.retrait, Horloge::maintenant());
+            const bool retard = delai == QLatin1String("En retard");
+            p->setFont(carte_client::police(12, true));
+            const int wBadge = QFontMetrics(p->font()).horizontalAdvance(delai) + 20;
+            const int yBadge = dessous ? y + carte_client::ligneFinances + 2 : y + 8;
+            const QRect badge(dessous ? c.left() + 16 : c.right() - 16 - wBadge, yBadge, wBadge, 22);
+            p->setPen(Qt::NoPen);
+            p->setBrush(retard ? QColor(0xff, 0xeb, 0xee) : QColor(0xe3, 0xf2, 0xfd));
+            p->drawRoundedRect(badge, 11, 11);
+            p->setPen(retard ? carte_client::rougeCarte : QColor(0x15, 0x65, 0xc0));
+            p->drawText(badge, Qt::AlignCenter, delai);
+            p->setFont(carte_client::police(11));
+            p->setPen(carte_client::grisTexte);
+            const QString ligneRetrait = QStringLiteral("Retrait: ") + v.dateRetraitTexte;
+            const int wRetrait = QFontMetrics(p->font()).horizontalAdvance(ligneRetrait);
+            if (dessous)
+                p->drawText(QRect(badge.right() + 10, badge.top(), wRetrait, 22), Qt::AlignLeft | Qt::AlignVCenter, ligneRetrait);
+            else
+                p->drawText(QRect(c.right() - 16 - wRetrait, badge.bottom() + 4, wRetrait, 18), Qt::AlignRight | Qt::AlignVCenter, ligneRetrait);
+        }
+        // The invoices button and the debt buttons.
+        p->setFont(carte_client::police(13, true));
+        p->setPen(QColor(0x15, 0x65, 0xc0));
+        p->drawPixmap(QRect(z.factures.left() + 2, z.factures.top() + 5, 20, 20), pixmapIcone(QStringLiteral("receipt_long"), 20, QColor(0x15, 0x65, 0xc0)));
+        p->drawText(z.factures.adjusted(26, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Voir les factures / détail"));
+        for (const auto& [nom, r] : z.boutons) {
+            const QColor couleur = nom == QStringLiteral("Clôturer") ? carte_client::rougeCarte : nom == QLatin1String("Payer") ? carte_client::vertCarte : carte_client::bleuFonce;
+            p->setPen(QPen(couleur, 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            p->drawText(r, Qt::AlignCenter, nom);
+        }
+    }
+    p->restore();
+}
+
+bool ClientCarteDelegue::editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (e->type() != QEvent::MouseButtonRelease) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::LeftButton) return false;
+    const QVariantMap l = index.data(Qt::UserRole).toMap();
+    const Zones z = zones(option.rect, l);
+    const QPoint pos = me->position().toPoint();
+    if (z.menu.contains(pos)) {
+        emit menuDemande(l, me->globalPosition().toPoint());
+        return true;
+    }
+    if (!z.factures.isNull() && z.factures.contains(pos)) {
+        emit facturesDemandees(l);
+        return true;
+    }
+    for (const auto& [nom, r] : z.boutons)
+        if (r.contains(pos)) {
+            emit boutonDette(l, nom);
+            return true;
+        }
+    return false;
+}
+}

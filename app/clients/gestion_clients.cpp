@@ -1,0 +1,349 @@
+#include "clients/gestion_clients.h"
+#include "clients/client_carte.h"
+#include "clients/client_formulaire.h"
+#include "clients/gestion_clients_state.h"
+#include "components/barre_message.h"
+#include "components/bouton_outil.h"
+#include "components/ecran_module.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/vue_web.h"
+#include "plateforme/canaux.h"
+#include "synchronisation/sync_stats_screen.h"
+#include <QCborMap>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace zolt {
+
+namespace ecran_clients {
+const QString bleuFonce = QStringLiteral("#002060");
+
+QPushButton* boutonDialogue(const QString& texte, const QString& nom, QWidget* parent)
+{
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setAccessibleName(texte);
+    return b;
+}
+}
+
+GestionClients::GestionClients(QWidget* parent) : QWidget(parent), _etat(new GestionClientsState(this))
+{
+    setObjectName(QStringLiteral("GestionClients"));
+    _etat->_loadPrefs();
+    auto* racine = new QVBoxLayout(this);
+    racine->setContentsMargins(0, 0, 0, 0);
+    racine->setSpacing(0);
+
+    // Title bar: back, the search as title, the logo, refresh and the screen menu.
+    auto* barre = new QWidget(this);
+    barre->setObjectName(QStringLiteral("barreClients"));
+    barre->setAttribute(Qt::WA_StyledBackground);
+    barre->setStyleSheet(QStringLiteral("#barreClients{background:%1;} QToolButton{color:white;}").arg(ecran_clients::bleuFonce));
+    auto* lb = new QHBoxLayout(barre);
+    lb->setContentsMargins(8, 6, 8, 6);
+    auto* retourBtn = boutonOutil(barre, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
+    poserIcone(retourBtn, QStringLiteral("arrow_back"), Qt::white);
+    connect(retourBtn, &QToolButton::clicked, this, [this] { retour(); });
+    lb->addWidget(retourBtn);
+    _recherche = new QLineEdit(barre);
+    _recherche->setObjectName(QStringLiteral("rechercheClient"));
+    _recherche->setPlaceholderText(QStringLiteral("Rechercher Client..."));
+    _recherche->setAccessibleName(QStringLiteral("Rechercher Client"));
+    _recherche->setClearButtonEnabled(true);
+    _recherche->setStyleSheet(QStringLiteral("QLineEdit{background:white;border-radius:6px;padding:6px 8px;font-size:14px;}"));
+    _recherche->setMaximumWidth(520);
+    lb->addWidget(_recherche, 1);
+    lb->addStretch();
+    lb->addWidget(new Logo(35, barre));
+    auto* actualiser = boutonOutil(barre, QStringLiteral("actualiser"), QStringLiteral("Actualiser"), QStringLiteral("refresh"));
+    poserIcone(actualiser, QStringLiteral("refresh"), Qt::white);
+    connect(actualiser, &QToolButton::clicked, this, [this] { _etat->_fetchClients(); });
+    lb->addWidget(actualiser);
+    _menuBouton = boutonOutil(barre, QStringLiteral("menuClients"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
+    poserIcone(_menuBouton, QStringLiteral("more_vert"), Qt::white);
+    ouvrirMenuAuClic(_menuBouton);
+    _menuBouton->setMenu(construireMenuEcran(_menuBouton));
+    lb->addWidget(_menuBouton);
+    racine->addWidget(barre);
+    connect(_recherche, &QLineEdit::textChanged, _etat, &GestionClientsState::setRecherche);
+
+    _corps = new QStackedWidget(this);
+    auto* chargement = new QWidget(_corps);
+    auto* lc = new QVBoxLayout(chargement);
+    auto* attente = new QProgressBar(chargement);
+    attente->setObjectName(QStringLiteral("chargement"));
+    attente->setRange(0, 0);
+    attente->setTextVisible(false);
+    attente->setMaximumWidth(180);
+    attente->setAccessibleName(QStringLiteral("Chargement"));
+    lc->addWidget(attente, 0, Qt::AlignCenter);
+    _corps->addWidget(chargement);
+
+    _modele = new ClientsModele(this);
+    _delegue = new ClientCarteDelegue(*_etat, this);
+    _liste = new QListView(_corps);
+    _liste->setObjectName(QStringLiteral("listeClients"));
+    _liste->setAccessibleName(QStringLiteral("Clients"));
+    _liste->setModel(_modele);
+    _liste->setItemDelegate(_delegue);
+    _delegue->setVue(_liste);
+    _liste->setFrameShape(QFrame::NoFrame);
+    _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _liste->setSelectionMode(QAbstractItemView::SingleSelection);
+    _liste->setMouseTracking(true);
+    // A long list is laid out in slices, so that the first cards show at once.
+    _liste->setLayoutMode(QListView::Batched);
+    _liste->setBatchSize(200);
+    _liste->setStyleSheet(QStringLiteral("QListView{background:#f4f6fa;} QListView::item:selected{background:transparent;}"));
+    _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _liste->viewport()->installEventFilter(this);
+    _corps->addWidget(_liste);
+
+    // Empty: a people icon and "Aucun client" at about a third of the height.
+    auto* vide = new QWidget(_corps);
+    auto* lv = new QVBoxLayout(vide);
+    lv->addStretch(35);
+    lv->addWidget(pageVide(QStringLiteral("people"), QStringLiteral("Aucun client"), QStringLiteral("aucunClient"), vide));
+    lv->addStretch(65);
+    _corps->addWidget(vide);
+    racine->addWidget(_corps, 1);
+
+    _ajouter = new QPushButton(this);
+    _ajouter->setObjectName(QStringLiteral("ajouterClient"));
+    _ajouter->setAccessibleName(QStringLiteral("Ajouter un Client"));
+    _ajouter->setToolTip(QStringLiteral("Ajouter un Client"));
+    poserIcone(_ajouter, QStringLiteral("add"), Qt::white);
+    _ajouter->setIconSize(QSize(28, 28));
+    _ajouter->setFixedSize(56, 56);
+    _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:28px;}").arg(ecran_clients::bleuFonce));
+    connect(_ajouter, &QPushButton::clicked, this, [this] { _showAddClientModal(); });
+    _ajouter->raise();
+
+    // The pickup countdowns follow the clock.
+    _horloge = new QTimer(this);
+    _horloge->setInterval(1000);
+    connect(_horloge, &QTimer::timeout, _liste->viewport(), qOverload<>(&QWidget::update));
+    _horloge->start();
+
+    connect(_delegue, &ClientCarteDelegue::menuDemande, this, [this](const QVariantMap& c, const QPoint& ou) {
+        QMenu* m = menuCarte(c);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->popup(ou);
+    });
+    connect(_etat, &GestionClientsState::change, this, [this] { redessiner(); });
+    connect(_etat, &GestionClientsState::message, this, [this](const QString& t, const QColor& fond, GestionClientsState::Genre g) {
+        BarreMessage::afficher(this, t, fond, g == GestionClientsState::Genre::Toast ? 2500 : 4000);
+    });
+    redessiner();
+    _etat->initState();
+}
+
+ClientFormulaire* GestionClients::formulaire() const { return _formulaire; }
+
+void GestionClients::retour()
+{
+    // The main dashboard takes this screen's place, whatever opened it.
+    auto* nav = navigateurDe(this);
+    if (!nav) return;
+    if (QWidget* accueil = EcranModule::nouvelAccueil())
+        nav->replaceScreen(this, accueil);
+    else
+        nav->pop();
+}
+
+QMenu* GestionClients::construireMenuEcran(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("menuEcranClients"));
+    auto entree = [this, menu](const QString& valeur, const QString& libelle, auto action) {
+        QAction* a = menu->addAction(libelle);
+        a->setObjectName(valeur);
+        connect(a, &QAction::triggered, this, action);
+    };
+    entree(QStringLiteral("Importer"), QStringLiteral("Importer les Clients"), [this] {
+        if (auto* nav = navigateurDe(this)) nav->push(new SyncStatsScreen(1));
+    });
+    entree(QStringLiteral("Exporter"), QStringLiteral("Exporter les Clients"), [this] {
+        if (auto* nav = navigateurDe(this)) nav->push(new SyncStatsScreen(0));
+    });
+    entree(QStringLiteral("SMS"), QStringLiteral("Envoyer SMS ou Email aux Clients"), [this] { ouvrirVueWeb(this, _etat->adresseSms()); });
+    return menu;
+}
+
+QMenu* GestionClients::menuCarte(const QVariantMap& c)
+{
+    const double reste = GestionClientsState::_d(c.value(QStringLiteral("montant_restant")));
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menuCarte"));
+    auto entree = [this, menu, c](const QString& valeur, const QString& libelle) {
+        QAction* a = menu->addAction(libelle);
+        a->setObjectName(valeur);
+        connect(a, &QAction::triggered, this, [this, valeur, c] { _handlePopupMenu(valeur, c); });
+    };
+    entree(QStringLiteral("Voir détail"), QStringLiteral("Voir détail"));
+    entree(QStringLiteral("Appeler"), QStringLiteral("Appeler"));
+    entree(QStringLiteral("Envoyer message WhatsApp"), QStringLiteral("WhatsApp"));
+    if (reste <= 0) entree(QStringLiteral("Modifier"), QStringLiteral("Modifier"));
+    if (reste <= 0) entree(QStringLiteral("Supprimer"), QStringLiteral("Supprimer"));
+    return menu;
+}
+
+void GestionClients::ouvrirLien(const QString& url)
+{
+    // When the system cannot open it, nothing happens.
+    Canaux::instance().appeler(QString::fromLatin1(canal::liens), QStringLiteral("ouvrir"), QCborMap{{QStringLiteral("url"), url}});
+}
+
+void GestionClients::_handlePopupMenu(const QString& valeur, const QVariantMap& c)
+{
+    using E = GestionClientsState;
+    const QString nom = E::_s(c.value(QStringLiteral("client"))), tel = E::_s(c.value(QStringLiteral("tel"))),
+                  email = E::_s(c.value(QStringLiteral("email"))), iu = E::_s(c.value(QStringLiteral("iu"))),
+                  adresse = E::_s(c.value(QStringLiteral("adresse")));
+    const QVariant id = E::identifiant(c.value(QStringLiteral("id")));
+    if (valeur == QStringLiteral("Voir détail")) {
+        auto* d = new QDialog(this);
+        d->setObjectName(QStringLiteral("detailsClient"));
+        d->setWindowTitle(QStringLiteral("Détails du client"));
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        auto* l = new QVBoxLayout(d);
+        auto* titre = new QLabel(QStringLiteral("Détails du client"), d);
+        titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+        l->addWidget(titre);
+        auto* texte = new QLabel(QStringLiteral("Nom: ") + nom + QStringLiteral("\nTél: ") + tel + QStringLiteral("\nEmail: ") + email
+                                     + QStringLiteral("\nID: ") + iu,
+                                 d);
+        texte->setObjectName(QStringLiteral("texteDetail"));
+        texte->setTextFormat(Qt::PlainText);
+        texte->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->addWidget(texte);
+        auto* fermer = ecran_clients::boutonDialogue(QStringLiteral("Fermer"), QStringLiteral("fermer"), d);
+        connect(fermer, &QPushButton::clicked, d, &QDialog::close);
+        l->addWidget(fermer, 0, Qt::AlignRight);
+        d->open();
+    } else if (valeur == QLatin1String("Appeler")) {
+        ouvrirLien(QStringLiteral("tel:") + tel);
+    } else if (valeur == QLatin1String("Envoyer message WhatsApp")) {
+        ouvrirLien(QStringLiteral("https://wa.me/") + tel);
+    } else if (valeur == QLatin1String("Modifier")) {
+        _showEditClientModal(id, email, nom, tel, adresse);
+    } else if (valeur == QLatin1String("Supprimer")) {
+        _confirmDelete(id);
+    }
+}
+
+ClientFormulaire* GestionClients::_showAddClientModal()
+{
+    if (_formulaire) _formulaire->fermer();
+    auto* f = new ClientFormulaire(this, QStringLiteral("Ajouter un Client"), QStringLiteral("Enregistrer"));
+    _formulaire = f;
+    QPointer<ClientFormulaire> garde(f);
+    connect(f, &ClientFormulaire::valide, this, [this, garde] {
+        if (!garde) return;
+        const auto v = garde->valeurs();
+        garde->setOccupe(true);
+        [](QPointer<GestionClients> moi, QPointer<ClientFormulaire> feuille, ClientFormulaire::Valeurs v) -> QCoro::Task<> {
+            if (!moi) co_return;
+            const bool fermer = co_await moi->_etat->_addClient(v.nom, v.tel, v.detail, v.adresse);
+            if (!feuille) co_return;
+            feuille->setOccupe(false);
+            if (fermer) feuille->fermer();
+        }(this, garde, v);
+    });
+    f->ouvrir();
+    return f;
+}
+
+ClientFormulaire* GestionClients::_showEditClientModal(const QVariant& id, const QString& detail, const QString& nom, const QString& tel,
+                                                       const QString& adresse)
+{
+    if (_formulaire) _formulaire->fermer();
+    auto* f = new ClientFormulaire(this, QStringLiteral("Modifier"), QStringLiteral("Modifier"), {nom, tel, detail, adresse});
+    _formulaire = f;
+    QPointer<ClientFormulaire> garde(f);
+    connect(f, &ClientFormulaire::valide, this, [this, garde, id] {
+        if (!garde) return;
+        const auto v = garde->valeurs();
+        // The sheet closes at once; the result shows in messages and in the list.
+        garde->setOccupe(true);
+        garde->fermer();
+        _etat->_updateClient(id, v.detail, v.tel, v.nom, v.adresse);
+    });
+    f->ouvrir();
+    return f;
+}
+
+QCoro::Task<> GestionClients::_confirmDelete(QVariant id)
+{
+    QPointer<GestionClients> moi(this);
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("confirmationSuppression"));
+    d->setWindowTitle(QStringLiteral("Confirmation"));
+    auto* l = new QVBoxLayout(d);
+    auto* titre = new QLabel(QStringLiteral("Confirmation"), d);
+    titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    l->addWidget(titre);
+    auto* question = new QLabel(QStringLiteral("Voulez-vous vraiment supprimer ce client ?"), d);
+    question->setObjectName(QStringLiteral("question"));
+    l->addWidget(question);
+    auto* boutons = new QHBoxLayout;
+    auto* annuler = ecran_clients::boutonDialogue(QStringLiteral("Annuler"), QStringLiteral("annuler"), d);
+    auto* confirmer = ecran_clients::boutonDialogue(QStringLiteral("Confirmer"), QStringLiteral("confirmer"), d);
+    confirmer->setStyleSheet(QStringLiteral("color:#c62828;font-weight:bold;"));
+    boutons->addStretch();
+    boutons->addWidget(annuler);
+    boutons->addWidget(confirmer);
+    l->addLayout(boutons);
+    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    connect(confirmer, &QPushButton::clicked, d, &QDialog::accept);
+    d->open();
+    const int resultat = co_await qCoro(d, &QDialog::finished);
+    d->deleteLater();
+    if (!moi || resultat != QDialog::Accepted) co_return;
+    co_await _etat->_deleteClient(id);
+}
+
+void GestionClients::redessiner()
+{
+    const auto& e = *_etat;
+    if (!_modele->lignes().isSharedWith(e.clientsAffiches)) _modele->setLignes(e.clientsAffiches);
+    _corps->setCurrentIndex(e.loading ? 0 : e.clientsAffiches.isEmpty() ? 2 : 1);
+    if (_formulaire && _formulaire->bouton()) _formulaire->setOccupe(e.enregistrementEnCours);
+}
+
+void GestionClients::placerBoutonAjout()
+{
+    _ajouter->move(width() - _ajouter->width() - 24, height() - _ajouter->height() - 24);
+    _ajouter->raise();
+}
+
+void GestionClients::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placerBoutonAjout();
+}
+
+bool GestionClients::eventFilter(QObject* o, QEvent* e)
+{
+    // Cards are laid out for the width of the list.
+    if (o == _liste->viewport() && e->type() == QEvent::Resize) {
+        _liste->doItemsLayout();
+    }
+    return QWidget::eventFilter(o, e);
+}
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+namespace zolt {
+
+class ClientCarteDelegue;
+class ClientFormulaire;
+class ClientsModele;
+class GestionClientsState;
+
+// The customers screen: the merchant's customers as cards with their debts, a search in the
+// title bar, the add button, the screen menu and each card's actions menu.
+class GestionClients : public QWidget {
+    Q_OBJECT
+public:
+    explicit GestionClients(QWidget* parent = nullptr);
+    GestionClientsState& etat() { return *_etat; }
+    QListView* liste() const { return _liste; }
+    ClientCarteDelegue* delegue() const { return _delegue; }
+
+    // The card's actions menu for a customer, its entries named by their value.
+    QMenu* menuCarte(const QVariantMap& client);
+    void _handlePopupMenu(const QString& valeur, const QVariantMap& client);
+
+    ClientFormulaire* _showAddClientModal();
+    ClientFormulaire* _showEditClientModal(const QVariant& id, const QString& detail, const QString& nom, const QString& tel,
+                                           const QString& adresse);
+    QCoro::Task<> _confirmDelete(QVariant id);
+    // The sheet open now, if any.
+    ClientFormulaire* formulaire() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void redessiner();
+    void retour();
+    void ouvrirLien(const QString& url);
+    void placerBoutonAjout();
+    QMenu* construireMenuEcran(QWidget* parent);
+
+    GestionClientsState* _etat;
+    ClientsModele* _modele;
+    ClientCarteDelegue* _delegue;
+    QLineEdit* _recherche;
+    QStackedWidget* _corps;
+    QListView* _liste;
+    QPushButton* _ajouter;
+    QToolButton* _menuBouton;
+    QTimer* _horloge;
+    QPointer<ClientFormulaire> _formulaire;
+};
+}

@@ -1,0 +1,532 @@
+#include "clients/gestion_clients_state.h"
+#include "components/barre_message.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/iu_util.h"
+#include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+#include <stdexcept>
+
+namespace zolt {
+
+namespace etat_clients {
+
+constexpr auto delaiFormulaire = std::chrono::seconds(12);
+constexpr auto delaiEnvoi = std::chrono::seconds(10);
+
+// The text of a failure the screen shows after its own prefix.
+QString texteErreur(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+[[noreturn]] void echouer(const QString& texte) { throw std::runtime_error(texte.toStdString()); }
+
+// A customers script answer that is not a success becomes an error with the server's text.
+QJsonObject exigerSucces(const ReponseApi& r)
+{
+    if (!r.ok) echouer(r.erreur.isEmpty() ? QStringLiteral("Pas de réponse du serveur") : r.erreur);
+    if (!r.jsonValide) echouer(r.erreur.isEmpty() ? QStringLiteral("Réponse du serveur illisible") : r.erreur);
+    if (r.status() != QLatin1String("success"))
+        echouer(r.message().isEmpty() ? QStringLiteral("Refus du serveur") : r.message());
+    return r.json;
+}
+
+QJsonArray versJson(const QList<QVariantMap>& lignes)
+{
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    return a;
+}
+
+QByteArray texteJson(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
+
+// A value that no other customer can hold exclusively: the blank and the table's "unknown".
+bool valeurLibre(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
+
+QString cleRecherche(const QVariantMap& l)
+{
+    return (GestionClientsState::_s(l.value(QStringLiteral("client"))) + QChar(1) + GestionClientsState::_s(l.value(QStringLiteral("tel")))
+            + QChar(1) + GestionClientsState::_s(l.value(QStringLiteral("email"))))
+        .toLower();
+}
+}
+
+GestionClientsState::GestionClientsState(QObject* parent) : QObject(parent) {}
+
+QString GestionClientsState::_s(const QVariant& v, const QString& repli)
+{
+    if (!v.isValid() || v.isNull()) return repli;
+    return v.toString();
+}
+
+double GestionClientsState::_d(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Bool: return v.toDouble();
+    default: break;
+    }
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString GestionClientsState::reelCourt(double v)
+{
+    QString t = QString::number(v, 'g', 17);
+    // The shortest text that reads back as the same real.
+    for (int p = 1; p <= 17; ++p) {
+        const QString c = QString::number(v, 'g', p);
+        if (c.toDouble() == v) {
+            t = c;
+            break;
+        }
+    }
+    if (t.contains(QLatin1Char('e')) || t.contains(QLatin1String("inf")) || t.contains(QLatin1String("nan"))) return t;
+    if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+    return t;
+}
+
+QString GestionClientsState::nouvelleCleClient()
+{
+    return QStringLiteral("C") + Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
+}
+
+qint64 GestionClientsState::identifiant(const QVariant& id)
+{
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    if (ok) return n;
+    return id.toString().trimmed().toLongLong();
+}
+
+bool GestionClientsState::estCible(const QVariantMap& ligne, const QVariant& id)
+{
+    const QVariant v = ligne.value(QStringLiteral("id"));
+    if (v.isNull() || !v.isValid()) return false;
+    bool ok1 = false, ok2 = false;
+    const qint64 a = v.toString().trimmed().toLongLong(&ok1), b = id.toString().trimmed().toLongLong(&ok2);
+    if (ok1 && ok2) return a == b;
+    return v.toString() == id.toString();
+}
+
+QString GestionClientsState::adresseSms() const
+{
+    const QList<QPair<QString, QString>> champs = {{QStringLiteral("secteur"), reglages.secteur},
+                                                   {QStringLiteral("idm"), reglages.idm},
+                                                   {QStringLiteral("idsuc"), reglages.idsuc},
+                                                   {QStringLiteral("categorie"), QStringLiteral("clients")}};
+    QStringList parties;
+    for (const auto& [cle, valeur] : champs)
+        parties << cle + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(valeur));
+    return ApiHttp::adresse(QString::fromLatin1(pageSms)).toString() + QLatin1Char('?') + parties.join(QLatin1Char('&'));
+}
+
+void GestionClientsState::_loadPrefs()
+{
+    Reglages r;
+    try {
+        const PreferencesStore& p = prefs();
+        const auto lire = [&p](const char* cle, const QString& repli) { return p.texte(QString::fromLatin1(cle), repli); };
+        r.idm = lire("idm", {});
+        r.idsuc = lire("idsuc", {});
+        r.nomsuccursale = lire("nomsuccursale", {});
+        r.secteur = lire("secteur", {});
+        r.role = lire("role", {});
+        r.serviceAbonnement = lire("service_abonnement", {});
+        r.internetOnly = lire("internet_only", QStringLiteral("non"));
+        r.fideliteClient = lire("fidelite_client", QStringLiteral("non"));
+        r.montantPoints = lire("montant_points", QStringLiteral("1"));
+        r.pointsFidelite = lire("points_fidelite", QStringLiteral("1"));
+        r.nePasConsidererPointParProduit = lire("ne_pas_considerer_point_par_produit", QStringLiteral("non"));
+        r.montantPointsUtilisation = lire("montant_points_utilisation", QStringLiteral("1"));
+        r.pointsFideliteUtilisation = lire("points_fidelite_utilisation", QStringLiteral("1"));
+        r.devise = lire("devise", QStringLiteral("FC"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Clients] préférences illisibles : ") + etat_clients::texteErreur(e));
+    }
+    reglages = r;
+    emit change();
+}
+
+void GestionClientsState::_ensureClientsTable()
+{
+    try {
+        bdd().execute(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS clients (id INTEGER PRIMARY KEY AUTOINCREMENT, client TEXT NOT NULL DEFAULT 'inconnu', "
+            "tel TEXT NOT NULL DEFAULT 'inconnu', idm TEXT NOT NULL DEFAULT '0', id_suc TEXT NOT NULL DEFAULT 'inconnu', "
+            "email TEXT NOT NULL DEFAULT 'inconnu', etat TEXT DEFAULT 'no', id_enligne INTEGER NOT NULL DEFAULT 0, "
+            "date_depot TEXT NOT NULL DEFAULT 'inconnu', date_retrait TEXT NOT NULL DEFAULT 'inconnu', "
+            "montant REAL NOT NULL DEFAULT 0.00, montant_paye REAL NOT NULL DEFAULT 0.00, montant_restant REAL NOT NULL DEFAULT 0.00, "
+            "status_commande TEXT NOT NULL DEFAULT '0', numero_ticket TEXT NOT NULL DEFAULT 'inconnu', status TEXT NOT NULL DEFAULT '0', "
+            "description TEXT NOT NULL DEFAULT 'inconnu', iu TEXT NOT NULL DEFAULT 'inconnu', date_debut TEXT NOT NULL DEFAULT 'inconnu', "
+            "date_fin TEXT NOT NULL DEFAULT 'inconnu', garantie REAL NOT NULL DEFAULT 0.00, prix_loyer REAL NOT NULL DEFAULT 0.00, "
+            "description_garantie TEXT NOT NULL DEFAULT 'inconnu', nature_garantie TEXT NOT NULL DEFAULT 'inconnu', "
+            "frequence TEXT NOT NULL DEFAULT 'inconnu', bien TEXT NOT NULL DEFAULT 'inconnu', heure_debut TEXT NOT NULL DEFAULT 'inconnu', "
+            "heure_fin TEXT NOT NULL DEFAULT 'inconnu', iutable TEXT NOT NULL DEFAULT 'inconnu', adresse TEXT NOT NULL DEFAULT 'inconnu', "
+            "validate TEXT DEFAULT 'no', sys TEXT DEFAULT '', points INTEGER DEFAULT 0, total_achat REAL DEFAULT 0, "
+            "derniere_visite TEXT DEFAULT '')"));
+        // The list of a merchant (and of one branch) is read at every opening.
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clients_idm_status ON clients (idm, status, id_suc)"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Clients] table clients : ") + etat_clients::texteErreur(e));
+    }
+}
+
+void GestionClientsState::initState()
+{
+    // The screen opens on its progress indicator.
+    loading = true;
+    [](QPointer<GestionClientsState> moi) -> QCoro::Task<> {
+        if (moi) co_await moi->_initializeAndFetchData();
+    }(this);
+}
+
+QCoro::Task<> GestionClientsState::_initializeAndFetchData()
+{
+    QPointer<GestionClientsState> moi(this);
+    try {
+        co_await bdd().init();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("_fetchClients: ") + etat_clients::texteErreur(e));
+    }
+    if (!moi) co_return;
+    _loadPrefs();
+    _ensureClientsTable();
+    co_await _fetchClients();
+}
+
+QCoro::Task<> GestionClientsState::_fetchClients()
+{
+    QPointer<GestionClientsState> moi(this);
+    loading = true;
+    emit change();
+    const Reglages r = reglages;
+    QList<QVariantMap> lignes;
+    QSet<QString> credit;
+    bool echec = false;
+    try {
+        if (r.internetOnly == QLatin1String("oui")) {
+            const ChampsFormulaire champs = champsDe("action", "get_clients", "idm", r.idm, "id_suc",
+                                                     r.role == QLatin1String("Admin") ? QString() : r.idsuc, "role", r.role);
+            const ReponseApi rep = co_await ApiHttp::instance().postLecture(QString::fromLatin1(scriptListe), champs, etat_clients::delaiFormulaire);
+            const QJsonObject o = etat_clients::exigerSucces(rep);
+            for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) lignes << v.toObject().toVariantMap();
+        } else {
+            co_await bdd().init();
+            if (r.role == QLatin1String("Admin"))
+                lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {r.idm});
+            else
+                lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
+                                        {r.idm, r.idsuc});
+        }
+    } catch (const std::exception& e) {
+        echec = true;
+        journal(QStringLiteral("_fetchClients: ") + etat_clients::texteErreur(e));
+        if (moi) emettre(QStringLiteral("Erreur chargement: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
+    }
+    if (!moi) co_return;
+    if (!echec) {
+        clients = lignes;
+        clientsAffiches = lignes;
+        clientsCredit = credit;
+        _cles.clear();
+        _cles.reserve(lignes.size());
+        for (const auto& l : lignes) _cles << etat_clients::cleRecherche(l);
+    }
+    // Two loads may overlap (a refresh during a load): the last one to end decides.
+    loading = false;
+    emit change();
+}
+
+void GestionClientsState::_filterClients()
+{
+    const QString t = recherche.toLower();
+    if (t.isEmpty()) {
+        clientsAffiches = clients;
+    } else {
+        QList<QVariantMap> r;
+        for (qsizetype i = 0; i < clients.size(); ++i)
+            if (i < _cles.size() && _cles[i].contains(t)) r << clients[i];
+        clientsAffiches = r;
+    }
+    emit change();
+}
+
+void GestionClientsState::setRecherche(const QString& texte)
+{
+    recherche = texte;
+    _filterClients();
+}
+
+QCoro::Task<> GestionClientsState::_syncClientsBackground(std::optional<qint64> id, QString iu)
+{
+    try {
+        const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+        Lignes lignes;
+        if (id)
+            lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ? LIMIT 1"), {*id});
+        else if (!iu.isEmpty())
+            lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {iu, idm, idsuc});
+        else
+            co_return;
+        if (lignes.isEmpty()) co_return;
+        const ChampsFormulaire champs = champsDe("clients", QString::fromUtf8(etat_clients::texteJson(etat_clients::versJson(lignes))), "idm", idm, "id_suc", idsuc);
+        co_await ApiHttp::postUnique(QString::fromLatin1(scriptSyncClients), champs, etat_clients::delaiEnvoi);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Clients] envoi du client : ") + etat_clients::texteErreur(e));
+    }
+}
+
+QCoro::Task<> GestionClientsState::_syncVentesBackground()
+{
+    try {
+        const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+        // Open cart lines ('3') are no sale yet: they never leave the device.
+        const Lignes lignes = bdd().rawQuery(
+            QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND etat = 'no' AND CAST(status AS TEXT) <> '3'"), {idm, idsuc});
+        if (lignes.isEmpty()) co_return;
+        const ChampsFormulaire champs = champsDe("ventes", QString::fromUtf8(etat_clients::texteJson(etat_clients::versJson(lignes))), "idm", idm);
+        const ReponseApi r = co_await ApiHttp::postUnique(QString::fromLatin1(scriptSyncVentes), champs, etat_clients::delaiEnvoi);
+        if (!r.ok || r.statutHttp != 200 || !r.succes()) co_return;
+        // Unpaid credit lines stay pending; a line changed since it was read stays pending too.
+        marquerLotEnvoye(bdd(), QStringLiteral("ventes"), lignes, QStringLiteral("CAST(status AS TEXT) <> ?"), {QStringLiteral("5")});
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Clients] envoi des ventes : ") + etat_clients::texteErreur(e));
+    }
+}
+
+QCoro::Task<bool> GestionClientsState::_addClient(QString nom, QString tel, QString detail, QString adresse)
+{
+    QPointer<GestionClientsState> moi(this);
+    nom = nom.trimmed();
+    tel = tel.trimmed();
+    detail = detail.trimmed();
+    adresse = adresse.trimmed();
+    if (nom.isEmpty()) {
+        emettre(QStringLiteral("Veuillez remplir le nom."), BarreMessage::neutre(), Genre::Toast);
+        co_return false;
+    }
+    // A second press while the first save runs would add the customer twice.
+    if (enregistrementEnCours) co_return false;
+    enregistrementEnCours = true;
+    emit change();
+    const Reglages r = reglages;
+    const QString cle = nouvelleCleClient();
+    bool ferme = false;
+    try {
+        if (r.internetOnly == QLatin1String("oui")) {
+            const ChampsFormulaire champs = champsDe("action", "add_client", "idm", r.idm, "id_suc", r.idsuc, "client", nom, "tel", tel,
+                                                     "email", detail, "adresse", adresse, "iu", cle);
+            const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromLatin1(scriptClients), champs, etat_clients::delaiFormulaire);
+            etat_clients::exigerSucces(rep);
+        } else {
+            co_await bdd().init();
+            const bool existe = !bdd().rawQuery(QStringLiteral("SELECT id FROM clients WHERE client = ? AND idm = ? AND status = '0' LIMIT 1"),
+                                                {nom, r.idm})
+                                     .isEmpty();
+            if (existe) {
+                if (moi) {
+                    enregistrementEnCours = false;
+                    emit change();
+                    emettre(QStringLiteral("Un client avec ce nom existe déjà."), BarreMessage::orange(), Genre::Toast);
+                }
+                co_return false;
+            }
+            const QVariantMap ligne{{QStringLiteral("client"), nom},       {QStringLiteral("tel"), tel},
+                                    {QStringLiteral("email"), detail},     {QStringLiteral("adresse"), adresse},
+                                    {QStringLiteral("idm"), r.idm},        {QStringLiteral("id_suc"), r.idsuc},
+                                    {QStringLiteral("iu"), cle},           {QStringLiteral("status"), QStringLiteral("0")}};
+            bdd().insert(QStringLiteral("clients"), ligne, Conflit::Remplacer);
+            _syncClientsBackground(std::nullopt, cle);
+        }
+        ferme = true;
+        if (moi) {
+            enregistrementEnCours = false;
+            emettre(QStringLiteral("Client ajouté avec succès."), BarreMessage::vert(), Genre::Toast);
+            co_await _fetchClients();
+        }
+    } catch (const std::exception& e) {
+        if (moi) emettre(QStringLiteral("Erreur ajout: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
+    }
+    if (moi) {
+        enregistrementEnCours = false;
+        emit change();
+    }
+    co_return ferme;
+}
+
+QCoro::Task<> GestionClientsState::_updateClient(QVariant id, QString detail, QString tel, QString nom, QString adresse)
+{
+    QPointer<GestionClientsState> moi(this);
+    nom = nom.trimmed();
+    tel = tel.trimmed();
+    detail = detail.trimmed();
+    adresse = adresse.trimmed();
+    if (nom.isEmpty()) {
+        emettre(QStringLiteral("Veuillez remplir le nom."), BarreMessage::neutre(), Genre::Toast);
+        co_return;
+    }
+    const Reglages r = reglages;
+    const QString cle = nouvelleCleClient();
+    const qint64 ident = identifiant(id);
+    try {
+        if (r.internetOnly == QLatin1String("oui")) {
+            const ChampsFormulaire champs = champsDe("action", "update_client", "idm", r.idm, "id_suc", r.idsuc, "id", QString::number(ident),
+                                                     "client", nom, "tel", tel, "email", detail, "adresse", adresse, "iu", cle);
+            const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromLatin1(scriptClients), champs, etat_clients::delaiFormulaire);
+            const QJsonObject o = etat_clients::exigerSucces(rep);
+            QStringList avertissements;
+            for (const QJsonValue& v : o.value(QStringLiteral("warnings")).toArray())
+                if (!v.toString().isEmpty()) avertissements << v.toString();
+            if (moi && !avertissements.isEmpty()) emettre(avertissements.join(QLatin1Char(' ')), BarreMessage::orange(), Genre::Toast);
+        } else {
+            co_await bdd().init();
+            const Lignes trouvees = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE id = ? LIMIT 1"), {ident});
+            if (trouvees.isEmpty()) co_return;
+            const QVariantMap actuel = trouvees.first();
+            // Unique among the merchant's live customers only; a blank or "inconnu" is nobody's.
+            const auto prise = [&](const char* colonne, const QString& valeur) {
+                if (etat_clients::valeurLibre(valeur)) return false;
+                return !bdd()
+                            .rawQuery(QStringLiteral("SELECT id FROM clients WHERE %1 = ? AND id <> ? AND idm = ? AND status = '0' LIMIT 1")
+                                          .arg(QLatin1String(colonne)),
+                                      {valeur, ident, _s(actuel.value(QStringLiteral("idm")))})
+                            .isEmpty();
+            };
+            QVariantMap changes;
+            QStringList conserves;
+            const QString ancienIu = _s(actuel.value(QStringLiteral("iu")));
+            if (ancienIu.isEmpty() || ancienIu == QLatin1String("inconnu")) changes.insert(QStringLiteral("iu"), cle);
+            const QString ancienNom = _s(actuel.value(QStringLiteral("client")));
+            // Sales, tickets and loyalty rows name the customer: a debtor keeps its name.
+            const bool doit = _d(actuel.value(QStringLiteral("montant_restant"))) > 0.009 || clientsCredit.contains(ancienNom);
+            if (nom != ancienNom && doit)
+                conserves << QStringLiteral("le nom (le client a encore une dette)");
+            else if (prise("client", nom))
+                conserves << QStringLiteral("le nom (déjà utilisé par un autre client)");
+            else
+                changes.insert(QStringLiteral("client"), nom);
+            if (prise("tel", tel))
+                conserves << QStringLiteral("le téléphone (déjà utilisé par un autre client)");
+            else
+                changes.insert(QStringLiteral("tel"), tel);
+            if (prise("email", detail))
+                conserves << QStringLiteral("le détail (déjà utilisé par un autre client)");
+            else
+                changes.insert(QStringLiteral("email"), detail);
+            if (!adresse.isEmpty()) changes.insert(QStringLiteral("adresse"), adresse);
+            if (moi && !conserves.isEmpty())
+                emettre(QStringLiteral("Valeurs conservées : ") + conserves.join(QStringLiteral(", ")) + QLatin1Char('.'), BarreMessage::orange(),
+                        Genre::Toast);
+            if (changes.isEmpty()) {
+                if (moi) emettre(QStringLiteral("Aucune modification valide."), BarreMessage::rouge(), Genre::Toast);
+                co_return;
+            }
+            bdd().update(QStringLiteral("clients"), changes, QStringLiteral("id = ?"), {ident});
+            _syncClientsBackground(ident, {});
+        }
+        if (!moi) co_return;
+        emettre(QStringLiteral("Modification effectuée."), BarreMessage::vert(), Genre::Toast);
+        co_await _fetchClients();
+    } catch (const std::exception& e) {
+        if (moi) emettre(QStringLiteral("Erreur modification: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
+    }
+}
+
+QCoro::Task<> GestionClientsState::_deleteClient(QVariant id)
+{
+    QPointer<GestionClientsState> moi(this);
+    const Reglages r = reglages;
+    const qint64 ident = identifiant(id);
+    try {
+        if (r.internetOnly == QLatin1String("oui")) {
+            const ChampsFormulaire champs = champsDe("action", "delete_client", "idm", r.idm, "id_suc", r.idsuc, "id", QString::number(ident));
+            const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromLatin1(scriptClients), champs, etat_clients::delaiFormulaire);
+            etat_clients::exigerSucces(rep);
+        } else {
+            co_await bdd().init();
+            const QVariantMap changes{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+            bdd().update(QStringLiteral("clients"), changes, QStringLiteral("id = ?"), {ident});
+            _syncClientsBackground(ident, {});
+        }
+        if (!moi) co_return;
+        QList<QVariantMap> restants;
+        QStringList cles;
+        for (qsizetype i = 0; i < clients.size(); ++i) {
+            if (estCible(clients[i], id)) continue;
+            restants << clients[i];
+            if (i < _cles.size()) cles << _cles[i];
+        }
+        clients = restants;
+        _cles = cles;
+        clientsAffiches.removeIf([&id](const QVariantMap& l) { return estCible(l, id); });
+        emit change();
+        emettre(QStringLiteral("Client supprimé."), BarreMessage::vert(), Genre::Toast);
+    } catch (const std::exception& e) {
+        if (moi) emettre(QStringLiteral("Erreur suppression: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
+    }
+}
+
+QCoro::Task<bool> GestionClientsState::_adjustClient(QVariantMap client, double nouvelleDette)
+{
+    QPointer<GestionClientsState> moi(this);
+    const Reglages r = reglages;
+    const double paye = _d(client.value(QStringLiteral("montant_paye")));
+    const QString etatCommande = nouvelleDette > 0.009 ? QStringLiteral("encours") : QStringLiteral("clos");
+    const qint64 ident = identifiant(client.value(QStringLiteral("id")));
+    const QString nom = _s(client.value(QStringLiteral("client")));
+    try {
+        if (r.internetOnly == QLatin1String("oui")) {
+            // The total is the new debt plus what was already paid, as the local write keeps it.
+            const ChampsFormulaire champs =
+                champsDe("action", "adjust_client", "idm", r.idm, "id_suc", r.idsuc, "id", QString::number(ident), "montant",
+                         reelCourt(nouvelleDette + paye), "montant_paye", reelCourt(paye), "montant_restant", reelCourt(nouvelleDette));
+            const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromLatin1(scriptClients), champs, etat_clients::delaiFormulaire);
+            if (!rep.ok) etat_clients::echouer(rep.erreur);
+            if (rep.status() != QLatin1String("success")) etat_clients::echouer(QStringLiteral("Exception: ") + rep.message());
+        } else {
+            co_await bdd().init();
+            const QVariantMap changes{{QStringLiteral("montant"), nouvelleDette + paye},
+                                      {QStringLiteral("montant_restant"), nouvelleDette},
+                                      {QStringLiteral("status_commande"), etatCommande},
+                                      {QStringLiteral("etat"), QStringLiteral("no")}};
+            bdd().update(QStringLiteral("clients"), changes, QStringLiteral("id = ?"), {ident});
+            _syncClientsBackground(std::nullopt, _s(client.value(QStringLiteral("iu"))));
+        }
+        if (!moi) co_return true;
+        emit bonDePaiement(nom, nouvelleDette + paye, paye, nouvelleDette);
+        emettre(QStringLiteral("Dette ajustée."), BarreMessage::vert(), Genre::Toast);
+        co_await _fetchClients();
+        co_return true;
+    } catch (const std::exception& e) {
+        if (moi) emettre(QStringLiteral("Erreur ajustement: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
+    }
+    co_return false;
+}
+
+QStringList GestionClientsState::_boutonsDette(const QVariantMap& client) const
+{
+    const double dette = _d(client.value(QStringLiteral("montant"))) - _d(client.value(QStringLiteral("montant_paye")));
+    QStringList b;
+    if (_s(client.value(QStringLiteral("status_commande"))) == QLatin1String("encours")) {
+        b << QStringLiteral("Clôturer");
+        if (dette > 0) b << QStringLiteral("Payer");
+        if (estAdmin() && !clientsCredit.contains(_s(client.value(QStringLiteral("client"))))) b << QStringLiteral("Ajuster");
+    } else if (dette > 0) {
+        b << QStringLiteral("Payer");
+    }
+    return b;
+}
+}
