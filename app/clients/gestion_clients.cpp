@@ -77,7 +77,6 @@ GestionClients::GestionClients(QWidget* parent) : QWidget(parent), _etat(new Ges
     _menuBouton = boutonOutil(barre, QStringLiteral("menuClients"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     poserIcone(_menuBouton, QStringLiteral("more_vert"), Qt::white);
     ouvrirMenuAuClic(_menuBouton);
-    _menuBouton->setMenu(construireMenuEcran(_menuBouton));
     lb->addWidget(_menuBouton);
     racine->addWidget(barre);
     connect(_recherche, &QLineEdit::textChanged, _etat, &GestionClientsState::setRecherche);
@@ -321,6 +320,16 @@ QCoro::Task<> GestionClients::_confirmDelete(QVariant id)
 void GestionClients::redessiner()
 {
     const auto& e = *_etat;
+    // The screen menu follows the settings read at the start (and read again later).
+    const QString signature = e.reglages.role + QLatin1Char('|') + e.reglages.secteur + QLatin1Char('|') + e.reglages.fideliteClient;
+    if (signature != _signatureMenu || !_menuBouton->menu()) {
+        _signatureMenu = signature;
+        if (QMenu* ancien = _menuBouton->menu()) {
+            ancien->setParent(nullptr);
+            ancien->deleteLater();
+        }
+        _menuBouton->setMenu(construireMenuEcran(_menuBouton));
+    }
     if (!_modele->lignes().isSharedWith(e.clientsAffiches)) _modele->setLignes(e.clientsAffiches);
     _corps->setCurrentIndex(e.loading ? 0 : e.clientsAffiches.isEmpty() ? 2 : 1);
     if (_formulaire && _formulaire->bouton()) _formulaire->setOccupe(e.enregistrementEnCours);

@@ -61,5 +61,6 @@ private:
     QToolButton* _menuBouton;
     QTimer* _horloge;
     QPointer<ClientFormulaire> _formulaire;
+    QString _signatureMenu;   // the settings the screen menu was built for
 };
 }

@@ -5,6 +5,7 @@
 #include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/sync_mark_util.h"
 #include <QJsonArray>
@@ -82,21 +83,7 @@ double GestionClientsState::_d(const QVariant& v)
     return ok ? d : 0;
 }
 
-QString GestionClientsState::reelCourt(double v)
-{
-    QString t = QString::number(v, 'g', 17);
-    // The shortest text that reads back as the same real.
-    for (int p = 1; p <= 17; ++p) {
-        const QString c = QString::number(v, 'g', p);
-        if (c.toDouble() == v) {
-            t = c;
-            break;
-        }
-    }
-    if (t.contains(QLatin1Char('e')) || t.contains(QLatin1String("inf")) || t.contains(QLatin1String("nan"))) return t;
-    if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
-    return t;
-}
+QString GestionClientsState::reelCourt(double v) { return nombres::tauxCourt(v); }
 
 QString GestionClientsState::nouvelleCleClient()
 {
