@@ -132,6 +132,31 @@ QString texteDeviseAbo(const QVariant& v)
 QString sansInconnuAbo(const QString& t) { return t == QLatin1String("inconnu") ? QString() : t; }
 }
 
+namespace {
+// Brings the sheets set aside back once their screen is shown again.
+class RetourFeuilles : public QObject {
+public:
+    RetourFeuilles(QWidget* ecran, QList<QPointer<FeuilleBas>> feuilles) : QObject(ecran), _feuilles(std::move(feuilles))
+    {
+        ecran->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show) return false;
+        for (const auto& f : std::as_const(_feuilles))
+            if (f && !f->estFermee()) {
+                f->show();
+                f->raise();
+            }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QList<QPointer<FeuilleBas>> _feuilles;
+};
+}
+
 void pousserSousLesFeuilles(QWidget* ecran, QWidget* nouvelEcran)
 {
     Navigateur* nav = navigateurDe(ecran);
@@ -145,20 +170,8 @@ void pousserSousLesFeuilles(QWidget* ecran, QWidget* nouvelEcran)
             f->hide();
             cachees << f;
         }
-    QPointer<QWidget> sous(ecran);
-    QObject::connect(nouvelEcran, &QObject::destroyed, nav, [sous, cachees] {
-        const bool revenu = sous && ecranCourant(sous);
-        for (const auto& f : cachees) {
-            if (!f || f->estFermee()) continue;
-            if (revenu) {
-                f->show();
-                f->raise();
-            } else {
-                f->fermer();
-            }
-        }
-    });
     nav->push(nouvelEcran);
+    new RetourFeuilles(ecran, cachees);
 }
 
 QDate calculateDateFin(const QDate& date, int n, const QString& frequence)
@@ -319,7 +332,11 @@ QCoro::Task<> FeuilleSouscription::showFormules()
 QCoro::Task<> FeuilleSouscription::selectDate()
 {
     QPointer<FeuilleSouscription> self(this);
-    const auto d = co_await choisirDate(this, Horloge::maintenant().date(), premierJourCalendrier, dernierJourCalendrier);
+    // Arguments of an awaited call are named first: g++ 12 may destroy a temporary of a co_await
+    // expression twice.
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const QString titre = QStringLiteral("Date premier paiement");
+    const auto d = co_await choisirDate(this, aujourdhui, premierJourCalendrier, dernierJourCalendrier, titre);
     if (self && d) _date->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -386,7 +403,9 @@ FeuillePaiementAbonnement::FeuillePaiementAbonnement(QWidget* ecran, ClientAbonn
 QCoro::Task<> FeuillePaiementAbonnement::choisirDatePaiement()
 {
     QPointer<FeuillePaiementAbonnement> self(this);
-    const auto d = co_await choisirDate(this, Horloge::maintenant().date(), premierJourCalendrier, dernierJourCalendrier);
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const QString titre = QStringLiteral("Date de paiement");
+    const auto d = co_await choisirDate(this, aujourdhui, premierJourCalendrier, dernierJourCalendrier, titre);
     if (self && d) _date->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -412,7 +431,8 @@ QCoro::Task<> FeuillePaiementAbonnement::enregistrer()
         if (appels.envoyerClient) appels.envoyerClient(_c.iu);
         if (appels.envoyerVentes) appels.envoyerVentes();
         if (appels.recharger) co_await appels.recharger();
-        co_await jouerSon(ecran, QStringLiteral("audio/livechat.mp3"));
+        const QString son = QStringLiteral("audio/livechat.mp3");
+        co_await jouerSon(ecran, son);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }

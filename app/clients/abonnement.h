@@ -94,7 +94,7 @@ private:
 };
 
 // Pushes a screen over `ecran` while its bottom sheets (overlays of the window) step aside; they
-// come back when that screen closes and `ecran` is shown again, and close when it is not.
+// come back when `ecran` is shown again.
 void pousserSousLesFeuilles(QWidget* ecran, QWidget* nouvelEcran);
 
 // The entries of a customer's card: they open the sheets over the given screen.

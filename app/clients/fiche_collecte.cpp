@@ -90,8 +90,9 @@ QByteArray construireFicheCollecte(const FicheCollecte& f)
     doc.espace(5 * FormatPdf::ptParMm);
 
     TableauPdf t;
-    t.colonnes << ColonneTableau{QStringLiteral("N°"), 0.6, Qt::AlignLeft} << ColonneTableau{QStringLiteral("Article"), 2.2, Qt::AlignLeft};
-    for (const auto& c : f.details.categories) t.colonnes << ColonneTableau{c, 1, Qt::AlignLeft};
+    // On so narrow a page a category column is as wide as its name needs, so that no heading is cut.
+    t.colonnes << ColonneTableau{QStringLiteral("N°"), 0.5, Qt::AlignLeft} << ColonneTableau{QStringLiteral("Article"), 1.6, Qt::AlignLeft};
+    for (const auto& c : f.details.categories) t.colonnes << ColonneTableau{c, qMax(1.0, c.size() / 6.0), Qt::AlignLeft};
     t.traits = TableauPdf::Traits::Aucun;
     t.marge = 4;
     t.fondEntete = QColor(0xf5, 0xf5, 0xf5);

@@ -454,9 +454,11 @@ QCoro::Task<> FormuleScreen::_updateFormule()
 QCoro::Task<> FormuleScreen::_confirmDeleteFormule(qint64 id)
 {
     QPointer<FormuleScreen> self(this);
-    const bool oui = co_await confirmer(this, QStringLiteral("Supprimer la formule"),
-                                        QStringLiteral("Êtes-vous sûr de vouloir supprimer cette formule ?"), QStringLiteral("Annuler"),
-                                        QStringLiteral("Supprimer"), QStringLiteral("confirmerSuppressionFormule"));
+    // Arguments of an awaited call are named first: g++ 12 may destroy a temporary of a co_await
+    // expression twice.
+    const QString titre = QStringLiteral("Supprimer la formule"), texte = QStringLiteral("Êtes-vous sûr de vouloir supprimer cette formule ?"),
+                  non = QStringLiteral("Annuler"), oui_ = QStringLiteral("Supprimer"), nom = QStringLiteral("confirmerSuppressionFormule");
+    const bool oui = co_await confirmer(this, titre, texte, non, oui_, nom);
     if (!self || !oui) co_return;
     co_await _softDeleteFormule(id);
 }
@@ -493,8 +495,9 @@ QCoro::Task<> FormuleScreen::envoiFormules()
         QJsonArray tableau;
         for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
         const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_formules.php"),
-                                                          champsDe("formules", corps, "idm", idm, "idsuc", idSuc), delaiEnvoiFormules);
+        const QString script = QStringLiteral("/zolt/mob/sync_formules.php");
+        const ChampsFormulaire champs = champsDe("formules", corps, "idm", idm, "idsuc", idSuc);
+        const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) throw ErreurFormules("Erreur serveur");
         if (!r.jsonValide) throw std::runtime_error((r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson).toStdString());
@@ -522,8 +525,9 @@ QCoro::Task<> FormuleScreen::synchroniserFormules()
     QString message;
     bool fusionnees = false;
     try {
-        const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/recuperer_formules.php"),
-                                                                      champsDe("idm", idm, "idsuc", idSuc), delaiReceptionFormules);
+        const QString script = QStringLiteral("/zolt/mob/recuperer_formules.php");
+        const ChampsFormulaire champs = champsDe("idm", idm, "idsuc", idSuc);
+        const ReponseApi r = co_await ApiHttp::instance().postLecture(script, champs, delaiReceptionFormules);
         if (r.delaiDepasse) throw ErreurFormules("Délai d'attente dépassé");
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) {

@@ -271,7 +271,10 @@ void PaiementAbonneScreen::_showAddPrestationModal()
     auto ouvrirDate = [this, gardeDate] {
         [](QPointer<PaiementAbonneScreen> self, QPointer<QLineEdit> champ) -> QCoro::Task<> {
             const QDate aujourdhui = Horloge::maintenant().date();
-            const auto d = co_await choisirDate(self, aujourdhui, aujourdhui, QDate(2100, 1, 1));
+            const QDate dernier(2100, 1, 1);
+            const QString titre = QStringLiteral("Date de retrait");
+            QWidget* parent = self;
+            const auto d = co_await choisirDate(parent, aujourdhui, aujourdhui, dernier, titre);
             if (self && champ && d) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
         }(QPointer<PaiementAbonneScreen>(this), gardeDate);
     };
@@ -520,9 +523,11 @@ QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString jour, QString utilisate
                                BarreMessage::rouge());
         co_return;
     }
-    co_await proposerFicheCollecte(this, chemin, [self] {
+    // Named before the wait: g++ 12 may destroy a temporary of a co_await expression twice.
+    const std::function<void()> apresDialogue = [self] {
         if (self) BarreMessage::afficher(self, QStringLiteral("PDF généré avec succès"), BarreMessage::vert());
-    });
+    };
+    co_await proposerFicheCollecte(this, chemin, apresDialogue);
 }
 
 QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes()
@@ -541,8 +546,9 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes()
         QJsonArray tableau;
         for (const auto& l : lignes) tableau.append(objetPrestation(l));
         const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_prestations.php"),
-                                                          champsDe("prestations", corps, "idm", idm, "id_suc", idSuc), delaiEnvoiPrestations);
+        const QString script = QStringLiteral("/zolt/mob/sync_prestations.php");
+        const ChampsFormulaire champs = champsDe("prestations", corps, "idm", idm, "id_suc", idSuc);
+        const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiPrestations);
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) throw ErreurPrestations("Erreur serveur");
         if (!r.jsonValide) throw std::runtime_error((r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson).toStdString());
@@ -576,8 +582,9 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes()
         message = QStringLiteral("Erreur : ID manquant !");
     } else {
         try {
-            const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/recuperer_prestations.php"),
-                                                                          champsDe("idm", idm, "id_suc", idSuc), delaiReceptionPrestations);
+            const QString script = QStringLiteral("/zolt/mob/recuperer_prestations.php");
+            const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", idSuc);
+            const ReponseApi r = co_await ApiHttp::instance().postLecture(script, champs, delaiReceptionPrestations);
             if (r.delaiDepasse) throw ErreurPrestations("Délai d'attente dépassé");
             if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
             if (r.statutHttp != 200) {

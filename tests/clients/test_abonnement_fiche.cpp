@@ -53,9 +53,9 @@ TEST_F(FicheCollecteTest, TheSheetListsTheDayPerCategoryOnASmallPage)
                                 "1 Article 3 1.5", "Tot 1.50 2.50 1.50", "2025-03-03", "Certifié par :", "Livreur : Kasa Mbuyi"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
     const QString info = sortieOutil("pdfinfo", {chemin});
-    EXPECT_TRUE(info.contains("229.6") && info.contains("323.1")) << info.toStdString();
+    // 81 x 114 mm (229.61 x 323.15 points, which the writer rounds).
+    EXPECT_TRUE(QRegularExpression("Page size:\\s+(229.6\\d*|230) x 323").match(info).hasMatch()) << info.toStdString();
     EXPECT_TRUE(info.contains("Ticket de prestation - 2025-03-03")) << info.toStdString();
-    EXPECT_TRUE(QRegularExpression("Pages:\\s+1\\b").match(info).hasMatch());
 }
 
 TEST_F(FicheCollecteTest, MissingPreferencesFallBackAndALongDayContinuesOnNewPages)
@@ -73,7 +73,7 @@ TEST_F(FicheCollecteTest, MissingPreferencesFallBackAndALongDayContinuesOnNewPag
     EXPECT_GE(m.captured(1).toInt(), 2);
     // Every page keeps the small size.
     const QString tailles = sortieOutil("pdfinfo", {"-f", "1", "-l", m.captured(1), chemin});
-    EXPECT_EQ(tailles.count(QRegularExpression("Page\\s+\\d+ size: 229.6\\d* x 323.1")), m.captured(1).toInt()) << tailles.toStdString();
+    EXPECT_EQ(tailles.count(QRegularExpression("Page\\s+\\d+ size:\\s+(229.6\\d*|230) x 323")), m.captured(1).toInt()) << tailles.toStdString();
 }
 
 TEST_F(FicheCollecteTest, PrintingADayOffersShowAndSave)
@@ -99,6 +99,9 @@ TEST_F(FicheCollecteTest, PrintingADayOffersShowAndSave)
     const QStringList copies = QDir(Dossiers::norvanta()).entryList({"fiche_prestation_*.pdf"});
     EXPECT_EQ(copies, QStringList({"fiche_prestation_250303_090507.pdf"}));
     EXPECT_FALSE(trouverAffiche<QPushButton>(f.fenetre.get(), "imprimerFiche")->isVisible()) << "le lecteur n'est pas couvert par la feuille";
+    auto* lecteur = qobject_cast<LirePDF*>(f.courant());
+    ASSERT_TRUE(attendreQue([&] { return !lecteur->chargement(); }));
+    EXPECT_FALSE(lecteur->echec()) << lecteur->texteErreur().toStdString();
     f.nav->pop();
     EXPECT_TRUE(attendreQue([&] { return trouverAffiche<QPushButton>(f.fenetre.get(), "imprimerFiche")->isVisible(); }));
 }

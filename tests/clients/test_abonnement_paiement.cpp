@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <qcoro/qcorotimer.h>
 
 namespace zolt::test {
 namespace test_abonnement_paiement {
@@ -17,6 +19,7 @@ protected:
     int rechargements = 0;
     QStringList envoisClient;
     int envoisVentes = 0;
+    bool retenirRechargement = false;
 
     void TearDown() override
     {
@@ -33,9 +36,10 @@ protected:
     AppelsClients appels()
     {
         AppelsClients a;
+        // The reload may be held, so that a press comes while a save is still running.
         a.recharger = [this]() -> QCoro::Task<> {
             ++rechargements;
-            co_return;
+            while (retenirRechargement) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         };
         a.envoyerClient = [this](const QString& iu) { envoisClient << iu; };
         a.envoyerVentes = [this] { ++envoisVentes; };
@@ -185,8 +189,12 @@ TEST_F(Abonnement, ThePaymentSheetSavesOnceThenOpensThePrintScreen)
     saisir(s, "champNombrePeriodes", "2");
     photo(f->fenetre.get(), "paiement_abonnement_1366");
     // A second press while the first save runs pays nothing more.
+    retenirRechargement = true;
+    cliquer(s, "enregistrerPaiement");
+    ASSERT_EQ(rechargements, 1);
+    EXPECT_FALSE(trouver<QPushButton>(s, "enregistrerPaiement")->isEnabled());
     s->enregistrer();
-    s->enregistrer();
+    retenirRechargement = false;
     ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerScreen"; }));
     EXPECT_EQ(paiements().size(), 1);
     EXPECT_EQ(ligneClient(a.iu).value("date_debut").toString(), "2025-05-05");

@@ -110,8 +110,13 @@ TEST_F(Prestations, ARecordingStampsTheCustomerAndShowsInTheDayGroups)
     EXPECT_EQ(lignes().at(1).value("iu_formule").toString(), "FS20250303090507-2");
     EXPECT_NE(lignes().at(1).value("iu"), lignes().at(0).value("iu"));
     ASSERT_TRUE(attendreQue([&] { return e->jours().size() == 1 && e->jours().first().value("count").toInt() == 2; }));
-    ASSERT_TRUE(attendreQue([&] { return trouverAffiche<QLabel>(e, "nombreArticles") != nullptr; }));
-    EXPECT_EQ(trouverAffiche<QLabel>(e, "nombreArticles")->text(), "2 article(s)");
+    QStringList comptes;
+    EXPECT_TRUE(attendreQue([&] {
+        comptes.clear();
+        for (auto* l : e->findChildren<QLabel*>("nombreArticles"))
+            if (l->isVisibleTo(e)) comptes << l->text();
+        return comptes == QStringList({"2 article(s)"});
+    })) << comptes.join(", ").toStdString();
     photo(f->fenetre.get(), "prestations_1366");
 }
 
