@@ -1,4 +1,6 @@
 #include "clients/gestion_clients.h"
+#include "clients/abonnement.h"
+#include "clients/paiement_abonne.h"
 #include "clients/client_carte.h"
 #include "clients/client_formulaire.h"
 #include "clients/gestion_clients_state.h"
@@ -198,6 +200,12 @@ QMenu* GestionClients::menuCarte(const QVariantMap& c)
     entree(QStringLiteral("Appeler"), QStringLiteral("Appeler"));
     entree(QStringLiteral("Envoyer message WhatsApp"), QStringLiteral("WhatsApp"));
     if (reste <= 0) entree(QStringLiteral("Modifier"), QStringLiteral("Modifier"));
+    const bool abonnement = _etat->reglages.serviceAbonnement == QLatin1String("oui");
+    const bool souscrit = GestionClientsState::_s(c.value(QStringLiteral("nature_garantie"))) == QLatin1String("souscrit");
+    if (abonnement && !souscrit) entree(QStringLiteral("Souscrire"), QStringLiteral("Souscrire à un Abonnement"));
+    if (abonnement && souscrit && _etat->reglages.role != QLatin1String("User"))
+        entree(QStringLiteral("PaiementAbonne"), QStringLiteral("Payer un Abonnement"));
+    if (abonnement && souscrit) entree(QStringLiteral("Prester"), QStringLiteral("Enregistrer une Prestation"));
     if (reste <= 0) entree(QStringLiteral("Supprimer"), QStringLiteral("Supprimer"));
     return menu;
 }
@@ -243,6 +251,25 @@ void GestionClients::_handlePopupMenu(const QString& valeur, const QVariantMap& 
         _showEditClientModal(id, email, nom, tel, adresse);
     } else if (valeur == QLatin1String("Supprimer")) {
         _confirmDelete(id);
+    } else if (valeur == QLatin1String("Souscrire") || valeur == QLatin1String("PaiementAbonne")) {
+        // The subscription sheets reload this list and upload the changed rows at once.
+        AppelsClients appels;
+        QPointer<GestionClients> moi(this);
+        appels.recharger = [moi]() -> QCoro::Task<> {
+            if (moi) co_await moi->_etat->_fetchClients();
+        };
+        appels.envoyerClient = [](const QString& iuClient) { GestionClientsState::_syncClientsBackground(std::nullopt, iuClient); };
+        appels.envoyerVentes = [] { GestionClientsState::_syncVentesBackground(); };
+        if (valeur == QLatin1String("Souscrire")) {
+            _showSouscrireClientModal(this, nom, tel, iu, appels);
+        } else {
+            ClientAbonne a = ClientAbonne::depuisLigne(c);
+            a.prix = E::_d(c.value(QStringLiteral("prix_loyer")));
+            _showSouscrireClientModalPaiement(this, a, appels);
+        }
+    } else if (valeur == QLatin1String("Prester")) {
+        if (auto* nav = navigateurDe(this))
+            nav->push(new PaiementAbonneScreen(nom, iu, E::_s(c.value(QStringLiteral("description_garantie")))));
     }
 }
 
