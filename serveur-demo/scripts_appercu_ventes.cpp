@@ -78,6 +78,15 @@ QList<QVariantMap> panier(ServeurDemo& s, const QString& idm, const QString& suc
         if (!colonne.isEmpty() && texte(v.value(colonne)) != valeur) continue;
         r << v;
     }
+    // The cash register keeps its open carts in a table of its own: a user's cart holds them too.
+    if (colonne == QLatin1String("facture")) {
+        auto& db = s.stockage();
+        if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'caisse_paniers'")).toInt() > 0)
+            for (const auto& l : db.query(QStringLiteral("SELECT donnees FROM caisse_paniers WHERE idm = ?1 AND (?2 = '' OR id_suc = ?2) "
+                                                         "AND facture = ?3 ORDER BY rang"),
+                                          {idm, suc, valeur}))
+                r << QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object().toVariantMap();
+    }
     return r;
 }
 

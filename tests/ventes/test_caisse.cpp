@@ -13,6 +13,7 @@
 #include "services/preferences_service.h"
 #include "services/sqlite_db.h"
 #include "plateforme/horloge.h"
+#include "plateforme/secrets.h"
 #include "ventes/caisse_screen.h"
 #include "ventes/caisse_service.h"
 #include "ventes/import_export_ventes.h"
@@ -23,11 +24,15 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -574,6 +579,72 @@ TEST_F(EcranCaisse, TheLineEditorSellsByThePackWithinTheProductsStock)
     EXPECT_EQ(trouver<QLabel>(e, "totalTTC")->text(), QStringLiteral("300,00"));
 }
 
+// Answers the administrator's password dialog once it shows: keeps its reason, types the text,
+// then Enter.
+void repondreGardeCaisse(const QString& mdp, QString* raison)
+{
+    auto* minuterie = new QTimer;
+    minuterie->setInterval(10);
+    QObject::connect(minuterie, &QTimer::timeout, [minuterie, mdp, raison] {
+        auto* d = trouverPartout<QDialog>("DialogueAutorisationAdmin");
+        if (!d || !d->isVisible()) return;
+        minuterie->stop();
+        minuterie->deleteLater();
+        if (auto* l = d->findChild<QLabel*>("raison")) *raison = l->text();
+        auto* champ = trouver<QLineEdit>(d, "mdpAdmin");
+        QTest::keyClicks(champ, mdp);
+        QTest::keyClick(champ, Qt::Key_Return);
+    });
+    minuterie->start();
+}
+
+TEST_F(EcranCaisse, WithTheAdministratorGuardOnARepeatScanAndTheLineEditorAskForThePassword)
+{
+    prefs().setString("conditionner_suppression_commande", "oui");
+    attendre(Secrets::ecrire("mdpadmin", "Adm-7"));
+    const qint64 id = produit("Eau", "55550001", 100, 10);
+    auto* e = ouvrir();
+    const auto scanner = [&] {
+        QTest::keyClicks(recherche(e), "55550001");
+        QTest::keyClick(recherche(e), Qt::Key_Return);
+        return attendreQue([&] { return !e->occupe() && trouverPartout<QDialog>("DialogueAutorisationAdmin") == nullptr; });
+    };
+    // The first add of a product asks nothing.
+    ASSERT_TRUE(scanner());
+    ASSERT_EQ(e->ventes().size(), 1);
+    EXPECT_DOUBLE_EQ(ligne(id).value("qte").toDouble(), 1);
+
+    struct Cas {
+        const char* mdp;
+        double qte;
+    };
+    const Cas cas[] = {{"faux", 1}, {"Adm-7", 2}};
+    for (const Cas& c : cas) {
+        QString raison;
+        repondreGardeCaisse(c.mdp, &raison);
+        ASSERT_TRUE(scanner()) << c.mdp;
+        EXPECT_TRUE(raison.contains("ajouter une quantité sur un article déjà au panier")) << raison.toStdString();
+        EXPECT_DOUBLE_EQ(ligne(id).value("qte").toDouble(), c.qte) << c.mdp;
+    }
+
+    // The line editor opens only behind the right password.
+    trouver<QTableWidget>(e, "tablePanier")->selectRow(0);
+    for (const Cas& c : cas) {
+        QString raison;
+        repondreGardeCaisse(c.mdp, &raison);
+        cliquer(e, "modifierLigne");
+        ASSERT_TRUE(attendreQue([&] { return !raison.isEmpty(); })) << c.mdp;
+        EXPECT_TRUE(raison.contains("modifier la quantité, le prix ou la remise d'une ligne du panier")) << raison.toStdString();
+        const bool ouvert = attendreQue([] { return dialogue<ModifyProductDialog>("ModifyProductDialog") != nullptr; }, c.qte == 1 ? 300 : 5000);
+        EXPECT_EQ(ouvert, c.qte == 2) << c.mdp;
+    }
+    auto* d = dialogue<ModifyProductDialog>("ModifyProductDialog");
+    ASSERT_NE(d, nullptr);
+    d->champQuantite()->setText("5");
+    cliquer(d, "valider");
+    ASSERT_TRUE(attendreQue([&] { return ligne(id).value("qte").toDouble() == 5 && !e->occupe(); }));
+}
+
 TEST_F(EcranCaisse, AValidatedSaleEarnsThePointsOfItsCartForThePickedCustomer)
 {
     auto& p = prefs();
@@ -725,6 +796,47 @@ TEST_F(CaisseEnLigne, TheServerKeepsTheCartAndRecordsTheSaleOnce)
     const ReponseApi encore = attendre(ApiHttp::instance().post("/zolt/mob/api_caisse.php", champs, std::chrono::seconds(10)));
     EXPECT_TRUE(encore.succes());
     EXPECT_EQ(demo::lignesStockees(serveur(), "journaliers", "M1").size(), 1);
+}
+
+TEST_F(CaisseEnLigne, AValidatedSaleEarnsItsPointsOnTheServerForThePickedCustomer)
+{
+    auto& p = prefs();
+    p.setString("fidelite_client", "oui");
+    p.setString("ne_pas_considerer_point_par_produit", "oui");
+    p.setString("points_fidelite", "1");
+    p.setString("montant_points", "10");
+    p.setString("nombre_jour_point", "10");
+    demo::stockerLignes(serveur(), "clients", "M1", {QJsonObject{{"client", "Beya Mwamba"}, {"tel", "0990001122"}, {"idm", "M1"}, {"status", "0"}, {"iu", "K1"}}});
+    demo::lignes_recues::stocker(serveur(), "gestion_fidelite", "M1",
+                                 QJsonArray{QJsonObject{{"client", "Beya Mwamba"}, {"date_operation", "2024-03-01"}, {"status", "0"}, {"type", "Entree"},
+                                                        {"point", 4}, {"iu", "G1"}, {"idm", "M1"}}});
+    auto* e = ouvrir();
+    QTest::keyClicks(recherche(e), "88880001");
+    QTest::keyClick(recherche(e), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return e->ventes().size() == 1 && !e->occupe(); }));
+    auto* client = trouver<QLineEdit>(e, "champClient");
+    client->setFocus();
+    QTest::keyClicks(client, "Beya");
+    auto* liste = trouver<QListWidget>(e, "listeClients");
+    ASSERT_TRUE(attendreQue([&] { return liste->count() == 1; }));
+    liste->itemClicked(liste->item(0));
+    ASSERT_TRUE(attendreQue([&] { return e->soldePoints() == 4; }));
+    // 100 less the discount of 20 earns 8 points at 1 point per 10.
+    saisir(e, "champRemise", "20");
+    saisir(e, "champMontantRecu", "80");
+    attendre(e->_handleSave(client->text(), trouver<QLineEdit>(e, "champTelephone")->text()));
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImprimerScreen*>(fen->courant()) != nullptr; }));
+    const QString facture = p.texte("facture");
+    QList<QVariantMap> gains;
+    for (const auto& g : demo::lignes_recues::lire(serveur(), "gestion_fidelite", "M1"))
+        if (g.value("facture").toString() == facture) gains << g;
+    ASSERT_EQ(gains.size(), 1);
+    EXPECT_EQ(gains.first().value("client").toString(), "Beya Mwamba");
+    EXPECT_EQ(gains.first().value("type").toString(), "Entree");
+    EXPECT_DOUBLE_EQ(gains.first().value("point").toDouble(), 8);
+    EXPECT_TRUE(gains.first().value("iu").toString().startsWith("CU7")) << gains.first().value("iu").toString().toStdString();
+    EXPECT_EQ(p.texte("pointFacture"), "8.0");
+    EXPECT_EQ(p.texte("soldePointsRestant"), "12.0");
 }
 
 TEST_F(CaisseEnLigne, ARestartAfterTheServerRecordedTheSaleSendsTheSameInvoiceAndChangesNothing)

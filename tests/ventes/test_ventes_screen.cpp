@@ -177,6 +177,34 @@ TEST_F(EcranVentes, AnEmptyStockRefusesTheTapUnlessASwitchAllowsIt)
     }
 }
 
+TEST_F(EcranVentes, WithTheSawmillSwitchATapOnTimberAddsNothingAndSaysNothing)
+{
+    struct Cas {
+        const char* scierie;
+        const char* nature;
+        bool ajoute;
+    };
+    const Cas cas[] = {{"oui", "Bois", false}, {"oui", "Service", true}, {"oui", "Produit", true}, {"non", "Bois", true}};
+    int n = 0;
+    for (const Cas& c : cas) {
+        prefs().setString("scillage_bois", c.scierie);
+        const QString nom = QString("Planche %1").arg(++n);
+        const qint64 id = produit(nom, QString("95%1").arg(n), 10, {{"nature", c.nature}});
+        auto* e = ouvrir();
+        ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
+        cliquerTuile(e, nom);
+        if (c.ajoute) {
+            EXPECT_TRUE(attendreQue([&] { return lignesDe(id).size() == 1 && !e->occupe(); })) << n;
+        } else {
+            patienter(300);
+            EXPECT_TRUE(lignesDe(id).isEmpty()) << n;
+            EXPECT_TRUE(fenetre->messages().isEmpty()) << fenetre->messages().join(" | ").toStdString();
+            EXPECT_EQ(e->nombreLignes(), 0);
+        }
+        fenetre->nav->pop();
+    }
+}
+
 TEST_F(EcranVentes, TheSearchWaitsForTheLastKeyRanksNamesFirstAndTakesAScannedCode)
 {
     produit("Savon bleu", "5001", 5);
