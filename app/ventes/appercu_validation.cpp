@@ -91,9 +91,10 @@ ValEnCours valPreparer(const QStringList& lignes, const QString& numero, const Q
     return e;
 }
 
-bool valExiste(Transaction& t, const QString& table, const QString& iu)
+// Whether the merchant's row of that key is already written (the merchant leads the key's index).
+bool valExiste(Transaction& t, const QString& table, const QString& idm, const QString& iu)
 {
-    return !t.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE iu = ? LIMIT 1"), {iu}).isEmpty();
+    return !t.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu}).isEmpty();
 }
 
 QString valJson(const QVariantMap& m) { return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(m)).toJson(QJsonDocument::Compact)); }
@@ -161,7 +162,10 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                                        QStringLiteral("PZLT") + idUser + horodatage, QStringLiteral("IUhOP") + idUser + horodatage);
         const QString facture = vente.facture;
         _factureCourante = facture;
-        p.setString(QString::fromLatin1(clefVenteEnCours), vente.json());
+        // Online, the server applies the sale's actions one by one: the keys are kept before the
+        // first one, so that a retry or a restart sends the same ones. Locally the sale is one
+        // transaction and a failed attempt leaves nothing to match: the keys stay in memory.
+        if (enLigne) p.setString(QString::fromLatin1(clefVenteEnCours), vente.json());
 
         const bool sante = valSecteursSante.contains(secteur);
         const bool fiche = valSecteursFiche.contains(secteur);
@@ -299,7 +303,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
             if (fiche && clientsPre == QLatin1String("oui") && trouves.isEmpty()) throw ValRefus("Le client n'existe pas");
             QSet<QString> tables;
             db.transaction([&](Transaction& t) {
-                if (remise > 0 && !valExiste(t, QStringLiteral("ventes"), vente.cle("remise"))) {
+                if (remise > 0 && !valExiste(t, QStringLiteral("ventes"), idm, vente.cle("remise"))) {
                     t.insert(QStringLiteral("ventes"), ligneRemise, Conflit::Remplacer);
                     tables << QStringLiteral("ventes");
                     if (pointsDepenses) {
@@ -347,8 +351,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                     }
                     t.execute(QStringLiteral("DELETE FROM ventes WHERE idm = ? AND id_suc = ? AND status = '3' AND facture = ?"), {idm, suc, idUser});
                     for (const QString& bc : std::as_const(codes)) StockService::recomputeProduit(t, bc, suc, idm);
-                    if (!valExiste(t, QStringLiteral("ventes"), clePatient)) t.insert(QStringLiteral("ventes"), consultation(noms.join(QLatin1Char(','))));
-                    if (!valExiste(t, QStringLiteral("patients"), clePatient)) t.insert(QStringLiteral("patients"), patient(recu));
+                    if (!valExiste(t, QStringLiteral("ventes"), idm, clePatient)) t.insert(QStringLiteral("ventes"), consultation(noms.join(QLatin1Char(','))));
+                    if (!valExiste(t, QStringLiteral("patients"), idm, clePatient)) t.insert(QStringLiteral("patients"), patient(recu));
                     tables << QStringLiteral("entre_sorties") << QStringLiteral("ventes") << QStringLiteral("patients");
                 }
                 if (fiche) {
@@ -387,7 +391,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                                                  "WHERE idm = ? AND id_suc = ? AND status = ? AND ")
                                           + cible + QStringLiteral(" = ?"),
                                   {_saisie.modePaiement, client, _saisie.detail, facture, idm, suc, 3, cle});
-                        if (!valExiste(t, QStringLiteral("journaliers"), vente.cle("journal"))) {
+                        if (!valExiste(t, QStringLiteral("journaliers"), idm, vente.cle("journal"))) {
                             t.insert(QStringLiteral("journaliers"),
                                      {{"client", client}, {"date_operation", jour}, {"montant", recu}, {"facture", facture}, {"status", "0"},
                                       {"iu", vente.cle("journal")}, {"idm", idm}, {"devise", affichage}, {"iduser", email}, {"user", nom},
@@ -402,7 +406,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                     }
                     tables << QStringLiteral("ventes");
                 }
-                if (gagnePoints && !valExiste(t, QStringLiteral("gestion_fidelite"), vente.cle("points"))) {
+                if (gagnePoints && !valExiste(t, QStringLiteral("gestion_fidelite"), idm, vente.cle("points"))) {
                     FideliteService::insererEntreeLocale(t, client, jour, facture, vente.cle("points"), nom, telephone, _pointsAchat);
                     tables << QStringLiteral("gestion_fidelite");
                 }
@@ -410,26 +414,29 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
             for (const QString& table : std::as_const(tables)) AutoSyncService::instance().notifyWrite(table);
         }
         // The print screen's hand-over, once the sale is recorded; the pending keys go with it.
+        // The customer's balance is read first, so that the whole hand-over is one write.
         QList<QPair<QString, QString>> remiseEcran{{QStringLiteral("facture"), facture},
                                                    {QStringLiteral("client"), client},
                                                    {QStringLiteral("tel_client"), telephone},
                                                    {QStringLiteral("modepai"), _saisie.modePaiement},
                                                    {QString::fromLatin1(clefVenteEnCours), QString()}};
         if (sante) remiseEcran.append({QStringLiteral("iup"), clePatient});
-        p.setStrings(remiseEcran);
-        if (gagnePoints) FideliteService::ecrireRemise(_pointsAchat, jour, std::nullopt);
+        if (gagnePoints) remiseEcran += FideliteService::valeursRemise(_pointsAchat, jour, std::nullopt);
+        const bool utiliserPoints = _saisie.utiliserPoints;
         if (!client.isEmpty() && p.texte(QStringLiteral("fidelite_client")) == QLatin1String("oui")) {
             try {
                 co_await calculerSoldeClient(client);
-                if (!moi) co_return true;
-                p.setString(QStringLiteral("soldePointsRestant"), QString::number(_soldePoints, 'f', 2));
-                if (_saisie.utiliserPoints) p.setString(QStringLiteral("pointFacture"), QStringLiteral("0"));
+                if (moi) {
+                    remiseEcran.append({QStringLiteral("soldePointsRestant"), QString::number(_soldePoints, 'f', 2)});
+                    if (utiliserPoints) remiseEcran.append({QStringLiteral("pointFacture"), QStringLiteral("0")});
+                }
             } catch (const std::exception& e) {
                 qWarning().noquote() << QStringLiteral("Erreur maj solde points: ") + valTexte(e);
             }
         } else {
-            p.setString(QStringLiteral("soldePointsRestant"), QStringLiteral("0"));
+            remiseEcran.append({QStringLiteral("soldePointsRestant"), QStringLiteral("0")});
         }
+        p.setStrings(remiseEcran);
         // The server device's till keeps cart figures for the whole process: the closed lines are gone.
         VentesServeurScreen::resetAllCaches();
         if (moi) {

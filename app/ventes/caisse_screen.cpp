@@ -139,6 +139,7 @@ void CaisseScreen::construire()
     defile->setFrameShape(QFrame::NoFrame);
     defile->setWidget(construireDroite());
     defile->setMinimumWidth(300);
+    _panneau = defile;
     _disposition->addWidget(defile, 1);
     corps()->addWidget(contenu, 1);
 
@@ -308,10 +309,21 @@ void CaisseScreen::resizeEvent(QResizeEvent* e)
 {
     EcranModule::resizeEvent(e);
     if (!_disposition) return;
-    // Narrow: the cart above the payment, sharing the height; wide: the cart takes two thirds.
-    const bool etroit = width() < 900;
+    // Side by side down to a window too narrow for the cart beside the payment panel (whose
+    // least width is 300); below, the cart goes above the payment, which keeps the height of
+    // its whole content so that "Valider la Vente" stays in view, and the cart shrinks.
+    const bool etroit = width() < largeurEmpilee;
     _disposition->setDirection(etroit ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     _disposition->setStretch(0, etroit ? 1 : 2);
+    _disposition->setStretch(1, etroit ? 0 : 1);
+    ajusterPanneau();
+}
+
+void CaisseScreen::ajusterPanneau()
+{
+    if (!_panneau || !_panneau->widget() || !_disposition) return;
+    const int h = _disposition->direction() == QBoxLayout::TopToBottom ? _panneau->widget()->sizeHint().height() : 0;
+    if (_panneau->minimumHeight() != h) _panneau->setMinimumHeight(h);
 }
 
 void CaisseScreen::remplirMenu(QMenu* m)
@@ -849,6 +861,8 @@ QCoro::Task<double> CaisseScreen::calculerSommePointsVentesOptimise()
 
 bool CaisseScreen::eventFilter(QObject* o, QEvent* e)
 {
+    // Stacked, the payment panel follows its content's height as totals and rows come and go.
+    if (e->type() == QEvent::LayoutRequest && _panneau && o == _panneau->widget()) ajusterPanneau();
     // A key travels from the focused widget up to its parents: each press is handled once, on
     // its first widget of this screen's window.
     if (e->type() != QEvent::KeyPress || _confirmation || !isVisible()) return EcranModule::eventFilter(o, e);

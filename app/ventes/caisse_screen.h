@@ -14,6 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -35,6 +36,8 @@ public:
 
     // A scan waits this long after its last key when no Enter follows.
     static constexpr int delaiScanMs = 500;
+    // Below this width the cart and the payment panel are stacked.
+    static constexpr int largeurEmpilee = 640;
 
     const Lignes& ventes() const { return _ventes; }
     double totalTTC() const { return _totalTTC; }
@@ -70,6 +73,7 @@ protected:
 
 private:
     void construire();
+    void ajusterPanneau();
     QWidget* construireGauche();
     QWidget* construireDroite();
     void remplirMenu(QMenu* m);
@@ -116,6 +120,7 @@ private:
     QPointer<QWidget> _dernierRecepteur;
 
     QBoxLayout* _disposition = nullptr;
+    QScrollArea* _panneau = nullptr;
     QLineEdit* _searchController;
     QLineEdit* _quantiteController;
     QLineEdit* _montantRecuController;

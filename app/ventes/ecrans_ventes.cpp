@@ -400,7 +400,9 @@ void VentesScreen::_initLocalTables()
             {QStringLiteral("idx_produits_idm_suc_status_nature"), QStringLiteral("produits (idm, id_suc, status, nature)")},
             {QStringLiteral("idx_produits_idm_suc_barcode"), QStringLiteral("produits (idm, id_suc, barcode)")},
             {QStringLiteral("idx_ventes_idm_suc_status"), QStringLiteral("ventes (idm, id_suc, status)")},
-            {QStringLiteral("idx_ventes_idproduit_status"), QStringLiteral("ventes (id_produit, status)")}};
+            {QStringLiteral("idx_ventes_idproduit_status"), QStringLiteral("ventes (id_produit, status)")},
+            // The pages in their own order: a page is read from the index and stops at its last row.
+            {QStringLiteral("idx_produits_page_ventes"), QStringLiteral("produits (idm, id_suc, status, qte DESC, produit COLLATE NOCASE)")}};
         for (const auto& [nom, cible] : index) bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(nom, cible));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur création index perf ventes: ") + QString::fromUtf8(e.what()));

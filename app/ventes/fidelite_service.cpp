@@ -239,12 +239,17 @@ void FideliteService::insererEntreeLocale(Transaction& t, const QString& client,
              Conflit::Remplacer);
 }
 
-void FideliteService::ecrireRemise(double points, const QString& dateOperation, std::optional<double> soldeApres)
+QList<QPair<QString, QString>> FideliteService::valeursRemise(double points, const QString& dateOperation, std::optional<double> soldeApres)
 {
     QList<QPair<QString, QString>> v{{QStringLiteral("pointFacture"), texteReel(points)},
                                      {QStringLiteral("validitePoints"), dateValidite(dateOperation, prefs().texte(QStringLiteral("nombre_jour_point")))}};
     if (soldeApres) v.append({QStringLiteral("soldePointsRestant"), texteReel(*soldeApres)});
-    prefs().setStrings(v);
+    return v;
+}
+
+void FideliteService::ecrireRemise(double points, const QString& dateOperation, std::optional<double> soldeApres)
+{
+    prefs().setStrings(valeursRemise(points, dateOperation, soldeApres));
 }
 
 QCoro::Task<bool> FideliteService::insertionfidelite(QString client, QString dateOperation, QString facture, QString iu, QString user,

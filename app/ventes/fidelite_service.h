@@ -1,6 +1,8 @@
 #pragma once
 #include "services/api_http.h"
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -54,6 +56,8 @@ public:
                                     const QString& iu, const QString& user, const QString& telephone, double points);
     // The receipt's hand-over of the points just earned.
     static void ecrireRemise(double points, const QString& dateOperation, std::optional<double> soldeApres);
+    // The same hand-over as values, for a caller that writes it with its own in one go.
+    static QList<QPair<QString, QString>> valeursRemise(double points, const QString& dateOperation, std::optional<double> soldeApres);
 
     // Posts one action to the loyalty script. The checkout's calls go through the shared client
     // (with its single safe retry); the register's are one plain post. Throws with a French

@@ -1,4 +1,5 @@
 #include "ventes/ventes_serveur_tuiles.h"
+#include <QAbstractItemView>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,6 +55,9 @@ QListView* listeTuiles(ModeleTuiles* modele)
     l->setModel(modele);
     l->setItemDelegate(new DelegueTuile(l));
     l->setUniformItemSizes(true);
+    // The tiles follow the list's width: the list never scrolls sideways.
+    l->setResizeMode(QListView::Adjust);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     l->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     l->setContextMenuPolicy(Qt::CustomContextMenu);
     l->setStyleSheet(QStringLiteral("QListView{background:#F5F7FA;border:none;}"));
@@ -119,6 +123,8 @@ void DelegueTuile::paint(QPainter* p, const QStyleOptionViewItem& option, const 
 
 QSize DelegueTuile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
+    // As wide as the part of the list that shows, once its scroll bar has taken its place.
+    if (const auto* v = qobject_cast<const QAbstractItemView*>(parent())) return {v->viewport()->width(), 84};
     return {option.rect.width(), 84};
 }
 }

@@ -25,11 +25,16 @@
 #include "produits/unite_mesure.h"
 #include "stock/bon_commandes.h"
 #include "stock/stock_ecarts_screen.h"
+#include "synchronisation/server_api.h"
+#include "ventes/caisse_screen.h"
 #include "ventes/ecrans_ventes.h"
+#include "ventes/ventes_client_screen.h"
+#include "ventes/ventes_serveur_screen.h"
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTcpServer>
 
 namespace zolt::test {
 namespace {
@@ -144,10 +149,13 @@ struct Ecran {
     const char* nom;
     std::function<QWidget*()> fabrique;
     QSize etroit;   // the narrow window its users may have
+    std::function<bool(QWidget*)> pret = {};   // what the screen waits for before it is filled
 };
 
 class Dispositions : public AvecMarchand {
 protected:
+    bool badgeAttendu = true;
+
     // Lays the screen out in a window of that size, fills it, checks it, and keeps its picture.
     void verifier(const Ecran& e, QSize taille)
     {
@@ -155,7 +163,9 @@ protected:
         Fenetre f(taille.width(), taille.height());
         new BadgeImport(f.fenetre.get());
         AutoSyncService::instance().evaluerImportInitial();
-        f.nav->push(e.fabrique());
+        QWidget* ecran = e.fabrique();
+        f.nav->push(ecran);
+        if (e.pret) EXPECT_TRUE(attendreQue([&] { return e.pret(ecran); }));
         // Filled as soon as shown, then again for what appeared once the screen had loaded.
         for (int i = 0; i < 2; ++i) {
             patienter(900);
@@ -169,6 +179,8 @@ protected:
         }
         for (const QString& d : defautsDeDisposition(f.fenetre.get())) ADD_FAILURE() << d.toStdString();
         auto* badge = f.fenetre->findChild<QWidget*>(QStringLiteral("badgeImportInitial"));
+        // A branch that holds rows is offered no import: there is no badge to check then.
+        if (!badgeAttendu && !badge) return;
         ASSERT_NE(badge, nullptr);
         for (const QString& c : controlesRecouverts(f.fenetre.get(), badge)) ADD_FAILURE() << "le badge d'import recouvre " << c.toStdString();
         AutoSyncService::instance().masquerBadgeImport();
@@ -229,6 +241,50 @@ TEST_F(Dispositions, StatutDesSuccursalesEtFormulaireUtilisateur)
                   },
                   {}},
                  taille);
+    }
+}
+
+TEST_F(Dispositions, CaisseEtCaissesDuReseauLocal)
+{
+    prefs().setString("id", "U7");
+    prefs().setString("nom", "Kasa Mbuyi");
+    badgeAttendu = false;
+    for (int i = 1; i <= 12; ++i) {
+        const QString nom = QStringLiteral("Huile végétale raffinée bidon de cinq litres %1").arg(i);
+        const QString code = QStringLiteral("6001%1").arg(i, 6, 10, QLatin1Char('0'));
+        bdd().insert("produits", {{"produit", nom}, {"barcode", code}, {"qte", 1200.5}, {"pa", 9500}, {"pv", 12500.75}, {"tva", 16},
+                                  {"nature", "Produit"}, {"devise", "FC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"}});
+        // The cart of the cash register: long names, large amounts.
+        if (i <= 6)
+            bdd().insert("ventes", {{"produit", nom}, {"barcode", code}, {"id_produit", i}, {"qte", 125}, {"qte_vente", 125}, {"pv", 12500.75},
+                                    {"tot_pv", 1562593.75}, {"tva", 250015}, {"remise", 0}, {"devise", "FC"}, {"status", "3"}, {"facture", "U7"},
+                                    {"idm", idm}, {"id_suc", idsuc}, {"iu", QStringLiteral("L%1").arg(i)}, {"nature", "Produit"}});
+    }
+    // The client till reads its products from the server device, here on loopback.
+    QTcpServer libre;
+    ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = libre.serverPort();
+    libre.close();
+    qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
+    struct Arret {
+        ~Arret()
+        {
+            ServeurLocal::instance().stopServer();
+            qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
+        }
+    } arret;
+    attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+    prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const Ecran ecrans[] = {
+        {"caisse", [] { return new CaisseScreen; }, {800, 800}},
+        {"caisse_empilee", [] { return new CaisseScreen; }, {600, 900}},
+        {"caisse_serveur", [] { return new VentesServeurScreen; }, {800, 800}},
+        {"caisse_client", [] { return new VentesClientScreen; }, {600, 900},
+         [](QWidget* w) { return static_cast<VentesClientScreen*>(w)->listeRecue(); }},
+    };
+    for (const auto& e : ecrans) {
+        verifier(e, {1366, 800});
+        verifier(e, e.etroit);
     }
 }
 }
