@@ -1,35 +1,103 @@
-// Pro-formas and purchase orders: the history over 50,000 pro-formas of 4 lines in the branch
-// (two other branches, open and deleted lines beside them; load p95 under 500 ms, a search
-// keystroke under 30 ms, beside raw sqlite3), the builder on 50,000 products with 20 open
-// lines (first load, a tap with its reload, a search keystroke under 30 ms), the table check of
-// 250,000 lines and the order history of 20,000 orders.
+// Pro-formas and purchase orders, each target beside the same query run on raw sqlite3:
+// - the history over 50,000 pro-formas of 4 lines in the branch (two other branches, open and
+//   deleted lines beside them): load p95 under 500 ms, a search keystroke on the screen under 30 ms;
+// - the builder on 50,000 products with 20 open lines: first load of the screen, a tap with its
+//   reload, a search keystroke on the screen under 30 ms;
+// - the table check's rebuild of 250,000 lines; the order history of 20,000 orders.
+// Every case reports its p95 in wall time (p95_ms) and in CPU time of the thread (cpu_p95_ms), so
+// that a machine loaded by other programs still shows what the code itself costs.
 #include "mesures.h"
 #include "proforma/historique_bon.h"
 #include "proforma/historique_documents.h"
+#include "proforma/historique_proforma.h"
+#include "proforma/proforma.h"
 #include "proforma/proforma_service.h"
 #include "services/database_service.h"
+#include "services/preferences_service.h"
 #include "services/sqlite_db.h"
+#include <QAbstractItemModel>
 #include <QApplication>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
+#include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <sqlite3.h>
+#include <vector>
 
 using namespace zolt;
-using zolt::bench::Chrono;
 
 namespace {
 
 constexpr int proformas = 50'000;
 constexpr int produits = 50'000;
 constexpr int bons = 20'000;
+constexpr int lignesVerification = 250'000;
+
+const char* const requeteHistorique =
+    "SELECT facture, client, date_operation, TOTAL(pv * qte) - TOTAL(remise) + TOTAL(tva) FROM proforma "
+    "WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' GROUP BY facture, client, date_operation ORDER BY facture, client, date_operation";
+const char* const requeteProduits =
+    "SELECT id, produit, barcode, pa, pv, qte, tva, nature, id_categorie FROM produits NOT INDEXED WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' ORDER BY id";
+const char* const requeteBons =
+    "SELECT num, fournisseur, date_operation, TOTAL(pa * qte) FROM bons_commandes WHERE idm = 'M1' AND id_suc = 'S1' "
+    "AND fournisseur IS NOT NULL AND status <> '1' GROUP BY num, fournisseur, date_operation ORDER BY num, fournisseur, date_operation";
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The 95th percentile of timed runs, wall and CPU time of this thread, in milliseconds.
+class Chrono {
+public:
+    template <class F> void mesurer(F&& f)
+    {
+        QElapsedTimer t;
+        const double c0 = cpuMs();
+        t.start();
+        f();
+        _mur.push_back(double(t.nsecsElapsed()) / 1e6);
+        _cpu.push_back(cpuMs() - c0);
+    }
+    static double p95(std::vector<double> v)
+    {
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))];
+    }
+    void rapporter(benchmark::State& state, double cible, qsizetype lignes) const
+    {
+        state.counters["p95_ms"] = p95(_mur);
+        state.counters["cpu_p95_ms"] = p95(_cpu);
+        if (cible > 0) state.counters["cible_ms"] = cible;
+        state.counters["lignes"] = double(lignes);
+    }
+
+private:
+    std::vector<double> _mur, _cpu;
+};
+
+// Runs the event loop until the condition holds (a screen's load or recording is asynchronous).
+bool attendre(const std::function<bool()>& condition)
+{
+    QDeadlineTimer limite(120'000);
+    while (!condition()) {
+        if (limite.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
 
 struct Magasin {
     QTemporaryDir dossier;
     Magasin()
     {
-        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "7"}, {"nom", "Agent"}, {"email", "a@x.cd"}});
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"id", "7"}, {"nom", "Agent"}, {"email", "a@x.cd"}, {"internet_only", "non"}});
         DatabaseService::instance().transaction([](Transaction& t) {
             auto& db = t.db();
             // The branch's pro-formas, then the same count spread over two other branches, with
@@ -38,9 +106,9 @@ struct Magasin {
                 const int f = i / 4;
                 const bool ici = f < proformas;
                 db.execute(QStringLiteral("INSERT INTO proforma (produit, id_produit, qte, pv, tot_pv, remise, tva, facture, client, date_operation, status,"
-                                          " idm, id_suc, iu, etat) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, 'M1', ?, ?, 'ok')"),
-                           {QStringLiteral("Produit %1").arg(i % 900), i % 900 + 1, 1 + i % 4, 100.0 + i % 50, (100.0 + i % 50) * (1 + i % 4),
-                            QStringLiteral("PF%1").arg(f), QStringLiteral("Client %1").arg(f % 700),
+                                          " idm, id_suc, iu, etat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'M1', ?, ?, 'ok')"),
+                           {QStringLiteral("Produit %1").arg(i % 900), i % 900 + 1, 1 + i % 4, 100.0 + i % 50, (100.0 + i % 50) * (1 + i % 4), i % 3 * 5.0,
+                            i % 5 * 1.6, QStringLiteral("PF%1").arg(f), QStringLiteral("Client %1").arg(f % 700),
                             QStringLiteral("2026-%1-%2").arg(1 + f % 12, 2, 10, QLatin1Char('0')).arg(1 + f % 28, 2, 10, QLatin1Char('0')),
                             f % 10 == 0 ? QStringLiteral("1") : QStringLiteral("0"), ici ? QStringLiteral("S1") : QStringLiteral("S%1").arg(2 + f % 2),
                             QStringLiteral("K%1").arg(i)});
@@ -60,6 +128,9 @@ struct Magasin {
                             QStringLiteral("Fournisseur %1").arg((i / 3) % 80), QStringLiteral("B%1").arg(i)});
         });
         proforma::checkAnddproforma();
+        // The screens make their indexes at first use: made here, before any timing.
+        proforma::local::historique(proforma::Portee::courante());
+        HistoriqueBonScreen::entrees(QStringLiteral("M1"), QStringLiteral("S1"));
     }
 };
 
@@ -69,13 +140,18 @@ Magasin& magasin()
     return m;
 }
 
+sqlite3* connexionBrute(bool ecriture = false)
+{
+    sqlite3* c = nullptr;
+    sqlite3_open_v2(DatabaseService::instance().chemin().toUtf8().constData(), &c, ecriture ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                    nullptr);
+    return c;
+}
+
+// The same query on raw sqlite3: every value of every row read as text, nothing kept.
 int lireBrut(const char* sql)
 {
-    static sqlite3* db = [] {
-        sqlite3* c = nullptr;
-        sqlite3_open_v2(DatabaseService::instance().chemin().toUtf8().constData(), &c, SQLITE_OPEN_READONLY, nullptr);
-        return c;
-    }();
+    static sqlite3* db = connexionBrute();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
     int n = 0;
@@ -87,11 +163,13 @@ int lireBrut(const char* sql)
     return n;
 }
 
-void rapporter(benchmark::State& state, const Chrono& c, double cible, int lignes)
+void brut(benchmark::State& state, const char* sql)
 {
-    state.counters["p95_ms"] = c.p95();
-    if (cible > 0) state.counters["cible_ms"] = cible;
-    state.counters["lignes"] = lignes;
+    magasin();
+    Chrono c;
+    int n = 0;
+    for (auto _ : state) c.mesurer([&] { n = lireBrut(sql); });
+    c.rapporter(state, 0, n);
 }
 
 void Historique(benchmark::State& state)
@@ -99,120 +177,175 @@ void Historique(benchmark::State& state)
     magasin();
     const auto p = proforma::Portee::courante();
     Chrono c;
-    int n = 0;
-    for (auto _ : state) c.mesurer([&] { n = int(proforma::local::historique(p).size()); });
-    rapporter(state, c, 500, n);
+    qsizetype n = 0;
+    for (auto _ : state) c.mesurer([&] { n = proforma::local::historique(p).size(); });
+    c.rapporter(state, 500, n);
 }
 
-void HistoriqueBrut(benchmark::State& state)
+void HistoriqueBrut(benchmark::State& state) { brut(state, requeteHistorique); }
+
+// Typing into a screen's search field, with the list laid out again before the next key.
+void taper(benchmark::State& state, QWidget* ecran, const QAbstractItemModel* modele, const QStringList& mots, double cible)
 {
-    magasin();
+    auto* champ = ecran->findChild<QLineEdit*>(QStringLiteral("champRecherche"));
     Chrono c;
-    int n = 0;
+    int i = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            n = lireBrut("SELECT facture, client, date_operation, SUM(pv * qte) - SUM(remise) + SUM(tva) FROM proforma "
-                         "WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' GROUP BY facture, client, date_operation");
+            champ->setText(mots[i++ % mots.size()]);
+            QCoreApplication::processEvents();
         });
-    rapporter(state, c, 0, n);
+    c.rapporter(state, cible, modele->rowCount());
 }
 
 void RechercheHistorique(benchmark::State& state)
 {
     magasin();
-    ModeleDocuments m;
-    m.definir(proforma::local::historique(proforma::Portee::courante()));
-    const QStringList mots{QStringLiteral("client 12"), QStringLiteral("pf10"), QStringLiteral("2026-03"), QStringLiteral("x")};
-    Chrono c;
-    int i = 0;
-    for (auto _ : state) c.mesurer([&] { m.filtrer(mots[i++ % mots.size()]); });
-    rapporter(state, c, 30, m.rowCount());
+    HistoriqueProformaScreen e;
+    e.resize(1366, 800);
+    e.show();
+    attendre([&] { return e.modele()->toutes().size() > 0; });
+    // Each text as typed key by key, then cleared.
+    taper(state, &e, e.modele(), {"c", "cl", "cli", "client 1", "client 12", "", "p", "pf", "pf10", "", "2", "2026-03", "", "x", ""}, 30);
+}
+
+ProformaScreen* ouvrirConstructeur()
+{
+    auto* e = new ProformaScreen;
+    e->resize(1366, 800);
+    e->show();
+    attendre([&] { return e->charge(); });
+    return e;
 }
 
 void ConstructeurChargement(benchmark::State& state)
 {
     magasin();
-    const auto p = proforma::Portee::courante();
     Chrono c;
-    int n = 0;
+    qsizetype n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            n = proforma::local::compter(p);
-            n += int(proforma::local::produits(p).size());
-            benchmark::DoNotOptimize(proforma::local::figures(p));
-            benchmark::DoNotOptimize(proforma::local::total(p));
+            ProformaScreen* e = ouvrirConstructeur();
+            n = e->affiches()->rowCount();
+            delete e;
         });
-    rapporter(state, c, 0, n);
+    c.rapporter(state, 0, n);
 }
+
+void ConstructeurChargementBrut(benchmark::State& state) { brut(state, requeteProduits); }
 
 void ConstructeurTouche(benchmark::State& state)
 {
     magasin();
-    const auto p = proforma::Portee::courante();
-    const QVariantMap produit = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = 5")).value(0);
+    ProformaScreen* e = ouvrirConstructeur();
+    const QVariantMap produit = e->affiches()->index(4, 0).data(ProformaScreen::RoleProduit).toMap();
     Chrono c;
     for (auto _ : state)
         c.mesurer([&] {
-            proforma::local::ajouter(p, produit);
-            benchmark::DoNotOptimize(proforma::local::figures(p));
-            benchmark::DoNotOptimize(proforma::local::total(p));
-            benchmark::DoNotOptimize(proforma::local::compter(p));
+            e->_enregistrerVente(produit);
+            attendre([&] { return !e->occupe(); });
         });
-    rapporter(state, c, 0, 1);
+    c.rapporter(state, 0, e->nombre());
+    delete e;
 }
 
 void ConstructeurRecherche(benchmark::State& state)
 {
     magasin();
-    QStandardItemModel modele;
-    for (const auto& l : proforma::local::produits(proforma::Portee::courante())) {
-        auto* it = new QStandardItem(l.value(QStringLiteral("produit")).toString());
-        it->setData(l.value(QStringLiteral("barcode")), Qt::UserRole);
-        modele.appendRow(it);
-    }
-    QSortFilterProxyModel filtre;
-    filtre.setSourceModel(&modele);
-    filtre.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    const QStringList mots{QStringLiteral("article 12"), QStringLiteral("bc4"), QStringLiteral("99"), QStringLiteral("zz")};
-    Chrono c;
-    int i = 0;
-    for (auto _ : state) c.mesurer([&] { filtre.setFilterFixedString(mots[i++ % mots.size()]); });
-    rapporter(state, c, 30, filtre.rowCount());
+    ProformaScreen* e = ouvrirConstructeur();
+    taper(state, e, e->affiches(), {"a", "ar", "art", "article 1", "article 12", "", "b", "bc", "bc4", "", "9", "99", "", "z", "zz", ""}, 30);
+    delete e;
+}
+
+// The rebuild of an older table of 250,000 lines (its quantities as integers), made afresh
+// before each run.
+void preparerAncienneTable()
+{
+    SqliteDb& db = DatabaseService::instance().db();
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS proforma_ancienne"));
+    db.exec(QStringLiteral("CREATE TABLE proforma_ancienne (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, id_produit TEXT, qte INTEGER, pv REAL, "
+                           "tot_pv REAL, remise REAL, tva REAL, facture TEXT, client TEXT, date_operation TEXT, status TEXT, idm TEXT, id_suc TEXT, iu TEXT, etat TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO proforma_ancienne SELECT id, produit, id_produit, qte, pv, tot_pv, remise, tva, facture, client, date_operation, "
+                           "status, idm, id_suc, iu, etat FROM proforma_reference"));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS proforma; ALTER TABLE proforma_ancienne RENAME TO proforma;"
+                           "CREATE INDEX idx_proforma_sync ON proforma (idm, etat)"));
+    PreferencesService::instance().init().remove(QStringLiteral("proforma_real"));
+}
+
+void garderReference()
+{
+    static const bool fait = [] {
+        SqliteDb& db = DatabaseService::instance().db();
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS proforma_reference"));
+        db.exec(QStringLiteral("CREATE TABLE proforma_reference AS SELECT * FROM proforma WHERE id <= %1").arg(lignesVerification));
+        return true;
+    }();
+    (void)fait;
 }
 
 void VerificationTable(benchmark::State& state)
 {
     magasin();
+    garderReference();
     Chrono c;
     for (auto _ : state) {
-        PreferencesService::instance().init().remove(QStringLiteral("proforma_real"));
+        state.PauseTiming();
+        preparerAncienneTable();
+        state.ResumeTiming();
         c.mesurer([&] { proforma::checkAnddproforma(); });
     }
-    rapporter(state, c, 0, proformas * 8 + 20);
+    c.rapporter(state, 0, lignesVerification);
+}
+
+// The same rebuild on raw sqlite3: copy into a new table, swap, make the indexes, in one
+// transaction (rolled back, so each run starts from the same older table).
+void VerificationTableBrut(benchmark::State& state)
+{
+    magasin();
+    garderReference();
+    preparerAncienneTable();
+    sqlite3* db = connexionBrute(true);
+    const char* sql =
+        "BEGIN; CREATE TABLE proforma_new AS SELECT * FROM proforma WHERE 0; "
+        "INSERT INTO proforma_new (id, produit, id_produit, qte, pv, tot_pv, remise, tva, facture, client, date_operation, status, idm, id_suc, iu, etat) "
+        "SELECT id, produit, id_produit, qte, pv, tot_pv, remise, tva, facture, client, date_operation, status, idm, id_suc, iu, etat FROM proforma; "
+        "DROP TABLE proforma; ALTER TABLE proforma_new RENAME TO proforma; CREATE INDEX idx_proforma_sync ON proforma (idm, etat); "
+        "CREATE INDEX idx_proforma_historique ON proforma (idm, id_suc, status, facture, client, date_operation, pv, qte, remise, tva); ROLLBACK;";
+    Chrono c;
+    for (auto _ : state) c.mesurer([&] { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); });
+    sqlite3_close(db);
+    c.rapporter(state, 0, lignesVerification);
 }
 
 void HistoriqueBons(benchmark::State& state)
 {
     magasin();
     Chrono c;
-    int n = 0;
-    for (auto _ : state) c.mesurer([&] { n = int(HistoriqueBonScreen::entrees(QStringLiteral("M1"), QStringLiteral("S1")).size()); });
-    rapporter(state, c, 0, n);
+    qsizetype n = 0;
+    for (auto _ : state) c.mesurer([&] { n = HistoriqueBonScreen::entrees(QStringLiteral("M1"), QStringLiteral("S1")).size(); });
+    c.rapporter(state, 0, n);
 }
+
+void HistoriqueBonsBrut(benchmark::State& state) { brut(state, requeteBons); }
 }
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("Historique", Historique)->Iterations(20)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HistoriqueBrut", HistoriqueBrut)->Iterations(20)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("RechercheHistorique", RechercheHistorique)->Iterations(40)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ConstructeurChargement", ConstructeurChargement)->Iterations(20)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ConstructeurTouche", ConstructeurTouche)->Iterations(20)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ConstructeurRecherche", ConstructeurRecherche)->Iterations(40)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("VerificationTable", VerificationTable)->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HistoriqueBons", HistoriqueBons)->Iterations(20)->Unit(benchmark::kMillisecond);
+    const auto ms = [](benchmark::internal::Benchmark* b, int n) { b->Iterations(n)->Unit(benchmark::kMillisecond); };
+    ms(benchmark::RegisterBenchmark("Historique", Historique), 20);
+    ms(benchmark::RegisterBenchmark("HistoriqueBrut", HistoriqueBrut), 20);
+    ms(benchmark::RegisterBenchmark("RechercheHistorique", RechercheHistorique), 60);
+    ms(benchmark::RegisterBenchmark("ConstructeurChargement", ConstructeurChargement), 10);
+    ms(benchmark::RegisterBenchmark("ConstructeurChargementBrut", ConstructeurChargementBrut), 10);
+    ms(benchmark::RegisterBenchmark("ConstructeurTouche", ConstructeurTouche), 20);
+    ms(benchmark::RegisterBenchmark("ConstructeurRecherche", ConstructeurRecherche), 64);
+    ms(benchmark::RegisterBenchmark("HistoriqueBons", HistoriqueBons), 20);
+    ms(benchmark::RegisterBenchmark("HistoriqueBonsBrut", HistoriqueBonsBrut), 20);
+    // Last: they replace the pro-forma table by an older one.
+    ms(benchmark::RegisterBenchmark("VerificationTable", VerificationTable), 3);
+    ms(benchmark::RegisterBenchmark("VerificationTableBrut", VerificationTableBrut), 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,10 @@
 #include "proforma/historique_bon.h"
 #include "plateforme/journal.h"
 #include "proforma/imprimer_bon.h"
+#include "proforma/lecture_directe.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include "services/texte_valeur.h"
 #include "stock/bon_commandes.h"
 
@@ -25,16 +27,22 @@ HistoriqueBonScreen::HistoriqueBonScreen(QWidget* parent)
 QList<proforma::EntreeHistorique> HistoriqueBonScreen::entrees(const QString& idm, const QString& idsuc)
 {
     // Validated orders only (an order being built has no supplier yet), deleted ones left out;
-    // every entry carries its number's whole cost, read in the same pass.
-    const Lignes l = bdd().rawQuery(
-        QStringLiteral("SELECT fournisseur, num, date_operation, SUM(SUM(pa * qte)) OVER (PARTITION BY num) AS total FROM bons_commandes "
-                       "WHERE idm = ? AND id_suc = ? AND fournisseur IS NOT NULL AND status <> '1' GROUP BY num, fournisseur, date_operation"),
-        {idm, idsuc});
-    QList<proforma::EntreeHistorique> r;
-    for (const auto& x : l)
-        r.append({texteOuVide(x.value(QStringLiteral("num"))), texteOuVide(x.value(QStringLiteral("fournisseur"))),
-                  texteOuVide(x.value(QStringLiteral("date_operation"))), proforma::nombre(x.value(QStringLiteral("total")))});
-    return r;
+    // every entry carries its number's whole cost. The groups come in number order from one
+    // pass over a covering index, and a number's groups are added up as they follow each other.
+    SqliteDb& db = bdd().db();
+    try {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_bons_commandes_historique ON bons_commandes "
+                               "(idm, id_suc, num, fournisseur, date_operation, status, pa, qte)"));
+    } catch (const std::exception& e) {
+        // Slower without it, but the list still loads.
+        journal(QStringLiteral("Index des bons : ") + QString::fromUtf8(e.what()));
+    }
+    proforma::LectureDirecte l(db,
+                               QStringLiteral("SELECT num, fournisseur, date_operation, TOTAL(pa * qte) FROM bons_commandes "
+                                              "WHERE idm = ? AND id_suc = ? AND fournisseur IS NOT NULL AND status <> '1' "
+                                              "GROUP BY num, fournisseur, date_operation ORDER BY num, fournisseur, date_operation"),
+                               {idm, idsuc});
+    return proforma::entreesParNumero(l);
 }
 
 QCoro::Task<QList<proforma::EntreeHistorique>> HistoriqueBonScreen::charger()

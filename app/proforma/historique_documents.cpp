@@ -93,6 +93,9 @@ void ModeleDocuments::definir(QList<proforma::EntreeHistorique> toutes)
     beginResetModel();
     _toutes = std::move(toutes);
     _affichees = _toutes;
+    _texte.clear();
+    _indices.resize(size_t(_toutes.size()));
+    for (size_t i = 0; i < _indices.size(); ++i) _indices[i] = qsizetype(i);
     // Lower-cased once per load, so that a keystroke only compares.
     _cles.clear();
     _cles.reserve(_toutes.size());
@@ -103,10 +106,24 @@ void ModeleDocuments::definir(QList<proforma::EntreeHistorique> toutes)
 void ModeleDocuments::filtrer(const QString& texte)
 {
     const QString t = texte.toLower();
+    // A text that only grows keeps a subset of the shown entries: only those are searched again.
+    const bool parmiAffichees = !_texte.isEmpty() && t.contains(_texte);
+    std::vector<qsizetype> indices;
+    const auto garder = [&](qsizetype i) {
+        if (t.isEmpty() || _cles[i].contains(t)) indices.push_back(i);
+    };
+    if (parmiAffichees) {
+        for (qsizetype i : _indices) garder(i);
+    } else {
+        indices.reserve(size_t(_toutes.size()));
+        for (qsizetype i = 0; i < _toutes.size(); ++i) garder(i);
+    }
     beginResetModel();
+    _texte = t;
+    _indices = std::move(indices);
     _affichees.clear();
-    for (qsizetype i = 0; i < _toutes.size(); ++i)
-        if (t.isEmpty() || _cles[i].contains(t)) _affichees.append(_toutes[i]);
+    _affichees.reserve(qsizetype(_indices.size()));
+    for (qsizetype i : _indices) _affichees.append(_toutes[i]);
     endResetModel();
 }
 

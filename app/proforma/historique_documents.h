@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,8 @@ private:
     QList<proforma::EntreeHistorique> _toutes;
     QList<proforma::EntreeHistorique> _affichees;
     QStringList _cles;
+    QString _texte;                   // the last search, lowered
+    std::vector<qsizetype> _indices;  // the shown entries' places in all entries
 };
 
 // A searchable list of past documents; a row's actions (delete, print) in its context menu and

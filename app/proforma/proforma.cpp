@@ -17,6 +17,7 @@
 #include "stock/outils_stock.h"
 #include "synchronisation/sync_stats_screen.h"
 #include "tableau_de_bord/dashboard.h"
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -32,23 +33,23 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSortFilterProxyModel>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace zolt {
 
 namespace pf = proforma;
 
 namespace {
-QString nomProduit(const QVariantMap& p)
+QString nomProduit(const QVariant& produit)
 {
-    const QString n = texteOuVide(p.value(QStringLiteral("produit")));
+    const QString n = texteOuVide(produit);
     return n.isEmpty() ? QStringLiteral("Sans nom") : n;
 }
+QString nomProduit(const QVariantMap& p) { return nomProduit(p.value(QStringLiteral("produit"))); }
 
 // A value of the product as its card writes it: a real in its short form, a text as it comes.
 QString valeurCarte(const QVariant& v)
@@ -57,28 +58,6 @@ QString valeurCarte(const QVariant& v)
     if (v.typeId() == QMetaType::QString) return v.toString();
     return pf::reelCourt(v.toDouble());
 }
-
-class FiltreProforma : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void definir(const QString& t)
-    {
-        _texte = t.toLower();
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int ligne, const QModelIndex& parent) const override
-    {
-        if (_texte.isEmpty()) return true;
-        const QVariantMap p = sourceModel()->index(ligne, 0, parent).data(ProformaScreen::RoleProduit).toMap();
-        return texteOuVide(p.value(QStringLiteral("produit"))).toLower().contains(_texte) ||
-               texteOuVide(p.value(QStringLiteral("barcode"))).toLower().contains(_texte);
-    }
-
-private:
-    QString _texte;
-};
 
 // Where the card draws its "Modifier" button: at the right, under the price and the stock.
 QRect zoneModifier(const QRect& carte) { return QRect(carte.right() - 100, carte.bottom() - 32, 88, 26); }
@@ -161,19 +140,133 @@ double lireChamp(const QString& t)
 }
 }
 
-ProformaScreen::ProformaScreen(QWidget* parent)
-    : QWidget(parent), _produits(new QStandardItemModel(this)), _filtre(new FiltreProforma(this))
+// The branch's products as the builder shows them: those whose name or barcode holds the search
+// text, letter case aside, in the list's order. The texts are lowered once per load, so that a
+// keystroke only compares; the figures are read from the screen's statistics when drawn.
+class ModeleProduitsProforma : public QAbstractListModel {
+public:
+    ModeleProduitsProforma(const QHash<qint64, pf::Figures>& stats, QObject* parent) : QAbstractListModel(parent), _stats(stats) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_montres.size()); }
+    int nombreTotal() const { return int(_tous.size()); }
+
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid() || size_t(i.row()) >= _montres.size()) return {};
+        const Produit& p = _tous[size_t(_montres[size_t(i.row())])];
+        switch (role) {
+        case Qt::DisplayRole:
+            return nomProduit(p.valeurs.produit);
+        case ProformaScreen::RoleProduit:
+            return p.valeurs.enMap();
+        case ProformaScreen::RoleId:
+            return p.id;
+        case ProformaScreen::RoleFigures: {
+            const pf::Figures f = _stats.value(p.id);
+            return QVariantMap{{"q", f.totalCount}, {"m", f.totalMontant}, {"n", f.nature.isEmpty() ? texteOuVide(p.valeurs.nature) : f.nature}};
+        }
+        case Qt::AccessibleTextRole: {
+            const pf::Figures f = _stats.value(p.id);
+            QString t = nomProduit(p.valeurs.produit);
+            if (f.totalCount > 0)
+                t += QStringLiteral(", Qté : ") + pf::quantiteCourte(f.totalCount) + QStringLiteral(", Total : ") + ProformaScreen::montant(f.totalMontant);
+            return t;
+        }
+        default:
+            return {};
+        }
+    }
+
+    // A new load. The same products in the same order (a reload after a recording) keep the
+    // view where it stands: only their drawing is renewed.
+    void definir(const QList<pf::ProduitListe>& produits)
+    {
+        std::vector<Produit> tous;
+        tous.reserve(size_t(produits.size()));
+        for (const auto& v : produits) {
+            bool ok = false;
+            const qint64 id = texteOuVide(v.id).toLongLong(&ok);
+            const QString nom = texteOuVide(v.produit), code = texteOuVide(v.barcode);
+            // A product unchanged at its place keeps its lowered texts.
+            const size_t k = tous.size();
+            if (k < _tous.size() && _tous[k].id == (ok ? id : -1) && texteOuVide(_tous[k].valeurs.produit) == nom &&
+                texteOuVide(_tous[k].valeurs.barcode) == code)
+                tous.push_back({v, _tous[k].id, _tous[k].nom, _tous[k].code});
+            else
+                tous.push_back({v, ok ? id : -1, nom.toLower(), code.toLower()});
+        }
+        bool memes = tous.size() == _tous.size();
+        for (size_t k = 0; memes && k < tous.size(); ++k) memes = tous[k].id == _tous[k].id && tous[k].nom == _tous[k].nom && tous[k].code == _tous[k].code;
+        if (memes) {
+            _tous = std::move(tous);
+            figuresChangees();
+            return;
+        }
+        beginResetModel();
+        _tous = std::move(tous);
+        _montres = retenir(_texte, false);
+        endResetModel();
+    }
+
+    void filtrer(const QString& texte)
+    {
+        const QString t = texte.toLower();
+        if (t == _texte) return;
+        // A text that only grows keeps a subset of what is shown: only that is searched again.
+        std::vector<int> montres = retenir(t, !_texte.isEmpty() && t.contains(_texte));
+        _texte = t;
+        beginResetModel();
+        _montres = std::move(montres);
+        endResetModel();
+    }
+
+    void figuresChangees()
+    {
+        if (!_montres.empty()) emit dataChanged(index(0), index(int(_montres.size()) - 1));
+    }
+
+private:
+    struct Produit {
+        pf::ProduitListe valeurs;
+        qint64 id = -1;
+        QString nom;    // lowered
+        QString code;   // lowered
+    };
+
+    std::vector<int> retenir(const QString& t, bool parmiMontres) const
+    {
+        std::vector<int> r;
+        const auto garder = [&](int k) {
+            const Produit& p = _tous[size_t(k)];
+            if (t.isEmpty() || p.nom.contains(t) || p.code.contains(t)) r.push_back(k);
+        };
+        if (parmiMontres) {
+            for (int k : _montres) garder(k);
+        } else {
+            r.reserve(_tous.size());
+            for (int k = 0; k < int(_tous.size()); ++k) garder(k);
+        }
+        return r;
+    }
+
+    const QHash<qint64, pf::Figures>& _stats;
+    std::vector<Produit> _tous;
+    std::vector<int> _montres;
+    QString _texte;
+};
+
+ProformaScreen::ProformaScreen(QWidget* parent) : QWidget(parent), _produits(new ModeleProduitsProforma(_stats, this))
 {
     setObjectName(QStringLiteral("ProformaScreen"));
     setAccessibleName(QStringLiteral("Pro forma"));
-    _filtre->setSourceModel(_produits);
     construire();
     connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
-        static_cast<FiltreProforma*>(_filtre)->definir(t);
+        _produits->filtrer(t);
         redessiner();
     });
     _init();
 }
+
+QAbstractItemModel* ProformaScreen::affiches() const { return _produits; }
 
 void ProformaScreen::construire()
 {
@@ -243,7 +336,7 @@ void ProformaScreen::construire()
     _liste = new QListView(_pages);
     _liste->setObjectName(QStringLiteral("listeProduits"));
     _liste->setAccessibleName(QStringLiteral("Produits"));
-    _liste->setModel(_filtre);
+    _liste->setModel(_produits);
     _liste->setItemDelegate(new CarteProforma(_liste));
     _liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _liste->setUniformItemSizes(true);
@@ -300,22 +393,11 @@ void ProformaScreen::redessiner()
     _sousTitre->setText(QString::number(_count) + QStringLiteral(" article·s"));
     _valider->setText(QStringLiteral("Valider Total : ") + montant(_total));
     _valider->setAccessibleName(_valider->text());
-    for (int r = 0; r < _produits->rowCount(); ++r) {
-        QStandardItem* it = _produits->item(r);
-        const qint64 id = it->data(RoleId).toLongLong();
-        const pf::Figures f = _statsFor(id);
-        const QVariantMap prod = it->data(RoleProduit).toMap();
-        QString nature = f.nature;
-        if (nature.isEmpty()) nature = texteOuVide(prod.value(QStringLiteral("nature")));
-        it->setData(QVariantMap{{"q", f.totalCount}, {"m", f.totalMontant}, {"n", nature}}, RoleFigures);
-        QString acc = nomProduit(prod);
-        if (f.totalCount > 0) acc += QStringLiteral(", Qté : ") + pf::quantiteCourte(f.totalCount) + QStringLiteral(", Total : ") + montant(f.totalMontant);
-        it->setData(acc, Qt::AccessibleTextRole);
-    }
-    if (_chargement && _produits->rowCount() == 0) {
+    _produits->figuresChangees();
+    if (_chargement && _produits->nombreTotal() == 0) {
         _pages->setCurrentIndex(0);
-    } else if (_filtre->rowCount() == 0) {
-        _vide->setText(_produits->rowCount() == 0
+    } else if (_produits->rowCount() == 0) {
+        _vide->setText(_produits->nombreTotal() == 0
                            ? QStringLiteral("Aucun produit trouvé.\n(mode: ") + (_p.enLigne ? QStringLiteral("serveur") : QStringLiteral("local")) +
                                  QStringLiteral(" · idm: ") + _p.idm + QStringLiteral(" · suc: ") + _p.idsuc + QLatin1Char(')')
                            : QStringLiteral("Aucun produit ne correspond à votre recherche."));
@@ -391,14 +473,14 @@ QCoro::Task<> ProformaScreen::fetchProduits()
         journal(QStringLiteral("⚠️ idm ou idsuc manquant dans les préférences"));
         co_return;
     }
-    QList<QVariantMap> produits;
+    QList<pf::ProduitListe> produits;
     try {
         if (_p.enLigne) {
             const QString action = QStringLiteral("get_produits");
             const ChampsFormulaire champs = champsDe("idm", _p.idm, "id_suc", _p.idsuc, "page", "0", "pageSize", "100000");
             const QJsonObject o = co_await pf::appelerApi(action, champs);
             if (!o.value(QStringLiteral("liste")).toBool())
-                for (const auto& v : o.value(QStringLiteral("data")).toArray()) produits << v.toObject().toVariantMap();
+                for (const auto& v : o.value(QStringLiteral("data")).toArray()) produits << pf::ProduitListe::depuis(v.toObject().toVariantMap());
         } else {
             produits = pf::local::produits(_p);
         }
@@ -409,17 +491,13 @@ QCoro::Task<> ProformaScreen::fetchProduits()
     if (!moi) co_return;
     journal(QStringLiteral("🟦 PROFORMA fetchProduits -> mode=") + (_p.enLigne ? QStringLiteral("oui") : QStringLiteral("non")) +
             QStringLiteral(" results=") + QString::number(produits.size()));
-    _produits->clear();
+    _produits->definir(produits);
     QList<qint64> ids;
+    ids.reserve(produits.size());
     for (const auto& p : produits) {
-        auto* it = new QStandardItem(nomProduit(p));
-        it->setEditable(false);
-        it->setData(p, RoleProduit);
         bool ok = false;
-        const qint64 id = texteOuVide(p.value(QStringLiteral("id"))).toLongLong(&ok);
-        it->setData(ok ? id : -1, RoleId);
+        const qint64 id = texteOuVide(p.id).toLongLong(&ok);
         if (ok) ids << id;
-        _produits->appendRow(it);
     }
     redessiner();
     co_await _loadProformaStatsForIds(ids);

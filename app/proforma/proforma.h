@@ -9,10 +9,11 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
-class QStandardItemModel;
-class QSortFilterProxyModel;
+class QAbstractItemModel;
 
 namespace zolt {
+
+class ModeleProduitsProforma;
 
 // The pro-forma being built: the branch's products as cards; a tap adds one unit of the
 // product, "Modifier" (context menu, or the card's button) sets the line's name, quantity,
@@ -40,7 +41,8 @@ public:
     double total() const { return _total; }
     bool occupe() const { return _occupe; }
     bool charge() const { return !_chargement; }
-    QSortFilterProxyModel* affiches() const { return _filtre; }
+    // The shown products, in the product list's order.
+    QAbstractItemModel* affiches() const;
     // The text of an amount on the screen: two decimals, a point, no grouping.
     static QString montant(double v) { return QString::number(v, 'f', 2); }
 
@@ -62,8 +64,7 @@ private:
     QLabel* _vide;
     QListView* _liste;
     QWidget* _voile;
-    QStandardItemModel* _produits;
-    QSortFilterProxyModel* _filtre;
+    ModeleProduitsProforma* _produits;
     QPushButton* _valider;
 };
 }

@@ -1,4 +1,5 @@
 #include "proforma/proforma_service.h"
+#include "proforma/lecture_directe.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "plateforme/horloge.h"
@@ -12,6 +13,7 @@
 #include "services/texte_valeur.h"
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace zolt::proforma {
@@ -32,6 +34,16 @@ const schema::Table& tableProforma()
 // merchant and branch.
 const QString ouvertes = QStringLiteral("status = '3' AND facture = ? AND idm = ? AND id_suc = ?");
 QVariantList argsOuvertes(const Portee& p) { return {p.idOuNo(), p.idm, p.idsuc}; }
+
+// The history reads its numbers, customers, dates and figures from this index alone, in number
+// order; the builder's open lines are found by its first four columns. It replaces the narrower
+// index an earlier version made on those four.
+void assurerIndexHistorique(SqliteDb& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_historique ON proforma "
+                           "(idm, id_suc, status, facture, client, date_operation, pv, qte, remise, tva);"
+                           "DROP INDEX IF EXISTS idx_proforma_branche"));
+}
 
 QVariantMap produitParId(qint64 id)
 {
@@ -193,6 +205,17 @@ bool checkAnddproforma()
         SqliteDb& db = bdd().db();
         const bool existe = db.tableExiste(QStringLiteral("proforma"));
         if (existe) journal(QStringLiteral("Migration de la table 'proforma'..."));
+        // The copy and its indexes sort and write every line once: a larger page cache for their
+        // time keeps them from spilling to the disk over and over. The connection's own size
+        // comes back whatever happens.
+        const QVariant cache = db.scalaire(QStringLiteral("PRAGMA cache_size"));
+        db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        const auto rendreCache = qScopeGuard([&] {
+            try {
+                db.exec(QStringLiteral("PRAGMA cache_size = ") + QString::number(cache.toLongLong()));
+            } catch (const std::exception&) {
+            }
+        });
         bdd().transaction([&](Transaction& t) {
             const QString creer = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ") + def.definition();
             if (!existe) {
@@ -200,7 +223,9 @@ bool checkAnddproforma()
             } else {
                 // The indexes go with the old table: their text is kept to make them again.
                 QStringList index;
-                for (const auto& l : t.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'proforma' AND sql IS NOT NULL")))
+                // The earlier narrow index is not made again: the history's index replaces it.
+                for (const auto& l : t.rawQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'proforma' "
+                                                               "AND sql IS NOT NULL AND name <> 'idx_proforma_branche'")))
                     index << l.value(QStringLiteral("sql")).toString();
                 t.execute(QStringLiteral("DROP TABLE IF EXISTS proforma_new"));
                 t.execute(creer.arg(QStringLiteral("proforma_new")));
@@ -218,8 +243,7 @@ bool checkAnddproforma()
                 for (const auto& sql : index) t.execute(sql);
             }
             t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_sync ON proforma (idm, etat)"));
-            // The builder's open lines and the history's numbers are read by branch and status.
-            t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_proforma_branche ON proforma (idm, id_suc, status, facture)"));
+            assurerIndexHistorique(t.db());
         });
         DatabaseService::viderCacheColonnes();
         prefs.setBool(QStringLiteral("proforma_real"), true);
@@ -229,6 +253,20 @@ bool checkAnddproforma()
         journal(QStringLiteral("Erreur lors de la migration ou création de la table 'proforma': ") + QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+QVariantMap ProduitListe::enMap() const
+{
+    return {{"id", id},   {"produit", produit}, {"barcode", barcode}, {"pa", pa},
+            {"pv", pv},   {"qte", qte},         {"tva", tva},         {"nature", nature},
+            {"id_categorie", idCategorie}};
+}
+
+ProduitListe ProduitListe::depuis(const QVariantMap& m)
+{
+    return {m.value(QStringLiteral("id")),  m.value(QStringLiteral("produit")), m.value(QStringLiteral("barcode")),
+            m.value(QStringLiteral("pa")),  m.value(QStringLiteral("pv")),      m.value(QStringLiteral("qte")),
+            m.value(QStringLiteral("tva")), m.value(QStringLiteral("nature")),  m.value(QStringLiteral("id_categorie"))};
 }
 
 double FactureChargee::totalHt() const
@@ -273,6 +311,30 @@ QCoro::Task<FactureChargee> chargerFacture(QString facture, QString idm, QString
     co_return f;
 }
 
+QList<EntreeHistorique> entreesParNumero(LectureDirecte& l)
+{
+    QList<EntreeHistorique> r;
+    qsizetype debut = 0;
+    bool nulDebut = false;
+    double somme = 0;
+    // A number's entries all take the sum of its groups, once its last group is read.
+    const auto clore = [&] {
+        for (qsizetype i = debut; i < r.size(); ++i) r[i].total = somme;
+        debut = r.size();
+        somme = 0;
+    };
+    while (l.suivante()) {
+        const bool nul = l.estNul(0);
+        QString numero = l.texte(0);
+        if (debut < r.size() && (r[debut].numero != numero || nulDebut != nul)) clore();
+        if (debut == r.size()) nulDebut = nul;
+        somme += l.nombre(3);
+        r.append({std::move(numero), l.texte(1), l.texte(2), 0});
+    }
+    clore();
+    return r;
+}
+
 namespace local {
 
 int compter(const Portee& p)
@@ -302,9 +364,19 @@ double total(const Portee& p)
     return nombre(bdd().rawQuery(QStringLiteral("SELECT SUM(tot_pv + tva) AS t FROM proforma WHERE ") + ouvertes, argsOuvertes(p)).value(0).value(QStringLiteral("t")));
 }
 
-QList<QVariantMap> produits(const Portee& p)
+QList<ProduitListe> produits(const Portee& p)
 {
-    return bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id"), {p.idm, p.idsuc});
+    // Only the fields the builder reads, straight from the statement: a branch may list tens of
+    // thousands of products, and every tap reloads them. Read in the table's order, without the
+    // merchant's indexes: through them every product would be looked up, then sorted again.
+    LectureDirecte l(bdd().db(),
+                     QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, tva, nature, id_categorie FROM produits NOT INDEXED "
+                                    "WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id"),
+                     {p.idm, p.idsuc});
+    QList<ProduitListe> r;
+    while (l.suivante())
+        r.append({l.valeur(0), l.valeur(1), l.valeur(2), l.valeur(3), l.valeur(4), l.valeur(5), l.valeur(6), l.valeur(7), l.valeur(8)});
+    return r;
 }
 
 void ajouter(const Portee& p, const QVariantMap& produit)
@@ -406,18 +478,20 @@ void valider(const Portee& p, const QString& client, const QString& tel, const Q
 
 QList<EntreeHistorique> historique(const Portee& p)
 {
-    // One entry per number, customer and date; each with its number's whole total, read in
-    // one grouped pass rather than one query per entry.
-    const Lignes l = bdd().rawQuery(
-        QStringLiteral("SELECT client, facture, date_operation, SUM(SUM(pv * qte) - SUM(remise) + SUM(tva)) OVER (PARTITION BY facture) AS total "
-                       "FROM proforma WHERE status = '0' AND idm = ? AND id_suc = ? GROUP BY facture, client, date_operation"),
-        {p.idm, p.idsuc});
-    QList<EntreeHistorique> r;
-    r.reserve(l.size());
-    for (const auto& x : l)
-        r.append({texteOuVide(x.value(QStringLiteral("facture"))), texteOuVide(x.value(QStringLiteral("client"))),
-                  texteOuVide(x.value(QStringLiteral("date_operation"))), nombre(x.value(QStringLiteral("total")))});
-    return r;
+    // One entry per number, customer and date, each with its number's whole total, from one
+    // pass over the covering index in number order (no sort, no table lookup).
+    try {
+        assurerIndexHistorique(bdd().db());
+    } catch (const std::exception& e) {
+        // Slower without it, but the list still loads.
+        journal(QStringLiteral("Index des proformas : ") + QString::fromUtf8(e.what()));
+    }
+    LectureDirecte l(bdd().db(),
+                     QStringLiteral("SELECT facture, client, date_operation, TOTAL(pv * qte) - TOTAL(remise) + TOTAL(tva) FROM proforma "
+                                    "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY facture, client, date_operation "
+                                    "ORDER BY facture, client, date_operation"),
+                     {p.idm, p.idsuc});
+    return entreesParNumero(l);
 }
 
 int supprimer(const Portee& p, const QString& facture)

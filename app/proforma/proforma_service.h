@@ -98,6 +98,15 @@ struct FactureChargee {
 };
 QCoro::Task<FactureChargee> chargerFacture(QString facture, QString idm, QString idsuc, bool enLigne);
 
+// A product as the builder lists it: the fields it reads, each with the type it was stored or
+// sent with (a card writes a real and a text differently).
+struct ProduitListe {
+    QVariant id, produit, barcode, pa, pv, qte, tva, nature, idCategorie;
+    // The record the recordings and the dialog read.
+    QVariantMap enMap() const;
+    static ProduitListe depuis(const QVariantMap& m);
+};
+
 // A history entry.
 struct EntreeHistorique {
     QString numero;
@@ -106,12 +115,18 @@ struct EntreeHistorique {
     double total = 0;
 };
 
+class LectureDirecte;
+// History entries from grouped rows (number, name, date, the group's total) that come in number
+// order: each entry takes the total of all its number's groups.
+QList<EntreeHistorique> entreesParNumero(LectureDirecte& lignes);
+
 // The local store of the pro-formas, on the open database.
 namespace local {
 int compter(const Portee& p);
 QHash<qint64, Figures> figures(const Portee& p);
 double total(const Portee& p);
-QList<QVariantMap> produits(const Portee& p);
+// The branch's listed products (status 0), in the table's order.
+QList<ProduitListe> produits(const Portee& p);
 // A tap: adds one unit to the user's open line of the product, or makes that line.
 void ajouter(const Portee& p, const QVariantMap& produit);
 // The modify dialog's values on the user's open line of the product (made when missing).

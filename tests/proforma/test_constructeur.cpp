@@ -75,7 +75,7 @@ TEST_F(Constructeur, TheTableIsRebuiltByColumnNameInOneStepAndOnlyOnce)
     EXPECT_FALSE(db.tableExiste("proforma_new"));
     QStringList index;
     for (const auto& i : db.query("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'proforma' ORDER BY name")) index << i.value("name").toString();
-    EXPECT_EQ(index, (QStringList{"idx_proforma_branche", "idx_proforma_sync"}));
+    EXPECT_EQ(index, (QStringList{"idx_proforma_historique", "idx_proforma_sync"}));
     EXPECT_TRUE(prefs().getBool("proforma_real").value_or(false));
     EXPECT_TRUE(console.texte().contains("Migration terminée avec succès."));
 
