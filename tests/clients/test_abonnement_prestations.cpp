@@ -163,6 +163,14 @@ TEST_F(Prestations, DetailsCountPerCategoryAndDeactivationNeedsARole)
     ASSERT_TRUE(attendreQue([&] { return (resume = trouverAffiche<QLabel>(f->fenetre.get(), "resumeDetails")) != nullptr
                                           && resume->text().contains("Total: 3 "); }));
     EXPECT_EQ(resume->text(), "Utilisateur: Kasa Mbuyi | Total: 3 opérations");
+
+    // With the day's last live line deactivated, the details have nothing left to show.
+    bdd().execute("UPDATE prestations_abonnes SET status = '1' WHERE date_operation = '2025-03-03' AND description <> 'Drap'");
+    e->_showDetailsBottomSheet("2025-03-03", "Kasa Mbuyi", 1);
+    ASSERT_TRUE(attendreQue([&] { return (t = trouverAffiche<QTableWidget>(f->fenetre.get(), "tableauDetails")) != nullptr
+                                          && t->rowCount() == 2 && t->isVisible(); }));
+    t->cellClicked(0, t->columnCount() - 1);
+    EXPECT_TRUE(attendreQue([&] { return trouverAffiche<QLabel>(f->fenetre.get(), "aucuneDonnee") != nullptr; }));
 }
 
 TEST_F(Prestations, ExportSendsPendingLinesAndMarksThemSent)
@@ -190,6 +198,14 @@ TEST_F(Prestations, ExportSendsPendingLinesAndMarksThemSent)
     EXPECT_TRUE(d.value("id").isDouble());
     EXPECT_TRUE(d.value("qte").isDouble());
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) n FROM prestations_abonnes WHERE etat = 'no'").value(0).value("n").toInt(), 0);
+
+    // A line changed while its upload runs stays pending for the next export.
+    bdd().execute("UPDATE prestations_abonnes SET etat = 'no' WHERE description = 'Chemise'");
+    e->envoiPrestationsAbonnes();
+    bdd().execute("UPDATE prestations_abonnes SET qte = 5 WHERE description = 'Chemise'");
+    ASSERT_TRUE(attendreQue([e] { return e->echangesEnCours() == 0; }, 30000));
+    EXPECT_TRUE(f->aAffiche("1 prestations synchronisées avec succès"));
+    EXPECT_EQ(bdd().rawQuery("SELECT etat FROM prestations_abonnes WHERE description = 'Chemise'").value(0).value("etat").toString(), "no");
 }
 
 TEST_F(Prestations, ImportKeepsPendingLocalChangesAndAddsNewLinesToThisBranch)
