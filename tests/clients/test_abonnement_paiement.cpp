@@ -1,6 +1,8 @@
 // A customer's subscription and its payments: the subscription sheet with its formula picker,
 // the payment row and due date written together, and the payment sheet up to the print screen.
 #include "clients/abonnement.h"
+#include "factures/imprimer_screen.h"
+#include <QFile>
 #include "test_abonnement_commun.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +206,18 @@ TEST_F(Abonnement, ThePaymentSheetSavesOnceThenOpensThePrintScreen)
     EXPECT_EQ(envoisVentes, 1);
     EXPECT_EQ(rechargements, 1);
     EXPECT_FALSE(s->isVisible()) << "l'écran d'impression n'est pas couvert par la feuille";
+    // The print screen finds the payment as the invoice to print.
+    auto* impression = qobject_cast<ImprimerScreen*>(f->courant());
+    ASSERT_NE(impression, nullptr);
+    const QString chemin = dossier() + "/recu_abonnement.pdf";
+    {
+        QFile fichier(chemin);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(attendre(impression->_generatePdfA4()));
+    }
+    const QString texte = sortieOutil("pdftotext", {"-layout", chemin, "-"}).simplified();
+    EXPECT_TRUE(texte.contains("Or") && texte.contains("Mbala") && texte.contains(paiements().first().value("facture").toString()))
+        << texte.toStdString();
     f->nav->pop();
     ASSERT_TRUE(attendreQue([&] { return s->isVisible(); })) << "la feuille revient au retour";
     EXPECT_EQ(trouver<QLineEdit>(s, "champNombrePeriodes")->text(), "2");
