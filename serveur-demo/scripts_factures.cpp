@@ -1,5 +1,5 @@
-// After a sale: the day's pushes of the receipt screen, the invoice's data for an online-only
-// device, and the customer's unpaid credit invoices.
+// After a sale: the day's pushes of the receipt screen and the invoice's data for an online-only
+// device.
 #include "scripts_factures.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
@@ -69,50 +69,6 @@ Reponse imprimer(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"produits", produits}});
 }
 
-Reponse credit(const Requete& r, ServeurDemo& s)
-{
-    if (r.champ(QStringLiteral("action")) != QLatin1String("get_factures")) return Reponse::erreur(QStringLiteral("Action inconnue"));
-    const QString idm = r.champ(QStringLiteral("idm")), client = r.champ(QStringLiteral("client"));
-    const QString pivot = r.champ(QStringLiteral("pivot"), QStringLiteral("FC"));
-    const double taux = nombre(r.champ(QStringLiteral("taux"))) > 1 ? nombre(r.champ(QStringLiteral("taux"))) : 2300;
-    const auto versPivot = [&](double m, const QString& d) {
-        if (d.toUpper() == pivot.toUpper()) return m;
-        if (d.toUpper() == QLatin1String("USD") && pivot.toUpper() == QLatin1String("FC")) return m * taux;
-        if (d.toUpper() == QLatin1String("FC") && pivot.toUpper() == QLatin1String("USD")) return m / taux;
-        return m;
-    };
-    struct F { double total = 0, paye = 0; bool credit = false; QString date; };
-    QMap<QString, F> factures;
-    for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), idm)) {
-        const QString st = texte(v.value("status"));
-        if (texte(v.value("client")) != client || (st != QLatin1String("0") && st != QLatin1String("5"))) continue;
-        const QString dt = texte(v.value("delete_time"));
-        if (!dt.isEmpty() && dt != QLatin1String("no")) continue;
-        const QString numero = texte(v.value("facture"));
-        if (numero.isEmpty()) continue;
-        F& f = factures[numero];
-        f.total += versPivot(nombre(v.value("tot_pv")) + nombre(v.value("tva")) - nombre(v.value("remise")), texte(v.value("devise")));
-        f.credit = f.credit || st == QLatin1String("5");
-        const QString d = texte(v.value("date_operation"));
-        if (f.date.isEmpty() || (!d.isEmpty() && d < f.date)) f.date = d;
-    }
-    for (const auto& j : lignes_recues::lire(s, QStringLiteral("journaliers"), idm)) {
-        auto it = factures.find(texte(j.value("facture")));
-        if (it != factures.end() && texte(j.value("client")) == client && texte(j.value("status")) != QLatin1String("1"))
-            it->paye += versPivot(nombre(j.value("montant")), texte(j.value("devise")));
-    }
-    QList<QPair<QString, QString>> ordre;
-    for (auto it = factures.cbegin(); it != factures.cend(); ++it)
-        if (it->credit && it->total - it->paye > 0.009) ordre << qMakePair(it->date, it.key());
-    std::sort(ordre.begin(), ordre.end());
-    QJsonArray data;
-    for (const auto& [date, numero] : ordre) {
-        const F& f = factures[numero];
-        data.append(QJsonObject{{"facture", numero}, {"total", f.total}, {"paye", f.paye}, {"reste", f.total - f.paye}, {"date", date}, {"devise", pivot}});
-    }
-    return Reponse::json({{"status", "success"}, {"data", data}});
-}
-
 // The lines of a past invoice (any branch of the merchant, paid or on credit), and the invoice's
 // date and client for the lookup by QR code.
 Reponse imprimerEncore(const Requete& r, ServeurDemo& s)
@@ -146,7 +102,6 @@ Inscription inscription([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/sync_tables.php"), push(QStringLiteral("tbl"), QStringLiteral("tables")));
     s.route(QStringLiteral("/zolt/mob/sync_serveurs.php"), push(QStringLiteral("serveurs"), QStringLiteral("serveurs")));
     s.route(QStringLiteral("/zolt/mob/api_imprimer.php"), imprimer);
-    s.route(QStringLiteral("/zolt/mob/api_credit.php"), credit);
 });
 }
 

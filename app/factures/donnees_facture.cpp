@@ -1,5 +1,5 @@
 #include "factures/donnees_facture.h"
-#include "factures/credit_service.h"
+#include "services/credit_service.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/nombres.h"

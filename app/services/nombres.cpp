@@ -52,6 +52,27 @@ double lireNombreStrict(const QVariant& valeur)
     return ok && std::isfinite(v) ? v : 0;
 }
 
+double lireDecimal(const QVariant& valeur)
+{
+    if (!valeur.isValid() || valeur.isNull()) return 0;
+    switch (valeur.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const double v = valeur.toDouble();
+        return std::isfinite(v) ? v : 0;
+    }
+    default:
+        break;
+    }
+    bool ok = false;
+    const double v = valeur.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
 double lireTaux(const QString& texte)
 {
     bool ok = false;
@@ -113,10 +134,20 @@ QString montantAuPlusDeuxDecimales(double v)
     return t;
 }
 
-QString tauxCourt(double v)
+QString tauxCourt(double v) { return reelCourt(v); }
+
+QString entierArrondi(double v)
 {
-    QString t = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) t = QString::number(v, 'f', 1);
+    if (!std::isfinite(v)) return QStringLiteral("0");
+    const double r = std::floor(v + 0.5);
+    return QString::number(r == 0 ? 0.0 : r, 'f', 0);
+}
+
+QString reelCourt(double v)
+{
+    if (!std::isfinite(v)) return QStringLiteral("0.0");
+    // Fixed notation: a server reading "1e-07" as a number is not to be counted on.
+    QString t = QString::number(v, 'f', QLocale::FloatingPointShortest);
     if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
     return t;
 }

@@ -18,6 +18,11 @@ double lireMontant(const QVariant& valeur);
 // point ("12.5"); anything else gives 0. Numbers stay, null gives 0.
 double lireNombreStrict(const QVariant& valeur);
 
+// A number from a row or a server answer as the credit engine reads it: numbers stay; any other
+// value is read as text, trimmed, its commas turned into points; null and unreadable give 0
+// ("12,5" reads 12.5, "1 500" and "abc" read 0).
+double lireDecimal(const QVariant& valeur);
+
 // The exchange rate (FC for one USD): unreadable, or 1 or less, gives 2300.
 double lireTaux(const QString& texte);
 constexpr double tauxParDefaut = 2300;
@@ -39,8 +44,14 @@ QString quantite(double v);
 QString montantSymbolesParDefaut(double v);
 // "#,##0.##" in French: grouping, decimal comma, at most two decimals ("1 234,5", "12").
 QString montantAuPlusDeuxDecimales(double v);
+// A real in its shortest round-trip form with at least one decimal, as form fields carry it
+// ("2300.0", "2750.5", "0.1").
+QString reelCourt(double v);
 // A rate in its shortest exact form with at least one decimal ("2800.0", "2750.5").
 QString tauxCourt(double v);
+// A whole number rounded half up, where a figure prints without decimals (2.5 gives "3",
+// 2.4 gives "2", -2.5 gives "-2").
+QString entierArrondi(double v);
 // Loyalty points: exactly two decimals and a point ("12.50").
 QString points(double v);
 }
