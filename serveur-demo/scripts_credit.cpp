@@ -192,7 +192,7 @@ Reponse payer(const Requete& r, ServeurDemo& s, const Contexte& c)
     const auto rep = CreditService::repartir(dues, r.champ(QStringLiteral("facture_cible")), montantPivot, restant);
     const QString jour = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QList<QJsonObject> tickets;
-    for (const auto& p : rep.parts)
+    for (const auto& p : rep.affectations)
         tickets << QJsonObject{{"client", c.client},
                                {"facture", p.facture},
                                {"mode_paiement", r.champ(QStringLiteral("mode"))},
@@ -212,7 +212,7 @@ Reponse payer(const Requete& r, ServeurDemo& s, const Contexte& c)
                               {"allocations", QJsonArray::fromVariantList(CreditService::allocations(rep))}};
     db.pointDeSauvegarde(QStringLiteral("credit_payer"), [&] {
         stockerLignes(s, QStringLiteral("journaliers"), c.idm, tickets);
-        for (const auto& p : rep.parts)
+        for (const auto& p : rep.affectations)
             if (p.soldee) solder(s, c, p.facture);
         if (rep.alloue > seuil)
             changerClients(s, c, [&](QVariantMap& v) {

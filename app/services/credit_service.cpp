@@ -124,14 +124,14 @@ CreditService::Repartition CreditService::repartir(const QList<QVariantMap>& fac
         const double du = d(f.value(QStringLiteral("reste")));
         if (du <= seuil) continue;
         const double part = std::min(reste, du);
-        r.parts << Part{texteOuVide(f.value(QStringLiteral("facture"))), part, du - part, du - part <= seuil};
+        r.affectations << Affectation{texteOuVide(f.value(QStringLiteral("facture"))), part, du - part, du - part <= seuil};
         reste -= part;
     }
     if (reste > seuil) {
         const double dette = detteAnterieure(restantClient, factures);
         const double part = std::min(reste, dette);
         if (part > seuil) {
-            r.parts << Part{QString(), part, dette - part, false};
+            r.affectations << Affectation{QString(), part, dette - part, false};
             reste -= part;
         }
     }
@@ -143,7 +143,7 @@ CreditService::Repartition CreditService::repartir(const QList<QVariantMap>& fac
 QVariantList CreditService::allocations(const Repartition& r)
 {
     QVariantList l;
-    for (const auto& p : r.parts)
+    for (const auto& p : r.affectations)
         l << QVariantMap{{QStringLiteral("facture"), p.facture.isEmpty() ? libelleDetteAnterieure() : p.facture},
                          {QStringLiteral("montant"), p.montant},
                          {QStringLiteral("nouveau_reste"), p.nouveauReste}};
@@ -163,6 +163,34 @@ std::optional<CreditService::Totaux> CreditService::totauxRecalcules(const QList
     if (restantClient > t.restant + 0.5) return std::nullopt;
     t.statut = t.restant > 0 ? QStringLiteral("encours") : QStringLiteral("clos");
     return t;
+}
+
+CreditService::Totaux CreditService::totauxAjustes(double nouvelleDette, double paye)
+{
+    Totaux t;
+    t.montant = nouvelleDette + paye;
+    t.paye = paye;
+    t.restant = nouvelleDette;
+    t.statut = nouvelleDette > seuil ? QStringLiteral("encours") : QStringLiteral("clos");
+    return t;
+}
+
+QString CreditService::sqlSansTicketVivant(const QString& v)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM journaliers j WHERE j.idm = %1.idm AND j.client = %1.client AND j.facture = %1.facture "
+                          "AND j.facture <> '' AND (j.status IS NULL OR j.status <> '1'))")
+        .arg(v);
+}
+
+QSet<QPair<QString, QString>> CreditService::facturesAvecTicketVivant(const Lignes& tickets)
+{
+    QSet<QPair<QString, QString>> r;
+    for (const auto& t : tickets) {
+        const QString f = texteOuVide(t.value(QStringLiteral("facture")));
+        if (!f.isEmpty() && texteOuVide(t.value(QStringLiteral("status"))) != QLatin1String("1"))
+            r.insert(qMakePair(texteOuVide(t.value(QStringLiteral("client"))), f));
+    }
+    return r;
 }
 
 QString CreditService::cleTicket()
@@ -509,7 +537,7 @@ QCoro::Task<QVariantMap> CreditService::payer(QString client, QString devise, st
         const double restant = d(situationLocale(t.db(), client).value(QStringLiteral("restant")));
         rep = repartir(factures, cible, montantPivot, restant);
         const QString jour = _today();
-        for (const Part& p : rep.parts) {
+        for (const Affectation& p : rep.affectations) {
             t.insert(QStringLiteral("journaliers"), {{QStringLiteral("client"), client},
                                                      {QStringLiteral("facture"), p.facture},
                                                      {QStringLiteral("mode_paiement"), mode},

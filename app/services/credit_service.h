@@ -2,6 +2,7 @@
 #include "services/api_http.h"
 #include "services/sqlite_db.h"
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -41,14 +42,14 @@ public:
     static double detteAnterieure(double restantClient, const QList<QVariantMap>& factures);
 
     // One share of a payment: an invoice, or the previous debt (empty `facture`).
-    struct Part {
+    struct Affectation {
         QString facture;
         double montant = 0;
         double nouveauReste = 0;
         bool soldee = false;   // the invoice's credit lines go back to '0'
     };
     struct Repartition {
-        QList<Part> parts;
+        QList<Affectation> affectations;
         double alloue = 0;
         double resteNonAlloue = 0;
     };
@@ -66,6 +67,17 @@ public:
         QString statut;   // "encours" or "clos"
     };
     static std::optional<Totaux> totauxRecalcules(const QList<QVariantMap>& factures, double restantClient);
+
+    // The totals a customer keeps after its debt is set by hand to `nouvelleDette` (what is
+    // already paid stays paid): the same figures locally and online.
+    static Totaux totauxAjustes(double nouvelleDette, double paye);
+
+    // SQL condition on a sale line of alias `v`: its invoice has no live collection ticket.
+    // A settled credit invoice counts through its tickets; its lines (back to '0') must not
+    // count a second time.
+    static QString sqlSansTicketVivant(const QString& v = QStringLiteral("v"));
+    // The same rule over rows already read: the (customer, invoice) pairs that have a live ticket.
+    static QSet<QPair<QString, QString>> facturesAvecTicketVivant(const Lignes& tickets);
 
     // A collection ticket's key: "JCR" and the last 12 digits of the time in microseconds,
     // strictly increasing within the process even when the clock stands still.

@@ -36,7 +36,10 @@ protected:
     }
 };
 
-struct Part {
+// What only the server does: refuse, or leave an outcome unknown.
+class PaiementsEnLigne : public PaiementsCredit {};
+
+struct Attendue {
     QString facture;
     double montant, nouveauReste;
 };
@@ -45,7 +48,7 @@ struct CasPaiement {
     double montant;
     std::optional<QString> cible;
     double restantCache;
-    QList<Part> parts;
+    QList<Attendue> parts;
     double alloue, nonAlloue;
     bool aSoldee, bSoldee;
     double restantApres;
@@ -153,9 +156,8 @@ TEST_P(PaiementsCredit, ADoublePressAppliesThePaymentOnce)
 // The server stored the payment but its answer never came back (cut, held past the time-out,
 // HTTP error): the payment is unconfirmed, and the retry with the same key gets the first
 // answer without paying twice.
-TEST_P(PaiementsCredit, AnUnknownOutcomeIsRetriedWithTheSameKeyAndAppliedOnce)
+TEST_P(PaiementsEnLigne, AnUnknownOutcomeIsRetriedWithTheSameKeyAndAppliedOnce)
 {
-    if (!enLigne()) GTEST_SKIP() << "a local payment commits or rolls back";
     CreditService::delaiServeurMs = 1500;
     struct Cas {
         const char* nom;
@@ -186,9 +188,8 @@ TEST_P(PaiementsCredit, AnUnknownOutcomeIsRetriedWithTheSameKeyAndAppliedOnce)
     }
 }
 
-TEST_P(PaiementsCredit, ARefusalIsAnAnswerNotAnError)
+TEST_P(PaiementsEnLigne, ARefusalIsAnAnswerNotAnError)
 {
-    if (!enLigne()) GTEST_SKIP() << "only the server refuses";
     deuxFactures();
     serveur().forcer("/zolt/mob/api_credit.php", demo::Reponse::erreur("Client bloqué"));
     const auto r = payer(100);
@@ -272,9 +273,8 @@ TEST_P(PaiementsCredit, RemovingTheLastUnpaidPartSettlesTheRestOfTheInvoice)
     EXPECT_EQ(statut(paye), "0");
 }
 
-TEST_P(PaiementsCredit, ARemovalTheServerRefusesIsReported)
+TEST_P(PaiementsEnLigne, ARemovalTheServerRefusesIsReported)
 {
-    if (!enLigne()) GTEST_SKIP() << "only the server refuses";
     CreditService credit;
     try {
         attendre(credit.retirerArticle({{"id", "999"}, {"facture", "F1"}, {"client", "Alice"}}));
@@ -310,6 +310,7 @@ TEST_P(PaiementsCredit, WritingOffClosesEveryDebtWithoutATicket)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PaiementsCredit, ::testing::Bool(), nomMode);
+INSTANTIATE_TEST_SUITE_P(Serveur, PaiementsEnLigne, ::testing::Values(true), nomMode);
 
 // A local payment that fails half-way leaves nothing behind: no ticket, no settled invoice.
 class PaiementLocalEchoue : public CreditFixture {};

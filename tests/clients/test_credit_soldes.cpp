@@ -242,6 +242,47 @@ TEST_F(ReglagesCredit, NumberRules)
     for (const auto& [v, t] : entiers) EXPECT_EQ(nombres::entierArrondi(v), t);
 }
 
+TEST_F(ReglagesCredit, DebtSetByHandKeepsWhatIsPaid)
+{
+    struct Cas {
+        double dette, paye, montant;
+        const char* statut;
+    };
+    for (const auto& c : std::vector<Cas>{{0, 200, 200, "clos"}, {1250.5, 200, 1450.5, "encours"}, {0.009, 0, 0.009, "clos"}}) {
+        const auto t = CreditService::totauxAjustes(c.dette, c.paye);
+        EXPECT_DOUBLE_EQ(t.montant, c.montant);
+        EXPECT_DOUBLE_EQ(t.paye, c.paye);
+        EXPECT_DOUBLE_EQ(t.restant, c.dette);
+        EXPECT_EQ(t.statut, c.statut);
+    }
+}
+
+// A settled credit invoice counts through its tickets: its lines count only without a live one.
+TEST_F(ReglagesCredit, PaidLinesCountOnlyWithoutALiveTicket)
+{
+    ouvrirBase();
+    const auto vente = [](const char* client, const char* facture) {
+        bdd().insert("ventes", {{"client", client}, {"facture", facture}, {"status", "0"}, {"idm", "M1"}, {"tot_pv", 100.0}});
+    };
+    const auto ticket = [](const char* client, const char* facture, const char* statut) {
+        bdd().insert("journaliers", {{"client", client}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"montant", 100.0}});
+    };
+    vente("Alice", "F1");
+    ticket("Alice", "F1", "0");
+    vente("Alice", "F2");
+    ticket("Alice", "F2", "1");
+    vente("Alice", "F3");
+    vente("Bruno", "F4");
+    ticket("Alice", "F4", "0");
+    QStringList comptees;
+    for (const auto& l : bdd().rawQuery("SELECT facture FROM ventes v WHERE status = '0' AND " + CreditService::sqlSansTicketVivant() +
+                                        " ORDER BY facture"))
+        comptees << l.value("facture").toString();
+    EXPECT_EQ(comptees, (QStringList{"F2", "F3", "F4"}));
+    const auto vivants = CreditService::facturesAvecTicketVivant(bdd().rawQuery("SELECT client, facture, status FROM journaliers"));
+    EXPECT_EQ(vivants, (QSet<QPair<QString, QString>>{{"Alice", "F1"}, {"Alice", "F4"}}));
+}
+
 TEST_F(ReglagesCredit, TicketKeysStrictlyIncreaseUnderAStillClock)
 {
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
