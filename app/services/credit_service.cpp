@@ -497,7 +497,7 @@ QCoro::Task<> CreditService::normaliserDatesJournaliers()
         }
         SqliteDb* db = co_await bdd().init();
         db->execute(QStringLiteral("UPDATE journaliers SET date_operation = substr(date_operation, 1, 10), etat = 'no' "
-                                   "WHERE idm = ? AND date_operation GLOB '????-??-??T*'"),
+                                   "WHERE idm = ? AND date_operation GLOB '\?\?\?\?-\?\?-\?\?T*'"),
                     {_idm});
         if (!p.setString(QStringLiteral("journaliers_date_fix_v1"), QStringLiteral("1"))) co_return;
         notifier({"journaliers"});
