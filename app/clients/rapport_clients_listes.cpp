@@ -1,0 +1,301 @@
+#include "clients/rapport_clients_listes.h"
+#include "clients/fidelite_donnees.h"
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/service_locator.h"
+#include "utilisateurs/succursale_picker.h"
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <qcoro/qcorosignal.h>
+
+namespace zolt {
+
+namespace {
+QString prefRl(const QString& cle, const QString& repli = {})
+{
+    const auto v = PreferencesService::instance().getString(cle);
+    return v ? *v : repli;
+}
+QString txtRl(const QVariantMap& c, const char* cle) { return fidelite::s(c.value(QLatin1String(cle))); }
+double numRl(const QVariantMap& c, const char* cle) { return fidelite::d(c.value(QLatin1String(cle))); }
+QString ddRl(double v) { return rapport_clients::deuxDecimales(v); }
+double soldeRl(const QVariantMap& c) { return numRl(c, "montant") - numRl(c, "montant_paye"); }
+}
+
+RapportsClients& RapportsClients::de(QWidget* ecran)
+{
+    if (auto* r = ecran->findChild<RapportsClients*>(QString(), Qt::FindDirectChildrenOnly)) return *r;
+    return *new RapportsClients(ecran);
+}
+
+RapportsClients::RapportsClients(QWidget* ecran) : QObject(ecran), _ecran(ecran)
+{
+    _idm = prefRl(QStringLiteral("idm"));
+    _idSuc = prefRl(QStringLiteral("idsuc"));
+    _nomSuc = prefRl(QStringLiteral("nomsuccursale"));
+    _role = prefRl(QStringLiteral("role"));
+    _enLigne = prefRl(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+}
+
+QCoro::Task<std::optional<QString>> RapportsClients::_chooseSucForReport()
+{
+    if (_role != QLatin1String("Admin")) co_return _idSuc;
+    QPointer<RapportsClients> moi = this;
+    if (!_ecran) co_return std::nullopt;
+    const auto choix = co_await showSuccursalePicker(_ecran, ServiceLocator().databaseService(), _idm, _enLigne);
+    if (!moi || !choix) co_return std::nullopt;
+    if (!choix->id.isEmpty()) _noms.insert(choix->id, choix->nom);
+    co_return choix->id;
+}
+
+QString RapportsClients::_sucLabel(const QString& s) const
+{
+    if (s.isEmpty()) return QStringLiteral("Toutes");
+    if (_noms.contains(s)) return _noms.value(s);
+    if (s == _idSuc && !_nomSuc.isEmpty()) return _nomSuc;
+    return s;
+}
+
+Lignes RapportsClients::_clientsForReport(const Lignes& clients, const QString& s)
+{
+    if (s.isEmpty()) return clients;
+    Lignes r;
+    for (const auto& c : clients)
+        if (txtRl(c, "id_suc") == s) r << c;
+    return r;
+}
+
+QCoro::Task<std::optional<QPair<std::optional<QDate>, std::optional<QDate>>>> RapportsClients::_selectDateRange()
+{
+    if (!_ecran) co_return std::nullopt;
+    QPointer<QDialog> d = new QDialog(_ecran);
+    d->setObjectName(QStringLiteral("choixPeriodeRapport"));
+    d->setWindowTitle(QStringLiteral("Sélectionnez une période"));
+    auto dates = std::make_shared<QPair<std::optional<QDate>, std::optional<QDate>>>();
+    auto* f = new QFormLayout(d);
+    for (bool debut : {true, false}) {
+        auto* champ = new QLineEdit(d);
+        champ->setReadOnly(true);
+        champ->setObjectName(debut ? QStringLiteral("dateDebut") : QStringLiteral("dateFin"));
+        champ->setAccessibleName(debut ? QStringLiteral("Date de début") : QStringLiteral("Date de fin"));
+        champ->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+        auto* choisir = new QPushButton(QStringLiteral("Choisir"), d);
+        choisir->setObjectName(debut ? QStringLiteral("choisirDebut") : QStringLiteral("choisirFin"));
+        choisir->setAccessibleName(debut ? QStringLiteral("Choisir la date de début") : QStringLiteral("Choisir la date de fin"));
+        auto* ligne = new QHBoxLayout;
+        ligne->addWidget(champ, 1);
+        ligne->addWidget(choisir);
+        f->addRow(debut ? QStringLiteral("Date de début") : QStringLiteral("Date de fin"), ligne);
+        QPointer<QLineEdit> garde(champ);
+        QObject::connect(choisir, &QPushButton::clicked, d, [d, garde, dates, debut]() -> void {
+            [](QPointer<QDialog> dlg, QPointer<QLineEdit> c, std::shared_ptr<QPair<std::optional<QDate>, std::optional<QDate>>> ds, bool deb) -> QCoro::Task<> {
+                const auto j = co_await fidelite::choisirJour(dlg, deb ? QStringLiteral("Date de début") : QStringLiteral("Date de fin"),
+                                                             Horloge::maintenant().date(), QDate(2020, 1, 1), QDate(3100, 1, 1));
+                if (!j || !c) co_return;
+                (deb ? ds->first : ds->second) = *j;
+                c->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+            }(d, garde, dates, debut);
+        });
+    }
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerPeriode"));
+    boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerPeriode"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    f->addRow(boutons);
+    d->setWindowModality(Qt::WindowModal);
+    d->open();
+    const int r = co_await qCoro(d.data(), &QDialog::finished);
+    if (d) d->deleteLater();
+    if (r != QDialog::Accepted) co_return std::nullopt;
+    co_return *dates;
+}
+
+bool RapportsClients::colonneCa() const { return prefRl(QStringLiteral("role")) == QLatin1String("Admin") && !_enLigne; }
+
+QHash<QString, double> RapportsClients::caAnnuel() const
+{
+    QHash<QString, double> r;
+    if (!colonneCa()) return r;
+    // One grouped pass over the year's lines rather than a query per customer; the year is
+    // the program's clock's, not the database's (which counts in universal time).
+    const Lignes l = ServiceLocator().databaseService().rawQuery(
+        QStringLiteral("SELECT client, SUM(COALESCE(tot_pv,0) - COALESCE(remise,0) + COALESCE(tva,0)) AS t FROM ventes "
+                       "WHERE idm = ? AND CAST(status AS TEXT) IN ('0','5') AND substr(date_operation, 1, 4) = ? GROUP BY client"),
+        {_idm, QString::number(Horloge::maintenant().date().year())});
+    for (const auto& v : l) r.insert(txtRl(v, "client"), numRl(v, "t"));
+    return r;
+}
+
+std::optional<QByteArray> RapportsClients::_openClientsList(const Lignes& tous, const QString& succursale)
+{
+    Lignes clients = _clientsForReport(tous, succursale);
+    std::stable_sort(clients.begin(), clients.end(), [](const QVariantMap& a, const QVariantMap& b) { return txtRl(a, "client").toLower() < txtRl(b, "client").toLower(); });
+    if (clients.isEmpty()) {
+        if (_ecran) BarreMessage::afficher(_ecran, QStringLiteral("Aucun client à afficher."), BarreMessage::orange());
+        return std::nullopt;
+    }
+    const bool ca = colonneCa();
+    const QHash<QString, double> chiffres = caAnnuel();
+    const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
+    const auto e = rapport_clients::Entete::lire();
+    rapport_clients::Contenu c;
+    c.entreprise = e.entreprise;
+    c.succursale = e.succursale;
+    c.titre = QStringLiteral("Liste des clients");
+    c.infos = e.standard();
+    c.infos << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale)) << qMakePair(QStringLiteral("Clients"), QString::number(clients.size()));
+    c.entetes = {QStringLiteral("#"), QStringLiteral("Client"), QStringLiteral("Tél"), QStringLiteral("Email"), QStringLiteral("Adresse")};
+    if (ca) {
+        c.entetes << QStringLiteral("C.A.");
+        c.alignements.insert(5, Qt::AlignRight);
+    }
+    double total = 0;
+    int n = 0;
+    for (const auto& cl : clients) {
+        QStringList l{QString::number(++n), txtRl(cl, "client"), txtRl(cl, "tel"), txtRl(cl, "email"), txtRl(cl, "adresse")};
+        if (ca) {
+            const double v = chiffres.value(txtRl(cl, "client"));
+            total += v;
+            l << ddRl(v);
+        }
+        c.lignes << l;
+    }
+    c.totaux = {{QStringLiteral("Nombre de clients"), QString::number(clients.size())}};
+    if (ca) c.totaux << qMakePair(QStringLiteral("C.A. total (année)"), ddRl(total) + QLatin1Char(' ') + devise);
+    return rapport_clients::document(c);
+}
+
+std::optional<QByteArray> RapportsClients::_openClientsList1(const Lignes& tous, const QString& succursale)
+{
+    Lignes clients;
+    for (const auto& cl : _clientsForReport(tous, succursale))
+        if (soldeRl(cl) > 0) clients << cl;
+    std::stable_sort(clients.begin(), clients.end(), [](const QVariantMap& a, const QVariantMap& b) { return soldeRl(a) > soldeRl(b); });
+    if (clients.isEmpty()) {
+        if (_ecran) BarreMessage::afficher(_ecran, QStringLiteral("Aucun client avec un solde impayé."), BarreMessage::orange());
+        return std::nullopt;
+    }
+    const bool ca = colonneCa();
+    const QHash<QString, double> chiffres = caAnnuel();
+    const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
+    const auto e = rapport_clients::Entete::lire();
+    rapport_clients::Contenu c;
+    c.entreprise = e.entreprise;
+    c.succursale = e.succursale;
+    c.titre = QStringLiteral("Clients avec dette");
+    c.infos = e.standard();
+    c.infos << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale)) << qMakePair(QStringLiteral("Clients"), QString::number(clients.size()));
+    c.entetes = {QStringLiteral("#"), QStringLiteral("Client"), QStringLiteral("Tél"), QStringLiteral("Montant"), QStringLiteral("Payé"), QStringLiteral("Solde")};
+    c.alignements = {{3, Qt::AlignRight}, {4, Qt::AlignRight}, {5, Qt::AlignRight}};
+    if (ca) {
+        c.entetes << QStringLiteral("C.A.");
+        c.alignements.insert(6, Qt::AlignRight);
+    }
+    double tm = 0, tp = 0, ts = 0, tca = 0;
+    int n = 0;
+    for (const auto& cl : clients) {
+        const double m = numRl(cl, "montant"), p = numRl(cl, "montant_paye"), s = m - p;
+        tm += m, tp += p, ts += s;
+        QStringList l{QString::number(++n), txtRl(cl, "client"), txtRl(cl, "tel"), ddRl(m), ddRl(p), ddRl(s)};
+        if (ca) {
+            const double v = chiffres.value(txtRl(cl, "client"));
+            tca += v;
+            l << ddRl(v);
+        }
+        c.lignes << l;
+    }
+    const QString sfx = QLatin1Char(' ') + devise;
+    c.totaux = {{QStringLiteral("Montant total"), ddRl(tm) + sfx}, {QStringLiteral("Total payé"), ddRl(tp) + sfx}, {QStringLiteral("Solde dû"), ddRl(ts) + sfx}};
+    if (ca) c.totaux << qMakePair(QStringLiteral("C.A. année"), ddRl(tca) + sfx);
+    return rapport_clients::document(c);
+}
+
+std::optional<QByteArray> RapportsClients::_openSalesReport(const Lignes& tous, QDate debut, QDate fin, const QString& succursale)
+{
+    const QString du = debut.toString(QStringLiteral("yyyy-MM-dd")), au = fin.toString(QStringLiteral("yyyy-MM-dd"));
+    Lignes clients;
+    for (const auto& cl : _clientsForReport(tous, succursale)) {
+        const QString r = txtRl(cl, "date_retrait");
+        if (txtRl(cl, "status_commande") == QLatin1String("clos") || r.isEmpty() || r == QLatin1String("inconnu")) continue;
+        if (r >= du && r <= au) clients << cl;
+    }
+    std::stable_sort(clients.begin(), clients.end(), [](const QVariantMap& a, const QVariantMap& b) { return txtRl(a, "date_retrait") < txtRl(b, "date_retrait"); });
+    if (clients.isEmpty()) {
+        if (_ecran) BarreMessage::afficher(_ecran, QStringLiteral("Aucun client à livrer sur cette période."), BarreMessage::orange());
+        return std::nullopt;
+    }
+    const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
+    const auto e = rapport_clients::Entete::lire();
+    rapport_clients::Contenu c;
+    c.entreprise = e.entreprise;
+    c.succursale = e.succursale;
+    c.titre = QStringLiteral("Clients à livrer");
+    c.infos = e.standard();
+    c.infos << qMakePair(QStringLiteral("Période"), du + QStringLiteral("  -  ") + au) << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale))
+            << qMakePair(QStringLiteral("Commandes"), QString::number(clients.size()));
+    c.entetes = {QStringLiteral("#"),      QStringLiteral("Client"),  QStringLiteral("Tél"),     QStringLiteral("Description"), QStringLiteral("Dépôt"),
+                 QStringLiteral("Retrait"), QStringLiteral("Montant"), QStringLiteral("Payé"), QStringLiteral("Solde")};
+    c.alignements = {{6, Qt::AlignRight}, {7, Qt::AlignRight}, {8, Qt::AlignRight}};
+    c.taille = 8;
+    double tm = 0, tp = 0, ts = 0;
+    int n = 0;
+    for (const auto& cl : clients) {
+        const double m = numRl(cl, "montant"), p = numRl(cl, "montant_paye");
+        tm += m, tp += p, ts += m - p;
+        c.lignes << QStringList{QString::number(++n), txtRl(cl, "client"),      txtRl(cl, "tel"), txtRl(cl, "description"), txtRl(cl, "date_depot"),
+                                txtRl(cl, "date_retrait"), ddRl(m),                 ddRl(p),          ddRl(m - p)};
+    }
+    const QString sfx = QLatin1Char(' ') + devise;
+    c.totaux = {{QStringLiteral("Montant total"), ddRl(tm) + sfx}, {QStringLiteral("Total payé"), ddRl(tp) + sfx}, {QStringLiteral("Solde dû"), ddRl(ts) + sfx}};
+    return rapport_clients::document(c);
+}
+
+QCoro::Task<> RapportsClients::listeClients(Lignes clients)
+{
+    QPointer<RapportsClients> moi = this;
+    const auto s = co_await _chooseSucForReport();
+    if (!moi || !s || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
+    try {
+        if (const auto pdf = _openClientsList(clients, *s)) co_await rapport_clients::exporter(_ecran, *pdf, QStringLiteral("listeClients"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Liste des clients: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> RapportsClients::listeImpayes(Lignes clients)
+{
+    QPointer<RapportsClients> moi = this;
+    const auto s = co_await _chooseSucForReport();
+    if (!moi || !s || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
+    try {
+        if (const auto pdf = _openClientsList1(clients, *s)) co_await rapport_clients::exporter(_ecran, *pdf, QStringLiteral("dettesClients"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Liste des impayés: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> RapportsClients::clientsALivrer(Lignes clients)
+{
+    QPointer<RapportsClients> moi = this;
+    const auto s = co_await _chooseSucForReport();
+    if (!moi || !s || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
+    const auto periode = co_await _selectDateRange();
+    if (!moi || !periode || !periode->first || !periode->second || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
+    try {
+        if (const auto pdf = _openSalesReport(clients, *periode->first, *periode->second, *s))
+            co_await rapport_clients::exporter(_ecran, *pdf, QStringLiteral("clientsLivraison"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Clients à livrer: ") + QString::fromUtf8(e.what()));
+    }
+}
+}

@@ -1,0 +1,95 @@
+#include "clients/rapport_clients_page.h"
+#include "impression/options_rapport.h"
+#include "plateforme/horloge.h"
+#include "services/preferences_service.h"
+#include <QFontMetricsF>
+#include <QFont>
+
+namespace zolt::rapport_clients {
+
+namespace {
+QString prefRp(const QString& cle)
+{
+    const auto v = PreferencesService::instance().getString(cle);
+    return v ? *v : QString();
+}
+}
+
+Entete Entete::lire()
+{
+    Entete e;
+    e.entreprise = prefRp(QStringLiteral("entreprise"));
+    e.succursale = prefRp(QStringLiteral("nomsuccursale"));
+    e.adresse = prefRp(QStringLiteral("adresse"));
+    e.telephone = prefRp(QStringLiteral("telephone"));
+    e.agent = prefRp(QStringLiteral("nom"));
+    e.date = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return e;
+}
+
+Paires Entete::standard() const
+{
+    return {{QStringLiteral("Adresse"), adresse}, {QStringLiteral("Tél"), telephone}, {QStringLiteral("Agent"), agent}, {QStringLiteral("Date"), date}};
+}
+
+QByteArray document(const Contenu& c)
+{
+    DocumentPdf d = rapport_a4::document();
+    rapport_a4::bandeauTitre(d, c.entreprise, c.succursale, c.titre);
+    rapport_a4::blocInfos(d, c.infos);
+    // Columns share the width by their content: the longest text of each, header included,
+    // within bounds so that a long name does not starve the amounts.
+    QList<ColonneTableau> colonnes;
+    const QFontMetricsF m{QFont(QStringLiteral("Helvetica"), 9)};
+    for (int i = 0; i < c.entetes.size(); ++i) {
+        double w = m.horizontalAdvance(c.entetes[i]);
+        for (const auto& l : c.lignes)
+            if (i < l.size()) w = std::max(w, m.horizontalAdvance(l[i]));
+        ColonneTableau col;
+        col.titre = c.entetes[i];
+        col.poids = std::clamp(w, 14.0, 160.0);
+        col.alignement = c.alignements.value(i, Qt::AlignLeft);
+        colonnes.append(col);
+    }
+    TableauPdf t = rapport_a4::tableau(colonnes, c.lignes);
+    // The first column keeps its own alignment when one is asked.
+    if (c.alignements.contains(0) && !t.colonnes.isEmpty()) t.colonnes[0].alignement = c.alignements.value(0);
+    t.entete.taille = c.taille;
+    t.corps.taille = c.taille;
+    t.marge = 5;
+    d.tableau(t);
+    rapport_a4::totaux(d, c.totaux);
+    return d.construire();
+}
+
+QString pdfSafe(const QString& texte)
+{
+    static const QList<QPair<QString, QString>> remplacements{
+        {QStringLiteral("\u2192"), QStringLiteral("-")},  {QStringLiteral("\u2190"), QStringLiteral("-")},
+        {QStringLiteral("\u2194"), QStringLiteral("-")},  {QStringLiteral("\u21D2"), QStringLiteral("=>")},
+        {QStringLiteral("\u27F6"), QStringLiteral("-")},  {QStringLiteral("\u2022"), QStringLiteral("-")},
+        {QStringLiteral("\u00B7"), QStringLiteral("-")},  {QStringLiteral("\u2026"), QStringLiteral("...")},
+        {QStringLiteral("\u2013"), QStringLiteral("-")},  {QStringLiteral("\u2014"), QStringLiteral("-")},
+        {QStringLiteral("\u201C"), QStringLiteral("\"")}, {QStringLiteral("\u201D"), QStringLiteral("\"")},
+        {QStringLiteral("\u2018"), QStringLiteral("'")},  {QStringLiteral("\u2019"), QStringLiteral("'")},
+        {QStringLiteral("\u2116"), QStringLiteral("No")}, {QStringLiteral("\u20AC"), QStringLiteral("EUR")},
+        {QStringLiteral("\u2713"), QString()},            {QStringLiteral("\u2714"), QString()},
+        {QStringLiteral("\u2705"), QString()},            {QStringLiteral("\u2605"), QStringLiteral("*")},
+        {QStringLiteral("\u2606"), QStringLiteral("*")},  {QStringLiteral("\u2122"), QStringLiteral("(TM)")},
+    };
+    QString r = texte;
+    for (const auto& [de, vers] : remplacements) r.replace(de, vers);
+    QString sortie;
+    sortie.reserve(r.size());
+    for (const QChar ch : r)
+        if (ch.unicode() <= 0xFF && !ch.isSurrogate()) sortie.append(ch);
+    return sortie;
+}
+
+QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
+
+QCoro::Task<QString> exporter(QWidget* ecran, QByteArray pdf, QString prefixe)
+{
+    co_return co_await proposerRapportPdf(ecran, std::move(pdf), std::move(prefixe));
+}
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "services/pdf/rapport_a4.h"
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace zolt {
+
+// The A4 page shared by the customer reports and the loyalty documents: title bar, info block,
+// table, totals box and the page footer, then the export dialog.
+namespace rapport_clients {
+
+using Paires = rapport_a4::Paires;
+
+// What the signed-in user's record gives every report: company, branch, address, telephone,
+// agent, and the time of generation.
+struct Entete {
+    QString entreprise, succursale, adresse, telephone, agent, date;
+    static Entete lire();
+    // "Adresse", "Tél", "Agent", "Date", in that order.
+    Paires standard() const;
+};
+
+struct Contenu {
+    QString entreprise, succursale, titre;
+    Paires infos;
+    QStringList entetes;
+    QList<QStringList> lignes;
+    QHash<int, Qt::Alignment> alignements;   // by column, from 0; the others left
+    double taille = 9;
+    Paires totaux;
+};
+
+// The finished document, in one flow over as many pages as it needs.
+QByteArray document(const Contenu& c);
+
+// The text made printable with the standard font: usual symbols replaced by their plain
+// forms, every other character beyond Latin-1 removed.
+QString pdfSafe(const QString& texte);
+
+// An amount with two decimals and a point, without grouping ("1234.50").
+QString deuxDecimales(double v);
+
+// Writes the document to the temporary folder and offers to share, show or save it; the path of
+// the saved copy when one was saved.
+QCoro::Task<QString> exporter(QWidget* ecran, QByteArray pdf, QString prefixe);
+}
+}
