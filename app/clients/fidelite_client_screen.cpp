@@ -92,7 +92,7 @@ QVariant ModeleMouvementsFidelite::data(const QModelIndex& index, int role) cons
 QSize DelegueCarteFidelite::sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const
 {
     const int h = QFontMetrics(o.font).height();
-    return QSize(320, 10 * h + 28);
+    return QSize(320, 11 * h + 44);
 }
 
 void DelegueCarteFidelite::paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const
@@ -142,12 +142,15 @@ void DelegueCarteFidelite::paint(QPainter* p, const QStyleOptionViewItem& o, con
     p->setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
     p->drawLine(QPointF(x, y), QPointF(x + largeur, y));
     y += 6;
-    auto info = [&](const QString& label, const QString& valeur, const QColor& couleur) {
+    auto info = [&](const QString& icon, const QString& label, const QString& valeur, const QColor& couleur) {
         p->setPen(Qt::NoPen);
         QColor f = couleur;
         f.setAlpha(40);
         p->setBrush(f);
-        p->drawRoundedRect(QRectF(x, y + 2, h * 1.6, h * 1.6), 4, 4);
+        const QRectF carre(x, y + 2, h * 1.6, h * 1.6);
+        p->drawRoundedRect(carre, 4, 4);
+        const int cote = int(h * 1.1);
+        p->drawPixmap(QPointF(carre.center().x() - cote / 2.0, carre.center().y() - cote / 2.0), pixmapIcone(icon, cote, couleur));
         QFont petit = o.font;
         petit.setPointSizeF(o.font.pointSizeF() * 0.85);
         p->setFont(petit);
@@ -159,9 +162,9 @@ void DelegueCarteFidelite::paint(QPainter* p, const QStyleOptionViewItem& o, con
                     Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(valeur, Qt::ElideRight, int(largeur - h * 2)));
         y += h * 2;
     };
-    info(QStringLiteral("Téléphone"), c.telephone, bleuFe);
-    info(QStringLiteral("Date"), c.date, orangeFe);
-    info(QStringLiteral("Facture"), c.facture, vertFe);
+    info(QStringLiteral("phone"), QStringLiteral("Téléphone"), c.telephone, bleuFe);
+    info(QStringLiteral("event"), QStringLiteral("Date"), c.date, orangeFe);
+    info(QStringLiteral("receipt"), QStringLiteral("Facture"), c.facture, vertFe);
     // The points box with its credit or debit badge, and the user beside it.
     p->setFont(gras);
     p->setPen(QColor(0xF9, 0xA8, 0x25));
@@ -169,10 +172,10 @@ void DelegueCarteFidelite::paint(QPainter* p, const QStyleOptionViewItem& o, con
     p->drawText(QRectF(x, y, largeur / 2, h + 4), Qt::AlignLeft | Qt::AlignVCenter, pts);
     if (!c.badge.isEmpty()) {
         const double bx = x + QFontMetrics(gras).horizontalAdvance(pts) + 10;
-        puce(bx, fm.horizontalAdvance(c.badge) + 16, c.badge, c.badge == QLatin1String("Crédit") ? vertFe : rougeFe);
+        puce(bx, fm.horizontalAdvance(c.badge) + 16, c.badge, c.badge == QStringLiteral("Crédit") ? vertFe : rougeFe);
     }
     y += h + 8;
-    info(QStringLiteral("Utilisateur"), c.utilisateur, grisFe);
+    info(QStringLiteral("person"), QStringLiteral("Utilisateur"), c.utilisateur, grisFe);
     p->restore();
 }
 

@@ -103,7 +103,7 @@ QCoro::Task<> genererRapportGlobal(QWidget* ecran, QDate debut, QDate fin, Charg
 
 FeuilleRapportFidelite* FeuilleRapportFidelite::ouvrir(QWidget* ecran, fidelite::Chargement chargement)
 {
-    auto* feuille = new FeuilleBas(ecran, 0.45, QStringLiteral("FeuilleRapportFidelite"));
+    auto* feuille = new FeuilleBas(ecran, 0.34, QStringLiteral("FeuilleRapportFidelite"));
     auto* f = new FeuilleRapportFidelite(feuille, ecran, std::move(chargement));
     feuille->ouvrir();
     return f;

@@ -74,7 +74,7 @@ void RapportCaClients::_openCaReportDialog(const QString& succursale)
 {
     if (!_ecran) return;
     _succursale = succursale;
-    auto* feuille = new FeuilleBas(_ecran, 0.5, QStringLiteral("FeuilleRapportCa"));
+    auto* feuille = new FeuilleBas(_ecran, 0.38, QStringLiteral("FeuilleRapportCa"));
     new FeuilleRapportCa(feuille, *this);
     feuille->ouvrir();
 }
