@@ -240,7 +240,7 @@ QByteArray RapportCaClients::_generateCaPdf(const QList<Ligne>& lignes, const QS
     c.infos = e.standard();
     c.infos << qMakePair(QStringLiteral("Période"), _debut->toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  ") +
                                                        _fin->toString(QStringLiteral("dd/MM/yyyy")))
-            << qMakePair(QStringLiteral("Succursale"), RapportsClients::de(_ecran)._sucLabel(_succursale))
+            << qMakePair(QStringLiteral("Succursale"), _ecran ? RapportsClients::de(_ecran)._sucLabel(_succursale) : _succursale)
             << qMakePair(QStringLiteral("Clients"), QString::number(lignes.size()))
             << qMakePair(QStringLiteral("Remise appliquée"), pc + QStringLiteral(" %  (taux ") + entierRc(taux) + QLatin1Char(')'));
     c.entetes = QStringList{QStringLiteral("#"), QStringLiteral("Client")} + devises;

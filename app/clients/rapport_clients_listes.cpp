@@ -126,12 +126,13 @@ QHash<QString, double> RapportsClients::caAnnuel() const
 {
     QHash<QString, double> r;
     if (!colonneCa()) return r;
+    const int annee = Horloge::maintenant().date().year();
     // One grouped pass over the year's lines rather than a query per customer; the year is
     // the program's clock's, not the database's (which counts in universal time).
     const Lignes l = ServiceLocator().databaseService().rawQuery(
         QStringLiteral("SELECT client, SUM(COALESCE(tot_pv,0) - COALESCE(remise,0) + COALESCE(tva,0)) AS t FROM ventes "
-                       "WHERE idm = ? AND CAST(status AS TEXT) IN ('0','5') AND substr(date_operation, 1, 4) = ? GROUP BY client"),
-        {_idm, QString::number(Horloge::maintenant().date().year())});
+                       "WHERE idm = ? AND status IN ('0','5') AND date_operation >= ? AND date_operation < ? GROUP BY client"),
+        {_idm, QStringLiteral("%1-01-01").arg(annee), QStringLiteral("%1-01-01").arg(annee + 1)});
     for (const auto& v : l) r.insert(txtRl(v, "client"), numRl(v, "t"));
     return r;
 }

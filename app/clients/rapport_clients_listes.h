@@ -5,10 +5,10 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QWidget;
 
 namespace zolt {
 

@@ -120,7 +120,7 @@ TEST_F(FideliteEcran, CardsReadPointsBadgeAndDates)
 
 TEST_F(FideliteEcran, DeletingMarksOnlyThatMovementAndKeepsItsUploadFlag)
 {
-    const qint64 a = mouvement("Awa", "2026-02-01");
+    const qint64 a = mouvement("Awa", "2026-02-01", {{"etat", "ok"}});
     mouvement("Awa", "2026-02-02", {{"point", 3}});
     auto* e = ouvrir();
     ASSERT_TRUE(e && e->affiches().size() == 2);
@@ -136,7 +136,7 @@ TEST_F(FideliteEcran, DeletingMarksOnlyThatMovementAndKeepsItsUploadFlag)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].value("id").toLongLong(), a);
     EXPECT_EQ(rows[0].value("status").toString(), "1");
-    EXPECT_EQ(rows[0].value("etat").toString(), "no");
+    EXPECT_EQ(rows[0].value("etat").toString(), "ok");   // loyalty movements are not uploaded
     EXPECT_EQ(rows[1].value("status").toString(), "0");
     EXPECT_TRUE(BarreMessage::textesVisibles(e).contains("Client supprimé avec succès"));
 }
