@@ -1,6 +1,11 @@
 #include "clients/gestion_clients.h"
 #include "clients/abonnement.h"
 #include "clients/paiement_abonne.h"
+#include "clients/fidelite_client_screen.h"
+#include "clients/fidelite_historique.h"
+#include "clients/fidelite_rapports.h"
+#include "clients/rapport_ca_clients.h"
+#include "clients/rapport_clients_listes.h"
 #include "clients/client_carte.h"
 #include "clients/client_formulaire.h"
 #include "clients/gestion_clients_state.h"
@@ -182,6 +187,23 @@ QMenu* GestionClients::construireMenuEcran(QWidget* parent)
     entree(QStringLiteral("Exporter"), QStringLiteral("Exporter les Clients"), [this] {
         if (auto* nav = navigateurDe(this)) nav->push(new SyncStatsScreen(0));
     });
+    // The reports work on the customers loaded here; the loyalty and turnover reports show
+    // the screen's loading state while they run.
+    const auto chargement = [moi = QPointer<GestionClients>(this)](bool oui) {
+        if (!moi) return;
+        moi->_etat->loading = oui;
+        emit moi->_etat->change();
+    };
+    const auto& r = _etat->reglages;
+    entree(QStringLiteral("Clients Liste"), QStringLiteral("Liste des Clients"), [this] { RapportsClients::de(this).listeClients(_etat->clients); });
+    entree(QStringLiteral("Fidelite"), QStringLiteral("Points de Fidélité Clients"), [this] { ouvrirFideliteClientScreen(this); });
+    if (r.fideliteClient == QLatin1String("oui"))
+        entree(QStringLiteral("RapportFidelite"), QStringLiteral("Rapport Fidélité"), [this, chargement] { FeuilleRapportFidelite::ouvrir(this, chargement); });
+    if (r.secteur == QLatin1String("IMPRIMERIE") || r.secteur == QLatin1String("PRESSING"))
+        entree(QStringLiteral("Liste"), QStringLiteral("Clients à Livrer"), [this] { RapportsClients::de(this).clientsALivrer(_etat->clients); });
+    entree(QStringLiteral("Liste1"), QStringLiteral("Liste des Impayés"), [this] { RapportsClients::de(this).listeImpayes(_etat->clients); });
+    if (_etat->estAdmin())
+        entree(QStringLiteral("CA"), QStringLiteral("Chiffre d'Affaire par Client"), [this, chargement] { RapportCaClients::ouvrir(this, chargement); });
     entree(QStringLiteral("SMS"), QStringLiteral("Envoyer SMS ou Email aux Clients"), [this] { ouvrirVueWeb(this, _etat->adresseSms()); });
     return menu;
 }
@@ -199,6 +221,7 @@ QMenu* GestionClients::menuCarte(const QVariantMap& c)
     entree(QStringLiteral("Voir détail"), QStringLiteral("Voir détail"));
     entree(QStringLiteral("Appeler"), QStringLiteral("Appeler"));
     entree(QStringLiteral("Envoyer message WhatsApp"), QStringLiteral("WhatsApp"));
+    if (_etat->reglages.fideliteClient == QLatin1String("oui")) entree(QStringLiteral("HistoriqueFidelite"), QStringLiteral("Historique Fidélité"));
     if (reste <= 0) entree(QStringLiteral("Modifier"), QStringLiteral("Modifier"));
     const bool abonnement = _etat->reglages.serviceAbonnement == QLatin1String("oui");
     const bool souscrit = GestionClientsState::_s(c.value(QStringLiteral("nature_garantie"))) == QLatin1String("souscrit");
@@ -247,6 +270,8 @@ void GestionClients::_handlePopupMenu(const QString& valeur, const QVariantMap& 
         ouvrirLien(QStringLiteral("tel:") + tel);
     } else if (valeur == QLatin1String("Envoyer message WhatsApp")) {
         ouvrirLien(QStringLiteral("https://wa.me/") + tel);
+    } else if (valeur == QLatin1String("HistoriqueFidelite")) {
+        HistoriqueFideliteSheet::ouvrir(this, c);
     } else if (valeur == QLatin1String("Modifier")) {
         _showEditClientModal(id, email, nom, tel, adresse);
     } else if (valeur == QLatin1String("Supprimer")) {
