@@ -11,7 +11,7 @@ paquets=(
   qt6-multimedia-dev qt6-positioning-dev qt6-webengine-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 libsodium-dev libzip-dev libzint-dev libzxing-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3-openpyxl
   poppler-utils cups-ipp-utils gnome-keyring dbus dbus-bin libsecret-tools
   fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji xauth xvfb
   clang libfuzzer-14-dev
