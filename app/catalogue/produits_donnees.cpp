@@ -54,14 +54,19 @@ Lignes page(const QString& idm, const QString& idSuc, int numero, int taille)
 
 Lignes rechercher(const QString& idm, const QString& idSuc, const QString& texte)
 {
+    // LIKE already folds ASCII case, which is all SQLite's LOWER() folds, so the lowered text
+    // matches the columns as they are. The matches are ranked on their ids, names and barcodes
+    // alone (read from the catalogue index), and only the chosen rows are read whole: ranking
+    // whole rows made each keystroke in a large branch copy every matching row.
     const QString q = texte.toLower();
     const QString contient = QLatin1Char('%') + q + QLatin1Char('%'), debut = q + QLatin1Char('%');
-    return bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE ") + filtreVivants +
-                              QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?)"
-                                             " ORDER BY CASE WHEN LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END,"
-                                             " produit COLLATE NOCASE ASC LIMIT ") +
-                              QString::number(limiteRecherche),
-                          {idm, idSuc, contient, contient, debut, debut});
+    return bdd().rawQuery(
+        QStringLiteral("SELECT p.* FROM (SELECT id, CASE WHEN produit LIKE ?4 THEN 1 WHEN barcode LIKE ?4 THEN 2 ELSE 3 END AS rang,"
+                       " produit AS nom FROM produits WHERE status = '0' AND idm = ?1 AND id_suc = ?2 AND (produit LIKE ?3 OR barcode LIKE ?3)"
+                       " ORDER BY rang, nom COLLATE NOCASE ASC, id LIMIT ") +
+            QString::number(limiteRecherche) +
+            QStringLiteral(") k CROSS JOIN produits p ON p.id = k.id ORDER BY k.rang, k.nom COLLATE NOCASE ASC, k.id"),
+        {idm, idSuc, contient, debut});
 }
 
 void reparerSchema(const QString& idm, const QString& devise)
@@ -115,6 +120,14 @@ void reparerSchema(const QString& idm, const QString& devise)
                                     {"unite_gros", "TEXT"}, {"qte_par_gros", "REAL"}, {"point", "REAL"}})
         pdAjouterColonne(QStringLiteral("produits"), QString::fromUtf8(nom), QString::fromUtf8(type), false);
     DatabaseService::viderCacheColonnes();
+    // The pages walk this index in their own order instead of sorting the branch each time, and
+    // the search ranks names and barcodes from it without reading the rows.
+    try {
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_catalogue ON produits"
+                                     " (idm, id_suc, status, qte DESC, produit COLLATE NOCASE, id, barcode)"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Index du catalogue : ") + pdErreur(e));
+    }
 }
 
 QVariantMap faitsSuppression(qint64 id, const QString& barcode, const QString& idm, const QString& idSuc)

@@ -519,9 +519,11 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset)
             co_await bdd().database();
             if (!moi) co_return;
             _totalProducts = produits_donnees::compterProduits(_idm, _idSuc);
+            // Locally the total is the product count: the branch is counted once.
+            _productCount = _totalProducts;
             ajouterPage(produits_donnees::page(_idm, _idSuc, _currentPage, _pageSize), reset);
         }
-        co_await _getProductCount();
+        if (enLigne()) co_await _getProductCount();
         if (!moi) co_return;
     } catch (const std::exception& e) {
         if (!moi) co_return;
