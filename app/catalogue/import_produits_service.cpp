@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
+#include "services/sqlite_db.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,64 @@ QString importTreizeChiffres(qint64 valeur)
     const QString t = QString::number(valeur);
     return t.size() < 13 ? t.rightJustified(13, QLatin1Char('0')) : t.right(13);
 }
+
+// Writes rows that carry the same keys, as the import's rules make them, with one statement: the
+// columns the table has are found on the first row, and each further row only binds its values.
+// A row whose keys differ sets the statement again. This is what Transaction::insert does with
+// Conflit::Remplacer, without filtering and copying every row's map.
+class ImportInsertion {
+public:
+    ImportInsertion(Transaction& t, QString table) : _t(t), _table(std::move(table)) {}
+
+    qint64 inserer(const QVariantMap& valeurs)
+    {
+        if (_sql.isEmpty() || !memesCles(valeurs)) preparer(valeurs);
+        QVariantList args;
+        args.reserve(_nombreGardees);
+        qsizetype i = 0;
+        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it, ++i)
+            if (_gardees.at(i)) args.append(it.value());
+        _t.db().execute(_sql, args);
+        return _t.db().dernierId();
+    }
+
+private:
+    bool memesCles(const QVariantMap& valeurs) const
+    {
+        if (valeurs.size() != _cles.size()) return false;
+        qsizetype i = 0;
+        for (auto it = valeurs.keyBegin(); it != valeurs.keyEnd(); ++it, ++i)
+            if (*it != _cles.at(i)) return false;
+        return true;
+    }
+
+    void preparer(const QVariantMap& valeurs)
+    {
+        const QVariantMap connues = DatabaseService::filtrerColonnes(_t.db(), _table, valeurs);
+        _cles = valeurs.keys();
+        _gardees.clear();
+        QStringList colonnes, marques;
+        for (const QString& cle : std::as_const(_cles)) {
+            const bool gardee = connues.contains(cle);
+            _gardees.append(gardee);
+            if (!gardee) continue;
+            colonnes.append(identifiant(cle));
+            marques.append(QStringLiteral("?"));
+        }
+        _nombreGardees = colonnes.size();
+        _sql = colonnes.isEmpty() ? QStringLiteral("INSERT OR REPLACE INTO ") + identifiant(_table) + QStringLiteral(" DEFAULT VALUES")
+                                  : QStringLiteral("INSERT OR REPLACE INTO ") + identifiant(_table) + QStringLiteral(" (") +
+                                        colonnes.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marques.join(QLatin1Char(',')) +
+                                        QLatin1Char(')');
+    }
+
+    Transaction& _t;
+    QString _table;
+    QString _sql;
+    QStringList _cles;
+    QList<bool> _gardees;
+    qsizetype _nombreGardees = 0;
+};
 }
 
 // ---- Rules
@@ -340,6 +399,7 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
             categorieCreee = true;
             return QStringLiteral("0");
         };
+        ImportInsertion produits(t, QStringLiteral("produits")), mouvements(t, QStringLiteral("entre_sorties"));
         for (int debut = 0; debut < total; debut += tailleLotLocal) {
             const int fin = std::min(total, debut + tailleLotLocal);
             t.db().pointDeSauvegarde(QStringLiteral("import_produits"), [&] {
@@ -349,10 +409,10 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
                         ++r.ignored;
                         continue;
                     }
-                    const qint64 id = t.insert(QStringLiteral("produits"), e->produit, Conflit::Remplacer);
+                    const qint64 id = produits.inserer(e->produit);
                     if (e->mouvement) {
                         e->mouvement->insert(QStringLiteral("id_produit"), id);
-                        t.insert(QStringLiteral("entre_sorties"), *e->mouvement, Conflit::Remplacer);
+                        mouvements.inserer(*e->mouvement);
                     }
                     ++r.imported;
                 }

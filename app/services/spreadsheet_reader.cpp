@@ -1,6 +1,5 @@
 #include "services/spreadsheet_reader.h"
 #include <QHash>
-#include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -100,22 +99,34 @@ QStringList tableurChainesPartagees(const QString& texte, const QString& nom)
     return chaines;
 }
 
+// "A" -> 0 ... on a view of the attribute, so that no text is copied per cell.
+qint64 tableurColonne(QStringView reference)
+{
+    qint64 valeur = 0;
+    for (QChar c : reference) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z') break;
+        valeur = valeur * 26 + (u - u'A' + 1);
+        // Past any real column: stop growing, the caller refuses it.
+        if (valeur > qint64(SpreadsheetReader::colonneMax) + 1) return qint64(SpreadsheetReader::colonneMax) + 1;
+    }
+    return valeur == 0 ? 0 : valeur - 1;
+}
+
 SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom, const QStringList& partagees)
 {
     SpreadsheetReader::Table table;
     QXmlStreamReader xml(texte);
-    QMap<int, QString> cellules;
+    // The row's cells by column, grown as far as its highest column; a later cell of a column
+    // replaces the earlier one.
+    QStringList ligne;
     bool dansLigne = false;
     int profondeur = 0;
     int profondeurLigne = 0;
     auto fermerLigne = [&] {
-        QStringList ligne;
-        if (!cellules.isEmpty()) {
-            ligne.reserve(cellules.lastKey() + 1);
-            for (int i = 0; i <= cellules.lastKey(); ++i) ligne << SpreadsheetReader::rogner(cellules.value(i));
-        }
+        for (QString& cellule : ligne) cellule = SpreadsheetReader::rogner(cellule);
         table << ligne;
-        cellules.clear();
+        ligne = QStringList();
         dansLigne = false;
     };
     while (!xml.atEnd()) {
@@ -127,7 +138,7 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
         }
         if (jeton != QXmlStreamReader::StartElement) continue;
         ++profondeur;
-        const auto nomElement = xml.qualifiedName();
+        const QStringView nomElement = xml.qualifiedName();
         if (!dansLigne) {
             if (nomElement == QLatin1String("row")) {
                 dansLigne = true;
@@ -136,13 +147,14 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
             continue;
         }
         if (nomElement != QLatin1String("c")) continue;
-        const auto attributs = xml.attributes();
-        const qint64 colonne = SpreadsheetReader::_colIndex(attributs.value(QStringLiteral("r")).toString());
+        const QXmlStreamAttributes attributs = xml.attributes();
+        const qint64 colonne = tableurColonne(attributs.value(QLatin1String("r")));
         if (colonne > SpreadsheetReader::colonneMax)
             throw ErreurLectureTableur(QStringLiteral("Fichier Excel endommagé : une cellule de « %1 » est au-delà de la dernière colonne.").arg(nom));
-        const bool enLigne = attributs.value(QStringLiteral("t")) == QLatin1String("inlineStr");
-        const bool partagee = attributs.value(QStringLiteral("t")) == QLatin1String("s");
-        const QString enfantVoulu = enLigne ? QStringLiteral("is") : QStringLiteral("v");
+        const QStringView type = attributs.value(QLatin1String("t"));
+        const bool enLigne = type == QLatin1String("inlineStr");
+        const bool partagee = type == QLatin1String("s");
+        const QLatin1String enfantVoulu = enLigne ? QLatin1String("is") : QLatin1String("v");
         std::optional<QString> valeur;
         // The cell's children: the first `is` (inline text) or `v` (stored value) gives its text.
         while (xml.readNextStartElement()) {
@@ -158,7 +170,8 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
             const int indice = texteCellule.trimmed().toInt(&ok);
             texteCellule = ok && indice >= 0 && indice < partagees.size() ? partagees.at(indice) : QString();
         }
-        cellules.insert(int(colonne), texteCellule);
+        if (colonne >= ligne.size()) ligne.resize(colonne + 1);
+        ligne[colonne] = std::move(texteCellule);
     }
     tableurVerifierXml(xml, nom);
     return table;
@@ -319,15 +332,7 @@ QStringList SpreadsheetReader::_splitCsvLine(const QString& ligne, QChar delimit
 
 qint64 SpreadsheetReader::_colIndex(const QString& reference)
 {
-    qint64 valeur = 0;
-    for (QChar c : reference) {
-        const char16_t u = c.toUpper().unicode();
-        if (u < u'A' || u > u'Z') break;
-        valeur = valeur * 26 + (u - u'A' + 1);
-        // Past any real column: stop growing, the caller refuses it.
-        if (valeur > qint64(colonneMax) + 1) return qint64(colonneMax) + 1;
-    }
-    return valeur == 0 ? 0 : valeur - 1;
+    return tableurColonne(reference);
 }
 
 QString SpreadsheetReader::lettresColonne(int index)
