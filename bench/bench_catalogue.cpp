@@ -260,7 +260,8 @@ const QString& classeurImport()
                              QString::number(i % 9 == 0 ? 0 : 1 + i % 60), QString::fromUtf8(categories[i % 5]), QString::number(i % 20),
                              i % 4 == 0 ? QString::number(46000 + i % 900) : QString(), i % 50 == 0 ? "Service" : "Produit",
                              i % 3 == 0 ? QString() : QStringLiteral("7%1").arg(i, 12, 10, QLatin1Char('0')), i % 7 == 0 ? "USD" : "FC"};
-        const QString c = magasin().dossier.path() + QStringLiteral("/import.xlsx");
+        static QTemporaryDir dossier;
+        const QString c = dossier.path() + QStringLiteral("/import.xlsx");
         QFile f(c);
         if (!f.open(QIODevice::WriteOnly) || f.write(SpreadsheetReader::buildXlsxBytes(t, QStringLiteral("Produits"))) <= 0) std::abort();
         return c;
@@ -311,6 +312,21 @@ void Import(benchmark::State& state)
     state.counters["ecriture_ms"] = ecriture.totalMur() / iterations;
     state.counters["importes"] = r.imported;
     state.counters["ignores"] = r.ignored;
+}
+
+// The reading alone: unpacking and parsing the workbook in the reader's worker thread.
+void Lecture(benchmark::State& state)
+{
+    const QString chemin = classeurImport();
+    Chronos c;
+    qsizetype lignes = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        c.mesurer([&] { lignes = QCoro::waitFor(SpreadsheetReader::readRows(chemin)).size(); });
+        ++iterations;
+    }
+    rapporterDebit(state, c, lignesImport, iterations, 0);
+    state.counters["lignes_lues"] = double(lignes);
 }
 
 // The floor: the same 20,000 products and their opening movements by two prepared inserts in one
@@ -434,6 +450,7 @@ int main(int argc, char** argv)
     enregistrer("catalogue, page n, sqlite3 brut", PageBrut, 30)->Arg(0)->Arg(99);
     enregistrer("catalogue, import xlsx 20000 lignes (cible >= 10000 lignes/s)", Import, 3);
     enregistrer("catalogue, import 20000 lignes, inserts préparés sqlite3 bruts", ImportBrut, 3);
+    enregistrer("catalogue, lecture seule du classeur de 20000 lignes", Lecture, 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
