@@ -102,6 +102,23 @@ TEST_F(Catalogue, RechercheParNomPuisCodeBarrePuisLeReste)
     EXPECT_FALSE(trouver<QWidget>(p, "pagination")->isVisible());
 }
 
+TEST_F(Catalogue, LaRechercheGardeLesDeuxCentsMieuxRangesAvecLeursLignesEntieres)
+{
+    // More matches than a search shows: those whose name or barcode begins with the text come
+    // first even though their names sort last, and every row comes whole.
+    for (int i = 0; i < 205; ++i) produit(QString("Bidon d'eau %1").arg(i, 3, 10, QChar('0')), QString("B%1").arg(i), 1);
+    produit("Zèbre eau", "EAU-7", 1, "Produit", {}, {{"pv", 7.5}});
+    produit("Eau plate", "9", 1, "Produit", {}, {{"pv", 4.25}});
+    produit("eau gazeuse", "8", 1);
+    const Lignes r = produits_donnees::rechercher(idm, idsuc, "Eau");
+    ASSERT_EQ(r.size(), produits_donnees::limiteRecherche);
+    EXPECT_EQ(noms(r.mid(0, 4)), QStringList({"eau gazeuse", "Eau plate", "Zèbre eau", "Bidon d'eau 000"}));
+    EXPECT_EQ(r.last().value("produit"), "Bidon d'eau 196");
+    EXPECT_DOUBLE_EQ(r.at(1).value("pv").toDouble(), 4.25);
+    EXPECT_EQ(r.at(2).value("barcode"), "EAU-7");
+    EXPECT_DOUBLE_EQ(r.at(2).value("pv").toDouble(), 7.5);
+}
+
 TEST_F(Catalogue, UneLettreTapeeEtEffaceeEnMoinsDeUneDemiSecondeNeChercheRien)
 {
     produit("Eau", "1", 1);
