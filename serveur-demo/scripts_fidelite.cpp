@@ -2,6 +2,7 @@
 // devices sent, by the same rules as the devices apply to their own database.
 #include "scripts_factures.h"
 #include "serveur_demo.h"
+#include "services/credit_service.h"
 #include "services/sqlite_db.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,15 +111,13 @@ Reponse chiffreAffaires(const Requete& r, ServeurDemo& s)
     if (r.champ(QStringLiteral("action")) != QLatin1String("get_ca_report")) return Reponse::erreur(QStringLiteral("Action inconnue"));
     const QString debut = r.champ(QStringLiteral("date_debut")), fin = r.champ(QStringLiteral("date_fin"));
     const QList<QVariantMap> tickets = lignes_recues::lire(s, QStringLiteral("journaliers"), idm);
-    QSet<QString> payeesParTickets;
-    for (const auto& j : tickets)
-        if (texte(j.value("status")) == QLatin1String("0") && !texte(j.value("facture")).isEmpty()) payeesParTickets.insert(texte(j.value("facture")));
+    const auto payeesParTickets = zolt::CreditService::facturesAvecTicketVivant(tickets);
     QMap<QPair<QString, QString>, double> sommes;
     auto retenir = [&](const QVariantMap& l) {
         return texte(l.value("status")) == QLatin1String("0") && (suc.isEmpty() || texte(l.value("id_suc")) == suc) && dansPeriode(l, debut, fin);
     };
     for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), idm)) {
-        if (!retenir(v) || payeesParTickets.contains(texte(v.value("facture")))) continue;
+        if (!retenir(v) || payeesParTickets.contains({texte(v.value("client")), texte(v.value("facture"))})) continue;
         sommes[{texte(v.value("client")), texte(v.value("devise"))}] += nombre(v.value("tot_pv")) - nombre(v.value("remise"));
     }
     for (const auto& j : tickets)

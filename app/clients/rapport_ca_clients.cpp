@@ -9,6 +9,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/credit_service.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -162,12 +163,10 @@ QCoro::Task<QList<RapportCaClients::Triple>> RapportCaClients::collecter(QString
     const QString filtreSuc = _succursale.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?");
     const QString sql =
         QStringLiteral("SELECT client, COALESCE(NULLIF(devise,''), ?) AS dv, SUM(tot_pv - remise) AS t FROM ventes v "
-                       "WHERE status = 0 AND idm = ?%1 AND date_operation >= ? AND date_operation < ? "
-                       "AND NOT EXISTS (SELECT 1 FROM journaliers j WHERE j.idm = v.idm AND j.facture = v.facture "
-                       "AND COALESCE(v.facture, '') != '' AND CAST(j.status AS TEXT) = '0') GROUP BY client, dv "
+                       "WHERE status = 0 AND idm = ?%1 AND date_operation >= ? AND date_operation < ? AND %2 GROUP BY client, dv "
                        "UNION ALL SELECT client, COALESCE(NULLIF(devise,''), ?) AS dv, SUM(montant) AS t FROM journaliers "
                        "WHERE status = 0 AND idm = ?%1 AND date_operation >= ? AND date_operation < ? GROUP BY client, dv")
-            .arg(filtreSuc);
+            .arg(filtreSuc, CreditService::sqlSansTicketVivant(QStringLiteral("v")));
     const QString lendemain = QDate::fromString(fin, QStringLiteral("yyyy-MM-dd")).addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     QVariantList args;
     for (int i = 0; i < 2; ++i) {

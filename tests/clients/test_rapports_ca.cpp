@@ -74,6 +74,7 @@ protected:
         vente("Cito", 70, "EURO", "2026-02-10");
         // A credit invoice settled by two tickets is back at status 0: it counts once, through its tickets.
         vente("Dina", 3000, "FC", "2026-02-05", {{"facture", "CR1"}});
+        vente("Eyo", 400, "FC", "2026-02-05", {{"facture", "CR1"}});        // same number, another customer: no ticket of his
         ticket("Dina", 1000, "FC", "CR1", "2026-02-05");
         ticket("Dina", 2000, "FC", "CR1", "2026-02-12");
         ticket("Dina", 500, "FC", "CR1", "2026-02-12", "1");               // cancelled ticket
@@ -127,7 +128,8 @@ TEST_F(RapportCa, SettledCreditCountsOnceOnTheDeviceAndOnTheServer)
     rapport()._openCaReportDialog("S1");
     const auto local = aplati(RapportCaClients::agreger(attendre(rapport().collecter("2026-02-01", "2026-02-28", "FC")), "FC", nullptr));
     const QMap<QString, QMap<QString, double>> attendu{{"Awa", {{"FC", 50000}, {"USD", 100}}}, {"Bola", {{"FC", 1000}}},
-                                                       {"Cito", {{"EURO", 70}}}, {"Dina", {{"FC", 3000}}}};
+                                                       {"Cito", {{"EURO", 70}}}, {"Dina", {{"FC", 3000}}},
+                                                       {"Eyo", {{"FC", 400}}}};
     EXPECT_EQ(local, attendu);
     for (const char* table : {"ventes", "journaliers"}) {
         QJsonArray a;
