@@ -985,13 +985,15 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
     v.convertirEnFc = _convertirEnFc == QLatin1String("oui");
     v.totalTtc = _totalTTC;
     v.devise = _devise;
+    // Locally the points are recorded in the sale's own transaction.
+    const bool points = _fideliteActive && !client.trimmed().isEmpty();
+    v.gagnerPoints = points && !enLigne();
+    v.points = _pointsVente;
+    v.soldeApresPoints = _soldePoints + _pointsVente;
     bool enregistree = false;
     QString facture, cleFidelite;
     if (!enLigne()) {
         try {
-            // The keys the validation is about to use (kept until the sale is recorded).
-            const Lignes panier = CaisseService::lignesPanier(prefs().texte("id"), prefs().texte("idm"), prefs().texte("idsuc"));
-            if (!panier.isEmpty()) cleFidelite = CaisseService::clesPour(panier).fidelite;
             facture = CaisseService::validerLocal(v);
             enregistree = true;
         } catch (const RefusCaisse& r) {
@@ -1034,7 +1036,7 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
     _valider->setText(QStringLiteral("Valider la Vente"));
     if (!enregistree) co_return;
     journal(QStringLiteral("[CAISSE] vente validée facture=") + facture);
-    if (_fideliteActive && !client.trimmed().isEmpty()) {
+    if (points && enLigne()) {
         // The points are those counted before the sale; the balance is the picked customer's.
         co_await FideliteService::instance().insertionfidelite(client, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), facture,
                                                               cleFidelite, prefs().texte("nom"), telephone, _pointsVente, true,

@@ -8,6 +8,7 @@
 #include "services/sector_terms.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
+#include "ventes/fidelite_service.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -439,13 +440,18 @@ QString CaisseService::validerLocal(const VenteCaisse& v)
                      {{"client", nomClient}, {"date_operation", aujourdhui}, {"montant", P}, {"facture", c.facture}, {"status", "0"},
                       {"iu", c.journal}, {"devise", devise}, {"idm", idm}, {"id_suc", idsuc}, {"iduser", id}, {"user", nom},
                       {"mode_paiement", v.modePaiement}, {"etat", "no"}});
+        if (v.gagnerPoints)
+            FideliteService::insererEntreeLocale(t, nomClient, aujourdhui, c.facture, c.fidelite, nom, v.telephone, v.points);
     });
-    // The hand-over for the print screen, then the uploads, once the sale is kept.
-    ecrirePreferencesVente(c.facture, v);
-    if (sante) p.setString(QStringLiteral("iup"), c.patient);
-    oublierCles();
+    // The hand-over for the print screen, then the uploads, once the sale is kept: one write,
+    // which also lets the kept keys go.
+    QList<QPair<QString, QString>> remise{{"facture", c.facture}, {"client", v.client}, {"modepai", v.modePaiement}, {"tel_client", v.telephone},
+                                          {QString::fromLatin1(caisseCleEnCours), QString()}};
+    if (sante) remise.append({QStringLiteral("iup"), c.patient});
+    if (v.gagnerPoints) remise += FideliteService::valeursRemise(v.points, aujourdhui, v.soldeApresPoints);
+    p.setStrings(remise);
     auto& sync = AutoSyncService::instance();
-    for (const char* table : {"ventes", "clients", "journaliers", "patients"}) sync.notifyWrite(QString::fromLatin1(table));
+    for (const char* table : {"ventes", "clients", "journaliers", "patients", "gestion_fidelite"}) sync.notifyWrite(QString::fromLatin1(table));
     if (mouvements) sync.notifyWrite(QStringLiteral("entre_sorties"));
     return c.facture;
 }

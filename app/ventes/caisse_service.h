@@ -38,6 +38,11 @@ struct VenteCaisse {
     bool convertirEnFc = false;
     double totalTtc = 0;
     QString devise;
+    // The loyalty points the sale earns its customer, recorded with the sale, and the
+    // customer's balance once they are counted (for the receipt).
+    bool gagnerPoints = false;
+    double points = 0;
+    std::optional<double> soldeApresPoints;
 };
 
 // The keys a validation gives its rows, fixed by its first attempt and kept until the sale is
@@ -99,9 +104,9 @@ public:
     // one). They are kept in the preferences until `oublierCles`.
     static ClesVente clesPour(const Lignes& panier);
     static void oublierCles();
-    // Records the cart as a sale in one transaction; throws RefusCaisse when the customer must
-    // exist and does not (nothing written), rethrows database errors (nothing written).
-    // Writes the hand-over preferences after the commit.
+    // Records the cart as a sale in one transaction, with the loyalty points it earns; throws
+    // RefusCaisse when the customer must exist and does not (nothing written), rethrows
+    // database errors (nothing written). Writes the hand-over preferences after the commit.
     static QString validerLocal(const VenteCaisse& v);
     // After an online validation the server accepted.
     static void ecrirePreferencesVente(const QString& facture, const VenteCaisse& v);

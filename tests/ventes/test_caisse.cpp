@@ -345,16 +345,26 @@ TEST_F(ValidationCaisse, AFailureInsideTheValidationWritesNothingAndTheRetryReco
     prefs().setString("secteur", "PHARMACIE");
     const qint64 id = produit("Pommade", "61000001", 10, 1000);
     CaisseService::ajouterLocal(fiche(id), 2);
-    // The payment entry is the last write of the sale: make it fail as a crash at that point would.
-    bdd().execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
-    EXPECT_THROW(CaisseService::validerLocal(vente("Mama Tshala", "500", "100")), std::exception);
+    // The customer's loyalty points are the last write of the sale: make them fail as a crash at
+    // that point would.
+    const auto avecPoints = [&] {
+        VenteCaisse v = vente("Mama Tshala", "500", "100");
+        v.gagnerPoints = true;
+        v.points = 19;
+        return v;
+    };
+    bdd().execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE INSERT ON gestion_fidelite BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+    EXPECT_THROW(CaisseService::validerLocal(avecPoints()), std::exception);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE produit = 'Remise'"), 0);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM clients"), 0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM journaliers"), 0);
     EXPECT_TRUE(prefs().texte("facture").isEmpty());
     bdd().execute(QStringLiteral("DROP TRIGGER panne"));
     Horloge::avancer(120000);
-    const QString f = CaisseService::validerLocal(vente("Mama Tshala", "500", "100"));
+    const QString f = CaisseService::validerLocal(avecPoints());
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM gestion_fidelite WHERE facture = ? AND point = 19 AND type = 'Entree'", {f}), 1);
+    EXPECT_EQ(prefs().texte("pointFacture"), "19.0");
     // The retry keeps the invoice number and the keys of the first attempt.
     EXPECT_EQ(f, "FS20240305090702");
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE facture = ? AND produit = 'Remise'", {f}), 1);
