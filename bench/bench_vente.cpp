@@ -1,10 +1,10 @@
 // Selling on a large branch (50,000 products, 200,000 sale lines, 100,000 stock movements):
 // a barcode scanned into the cash register (the product's look-up, then the add transaction
-// with its opening balance and stock recompute; target p95 under 10 ms), the checkout's local
-// validation of a 20-line part-paid credit sale with a discount and loyalty points (under
-// 20 ms), and the shop screen's search and first page; each beside the same statements run
-// through raw sqlite3. The machine may be shared: the process CPU time is given beside the wall
-// time, so that a wall time stretched by other programs shows as such.
+// with its opening balance and stock recompute; target p95 under 10 ms), the local validation
+// of a 20-line part-paid credit sale with a discount and loyalty points, by the checkout and by
+// the cash register (under 20 ms), and the shop screen's search and first page; each beside the
+// same statements run through raw sqlite3. The machine may be shared: the process CPU time is
+// given beside the wall time, so that a wall time stretched by other programs shows as such.
 #include "mesures.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
@@ -304,6 +304,31 @@ void ValidationCredit(benchmark::State& state)
     state.counters["lignes"] = lignesParVente;
 }
 
+// The cash register's own validation of such a sale, the points in its transaction.
+void ValidationCaisse(benchmark::State& state)
+{
+    magasin();
+    Chrono c;
+    int vente = 0;
+    for (auto _ : state) {
+        ++vente;
+        for (int l = 0; l < lignesParVente; ++l) ajouterParCode(QString::fromLatin1(code(produitNumero(vente * 100 + 20 + l))));
+        Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(14, 0)).addSecs(vente * 60));
+        VenteCaisse v;
+        v.client = QStringLiteral("Client Fidele");
+        v.telephone = QStringLiteral("0990000000");
+        v.montantRecu = QStringLiteral("5000");
+        v.remise = QStringLiteral("100");
+        v.devise = QStringLiteral("FC");
+        v.totalTtc = CaisseService::totaux(CaisseService::lignesPanier("U7", "M1", "S1"), 0, false).ttc;
+        v.gagnerPoints = true;
+        v.points = 20;
+        c.mesurer([&] { CaisseService::validerLocal(v); });
+    }
+    c.rapporter(state, 20);
+    state.counters["lignes"] = lignesParVente;
+}
+
 // The same writes as that validation on raw sqlite3: discount line, customer account, the cart
 // lines closed, the payment row and the points, in one transaction.
 void ValidationCreditBrut(benchmark::State& state)
@@ -437,6 +462,7 @@ int main(int argc, char** argv)
     enregistrer("caisse, code scanné : recherche et ajout (cible p95 < 10 ms)", AjoutParCode, 400);
     enregistrer("caisse, code scanné, sqlite3 brut", AjoutParCodeBrut, 400);
     enregistrer("encaissement de 20 lignes à crédit, remise et points (cible p95 < 20 ms)", ValidationCredit, 40);
+    enregistrer("caisse, validation de 20 lignes à crédit, remise et points (cible p95 < 20 ms)", ValidationCaisse, 40);
     enregistrer("encaissement de 20 lignes, sqlite3 brut", ValidationCreditBrut, 40);
     enregistrer("ventes, recherche", Recherche, 40);
     enregistrer("ventes, recherche, sqlite3 brut", RechercheBrut, 40);
