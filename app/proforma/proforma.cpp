@@ -51,6 +51,16 @@ QString nomProduit(const QVariant& produit)
 }
 QString nomProduit(const QVariantMap& p) { return nomProduit(p.value(QStringLiteral("produit"))); }
 
+// A product's identifier: an integer as it is, anything else its text read as an integer.
+qint64 idProduit(const QVariant& v, bool* ok)
+{
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        *ok = true;
+        return v.toLongLong();
+    }
+    return texteOuVide(v).toLongLong(ok);
+}
+
 // A value of the product as its card writes it: a real in its short form, a text as it comes.
 QString valeurCarte(const QVariant& v)
 {
@@ -184,7 +194,7 @@ public:
         tous.reserve(size_t(produits.size()));
         for (const auto& v : produits) {
             bool ok = false;
-            const qint64 id = texteOuVide(v.id).toLongLong(&ok);
+            const qint64 id = idProduit(v.id, &ok);
             const QString nom = texteOuVide(v.produit), code = texteOuVide(v.barcode);
             // A product unchanged at its place keeps its lowered texts.
             const size_t k = tous.size();
@@ -496,7 +506,7 @@ QCoro::Task<> ProformaScreen::fetchProduits()
     ids.reserve(produits.size());
     for (const auto& p : produits) {
         bool ok = false;
-        const qint64 id = texteOuVide(p.id).toLongLong(&ok);
+        const qint64 id = idProduit(p.id, &ok);
         if (ok) ids << id;
     }
     redessiner();
