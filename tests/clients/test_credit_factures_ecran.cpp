@@ -10,6 +10,7 @@
 #include "navigateur_de_test.h"
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
+#include "scripts_appercu_ventes.h"
 #include "plateforme/dossiers.h"
 #include "services/database_service.h"
 #include "ventes/paiement_mobile_screen.h"
@@ -50,9 +51,12 @@ protected:
         p.setString("nomsuccursale", "Limete");
         p.setString("internet_only", "non");
         nav = navigateurAffiche();
+        serveur().garderRequetes(50);
+        PaiementMobileScreen::setCadences(30, 30);
     }
     void TearDown() override
     {
+        PaiementMobileScreen::setCadences(5000, 1000);
         supprimerDialoguesOuverts();
         nav.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -272,6 +276,82 @@ TEST_F(EcranDette, MobileMoneyGoesThroughThePaymentScreenAndClosingItRecordsNoth
     ASSERT_TRUE(attendreQue([&] { return !e->encaissementEnCours(); }));
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM journaliers").value(0).value("n").toInt(), 0);
     EXPECT_EQ(dialogue<QDialog>("dialoguePaiementEnregistre"), nullptr);
+}
+
+TEST_F(EcranDette, AMobileMoneyPaymentIsAppliedOnceTheGatewayConfirmsAndNeverWhenRefused)
+{
+    vente("F1", "Riz", 1, 50000);
+    fiche(50000, 0, 50000);
+    auto* e = ouvrir();
+    for (const int verifications : {-1, 2}) {
+        demo::definirVerificationsAvantConfirmation(serveur(), verifications);
+        encaisser(e, "10", "USD", "Orange Money");
+        ASSERT_TRUE(attendreQue([&] { return qobject_cast<PaiementMobileScreen*>(nav->courant()) != nullptr; }));
+        auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
+        EXPECT_EQ(trouver<QLineEdit>(m, "montantMobile")->text(), "10.00");
+        cliquer(m, "confirmerPaiement");
+        if (verifications < 0) {
+            ASSERT_TRUE(attendreQue([&] { return m->statut() == "echec"; }));
+            EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM journaliers").value(0).value("n").toInt(), 0);
+            nav->pop();
+            ASSERT_TRUE(attendreQue([&] { return !e->encaissementEnCours(); }));
+            continue;
+        }
+        ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePaiementEnregistre") != nullptr; }, 10000));
+        EXPECT_EQ(texte(dialogue<QDialog>("dialoguePaiementEnregistre"), "texteDialogue"), "Affecté : 23\u202f000,00 FC");
+        cliquer(dialogue<QDialog>("dialoguePaiementEnregistre"), "fermer");
+        ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->encaissementEnCours(); }));
+    }
+    const auto tickets = bdd().rawQuery("SELECT mode_paiement, montant FROM journaliers");
+    ASSERT_EQ(tickets.size(), 1);
+    EXPECT_EQ(tickets[0].value("mode_paiement").toString(), "Orange Money");
+    EXPECT_DOUBLE_EQ(tickets[0].value("montant").toDouble(), 23000);
+}
+
+TEST_F(EcranDette, ReceiptPrintingGoesThroughTheSystemPrintDialog)
+{
+    vente("F1", "Riz", 1, 100);
+    auto* e = ouvrir();
+    encaisser(e, "40");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePaiementEnregistre") != nullptr; }));
+    cliquer(dialogue<QDialog>("dialoguePaiementEnregistre"), "recu");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("DialogueRecuGenere") != nullptr; }));
+    cliquer(dialogue<QDialog>("DialogueRecuGenere"), "imprimer");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QPrintDialog>("DialogueImpressionSysteme") != nullptr; }));
+    auto* d = dialogue<QPrintDialog>("DialogueImpressionSysteme");
+    const QString fichier = dossier() + "/imprime.pdf";
+    // No printer here: the dialog's own print-to-file entry, as a user would pick it.
+    auto* nom = d->findChild<QLineEdit*>("filename");
+    ASSERT_NE(nom, nullptr);
+    nom->setText(fichier);
+    d->accept();
+    ASSERT_TRUE(attendreQue([&] { return QFileInfo(fichier).size() > 0; }));
+    patienter(100);
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_GE(pagesPdf(f.readAll()), 1);
+}
+
+class EnLigne : public EcranDette {
+protected:
+    void SetUp() override
+    {
+        EcranDette::SetUp();
+        prefs().setString("internet_only", "oui");
+    }
+};
+
+TEST_F(EnLigne, ALoadThatFailsSaysWhyAndOffersToTryAgain)
+{
+    serveur().forcer("/zolt/mob/api_credit.php", demo::Reponse::erreur("panne", 500));
+    auto* e = ouvrir();
+    EXPECT_EQ(texte(e, "texteErreur"), "Erreur chargement: HTTP 500");
+    EXPECT_TRUE(trouver<QWidget>(e, "boutonReessayer")->isVisible());
+    EXPECT_FALSE(trouver<QWidget>(e, "boutonEncaisser")->isVisible());
+    serveur().nePlusForcer("/zolt/mob/api_credit.php");
+    cliquer(e, "boutonReessayer");
+    ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    EXPECT_FALSE(trouver<QWidget>(e, "texteAucuneFacture")->isHidden());
 }
 
 class DetailFacture : public EcranDette {};
