@@ -440,11 +440,15 @@ QCoro::Task<> CreditFacturesScreen::_encaisser()
         m.devise = choix->devise;
         m.remplacerParImpression = false;
         m.sortieParking = false;
-        m.finalisation = [moi, p]() -> QCoro::Task<> {
-            return [](QPointer<CreditFacturesScreen> moi, PaiementCredit p) -> QCoro::Task<> {
+        // What is applied is what the customer's account paid: the amount and currency the
+        // gateway confirmed, converted to the pivot, under the key made above.
+        m.finalisationConfirmee = [moi, p](double montant, QString devise) -> QCoro::Task<> {
+            return [](QPointer<CreditFacturesScreen> moi, PaiementCredit p, double montant, QString devise) -> QCoro::Task<> {
                 if (!moi) co_return;
+                CreditService credit;
+                p.montant = credit.convertirVersPivot(devise, montant);
                 co_await moi->_appliquerPaiement(p);
-            }(moi, p);
+            }(moi, p, montant, devise);
         };
         auto* ecran = new PaiementMobileScreen(std::move(m));
         // The collection stays open until the mobile-money screen is gone, paid or not.

@@ -349,6 +349,8 @@ QCoro::Task<> PaiementMobileScreen::_confirmerPaiement()
                 _message = QStringLiteral("TransactionID non reçu");
                 _occupe = false;
             } else {
+                _montantEnvoye = montant;
+                _deviseEnvoyee = _devise;
                 _startTransactionCheck(telephone, reference);
             }
         }
@@ -437,9 +439,12 @@ QCoro::Task<> PaiementMobileScreen::terminer()
     emit paiementConfirme();
     if (_p.sortieParking) co_return;
     jouerSon(QPointer<QWidget>(this), QStringLiteral("audio/livechat.mp3"));
-    if (_p.finalisation) {
+    if (_p.finalisation || _p.finalisationConfirmee) {
         try {
-            co_await _p.finalisation();
+            if (_p.finalisationConfirmee)
+                co_await _p.finalisationConfirmee(_montantEnvoye, _deviseEnvoyee);
+            else
+                co_await _p.finalisation();
         } catch (const std::exception& e) {
             qWarning().noquote() << QStringLiteral("Erreur finalisation (onFinalize): ") + QString::fromUtf8(e.what());
             co_return;

@@ -23,6 +23,10 @@ struct ParametresPaiementMobile {
     int dureeMinutes = 0;
     // The caller's recording of a confirmed payment; throws when it fails.
     std::function<QCoro::Task<>()> finalisation;
+    // The same recording, told the amount and currency that the gateway confirmed (they may
+    // differ from what the caller proposed: the cashier can change both on this screen). Used
+    // in place of `finalisation` when set.
+    std::function<QCoro::Task<>(double montant, QString devise)> finalisationConfirmee;
 };
 
 // Collects an amount from a customer's mobile-money account: the request to the payment
@@ -70,6 +74,8 @@ private:
     QString _statut = QStringLiteral("idle"), _message;
     bool _occupe = false, _verificationEnCours = false, _arrete = false, _delaiDepasse = false;
     QString _transactionId, _reference, _telephoneEnvoye;
+    double _montantEnvoye = 0;
+    QString _deviseEnvoyee;
     int _secondesRestantes = 60;
     QTimer _verification, _compteARebours;
 

@@ -6,11 +6,14 @@
 #include "components/feuille_bas.h"
 #include "components/navigateur.h"
 #include "fixture.h"
+#include "impression/largeur_ticket.h"
 #include "impression/lire_pdf.h"
 #include "navigateur_de_test.h"
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
 #include "scripts_appercu_ventes.h"
+#include "scripts_credit.h"
+#include "scripts_sync.h"
 #include "plateforme/dossiers.h"
 #include "services/database_service.h"
 #include "ventes/paiement_mobile_screen.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrintDialog>
@@ -57,6 +61,7 @@ protected:
     void TearDown() override
     {
         PaiementMobileScreen::setCadences(5000, 1000);
+        LargeurTicket::instance().reinitialiser();
         supprimerDialoguesOuverts();
         nav.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -198,6 +203,8 @@ TEST_F(EcranDette, TenDollarsCollectedInCashAreConvertedAppliedReportedAndGiveAR
     vente("F1", "Riz", 2, 10000, "5", "2025-03-01");
     vente("F2", "Sucre", 1, 30000, "5", "2025-03-02");
     fiche(50000, 0, 50000);
+    // An 80 mm roll, where the paid line keeps to one line.
+    LargeurTicket::instance().setChoisie(LargeurTicket::entreeDe(80));
     auto* e = ouvrir(true);
     // Opened to collect: the sheet rises at once, and only once.
     ASSERT_TRUE(attendreQue([&] { return feuille() != nullptr; }));
@@ -278,7 +285,7 @@ TEST_F(EcranDette, MobileMoneyGoesThroughThePaymentScreenAndClosingItRecordsNoth
     EXPECT_EQ(dialogue<QDialog>("dialoguePaiementEnregistre"), nullptr);
 }
 
-TEST_F(EcranDette, AMobileMoneyPaymentIsAppliedOnceTheGatewayConfirmsAndNeverWhenRefused)
+TEST_F(EcranDette, AMobileMoneyPaymentAppliesWhatTheGatewayConfirmedAndNothingWhenRefused)
 {
     vente("F1", "Riz", 1, 50000);
     fiche(50000, 0, 50000);
@@ -289,6 +296,8 @@ TEST_F(EcranDette, AMobileMoneyPaymentIsAppliedOnceTheGatewayConfirmsAndNeverWhe
         ASSERT_TRUE(attendreQue([&] { return qobject_cast<PaiementMobileScreen*>(nav->courant()) != nullptr; }));
         auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
         EXPECT_EQ(trouver<QLineEdit>(m, "montantMobile")->text(), "10.00");
+        // The cashier asks the customer's account for 5 dollars only: that is what is applied.
+        saisir(m, "montantMobile", "5");
         cliquer(m, "confirmerPaiement");
         if (verifications < 0) {
             ASSERT_TRUE(attendreQue([&] { return m->statut() == "echec"; }));
@@ -298,14 +307,14 @@ TEST_F(EcranDette, AMobileMoneyPaymentIsAppliedOnceTheGatewayConfirmsAndNeverWhe
             continue;
         }
         ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePaiementEnregistre") != nullptr; }, 10000));
-        EXPECT_EQ(texte(dialogue<QDialog>("dialoguePaiementEnregistre"), "texteDialogue"), "Affecté : 23\u202f000,00 FC");
+        EXPECT_EQ(texte(dialogue<QDialog>("dialoguePaiementEnregistre"), "texteDialogue"), "Affecté : 11\u202f500,00 FC");
         cliquer(dialogue<QDialog>("dialoguePaiementEnregistre"), "fermer");
         ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->encaissementEnCours(); }));
     }
     const auto tickets = bdd().rawQuery("SELECT mode_paiement, montant FROM journaliers");
     ASSERT_EQ(tickets.size(), 1);
     EXPECT_EQ(tickets[0].value("mode_paiement").toString(), "Orange Money");
-    EXPECT_DOUBLE_EQ(tickets[0].value("montant").toDouble(), 23000);
+    EXPECT_DOUBLE_EQ(tickets[0].value("montant").toDouble(), 11500);
 }
 
 TEST_F(EcranDette, ReceiptPrintingGoesThroughTheSystemPrintDialog)
@@ -340,6 +349,80 @@ protected:
         prefs().setString("internet_only", "oui");
     }
 };
+
+// The server's credit invoices and customer row, and a credit script whose payments are answered
+// by `apres` once applied (a cut, a refusal in their place).
+class EnLigneServeur : public EnLigne {
+protected:
+    void SetUp() override
+    {
+        EnLigne::SetUp();
+        demo::stockerLignes(serveur(), "ventes", "M1",
+                            {QJsonObject{{"iu", "V1"}, {"client", "Kabila Jean"}, {"facture", "F1"}, {"tot_pv", 100}, {"status", "5"},
+                                         {"devise", "FC"}, {"date_operation", "2025-03-04"}, {"id_suc", "S1"}, {"delete_time", "no"},
+                                         {"produit", "Riz"}, {"qte", 1}, {"pv", 100}}});
+        demo::stockerLignes(serveur(), "clients", "M1",
+                            {QJsonObject{{"iu", "C1"}, {"client", "Kabila Jean"}, {"montant", 100}, {"montant_paye", 0}, {"montant_restant", 100},
+                                         {"devise", "FC"}, {"id_suc", "S1"}}});
+    }
+    void paiementsRepondus(std::function<demo::Reponse(demo::Reponse)> apres)
+    {
+        serveur().route("/zolt/mob/api_credit.php", [apres](const demo::Requete& r, demo::ServeurDemo& s) {
+            const demo::Reponse rep = demo::credit::repondre(r, s);
+            return r.champ("action") == "payer" ? apres(rep) : rep;
+        });
+    }
+    QStringList clesEnvoyees()
+    {
+        QStringList r;
+        for (const auto& q : serveur().requetesVers("/zolt/mob/api_credit.php"))
+            if (q.champ("action") == "payer") r << q.champ("cle_paiement");
+        return r;
+    }
+    int ticketsServeur() { return int(demo::lignesStockees(serveur(), "journaliers", "M1").size()); }
+};
+
+TEST_F(EnLigneServeur, APaymentWhoseAnswerIsLostIsKeptAndSentAgainWithItsKeyAndAppliedOnce)
+{
+    auto* e = ouvrir();
+    ASSERT_EQ(e->factures().size(), 1);
+    paiementsRepondus([](demo::Reponse) { return demo::Reponse::coupure(); });
+    encaisser(e, "40");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePaiementNonConfirme") != nullptr; }, 20000));
+    EXPECT_TRUE(texte(dialogue<QDialog>("dialoguePaiementNonConfirme"), "texteDialogue").startsWith("Paiement non confirmé : "));
+    EXPECT_EQ(dialogue<QDialog>("dialoguePaiementEnregistre"), nullptr);
+    // The screen reloaded: the server did store the payment.
+    EXPECT_NEAR(e->factures().value(0).value("reste").toDouble(), 60, 1e-9);
+    cliquer(dialogue<QDialog>("dialoguePaiementNonConfirme"), "fermer");
+    ASSERT_TRUE(attendreQue([&] { return trouver<QWidget>(e, "boutonReessayerPaiement")->isVisible() && !e->encaissementEnCours(); }));
+    EXPECT_FALSE(trouver<QWidget>(e, "boutonEncaisser")->isVisible());
+    ASSERT_TRUE(e->paiementNonConfirme().has_value());
+
+    paiementsRepondus([](demo::Reponse r) { return r; });
+    cliquer(e, "boutonReessayerPaiement");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePaiementEnregistre") != nullptr; }, 20000));
+    EXPECT_EQ(texte(dialogue<QDialog>("dialoguePaiementEnregistre"), "texteDialogue"), "Affecté : 40,00 FC");
+    const QStringList cles = clesEnvoyees();
+    // However many times it reached the server, it went under one key.
+    ASSERT_GE(cles.size(), 2);
+    EXPECT_EQ(cles.count(cles[0]), cles.size());
+    EXPECT_FALSE(cles[0].isEmpty());
+    EXPECT_EQ(ticketsServeur(), 1);
+    EXPECT_FALSE(e->paiementNonConfirme().has_value());
+    cliquer(dialogue<QDialog>("dialoguePaiementEnregistre"), "fermer");
+    ASSERT_TRUE(attendreQue([&] { return trouver<QWidget>(e, "boutonEncaisser")->isVisible(); }));
+}
+
+TEST_F(EnLigneServeur, ARefusalShowsItsMessageAndReportsNoPayment)
+{
+    auto* e = ouvrir();
+    paiementsRepondus([](demo::Reponse) { return demo::Reponse::erreur("Client bloqué"); });
+    encaisser(e, "40");
+    ASSERT_TRUE(attendreQue([&] { return BarreMessage::textesVisibles(nav.get()).contains("Erreur: Client bloqué"); }, 20000));
+    EXPECT_EQ(dialogue<QDialog>("dialoguePaiementEnregistre"), nullptr);
+    EXPECT_FALSE(e->paiementNonConfirme().has_value());
+    EXPECT_TRUE(trouver<QWidget>(e, "boutonEncaisser")->isVisible());
+}
 
 TEST_F(EnLigne, ALoadThatFailsSaysWhyAndOffersToTryAgain)
 {
