@@ -239,6 +239,36 @@ TEST_F(Journal, APaidLineOfTheInvoiceKeepsItsTicketsWhenTheCreditLineGoes)
     EXPECT_TRUE(messages().contains("Riz supprimé avec succès"));
 }
 
+TEST_F(Journal, ARemovedProductGoesBackToStockAndAServiceLeavesStockAlone)
+{
+    const struct {
+        const char* nature;
+        double stock;
+    } cas[] = {{"Produit", 10}, {"Service", 8}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nature);
+        for (const char* t : {"ventes", "journaliers", "produits", "entre_sorties"}) bdd().execute(QString("DELETE FROM %1").arg(t));
+        bdd().insert("produits", {{"produit", "Riz"}, {"barcode", "B-Riz"}, {"qte", 8.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"},
+                                  {"nature", c.nature}});
+        bdd().insert("entre_sorties", {{"barcode", "B-Riz"}, {"operation", "Entree"}, {"qte", 10.0}, {"status", "0"}, {"idm", "M1"},
+                                       {"id_suc", "S1"}, {"date_operation", "2025-03-01"}, {"iu", "E1"}, {"produit", "Riz"}});
+        ticket("Kabila Jean", "F1", 250, "2025-03-10");
+        vente("F1", "Riz", 2, 500, "5", {{"nature", c.nature}});
+        vente("F1", "Huile", 1, 1000, "5");
+        auto* p = ouvrir();
+        ASSERT_TRUE(attendreQue([p] { return p->tickets().size() == 1; }));
+        DialogueCommande* d = commande(p);
+        const int rang = d->lignes()[0].value("produit").toString() == "Riz" ? 0 : 1;
+        QSignalSpy fin(p, &JournaliersPage::suppressionTerminee);
+        supprimerLigne(d, rang);
+        ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
+        EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT qte FROM produits WHERE barcode = 'B-Riz'").value(0).value("qte").toDouble(), c.stock);
+        nav->pop();
+        supprimerDialoguesOuverts();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(Journal, WithNoTicketInTheLastThreeDaysTheUploadSendsNothing)
 {
     ticket("Ancien", "F0", 10, "2025-03-01");
