@@ -437,6 +437,20 @@ TEST_F(EnLigne, ALoadThatFailsSaysWhyAndOffersToTryAgain)
     EXPECT_FALSE(trouver<QWidget>(e, "texteAucuneFacture")->isHidden());
 }
 
+TEST_F(EnLigne, AnInvoiceDetailThatFailsToLoadSaysWhyAndOffersToTryAgain)
+{
+    serveur().forcer("/zolt/mob/api_credit.php", demo::Reponse::erreur("panne", 502));
+    auto* d = new CreditFactureDetailScreen("F1", "Kabila Jean", true);
+    nav->push(d);
+    ASSERT_TRUE(attendreQue([d] { return !d->chargement(); }));
+    EXPECT_EQ(texte(d, "texteErreur"), "Erreur chargement: HTTP 502");
+    serveur().nePlusForcer("/zolt/mob/api_credit.php");
+    cliquer(d, "boutonReessayer");
+    ASSERT_TRUE(attendreQue([d] { return !d->chargement(); }));
+    EXPECT_FALSE(trouver<QWidget>(d, "texteErreur")->isVisible());
+    EXPECT_TRUE(trouver<QWidget>(d, "titreArticles")->isVisible());
+}
+
 class DetailFacture : public EcranDette {};
 
 TEST_F(DetailFacture, ListsTheLinesWithTheirQuantitiesAndTheBalanceAndOnlyAnAdministratorRemoves)
