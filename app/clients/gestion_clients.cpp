@@ -8,6 +8,8 @@
 #include "clients/rapport_clients_listes.h"
 #include "clients/client_carte.h"
 #include "clients/client_formulaire.h"
+#include "clients/credit_factures_screen.h"
+#include "clients/journaliers.h"
 #include "clients/gestion_clients_state.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
@@ -151,6 +153,18 @@ GestionClients::GestionClients(QWidget* parent) : QWidget(parent), _etat(new Ges
         m->setAttribute(Qt::WA_DeleteOnClose);
         m->popup(ou);
     });
+    connect(_delegue, &ClientCarteDelegue::facturesDemandees, this, [this](const QVariantMap& c) {
+        auto* nav = navigateurDe(this);
+        if (!nav) return;
+        auto* ecran = new CreditFacturesScreen(GestionClientsState::_s(c.value(QStringLiteral("client"))),
+                                               GestionClientsState::_s(c.value(QStringLiteral("tel"))), false);
+        // Back from the debts, the customers and their amounts are read again.
+        QPointer<GestionClients> moi(this);
+        connect(ecran, &QObject::destroyed, this, [moi] {
+            if (moi) moi->_etat->_initializeAndFetchData();
+        });
+        nav->push(ecran);
+    });
     connect(_etat, &GestionClientsState::change, this, [this] { redessiner(); });
     connect(_etat, &GestionClientsState::message, this, [this](const QString& t, const QColor& fond, GestionClientsState::Genre g) {
         BarreMessage::afficher(this, t, fond, g == GestionClientsState::Genre::Toast ? 2500 : 4000);
@@ -199,6 +213,9 @@ QMenu* GestionClients::construireMenuEcran(QWidget* parent)
     entree(QStringLiteral("Fidelite"), QStringLiteral("Points de Fidélité Clients"), [this] { ouvrirFideliteClientScreen(this); });
     if (r.fideliteClient == QLatin1String("oui"))
         entree(QStringLiteral("RapportFidelite"), QStringLiteral("Rapport Fidélité"), [this, chargement] { FeuilleRapportFidelite::ouvrir(this, chargement); });
+    entree(QStringLiteral("Journal"), QStringLiteral("Journal de paiement en tranches"), [this] {
+        if (auto* nav = navigateurDe(this)) nav->push(new JournaliersPage);
+    });
     if (r.secteur == QLatin1String("IMPRIMERIE") || r.secteur == QLatin1String("PRESSING"))
         entree(QStringLiteral("Liste"), QStringLiteral("Clients à Livrer"), [this] { RapportsClients::de(this).clientsALivrer(_etat->clients); });
     entree(QStringLiteral("Liste1"), QStringLiteral("Liste des Impayés"), [this] { RapportsClients::de(this).listeImpayes(_etat->clients); });
