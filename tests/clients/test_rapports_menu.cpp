@@ -38,8 +38,8 @@ TEST_F(MenuRapports, TheMenuFollowsLoyaltySectorAndRole)
         QStringList attendues;
     };
     const QList<Cas> cas{
-        {"oui", "PRESSING", "Admin", {"Importer", "Exporter", "Clients Liste", "Fidelite", "RapportFidelite", "Liste", "Liste1", "CA", "SMS"}},
-        {"non", "VENTE EN GROS ET DETAIL", "Caissier", {"Importer", "Exporter", "Clients Liste", "Fidelite", "Liste1", "SMS"}},
+        {"oui", "PRESSING", "Admin", {"Importer", "Exporter", "Clients Liste", "Fidelite", "RapportFidelite", "Journal", "Liste", "Liste1", "CA", "SMS"}},
+        {"non", "VENTE EN GROS ET DETAIL", "Caissier", {"Importer", "Exporter", "Clients Liste", "Fidelite", "Journal", "Liste1", "SMS"}},
     };
     for (const auto& c : cas) {
         prefs().setString("fidelite_client", c.fidelite);
