@@ -10,6 +10,7 @@
 #include "services/texte_valeur.h"
 #include <QHash>
 #include <QSet>
+#include <sqlite3.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
@@ -35,6 +36,9 @@ QHash<QString, QVariantMap>& paiementsAppliques()
     return h;
 }
 
+// An invoice is settled through its own lines (index on idm, facture): "+status" keeps the
+// planner from walking every credit line of the merchant instead.
+
 // A removed line is one whose delete_time holds a time; the checkouts write 'no' for a live one.
 const char* const ligneVivante = "(delete_time IS NULL OR delete_time IN ('', 'no'))";
 
@@ -59,24 +63,74 @@ double CreditService::versPivot(double montant, const QString& devise, const QSt
 
 QList<QVariantMap> CreditService::soldesFactures(const Lignes& lignes, const Lignes& paiements, const QString& pivot, double taux)
 {
+    QList<LigneCredit> l;
+    l.reserve(lignes.size());
+    for (const auto& v : lignes)
+        l << LigneCredit{texteOuVide(v.value(QStringLiteral("facture"))),
+                         d(v.value(QStringLiteral("tot_pv"))) + d(v.value(QStringLiteral("tva"))) - d(v.value(QStringLiteral("remise"))),
+                         texteOuVide(v.value(QStringLiteral("devise"))), texteOuVide(v.value(QStringLiteral("status"))) == QLatin1String("5"),
+                         texteOuVide(v.value(QStringLiteral("date_operation")))};
+    QList<Paiement> p;
+    p.reserve(paiements.size());
+    for (const auto& v : paiements)
+        p << Paiement{texteOuVide(v.value(QStringLiteral("facture"))), d(v.value(QStringLiteral("montant"))),
+                      texteOuVide(v.value(QStringLiteral("devise")))};
+    return soldes(l, p, pivot, taux);
+}
+
+namespace {
+// The conversion of each currency met, worked out once per call rather than once per line.
+class Convertisseur {
+public:
+    Convertisseur(const QString& pivot, double taux) : _pivot(pivot.trimmed().toUpper()), _taux(taux) {}
+    // The rule of versPivot, with each currency's operation found once.
+    double operator()(double montant, const QString& devise)
+    {
+        auto it = _ops.constFind(devise);
+        if (it == _ops.cend()) {
+            const QString dv = devise.trimmed().toUpper();
+            Op op = Op::Aucune;
+            if (!dv.isEmpty() && dv != _pivot) {
+                if (dv == QLatin1String("USD") && _pivot == QLatin1String("FC")) op = Op::Multiplier;
+                else if (dv == QLatin1String("FC") && _pivot == QLatin1String("USD") && _taux > 0) op = Op::Diviser;
+            }
+            it = _ops.insert(devise, op);
+        }
+        switch (*it) {
+        case Op::Multiplier:
+            return montant * _taux;
+        case Op::Diviser:
+            return montant / _taux;
+        default:
+            return montant;
+        }
+    }
+
+private:
+    enum class Op { Aucune, Multiplier, Diviser };
+    QString _pivot;
+    double _taux;
+    QHash<QString, Op> _ops;
+};
+}
+
+QList<QVariantMap> CreditService::soldes(const QList<LigneCredit>& lignes, const QList<Paiement>& paiements, const QString& pivot, double taux)
+{
     struct Facture {
         double total = 0, paye = 0;
         bool credit = false;
         QString date;
     };
+    Convertisseur conv(pivot, taux);
     QHash<QString, double> payes;
-    for (const auto& p : paiements)
-        payes[texteOuVide(p.value(QStringLiteral("facture")))] +=
-            versPivot(d(p.value(QStringLiteral("montant"))), texteOuVide(p.value(QStringLiteral("devise"))), pivot, taux);
+    for (const auto& p : paiements) payes[p.facture] += conv(p.montant, p.devise);
     QHash<QString, Facture> factures;
+    factures.reserve(lignes.size() / 2 + 1);
     for (const auto& l : lignes) {
-        const QString numero = texteOuVide(l.value(QStringLiteral("facture")));
-        Facture& f = factures[numero];
-        const double v = d(l.value(QStringLiteral("tot_pv"))) + d(l.value(QStringLiteral("tva"))) - d(l.value(QStringLiteral("remise")));
-        f.total += versPivot(v, texteOuVide(l.value(QStringLiteral("devise"))), pivot, taux);
-        if (texteOuVide(l.value(QStringLiteral("status"))) == QLatin1String("5")) f.credit = true;
-        const QString date = texteOuVide(l.value(QStringLiteral("date_operation")));
-        if (!date.isEmpty() && (f.date.isEmpty() || date < f.date)) f.date = date;
+        Facture& f = factures[l.facture];
+        f.total += conv(l.montant, l.devise);
+        if (l.credit) f.credit = true;
+        if (!l.date.isEmpty() && (f.date.isEmpty() || l.date < f.date)) f.date = l.date;
     }
     QList<QPair<QString, QString>> ordre;   // (date, invoice): same-day invoices by number
     for (auto it = factures.begin(); it != factures.end(); ++it) {
@@ -86,11 +140,18 @@ QList<QVariantMap> CreditService::soldesFactures(const Lignes& lignes, const Lig
     std::sort(ordre.begin(), ordre.end());
     QList<QVariantMap> r;
     r.reserve(ordre.size());
+    const QString cFacture = QStringLiteral("facture"), cTotal = QStringLiteral("total"), cPaye = QStringLiteral("paye"),
+                  cReste = QStringLiteral("reste"), cDate = QStringLiteral("date"), cDevise = QStringLiteral("devise");
     for (const auto& [date, numero] : ordre) {
         const Facture& f = factures[numero];
-        r << QVariantMap{{QStringLiteral("facture"), numero}, {QStringLiteral("total"), f.total},
-                         {QStringLiteral("paye"), f.paye},    {QStringLiteral("reste"), f.total - f.paye},
-                         {QStringLiteral("date"), f.date},    {QStringLiteral("devise"), pivot}};
+        QVariantMap m;
+        m.insert(cFacture, numero);
+        m.insert(cTotal, f.total);
+        m.insert(cPaye, f.paye);
+        m.insert(cReste, f.total - f.paye);
+        m.insert(cDate, f.date);
+        m.insert(cDevise, pivot);
+        r << m;
     }
     return r;
 }
@@ -292,17 +353,77 @@ void CreditService::indexer(SqliteDb& db)
 
 // ---- Local reads ------------------------------------------------------------------------------
 
+namespace {
+// Reads a statement's rows straight from SQLite: a customer may have thousands of lines, and a
+// map per row costs more than the query itself.
+template <typename F>
+void parcourir(SqliteDb& db, const char* sql, const QString& a, const QString& b, F&& f)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("SQL : ") + sqlite3_errmsg(db.handle()));
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    sqlite3_bind_text(st, 1, ua.constData(), int(ua.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, ub.constData(), int(ub.size()), SQLITE_STATIC);
+    int rc = SQLITE_ROW;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) f(st);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    const std::string erreur = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db.handle());
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw std::runtime_error("SQL : " + erreur);
+}
+
+QString texteColonne(sqlite3_stmt* st, int i)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, i)) : QString();
+}
+
+// A column read as the engine reads amounts: numbers as they are, texts leniently.
+double nombreColonne(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return nombres::lireDecimal(texteColonne(st, i));
+    }
+}
+}
+
 QList<QVariantMap> CreditService::facturesLocales(SqliteDb& db, const QString& client) const
 {
+    QList<LigneCredit> lignes;
+    QByteArray deviseBrute;
+    QString devise;
     // "facture <> ''" also leaves out a missing number.
-    const Lignes lignes = db.query(QStringLiteral("SELECT facture, tot_pv, tva, remise, status, devise, date_operation FROM ventes "
-                                                  "WHERE client = ? AND idm = ? AND facture <> '' AND status IN ('0', '5') AND ") +
-                                       QLatin1String(ligneVivante),
-                                   {client, _idm});
-    const Lignes paiements = db.query(QStringLiteral("SELECT facture, montant, devise FROM journaliers WHERE client = ? AND idm = ? "
-                                                     "AND (status IS NULL OR status <> '1')"),
-                                      {client, _idm});
-    return soldesFactures(lignes, paiements, _pivot, _taux);
+    parcourir(db,
+              "SELECT facture, tot_pv, tva, remise, status, devise, date_operation FROM ventes WHERE client = ?1 AND idm = ?2 "
+              "AND facture <> '' AND status IN ('0', '5') AND (delete_time IS NULL OR delete_time IN ('', 'no'))",
+              client, _idm, [&](sqlite3_stmt* st) {
+                  // Most lines share one currency: its text is made once.
+                  const auto* dv = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+                  const QByteArrayView brute = dv ? QByteArrayView(dv, sqlite3_column_bytes(st, 5)) : QByteArrayView();
+                  if (brute != deviseBrute || lignes.isEmpty()) {
+                      deviseBrute = brute.toByteArray();
+                      devise = dv ? QString::fromUtf8(brute) : QString();
+                  }
+                  const auto* statut = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
+                  lignes << LigneCredit{texteColonne(st, 0), nombreColonne(st, 1) + nombreColonne(st, 2) - nombreColonne(st, 3), devise,
+                                        statut && statut[0] == '5' && statut[1] == 0, texteColonne(st, 6)};
+              });
+    QList<Paiement> paiements;
+    parcourir(db,
+              "SELECT facture, montant, devise FROM journaliers WHERE client = ?1 AND idm = ?2 AND (status IS NULL OR status <> '1')",
+              client, _idm, [&](sqlite3_stmt* st) { paiements << Paiement{texteColonne(st, 0), nombreColonne(st, 1), texteColonne(st, 2)}; });
+    return soldes(lignes, paiements, _pivot, _taux);
 }
 
 QVariantMap CreditService::situationLocale(SqliteDb& db, const QString& client) const
@@ -552,7 +673,7 @@ QCoro::Task<QVariantMap> CreditService::payer(QString client, QString devise, st
                                                      {QStringLiteral("devise"), _pivot},
                                                      {QStringLiteral("date_operation"), jour}});
             if (p.soldee)
-                t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND status = '5'"),
+                t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND +status = '5'"),
                           {p.facture, _idm});
         }
         if (rep.alloue > seuil)
@@ -618,7 +739,7 @@ QCoro::Task<> CreditService::retirerArticle(QVariantMap ligne)
                 return texteOuVide(f.value(QStringLiteral("facture"))) == facture;
             });
             if (!encoreDue)
-                t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND status = '5'"),
+                t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND +status = '5'"),
                           {facture, _idm});
         }
         const double montant = _conv(texteOuVide(v.value(QStringLiteral("devise"))),

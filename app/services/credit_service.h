@@ -36,6 +36,20 @@ public:
     // first) from a customer's live credit-invoice lines (facture, tot_pv, tva, remise, status,
     // devise, date_operation) and live tickets (facture, montant, devise).
     static QList<QVariantMap> soldesFactures(const Lignes& lignes, const Lignes& paiements, const QString& pivot, double taux);
+    // The same over plain values: a line's amount is tot_pv + tva − remise, in its currency.
+    struct LigneCredit {
+        QString facture;
+        double montant = 0;
+        QString devise;
+        bool credit = false;   // status '5'
+        QString date;
+    };
+    struct Paiement {
+        QString facture;
+        double montant = 0;
+        QString devise;
+    };
+    static QList<QVariantMap> soldes(const QList<LigneCredit>& lignes, const QList<Paiement>& paiements, const QString& pivot, double taux);
 
     // What a customer owes besides its unpaid invoices: the cached remaining amount that no
     // invoice explains, never below 0.
