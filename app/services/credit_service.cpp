@@ -36,8 +36,21 @@ QHash<QString, QVariantMap>& paiementsAppliques()
     return h;
 }
 
-// An invoice is settled through its own lines (index on idm, facture): "+status" keeps the
-// planner from walking every credit line of the merchant instead.
+// Sets an invoice's credit lines back to '0', through the invoice's own index: without table
+// statistics the planner may otherwise walk every line of the merchant, once per invoice.
+void solderFacture(Transaction& t, const QString& facture, const QString& idm)
+{
+    const QVariantList args{facture, idm};
+    try {
+        t.execute(QStringLiteral("UPDATE ventes INDEXED BY idx_ventes_facture SET status = '0', etat = 'no' "
+                                 "WHERE facture = ? AND idm = ? AND status = '5'"),
+                  args);
+    } catch (const SqliteErreur& e) {
+        // The index could not be made: the same change, slower.
+        if (!QString::fromUtf8(e.what()).contains(QLatin1String("no such index"))) throw;
+        t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND status = '5'"), args);
+    }
+}
 
 // A removed line is one whose delete_time holds a time; the checkouts write 'no' for a live one.
 const char* const ligneVivante = "(delete_time IS NULL OR delete_time IN ('', 'no'))";
@@ -673,8 +686,7 @@ QCoro::Task<QVariantMap> CreditService::payer(QString client, QString devise, st
                                                      {QStringLiteral("devise"), _pivot},
                                                      {QStringLiteral("date_operation"), jour}});
             if (p.soldee)
-                t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND +status = '5'"),
-                          {p.facture, _idm});
+                solderFacture(t, p.facture, _idm);
         }
         if (rep.alloue > seuil)
             t.execute(QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
@@ -739,8 +751,7 @@ QCoro::Task<> CreditService::retirerArticle(QVariantMap ligne)
                 return texteOuVide(f.value(QStringLiteral("facture"))) == facture;
             });
             if (!encoreDue)
-                t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND +status = '5'"),
-                          {facture, _idm});
+                solderFacture(t, facture, _idm);
         }
         const double montant = _conv(texteOuVide(v.value(QStringLiteral("devise"))),
                                      d(v.value(QStringLiteral("tot_pv"))) + d(v.value(QStringLiteral("tva"))) - d(v.value(QStringLiteral("remise"))));
