@@ -5,6 +5,9 @@
 #include "clients/client_formulaire.h"
 #include "clients/gestion_clients.h"
 #include "clients/gestion_clients_state.h"
+#include "components/ecran_module.h"
+#include "components/vue_web.h"
+#include "synchronisation/sync_stats_screen.h"
 #include "marchand_de_test.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
@@ -437,6 +440,39 @@ TEST_F(GestionClientsTest, LaPageSmsRecoitSesValeursEncodees)
     EXPECT_EQ(q.queryItemValue("secteur", QUrl::FullyDecoded), "VENTE & DETAIL");
     EXPECT_EQ(q.queryItemValue("categorie"), "clients");
     EXPECT_EQ(q.queryItemValue("idsuc"), idsuc);
+}
+TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
+{
+    QStringList pages;
+    enregistrerFabriqueVueWeb([&pages](const QString& adresse) -> QWidget* {
+        pages << adresse;
+        auto* w = new QWidget;
+        w->setObjectName("PageWeb");
+        return w;
+    });
+    EcranModule::definirAccueil([] {
+        auto* w = new QWidget;
+        w->setObjectName("Accueil");
+        return w;
+    });
+    Fenetre f;
+    f.nav->push(new QWidget);
+    GestionClients* e = ouvrir(f);
+    for (const char* entree : {"Importer", "Exporter"}) {
+        entreeMenu(e, "menuClients", entree);
+        ASSERT_NE(qobject_cast<SyncStatsScreen*>(f.courant()), nullptr) << entree;
+        f.nav->pop();
+    }
+    entreeMenu(e, "menuClients", "SMS");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains("/zolt/mob/connexion_envoisms.php?secteur=")) << pages[0].toStdString();
+    f.nav->pop();
+    const int profondeur = f.nav->profondeur();
+    cliquer(e, "retour");
+    EXPECT_EQ(f.courant()->objectName(), "Accueil");
+    EXPECT_EQ(f.nav->profondeur(), profondeur);
+    EcranModule::definirAccueil({});
+    enregistrerFabriqueVueWeb({});
 }
 }
 }
