@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,7 +40,14 @@ QFont police(int taille, bool gras = false)
     return f;
 }
 
-int largeurBouton(const QString& texte) { return QFontMetrics(police(13, true)).horizontalAdvance(texte) + 24; }
+// A list lays out every card: the few button labels are measured once.
+int largeurBouton(const QString& texte)
+{
+    static QHash<QString, int> mesures;
+    auto it = mesures.constFind(texte);
+    if (it == mesures.cend()) it = mesures.insert(texte, QFontMetrics(police(13, true)).horizontalAdvance(texte) + 24);
+    return *it;
+}
 
 // The pickup badge and date stand at the right of the amounts, or under them on a narrow card.
 int largeurRetrait(const QString& date) { return QFontMetrics(police(11)).horizontalAdvance(QStringLiteral("Retrait: ") + date); }

@@ -13,6 +13,9 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace zolt {
@@ -48,6 +51,69 @@ QByteArray texteJson(const QJsonArray& a) { return QJsonDocument(a).toJson(QJson
 
 // A value that no other customer can hold exclusively: the blank and the table's "unknown".
 bool valeurLibre(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
+
+// The customers of a list, every column, read straight from SQLite: a list of 20,000 customers
+// repeats the same few texts ('inconnu', the merchant, the branch) in most of its cells, so each
+// column reuses the text of the row before when the bytes are the same, and the columns are
+// inserted in key order, which the map appends without searching.
+Lignes lireClients(const QString& sql, const QVariantList& args)
+{
+    sqlite3* db = bdd().db().handle();
+    sqlite3_stmt* st = nullptr;
+    const QByteArray texteSql = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, texteSql.constData(), int(texteSql.size()), &st, nullptr) != SQLITE_OK)
+        throw SqliteErreur(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    struct Fin {
+        sqlite3_stmt* st;
+        ~Fin() { sqlite3_finalize(st); }
+    } fin{st};
+    QList<QByteArray> liens;
+    for (int i = 0; i < args.size(); ++i) {
+        liens << args[i].toString().toUtf8();
+        sqlite3_bind_text(st, i + 1, liens.last().constData(), int(liens.last().size()), SQLITE_STATIC);
+    }
+    const int n = sqlite3_column_count(st);
+    QList<QString> noms;
+    for (int c = 0; c < n; ++c) noms << QString::fromUtf8(sqlite3_column_name(st, c));
+    QList<int> ordre;
+    for (int c = 0; c < n; ++c) ordre << c;
+    std::sort(ordre.begin(), ordre.end(), [&noms](int a, int b) { return noms[a] < noms[b]; });
+    QList<QByteArray> octetsPrecedents(n);
+    QList<QVariant> precedents(n);
+    Lignes lignes;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw SqliteErreur(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        QVariantMap ligne;
+        for (const int c : ordre) {
+            QVariant v;
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: v = qint64(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: v = sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                const int taille = sqlite3_column_bytes(st, c);
+                if (octetsPrecedents[c].size() == taille && std::memcmp(octetsPrecedents[c].constData(), p, size_t(taille)) == 0) {
+                    v = precedents[c];
+                } else {
+                    v = QString::fromUtf8(p, taille);
+                    octetsPrecedents[c] = QByteArray(p, taille);
+                    precedents[c] = v;
+                }
+                break;
+            }
+            case SQLITE_BLOB:
+                v = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default: break;
+            }
+            ligne.insert(ligne.cend(), noms[c], v);
+        }
+        lignes.append(std::move(ligne));
+    }
+    return lignes;
+}
 
 QString cleRecherche(const QVariantMap& l)
 {
@@ -213,10 +279,10 @@ QCoro::Task<> GestionClientsState::_fetchClients()
         } else {
             co_await bdd().init();
             if (r.role == QLatin1String("Admin"))
-                lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {r.idm});
+                lignes = etat_clients::lireClients(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {r.idm});
             else
-                lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
-                                        {r.idm, r.idsuc});
+                lignes = etat_clients::lireClients(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
+                                                   {r.idm, r.idsuc});
         }
     } catch (const std::exception& e) {
         echec = true;
