@@ -8,6 +8,7 @@
 #include "components/ecran_module.h"
 #include "components/vue_web.h"
 #include "synchronisation/sync_stats_screen.h"
+#include "tableau_de_bord/ecrans_modules.h"
 #include "marchand_de_test.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
@@ -463,6 +464,10 @@ TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
         ASSERT_NE(qobject_cast<SyncStatsScreen*>(f.courant()), nullptr) << entree;
         f.nav->pop();
     }
+    // The dashboard's customers card opens this screen.
+    std::unique_ptr<QWidget> depuisCarte(creerEcranModule("GestionClients"));
+    EXPECT_NE(qobject_cast<GestionClients*>(depuisCarte.get()), nullptr);
+    depuisCarte.reset();
     entreeMenu(e, "menuClients", "SMS");
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("/zolt/mob/connexion_envoisms.php?secteur=")) << pages[0].toStdString();
