@@ -1,8 +1,10 @@
 // Customers and their credit over 20,000 customers, 500,000 sale lines, 150,000 collection
 // tickets and 50,000 loyalty rows: one customer's 5,000 unpaid invoices (target p95 under
 // 50 ms) beside the same two reads through raw sqlite3, a payment that settles all of them
-// (under 1 s, undone after each run) and the one-time repair of every customer's cached totals.
+// (under 1 s, undone after each run) and the one-time repair of every customer's cached totals;
+// the customers screen's list and search over the same store.
 #include "mesures.h"
+#include "clients/gestion_clients_state.h"
 #include "plateforme/horloge.h"
 #include "services/credit_service.h"
 #include "services/database_service.h"
@@ -173,6 +175,68 @@ void ReparationDesSoldes(benchmark::State& state)
                                .toInt());
     state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
+
+// The customers screen over the same store, as an administrator (every branch): the list with
+// the names that have credit invoices (target p95 under 300 ms) and one keystroke of the search
+// (under 20 ms), each beside the same reading through raw sqlite3.
+GestionClientsState& etatClients()
+{
+    magasin();
+    static GestionClientsState* e = [] {
+        PreferencesService::instance().setString(QStringLiteral("role"), QStringLiteral("Admin"));
+        auto* etat = new GestionClientsState;
+        etat->_loadPrefs();
+        QCoro::waitFor(etat->_fetchClients());
+        return etat;
+    }();
+    return *e;
+}
+
+void ListeClients(benchmark::State& state)
+{
+    auto& e = etatClients();
+    Chrono c;
+    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(e._fetchClients()); });
+    rapporter(state, c, 300, int(e.clients.size()));
+}
+
+void ListeClientsBrut(benchmark::State& state)
+{
+    magasin();
+    Chrono c;
+    int n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lireBrut("SELECT * FROM clients WHERE idm = ? AND status = '0'", {"M1"});
+            lireBrut("SELECT DISTINCT client FROM ventes WHERE idm = ? AND status = '5' AND delete_time = 'no' AND client <> ''", {"M1"});
+        });
+    rapporter(state, c, 0, n);
+}
+
+void RechercheClient(benchmark::State& state)
+{
+    auto& e = etatClients();
+    const QStringList saisies{QStringLiteral("c"), QStringLiteral("client 1"), QStringLiteral("client 19"), QStringLiteral("0800001"),
+                              QStringLiteral("9999"), QString()};
+    Chrono c;
+    int i = 0;
+    for (auto _ : state) c.mesurer([&] { e.setRecherche(saisies[i++ % saisies.size()]); });
+    rapporter(state, c, 20, int(e.clientsAffiches.size()));
+}
+
+void RechercheClientBrut(benchmark::State& state)
+{
+    magasin();
+    Chrono c;
+    int n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lireBrut("SELECT * FROM clients WHERE idm = 'M1' AND status = '0' AND (lower(client) LIKE ?1 OR lower(tel) LIKE ?1 "
+                         "OR lower(email) LIKE ?1)",
+                         {"%client 1%"});
+        });
+    rapporter(state, c, 0, n);
+}
 }
 
 int main(int argc, char** argv)
@@ -186,6 +250,10 @@ int main(int argc, char** argv)
     enregistrer("factures non soldées, 5 000 factures d'un client, sqlite3 brut", FacturesNonSoldeesBrut, 20);
     enregistrer("paiement qui solde 5 000 factures (cible < 1 s)", PaiementQuiSoldeTout, 5);
     enregistrer("réparation unique des soldes de tous les clients", ReparationDesSoldes, 3);
+    enregistrer("liste des clients de l'administrateur, 20 000 clients (cible p95 < 300 ms)", ListeClients, 20);
+    enregistrer("liste des clients de l'administrateur, sqlite3 brut", ListeClientsBrut, 20);
+    enregistrer("recherche d'un client, une frappe (cible p95 < 20 ms)", RechercheClient, 60);
+    enregistrer("recherche d'un client, une frappe, sqlite3 brut", RechercheClientBrut, 60);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 // upload, these scripts and the reads all see the same rows.
 #include "scripts_sync.h"
 #include "serveur_demo.h"
+#include "services/credit_service.h"
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,7 +146,7 @@ Reponse clients(const Requete& r, ServeurDemo& s)
     o.insert(QStringLiteral("montant"), montant);
     o.insert(QStringLiteral("montant_paye"), paye);
     o.insert(QStringLiteral("montant_restant"), restant);
-    o.insert(QStringLiteral("status_commande"), restant > 0.009 ? QStringLiteral("encours") : QStringLiteral("clos"));
+    o.insert(QStringLiteral("status_commande"), zolt::CreditService::totauxAjustes(restant, paye).statut);
     stockerLignes(s, table, idm, {o});
     return succes(QStringLiteral("Dette ajustée."));
 }

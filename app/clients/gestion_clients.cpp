@@ -6,6 +6,8 @@
 #include "clients/fidelite_rapports.h"
 #include "clients/rapport_ca_clients.h"
 #include "clients/rapport_clients_listes.h"
+#include "clients/client_ajustement.h"
+#include "clients/client_bon_paiement.h"
 #include "clients/client_carte.h"
 #include "clients/client_formulaire.h"
 #include "clients/credit_factures_screen.h"
@@ -19,6 +21,7 @@
 #include "components/navigateur.h"
 #include "components/vue_web.h"
 #include "plateforme/canaux.h"
+#include "services/credit_service.h"
 #include "synchronisation/sync_stats_screen.h"
 #include <QCborMap>
 #include <QDialog>
@@ -153,17 +156,18 @@ GestionClients::GestionClients(QWidget* parent) : QWidget(parent), _etat(new Ges
         m->setAttribute(Qt::WA_DeleteOnClose);
         m->popup(ou);
     });
-    connect(_delegue, &ClientCarteDelegue::facturesDemandees, this, [this](const QVariantMap& c) {
-        auto* nav = navigateurDe(this);
-        if (!nav) return;
-        auto* ecran = new CreditFacturesScreen(GestionClientsState::_s(c.value(QStringLiteral("client"))),
-                                               GestionClientsState::_s(c.value(QStringLiteral("tel"))), false);
-        // Back from the debts, the customers and their amounts are read again.
-        QPointer<GestionClients> moi(this);
-        connect(ecran, &QObject::destroyed, this, [moi] {
-            if (moi) moi->_etat->_initializeAndFetchData();
-        });
-        nav->push(ecran);
+    connect(_delegue, &ClientCarteDelegue::facturesDemandees, this, [this](const QVariantMap& c) { _ouvrirEncaissement(c, false); });
+    connect(_delegue, &ClientCarteDelegue::boutonDette, this, [this](const QVariantMap& c, const QString& bouton) {
+        const double dette = GestionClientsState::_d(c.value(QStringLiteral("montant"))) - GestionClientsState::_d(c.value(QStringLiteral("montant_paye")));
+        if (bouton == QLatin1String("Payer"))
+            _ouvrirEncaissement(c, true);
+        else if (bouton == QStringLiteral("Clôturer"))
+            _confirmerAnnulation(c);
+        else if (bouton == QLatin1String("Ajuster"))
+            _ouvrirAjuster(c, dette);
+    });
+    connect(_etat, &GestionClientsState::bonDePaiement, this, [this](const QString& client, double total, double paye, double reste) {
+        _openPrintDialog1(this, client, total, paye, reste);
     });
     connect(_etat, &GestionClientsState::change, this, [this] { redessiner(); });
     connect(_etat, &GestionClientsState::message, this, [this](const QString& t, const QColor& fond, GestionClientsState::Genre g) {
@@ -384,6 +388,106 @@ QCoro::Task<> GestionClients::_confirmDelete(QVariant id)
     d->deleteLater();
     if (!moi || resultat != QDialog::Accepted) co_return;
     co_await _etat->_deleteClient(id);
+}
+
+QCoro::Task<> GestionClients::_confirmerAnnulation(QVariantMap c)
+{
+    QPointer<GestionClients> moi(this);
+    const QString nom = GestionClientsState::_s(c.value(QStringLiteral("client")));
+    const double reste = GestionClientsState::_d(c.value(QStringLiteral("montant_restant")));
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("annulerDette"));
+    d->setWindowTitle(QStringLiteral("Annuler toute la dette"));
+    auto* l = new QVBoxLayout(d);
+    auto* titre = new QLabel(QStringLiteral("Annuler toute la dette"), d);
+    titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    l->addWidget(titre);
+    auto* question = new QLabel(QStringLiteral("Annuler TOUTE la dette de ") + nom + QStringLiteral(" (toutes les factures) ?\n\nSolde actuel : ")
+                                    + GestionClientsState::reelCourt(reste)
+                                    + QStringLiteral(". Cette action solde toutes les dettes d'un seul coup et ne peut pas être défaite."),
+                                d);
+    question->setObjectName(QStringLiteral("question"));
+    question->setWordWrap(true);
+    question->setMinimumWidth(380);
+    l->addWidget(question);
+    auto* boutons = new QHBoxLayout;
+    auto* retourBtn = ecran_clients::boutonDialogue(QStringLiteral("Retour"), QStringLiteral("retour"), d);
+    auto* annuler = ecran_clients::boutonDialogue(QStringLiteral("Annuler la dette"), QStringLiteral("annulerLaDette"), d);
+    annuler->setStyleSheet(QStringLiteral("QPushButton{background:#c62828;color:white;font-weight:bold;padding:6px 14px;border-radius:6px;}"));
+    boutons->addStretch();
+    boutons->addWidget(retourBtn);
+    boutons->addWidget(annuler);
+    l->addLayout(boutons);
+    connect(retourBtn, &QPushButton::clicked, d, &QDialog::reject);
+    connect(annuler, &QPushButton::clicked, d, &QDialog::accept);
+    d->open();
+    const int r = co_await qCoro(d, &QDialog::finished);
+    d->deleteLater();
+    if (!moi || r != QDialog::Accepted) co_return;
+    co_await _etat->_annulerToutesDettes(c);
+}
+
+void GestionClients::_ouvrirEncaissement(const QVariantMap& c, bool encaisser)
+{
+    auto* nav = navigateurDe(this);
+    if (!nav) return;
+    auto* ecran = new CreditFacturesScreen(GestionClientsState::_s(c.value(QStringLiteral("client"))),
+                                           GestionClientsState::_s(c.value(QStringLiteral("tel"))), encaisser);
+    // Back from the debts, the settings, the table and the customers are read again.
+    QPointer<GestionClients> moi(this);
+    connect(ecran, &QObject::destroyed, this, [moi] {
+        if (moi) moi->_etat->_initializeAndFetchData();
+    });
+    nav->push(ecran);
+}
+
+QCoro::Task<> GestionClients::_ouvrirAjuster(QVariantMap c, double dette)
+{
+    QPointer<GestionClients> moi(this);
+    double solde = 0;
+    QString erreur;
+    try {
+        CreditService credits;
+        solde = co_await credits.soldeClient(GestionClientsState::_s(c.value(QStringLiteral("client"))));
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    if (solde > 0.5) {
+        auto* d = new QDialog(this);
+        d->setObjectName(QStringLiteral("ajusterIndisponible"));
+        d->setWindowTitle(QStringLiteral("Ajuster indisponible"));
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        auto* l = new QVBoxLayout(d);
+        auto* titre = new QLabel(QStringLiteral("Ajuster indisponible"), d);
+        titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+        l->addWidget(titre);
+        auto* texte = new QLabel(QStringLiteral("« Ajuster » est réservé aux dettes antérieures (backfill). Ce client a des factures à crédit actives : "
+                                                "réglez-les via « Encaisser », ou retirez un article depuis le détail de la facture."),
+                                 d);
+        texte->setObjectName(QStringLiteral("texte"));
+        texte->setWordWrap(true);
+        texte->setMinimumWidth(380);
+        l->addWidget(texte);
+        auto* fermer = ecran_clients::boutonDialogue(QStringLiteral("Fermer"), QStringLiteral("fermer"), d);
+        connect(fermer, &QPushButton::clicked, d, &QDialog::close);
+        l->addWidget(fermer, 0, Qt::AlignRight);
+        d->open();
+        co_return;
+    }
+    _showPaymentModal10(c, dette);
+}
+
+ClientAjustement* GestionClients::_showPaymentModal10(const QVariantMap& c, double dette)
+{
+    auto* f = new ClientAjustement(this, GestionClientsState::_s(c.value(QStringLiteral("client"))), dette);
+    connect(f, &ClientAjustement::confirme, this, [this, c](double nouvelle) { _etat->_adjustClient(c, nouvelle); });
+    f->ouvrir();
+    return f;
 }
 
 void GestionClients::redessiner()

@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace zolt {
 
+class ClientAjustement;
 class ClientCarteDelegue;
 class ClientFormulaire;
 class ClientsModele;
@@ -37,6 +38,13 @@ public:
     ClientFormulaire* _showEditClientModal(const QVariant& id, const QString& detail, const QString& nom, const QString& tel,
                                            const QString& adresse);
     QCoro::Task<> _confirmDelete(QVariant id);
+
+    // The card's debt buttons.
+    QCoro::Task<> _confirmerAnnulation(QVariantMap client);
+    // The customer's credit invoices, with the collection dialog at once for "Payer".
+    void _ouvrirEncaissement(const QVariantMap& client, bool encaisser);
+    QCoro::Task<> _ouvrirAjuster(QVariantMap client, double dette);
+    ClientAjustement* _showPaymentModal10(const QVariantMap& client, double dette);
     // The sheet open now, if any.
     ClientFormulaire* formulaire() const;
 

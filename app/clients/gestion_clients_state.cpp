@@ -3,6 +3,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/credit_service.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
 #include "services/nombres.h"
@@ -244,6 +245,15 @@ void GestionClientsState::initState()
     [](QPointer<GestionClientsState> moi) -> QCoro::Task<> {
         if (moi) co_await moi->_initializeAndFetchData();
     }(this);
+    // The credit engine's one-time repairs, each on its own engine, neither awaited.
+    []() -> QCoro::Task<> {
+        CreditService c;
+        co_await c.backfillSiNecessaire();
+    }();
+    []() -> QCoro::Task<> {
+        CreditService c;
+        co_await c.normaliserDatesJournaliers();
+    }();
 }
 
 QCoro::Task<> GestionClientsState::_initializeAndFetchData()
@@ -284,6 +294,8 @@ QCoro::Task<> GestionClientsState::_fetchClients()
                 lignes = etat_clients::lireClients(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
                                                    {r.idm, r.idsuc});
         }
+        CreditService credits;
+        credit = co_await credits.clientsAvecCreditParFacture();
     } catch (const std::exception& e) {
         echec = true;
         journal(QStringLiteral("_fetchClients: ") + etat_clients::texteErreur(e));
@@ -537,7 +549,8 @@ QCoro::Task<bool> GestionClientsState::_adjustClient(QVariantMap client, double 
     QPointer<GestionClientsState> moi(this);
     const Reglages r = reglages;
     const double paye = _d(client.value(QStringLiteral("montant_paye")));
-    const QString etatCommande = nouvelleDette > 0.009 ? QStringLiteral("encours") : QStringLiteral("clos");
+    // The same totals locally and on the server: the new debt plus what is already paid.
+    const CreditService::Totaux totaux = CreditService::totauxAjustes(nouvelleDette, paye);
     const qint64 ident = identifiant(client.value(QStringLiteral("id")));
     const QString nom = _s(client.value(QStringLiteral("client")));
     try {
@@ -545,21 +558,21 @@ QCoro::Task<bool> GestionClientsState::_adjustClient(QVariantMap client, double 
             // The total is the new debt plus what was already paid, as the local write keeps it.
             const ChampsFormulaire champs =
                 champsDe("action", "adjust_client", "idm", r.idm, "id_suc", r.idsuc, "id", QString::number(ident), "montant",
-                         reelCourt(nouvelleDette + paye), "montant_paye", reelCourt(paye), "montant_restant", reelCourt(nouvelleDette));
+                         reelCourt(totaux.montant), "montant_paye", reelCourt(totaux.paye), "montant_restant", reelCourt(totaux.restant));
             const ReponseApi rep = co_await ApiHttp::postUnique(QString::fromLatin1(scriptClients), champs, etat_clients::delaiFormulaire);
             if (!rep.ok) etat_clients::echouer(rep.erreur);
             if (rep.status() != QLatin1String("success")) etat_clients::echouer(QStringLiteral("Exception: ") + rep.message());
         } else {
             co_await bdd().init();
-            const QVariantMap changes{{QStringLiteral("montant"), nouvelleDette + paye},
-                                      {QStringLiteral("montant_restant"), nouvelleDette},
-                                      {QStringLiteral("status_commande"), etatCommande},
+            const QVariantMap changes{{QStringLiteral("montant"), totaux.montant},
+                                      {QStringLiteral("montant_restant"), totaux.restant},
+                                      {QStringLiteral("status_commande"), totaux.statut},
                                       {QStringLiteral("etat"), QStringLiteral("no")}};
             bdd().update(QStringLiteral("clients"), changes, QStringLiteral("id = ?"), {ident});
             _syncClientsBackground(std::nullopt, _s(client.value(QStringLiteral("iu"))));
         }
         if (!moi) co_return true;
-        emit bonDePaiement(nom, nouvelleDette + paye, paye, nouvelleDette);
+        emit bonDePaiement(nom, totaux.montant, totaux.paye, totaux.restant);
         emettre(QStringLiteral("Dette ajustée."), BarreMessage::vert(), Genre::Toast);
         co_await _fetchClients();
         co_return true;
@@ -567,6 +580,20 @@ QCoro::Task<bool> GestionClientsState::_adjustClient(QVariantMap client, double 
         if (moi) emettre(QStringLiteral("Erreur ajustement: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
     }
     co_return false;
+}
+
+QCoro::Task<> GestionClientsState::_annulerToutesDettes(QVariantMap client)
+{
+    QPointer<GestionClientsState> moi(this);
+    try {
+        CreditService credits;
+        co_await credits.annulerToutesLesDettes(_s(client.value(QStringLiteral("client"))));
+        if (!moi) co_return;
+        emettre(QStringLiteral("Toutes les dettes du client ont été annulées."), BarreMessage::vert(), Genre::Toast);
+        co_await _fetchClients();
+    } catch (const std::exception& e) {
+        if (moi) emettre(QStringLiteral("Erreur annulation: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
+    }
 }
 
 QStringList GestionClientsState::_boutonsDette(const QVariantMap& client) const

@@ -78,6 +78,7 @@ public:
     QStringList _boutonsDette(const QVariantMap& client) const;
     // The card's debt actions.
     QCoro::Task<bool> _adjustClient(QVariantMap client, double nouvelleDette);
+    QCoro::Task<> _annulerToutesDettes(QVariantMap client);
 
     // A new customer key: "C", the local time as yyyyMMddHHmmss and four random characters, so
     // that two customers added within one second never share it.

@@ -5,12 +5,14 @@
 #include "clients/gestion_clients.h"
 #include "clients/gestion_clients_state.h"
 #include "marchand_de_test.h"
+#include "outils_impression.h"
 #include "scripts_sync.h"
 #include "services/database_service.h"
 #include <QDialog>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
 
 namespace zolt::test {
@@ -144,6 +146,69 @@ TEST_F(DetteTest, UnRefusDuServeurNAjusteRienNiNImprime)
     EXPECT_FALSE(attendre(etat._adjustClient({{"id", 3}, {"client", "Mbuyi"}, {"montant_paye", 0.0}}, 10)));
     EXPECT_EQ(messages, QStringList({"Erreur ajustement: Exception: Client verrouillé"}));
     EXPECT_EQ(bon.size(), 0);
+}
+// "Ajuster" is for a previous debt only: unpaid invoices of more than 0.5 refuse it.
+TEST_F(DetteTest, AjusterRefuseDesFacturesACreditActivesPuisImprimeLeBon)
+{
+    auto credit = [&](const QString& client, double montant) {
+        bdd().insert("ventes", {{"facture", "F-" + client}, {"client", client}, {"idm", idm}, {"id_suc", idsuc}, {"status", "5"},
+                                {"delete_time", "no"}, {"tot_pv", montant}, {"devise", "FC"}, {"date_operation", "2026-12-01"}, {"iu", "V" + client}});
+    };
+    credit("Petit", 0.4);
+    credit("Gros", 0.6);
+    FauxDialogue faux;
+    Fenetre f;
+    auto* e = new GestionClients;
+    f.nav->push(e);
+    ASSERT_TRUE(attendreQue([e] { return !e->etat().loading; }));
+    const QVariantMap petit{{"id", 1}, {"client", "Petit"}, {"montant", 1500.0}, {"montant_paye", 0.0}, {"iu", "CP"}};
+    attendre(e->_ouvrirAjuster(QVariantMap{{"client", "Gros"}}, 10));
+    QDialog* refus = dialogue<QDialog>("ajusterIndisponible");
+    ASSERT_NE(refus, nullptr);
+    EXPECT_EQ(refus->windowTitle(), "Ajuster indisponible");
+    cliquer(refus, "fermer");
+
+    attendre(e->_ouvrirAjuster(petit, 1500));
+    auto* feuille = f.superpose<ClientAjustement>("FeuilleAjustement");
+    ASSERT_NE(feuille, nullptr);
+    saisir(feuille, "nouvelleDette", "1250,50");
+    cliquer(feuille, "enregistrer");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("confirmerAjustement")) != nullptr; }, 5000));
+    cliquer(d, "oui");
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Dette ajustée."); }));
+    // No documents printer chosen: the voucher goes through the print dialog.
+    ASSERT_TRUE(attendreQue([&] { return faux.ouvertures().size() == 1; }, 10000));
+    EXPECT_TRUE(pdftotext(faux.ouvertures().first().pdf, {"-raw"}).contains("Total restant: 1250.50FC"));
+}
+
+TEST_F(DetteTest, CloturerAnnuleToutesLesDettesApresConfirmation)
+{
+    bdd().insert("ventes", {{"facture", "F1"}, {"client", "Mbuyi"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "5"}, {"delete_time", "no"},
+                            {"tot_pv", 1500.0}, {"devise", "FC"}, {"date_operation", "2026-12-01"}, {"iu", "V1"}});
+    bdd().insert("clients", {{"client", "Mbuyi"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"}, {"iu", "CM"}, {"montant", 1500.0},
+                             {"montant_paye", 0.0}, {"montant_restant", 1500.0}, {"status_commande", "encours"}});
+    Fenetre f;
+    auto* e = new GestionClients;
+    f.nav->push(e);
+    ASSERT_TRUE(attendreQue([e] { return !e->etat().loading && e->liste()->model()->rowCount() == 1; }));
+    EXPECT_TRUE(e->etat().clientsCredit.contains("Mbuyi"));
+    const QModelIndex idx = e->liste()->model()->index(0, 0);
+    const auto z = e->delegue()->zones(e->liste()->visualRect(idx), idx.data(Qt::UserRole).toMap());
+    QStringList boutons;
+    for (const auto& [nom, r] : z.boutons) boutons << nom;
+    ASSERT_EQ(boutons, QStringList({"Clôturer", "Payer"}));
+    QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, z.boutons.first().second.center());
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("annulerDette")) != nullptr; }, 5000));
+    EXPECT_EQ(trouver<QLabel>(d, "question")->text(),
+              QString::fromUtf8("Annuler TOUTE la dette de Mbuyi (toutes les factures) ?\n\nSolde actuel : 1500.0. Cette action solde toutes les dettes "
+                                "d'un seul coup et ne peut pas être défaite."));
+    cliquer(d, "annulerLaDette");
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Toutes les dettes du client ont été annulées."); }));
+    ASSERT_TRUE(attendreQue([&] { return !e->etat().loading; }));
+    EXPECT_FALSE(e->etat().clientsCredit.contains("Mbuyi"));
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT montant_restant FROM clients WHERE client = 'Mbuyi'").first().value("montant_restant").toDouble(), 0);
 }
 }
 }
