@@ -273,6 +273,10 @@ QCoro::Task<> GestionClientsState::_initializeAndFetchData()
 QCoro::Task<> GestionClientsState::_fetchClients()
 {
     QPointer<GestionClientsState> moi(this);
+    // Loads may overlap (a refresh during a load, a reload after a change): only the one started
+    // last shows its rows, so that an older answer never brings back what a newer one removed.
+    const int generation = ++_generation;
+    ++_chargementsEnCours;
     loading = true;
     emit change();
     const Reglages r = reglages;
@@ -299,10 +303,12 @@ QCoro::Task<> GestionClientsState::_fetchClients()
     } catch (const std::exception& e) {
         echec = true;
         journal(QStringLiteral("_fetchClients: ") + etat_clients::texteErreur(e));
-        if (moi) emettre(QStringLiteral("Erreur chargement: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
+        if (moi && generation == _generation)
+            emettre(QStringLiteral("Erreur chargement: ") + etat_clients::texteErreur(e), BarreMessage::rouge(), Genre::Barre);
     }
     if (!moi) co_return;
-    if (!echec) {
+    --_chargementsEnCours;
+    if (!echec && generation == _generation) {
         clients = lignes;
         clientsAffiches = lignes;
         clientsCredit = credit;
@@ -310,8 +316,7 @@ QCoro::Task<> GestionClientsState::_fetchClients()
         _cles.reserve(lignes.size());
         for (const auto& l : lignes) _cles << etat_clients::cleRecherche(l);
     }
-    // Two loads may overlap (a refresh during a load): the last one to end decides.
-    loading = false;
+    loading = _chargementsEnCours > 0;
     emit change();
 }
 
@@ -527,6 +532,7 @@ QCoro::Task<> GestionClientsState::_deleteClient(QVariant id)
             _syncClientsBackground(ident, {});
         }
         if (!moi) co_return;
+        ++_generation;   // a load sent before the deletion would show the customer again
         QList<QVariantMap> restants;
         QStringList cles;
         for (qsizetype i = 0; i < clients.size(); ++i) {

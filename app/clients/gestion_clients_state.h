@@ -103,5 +103,7 @@ signals:
 private:
     void emettre(const QString& texte, const QColor& fond, Genre g) { emit message(texte, fond, g); }
     QStringList _cles;   // per loaded customer: its name, telephone and detail in lower case
+    int _generation = 0;         // loads started, and deletions since
+    int _chargementsEnCours = 0;
 };
 }

@@ -479,5 +479,23 @@ TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
     EcranModule::definirAccueil({});
     enregistrerFabriqueVueWeb({});
 }
+TEST_F(GestionClientsTest, UneReponseAncienneNeRemplacePasLaListeDUnChargementPlusRecent)
+{
+    prefs().setString("internet_only", "oui");
+    demo::stockerLignes(serveur(), "clients", idm, {QJsonObject{{"client", "Frais"}, {"iu", "C1"}, {"id_suc", idsuc}, {"status", "0"}}});
+    GestionClientsState etat;
+    etat._loadPrefs();
+    demo::Reponse ancienne = demo::Reponse::json({{"status", "success"}, {"data", QJsonArray{QJsonObject{{"client", "Ancien"}}}}});
+    ancienne.delaiMs = 1500;
+    serveur().forcer("/zolt/mob/api_get_clients.php", ancienne);
+    auto lente = etat._fetchClients();
+    ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/api_get_clients.php").size() == 1; }));
+    serveur().nePlusForcer("/zolt/mob/api_get_clients.php");
+    attendre(etat._fetchClients());
+    attendre(std::move(lente));
+    ASSERT_EQ(etat.clients.size(), 1);
+    EXPECT_EQ(etat.clients.first().value("client").toString(), "Frais");
+    EXPECT_FALSE(etat.loading);
+}
 }
 }
