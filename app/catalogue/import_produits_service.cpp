@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace zolt {
@@ -104,6 +105,30 @@ ReglesImportProduits::ReglesImportProduits(Contexte c, QSet<QString> nomsExistan
 
 double ReglesImportProduits::nombre(const QString& cellule)
 {
+    // Plain decimals ("1500", "-2.5"), the bulk of a sheet, are read without the general parser;
+    // both give the correctly rounded value.
+    if (cellule.size() > 0 && cellule.size() < 40) {
+        char tampon[40];
+        qsizetype n = 0, chiffresAvant = 0, chiffresApres = 0;
+        bool point = false, simple = true;
+        for (qsizetype i = 0; i < cellule.size() && simple; ++i) {
+            const char16_t u = cellule.at(i).unicode();
+            if (u >= u'0' && u <= u'9') {
+                ++(point ? chiffresApres : chiffresAvant);
+            } else if ((u == u'.' || u == u',') && !point) {
+                point = true;
+            } else if (u == u'-' && i == 0) {
+            } else {
+                simple = false;
+            }
+            tampon[n++] = u == u',' ? '.' : char(u);
+        }
+        if (simple && chiffresAvant > 0 && (!point || chiffresApres > 0)) {
+            double v = 0;
+            const auto [fin, erreur] = std::from_chars(tampon, tampon + n, v);
+            if (erreur == std::errc() && fin == tampon + n) return std::isfinite(v) ? v : 0.0;
+        }
+    }
     QString t;
     t.reserve(cellule.size());
     for (QChar ch : cellule) {
@@ -185,62 +210,64 @@ std::optional<ReglesImportProduits::Ecriture> ReglesImportProduits::preparer(con
     const QString idCategorie = categorie(ligne.value(QStringLiteral("categorie")), creer);
     const QString numero = QString::number(_c.debutUs + index);
 
+    // Keys are appended in their sorted order, so each insertion lands at the end of the map
+    // without searching it.
     Ecriture e;
     QVariantMap& p = e.produit;
-    p.insert(QStringLiteral("produit"), nom);
-    p.insert(QStringLiteral("pa"), pa);
-    p.insert(QStringLiteral("pv"), pv);
-    p.insert(QStringLiteral("prix_gros"), 0.0);
-    p.insert(QStringLiteral("remise"), 0.0);
-    p.insert(QStringLiteral("tva"), 0.0);
-    p.insert(QStringLiteral("id_categorie"), idCategorie);
-    p.insert(QStringLiteral("qte"), qte);
-    p.insert(QStringLiteral("idm"), _c.idm);
-    p.insert(QStringLiteral("id_suc"), _c.idSuc);
-    p.insert(QStringLiteral("barcode"), code);
-    p.insert(QStringLiteral("tot_pa"), pa * qte);
-    p.insert(QStringLiteral("tot_pv"), pv * qte);
-    p.insert(QStringLiteral("stoc_risque"), seuil(ligne.value(QStringLiteral("stoc_risque"))));
-    p.insert(QStringLiteral("nature"), nature);
-    p.insert(QStringLiteral("emplacement"), QString());
-    p.insert(QStringLiteral("fournisseur"), QString());
-    p.insert(QStringLiteral("dateexp"), dateExpiration(ligne.value(QStringLiteral("dateexp"))));
-    p.insert(QStringLiteral("point"), 0.0);
-    p.insert(QStringLiteral("devise"), ligne.value(QStringLiteral("devise")).trimmed());
-    p.insert(QStringLiteral("unite_base"), QString());
-    p.insert(QStringLiteral("unite_gros"), QString());
-    p.insert(QStringLiteral("status"), QStringLiteral("0"));
-    p.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    p.insert(QStringLiteral("qte_par_gros"), 0.0);
-    p.insert(QStringLiteral("iu"), newIu(_c.idUser));
+    p.insert(p.cend(), QStringLiteral("barcode"), code);
+    p.insert(p.cend(), QStringLiteral("dateexp"), dateExpiration(ligne.value(QStringLiteral("dateexp"))));
+    p.insert(p.cend(), QStringLiteral("devise"), ligne.value(QStringLiteral("devise")).trimmed());
+    p.insert(p.cend(), QStringLiteral("emplacement"), QString());
+    p.insert(p.cend(), QStringLiteral("etat"), QStringLiteral("no"));
+    p.insert(p.cend(), QStringLiteral("fournisseur"), QString());
+    p.insert(p.cend(), QStringLiteral("id_categorie"), idCategorie);
+    p.insert(p.cend(), QStringLiteral("id_suc"), _c.idSuc);
+    p.insert(p.cend(), QStringLiteral("idm"), _c.idm);
+    p.insert(p.cend(), QStringLiteral("iu"), newIu(_c.idUser));
+    p.insert(p.cend(), QStringLiteral("nature"), nature);
+    p.insert(p.cend(), QStringLiteral("pa"), pa);
+    p.insert(p.cend(), QStringLiteral("point"), 0.0);
+    p.insert(p.cend(), QStringLiteral("prix_gros"), 0.0);
+    p.insert(p.cend(), QStringLiteral("produit"), nom);
+    p.insert(p.cend(), QStringLiteral("pv"), pv);
+    p.insert(p.cend(), QStringLiteral("qte"), qte);
+    p.insert(p.cend(), QStringLiteral("qte_par_gros"), 0.0);
+    p.insert(p.cend(), QStringLiteral("remise"), 0.0);
+    p.insert(p.cend(), QStringLiteral("status"), QStringLiteral("0"));
+    p.insert(p.cend(), QStringLiteral("stoc_risque"), seuil(ligne.value(QStringLiteral("stoc_risque"))));
+    p.insert(p.cend(), QStringLiteral("tot_pa"), pa * qte);
+    p.insert(p.cend(), QStringLiteral("tot_pv"), pv * qte);
+    p.insert(p.cend(), QStringLiteral("tva"), 0.0);
+    p.insert(p.cend(), QStringLiteral("unite_base"), QString());
+    p.insert(p.cend(), QStringLiteral("unite_gros"), QString());
 
     if (qte > 0 && nature.toLower() != QLatin1String("service")) {
         QVariantMap m;
         const QString iu = QStringLiteral("E") + numero;
-        m.insert(QStringLiteral("produit"), nom);
-        m.insert(QStringLiteral("operation"), QStringLiteral("Entree"));
-        m.insert(QStringLiteral("qte"), qte);
-        m.insert(QStringLiteral("user"), _c.nom);
-        m.insert(QStringLiteral("date_operation"), _c.jour);
-        m.insert(QStringLiteral("pa"), pa);
-        m.insert(QStringLiteral("pv"), pv);
-        m.insert(QStringLiteral("provenance"), QStringLiteral("stock"));
-        m.insert(QStringLiteral("num"), QStringLiteral("EL") + _c.email + QLatin1Char('_') + numero);
-        m.insert(QStringLiteral("destination"), _c.idSuc);
-        m.insert(QStringLiteral("barcode"), code);
-        m.insert(QStringLiteral("status"), QStringLiteral("0"));
-        m.insert(QStringLiteral("id_user"), _c.email);
-        m.insert(QStringLiteral("iu"), iu);
-        m.insert(QStringLiteral("idm"), _c.idm);
-        m.insert(QStringLiteral("id_suc"), _c.idSuc);
-        m.insert(QStringLiteral("type_entree"), QString());
-        m.insert(QStringLiteral("qte_gros"), 0.0);
-        m.insert(QStringLiteral("qte_detail"), 0.0);
-        m.insert(QStringLiteral("qte_par_gros"), 0.0);
-        m.insert(QStringLiteral("numero_facture"), iu);
-        m.insert(QStringLiteral("etat"), QStringLiteral("no"));
-        m.insert(QStringLiteral("fournisseur"), QString());
-        e.mouvement = m;
+        m.insert(m.cend(), QStringLiteral("barcode"), code);
+        m.insert(m.cend(), QStringLiteral("date_operation"), _c.jour);
+        m.insert(m.cend(), QStringLiteral("destination"), _c.idSuc);
+        m.insert(m.cend(), QStringLiteral("etat"), QStringLiteral("no"));
+        m.insert(m.cend(), QStringLiteral("fournisseur"), QString());
+        m.insert(m.cend(), QStringLiteral("id_suc"), _c.idSuc);
+        m.insert(m.cend(), QStringLiteral("id_user"), _c.email);
+        m.insert(m.cend(), QStringLiteral("idm"), _c.idm);
+        m.insert(m.cend(), QStringLiteral("iu"), iu);
+        m.insert(m.cend(), QStringLiteral("num"), QStringLiteral("EL") + _c.email + QLatin1Char('_') + numero);
+        m.insert(m.cend(), QStringLiteral("numero_facture"), iu);
+        m.insert(m.cend(), QStringLiteral("operation"), QStringLiteral("Entree"));
+        m.insert(m.cend(), QStringLiteral("pa"), pa);
+        m.insert(m.cend(), QStringLiteral("produit"), nom);
+        m.insert(m.cend(), QStringLiteral("provenance"), QStringLiteral("stock"));
+        m.insert(m.cend(), QStringLiteral("pv"), pv);
+        m.insert(m.cend(), QStringLiteral("qte"), qte);
+        m.insert(m.cend(), QStringLiteral("qte_detail"), 0.0);
+        m.insert(m.cend(), QStringLiteral("qte_gros"), 0.0);
+        m.insert(m.cend(), QStringLiteral("qte_par_gros"), 0.0);
+        m.insert(m.cend(), QStringLiteral("status"), QStringLiteral("0"));
+        m.insert(m.cend(), QStringLiteral("type_entree"), QString());
+        m.insert(m.cend(), QStringLiteral("user"), _c.nom);
+        e.mouvement = std::move(m);
     }
     return e;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <algorithm>
 #include <vector>
 #include <zip.h>
 
@@ -113,10 +115,10 @@ qint64 tableurColonne(QStringView reference)
     return valeur == 0 ? 0 : valeur - 1;
 }
 
-SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom, const QStringList& partagees)
+// The rows of the sheet the reader walks, appended to the table; the reader's own error is left
+// to the caller.
+void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList& partagees, SpreadsheetReader::Table& table)
 {
-    SpreadsheetReader::Table table;
-    QXmlStreamReader xml(texte);
     // The row's cells by column, grown as far as its highest column; a later cell of a column
     // replaces the earlier one.
     QStringList ligne;
@@ -173,7 +175,109 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
         if (colonne >= ligne.size()) ligne.resize(colonne + 1);
         ligne[colonne] = std::move(texteCellule);
     }
+}
+
+SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom, const QStringList& partagees)
+{
+    SpreadsheetReader::Table table;
+    QXmlStreamReader xml(texte);
+    tableurLignes(xml, nom, partagees, table);
     tableurVerifierXml(xml, nom);
+    return table;
+}
+
+// A large sheet is parsed in slices on several threads. The rows sit between the first `<row` tag
+// and the last `</sheetData>`; a raw `<` never occurs inside attribute values, so each slice
+// starts on a row tag. Each slice is parsed inside a root carrying the namespaces declared on the
+// elements open around the rows. Anything unusual (a bad byte, an error in any slice, rows in the
+// frame, a slice cut inside a comment or CDATA, which leaves it unterminated) answers nothing,
+// and the caller reads the whole sheet in one pass, with its exact errors.
+std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArray& octets, const QString& nom, const QStringList& partagees)
+{
+    constexpr qsizetype tailleTrancheMin = qsizetype(1) << 20;
+    const unsigned coeurs = std::max(1u, std::thread::hardware_concurrency());
+    const int nombre = int(std::min<qsizetype>(std::min<qsizetype>(4, coeurs), octets.size() / tailleTrancheMin));
+    if (nombre < 2) return std::nullopt;
+    auto baliseLigne = [&octets](qsizetype depuis) -> qsizetype {
+        for (qsizetype i = octets.indexOf("<row", depuis); i >= 0; i = octets.indexOf("<row", i + 4)) {
+            const char suivant = i + 4 < octets.size() ? octets.at(i + 4) : '\0';
+            if (suivant == '>' || suivant == '/' || suivant == ' ' || suivant == '\t' || suivant == '\n' || suivant == '\r') return i;
+        }
+        return -1;
+    };
+    const qsizetype debut = baliseLigne(0);
+    const qsizetype fin = octets.lastIndexOf("</sheetData>");
+    if (debut < 0 || fin <= debut) return std::nullopt;
+
+    // The frame alone (everything but the rows) must be a sound sheet without rows.
+    QStringDecoder decodeur(QStringConverter::Utf8);
+    const QString avant = decodeur.decode(QByteArrayView(octets).first(debut));
+    const QString apres = decodeur.decode(QByteArrayView(octets).sliced(fin));
+    if (decodeur.hasError()) return std::nullopt;
+    QString racine;
+    {
+        QXmlStreamReader cadre(avant + apres);
+        QList<QXmlStreamNamespaceDeclarations> ouverts;
+        bool vu = false;
+        while (!cadre.atEnd()) {
+            const auto jeton = cadre.readNext();
+            if (jeton == QXmlStreamReader::StartElement) {
+                if (cadre.qualifiedName() == QLatin1String("row")) return std::nullopt;
+                ouverts.append(cadre.namespaceDeclarations());
+            } else if (jeton == QXmlStreamReader::EndElement) {
+                if (!vu && cadre.characterOffset() > avant.size()) {
+                    vu = true;
+                    racine = QStringLiteral("<tranche");
+                    for (const auto& declarations : std::as_const(ouverts))
+                        for (const auto& d : declarations)
+                            racine += (d.prefix().isEmpty() ? QStringLiteral(" xmlns") : QStringLiteral(" xmlns:") + d.prefix().toString()) +
+                                      QStringLiteral("=\"") + d.namespaceUri().toString().toHtmlEscaped() + QLatin1Char('"');
+                    racine += QLatin1Char('>');
+                }
+                if (!ouverts.isEmpty()) ouverts.removeLast();
+            }
+        }
+        if (cadre.hasError() || !vu) return std::nullopt;
+    }
+    const QByteArray ouverture = racine.toUtf8();
+
+    std::vector<qsizetype> bornes{debut};
+    for (int k = 1; k < nombre; ++k) {
+        const qsizetype b = baliseLigne(std::max(bornes.back() + 1, debut + (fin - debut) * k / nombre));
+        if (b < 0 || b >= fin) break;
+        bornes.push_back(b);
+    }
+    bornes.push_back(fin);
+    const int tranches = int(bornes.size()) - 1;
+    std::vector<SpreadsheetReader::Table> resultats{size_t(tranches)};
+    std::vector<char> echecs(size_t(tranches), char(0));
+    auto lire = [&](int k) {
+        try {
+            const QByteArrayView morceau = QByteArrayView(octets).sliced(bornes[size_t(k)], bornes[size_t(k) + 1] - bornes[size_t(k)]);
+            // The bytes are checked here, the parser being given them undecoded.
+            QStringDecoder verification(QStringConverter::Utf8);
+            (void)verification.decode(morceau);
+            if (verification.hasError()) {
+                echecs[size_t(k)] = 1;
+                return;
+            }
+            QByteArray document;
+            document.reserve(ouverture.size() + morceau.size() + 16);
+            document.append(ouverture).append(morceau).append("</tranche>");
+            QXmlStreamReader xml(document);
+            tableurLignes(xml, nom, partagees, resultats[size_t(k)]);
+            if (xml.hasError()) echecs[size_t(k)] = 1;
+        } catch (...) {
+            echecs[size_t(k)] = 1;
+        }
+    };
+    std::vector<std::thread> fils;
+    for (int k = 1; k < tranches; ++k) fils.emplace_back(lire, k);
+    lire(0);
+    for (auto& f : fils) f.join();
+    if (std::find(echecs.begin(), echecs.end(), 1) != echecs.end()) return std::nullopt;
+    SpreadsheetReader::Table table = std::move(resultats.front());
+    for (int k = 1; k < tranches; ++k) table.append(std::move(resultats[size_t(k)]));
     return table;
 }
 
@@ -285,7 +389,9 @@ SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets)
         partagees = tableurChainesPartagees(texte, nomPartagees);
     }
     if (!feuille) return {};
-    const QString texte = tableurDecoderUtf8(tableurLireEntree(archive.za, *feuille, nomFeuille), QStringLiteral("« %1 »").arg(nomFeuille));
+    const QByteArray octetsFeuille = tableurLireEntree(archive.za, *feuille, nomFeuille);
+    if (auto table = tableurFeuilleEnTranches(octetsFeuille, nomFeuille, partagees)) return std::move(*table);
+    const QString texte = tableurDecoderUtf8(octetsFeuille, QStringLiteral("« %1 »").arg(nomFeuille));
     return tableurFeuille(texte, nomFeuille, partagees);
 }
 

@@ -7,9 +7,20 @@ namespace {
 // Enough for the hot statements of a screen; the rest are finalized when evicted.
 constexpr int tailleCache = 256;
 
+// UTF-8 of the texts bound to the statements running on this thread.
+thread_local QList<QByteArray> textesLies;
+
+// Unbinds the statement, then lets go of the texts it pointed to.
 struct Remise {
     sqlite3_stmt* st;
-    ~Remise() { sqlite3_reset(st); sqlite3_clear_bindings(st); }
+    QList<QByteArray>& textes = textesLies;
+    qsizetype avant = textes.size();   // a statement run inside another keeps the outer texts
+    ~Remise()
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        textes.resize(avant);
+    }
 };
 }
 
@@ -112,6 +123,14 @@ void SqliteDb::lier(sqlite3_stmt* st, const QVariantList& args)
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
                 rc = sqlite3_bind_blob64(st, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QString: {
+                // The text is read in place and its UTF-8 kept until the statement is reset, so
+                // SQLite need not copy it again.
+                textesLies.append(static_cast<const QString*>(v.constData())->toUtf8());
+                const QByteArray& t = textesLies.last();
+                rc = sqlite3_bind_text64(st, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_STATIC, SQLITE_UTF8);
                 break;
             }
             default: {
