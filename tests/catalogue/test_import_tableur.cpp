@@ -104,6 +104,58 @@ TEST_F(Tableur, HandMadeWorkbookWithSharedInlineNumberDateAndMissingCells)
     EXPECT_TRUE(lire("vide.xlsx", archiveZip({{"xl/workbook.xml", declaration + "<workbook/>"}})).isEmpty());
 }
 
+// A sheet of several megabytes, as a spreadsheet program writes it (prefixed attributes declared
+// on the root, shared strings), reads row for row in order; a fault near its end gives the same
+// refusal as in a small sheet.
+TEST_F(Tableur, LargeSheetReadsInOrderAndLateFaultsAreRefusedAlike)
+{
+    constexpr int lignes = 40000;
+    auto feuille = [](const QByteArray& derniere) {
+        QByteArray x = declaration +
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                       "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\"><dimension ref=\"A1:C40000\"/><sheetData>";
+        for (int i = 1; i < lignes; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            x += "<row r=\"" + n + "\" x14ac:dyDescent=\"0.25\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Article " + n +
+                 "</t></is></c><c r=\"B" + n + "\"><v>" + n + "</v></c><c r=\"C" + n + "\" t=\"s\"><v>" + QByteArray::number(i % 2) +
+                 "</v></c></row>";
+        }
+        return x + derniere + "</sheetData></worksheet>";
+    };
+    const QByteArray partagees = declaration + "<sst><si><t>pair</t></si><si><t>impair</t></si></sst>";
+    auto classeur = [&](const QByteArray& derniere) {
+        return archiveZip({{"xl/sharedStrings.xml", partagees}, {"xl/worksheets/sheet1.xml", feuille(derniere)}});
+    };
+
+    const Table t = lire("grand.xlsx", classeur("<row r=\"40000\"><c r=\"A40000\" t=\"inlineStr\"><is><t>Fin &amp; suite</t></is></c></row>"));
+    ASSERT_EQ(t.size(), lignes);
+    for (int i = 1; i < lignes; ++i) {
+        const QStringList attendu = {"Article " + QString::number(i), QString::number(i), i % 2 ? "impair" : "pair"};
+        if (t.at(i - 1) != attendu) {
+            ADD_FAILURE() << "ligne " << i << " : " << t.at(i - 1).join('|').toStdString();
+            break;
+        }
+    }
+    EXPECT_EQ(t.last(), QStringList({"Fin & suite"}));
+
+    struct Cas { const char* quoi; QByteArray derniere; QString genre; QString message; };
+    const Cas cas[] = {
+        {"XML invalide", "<row><c r=\"A1\"><v>1</c></row>", "lecture",
+         "Fichier Excel endommagé : XML invalide dans « xl/worksheets/sheet1.xml » (ligne 1)."},
+        {"préfixe non déclaré", "<row y:z=\"1\"/>", "lecture",
+         "Fichier Excel endommagé : XML invalide dans « xl/worksheets/sheet1.xml » (ligne 1)."},
+        {"UTF-8 invalide", "<row><c r=\"A1\" t=\"inlineStr\"><is><t>Caf\xE9</t></is></c></row>", "format",
+         "Le texte de « xl/worksheets/sheet1.xml » n'est pas en UTF-8 : enregistrez le fichier en .xlsx ou en CSV UTF-8."},
+        {"colonne au-delà de XFD", "<row><c r=\"ZZZZZZ1\"><v>1</v></c></row>", "lecture",
+         "Fichier Excel endommagé : une cellule de « xl/worksheets/sheet1.xml » est au-delà de la dernière colonne."},
+    };
+    for (const Cas& c : cas) {
+        const auto [genre, message] = refus("grand.xlsx", classeur(c.derniere));
+        EXPECT_EQ(genre, c.genre) << c.quoi;
+        EXPECT_EQ(message, c.message) << c.quoi;
+    }
+}
+
 TEST_F(Tableur, CsvDelimiterQuotesAndLines)
 {
     struct Cas { const char* quoi; QByteArray texte; Table attendu; };
