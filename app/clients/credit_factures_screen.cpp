@@ -1,6 +1,7 @@
 #include "clients/credit_factures_screen.h"
 #include "clients/encaissement.h"
 #include "clients/facture_credit_detail.h"
+#include "clients/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -138,36 +139,10 @@ CreditFacturesScreen::CreditFacturesScreen(QString client, QString telephone, bo
     racine->addWidget(_zone, 1);
     auto* lz = new QVBoxLayout(_zone);
     lz->setContentsMargins(0, 0, 0, 0);
-    _pages = new QStackedWidget(_zone);
+    const auto chargement = ecrans_credit::creerPagesChargement(_zone, [this] { _load(); });
+    _pages = chargement.pages;
+    _erreur = chargement.erreur;
     lz->addWidget(_pages);
-
-    auto* attente = new QWidget(_pages);
-    auto* la = new QVBoxLayout(attente);
-    auto* roue = new QProgressBar(attente);
-    roue->setObjectName(QStringLiteral("indicateurChargement"));
-    roue->setRange(0, 0);
-    roue->setMaximumWidth(220);
-    roue->setTextVisible(false);
-    la->addStretch(1);
-    la->addWidget(roue, 0, Qt::AlignHCenter);
-    la->addStretch(1);
-    _pages->addWidget(attente);
-
-    auto* erreur = new QWidget(_pages);
-    auto* le = new QVBoxLayout(erreur);
-    _erreur = new QLabel(erreur);
-    _erreur->setObjectName(QStringLiteral("texteErreur"));
-    _erreur->setWordWrap(true);
-    _erreur->setAlignment(Qt::AlignCenter);
-    _erreur->setStyleSheet(QStringLiteral("color:#C62828;"));
-    auto* reessayerChargement = bouton(QStringLiteral("Réessayer"), erreur, QStringLiteral("boutonReessayer"));
-    poserIcone(reessayerChargement, QStringLiteral("refresh"));
-    connect(reessayerChargement, &QPushButton::clicked, this, [this] { _load(); });
-    le->addStretch(1);
-    le->addWidget(_erreur);
-    le->addWidget(reessayerChargement, 0, Qt::AlignHCenter);
-    le->addStretch(1);
-    _pages->addWidget(erreur);
 
     auto* contenu = new QWidget(_pages);
     auto* lc = new QVBoxLayout(contenu);

@@ -1,4 +1,5 @@
 #include "clients/facture_credit_detail.h"
+#include "clients/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -27,29 +28,12 @@ QString montantLigne(double v) { return nombres::montantDeuxDecimales(v); }
 
 QCoro::Task<bool> confirmerRetrait(QWidget* ecran, QString produit, double qte)
 {
-    auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("dialogueRetirerArticle"));
-    d->setWindowTitle(QStringLiteral("Retirer l'article"));
-    auto* l = new QVBoxLayout(d);
-    auto* texte = new QLabel(QStringLiteral("Retirer « ") + produit + QStringLiteral(" » (qté ") + nombres::tauxCourt(qte) +
-                                 QStringLiteral(") de la facture ?\n\nLa quantité est remise en stock et le dû est recalculé."),
-                             d);
-    texte->setObjectName(QStringLiteral("texteRetrait"));
-    texte->setWordWrap(true);
-    l->addWidget(texte);
-    auto* boutons = new QDialogButtonBox(d);
-    auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    annuler->setObjectName(QStringLiteral("annulerRetrait"));
-    auto* retirer = boutons->addButton(QStringLiteral("Retirer"), QDialogButtonBox::AcceptRole);
-    retirer->setObjectName(QStringLiteral("confirmerRetrait"));
-    retirer->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted;
+    const ecrans_credit::Confirmation c{QStringLiteral("dialogueRetirerArticle"), QStringLiteral("Retirer l'article"), QStringLiteral("texteRetrait"),
+                                        QStringLiteral("Retirer « ") + produit + QStringLiteral(" » (qté ") + nombres::tauxCourt(qte) +
+                                            QStringLiteral(") de la facture ?\n\nLa quantité est remise en stock et le dû est recalculé."),
+                                        QStringLiteral("annulerRetrait"), QStringLiteral("Retirer"), QStringLiteral("confirmerRetrait")};
+    const bool oui = co_await ecrans_credit::confirmerSuppression(ecran, c);
+    co_return oui;
 }
 }
 using namespace detail_facture;
@@ -71,35 +55,10 @@ CreditFactureDetailScreen::CreditFactureDetailScreen(QString facture, QString cl
     barre->ajouterRetour(this);
     racine->addWidget(barre);
 
-    _pages = new QStackedWidget(this);
+    const auto chargement = ecrans_credit::creerPagesChargement(this, [this] { _load(); });
+    _pages = chargement.pages;
+    _erreur = chargement.erreur;
     racine->addWidget(_pages, 1);
-    auto* attente = new QWidget(_pages);
-    auto* la = new QVBoxLayout(attente);
-    auto* roue = new QProgressBar(attente);
-    roue->setObjectName(QStringLiteral("indicateurChargement"));
-    roue->setRange(0, 0);
-    roue->setMaximumWidth(220);
-    roue->setTextVisible(false);
-    la->addStretch(1);
-    la->addWidget(roue, 0, Qt::AlignHCenter);
-    la->addStretch(1);
-    _pages->addWidget(attente);
-
-    auto* erreur = new QWidget(_pages);
-    auto* le = new QVBoxLayout(erreur);
-    _erreur = new QLabel(erreur);
-    _erreur->setObjectName(QStringLiteral("texteErreur"));
-    _erreur->setWordWrap(true);
-    _erreur->setAlignment(Qt::AlignCenter);
-    _erreur->setStyleSheet(QStringLiteral("color:#C62828;"));
-    auto* reessayer = bouton(QStringLiteral("Réessayer"), erreur, QStringLiteral("boutonReessayer"));
-    poserIcone(reessayer, QStringLiteral("refresh"));
-    connect(reessayer, &QPushButton::clicked, this, [this] { _load(); });
-    le->addStretch(1);
-    le->addWidget(_erreur);
-    le->addWidget(reessayer, 0, Qt::AlignHCenter);
-    le->addStretch(1);
-    _pages->addWidget(erreur);
 
     auto* defile = new QScrollArea(_pages);
     defile->setWidgetResizable(true);

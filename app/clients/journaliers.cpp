@@ -1,4 +1,5 @@
 #include "clients/journaliers.h"
+#include "clients/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -88,26 +89,11 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> demanderPeriode(QWidget* par
 
 QCoro::Task<bool> confirmer(QWidget* parent, QString produit)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("dialogueConfirmation"));
-    d->setWindowTitle(QStringLiteral("Confirmation"));
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(QStringLiteral("Voulez-vous vraiment supprimer ") + produit + QStringLiteral(" de cette commande ?"), d);
-    t->setObjectName(QStringLiteral("texteConfirmation"));
-    t->setWordWrap(true);
-    l->addWidget(t);
-    auto* b = new QDialogButtonBox(d);
-    b->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annuler"));
-    auto* sup = b->addButton(QStringLiteral("Supprimer"), QDialogButtonBox::AcceptRole);
-    sup->setObjectName(QStringLiteral("supprimer"));
-    sup->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
-    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(b);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted;
+    const ecrans_credit::Confirmation c{QStringLiteral("dialogueConfirmation"), QStringLiteral("Confirmation"), QStringLiteral("texteConfirmation"),
+                                        QStringLiteral("Voulez-vous vraiment supprimer ") + produit + QStringLiteral(" de cette commande ?"),
+                                        QStringLiteral("annuler"), QStringLiteral("Supprimer"), QStringLiteral("supprimer")};
+    const bool oui = co_await ecrans_credit::confirmerSuppression(parent, c);
+    co_return oui;
 }
 }
 using namespace journal_tranches;

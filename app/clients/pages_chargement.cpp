@@ -1,0 +1,73 @@
+#include "clients/pages_chargement.h"
+#include "components/icone.h"
+#include "impression/ui_impression.h"
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace zolt::ecrans_credit {
+
+PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> reessayer)
+{
+    PagesChargement p;
+    p.pages = new QStackedWidget(parent);
+
+    auto* attente = new QWidget(p.pages);
+    auto* la = new QVBoxLayout(attente);
+    auto* roue = new QProgressBar(attente);
+    roue->setObjectName(QStringLiteral("indicateurChargement"));
+    roue->setRange(0, 0);
+    roue->setMaximumWidth(220);
+    roue->setTextVisible(false);
+    la->addStretch(1);
+    la->addWidget(roue, 0, Qt::AlignHCenter);
+    la->addStretch(1);
+    p.pages->addWidget(attente);
+
+    auto* erreur = new QWidget(p.pages);
+    auto* le = new QVBoxLayout(erreur);
+    p.erreur = new QLabel(erreur);
+    p.erreur->setObjectName(QStringLiteral("texteErreur"));
+    p.erreur->setWordWrap(true);
+    p.erreur->setAlignment(Qt::AlignCenter);
+    p.erreur->setStyleSheet(QStringLiteral("color:#C62828;"));
+    auto* encore = bouton(QStringLiteral("Réessayer"), erreur, QStringLiteral("boutonReessayer"));
+    poserIcone(encore, QStringLiteral("refresh"));
+    QObject::connect(encore, &QPushButton::clicked, p.pages, [reessayer = std::move(reessayer)] { reessayer(); });
+    le->addStretch(1);
+    le->addWidget(p.erreur);
+    le->addWidget(encore, 0, Qt::AlignHCenter);
+    le->addStretch(1);
+    p.pages->addWidget(erreur);
+    return p;
+}
+
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, Confirmation c)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(c.nomDialogue);
+    d->setWindowTitle(c.titre);
+    auto* l = new QVBoxLayout(d);
+    auto* texte = new QLabel(c.texte, d);
+    texte->setObjectName(c.nomTexte);
+    texte->setWordWrap(true);
+    l->addWidget(texte);
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(c.nomAnnuler);
+    auto* action = boutons->addButton(c.action, QDialogButtonBox::AcceptRole);
+    action->setObjectName(c.nomAction);
+    action->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(boutons);
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
+    co_return r == QDialog::Accepted;
+}
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QStackedWidget;
+class QWidget;
+
+namespace zolt::ecrans_credit {
+
+// The first two pages of a screen that loads its rows: page 0 a busy bar, page 1 the red
+// failure text over "Réessayer". The screen adds its own pages after them.
+struct PagesChargement {
+    QStackedWidget* pages = nullptr;
+    QLabel* erreur = nullptr;
+};
+PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> reessayer);
+
+// What a confirmation of a removal shows; each name is the object name tests find it by.
+struct Confirmation {
+    QString nomDialogue, titre;
+    QString nomTexte, texte;
+    QString nomAnnuler;
+    QString action, nomAction;
+};
+// Asks before a removal: the text, "Annuler" and the action in red. True when confirmed.
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, Confirmation c);
+}
