@@ -3,6 +3,11 @@
 // squeezed below its own height, no text is cut, and the floating import badge never covers a
 // control of the screen. With ZOLT_CAPTURES=<folder> each screen is also written there as a PNG.
 #include "marchand_de_test.h"
+#include "clients/credit_factures_screen.h"
+#include "clients/fidelite_client_screen.h"
+#include "clients/formule.h"
+#include "clients/gestion_clients.h"
+#include "clients/journaliers.h"
 #include "comptes/login_page.h"
 #include "comptes/login_page_windows.h"
 #include "comptes/mot_de_passe_oublie.h"
@@ -281,6 +286,32 @@ TEST_F(Dispositions, CaisseEtCaissesDuReseauLocal)
         {"caisse_serveur", [] { return new VentesServeurScreen; }, {800, 800}},
         {"caisse_client", [] { return new VentesClientScreen; }, {600, 900},
          [](QWidget* w) { return static_cast<VentesClientScreen*>(w)->listeRecue(); }},
+    };
+    for (const auto& e : ecrans) {
+        verifier(e, {1366, 800});
+        verifier(e, e.etroit);
+    }
+}
+
+// The customers' screens over a customer who owes a credit invoice and holds loyalty points.
+TEST_F(Dispositions, EcransDesClientsLisiblesEtSansActionCachee)
+{
+    badgeAttendu = false;
+    bdd().insert("clients", {{"client", "Awa Bola"}, {"tel", "243812345678"}, {"adresse", "Avenue du Commerce 12, Gombe"}, {"montant", 250000},
+                             {"montant_paye", 50000}, {"montant_restant", 200000}, {"devise", "FC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"},
+                             {"iu", "C20261217120000ABCD"}});
+    bdd().insert("ventes", {{"produit", "Sac de riz 25 kg"}, {"qte", 4}, {"pv", 62500}, {"tot_pv", 250000}, {"tva", 0}, {"remise", 0},
+                            {"devise", "FC"}, {"status", "5"}, {"facture", "F-0001"}, {"client", "Awa Bola"}, {"idm", idm}, {"id_suc", idsuc},
+                            {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}, {"iu", "V1"}, {"nature", "Produit"}});
+    bdd().insert("gestion_fidelite", {{"client", "Awa Bola"}, {"facture", "F-0001"}, {"status", "0"}, {"iu", "P1"}, {"type", "Entree"},
+                                      {"point", 25}, {"idm", idm}, {"id_suc", idsuc},
+                                      {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}});
+    const Ecran ecrans[] = {
+        {"clients", [] { return new GestionClients; }, {420, 800}},
+        {"factures_credit", [] { return new CreditFacturesScreen(QStringLiteral("Awa Bola"), QStringLiteral("243812345678")); }, {420, 800}},
+        {"journal_tranches", [] { return new JournaliersPage; }, {420, 800}},
+        {"formules", [] { return new FormuleScreen; }, {420, 800}},
+        {"fidelite", [] { return new FideliteClientScreen; }, {420, 800}},
     };
     for (const auto& e : ecrans) {
         verifier(e, {1366, 800});
