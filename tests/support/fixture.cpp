@@ -29,6 +29,11 @@ void ZoltTest::SetUp()
     qputenv("XDG_CONFIG_HOME", (dossier() + "/config").toUtf8());
     QDir().mkpath(dossier() + "/data");
     QDir().mkpath(dossier() + "/config");
+    // Documents go through the temporary folder under names made of the (test-fixed) clock:
+    // a folder of its own keeps parallel tests from reading each other's files.
+    _ancienTmp = qgetenv("TMPDIR");
+    QDir().mkpath(dossier() + "/tmp");
+    qputenv("TMPDIR", (dossier() + "/tmp").toUtf8());
     reinitialiserServices();
     Canaux::instance().toutRetirer();
 
@@ -47,6 +52,8 @@ void ZoltTest::TearDown()
     _serveur.reset();
     qunsetenv("ZOLT_SERVEUR");
     qputenv("HOME", _ancienHome);
+    if (_ancienTmp.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", _ancienTmp);
     // Let deferred deletions of screens run before the folders go.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _dossier.reset();

@@ -46,6 +46,7 @@ private:
     std::unique_ptr<QTemporaryDir> _dossier;
     std::unique_ptr<demo::ServeurDemo> _serveur;
     QByteArray _ancienHome;
+    QByteArray _ancienTmp;
 };
 
 void executerEnBoucle(QCoro::Task<>&& tache, const std::function<void(std::exception_ptr)>& fin);
