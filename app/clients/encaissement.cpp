@@ -32,11 +32,7 @@ QValidator::State FiltreMontantRecu::validate(QString& texte, int&) const { retu
 
 double lireMontantRecu(const QString& texte)
 {
-    QString t = texte.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return nombres::lireDecimal(texte);
 }
 
 const QStringList& modesEncaissement()

@@ -219,11 +219,7 @@ QCoro::Task<std::optional<double>> RapportCaClients::_promptRemisePct(QString pi
     champ->setFocus();
     const int r = co_await qCoro(d.data(), &QDialog::finished);
     std::optional<double> p;
-    if (d && r == QDialog::Accepted) {
-        bool ok = false;
-        const double v = champ->text().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-        p = ok && std::isfinite(v) ? v : 0;
-    }
+    if (d && r == QDialog::Accepted) p = nombres::lireDecimal(champ->text());
     if (d) d->deleteLater();
     co_return p;
 }

@@ -35,13 +35,6 @@ const QStringList valSecteursSante{"CENTRE DE SANTE", "HOPITAL", "CLINIQUE", "CA
 
 bool valTable(const QString& s) { return s == QLatin1String("RESTAURANT") || s == QLatin1String("SALON DE COIFFURE MIXTE"); }
 
-double valLire(const QString& t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
 // A refusal shown to the cashier before anything is written.
 struct ValRefus : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -127,8 +120,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
         const QString affichage = _deviseAffichageTotal();
         const QString entree = deviseSaisieEffective(_saisie.deviseMontant, affichage, secteur);
         const double total = round2(totalAPayer());
-        const double recuSaisi = round2(valLire(_saisie.montant));
-        const double remiseSaisie = valLire(_saisie.remise);
+        const double recuSaisi = round2(nombres::lireNombreStrict(_saisie.montant));
+        const double remiseSaisie = nombres::lireNombreStrict(_saisie.remise);
 
         // Currencies that cannot be brought together are refused before anything is written.
         const QStringList devisesPanier = _totalsByCurrency.keys();
@@ -146,7 +139,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                 || (recuSaisi > 0 && entree.trimmed().toUpper() != affichage.trimmed().toUpper())
                 || (remiseSaisie > 0 && _saisie.deviseRemise != affichage)
                 || (deviseDette.trimmed().toUpper() != affichage.trimmed().toUpper() && devisesConvertibles(deviseDette, affichage));
-        if (usdFc && valLire(p.texte(QStringLiteral("taux"))) <= 1)
+        if (usdFc && nombres::lireNombreStrict(p.texte(QStringLiteral("taux"))) <= 1)
             throw ValRefus("Le taux de change USD/FC n'est pas défini : renseignez-le dans les paramètres avant de valider.");
 
         const double recu = round2(convertirVersDeviseTotal(entree, affichage, recuSaisi, _taux));
@@ -177,8 +170,8 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
         double reste = 0;
         bool avecReste = false;
         if (pointsDepenses && total < _valeurRecompense) {
-            const double mp = valLire(p.texte(QStringLiteral("montant_points"), QStringLiteral("0")));
-            double pf = valLire(p.texte(QStringLiteral("points_fidelite"), QStringLiteral("1")));
+            const double mp = nombres::lireNombreStrict(p.texte(QStringLiteral("montant_points"), QStringLiteral("0")));
+            double pf = nombres::lireNombreStrict(p.texte(QStringLiteral("points_fidelite"), QStringLiteral("1")));
             const double valeurPoint = pf == 0 ? 1 : mp / pf;
             reste = soldeAvant - (valeurPoint == 0 ? 0 : total / valeurPoint);
             avecReste = true;

@@ -19,10 +19,7 @@ const QString fidScript = QStringLiteral("/zolt/mob/api_appercu_ventes.php");
 
 double fidNombre(const QString& cle, const QString& repli = QStringLiteral("0"))
 {
-    const QString t = prefs().texte(cle, repli).trimmed();
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return nombres::lireNombreStrict(prefs().texte(cle, repli));
 }
 
 double fidTaux(bool caisse)

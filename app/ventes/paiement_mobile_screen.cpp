@@ -7,6 +7,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QComboBox>
 #include <QDebug>
@@ -27,13 +28,6 @@ namespace zolt {
 namespace {
 int pmVerificationMs = 5000;
 int pmSecondeMs = 1000;
-
-double pmLire(const QString& t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
 }
 
 void PaiementMobileScreen::setCadences(int verificationMs, int secondeMs)
@@ -78,7 +72,7 @@ PaiementMobileScreen::PaiementMobileScreen(ParametresPaiementMobile p, QWidget* 
         rafraichir();
     });
     construire();
-    _montant->setText(QString::number(_p.montant - pmLire(_p.remise), 'f', 2));
+    _montant->setText(QString::number(_p.montant - nombres::lireNombreStrict(_p.remise), 'f', 2));
     _calculerResteAPayer();
     rafraichir();
 }
@@ -203,7 +197,7 @@ void PaiementMobileScreen::construire()
         h->addWidget(v);
         ld->addLayout(h);
     };
-    const double remise = pmLire(_p.remise);
+    const double remise = nombres::lireNombreStrict(_p.remise);
     ligne(QStringLiteral("Client:"), _p.client);
     ligne(QStringLiteral("Mode de paiement:"), _p.mode);
     ligne(QStringLiteral("Montant initial:"), QString::number(_p.montant, 'f', 2) + _deviseSource);
@@ -238,7 +232,7 @@ void PaiementMobileScreen::_calculerResteAPayer()
         if (_deviseSource == QLatin1String("FC") && _devise == QLatin1String("USD")) return v / taux;
         return v;
     };
-    const double reste = conv(_p.montant) - conv(pmLire(_p.remise)) - pmLire(_montant->text());
+    const double reste = conv(_p.montant) - conv(nombres::lireNombreStrict(_p.remise)) - nombres::lireNombreStrict(_montant->text());
     _resteTexte = QStringLiteral("Reste à payer: ") + QString::number(reste, 'f', 2) + QLatin1Char(' ') + _devise;
 }
 
@@ -246,7 +240,7 @@ void PaiementMobileScreen::_convertirMontant(const QString& devise)
 {
     if (devise.isEmpty() || devise == _devise) return;
     _devise = devise;
-    const double v = pmLire(_montant->text());
+    const double v = nombres::lireNombreStrict(_montant->text());
     if (v > 0) {
         const double t = _getTaux();
         const QSignalBlocker b(_montant);
@@ -258,7 +252,7 @@ void PaiementMobileScreen::_convertirMontant(const QString& devise)
 
 void PaiementMobileScreen::rafraichir()
 {
-    const double reste = pmLire(_resteTexte.mid(_resteTexte.indexOf(QLatin1Char(':')) + 1).section(QLatin1Char(' '), 1, 1));
+    const double reste = nombres::lireNombreStrict(_resteTexte.mid(_resteTexte.indexOf(QLatin1Char(':')) + 1).section(QLatin1Char(' '), 1, 1));
     const QString couleurReste = reste < 0 ? QStringLiteral("#C62828") : (std::abs(reste) < 0.005 ? QStringLiteral("#2E7D32") : QStringLiteral("#EF6C00"));
     _reste->setText(_resteTexte);
     _reste->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleurReste));
@@ -306,7 +300,7 @@ QCoro::Task<> PaiementMobileScreen::_confirmerPaiement()
     const QDateTime t = Horloge::maintenant();
     const QString reference = QStringLiteral("FS") + t.toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString telephone = numeroEnvoye(_numero->text());
-    const double montant = pmLire(_montant->text());
+    const double montant = nombres::lireNombreStrict(_montant->text());
     QJsonObject req;
     req.insert(QStringLiteral("Amount"), montant);
     req.insert(QStringLiteral("Telephone"), telephone);

@@ -43,13 +43,6 @@ const QStringList psSecteursMontant{
 QString psFr(double v) { return QLocale(QLocale::French).toString(v, 'f', 2); }
 QString psPts(double v) { return QString::number(std::round(v), 'f', 0); }
 
-double psLire(const QString& t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
 QPushButton* psBouton(const QString& texte, const QString& fond, QWidget* parent)
 {
     auto* b = new QPushButton(texte, parent);
@@ -234,7 +227,7 @@ void FeuillePaiement::construire()
         connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) {
             if (!_ecran) return;
             _ecran->_saisie.montant = t;
-            _montantPaye = psLire(t);
+            _montantPaye = nombres::lireNombreStrict(t);
             redessiner();
             checkMontant();
         });
@@ -343,7 +336,7 @@ void FeuillePaiement::construire()
     connect(_deviseRemise, &QComboBox::currentTextChanged, this, [this](const QString& d) {
         if (!_ecran || d.isEmpty()) return;
         _ecran->_saisie.deviseRemise = d;
-        if (psLire(_remise->text()) > 0) majRemise();
+        if (nombres::lireNombreStrict(_remise->text()) > 0) majRemise();
         redessiner();
     });
     connect(pct, &QPushButton::clicked, this, [this] { _ouvrirModalRemise(); });
@@ -454,7 +447,7 @@ bool FeuillePaiement::getIsMontantInferieur() const
     const QString affichage = e->_deviseAffichageTotal();
     // The amount is brought into the total's currency before the two are compared.
     const double montant = convertirVersDeviseTotal(deviseSaisieEffective(e->_saisie.deviseMontant, affichage, e->secteur()), affichage,
-                                                    psLire(e->_saisie.montant), e->taux());
+                                                    nombres::lireNombreStrict(e->_saisie.montant), e->taux());
     return std::trunc(montant * 100) < std::trunc(e->totalAPayer() * 100);
 }
 
@@ -470,7 +463,7 @@ void FeuillePaiement::majRemise()
 {
     AppercuVentes* e = _ecran;
     if (!e) return;
-    const double remise = e->_convertirRemisePourAffichage(e->_saisie.deviseRemise, psLire(e->_saisie.remise));
+    const double remise = e->_convertirRemisePourAffichage(e->_saisie.deviseRemise, nombres::lireNombreStrict(e->_saisie.remise));
     _totalApresRemise = std::max(0.0, e->totalAPayer() - remise);
     _texteTotalApresRemise = QStringLiteral("Total après remise : ") + psFr(_totalApresRemise) + QLatin1Char(' ') + e->_deviseAffichageTotal();
     redessiner();
@@ -512,7 +505,7 @@ void FeuillePaiement::_ouvrirModalRemise()
     boutons->addWidget(appliquer);
     l->addLayout(boutons);
     auto calcul = [p, r, t, T] {
-        const double R = psLire(p->text()) * T / 100;
+        const double R = nombres::lireNombreStrict(p->text()) * T / 100;
         r->setText(QStringLiteral("Remise: ") + psFr(R));
         t->setText(QStringLiteral("Total après remise: ") + psFr(T - R));
         return R;

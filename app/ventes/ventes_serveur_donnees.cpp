@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
+#include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
@@ -273,11 +274,7 @@ void VentesServeurDonnees::supprimerLigne(const QVariantMap& ligne)
 
 VentesServeurDonnees::Sciage VentesServeurDonnees::sciage(const QString& cote1, const QString& cote2, const QString& metre, double pv, bool carburant)
 {
-    auto lire = [](const QString& t) {
-        bool ok = false;
-        const double d = t.trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
-    };
+    auto lire = [](const QString& t) { return nombres::lireNombreStrict(t); };
     const double d = std::ceil((lire(cote1) + lire(cote2)) / 2 - 5);
     Sciage s;
     s.volume = d * d * 7854 * lire(metre) / 100000000;

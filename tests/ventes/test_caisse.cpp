@@ -440,6 +440,11 @@ TEST_F(EcranCaisse, AWedgeScanIsSearchedOnceAndScansDuringAWriteQueue)
     EXPECT_TRUE(recherche(e)->text().isEmpty());
     EXPECT_TRUE(aLeFocus(recherche(e)));
     EXPECT_EQ(trouver<QLabel>(e, "totalTTC")->text(), QStringLiteral("250,00"));
+    // A row reads the name, the plain quantity, then the unit price and the line total with two
+    // decimals, each followed by a blank.
+    auto* table = trouver<QTableWidget>(e, "tablePanier");
+    const QStringList rang{"Lait", "2", "100.00 ", "200.00 "};
+    for (int c = 0; c < rang.size(); ++c) EXPECT_EQ(table->item(0, c)->text(), rang[c]) << "colonne " << c;
 
     // Without Enter the code is searched once, after the pause; a short code never.
     QTest::keyClicks(recherche(e), "11110002");
