@@ -1,4 +1,5 @@
 #include "clients/abonnement.h"
+#include "clients/outils_abonnes.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
@@ -43,43 +44,6 @@ QDate ajouterMoisAbo(const QDate& date, int mois)
     return QDate(annee, m, 1).addDays(date.day() - 1);
 }
 
-// A read-only field that acts on a tap (and on its trailing icon).
-class ToucheChampAbo : public QObject {
-public:
-    ToucheChampAbo(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action))
-    {
-        champ->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease) _action();
-        return false;
-    }
-
-private:
-    std::function<void()> _action;
-};
-
-QLineEdit* champFeuilleAbo(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& nomObjet, bool lectureSeule,
-                        const QIcon& icone = {}, std::function<void()> toucher = {})
-{
-    auto* lib = new QLabel(libelle, parent);
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nomObjet);
-    e->setAccessibleName(libelle);
-    e->setReadOnly(lectureSeule);
-    lib->setBuddy(e);
-    l->addWidget(lib);
-    l->addWidget(e);
-    if (toucher) {
-        new ToucheChampAbo(e, toucher);
-        QAction* a = e->addAction(icone, QLineEdit::TrailingPosition);
-        a->setObjectName(nomObjet + QStringLiteral("Action"));
-        QObject::connect(a, &QAction::triggered, e, [toucher] { toucher(); });
-    }
-    return e;
-}
-
 QLabel* titreFeuilleAbo(QVBoxLayout* l, QWidget* parent, const QString& titre, const QString& sousTitre)
 {
     auto* poignee = new QFrame(parent);
@@ -110,16 +74,6 @@ QVBoxLayout* corpsDefilantAbo(FeuilleBas* f)
     defilement->setWidget(w);
     externe->addWidget(defilement);
     return new QVBoxLayout(w);
-}
-
-QPushButton* boutonPleinAbo(QVBoxLayout* l, QWidget* parent, const QString& texte, const QString& nomObjet)
-{
-    auto* b = bouton(texte, parent, nomObjet);
-    b->setMinimumHeight(40);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"
-                                    "QPushButton:disabled{background:#9e9e9e;}"));
-    l->addWidget(b);
-    return b;
 }
 
 QString texteDeviseAbo(const QVariant& v)
@@ -274,17 +228,17 @@ FeuilleSouscription::FeuilleSouscription(QWidget* ecran, QString client, QString
     QVBoxLayout* l = corpsDefilantAbo(this);
     QWidget* w = l->parentWidget();
     titreFeuilleAbo(l, w, QStringLiteral("Souscrire un client"), _client + QStringLiteral(" - ") + _tel);
-    _formule = champFeuilleAbo(l, w, QStringLiteral("Formule"), QStringLiteral("champFormule"), true, iconeTexte(QStringLiteral("▾")), [this] { showFormules(); });
-    _iuFormule = champFeuilleAbo(l, w, QStringLiteral("IU"), QStringLiteral("champIu"), true);
-    _montant = champFeuilleAbo(l, w, QStringLiteral("Montant"), QStringLiteral("champMontant"), false);
-    _devise = champFeuilleAbo(l, w, QStringLiteral("Devise"), QStringLiteral("champDevise"), true);
-    _frequence = champFeuilleAbo(l, w, QStringLiteral("Fréquence"), QStringLiteral("champFrequence"), true);
-    _date = champFeuilleAbo(l, w, QStringLiteral("Date premier paiement"), QStringLiteral("champDatePremierPaiement"), true,
+    _formule = champFeuille(l, w, QStringLiteral("Formule"), QStringLiteral("champFormule"), true, iconeTexte(QStringLiteral("▾")), [this] { showFormules(); });
+    _iuFormule = champFeuille(l, w, QStringLiteral("IU"), QStringLiteral("champIu"), true);
+    _montant = champFeuille(l, w, QStringLiteral("Montant"), QStringLiteral("champMontant"), false);
+    _devise = champFeuille(l, w, QStringLiteral("Devise"), QStringLiteral("champDevise"), true);
+    _frequence = champFeuille(l, w, QStringLiteral("Fréquence"), QStringLiteral("champFrequence"), true);
+    _date = champFeuille(l, w, QStringLiteral("Date premier paiement"), QStringLiteral("champDatePremierPaiement"), true,
                          iconeCalendrier(), [this] { selectDate(); });
-    _nombre = champFeuilleAbo(l, w, QStringLiteral("Nombre de fois"), QStringLiteral("champNombreFois"), false);
+    _nombre = champFeuille(l, w, QStringLiteral("Nombre de fois"), QStringLiteral("champNombreFois"), false);
     _nombre->setInputMethodHints(Qt::ImhDigitsOnly);
     l->addSpacing(8);
-    _bouton = boutonPleinAbo(l, w, QStringLiteral("Enregistrer la souscription"), QStringLiteral("enregistrerSouscription"));
+    _bouton = boutonPlein(l, w, QStringLiteral("Enregistrer la souscription"), QStringLiteral("enregistrerSouscription"));
     connect(_bouton, &QPushButton::clicked, this, [this] { enregistrer(); });
     l->addStretch();
 }
@@ -389,13 +343,13 @@ FeuillePaiementAbonnement::FeuillePaiementAbonnement(QWidget* ecran, ClientAbonn
     titreFeuilleAbo(l, w, QStringLiteral("Paiement Abonnement"),
                  _c.client + QStringLiteral(" - ") + _c.tel + QLatin1Char('\n') + _c.formule + QStringLiteral(" - ")
                      + QString::number(_c.prix, 'f', 2) + _c.devise + QLatin1Char('\n') + _c.frequence);
-    _date = champFeuilleAbo(l, w, QStringLiteral("Date de paiement"), QStringLiteral("champDatePaiement"), true,
+    _date = champFeuille(l, w, QStringLiteral("Date de paiement"), QStringLiteral("champDatePaiement"), true,
                          iconeCalendrier(), [this] { choisirDatePaiement(); });
-    _nombre = champFeuilleAbo(l, w, QStringLiteral("Nombre de ") + _c.frequence + QStringLiteral(" payé"), QStringLiteral("champNombrePeriodes"),
+    _nombre = champFeuille(l, w, QStringLiteral("Nombre de ") + _c.frequence + QStringLiteral(" payé"), QStringLiteral("champNombrePeriodes"),
                            false);
     _nombre->setInputMethodHints(Qt::ImhDigitsOnly);
     l->addSpacing(8);
-    _bouton = boutonPleinAbo(l, w, QStringLiteral("Enregistrer la souscription"), QStringLiteral("enregistrerPaiement"));
+    _bouton = boutonPlein(l, w, QStringLiteral("Enregistrer la souscription"), QStringLiteral("enregistrerPaiement"));
     connect(_bouton, &QPushButton::clicked, this, [this] { enregistrer(); });
     l->addStretch();
 }

@@ -1,4 +1,5 @@
 #include "clients/formule.h"
+#include "clients/outils_abonnes.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
 #include "impression/ui_impression.h"
@@ -30,17 +31,6 @@
 namespace zolt {
 
 namespace {
-// An error the screen raises itself: shown as "Exception: " and its message.
-struct ErreurFormules : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-QString texteErreurFormules(const std::exception& e)
-{
-    const QString t = QString::fromUtf8(e.what());
-    return dynamic_cast<const ErreurFormules*>(&e) ? QStringLiteral("Exception: ") + t : t;
-}
-
 constexpr auto delaiEnvoiFormules = std::chrono::seconds(30);
 constexpr auto delaiReceptionFormules = std::chrono::seconds(10);
 const char* const champsFormuleRecus[] = {"description", "prix", "frequence", "devise", "status"};
@@ -96,23 +86,13 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent)
     connect(exporter, &QAction::triggered, this, [this] { envoiFormules(); });
 
     _corps = new QStackedWidget(this);
-    auto* chargement = new QWidget(_corps);
-    (new QVBoxLayout(chargement))->addWidget(indicateurChargement(chargement), 0, Qt::AlignCenter);
-    _corps->addWidget(chargement);
+    pageChargement(_corps);
     auto* vide = new QLabel(QStringLiteral("Aucune formule enregistrée"), _corps);
     vide->setObjectName(QStringLiteral("aucuneFormule"));
     vide->setAlignment(Qt::AlignCenter);
     vide->setStyleSheet(QStringLiteral("color:grey;"));
     _corps->addWidget(vide);
-    auto* defilement = new QScrollArea(_corps);
-    defilement->setObjectName(QStringLiteral("listeFormules"));
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defilement);
-    _cartes = new QVBoxLayout(contenu);
-    _cartes->addStretch();
-    defilement->setWidget(contenu);
-    _corps->addWidget(defilement);
+    _corps->addWidget(pageCartes(_corps, QStringLiteral("listeFormules"), &_cartes));
     racine->addWidget(_corps, 1);
 
     auto* pied = new QHBoxLayout;
@@ -209,14 +189,7 @@ QCoro::Task<> FormuleScreen::_refreshFormules()
 
 void FormuleScreen::redessiner()
 {
-    while (_cartes->count() > 1) {
-        QLayoutItem* i = _cartes->takeAt(0);
-        if (QWidget* w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete i;
-    }
+    retirerCartes(_cartes);
     for (int i = 0; i < _formules.size(); ++i) _cartes->insertWidget(i, _buildFormuleCard(_formules.at(i), _cartes->parentWidget()));
     _corps->setCurrentIndex(!_charge ? 0 : _formules.isEmpty() ? 1 : 2);
 }
@@ -491,19 +464,17 @@ QCoro::Task<> FormuleScreen::envoiFormules()
         o.where = QStringLiteral("idm = ? AND id_suc = ?");
         o.whereArgs = valeurs(idm, idSuc);
         const Lignes lignes = bdd().query(QStringLiteral("formules"), o);
-        if (lignes.isEmpty()) throw ErreurFormules("Aucune formule à synchroniser !");
+        if (lignes.isEmpty()) throw ErreurSignalee("Aucune formule à synchroniser !");
         QJsonArray tableau;
         for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
         const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
         const QString script = QStringLiteral("/zolt/mob/sync_formules.php");
         const ChampsFormulaire champs = champsDe("formules", corps, "idm", idm, "idsuc", idSuc);
         const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiFormules);
-        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-        if (r.statutHttp != 200) throw ErreurFormules("Erreur serveur");
-        if (!r.jsonValide) throw std::runtime_error((r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson).toStdString());
+        verifierEnvoi(r);
         message = r.message();
     } catch (const std::exception& e) {
-        message = QStringLiteral("Erreur: ") + texteErreurFormules(e);
+        message = QStringLiteral("Erreur: ") + texteErreur(e);
     }
     if (!self) co_return;
     --_envois;
@@ -528,12 +499,8 @@ QCoro::Task<> FormuleScreen::synchroniserFormules()
         const QString script = QStringLiteral("/zolt/mob/recuperer_formules.php");
         const ChampsFormulaire champs = champsDe("idm", idm, "idsuc", idSuc);
         const ReponseApi r = co_await ApiHttp::instance().postLecture(script, champs, delaiReceptionFormules);
-        if (r.delaiDepasse) throw ErreurFormules("Délai d'attente dépassé");
-        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-        if (r.statutHttp != 200) {
+        if (!verifierReception(r)) {
             message = QStringLiteral("Erreur serveur");
-        } else if (!r.jsonValide) {
-            throw std::runtime_error((r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson).toStdString());
         } else if (r.status() == QLatin1String("success") && r.json.value(QStringLiteral("formules")).isArray()) {
             Batch lot = bdd().batch();
             for (const auto& v : r.json.value(QStringLiteral("formules")).toArray()) {
@@ -565,7 +532,7 @@ QCoro::Task<> FormuleScreen::synchroniserFormules()
         }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur synchronisation formules: ") + QString::fromUtf8(e.what()));
-        message = QStringLiteral("Erreur: ") + texteErreurFormules(e);
+        message = QStringLiteral("Erreur: ") + texteErreur(e);
     }
     if (!self) co_return;
     if (fusionnees) co_await _refreshFormules();

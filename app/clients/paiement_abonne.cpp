@@ -1,5 +1,6 @@
 #include "clients/paiement_abonne.h"
 #include "clients/formule.h"
+#include "clients/outils_abonnes.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -37,40 +38,12 @@
 namespace zolt {
 
 namespace {
-// An error the screen raises itself: described as "Exception: " and its message.
-struct ErreurPrestations : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-QString descriptionErreur(const std::exception& e)
-{
-    const QString t = QString::fromUtf8(e.what());
-    return dynamic_cast<const ErreurPrestations*>(&e) ? QStringLiteral("Exception: ") + t : t;
-}
-
 constexpr auto delaiEnvoiPrestations = std::chrono::seconds(30);
 constexpr auto delaiReceptionPrestations = std::chrono::seconds(10);
 // The fields of a received line that replace the local ones.
 const char* const champsPrestationRecus[] = {"description", "prix",    "qte",     "date_operation", "iu_formule", "formule",
                                              "iu_client",   "client",  "mode",    "user",           "id_user",    "date_retrait",
                                              "categorie",   "etat",    "status"};
-
-// A read-only field that acts on a tap.
-class TouchePrestation : public QObject {
-public:
-    TouchePrestation(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action))
-    {
-        champ->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease) _action();
-        return false;
-    }
-
-private:
-    std::function<void()> _action;
-};
 
 // The row as the upload sends it: numbers as numbers, an empty (NULL) column as null.
 QJsonObject objetPrestation(const QVariantMap& l)
@@ -119,22 +92,12 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
     connect(exporter, &QAction::triggered, this, [this] { envoiPrestationsAbonnes(); });
 
     _corps = new QStackedWidget(this);
-    auto* chargement = new QWidget(_corps);
-    (new QVBoxLayout(chargement))->addWidget(indicateurChargement(chargement), 0, Qt::AlignCenter);
-    _corps->addWidget(chargement);
-    auto* defilement = new QScrollArea(_corps);
-    defilement->setObjectName(QStringLiteral("listeJours"));
-    defilement->setWidgetResizable(true);
-    defilement->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defilement);
-    _cartes = new QVBoxLayout(contenu);
-    auto* vide = new QLabel(QStringLiteral("Aucune prestation enregistrée"), contenu);
+    pageChargement(_corps);
+    _corps->addWidget(pageCartes(_corps, QStringLiteral("listeJours"), &_cartes));
+    auto* vide = new QLabel(QStringLiteral("Aucune prestation enregistrée"), _cartes->parentWidget());
     vide->setObjectName(QStringLiteral("aucunePrestation"));
     vide->setAlignment(Qt::AlignCenter);
-    _cartes->addWidget(vide);
-    _cartes->addStretch();
-    defilement->setWidget(contenu);
-    _corps->addWidget(defilement);
+    _cartes->insertWidget(0, vide);
     racine->addWidget(_corps, 1);
 
     auto* pied = new QHBoxLayout;
@@ -198,14 +161,7 @@ QCoro::Task<> PaiementAbonneScreen::_loadDatesOperations()
 
 void PaiementAbonneScreen::redessiner()
 {
-    while (_cartes->count() > 2) {
-        QLayoutItem* i = _cartes->takeAt(1);
-        if (QWidget* w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete i;
-    }
+    retirerCartes(_cartes, 1);
     QWidget* contenu = _cartes->parentWidget();
     contenu->findChild<QLabel*>(QStringLiteral("aucunePrestation"))->setVisible(_jours.isEmpty());
     int rang = 1;
@@ -247,26 +203,14 @@ void PaiementAbonneScreen::_showAddPrestationModal()
     auto* titre = new QLabel(QStringLiteral("Enregistrer une prestation"), f->panneau());
     titre->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
     l->addWidget(titre);
-    auto champ = [&](const QString& libelle, const QString& nomObjet, bool lecture) {
-        auto* lib = new QLabel(libelle, f->panneau());
-        auto* e = new QLineEdit(f->panneau());
-        e->setObjectName(nomObjet);
-        e->setAccessibleName(libelle);
-        e->setReadOnly(lecture);
-        lib->setBuddy(e);
-        l->addWidget(lib);
-        l->addWidget(e);
-        return e;
-    };
-    QLineEdit* description = champ(QStringLiteral("Description / Article"), QStringLiteral("champDescription"), false);
-    QLineEdit* quantite = champ(QStringLiteral("Quantité / Nombre"), QStringLiteral("champQuantite"), false);
+    QWidget* panneau = f->panneau();
+    QLineEdit* description = champFeuille(l, panneau, QStringLiteral("Description / Article"), QStringLiteral("champDescription"), false);
+    QLineEdit* quantite = champFeuille(l, panneau, QStringLiteral("Quantité / Nombre"), QStringLiteral("champQuantite"), false);
     quantite->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QLineEdit* categorie = champ(QStringLiteral("Catégorie"), QStringLiteral("champCategorie"), true);
+    QLineEdit* categorie = champFeuille(l, panneau, QStringLiteral("Catégorie"), QStringLiteral("champCategorie"), true,
+                                        iconeTexte(QStringLiteral("▾")), [this] { _showCategoriesModal(); });
     categorie->setText(_categorie);
-    auto ouvrirCategories = [this] { _showCategoriesModal(); };
-    new TouchePrestation(categorie, ouvrirCategories);
-    connect(categorie->addAction(iconeTexte(QStringLiteral("▾")), QLineEdit::TrailingPosition), &QAction::triggered, this, ouvrirCategories);
-    QLineEdit* date = champ(QStringLiteral("Date de retrait"), QStringLiteral("champDateRetrait"), true);
+    QLineEdit* date = champFeuille(l, panneau, QStringLiteral("Date de retrait"), QStringLiteral("champDateRetrait"), true);
     QPointer<QLineEdit> gardeDate(date);
     auto ouvrirDate = [this, gardeDate] {
         [](QPointer<PaiementAbonneScreen> self, QPointer<QLineEdit> champ) -> QCoro::Task<> {
@@ -278,12 +222,10 @@ void PaiementAbonneScreen::_showAddPrestationModal()
             if (self && champ && d) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
         }(QPointer<PaiementAbonneScreen>(this), gardeDate);
     };
-    new TouchePrestation(date, ouvrirDate);
+    new ToucheChamp(date, ouvrirDate);
     connect(date->addAction(iconeCalendrier(), QLineEdit::TrailingPosition), &QAction::triggered, this, ouvrirDate);
-    auto* enregistrer = bouton(QStringLiteral("Enregistrer"), f->panneau(), QStringLiteral("enregistrerPrestation"));
-    enregistrer->setMinimumHeight(40);
-    enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"
-                                              "QPushButton:disabled{background:#9e9e9e;}"));
+    l->addSpacing(8);
+    auto* enregistrer = boutonPlein(l, panneau, QStringLiteral("Enregistrer"), QStringLiteral("enregistrerPrestation"));
     QPointer<FeuilleBas> garde(f);
     connect(enregistrer, &QPushButton::clicked, this, [this, garde, description, quantite, date, enregistrer] {
         if (description->text().isEmpty() || quantite->text().isEmpty() || date->text().isEmpty()) {
@@ -297,8 +239,6 @@ void PaiementAbonneScreen::_showAddPrestationModal()
             if (feuille) feuille->fermer();
         }(QPointer<PaiementAbonneScreen>(this), garde, date->text(), description->text(), lireNombreSaisi(quantite->text()));
     });
-    l->addSpacing(8);
-    l->addWidget(enregistrer);
     l->addStretch();
     f->ouvrir();
     description->setFocus();
@@ -475,11 +415,8 @@ void PaiementAbonneScreen::_showDetailsBottomSheet(const QString& jour, const QS
     connect(table, &QTableWidget::cellClicked, this, desactiver);
     connect(table, &QTableWidget::cellActivated, this, desactiver);
 
-    auto* imprimer = bouton(QStringLiteral("Imprimer"), f->panneau(), QStringLiteral("imprimerFiche"));
-    imprimer->setMinimumHeight(40);
-    imprimer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"));
+    auto* imprimer = boutonPlein(l, f->panneau(), QStringLiteral("Imprimer"), QStringLiteral("imprimerFiche"));
     connect(imprimer, &QPushButton::clicked, this, [this, jour, utilisateur, nombre, details] { _generatePdf(jour, utilisateur, nombre, details); });
-    l->addWidget(imprimer);
     f->ouvrir();
 }
 
@@ -542,27 +479,25 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes()
     try {
         const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM prestations_abonnes WHERE idm = ? AND id_suc = ? AND etat = 'no'"),
                                              valeurs(idm, idSuc));
-        if (lignes.isEmpty()) throw ErreurPrestations("Aucune prestation à synchroniser !");
+        if (lignes.isEmpty()) throw ErreurSignalee("Aucune prestation à synchroniser !");
         QJsonArray tableau;
         for (const auto& l : lignes) tableau.append(objetPrestation(l));
         const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
         const QString script = QStringLiteral("/zolt/mob/sync_prestations.php");
         const ChampsFormulaire champs = champsDe("prestations", corps, "idm", idm, "id_suc", idSuc);
         const ReponseApi r = co_await ApiHttp::postUnique(script, champs, delaiEnvoiPrestations);
-        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-        if (r.statutHttp != 200) throw ErreurPrestations("Erreur serveur");
-        if (!r.jsonValide) throw std::runtime_error((r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson).toStdString());
+        verifierEnvoi(r);
         if (r.status() == QLatin1String("success")) {
             // Lines changed while the upload ran stay pending and go with the next export.
             marquerLotEnvoye(bdd().db(), QStringLiteral("prestations_abonnes"), lignes);
             message = QString::number(lignes.size()) + QStringLiteral(" prestations synchronisées avec succès");
         } else {
-            if (!r.json.value(QStringLiteral("message")).isString()) throw ErreurPrestations("Réponse sans message");
+            if (!r.json.value(QStringLiteral("message")).isString()) throw ErreurSignalee("Réponse sans message");
             message = r.message();
             duree = 4000;
         }
     } catch (const std::exception& e) {
-        message = QStringLiteral("Erreur: ") + descriptionErreur(e);
+        message = QStringLiteral("Erreur: ") + texteErreur(e);
     }
     if (!self) co_return;
     BarreMessage::afficher(this, message, BarreMessage::neutre(), duree);
@@ -585,12 +520,8 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes()
             const QString script = QStringLiteral("/zolt/mob/recuperer_prestations.php");
             const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", idSuc);
             const ReponseApi r = co_await ApiHttp::instance().postLecture(script, champs, delaiReceptionPrestations);
-            if (r.delaiDepasse) throw ErreurPrestations("Délai d'attente dépassé");
-            if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-            if (r.statutHttp != 200) {
+            if (!verifierReception(r)) {
                 message = QStringLiteral("Erreur serveur");
-            } else if (!r.jsonValide) {
-                throw std::runtime_error((r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson).toStdString());
             } else if (r.status() != QLatin1String("success") || !r.json.value(QStringLiteral("prestations")).isArray()) {
                 message = r.message().isEmpty() ? QStringLiteral("Aucune donnée") : r.message();
             } else {
@@ -624,7 +555,7 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes()
             }
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur synchronisation prestations: ") + QString::fromUtf8(e.what()));
-            message = QStringLiteral("Erreur: ") + descriptionErreur(e);
+            message = QStringLiteral("Erreur: ") + texteErreur(e);
         }
     }
     if (!self) co_return;
