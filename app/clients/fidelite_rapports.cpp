@@ -129,33 +129,17 @@ FeuilleRapportFidelite::FeuilleRapportFidelite(FeuilleBas* feuille, QWidget* ecr
     auto* sous = new QLabel(QStringLiteral("Sélectionnez une période"), this);
     sous->setStyleSheet(QStringLiteral("color:#757575;"));
     l->addWidget(sous);
-    auto* dates = new QHBoxLayout;
-    for (bool d : {true, false}) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(d ? QStringLiteral("dateDebut") : QStringLiteral("dateFin"));
-        b->setAccessibleName(d ? QStringLiteral("Date début") : QStringLiteral("Date fin"));
-        poserIcone(b, QStringLiteral("calendar_today"));
-        b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #B0BEC5;border-radius:8px;padding:10px;text-align:left;}"));
-        connect(b, &QPushButton::clicked, this, [this, d] { choisirDansCalendrier(d); });
-        dates->addWidget(b, 1);
-        (d ? _boutonDebut : _boutonFin) = b;
-    }
-    l->addLayout(dates);
-    auto* generer = new QPushButton(QStringLiteral("Générer le rapport"), this);
-    generer->setObjectName(QStringLiteral("genererRapport"));
-    generer->setAccessibleName(QStringLiteral("Générer le rapport"));
-    poserIcone(generer, QStringLiteral("picture_as_pdf"), Qt::white);
-    generer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:8px;padding:12px;font-weight:bold;}"));
-    connect(generer, &QPushButton::clicked, this, &FeuilleRapportFidelite::generer);
-    l->addWidget(generer);
+    const auto boutons = rapport_clients::boutonsPeriode(this, l, [this](bool d) { choisirDansCalendrier(d); });
+    _boutonDebut = boutons.debut;
+    _boutonFin = boutons.fin;
+    connect(boutons.generer, &QPushButton::clicked, this, &FeuilleRapportFidelite::generer);
     l->addStretch(1);
     rafraichir();
 }
 
 void FeuilleRapportFidelite::rafraichir()
 {
-    _boutonDebut->setText(_debut ? _debut->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Date début"));
-    _boutonFin->setText(_fin ? _fin->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Date fin"));
+    rapport_clients::afficherPeriode(_boutonDebut, _boutonFin, _debut, _fin);
 }
 
 void FeuilleRapportFidelite::choisir(bool debut, QDate d)
@@ -167,9 +151,8 @@ void FeuilleRapportFidelite::choisir(bool debut, QDate d)
 QCoro::Task<> FeuilleRapportFidelite::choisirDansCalendrier(bool debut)
 {
     QPointer<FeuilleRapportFidelite> moi = this;
-    const std::optional<QDate> actuelle = debut ? _debut : _fin;
-    const auto d = co_await fidelite::choisirJour(this, debut ? QStringLiteral("Date début") : QStringLiteral("Date fin"),
-                                                  actuelle.value_or(Horloge::maintenant().date()), QDate(2000, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> actuel = debut ? _debut : _fin;
+    const auto d = co_await rapport_clients::choisirJourPeriode(this, debut, actuel);
     if (moi && d) choisir(debut, *d);
 }
 

@@ -322,29 +322,14 @@ FeuilleRapportCa::FeuilleRapportCa(FeuilleBas* feuille, RapportCaClients& rappor
                   RapportsClients::de(qobject_cast<QWidget*>(rapport.parent()))._sucLabel(rapport.succursale()).toHtmlEscaped());
     puce->setStyleSheet(QStringLiteral("background:#E3F2FD;border-radius:12px;padding:5px 12px;"));
     l->addWidget(puce, 0, Qt::AlignLeft);
-    auto* dates = new QHBoxLayout;
-    for (bool d : {true, false}) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(d ? QStringLiteral("dateDebut") : QStringLiteral("dateFin"));
-        b->setAccessibleName(d ? QStringLiteral("Date début") : QStringLiteral("Date fin"));
-        poserIcone(b, QStringLiteral("calendar_today"));
-        b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #B0BEC5;border-radius:8px;padding:10px;text-align:left;}"));
-        connect(b, &QPushButton::clicked, this, [this, d] { choisirDansCalendrier(d); });
-        dates->addWidget(b, 1);
-        (d ? _boutonDebut : _boutonFin) = b;
-    }
-    l->addLayout(dates);
-    auto* generer = new QPushButton(QStringLiteral("Générer le rapport"), this);
-    generer->setObjectName(QStringLiteral("genererRapport"));
-    generer->setAccessibleName(QStringLiteral("Générer le rapport"));
-    poserIcone(generer, QStringLiteral("picture_as_pdf"), Qt::white);
-    generer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:8px;padding:12px;font-weight:bold;}"));
-    connect(generer, &QPushButton::clicked, this, [this] {
+    const auto boutons = rapport_clients::boutonsPeriode(this, l, [this](bool d) { choisirDansCalendrier(d); });
+    _boutonDebut = boutons.debut;
+    _boutonFin = boutons.fin;
+    connect(boutons.generer, &QPushButton::clicked, this, [this] {
         QPointer<RapportCaClients> r = _rapport;
         _feuille->fermer();
         if (r) r->_generateCaReport();
     });
-    l->addWidget(generer);
     l->addStretch(1);
     rafraichir();
 }
@@ -352,9 +337,7 @@ FeuilleRapportCa::FeuilleRapportCa(FeuilleBas* feuille, RapportCaClients& rappor
 void FeuilleRapportCa::rafraichir()
 {
     if (!_rapport) return;
-    const auto d = _rapport->debut(), f = _rapport->fin();
-    _boutonDebut->setText(d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Date début"));
-    _boutonFin->setText(f ? f->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Date fin"));
+    rapport_clients::afficherPeriode(_boutonDebut, _boutonFin, _rapport->debut(), _rapport->fin());
 }
 
 void FeuilleRapportCa::choisir(bool debut, QDate d)
@@ -371,9 +354,8 @@ QCoro::Task<> FeuilleRapportCa::choisirDansCalendrier(bool debut)
 {
     QPointer<FeuilleRapportCa> moi = this;
     if (!_rapport) co_return;
-    const auto actuelle = debut ? _rapport->debut() : _rapport->fin();
-    const auto d = co_await fidelite::choisirJour(this, debut ? QStringLiteral("Date début") : QStringLiteral("Date fin"),
-                                                  actuelle.value_or(Horloge::maintenant().date()), QDate(2000, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> actuel = debut ? _rapport->debut() : _rapport->fin();
+    const auto d = co_await rapport_clients::choisirJourPeriode(this, debut, actuel);
     if (moi && d) choisir(debut, *d);
 }
 }

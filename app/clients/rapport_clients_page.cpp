@@ -1,9 +1,14 @@
 #include "clients/rapport_clients_page.h"
+#include "clients/fidelite_donnees.h"
+#include "components/icone.h"
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
 #include <QFontMetricsF>
 #include <QFont>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace zolt::rapport_clients {
 
@@ -91,5 +96,41 @@ QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 QCoro::Task<QString> exporter(QWidget* ecran, QByteArray pdf, QString prefixe)
 {
     co_return co_await proposerRapportPdf(ecran, std::move(pdf), std::move(prefixe));
+}
+
+BoutonsPeriode boutonsPeriode(QWidget* feuille, QVBoxLayout* l, std::function<void(bool debut)> choisirDate)
+{
+    BoutonsPeriode b;
+    auto* dates = new QHBoxLayout;
+    for (bool d : {true, false}) {
+        auto* bouton = new QPushButton(feuille);
+        bouton->setObjectName(d ? QStringLiteral("dateDebut") : QStringLiteral("dateFin"));
+        bouton->setAccessibleName(d ? QStringLiteral("Date début") : QStringLiteral("Date fin"));
+        poserIcone(bouton, QStringLiteral("calendar_today"));
+        bouton->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #B0BEC5;border-radius:8px;padding:10px;text-align:left;}"));
+        QObject::connect(bouton, &QPushButton::clicked, feuille, [choisirDate, d] { choisirDate(d); });
+        dates->addWidget(bouton, 1);
+        (d ? b.debut : b.fin) = bouton;
+    }
+    l->addLayout(dates);
+    b.generer = new QPushButton(QStringLiteral("Générer le rapport"), feuille);
+    b.generer->setObjectName(QStringLiteral("genererRapport"));
+    b.generer->setAccessibleName(QStringLiteral("Générer le rapport"));
+    poserIcone(b.generer, QStringLiteral("picture_as_pdf"), Qt::white);
+    b.generer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:8px;padding:12px;font-weight:bold;}"));
+    l->addWidget(b.generer);
+    return b;
+}
+
+void afficherPeriode(QPushButton* debut, QPushButton* fin, std::optional<QDate> jourDebut, std::optional<QDate> jourFin)
+{
+    debut->setText(jourDebut ? jourDebut->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Date début"));
+    fin->setText(jourFin ? jourFin->toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Date fin"));
+}
+
+QCoro::Task<std::optional<QDate>> choisirJourPeriode(QWidget* feuille, bool debut, std::optional<QDate> actuel)
+{
+    const QString titre = debut ? QStringLiteral("Date début") : QStringLiteral("Date fin");
+    co_return co_await fidelite::choisirJour(feuille, titre, actuel.value_or(Horloge::maintenant().date()), QDate(2000, 1, 1), QDate(2100, 1, 1));
 }
 }

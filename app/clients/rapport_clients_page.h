@@ -1,10 +1,15 @@
 #pragma once
 #include "services/pdf/rapport_a4.h"
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace zolt {
@@ -47,5 +52,18 @@ QString deuxDecimales(double v);
 // Writes the document to the temporary folder and offers to share, show or save it; the path of
 // the saved copy when one was saved.
 QCoro::Task<QString> exporter(QWidget* ecran, QByteArray pdf, QString prefixe);
+
+// The buttons of a period report sheet, added to its column: the start and end date buttons side
+// by side (a tap calls `choisirDate` with true for the start), then "Générer le rapport".
+struct BoutonsPeriode {
+    QPushButton* debut = nullptr;
+    QPushButton* fin = nullptr;
+    QPushButton* generer = nullptr;
+};
+BoutonsPeriode boutonsPeriode(QWidget* feuille, QVBoxLayout* l, std::function<void(bool debut)> choisirDate);
+// The date buttons show their day, or "Date début" and "Date fin" while none is chosen.
+void afficherPeriode(QPushButton* debut, QPushButton* fin, std::optional<QDate> jourDebut, std::optional<QDate> jourFin);
+// The calendar of a date button, open at its day (today when none is chosen).
+QCoro::Task<std::optional<QDate>> choisirJourPeriode(QWidget* feuille, bool debut, std::optional<QDate> actuel);
 }
 }
