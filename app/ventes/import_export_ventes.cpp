@@ -68,7 +68,53 @@ Lignes iemLignesConnues(const QString& debutRequete, const QJsonArray& recues)
     return r;
 }
 
-const char* const iemSelection = "idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?)";
+// The end of every message about a period.
+QString iemPourPeriode(const QString& debut, const QString& fin)
+{
+    return QStringLiteral(" pour la période ") + debut + QStringLiteral(" au ") + fin + QStringLiteral("!");
+}
+
+// A table's rows of the signed-in branch whose operation day lies within the period.
+Lignes iemLignesPeriode(const QString& table, const QString& idm, const QString& suc, const QString& debut, const QString& fin)
+{
+    RequeteOptions o;
+    o.where = QStringLiteral("idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?)");
+    o.whereArgs = {idm, suc, debut, fin};
+    return DatabaseService::instance().query(table, o);
+}
+
+// A download that timed out or found no server ends the run.
+void iemExigerReponse(const ReponseApi& r)
+{
+    if (r.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
+    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+}
+
+// A failed run: the warning in the log, then the message in red with the error after "Exception: ".
+void iemEchec(QWidget* ecran, const QString& journalPrefixe, const QString& messagePrefixe, const std::exception& e)
+{
+    qWarning().noquote() << journalPrefixe + QString::fromUtf8(e.what());
+    iemMessage(ecran, messagePrefixe + QStringLiteral("Exception: ") + QString::fromUtf8(e.what()), true);
+}
+
+using MoitiePeriode = QCoro::Task<> (*)(QPointer<QWidget>, QString, QString);
+
+// The period dialog, then the sales half and the journal half of a run under one veil.
+QCoro::Task<> iemDeuxMoities(QPointer<QWidget> ecran, QString titre, MoitiePeriode ventes, MoitiePeriode journaliers)
+{
+    const auto p = co_await SalesImportExportService::_showDateRangeDialog(ecran, titre);
+    if (!p || !ecran) co_return;
+    const QString debut = p->value(QStringLiteral("startDate")), fin = p->value(QStringLiteral("endDate"));
+    try {
+        SalesImportExportService::_setLoadingState(ecran, true);
+        co_await ventes(ecran, debut, fin);
+        co_await journaliers(ecran, debut, fin);
+    } catch (...) {
+        SalesImportExportService::_setLoadingState(nullptr, false);
+        throw;
+    }
+    SalesImportExportService::_setLoadingState(nullptr, false);
+}
 }
 
 bool SalesImportExportService::chargementAffiche() { return iemVoile && iemVoile->isVisible(); }
@@ -148,32 +194,14 @@ QCoro::Task<std::optional<QMap<QString, QString>>> SalesImportExportService::_sh
 
 QCoro::Task<> SalesImportExportService::envoiVentesEtJournaliers(QPointer<QWidget> ecran)
 {
-    const auto p = co_await _showDateRangeDialog(ecran, QStringLiteral("Exporter les ventes - recettes"));
-    if (!p || !ecran) co_return;
-    try {
-        _setLoadingState(ecran, true);
-        co_await envoiVentes(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
-        co_await envoiJournaliers(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
-    } catch (...) {
-        _setLoadingState(nullptr, false);
-        throw;
-    }
-    _setLoadingState(nullptr, false);
+    const QString titre = QStringLiteral("Exporter les ventes - recettes");
+    co_await iemDeuxMoities(ecran, titre, &envoiVentes, &envoiJournaliers);
 }
 
 QCoro::Task<> SalesImportExportService::recevoirVentesEtJournaliers(QPointer<QWidget> ecran)
 {
-    const auto p = co_await _showDateRangeDialog(ecran, QStringLiteral("Importer les ventes - recettes"));
-    if (!p || !ecran) co_return;
-    try {
-        _setLoadingState(ecran, true);
-        co_await recevoirVentes(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
-        co_await recevoirJournaliers(ecran, p->value(QStringLiteral("startDate")), p->value(QStringLiteral("endDate")));
-    } catch (...) {
-        _setLoadingState(nullptr, false);
-        throw;
-    }
-    _setLoadingState(nullptr, false);
+    const QString titre = QStringLiteral("Importer les ventes - recettes");
+    co_await iemDeuxMoities(ecran, titre, &recevoirVentes, &recevoirJournaliers);
 }
 
 QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QString debut, QString fin)
@@ -182,12 +210,9 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
         co_await DatabaseService::instance().database();
-        RequeteOptions o;
-        o.where = QString::fromLatin1(iemSelection);
-        o.whereArgs = {idm, suc, debut, fin};
-        const Lignes lignes = DatabaseService::instance().query(QStringLiteral("ventes"), o);
+        const Lignes lignes = iemLignesPeriode(QStringLiteral("ventes"), idm, suc, debut, fin);
         if (lignes.isEmpty()) {
-            iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour la période ") + debut + QStringLiteral(" au ") + fin + QStringLiteral("!"));
+            iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser") + iemPourPeriode(debut, fin));
         } else {
             QString echec;
             for (qsizetype i = 0; i < lignes.size() && echec.isEmpty(); i += 400) {
@@ -206,13 +231,11 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
                 jouerSon(ecran, QStringLiteral("audio/notificationsynchro.mp3"));
                 for (qsizetype i = 0; i < lignes.size(); i += 400)
                     marquerLotEnvoye(DatabaseService::instance(), QStringLiteral("ventes"), lignes.mid(i, 400), QStringLiteral("status != ?"), {5});
-                iemMessage(ecran, QStringLiteral("Ventes synchronisées en ligne avec succès pour la période ") + debut + QStringLiteral(" au ") + fin
-                                          + QStringLiteral("!"));
+                iemMessage(ecran, QStringLiteral("Ventes synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
             }
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Erreur lors de l'export: ") + QString::fromUtf8(e.what());
-        iemMessage(ecran, QStringLiteral("Erreur lors de l'export: Exception: ") + QString::fromUtf8(e.what()), true);
+        iemEchec(ecran, QStringLiteral("Erreur lors de l'export: "), QStringLiteral("Erreur lors de l'export: "), e);
     }
     _setLoadingState(nullptr, false);
 }
@@ -223,13 +246,9 @@ QCoro::Task<> SalesImportExportService::envoiJournaliers(QPointer<QWidget> ecran
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
         co_await DatabaseService::instance().database();
-        RequeteOptions o;
-        o.where = QString::fromLatin1(iemSelection);
-        o.whereArgs = {idm, suc, debut, fin};
-        const Lignes lignes = DatabaseService::instance().query(QStringLiteral("journaliers"), o);
+        const Lignes lignes = iemLignesPeriode(QStringLiteral("journaliers"), idm, suc, debut, fin);
         if (lignes.isEmpty()) {
-            iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour les avances pour la période ") + debut + QStringLiteral(" au ") + fin
-                                      + QStringLiteral("!"));
+            iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour les avances") + iemPourPeriode(debut, fin));
         } else {
             const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_journaliers.php"),
                                                               champsDe(QStringLiteral("journaliers"), iemJson(lignes), QStringLiteral("idm"), idm,
@@ -239,12 +258,10 @@ QCoro::Task<> SalesImportExportService::envoiJournaliers(QPointer<QWidget> ecran
             if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
             if (r.statutHttp != 200) throw std::runtime_error(("Erreur serveur : " + QString::number(r.statutHttp)).toStdString());
             if (!r.succes()) throw std::runtime_error(r.message().toStdString());
-            iemMessage(ecran, QStringLiteral("Données journalières synchronisées en ligne avec succès pour la période ") + debut + QStringLiteral(" au ")
-                                      + fin + QStringLiteral("!"));
+            iemMessage(ecran, QStringLiteral("Données journalières synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Erreur lors de l'export des journaliers: ") + QString::fromUtf8(e.what());
-        iemMessage(ecran, QStringLiteral("Erreur lors de l'export des journaliers: Exception: ") + QString::fromUtf8(e.what()), true);
+        iemEchec(ecran, QStringLiteral("Erreur lors de l'export des journaliers: "), QStringLiteral("Erreur lors de l'export des journaliers: "), e);
     }
     _setLoadingState(nullptr, false);
 }
@@ -264,8 +281,7 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                                                           champsDe(QStringLiteral("idm"), idm, QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"),
                                                                    debut, QStringLiteral("date_fin"), fin),
                                                           std::chrono::seconds(300));
-        if (r.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
-        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        iemExigerReponse(r);
         if (r.statutHttp != 200) {
             qWarning().noquote() << QStringLiteral("Erreur recupération ventes : %1.").arg(r.statutHttp);
             iemMessage(ecran, QStringLiteral("Erreur lors de la récupération des ventes"), true);
@@ -316,11 +332,10 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                         StockService::reconstruireBaselineApresImport(t, parts[1], parts[0], it.value().mid(i, 400));
                 }
             });
-            iemMessage(ecran, QStringLiteral("Ventes importées avec succès pour la période ") + debut + QStringLiteral(" au ") + fin + QStringLiteral("!"));
+            iemMessage(ecran, QStringLiteral("Ventes importées avec succès") + iemPourPeriode(debut, fin));
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation (reception des ventes) : ") + QString::fromUtf8(e.what());
-        iemMessage(ecran, QStringLiteral("Erreur: Exception: ") + QString::fromUtf8(e.what()), true);
+        iemEchec(ecran, QStringLiteral("Erreur lors de la synchronisation (reception des ventes) : "), QStringLiteral("Erreur: "), e);
     }
     _setLoadingState(nullptr, false);
 }
@@ -340,8 +355,7 @@ QCoro::Task<> SalesImportExportService::recevoirJournaliers(QPointer<QWidget> ec
                                                           champsDe(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), suc, QStringLiteral("date_debut"),
                                                                    debut, QStringLiteral("date_fin"), fin),
                                                           std::chrono::seconds(20));
-        if (r.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
-        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        iemExigerReponse(r);
         if (r.statutHttp != 200) {
             qWarning().noquote() << QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp);
             iemMessage(ecran, QStringLiteral("Erreur lors de la récupération des journaliers"), true);
@@ -367,12 +381,10 @@ QCoro::Task<> SalesImportExportService::recevoirJournaliers(QPointer<QWidget> ec
                     t.insert(QStringLiteral("journaliers"), ligne);
                 }
             });
-            iemMessage(ecran, QStringLiteral("Données de paiement importés avec succès pour la période ") + debut + QStringLiteral(" au ") + fin
-                                      + QStringLiteral("!"));
+            iemMessage(ecran, QStringLiteral("Données de paiement importés avec succès") + iemPourPeriode(debut, fin));
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Erreur lors de la synchronisation (reception des journaliers) : ") + QString::fromUtf8(e.what());
-        iemMessage(ecran, QStringLiteral("Erreur: Exception: ") + QString::fromUtf8(e.what()), true);
+        iemEchec(ecran, QStringLiteral("Erreur lors de la synchronisation (reception des journaliers) : "), QStringLiteral("Erreur: "), e);
     }
     _setLoadingState(nullptr, false);
 }
