@@ -91,17 +91,12 @@ bool VentesClientScreen::affiche() const { return ecranToujoursAffiche(this); }
 
 void VentesClientScreen::construire()
 {
-    barreTill::retourAccueil(this);
-    _sousTitre = barreTill::sousTitre(this, QStringLiteral("dateTill"));
-    _panier = barreTill::boutonPanier(this);
-    ajouterAction(new Logo(30));
-    _menu = barreTill::boutonMenu(this, QStringLiteral("menuTill"), [this](QMenu* m) { remplirMenu(m); });
-
-    while (corps()->count()) delete corps()->takeAt(0);
-    corps()->setContentsMargins(12, 8, 12, 8);
-    QToolButton* scanner = nullptr;
-    _champ = barreTill::ligneRecherche(this, QStringLiteral("rechercheProduit"), QStringLiteral("Rechercher un produit..."), &scanner);
-    connect(scanner, &QToolButton::clicked, this, [this] {
+    const barreTill::Till till = barreTill::construireTill(this, [this](QMenu* m) { remplirMenu(m); });
+    _sousTitre = till.sousTitre;
+    _panier = till.panier;
+    _menu = till.menu;
+    _champ = till.champ;
+    connect(till.scanner, &QToolButton::clicked, this, [this] {
         if (Navigateur* n = navigateurDe(this)) n->pushAndRemoveAll(new Dashboard);
     });
 
@@ -128,29 +123,12 @@ void VentesClientScreen::construire()
     _liste = listeTuiles(_modele);
     connect(_liste, &QListView::doubleClicked, this, [this](const QModelIndex& i) { _handleTap(_modele->produit(i.row())); });
     connect(_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { majBoutons(); });
-    connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex i = _liste->indexAt(pos);
-        if (!i.isValid()) return;
-        _liste->setCurrentIndex(i);
-        QMenu m;
-        QAction* a = m.addAction(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
-        QAction* choisi = m.exec(_liste->viewport()->mapToGlobal(pos));
-        if (choisi == a) _ajouter->click();
-    });
     _pages->addWidget(_liste);
     corps()->addWidget(_pages, 1);
 
-    auto* actions = new QHBoxLayout;
-    _ajouter = new QPushButton(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
-    _ajouter->setObjectName(QStringLiteral("ajouterProduit"));
-    _vendre = new QPushButton(icone(QStringLiteral("edit")), QStringLiteral("Vendre"));
-    _vendre->setObjectName(QStringLiteral("vendreProduit"));
-    for (QPushButton* b : {_ajouter, _vendre}) {
-        b->setAccessibleName(b->text());
-        b->setEnabled(false);
-        actions->addWidget(b);
-    }
-    actions->addStretch();
+    const barreTill::BoutonsProduit boutons = barreTill::boutonsProduit(this, _liste);
+    _ajouter = boutons.ajouter;
+    _vendre = boutons.vendre;
     connect(_vendre, &QPushButton::clicked, this, [this] {
         const QVariantMap p = produitChoisi();
         if (p.isEmpty()) return;
@@ -162,7 +140,6 @@ void VentesClientScreen::construire()
         const QVariantMap p = produitChoisi();
         if (!p.isEmpty() && !_busy) _handleTap(p);
     });
-    corps()->addLayout(actions);
     _valider = new QPushButton(QStringLiteral("Valider Total"));
     _valider->setObjectName(QStringLiteral("validerTotal"));
     _valider->setAccessibleName(QStringLiteral("Valider Total"));
@@ -170,13 +147,7 @@ void VentesClientScreen::construire()
     _valider->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;font-weight:bold;font-size:20px;border-radius:8px;}"));
     connect(_valider, &QPushButton::clicked, this, [this] {
         VentesClientDonnees::supprimerLignesVides();
-        QWidget* e = CiblesRetour::creer(QStringLiteral("AppercuVentes"));
-        if (!e) {
-            message(QStringLiteral("L'aperçu des ventes n'est pas disponible."), true);
-            return;
-        }
-        if (Navigateur* n = navigateurDe(this)) n->push(e);
-        else delete e;
+        if (!barreTill::ouvrirApercu(this)) message(QStringLiteral("L'aperçu des ventes n'est pas disponible."), true);
     });
     corps()->addWidget(_valider);
     _voile = new QWidget(this);
@@ -437,10 +408,13 @@ void VentesClientScreen::afficherListe()
     majBoutons();
 }
 
-QVariantMap VentesClientScreen::produitChoisi() const
+QVariantMap VentesClientScreen::produitChoisi() const { return produitCourant(_liste, _modele); }
+
+void VentesClientScreen::occuper(bool oui)
 {
-    const QModelIndex i = _liste->currentIndex();
-    return i.isValid() ? _modele->produit(i.row()) : QVariantMap();
+    _busy = oui;
+    majBoutons();
+    if (!oui) _modele->redessiner();
 }
 
 void VentesClientScreen::majBoutons()
@@ -553,8 +527,7 @@ void VentesClientScreen::_showModifyModal(const QVariantMap& produit, const Stat
 QCoro::Task<> VentesClientScreen::_enregistrerVente(QVariantMap produit)
 {
     QPointer<VentesClientScreen> moi(this);
-    _busy = true;
-    majBoutons();
+    occuper(true);
     const bool sansStock = prefs().texte("vendre_sans_stock") == QLatin1String("oui");
     const double pas = VentesClientDonnees::pas();
     try {
@@ -584,9 +557,7 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(QVariantMap produit)
         message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), true);
     }
     if (!moi) co_return;
-    _busy = false;
-    majBoutons();
-    _modele->redessiner();
+    occuper(false);
 }
 
 QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double quantite, double remise, double prix, bool gros, double stock,
@@ -594,8 +565,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
 {
     if (_busy || !affiche()) co_return;
     QPointer<VentesClientScreen> moi(this);
-    _busy = true;
-    majBoutons();
+    occuper(true);
     const bool sansStock = prefs().texte("vendre_sans_stock") == QLatin1String("oui");
     try {
         const ReponseServeurLocal r = co_await appeler(QStringLiteral("/searchProduits/%1").arg(idProduit));
@@ -635,9 +605,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
         message(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), true);
     }
     if (!moi) co_return;
-    _busy = false;
-    majBoutons();
-    _modele->redessiner();
+    occuper(false);
 }
 
 namespace {

@@ -77,6 +77,8 @@ private:
     void _filterProduits();
     void afficherListe();
     void majBoutons();
+    // A cart write starts or ends: the buttons follow, and the tiles are drawn again at its end.
+    void occuper(bool oui);
     void majValidation();
     QVariantMap produitChoisi() const;
     ApparenceTuile apparence(const QVariantMap& p) const;

@@ -1,6 +1,8 @@
 #include "ventes/ventes_serveur_barre.h"
+#include "components/cibles_retour.h"
 #include "components/ecran_module.h"
 #include "components/icone.h"
+#include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/son.h"
 #include "services/texte_valeur.h"
@@ -12,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,6 +118,57 @@ void Entrees::pousser(const QString& valeur, const QString& libelle, const QStri
         if (!ecran) return;
         if (Navigateur* n = navigateurDe(ecran)) n->push(fabrique());
     });
+}
+
+Till construireTill(EcranModule* ecran, const std::function<void(QMenu*)>& remplir)
+{
+    Till t;
+    retourAccueil(ecran);
+    t.sousTitre = sousTitre(ecran, QStringLiteral("dateTill"));
+    t.panier = boutonPanier(ecran);
+    ecran->ajouterAction(new Logo(30));
+    t.menu = boutonMenu(ecran, QStringLiteral("menuTill"), remplir);
+    while (ecran->corps()->count()) delete ecran->corps()->takeAt(0);
+    ecran->corps()->setContentsMargins(12, 8, 12, 8);
+    t.champ = ligneRecherche(ecran, QStringLiteral("rechercheProduit"), QStringLiteral("Rechercher un produit..."), &t.scanner);
+    return t;
+}
+
+BoutonsProduit boutonsProduit(EcranModule* ecran, QListView* liste)
+{
+    BoutonsProduit b;
+    auto* actions = new QHBoxLayout;
+    b.ajouter = new QPushButton(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
+    b.ajouter->setObjectName(QStringLiteral("ajouterProduit"));
+    b.vendre = new QPushButton(icone(QStringLiteral("edit")), QStringLiteral("Vendre"));
+    b.vendre->setObjectName(QStringLiteral("vendreProduit"));
+    for (QPushButton* bouton : {b.ajouter, b.vendre}) {
+        bouton->setAccessibleName(bouton->text());
+        bouton->setEnabled(false);
+        actions->addWidget(bouton);
+    }
+    actions->addStretch();
+    ecran->corps()->addLayout(actions);
+    QPushButton* ajouter = b.ajouter;
+    QObject::connect(liste, &QListView::customContextMenuRequested, ecran, [liste, ajouter](const QPoint& pos) {
+        const QModelIndex i = liste->indexAt(pos);
+        if (!i.isValid()) return;
+        liste->setCurrentIndex(i);
+        QMenu m;
+        QAction* a = m.addAction(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
+        QAction* choisi = m.exec(liste->viewport()->mapToGlobal(pos));
+        if (choisi == a) ajouter->click();
+    });
+    return b;
+}
+
+bool ouvrirApercu(QWidget* ecran)
+{
+    QWidget* e = CiblesRetour::creer(QStringLiteral("AppercuVentes"));
+    if (!e) return false;
+    if (Navigateur* n = navigateurDe(ecran)) n->push(e);
+    else delete e;
+    return true;
 }
 
 void ouvrirEditeurLigne(QWidget* ecran, const QVariantMap& produit, double qtePanier, double remisePanier, bool prixModifiable,

@@ -6,7 +6,9 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QMenu;
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -29,6 +31,28 @@ QToolButton* boutonPanier(EcranModule* ecran);
 void afficherCompte(QToolButton* panier, int lignes);
 // The search field between a magnifier and the scanner button, added to the screen's body.
 QLineEdit* ligneRecherche(EcranModule* ecran, const QString& nom, const QString& indication, QToolButton** scanner);
+
+// The bar and the search row of a till: the back arrow to the main dashboard, the date line, the
+// cart button, the logo and the menu (filled by `remplir`); then the body emptied and the search
+// field added to it. The screen connects the cart and scanner buttons.
+struct Till {
+    QLabel* sousTitre = nullptr;
+    QToolButton* panier = nullptr;
+    QToolButton* menu = nullptr;
+    QLineEdit* champ = nullptr;
+    QToolButton* scanner = nullptr;
+};
+Till construireTill(EcranModule* ecran, const std::function<void(QMenu*)>& remplir);
+
+// A till's "Ajouter au panier" and "Vendre" buttons, disabled until a product is chosen, in a row
+// added to the screen's body; the context menu of the tile list offers "Ajouter au panier" too.
+struct BoutonsProduit {
+    QPushButton* ajouter = nullptr;
+    QPushButton* vendre = nullptr;
+};
+BoutonsProduit boutonsProduit(EcranModule* ecran, QListView* liste);
+// Pushes the sales overview above the till; false when the overview is not available.
+bool ouvrirApercu(QWidget* ecran);
 
 // Opens the line editor for a product row of a till (its name, prices, stock, nature and pack
 // size), starting from the product's cart quantity and discount; no lots. The dialog deletes

@@ -65,18 +65,13 @@ bool VentesServeurScreen::affiche() const { return ecranToujoursAffiche(this); }
 
 void VentesServeurScreen::construire()
 {
-    barreTill::retourAccueil(this);
-    _sousTitre = barreTill::sousTitre(this, QStringLiteral("dateTill"));
-    _panier = barreTill::boutonPanier(this);
+    const barreTill::Till till = barreTill::construireTill(this, [this](QMenu* m) { remplirMenu(m); });
+    _sousTitre = till.sousTitre;
+    _panier = till.panier;
     connect(_panier, &QToolButton::clicked, this, &VentesServeurScreen::afficherArticlesVentes);
-    ajouterAction(new Logo(30));
-    _menu = barreTill::boutonMenu(this, QStringLiteral("menuTill"), [this](QMenu* m) { remplirMenu(m); });
-
-    while (corps()->count()) delete corps()->takeAt(0);
-    corps()->setContentsMargins(12, 8, 12, 8);
-    QToolButton* scanner = nullptr;
-    _champ = barreTill::ligneRecherche(this, QStringLiteral("rechercheProduit"), QStringLiteral("Rechercher un produit..."), &scanner);
-    connect(scanner, &QToolButton::clicked, this, [this] {
+    _menu = till.menu;
+    _champ = till.champ;
+    connect(till.scanner, &QToolButton::clicked, this, [this] {
         if (Navigateur* n = navigateurDe(this)) n->pushAndRemoveAll(new CaisseScreen);
     });
 
@@ -84,15 +79,6 @@ void VentesServeurScreen::construire()
     _liste = listeTuiles(_modele);
     connect(_liste, &QListView::doubleClicked, this, [this](const QModelIndex& i) { _handleProductTap(_modele->produit(i.row())); });
     connect(_liste->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { majBoutons(); });
-    connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex i = _liste->indexAt(pos);
-        if (!i.isValid()) return;
-        _liste->setCurrentIndex(i);
-        QMenu m;
-        QAction* a = m.addAction(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
-        QAction* choisi = m.exec(_liste->viewport()->mapToGlobal(pos));
-        if (choisi == a) _ajouter->click();
-    });
     connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (!_loadingMore && _plusDePages && v >= _liste->verticalScrollBar()->maximum() - 200) _loadMoreProduits();
     });
@@ -103,17 +89,9 @@ void VentesServeurScreen::construire()
     _vide->hide();
     corps()->addWidget(_vide, 1);
 
-    auto* actions = new QHBoxLayout;
-    _ajouter = new QPushButton(icone(QStringLiteral("add_shopping_cart")), QStringLiteral("Ajouter au panier"));
-    _ajouter->setObjectName(QStringLiteral("ajouterProduit"));
-    _vendre = new QPushButton(icone(QStringLiteral("edit")), QStringLiteral("Vendre"));
-    _vendre->setObjectName(QStringLiteral("vendreProduit"));
-    for (QPushButton* b : {_ajouter, _vendre}) {
-        b->setAccessibleName(b->text());
-        b->setEnabled(false);
-        actions->addWidget(b);
-    }
-    actions->addStretch();
+    const barreTill::BoutonsProduit boutons = barreTill::boutonsProduit(this, _liste);
+    _ajouter = boutons.ajouter;
+    _vendre = boutons.vendre;
     connect(_ajouter, &QPushButton::clicked, this, [this] {
         const QVariantMap p = produitChoisi();
         if (!p.isEmpty()) _handleProductTap(p);
@@ -122,20 +100,13 @@ void VentesServeurScreen::construire()
         const QVariantMap p = produitChoisi();
         if (!p.isEmpty()) _showModifyModal(p);
     });
-    corps()->addLayout(actions);
     _valider = new QPushButton;
     _valider->setObjectName(QStringLiteral("validerTill"));
     _valider->setAccessibleName(QStringLiteral("Valider"));
     _valider->setMinimumHeight(50);
     _valider->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;font-weight:bold;border-radius:8px;padding:4px;}"));
     connect(_valider, &QPushButton::clicked, this, [this] {
-        QWidget* e = CiblesRetour::creer(QStringLiteral("AppercuVentes"));
-        if (!e) {
-            message(QStringLiteral("L'aperçu des ventes n'est pas disponible."), BarreMessage::rouge());
-            return;
-        }
-        if (Navigateur* n = navigateurDe(this)) n->push(e);
-        else delete e;
+        if (!barreTill::ouvrirApercu(this)) message(QStringLiteral("L'aperçu des ventes n'est pas disponible."), BarreMessage::rouge());
     });
     corps()->addWidget(_valider);
     majValidation();
@@ -314,11 +285,7 @@ void VentesServeurScreen::_silentRefresh()
     }
 }
 
-QVariantMap VentesServeurScreen::produitChoisi() const
-{
-    const QModelIndex i = _liste->currentIndex();
-    return i.isValid() ? _modele->produit(i.row()) : QVariantMap();
-}
+QVariantMap VentesServeurScreen::produitChoisi() const { return produitCourant(_liste, _modele); }
 
 void VentesServeurScreen::majBoutons()
 {

@@ -47,6 +47,12 @@ void ModeleTuiles::redessiner()
     if (!_produits.isEmpty()) emit dataChanged(index(0), index(int(_produits.size()) - 1));
 }
 
+QVariantMap produitCourant(const QListView* liste, const ModeleTuiles* modele)
+{
+    const QModelIndex i = liste->currentIndex();
+    return i.isValid() ? modele->produit(i.row()) : QVariantMap();
+}
+
 QListView* listeTuiles(ModeleTuiles* modele)
 {
     auto* l = new QListView;

@@ -47,6 +47,8 @@ private:
 
 // The list of a till's tiles, named for screen readers and tests.
 QListView* listeTuiles(ModeleTuiles* modele);
+// The product row of the list's current tile; an empty row when no tile is current.
+QVariantMap produitCourant(const QListView* liste, const ModeleTuiles* modele);
 
 class DelegueTuile : public QStyledItemDelegate {
     Q_OBJECT
