@@ -1,5 +1,5 @@
 #include "clients/abonnement.h"
-#include "clients/outils_abonnes.h"
+#include "clients/outils_ecrans_clients.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
@@ -46,10 +46,7 @@ QDate ajouterMoisAbo(const QDate& date, int mois)
 
 QLabel* titreFeuilleAbo(QVBoxLayout* l, QWidget* parent, const QString& titre, const QString& sousTitre)
 {
-    auto* poignee = new QFrame(parent);
-    poignee->setFixedSize(42, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    poigneeFeuille(l, parent);
     auto* t = new QLabel(titre, parent);
     t->setObjectName(QStringLiteral("titreFeuilleAbo"));
     t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));

@@ -127,12 +127,7 @@ CreditFacturesScreen::CreditFacturesScreen(QString client, QString telephone, bo
     : QWidget(parent), _client(std::move(client)), _telephone(std::move(telephone)), _encaisserAuDemarrage(encaisserAuDemarrage)
 {
     setObjectName(QStringLiteral("CreditFacturesScreen"));
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->setSpacing(0);
-    auto* barre = new BarreEcran(QStringLiteral("Dette · ") + _client, this);
-    barre->ajouterRetour(this);
-    racine->addWidget(barre);
+    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Dette · ") + _client);
 
     _zone = new QWidget(this);
     _zone->installEventFilter(this);
@@ -224,8 +219,7 @@ QCoro::Task<> CreditFacturesScreen::_load()
     if (!moi) co_return;
     _chargement = false;
     if (!erreur.isEmpty()) {
-        _erreur->setText(QStringLiteral("Erreur chargement: ") + erreur);
-        _pages->setCurrentIndex(1);
+        ecrans_credit::afficherEchecChargement({_pages, _erreur}, erreur);
         placerBoutons();
         emit charge();
         co_return;

@@ -48,12 +48,7 @@ CreditFactureDetailScreen::CreditFactureDetailScreen(QString facture, QString cl
     : QWidget(parent), _facture(std::move(facture)), _client(std::move(client)), _peutRetirer(peutRetirer)
 {
     setObjectName(QStringLiteral("CreditFactureDetailScreen"));
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->setSpacing(0);
-    auto* barre = new BarreEcran(QStringLiteral("Facture ") + _facture, this);
-    barre->ajouterRetour(this);
-    racine->addWidget(barre);
+    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Facture ") + _facture);
 
     const auto chargement = ecrans_credit::creerPagesChargement(this, [this] { _load(); });
     _pages = chargement.pages;
@@ -93,8 +88,7 @@ QCoro::Task<> CreditFactureDetailScreen::_load()
     if (!moi) co_return;
     _chargement = false;
     if (!erreur.isEmpty()) {
-        _erreur->setText(QStringLiteral("Erreur chargement: ") + erreur);
-        _pages->setCurrentIndex(1);
+        ecrans_credit::afficherEchecChargement({_pages, _erreur}, erreur);
     } else {
         _lignes = lignes;
         _solde = solde;

@@ -1,5 +1,7 @@
 #include "clients/fidelite_client_screen.h"
 #include "clients/fidelite_donnees.h"
+#include "clients/pages_chargement.h"
+#include "clients/rapport_clients_page.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -182,16 +184,12 @@ void DelegueCarteFidelite::paint(QPainter* p, const QStyleOptionViewItem& o, con
 FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FideliteClientScreen"));
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->setSpacing(0);
-    auto* barre = new BarreEcran(QStringLiteral("Gestion des points Clients"), this);
-    barre->ajouterRetour(this);
+    BarreEcran* barre = nullptr;
+    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Gestion des points Clients"), &barre);
     auto* calendrier = boutonIcone(QStringLiteral("date_range"), QStringLiteral("Choisir période"), barre, QStringLiteral("boutonPeriode"));
     calendrier->setAutoRaise(true);
     barre->ajouterAction(calendrier);
     connect(calendrier, &QToolButton::clicked, this, [this] { _showDateRangePicker(); });
-    racine->addWidget(barre);
 
     auto* corps = new QVBoxLayout;
     corps->setContentsMargins(12, 10, 12, 10);
@@ -389,13 +387,9 @@ QCoro::Task<> FideliteClientScreen::_confirmDelete(qint64 id, QString client)
                             QStringLiteral("texteConfirmation"));
     texte->setWordWrap(true);
     l->addWidget(texte);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerSuppression"));
-    auto* oui = boutons->addButton(QStringLiteral("Supprimer"), QDialogButtonBox::AcceptRole);
-    oui->setObjectName(QStringLiteral("confirmerSuppression"));
-    oui->setStyleSheet(QStringLiteral("QPushButton{color:#C62828;font-weight:bold;}"));
-    connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    auto* boutons = rapport_clients::boutonsDialogue(d, QStringLiteral("Annuler"), QStringLiteral("annulerSuppression"), QStringLiteral("Supprimer"),
+                                                     QStringLiteral("confirmerSuppression"));
+    boutons->findChild<QPushButton*>(QStringLiteral("confirmerSuppression"))->setStyleSheet(QStringLiteral("QPushButton{color:#C62828;font-weight:bold;}"));
     l->addWidget(boutons);
     const int r = co_await executerDialogue(d);
     if (!moi || r != QDialog::Accepted) co_return;

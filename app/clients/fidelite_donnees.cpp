@@ -1,4 +1,6 @@
 #include "clients/fidelite_donnees.h"
+#include "clients/rapport_clients_page.h"
+#include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -218,15 +220,10 @@ QCoro::Task<std::optional<QDate>> choisirJour(QWidget* parent, QString titre, QD
     cal->setDateRange(premier, dernier);
     cal->setSelectedDate(initiale);
     l->addWidget(cal);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerJour"));
-    boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerJour"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    auto* boutons = rapport_clients::boutonsDialogue(d, QStringLiteral("Annuler"), QStringLiteral("annulerJour"), QStringLiteral("OK"),
+                                                     QStringLiteral("validerJour"));
     l->addWidget(boutons);
-    d->setWindowModality(Qt::WindowModal);
-    d->open();
-    const int r = co_await qCoro(d.data(), &QDialog::finished);
+    const int r = co_await executerDialogue(d);
     std::optional<QDate> choix;
     if (d && r == QDialog::Accepted) choix = cal->selectedDate();
     if (d) d->deleteLater();
@@ -258,15 +255,10 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, 
         if (fin->date() < v) fin->setDate(v);
         fin->setMinimumDate(v);
     });
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerPeriode"));
-    boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerPeriode"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    auto* boutons = rapport_clients::boutonsDialogue(d, QStringLiteral("Annuler"), QStringLiteral("annulerPeriode"), QStringLiteral("Valider"),
+                                                     QStringLiteral("validerPeriode"));
     f->addRow(boutons);
-    d->setWindowModality(Qt::WindowModal);
-    d->open();
-    const int r = co_await qCoro(d.data(), &QDialog::finished);
+    const int r = co_await executerDialogue(d);
     std::optional<QPair<QDate, QDate>> choix;
     if (d && r == QDialog::Accepted) choix = qMakePair(debut->date(), fin->date());
     if (d) d->deleteLater();

@@ -1,4 +1,5 @@
 #include "clients/fidelite_historique.h"
+#include "clients/outils_ecrans_clients.h"
 #include "clients/fidelite_rapports.h"
 #include "clients/rapport_clients_page.h"
 #include "components/barre_message.h"
@@ -59,15 +60,8 @@ HistoriqueFideliteSheet::HistoriqueFideliteSheet(FeuilleBas* feuille, QWidget* e
     _reglages = fidelite::Reglages::lire();
     _contexte = fidelite::Contexte::lire();
 
-    auto* lp = new QVBoxLayout(feuille->panneau());
-    lp->setContentsMargins(0, 0, 0, 0);
-    lp->addWidget(this);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(16, 8, 16, 12);
-    auto* poignee = new QFrame(this);
-    poignee->setFixedSize(42, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    QVBoxLayout* l = colonneFeuille(feuille, this, QMargins(16, 8, 16, 12));
+    poigneeFeuille(l, this);
 
     auto* entete = new QHBoxLayout;
     auto* badge = new QLabel(_client.isEmpty() ? QStringLiteral("?") : _client.left(1).toUpper(), this);

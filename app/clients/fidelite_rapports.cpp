@@ -1,4 +1,5 @@
 #include "clients/fidelite_rapports.h"
+#include "clients/outils_ecrans_clients.h"
 #include "clients/rapport_clients_page.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -30,16 +31,13 @@ QByteArray documentClient(const QString& client, const QString& type, const Lign
     const bool entree = type == QLatin1String("Entree");
     const QString titre = entree ? QStringLiteral("Historique Cumul Points") : QStringLiteral("Historique Utilisation Points");
     double total = 0;
-    rapport_clients::Contenu c;
+    rapport_clients::Contenu c = rapport_clients::contenu(e, titre + QStringLiteral(" — ") + client);
     int n = 0;
     for (const auto& m : mouvements) {
         total += d(m.value(QStringLiteral("point")));
         c.lignes.append({QString::number(++n), s(m.value(QStringLiteral("date_operation"))), s(m.value(QStringLiteral("facture"))),
                          s(m.value(QStringLiteral("user"))), montantFr(d(m.value(QStringLiteral("point"))))});
     }
-    c.entreprise = e.entreprise;
-    c.succursale = e.succursale;
-    c.titre = titre + QStringLiteral(" — ") + client;
     c.infos = {{QStringLiteral("Client"), client}, {QStringLiteral("Agent"), e.agent}, {QStringLiteral("Date"), e.date}};
     if (debut && fin) c.infos.append({QStringLiteral("Période"), jourAfficheFr(*debut) + QStringLiteral("  -  ") + jourAfficheFr(*fin)});
     c.infos.append({QStringLiteral("Total points"), montantFr(total)});
@@ -53,7 +51,7 @@ QByteArray documentClient(const QString& client, const QString& type, const Lign
 QByteArray documentRapport(const QList<LigneRapport>& lignes, const Reglages& reglages, QDate debut, QDate fin)
 {
     const auto e = rapport_clients::Entete::lire();
-    rapport_clients::Contenu c;
+    rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Rapport Fidélité Clients"));
     double tc = 0, tu = 0, tr = 0, te = 0;
     int n = 0;
     for (const auto& l : lignes) {
@@ -63,9 +61,6 @@ QByteArray documentRapport(const QList<LigneRapport>& lignes, const Reglages& re
         c.lignes.append({QString::number(++n), l.client, montantFr(l.cumul), montantFr(l.utilise), montantFr(reste),
                          montantFr(eq) + QLatin1Char(' ') + reglages.devise});
     }
-    c.entreprise = e.entreprise;
-    c.succursale = e.succursale;
-    c.titre = QStringLiteral("Rapport Fidélité Clients");
     c.infos = {{QStringLiteral("Agent"), e.agent},
                {QStringLiteral("Date"), e.date},
                {QStringLiteral("Période"), jourAfficheFr(debut) + QStringLiteral("  -  ") + jourAfficheFr(fin)},
@@ -113,15 +108,8 @@ FeuilleRapportFidelite::FeuilleRapportFidelite(FeuilleBas* feuille, QWidget* ecr
     : QWidget(feuille->panneau()), _feuille(feuille), _ecran(ecran), _chargement(std::move(chargement))
 {
     setObjectName(QStringLiteral("RapportFideliteClients"));
-    auto* lp = new QVBoxLayout(feuille->panneau());
-    lp->setContentsMargins(0, 0, 0, 0);
-    lp->addWidget(this);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(20, 8, 20, 16);
-    auto* poignee = new QFrame(this);
-    poignee->setFixedSize(42, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    QVBoxLayout* l = colonneFeuille(feuille, this, QMargins(20, 8, 20, 16));
+    poigneeFeuille(l, this);
     auto* titre = new QLabel(QStringLiteral("Rapport Fidélité Clients"), this);
     titre->setObjectName(QStringLiteral("titreFeuille"));
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));

@@ -1,5 +1,5 @@
 #include "clients/formule.h"
-#include "clients/outils_abonnes.h"
+#include "clients/outils_ecrans_clients.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
 #include "impression/ui_impression.h"
@@ -78,12 +78,8 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent)
     QMenu* menu = barreReferences(racine, this, QStringLiteral("Formules Abonnement"), &_sousTitre, QStringLiteral("menuFormules"),
                                   retourTableauDeBord(this));
     _sousTitre->setText(QStringLiteral("0 enregistré·s"));
-    QAction* importer = menu->addAction(QStringLiteral("Importer les Formules"));
-    importer->setObjectName(QStringLiteral("Importer"));
-    connect(importer, &QAction::triggered, this, [this] { synchroniserFormules(); });
-    QAction* exporter = menu->addAction(QStringLiteral("Exporter les Formules"));
-    exporter->setObjectName(QStringLiteral("Exporter"));
-    connect(exporter, &QAction::triggered, this, [this] { envoiFormules(); });
+    entreesEchange(menu, this, QStringLiteral("Importer les Formules"), [this] { synchroniserFormules(); }, QStringLiteral("Exporter les Formules"),
+                   [this] { envoiFormules(); });
 
     _corps = new QStackedWidget(this);
     pageChargement(_corps);
@@ -95,12 +91,8 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent)
     _corps->addWidget(pageCartes(_corps, QStringLiteral("listeFormules"), &_cartes));
     racine->addWidget(_corps, 1);
 
-    auto* pied = new QHBoxLayout;
-    pied->addStretch();
-    auto* ajouter = boutonAjouter(this, QStringLiteral("Ajouter une formule"));
+    auto* ajouter = piedAjouter(racine, this, QStringLiteral("Ajouter une formule"));
     connect(ajouter, &QPushButton::clicked, this, [this] { _showAddFormuleBottomSheet(); });
-    pied->addWidget(ajouter);
-    racine->addLayout(pied);
 
     _voile = voileProgres(this, QStringLiteral("voileFormules"));
     redessiner();

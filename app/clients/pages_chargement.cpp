@@ -12,6 +12,24 @@
 
 namespace zolt::ecrans_credit {
 
+QVBoxLayout* colonneAvecBarre(QWidget* ecran, const QString& titre, BarreEcran** barre)
+{
+    auto* racine = new QVBoxLayout(ecran);
+    racine->setContentsMargins(0, 0, 0, 0);
+    racine->setSpacing(0);
+    auto* b = new BarreEcran(titre, ecran);
+    b->ajouterRetour(ecran);
+    racine->addWidget(b);
+    if (barre) *barre = b;
+    return racine;
+}
+
+void afficherEchecChargement(const PagesChargement& p, const QString& erreur)
+{
+    p.erreur->setText(QStringLiteral("Erreur chargement: ") + erreur);
+    p.pages->setCurrentIndex(1);
+}
+
 PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> reessayer)
 {
     PagesChargement p;

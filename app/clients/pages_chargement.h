@@ -5,9 +5,18 @@
 
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
+namespace zolt {
+class BarreEcran;
+}
+
 namespace zolt::ecrans_credit {
+
+// The column of a customer screen: no margins, with the bar (its title and back arrow) on top;
+// `barre` receives the bar when the screen adds actions to it.
+QVBoxLayout* colonneAvecBarre(QWidget* ecran, const QString& titre, BarreEcran** barre = nullptr);
 
 // The first two pages of a screen that loads its rows: page 0 a busy bar, page 1 the red
 // failure text over "Réessayer". The screen adds its own pages after them.
@@ -16,6 +25,8 @@ struct PagesChargement {
     QLabel* erreur = nullptr;
 };
 PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> reessayer);
+// A failed load: the failure page, its text "Erreur chargement: " and the error.
+void afficherEchecChargement(const PagesChargement& p, const QString& erreur);
 
 // What a confirmation of a removal shows; each name is the object name tests find it by.
 struct Confirmation {

@@ -1,6 +1,6 @@
 #include "clients/paiement_abonne.h"
 #include "clients/formule.h"
-#include "clients/outils_abonnes.h"
+#include "clients/outils_ecrans_clients.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -84,12 +84,8 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
                                   retourTableauDeBord(this));
     nom->setObjectName(QStringLiteral("nomClient"));
     nom->setText(_client);
-    QAction* importer = menu->addAction(QStringLiteral("Importer les Prestations"));
-    importer->setObjectName(QStringLiteral("Importer"));
-    connect(importer, &QAction::triggered, this, [this] { synchroniserPrestationsAbonnes(); });
-    QAction* exporter = menu->addAction(QStringLiteral("Exporter les Prestations"));
-    exporter->setObjectName(QStringLiteral("Exporter"));
-    connect(exporter, &QAction::triggered, this, [this] { envoiPrestationsAbonnes(); });
+    entreesEchange(menu, this, QStringLiteral("Importer les Prestations"), [this] { synchroniserPrestationsAbonnes(); },
+                   QStringLiteral("Exporter les Prestations"), [this] { envoiPrestationsAbonnes(); });
 
     _corps = new QStackedWidget(this);
     pageChargement(_corps);
@@ -100,12 +96,8 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
     _cartes->insertWidget(0, vide);
     racine->addWidget(_corps, 1);
 
-    auto* pied = new QHBoxLayout;
-    pied->addStretch();
-    auto* ajouter = boutonAjouter(this, QStringLiteral("Enregistrer une prestation"));
+    auto* ajouter = piedAjouter(racine, this, QStringLiteral("Enregistrer une prestation"));
     connect(ajouter, &QPushButton::clicked, this, [this] { _showAddPrestationModal(); });
-    pied->addWidget(ajouter);
-    racine->addLayout(pied);
     redessiner();
 
     _initializeData();

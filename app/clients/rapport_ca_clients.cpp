@@ -1,4 +1,5 @@
 #include "clients/rapport_ca_clients.h"
+#include "clients/outils_ecrans_clients.h"
 #include "clients/fidelite_donnees.h"
 #include "clients/rapport_clients_listes.h"
 #include "clients/rapport_clients_page.h"
@@ -208,11 +209,8 @@ QCoro::Task<std::optional<double>> RapportCaClients::_promptRemisePct(QString pi
     ligne->addWidget(champ, 1);
     ligne->addWidget(new QLabel(QStringLiteral("%"), d));
     l->addLayout(ligne);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerRemise"));
-    boutons->addButton(QStringLiteral("Générer"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("genererRemise"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    auto* boutons = rapport_clients::boutonsDialogue(d, QStringLiteral("Annuler"), QStringLiteral("annulerRemise"), QStringLiteral("Générer"),
+                                                     QStringLiteral("genererRemise"));
     l->addWidget(boutons);
     d->setWindowModality(Qt::WindowModal);
     d->open();
@@ -227,12 +225,8 @@ QCoro::Task<std::optional<double>> RapportCaClients::_promptRemisePct(QString pi
 QByteArray RapportCaClients::_generateCaPdf(const QList<Ligne>& lignes, const QStringList& devises, const QString& pivot, double taux) const
 {
     const auto e = rapport_clients::Entete::lire();
-    rapport_clients::Contenu c;
-    c.entreprise = e.entreprise;
-    c.succursale = e.succursale;
-    c.titre = QStringLiteral("Chiffre d'affaire par client");
+    rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Chiffre d'affaire par client"));
     const QString pc = pourcentage(_pct);
-    c.infos = e.standard();
     c.infos << qMakePair(QStringLiteral("Période"), _debut->toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  ") +
                                                        _fin->toString(QStringLiteral("dd/MM/yyyy")))
             << qMakePair(QStringLiteral("Succursale"), _ecran ? RapportsClients::de(_ecran)._sucLabel(_succursale) : _succursale)
@@ -307,11 +301,7 @@ FeuilleRapportCa::FeuilleRapportCa(FeuilleBas* feuille, RapportCaClients& rappor
     : QWidget(feuille->panneau()), _feuille(feuille), _rapport(&rapport)
 {
     setObjectName(QStringLiteral("RapportCaClientsSheet"));
-    auto* lp = new QVBoxLayout(feuille->panneau());
-    lp->setContentsMargins(0, 0, 0, 0);
-    lp->addWidget(this);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(20, 12, 20, 16);
+    QVBoxLayout* l = colonneFeuille(feuille, this, QMargins(20, 12, 20, 16));
     auto* titre = new QLabel(QStringLiteral("Rapport Chiffre d'Affaire par Client"), this);
     titre->setObjectName(QStringLiteral("titreFeuille"));
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));

@@ -2,6 +2,7 @@
 #include "clients/fidelite_donnees.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
+#include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -106,15 +107,10 @@ QCoro::Task<std::optional<QPair<std::optional<QDate>, std::optional<QDate>>>> Ra
             }(d, garde, dates, debut);
         });
     }
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerPeriode"));
-    boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerPeriode"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    auto* boutons = rapport_clients::boutonsDialogue(d, QStringLiteral("Annuler"), QStringLiteral("annulerPeriode"), QStringLiteral("Valider"),
+                                                     QStringLiteral("validerPeriode"));
     f->addRow(boutons);
-    d->setWindowModality(Qt::WindowModal);
-    d->open();
-    const int r = co_await qCoro(d.data(), &QDialog::finished);
+    const int r = co_await executerDialogue(d);
     if (d) d->deleteLater();
     if (r != QDialog::Accepted) co_return std::nullopt;
     co_return *dates;
@@ -149,11 +145,7 @@ std::optional<QByteArray> RapportsClients::_openClientsList(const Lignes& tous, 
     const QHash<QString, double> chiffres = caAnnuel();
     const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
     const auto e = rapport_clients::Entete::lire();
-    rapport_clients::Contenu c;
-    c.entreprise = e.entreprise;
-    c.succursale = e.succursale;
-    c.titre = QStringLiteral("Liste des clients");
-    c.infos = e.standard();
+    rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Liste des clients"));
     c.infos << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale)) << qMakePair(QStringLiteral("Clients"), QString::number(clients.size()));
     c.entetes = {QStringLiteral("#"), QStringLiteral("Client"), QStringLiteral("Tél"), QStringLiteral("Email"), QStringLiteral("Adresse")};
     if (ca) {
@@ -190,11 +182,7 @@ std::optional<QByteArray> RapportsClients::_openClientsList1(const Lignes& tous,
     const QHash<QString, double> chiffres = caAnnuel();
     const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
     const auto e = rapport_clients::Entete::lire();
-    rapport_clients::Contenu c;
-    c.entreprise = e.entreprise;
-    c.succursale = e.succursale;
-    c.titre = QStringLiteral("Clients avec dette");
-    c.infos = e.standard();
+    rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Clients avec dette"));
     c.infos << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale)) << qMakePair(QStringLiteral("Clients"), QString::number(clients.size()));
     c.entetes = {QStringLiteral("#"), QStringLiteral("Client"), QStringLiteral("Tél"), QStringLiteral("Montant"), QStringLiteral("Payé"), QStringLiteral("Solde")};
     c.alignements = {{3, Qt::AlignRight}, {4, Qt::AlignRight}, {5, Qt::AlignRight}};
@@ -237,11 +225,7 @@ std::optional<QByteArray> RapportsClients::_openSalesReport(const Lignes& tous, 
     }
     const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
     const auto e = rapport_clients::Entete::lire();
-    rapport_clients::Contenu c;
-    c.entreprise = e.entreprise;
-    c.succursale = e.succursale;
-    c.titre = QStringLiteral("Clients à livrer");
-    c.infos = e.standard();
+    rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Clients à livrer"));
     c.infos << qMakePair(QStringLiteral("Période"), du + QStringLiteral("  -  ") + au) << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale))
             << qMakePair(QStringLiteral("Commandes"), QString::number(clients.size()));
     c.entetes = {QStringLiteral("#"),      QStringLiteral("Client"),  QStringLiteral("Tél"),     QStringLiteral("Description"), QStringLiteral("Dépôt"),
@@ -261,42 +245,53 @@ std::optional<QByteArray> RapportsClients::_openSalesReport(const Lignes& tous, 
     return rapport_clients::document(c);
 }
 
-QCoro::Task<> RapportsClients::listeClients(Lignes clients)
+QCoro::Task<std::optional<QString>> RapportsClients::brancheChoisie()
 {
     QPointer<RapportsClients> moi = this;
     const auto s = co_await _chooseSucForReport();
-    if (!moi || !s || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
+    if (!moi || !s || !_ecran || !ecranToujoursAffiche(_ecran)) co_return std::nullopt;
+    co_return s;
+}
+
+QCoro::Task<> RapportsClients::exporterDocument(std::function<std::optional<QByteArray>()> construire, QString prefixe, QString quoi)
+{
     try {
-        if (const auto pdf = _openClientsList(clients, *s)) co_await rapport_clients::exporter(_ecran, *pdf, QStringLiteral("listeClients"));
+        if (const auto pdf = construire()) co_await rapport_clients::exporter(_ecran, *pdf, prefixe);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Liste des clients: ") + QString::fromUtf8(e.what()));
+        journal(quoi + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
 }
 
-QCoro::Task<> RapportsClients::listeImpayes(Lignes clients)
+QCoro::Task<> RapportsClients::listeClients(Lignes clients) { co_await listeParBranche(std::move(clients), false); }
+
+QCoro::Task<> RapportsClients::listeImpayes(Lignes clients) { co_await listeParBranche(std::move(clients), true); }
+
+// The arguments of an awaited call are named first: g++ 12 may destroy a temporary of a co_await
+// expression twice.
+QCoro::Task<> RapportsClients::listeParBranche(Lignes clients, bool impayes)
 {
     QPointer<RapportsClients> moi = this;
-    const auto s = co_await _chooseSucForReport();
-    if (!moi || !s || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
-    try {
-        if (const auto pdf = _openClientsList1(clients, *s)) co_await rapport_clients::exporter(_ecran, *pdf, QStringLiteral("dettesClients"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Liste des impayés: ") + QString::fromUtf8(e.what()));
-    }
+    const auto s = co_await brancheChoisie();
+    if (!moi || !s) co_return;
+    const std::function<std::optional<QByteArray>()> construire = [&] {
+        return impayes ? _openClientsList1(clients, *s) : _openClientsList(clients, *s);
+    };
+    const QString prefixe = impayes ? QStringLiteral("dettesClients") : QStringLiteral("listeClients");
+    const QString quoi = impayes ? QStringLiteral("Liste des impayés") : QStringLiteral("Liste des clients");
+    co_await exporterDocument(construire, prefixe, quoi);
 }
 
 QCoro::Task<> RapportsClients::clientsALivrer(Lignes clients)
 {
     QPointer<RapportsClients> moi = this;
-    const auto s = co_await _chooseSucForReport();
-    if (!moi || !s || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
+    const auto s = co_await brancheChoisie();
+    if (!moi || !s) co_return;
     const auto periode = co_await _selectDateRange();
     if (!moi || !periode || !periode->first || !periode->second || !_ecran || !ecranToujoursAffiche(_ecran)) co_return;
-    try {
-        if (const auto pdf = _openSalesReport(clients, *periode->first, *periode->second, *s))
-            co_await rapport_clients::exporter(_ecran, *pdf, QStringLiteral("clientsLivraison"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Clients à livrer: ") + QString::fromUtf8(e.what()));
-    }
+    const std::function<std::optional<QByteArray>()> construire = [&] {
+        return _openSalesReport(clients, *periode->first, *periode->second, *s);
+    };
+    const QString prefixe = QStringLiteral("clientsLivraison"), quoi = QStringLiteral("Clients à livrer");
+    co_await exporterDocument(construire, prefixe, quoi);
 }
 }

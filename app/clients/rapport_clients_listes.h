@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -53,6 +54,13 @@ public:
     QWidget* ecran() const { return _ecran; }
 
 private:
+    // The branch of a report, once the screen is still shown after the choice.
+    QCoro::Task<std::optional<QString>> brancheChoisie();
+    // The list of all customers, or of those who owe, for the branch chosen.
+    QCoro::Task<> listeParBranche(Lignes clients, bool impayes);
+    // Builds a document and offers it; a failure goes to the log under `quoi`.
+    QCoro::Task<> exporterDocument(std::function<std::optional<QByteArray>()> construire, QString prefixe, QString quoi);
+
     QPointer<QWidget> _ecran;
     QString _idm, _idSuc, _nomSuc, _role;
     bool _enLigne = false;

@@ -4,6 +4,8 @@
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QFont>
 #include <QHBoxLayout>
@@ -96,6 +98,27 @@ QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 QCoro::Task<QString> exporter(QWidget* ecran, QByteArray pdf, QString prefixe)
 {
     co_return co_await proposerRapportPdf(ecran, std::move(pdf), std::move(prefixe));
+}
+
+Contenu contenu(const Entete& e, const QString& titre)
+{
+    Contenu c;
+    c.entreprise = e.entreprise;
+    c.succursale = e.succursale;
+    c.titre = titre;
+    c.infos = e.standard();
+    return c;
+}
+
+QDialogButtonBox* boutonsDialogue(QDialog* d, const QString& annuler, const QString& nomAnnuler, const QString& accepter,
+                                  const QString& nomAccepter)
+{
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(annuler, QDialogButtonBox::RejectRole)->setObjectName(nomAnnuler);
+    boutons->addButton(accepter, QDialogButtonBox::AcceptRole)->setObjectName(nomAccepter);
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return boutons;
 }
 
 BoutonsPeriode boutonsPeriode(QWidget* feuille, QVBoxLayout* l, std::function<void(bool debut)> choisirDate)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QDialog;
+class QDialogButtonBox;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -39,6 +41,9 @@ struct Contenu {
     Paires totaux;
 };
 
+// A report's company, branch and title from the user's record, with the standard info block.
+Contenu contenu(const Entete& e, const QString& titre);
+
 // The finished document, in one flow over as many pages as it needs.
 QByteArray document(const Contenu& c);
 
@@ -52,6 +57,11 @@ QString deuxDecimales(double v);
 // Writes the document to the temporary folder and offers to share, show or save it; the path of
 // the saved copy when one was saved.
 QCoro::Task<QString> exporter(QWidget* ecran, QByteArray pdf, QString prefixe);
+
+// The cancel and accept buttons of a report's dialog, named for tests, wired to close it; the
+// caller places the box.
+QDialogButtonBox* boutonsDialogue(QDialog* d, const QString& annuler, const QString& nomAnnuler, const QString& accepter,
+                                  const QString& nomAccepter);
 
 // The buttons of a period report sheet, added to its column: the start and end date buttons side
 // by side (a tap calls `choisirDate` with true for the start), then "Générer le rapport".

@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 class QEvent;
+class QMargins;
 class QIcon;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -16,8 +18,14 @@ class QWidget;
 namespace zolt {
 
 struct ReponseApi;
+class FeuilleBas;
 
-// The pieces the formulas, subscriptions and subscriber services screens are built from.
+// The building blocks of the customers' screens and sheets.
+
+// The column of a sheet whose content is one widget filling the panel, with the margins given.
+QVBoxLayout* colonneFeuille(FeuilleBas* feuille, QWidget* contenu, const QMargins& marges);
+// The grey drag handle at the top of a sheet's column.
+void poigneeFeuille(QVBoxLayout* l, QWidget* parent);
 
 // A read-only field that acts on a tap.
 class ToucheChamp : public QObject {
@@ -37,6 +45,12 @@ QLineEdit* champFeuille(QVBoxLayout* l, QWidget* parent, const QString& libelle,
 
 // The full-width dark button that ends a sheet, added to its column.
 QPushButton* boutonPlein(QVBoxLayout* l, QWidget* parent, const QString& texte, const QString& nomObjet);
+
+// The "Importer" and "Exporter" entries of a screen's menu, labelled `importer` and `exporter`.
+void entreesEchange(QMenu* menu, QObject* ecran, const QString& importer, std::function<void()> recevoir, const QString& exporter,
+                    std::function<void()> envoyer);
+// The add button at the bottom right of a card list screen, in a row added to its column.
+QPushButton* piedAjouter(QVBoxLayout* racine, QWidget* ecran, const QString& libelle);
 
 // The spinner page a card list shows while it loads, added to `corps`.
 void pageChargement(QStackedWidget* corps);

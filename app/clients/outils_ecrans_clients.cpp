@@ -1,20 +1,42 @@
-#include "clients/outils_abonnes.h"
+#include "clients/outils_ecrans_clients.h"
+#include "components/feuille_bas.h"
 #include "impression/ui_impression.h"
+#include "produits/barre_references.h"
 #include "services/api_http.h"
 #include "stock/outils_stock.h"
 #include <QAction>
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zolt {
+
+QVBoxLayout* colonneFeuille(FeuilleBas* feuille, QWidget* contenu, const QMargins& marges)
+{
+    auto* lp = new QVBoxLayout(feuille->panneau());
+    lp->setContentsMargins(0, 0, 0, 0);
+    lp->addWidget(contenu);
+    auto* l = new QVBoxLayout(contenu);
+    l->setContentsMargins(marges);
+    return l;
+}
+
+void poigneeFeuille(QVBoxLayout* l, QWidget* parent)
+{
+    auto* poignee = new QFrame(parent);
+    poignee->setFixedSize(42, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
+    l->addWidget(poignee, 0, Qt::AlignHCenter);
+}
 
 ToucheChamp::ToucheChamp(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action))
 {
@@ -60,6 +82,27 @@ QPushButton* boutonPlein(QVBoxLayout* l, QWidget* parent, const QString& texte, 
                                     "QPushButton:disabled{background:#9e9e9e;}"));
     l->addWidget(b);
     return b;
+}
+
+void entreesEchange(QMenu* menu, QObject* ecran, const QString& importer, std::function<void()> recevoir, const QString& exporter,
+                    std::function<void()> envoyer)
+{
+    QAction* i = menu->addAction(importer);
+    i->setObjectName(QStringLiteral("Importer"));
+    QObject::connect(i, &QAction::triggered, ecran, [recevoir] { recevoir(); });
+    QAction* e = menu->addAction(exporter);
+    e->setObjectName(QStringLiteral("Exporter"));
+    QObject::connect(e, &QAction::triggered, ecran, [envoyer] { envoyer(); });
+}
+
+QPushButton* piedAjouter(QVBoxLayout* racine, QWidget* ecran, const QString& libelle)
+{
+    auto* pied = new QHBoxLayout;
+    pied->addStretch();
+    auto* ajouter = boutonAjouter(ecran, libelle);
+    pied->addWidget(ajouter);
+    racine->addLayout(pied);
+    return ajouter;
 }
 
 void pageChargement(QStackedWidget* corps)
