@@ -18,7 +18,6 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
-#include <sqlite3.h>
 
 namespace zolt {
 
@@ -49,46 +48,6 @@ QCoro::Task<bool> MargeCommerciale::verifierMotDePasseAdmin(QString idm, QString
     co_return bon;
 }
 
-namespace {
-// Copies the write-ahead log back into the database file from a connection of its own on a
-// worker thread. Left to the interface thread's connection, each copy with its disk flushes
-// held one group of the update for 30 ms or more. A passive copy never waits for a writer.
-QFuture<void> recopierJournal(const QString& chemin)
-{
-    return QtConcurrent::run([chemin] {
-        sqlite3* c = nullptr;
-        if (sqlite3_open_v2(chemin.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        sqlite3_close(c);
-    });
-}
-
-// Turns the connection's own log copies off for the length of the update, and back on after it,
-// whatever way it ends.
-class SansCopieAutomatique {
-public:
-    explicit SansCopieAutomatique(DatabaseService* base) : _base(base)
-    {
-        const Lignes l = base->rawQuery(QStringLiteral("PRAGMA wal_autocheckpoint"));
-        _pages = l.isEmpty() ? 1000 : l.first().cbegin().value().toInt();
-        base->rawQuery(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-    }
-    ~SansCopieAutomatique()
-    {
-        try {
-            _base->rawQuery(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(_pages));
-        } catch (...) {
-        }
-    }
-    SansCopieAutomatique(const SansCopieAutomatique&) = delete;
-    SansCopieAutomatique& operator=(const SansCopieAutomatique&) = delete;
-
-private:
-    DatabaseService* _base;
-    int _pages = 1000;
-};
-}
-
 QCoro::Task<MargeCommerciale::Bilan> MargeCommerciale::appliquer(DatabaseService* base, QString idm, QString idsuc, double marge)
 {
     Bilan b;
@@ -102,7 +61,9 @@ QCoro::Task<MargeCommerciale::Bilan> MargeCommerciale::appliquer(DatabaseService
         co_return b;
     }
     const QString chemin = base->db().chemin();
-    SansCopieAutomatique sansCopie(base);
+    // The update paces its own copies of the write-ahead log between its groups; the connection
+    // starts none of its own meanwhile, whatever way the update ends.
+    SqliteDb::SansCopieJournal sansCopie(base->db());
     for (qsizetype debut = 0; debut < produits.size(); debut += tailleGroupe) {
         chrono.restart();
         Batch lot = base->batch();
@@ -131,10 +92,10 @@ QCoro::Task<MargeCommerciale::Bilan> MargeCommerciale::appliquer(DatabaseService
         if (fin < produits.size()) {
             const std::chrono::milliseconds pause(pauseMs);
             co_await QCoro::sleepFor(pause);
-            if (b.groupes % groupesParCopie == 0) co_await recopierJournal(chemin);
+            if (b.groupes % groupesParCopie == 0) co_await SqliteDb::copierJournal(chemin);
         }
     }
-    co_await recopierJournal(chemin);
+    co_await SqliteDb::copierJournal(chemin);
     co_return b;
 }
 

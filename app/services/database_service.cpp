@@ -107,6 +107,7 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
         db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         db->query(QStringLiteral("PRAGMA journal_mode = WAL"));
         db->query(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        db->copierJournalEnArrierePlan();
         if (db->scalaire(QStringLiteral("PRAGMA user_version")).toInt() == 0) db->exec(QStringLiteral("PRAGMA user_version = 1"));
         r.db = db;
         auto migrations = fabrique ? fabrique() : std::make_unique<MigrationService>();

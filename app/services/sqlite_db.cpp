@@ -1,4 +1,6 @@
 #include "services/sqlite_db.h"
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace zolt {
@@ -53,10 +55,65 @@ void SqliteDb::ouvrir(const QString& chemin)
 
 void SqliteDb::fermer()
 {
+    // A copy still running would open the file again behind a caller that removes it.
+    attendreCopieJournal();
     for (auto* st : std::as_const(_cache)) sqlite3_finalize(st);
     _cache.clear();
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
+}
+
+QFuture<void> SqliteDb::copierJournal(const QString& chemin)
+{
+    return QtConcurrent::run([chemin] {
+        sqlite3* c = nullptr;
+        // No CREATE: a file removed meanwhile stays removed. A fresh connection learns that the
+        // file keeps a log only once it has read it: a copy asked before does nothing, silently.
+        if (sqlite3_open_v2(chemin.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(c, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+            // A passive copy never waits for the writers, nor they for it.
+            sqlite3_wal_checkpoint_v2(c, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_close(c);
+    });
+}
+
+void SqliteDb::copierJournalEnArrierePlan(int pages, int plafond)
+{
+    if (!_db) return;
+    _seuilCopie = std::max(1, pages);
+    _plafondCopie = std::max(_seuilCopie, plafond);
+    sqlite3_wal_hook(_db, &SqliteDb::crochetJournal, this);
+}
+
+int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages)
+{
+    auto* s = static_cast<SqliteDb*>(moi);
+    if (pages < s->_seuilCopie || s->copiesJournalSuspendues()) return SQLITE_OK;
+    if (pages >= s->_plafondCopie) {
+        sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    if (s->_copieEnCours.exchange(true)) return SQLITE_OK;
+    QMutexLocker verrou(&s->_verrouCopie);
+    const QString chemin = QString::fromUtf8(sqlite3_db_filename(db, base));
+    if (chemin.isEmpty()) {   // a database in memory has no file to copy into
+        s->_copieEnCours.store(false);
+        return SQLITE_OK;
+    }
+    std::atomic<bool>* enCours = &s->_copieEnCours;
+    // The flag goes down when the copy ends; fermer() waits for it, so the pointer outlives it.
+    s->_copie = copierJournal(chemin).then([enCours] { enCours->store(false); });
+    return SQLITE_OK;
+}
+
+void SqliteDb::attendreCopieJournal()
+{
+    QFuture<void> copie;
+    {
+        QMutexLocker verrou(&_verrouCopie);
+        copie = _copie;
+    }
+    copie.waitForFinished();
 }
 
 void SqliteDb::echouer(int code, const QString& contexte)

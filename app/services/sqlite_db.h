@@ -4,7 +4,11 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QFuture>
+#include <QMutex>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
@@ -59,7 +63,31 @@ public:
     void pointDeSauvegarde(const QString& nom, const std::function<void()>& f);
     bool tableExiste(const QString& table);
 
+    // Copies the write-ahead log back into the database file from a connection of its own on a
+    // worker thread once the log holds `pages` pages, instead of inside the commit that crossed
+    // the mark: that copy and its disk flushes held a sale's validation for 20 ms and more. Only
+    // one copy runs at a time; a log that still grows to `plafond` pages (a copy lagging behind a
+    // long run of writes) is copied in the commit, as SQLite would, so it never grows unbounded.
+    // Replaces SQLite's own automatic copy on this connection.
+    void copierJournalEnArrierePlan(int pages = 1000, int plafond = 10000);
+    // While held, this connection starts no copy of its own (a long update that paces its copies).
+    class SansCopieJournal {
+    public:
+        explicit SansCopieJournal(SqliteDb& db) : _db(db) { ++_db._copiesSuspendues; }
+        ~SansCopieJournal() { --_db._copiesSuspendues; }
+        SansCopieJournal(const SansCopieJournal&) = delete;
+        SansCopieJournal& operator=(const SansCopieJournal&) = delete;
+    private:
+        SqliteDb& _db;
+    };
+    bool copiesJournalSuspendues() const { return _copiesSuspendues.load() > 0; }
+    // Waits for the copy in flight, if any.
+    void attendreCopieJournal();
+    // The same copy, on a worker thread, for any caller that wants one now.
+    static QFuture<void> copierJournal(const QString& chemin);
+
 private:
+    static int crochetJournal(void* moi, sqlite3* db, const char* base, int pages);
     sqlite3_stmt* preparer(const QString& sql);
     void lier(sqlite3_stmt* st, const QVariantList& args);
     [[noreturn]] void echouer(int code, const QString& contexte = {});
@@ -67,6 +95,12 @@ private:
     sqlite3* _db = nullptr;
     QString _chemin;
     QHash<QString, sqlite3_stmt*> _cache;
+    int _seuilCopie = 0;
+    int _plafondCopie = 0;
+    std::atomic<int> _copiesSuspendues{0};
+    std::atomic<bool> _copieEnCours{false};
+    QMutex _verrouCopie;
+    QFuture<void> _copie;
 };
 
 // Quotes an identifier for SQL text (table and column names that come from the program).

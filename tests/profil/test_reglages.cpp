@@ -446,17 +446,18 @@ TEST_F(Marge, DeuxCentCinquanteProduitsEnTroisGroupes)
 TEST_F(Marge, LesCopiesDuJournalReviennentApresLaMiseAJour)
 {
     auto& base = DatabaseService::instance();
-    auto pages = [&base] { return base.rawQuery("PRAGMA wal_autocheckpoint").first().cbegin().value().toInt(); };
-    base.rawQuery("PRAGMA wal_autocheckpoint = 777");
     for (int i = 0; i < 120; ++i) produit(100.0, 1, idsuc);
-    const auto bilan = attendre(MargeCommerciale::appliquer(&base, idm, idsuc, 10));
+    EXPECT_FALSE(base.db().copiesJournalSuspendues());
+    auto tache = MargeCommerciale::appliquer(&base, idm, idsuc, 10);
+    // The first group is written before the update first waits.
+    EXPECT_TRUE(base.db().copiesJournalSuspendues());
+    const auto bilan = attendre(std::move(tache));
     EXPECT_EQ(bilan.misAJour, 120);
-    EXPECT_EQ(pages(), 777);
+    EXPECT_FALSE(base.db().copiesJournalSuspendues());
     produit(100.0, 1, idsuc);
     base.db().execute("UPDATE produits SET qte = NULL WHERE id = (SELECT MAX(id) FROM produits)");
     EXPECT_ANY_THROW(attendre(MargeCommerciale::appliquer(&base, idm, idsuc, 10)));
-    EXPECT_EQ(pages(), 777);
-    base.rawQuery("PRAGMA wal_autocheckpoint = 1000");
+    EXPECT_FALSE(base.db().copiesJournalSuspendues());
 }
 
 TEST_F(Marge, UneSuccursaleSansProduitNeStockePasLaMarge)

@@ -4,6 +4,8 @@
 #include "services/migration_service.h"
 #include "services/mot_de_passe.h"
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 
 using namespace zolt;
 
@@ -92,6 +94,40 @@ TEST_F(DatabaseServiceTest, TransactionRollsBackWhenTheActionThrows)
     EXPECT_TRUE(d.rawQuery("SELECT * FROM clients").isEmpty());
     d.transaction([](Transaction& t) { t.insert("clients", {{"client", "B"}, {"inconnue", 1}}); });
     EXPECT_EQ(d.rawQuery("SELECT * FROM clients").size(), 1);
+}
+
+// The write-ahead log is copied back into the database file off the commit, by a connection of
+// its own; a connection told to hold its copies lets the log grow until it lets go.
+TEST_F(DatabaseServiceTest, TheLogIsCopiedIntoTheFileAfterTheCommitsThatFillIt)
+{
+    SqliteDb& db = ouvrirBase();
+    const QString chemin = db.chemin();
+    db.exec("CREATE TABLE lest (b BLOB)");
+    db.attendreCopieJournal();
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    const qint64 taillePage = db.scalaire("PRAGMA page_size").toLongLong();
+    const qint64 depart = QFileInfo(chemin).size();
+    auto ecrire = [&db](int pages) {
+        for (int i = 0; i < pages / 100; ++i) db.execute("INSERT INTO lest VALUES (zeroblob(?))", {100 * 4000});
+    };
+    {
+        SqliteDb::SansCopieJournal tenue(db);
+        ecrire(1500);
+        db.attendreCopieJournal();
+        EXPECT_GT(QFileInfo(chemin + "-wal").size(), 1200 * taillePage);
+        EXPECT_EQ(QFileInfo(chemin).size(), depart);
+    }
+    ecrire(100);
+    db.attendreCopieJournal();
+    EXPECT_GT(QFileInfo(chemin).size(), depart + 1500 * taillePage);
+    // Copied to its end, the log starts again from its beginning instead of growing.
+    const qint64 journal = QFileInfo(chemin + "-wal").size();
+    for (int i = 0; i < 3; ++i) {
+        ecrire(1200);
+        db.attendreCopieJournal();
+    }
+    EXPECT_LE(QFileInfo(chemin + "-wal").size(), std::max(journal, 2500 * taillePage));
+    EXPECT_EQ(db.scalaire("SELECT COUNT(*) FROM lest").toInt(), 16 + 36);
 }
 
 TEST_F(DatabaseServiceTest, CloseThenNextCallReopensAndMigratesAgain)
