@@ -14,8 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace zolt {
@@ -51,6 +53,62 @@ void solderFacture(Transaction& t, const QString& facture, const QString& idm)
         t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND status = '5'"), args);
     }
 }
+
+// Sets the credit lines of every settled invoice back to '0' in one statement, each invoice
+// found through its own index as above: one pass instead of a statement per invoice, which
+// matters when a payment settles thousands of them.
+void solderFactures(Transaction& t, const QStringList& factures, const QString& idm)
+{
+    if (factures.isEmpty()) return;
+    const QVariantList args{idm, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(factures)).toJson(QJsonDocument::Compact))};
+    try {
+        t.execute(QStringLiteral("UPDATE ventes INDEXED BY idx_ventes_facture SET status = '0', etat = 'no' "
+                                 "WHERE idm = ?1 AND status = '5' AND facture IN (SELECT value FROM json_each(?2))"),
+                  args);
+    } catch (const SqliteErreur& e) {
+        if (!QString::fromUtf8(e.what()).contains(QLatin1String("no such index"))) throw;
+        t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE idm = ?1 AND status = '5' "
+                                 "AND facture IN (SELECT value FROM json_each(?2))"),
+                  args);
+    }
+}
+
+// A payment that settles thousands of invoices rewrites their lines in every index that holds
+// the status: far more pages than the connection's usual cache keeps, which SQLite would
+// otherwise write out and read back again in the middle of the transaction. The cache grows
+// for the payment and goes back to its size after it.
+class CacheDuPaiement {
+public:
+    explicit CacheDuPaiement(SqliteDb& db) : _db(db)
+    {
+        try {
+            const qint64 taille = _db.scalaire(QStringLiteral("PRAGMA cache_size")).toLongLong();
+            const qint64 page = _db.scalaire(QStringLiteral("PRAGMA page_size")).toLongLong();
+            const qint64 kio = taille < 0 ? -taille : taille * page / 1024;
+            if (kio >= kioPaiement) return;
+            _db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kioPaiement));
+            _avant = taille;
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("⚠️ [Crédit] cache du paiement : ") + QString::fromUtf8(e.what()));
+        }
+    }
+    ~CacheDuPaiement()
+    {
+        if (!_avant) return;
+        try {
+            _db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(*_avant));
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("⚠️ [Crédit] cache du paiement : ") + QString::fromUtf8(e.what()));
+        }
+    }
+    CacheDuPaiement(const CacheDuPaiement&) = delete;
+    CacheDuPaiement& operator=(const CacheDuPaiement&) = delete;
+
+private:
+    static constexpr qint64 kioPaiement = 64 * 1024;
+    SqliteDb& _db;
+    std::optional<qint64> _avant;
+};
 
 // A removed line is one whose delete_time holds a time; the checkouts write 'no' for a live one.
 const char* const ligneVivante = "(delete_time IS NULL OR delete_time IN ('', 'no'))";
@@ -348,11 +406,15 @@ void CreditService::indexer(SqliteDb& db)
 {
     // A customer's lines and tickets, an invoice's lines and a customer row are looked up among
     // every sale of the merchant: made on first use, a failure only leaves the lookups slower.
+    // The credit index carries the removal mark, so that the names of the customers with credit
+    // come from the index alone; it replaces the narrower one of earlier versions, which every
+    // sale would otherwise keep up to date for nothing.
     static QSet<QString> faits;
     if (faits.contains(db.chemin())) return;
     for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_facture ON ventes (idm, facture)",
                             "CREATE INDEX IF NOT EXISTS idx_ventes_client_periode ON ventes (idm, client, id_suc, status, date_operation)",
-                            "CREATE INDEX IF NOT EXISTS idx_ventes_credit ON ventes (idm, status, client)",
+                            "CREATE INDEX IF NOT EXISTS idx_ventes_credit_vivant ON ventes (idm, status, client, delete_time)",
+                            "DROP INDEX IF EXISTS idx_ventes_credit",
                             "CREATE INDEX IF NOT EXISTS idx_journaliers_client ON journaliers (idm, client)",
                             "CREATE INDEX IF NOT EXISTS idx_clients_nom ON clients (idm, client)"}) {
         try {
@@ -667,27 +729,47 @@ QCoro::Task<QVariantMap> CreditService::payer(QString client, QString devise, st
     const double montantPivot = devise.trimmed().isEmpty() ? montant : _conv(devise, montant);
     Repartition rep;
     bdd().transaction([&](Transaction& t) {
+        const CacheDuPaiement cache(t.db());
         const QList<QVariantMap> factures = facturesLocales(t.db(), client);
         const double restant = d(situationLocale(t.db(), client).value(QStringLiteral("restant")));
         rep = repartir(factures, cible, montantPivot, restant);
-        const QString jour = _today();
-        for (const Affectation& p : rep.affectations) {
-            t.insert(QStringLiteral("journaliers"), {{QStringLiteral("client"), client},
-                                                     {QStringLiteral("facture"), p.facture},
-                                                     {QStringLiteral("mode_paiement"), mode},
-                                                     {QStringLiteral("iduser"), _email},
-                                                     {QStringLiteral("user"), _nom},
-                                                     {QStringLiteral("idm"), _idm},
-                                                     {QStringLiteral("id_suc"), _idSuc},
-                                                     {QStringLiteral("montant"), p.montant},
-                                                     {QStringLiteral("etat"), QStringLiteral("no")},
-                                                     {QStringLiteral("status"), QStringLiteral("0")},
-                                                     {QStringLiteral("iu"), cleTicket()},
-                                                     {QStringLiteral("devise"), _pivot},
-                                                     {QStringLiteral("date_operation"), jour}});
-            if (p.soldee)
-                solderFacture(t, p.facture, _idm);
+        // One ticket per share: the columns are checked against the table once, and every
+        // ticket goes through the same statement with only its invoice, amount and key changed.
+        const QVariantMap modele = DatabaseService::filtrerColonnes(t.db(), QStringLiteral("journaliers"),
+                                                                    {{QStringLiteral("client"), client},
+                                                                     {QStringLiteral("facture"), QString()},
+                                                                     {QStringLiteral("mode_paiement"), mode},
+                                                                     {QStringLiteral("iduser"), _email},
+                                                                     {QStringLiteral("user"), _nom},
+                                                                     {QStringLiteral("idm"), _idm},
+                                                                     {QStringLiteral("id_suc"), _idSuc},
+                                                                     {QStringLiteral("montant"), 0.0},
+                                                                     {QStringLiteral("etat"), QStringLiteral("no")},
+                                                                     {QStringLiteral("status"), QStringLiteral("0")},
+                                                                     {QStringLiteral("iu"), QString()},
+                                                                     {QStringLiteral("devise"), _pivot},
+                                                                     {QStringLiteral("date_operation"), _today()}});
+        QStringList colonnes, marques;
+        for (auto it = modele.keyBegin(); it != modele.keyEnd(); ++it) {
+            colonnes << identifiant(*it);
+            marques << QStringLiteral("?");
         }
+        const QString sqlTicket = QStringLiteral("INSERT INTO journaliers (") + colonnes.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                  marques.join(QLatin1Char(',')) + QLatin1Char(')');
+        const QStringList noms = modele.keys();
+        const qsizetype iFacture = noms.indexOf(QStringLiteral("facture")), iMontant = noms.indexOf(QStringLiteral("montant")),
+                        iCle = noms.indexOf(QStringLiteral("iu"));
+        QVariantList valeurs = modele.values();
+        QStringList soldees;
+        for (const Affectation& p : rep.affectations) {
+            if (iFacture >= 0) valeurs[iFacture] = p.facture;
+            if (iMontant >= 0) valeurs[iMontant] = p.montant;
+            const QString cle = cleTicket();
+            if (iCle >= 0) valeurs[iCle] = cle;
+            t.execute(sqlTicket, valeurs);
+            if (p.soldee) soldees << p.facture;
+        }
+        solderFactures(t, soldees, _idm);
         if (rep.alloue > seuil)
             t.execute(QStringLiteral("UPDATE clients SET montant_paye = COALESCE(montant_paye, 0) + ?1, "
                                      "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "

@@ -125,6 +125,68 @@ TEST_P(PaiementsCredit, APaymentIsSpreadOverInvoicesThenThePreviousDebt)
     }
 }
 
+// The invoices a payment pays off go back to '0' with every one of their credit lines; the
+// invoices it only pays in part, another customer's and a removed line stay as they were.
+TEST_P(PaiementsCredit, APaymentSettlesEveryLineOfTheInvoicesItPaysOffAndNoOther)
+{
+    struct Cas {
+        const char* nom;
+        double montant;
+        std::optional<QString> cible;
+        QString attendus;   // statuses of C1 C2 A1 A2 A-removed B Z, in that order
+    };
+    const std::vector<Cas> cas = {
+        {"la plus ancienne seule", 50, std::nullopt, "0055155"},
+        {"deux factures soldées", 110, std::nullopt, "0000155"},
+        {"la visée soldée, l'ancienne en partie", 100, QString("B"), "5555105"},
+        {"tout", 1000, std::nullopt, "0000105"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        static int marchand = 0;
+        const QString idm = QString("MS%1").arg(++marchand);
+        prefs().setString("idm", idm);
+        const QStringList iu = {
+            vente("Alice", "C", 30, "2026-11-30", {{"idm", idm}}),
+            vente("Alice", "C", 20, "2026-11-30", {{"idm", idm}}),
+            vente("Alice", "A", 40, "2026-12-01", {{"idm", idm}}),
+            vente("Alice", "A", 20, "2026-12-01", {{"idm", idm}}),
+            vente("Alice", "A", 15, "2026-12-01", {{"idm", idm}, {"status", "1"}, {"delete_time", "2026-12-03T10:00:00.000000"}}),
+            vente("Alice", "B", 70, "2026-12-02", {{"idm", idm}}),
+            vente("Bruno", "Z", 50, "2026-11-01", {{"idm", idm}}),
+        };
+        ajouter("clients", {{"client", "Alice"}, {"idm", idm}, {"montant", 180.0}, {"montant_paye", 0.0}, {"montant_restant", 180.0},
+                            {"status_commande", "encours"}});
+        EXPECT_EQ(payer(c.montant, c.cible).value("status").toString(), "success");
+        Lignes ventes;
+        if (!enLigne())
+            ventes = bdd().rawQuery("SELECT * FROM ventes WHERE idm = ?", {idm});
+        else
+            for (const QJsonObject& o : demo::lignesStockees(serveur(), "ventes", idm)) ventes << o.toVariantMap();
+        QString statuts;
+        for (const QString& k : iu)
+            for (const auto& l : ventes)
+                if (texteOuVide(l.value("iu")) == k) statuts += texteOuVide(l.value("status"));
+        EXPECT_EQ(statuts, c.attendus);
+    }
+}
+
+TEST_P(PaiementsCredit, APaymentSettlesHundredsOfInvoicesAtOnce)
+{
+    constexpr int n = 300;
+    for (int i = 0; i < n; ++i) vente("Alice", QString("F%1").arg(i, 3, 10, QChar('0')), 10, QString("2026-%1-01").arg(1 + i % 12, 2, 10, QChar('0')));
+    vente("Bruno", "X1", 10);
+    const QString iu = client("Alice", 10 * n, 0, 10 * n);
+    const auto r = payer(10 * n);
+    EXPECT_EQ(r.value("allocations").toList().size(), n);
+    EXPECT_EQ(tickets("Alice").size(), n);
+    int credit = 0;
+    for (const auto& l : lignes("ventes")) credit += texteOuVide(l.value("status")) == "5";
+    EXPECT_EQ(credit, 1) << "only the other customer's line stays on credit";
+    EXPECT_NEAR(cache(iu).value("montant_restant").toDouble(), 0, 1e-9);
+    EXPECT_EQ(texteOuVide(cache(iu).value("status_commande")), "clos");
+}
+
 TEST_P(PaiementsCredit, APaymentInAnotherCurrencyIsConvertedToThePivot)
 {
     deuxFactures();
