@@ -177,8 +177,9 @@ void ReparationDesSoldes(benchmark::State& state)
 }
 
 // The customers screen over the same store, as an administrator (every branch): the list with
-// the names that have credit invoices (target p95 under 300 ms) and one keystroke of the search
-// (under 20 ms), each beside the same reading through raw sqlite3.
+// the names that have credit invoices (target p95 under 300 ms), read again as after each change,
+// and read by a screen just opened; one keystroke of the search (under 20 ms); each beside the
+// same reading through raw sqlite3.
 GestionClientsState& etatClients()
 {
     magasin();
@@ -198,6 +199,21 @@ void ListeClients(benchmark::State& state)
     Chrono c;
     for (auto _ : state) c.mesurer([&] { QCoro::waitFor(e._fetchClients()); });
     rapporter(state, c, 300, int(e.clients.size()));
+}
+
+// The first load of a screen just opened: no earlier load to reuse.
+void ListeClientsPremierChargement(benchmark::State& state)
+{
+    etatClients();
+    Chrono c;
+    int n = 0;
+    for (auto _ : state) {
+        GestionClientsState e;
+        e._loadPrefs();
+        c.mesurer([&] { QCoro::waitFor(e._fetchClients()); });
+        n = int(e.clients.size());
+    }
+    rapporter(state, c, 0, n);
 }
 
 void ListeClientsBrut(benchmark::State& state)
@@ -251,6 +267,7 @@ int main(int argc, char** argv)
     enregistrer("paiement qui solde 5 000 factures (cible < 1 s)", PaiementQuiSoldeTout, 5);
     enregistrer("réparation unique des soldes de tous les clients", ReparationDesSoldes, 3);
     enregistrer("liste des clients de l'administrateur, 20 000 clients (cible p95 < 300 ms)", ListeClients, 20);
+    enregistrer("liste des clients de l'administrateur, premier chargement de l'écran", ListeClientsPremierChargement, 10);
     enregistrer("liste des clients de l'administrateur, sqlite3 brut", ListeClientsBrut, 20);
     enregistrer("recherche d'un client, une frappe (cible p95 < 20 ms)", RechercheClient, 60);
     enregistrer("recherche d'un client, une frappe, sqlite3 brut", RechercheClientBrut, 60);

@@ -14,6 +14,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
+#include <QAnyStringView>
+#include <QHash>
+#include <QStringList>
+#include <QUtf8StringView>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -53,11 +57,55 @@ QByteArray texteJson(const QJsonArray& a) { return QJsonDocument(a).toJson(QJson
 // A value that no other customer can hold exclusively: the blank and the table's "unknown".
 bool valeurLibre(const QString& v) { return v.isEmpty() || v == QLatin1String("inconnu"); }
 
-// The customers of a list, every column, read straight from SQLite: a list of 20,000 customers
-// repeats the same few texts ('inconnu', the merchant, the branch) in most of its cells, so each
-// column reuses the text of the row before when the bytes are the same, and the columns are
-// inserted in key order, which the map appends without searching.
-Lignes lireClients(const QString& sql, const QVariantList& args)
+// A customer's search key: its name, telephone and detail in lower case.
+QString cleRecherche(const QVariantMap& l)
+{
+    const QString client = GestionClientsState::_s(l.value(QStringLiteral("client"))), tel = GestionClientsState::_s(l.value(QStringLiteral("tel"))),
+                  email = GestionClientsState::_s(l.value(QStringLiteral("email")));
+    QString cle;
+    cle.reserve(client.size() + tel.size() + email.size() + 2);
+    cle += client;
+    cle += QChar(1);
+    cle += tel;
+    cle += QChar(1);
+    cle += email;
+    return std::move(cle).toLower();
+}
+
+// True when a value of an earlier load holds exactly what the column now reads as.
+bool memeValeur(const QVariant& avant, sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return avant.typeId() == QMetaType::LongLong && *static_cast<const qint64*>(avant.constData()) == sqlite3_column_int64(st, c);
+    case SQLITE_FLOAT: {
+        if (avant.typeId() != QMetaType::Double) return false;
+        const double a = *static_cast<const double*>(avant.constData()), b = sqlite3_column_double(st, c);
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    case SQLITE_TEXT: {
+        if (avant.typeId() != QMetaType::QString) return false;
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return QAnyStringView::equal(QUtf8StringView(p, sqlite3_column_bytes(st, c)), *static_cast<const QString*>(avant.constData()));
+    }
+    case SQLITE_BLOB: {
+        if (avant.typeId() != QMetaType::QByteArray) return false;
+        const auto& a = *static_cast<const QByteArray*>(avant.constData());
+        const int n = sqlite3_column_bytes(st, c);
+        return a.size() == n && (n == 0 || std::memcmp(a.constData(), sqlite3_column_blob(st, c), size_t(n)) == 0);
+    }
+    default:
+        return !avant.isValid();
+    }
+}
+
+// The customers of a list, every column, read straight from SQLite, with their search keys.
+// A list of 20,000 customers is read again after every change made on the screen: a row that
+// reads exactly as in the previous load (same id, same columns, same values) is that load's
+// row, shared rather than built again. Otherwise each column reuses the text of the row before
+// when the bytes are the same (most cells repeat 'inconnu', the merchant, the branch), and the
+// columns are inserted in key order, which the map appends without searching.
+Lignes lireClients(const QString& sql, const QVariantList& args, const Lignes& precedentes, const QStringList& clesPrecedentes, QStringList& cles)
 {
     sqlite3* db = bdd().db().handle();
     sqlite3_stmt* st = nullptr;
@@ -75,17 +123,63 @@ Lignes lireClients(const QString& sql, const QVariantList& args)
     }
     const int n = sqlite3_column_count(st);
     QList<QString> noms;
-    for (int c = 0; c < n; ++c) noms << QString::fromUtf8(sqlite3_column_name(st, c));
+    int colonneId = -1;
+    for (int c = 0; c < n; ++c) {
+        noms << QString::fromUtf8(sqlite3_column_name(st, c));
+        if (noms.last() == QLatin1String("id")) colonneId = c;
+    }
     QList<int> ordre;
     for (int c = 0; c < n; ++c) ordre << c;
     std::sort(ordre.begin(), ordre.end(), [&noms](int a, int b) { return noms[a] < noms[b]; });
+    // Rows usually come back in the same order: the row after the last one reused is tried
+    // first, and the previous rows are looked up by id only when it is not the same.
+    qsizetype suivante = 0;
+    QHash<qint64, qsizetype> parId;
+    bool parIdFait = false;
+    const auto chercher = [&](qint64 id) -> qsizetype {
+        if (!parIdFait) {
+            parIdFait = true;
+            parId.reserve(precedentes.size());
+            for (qsizetype i = 0; i < precedentes.size(); ++i) {
+                const QVariant v = precedentes[i].value(noms[colonneId]);
+                if (v.typeId() == QMetaType::LongLong) parId.insert(*static_cast<const qint64*>(v.constData()), i);
+            }
+        }
+        return parId.value(id, -1);
+    };
+    const auto inchangee = [&](const QVariantMap& avant) {
+        if (avant.size() != n) return false;
+        auto it = avant.cbegin();
+        for (const int c : ordre) {
+            if (it.key() != noms[c] || !memeValeur(it.value(), st, c)) return false;
+            ++it;
+        }
+        return true;
+    };
+    // The last text read in each column; an empty text is a text too, not a missing value.
     QList<QByteArray> octetsPrecedents(n);
     QList<QVariant> precedents(n);
     Lignes lignes;
+    cles.clear();
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throw SqliteErreur(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        qsizetype avant = -1;
+        if (colonneId >= 0 && !precedentes.isEmpty()) {
+            if (suivante < precedentes.size() && inchangee(precedentes[suivante]))
+                avant = suivante;
+            else if (sqlite3_column_type(st, colonneId) == SQLITE_INTEGER) {
+                const qsizetype i = chercher(sqlite3_column_int64(st, colonneId));
+                if (i >= 0 && inchangee(precedentes[i])) avant = i;
+            }
+        }
+        if (avant >= 0) {
+            lignes.append(precedentes[avant]);
+            cles.append(avant < clesPrecedentes.size() ? clesPrecedentes[avant] : cleRecherche(precedentes[avant]));
+            suivante = avant + 1;
+            continue;
+        }
         QVariantMap ligne;
         for (const int c : ordre) {
             QVariant v;
@@ -95,7 +189,8 @@ Lignes lireClients(const QString& sql, const QVariantList& args)
             case SQLITE_TEXT: {
                 const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
                 const int taille = sqlite3_column_bytes(st, c);
-                if (octetsPrecedents[c].size() == taille && std::memcmp(octetsPrecedents[c].constData(), p, size_t(taille)) == 0) {
+                if (precedents[c].isValid() && octetsPrecedents[c].size() == taille &&
+                    std::memcmp(octetsPrecedents[c].constData(), p, size_t(taille)) == 0) {
                     v = precedents[c];
                 } else {
                     v = QString::fromUtf8(p, taille);
@@ -111,16 +206,10 @@ Lignes lireClients(const QString& sql, const QVariantList& args)
             }
             ligne.insert(ligne.cend(), noms[c], v);
         }
+        cles.append(cleRecherche(ligne));
         lignes.append(std::move(ligne));
     }
     return lignes;
-}
-
-QString cleRecherche(const QVariantMap& l)
-{
-    return (GestionClientsState::_s(l.value(QStringLiteral("client"))) + QChar(1) + GestionClientsState::_s(l.value(QStringLiteral("tel")))
-            + QChar(1) + GestionClientsState::_s(l.value(QStringLiteral("email"))))
-        .toLower();
 }
 }
 
@@ -281,6 +370,7 @@ QCoro::Task<> GestionClientsState::_fetchClients()
     emit change();
     const Reglages r = reglages;
     QList<QVariantMap> lignes;
+    QStringList cles;   // search keys of the rows read locally
     QSet<QString> credit;
     bool echec = false;
     try {
@@ -292,11 +382,15 @@ QCoro::Task<> GestionClientsState::_fetchClients()
             for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) lignes << v.toObject().toVariantMap();
         } else {
             co_await bdd().init();
+            // The rows of the previous load (none once the screen has gone) are reused where unchanged.
+            const Lignes precedentes = moi ? clients : Lignes();
+            const QStringList clesPrecedentes = moi ? _cles : QStringList();
             if (r.role == QLatin1String("Admin"))
-                lignes = etat_clients::lireClients(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {r.idm});
+                lignes = etat_clients::lireClients(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0'"), {r.idm}, precedentes,
+                                                   clesPrecedentes, cles);
             else
                 lignes = etat_clients::lireClients(QStringLiteral("SELECT * FROM clients WHERE idm = ? AND status = '0' AND id_suc = ?"),
-                                                   {r.idm, r.idsuc});
+                                                   {r.idm, r.idsuc}, precedentes, clesPrecedentes, cles);
         }
         CreditService credits;
         credit = co_await credits.clientsAvecCreditParFacture();
@@ -312,9 +406,12 @@ QCoro::Task<> GestionClientsState::_fetchClients()
         clients = lignes;
         clientsAffiches = lignes;
         clientsCredit = credit;
-        _cles.clear();
-        _cles.reserve(lignes.size());
-        for (const auto& l : lignes) _cles << etat_clients::cleRecherche(l);
+        if (cles.size() != lignes.size()) {
+            cles.clear();
+            cles.reserve(lignes.size());
+            for (const auto& l : lignes) cles << etat_clients::cleRecherche(l);
+        }
+        _cles = std::move(cles);
     }
     loading = _chargementsEnCours > 0;
     emit change();

@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QUrlQuery>
+#include <functional>
+#include <vector>
 
 namespace zolt::test {
 namespace test_gestion_clients {
@@ -180,6 +182,56 @@ TEST_F(GestionClientsTest, LaListeSuitLeRoleEtLaRechercheTrouveNomTelephoneEtDet
     GestionClients* e = ouvrir(f);
     EXPECT_EQ(noms(e).size(), 2);
     EXPECT_FALSE(noms(e).contains("Autre Succursale"));
+}
+
+// The list is read again after every change: each row reads exactly as the table holds it
+// (an empty text as an empty text, a missing value as missing, numbers in their own type), the
+// changed ones as they now are, and the search follows them.
+TEST_F(GestionClientsTest, UnRechargementLitChaqueLigneTelleQuEnTable)
+{
+    const qint64 a = ajouterLocal("Kabila Jean", {{"tel", "0811111111"}});
+    const qint64 b = ajouterLocal("Mwamba Rose", {{"derniere_visite", "2026-12-01"}});
+    const qint64 c = ajouterLocal("Tshala Marie", {{"email", "Livraison à Gombe"}, {"points", 4}});
+    GestionClientsState etat;
+    etat._loadPrefs();
+    const auto table = [&] { return bdd().rawQuery("SELECT * FROM clients WHERE idm = ? AND status = '0'", {idm}); };
+    const auto trouves = [&](const QString& texte) {
+        etat.setRecherche(texte);
+        QStringList r;
+        for (const auto& l : etat.clientsAffiches) r << l.value("client").toString();
+        etat.setRecherche({});
+        return r;
+    };
+    attendre(etat._fetchClients());
+    ASSERT_EQ(etat.clients.size(), 3);
+    EXPECT_EQ(etat.clients, table());
+    EXPECT_EQ(etat.clients[0].value("derniere_visite").typeId(), QMetaType::QString) << "an empty text is not a missing value";
+
+    struct Cas {
+        const char* nom;
+        std::function<void()> changer;
+        QString recherche;
+        QStringList attendus;
+    };
+    const std::vector<Cas> cas = {
+        {"un téléphone changé", [&] { bdd().execute("UPDATE clients SET tel = '0899999999' WHERE id = ?", {a}); }, "9999", {"Kabila Jean"}},
+        {"un nom accentué", [&] { bdd().execute("UPDATE clients SET client = 'Mwamba Rosé' WHERE id = ?", {b}); }, "rosé", {"Mwamba Rosé"}},
+        {"un montant réel", [&] { bdd().execute("UPDATE clients SET montant_restant = 1500.25 WHERE id = ?", {c}); }, "gombe", {"Tshala Marie"}},
+        {"un entier devenu réel", [&] { bdd().execute("UPDATE clients SET points = 2.5 WHERE id = ?", {c}); }, "", {"Kabila Jean", "Mwamba Rosé", "Tshala Marie"}},
+        {"un texte vidé", [&] { bdd().execute("UPDATE clients SET derniere_visite = '' WHERE id = ?", {b}); }, "rose", {}},
+        {"un texte effacé", [&] { bdd().execute("UPDATE clients SET derniere_visite = NULL WHERE id = ?", {a}); }, "0899", {"Kabila Jean"}},
+        {"un client retiré", [&] { bdd().execute("UPDATE clients SET status = '1' WHERE id = ?", {a}); }, "", {"Mwamba Rosé", "Tshala Marie"}},
+        {"un client ajouté", [&] { ajouterLocal("Ilunga Paul", {{"tel", "0977777777"}}); }, "0977", {"Ilunga Paul"}},
+        {"rien de changé", [] {}, "marie", {"Tshala Marie"}},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.nom);
+        k.changer();
+        attendre(etat._fetchClients());
+        EXPECT_EQ(etat.clients, table());
+        EXPECT_EQ(etat.clientsAffiches, etat.clients);
+        EXPECT_EQ(trouves(k.recherche), k.attendus);
+    }
 }
 
 TEST_F(GestionClientsTest, SansClientLaListeDitAucunClient)
