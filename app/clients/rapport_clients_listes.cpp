@@ -30,6 +30,36 @@ QString txtRl(const QVariantMap& c, const char* cle) { return fidelite::s(c.valu
 double numRl(const QVariantMap& c, const char* cle) { return fidelite::d(c.value(QLatin1String(cle))); }
 QString ddRl(double v) { return rapport_clients::deuxDecimales(v); }
 double soldeRl(const QVariantMap& c) { return numRl(c, "montant") - numRl(c, "montant_paye"); }
+
+// An empty list tells the user why no document comes; true when there is nothing to list.
+bool listeVideRl(QWidget* ecran, const Lignes& clients, const QString& message)
+{
+    if (!clients.isEmpty()) return false;
+    if (ecran) BarreMessage::afficher(ecran, message, BarreMessage::orange());
+    return true;
+}
+
+// The yearly turnover column that closes a customer list for an administrator, and its total.
+struct ColonneCaRl {
+    bool active;
+    QHash<QString, double> chiffres;
+    double total = 0;
+
+    explicit ColonneCaRl(const RapportsClients& r) : active(r.colonneCa()), chiffres(r.caAnnuel()) {}
+    void entete(rapport_clients::Contenu& c) const
+    {
+        if (!active) return;
+        c.alignements.insert(int(c.entetes.size()), Qt::AlignRight);
+        c.entetes << QStringLiteral("C.A.");
+    }
+    void cellule(QStringList& ligne, const QVariantMap& client)
+    {
+        if (!active) return;
+        const double v = chiffres.value(txtRl(client, "client"));
+        total += v;
+        ligne << ddRl(v);
+    }
+};
 }
 
 RapportsClients& RapportsClients::de(QWidget* ecran)
@@ -137,34 +167,22 @@ std::optional<QByteArray> RapportsClients::_openClientsList(const Lignes& tous, 
 {
     Lignes clients = _clientsForReport(tous, succursale);
     std::stable_sort(clients.begin(), clients.end(), [](const QVariantMap& a, const QVariantMap& b) { return txtRl(a, "client").toLower() < txtRl(b, "client").toLower(); });
-    if (clients.isEmpty()) {
-        if (_ecran) BarreMessage::afficher(_ecran, QStringLiteral("Aucun client à afficher."), BarreMessage::orange());
-        return std::nullopt;
-    }
-    const bool ca = colonneCa();
-    const QHash<QString, double> chiffres = caAnnuel();
+    if (listeVideRl(_ecran, clients, QStringLiteral("Aucun client à afficher."))) return std::nullopt;
+    ColonneCaRl ca(*this);
     const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
     const auto e = rapport_clients::Entete::lire();
     rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Liste des clients"));
     c.infos << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale)) << qMakePair(QStringLiteral("Clients"), QString::number(clients.size()));
     c.entetes = {QStringLiteral("#"), QStringLiteral("Client"), QStringLiteral("Tél"), QStringLiteral("Email"), QStringLiteral("Adresse")};
-    if (ca) {
-        c.entetes << QStringLiteral("C.A.");
-        c.alignements.insert(5, Qt::AlignRight);
-    }
-    double total = 0;
+    ca.entete(c);
     int n = 0;
     for (const auto& cl : clients) {
         QStringList l{QString::number(++n), txtRl(cl, "client"), txtRl(cl, "tel"), txtRl(cl, "email"), txtRl(cl, "adresse")};
-        if (ca) {
-            const double v = chiffres.value(txtRl(cl, "client"));
-            total += v;
-            l << ddRl(v);
-        }
+        ca.cellule(l, cl);
         c.lignes << l;
     }
     c.totaux = {{QStringLiteral("Nombre de clients"), QString::number(clients.size())}};
-    if (ca) c.totaux << qMakePair(QStringLiteral("C.A. total (année)"), ddRl(total) + QLatin1Char(' ') + devise);
+    if (ca.active) c.totaux << qMakePair(QStringLiteral("C.A. total (année)"), ddRl(ca.total) + QLatin1Char(' ') + devise);
     return rapport_clients::document(c);
 }
 
@@ -174,38 +192,27 @@ std::optional<QByteArray> RapportsClients::_openClientsList1(const Lignes& tous,
     for (const auto& cl : _clientsForReport(tous, succursale))
         if (soldeRl(cl) > 0) clients << cl;
     std::stable_sort(clients.begin(), clients.end(), [](const QVariantMap& a, const QVariantMap& b) { return soldeRl(a) > soldeRl(b); });
-    if (clients.isEmpty()) {
-        if (_ecran) BarreMessage::afficher(_ecran, QStringLiteral("Aucun client avec un solde impayé."), BarreMessage::orange());
-        return std::nullopt;
-    }
-    const bool ca = colonneCa();
-    const QHash<QString, double> chiffres = caAnnuel();
+    if (listeVideRl(_ecran, clients, QStringLiteral("Aucun client avec un solde impayé."))) return std::nullopt;
+    ColonneCaRl ca(*this);
     const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
     const auto e = rapport_clients::Entete::lire();
     rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Clients avec dette"));
     c.infos << qMakePair(QStringLiteral("Succursale"), _sucLabel(succursale)) << qMakePair(QStringLiteral("Clients"), QString::number(clients.size()));
     c.entetes = {QStringLiteral("#"), QStringLiteral("Client"), QStringLiteral("Tél"), QStringLiteral("Montant"), QStringLiteral("Payé"), QStringLiteral("Solde")};
     c.alignements = {{3, Qt::AlignRight}, {4, Qt::AlignRight}, {5, Qt::AlignRight}};
-    if (ca) {
-        c.entetes << QStringLiteral("C.A.");
-        c.alignements.insert(6, Qt::AlignRight);
-    }
-    double tm = 0, tp = 0, ts = 0, tca = 0;
+    ca.entete(c);
+    double tm = 0, tp = 0, ts = 0;
     int n = 0;
     for (const auto& cl : clients) {
         const double m = numRl(cl, "montant"), p = numRl(cl, "montant_paye"), s = m - p;
         tm += m, tp += p, ts += s;
         QStringList l{QString::number(++n), txtRl(cl, "client"), txtRl(cl, "tel"), ddRl(m), ddRl(p), ddRl(s)};
-        if (ca) {
-            const double v = chiffres.value(txtRl(cl, "client"));
-            tca += v;
-            l << ddRl(v);
-        }
+        ca.cellule(l, cl);
         c.lignes << l;
     }
     const QString sfx = QLatin1Char(' ') + devise;
     c.totaux = {{QStringLiteral("Montant total"), ddRl(tm) + sfx}, {QStringLiteral("Total payé"), ddRl(tp) + sfx}, {QStringLiteral("Solde dû"), ddRl(ts) + sfx}};
-    if (ca) c.totaux << qMakePair(QStringLiteral("C.A. année"), ddRl(tca) + sfx);
+    if (ca.active) c.totaux << qMakePair(QStringLiteral("C.A. année"), ddRl(ca.total) + sfx);
     return rapport_clients::document(c);
 }
 
@@ -219,10 +226,7 @@ std::optional<QByteArray> RapportsClients::_openSalesReport(const Lignes& tous, 
         if (r >= du && r <= au) clients << cl;
     }
     std::stable_sort(clients.begin(), clients.end(), [](const QVariantMap& a, const QVariantMap& b) { return txtRl(a, "date_retrait") < txtRl(b, "date_retrait"); });
-    if (clients.isEmpty()) {
-        if (_ecran) BarreMessage::afficher(_ecran, QStringLiteral("Aucun client à livrer sur cette période."), BarreMessage::orange());
-        return std::nullopt;
-    }
+    if (listeVideRl(_ecran, clients, QStringLiteral("Aucun client à livrer sur cette période."))) return std::nullopt;
     const QString devise = prefRl(QStringLiteral("devise"), QStringLiteral("FC"));
     const auto e = rapport_clients::Entete::lire();
     rapport_clients::Contenu c = rapport_clients::contenu(e, QStringLiteral("Clients à livrer"));
