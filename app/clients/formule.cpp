@@ -361,21 +361,29 @@ void FormuleScreen::_clearForm()
 
 void FormuleScreen::_showSnackBar(const QString& message) { BarreMessage::afficher(this, message); }
 
-QCoro::Task<> FormuleScreen::_addFormule()
+std::optional<QVariantMap> FormuleScreen::champsSaisis()
 {
     if (_description.isEmpty() || _prix.isEmpty()) {
         _showSnackBar(QStringLiteral("Veuillez remplir tous les champs"));
-        co_return;
+        return std::nullopt;
     }
+    QVariantMap l;
+    l.insert(QStringLiteral("description"), _description);
+    l.insert(QStringLiteral("prix"), lireNombreSaisi(_prix));
+    l.insert(QStringLiteral("frequence"), _frequence);
+    l.insert(QStringLiteral("devise"), _devise);
+    return l;
+}
+
+QCoro::Task<> FormuleScreen::_addFormule()
+{
+    auto saisis = champsSaisis();
+    if (!saisis) co_return;
     try {
         auto& p = prefs();
         _idm = p.texte(QStringLiteral("idm"), QStringLiteral("0"));
         _idSuc = p.texte(QStringLiteral("idsuc"), QStringLiteral("0"));
-        QVariantMap l;
-        l.insert(QStringLiteral("description"), _description);
-        l.insert(QStringLiteral("prix"), lireNombreSaisi(_prix));
-        l.insert(QStringLiteral("frequence"), _frequence);
-        l.insert(QStringLiteral("devise"), _devise);
+        QVariantMap l = *saisis;
         l.insert(QStringLiteral("idm"), _idm);
         l.insert(QStringLiteral("id_suc"), _idSuc);
         l.insert(QStringLiteral("iu"), cleMillisecondeLibre(QStringLiteral("formules"), _idm));
@@ -394,18 +402,10 @@ QCoro::Task<> FormuleScreen::_addFormule()
 
 QCoro::Task<> FormuleScreen::_updateFormule()
 {
-    if (_description.isEmpty() || _prix.isEmpty()) {
-        _showSnackBar(QStringLiteral("Veuillez remplir tous les champs"));
-        co_return;
-    }
-    if (!_idEdite) co_return;
+    const auto saisis = champsSaisis();
+    if (!saisis || !_idEdite) co_return;
     try {
-        QVariantMap l;
-        l.insert(QStringLiteral("description"), _description);
-        l.insert(QStringLiteral("prix"), lireNombreSaisi(_prix));
-        l.insert(QStringLiteral("frequence"), _frequence);
-        l.insert(QStringLiteral("devise"), _devise);
-        bdd().update(QStringLiteral("formules"), l, QStringLiteral("id = ?"), valeurs(*_idEdite));
+        bdd().update(QStringLiteral("formules"), *saisis, QStringLiteral("id = ?"), valeurs(*_idEdite));
     } catch (const std::exception& e) {
         _showSnackBar(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
         co_return;

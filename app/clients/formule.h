@@ -69,6 +69,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The typed fields as a row's columns; nothing (and the message shown) when one is empty.
+    std::optional<QVariantMap> champsSaisis();
+
     void redessiner();
     QWidget* _buildFormuleCard(const QVariantMap& ligne, QWidget* parent);
     QWidget* _buildFormuleForm(bool edition, QWidget* parent, std::function<void()> fermer);
