@@ -307,7 +307,7 @@ Reponse credit(const Requete& r, ServeurDemo& s)
         for (const Ligne& l : lignes(s, QStringLiteral("ventes"), c.idm)) {
             if (facture.isEmpty() || texte(l.v.value(QStringLiteral("facture"))) != facture || !vivante(l.v)) continue;
             QVariantMap a;
-            for (const char* k : {"produit", "id_produit", "barcode", "qte", "pv", "pa", "tot_pv", "tva", "remise", "devise", "status", "id_suc",
+            for (const char* k : {"produit", "id_produit", "barcode", "qte", "pv", "pa", "tot_pv", "tva", "remise", "devise", "status", "id_suc", "iu",
                                   "numero_lot"})
                 a.insert(QLatin1String(k), l.v.value(QLatin1String(k)));
             a.insert(QStringLiteral("id"), l.id);

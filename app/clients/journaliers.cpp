@@ -87,6 +87,21 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> demanderPeriode(QWidget* par
     co_return res;
 }
 
+// The server knows a line by the id it gave it, not by this device's: the line is found among
+// the server's lines of its invoice by the key both stores share.
+QCoro::Task<QString> idLigneServeur(CreditService& credit, QVariant idLocal, QString facture)
+{
+    const QString iu =
+        valeur(bdd().rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {idLocal}).value(0).value(QStringLiteral("iu")));
+    if (!iu.isEmpty()) {
+        const QList<QVariantMap> distantes = co_await credit.articlesFacture(facture);
+        for (const QVariantMap& l : distantes)
+            if (valeur(l.value(QStringLiteral("iu"))) == iu && !valeur(l.value(QStringLiteral("id"))).isEmpty())
+                co_return valeur(l.value(QStringLiteral("id")));
+    }
+    throw std::runtime_error("Exception: Cette ligne n'est pas encore connue du serveur.");
+}
+
 QCoro::Task<bool> confirmer(QWidget* parent, QString produit)
 {
     const ecrans_credit::Confirmation c{QStringLiteral("dialogueConfirmation"), QStringLiteral("Confirmation"), QStringLiteral("texteConfirmation"),
@@ -99,6 +114,8 @@ QCoro::Task<bool> confirmer(QWidget* parent, QString produit)
 using namespace journal_tranches;
 
 void JournaliersPage::remplacerQuestionPeriode(QuestionPeriode q) { questionPeriode() = std::move(q); }
+
+QString JournaliersPage::texteAucunTicket() { return QStringLiteral("Aucun paiement enregistré pour cette période"); }
 
 double JournaliersPage::ligneTotal(const QVariantMap& l)
 {
@@ -130,7 +147,12 @@ JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent)
     _liste->setAccessibleName(QStringLiteral("Paiements en tranches"));
     _liste->setSpacing(3);
     _liste->setContextMenuPolicy(Qt::CustomContextMenu);
-    lc->addWidget(_liste, 1);
+    // A day or a period without any ticket says so rather than showing a blank list.
+    _listeOuVide = new QStackedWidget(contenu);
+    _listeOuVide->addWidget(_liste);
+    _listeOuVide->addWidget(pageVide(QStringLiteral("receipt_long"), texteAucunTicket(), QStringLiteral("texteVide"), _listeOuVide));
+    _listeOuVide->setCurrentIndex(1);
+    lc->addWidget(_listeOuVide, 1);
     auto* actions = new QHBoxLayout;
     _voirCommande = bouton(QStringLiteral("Détails de la commande"), contenu, QStringLiteral("boutonCommande"));
     poserIcone(_voirCommande, QStringLiteral("list"));
@@ -249,6 +271,7 @@ void JournaliersPage::afficherTickets()
         poserIcone(item, QStringLiteral("receipt"));
         item->setData(roleTicket, t);
     }
+    _listeOuVide->setCurrentIndex(_tickets.isEmpty() ? 1 : 0);
 }
 
 void JournaliersPage::_showDetailsDialog(const QVariantMap& t)
@@ -313,6 +336,7 @@ QCoro::Task<> JournaliersPage::_deleteVente(QVariantMap ligne, QString facture)
     QPointer<JournaliersPage> moi(this);
     auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
+    const bool enLigne = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
     const QString produit = valeur(ligne.value(QStringLiteral("produit")));
     const QString client = valeur(ligne.value(QStringLiteral("client")));
     qint64 restants = 0;
@@ -328,11 +352,20 @@ QCoro::Task<> JournaliersPage::_deleteVente(QVariantMap ligne, QString facture)
         copie.insert(QStringLiteral("client"), client);
         if (valeur(ligne.value(QStringLiteral("nature"))) == QLatin1String("Service")) copie.insert(QStringLiteral("barcode"), QString());
         CreditService credit;
-        co_await credit.retirerArticle(copie);
-        if (!moi) co_return;
-        // The tickets go only when nothing of the invoice is left, paid or owed: they then count
-        // no longer as paid by the customer.
+        if (enLigne) {
+            // The server's copy is the one that counts: it is removed there first, under the id
+            // the server gave it; the local copy then follows below.
+            QVariantMap distante = copie;
+            distante.insert(QStringLiteral("id"), co_await idLigneServeur(credit, ligne.value(QStringLiteral("id")), facture));
+            co_await credit.retirerArticle(distante);
+        }
+        // The line's removal and the tickets' cancellation are one change: a failure in either
+        // leaves the line, the stock, the tickets and the customer's amounts as they were.
+        CreditService::Retrait retrait;
         db.transaction([&](Transaction& t) {
+            retrait = credit.retirerArticle(t, copie);
+            // The tickets go only when nothing of the invoice is left, paid or owed: they then
+            // count no longer as paid by the customer.
             const qint64 vivantes = t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE facture = ? AND idm = ? AND id_suc = ? "
                                                               "AND CAST(status AS TEXT) IN ('0', '5')"),
                                                {facture, idm, idsuc})
@@ -354,8 +387,8 @@ QCoro::Task<> JournaliersPage::_deleteVente(QVariantMap ligne, QString facture)
                                          "WHERE client = ? AND idm = ?"),
                           {paye, client, idm});
         });
+        CreditService::notifierRetrait(retrait);
         AutoSyncService::instance().notifyWrite(QStringLiteral("journaliers"));
-        AutoSyncService::instance().notifyWrite(QStringLiteral("clients"));
         restants = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM journaliers WHERE facture = ? AND idm = ? AND id_suc = ? "
                                               "AND (status IS NULL OR CAST(status AS TEXT) <> '1')"),
                                {facture, idm, idsuc})

@@ -46,6 +46,8 @@ public:
 
     // The total of a sale line: tot_pv + tva − remise, unreadable parts counting 0.
     static double ligneTotal(const QVariantMap& ligne);
+    // What the page shows in place of the list when the day or period has no ticket.
+    static QString texteAucunTicket();
 
     // Tests: the date-range question, answered without the dialog (none: cancelled).
     using QuestionPeriode = std::function<std::optional<std::pair<QDate, QDate>>(QDate debut, QDate fin)>;
@@ -64,6 +66,7 @@ private:
     bool _chargement = false;
     QDate _debut, _fin;
     QStackedWidget* _pages = nullptr;
+    QStackedWidget* _listeOuVide = nullptr;
     QListWidget* _liste = nullptr;
     QPushButton* _voirCommande = nullptr;
     QPushButton* _voirDetails = nullptr;

@@ -800,51 +800,62 @@ QCoro::Task<> CreditService::retirerArticle(QVariantMap ligne)
                                                                                       : rep.value(QStringLiteral("message")).toString());
         co_return;
     }
-    SqliteDb* db = co_await bdd().init();
-    indexer(*db);
-    bool retiree = false, avecStock = false;
-    bdd().transaction([&](Transaction& t) {
-        // The stored line is what is removed: its amount, quantity and product, not the
-        // caller's copy of them.
-        const Lignes l = t.rawQuery(QStringLiteral("SELECT facture, client, qte, barcode, id_suc, tot_pv, tva, remise, devise FROM ventes "
-                                                   "WHERE id = ? AND idm = ?"),
-                                    {id, _idm});
-        if (l.isEmpty()) return;
-        const QVariantMap& v = l.first();
-        const double qte = d(v.value(QStringLiteral("qte")));
-        const QString barcode = StockService::bcStr(v.value(QStringLiteral("barcode")));
-        QString suc = texteOuVide(v.value(QStringLiteral("id_suc")));
-        if (suc.isEmpty()) suc = _idSuc;
-        QString client = texteOuVide(ligne.value(QStringLiteral("client")));
-        if (client.isEmpty()) client = texteOuVide(v.value(QStringLiteral("client")));
-        QString facture = texteOuVide(ligne.value(QStringLiteral("facture")));
-        if (facture.isEmpty()) facture = texteOuVide(v.value(QStringLiteral("facture")));
-        avecStock = qte > 0 && !barcode.isEmpty();
-        if (avecStock) StockService::ensureReportInitial(t, barcode, suc, _idm);
-        retiree = t.execute(QStringLiteral("UPDATE ventes SET delete_time = ?, delete_user = ?, status = '1', etat = 'no' "
-                                           "WHERE id = ? AND idm = ? AND (status IS NULL OR status <> '1')"),
-                            {_now(), _nom, id, _idm}) > 0;
-        // A line removed already (a second press) changes neither stock nor totals again.
-        if (!retiree) return;
-        if (avecStock) StockService::recomputeProduit(t, barcode, suc, _idm);
-        if (!facture.isEmpty()) {
-            const QList<QVariantMap> restantes = facturesLocales(t.db(), client);
-            const bool encoreDue = std::any_of(restantes.cbegin(), restantes.cend(), [&](const QVariantMap& f) {
-                return texteOuVide(f.value(QStringLiteral("facture"))) == facture;
-            });
-            if (!encoreDue)
-                solderFacture(t, facture, _idm);
-        }
-        const double montant = _conv(texteOuVide(v.value(QStringLiteral("devise"))),
-                                     d(v.value(QStringLiteral("tot_pv"))) + d(v.value(QStringLiteral("tva"))) - d(v.value(QStringLiteral("remise"))));
-        if (!client.trimmed().isEmpty() && montant > 0)
-            t.execute(QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
-                                     "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
-                                     "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN 'clos' ELSE 'encours' END, "
-                                     "etat = 'no' WHERE client = ?2 AND idm = ?3"),
-                      {montant, client, _idm});
-    });
-    if (retiree && avecStock) notifier({"entre_sorties", "produits"});
+    co_await bdd().init();
+    const Retrait r = bdd().transaction([&](Transaction& t) { return retirerArticle(t, ligne); });
+    notifierRetrait(r);
+}
+
+CreditService::Retrait CreditService::retirerArticle(Transaction& t, const QVariantMap& ligne)
+{
+    _ensure();
+    indexer(t.db());
+    const QString id = texteOuVide(ligne.value(QStringLiteral("id")));
+    Retrait r;
+    // The stored line is what is removed: its amount, quantity and product, not the caller's
+    // copy of them.
+    const Lignes l = t.rawQuery(QStringLiteral("SELECT facture, client, qte, barcode, id_suc, tot_pv, tva, remise, devise FROM ventes "
+                                               "WHERE id = ? AND idm = ?"),
+                                {id, _idm});
+    if (l.isEmpty()) return r;
+    const QVariantMap& v = l.first();
+    const double qte = d(v.value(QStringLiteral("qte")));
+    const QString barcode = StockService::bcStr(v.value(QStringLiteral("barcode")));
+    QString suc = texteOuVide(v.value(QStringLiteral("id_suc")));
+    if (suc.isEmpty()) suc = _idSuc;
+    QString client = texteOuVide(ligne.value(QStringLiteral("client")));
+    if (client.isEmpty()) client = texteOuVide(v.value(QStringLiteral("client")));
+    QString facture = texteOuVide(ligne.value(QStringLiteral("facture")));
+    if (facture.isEmpty()) facture = texteOuVide(v.value(QStringLiteral("facture")));
+    const bool avecStock = qte > 0 && !barcode.isEmpty();
+    if (avecStock) StockService::ensureReportInitial(t, barcode, suc, _idm);
+    r.retiree = t.execute(QStringLiteral("UPDATE ventes SET delete_time = ?, delete_user = ?, status = '1', etat = 'no' "
+                                         "WHERE id = ? AND idm = ? AND (status IS NULL OR status <> '1')"),
+                          {_now(), _nom, id, _idm}) > 0;
+    // A line removed already (a second press) changes neither stock nor totals again.
+    if (!r.retiree) return r;
+    r.avecStock = avecStock;
+    if (avecStock) StockService::recomputeProduit(t, barcode, suc, _idm);
+    if (!facture.isEmpty()) {
+        const QList<QVariantMap> restantes = facturesLocales(t.db(), client);
+        const bool encoreDue = std::any_of(restantes.cbegin(), restantes.cend(), [&](const QVariantMap& f) {
+            return texteOuVide(f.value(QStringLiteral("facture"))) == facture;
+        });
+        if (!encoreDue) solderFacture(t, facture, _idm);
+    }
+    const double montant = _conv(texteOuVide(v.value(QStringLiteral("devise"))),
+                                 d(v.value(QStringLiteral("tot_pv"))) + d(v.value(QStringLiteral("tva"))) - d(v.value(QStringLiteral("remise"))));
+    if (!client.trimmed().isEmpty() && montant > 0)
+        t.execute(QStringLiteral("UPDATE clients SET montant = MAX(0, COALESCE(montant, 0) - ?1), "
+                                 "montant_restant = MAX(0, COALESCE(montant_restant, 0) - ?1), "
+                                 "status_commande = CASE WHEN COALESCE(montant_restant, 0) - ?1 <= 0.009 THEN 'clos' ELSE 'encours' END, "
+                                 "etat = 'no' WHERE client = ?2 AND idm = ?3"),
+                  {montant, client, _idm});
+    return r;
+}
+
+void CreditService::notifierRetrait(const Retrait& r)
+{
+    if (r.retiree && r.avecStock) notifier({"entre_sorties", "produits"});
     notifier({"ventes", "clients"});
 }
 

@@ -143,6 +143,16 @@ public:
     // credit invoice, its quantity back to stock, the customer's cached totals lowered by the
     // line's amount. Throws on failure (a server refusal reads "Exception: " and its message).
     QCoro::Task<> retirerArticle(QVariantMap ligne);
+    // What a local removal did, for the notifications made once its transaction has committed.
+    struct Retrait {
+        bool retiree = false;    // the line was live and is now removed
+        bool avecStock = false;  // its quantity went back to stock
+    };
+    // The same removal on the local database, inside the caller's transaction, so that the
+    // caller's own writes stand or fall with it. It notifies nothing: after the commit the
+    // caller passes the result to `notifierRetrait`. Errors reach the caller (and undo all).
+    Retrait retirerArticle(Transaction& t, const QVariantMap& ligne);
+    static void notifierRetrait(const Retrait& r);
     // Writes off everything the customer owes; no ticket is written.
     QCoro::Task<> annulerToutesLesDettes(QString client);
 

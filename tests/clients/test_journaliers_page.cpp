@@ -7,8 +7,11 @@
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
+#include "scripts_credit.h"
+#include "scripts_sync.h"
 #include "services/database_service.h"
 #include <QDialog>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +20,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zolt;
@@ -278,5 +282,180 @@ TEST_F(Journal, WithNoTicketInTheLastThreeDaysTheUploadSendsNothing)
     ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_journaliers.php").isEmpty());
     EXPECT_FALSE(p->chargement());
+}
+
+TEST_F(Journal, ADayOrPeriodWithoutTicketsSaysSoInPlaceOfTheList)
+{
+    ticket("Kabila Jean", "F1", 250, "2025-03-05");
+    auto* p = ouvrir();
+    auto* vide = trouver<QLabel>(p, "texteVide");
+    auto* liste = trouver<QListWidget>(p, "listeTickets");
+    const struct {
+        QDate debut, fin;
+        bool videAttendu;
+    } cas[] = {{QDate(2025, 3, 10), QDate(2025, 3, 10), true},
+               {QDate(2025, 3, 1), QDate(2025, 3, 5), false},
+               {QDate(2025, 3, 6), QDate(2025, 3, 9), true}};
+    // Today first, as the page opens, then the chosen periods.
+    EXPECT_TRUE(vide->isVisible());
+    EXPECT_EQ(vide->text(), "Aucun paiement enregistré pour cette période");
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.debut.toString(Qt::ISODate).toStdString());
+        JournaliersPage::remplacerQuestionPeriode([c](QDate, QDate) { return std::make_pair(c.debut, c.fin); });
+        QSignalSpy charge(p, &JournaliersPage::ticketsCharges);
+        cliquer(p, "boutonPeriode");
+        ASSERT_TRUE(attendreQue([&] { return charge.count() == 1; }));
+        EXPECT_EQ(vide->isVisible(), c.videAttendu);
+        EXPECT_EQ(liste->isVisible(), !c.videAttendu);
+        EXPECT_EQ(p->tickets().isEmpty(), c.videAttendu);
+    }
+}
+
+// A failure in the second half of a removal (the tickets' cancellation) undoes the first half:
+// the line, its stock and the customer's amounts stay as they were.
+TEST_F(Journal, AFailureWhileCancellingTheTicketsLeavesLineStockAndCustomerUntouched)
+{
+    const struct {
+        const char* nom;
+        const char* declencheur;
+    } cas[] = {{"tickets", "CREATE TRIGGER panne BEFORE UPDATE ON journaliers BEGIN SELECT RAISE(ABORT, 'tickets verrouillés'); END"},
+               {"montant payé", "CREATE TRIGGER panne BEFORE UPDATE OF montant_paye ON clients "
+                                "BEGIN SELECT RAISE(ABORT, 'client verrouillé'); END"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const char* t : {"ventes", "journaliers", "produits", "entre_sorties", "clients"}) bdd().execute(QString("DELETE FROM %1").arg(t));
+        bdd().insert("produits", {{"produit", "Riz"}, {"barcode", "B-Riz"}, {"qte", 8.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        bdd().insert("entre_sorties", {{"barcode", "B-Riz"}, {"operation", "Entree"}, {"qte", 10.0}, {"status", "0"}, {"idm", "M1"},
+                                       {"id_suc", "S1"}, {"date_operation", "2025-03-01"}, {"iu", "E1"}, {"produit", "Riz"}});
+        const qint64 t = ticket("Kabila Jean", "F1", 250, "2025-03-10");
+        const qint64 riz = vente("F1", "Riz", 2, 500, "5");
+        bdd().insert("clients", {{"client", "Kabila Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"montant", 1000}, {"montant_paye", 250},
+                                 {"montant_restant", 750}, {"status_commande", "encours"}});
+        // Everything the removal touches, as one readable text.
+        const auto etat = [] {
+            const QVariantMap v = bdd().rawQuery("SELECT (SELECT status || '/' || delete_time FROM ventes) AS ligne, "
+                                                 "(SELECT qte FROM produits) AS stock, "
+                                  "(SELECT COUNT(*) FROM entre_sorties) AS mouvements, (SELECT group_concat(status) FROM journaliers) AS tickets, "
+                                  "(SELECT montant || '/' || montant_paye || '/' || montant_restant || '/' || status_commande FROM clients) AS client")
+                                      .value(0);
+            QStringList t;
+            for (auto it = v.cbegin(); it != v.cend(); ++it) t << it.key() + "=" + it.value().toString();
+            return t.join(' ');
+        };
+        const QString avant = etat();
+        bdd().execute(c.declencheur);
+        auto* p = ouvrir();
+        ASSERT_TRUE(attendreQue([p] { return p->tickets().size() == 1; }));
+        DialogueCommande* d = commande(p);
+        ASSERT_NE(d, nullptr);
+        QSignalSpy fin(p, &JournaliersPage::suppressionTerminee);
+        supprimerLigne(d, 0);
+        ASSERT_TRUE(attendreQue([&] { return fin.count() == 1; }));
+        bdd().execute("DROP TRIGGER panne");
+        EXPECT_EQ(etat(), avant);
+        EXPECT_EQ(statut("ventes", riz), "5");
+        EXPECT_EQ(statut("journaliers", t), "0");
+        const QStringList m = messages();
+        EXPECT_TRUE(std::any_of(m.cbegin(), m.cend(), [](const QString& x) { return x.startsWith("Erreur lors de la suppression: "); }))
+            << m.join("|").toStdString();
+        EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_journaliers.php").isEmpty());
+        nav->pop();
+        supprimerDialoguesOuverts();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Online, the server is told which of its own lines goes: the id it gave the line, found by the
+// key both stores share, never this device's id (here the local ids of the two lines are the
+// server's ids swapped).
+class JournalEnLigne : public Journal {
+protected:
+    void SetUp() override
+    {
+        Journal::SetUp();
+        prefs().setString("internet_only", "oui");
+        const auto ligne = [](const QString& iu, const QString& produit) {
+            return QJsonObject{{"iu", iu},          {"facture", "F1"},     {"produit", produit}, {"qte", 1.0},     {"pv", 500.0},
+                               {"tot_pv", 500.0},   {"tva", 0.0},          {"remise", 0.0},      {"devise", "FC"}, {"status", "5"},
+                               {"client", "Kabila Jean"}, {"idm", "M1"},   {"id_suc", "S1"},     {"barcode", "B-" + produit},
+                               {"date_operation", "2025-03-10"}, {"delete_time", "no"}};
+        };
+        demo::stockerLignes(serveur(), "ventes", "M1", {ligne("VRIZ", "Riz"), ligne("VHUILE", "Huile")});
+        for (const QJsonObject& o : demo::lignesStockees(serveur(), "ventes", "M1"))
+            idServeur[o.value("iu").toString()] = o.value("id").toVariant().toLongLong();
+        ASSERT_EQ(idServeur.size(), 2);
+        ASSERT_NE(idServeur["VRIZ"], idServeur["VHUILE"]);
+        riz = vente("F1", "Riz", 1, 500, "5", {{"iu", "VRIZ"}, {"id", idServeur["VHUILE"]}});
+        huile = vente("F1", "Huile", 1, 500, "5", {{"iu", "VHUILE"}, {"id", idServeur["VRIZ"]}});
+        ticket("Kabila Jean", "F1", 250, "2025-03-10");
+    }
+    QString statutServeur(const QString& iu)
+    {
+        for (const QJsonObject& o : demo::lignesStockees(serveur(), "ventes", "M1"))
+            if (o.value("iu").toString() == iu) return o.value("status").toString();
+        return {};
+    }
+    // Removes the local line of that product through the page; returns the page's messages.
+    QStringList retirer(const QString& produit)
+    {
+        auto* p = ouvrir();
+        if (!attendreQue([p] { return p->tickets().size() == 1; })) return {"pas de ticket"};
+        DialogueCommande* d = commande(p);
+        if (!d) return {"pas de dialogue"};
+        int rang = -1;
+        for (int i = 0; i < d->lignes().size(); ++i)
+            if (d->lignes()[i].value("produit").toString() == produit) rang = i;
+        if (rang < 0) return {"pas de ligne"};
+        QSignalSpy fin(p, &JournaliersPage::suppressionTerminee);
+        supprimerLigne(d, rang);
+        if (!attendreQue([&] { return fin.count() == 1; })) return {"pas de fin"};
+        return messages();
+    }
+    QHash<QString, qint64> idServeur;
+    qint64 riz = 0, huile = 0;
+};
+
+TEST_F(JournalEnLigne, TheServerRemovesItsOwnCopyOfTheChosenLine)
+{
+    const QStringList m = retirer("Riz");
+    EXPECT_TRUE(m.contains("Riz supprimé avec succès")) << m.join("|").toStdString();
+    EXPECT_EQ(statutServeur("VRIZ"), "1");
+    EXPECT_EQ(statutServeur("VHUILE"), "5");
+    const auto envois = serveur().requetesVers("/zolt/mob/api_credit.php");
+    const auto retrait = std::find_if(envois.cbegin(), envois.cend(), [](const auto& r) { return r.champ("action") == "retirer_article"; });
+    ASSERT_NE(retrait, envois.cend());
+    EXPECT_EQ(retrait->champ("vente_id"), QString::number(idServeur["VRIZ"]));
+    // The local copy follows the server's.
+    EXPECT_EQ(statut("ventes", riz), "1");
+    EXPECT_EQ(statut("ventes", huile), "5");
+}
+
+TEST_F(JournalEnLigne, ALineTheServerRefusesOrDoesNotKnowStaysWithTheReasonShown)
+{
+    static QString refus;
+    serveur().routeAction("/zolt/mob/api_credit.php", "retirer_article", [](const demo::Requete& r, demo::ServeurDemo& s) {
+        return refus.isEmpty() ? demo::credit::repondre(r, s) : demo::Reponse::erreur(refus);
+    });
+    const struct {
+        const char* nom;
+        QString refusServeur;
+        bool ligneInconnue;
+        QString message;
+    } cas[] = {{"refus", "Article déjà livré, retrait impossible.", false,
+                "Erreur lors de la suppression: Exception: Article déjà livré, retrait impossible."},
+               {"inconnue", QString(), true, "Erreur lors de la suppression: Exception: Cette ligne n'est pas encore connue du serveur."}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        refus = c.refusServeur;
+        if (c.ligneInconnue) bdd().execute("UPDATE ventes SET iu = 'VLOCALE' WHERE id = ?", {riz});
+        const QStringList m = retirer("Riz");
+        EXPECT_TRUE(m.contains(c.message)) << m.join("|").toStdString();
+        EXPECT_EQ(statutServeur("VRIZ"), "5");
+        EXPECT_EQ(statut("ventes", riz), "5");
+        nav->pop();
+        supprimerDialoguesOuverts();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    refus.clear();
 }
 }
