@@ -3,6 +3,8 @@
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace zolt {
 
@@ -124,12 +127,294 @@ QVariant ClientsModele::data(const QModelIndex& index, int role) const
         if (v.enDette) t += QStringLiteral(", Solde ") + montantCarte(v.solde);
         return t;
     }
+    case Qt::AccessibleDescriptionRole: return ClientCarteDelegue::descriptionCarte(l);
     case Qt::UserRole: return l;
     default: return {};
     }
 }
 
-ClientCarteDelegue::ClientCarteDelegue(const GestionClientsState& etat, QObject* parent) : QStyledItemDelegate(parent), _etat(etat) {}
+ClientCarteDelegue::ClientCarteDelegue(const GestionClientsState& etat, QObject* parent) : QStyledItemDelegate(parent), _etat(etat)
+{
+    activerAccessibiliteCartes();
+}
+
+QString ClientCarteDelegue::descriptionCarte(const QVariantMap& client)
+{
+    const ValeursCarte v = ValeursCarte::depuis(client);
+    QStringList t;
+    if (carte_client::texteUtile(v.detail)) t << QString(v.detail).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!v.enDette) {
+        t << QStringLiteral("Aucune dette");
+    } else {
+        t << QStringLiteral("Montant ") + montantCarte(v.total) << QStringLiteral("Payé ") + montantCarte(v.paye)
+          << QStringLiteral("Solde ") + montantCarte(v.solde);
+        if (v.retrait)
+            t << QStringLiteral("Retrait: ") + v.dateRetraitTexte + QStringLiteral(" (") + texteDelai(*v.retrait, Horloge::maintenant()) +
+                     QLatin1Char(')');
+    }
+    return t.join(QStringLiteral(", "));
+}
+
+QList<ClientCarteDelegue::Bouton> ClientCarteDelegue::boutons(const QRect& ligne, const QVariantMap& client) const
+{
+    const Zones z = zones(ligne, client);
+    const QString nom = GestionClientsState::_s(client.value(QStringLiteral("client")));
+    QList<Bouton> r;
+    r << Bouton{Bouton::Menu, QString(), QStringLiteral("Actions du client"), QStringLiteral("Ouvre le menu des actions de ") + nom, z.menu};
+    if (!z.factures.isNull())
+        r << Bouton{Bouton::Factures, QString(), QStringLiteral("Voir les factures / détail"),
+                    QStringLiteral("Ouvre les factures à crédit de ") + nom, z.factures};
+    for (const auto& [libelle, rect] : z.boutons)
+        r << Bouton{Bouton::Dette, libelle, libelle, libelle + QStringLiteral(" : dette de ") + nom, rect};
+    return r;
+}
+
+void ClientCarteDelegue::appuyer(const Bouton& b, const QVariantMap& client, const QPoint& global)
+{
+    switch (b.sorte) {
+    case Bouton::Menu: emit menuDemande(client, global); break;
+    case Bouton::Factures: emit facturesDemandees(client); break;
+    case Bouton::Dette: emit boutonDette(client, b.cle); break;
+    }
+}
+
+// ---- Accessibility ------------------------------------------------------------------------
+//
+// The cards are painted, so an item view alone would give a screen reader one flat item per
+// customer. The list of cards gets its own accessible tree instead: one item per card, named
+// and described from the model's accessible roles, holding its painted buttons as buttons that
+// can be pressed.
+
+namespace carte_client {
+
+ClientCarteDelegue* delegueDe(QAbstractItemView* vue) { return vue ? qobject_cast<ClientCarteDelegue*>(vue->itemDelegate()) : nullptr; }
+
+class CarteAccessible;
+
+class ListeCartesAccessible : public QAccessibleWidget {
+public:
+    explicit ListeCartesAccessible(QAbstractItemView* vue) : QAccessibleWidget(vue, QAccessible::List) {}
+    ~ListeCartesAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(_cartes)) QAccessible::deleteAccessibleInterface(id);
+    }
+    QAbstractItemView* vue() const { return static_cast<QAbstractItemView*>(widget()); }
+    int childCount() const override { return vue()->model() ? vue()->model()->rowCount() : 0; }
+    QAccessibleInterface* child(int i) const override;
+    int indexOfChild(const QAccessibleInterface* c) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return QStringLiteral("Liste des clients");
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> _cartes;
+};
+
+// One painted button of a card, found again from the card's row each time it is asked, so
+// that it follows the list as it scrolls, filters and reloads.
+class BoutonCarteAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    BoutonCarteAccessible(QAbstractItemView* vue, int rang, int indice) : _vue(vue), _rang(rang), _indice(indice) {}
+    bool isValid() const override { return bouton().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return _vue ? _vue->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const auto b = bouton();
+        if (!b) return {};
+        if (t == QAccessible::Name) return b->nom;
+        if (t == QAccessible::Description) return b->description;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const auto b = bouton();
+        return b ? QRect(_vue->viewport()->mapToGlobal(b->zone.topLeft()), b->zone.size()) : QRect();
+    }
+    QAccessible::Role role() const override
+    {
+        const auto b = bouton();
+        return b && b->sorte == ClientCarteDelegue::Bouton::Menu ? QAccessible::ButtonMenu : QAccessible::Button;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const auto b = bouton();
+        if (!b || !_vue->viewport()->rect().intersects(b->zone)) s.invisible = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        const auto b = bouton();
+        if (!b) return {};
+        return b->sorte == ClientCarteDelegue::Bouton::Menu ? QStringList{showMenuAction(), pressAction()} : QStringList{pressAction()};
+    }
+    void doAction(const QString& action) override
+    {
+        const auto b = bouton();
+        if (!b || (action != pressAction() && action != showMenuAction())) return;
+        ClientCarteDelegue* d = delegueDe(_vue);
+        if (!d) return;
+        d->appuyer(*b, _vue->model()->index(_rang, 0).data(Qt::UserRole).toMap(), _vue->viewport()->mapToGlobal(b->zone.center()));
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    std::optional<ClientCarteDelegue::Bouton> bouton() const
+    {
+        ClientCarteDelegue* d = delegueDe(_vue);
+        if (!d || !_vue->model() || _rang >= _vue->model()->rowCount()) return std::nullopt;
+        const QModelIndex i = _vue->model()->index(_rang, 0);
+        const auto b = d->boutons(_vue->visualRect(i), i.data(Qt::UserRole).toMap());
+        if (_indice >= b.size()) return std::nullopt;
+        return b[_indice];
+    }
+    QPointer<QAbstractItemView> _vue;
+    int _rang, _indice;
+};
+
+class CarteAccessible : public QAccessibleInterface {
+public:
+    CarteAccessible(QAbstractItemView* vue, int rang) : _vue(vue), _rang(rang) {}
+    ~CarteAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(_boutons)) QAccessible::deleteAccessibleInterface(id);
+    }
+    bool isValid() const override { return _vue && _vue->model() && _rang < _vue->model()->rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return _vue ? _vue->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+        return nullptr;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_vue.data()); }
+    QAccessibleInterface* child(int i) const override
+    {
+        if (i < 0 || i >= childCount()) return nullptr;
+        auto it = _boutons.constFind(i);
+        if (it == _boutons.cend()) {
+            auto* b = new BoutonCarteAccessible(_vue, _rang, i);
+            it = _boutons.insert(i, QAccessible::registerAccessibleInterface(b));
+        }
+        return QAccessible::accessibleInterface(*it);
+    }
+    int childCount() const override
+    {
+        ClientCarteDelegue* d = delegueDe(_vue);
+        if (!d || !isValid()) return 0;
+        const QModelIndex i = index();
+        return int(d->boutons(_vue->visualRect(i), i.data(Qt::UserRole).toMap()).size());
+    }
+    int indexOfChild(const QAccessibleInterface* c) const override
+    {
+        for (auto it = _boutons.cbegin(); it != _boutons.cend(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == c) return it.key();
+        return -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid()) return {};
+        if (t == QAccessible::Name) return index().data(Qt::AccessibleTextRole).toString();
+        if (t == QAccessible::Description) return index().data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        ClientCarteDelegue* d = delegueDe(_vue);
+        if (!d || !isValid()) return {};
+        const QModelIndex i = index();
+        const QRect c = d->zones(_vue->visualRect(i), i.data(Qt::UserRole).toMap()).carte;
+        return QRect(_vue->viewport()->mapToGlobal(c.topLeft()), c.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.selectable = true;
+        if (isValid() && _vue->selectionModel() && _vue->selectionModel()->isSelected(index())) s.selected = true;
+        if (isValid() && !_vue->viewport()->rect().intersects(_vue->visualRect(index()))) s.invisible = true;
+        return s;
+    }
+
+private:
+    QModelIndex index() const { return _vue->model()->index(_rang, 0); }
+    QPointer<QAbstractItemView> _vue;
+    int _rang;
+    mutable QHash<int, QAccessible::Id> _boutons;
+};
+
+QAccessibleInterface* BoutonCarteAccessible::parent() const
+{
+    QAccessibleInterface* liste = QAccessible::queryAccessibleInterface(_vue.data());
+    return liste ? liste->child(_rang) : nullptr;
+}
+
+QAccessibleInterface* ListeCartesAccessible::child(int i) const
+{
+    if (i < 0 || i >= childCount()) return nullptr;
+    auto it = _cartes.constFind(i);
+    if (it == _cartes.cend()) it = _cartes.insert(i, QAccessible::registerAccessibleInterface(new CarteAccessible(vue(), i)));
+    return QAccessible::accessibleInterface(*it);
+}
+
+int ListeCartesAccessible::indexOfChild(const QAccessibleInterface* c) const
+{
+    for (auto it = _cartes.cbegin(); it != _cartes.cend(); ++it)
+        if (QAccessible::accessibleInterface(it.value()) == c) return it.key();
+    return -1;
+}
+
+QAccessibleInterface* ListeCartesAccessible::childAt(int x, int y) const
+{
+    const QModelIndex i = vue()->indexAt(vue()->viewport()->mapFromGlobal(QPoint(x, y)));
+    return i.isValid() ? child(i.row()) : nullptr;
+}
+
+QAccessibleInterface* fabrique(const QString&, QObject* o)
+{
+    auto* vue = qobject_cast<QAbstractItemView*>(o);
+    return delegueDe(vue) ? new ListeCartesAccessible(vue) : nullptr;
+}
+}
+
+void ClientCarteDelegue::setVue(QAbstractItemView* vue)
+{
+    _vue = vue;
+    if (!vue || vue->itemDelegate() != this) return;
+    // An interface made for the view before it had this delegate (a change of its name sends
+    // one) would be the plain list's: it gives way to the list of cards.
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(vue);
+    if (i && !dynamic_cast<carte_client::ListeCartesAccessible*>(i)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
+}
+
+void activerAccessibiliteCartes()
+{
+    static const bool fait = [] {
+        QAccessible::installFactory(carte_client::fabrique);
+        return true;
+    }();
+    Q_UNUSED(fait);
+}
 
 int ClientCarteDelegue::largeur() const { return _vue ? _vue->viewport()->width() : _largeur; }
 

@@ -49,6 +49,10 @@ private:
     QList<QVariantMap> _lignes;
 };
 
+// A list whose delegate is a card delegate shows each card to accessibility tools as an item
+// holding its buttons (made once, by the first card delegate).
+void activerAccessibiliteCartes();
+
 // Paints a customer's card and tells which of its parts a click reached: the actions menu, the
 // credit invoices button or one of the debt buttons.
 class ClientCarteDelegue : public QStyledItemDelegate {
@@ -67,9 +71,24 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The pressable parts of a card, in reading order, with their French accessible names:
+    // the actions menu, the invoices button, then the debt buttons.
+    struct Bouton {
+        enum Sorte { Menu, Factures, Dette } sorte = Menu;
+        QString cle;          // a debt button's label, as `boutonDette` passes it
+        QString nom, description;
+        QRect zone;
+    };
+    QList<Bouton> boutons(const QRect& ligne, const QVariantMap& client) const;
+    // Does what a click on that part does.
+    void appuyer(const Bouton& b, const QVariantMap& client, const QPoint& global);
+    // What a reader hears after the customer's name: detail, amounts and pickup, or no debt.
+    static QString descriptionCarte(const QVariantMap& client);
+
     // The cards are laid out for the width of the list's viewport (this width without a list).
     void setLargeur(int l) { _largeur = l; }
-    void setVue(QAbstractItemView* vue) { _vue = vue; }
+    // Also gives the view its accessible list of cards (set once the view uses this delegate).
+    void setVue(QAbstractItemView* vue);
 
 signals:
     void menuDemande(const QVariantMap& client, const QPoint& global);
