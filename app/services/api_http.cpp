@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace zolt {
@@ -169,6 +171,35 @@ QString messageFrancais(QNetworkReply::NetworkError e, bool delai)
 }
 }
 
+namespace {
+// A request body that can be read once. Qt's HTTP client sends a request again on its own when
+// the server closes the connection before answering, as long as it can rewind the body: for a
+// write that must reach the server at most once per attempt (a payment), it cannot rewind this
+// one, so the attempt ends in an error the caller treats as an unknown outcome.
+class CorpsLuUneFois : public QIODevice {
+public:
+    explicit CorpsLuUneFois(QByteArray donnees) : _donnees(std::move(donnees)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return _donnees.size() - _lu + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return _lu >= _donnees.size(); }
+
+protected:
+    qint64 readData(char* sortie, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, _donnees.size() - _lu);
+        if (n <= 0) return _lu >= _donnees.size() ? -1 : 0;
+        std::memcpy(sortie, _donnees.constData() + _lu, size_t(n));
+        _lu += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray _donnees;
+    qint64 _lu = 0;
+};
+}
+
 QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, QByteArray typeContenu,
                                          std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes,
                                          Reprise reprise)
@@ -179,7 +210,16 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
         req.setTransferTimeout(int(delai.count()));
         if (!typeContenu.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, typeContenu);
         for (const auto& [n, v] : entetes) req.setRawHeader(n, v);
-        QNetworkReply* reponse = m == Methode::Post ? reseau().post(req, corps) : reseau().get(req);
+        QNetworkReply* reponse = nullptr;
+        if (m == Methode::Post && reprise == Reprise::Jamais) {
+            req.setHeader(QNetworkRequest::ContentLengthHeader, corps.size());
+            req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            auto* unique = new CorpsLuUneFois(corps);
+            reponse = reseau().post(req, unique);
+            unique->setParent(reponse);
+        } else {
+            reponse = m == Methode::Post ? reseau().post(req, corps) : reseau().get(req);
+        }
         co_await qCoro(reponse).waitForFinished();
         const auto erreur = reponse->error();
         r = ReponseApi{};

@@ -247,6 +247,11 @@ TEST_P(PaiementsEnLigne, AnUnknownOutcomeIsRetriedWithTheSameKeyAndAppliedOnce)
         EXPECT_EQ(tickets(nom).size(), 1);
         EXPECT_NEAR(attendre(credit.soldeClient(nom)), 60, 1e-9);
         EXPECT_TRUE(bdd().rawQuery("SELECT 1 FROM journaliers").isEmpty()) << "nothing written on this device online";
+        // The failed attempt and the retry: the HTTP client never sent the payment again by itself.
+        int envois = 0;
+        for (const auto& q : serveur().requetesVers("/zolt/mob/api_credit.php"))
+            if (q.champs.value("cle_paiement") == cle) ++envois;
+        EXPECT_EQ(envois, 2);
     }
 }
 
