@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -120,7 +121,9 @@ ImprimanteIpp::ImprimanteIpp(const QString& modele)
     const QString script = _dossier.path() + QStringLiteral("/attributs.sh");
     QFile f(script);
     f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\nenv | grep -E '^(IPP_|CONTENT_TYPE)' | sort > \"$1.env\"\n");
+    // The printer runs this once the document is wholly received; the attributes appear at once
+    // (written aside, then renamed), and they mark the job as complete for travaux().
+    f.write("#!/bin/sh\nenv | grep -E '^(IPP_|CONTENT_TYPE)' | sort > \"$1.env.part\" && mv \"$1.env.part\" \"$1.env\"\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -179,7 +182,9 @@ QStringList ImprimanteIpp::travaux() const
 {
     QDir d(spool());
     QStringList r;
-    for (const QString& f : d.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) r << d.filePath(f);
+    // A document still being received is not a job yet: reading it then would find it cut short.
+    for (const QString& f : d.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        if (QFileInfo::exists(d.filePath(f) + QStringLiteral(".env"))) r << d.filePath(f);
     return r;
 }
 
