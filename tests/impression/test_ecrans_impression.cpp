@@ -217,7 +217,7 @@ TEST_F(EcransImpression, TheWifiBlockFindsAPrinterStoresItForDocumentsAndPrintsI
     ASSERT_TRUE(question);
     EXPECT_EQ(texte(question, "questionPageTest"), "La page de test A4 vient de partir vers « Tarvix Bureau 200 ». Est-elle sortie, avec le "
                                                    "cadre entier et le dégradé propre ?");
-    ASSERT_EQ(ipp.travaux().size(), 1);
+    ASSERT_TRUE(attendreQue([&] { return ipp.travaux().size() == 1; }, 10000));
     const QByteArray page = [&] {
         QFile f(ipp.travaux().first());
         f.open(QIODevice::ReadOnly);
