@@ -540,10 +540,9 @@ QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture()
     }
     SqliteDb* db = co_await bdd().init();
     indexer(*db);
-    for (const auto& l : db->query(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND status = '5' AND delete_time = 'no' "
-                                                  "AND client <> ''"),
-                                   {_idm}))
-        r.insert(texteOuVide(l.value(QStringLiteral("client"))));
+    // Thousands of names, read from the credit index alone, each straight into the set.
+    parcourir(*db, "SELECT DISTINCT client FROM ventes WHERE idm = ?1 AND status = '5' AND delete_time = 'no' AND client <> ?2", _idm, QString(),
+              [&](sqlite3_stmt* st) { r.insert(texteColonne(st, 0)); });
     co_return r;
 }
 
