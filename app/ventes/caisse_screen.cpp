@@ -187,31 +187,29 @@ QWidget* CaisseScreen::construireGauche()
     _barreChargement->setFixedHeight(3);
     _barreChargement->setVisible(false);
     l->addWidget(_barreChargement);
-    _table = new QTableWidget(0, 4);
+    // The last column holds each row's edit button and has no title.
+    _table = new QTableWidget(0, 5);
     _table->setObjectName(QStringLiteral("tablePanier"));
     _table->setAccessibleName(QStringLiteral("Panier"));
-    _table->setHorizontalHeaderLabels({QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"), QStringLiteral("Total")});
-    _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c) _table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    _table->setHorizontalHeaderLabels({QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"), QStringLiteral("Total"), QString()});
+    // The columns keep their proportions at every width (see ajusterColonnes): no sideways scrolling.
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _table->horizontalHeader()->setStretchLastSection(false);
+    _table->horizontalHeader()->setMinimumSectionSize(1);
+    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _table->verticalHeader()->hide();
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
     _table->setFocusPolicy(Qt::NoFocus);
     _table->setContextMenuPolicy(Qt::CustomContextMenu);
+    _table->setShowGrid(true);
+    _table->setStyleSheet(QStringLiteral("QTableWidget#tablePanier{gridline-color:#D0D0D0;border:1px solid #D0D0D0;}"
+                                         "QTableWidget#tablePanier QHeaderView::section{background:#F5F5F5;font-weight:bold;padding:4px;"
+                                         "border:none;border-right:1px solid #D0D0D0;border-bottom:1px solid #D0D0D0;}"));
+    _table->viewport()->installEventFilter(this);
     l->addWidget(_table, 1);
-    _modifierLigne = new QPushButton(icone(QStringLiteral("edit")), QStringLiteral("Modifier la ligne"));
-    _modifierLigne->setObjectName(QStringLiteral("modifierLigne"));
-    _modifierLigne->setAccessibleName(QStringLiteral("Modifier la ligne"));
-    _modifierLigne->setFocusPolicy(Qt::NoFocus);
-    _modifierLigne->setEnabled(false);
-    connect(_table, &QTableWidget::itemSelectionChanged, this, [this] { _modifierLigne->setEnabled(!_table->selectedItems().isEmpty()); });
-    connect(_modifierLigne, &QPushButton::clicked, this, &CaisseScreen::modifierLigneSelectionnee);
-    connect(_table, &QTableWidget::cellDoubleClicked, this, [this] { modifierLigneSelectionnee(); });
-    auto* bas = new QHBoxLayout;
-    bas->addWidget(_modifierLigne);
-    bas->addStretch();
-    l->addLayout(bas);
+    connect(_table, &QTableWidget::cellDoubleClicked, this, [this](int rang) { modifierLigne(rang); });
     connect(_searchController, &QLineEdit::textChanged, this, &CaisseScreen::onSearchChanged);
     connect(_searchController, &QLineEdit::returnPressed, this, [this] {
         const QString t = _searchController->text().trimmed();
@@ -319,6 +317,36 @@ void CaisseScreen::resizeEvent(QResizeEvent* e)
     ajusterPanneau();
 }
 
+void CaisseScreen::ajusterColonnes()
+{
+    // Article, Qté, P.U, Total and the edit button share the visible width as 2 : 1 : 1 : 1 : 0.5;
+    // the last column takes what rounding leaves so the row fills the table exactly. When the
+    // table is too narrow for an amount in its share, the amounts keep their full width and the
+    // product name, which wraps, gives way: a cut price would mislead the cashier.
+    static constexpr double parts[] = {2, 1, 1, 1, 0.5};
+    QHeaderView* entete = _table->horizontalHeader();
+    const QAbstractItemView* vue = _table;   // where a column's content width is public
+    const int largeur = _table->viewport()->width();
+    const double unite = largeur / 5.5;
+    int largeurs[5], besoins[5] = {};
+    bool tient = true;
+    for (int c = 0; c < 5; ++c) largeurs[c] = qRound(unite * parts[c]);
+    for (int c = 1; c < 4; ++c) {
+        besoins[c] = qMax(vue->sizeHintForColumn(c), entete->sectionSizeHint(c));
+        if (besoins[c] > largeurs[c]) tient = false;
+    }
+    if (!tient) {
+        for (int c = 1; c < 4; ++c) largeurs[c] = besoins[c];
+        largeurs[4] = qMax(largeurs[4], qMax(vue->sizeHintForColumn(4), 28));
+    }
+    const int libre = tient ? 4 : 0;   // the column that takes what is left
+    int reste = largeur;
+    for (int c = 0; c < 5; ++c)
+        if (c != libre) reste -= largeurs[c];
+    largeurs[libre] = qMax(1, reste);
+    for (int c = 0; c < 5; ++c) entete->resizeSection(c, largeurs[c]);
+}
+
 void CaisseScreen::ajusterPanneau()
 {
     if (!_panneau || !_panneau->widget() || !_disposition) return;
@@ -381,6 +409,10 @@ void CaisseScreen::appliquerPanier(const Lignes& lignes)
 
 void CaisseScreen::afficherPanier()
 {
+    // The buttons of rows that go are deleted later: their names go now, so that none is taken
+    // for a button of the new cart.
+    for (int i = int(_ventes.size()); i < _table->rowCount(); ++i)
+        if (QWidget* b = _table->cellWidget(i, 4)) b->setObjectName(QString());
     _table->setRowCount(int(_ventes.size()));
     for (int i = 0; i < _ventes.size(); ++i) {
         const auto& v = _ventes[i];
@@ -393,7 +425,24 @@ void CaisseScreen::afficherPanier()
         cellule(1, QString::number(CaisseService::nnum(v.value("qte")), 'g', QLocale::FloatingPointShortest), true);
         cellule(2, QString::number(CaisseService::nnum(v.value("pv")), 'f', 2) + QLatin1Char(' '), true);
         cellule(3, QString::number(CaisseService::nnum(v.value("tot_pv")), 'f', 2) + QLatin1Char(' '), true);
+        // A row keeps its button across reloads: the button acts on whatever line its row shows.
+        auto* bouton = qobject_cast<QToolButton*>(_table->cellWidget(i, 4));
+        if (!bouton) {
+            bouton = new QToolButton;
+            bouton->setObjectName(QStringLiteral("modifierLigne_%1").arg(i));
+            bouton->setToolTip(QStringLiteral("Modifier la quantité, le prix ou la remise de cette ligne"));
+            poserIcone(bouton, QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0));
+            bouton->setIconSize(QSize(18, 18));
+            bouton->setAutoRaise(true);
+            // The scanner types into the search field: a click here must not take its focus.
+            bouton->setFocusPolicy(Qt::NoFocus);
+            // Queued: the editor's save reloads the cart while the click is still being delivered.
+            connect(bouton, &QToolButton::clicked, this, [this, i] { modifierLigne(i); }, Qt::QueuedConnection);
+            _table->setCellWidget(i, 4, bouton);
+        }
+        bouton->setAccessibleName(QStringLiteral("Modifier la ligne ") + texteOuVide(v.value("produit")));
     }
+    ajusterColonnes();
     _rangHT->setVisible(_totalTVA > 0 || _totalRemiseLignes > 0);
     _rangTVA->setVisible(_totalTVA > 0);
     _rangRemise->setVisible(_totalRemiseLignes > 0);
@@ -700,9 +749,8 @@ QCoro::Task<> CaisseScreen::ajouterEnLigne(QVariantMap produit, double q)
 
 // ---- Lines ------------------------------------------------------------------------------------
 
-void CaisseScreen::modifierLigneSelectionnee()
+void CaisseScreen::modifierLigne(int rang)
 {
-    const int rang = _table->currentRow();
     if (rang < 0 || rang >= _ventes.size()) return;
     if (_gardeEdition == QLatin1String("oui")) jouerSon(this, QStringLiteral("audio/tap.mp3"));
     _showModifyModal(_ventes[rang]);
@@ -863,6 +911,7 @@ bool CaisseScreen::eventFilter(QObject* o, QEvent* e)
 {
     // Stacked, the payment panel follows its content's height as totals and rows come and go.
     if (e->type() == QEvent::LayoutRequest && _panneau && o == _panneau->widget()) ajusterPanneau();
+    if (e->type() == QEvent::Resize && _table && o == _table->viewport()) ajusterColonnes();
     // A key travels from the focused widget up to its parents: each press is handled once, on
     // its first widget of this screen's window.
     if (e->type() != QEvent::KeyPress || _confirmation || !isVisible()) return EcranModule::eventFilter(o, e);

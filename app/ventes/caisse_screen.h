@@ -60,8 +60,8 @@ public:
                                        double qtePrecedente);
     void _showConfirmationDialog();
     QCoro::Task<> _handleSave(QString client, QString telephone);
-    // Opens the line editor for the selected cart row.
-    void modifierLigneSelectionnee();
+    // Opens the line editor for the cart row at that position (its edit button, a double click).
+    void modifierLigne(int rang);
     // The line editor of a cart row, behind the administrator guard.
     QCoro::Task<> _showModifyModal(QVariantMap ligne);
     QCoro::Task<double> calculerSommePointsVentesOptimise();
@@ -74,6 +74,7 @@ protected:
 private:
     void construire();
     void ajusterPanneau();
+    void ajusterColonnes();
     QWidget* construireGauche();
     QWidget* construireDroite();
     void remplirMenu(QMenu* m);
@@ -131,8 +132,7 @@ private:
     QLabel* _sousTitre;
     QLabel* _iconeScan;
     QProgressBar* _barreChargement;
-    QTableWidget* _table;
-    QPushButton* _modifierLigne;
+    QTableWidget* _table = nullptr;
     QLabel* _ligneHT;
     QLabel* _ligneTVA;
     QLabel* _ligneRemise;

@@ -282,6 +282,7 @@ TEST_F(Dispositions, CaisseEtCaissesDuReseauLocal)
     prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
     const Ecran ecrans[] = {
         {"caisse", [] { return new CaisseScreen; }, {800, 800}},
+        {"caisse_cote_a_cote", [] { return new CaisseScreen; }, {CaisseScreen::largeurEmpilee, 800}},
         {"caisse_empilee", [] { return new CaisseScreen; }, {600, 900}},
         {"caisse_serveur", [] { return new VentesServeurScreen; }, {800, 800}},
         {"caisse_client", [] { return new VentesClientScreen; }, {600, 900},

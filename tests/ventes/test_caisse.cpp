@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <limits>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -565,11 +568,8 @@ TEST_F(EcranCaisse, TheLineEditorSellsByThePackWithinTheProductsStock)
     QTest::keyClicks(recherche(e), "55550001");
     QTest::keyClick(recherche(e), Qt::Key_Return);
     ASSERT_TRUE(attendreQue([&] { return e->ventes().size() == 1 && !e->occupe(); }));
-    auto* bouton = trouver<QPushButton>(e, "modifierLigne");
+    auto* bouton = trouver<QToolButton>(e, "modifierLigne_0");
     ASSERT_TRUE(bouton->isVisible());
-    EXPECT_FALSE(bouton->isEnabled());
-    trouver<QTableWidget>(e, "tablePanier")->selectRow(0);
-    ASSERT_TRUE(bouton->isEnabled());
     bouton->click();
     ASSERT_TRUE(attendreQue([] { return dialogue<ModifyProductDialog>("ModifyProductDialog") != nullptr; }));
     auto* d = dialogue<ModifyProductDialog>("ModifyProductDialog");
@@ -592,6 +592,64 @@ TEST_F(EcranCaisse, TheLineEditorSellsByThePackWithinTheProductsStock)
     EXPECT_DOUBLE_EQ(stock(id), 64);
     ASSERT_TRUE(attendreQue([&] { return e->totalTTC() == 300; }));
     EXPECT_EQ(trouver<QLabel>(e, "totalTTC")->text(), QStringLiteral("300,00"));
+}
+
+TEST_F(EcranCaisse, EachCartRowEndsWithItsOwnEditButtonInColumnsInProportion)
+{
+    const char* noms[] = {"Riz", "Sucre", "Farine"};
+    for (int i = 0; i < 3; ++i) produit(noms[i], QStringLiteral("6666000%1").arg(i + 1), 50, 1234567.5 * (i + 1));
+    auto* e = ouvrir();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClicks(recherche(e), QStringLiteral("6666000%1").arg(i + 1));
+        QTest::keyClick(recherche(e), Qt::Key_Return);
+        ASSERT_TRUE(attendreQue([&] { return e->ventes().size() == i + 1 && !e->occupe(); }));
+    }
+    auto* table = trouver<QTableWidget>(e, "tablePanier");
+    const QAbstractItemView* vue = table;
+    ASSERT_EQ(table->columnCount(), 5);
+    QStringList entetes;
+    for (int c = 0; c < 5; ++c) entetes << table->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(entetes, QStringList({"Article", "Qté", "P.U", "Total", ""}));
+
+    // 2 : 1 : 1 : 1 : 0.5 of the visible width, at two widths of the window.
+    const auto largeurFenetre = [&](int largeur) {
+        fen->fenetre->resize(largeur, 800);
+        fen->nav->resize(largeur, 800);
+    };
+    int precedente = std::numeric_limits<int>::max();
+    for (const int largeur : {1366, 900}) {
+        largeurFenetre(largeur);
+        ASSERT_TRUE(attendreQue([&] {
+            return table->viewport()->width() < precedente && table->horizontalHeader()->length() == table->viewport()->width();
+        })) << largeur;
+        precedente = table->viewport()->width();
+        const double unite = table->viewport()->width() / 5.5;
+        const double parts[] = {2, 1, 1, 1, 0.5};
+        for (int c = 0; c < 5; ++c) EXPECT_NEAR(table->columnWidth(c), parts[c] * unite, 2) << largeur << " " << c;
+    }
+    // Too narrow for the amounts in their share: they keep their whole width, the name gives way.
+    largeurFenetre(CaisseScreen::largeurEmpilee);
+    ASSERT_TRUE(attendreQue([&] { return table->viewport()->width() < 5.5 * vue->sizeHintForColumn(3); }));
+    ASSERT_TRUE(attendreQue([&] { return table->horizontalHeader()->length() == table->viewport()->width(); }));
+    for (int c = 1; c < 4; ++c) EXPECT_GE(table->columnWidth(c), vue->sizeHintForColumn(c)) << c;
+    EXPECT_GT(table->columnWidth(0), table->columnWidth(1));
+
+    // The second row's button opens the editor on the second line's product, and the search
+    // field keeps the focus for the scanner.
+    const QString produitLigne = e->ventes()[1].value("produit").toString();
+    auto* bouton = qobject_cast<QToolButton*>(table->cellWidget(1, 4));
+    ASSERT_NE(bouton, nullptr);
+    EXPECT_EQ(bouton, trouver<QToolButton>(e, "modifierLigne_1"));
+    EXPECT_EQ(bouton->accessibleName(), "Modifier la ligne " + produitLigne);
+    EXPECT_FALSE(bouton->icon().isNull());
+    EXPECT_EQ(bouton->focusPolicy(), Qt::NoFocus);
+    recherche(e)->setFocus();
+    bouton->click();
+    ASSERT_TRUE(attendreQue([] { return dialogue<ModifyProductDialog>("ModifyProductDialog") != nullptr; }));
+    auto* d = dialogue<ModifyProductDialog>("ModifyProductDialog");
+    EXPECT_EQ(trouver<QLabel>(d, "titreModification")->text(), produitLigne);
+    EXPECT_EQ(d->champPrix()->text(), ModifyProductDialog::texteNombre(e->ventes()[1].value("pv").toDouble()));
+    d->reject();
 }
 
 // Answers the administrator's password dialog once it shows: keeps its reason, types the text,
@@ -643,11 +701,10 @@ TEST_F(EcranCaisse, WithTheAdministratorGuardOnARepeatScanAndTheLineEditorAskFor
     }
 
     // The line editor opens only behind the right password.
-    trouver<QTableWidget>(e, "tablePanier")->selectRow(0);
     for (const Cas& c : cas) {
         QString raison;
         repondreGardeCaisse(c.mdp, &raison);
-        cliquer(e, "modifierLigne");
+        cliquer(e, "modifierLigne_0");
         ASSERT_TRUE(attendreQue([&] { return !raison.isEmpty(); })) << c.mdp;
         EXPECT_TRUE(raison.contains("modifier la quantité, le prix ou la remise d'une ligne du panier")) << raison.toStdString();
         const bool ouvert = attendreQue([] { return dialogue<ModifyProductDialog>("ModifyProductDialog") != nullptr; }, c.qte == 1 ? 300 : 5000);
