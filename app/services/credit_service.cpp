@@ -38,25 +38,10 @@ QHash<QString, QVariantMap>& paiementsAppliques()
     return h;
 }
 
-// Sets an invoice's credit lines back to '0', through the invoice's own index: without table
-// statistics the planner may otherwise walk every line of the merchant, once per invoice.
-void solderFacture(Transaction& t, const QString& facture, const QString& idm)
-{
-    const QVariantList args{facture, idm};
-    try {
-        t.execute(QStringLiteral("UPDATE ventes INDEXED BY idx_ventes_facture SET status = '0', etat = 'no' "
-                                 "WHERE facture = ? AND idm = ? AND status = '5'"),
-                  args);
-    } catch (const SqliteErreur& e) {
-        // The index could not be made: the same change, slower.
-        if (!QString::fromUtf8(e.what()).contains(QLatin1String("no such index"))) throw;
-        t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE facture = ? AND idm = ? AND status = '5'"), args);
-    }
-}
-
 // Sets the credit lines of every settled invoice back to '0' in one statement, each invoice
-// found through its own index as above: one pass instead of a statement per invoice, which
-// matters when a payment settles thousands of them.
+// found through its own index: without table statistics the planner may otherwise walk every
+// line of the merchant, and one pass instead of a statement per invoice matters when a payment
+// settles thousands of them.
 void solderFactures(Transaction& t, const QStringList& factures, const QString& idm)
 {
     if (factures.isEmpty()) return;
@@ -66,6 +51,7 @@ void solderFactures(Transaction& t, const QStringList& factures, const QString& 
                                  "WHERE idm = ?1 AND status = '5' AND facture IN (SELECT value FROM json_each(?2))"),
                   args);
     } catch (const SqliteErreur& e) {
+        // The index could not be made: the same change, slower.
         if (!QString::fromUtf8(e.what()).contains(QLatin1String("no such index"))) throw;
         t.execute(QStringLiteral("UPDATE ventes SET status = '0', etat = 'no' WHERE idm = ?1 AND status = '5' "
                                  "AND facture IN (SELECT value FROM json_each(?2))"),
@@ -839,7 +825,7 @@ CreditService::Retrait CreditService::retirerArticle(Transaction& t, const QVari
         const bool encoreDue = std::any_of(restantes.cbegin(), restantes.cend(), [&](const QVariantMap& f) {
             return texteOuVide(f.value(QStringLiteral("facture"))) == facture;
         });
-        if (!encoreDue) solderFacture(t, facture, _idm);
+        if (!encoreDue) solderFactures(t, {facture}, _idm);
     }
     const double montant = _conv(texteOuVide(v.value(QStringLiteral("devise"))),
                                  d(v.value(QStringLiteral("tot_pv"))) + d(v.value(QStringLiteral("tva"))) - d(v.value(QStringLiteral("remise"))));

@@ -120,10 +120,13 @@ TEST_F(DatabaseServiceTest, TheLogIsCopiedIntoTheFileAfterTheCommitsThatFillIt)
     ecrire(100);
     db.attendreCopieJournal();
     EXPECT_GT(QFileInfo(chemin).size(), depart + 1500 * taillePage);
-    // Copied to its end, the log starts again from its beginning instead of growing.
+    // Copied to its end, the log starts again from its beginning instead of growing. Each batch
+    // is one commit, so the copy it starts covers the whole log whatever the machine's speed.
     const qint64 journal = QFileInfo(chemin + "-wal").size();
     for (int i = 0; i < 3; ++i) {
+        db.exec("BEGIN IMMEDIATE");
         ecrire(1200);
+        db.exec("COMMIT");
         db.attendreCopieJournal();
     }
     EXPECT_LE(QFileInfo(chemin + "-wal").size(), std::max(journal, 2500 * taillePage));
