@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -163,17 +162,7 @@ JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent)
     actions->addWidget(_voirDetails);
     lc->addLayout(actions);
     _pages->addWidget(contenu);
-    auto* attente = new QWidget(_pages);
-    auto* la = new QVBoxLayout(attente);
-    auto* roue = new QProgressBar(attente);
-    roue->setObjectName(QStringLiteral("indicateurChargement"));
-    roue->setRange(0, 0);
-    roue->setMaximumWidth(220);
-    roue->setTextVisible(false);
-    la->addStretch(1);
-    la->addWidget(roue, 0, Qt::AlignHCenter);
-    la->addStretch(1);
-    _pages->addWidget(attente);
+    _pages->addWidget(ecrans_credit::creerPageAttente(_pages));
 
     const auto majBoutons = [this] {
         const bool choisi = _liste->currentItem() != nullptr;

@@ -30,12 +30,9 @@ void afficherEchecChargement(const PagesChargement& p, const QString& erreur)
     p.pages->setCurrentIndex(1);
 }
 
-PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> reessayer)
+QWidget* creerPageAttente(QWidget* parent)
 {
-    PagesChargement p;
-    p.pages = new QStackedWidget(parent);
-
-    auto* attente = new QWidget(p.pages);
+    auto* attente = new QWidget(parent);
     auto* la = new QVBoxLayout(attente);
     auto* roue = new QProgressBar(attente);
     roue->setObjectName(QStringLiteral("indicateurChargement"));
@@ -45,7 +42,15 @@ PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> rees
     la->addStretch(1);
     la->addWidget(roue, 0, Qt::AlignHCenter);
     la->addStretch(1);
-    p.pages->addWidget(attente);
+    return attente;
+}
+
+PagesChargement creerPagesChargement(QWidget* parent, std::function<void()> reessayer)
+{
+    PagesChargement p;
+    p.pages = new QStackedWidget(parent);
+
+    p.pages->addWidget(creerPageAttente(p.pages));
 
     auto* erreur = new QWidget(p.pages);
     auto* le = new QVBoxLayout(erreur);

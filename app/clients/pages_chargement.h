@@ -18,6 +18,9 @@ namespace zolt::ecrans_credit {
 // `barre` receives the bar when the screen adds actions to it.
 QVBoxLayout* colonneAvecBarre(QWidget* ecran, const QString& titre, BarreEcran** barre = nullptr);
 
+// A page that shows only a busy bar, centred.
+QWidget* creerPageAttente(QWidget* parent);
+
 // The first two pages of a screen that loads its rows: page 0 a busy bar, page 1 the red
 // failure text over "Réessayer". The screen adds its own pages after them.
 struct PagesChargement {

@@ -2,6 +2,7 @@
 // offers subscriptions.
 #include "clients/abonnement.h"
 #include "clients/gestion_clients.h"
+#include "outils_gestion_clients.h"
 #include "clients/gestion_clients_state.h"
 #include "clients/paiement_abonne.h"
 #include "test_abonnement_commun.h"
@@ -12,7 +13,7 @@
 namespace zolt::test {
 namespace test_abonnement_carte {
 
-class CarteAbonne : public AvecAbonnes {
+class CarteAbonne : public AvecGestionClients<AvecAbonnes> {
 protected:
     QStringList entrees(GestionClients* e, const QString& nom)
     {
@@ -27,13 +28,6 @@ protected:
         for (const auto& l : e->etat().clientsAffiches)
             if (l.value("client") == nom) return l;
         return {};
-    }
-    GestionClients* ouvrir(Fenetre& f)
-    {
-        auto* e = new GestionClients;
-        f.nav->push(e);
-        EXPECT_TRUE(attendreQue([e] { return !e->etat().loading; }));
-        return e;
     }
 };
 

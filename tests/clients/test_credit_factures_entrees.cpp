@@ -2,6 +2,7 @@
 #include "clients/client_carte.h"
 #include "clients/credit_factures_screen.h"
 #include "clients/gestion_clients.h"
+#include "outils_gestion_clients.h"
 #include "clients/gestion_clients_state.h"
 #include "clients/journaliers.h"
 #include "marchand_de_test.h"
@@ -20,15 +21,8 @@
 namespace zolt::test {
 namespace test_credit_factures_entrees {
 
-class EntreesDette : public AvecMarchand {
+class EntreesDette : public AvecGestionClients<AvecMarchand> {
 protected:
-    GestionClients* ouvrir(Fenetre& f)
-    {
-        auto* e = new GestionClients;
-        f.nav->push(e);
-        EXPECT_TRUE(attendreQue([e] { return !e->etat().loading; }));
-        return e;
-    }
 };
 
 TEST_F(EntreesDette, TheCardsInvoicesButtonOpensTheCustomersDebtAndTheListReloadsOnReturn)

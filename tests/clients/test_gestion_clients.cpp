@@ -4,6 +4,7 @@
 #include "clients/client_carte.h"
 #include "clients/client_formulaire.h"
 #include "clients/gestion_clients.h"
+#include "outils_gestion_clients.h"
 #include "clients/gestion_clients_state.h"
 #include "components/ecran_module.h"
 #include "components/vue_web.h"
@@ -33,7 +34,7 @@
 namespace zolt::test {
 namespace test_gestion_clients {
 
-class GestionClientsTest : public AvecMarchand {
+class GestionClientsTest : public AvecGestionClients<AvecMarchand> {
 protected:
     void SetUp() override
     {
@@ -51,13 +52,6 @@ protected:
 
     QVariantMap ligne(qint64 id) { return bdd().rawQuery("SELECT * FROM clients WHERE id = ?", {id}).value(0); }
 
-    GestionClients* ouvrir(Fenetre& f)
-    {
-        auto* e = new GestionClients;
-        f.nav->push(e);
-        EXPECT_TRUE(attendreQue([e] { return !e->etat().loading; }));
-        return e;
-    }
 
     QStringList noms(GestionClients* e)
     {

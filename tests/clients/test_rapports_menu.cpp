@@ -2,6 +2,7 @@
 #include "clients/fidelite_client_screen.h"
 #include "clients/fidelite_historique.h"
 #include "clients/gestion_clients.h"
+#include "outils_gestion_clients.h"
 #include "clients/gestion_clients_state.h"
 #include "marchand_de_test.h"
 #include "services/database_service.h"
@@ -13,15 +14,8 @@
 namespace zolt::test {
 namespace test_rapports_menu {
 
-class MenuRapports : public AvecMarchand {
+class MenuRapports : public AvecGestionClients<AvecMarchand> {
 protected:
-    GestionClients* ouvrir(Fenetre& f)
-    {
-        auto* e = new GestionClients;
-        f.nav->push(e);
-        EXPECT_TRUE(attendreQue([e] { return !e->etat().loading; }));
-        return e;
-    }
     static QStringList entrees(GestionClients* e)
     {
         QStringList r;
