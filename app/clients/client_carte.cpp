@@ -53,7 +53,18 @@ int largeurBouton(const QString& texte)
 }
 
 // The pickup badge and date stand at the right of the amounts, or under them on a narrow card.
-int largeurRetrait(const QString& date) { return QFontMetrics(police(11)).horizontalAdvance(QStringLiteral("Retrait: ") + date); }
+int largeurRetrait(const QString& date)
+{
+    // Measured for every card with a pickup date at each layout and paint: like the button
+    // labels, each date is measured once (a long session sees only so many dates).
+    static QHash<QString, int> mesures;
+    auto it = mesures.constFind(date);
+    if (it == mesures.cend()) {
+        if (mesures.size() >= 4096) mesures.clear();
+        it = mesures.insert(date, QFontMetrics(police(11)).horizontalAdvance(QStringLiteral("Retrait: ") + date));
+    }
+    return *it;
+}
 bool retraitDessous(int largeurCarte, const QString& date) { return largeurCarte - 32 - largeurRetrait(date) - 12 < 270; }
 }
 
@@ -302,20 +313,21 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        for (int i = 0; i < childCount(); ++i)
-            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+        // The card is laid out once and its buttons hit-tested where their interfaces place them.
+        ClientCarteDelegue* d = delegueDe(_vue);
+        if (!d || !isValid()) return nullptr;
+        const QModelIndex i = index();
+        const auto b = d->boutons(_vue->visualRect(i), i.data(Qt::UserRole).toMap());
+        for (qsizetype k = 0; k < b.size(); ++k)
+            if (QRect(_vue->viewport()->mapToGlobal(b[k].zone.topLeft()), b[k].zone.size()).contains(x, y))
+                if (QAccessibleInterface* c = enfant(int(k))) return c;
         return nullptr;
     }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_vue.data()); }
     QAccessibleInterface* child(int i) const override
     {
         if (i < 0 || i >= childCount()) return nullptr;
-        auto it = _boutons.constFind(i);
-        if (it == _boutons.cend()) {
-            auto* b = new BoutonCarteAccessible(_vue, _rang, i);
-            it = _boutons.insert(i, QAccessible::registerAccessibleInterface(b));
-        }
-        return QAccessible::accessibleInterface(*it);
+        return enfant(i);
     }
     int childCount() const override
     {
@@ -358,6 +370,17 @@ public:
 
 private:
     QModelIndex index() const { return _vue->model()->index(_rang, 0); }
+    // The interface of the button at `i`, made the first time it is asked for (`i` is known to
+    // be one of the card's buttons).
+    QAccessibleInterface* enfant(int i) const
+    {
+        auto it = _boutons.constFind(i);
+        if (it == _boutons.cend()) {
+            auto* b = new BoutonCarteAccessible(_vue, _rang, i);
+            it = _boutons.insert(i, QAccessible::registerAccessibleInterface(b));
+        }
+        return QAccessible::accessibleInterface(*it);
+    }
     QPointer<QAbstractItemView> _vue;
     int _rang;
     mutable QHash<int, QAccessible::Id> _boutons;
@@ -588,19 +611,11 @@ bool ClientCarteDelegue::editorEvent(QEvent* e, QAbstractItemModel*, const QStyl
     auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() != Qt::LeftButton) return false;
     const QVariantMap l = index.data(Qt::UserRole).toMap();
-    const Zones z = zones(option.rect, l);
+    // A click presses the same parts, in the same order, as an accessibility tool does.
     const QPoint pos = me->position().toPoint();
-    if (z.menu.contains(pos)) {
-        emit menuDemande(l, me->globalPosition().toPoint());
-        return true;
-    }
-    if (!z.factures.isNull() && z.factures.contains(pos)) {
-        emit facturesDemandees(l);
-        return true;
-    }
-    for (const auto& [nom, r] : z.boutons)
-        if (r.contains(pos)) {
-            emit boutonDette(l, nom);
+    for (const Bouton& b : boutons(option.rect, l))
+        if (b.zone.contains(pos)) {
+            appuyer(b, l, me->globalPosition().toPoint());
             return true;
         }
     return false;

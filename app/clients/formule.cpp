@@ -383,7 +383,7 @@ QCoro::Task<> FormuleScreen::_addFormule()
         auto& p = prefs();
         _idm = p.texte(QStringLiteral("idm"), QStringLiteral("0"));
         _idSuc = p.texte(QStringLiteral("idsuc"), QStringLiteral("0"));
-        QVariantMap l = *saisis;
+        QVariantMap l = std::move(*saisis);
         l.insert(QStringLiteral("idm"), _idm);
         l.insert(QStringLiteral("id_suc"), _idSuc);
         l.insert(QStringLiteral("iu"), cleMillisecondeLibre(QStringLiteral("formules"), _idm));

@@ -20,6 +20,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/vue_web.h"
+#include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "services/credit_service.h"
 #include "synchronisation/sync_stats_screen.h"
@@ -37,7 +38,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace zolt {
 
@@ -383,9 +383,10 @@ QCoro::Task<> GestionClients::_confirmDelete(QVariant id)
     l->addLayout(boutons);
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     connect(confirmer, &QPushButton::clicked, d, &QDialog::accept);
-    d->open();
-    const int resultat = co_await qCoro(d, &QDialog::finished);
-    d->deleteLater();
+    // Answered, or gone with the screen (then -1, and this screen is gone too).
+    QPointer<QDialog> garde(d);
+    const int resultat = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
     if (!moi || resultat != QDialog::Accepted) co_return;
     co_await _etat->_deleteClient(id);
 }
@@ -420,9 +421,10 @@ QCoro::Task<> GestionClients::_confirmerAnnulation(QVariantMap c)
     l->addLayout(boutons);
     connect(retourBtn, &QPushButton::clicked, d, &QDialog::reject);
     connect(annuler, &QPushButton::clicked, d, &QDialog::accept);
-    d->open();
-    const int r = co_await qCoro(d, &QDialog::finished);
-    d->deleteLater();
+    // Answered, or gone with the screen (then -1, and this screen is gone too).
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
     if (!moi || r != QDialog::Accepted) co_return;
     co_await _etat->_annulerToutesDettes(c);
 }
@@ -434,10 +436,7 @@ void GestionClients::_ouvrirEncaissement(const QVariantMap& c, bool encaisser)
     auto* ecran = new CreditFacturesScreen(GestionClientsState::_s(c.value(QStringLiteral("client"))),
                                            GestionClientsState::_s(c.value(QStringLiteral("tel"))), encaisser);
     // Back from the debts, the settings, the table and the customers are read again.
-    QPointer<GestionClients> moi(this);
-    connect(ecran, &QObject::destroyed, this, [moi] {
-        if (moi) moi->_etat->_initializeAndFetchData();
-    });
+    connect(ecran, &QObject::destroyed, this, [this] { _etat->_initializeAndFetchData(); });
     nav->push(ecran);
 }
 

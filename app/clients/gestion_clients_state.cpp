@@ -171,7 +171,7 @@ Lignes lireClients(const QString& sql, const QVariantList& args, const Lignes& p
                 avant = suivante;
             else if (sqlite3_column_type(st, colonneId) == SQLITE_INTEGER) {
                 const qsizetype i = chercher(sqlite3_column_int64(st, colonneId));
-                if (i >= 0 && inchangee(precedentes[i])) avant = i;
+                if (i >= 0 && i != suivante && inchangee(precedentes[i])) avant = i;
             }
         }
         if (avant >= 0) {
