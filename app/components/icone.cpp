@@ -11,7 +11,9 @@
 #include <QListWidgetItem>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QRegularExpression>
+#include <QThread>
 #include <QToolButton>
 
 namespace zolt {
@@ -126,8 +128,21 @@ QIcon icone(const QString& nom, const QColor& couleur)
 QPixmap pixmapIcone(const QString& nom, int taille, const QColor& couleur)
 {
     const qreal echelle = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pm = icone(nom, couleur).pixmap(QSize(taille, taille) * echelle);
+    // List delegates ask for the same few icons on every paint of every row: the drawn glyph is
+    // kept, under everything that changes it (the colour as resolved, so a new palette draws
+    // anew). The cache serves the interface thread only.
+    const bool cache = qApp && QThread::currentThread() == qApp->thread();
+    const QString cle = cache ? QStringLiteral("zolt-icone:%1:%2:%3:%4")
+                                    .arg(nom)
+                                    .arg(taille)
+                                    .arg(couleurTexte(couleur, QIcon::Normal).rgba(), 0, 16)
+                                    .arg(echelle)
+                              : QString();
+    QPixmap pm;
+    if (cache && QPixmapCache::find(cle, &pm)) return pm;
+    pm = icone(nom, couleur).pixmap(QSize(taille, taille) * echelle);
     pm.setDevicePixelRatio(echelle);
+    if (cache) QPixmapCache::insert(cle, pm);
     return pm;
 }
 

@@ -109,13 +109,36 @@ CreditService::CreditService() = default;
 
 // ---- Rules ------------------------------------------------------------------------------------
 
+namespace {
+// What bringing an amount of a currency to the pivot takes; `pivot` in upper case. Only USD and
+// FC convert, and only with a positive rate to divide by; any other currency stays as it is.
+enum class OpPivot { Aucune, Multiplier, Diviser };
+
+OpPivot opPivot(const QString& devise, const QString& pivot, double taux)
+{
+    const QString dv = devise.trimmed().toUpper();
+    if (dv.isEmpty() || dv == pivot) return OpPivot::Aucune;
+    if (dv == QLatin1String("USD") && pivot == QLatin1String("FC")) return OpPivot::Multiplier;
+    if (dv == QLatin1String("FC") && pivot == QLatin1String("USD") && taux > 0) return OpPivot::Diviser;
+    return OpPivot::Aucune;
+}
+
+double appliquer(OpPivot op, double montant, double taux)
+{
+    switch (op) {
+    case OpPivot::Multiplier:
+        return montant * taux;
+    case OpPivot::Diviser:
+        return montant / taux;
+    default:
+        return montant;
+    }
+}
+}
+
 double CreditService::versPivot(double montant, const QString& devise, const QString& pivot, double taux)
 {
-    const QString dv = devise.trimmed().toUpper(), p = pivot.trimmed().toUpper();
-    if (dv.isEmpty() || dv == p) return montant;
-    if (dv == QLatin1String("USD") && p == QLatin1String("FC")) return montant * taux;
-    if (dv == QLatin1String("FC") && p == QLatin1String("USD") && taux > 0) return montant / taux;
-    return montant;
+    return appliquer(opPivot(devise, pivot.trimmed().toUpper(), taux), montant, taux);
 }
 
 QList<QVariantMap> CreditService::soldesFactures(const Lignes& lignes, const Lignes& paiements, const QString& pivot, double taux)
@@ -144,30 +167,14 @@ public:
     double operator()(double montant, const QString& devise)
     {
         auto it = _ops.constFind(devise);
-        if (it == _ops.cend()) {
-            const QString dv = devise.trimmed().toUpper();
-            Op op = Op::Aucune;
-            if (!dv.isEmpty() && dv != _pivot) {
-                if (dv == QLatin1String("USD") && _pivot == QLatin1String("FC")) op = Op::Multiplier;
-                else if (dv == QLatin1String("FC") && _pivot == QLatin1String("USD") && _taux > 0) op = Op::Diviser;
-            }
-            it = _ops.insert(devise, op);
-        }
-        switch (*it) {
-        case Op::Multiplier:
-            return montant * _taux;
-        case Op::Diviser:
-            return montant / _taux;
-        default:
-            return montant;
-        }
+        if (it == _ops.cend()) it = _ops.insert(devise, opPivot(devise, _pivot, _taux));
+        return appliquer(*it, montant, _taux);
     }
 
 private:
-    enum class Op { Aucune, Multiplier, Diviser };
     QString _pivot;
     double _taux;
-    QHash<QString, Op> _ops;
+    QHash<QString, OpPivot> _ops;
 };
 }
 
@@ -415,29 +422,6 @@ void CreditService::indexer(SqliteDb& db)
 // ---- Local reads ------------------------------------------------------------------------------
 
 namespace {
-// Reads a statement's rows straight from SQLite: a customer may have thousands of lines, and a
-// map per row costs more than the query itself.
-template <typename F>
-void parcourir(SqliteDb& db, const char* sql, const QString& a, const QString& b, F&& f)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("SQL : ") + sqlite3_errmsg(db.handle()));
-    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
-    sqlite3_bind_text(st, 1, ua.constData(), int(ua.size()), SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, ub.constData(), int(ub.size()), SQLITE_STATIC);
-    int rc = SQLITE_ROW;
-    try {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) f(st);
-    } catch (...) {
-        sqlite3_finalize(st);
-        throw;
-    }
-    const std::string erreur = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db.handle());
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw std::runtime_error("SQL : " + erreur);
-}
-
 QString texteColonne(sqlite3_stmt* st, int i)
 {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
@@ -464,11 +448,12 @@ QList<QVariantMap> CreditService::facturesLocales(SqliteDb& db, const QString& c
     QList<LigneCredit> lignes;
     QByteArray deviseBrute;
     QString devise;
-    // "facture <> ''" also leaves out a missing number.
-    parcourir(db,
-              "SELECT facture, tot_pv, tva, remise, status, devise, date_operation FROM ventes WHERE client = ?1 AND idm = ?2 "
-              "AND facture <> '' AND status IN ('0', '5') AND (delete_time IS NULL OR delete_time IN ('', 'no'))",
-              client, _idm, [&](sqlite3_stmt* st) {
+    // Read straight from SQLite: a customer may have thousands of lines, and a map per row costs
+    // more than the query itself. "facture <> ''" also leaves out a missing number.
+    db.parcourir(QStringLiteral("SELECT facture, tot_pv, tva, remise, status, devise, date_operation FROM ventes WHERE client = ?1 AND idm = ?2 "
+                                "AND facture <> '' AND status IN ('0', '5') AND ") +
+                     QLatin1String(ligneVivante),
+                 {client, _idm}, [&](sqlite3_stmt* st) {
                   // Most lines share one currency: its text is made once.
                   const auto* dv = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
                   const QByteArrayView brute = dv ? QByteArrayView(dv, sqlite3_column_bytes(st, 5)) : QByteArrayView();
@@ -481,9 +466,8 @@ QList<QVariantMap> CreditService::facturesLocales(SqliteDb& db, const QString& c
                                         statut && statut[0] == '5' && statut[1] == 0, texteColonne(st, 6)};
               });
     QList<Paiement> paiements;
-    parcourir(db,
-              "SELECT facture, montant, devise FROM journaliers WHERE client = ?1 AND idm = ?2 AND (status IS NULL OR status <> '1')",
-              client, _idm, [&](sqlite3_stmt* st) { paiements << Paiement{texteColonne(st, 0), nombreColonne(st, 1), texteColonne(st, 2)}; });
+    db.parcourir(QStringLiteral("SELECT facture, montant, devise FROM journaliers WHERE client = ?1 AND idm = ?2 AND (status IS NULL OR status <> '1')"),
+                 {client, _idm}, [&](sqlite3_stmt* st) { paiements << Paiement{texteColonne(st, 0), nombreColonne(st, 1), texteColonne(st, 2)}; });
     return soldes(lignes, paiements, _pivot, _taux);
 }
 
@@ -527,8 +511,8 @@ QCoro::Task<QSet<QString>> CreditService::clientsAvecCreditParFacture()
     SqliteDb* db = co_await bdd().init();
     indexer(*db);
     // Thousands of names, read from the credit index alone, each straight into the set.
-    parcourir(*db, "SELECT DISTINCT client FROM ventes WHERE idm = ?1 AND status = '5' AND delete_time = 'no' AND client <> ?2", _idm, QString(),
-              [&](sqlite3_stmt* st) { r.insert(texteColonne(st, 0)); });
+    db->parcourir(QStringLiteral("SELECT DISTINCT client FROM ventes WHERE idm = ? AND status = '5' AND delete_time = 'no' AND client <> ''"), {_idm},
+                  [&](sqlite3_stmt* st) { r.insert(texteColonne(st, 0)); });
     co_return r;
 }
 

@@ -248,6 +248,19 @@ int SqliteDb::execute(const QString& sql, const QVariantList& args)
     return sqlite3_changes(_db);
 }
 
+void SqliteDb::parcourir(const QString& sql, const QVariantList& args, const std::function<void(sqlite3_stmt*)>& f)
+{
+    sqlite3_stmt* st = preparer(sql);
+    Remise remise{st};
+    lier(st, args);
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) echouer(rc, sql.left(200));
+        f(st);
+    }
+}
+
 QVariant SqliteDb::scalaire(const QString& sql, const QVariantList& args)
 {
     const Lignes l = query(sql, args);

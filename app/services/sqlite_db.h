@@ -53,6 +53,10 @@ public:
     // Runs one statement and returns the number of rows it changed.
     int execute(const QString& sql, const QVariantList& args = {});
     // First column of the first row, or a null QVariant.
+    // Runs a statement and hands each row, as SQLite holds it, to `f`: for reads of thousands of
+    // rows, where a map per row would cost more than the query. `f` must not run this same
+    // statement again.
+    void parcourir(const QString& sql, const QVariantList& args, const std::function<void(sqlite3_stmt*)>& f);
     QVariant scalaire(const QString& sql, const QVariantList& args = {});
 
     qint64 dernierId() const;
