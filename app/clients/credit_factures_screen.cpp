@@ -13,6 +13,7 @@
 #include "services/credit_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/texte_valeur.h"
 #include "ventes/paiement_mobile_screen.h"
 #include <QDialog>
 #include <QEvent>
@@ -41,7 +42,6 @@ constexpr int roleIconeFin = Qt::UserRole + 2;
 
 double nombre(const QVariant& v) { return nombres::lireMontant(v); }
 QString montant(double v) { return nombres::montantDeuxDecimales(v); }
-QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The row's own icon at the left (drawn by the view), a chevron or a history mark at the right.
 class DelegueFacture : public QStyledItemDelegate {
@@ -194,7 +194,10 @@ CreditFacturesScreen::CreditFacturesScreen(QString client, QString telephone, bo
     _load();
 }
 
-QString CreditFacturesScreen::_dev() const { return _factures.isEmpty() ? QString() : texte(_factures.first().value(QStringLiteral("devise"))); }
+QString CreditFacturesScreen::_dev() const
+{
+    return _factures.isEmpty() ? QString() : texteOuVide(_factures.first().value(QStringLiteral("devise")));
+}
 
 QCoro::Task<> CreditFacturesScreen::_load()
 {
@@ -227,15 +230,15 @@ QCoro::Task<> CreditFacturesScreen::_load()
     const double restant = nombre(situation.value(QStringLiteral("restant")));
     double sommeReste = 0;
     for (const QVariantMap& l : lignes) sommeReste += nombre(l.value(QStringLiteral("reste")));
-    const double anterieure = restant - sommeReste;
+    const double anterieure = CreditService::detteAnterieure(restant, lignes);
     if (anterieure > 0.5) {
         const QVariant m = situation.value(QStringLiteral("montant"));
         const QVariant p = situation.value(QStringLiteral("paye"));
-        lignes.append(QVariantMap{{"facture", QStringLiteral("(dette antérieure)")},
+        lignes.append(QVariantMap{{"facture", CreditService::libelleDetteAnterieure()},
                                   {"total", m.isNull() || !m.isValid() ? anterieure : nombre(m)},
                                   {"paye", p.isNull() || !p.isValid() ? 0.0 : nombre(p)},
                                   {"reste", anterieure},
-                                  {"devise", texte(situation.value(QStringLiteral("devise")))},
+                                  {"devise", texteOuVide(situation.value(QStringLiteral("devise")))},
                                   {"date", QString()},
                                   {"legacy", true}});
     }
@@ -310,11 +313,11 @@ void CreditFacturesScreen::afficher()
     for (const QVariantMap& r : _factures) {
         const bool legacy = r.value(QStringLiteral("legacy")).toBool();
         auto* item = new QListWidgetItem(_liste);
-        item->setText(QStringLiteral("Facture ") + texte(r.value(QStringLiteral("facture"))) + QLatin1Char('\n') +
-                      dateAffichee(texte(r.value(QStringLiteral("date")))) + QLatin1Char('\n') + QStringLiteral("Total ") +
+        item->setText(QStringLiteral("Facture ") + texteOuVide(r.value(QStringLiteral("facture"))) + QLatin1Char('\n') +
+                      dateAffichee(texteOuVide(r.value(QStringLiteral("date")))) + QLatin1Char('\n') + QStringLiteral("Total ") +
                       montant(nombre(r.value(QStringLiteral("total")))) + QStringLiteral(" · Payé ") + montant(nombre(r.value(QStringLiteral("paye")))) +
                       QStringLiteral(" · Reste ") + montant(nombre(r.value(QStringLiteral("reste")))) + QLatin1Char(' ') +
-                      texte(r.value(QStringLiteral("devise"))));
+                      texteOuVide(r.value(QStringLiteral("devise"))));
         poserIcone(item, QStringLiteral("receipt_long"));
         item->setData(roleLigne, r);
         item->setData(roleIconeFin, legacy ? QStringLiteral("history") : QStringLiteral("chevron_right"));
@@ -332,7 +335,12 @@ void CreditFacturesScreen::ouvrirLigne(QListWidgetItem* item)
     }
     Navigateur* n = navigateurDe(this);
     if (!n) return;
-    auto* detail = new CreditFactureDetailScreen(texte(r.value(QStringLiteral("facture"))), _client, _estAdmin);
+    // A row opens on a click and on its activation (Enter); where the style activates on one
+    // click, or the click was the first of a double-click, both arrive for one gesture: the
+    // detail already on top is that row's opening.
+    if (_detail && n->courant() == _detail) return;
+    auto* detail = new CreditFactureDetailScreen(texteOuVide(r.value(QStringLiteral("facture"))), _client, _estAdmin);
+    _detail = detail;
     QPointer<CreditFacturesScreen> moi(this);
     connect(detail, &QObject::destroyed, this, [moi] {
         if (moi) moi->_load();
@@ -448,7 +456,7 @@ QCoro::Task<> CreditFacturesScreen::_appliquerPaiement(PaiementCredit p)
         erreur = QString::fromUtf8(e.what());
     }
     if (!moi) co_return;
-    const QString statut = texte(reponse.value(QStringLiteral("status")));
+    const QString statut = texteOuVide(reponse.value(QStringLiteral("status")));
     if (erreur.isEmpty() && statut != QLatin1String("success") && statut != QLatin1String("error"))
         erreur = QStringLiteral("réponse du serveur sans confirmation");
 
@@ -472,7 +480,7 @@ QCoro::Task<> CreditFacturesScreen::_appliquerPaiement(PaiementCredit p)
     }
     _nonConfirme.reset();
     if (statut == QLatin1String("error")) {
-        const QString message = texte(reponse.value(QStringLiteral("message")));
+        const QString message = texteOuVide(reponse.value(QStringLiteral("message")));
         co_await _load();
         if (!moi) co_return;
         _encaissementEnCours = dejaEnCours;

@@ -2,6 +2,7 @@
 #include "clients/recu_dette.h"
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 #include <optional>
@@ -84,6 +85,8 @@ private:
     std::optional<QByteArray> _dernierRecu;
     QString _fichierRecu;
     std::optional<PaiementCredit> _nonConfirme;
+    // The invoice detail this screen last opened, while it exists.
+    QPointer<QWidget> _detail;
 
     QStackedWidget* _pages = nullptr;
     QLabel* _erreur = nullptr;

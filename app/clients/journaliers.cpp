@@ -44,13 +44,14 @@ JournaliersPage::QuestionPeriode& questionPeriode()
     return q;
 }
 
-QString valeur(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
-double lire(const QVariant& v)
+
+// The four lines a ticket is known by, in the list and at the head of its details.
+QString resumeTicket(const QVariantMap& t)
 {
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
+    return QStringLiteral("Client: ") + texteOuVide(t.value(QStringLiteral("client"))) + QStringLiteral("\nFacture: ") +
+           texteOuVide(t.value(QStringLiteral("facture"))) + QStringLiteral("\nMontant: ") + texteOuVide(t.value(QStringLiteral("montant"))) +
+           QStringLiteral("\nDate: ") + texteOuVide(t.value(QStringLiteral("date_operation")));
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> demanderPeriode(QWidget* parent, QDate debut, QDate fin)
@@ -91,12 +92,12 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> demanderPeriode(QWidget* par
 QCoro::Task<QString> idLigneServeur(CreditService& credit, QVariant idLocal, QString facture)
 {
     const QString iu =
-        valeur(bdd().rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {idLocal}).value(0).value(QStringLiteral("iu")));
+        texteOuVide(bdd().rawQuery(QStringLiteral("SELECT iu FROM ventes WHERE id = ?"), {idLocal}).value(0).value(QStringLiteral("iu")));
     if (!iu.isEmpty()) {
         const QList<QVariantMap> distantes = co_await credit.articlesFacture(facture);
         for (const QVariantMap& l : distantes)
-            if (valeur(l.value(QStringLiteral("iu"))) == iu && !valeur(l.value(QStringLiteral("id"))).isEmpty())
-                co_return valeur(l.value(QStringLiteral("id")));
+            if (texteOuVide(l.value(QStringLiteral("iu"))) == iu && !texteOuVide(l.value(QStringLiteral("id"))).isEmpty())
+                co_return texteOuVide(l.value(QStringLiteral("id")));
     }
     throw std::runtime_error("Exception: Cette ligne n'est pas encore connue du serveur.");
 }
@@ -118,23 +119,21 @@ QString JournaliersPage::texteAucunTicket() { return QStringLiteral("Aucun paiem
 
 double JournaliersPage::ligneTotal(const QVariantMap& l)
 {
-    return lire(l.value(QStringLiteral("tot_pv"))) + lire(l.value(QStringLiteral("tva"))) - lire(l.value(QStringLiteral("remise")));
+    using nombres::lireNombreStrict;
+    return lireNombreStrict(l.value(QStringLiteral("tot_pv"))) + lireNombreStrict(l.value(QStringLiteral("tva"))) -
+           lireNombreStrict(l.value(QStringLiteral("remise")));
 }
 
 JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("JournaliersPage"));
     _debut = _fin = Horloge::maintenant().date();
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    racine->setSpacing(0);
-    auto* barre = new BarreEcran(QStringLiteral("Paiement en tranches"), this);
-    barre->ajouterRetour(this);
+    BarreEcran* barre = nullptr;
+    QVBoxLayout* racine = ecrans_credit::colonneAvecBarre(this, QStringLiteral("Paiement en tranches"), &barre);
     auto* calendrier = boutonIcone(QStringLiteral("date_range"), QStringLiteral("Choisir une période"), barre, QStringLiteral("boutonPeriode"));
     calendrier->setAutoRaise(true);
     connect(calendrier, &QToolButton::clicked, this, [this] { _selectDates(); });
     barre->ajouterAction(calendrier);
-    racine->addWidget(barre);
 
     _pages = new QStackedWidget(this);
     racine->addWidget(_pages, 1);
@@ -209,28 +208,24 @@ QCoro::Task<> JournaliersPage::_initializeDatabase()
 
 QCoro::Task<> JournaliersPage::_loadJournaliers(QString idm, QString idsuc, QString jour)
 {
-    QPointer<JournaliersPage> moi(this);
-    try {
-        co_await bdd().init();
-        if (!moi) co_return;
-        _tickets = bdd().rawQuery(QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation = ?"),
-                                  {idm, idsuc, jour});
-        afficherTickets();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [Journaliers] lecture : ") + QString::fromUtf8(e.what()));
-    }
-    if (moi) emit ticketsCharges();
+    return chargerTickets(QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation = ?"),
+                          {idm, idsuc, jour});
 }
 
 QCoro::Task<> JournaliersPage::_loadJournaliersBetweenDates(QString idm, QString idsuc, QDate debut, QDate fin)
+{
+    return chargerTickets(QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                         "AND date_operation BETWEEN ? AND ?"),
+                          {idm, idsuc, debut.toString(formatJour), fin.toString(formatJour)});
+}
+
+QCoro::Task<> JournaliersPage::chargerTickets(QString sql, QVariantList args)
 {
     QPointer<JournaliersPage> moi(this);
     try {
         co_await bdd().init();
         if (!moi) co_return;
-        _tickets = bdd().rawQuery(QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND status = '0' "
-                                                 "AND date_operation BETWEEN ? AND ?"),
-                                  {idm, idsuc, debut.toString(formatJour), fin.toString(formatJour)});
+        _tickets = bdd().rawQuery(sql, args);
         afficherTickets();
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [Journaliers] lecture : ") + QString::fromUtf8(e.what()));
@@ -254,9 +249,7 @@ void JournaliersPage::afficherTickets()
     _liste->clear();
     for (const QVariantMap& t : _tickets) {
         auto* item = new QListWidgetItem(_liste);
-        item->setText(QStringLiteral("Client: ") + valeur(t.value(QStringLiteral("client"))) + QStringLiteral("\nFacture: ") +
-                      valeur(t.value(QStringLiteral("facture"))) + QStringLiteral("\nMontant: ") + valeur(t.value(QStringLiteral("montant"))) +
-                      QStringLiteral("\nDate: ") + valeur(t.value(QStringLiteral("date_operation"))));
+        item->setText(resumeTicket(t));
         poserIcone(item, QStringLiteral("receipt"));
         item->setData(roleTicket, t);
     }
@@ -276,11 +269,8 @@ void JournaliersPage::_showDetailsDialog(const QVariantMap& t)
     auto* corps = new QLabel(defile);
     corps->setObjectName(QStringLiteral("texteDetails"));
     corps->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    corps->setText(QStringLiteral("Client: ") + valeur(t.value(QStringLiteral("client"))) + QStringLiteral("\nFacture: ") +
-                   valeur(t.value(QStringLiteral("facture"))) + QStringLiteral("\nMontant: ") + valeur(t.value(QStringLiteral("montant"))) +
-                   QStringLiteral("\nDate: ") + valeur(t.value(QStringLiteral("date_operation"))) + QStringLiteral("\nÉtat: ") +
-                   valeur(t.value(QStringLiteral("etat"))) + QStringLiteral("\nID Enligne: ") + valeur(t.value(QStringLiteral("id_enligne"))) +
-                   QStringLiteral("\nIU: ") + valeur(t.value(QStringLiteral("iu"))));
+    corps->setText(resumeTicket(t) + QStringLiteral("\nÉtat: ") + texteOuVide(t.value(QStringLiteral("etat"))) + QStringLiteral("\nID Enligne: ") +
+                   texteOuVide(t.value(QStringLiteral("id_enligne"))) + QStringLiteral("\nIU: ") + texteOuVide(t.value(QStringLiteral("iu"))));
     defile->setWidget(corps);
     l->addWidget(defile);
     auto* fermer = bouton(QStringLiteral("Fermer"), d, QStringLiteral("fermer"));
@@ -294,7 +284,7 @@ QCoro::Task<> JournaliersPage::_showOrderDetails(QVariantMap ticket)
 {
     auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
-    const QString facture = valeur(ticket.value(QStringLiteral("facture")));
+    const QString facture = texteOuVide(ticket.value(QStringLiteral("facture")));
     QList<QVariantMap> lignes;
     try {
         lignes = DialogueCommande::fetchVentesData(facture, idm, idsuc);
@@ -315,7 +305,7 @@ QCoro::Task<> JournaliersPage::_confirmDeleteVente(QVariantMap ligne, QString fa
 {
     QPointer<JournaliersPage> moi(this);
     QWidget* parent = _commande ? static_cast<QWidget*>(_commande.data()) : this;
-    const bool oui = co_await confirmer(parent, valeur(ligne.value(QStringLiteral("produit"))));
+    const bool oui = co_await confirmer(parent, texteOuVide(ligne.value(QStringLiteral("produit"))));
     if (!moi || !oui) co_return;
     co_await _deleteVente(ligne, facture);
 }
@@ -326,8 +316,8 @@ QCoro::Task<> JournaliersPage::_deleteVente(QVariantMap ligne, QString facture)
     auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
     const bool enLigne = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
-    const QString produit = valeur(ligne.value(QStringLiteral("produit")));
-    const QString client = valeur(ligne.value(QStringLiteral("client")));
+    const QString produit = texteOuVide(ligne.value(QStringLiteral("produit")));
+    const QString client = texteOuVide(ligne.value(QStringLiteral("client")));
     qint64 restants = 0;
     QString erreur;
     try {
@@ -339,7 +329,7 @@ QCoro::Task<> JournaliersPage::_deleteVente(QVariantMap ligne, QString facture)
         QVariantMap copie = ligne;
         copie.insert(QStringLiteral("facture"), facture);
         copie.insert(QStringLiteral("client"), client);
-        if (valeur(ligne.value(QStringLiteral("nature"))) == QLatin1String("Service")) copie.insert(QStringLiteral("barcode"), QString());
+        if (texteOuVide(ligne.value(QStringLiteral("nature"))) == QLatin1String("Service")) copie.insert(QStringLiteral("barcode"), QString());
         CreditService credit;
         if (enLigne) {
             // The server's copy is the one that counts: it is removed there first, under the id
@@ -497,7 +487,7 @@ DialogueCommande::DialogueCommande(QString facture, QString idm, QString idsuc, 
         if (r < 0 || r >= _lignes.size()) return std::nullopt;
         return _lignes[r];
     };
-    const auto peutSupprimer = [](const QVariantMap& l) { return valeur(l.value(QStringLiteral("status"))) == QLatin1String("5"); };
+    const auto peutSupprimer = [](const QVariantMap& l) { return texteOuVide(l.value(QStringLiteral("status"))) == QLatin1String("5"); };
     connect(_table, &QTableWidget::currentCellChanged, this, [this, ligneChoisie, peutSupprimer] {
         const auto l = ligneChoisie();
         _supprimerChoisie->setEnabled(l && peutSupprimer(*l));
@@ -537,12 +527,12 @@ void DialogueCommande::remplir(const QList<QVariantMap>& lignes)
     double qte = 0, total = 0;
     for (int i = 0; i < lignes.size(); ++i) {
         const QVariantMap& l = lignes[i];
-        const double q = lire(l.value(QStringLiteral("qte")));
+        const double q = nombres::lireNombreStrict(l.value(QStringLiteral("qte")));
         const double t = JournaliersPage::ligneTotal(l);
         qte += q;
         total += t;
-        const QStringList cellules{valeur(l.value(QStringLiteral("produit"))), deuxDecimales(q), deuxDecimales(lire(l.value(QStringLiteral("pv")))),
-                                   deuxDecimales(t)};
+        const QStringList cellules{texteOuVide(l.value(QStringLiteral("produit"))), deuxDecimales(q),
+                                   deuxDecimales(nombres::lireNombreStrict(l.value(QStringLiteral("pv")))), deuxDecimales(t)};
         for (int c = 0; c < cellules.size(); ++c) _table->setItem(i, c, new QTableWidgetItem(cellules[c]));
         auto* poubelle = new QToolButton(_table);
         poubelle->setObjectName(QStringLiteral("poubelle_%1").arg(i));
@@ -550,7 +540,7 @@ void DialogueCommande::remplir(const QList<QVariantMap>& lignes)
         poubelle->setAccessibleName(QStringLiteral("Supprimer"));
         poubelle->setAutoRaise(true);
         poserIcone(poubelle, QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
-        poubelle->setEnabled(valeur(l.value(QStringLiteral("status"))) == QLatin1String("5"));
+        poubelle->setEnabled(texteOuVide(l.value(QStringLiteral("status"))) == QLatin1String("5"));
         const QVariantMap copie = l;
         connect(poubelle, &QToolButton::clicked, this, [this, copie] { emit supprimer(copie); });
         _table->setCellWidget(i, 4, poubelle);

@@ -59,6 +59,9 @@ signals:
     void suppressionTerminee();
 
 private:
+    // Reads the tickets the query selects and shows them; ticketsCharges follows, a failure
+    // only logged.
+    QCoro::Task<> chargerTickets(QString sql, QVariantList args);
     void afficherTickets();
     QVariantMap ticketChoisi() const;
 

@@ -11,6 +11,7 @@
 #include "services/nombres.h"
 #include "services/pdf/fichier_pdf.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include "services/texte_valeur.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +27,7 @@ QList<TotauxDevise> totauxParDevise(const QList<QVariantMap>& lignes)
 {
     QList<TotauxDevise> r;
     for (const QVariantMap& l : lignes) {
-        const QVariant d = l.value(QStringLiteral("devise"));
-        const QString code = d.isNull() ? QString() : d.toString();
+        const QString code = texteOuVide(l.value(QStringLiteral("devise")));
         auto it = std::find_if(r.begin(), r.end(), [&](const TotauxDevise& t) { return t.devise == code; });
         if (it == r.end()) {
             r.append({code, {0, 0, 0}});

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -179,6 +180,61 @@ TEST_F(EcranDette, ACustomerWithOnlyAPreviousDebtGetsOneRowWhoseTapExplainsItsel
     toucherLigne(trouver<QListWidget>(e, "listeFactures"), "dette antérieure");
     EXPECT_TRUE(BarreMessage::textesVisibles(nav.get()).contains(QString::fromUtf8(CreditFacturesScreen::messageDetteAnterieure)));
     EXPECT_EQ(nav->courant(), e);
+}
+
+TEST_F(EcranDette, ADoubleClickOnAnInvoiceOpensItsDetailOnceAndEnterOnTheSelectedRowOpensItToo)
+{
+    vente("F1", "Riz", 1, 100);
+    auto* e = ouvrir();
+    auto* l = trouver<QListWidget>(e, "listeFactures");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->count(), 1);
+    const int profondeur = nav->profondeur();
+    const QPoint centre = l->visualItemRect(l->item(0)).center();
+    // What a double-click delivers: its first click, then the double-click and its release.
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, centre);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->profondeur(), profondeur + 1);
+    EXPECT_NE(qobject_cast<CreditFactureDetailScreen*>(nav->courant()), nullptr);
+
+    while (nav->profondeur() > profondeur) nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    ASSERT_EQ(nav->courant(), e);
+    l->setCurrentRow(0);
+    l->setFocus();
+    QTest::keyClick(l, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->profondeur(), profondeur + 1);
+    EXPECT_NE(qobject_cast<CreditFactureDetailScreen*>(nav->courant()), nullptr);
+}
+
+TEST_F(EcranDette, WhereOneClickActivatesARowTheClickOpensTheDetailOnce)
+{
+    // A style that activates on one click, as some desktops set it.
+    struct ActiveAuClic : QProxyStyle {
+        int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override
+        {
+            if (h == QStyle::SH_ItemView_ActivateItemOnSingleClick) return 1;
+            return QProxyStyle::styleHint(h, o, w, r);
+        }
+    };
+    vente("F1", "Riz", 1, 100);
+    auto* e = ouvrir();
+    auto* l = trouver<QListWidget>(e, "listeFactures");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->count(), 1);
+    // Owned by the navigator, so it outlives the list that uses it.
+    auto* style = new ActiveAuClic;
+    style->setParent(nav.get());
+    l->setStyle(style);
+    const int profondeur = nav->profondeur();
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->profondeur(), profondeur + 1);
+    EXPECT_NE(qobject_cast<CreditFactureDetailScreen*>(nav->courant()), nullptr);
 }
 
 TEST_F(EcranDette, OpenedToCollectForACustomerWhoOwesNothingShowsNoSheetAndNoButton)
