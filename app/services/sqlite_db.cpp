@@ -235,19 +235,6 @@ Lignes SqliteDb::query(const QString& sql, const QVariantList& args)
     return lignes;
 }
 
-int SqliteDb::execute(const QString& sql, const QVariantList& args)
-{
-    sqlite3_stmt* st = preparer(sql);
-    Remise remise{st};
-    lier(st, args);
-    for (;;) {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) echouer(rc, sql.left(200));
-    }
-    return sqlite3_changes(_db);
-}
-
 void SqliteDb::parcourir(const QString& sql, const QVariantList& args, const std::function<void(sqlite3_stmt*)>& f)
 {
     sqlite3_stmt* st = preparer(sql);
@@ -259,6 +246,13 @@ void SqliteDb::parcourir(const QString& sql, const QVariantList& args, const std
         if (rc != SQLITE_ROW) echouer(rc, sql.left(200));
         f(st);
     }
+}
+
+int SqliteDb::execute(const QString& sql, const QVariantList& args)
+{
+    // Rows a statement returns (a RETURNING clause, a PRAGMA) are stepped over.
+    parcourir(sql, args, [](sqlite3_stmt*) {});
+    return sqlite3_changes(_db);
 }
 
 QVariant SqliteDb::scalaire(const QString& sql, const QVariantList& args)
