@@ -205,7 +205,7 @@ void FeuilleEtiquette::construire()
         e->setObjectName(nom);
         e->setAccessibleName(libelle);
         lab->setBuddy(e);
-        connect(e, &QLineEdit::textEdited, this, [this] { majVue(); });
+        connect(e, &QLineEdit::textChanged, this, [this] { majVue(); });
         lz->addWidget(lab);
         lz->addWidget(e, 1);
         return e;
@@ -248,7 +248,7 @@ void FeuilleEtiquette::construire()
     _utile->setObjectName(QStringLiteral("largeurImprimable"));
     _utile->setAccessibleName(QStringLiteral("Largeur imprimable (mm)"));
     labUtile->setBuddy(_utile);
-    connect(_utile, &QLineEdit::textEdited, this, [this] { majVue(); });
+    connect(_utile, &QLineEdit::textChanged, this, [this] { majVue(); });
     l->addWidget(_utile);
     auto* explication = new QLabel(QStringLiteral("Si le contenu est coupé à droite, la tête de votre imprimante ne commence pas au bord de l'étiquette. "
                                                   "Indiquez ici la largeur qui s'imprime vraiment : le contenu sera composé dedans, aux mêmes proportions."),

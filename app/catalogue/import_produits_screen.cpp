@@ -1,6 +1,6 @@
 #include "catalogue/import_produits_screen.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/icone.h"
 #include "components/theme_provider.h"
 #include "impression/ui_impression.h"
@@ -417,13 +417,5 @@ QCoro::Task<> ImportProduitsScreen::_showResultDialog(ResultatImport r, int nomb
     // this frame twice.
     co_await qCoro(d.data(), &QDialog::finished);
     if (d) d->deleteLater();
-}
-
-namespace {
-// The products screen opens it from its menu by name.
-[[maybe_unused]] const bool cibleImportProduits = [] {
-    CiblesRetour::enregistrer(QStringLiteral("ImportProduitsScreen"), [] { return new ImportProduitsScreen; });
-    return true;
-}();
 }
 }

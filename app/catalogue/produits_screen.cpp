@@ -4,7 +4,7 @@
 #include "catalogue/produits_donnees.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/comment_ca_marche.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -30,7 +30,6 @@
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -100,7 +99,7 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent)
     auto* retour = boutonOutil(barre, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     poserIcone(retour, QStringLiteral("arrow_back"), Qt::white);
     connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
+        allerAccueil(this);
     });
     lb->addWidget(retour);
     auto* titres = new QVBoxLayout;
@@ -703,7 +702,7 @@ void ProduitsScreen::ouvrirModification(const QVariantMap& ligne)
 
 void ProduitsScreen::ouvrirNomme(const QString& nom, bool rechargerAuRetour)
 {
-    QWidget* ecran = CiblesRetour::creer(nom);
+    QWidget* ecran = creerEcranDisponible(nom);
     auto* nav = navigateurDe(this);
     if (!ecran || !nav) {
         journal(QStringLiteral("⚠️ Écran indisponible : ") + nom);
@@ -917,13 +916,5 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode)
     }
     _isBusy = false;
     emit etatChange();
-}
-
-namespace {
-// The product forms and the screens that lead back to the catalogue open it by its name.
-[[maybe_unused]] const bool psCibleCatalogue = [] {
-    CiblesRetour::enregistrer(QStringLiteral("ProduitsScreen"), [] { return new ProduitsScreen; });
-    return true;
-}();
 }
 }

@@ -1,4 +1,5 @@
 #include "clients/gestion_clients.h"
+#include "components/registre_ecrans.h"
 #include "clients/abonnement.h"
 #include "clients/paiement_abonne.h"
 #include "clients/fidelite_client_screen.h"
@@ -184,7 +185,7 @@ void GestionClients::retour()
     // The main dashboard takes this screen's place, whatever opened it.
     auto* nav = navigateurDe(this);
     if (!nav) return;
-    if (QWidget* accueil = EcranModule::nouvelAccueil())
+    if (QWidget* accueil = nouvelAccueil())
         nav->replaceScreen(this, accueil);
     else
         nav->pop();

@@ -1,23 +1,12 @@
 #include "components/ecran_module.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
+#include "components/registre_ecrans.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
 namespace zolt {
-
-namespace {
-EcranModule::FabriqueAccueil& fabriqueAccueil()
-{
-    static EcranModule::FabriqueAccueil f;
-    return f;
-}
-}
-
-void EcranModule::definirAccueil(FabriqueAccueil f) { fabriqueAccueil() = std::move(f); }
-
-QWidget* EcranModule::nouvelAccueil() { return fabriqueAccueil() ? fabriqueAccueil()() : nullptr; }
 
 EcranModule::EcranModule(const QString& nomClasse, const QString& titre, QWidget* parent) : QWidget(parent)
 {

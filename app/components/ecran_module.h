@@ -1,6 +1,5 @@
 #pragma once
 #include <QWidget>
-#include <functional>
 
 class QLabel;
 class QHBoxLayout;
@@ -20,11 +19,6 @@ public:
     // Adds a widget at the right end of the bar.
     void ajouterAction(QWidget* w);
     void retour();
-
-    // How a new home screen is made (the main dashboard sets it).
-    using FabriqueAccueil = std::function<QWidget*()>;
-    static void definirAccueil(FabriqueAccueil f);
-    static QWidget* nouvelAccueil();
 
 private:
     QLabel* _titre;

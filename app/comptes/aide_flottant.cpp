@@ -4,7 +4,7 @@
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
-#include "tableau_de_bord/parent_dashboard.h"
+#include "components/registre_ecrans.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
@@ -32,16 +32,12 @@ namespace zolt {
 namespace {
 const QString bleuMarque = QStringLiteral("#002060");
 
-QHash<QString, FabriqueEcran>& outils()
+// The parents' space of the telephone or e-mail given, as its area declares it.
+QWidget* espaceParentPour(const QString& identifiant)
 {
-    static QHash<QString, FabriqueEcran> o;
-    return o;
-}
-
-std::function<QWidget*(const QString&)>& espaceParent()
-{
-    static std::function<QWidget*(const QString&)> f;
-    return f;
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("telephone"), identifiant);
+    return creerEcran(QStringLiteral("ParentDashboard"), arguments);
 }
 
 // Chips that wrap onto as many lines as they need.
@@ -265,9 +261,6 @@ bool identifiantParentValide(const QString& saisie)
     return !t.contains('@') && chiffres >= 9;
 }
 
-void enregistrerOutilAide(const QString& nomEcran, FabriqueEcran fabrique) { outils().insert(nomEcran, std::move(fabrique)); }
-void enregistrerEspaceParent(std::function<QWidget*(const QString&)> fabrique) { espaceParent() = std::move(fabrique); }
-
 namespace {
 void ouvrirEcran(QWidget* ecran, QWidget* nouveau)
 {
@@ -296,7 +289,7 @@ QWidget* pageParent(FeuilleBas* feuille, QWidget* ecran)
         aller->setAccessibleName(aller->text());
         QObject::connect(aller, &QPushButton::clicked, w, [f, e, tel] {
             if (f) f->fermer();
-            if (e) ouvrirEcran(e, new ParentDashboard(tel));
+            if (e) ouvrirEcran(e, espaceParentPour(tel));
         });
         l->addWidget(aller);
     }
@@ -323,8 +316,7 @@ QWidget* pageParent(FeuilleBas* feuille, QWidget* ecran)
         }
         if (f) f->fermer();
         if (!e) return;
-        QWidget* cible = espaceParent() ? espaceParent()(v) : new ParentDashboard(v);
-        ouvrirEcran(e, cible);
+        ouvrirEcran(e, espaceParentPour(v));
     });
     l->addWidget(continuer);
     l->addStretch();
@@ -367,12 +359,12 @@ QWidget* pageOutils(FeuilleBas* feuille, QWidget* ecran)
         QObject::connect(b, &QPushButton::clicked, w, [f, e, ecranOutil] {
             if (f) f->fermer();
             if (!e) return;
-            const auto fabrique = outils().value(ecranOutil);
-            if (!fabrique) {
+            QWidget* outil = creerEcranDisponible(ecranOutil);
+            if (!outil) {
                 BarreMessage::afficher(e, QStringLiteral("Outil indisponible sur cet appareil."), BarreMessage::orange(), 4000);
                 return;
             }
-            ouvrirEcran(e, fabrique());
+            ouvrirEcran(e, outil);
         });
         l->addWidget(b);
     }

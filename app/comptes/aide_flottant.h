@@ -27,11 +27,8 @@ private:
 // the sheet at once, so the caller need not keep it.
 QCoro::Task<> showAideSheet(QWidget* ecran, bool sombre, const std::function<void()>& basculerTheme);
 
-// The screens that the sheet's tools and parents' tab open, registered by the areas that own
-// them (the PDF editor, the printer services, the parents' space).
-using FabriqueEcran = std::function<QWidget*()>;
-void enregistrerOutilAide(const QString& nomEcran, FabriqueEcran fabrique);
-void enregistrerEspaceParent(std::function<QWidget*(const QString& identifiant)> fabrique);
+// The sheet's tools ("NotavoScreen", "PrinterServicesScreen") and its parents' tab
+// ("ParentDashboard", given the "telephone" typed) open screens of the screen registry.
 
 // What the parents' tab accepts: a telephone of at least 9 digits or an e-mail address.
 bool identifiantParentValide(const QString& saisie);

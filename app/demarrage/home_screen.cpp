@@ -1,9 +1,8 @@
 #include "demarrage/home_screen.h"
 #include "components/logo.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include "comptes/login_page.h"
 #include "components/navigateur.h"
-#include "tableau_de_bord/parent_dashboard.h"
 #include "services/preferences_service.h"
 #include <QProgressBar>
 #include <QTimer>
@@ -42,13 +41,13 @@ void HomeScreen::_routeAfterSplash()
     auto& prefs = PreferencesService::instance();
     const QString email = prefs.getUserEmail().value_or(QString());
     if (!email.isEmpty()) {
-        _go(new Dashboard);
+        _go(nouvelAccueil());
         return;
     }
     const QString tel = prefs.getString(QStringLiteral("parent_tel")).value_or(QString());
     const QString jeton = prefs.getString(QStringLiteral("parent_token")).value_or(QString());
     if (!tel.isEmpty() && !jeton.isEmpty()) {
-        _go(new ParentDashboard(tel));
+        _go(creerEcran(QStringLiteral("ParentDashboard"), {{QStringLiteral("telephone"), tel}}));
         return;
     }
     _goToLogin();

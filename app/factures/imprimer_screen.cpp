@@ -1,6 +1,6 @@
 #include "factures/imprimer_screen.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -18,7 +18,6 @@
 #include "services/sector_terms.h"
 #include "services/service_locator.h"
 #include "services/storage_permission.h"
-#include "tableau_de_bord/dashboard.h"
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -388,18 +387,19 @@ QString ImprimerScreen::ecranRetourPour(const QString& s)
 void ImprimerScreen::retour()
 {
     const QString nom = ecranRetourPour(prefs().texte(QStringLiteral("secteur")));
-    QWidget* ecran = CiblesRetour::creer(nom);
+    QWidget* ecran = creerEcranDisponible(nom);
     if (!ecran) {
         // The sector's screen is not part of this build yet: the dashboard stands in for it.
         journal(QStringLiteral("⚠️ [ImprimerScreen] écran %1 indisponible, retour au tableau de bord").arg(nom));
-        ecran = new Dashboard;
+        ecran = nouvelAccueil();
     }
+    if (!ecran) return;
     if (auto* n = navigateurDe(this)) n->pushAndRemoveAll(ecran);
     else delete ecran;
 }
 
 void ImprimerScreen::versTableauDeBord()
 {
-    if (auto* n = navigateurDe(this)) n->replace(new Dashboard);
+    allerAccueil(this);
 }
 }

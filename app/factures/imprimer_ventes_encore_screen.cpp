@@ -1,6 +1,6 @@
 #include "factures/imprimer_ventes_encore_screen.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
 #include "factures/ui_factures.h"
@@ -15,7 +15,6 @@
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include "services/storage_permission.h"
-#include "tableau_de_bord/dashboard.h"
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -46,7 +45,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
     connect(fleche, &QToolButton::clicked, this, [this] {
         auto* n = navigateurDe(this);
         if (!n) return;
-        if (QWidget* h = CiblesRetour::creer(QStringLiteral("HistoriqueVentes"))) n->replace(h);
+        if (QWidget* h = creerEcranDisponible(QStringLiteral("HistoriqueVentes"))) n->replace(h);
         else n->pop();
     });
 
@@ -78,8 +77,8 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
     racine->addLayout(corps, 1);
     connect(_imprimer, &QPushButton::clicked, this, &ImprimerVentesEncoreScreen::_showPrintOptionsDialog);
     connect(retour, &QPushButton::clicked, this, [this] {
-        QWidget* e = CiblesRetour::creer(QStringLiteral("VentesScreen"));
-        if (!e) e = new Dashboard;
+        QWidget* e = creerEcranDisponible(QStringLiteral("VentesScreen"));
+        if (!e) e = nouvelAccueil();
         if (auto* n = navigateurDe(this)) n->pushAndRemoveAll(e);
         else delete e;
     });

@@ -1,5 +1,5 @@
 #include "historique/chercher_facture_screen.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
 #include "factures/imprimer_ventes_encore_screen.h"
@@ -205,15 +205,5 @@ void ChercherFactureScreen::afficherErreur(const QString& message)
     m->setAttribute(Qt::WA_DeleteOnClose);
     _feuille = m;
     m->open();
-}
-}
-
-namespace zolt {
-namespace {
-// The sales screens open it from their menu by name.
-[[maybe_unused]] const bool cibleChercherFacture = [] {
-    CiblesRetour::enregistrer(QStringLiteral("ChercherFactureScreen"), [] { return new ChercherFactureScreen; });
-    return true;
-}();
 }
 }

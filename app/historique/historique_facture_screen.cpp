@@ -2,7 +2,7 @@
 #include "historique/periode_ventes.h"
 #include "components/vue_liste.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
 #include "comptes/admin_guard.h"
@@ -465,15 +465,5 @@ QCoro::Task<> HistoriqueFactureScreen::modifierDate(int ligne, std::optional<QDa
         message(QStringLiteral("Modification impossible : ") + erreur, BarreMessage::rouge());
     }
     if (moi) rafraichir();
-}
-}
-
-namespace zolt {
-namespace {
-// The sales screens open it from their "Factures" menu entry by name.
-[[maybe_unused]] const bool cibleFactures = [] {
-    CiblesRetour::enregistrer(QStringLiteral("HistoriqueFactureScreen"), [] { return new HistoriqueFactureScreen; });
-    return true;
-}();
 }
 }

@@ -1,7 +1,7 @@
 #include "historique/historique_ventes.h"
 #include "components/vue_liste.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
 #include "comptes/admin_guard.h"
@@ -19,7 +19,6 @@
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include "services/texte_valeur.h"
-#include "tableau_de_bord/dashboard.h"
 #include "utilisateurs/succursale_picker.h"
 #include <QButtonGroup>
 #include <QComboBox>
@@ -675,7 +674,7 @@ void HistoriqueVentes::retour()
     QString nom = QStringLiteral("CaisseScreen");
     if (s == QLatin1String("RESTAURANT")) nom = QStringLiteral("RestaurantManagementScreen");
     else if (secteurParmi(s, {"SALLE DE JEUX", "HOTEL", "APPARTEMENTS", "LOCATION DES BIENS"})) nom = QStringLiteral("BiensLocationScreen");
-    QWidget* e = CiblesRetour::creer(nom);
+    QWidget* e = creerEcranDisponible(nom);
     auto* n = navigateurDe(this);
     if (!n) {
         delete e;
@@ -683,14 +682,6 @@ void HistoriqueVentes::retour()
     }
     if (e) n->replace(e);
     else if (n->profondeur() > 1) n->pop();
-    else n->replace(new Dashboard);
-}
-
-namespace {
-// The reprint's back arrow leads here.
-[[maybe_unused]] const bool cibleHistorique = [] {
-    CiblesRetour::enregistrer(QStringLiteral("HistoriqueVentes"), [] { return new HistoriqueVentes; });
-    return true;
-}();
+    else allerAccueil(this);
 }
 }

@@ -43,12 +43,6 @@ QString nomImprimante(const QString& id)
 }
 
 constexpr int idFormatHabituel = 0;   // no roll is 0 mm wide (-1 would be auto-numbered)
-
-// The tools tab of the help sheet opens this page from its tile.
-[[maybe_unused]] const bool outilInscrit = [] {
-    enregistrerOutilAide(QStringLiteral("PrinterServicesScreen"), [] { return new PrinterServicesScreen; });
-    return true;
-}();
 }
 
 PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent)

@@ -220,7 +220,8 @@ void InventaireComptageScreen::ajouterCarte(const QVariantMap& produit)
     champ->setAccessibleName(QStringLiteral("Compté ") + nom);
     l->addWidget(champ);
     _details.insert(bc, detail);
-    connect(champ, &QLineEdit::textEdited, this, [this, produit](const QString& t) { _onSaisie(produit, t); });
+    // Every change counts, typed or set by an assistive tool.
+    connect(champ, &QLineEdit::textChanged, this, [this, produit](const QString& t) { _onSaisie(produit, t); });
     _cartes->addWidget(carte);
     majCarte(bc);
 }

@@ -1,6 +1,6 @@
 #include "inventaire/inventaire_screen.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -378,16 +378,5 @@ QCoro::Task<> InventaireScreen::_exporterPdf(QVariantMap session)
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur PDF: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
     if (moi && ecranToujoursAffiche(moi)) moi->setOccupe(false);
-}
-}
-
-namespace zolt {
-namespace {
-// The products screen opens the inventories and the lots from its menu, by name.
-[[maybe_unused]] const bool ciblesInventaire = [] {
-    CiblesRetour::enregistrer(QStringLiteral("InventaireScreen"), [] { return new InventaireScreen; });
-    CiblesRetour::enregistrer(QStringLiteral("StockLotsScreen"), [] { return new StockLotsScreen; });
-    return true;
-}();
 }
 }

@@ -6,7 +6,7 @@
 #include "impression/ui_impression.h"
 #include "plateforme/journal.h"
 #include "services/preferences_service.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,7 +53,7 @@ QMenu* barreReferences(QVBoxLayout* racine, QWidget* ecran, const QString& titre
 std::function<void()> retourTableauDeBord(QWidget* ecran)
 {
     return [ecran] {
-        if (auto* nav = navigateurDe(ecran)) nav->replace(new Dashboard);
+        allerAccueil(ecran);
     };
 }
 

@@ -13,7 +13,6 @@
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>

@@ -14,7 +14,6 @@
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
-#include "tableau_de_bord/dashboard.h"
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>

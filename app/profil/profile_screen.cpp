@@ -34,7 +34,7 @@
 #include "synchronisation/dialogue_envoi_sync.h"
 #include "synchronisation/server_manager.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include "utilisateurs/gestion_utilisateurs.h"
 #include <QButtonGroup>
 #include <QCborMap>
@@ -289,7 +289,7 @@ void ProfileScreen::retour()
     // Back always lands on the main dashboard, which routes to the sector's home again. The
     // home that opened this page lies underneath: it goes too, or every round trip through the
     // profile would leave one more home behind.
-    if (auto* nav = navigateurDe(this)) nav->pushAndRemoveAll(new Dashboard);
+    allerAccueilSeul(this);
 }
 
 void ProfileScreen::ouvrirDonneesEnLigne(int onglet)

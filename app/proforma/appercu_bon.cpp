@@ -160,10 +160,10 @@ FeuilleBas* AppercuBonVentes::_showModal()
     defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     defile->setWidget(contenu);
     (new QVBoxLayout(f->panneau()))->addWidget(defile);
-    connect(_nom, &QLineEdit::textEdited, this, [this](const QString& t) {
-        _nomTexte = t;
-        searchClients(t);
-    });
+    // The name is kept from every change (typed, chosen, or set by an assistive tool); only typing
+    // searches the suppliers.
+    connect(_nom, &QLineEdit::textChanged, this, [this](const QString& t) { _nomTexte = t; });
+    connect(_nom, &QLineEdit::textEdited, this, [this](const QString& t) { searchClients(t); });
     connect(_tel, &QLineEdit::textChanged, this, [this](const QString& t) { _telTexte = t; });
     connect(_email, &QLineEdit::textChanged, this, [this](const QString& t) { _emailTexte = t; });
     connect(suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { selectClient(it->data(Qt::UserRole).toMap()); });

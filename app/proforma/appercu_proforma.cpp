@@ -228,10 +228,10 @@ FeuilleBas* AppercuProformaVentes::_showModal()
     defile->setWidget(contenu);
     (new QVBoxLayout(f->panneau()))->addWidget(defile);
 
-    connect(nom, &QLineEdit::textEdited, this, [this](const QString& t) {
-        _nomTexte = t;
-        searchClients(t);
-    });
+    // The name is kept from every change (typed, chosen, or set by an assistive tool); only typing
+    // searches the customers.
+    connect(nom, &QLineEdit::textChanged, this, [this](const QString& t) { _nomTexte = t; });
+    connect(nom, &QLineEdit::textEdited, this, [this](const QString& t) { searchClients(t); });
     connect(tel, &QLineEdit::textChanged, this, [this](const QString& t) { _telTexte = t; });
     connect(detail, &QPlainTextEdit::textChanged, this, [this, detail] { _detailTexte = detail->toPlainText(); });
     connect(refaire, &QToolButton::clicked, numero, [numero] { numero->setText(numeroParDefaut()); });

@@ -1,6 +1,6 @@
 #include "proforma/imprimer_proforma.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
 #include "components/theme_provider.h"
@@ -14,7 +14,6 @@
 #include "proforma/proforma.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
-#include "tableau_de_bord/dashboard.h"
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -235,8 +234,8 @@ ImprimerProformaEncoreScreen::ImprimerProformaEncoreScreen(QString facture, QStr
     auto* retour = boutonLarge(QStringLiteral("Retour"), this, QStringLiteral("retour"), corps);
     connect(imprimer, &QPushButton::clicked, this, [this] { _openPrintDialog(); });
     connect(retour, &QPushButton::clicked, this, [this] {
-        QWidget* e = CiblesRetour::creer(QStringLiteral("VentesScreen"));
-        if (!e) e = new Dashboard;
+        QWidget* e = creerEcranDisponible(QStringLiteral("VentesScreen"));
+        if (!e) e = nouvelAccueil();
         if (auto* n = navigateurDe(this)) n->pushAndRemoveAll(e);
         else delete e;
     });

@@ -16,7 +16,7 @@
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QDialog>
@@ -284,7 +284,7 @@ void ProformaScreen::construire()
     auto* barre = new QHBoxLayout;
     auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
     connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this)) n->replace(new Dashboard);
+        allerAccueil(this);
     });
     barre->addWidget(retour);
     auto* titres = new QVBoxLayout;

@@ -16,7 +16,7 @@
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -469,6 +469,6 @@ void BonEntreesScreen::valider()
 
 void BonEntreesScreen::retour()
 {
-    if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
+    allerAccueil(this);
 }
 }

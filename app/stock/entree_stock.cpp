@@ -18,7 +18,7 @@
 #include "stock/mouvement_stock.h"
 #include "stock/outils_stock.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include "utilisateurs/succursale_picker.h"
 #include <QApplication>
 #include <QBrush>
@@ -356,7 +356,7 @@ void EntreesScreen::resizeEvent(QResizeEvent* e)
 
 void EntreesScreen::retour()
 {
-    if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
+    allerAccueil(this);
 }
 
 bool EntreesScreen::option(const QString& cle) const { return _options.value(cle) == QLatin1String("oui"); }

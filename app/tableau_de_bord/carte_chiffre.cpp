@@ -1,13 +1,12 @@
 #include "tableau_de_bord/carte_chiffre.h"
 #include "components/icone.h"
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace zolt {
 
-CarteChiffre::CarteChiffre(const DefCarte& def, QWidget* parent) : QFrame(parent), _def(def)
+CarteChiffre::CarteChiffre(const DefCarte& def, QWidget* parent) : QAbstractButton(parent), _def(def)
 {
     setObjectName(QStringLiteral("carte_") + def.libelle);
     setAccessibleName(def.libelle);
@@ -18,6 +17,7 @@ CarteChiffre::CarteChiffre(const DefCarte& def, QWidget* parent) : QFrame(parent
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setProperty("icone", def.icone);
+    connect(this, &QAbstractButton::clicked, this, &CarteChiffre::touchee);
 }
 
 void CarteChiffre::paintEvent(QPaintEvent*)
@@ -79,18 +79,13 @@ void CarteChiffre::paintEvent(QPaintEvent*)
     }
 }
 
-void CarteChiffre::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit touchee();
-}
-
 void CarteChiffre::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
         emit touchee();
         return;
     }
-    QFrame::keyPressEvent(e);
+    QAbstractButton::keyPressEvent(e);
 }
 
 GrilleCartes::GrilleCartes(QWidget* parent) : QWidget(parent)

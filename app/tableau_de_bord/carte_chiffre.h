@@ -1,13 +1,13 @@
 #pragma once
 #include "tableau_de_bord/cartes_dashboard.h"
-#include <QFrame>
+#include <QAbstractButton>
 
 namespace zolt {
 
 // A figure card: its label upper-cased on one line, the figure on at most two lines, an optional
 // subtitle, on a coloured tile 90 high. Screen readers read the label as its name and the figure
-// as its description.
-class CarteChiffre : public QFrame {
+// as its description; it is a button, so assistive tools can press it.
+class CarteChiffre : public QAbstractButton {
     Q_OBJECT
 public:
     explicit CarteChiffre(const DefCarte& def, QWidget* parent = nullptr);
@@ -19,7 +19,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -8,8 +8,8 @@
 #include "components/feuille_bas.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
+#include "components/registre_ecrans.h"
 #include "components/theme_provider.h"
-#include "depenses/ecrans_depenses.h"
 #include "impression/ticket_en_attente_rappel.h"
 #include "stock/stock_ecarts_screen.h"
 #include "impression/ui_impression.h"
@@ -24,17 +24,15 @@
 #include "services/service_locator.h"
 #include "services/storage_permission.h"
 #include "services/sync_status.h"
-#include "synchronisation/sync_stats_screen.h"
 #include "ecole/terms.h"
 #include "tableau_de_bord/carte_chiffre.h"
-#include "tableau_de_bord/ecrans_modules.h"
 #include "tableau_de_bord/entretien_dashboard.h"
 #include "tableau_de_bord/feuille_soins.h"
+#include "tableau_de_bord/menu_dashboard.h"
 #include "tableau_de_bord/routage_accueil.h"
 #include "utilisateurs/succursale_switcher.h"
 #include "utilisateurs/succursales_status_screen.h"
 #include "historique/dashboard_ventes_analytics.h"
-#include "ventes/ecrans_ventes.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -60,54 +58,8 @@ namespace zolt {
 namespace {
 using namespace std::chrono_literals;
 
-// A module screen made when it is opened; the screens that come back home build a new Dashboard.
-const bool accueilDefini = (EcranModule::definirAccueil([] { return new Dashboard; }), true);
-
 const QColor bleuFonce{0x0d, 0x47, 0xa1};
 
-// Menu entries that push the module's screen, by key.
-const QHash<QString, QString>& ecransDuMenu()
-{
-    static const QHash<QString, QString> e{
-        {QStringLiteral("SaasNotifications"), QStringLiteral("SaasNotificationsScreen")},
-        {QStringLiteral("Travailleurs"), QStringLiteral("GestionPersonnel")},
-        {QStringLiteral("DonneesSupprimees"), QStringLiteral("DeleteScreen")},
-        {QStringLiteral("RuptureStock"), QStringLiteral("StockRuptureScreen")},
-        {QStringLiteral("ProduitsPerimes"), QStringLiteral("ExpiredProductsScreen")},
-        {QStringLiteral("abonnementService"), QStringLiteral("FormuleScreen")},
-        {QStringLiteral("Produits"), QStringLiteral("ProduitsScreen")},
-        {QStringLiteral("Stock"), QStringLiteral("EntreesScreen")},
-        {QStringLiteral("Ventes"), QStringLiteral("VentesScreen")},
-        {QStringLiteral("Revenus"), QStringLiteral("RevenuSalonScreen")},
-        {QStringLiteral("Tables"), QStringLiteral("TablesScreen")},
-        {QStringLiteral("Catégories"), QStringLiteral("CategoriesScreen")},
-        {QStringLiteral("Bénéfices"), QStringLiteral("ProfitChart")},
-        {QStringLiteral("CommuniquesEcole"), QStringLiteral("CommuniquesEcoleScreen")},
-        {QStringLiteral("ChercherApprenant"), QStringLiteral("ChercherApprenantScreen")},
-        {QStringLiteral("Biens en location"), QStringLiteral("BiensLocationScreen")},
-        {QStringLiteral("Fournisseurs"), QStringLiteral("GestionFournisseurs")},
-        {QStringLiteral("Consulations"), QStringLiteral("HistoriqueConsulationsScreen")},
-        {QStringLiteral("Chambres"), QStringLiteral("CategoriesScreen")},
-        {QStringLiteral("Lits"), QStringLiteral("LitScreen")},
-        {QStringLiteral("Personnels"), QStringLiteral("PersonnelMedecinsScreen")},
-        {QStringLiteral("Litiges"), QStringLiteral("LitigeHopitalScreen")},
-        {QStringLiteral("Bon des Commandes"), QStringLiteral("BonEntreesScreen")},
-        {QStringLiteral("Facture Pro Forma"), QStringLiteral("ProformaScreen")},
-        {QStringLiteral("Dépenses"), QStringLiteral("DepensesScreen")},
-        {QStringLiteral("Transactions Mobile Money"), QStringLiteral("TransactionMobileMoneyScreen")},
-        {QStringLiteral("Succursales"), QStringLiteral("SuccursalPage")},
-        {QStringLiteral("Bureau Change"), QStringLiteral("BureauChangeScreen")},
-        {QStringLiteral("Comptes de Trésorerie"), QStringLiteral("GestionCompteScreen")},
-        {QStringLiteral("Entrées Caisse"), QStringLiteral("ApprovisionCaissePage")},
-        {QStringLiteral("Solde Caisse"), QStringLiteral("RapportCaisseScreen")},
-        {QStringLiteral("Fichiers Sauvegardés"), QStringLiteral("MesFichiers")},
-        {QStringLiteral("EmplacementProduit"), QStringLiteral("EmplacementPage")},
-        {QStringLiteral("Profil"), QStringLiteral("ProfileScreen")},
-        {QStringLiteral("Annonces"), QStringLiteral("AnnoncesScreen")},
-        {QStringLiteral("Contact"), QStringLiteral("ContactPage")},
-    };
-    return e;
-}
 
 QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& libelle, const QString& nomIcone)
 {
@@ -172,7 +124,6 @@ QDialog* dialogueInformation(QWidget* ecran, const QString& nom, const QString& 
 Dashboard::Dashboard(QWidget* parent)
     : QWidget(parent), _db(ServiceLocator().databaseService()), _stats(_db)
 {
-    Q_UNUSED(accueilDefini);
     setObjectName(QStringLiteral("Dashboard"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -350,7 +301,7 @@ void Dashboard::_checkNetworkPreferenceAndRedirect()
     if (_accueil.isEmpty()) return;
     // The home is made now and shown once the dashboard has drawn its frame; it dies with the
     // dashboard if the dashboard goes first.
-    QPointer<QWidget> cible = creerAccueil(_accueil);
+    QPointer<QWidget> cible = creerEcran(_accueil);
     if (!cible) return;
     cible->setParent(this);
     cible->hide();
@@ -430,7 +381,7 @@ void Dashboard::showCategoriesAlertDialog()
     QPointer<Dashboard> moi(this);
     connect(ajouter, &QPushButton::clicked, d, [d, moi] {
         d->accept();
-        if (moi) moi->_navigateTo10(creerEcranModule(QStringLiteral("CategoriesScreen")));
+        if (moi) moi->_navigateTo10(creerEcran(QStringLiteral("CategoriesScreen")));
     });
     d->setWindowModality(Qt::WindowModal);
     d->open();
@@ -539,12 +490,12 @@ void Dashboard::_navigateTo10(QWidget* ecran)
 
 void Dashboard::ouvrirCarte(const DefCarte& def)
 {
-    QWidget* ecran = creerEcranModule(def.ecran);
+    QWidget* ecran = creerEcran(def.ecran);
     if (def.remplace) _navigateTo(ecran);
     else _navigateTo10(ecran);
 }
 
-void Dashboard::_onVentesCardTap() { _navigateTo(creerEcranModule(ecranVentesPour(_valeurs.secteur))); }
+void Dashboard::_onVentesCardTap() { _navigateTo(creerEcran(ecranVentesPour(_valeurs.secteur))); }
 
 void Dashboard::ouvrirNuage(bool appuiLong)
 {
@@ -583,27 +534,29 @@ QCoro::Task<> Dashboard::_onMenuSelected(QString cle)
         checkAndDownloadLogo();
     } else if (cle == QLatin1String("palletes")) {
         try {
-            _navigateTo10(new GererCommandesPage(store->texte(QStringLiteral("email")), store->texte(QStringLiteral("idm")),
-                                                 store->texte(QStringLiteral("idsuc"))));
+            QVariantMap arguments;
+            arguments.insert(QStringLiteral("email"), store->texte(QStringLiteral("email")));
+            arguments.insert(QStringLiteral("idm"), store->texte(QStringLiteral("idm")));
+            arguments.insert(QStringLiteral("idsuc"), store->texte(QStringLiteral("idsuc")));
+            _navigateTo10(creerEcran(QStringLiteral("GererCommandesPage"), arguments));
         } catch (const std::exception& e) {
             if (affiche()) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
         }
-    } else if (cle == QLatin1String("Serveurs")) {
-        _navigateTo10(creerEcranModule(_valeurs.secteur == QLatin1String("RESTAURANT") ? QStringLiteral("ServeursScreen")
-                                                                                       : QStringLiteral("CoiffeursScreen")));
     } else if (cle == QLatin1String("Administration des soins")) {
         _openBonsdeSortie();
     } else if (cle == QStringLiteral("Déconnexion")) {
         co_await _doLogout();
-    } else if (const auto it = ecransDuMenu().constFind(cle); it != ecransDuMenu().constEnd()) {
-        _navigateTo10(creerEcranModule(*it));
+    } else if (const QString ecran = ecranDuMenu(cle, _valeurs.secteur); !ecran.isEmpty()) {
+        _navigateTo10(creerEcran(ecran));
     }
 }
 
 QCoro::Task<> Dashboard::ouvrirSynchronisation(int onglet)
 {
     QPointer<Dashboard> moi(this);
-    auto* ecran = new SyncStatsScreen(onglet);
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("onglet"), onglet);
+    QWidget* ecran = creerEcran(QStringLiteral("SyncStatsScreen"), arguments);
     _navigateTo10(ecran);
     co_await attendreDestruction(ecran);
     // The figures are read again once the data screen is closed.

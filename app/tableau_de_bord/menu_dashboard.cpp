@@ -3,6 +3,57 @@
 
 namespace zolt {
 
+const QHash<QString, QString>& ecransDuMenu()
+{
+    static const QHash<QString, QString> e{
+        {QStringLiteral("SaasNotifications"), QStringLiteral("SaasNotificationsScreen")},
+        {QStringLiteral("Travailleurs"), QStringLiteral("GestionPersonnel")},
+        {QStringLiteral("DonneesSupprimees"), QStringLiteral("DeleteScreen")},
+        {QStringLiteral("RuptureStock"), QStringLiteral("StockRuptureScreen")},
+        {QStringLiteral("ProduitsPerimes"), QStringLiteral("ExpiredProductsScreen")},
+        {QStringLiteral("abonnementService"), QStringLiteral("FormuleScreen")},
+        {QStringLiteral("Produits"), QStringLiteral("ProduitsScreen")},
+        {QStringLiteral("Stock"), QStringLiteral("EntreesScreen")},
+        {QStringLiteral("Ventes"), QStringLiteral("VentesScreen")},
+        {QStringLiteral("Revenus"), QStringLiteral("RevenuSalonScreen")},
+        {QStringLiteral("Tables"), QStringLiteral("TablesScreen")},
+        {QStringLiteral("Catégories"), QStringLiteral("CategoriesScreen")},
+        {QStringLiteral("Bénéfices"), QStringLiteral("ProfitChart")},
+        {QStringLiteral("CommuniquesEcole"), QStringLiteral("CommuniquesEcoleScreen")},
+        {QStringLiteral("ChercherApprenant"), QStringLiteral("ChercherApprenantScreen")},
+        {QStringLiteral("Biens en location"), QStringLiteral("BiensLocationScreen")},
+        {QStringLiteral("Fournisseurs"), QStringLiteral("GestionFournisseurs")},
+        {QStringLiteral("Consulations"), QStringLiteral("HistoriqueConsulationsScreen")},
+        {QStringLiteral("Chambres"), QStringLiteral("CategoriesScreen")},
+        {QStringLiteral("Lits"), QStringLiteral("LitScreen")},
+        {QStringLiteral("Personnels"), QStringLiteral("PersonnelMedecinsScreen")},
+        {QStringLiteral("Litiges"), QStringLiteral("LitigeHopitalScreen")},
+        {QStringLiteral("Bon des Commandes"), QStringLiteral("BonEntreesScreen")},
+        {QStringLiteral("Facture Pro Forma"), QStringLiteral("ProformaScreen")},
+        {QStringLiteral("Dépenses"), QStringLiteral("DepensesScreen")},
+        {QStringLiteral("Transactions Mobile Money"), QStringLiteral("TransactionMobileMoneyScreen")},
+        {QStringLiteral("Succursales"), QStringLiteral("SuccursalPage")},
+        {QStringLiteral("Bureau Change"), QStringLiteral("BureauChangeScreen")},
+        {QStringLiteral("Comptes de Trésorerie"), QStringLiteral("GestionCompteScreen")},
+        {QStringLiteral("Entrées Caisse"), QStringLiteral("ApprovisionCaissePage")},
+        {QStringLiteral("Solde Caisse"), QStringLiteral("RapportCaisseScreen")},
+        {QStringLiteral("Fichiers Sauvegardés"), QStringLiteral("MesFichiers")},
+        {QStringLiteral("EmplacementProduit"), QStringLiteral("EmplacementPage")},
+        {QStringLiteral("Profil"), QStringLiteral("ProfileScreen")},
+        {QStringLiteral("Annonces"), QStringLiteral("AnnoncesScreen")},
+        {QStringLiteral("Contact"), QStringLiteral("ContactPage")},
+    };
+    return e;
+}
+
+QString ecranDuMenu(const QString& cle, const QString& secteur)
+{
+    // One entry serves the restaurant's waiters and the salon's hairdressers.
+    if (cle == QLatin1String("Serveurs"))
+        return secteur == QLatin1String("RESTAURANT") ? QStringLiteral("ServeursScreen") : QStringLiteral("CoiffeursScreen");
+    return ecransDuMenu().value(cle);
+}
+
 bool commerceVisible(const ValeursDashboard& v)
 {
     return !isEcoleSector(v.secteur) || v.ecole_commerce == QLatin1String("oui");

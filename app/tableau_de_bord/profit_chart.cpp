@@ -1,4 +1,5 @@
 #include "tableau_de_bord/profit_chart.h"
+#include "components/registre_ecrans.h"
 #include "components/barre_message.h"
 #include "components/ecran_module.h"
 #include "components/etat_ecran.h"
@@ -124,7 +125,7 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent), _db(ServiceLocator(
     // Whichever way it was opened, back builds a new home.
     connect(retour, &QToolButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this))
-            if (QWidget* accueil = EcranModule::nouvelAccueil()) nav->replace(accueil);
+            if (QWidget* accueil = nouvelAccueil()) nav->replace(accueil);
     });
     lb->addWidget(retour);
     auto* colTitre = new QVBoxLayout;

@@ -5,7 +5,7 @@
 #include "components/bouton_outil.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -158,6 +158,6 @@ void SuccursaleSwitcher::_appliquer(const QString& id, const QString& nom, const
     QPointer<SuccursaleSwitcher> moi(this);
     if (_rappel) _rappel(id, nom);
     if (!moi || !ecranToujoursAffiche(this)) return;
-    if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
+    allerAccueil(this);
 }
 }

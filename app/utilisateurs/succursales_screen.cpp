@@ -4,7 +4,7 @@
 #include "services/texte_valeur.h"
 #include "components/barre_message.h"
 #include "components/logo.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include "utilisateurs/succursales_service.h"
 #include <QComboBox>
@@ -161,7 +161,7 @@ void SuccursalPage::resizeEvent(QResizeEvent* e)
 
 void SuccursalPage::retour()
 {
-    if (auto* nav = navigateurDe(this)) nav->replace(new Dashboard);
+    allerAccueil(this);
 }
 
 void SuccursalPage::_toggleSearch()

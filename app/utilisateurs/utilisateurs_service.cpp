@@ -249,6 +249,23 @@ QCoro::Task<> GestionUtilisateursScreenState::_enrichWithServerCoords()
             const QJsonValue v = it->value(k);
             if (!v.isUndefined() && !v.isNull()) u.insert(k, v.toVariant());
         }
+        _retenirIdServeur(u, texteValeur(it->value(QStringLiteral("id"))));
+    }
+}
+
+void GestionUtilisateursScreenState::_retenirIdServeur(QVariantMap& u, const QString& idServeur)
+{
+    // A user added on this device reaches the server through "sync_batch", whose answer names no
+    // id: the server's number is learnt here, from its list, once the server holds the user.
+    const QString local = texteOuVide(u.value(QStringLiteral("id")));
+    const QString connu = texteOuVide(u.value(QStringLiteral("id_enligne"))).trimmed();
+    if (local.isEmpty() || idServeur.isEmpty() || idServeur == QLatin1String("0") || !(connu.isEmpty() || connu == QLatin1String("0"))) return;
+    try {
+        bdd().execute(QStringLiteral("UPDATE login SET id_enligne = ? WHERE id = ? AND idm = ? AND (id_enligne IS NULL OR id_enligne = '' OR id_enligne = '0')"),
+                      {idServeur, local, idm});
+        u.insert(QStringLiteral("id_enligne"), idServeur);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Utilisateurs] numéro serveur: ") + quoi(e));
     }
 }
 

@@ -60,6 +60,7 @@ public:
     QCoro::Task<> _fetchOnline();
     QCoro::Task<> _fetchOffline();
     QCoro::Task<> _enrichWithServerCoords();
+    void _retenirIdServeur(QVariantMap& utilisateur, const QString& idServeur);
     QList<PermDef> _permDefsActives() const;
 
     QCoro::Task<bool> _addUser(QString civilite, QString idSuc, QString nom, QString password, QString role, QString smsSender,

@@ -1,6 +1,6 @@
 #include "ventes/appercu_ventes.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/navigateur.h"
 #include "components/son.h"
@@ -573,13 +573,5 @@ QStringList AppercuVentes::clesLignes() const
     }
     cles.sort();
     return cles;
-}
-
-namespace {
-// The shop screens open it by name when the cart is ready.
-[[maybe_unused]] const bool apvCible = [] {
-    CiblesRetour::enregistrer(QStringLiteral("AppercuVentes"), [] { return new AppercuVentes; });
-    return true;
-}();
 }
 }

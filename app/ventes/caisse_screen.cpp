@@ -1,7 +1,7 @@
 #include "ventes/caisse_screen.h"
 #include "comptes/admin_guard.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
@@ -17,7 +17,6 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
-#include "tableau_de_bord/dashboard.h"
 #include "ventes/caisse_service.h"
 #include "ventes/panier.h"
 #include "ventes/ecrans_ventes.h"
@@ -1095,13 +1094,5 @@ QCoro::Task<> CaisseScreen::_handleSave(QString client, QString telephone)
     jouerSon(this, QStringLiteral("audio/livechat.mp3"));
     if (affiche())
         if (Navigateur* n = navigateurDe(this)) n->push(new ImprimerScreen);
-}
-
-namespace {
-// The receipts, the histories and the shop screen come back here by name.
-[[maybe_unused]] const bool cibleCaisse = [] {
-    CiblesRetour::enregistrer(QStringLiteral("CaisseScreen"), [] { return new CaisseScreen; });
-    return true;
-}();
 }
 }

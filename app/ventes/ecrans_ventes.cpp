@@ -2,7 +2,7 @@
 
 #include "comptes/admin_guard.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
@@ -373,7 +373,7 @@ bool VentesScreen::_checkNetworkPreferenceAndRedirect()
         nom = QStringLiteral("VentesClientScreen");
     if (nom.isEmpty()) return false;
     Navigateur* n = navigateurDe(this);
-    QWidget* till = CiblesRetour::creer(nom);
+    QWidget* till = creerEcranDisponible(nom);
     if (!till || !n) {
         delete till;
         BarreMessage::afficher(this,
@@ -789,7 +789,7 @@ void VentesScreen::ouvrirNomme(const QString& nom, bool seul)
 {
     // Another area's screen, registered by its name; a device that lacks it says so.
     Navigateur* n = navigateurDe(this);
-    QWidget* e = CiblesRetour::creer(nom);
+    QWidget* e = creerEcranDisponible(nom);
     if (!e || !n) {
         delete e;
         BarreMessage::afficher(this,
@@ -1192,13 +1192,5 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(QVariantMap ligne)
     _occupe = false;
     publier();
     co_return fait;
-}
-
-namespace {
-// Receipts and histories lead back here by name.
-[[maybe_unused]] const bool cibleVentes = [] {
-    CiblesRetour::enregistrer(QStringLiteral("VentesScreen"), [] { return new VentesScreen; });
-    return true;
-}();
 }
 }

@@ -1,6 +1,6 @@
 #include "ventes/ventes_client_screen.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -18,7 +18,6 @@
 #include "services/texte_valeur.h"
 #include "synchronisation/server_api.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
 #include "ventes/caisse_service.h"
 #include "ventes/panier.h"
 #include "ventes/ventes_serveur_barre.h"
@@ -97,7 +96,7 @@ void VentesClientScreen::construire()
     _menu = till.menu;
     _champ = till.champ;
     connect(till.scanner, &QToolButton::clicked, this, [this] {
-        if (Navigateur* n = navigateurDe(this)) n->pushAndRemoveAll(new Dashboard);
+        allerAccueilSeul(this);
     });
 
     _pages = new QStackedWidget;
@@ -183,7 +182,7 @@ void VentesClientScreen::remplirMenu(QMenu* m)
         e.pousser(QStringLiteral("option2"), QStringLiteral("Exporter les ventes"), QStringLiteral("cloud_upload"), [] { return new SyncStatsScreen(0); });
     }
     e.pousser(QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("Ventes avec Codes-barres"), QStringLiteral("qr_code_scanner"),
-              [] { return new Dashboard; });
+              [] { return nouvelAccueil(); });
     if (prefs().texte("voir_rapport_vente") == QLatin1String("oui")) {
         e.pousser(QStringLiteral("Historique des Ventes"), QStringLiteral("Historique des Ventes - Recettes"), QStringLiteral("history"),
                   [] { return new HistoriqueVentes; });
@@ -606,13 +605,5 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
     }
     if (!moi) co_return;
     occuper(false);
-}
-
-namespace {
-// The shop screen opens the client till by name when this device depends on a server device.
-[[maybe_unused]] const bool cibleTillClient = [] {
-    CiblesRetour::enregistrer(QStringLiteral("VentesClientScreen"), [] { return new VentesClientScreen; });
-    return true;
-}();
 }
 }

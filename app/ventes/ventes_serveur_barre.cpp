@@ -1,5 +1,5 @@
 #include "ventes/ventes_serveur_barre.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/ecran_module.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -9,7 +9,6 @@
 #include "ventes/caisse_service.h"
 #include "ventes/modify_product_dialog.h"
 #include "ventes/ventes_par_total.h"
-#include "tableau_de_bord/dashboard.h"
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +27,7 @@ void retourAccueil(EcranModule* ecran)
     if (!r) return;
     r->disconnect();
     QObject::connect(r, &QToolButton::clicked, ecran, [ecran] {
-        if (Navigateur* n = navigateurDe(ecran)) n->replace(new Dashboard);
+        allerAccueil(ecran);
     });
 }
 
@@ -164,7 +163,7 @@ BoutonsProduit boutonsProduit(EcranModule* ecran, QListView* liste)
 
 bool ouvrirApercu(QWidget* ecran)
 {
-    QWidget* e = CiblesRetour::creer(QStringLiteral("AppercuVentes"));
+    QWidget* e = creerEcranDisponible(QStringLiteral("AppercuVentes"));
     if (!e) return false;
     if (Navigateur* n = navigateurDe(ecran)) n->push(e);
     else delete e;

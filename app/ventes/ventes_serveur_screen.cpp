@@ -1,6 +1,6 @@
 #include "ventes/ventes_serveur_screen.h"
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
@@ -16,7 +16,6 @@
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/dashboard.h"
 #include "ventes/caisse_screen.h"
 #include "ventes/caisse_service.h"
 #include "ventes/panier.h"
@@ -566,13 +565,5 @@ void VentesServeurScreen::_affichermodalScillage(const QVariantMap& produit)
     connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
     f->addRow(boutons);
     d->open();
-}
-
-namespace {
-// The shop screen opens the server device's till by name when this device serves the network.
-[[maybe_unused]] const bool cibleTillServeur = [] {
-    CiblesRetour::enregistrer(QStringLiteral("VentesServeurScreen"), [] { return new VentesServeurScreen; });
-    return true;
-}();
 }
 }

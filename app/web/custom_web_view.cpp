@@ -1,7 +1,7 @@
 #include "web/custom_web_view.h"
 #include "components/icone.h"
 #include "components/logo.h"
-#include "tableau_de_bord/dashboard.h"
+#include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include <QLabel>
 #include <QMessageBox>
@@ -287,6 +287,6 @@ void CustomWebView::retour()
 
 void CustomWebView::_goHome()
 {
-    if (auto* n = navigateurDe(this)) n->pushAndRemoveAll(new Dashboard);
+    allerAccueilSeul(this);
 }
 }

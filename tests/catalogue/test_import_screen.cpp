@@ -1,7 +1,7 @@
 // The product import screen: file choice and preview pages, the template saved, the import's
 // progress and its summary, locally and online.
 #include "catalogue/import_produits_screen.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "fixture.h"
 #include "outils_tableur.h"
 #include "pilotage_ecrans.h"
@@ -45,7 +45,7 @@ protected:
     ImportProduitsScreen* ouvrir(int largeur = 1366)
     {
         f = std::make_unique<Fenetre>(largeur, 800);
-        auto* e = CiblesRetour::creer("ImportProduitsScreen");
+        auto* e = creerEcranDisponible("ImportProduitsScreen");
         auto* ecran = qobject_cast<ImportProduitsScreen*>(e);
         EXPECT_NE(ecran, nullptr) << "l'écran est inscrit sous son nom";
         f->nav->push(e);

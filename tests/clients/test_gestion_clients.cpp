@@ -9,7 +9,8 @@
 #include "components/ecran_module.h"
 #include "components/vue_web.h"
 #include "synchronisation/sync_stats_screen.h"
-#include "tableau_de_bord/ecrans_modules.h"
+#include "components/registre_ecrans.h"
+#include "substitut_ecran.h"
 #include "marchand_de_test.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
@@ -497,7 +498,7 @@ TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
         w->setObjectName("PageWeb");
         return w;
     });
-    EcranModule::definirAccueil([] {
+    SubstitutEcran accueil(RegistreEcrans::instance().nomAccueil(), [](const QVariantMap&) -> QWidget* {
         auto* w = new QWidget;
         w->setObjectName("Accueil");
         return w;
@@ -511,7 +512,7 @@ TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
         f.nav->pop();
     }
     // The dashboard's customers card opens this screen.
-    std::unique_ptr<QWidget> depuisCarte(creerEcranModule("GestionClients"));
+    std::unique_ptr<QWidget> depuisCarte(creerEcran("GestionClients"));
     EXPECT_NE(qobject_cast<GestionClients*>(depuisCarte.get()), nullptr);
     depuisCarte.reset();
     entreeMenu(e, "menuClients", "SMS");
@@ -522,7 +523,6 @@ TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
     cliquer(e, "retour");
     EXPECT_EQ(f.courant()->objectName(), "Accueil");
     EXPECT_EQ(f.nav->profondeur(), profondeur);
-    EcranModule::definirAccueil({});
     enregistrerFabriqueVueWeb({});
 }
 TEST_F(GestionClientsTest, UneReponseAncienneNeRemplacePasLaListeDUnChargementPlusRecent)

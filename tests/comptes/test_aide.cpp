@@ -3,6 +3,7 @@
 #include "components/feuille_bas.h"
 #include "comptes/login_page_windows.h"
 #include "pilotage_ecrans.h"
+#include "substitut_ecran.h"
 #include "plateforme/canaux.h"
 #include "components/comment_ca_marche.h"
 #include "services/preferences_service.h"
@@ -154,8 +155,9 @@ TEST_F(Aide, OngletsParentEtOutils)
     ecran->setObjectName("Appelant");
     f.nav->push(ecran);
     QString ouvertPour;
-    enregistrerEspaceParent([&ouvertPour](const QString& id) {
-        ouvertPour = id;
+    std::optional<SubstitutEcran> espaceParent;
+    espaceParent.emplace("ParentDashboard", [&ouvertPour](const QVariantMap& a) -> QWidget* {
+        ouvertPour = a.value("telephone").toString();
         auto* w = new QWidget;
         w->setObjectName("ParentApprenantsScreen");
         return w;
@@ -177,13 +179,10 @@ TEST_F(Aide, OngletsParentEtOutils)
     EXPECT_EQ(ouvertPour, "parent@ecole.cd");
     EXPECT_EQ(f.route(), "ParentApprenantsScreen");
     f.nav->pop();
-    enregistrerEspaceParent({});
+    espaceParent.reset();
 
-    enregistrerOutilAide("NotavoScreen", [] {
-        auto* w = new QWidget;
-        w->setObjectName("NotavoScreen");
-        return w;
-    });
+    std::optional<SubstitutEcran> notavo;
+    notavo.emplace("NotavoScreen");
     showAideSheet(ecran, false, [] {});
     s = feuille(f, "FeuilleAide");
     ASSERT_NE(s, nullptr);
@@ -196,7 +195,7 @@ TEST_F(Aide, OngletsParentEtOutils)
     cliquer(outils, "outilNotavoScreen");
     EXPECT_TRUE(s->estFermee());
     EXPECT_EQ(f.route(), "NotavoScreen");
-    enregistrerOutilAide("NotavoScreen", {});
+    notavo.reset();
 }
 }
 }

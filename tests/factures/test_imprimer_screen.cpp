@@ -1,6 +1,6 @@
 // The receipt screen after a payment: its dialog, prints, save, share, day pushes and way back.
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include "navigateur_de_test.h"
 #include "factures/envois_jour.h"
@@ -15,6 +15,7 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "scripts_factures.h"
+#include "substitut_ecran.h"
 #include "tableau_de_bord/dashboard.h"
 #include <QApplication>
 #include <QCborArray>
@@ -49,7 +50,6 @@ protected:
     {
         supprimerDialoguesOuverts();
         nav.reset();
-        for (const char* n : {"VentesScreen", "RestaurantManagementScreen", "ApprenantsScreen"}) CiblesRetour::retirer(n);
         FactureTest::TearDown();
     }
     ImprimerScreen* ouvrir()
@@ -224,11 +224,7 @@ TEST_F(EcranRecu, RetourOpensTheSectorScreenAloneAndTheArrowTheDashboard)
                                              {"", "VentesScreen"}};
     for (const auto& [secteur, ecran] : cas) EXPECT_EQ(ImprimerScreen::ecranRetourPour(secteur), ecran) << secteur.toStdString();
 
-    CiblesRetour::enregistrer("VentesScreen", [] {
-        auto* w = new QWidget;
-        w->setObjectName("VentesScreen");
-        return w;
-    });
+    SubstitutEcran ventes("VentesScreen");
     auto* e = ouvrir();
     ASSERT_TRUE(attendreQue([] { return options() != nullptr; }));
     options()->reject();

@@ -1,5 +1,6 @@
 // The cards and the menu for each role, right and sector, and where they lead.
 #include "outils_tableau.h"
+#include <QAccessible>
 #include "components/icone.h"
 #include "components/theme_provider.h"
 #include "ecole/terms.h"
@@ -190,6 +191,24 @@ TEST_F(CartesEcran, LesCartesOuvrentLeurEcranEnRemplacantOuPardessusLeTableau)
     QTest::mouseClick(carte("Dépenses"), Qt::LeftButton);
     EXPECT_EQ(f->route(), "DepensesScreen");
     EXPECT_EQ(f->nav->profondeur(), 1);
+}
+
+TEST_F(CartesEcran, UneCarteEstUnBoutonQueLesOutilsDAccessibilitePressent)
+{
+    Dashboard* d = ouvrir();
+    CarteChiffre* carte = nullptr;
+    for (auto* c : d->grille()->cartes())
+        if (c->accessibleName() == "Total Entrées") carte = c;
+    ASSERT_NE(carte, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(carte);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name), "Total Entrées");
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ApprovisionCaissePage"; }));
+    EXPECT_EQ(f->nav->profondeur(), 2);
 }
 
 TEST_F(CartesEcran, LaBarreEtLeBandeauMontrentDesIconesPasDesSymboles)

@@ -3,6 +3,7 @@
 #include "outils_tableau.h"
 #include "ecole/terms.h"
 #include "services/database_service.h"
+#include "components/registre_ecrans.h"
 #include "tableau_de_bord/routage_accueil.h"
 
 namespace zolt::test {
@@ -50,7 +51,7 @@ TEST(Routage, LeRolePuisLeSecteurExactDecidentDeLAccueil)
         EXPECT_EQ(cible, QString::fromUtf8(c.attendu)) << c.role << " / " << c.secteur << " / " << c.ancienneConfig;
         if (cible.isEmpty()) continue;
         // Every target is a screen named after its class, with its way out.
-        std::unique_ptr<QWidget> ecran(creerAccueil(cible));
+        std::unique_ptr<QWidget> ecran(creerEcran(cible));
         ASSERT_NE(ecran, nullptr) << c.attendu;
         EXPECT_EQ(ecran->objectName(), cible);
         EXPECT_EQ(ecran->accessibleName(), cible);

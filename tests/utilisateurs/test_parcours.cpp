@@ -49,6 +49,16 @@ TEST_F(ParcoursAdministrateur, UtilisateursSuccursalesEtStatut)
         cliquer(form, "enregistrer");
         ASSERT_TRUE(attendreQue([&] { return !garde; }, 20000)) << f.messages().join(" | ").toStdString();
         ASSERT_TRUE(attendreQue([&] { return trouverAffiche<QFrame>(e, "carte_grace@boutique.cd") != nullptr; }, 20000));
+        // The device's row learns the server's number of the new user from the list it reloads.
+        const ChampsFormulaire liste = {{"action", "list"}, {"idm", idm}};
+        const ReponseApi r = attendre(ApiHttp::instance().post("/zolt/mob/api_utilisateurs_mobile.php", liste));
+        QString idServeur;
+        for (const auto& v : r.json.value("data").toArray())
+            if (v.toObject().value("username").toString() == "grace@boutique.cd") idServeur = QString::number(v.toObject().value("id").toInteger());
+        ASSERT_FALSE(idServeur.isEmpty()) << r.corps.toStdString();
+        EXPECT_TRUE(attendreQue([&] {
+            return bdd().rawQuery("SELECT id_enligne FROM login WHERE email = 'grace@boutique.cd'").value(0).value("id_enligne").toString() == idServeur;
+        }));
         entreeMenu(trouverAffiche<QFrame>(e, "carte_grace@boutique.cd"), "actionsUtilisateur", "modifier");
         form = e->formulaire();
         ASSERT_NE(form, nullptr);

@@ -1,7 +1,7 @@
 // The checkout killed while the server records its sale: the next run on the same profile
 // finishes it, and the server holds one sale, one discount line, one journal row, the customer's
 // amounts and points once.
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include "demarrage/reinitialisation.h"
 #include "fixture.h"
@@ -69,7 +69,7 @@ TEST_F(EnfantEncaissement, DISABLED_ValideLaVente)
                                                         {"montant_points", "10"}, {"points_fidelite", "1"}})
         prefs().setString(k, v);
     auto nav = navigateurAffiche();
-    auto* e = qobject_cast<AppercuVentes*>(CiblesRetour::creer("AppercuVentes"));
+    auto* e = qobject_cast<AppercuVentes*>(creerEcranDisponible("AppercuVentes"));
     nav->push(e);
     ASSERT_TRUE(attendreQue([e] { return e->chargementTermine(); }, 20000));
     e->saisie().montant = "50";

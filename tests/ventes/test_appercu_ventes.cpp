@@ -1,7 +1,7 @@
 // The checkout: its cart and totals, its invoice number, and the recording of a sale locally and
 // on the server, once whatever happens between the first attempt and the last.
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include "fixture.h"
 #include "navigateur_de_test.h"
@@ -66,7 +66,7 @@ protected:
     }
     AppercuVentes* ouvrir()
     {
-        auto* e = qobject_cast<AppercuVentes*>(CiblesRetour::creer("AppercuVentes"));
+        auto* e = qobject_cast<AppercuVentes*>(creerEcranDisponible("AppercuVentes"));
         EXPECT_NE(e, nullptr);
         nav->push(e);
         EXPECT_TRUE(attendreQue([e] { return e->chargementTermine(); }));

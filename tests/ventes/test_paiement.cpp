@@ -1,7 +1,7 @@
 // The checkout's payment sheet driven as the cashier uses it, and the mobile-money screen it
 // hands a network payment to.
 #include "components/barre_message.h"
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include "fixture.h"
 #include "navigateur_de_test.h"
@@ -53,7 +53,7 @@ protected:
     }
     FeuillePaiement* feuille(AppercuVentes*& e)
     {
-        e = qobject_cast<AppercuVentes*>(CiblesRetour::creer("AppercuVentes"));
+        e = qobject_cast<AppercuVentes*>(creerEcranDisponible("AppercuVentes"));
         nav->push(e);
         EXPECT_TRUE(attendreQue([e] { return e->chargementTermine(); }));
         cliquer(e, "Terminer");

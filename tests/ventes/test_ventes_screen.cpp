@@ -1,6 +1,6 @@
 // The shop sales screen driven as a cashier does: tiles, search, the cart sheet, the line
 // editor and the amount sheet, in local mode and online against the demo server.
-#include "components/cibles_retour.h"
+#include "components/registre_ecrans.h"
 #include "navigateur_de_test.h"
 #include "panier_fixture.h"
 #include "pilotage_ecrans.h"
@@ -368,7 +368,7 @@ TEST_F(EcranVentes, ScreensOfOtherAreasOpenByNameOrTheScreenSaysTheyAreMissing)
     };
     for (const Cas& c : cas) {
         c.action();
-        if (CiblesRetour::existe(c.nom)) {
+        if (ecranDisponible(c.nom)) {
             EXPECT_TRUE(attendreQue([&] { return fenetre->route() == c.nom; })) << c.nom;
             fenetre->nav->pop();
         } else {
@@ -385,7 +385,7 @@ TEST_F(EcranVentes, ALocalNetworkDeviceLeavesForItsTill)
     auto* e = new VentesScreen;
     QPointer<VentesScreen> garde(e);
     fenetre->nav->push(e);
-    if (CiblesRetour::existe("VentesServeurScreen")) {
+    if (ecranDisponible("VentesServeurScreen")) {
         EXPECT_TRUE(attendreQue([&] { return fenetre->route() == "VentesServeurScreen"; }));
     } else {
         EXPECT_TRUE(attendreQue([&] { return fenetre->aAffiche("La caisse du poste serveur n'est pas encore disponible sur ce poste."); }));

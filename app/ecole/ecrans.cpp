@@ -1,0 +1,21 @@
+// The screens of this area that others open by class name.
+#include "components/registre_ecrans.h"
+#include "ecole/ecrans_ecole.h"
+
+namespace zolt {
+namespace {
+
+const EcransDuDomaine ecransEcole{
+    ecranProvisoire<PresenceCartesScreen>("PresenceCartesScreen"),
+    ecranProvisoire<ApprenantsScreen>("ApprenantsScreen"),
+    ecranProvisoire<ChercherApprenantScreen>("ChercherApprenantScreen"),
+    ecranProvisoire<ClassesScreen>("ClassesScreen"),
+    ecranProvisoire<SectionsScreen>("SectionsScreen"),
+    ecranProvisoire<OptionsScreen>("OptionsScreen"),
+    ecranProvisoire<AnneesScreen>("AnneesScreen"),
+    ecranProvisoire<FraisScreen>("FraisScreen"),
+    ecranProvisoire<PresenceEcoleScreen>("PresenceEcoleScreen"),
+    ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
+};
+}
+}

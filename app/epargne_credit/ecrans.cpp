@@ -1,0 +1,12 @@
+// The screens of this area that others open by class name.
+#include "components/registre_ecrans.h"
+#include "epargne_credit/ecrans_epargne_credit.h"
+
+namespace zolt {
+namespace {
+
+const EcransDuDomaine ecransEpargneCredit{
+    ecranProvisoire<DashboardPage>("DashboardPage"),
+};
+}
+}

@@ -1,0 +1,12 @@
+// The screens of this area that others open by class name.
+#include "components/registre_ecrans.h"
+#include "location/ecrans_location.h"
+
+namespace zolt {
+namespace {
+
+const EcransDuDomaine ecransLocation{
+    ecranProvisoire<BiensLocationScreen>("BiensLocationScreen"),
+};
+}
+}

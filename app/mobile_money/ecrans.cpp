@@ -1,0 +1,13 @@
+// The screens of this area that others open by class name.
+#include "components/registre_ecrans.h"
+#include "mobile_money/ecrans_mobile_money.h"
+
+namespace zolt {
+namespace {
+
+const EcransDuDomaine ecransMobileMoney{
+    ecranProvisoire<DashboardMobileMoney>("DashboardMobileMoney"),
+    ecranProvisoire<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
+};
+}
+}

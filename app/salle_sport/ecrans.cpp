@@ -1,0 +1,12 @@
+// The screens of this area that others open by class name.
+#include "components/registre_ecrans.h"
+#include "salle_sport/ecrans_salle_sport.h"
+
+namespace zolt {
+namespace {
+
+const EcransDuDomaine ecransSalleSport{
+    ecranProvisoire<DashboardSalleSportScreen>("DashboardSalleSportScreen"),
+};
+}
+}
