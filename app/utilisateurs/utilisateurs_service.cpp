@@ -261,6 +261,8 @@ void GestionUtilisateursScreenState::_retenirIdServeur(QVariantMap& u, const QSt
     const QString connu = texteOuVide(u.value(QStringLiteral("id_enligne"))).trimmed();
     if (local.isEmpty() || idServeur.isEmpty() || idServeur == QLatin1String("0") || !(connu.isEmpty() || connu == QLatin1String("0"))) return;
     try {
+        // Tables made before sign-ins kept the server's number lack the column.
+        ConnexionService::assurerColonnesLogin();
         bdd().execute(QStringLiteral("UPDATE login SET id_enligne = ? WHERE id = ? AND idm = ? AND (id_enligne IS NULL OR id_enligne = '' OR id_enligne = '0')"),
                       {idServeur, local, idm});
         u.insert(QStringLiteral("id_enligne"), idServeur);
