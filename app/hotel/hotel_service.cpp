@@ -227,32 +227,28 @@ QCoro::Task<> HotelService::saveTarif(QVariantMap valeurs)
     co_await sauverEntite(QStringLiteral("hotel_tarifs"), QStringLiteral("save_tarif"), QStringLiteral("HTF"), champsTarif, valeurs);
 }
 
-QCoro::Task<> HotelService::deleteChambre(QString iu)
+QCoro::Task<> HotelService::supprimerParCle(QString table, QString action, QString iu)
 {
     _ensure();
     if (iu.isEmpty()) co_return;
     if (online()) {
-        ChampsFormulaire f = _base(QStringLiteral("delete_chambre"));
+        ChampsFormulaire f = _base(action);
         f.append({QStringLiteral("iu"), iu});
         co_await HotelRemote::ecrire(f);
         co_return;
     }
     co_await bdd().init();
-    local({QStringLiteral("hotel_chambres")}, [&](HotelLocalStore& s) { s.supprimer(QStringLiteral("hotel_chambres"), iu); });
+    local({table}, [&](HotelLocalStore& s) { s.supprimer(table, iu); });
+}
+
+QCoro::Task<> HotelService::deleteChambre(QString iu)
+{
+    co_await supprimerParCle(QStringLiteral("hotel_chambres"), QStringLiteral("delete_chambre"), iu);
 }
 
 QCoro::Task<> HotelService::deleteTarif(QString iu)
 {
-    _ensure();
-    if (iu.isEmpty()) co_return;
-    if (online()) {
-        ChampsFormulaire f = _base(QStringLiteral("delete_tarif"));
-        f.append({QStringLiteral("iu"), iu});
-        co_await HotelRemote::ecrire(f);
-        co_return;
-    }
-    co_await bdd().init();
-    local({QStringLiteral("hotel_tarifs")}, [&](HotelLocalStore& s) { s.supprimer(QStringLiteral("hotel_tarifs"), iu); });
+    co_await supprimerParCle(QStringLiteral("hotel_tarifs"), QStringLiteral("delete_tarif"), iu);
 }
 
 QCoro::Task<> HotelService::setChambreStatut(QString iu, QString statut)

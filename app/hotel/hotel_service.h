@@ -115,6 +115,8 @@ private:
     auto local(const QStringList& tables, F&& f) -> decltype(f(std::declval<hotel::HotelLocalStore&>()));
     ChampsFormulaire _base(const QString& action) const;
     // A whole record saved under its key (a new key of the prefix when none is given).
+    // Soft deletion of the merchant's row of that key; nothing for an empty key.
+    QCoro::Task<> supprimerParCle(QString table, QString action, QString iu);
     QCoro::Task<> sauverEntite(QString table, QString action, QString prefixe, hotel::ChampsHotel champs, QVariantMap valeurs);
     QVariantMap communes(const QString& iu) const;
 
