@@ -1,10 +1,280 @@
 #include "hotel/hotel_dashboard.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
+#include "comptes/email_verification_service.h"
+#include "comptes/logout_service.h"
+#include "services/auto_sync_service.h"
 #include "services/mode_paiement_service.h"
+#include "services/preferences_service.h"
+#include "stock/stock_ecarts_screen.h"
+#include "utilisateurs/succursale_switcher.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zolt {
 
-HotelDashboard::HotelDashboard(QWidget* parent) : AccueilSecteur(QStringLiteral("HotelDashboard"), QStringLiteral("Hôtel"), parent)
+CarteHotel::CarteHotel(const QString& titre, const QString& sousTitre, const QString& icone, const QColor& couleur, QWidget* parent)
+    : QAbstractButton(parent), _icone(icone), _couleur(couleur)
 {
+    setText(titre);
+    setAccessibleName(titre);
+    setSousTitre(sousTitre);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(140, 120);
+}
+
+void CarteHotel::setSousTitre(const QString& s)
+{
+    _sousTitre = s;
+    setAccessibleDescription(s);
+    update();
+}
+
+void CarteHotel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
+    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
+    p.drawRoundedRect(r, 12, 12);
+    const int badge = qMin(56, height() / 3);
+    // The badge, title and subtitle stand as one block in the middle of the card.
+    const QRectF cercle(r.center().x() - badge / 2.0, qMax(r.top() + 8, r.center().y() - badge - 12), badge, badge);
+    QColor teinte = _couleur;
+    teinte.setAlpha(40);
+    p.setPen(Qt::NoPen);
+    p.setBrush(teinte);
+    p.drawEllipse(cercle);
+    p.drawPixmap(cercle.center() - QPointF(badge * 0.3, badge * 0.3), pixmapIcone(_icone, int(badge * 0.6), _couleur));
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(palette().text().color());
+    const QRectF zoneTitre(r.left() + 6, cercle.bottom() + 8, r.width() - 12, fontMetrics().height() * 2.4);
+    p.drawText(zoneTitre, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    QFont petit = font();
+    petit.setPointSizeF(font().pointSizeF() * 0.85);
+    p.setFont(petit);
+    p.setPen(palette().placeholderText().color());
+    const QFontMetrics fm(f);
+    const int lignesTitre = fm.boundingRect(zoneTitre.toRect(), Qt::AlignHCenter | Qt::TextWordWrap, text()).height();
+    p.drawText(QRectF(r.left() + 6, zoneTitre.top() + lignesTitre + 4, r.width() - 12, r.bottom() - zoneTitre.top() - lignesTitre - 4),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, _sousTitre);
+}
+
+namespace {
+struct DefCarteHotel {
+    const char* titre;
+    const char* sousTitre;
+    const char* icone;
+    QRgb couleur;
+    const char* ecran;
+};
+
+const DefCarteHotel cartesHotel[] = {
+    {"Tableau de bord", "Occupation & alertes", "dashboard", 0x1565C0, "HotelTableauBordScreen"},
+    {"Planning", "Occupation par jour", "calendar_month", 0x6A1B9A, "HotelPlanningScreen"},
+    {"Chambres", "", "hotel", 0x2E7D32, "HotelChambresScreen"},
+    {"Configuration & tarifs", "Nuitée, grille de prix", "tune", 0x455A64, "HotelConfigScreen"},
+    {"Réservations", "Bloquer une chambre", "event_available", 0xEF6C00, "HotelReservationsScreen"},
+    {"Séjours / Check-in", "Arrivées & départs", "login", 0x00838F, "HotelSejoursScreen"},
+    {"Consommations", "Sur un séjour en cours", "room_service", 0xAD1457, "HotelSejoursScreen"},
+    {"Historique clients", "Rechercher & fiche PDF", "manage_search", 0x4E342E, "HotelClientsScreen"},
+    {"Factures", "Émettre & encaisser", "receipt_long", 0x283593, "HotelFacturesScreen"},
+    {"Locataires", "Loyers & garanties", "key", 0x00695C, "HotelLocatairesScreen"},
+    {"Clients / Sociétés", "Facturation société", "business", 0x37474F, "GestionClients"},
+    {"Dépenses", "Charges & sorties", "money_off", 0xC62828, "DepensesScreen"},
+    {"Ventes", "Encaisser (ancien flux)", "point_of_sale", 0x558B2F, "VentesScreen"},
+    {"Produits / Stock", "Catalogue & stock", "inventory_2", 0x5D4037, "ProduitsScreen"},
+    {"Rapport de caisse", "Trésorerie & recettes", "account_balance_wallet", 0x0277BD, "RapportCaisseScreen"},
+};
+
+QString prefTexte(const char* cle, const QString& defaut = {})
+{
+    return prefs().getString(QString::fromLatin1(cle)).value_or(defaut);
+}
+}
+
+HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HotelDashboard"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    auto* barre = new QWidget(this);
+    barre->setObjectName(QStringLiteral("barreHotel"));
+    barre->setAutoFillBackground(true);
+    barre->setStyleSheet(QStringLiteral("#barreHotel{background:#263238;} QLabel{color:white;}"));
+    auto* lb = new QHBoxLayout(barre);
+    lb->setContentsMargins(16, 8, 8, 8);
+    _titre = new QLabel(barre);
+    _titre->setObjectName(QStringLiteral("titreHotel"));
+    _titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    lb->addWidget(_titre, 1);
+    lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { _load(); }, barre));
+    auto* actualiser = new QToolButton(barre);
+    actualiser->setObjectName(QStringLiteral("actualiserHotel"));
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    actualiser->setAccessibleName(QStringLiteral("Actualiser"));
+    poserIcone(actualiser, QStringLiteral("refresh"), Qt::white);
+    actualiser->setAutoRaise(true);
+    connect(actualiser, &QToolButton::clicked, this, [this] { _load(); });
+    lb->addWidget(actualiser);
+    lb->addWidget(new Logo(40, barre));
+    auto* menuBtn = new QToolButton(barre);
+    menuBtn->setObjectName(QStringLiteral("menuHotel"));
+    menuBtn->setAccessibleName(QStringLiteral("Menu"));
+    menuBtn->setAutoRaise(true);
+    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    _menu = new QMenu(menuBtn);
+    _menu->setObjectName(QStringLiteral("menuHotelListe"));
+    connect(_menu, &QMenu::aboutToShow, this, &HotelDashboard::reconstruireMenu);
+    menuBtn->setMenu(_menu);
+    ouvrirMenuAuClic(menuBtn);
+    lb->addWidget(menuBtn);
+    l->addWidget(barre);
+
+    auto* defil = new QScrollArea(this);
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    _grille = new QWidget(defil);
+    _disposition = new QGridLayout(_grille);
+    _disposition->setContentsMargins(12, 12, 12, 12);
+    _disposition->setSpacing(12);
+    for (const auto& d : cartesHotel) {
+        auto* c = new CarteHotel(QString::fromUtf8(d.titre), QString::fromUtf8(d.sousTitre), QString::fromLatin1(d.icone),
+                                 QColor::fromRgb(d.couleur), _grille);
+        c->setObjectName(QStringLiteral("carte_") + QString::fromLatin1(d.ecran));
+        const QString ecran = QString::fromLatin1(d.ecran);
+        connect(c, &QAbstractButton::clicked, this, [this, ecran] { _open(ecran); });
+        _cartes << c;
+    }
+    defil->setWidget(_grille);
+    l->addWidget(defil, 1);
+    appliquer();
+    placerCartes();
+
+    AutoSyncService::instance().kick();
     PaymentModeService::instance().seedDefaults();
+    // Start checks: neither is awaited, and each stays quiet once this home is gone.
+    QPointer<HotelDashboard> moi(this);
+    QMetaObject::invokeMethod(this, [moi] {
+        if (!moi) return;
+        EmailVerificationService::check(moi);
+        proposerEcartsStock(moi);
+    }, Qt::QueuedConnection);
+    _load();
+}
+
+int HotelDashboard::colonnesPour(int largeur) { return largeur >= 1100 ? 4 : largeur >= 760 ? 3 : 2; }
+
+void HotelDashboard::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placerCartes();
+}
+
+void HotelDashboard::placerCartes()
+{
+    // The home's own width: the scroll area's viewport learns its size only after this event.
+    const int largeur = width();
+    const int n = colonnesPour(largeur);
+    const int cote = (largeur - 24 - 12 * (n - 1)) / n;
+    for (auto* c : std::as_const(_cartes)) c->setFixedHeight(qMax(120, int(cote / 1.05)));
+    if (n == _colonnes) return;
+    _colonnes = n;
+    for (auto* c : std::as_const(_cartes)) _disposition->removeWidget(c);
+    for (int i = 0; i < _cartes.size(); ++i) _disposition->addWidget(_cartes.at(i), i / n, i % n);
+    for (int c = 0; c < 4; ++c) _disposition->setColumnStretch(c, c < n ? 1 : 0);
+}
+
+QString HotelDashboard::titre() const
+{
+    return _nomSuccursale.isEmpty() ? QStringLiteral("Hôtel — Tableau de bord") : _nomSuccursale + QStringLiteral(" — Hôtel");
+}
+
+void HotelDashboard::appliquer()
+{
+    _titre->setText(titre());
+    _cartes.at(2)->setSousTitre(QStringLiteral("%1 libres / %2").arg(_libres).arg(_total));
+}
+
+QCoro::Task<> HotelDashboard::_load()
+{
+    QPointer<HotelDashboard> moi(this);
+    Lignes chambres;
+    try {
+        chambres = co_await _service.getChambres();
+    } catch (const std::exception& e) {
+        // The home keeps its figures; the refresh button tries again.
+        if (moi) setToolTip(QStringLiteral("Chargement impossible : ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!moi) co_return;
+    setToolTip({});
+    _nomSuccursale = prefTexte("nomsuccursale");
+    _role = prefTexte("role");
+    _online = prefTexte("internet_only", QStringLiteral("non"));
+    _total = int(chambres.size());
+    _libres = 0;
+    for (const auto& c : chambres) {
+        const QVariant s = c.value(QStringLiteral("statut"));
+        if (!s.isValid() || s.isNull() || s.toString() == QLatin1String("libre")) ++_libres;
+    }
+    appliquer();
+}
+
+void HotelDashboard::_open(const QString& ecran, const QVariantMap& arguments)
+{
+    auto* nav = navigateurDe(this);
+    if (!nav) return;
+    QWidget* w = creerEcran(ecran, arguments);
+    QPointer<HotelDashboard> moi(this);
+    connect(w, &QObject::destroyed, this, [moi] {
+        if (moi) moi->_load();
+    });
+    nav->push(w);
+}
+
+void HotelDashboard::reconstruireMenu()
+{
+    _menu->clear();
+    const auto entree = [this](const QString& texte, const QString& valeur, const QString& ic) {
+        QAction* a = _menu->addAction(icone(ic), texte);
+        a->setObjectName(valeur);
+        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
+    };
+    entree(QStringLiteral("Profil"), QStringLiteral("Profil"), QStringLiteral("person"));
+    entree(QStringLiteral("Configuration & tarifs"), QStringLiteral("Config"), QStringLiteral("tune"));
+    if (_isAdmin()) entree(QStringLiteral("Succursales"), QStringLiteral("Succursales"), QStringLiteral("store"));
+    entree(QStringLiteral("Comptes de trésorerie"), QStringLiteral("Tresorerie"), QStringLiteral("account_balance"));
+    if (_online != QLatin1String("oui")) {
+        entree(QStringLiteral("Importer les données"), QStringLiteral("Importer"), QStringLiteral("cloud_download"));
+        entree(QStringLiteral("Exporter les données"), QStringLiteral("Exporter"), QStringLiteral("cloud_upload"));
+    }
+    entree(QStringLiteral("Déconnexion"), QStringLiteral("Deconnexion"), QStringLiteral("logout"));
+}
+
+void HotelDashboard::_onMenu(const QString& valeur)
+{
+    if (valeur == QLatin1String("Profil")) _open(QStringLiteral("ProfileScreen"));
+    else if (valeur == QLatin1String("Config")) _open(QStringLiteral("HotelConfigScreen"));
+    else if (valeur == QLatin1String("Succursales")) _open(QStringLiteral("SuccursalPage"));
+    else if (valeur == QLatin1String("Tresorerie")) _open(QStringLiteral("GestionCompteScreen"));
+    else if (valeur == QLatin1String("Importer")) _open(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 1}});
+    else if (valeur == QLatin1String("Exporter")) _open(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}});
+    else if (valeur == QLatin1String("Deconnexion")) LogoutService::logout(this);
 }
 }

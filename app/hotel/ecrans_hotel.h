@@ -1,0 +1,52 @@
+#pragma once
+#include "components/ecran_module.h"
+
+namespace zolt {
+
+// Hotel screens reduced to their titled page until they are built.
+class HotelTableauBordScreen : public EcranModule {
+public:
+    explicit HotelTableauBordScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelTableauBordScreen"), QStringLiteral("Tableau de bord"), parent) {}
+};
+
+class HotelPlanningScreen : public EcranModule {
+public:
+    explicit HotelPlanningScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelPlanningScreen"), QStringLiteral("Planning"), parent) {}
+};
+
+class HotelChambresScreen : public EcranModule {
+public:
+    explicit HotelChambresScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelChambresScreen"), QStringLiteral("Chambres & biens"), parent) {}
+};
+
+class HotelConfigScreen : public EcranModule {
+public:
+    explicit HotelConfigScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelConfigScreen"), QStringLiteral("Configuration & tarifs"), parent) {}
+};
+
+class HotelReservationsScreen : public EcranModule {
+public:
+    explicit HotelReservationsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelReservationsScreen"), QStringLiteral("Réservations"), parent) {}
+};
+
+class HotelSejoursScreen : public EcranModule {
+public:
+    explicit HotelSejoursScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelSejoursScreen"), QStringLiteral("Séjours"), parent) {}
+};
+
+class HotelClientsScreen : public EcranModule {
+public:
+    explicit HotelClientsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelClientsScreen"), QStringLiteral("Historique clients"), parent) {}
+};
+
+class HotelFacturesScreen : public EcranModule {
+public:
+    explicit HotelFacturesScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelFacturesScreen"), QStringLiteral("Factures"), parent) {}
+};
+
+class HotelLocatairesScreen : public EcranModule {
+public:
+    explicit HotelLocatairesScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelLocatairesScreen"), QStringLiteral("Locataires"), parent) {}
+};
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "services/database_service.h"
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+namespace zolt::hotel {
+
+// The hotel tables of one merchant and branch, read and written through one open transaction
+// (the device's database, or the demo server's store, which keeps the same tables by the same
+// rules). Lists hold the branch's live rows; changes find their row by merchant and key. It
+// tells the synchronisation nothing: its caller does, once the transaction is committed.
+class HotelLocalStore {
+public:
+    HotelLocalStore(Transaction& t, QString idm, QString idSuc);
+
+    // The merchant's newest live settings row, whatever the branch; empty when none.
+    QVariantMap config();
+    Lignes chambres();
+    Lignes tarifs();
+    // Pending reservations, latest start first.
+    Lignes reservations();
+    // Stays in that status, newest entry first.
+    Lignes sejours(const QString& statut);
+    // Live consumptions of the stay of that key.
+    Lignes consommations(const QString& sejourIu);
+
+    // Inserts the whole record, or rewrites the merchant's row of the same key.
+    void enregistrer(const QString& table, const QVariantMap& record);
+    // Inserts a new row (a check-in records a new stay whatever its key).
+    void inserer(const QString& table, const QVariantMap& record);
+    // Soft deletion; false when no row has that key.
+    bool supprimer(const QString& table, const QString& iu);
+    bool statutChambre(const QString& iu, const QString& statut);
+    bool statutReservation(const QString& iu, const QString& statut);
+    // Close or cancel a running stay; false when the stay is not running (any more).
+    bool cloturerSejour(const QString& iu, const QDateTime& sortie, double unites, double remise);
+    bool annulerSejour(const QString& iu);
+    // The first collision of the room over the period with the pending reservations and the
+    // running stays, read now; empty when free.
+    QString conflit(const QString& numero, const QDateTime& debut, const QDateTime& fin, const QString& exclureReservationIu);
+    // The local row number of the merchant's row of that key; 0 when none.
+    qint64 idLocal(const QString& table, const QString& iu);
+    // Cancels the reservation's live deposit receipts and sets its deposit to 0.
+    void retirerAcompte(const QString& reservationIu);
+    // Whether the branch already has an invoice of that number.
+    bool numeroFacturePris(const QString& numero);
+
+private:
+    Transaction& _t;
+    QString _idm, _idSuc;
+};
+}

@@ -1,0 +1,609 @@
+#include "hotel/hotel_service.h"
+#include "hotel/hotel_cles.h"
+#include "hotel/hotel_local_store.h"
+#include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include <cmath>
+
+namespace zolt {
+
+using hotel::ErreurHotel;
+using hotel::HotelLocalStore;
+using hotel::HotelRemote;
+using hotel::reel;
+using hotel::texteOu;
+
+namespace {
+
+using hotel::ChampHotel;
+using Champs = hotel::ChampsHotel;
+
+QVariant valeurTypee(const QVariant& v, const QVariant& defaut)
+{
+    if (!v.isValid() || v.isNull()) return defaut;
+    switch (defaut.typeId()) {
+    case QMetaType::Double: return reel(v);
+    case QMetaType::Int: {
+        bool ok = false;
+        const int i = v.toString().trimmed().toInt(&ok);
+        return ok ? i : defaut;
+    }
+    default: return v.toString();
+    }
+}
+
+QVariantMap normaliser(const QVariantMap& valeurs, const Champs& champs)
+{
+    QVariantMap m;
+    for (const auto& c : champs) m.insert(QString::fromLatin1(c.nom), valeurTypee(valeurs.value(QString::fromLatin1(c.nom)), c.defaut));
+    return m;
+}
+
+QString texteChamp(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double) return nombres::reelCourt(v.toDouble());
+    return v.toString();
+}
+
+void ajouterChampsRecord(ChampsFormulaire& f, const QVariantMap& record, const Champs& champs)
+{
+    for (const auto& c : champs) f.append({QString::fromLatin1(c.nom), texteChamp(record.value(QString::fromLatin1(c.nom)))});
+}
+
+const QString FC = QStringLiteral("FC");
+
+const Champs champsConfig{{"nuitee_type", QStringLiteral("24h")}, {"heure_cutoff", QStringLiteral("10:00")},
+                          {"devise_defaut", FC}, {"entete_facture", QString()}, {"pied_facture", QString()}};
+const Champs champsChambre{{"numero", QString()}, {"type", QStringLiteral("chambre")}, {"etage", QString()}, {"capacite", 1},
+                           {"statut", QStringLiteral("libre")}, {"id_tarif_defaut", 0}, {"description", QString()}};
+const Champs champsTarif{{"libelle", QString()}, {"mode", QStringLiteral("nuitee")}, {"prix", 0.0}, {"devise", FC},
+                         {"type_chambre", QString()}};
+const Champs champsReservation{{"id_chambre", 0}, {"chambre_numero", QString()}, {"client_nom", QString()},
+                               {"client_tel", QString()}, {"date_debut", QString()}, {"date_fin", QString()},
+                               {"acompte", 0.0}, {"devise", FC}, {"statut", QStringLiteral("reservee")}, {"note", QString()},
+                               {"mode_tarif", QStringLiteral("nuitee")}, {"prix_unitaire", 0.0}, {"tarif_iu", QString()}};
+const Champs champsSejour{{"id_chambre", 0}, {"chambre_numero", QString()}, {"client_type", QStringLiteral("particulier")},
+                          {"id_client", 0}, {"client_nom", QString()}, {"client_tel", QString()}, {"societe", QString()},
+                          {"date_entree", QString()}, {"date_sortie_prevue", QString()}, {"mode_tarif", QStringLiteral("nuitee")},
+                          {"prix_unitaire", 0.0}, {"devise", FC}, {"infos_json", QString()}, {"acompte", 0.0},
+                          {"montant_paye", 0.0}, {"paiement_timing", QStringLiteral("checkout")}};
+
+const QString nonEnCours = QStringLiteral("Ce séjour n'est plus en cours.");
+
+QString pref(const char* cle, const QString& defaut)
+{
+    return prefs().getString(QString::fromLatin1(cle)).value_or(defaut);
+}
+}
+
+void HotelService::_ensure()
+{
+    _idm = pref("idm", QStringLiteral("0"));
+    _idSuc = pref("idsuc", QStringLiteral("0"));
+    _online = pref("internet_only", QStringLiteral("non"));
+}
+
+template <typename F>
+auto HotelService::local(const QStringList& tables, F&& f) -> decltype(f(std::declval<HotelLocalStore&>()))
+{
+    using R = decltype(f(std::declval<HotelLocalStore&>()));
+    const auto prevenir = [&] {
+        for (const QString& t : tables) AutoSyncService::instance().notifyWrite(t);
+    };
+    if constexpr (std::is_void_v<R>) {
+        bdd().transaction([&](Transaction& t) {
+            HotelLocalStore s(t, _idm, _idSuc);
+            f(s);
+        });
+        prevenir();
+    } else {
+        R r = bdd().transaction([&](Transaction& t) {
+            HotelLocalStore s(t, _idm, _idSuc);
+            return f(s);
+        });
+        prevenir();
+        return r;
+    }
+}
+
+ChampsFormulaire HotelService::_base(const QString& action) const
+{
+    return champsDe("action", action, "idm", _idm, "id_suc", _idSuc);
+}
+
+QVariantMap HotelService::communes(const QString& iu) const
+{
+    return {{QStringLiteral("iu"), iu},
+            {QStringLiteral("idm"), _idm},
+            {QStringLiteral("id_suc"), _idSuc},
+            {QStringLiteral("status"), QStringLiteral("0")},
+            {QStringLiteral("etat"), QStringLiteral("no")},
+            {QStringLiteral("id_enligne"), 0},
+            {QStringLiteral("date_creation"), maintenantIso()}};
+}
+
+QString HotelService::_iu(const QString& prefixe) { return hotel::cleHotel(prefixe); }
+
+QString HotelService::_jour(const QDateTime& t) { return t.date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString HotelService::fmtDateConso(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    const QString t = v.toString();
+    if (t.isEmpty() || t == QLatin1String("null")) return {};
+    if (const auto d = hotel::lireInstant(t)) return d->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return t.section(QLatin1Char('T'), 0, 0);
+}
+
+QString HotelService::_fmtQte(double q)
+{
+    if (q == std::floor(q)) return QString::number(qint64(q));
+    const double dixiemes = std::floor(q * 10 + 0.5) / 10;
+    if (dixiemes == std::floor(dixiemes)) return QString::number(qint64(dixiemes));
+    return QString::number(dixiemes, 'f', 1);
+}
+
+QString HotelService::maintenantIso() { return Horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+qint64 HotelService::_idLocal(const QString& table, const QString& iu)
+{
+    _ensure();
+    return bdd().transaction([&](Transaction& t) { return HotelLocalStore(t, _idm, _idSuc).idLocal(table, iu); });
+}
+
+// ---- Settings
+
+QCoro::Task<QVariantMap> HotelService::getConfig()
+{
+    _ensure();
+    QVariantMap ligne;
+    if (online()) {
+        const Lignes l = co_await HotelRemote::liste(_base(QStringLiteral("get_config")));
+        if (!l.isEmpty()) ligne = l.first();
+    } else {
+        co_await bdd().init();
+        ligne = local({}, [](HotelLocalStore& s) { return s.config(); });
+    }
+    QVariantMap r;
+    for (const auto& c : champsConfig) r.insert(QString::fromLatin1(c.nom), texteOu(ligne.value(QString::fromLatin1(c.nom)), c.defaut.toString()));
+    // An empty header or footer stays empty; only a missing one takes the default.
+    for (const char* cle : {"entete_facture", "pied_facture"})
+        r.insert(QString::fromLatin1(cle), ligne.value(QString::fromLatin1(cle)).isNull() ? QString() : ligne.value(QString::fromLatin1(cle)).toString());
+    r.insert(QStringLiteral("iu"), ligne.value(QStringLiteral("iu")).isNull() ? QString() : ligne.value(QStringLiteral("iu")).toString());
+    co_return r;
+}
+
+QCoro::Task<> HotelService::saveConfig(QVariantMap valeurs)
+{
+    co_await sauverEntite(QStringLiteral("hotel_config"), QStringLiteral("save_config"), QStringLiteral("HCFG"), champsConfig, valeurs);
+}
+
+// ---- Rooms and tariffs
+
+QCoro::Task<Lignes> HotelService::getChambres()
+{
+    _ensure();
+    if (online()) co_return co_await HotelRemote::liste(_base(QStringLiteral("get_chambres")));
+    co_await bdd().init();
+    co_return local({}, [](HotelLocalStore& s) { return s.chambres(); });
+}
+
+QCoro::Task<Lignes> HotelService::getTarifs()
+{
+    _ensure();
+    if (online()) co_return co_await HotelRemote::liste(_base(QStringLiteral("get_tarifs")));
+    co_await bdd().init();
+    co_return local({}, [](HotelLocalStore& s) { return s.tarifs(); });
+}
+
+QCoro::Task<> HotelService::sauverEntite(QString table, QString action, QString prefixe, hotel::ChampsHotel champs,
+                                         QVariantMap valeurs)
+{
+    _ensure();
+    const QString iu = texteOu(valeurs.value(QStringLiteral("iu")), _iu(prefixe));
+    QVariantMap record = normaliser(valeurs, champs);
+    if (online()) {
+        ChampsFormulaire f = _base(action);
+        f.append({QStringLiteral("iu"), iu});
+        ajouterChampsRecord(f, record, champs);
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    record.insert(communes(iu));
+    local({table}, [&](HotelLocalStore& s) { s.enregistrer(table, record); });
+}
+
+QCoro::Task<> HotelService::saveChambre(QVariantMap valeurs)
+{
+    co_await sauverEntite(QStringLiteral("hotel_chambres"), QStringLiteral("save_chambre"), QStringLiteral("HCH"), champsChambre, valeurs);
+}
+
+QCoro::Task<> HotelService::saveTarif(QVariantMap valeurs)
+{
+    co_await sauverEntite(QStringLiteral("hotel_tarifs"), QStringLiteral("save_tarif"), QStringLiteral("HTF"), champsTarif, valeurs);
+}
+
+QCoro::Task<> HotelService::supprimerParCle(QString table, QString action, QString iu)
+{
+    _ensure();
+    if (iu.isEmpty()) co_return;
+    if (online()) {
+        ChampsFormulaire f = _base(action);
+        f.append({QStringLiteral("iu"), iu});
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    local({table}, [&](HotelLocalStore& s) { s.supprimer(table, iu); });
+}
+
+QCoro::Task<> HotelService::deleteChambre(QString iu)
+{
+    co_await supprimerParCle(QStringLiteral("hotel_chambres"), QStringLiteral("delete_chambre"), iu);
+}
+
+QCoro::Task<> HotelService::deleteTarif(QString iu)
+{
+    co_await supprimerParCle(QStringLiteral("hotel_tarifs"), QStringLiteral("delete_tarif"), iu);
+}
+
+QCoro::Task<> HotelService::setChambreStatut(QString iu, QString statut)
+{
+    _ensure();
+    if (iu.isEmpty()) co_return;
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("set_chambre_statut"));
+        f.append({QStringLiteral("iu"), iu});
+        f.append({QStringLiteral("statut"), statut});
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    local({QStringLiteral("hotel_chambres")}, [&](HotelLocalStore& s) { s.statutChambre(iu, statut); });
+}
+
+// ---- Pricing
+
+QCoro::Task<double> HotelService::montantChambre(QVariantMap sejour)
+{
+    const QVariantMap config = co_await getConfig();
+    co_return hotel::montantChambre(sejour, config, Horloge::maintenant());
+}
+
+QCoro::Task<QVariantMap> HotelService::estimerSejour(QDateTime entree, QDateTime sortie, QString mode, double prixUnitaire)
+{
+    const QVariantMap c = co_await getConfig();
+    const double u = hotel::calculerUnites(entree, c.value(QStringLiteral("heure_cutoff")).toString(), mode,
+                                           c.value(QStringLiteral("nuitee_type")).toString(), sortie);
+    co_return QVariantMap{{QStringLiteral("unites"), u}, {QStringLiteral("total"), u * prixUnitaire}};
+}
+
+// ---- Reservations
+
+QCoro::Task<Lignes> HotelService::getReservations()
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_reservations"));
+        f.append({QStringLiteral("statut"), QStringLiteral("reservee")});
+        co_return co_await HotelRemote::liste(f);
+    }
+    co_await bdd().init();
+    co_return local({}, [](HotelLocalStore& s) { return s.reservations(); });
+}
+
+QCoro::Task<> HotelService::saveReservation(QVariantMap valeurs)
+{
+    _ensure();
+    const QString iu = texteOu(valeurs.value(QStringLiteral("iu")), _iu(QStringLiteral("HRE")));
+    const QString chambreIu = valeurs.value(QStringLiteral("chambre_iu")).toString();
+    const QVariantMap record = normaliser(valeurs, champsReservation);
+    const bool enAttente = record.value(QStringLiteral("statut")).toString() == QLatin1String("reservee");
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("save_reservation"));
+        f.append({QStringLiteral("iu"), iu});
+        ajouterChampsRecord(f, record, champsReservation);
+        co_await HotelRemote::ecrire(f);
+    } else {
+        co_await bdd().init();
+        QVariantMap r = record;
+        r.insert(communes(iu));
+        local({QStringLiteral("hotel_reservations")}, [&](HotelLocalStore& s) {
+            if (enAttente) {
+                const auto d = hotel::lireInstant(r.value(QStringLiteral("date_debut")));
+                const auto fin = hotel::lireInstant(r.value(QStringLiteral("date_fin")));
+                if (d && fin) {
+                    // The reservation itself, when it is rewritten, never collides with itself.
+                    const QString c = s.conflit(r.value(QStringLiteral("chambre_numero")).toString(), *d, *fin, iu);
+                    if (!c.isEmpty()) throw ErreurHotel(c);
+                }
+            }
+            s.enregistrer(QStringLiteral("hotel_reservations"), r);
+        });
+    }
+    if (enAttente && !chambreIu.isEmpty()) co_await setChambreStatut(chambreIu, QStringLiteral("reservee"));
+}
+
+QCoro::Task<> HotelService::changerStatutReservation(QString iu, QString statut, QString chambreIu)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("statut_reservation"));
+        f.append({QStringLiteral("iu"), iu});
+        f.append({QStringLiteral("statut"), statut});
+        co_await HotelRemote::ecrire(f);
+    } else {
+        co_await bdd().init();
+        local({QStringLiteral("hotel_reservations")}, [&](HotelLocalStore& s) { s.statutReservation(iu, statut); });
+    }
+    if (statut != QLatin1String("reservee") && !chambreIu.isEmpty()) co_await setChambreStatut(chambreIu, QStringLiteral("libre"));
+}
+
+QCoro::Task<QString> HotelService::conflitChambre(QString numero, QDateTime debut, QDateTime fin, QString excludeReservationIu)
+{
+    const Lignes reservations = co_await getReservations();
+    const Lignes sejours = co_await getSejours(QStringLiteral("en_cours"));
+    co_return hotel::conflitDansListes(reservations, sejours, numero, debut, fin, excludeReservationIu);
+}
+
+// ---- Stays
+
+QCoro::Task<Lignes> HotelService::getSejours(QString statut)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_sejours"));
+        f.append({QStringLiteral("statut"), statut});
+        co_return co_await HotelRemote::liste(f);
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) { return s.sejours(statut); });
+}
+
+QCoro::Task<Lignes> HotelService::getConsommations(QString sejourIu)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_consommations"));
+        f.append({QStringLiteral("sejour_iu"), sejourIu});
+        co_return co_await HotelRemote::liste(f);
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) { return s.consommations(sejourIu); });
+}
+
+QCoro::Task<QString> HotelService::checkinSejour(QVariantMap valeurs, QString chambreIu, QString reservationIu)
+{
+    _ensure();
+    const QString iu = texteOu(valeurs.value(QStringLiteral("iu")), _iu(QStringLiteral("HSE")));
+    const QVariantMap record = normaliser(valeurs, champsSejour);
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("save_sejour"));
+        f.append({QStringLiteral("iu"), iu});
+        ajouterChampsRecord(f, record, champsSejour);
+        f.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
+        // The server repeats the collision test, leaving out the reservation being honoured.
+        f.append({QStringLiteral("reservation_iu"), reservationIu});
+        co_await HotelRemote::ecrire(f);
+    } else {
+        co_await bdd().init();
+        QVariantMap r = record;
+        r.insert(communes(iu));
+        r.insert({{QStringLiteral("id_reservation"), 0},
+                  {QStringLiteral("date_sortie_reelle"), QString()},
+                  {QStringLiteral("nb_unites"), 1.0},
+                  {QStringLiteral("remise"), 0.0},
+                  {QStringLiteral("statut"), QStringLiteral("en_cours")}});
+        local({QStringLiteral("hotel_sejours")}, [&](HotelLocalStore& s) {
+            const auto d = hotel::lireInstant(r.value(QStringLiteral("date_entree")));
+            const auto fin = hotel::lireInstant(r.value(QStringLiteral("date_sortie_prevue")));
+            if (d && fin) {
+                const QString c = s.conflit(r.value(QStringLiteral("chambre_numero")).toString(), *d, *fin, reservationIu);
+                if (!c.isEmpty()) throw ErreurHotel(c);
+            }
+            s.inserer(QStringLiteral("hotel_sejours"), r);
+        });
+    }
+    if (!chambreIu.isEmpty()) co_await setChambreStatut(chambreIu, QStringLiteral("occupee"));
+    if (!reservationIu.isEmpty()) co_await changerStatutReservation(reservationIu, QStringLiteral("honoree"), QString());
+    co_return iu;
+}
+
+QCoro::Task<hotel::InfosCheckout> HotelService::checkoutInfo(QVariantMap sejour)
+{
+    const QVariantMap config = co_await getConfig();
+    hotel::InfosCheckout i = hotel::checkoutInfoAvecConfig(sejour, config, Horloge::maintenant());
+    const Lignes conso = co_await getConsommations(sejour.value(QStringLiteral("iu")).toString());
+    hotel::ajouterConsommations(i, conso);
+    co_return i;
+}
+
+QCoro::Task<QVariantMap> HotelService::checkoutSejour(QVariantMap sejour, QString chambreIu, double remise, double nbUnites,
+                                                      QList<LigneCaisseHotel> lignes)
+{
+    _ensure();
+    const QString iu = sejour.value(QStringLiteral("iu")).toString();
+    const QDateTime sortie = Horloge::maintenant();
+    const double montant = std::max(0.0, reel(sejour.value(QStringLiteral("prix_unitaire"))) * nbUnites - remise);
+    if (online()) {
+        // The money rows go first under their keys: sent again after a failure, the server
+        // keeps each key once.
+        for (const LigneCaisseHotel& l : lignes) {
+            ChampsFormulaire f = _base(l.action);
+            f.append(l.champs);
+            co_await HotelRemote::ecrire(f);
+        }
+        ChampsFormulaire f = _base(QStringLiteral("checkout_sejour"));
+        f.append({QStringLiteral("iu"), iu});
+        f.append({QStringLiteral("date_sortie_reelle"), hotel::ecrireInstant(sortie)});
+        f.append({QStringLiteral("nb_unites"), nombres::reelCourt(nbUnites)});
+        f.append({QStringLiteral("remise"), nombres::reelCourt(remise)});
+        co_await HotelRemote::ecrire(f);
+        if (!chambreIu.isEmpty()) co_await setChambreStatut(chambreIu, QStringLiteral("libre"));
+    } else {
+        co_await bdd().init();
+        QStringList tables{QStringLiteral("hotel_sejours"), QStringLiteral("hotel_chambres")};
+        for (const auto& l : lignes) tables << l.table;
+        local(tables, [&](HotelLocalStore& s) {
+            if (!s.cloturerSejour(iu, sortie, nbUnites, remise)) throw ErreurHotel(nonEnCours);
+            if (!chambreIu.isEmpty()) s.statutChambre(chambreIu, QStringLiteral("libre"));
+            for (const auto& l : lignes)
+                if (reel(l.record.value(l.table == QLatin1String("ventes") ? QStringLiteral("pv") : QStringLiteral("montant"))) > 0)
+                    s.inserer(l.table, l.record);
+        });
+    }
+    co_return QVariantMap{{QStringLiteral("nb_unites"), nbUnites}, {QStringLiteral("montant"), montant}};
+}
+
+QCoro::Task<> HotelService::annulerSejour(QString iu, QString chambreIu)
+{
+    _ensure();
+    if (iu.isEmpty()) co_return;
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("annuler_sejour"));
+        f.append({QStringLiteral("iu"), iu});
+        co_await HotelRemote::ecrire(f);
+        if (!chambreIu.isEmpty()) co_await setChambreStatut(chambreIu, QStringLiteral("libre"));
+        co_return;
+    }
+    co_await bdd().init();
+    local({QStringLiteral("hotel_sejours"), QStringLiteral("hotel_chambres")}, [&](HotelLocalStore& s) {
+        if (!s.annulerSejour(iu)) throw ErreurHotel(nonEnCours);
+        if (!chambreIu.isEmpty()) s.statutChambre(chambreIu, QStringLiteral("libre"));
+    });
+}
+
+// ---- Ledger rows
+
+LigneCaisseHotel HotelService::recuHotel(const QString& client, const QString& tel, const QString& devise, const QString& libelle,
+                                         const QString& reference, double montant, const QString& mode, const QString& nature) const
+{
+    const QDateTime t = Horloge::maintenant();
+    const QString iu = _iu(QStringLiteral("HAC"));
+    const QString date = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString heure = t.time().toString(QStringLiteral("HH:mm"));
+    const QString user = pref("nom", {});
+    const QString idUser = pref("email", {});
+    LigneCaisseHotel l;
+    l.table = QStringLiteral("ventes");
+    l.action = QStringLiteral("enregistrer_acompte");
+    l.record = {{QStringLiteral("produit"), libelle},   {QStringLiteral("id_produit"), QString()},
+                {QStringLiteral("qte"), 1.0},           {QStringLiteral("qte_vente"), 0.0},
+                {QStringLiteral("pa"), 0.0},            {QStringLiteral("tot_pa"), 0.0},
+                {QStringLiteral("pv"), montant},        {QStringLiteral("tot_pv"), montant},
+                {QStringLiteral("remise"), 0.0},        {QStringLiteral("tva"), 0.0},
+                {QStringLiteral("facture"), reference}, {QStringLiteral("client"), client},
+                {QStringLiteral("tel_client"), tel},    {QStringLiteral("date_operation"), date},
+                {QStringLiteral("heure"), heure},       {QStringLiteral("user"), user},
+                {QStringLiteral("id_user"), idUser},    {QStringLiteral("status"), QStringLiteral("0")},
+                {QStringLiteral("idm"), _idm},          {QStringLiteral("id_suc"), _idSuc},
+                {QStringLiteral("mode_paiement"), mode}, {QStringLiteral("operation"), QStringLiteral("Sortie")},
+                {QStringLiteral("devise"), devise},     {QStringLiteral("iu"), iu},
+                {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("nature"), nature}};
+    l.champs = champsDe("iu", iu, "reservation_iu", reference, "produit", libelle, "client", client, "tel_client", tel, "montant",
+                        nombres::reelCourt(montant), "devise", devise, "mode_paiement", mode, "date_operation", date, "heure",
+                        heure, "user", user, "id_user", idUser, "nature", nature);
+    return l;
+}
+
+namespace {
+QString avecChambre(QString libelle, const QString& chambre, const QString& client)
+{
+    if (!chambre.isEmpty()) libelle += QStringLiteral(" Ch. ") + chambre;
+    return libelle + QStringLiteral(" - ") + client;
+}
+}
+
+LigneCaisseHotel HotelService::recuPaiementSejour(const QString& chambre, const QString& client, const QString& tel,
+                                                  const QString& devise, const QString& mode, double montant,
+                                                  const QString& sejourIu) const
+{
+    return recuHotel(client, tel, devise, avecChambre(QStringLiteral("Séjour"), chambre, client), sejourIu, montant, mode,
+                     QStringLiteral("PAIEMENT SEJOUR HOTEL"));
+}
+
+LigneCaisseHotel HotelService::remboursement(const QString& client, const QString& devise, double montant, const QString& chambre,
+                                             const QString& mode, const QString& categorie, const QString& motifPerso) const
+{
+    const QDateTime t = Horloge::maintenant();
+    const QString iu = _iu(QStringLiteral("HRB"));
+    const QString date = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString motif = motifPerso.isEmpty()
+                              ? avecChambre(QStringLiteral("Remboursement séjour"), chambre, client) + QStringLiteral(" (départ anticipé)")
+                              : motifPerso;
+    const QString cat = categorie.isEmpty() ? QStringLiteral("Remboursement hôtel") : categorie;
+    const QString modeP = mode.isEmpty() ? QStringLiteral("Cash") : mode;
+    const QString mois = QString::number(t.date().month());
+    const QString annee = QString::number(t.date().year());
+    const QString user = pref("nom", {});
+    const QString idUser = pref("email", {});
+    LigneCaisseHotel l;
+    l.table = QStringLiteral("depenses");
+    l.action = QStringLiteral("enregistrer_depense");
+    l.record = {{QStringLiteral("motif"), motif},       {QStringLiteral("categorie"), cat},
+                {QStringLiteral("montant"), montant},   {QStringLiteral("date_operation"), date},
+                {QStringLiteral("beneficiaire"), client}, {QStringLiteral("mois"), mois},
+                {QStringLiteral("annee"), annee},       {QStringLiteral("user"), user},
+                {QStringLiteral("id_user"), idUser},    {QStringLiteral("idm"), _idm},
+                {QStringLiteral("id_suc"), _idSuc},     {QStringLiteral("iu"), iu},
+                {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("devise"), devise},
+                {QStringLiteral("type_depense"), QStringLiteral("Charge")}, {QStringLiteral("mode_paiement"), modeP},
+                {QStringLiteral("etat"), QStringLiteral("no")}};
+    l.champs = champsDe("iu", iu, "motif", motif, "categorie", cat, "montant", nombres::reelCourt(montant), "date_operation", date,
+                        "devise", devise, "type_depense", QStringLiteral("Charge"), "mode_paiement", modeP, "user", user, "id_user",
+                        idUser, "beneficiaire", client, "mois", mois, "annee", annee);
+    return l;
+}
+
+QCoro::Task<QString> HotelService::enregistrerLigne(LigneCaisseHotel ligne)
+{
+    _ensure();
+    const double montant = reel(ligne.record.value(ligne.table == QLatin1String("ventes") ? QStringLiteral("pv") : QStringLiteral("montant")));
+    if (montant <= 0) co_return QString();
+    if (online()) {
+        ChampsFormulaire f = _base(ligne.action);
+        f.append(ligne.champs);
+        co_await HotelRemote::ecrire(f);
+        co_return ligne.iu();
+    }
+    co_await bdd().init();
+    local({ligne.table}, [&](HotelLocalStore& s) { s.inserer(ligne.table, ligne.record); });
+    co_return ligne.iu();
+}
+
+QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambre, QString client, QString tel, QString devise, QString mode,
+                                                           double montant, QString reservationIu)
+{
+    _ensure();
+    co_return co_await enregistrerLigne(recuHotel(client, tel, devise, avecChambre(QStringLiteral("Acompte réservation"), chambre, client),
+                                                  reservationIu, montant, mode, QStringLiteral("ACOMPTE HOTEL")));
+}
+
+QCoro::Task<> HotelService::annulerAcompteVente(QString reservationIu)
+{
+    _ensure();
+    if (reservationIu.isEmpty()) co_return;
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("annuler_acompte"));
+        f.append({QStringLiteral("reservation_iu"), reservationIu});
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    local({QStringLiteral("ventes"), QStringLiteral("hotel_reservations")}, [&](HotelLocalStore& s) { s.retirerAcompte(reservationIu); });
+}
+
+QCoro::Task<QString> HotelService::_numeroFacture()
+{
+    _ensure();
+    if (online()) co_return hotel::numeroFactureHotel({});
+    co_await bdd().init();
+    co_return local({}, [](HotelLocalStore& s) {
+        return hotel::numeroFactureHotel([&](const QString& n) { return s.numeroFacturePris(n); });
+    });
+}
+}

@@ -1,0 +1,127 @@
+#pragma once
+#include "hotel/hotel_remote.h"
+#include "hotel/hotel_tarification.h"
+#include "services/sqlite_db.h"
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+namespace hotel {
+class HotelLocalStore;
+// One stored value of a hotel record with its default; the default's type is the column's.
+struct ChampHotel {
+    const char* nom;
+    QVariant defaut;
+};
+using ChampsHotel = QList<ChampHotel>;
+}
+
+// A money row of the shared ledgers written with a hotel operation: a receipt in `ventes` or a
+// refund in `depenses`, with its key drawn once, so that sending it again stores it once.
+struct LigneCaisseHotel {
+    QString table;    // "ventes" or "depenses"
+    QString action;   // the server script's action that records it
+    QVariantMap record;
+    ChampsFormulaire champs;   // the fields of that action
+    QString iu() const { return record.value(QStringLiteral("iu")).toString(); }
+};
+
+// The one data service behind every hotel screen. Each call reads the merchant, the branch and
+// the data mode anew from the preferences, then works either on the local hotel tables (and
+// tells the synchronisation once the write is committed) or on the hotel server script.
+// Errors reach the caller: hotel::ErreurHotel for a refusal, with its French message.
+class HotelService {
+public:
+    HotelService() = default;
+
+    bool online() const { return _online == QLatin1String("oui"); }
+    QString idm() const { return _idm; }
+    QString idSuc() const { return _idSuc; }
+    void _ensure();
+
+    // Row keys, days and display helpers.
+    static QString _iu(const QString& prefixe);
+    static QString _jour(const QDateTime& t);
+    static QString fmtDateConso(const QVariant& v);
+    static QString _fmtQte(double q);
+    // ISO 8601 local time of now with milliseconds, as `date_creation` holds it.
+    static QString maintenantIso();
+
+    // Settings: exactly nuitee_type, heure_cutoff, devise_defaut, entete_facture, pied_facture, iu.
+    QCoro::Task<QVariantMap> getConfig();
+    QCoro::Task<> saveConfig(QVariantMap valeurs);
+
+    // Rooms and tariffs of the branch.
+    QCoro::Task<Lignes> getChambres();
+    QCoro::Task<> saveChambre(QVariantMap valeurs);
+    QCoro::Task<> deleteChambre(QString iu);
+    QCoro::Task<> setChambreStatut(QString iu, QString statut);
+    QCoro::Task<Lignes> getTarifs();
+    QCoro::Task<> saveTarif(QVariantMap valeurs);
+    QCoro::Task<> deleteTarif(QString iu);
+
+    // Pricing with the current settings.
+    QCoro::Task<double> montantChambre(QVariantMap sejour);
+    // {unites, total}.
+    QCoro::Task<QVariantMap> estimerSejour(QDateTime entree, QDateTime sortie, QString mode, double prixUnitaire);
+
+    // Reservations.
+    QCoro::Task<Lignes> getReservations();
+    // Refused with the collision's text when the room is taken over the period (the test and the
+    // write are one transaction locally; the server repeats the test online).
+    QCoro::Task<> saveReservation(QVariantMap valeurs);
+    QCoro::Task<> changerStatutReservation(QString iu, QString statut, QString chambreIu);
+    QCoro::Task<QString> conflitChambre(QString numero, QDateTime debut, QDateTime fin, QString excludeReservationIu = {});
+
+    // Stays.
+    QCoro::Task<Lignes> getSejours(QString statut);
+    QCoro::Task<QString> checkinSejour(QVariantMap valeurs, QString chambreIu, QString reservationIu);
+    QCoro::Task<hotel::InfosCheckout> checkoutInfo(QVariantMap sejour);
+    // Closes a running stay with the billed units the user was shown and the discount; frees the
+    // room and writes the money rows in the same step. Returns {nb_unites, montant}. Refused with
+    // "Ce séjour n'est plus en cours." for a stay that is not running.
+    QCoro::Task<QVariantMap> checkoutSejour(QVariantMap sejour, QString chambreIu, double remise, double nbUnites,
+                                            QList<LigneCaisseHotel> lignes = {});
+    QCoro::Task<> annulerSejour(QString iu, QString chambreIu);
+    QCoro::Task<Lignes> getConsommations(QString sejourIu);
+
+    // Ledger rows (built with their key; written by the operations above or the writers below).
+    LigneCaisseHotel recuHotel(const QString& client, const QString& tel, const QString& devise, const QString& libelle,
+                               const QString& reference, double montant, const QString& mode, const QString& nature) const;
+    LigneCaisseHotel recuPaiementSejour(const QString& chambre, const QString& client, const QString& tel, const QString& devise,
+                                        const QString& mode, double montant, const QString& sejourIu) const;
+    LigneCaisseHotel remboursement(const QString& client, const QString& devise, double montant, const QString& chambre,
+                                   const QString& mode = QStringLiteral("Cash"), const QString& categorie = {},
+                                   const QString& motifPerso = {}) const;
+    // Writes one ledger row; an empty key and nothing written for an amount of 0 or less.
+    QCoro::Task<QString> enregistrerLigne(LigneCaisseHotel ligne);
+    QCoro::Task<QString> enregistrerAcompteVente(QString chambre, QString client, QString tel, QString devise, QString mode,
+                                                 double montant, QString reservationIu);
+    // Withdraws a reservation's deposit: its live deposit receipts are cancelled and the
+    // reservation's deposit set to 0, together.
+    QCoro::Task<> annulerAcompteVente(QString reservationIu);
+
+    // A new invoice number the branch does not hold yet.
+    QCoro::Task<QString> _numeroFacture();
+    qint64 _idLocal(const QString& table, const QString& iu);
+
+private:
+    // Runs f on the local tables in one immediate transaction, then tells the synchronisation
+    // about each table written.
+    template <typename F>
+    auto local(const QStringList& tables, F&& f) -> decltype(f(std::declval<hotel::HotelLocalStore&>()));
+    ChampsFormulaire _base(const QString& action) const;
+    // A whole record saved under its key (a new key of the prefix when none is given).
+    // Soft deletion of the merchant's row of that key; nothing for an empty key.
+    QCoro::Task<> supprimerParCle(QString table, QString action, QString iu);
+    QCoro::Task<> sauverEntite(QString table, QString action, QString prefixe, hotel::ChampsHotel champs, QVariantMap valeurs);
+    QVariantMap communes(const QString& iu) const;
+
+    QString _idm = QStringLiteral("0");
+    QString _idSuc = QStringLiteral("0");
+    QString _online = QStringLiteral("non");
+};
+}

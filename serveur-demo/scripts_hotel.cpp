@@ -1,0 +1,192 @@
+// The hotel script: settings, rooms, tariffs, reservations, stays and the hotel's receipts and
+// refunds, kept by the same rules as the device's own hotel tables (same tables, same store),
+// so that a device working online sees what the front desk would see locally. Refusals answer
+// status "error" with the French message the front desk shows.
+#include "hotel/hotel_local_store.h"
+#include "hotel/hotel_tarification.h"
+#include "serveur_demo.h"
+#include "services/nombres.h"
+#include "services/schema/tables_hotel.h"
+#include "services/schema/tables_v1.h"
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace demo::hotel {
+
+namespace {
+using zolt::Lignes;
+using zolt::Transaction;
+using zolt::hotel::HotelLocalStore;
+
+zolt::SqliteDb& base(ServeurDemo& s)
+{
+    auto& db = s.stockage();
+    if (db.tableExiste(QStringLiteral("hotel_loyers")) && db.tableExiste(QStringLiteral("depenses"))) return db;
+    for (const auto& h : schema::tablesHotel())
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(h.table.nom), h.table.definition()));
+    for (const auto& t : schema::tablesV1())
+        if (qstrcmp(t.nom, "ventes") == 0 || qstrcmp(t.nom, "depenses") == 0)
+            db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(t.nom), t.definition()));
+    return db;
+}
+
+// Numbers go out as text, the way the product's server prints its columns.
+QJsonObject enTexte(const QVariantMap& ligne)
+{
+    QJsonObject o;
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
+        const QVariant& v = it.value();
+        if (v.isNull()) o.insert(it.key(), QJsonValue::Null);
+        else if (v.typeId() == QMetaType::Double) o.insert(it.key(), zolt::nombres::reelCourt(v.toDouble()));
+        else o.insert(it.key(), v.toString());
+    }
+    return o;
+}
+
+Reponse liste(const Lignes& l)
+{
+    QJsonArray data;
+    for (const auto& r : l) data.append(enTexte(r));
+    return Reponse::json({{"status", "success"}, {"data", data}});
+}
+
+Reponse ok() { return Reponse::json({{"status", "success"}}); }
+
+// The request's fields as a row of the store: the merchant's and branch's, live, uploaded.
+QVariantMap record(const Requete& r)
+{
+    QVariantMap m;
+    for (auto it = r.champs.cbegin(); it != r.champs.cend(); ++it)
+        if (it.key() != QLatin1String("action")) m.insert(it.key(), it.value());
+    m.insert(QStringLiteral("status"), QStringLiteral("0"));
+    m.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+    m.insert(QStringLiteral("date_creation"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    return m;
+}
+
+bool cleConnue(Transaction& t, const QString& table, const QString& idm, const QString& iu)
+{
+    return !t.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE idm=? AND iu=? LIMIT 1").arg(table), {idm, iu}).isEmpty();
+}
+
+QString conflitPour(HotelLocalStore& s, const Requete& r, const char* debut, const char* fin, const QString& exclure)
+{
+    const auto d = zolt::hotel::lireInstant(r.champ(QString::fromLatin1(debut)));
+    const auto f = zolt::hotel::lireInstant(r.champ(QString::fromLatin1(fin)));
+    if (!d || !f) return {};
+    return s.conflit(r.champ(QStringLiteral("chambre_numero")), *d, *f, exclure);
+}
+
+const QString nonEnCours = QStringLiteral("Ce séjour n'est plus en cours.");
+
+Reponse traiter(const Requete& r, Transaction& t)
+{
+    const QString action = r.champ(QStringLiteral("action"));
+    const QString idm = r.champ(QStringLiteral("idm"), QStringLiteral("0"));
+    const QString iu = r.champ(QStringLiteral("iu"));
+    HotelLocalStore s(t, idm, r.champ(QStringLiteral("id_suc"), QStringLiteral("0")));
+
+    if (action == QLatin1String("get_config")) {
+        const QVariantMap c = s.config();
+        return liste(c.isEmpty() ? Lignes{} : Lignes{c});
+    }
+    if (action == QLatin1String("get_chambres")) return liste(s.chambres());
+    if (action == QLatin1String("get_tarifs")) return liste(s.tarifs());
+    if (action == QLatin1String("get_reservations")) return liste(s.reservations());
+    if (action == QLatin1String("get_sejours")) return liste(s.sejours(r.champ(QStringLiteral("statut"), QStringLiteral("en_cours"))));
+    if (action == QLatin1String("get_consommations")) return liste(s.consommations(r.champ(QStringLiteral("sejour_iu"))));
+
+    static const QHash<QString, QString> tablesSauvees{{"save_config", "hotel_config"},
+                                                       {"save_chambre", "hotel_chambres"},
+                                                       {"save_tarif", "hotel_tarifs"}};
+    if (tablesSauvees.contains(action)) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        s.enregistrer(tablesSauvees.value(action), record(r));
+        return ok();
+    }
+    if (action == QLatin1String("delete_chambre") || action == QLatin1String("delete_tarif")) {
+        s.supprimer(action == QLatin1String("delete_chambre") ? QStringLiteral("hotel_chambres") : QStringLiteral("hotel_tarifs"), iu);
+        return ok();
+    }
+    if (action == QLatin1String("set_chambre_statut")) {
+        s.statutChambre(iu, r.champ(QStringLiteral("statut")));
+        return ok();
+    }
+    if (action == QLatin1String("save_reservation")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        if (r.champ(QStringLiteral("statut"), QStringLiteral("reservee")) == QLatin1String("reservee")) {
+            const QString c = conflitPour(s, r, "date_debut", "date_fin", iu);
+            if (!c.isEmpty()) return Reponse::erreur(c);
+        }
+        s.enregistrer(QStringLiteral("hotel_reservations"), record(r));
+        return ok();
+    }
+    if (action == QLatin1String("statut_reservation")) {
+        s.statutReservation(iu, r.champ(QStringLiteral("statut")));
+        return ok();
+    }
+    if (action == QLatin1String("save_sejour")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        // A check-in sent again after a lost answer is stored once.
+        if (cleConnue(t, QStringLiteral("hotel_sejours"), idm, iu)) return ok();
+        const QString c = conflitPour(s, r, "date_entree", "date_sortie_prevue", r.champ(QStringLiteral("reservation_iu")));
+        if (!c.isEmpty()) return Reponse::erreur(c);
+        QVariantMap rec = record(r);
+        rec.insert(QStringLiteral("statut"), QStringLiteral("en_cours"));
+        s.inserer(QStringLiteral("hotel_sejours"), rec);
+        return ok();
+    }
+    if (action == QLatin1String("checkout_sejour")) {
+        const auto sortie = zolt::hotel::lireInstant(r.champ(QStringLiteral("date_sortie_reelle")));
+        if (!s.cloturerSejour(iu, sortie.value_or(QDateTime::currentDateTime()), zolt::hotel::reel(r.champ(QStringLiteral("nb_unites"))),
+                              zolt::hotel::reel(r.champ(QStringLiteral("remise")))))
+            return Reponse::erreur(nonEnCours);
+        return ok();
+    }
+    if (action == QLatin1String("annuler_sejour")) {
+        if (!s.annulerSejour(iu)) return Reponse::erreur(nonEnCours);
+        return ok();
+    }
+    if (action == QLatin1String("enregistrer_acompte")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        if (cleConnue(t, QStringLiteral("ventes"), idm, iu)) return ok();
+        QVariantMap v = record(r);
+        const double montant = zolt::hotel::reel(r.champ(QStringLiteral("montant")));
+        v.insert({{QStringLiteral("facture"), r.champ(QStringLiteral("reservation_iu"))},
+                  {QStringLiteral("qte"), 1.0},
+                  {QStringLiteral("pv"), montant},
+                  {QStringLiteral("tot_pv"), montant},
+                  {QStringLiteral("operation"), QStringLiteral("Sortie")}});
+        s.inserer(QStringLiteral("ventes"), v);
+        return ok();
+    }
+    if (action == QLatin1String("annuler_acompte")) {
+        s.retirerAcompte(r.champ(QStringLiteral("reservation_iu")));
+        return ok();
+    }
+    if (action == QLatin1String("enregistrer_depense")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        if (!cleConnue(t, QStringLiteral("depenses"), idm, iu)) s.inserer(QStringLiteral("depenses"), record(r));
+        return ok();
+    }
+    return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
+Reponse apiHotel(const Requete& r, ServeurDemo& serveur)
+{
+    auto& db = base(serveur);
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        Transaction t(db);
+        Reponse rep = traiter(r, t);
+        db.exec(QStringLiteral("COMMIT"));
+        return rep;
+    } catch (const std::exception& e) {
+        db.exec(QStringLiteral("ROLLBACK"));
+        return Reponse::erreur(QString::fromUtf8(e.what()));
+    }
+}
+
+Inscription inscription([](ServeurDemo& s) { s.route(QStringLiteral("/zolt/mob/api_hotel_mobile.php"), apiHotel); });
+}
+}
