@@ -9,6 +9,7 @@
 #include "scripts_sync.h"
 #include "services/dashboard_import_service.h"
 #include "stock/bon_commandes.h"
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -50,7 +51,8 @@ TEST_F(Bons, ThePreviewValidatesTheShownLinesUnderAFreeNumber)
     cliquer(a, "ouvrirValidation");
     QWidget* feuille = f.superpose("feuilleFournisseur");
     ASSERT_NE(feuille, nullptr);
-    saisir(feuille, "champFournisseur", "Cimenterie Lukala");
+    // Set as an assistive tool sets it, whole, with no key typed.
+    QAccessible::queryAccessibleInterface(trouver<QLineEdit>(feuille, "champFournisseur"))->setText(QAccessible::Value, "Cimenterie Lukala");
     // An empty telephone matches no supplier: the new one is recorded.
     cliquer(feuille, "enregistrer");
     ASSERT_TRUE(attendreQue([&] { return f.route() == "ImprimerBonScreen"; }));

@@ -10,6 +10,7 @@
 #include "proforma/imprimer_proforma.h"
 #include "scripts_sync.h"
 #include "services/reglages_installation.h"
+#include <QAccessible>
 #include <QCborMap>
 #include <QComboBox>
 #include <QDialog>
@@ -117,6 +118,28 @@ TEST_F(Validation, ThePreviewShowsTheUsersOpenLinesAndValidatesThemInOneStep)
     f.nav->pop();
     ASSERT_TRUE(attendreQue([&] { return f.superpose("feuilleValidation") != nullptr; }));
     EXPECT_EQ(trouver<QLineEdit>(f.superpose("feuilleValidation"), "champClient")->text(), "Ngalula Marie");
+}
+
+TEST_F(Validation, ANameSetByAnAssistiveToolIsSaved)
+{
+    lignesOuvertes();
+    Fenetre f(1366, 800);
+    auto* a = ouvrirApercu(f);
+    ASSERT_TRUE(attendreQue([&] { return a->lignes().size() == 2; }));
+    cliquer(a, "terminer");
+    QWidget* feuille = f.superpose("feuilleValidation");
+    ASSERT_NE(feuille, nullptr);
+    // A screen reader, an on-screen keyboard or dictation sets the whole text, no key typed.
+    QAccessibleInterface* champ = QAccessible::queryAccessibleInterface(trouver<QLineEdit>(feuille, "champClient"));
+    ASSERT_NE(champ, nullptr);
+    champ->setText(QAccessible::Value, "Ilunga Paul");
+    saisir(feuille, "champNumero", "PF-077");
+    FauxDialogue dialogue;
+    cliquer(feuille, "enregistrer");
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "ImprimerProformaScreen"; }));
+    const Lignes l = bdd().rawQuery("SELECT DISTINCT client FROM proforma WHERE facture = 'PF-077'");
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].value("client").toString(), "Ilunga Paul");
 }
 
 TEST_F(Validation, AUsedNumberIsRefusedLocallyAndByTheServer)
