@@ -1,7 +1,10 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "hotel/ecrans_hotel.h"
+#include "hotel/hotel_chambres_screen.h"
+#include "hotel/hotel_config_screen.h"
 #include "hotel/hotel_dashboard.h"
+#include "hotel/hotel_reservations_screen.h"
 
 namespace zolt {
 namespace {
@@ -10,9 +13,9 @@ const EcransDuDomaine ecransHotel{
     ecran<HotelDashboard>("HotelDashboard"),
     ecranProvisoire<HotelTableauBordScreen>("HotelTableauBordScreen"),
     ecranProvisoire<HotelPlanningScreen>("HotelPlanningScreen"),
-    ecranProvisoire<HotelChambresScreen>("HotelChambresScreen"),
-    ecranProvisoire<HotelConfigScreen>("HotelConfigScreen"),
-    ecranProvisoire<HotelReservationsScreen>("HotelReservationsScreen"),
+    ecran<HotelChambresScreen>("HotelChambresScreen"),
+    ecran<HotelConfigScreen>("HotelConfigScreen"),
+    ecran<HotelReservationsScreen>("HotelReservationsScreen"),
     ecranProvisoire<HotelSejoursScreen>("HotelSejoursScreen"),
     ecranProvisoire<HotelClientsScreen>("HotelClientsScreen"),
     ecranProvisoire<HotelFacturesScreen>("HotelFacturesScreen"),

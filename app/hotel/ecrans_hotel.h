@@ -14,20 +14,8 @@ public:
     explicit HotelPlanningScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelPlanningScreen"), QStringLiteral("Planning"), parent) {}
 };
 
-class HotelChambresScreen : public EcranModule {
-public:
-    explicit HotelChambresScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelChambresScreen"), QStringLiteral("Chambres & biens"), parent) {}
-};
 
-class HotelConfigScreen : public EcranModule {
-public:
-    explicit HotelConfigScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelConfigScreen"), QStringLiteral("Configuration & tarifs"), parent) {}
-};
 
-class HotelReservationsScreen : public EcranModule {
-public:
-    explicit HotelReservationsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelReservationsScreen"), QStringLiteral("Réservations"), parent) {}
-};
 
 class HotelSejoursScreen : public EcranModule {
 public:

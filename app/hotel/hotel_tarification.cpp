@@ -171,29 +171,57 @@ void ajouterConsommations(InfosCheckout& i, const QList<QVariantMap>& consommati
     i.tropPercu = std::max(0.0, i.dejaPaye - i.total);
 }
 
-QString conflitDansListes(const QList<QVariantMap>& reservations, const QList<QVariantMap>& sejoursEnCours,
-                          const QString& numero, const QDateTime& debut, const QDateTime& fin,
-                          const QString& exclureReservationIu)
+ConflitChambre trouverConflit(const QList<QVariantMap>& reservations, const QList<QVariantMap>& sejoursEnCours, const QString& numero,
+                       const QDateTime& debut, const QDateTime& fin, const QString& exclureReservationIu)
 {
-    const auto jourDe = [](const QVariant& v) { return v.toString().section(QLatin1Char('T'), 0, 0); };
     for (const auto& r : reservations) {
         if (r.value(QStringLiteral("chambre_numero")).toString() != numero) continue;
-        if (!exclureReservationIu.isEmpty() && r.value(QStringLiteral("iu")).toString() == exclureReservationIu) continue;
+        const QString iu = r.value(QStringLiteral("iu")).toString();
+        if (iu.isEmpty() || (!exclureReservationIu.isEmpty() && iu == exclureReservationIu)) continue;
         const auto d = lireInstant(r.value(QStringLiteral("date_debut")));
         const auto f = lireInstant(r.value(QStringLiteral("date_fin")));
         if (!d || !f) continue;
-        if (debut < *f && fin > *d)
-            return QStringLiteral("Réservation ") + r.value(QStringLiteral("client_nom")).toString() + QStringLiteral(" du ")
-                   + jourDe(r.value(QStringLiteral("date_debut"))) + QStringLiteral(" au ") + jourDe(r.value(QStringLiteral("date_fin")));
+        if (debut < *f && fin > *d) return {false, r};
     }
     for (const auto& s : sejoursEnCours) {
         if (s.value(QStringLiteral("chambre_numero")).toString() != numero) continue;
         const auto e = lireInstant(s.value(QStringLiteral("date_entree")));
         const auto p = lireInstant(s.value(QStringLiteral("date_sortie_prevue")));
         if (!e || !p) continue;
-        if (debut < *p && fin > *e)
-            return QStringLiteral("Séjour en cours (") + s.value(QStringLiteral("client_nom")).toString() + QLatin1Char(')');
+        if (debut < *p && fin > *e) return {true, s};
     }
     return {};
+}
+
+QString conflitDansListes(const QList<QVariantMap>& reservations, const QList<QVariantMap>& sejoursEnCours,
+                          const QString& numero, const QDateTime& debut, const QDateTime& fin,
+                          const QString& exclureReservationIu)
+{
+    const ConflitChambre c = trouverConflit(reservations, sejoursEnCours, numero, debut, fin, exclureReservationIu);
+    if (!c.existe()) return {};
+    if (c.sejour) return QStringLiteral("Séjour en cours (") + c.ligne.value(QStringLiteral("client_nom")).toString() + QLatin1Char(')');
+    const auto jourDe = [](const QVariant& v) { return v.toString().section(QLatin1Char('T'), 0, 0); };
+    return QStringLiteral("Réservation ") + c.ligne.value(QStringLiteral("client_nom")).toString() + QStringLiteral(" du ")
+           + jourDe(c.ligne.value(QStringLiteral("date_debut"))) + QStringLiteral(" au ") + jourDe(c.ligne.value(QStringLiteral("date_fin")));
+}
+
+QString periodeCourte(const QVariant& debut, const QVariant& fin)
+{
+    const auto court = [](const QVariant& v) {
+        const auto t = lireInstant(v);
+        if (!t) return QStringLiteral("?");
+        return t->time().hour() == 0 && t->time().minute() == 0 ? t->toString(QStringLiteral("dd/MM"))
+                                                                  : t->toString(QStringLiteral("dd/MM HH:mm"));
+    };
+    return court(debut) + QStringLiteral(" → ") + court(fin);
+}
+
+QString texteConflitCourt(const ConflitChambre& c)
+{
+    if (!c.existe()) return {};
+    const QString nom = c.ligne.value(QStringLiteral("client_nom")).toString();
+    if (c.sejour) return QStringLiteral("Séjour en cours (") + nom + QLatin1Char(')');
+    return QStringLiteral("Réservation ") + nom + QStringLiteral(" (")
+           + periodeCourte(c.ligne.value(QStringLiteral("date_debut")), c.ligne.value(QStringLiteral("date_fin"))) + QLatin1Char(')');
 }
 }

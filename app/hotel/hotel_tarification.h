@@ -43,8 +43,21 @@ InfosCheckout checkoutInfoAvecConfig(const QVariantMap& sejour, const QVariantMa
 // Adds the stay's consumptions to the room figures: per-currency totals, remainders and excess.
 void ajouterConsommations(InfosCheckout& info, const QList<QVariantMap>& consommations);
 
-// The first running stay or pending reservation of the room that overlaps the period, as the
-// text shown to the user; empty when the room is free. Periods are half-open.
+// The first pending reservation, then running stay, of the room (matched by number) that
+// overlaps the period; periods are half-open, rows without a key or readable dates are skipped.
+struct ConflitChambre {
+    bool sejour = false;
+    QVariantMap ligne;
+    bool existe() const { return !ligne.isEmpty(); }
+};
+ConflitChambre trouverConflit(const QList<QVariantMap>& reservations, const QList<QVariantMap>& sejoursEnCours, const QString& numero,
+                       const QDateTime& debut, const QDateTime& fin, const QString& exclureReservationIu = {});
+// Each instant as dd/MM HH:mm, dd/MM at midnight, "?" when it does not read, joined by " → ".
+QString periodeCourte(const QVariant& debut, const QVariant& fin);
+// A conflict as the live availability line says it: "Réservation NAME (short period)" or
+// "Séjour en cours (NAME)".
+QString texteConflitCourt(const ConflitChambre& c);
+// The first conflict as the service refuses a write with it; empty when the room is free.
 QString conflitDansListes(const QList<QVariantMap>& reservations, const QList<QVariantMap>& sejoursEnCours,
                           const QString& numero, const QDateTime& debut, const QDateTime& fin,
                           const QString& exclureReservationIu);

@@ -34,8 +34,8 @@ const QSet<QString>& ecransAConstruire()
         "PatientsScreen", "MedecinsScreen", "HistoriqueConsulationsScreen", "PersonnelMedecinsScreen", "ChambreHopitalScreen",
         "LitScreen", "LitigeHopitalScreen",
         // Hotel and rentals
-        "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen", "HotelChambresScreen", "HotelConfigScreen",
-        "HotelReservationsScreen", "HotelSejoursScreen", "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
+        "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
+        "HotelSejoursScreen", "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
         "DashboardPage", "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",

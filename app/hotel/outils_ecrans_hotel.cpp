@@ -1,0 +1,281 @@
+#include "hotel/outils_ecrans_hotel.h"
+#include "clients/pages_chargement.h"
+#include "components/barre_message.h"
+#include "components/icone.h"
+#include "components/theme_provider.h"
+#include "impression/ui_impression.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt::hotel {
+
+const QStringList& devisesHotel()
+{
+    static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD")};
+    return d;
+}
+
+QString deviseOfferte(const QString& devise) { return devisesHotel().contains(devise) ? devise : devisesHotel().first(); }
+
+CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer)
+{
+    QVBoxLayout* colonne = ecrans_credit::colonneAvecBarre(ecran, titre);
+    const auto p = ecrans_credit::creerPagesChargement(ecran, std::move(reessayer));
+    colonne->addWidget(p.pages, 1);
+    return {p.pages, p.erreur};
+}
+
+void afficherEchec(const CadreEcranHotel& c, const QString& erreur)
+{
+    ecrans_credit::afficherEchecChargement({c.pages, c.erreur}, erreur);
+}
+
+void signalerEchec(QWidget* ecran, const QString& erreur)
+{
+    BarreMessage::afficher(ecran, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge(), 6000);
+}
+
+BoutonFlottant::BoutonFlottant(const QString& texte, const QString& icone, const QString& nom, QWidget* ecran)
+    : QPushButton(texte, ecran)
+{
+    setObjectName(nom);
+    setAccessibleName(texte);
+    poserIcone(this, icone, Qt::white);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(48);
+    setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;border-radius:24px;padding:0 20px;font-weight:bold;}"
+                                 "QPushButton:pressed{background:#0D47A1;}"));
+    ecran->installEventFilter(this);
+    placer();
+    raise();
+}
+
+bool BoutonFlottant::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
+        placer();
+        raise();
+    }
+    return QPushButton::eventFilter(o, e);
+}
+
+void BoutonFlottant::placer()
+{
+    adjustSize();
+    const QSize s(qMax(sizeHint().width(), 96), 48);
+    resize(s);
+    move(parentWidget()->width() - s.width() - 20, parentWidget()->height() - s.height() - 20);
+}
+
+QWidget* carteLigne(QWidget* parent, const QString& nom, const QString& titre, const QString& sousTitre,
+                    const QList<QToolButton*>& actions, const QString& icone, const QColor& couleur)
+{
+    auto* carte = new QFrame(parent);
+    carte->setObjectName(nom);
+    carte->setAccessibleName(titre);
+    carte->setAccessibleDescription(sousTitre);
+    carte->setStyleSheet(QStringLiteral("QFrame#%1{background:palette(base);border:1px solid #E0E0E0;border-radius:10px;}").arg(nom));
+    auto* h = new QHBoxLayout(carte);
+    h->setContentsMargins(12, 8, 8, 8);
+    if (!icone.isEmpty()) {
+        auto* badge = new QLabel(carte);
+        badge->setObjectName(QStringLiteral("badge"));
+        badge->setFixedSize(40, 40);
+        badge->setAlignment(Qt::AlignCenter);
+        QColor teinte = couleur;
+        teinte.setAlpha(40);
+        badge->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;").arg(teinte.name(QColor::HexArgb)));
+        badge->setPixmap(pixmapIcone(icone, 24, couleur));
+        h->addWidget(badge);
+    }
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(2);
+    auto* t = new QLabel(titre, carte);
+    t->setObjectName(QStringLiteral("titreCarte"));
+    t->setStyleSheet(QStringLiteral("font-weight:bold;border:none;background:transparent;"));
+    t->setWordWrap(true);
+    auto* s = new QLabel(sousTitre, carte);
+    s->setObjectName(QStringLiteral("sousTitreCarte"));
+    s->setStyleSheet(QStringLiteral("color:#616161;border:none;background:transparent;"));
+    s->setWordWrap(true);
+    textes->addWidget(t);
+    textes->addWidget(s);
+    h->addLayout(textes, 1);
+    for (auto* a : actions) {
+        a->setParent(carte);
+        h->addWidget(a);
+    }
+    return carte;
+}
+
+namespace {
+QToolButton* boutonAction(QWidget* parent, const QString& nom, const QString& action, const QString& objet,
+                          const QString& ic, const QColor& couleur)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(nom);
+    b->setAccessibleName(action);
+    b->setAccessibleDescription(objet);
+    b->setToolTip(action);
+    b->setAutoRaise(true);
+    b->setIcon(icone(ic, couleur));
+    b->setIconSize(QSize(22, 22));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLabel* libelleChamp(const QString& texte, QWidget* parent)
+{
+    auto* l = new QLabel(texte, parent);
+    l->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
+    return l;
+}
+}
+
+QToolButton* boutonModifier(QWidget* parent, const QString& nom, const QString& objet)
+{
+    return boutonAction(parent, nom, QStringLiteral("Modifier"), objet, QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0));
+}
+
+QToolButton* boutonSupprimer(QWidget* parent, const QString& nom, const QString& objet)
+{
+    return boutonAction(parent, nom, QStringLiteral("Supprimer"), objet, QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
+}
+
+FormulaireHotel::FormulaireHotel(QWidget* ecran, const QString& titre, const QString& nom, const QString& nomEnregistrer)
+    : FeuilleBas(ecran, 0.6, nom)
+{
+    auto* l = new QVBoxLayout(panneau());
+    l->setContentsMargins(20, 10, 20, 16);
+    auto* poignee = new QFrame(panneau());
+    poignee->setFixedSize(42, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
+    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    auto* t = new QLabel(titre, panneau());
+    t->setObjectName(QStringLiteral("titreFeuille"));
+    t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
+    l->addWidget(t);
+    _champs = new QVBoxLayout;
+    _champs->setSpacing(6);
+    l->addLayout(_champs);
+    _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), panneau());
+    _enregistrer->setObjectName(nomEnregistrer);
+    _enregistrer->setAccessibleName(QStringLiteral("Enregistrer"));
+    _enregistrer->setMinimumHeight(40);
+    _enregistrer->setStyleSheet(styleBoutonPrincipal());
+    l->addSpacing(8);
+    l->addWidget(_enregistrer);
+    l->addStretch(1);
+    connect(_enregistrer, &QPushButton::clicked, this, [this] {
+        if (valide && !valide()) return;
+        _confirme = true;
+        fermer();
+    });
+}
+
+void FormulaireHotel::placerPanneau(const QSize& fenetre)
+{
+    // As tall as its content, within nine tenths of the window.
+    const int h = qMin(int(fenetre.height() * 0.9), panneau()->sizeHint().height());
+    panneau()->setGeometry(0, fenetre.height() - h, fenetre.width(), h);
+}
+
+QCoro::Task<bool> FormulaireHotel::executer()
+{
+    QPointer<FormulaireHotel> moi(this);
+    ouvrir();
+    co_await attendreFermeture(this);
+    co_return moi && _confirme;
+}
+
+QLineEdit* FormulaireHotel::ligne(const QString& libelle, const QString& nom, const QString& texte, QWidget* parent)
+{
+    QWidget* p = parent ? parent : panneau();
+    auto* e = new QLineEdit(texte, p);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    auto* l = libelleChamp(libelle, p);
+    l->setBuddy(e);
+    if (parent) {
+        parent->layout()->addWidget(l);
+        parent->layout()->addWidget(e);
+    } else {
+        _champs->addWidget(l);
+        _champs->addWidget(e);
+    }
+    return e;
+}
+
+QComboBox* FormulaireHotel::choix(const QString& libelle, const QString& nom, const QStringList& codes, const QString& courant,
+                                  QWidget* parent)
+{
+    QWidget* p = parent ? parent : panneau();
+    auto* c = new QComboBox(p);
+    c->setObjectName(nom);
+    c->setAccessibleName(libelle);
+    c->addItems(codes);
+    c->setCurrentIndex(qMax(0, codes.indexOf(courant)));
+    auto* l = libelleChamp(libelle, p);
+    l->setBuddy(c);
+    if (parent) {
+        parent->layout()->addWidget(l);
+        parent->layout()->addWidget(c);
+    } else {
+        _champs->addWidget(l);
+        _champs->addWidget(c);
+    }
+    return c;
+}
+
+QWidget* FormulaireHotel::colonne(QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    return w;
+}
+
+QCoro::Task<bool> confirmerHotel(QWidget* ecran, QString titre, QString texte, QString non, QString oui)
+{
+    auto* d = new QDialog(ecran);
+    d->setObjectName(QStringLiteral("DialogueConfirmation"));
+    d->setWindowTitle(titre);
+    auto* l = new QVBoxLayout(d);
+    auto* t = new QLabel(texte, d);
+    t->setObjectName(QStringLiteral("texteConfirmation"));
+    t->setWordWrap(true);
+    l->addWidget(t);
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(non, QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("refuserConfirmation"));
+    auto* action = boutons->addButton(oui, QDialogButtonBox::AcceptRole);
+    action->setObjectName(QStringLiteral("accepterConfirmation"));
+    action->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(boutons);
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
+    co_return r == QDialog::Accepted;
+}
+
+QCoro::Task<bool> confirmerSuppressionHotel(QWidget* ecran, QString texte)
+{
+    // Arguments made before the wait: g++ 12 may destroy temporaries of a co_await twice.
+    const QString titre = QStringLiteral("Supprimer");
+    const QString non = QStringLiteral("Annuler");
+    const bool oui = co_await confirmerHotel(ecran, titre, texte, non, titre);
+    co_return oui;
+}
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include "components/feuille_bas.h"
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zolt::hotel {
+
+// The currencies the hotel forms offer.
+const QStringList& devisesHotel();
+// A held currency as the forms show it: itself when offered, else "FC".
+QString deviseOfferte(const QString& devise);
+
+// The frame every hotel list screen shares: the bar (back arrow, title, logo), then pages:
+// 0 a busy bar, 1 the red failure text over "Réessayer"; the screen adds its own after them.
+struct CadreEcranHotel {
+    QStackedWidget* pages = nullptr;
+    QLabel* erreur = nullptr;
+};
+CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer);
+// A failed load: the failure page with "Erreur chargement: " and the error.
+void afficherEchec(const CadreEcranHotel& c, const QString& erreur);
+// A failed action: a red message over the screen, which stays as it was.
+void signalerEchec(QWidget* ecran, const QString& erreur);
+
+// The round button at the bottom right of a screen, above its content whatever it shows.
+class BoutonFlottant : public QPushButton {
+    Q_OBJECT
+public:
+    BoutonFlottant(const QString& texte, const QString& icone, const QString& nom, QWidget* ecran);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void placer();
+};
+
+// A card of a list: an optional round badge, the title, the subtitle below, then its action
+// buttons at the right.
+QWidget* carteLigne(QWidget* parent, const QString& nom, const QString& titre, const QString& sousTitre,
+                    const QList<QToolButton*>& actions, const QString& icone = {}, const QColor& couleur = {});
+// The edit and delete buttons of a row, each read by its action and the row.
+QToolButton* boutonModifier(QWidget* parent, const QString& nom, const QString& objet);
+QToolButton* boutonSupprimer(QWidget* parent, const QString& nom, const QString& objet);
+
+// A form that rises from the bottom of the screen, grows with its fields and ends with a
+// full-width "Enregistrer"; that button closes it as confirmed only while `valide` holds.
+class FormulaireHotel : public FeuilleBas {
+    Q_OBJECT
+public:
+    FormulaireHotel(QWidget* ecran, const QString& titre, const QString& nom, const QString& nomEnregistrer);
+    QVBoxLayout* champs() const { return _champs; }
+    QPushButton* enregistrer() const { return _enregistrer; }
+    std::function<bool()> valide;
+    // Opens the form and waits: true when confirmed, false when closed any other way.
+    QCoro::Task<bool> executer();
+
+    // Field helpers: the label above, the field named for tests and screen readers.
+    QLineEdit* ligne(const QString& libelle, const QString& nom, const QString& texte, QWidget* parent = nullptr);
+    QComboBox* choix(const QString& libelle, const QString& nom, const QStringList& codes, const QString& courant,
+                     QWidget* parent = nullptr);
+    // Two fields side by side in one row (each a label over its field).
+    QWidget* colonne(QWidget* parent);
+
+protected:
+    void placerPanneau(const QSize& fenetre) override;
+
+private:
+    QVBoxLayout* _champs;
+    QPushButton* _enregistrer;
+    bool _confirme = false;
+};
+
+// Asks a question: the title, the text, the refusal and the action in red; true when confirmed
+// (closing the dialog otherwise is a refusal).
+QCoro::Task<bool> confirmerHotel(QWidget* ecran, QString titre, QString texte, QString non, QString oui);
+// Asks "Supprimer" with the text, "Annuler" and "Supprimer" in red; true when confirmed.
+QCoro::Task<bool> confirmerSuppressionHotel(QWidget* ecran, QString texte);
+}
