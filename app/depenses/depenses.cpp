@@ -50,9 +50,9 @@ carte::Contenu depenses::carteDepense(const QVariantMap& l, bool avecTypeEtMode)
     c.titre = texteOuVide(l.value(QStringLiteral("motif")));
     c.lignes << texteOuVide(l.value(QStringLiteral("categorie"))) << texteOuVide(l.value(QStringLiteral("beneficiaire")));
     if (avecTypeEtMode) {
-        const QString typeMode = QStringList{texteOuVide(l.value(QStringLiteral("type_depense"))), texteOuVide(l.value(QStringLiteral("mode_paiement")))}
-                                     .join(QStringLiteral(" · "));
-        c.lignes << typeMode;
+        QStringList typeMode{texteOuVide(l.value(QStringLiteral("type_depense"))), texteOuVide(l.value(QStringLiteral("mode_paiement")))};
+        typeMode.removeAll(QString());
+        c.lignes << typeMode.join(QStringLiteral(" · "));
     }
     c.droite << nombres::montantDeuxDecimales(nombres::lireDecimal(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
                     texteOuVide(l.value(QStringLiteral("devise")))
@@ -112,6 +112,9 @@ DepensesScreen::DepensesScreen(QWidget* parent) : EcranModule(QStringLiteral("De
     connect(_periode, &QPushButton::clicked, this, [this] { _pickDepRange(); });
     rangPeriode->addWidget(_periode);
     rangPeriode->addStretch(1);
+    // The chips keep a row of their own, so that a narrow window never cuts the period.
+    auto* rangChips = new QHBoxLayout;
+    lignePeriode->addLayout(rangChips);
     _chips = new QButtonGroup(this);
     _chips->setExclusive(false);
     for (const Chip& ch : chips()) {
@@ -122,7 +125,7 @@ DepensesScreen::DepensesScreen(QWidget* parent) : EcranModule(QStringLiteral("De
         b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #90A4AE;border-radius:14px;padding:4px 12px;}"
                                         "QPushButton:checked{background:#0D47A1;color:white;border-color:#0D47A1;}"));
         _chips->addButton(b);
-        rangPeriode->addWidget(b);
+        rangChips->addWidget(b);
         const QString cle = QString::fromLatin1(ch.cle);
         connect(b, &QPushButton::clicked, this, [this, cle] { _applyDepQuick(cle); });
     }
@@ -351,14 +354,9 @@ QCoro::Task<std::optional<QString>> DepensesScreen::_choisirCategorie(QWidget* p
     const bool admin = prefs().texte(QStringLiteral("role")) == QLatin1String("Admin");
     QList<QVariantMap> categories = co_await service.getCategories();
     if (!garde) co_return std::nullopt;
-    auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("dialogueCategorie"));
-    d->setWindowTitle(QStringLiteral("Catégorie"));
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(parent, QStringLiteral("dialogueCategorie"), QStringLiteral("Catégorie"), &l);
     d->setMinimumSize(340, 420);
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(QStringLiteral("Catégorie"), d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
     QLineEdit* nouvelle = nullptr;
     QPushButton* ajouter = nullptr;
     if (admin) {
@@ -486,19 +484,8 @@ QCoro::Task<> DepensesScreen::_enregistrerFormulaire()
         if (moi) _enregistrement = false;
         if (f) f->setEnregistrement(false);
     };
-    if (f->motif().trimmed().isEmpty() || f->categorie().trimmed().isEmpty() || f->beneficiaire().trimmed().isEmpty() || f->numero().isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Veuillez remplir tous les champs obligatoires"), BarreMessage::rouge(), 4000);
-        finir();
-        co_return;
-    }
-    const std::optional<double> montant = depenses::lireMontantSaisi(f->montant());
+    const std::optional<double> montant = f->saisieVerifiee();
     if (!montant) {
-        BarreMessage::afficher(this, QStringLiteral("Montant invalide : saisissez un nombre, par exemple 1500 ou 1500,50"), BarreMessage::rouge(), 4000);
-        finir();
-        co_return;
-    }
-    if (!QDate::fromString(f->date(), formatJour_depenses).isValid()) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur: Date invalide"), BarreMessage::rouge(), 4000);
         finir();
         co_return;
     }

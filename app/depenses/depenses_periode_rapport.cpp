@@ -27,13 +27,8 @@ QCoro::Task<> DepensesScreen::_rapport()
 
 QCoro::Task<std::optional<QMap<QString, QDate>>> DepensesScreen::_selectDateRange()
 {
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueRapport"));
-    d->setWindowTitle(QStringLiteral("Rapport des dépenses"));
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(QStringLiteral("Rapport des dépenses"), d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(this, QStringLiteral("dialogueRapport"), QStringLiteral("Rapport des dépenses"), &l);
     // Both ends start at the current moment.
     auto bornes = std::make_shared<QPair<QDate, QDate>>(Horloge::maintenant().date(), Horloge::maintenant().date());
     auto* periode = new QLabel(d);
@@ -76,16 +71,7 @@ QCoro::Task<std::optional<QMap<QString, QDate>>> DepensesScreen::_selectDateRang
     l->addWidget(plage);
     l->addWidget(periode);
     montrer();
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch(1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    auto* generer = new QPushButton(QStringLiteral("Générer"), d);
-    generer->setObjectName(QStringLiteral("Générer"));
-    boutons->addWidget(annuler);
-    boutons->addWidget(generer);
-    l->addLayout(boutons);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPushButton* generer = boutonsDialogue(d, l, QStringLiteral("Générer"));
     QObject::connect(generer, &QPushButton::clicked, d, &QDialog::accept);
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);

@@ -1,6 +1,8 @@
 #include "depenses/formulaire_depense.h"
 #include "depenses/categories_depenses_service.h"
+#include "components/barre_message.h"
 #include "components/icone.h"
+#include "depenses/depenses_donnees.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "services/numero_bon.h"
@@ -40,16 +42,39 @@ QComboBox* liste(const QString& nom, const QString& libelle, const QStringList& 
 }
 }
 
-QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString titre, QString nom, QStringList textes)
+QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu)
 {
     auto* d = new QDialog(parent);
     d->setObjectName(nom);
     d->setWindowTitle(titre);
-    d->setMinimumWidth(320);
     auto* l = new QVBoxLayout(d);
     auto* t = new QLabel(titre, d);
     t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
     l->addWidget(t);
+    *contenu = l;
+    return d;
+}
+
+QPushButton* boutonsDialogue(QDialog* d, QVBoxLayout* contenu, const QString& oui, const QString& non)
+{
+    auto* b = new QHBoxLayout;
+    b->addStretch(1);
+    auto* annuler = new QPushButton(non, d);
+    annuler->setObjectName(non);
+    auto* confirmer = new QPushButton(oui, d);
+    confirmer->setObjectName(oui);
+    b->addWidget(annuler);
+    b->addWidget(confirmer);
+    contenu->addLayout(b);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    return confirmer;
+}
+
+QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString titre, QString nom, QStringList textes)
+{
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(parent, nom, titre, &l);
+    d->setMinimumWidth(320);
     auto* liste = new QListWidget(d);
     liste->setObjectName(QStringLiteral("liste"));
     liste->setAccessibleName(titre);
@@ -74,14 +99,9 @@ QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString titre,
 namespace {
 QDialog* dialogueTexte(QWidget* parent, const QString& nom, const QString& titre, const QString& texte, QHBoxLayout** boutons)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(parent, nom, titre, &l);
     d->setMinimumWidth(320);
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(titre, d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
     auto* corps = new QLabel(texte, d);
     corps->setObjectName(QStringLiteral("texte"));
     corps->setWordWrap(true);
@@ -126,13 +146,8 @@ QCoro::Task<> informerDepense(QWidget* parent, QString nom, QString titre, QStri
 
 QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPlage(QWidget* parent, QDate debut, QDate fin, QDate dernier)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("dialoguePlage"));
-    d->setWindowTitle(QStringLiteral("Sélectionnez une période"));
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(QStringLiteral("Sélectionnez une période"), d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(parent, QStringLiteral("dialoguePlage"), QStringLiteral("Sélectionnez une période"), &l);
     auto* f = new QFormLayout;
     const auto jour = [&](const QString& nom, const QString& libelle, const QDate& valeur) {
         auto* e = new QDateEdit(valeur, d);
@@ -147,16 +162,7 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPlage(QWidget* parent, QD
     QDateEdit* e1 = jour(QStringLiteral("dateDebut"), QStringLiteral("Date de début"), debut);
     QDateEdit* e2 = jour(QStringLiteral("dateFin"), QStringLiteral("Date de fin"), fin);
     l->addLayout(f);
-    auto* b = new QHBoxLayout;
-    b->addStretch(1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-    valider->setObjectName(QStringLiteral("Valider"));
-    b->addWidget(annuler);
-    b->addWidget(valider);
-    l->addLayout(b);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPushButton* valider = boutonsDialogue(d, l, QStringLiteral("Valider"));
     QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
@@ -323,6 +329,21 @@ QCoro::Task<> FormulaireDepense::ouvrirChoix(QObject* champ)
         if (moi && t) setTravailleur(t->value(QStringLiteral("nom")).toString(), t->value(QStringLiteral("iu")).toString());
     }
     if (moi) _choixOuvert = false;
+}
+
+std::optional<double> FormulaireDepense::saisieVerifiee()
+{
+    QString refus;
+    const std::optional<double> montant = depenses::lireMontantSaisi(_montant->text());
+    if (motif().trimmed().isEmpty() || categorie().trimmed().isEmpty() || beneficiaire().trimmed().isEmpty() || numero().isEmpty())
+        refus = QStringLiteral("Veuillez remplir tous les champs obligatoires");
+    else if (!montant)
+        refus = QStringLiteral("Montant invalide : saisissez un nombre, par exemple 1500 ou 1500,50");
+    else if (!QDate::fromString(date(), formatJour_formulaire_depense).isValid())
+        refus = QStringLiteral("Date invalide");
+    if (refus.isEmpty()) return montant;
+    BarreMessage::afficher(this, refus, BarreMessage::rouge(), 4000);
+    return std::nullopt;
 }
 
 void FormulaireDepense::setCategorie(const QString& libelle)

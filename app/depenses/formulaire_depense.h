@@ -14,8 +14,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStringListModel;
+class QDialog;
+class QVBoxLayout;
 
 namespace zolt {
+
+// A dialog with its title in bold at the top; its layout is given back for the content.
+QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu);
+// "Annuler" (rejects) and a confirming button (accepts) at the bottom right; the confirming one
+// is given back.
+QPushButton* boutonsDialogue(QDialog* d, QVBoxLayout* contenu, const QString& oui, const QString& non = QStringLiteral("Annuler"));
 
 // A dialog listing texts; the index of the one tapped, nothing when dismissed.
 QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString titre, QString nom, QStringList textes);
@@ -68,6 +76,11 @@ public:
     QString typeDepense() const;
     QString beneficiaire() const;
     bool personnel() const { return _personnel; }
+
+    // The amount when the entries may be recorded; otherwise nothing, the refusal shown in red:
+    // a missing motif, category, beneficiary or voucher number, an amount or a date that does
+    // not read.
+    std::optional<double> saisieVerifiee();
 
     void setCategorie(const QString& libelle);
     void setTravailleur(const QString& nom, const QString& iu);

@@ -33,25 +33,11 @@ const QString tableCommandes = QStringLiteral("commandes_palettes");
 QDialog* dialogueFormulaire(QWidget* parent, const QString& nom, const QString& titre, QFormLayout** form, const QString& oui,
                             std::function<bool()> verifier)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(titre, d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(parent, nom, titre, &l);
     *form = new QFormLayout;
     l->addLayout(*form);
-    auto* b = new QHBoxLayout;
-    b->addStretch(1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    auto* confirmer = new QPushButton(oui, d);
-    confirmer->setObjectName(oui);
-    b->addWidget(annuler);
-    b->addWidget(confirmer);
-    l->addLayout(b);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPushButton* confirmer = boutonsDialogue(d, l, oui);
     QObject::connect(confirmer, &QPushButton::clicked, d, [d, verifier] {
         if (verifier()) d->accept();
     });

@@ -263,13 +263,8 @@ QCoro::Task<bool> ImmobilisationPage::_saveImmobilisation(QString nom, QString c
 QCoro::Task<> ImmobilisationPage::_showImmobilisationForm()
 {
     QPointer<ImmobilisationPage> moi(this);
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("formulaireImmobilisation"));
-    d->setWindowTitle(QStringLiteral("Ajouter Immobilisation"));
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(QStringLiteral("Ajouter Immobilisation"), d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(this, QStringLiteral("formulaireImmobilisation"), QStringLiteral("Ajouter Immobilisation"), &l);
     auto* f = new QFormLayout;
     const auto champ = [&](const QString& nom, const QString& libelle) {
         auto* e = new QLineEdit(d);
@@ -299,16 +294,7 @@ QCoro::Task<> ImmobilisationPage::_showImmobilisationForm()
     QLineEdit* valeur = champ(QStringLiteral("valeurAcquisition"), QStringLiteral("Valeur Acquisition"));
     QLineEdit* duree = champ(QStringLiteral("dureeAmortissement"), QStringLiteral("Durée Amortissement (années)"));
     l->addLayout(f);
-    auto* b = new QHBoxLayout;
-    b->addStretch(1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
-    ajouter->setObjectName(QStringLiteral("Ajouter"));
-    b->addWidget(annuler);
-    b->addWidget(ajouter);
-    l->addLayout(b);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPushButton* ajouter = boutonsDialogue(d, l, QStringLiteral("Ajouter"));
     // A date or period that does not read keeps the form open with its entries.
     QObject::connect(ajouter, &QPushButton::clicked, d, [d, date, duree, this] {
         if (const auto r = Immobilisation::refus(date->text(), duree->text())) {

@@ -151,19 +151,12 @@ QCoro::Task<> RetraitScreen::_enregistrer()
         if (moi) _enregistrement = false;
         if (f) f->setEnregistrement(false);
     };
-    if (f->motif().trimmed().isEmpty() || f->categorie().trimmed().isEmpty() || f->beneficiaire().trimmed().isEmpty() || f->numero().isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Veuillez remplir tous les champs obligatoires"), BarreMessage::rouge(), 4000);
+    const std::optional<double> montant = f->saisieVerifiee();
+    if (!montant) {
         finir();
         co_return;
     }
-    const std::optional<double> montant = depenses::lireMontantSaisi(f->montant());
     const QDate jour = QDate::fromString(f->date(), formatJourRetrait);
-    if (!montant || !jour.isValid()) {
-        BarreMessage::afficher(this, montant ? QStringLiteral("Date invalide") : QStringLiteral("Montant invalide : saisissez un nombre, par exemple 1500 ou 1500,50"),
-                               BarreMessage::rouge(), 4000);
-        finir();
-        co_return;
-    }
     const QString numero = f->numero();
     co_await bdd().database();
     if (depenses::numeroExiste(numero)) {
@@ -299,13 +292,8 @@ QCoro::Task<> RetraitScreen::_rapport()
 
 QCoro::Task<std::optional<QMap<QString, QDate>>> RetraitScreen::_selectDateRange()
 {
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueRapport"));
-    d->setWindowTitle(QStringLiteral("Rapport des dépenses"));
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(QStringLiteral("Rapport des dépenses"), d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
+    QVBoxLayout* l = nullptr;
+    QDialog* d = dialogueTitre(this, QStringLiteral("dialogueRapport"), QStringLiteral("Rapport des dépenses"), &l);
     auto* f = new QFormLayout;
     auto dates = std::make_shared<QMap<QString, QDate>>();
     const auto champ = [&](const QString& cle, const QString& nom, const QString& libelle) {
@@ -335,16 +323,7 @@ QCoro::Task<std::optional<QMap<QString, QDate>>> RetraitScreen::_selectDateRange
     champ(QStringLiteral("startDate"), QStringLiteral("dateDebut"), QStringLiteral("Date de début"));
     champ(QStringLiteral("endDate"), QStringLiteral("dateFin"), QStringLiteral("Date de fin"));
     l->addLayout(f);
-    auto* b = new QHBoxLayout;
-    b->addStretch(1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-    valider->setObjectName(QStringLiteral("Valider"));
-    b->addWidget(annuler);
-    b->addWidget(valider);
-    l->addLayout(b);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPushButton* valider = boutonsDialogue(d, l, QStringLiteral("Valider"));
     QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
