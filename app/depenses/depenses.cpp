@@ -484,20 +484,12 @@ QCoro::Task<> DepensesScreen::_enregistrerFormulaire()
         if (moi) _enregistrement = false;
         if (f) f->setEnregistrement(false);
     };
-    const std::optional<double> montant = f->saisieVerifiee();
+    const QString numero = f->numero();
+    const std::optional<double> montant =
+        co_await f->verifierPourEnregistrer(!_ctx.enLigne, QStringLiteral("Le numéro "), QStringLiteral(" existe déjà."));
     if (!montant) {
         finir();
         co_return;
-    }
-    const QString numero = f->numero();
-    if (!_ctx.enLigne) {
-        co_await bdd().database();
-        if (depenses::numeroExiste(numero)) {
-            finir();
-            co_await informerDepense(f, QStringLiteral("dialogueNumeroExistant"), QStringLiteral("Numéro de bon existant"),
-                                     QStringLiteral("Le numéro ") + numero + QStringLiteral(" existe déjà."));
-            co_return;
-        }
     }
     const QVariantMap ligne = ligneDuFormulaire(*montant);
     const bool enregistre = co_await _saveDepense(ligne);

@@ -3,6 +3,7 @@
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "depenses/depenses_donnees.h"
+#include "services/database_service.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "services/numero_bon.h"
@@ -344,6 +345,19 @@ std::optional<double> FormulaireDepense::saisieVerifiee()
     if (refus.isEmpty()) return montant;
     BarreMessage::afficher(this, refus, BarreMessage::rouge(), 4000);
     return std::nullopt;
+}
+
+QCoro::Task<std::optional<double>> FormulaireDepense::verifierPourEnregistrer(bool chercherNumero, QString avantNumero, QString apresNumero)
+{
+    QPointer<FormulaireDepense> moi(this);
+    const std::optional<double> montant = saisieVerifiee();
+    if (!montant || !chercherNumero) co_return montant;
+    const QString n = numero();
+    co_await bdd().database();
+    if (!moi) co_return std::nullopt;
+    if (!depenses::numeroExiste(n)) co_return montant;
+    co_await informerDepense(this, QStringLiteral("dialogueNumeroExistant"), QStringLiteral("Numéro de bon existant"), avantNumero + n + apresNumero);
+    co_return std::nullopt;
 }
 
 void FormulaireDepense::setCategorie(const QString& libelle)

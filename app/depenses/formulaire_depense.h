@@ -82,6 +82,10 @@ public:
     // not read.
     std::optional<double> saisieVerifiee();
 
+    // The same, then, when asked, the voucher number looked up over the whole table: one already
+    // used is refused in the dialog "Numéro de bon existant" (its text framing the number).
+    QCoro::Task<std::optional<double>> verifierPourEnregistrer(bool chercherNumero, QString avantNumero, QString apresNumero);
+
     void setCategorie(const QString& libelle);
     void setTravailleur(const QString& nom, const QString& iu);
     // While a save runs the button is disabled and says "Veuillez patienter...".

@@ -151,20 +151,15 @@ QCoro::Task<> RetraitScreen::_enregistrer()
         if (moi) _enregistrement = false;
         if (f) f->setEnregistrement(false);
     };
-    const std::optional<double> montant = f->saisieVerifiee();
+    const QString numero = f->numero();
+    const std::optional<double> montant =
+        co_await f->verifierPourEnregistrer(true, QStringLiteral("Le numéro de bon "),
+                                            QStringLiteral(" existe déjà. Veuillez en générer un nouveau ou saisir un autre."));
     if (!montant) {
         finir();
         co_return;
     }
     const QDate jour = QDate::fromString(f->date(), formatJourRetrait);
-    const QString numero = f->numero();
-    co_await bdd().database();
-    if (depenses::numeroExiste(numero)) {
-        finir();
-        co_await informerDepense(f, QStringLiteral("dialogueNumeroExistant"), QStringLiteral("Numéro de bon existant"),
-                                 QStringLiteral("Le numéro de bon ") + numero + QStringLiteral(" existe déjà. Veuillez en générer un nouveau ou saisir un autre."));
-        co_return;
-    }
     QVariantMap ligne;
     ligne[QStringLiteral("motif")] = f->motif();
     ligne[QStringLiteral("categorie")] = f->categorie();

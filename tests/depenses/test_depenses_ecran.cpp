@@ -123,7 +123,8 @@ TEST_F(EcranDepenses, TheFormRefusesMissingFieldsUnreadableAmountsAndUsedNumbers
     EXPECT_EQ(trouver<QLabel>(dialogue<QDialog>("dialogueNumeroExistant"), "texte")->text(), "Le numéro 20260318101530XXXX existe déjà.");
     cliquer(dialogue<QDialog>("dialogueNumeroExistant"), "OK");
     EXPECT_FALSE(fo->estFermee());
-    EXPECT_TRUE(trouver<QPushButton>(fo, "enregistrer")->isEnabled());
+    // The form is usable again once the dialog has gone.
+    EXPECT_TRUE(attendreQue([fo] { return trouver<QPushButton>(fo, "enregistrer")->isEnabled(); }));
 }
 
 TEST_F(EcranDepenses, ASavedExpenseIsWrittenUploadedAndItsVoucherPrinted)
