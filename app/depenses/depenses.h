@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "depenses/depenses_donnees.h"
+#include "depenses/formulaire_depense.h"
 #include "depenses/liste_depenses.h"
 #include <QDate>
 #include <QMap>
@@ -20,7 +21,6 @@ class QToolButton;
 
 namespace zolt {
 
-class FormulaireDepense;
 namespace carte { struct Pages; struct Contenu; }
 namespace depenses {
 // The card of one expense in the lists of both expense screens.

@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "depenses/formulaire_depense.h"
 #include "depenses/liste_depenses.h"
 #include <QDate>
 #include <QMap>
@@ -17,7 +18,6 @@ class QToolButton;
 
 namespace zolt {
 
-class FormulaireDepense;
 
 // The withdrawal vouchers of a transfer office: each withdrawal is an expense whose category is
 // its network, recorded on this device whatever the data mode, its exit voucher printed at once
