@@ -31,6 +31,7 @@ const QHash<QString, QString>& ecransDuMenu()
         {QStringLiteral("Bon des Commandes"), QStringLiteral("BonEntreesScreen")},
         {QStringLiteral("Facture Pro Forma"), QStringLiteral("ProformaScreen")},
         {QStringLiteral("Dépenses"), QStringLiteral("DepensesScreen")},
+        {QStringLiteral("Immobilisations"), QStringLiteral("ImmobilisationPage")},
         {QStringLiteral("Transactions Mobile Money"), QStringLiteral("TransactionMobileMoneyScreen")},
         {QStringLiteral("Succursales"), QStringLiteral("SuccursalPage")},
         {QStringLiteral("Bureau Change"), QStringLiteral("BureauChangeScreen")},
@@ -118,6 +119,7 @@ QList<EntreeMenu> entreesMenuDashboard(const ValeursDashboard& v, const QString&
         e("Facture Pro Forma", t("Facture Pro Forma"), "receipt_long");
     }
     e("Dépenses", t("Dépenses"), "money_off");
+    e("Immobilisations", t("Immobilisations"), "business");
     if (adminTouteCasse) {
         e("Transactions Mobile Money", t("Transactions Mobile Money"), "smartphone");
         e("Succursales", t("Succursales"), "storefront");

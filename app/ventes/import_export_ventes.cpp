@@ -4,6 +4,7 @@
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/envoi_par_lots.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
 #include "services/sync_mark_util.h"
@@ -31,13 +32,6 @@ QPointer<QWidget> iemVoile;
 void iemMessage(QWidget* ecran, const QString& texte, bool erreur = false)
 {
     if (ecran) BarreMessage::afficher(ecran, texte, erreur ? BarreMessage::rouge() : BarreMessage::neutre(), 4000);
-}
-
-QString iemJson(const QList<QVariantMap>& lignes)
-{
-    QJsonArray a;
-    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
-    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
 double iemReel(const QVariant& v)
@@ -214,17 +208,14 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
         if (lignes.isEmpty()) {
             iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser") + iemPourPeriode(debut, fin));
         } else {
-            QString echec;
-            for (qsizetype i = 0; i < lignes.size() && echec.isEmpty(); i += 400) {
-                const Lignes lot = lignes.mid(i, 400);
-                const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_ventes.php"),
-                                                                  champsDe(QStringLiteral("ventes"), iemJson(lot), QStringLiteral("idm"), idm,
-                                                                           QStringLiteral("date_debut"), debut, QStringLiteral("date_fin"), fin),
-                                                                  std::chrono::seconds(90));
-                if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
-                if (r.statutHttp != 200) echec = QStringLiteral("Erreur serveur: ") + QString::number(r.statutHttp);
-                else if (!r.succes()) echec = r.message().isEmpty() ? QStringLiteral("Échec de la synchronisation") : r.message();
-            }
+            EnvoiParLots envoi;
+            envoi.script = QStringLiteral("/zolt/mob/sync_ventes.php");
+            envoi.champLignes = QStringLiteral("ventes");
+            envoi.champs = champsDe(QStringLiteral("idm"), idm, QStringLiteral("date_debut"), debut, QStringLiteral("date_fin"), fin);
+            envoi.taille = 400;
+            envoi.delai = std::chrono::seconds(90);
+            envoi.prefixeErreurHttp = QStringLiteral("Erreur serveur: ");
+            const QString echec = co_await envoyerParLots(envoi, lignes);
             if (!echec.isEmpty()) {
                 iemMessage(ecran, echec, true);
             } else {
@@ -251,7 +242,7 @@ QCoro::Task<> SalesImportExportService::envoiJournaliers(QPointer<QWidget> ecran
             iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser pour les avances") + iemPourPeriode(debut, fin));
         } else {
             const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_journaliers.php"),
-                                                              champsDe(QStringLiteral("journaliers"), iemJson(lignes), QStringLiteral("idm"), idm,
+                                                              champsDe(QStringLiteral("journaliers"), jsonDesLignes(lignes), QStringLiteral("idm"), idm,
                                                                        QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"), debut,
                                                                        QStringLiteral("date_fin"), fin),
                                                               std::chrono::seconds(10));

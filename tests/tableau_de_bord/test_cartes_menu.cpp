@@ -128,6 +128,7 @@ TEST(Menu, LesEntreesSuiventLeRoleLesDroitsEtLeSecteur)
     const auto boutique = cles(valeurs("Admin", "VENTE EN GROS ET DETAIL", {{"idm", "M1"}}));
     EXPECT_EQ(boutique.first(), "Travailleurs");
     EXPECT_EQ(boutique.last(), "Déconnexion");
+    EXPECT_EQ(boutique.indexOf("Immobilisations"), boutique.indexOf("Dépenses") + 1);
     EXPECT_FALSE(boutique.contains("SaasNotifications"));
     EXPECT_FALSE(boutique.contains("Ventes"));
     EXPECT_TRUE(cles(valeurs("Admin", "PME", {{"idm", "M1"}}), "M1").startsWith("SaasNotifications"));
@@ -273,7 +274,8 @@ TEST_F(CartesEcran, ChaqueEntreeDuMenuOuvreCeQueSaLigneDit)
         {"Chambres", "CategoriesScreen"},           {"Lits", "LitScreen"},
         {"Personnels", "PersonnelMedecinsScreen"},  {"Litiges", "LitigeHopitalScreen"},
         {"Bon des Commandes", "BonEntreesScreen"},  {"Facture Pro Forma", "ProformaScreen"},
-        {"Dépenses", "DepensesScreen"},             {"Transactions Mobile Money", "TransactionMobileMoneyScreen"},
+        {"Dépenses", "DepensesScreen"},             {"Immobilisations", "ImmobilisationPage"},
+        {"Transactions Mobile Money", "TransactionMobileMoneyScreen"},
         {"Succursales", "SuccursalPage"},           {"Bureau Change", "BureauChangeScreen"},
         {"Comptes de Trésorerie", "GestionCompteScreen"}, {"Entrées Caisse", "ApprovisionCaissePage"},
         {"Solde Caisse", "RapportCaisseScreen"},    {"Fichiers Sauvegardés", "MesFichiers"},

@@ -26,7 +26,7 @@ const QSet<QString>& ecransAConstruire()
         // Salon and subscribers
         "ServicesSalonScreen", "VenteServiceSalonScreen", "CoiffeursScreen", "RevenuSalonScreen", "DashboardServiceAbonnement",
         // Expenses, data reset, cash desk and treasury
-        "DepensesScreen", "RetraitScreen", "GererCommandesPage", "DeleteScreen", "ApprovisionCaissePage", "RapportCaisseScreen",
+        "DeleteScreen", "ApprovisionCaissePage", "RapportCaisseScreen",
         "GestionCompteScreen",
         // Restaurant
         "RestaurantManagementScreen", "ReservationsScreen", "ServeursScreen", "TablesScreen",
