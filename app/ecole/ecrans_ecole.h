@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "ecole/ecran_reference.h"
 #include "tableau_de_bord/accueil_secteur.h"
 
 namespace zolt {
@@ -18,26 +19,6 @@ public:
 class ChercherApprenantScreen : public EcranModule {
 public:
     explicit ChercherApprenantScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("ChercherApprenantScreen"), QStringLiteral("Chercher un Apprenant"), parent) {}
-};
-
-class ClassesScreen : public EcranModule {
-public:
-    explicit ClassesScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("ClassesScreen"), QStringLiteral("Classes"), parent) {}
-};
-
-class SectionsScreen : public EcranModule {
-public:
-    explicit SectionsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("SectionsScreen"), QStringLiteral("Sections"), parent) {}
-};
-
-class OptionsScreen : public EcranModule {
-public:
-    explicit OptionsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("OptionsScreen"), QStringLiteral("Options"), parent) {}
-};
-
-class AnneesScreen : public EcranModule {
-public:
-    explicit AnneesScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("AnneesScreen"), QStringLiteral("Années scolaires"), parent) {}
 };
 
 class FraisScreen : public EcranModule {
