@@ -242,7 +242,60 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
         stockerLignes(s, QStringLiteral("ventes"), idm, {o});
         return succes({{"message", QStringLiteral("Paiement enregistré.")}});
     }
+    if (action == QLatin1String("get_inscriptions")) {
+        const QString annee = r.champ(QStringLiteral("annee_scolaire")), matricule = r.champ(QStringLiteral("matricule"));
+        QList<QJsonObject> l;
+        for (const QJsonObject& o : duSuc(s, QStringLiteral("inscriptions_ecole"), idm, suc)) {
+            if (!annee.isEmpty() && texte(o.value(QStringLiteral("annee_scolaire"))) != annee) continue;
+            if (!matricule.isEmpty() && texte(o.value(QStringLiteral("matricule"))) != matricule) continue;
+            bool garde = true;
+            for (const char* c : {"classe", "section", "optiona"})
+                garde = garde && (r.champ(QLatin1String(c)).isEmpty() || texte(o.value(QLatin1String(c))) == r.champ(QLatin1String(c)));
+            if (garde) l << o;
+        }
+        return liste(l);
+    }
+    if (action == QLatin1String("upsert_inscription")) {
+        const QString annee = r.champ(QStringLiteral("annee_scolaire")), matricule = r.champ(QStringLiteral("matricule"));
+        if (matricule.isEmpty() || annee.isEmpty()) return Reponse::erreur(QStringLiteral("Matricule ou année manquant."));
+        const QJsonObject champs = champsLigne(r, {"idm", "id_suc"});
+        for (QJsonObject o : duSuc(s, QStringLiteral("inscriptions_ecole"), idm, suc)) {
+            if (texte(o.value(QStringLiteral("matricule"))) != matricule || texte(o.value(QStringLiteral("annee_scolaire"))) != annee) continue;
+            // An existing enrolment takes only the fields sent; its first source stays.
+            for (auto it = champs.begin(); it != champs.end(); ++it)
+                if (it.key() != QLatin1String("iu") && !(it.key() == QLatin1String("source") && !texte(o.value(it.key())).isEmpty()))
+                    o.insert(it.key(), it.value());
+            stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, {o});
+            return succes();
+        }
+        QJsonObject o = champs;
+        if (texte(o.value(QStringLiteral("iu"))).isEmpty()) o.insert(QStringLiteral("iu"), QStringLiteral("INS") + seconde());
+        o.insert(QStringLiteral("idm"), idm);
+        o.insert(QStringLiteral("id_suc"), suc);
+        o.insert(QStringLiteral("status"), QStringLiteral("0"));
+        stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, {o});
+        return succes();
+    }
     return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
+// The learners sent one by one after a local save: rows without a key of their own are refused.
+Reponse envoiApprenants(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("apprenants")).toUtf8());
+    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste illisible."));
+    QList<QJsonObject> lignes;
+    for (const QJsonValue& v : d.array()) {
+        QJsonObject o = v.toObject();
+        const QString iu = texte(o.value(QStringLiteral("iu")));
+        if (iu.isEmpty() || iu == QLatin1String("no")) return Reponse::erreur(QStringLiteral("Clé de ligne manquante."));
+        o.insert(QStringLiteral("status"), texte(o.value(QStringLiteral("status"))));
+        lignes << o;
+    }
+    stockerLignes(s, QStringLiteral("apprenants"), idm, lignes);
+    return succes({{"message", QStringLiteral("%1 apprenant(s) reçu(s)").arg(lignes.size())}});
 }
 
 // The structure uploads: the whole table of the branch, every row under its key.
@@ -270,6 +323,7 @@ Inscription inscription([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/sync_annees_scolaires.php"), envoiStructure(QStringLiteral("anneescolaire"), QStringLiteral("annees_scolaires")));
     s.route(QStringLiteral("/zolt/mob/sync_sections.php"), envoiStructure(QStringLiteral("sections"), QStringLiteral("sections")));
     s.route(QStringLiteral("/zolt/mob/sync_options_ecole.php"), envoiStructure(QStringLiteral("optionsEcole"), QStringLiteral("options_ecole")));
+    s.route(QStringLiteral("/zolt/mob/sync_apprenants.php"), envoiApprenants);
     s.route(QStringLiteral("/zolt/mob/sync_classes.php"), envoiStructure(QStringLiteral("classes"), QStringLiteral("classes")));
     // The current-year check answers a plain word.
     s.route(QStringLiteral("/zolt/mob/checkanne.php"), [](const Requete&, ServeurDemo&) { return Reponse::brut("success", "text/plain; charset=utf-8"); });

@@ -306,13 +306,14 @@ QCoro::Task<QJsonObject> EcoleDataService::addApprenantOnline(ChampsFormulaire c
 QCoro::Task<> EcoleDataService::updateApprenantOnline(QString matricule, ChampsFormulaire champs)
 {
     _ensure();
-    co_await postRaw(fusionner(champsDe("action", "update_apprenant", "idm", _idm, "code", matricule), champs));
+    // Writes by matricule stay within the branch: another branch may use the same number.
+    co_await postRaw(fusionner(champsDe("action", "update_apprenant", "idm", _idm, "id_suc", _idSuc, "code", matricule), champs));
 }
 
 QCoro::Task<> EcoleDataService::deleteApprenantOnline(QString matricule)
 {
     _ensure();
-    co_await postRaw(champsDe("action", "delete_apprenant", "idm", _idm, "code", matricule));
+    co_await postRaw(champsDe("action", "delete_apprenant", "idm", _idm, "id_suc", _idSuc, "code", matricule));
 }
 
 QCoro::Task<> EcoleDataService::addPaiementScolaireOnline(ChampsFormulaire champs)

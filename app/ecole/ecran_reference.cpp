@@ -161,7 +161,8 @@ EcranReference::EcranReference(MembreReference membre, const QString& nomClasse,
     _champRecherche->setPlaceholderText(t.recherche);
     _champRecherche->setAccessibleName(t.recherche);
     _champRecherche->setClearButtonEnabled(true);
-    _champRecherche->setMinimumWidth(160);
+    _champRecherche->setMinimumWidth(120);
+    _champRecherche->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _champRecherche->setMaximumWidth(320);
     _champRecherche->setStyleSheet(QStringLiteral("QLineEdit{background:white;color:black;border-radius:4px;padding:4px;}"));
     connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& texte) {
@@ -419,6 +420,8 @@ bool EcranReference::tableauAffiche() const { return _pages->currentWidget() == 
 void EcranReference::resizeEvent(QResizeEvent* e)
 {
     EcranModule::resizeEvent(e);
+    // The bar's title takes the spare room: the search keeps a readable width on a wide window.
+    _champRecherche->setMinimumWidth(width() >= largeurTableau ? 300 : 120);
     redessiner();
 }
 

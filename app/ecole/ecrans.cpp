@@ -7,7 +7,7 @@ namespace {
 
 const EcransDuDomaine ecransEcole{
     ecranProvisoire<PresenceCartesScreen>("PresenceCartesScreen"),
-    ecranProvisoire<ApprenantsScreen>("ApprenantsScreen"),
+    ecran<ApprenantsScreen>("ApprenantsScreen"),
     ecranProvisoire<ChercherApprenantScreen>("ChercherApprenantScreen"),
     ecran<ClassesScreen>("ClassesScreen"),
     ecran<SectionsScreen>("SectionsScreen"),

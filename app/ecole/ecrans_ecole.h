@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "ecole/apprenants_screen.h"
 #include "ecole/ecran_reference.h"
 #include "tableau_de_bord/accueil_secteur.h"
 
@@ -9,11 +10,6 @@ namespace zolt {
 class PresenceCartesScreen : public AccueilSecteur {
 public:
     explicit PresenceCartesScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("PresenceCartesScreen"), QStringLiteral("Présence par cartes"), parent) {}
-};
-
-class ApprenantsScreen : public EcranModule {
-public:
-    explicit ApprenantsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("ApprenantsScreen"), QStringLiteral("Apprenants"), parent) {}
 };
 
 class ChercherApprenantScreen : public EcranModule {

@@ -1,0 +1,125 @@
+#include "ecole/inscription_ecole_service.h"
+#include "ecole/ecole_data_service.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+
+namespace zolt {
+
+namespace {
+QString pref(const char* cle, const QString& repli = {})
+{
+    return PreferencesService::instance().getString(QString::fromLatin1(cle)).value_or(repli);
+}
+
+QString texteDe(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
+
+// "INS" and the last 12 digits of the clock in microseconds.
+QString cleInscription() { return QStringLiteral("INS") + QString::number(Horloge::msDepuisEpoque() * 1000).right(12); }
+}
+
+InscriptionEcoleService::InscriptionEcoleService() : _donnees(std::make_unique<EcoleDataService>()) {}
+InscriptionEcoleService::~InscriptionEcoleService() = default;
+
+void InscriptionEcoleService::refresh()
+{
+    _idm = pref("idm");
+    _idSuc = pref("idsuc");
+    _online = pref("internet_only", QStringLiteral("non"));
+    _annee = pref("annee");
+    _nom = pref("nom");
+    _donnees->refresh();
+    _charge = true;
+}
+
+void InscriptionEcoleService::_ensure()
+{
+    if (!_charge) refresh();
+}
+
+QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QString matricule)
+{
+    _ensure();
+    if (_online == QLatin1String("oui")) {
+        ChampsFormulaire c = champsDe("action", "get_inscriptions", "idm", _idm, "id_suc", _idSuc);
+        if (!annee.isEmpty()) c.append(qMakePair(QStringLiteral("annee_scolaire"), annee));
+        if (!matricule.isEmpty()) c.append(qMakePair(QStringLiteral("matricule"), matricule));
+        const QJsonObject r = co_await _donnees->postRaw(std::move(c));
+        Lignes l;
+        for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) l << v.toObject().toVariantMap();
+        co_return l;
+    }
+    co_await bdd().database();
+    QString where = QStringLiteral("idm=? AND id_suc=? AND status='0'");
+    QVariantList args;
+    args << _idm << _idSuc;
+    if (!annee.isEmpty()) where += QStringLiteral(" AND annee_scolaire=?"), args << annee;
+    if (!matricule.isEmpty()) where += QStringLiteral(" AND matricule=?"), args << matricule;
+    co_return bdd().rawQuery(QStringLiteral("SELECT * FROM inscriptions_ecole WHERE ") + where
+                                 + QStringLiteral(" ORDER BY annee_scolaire DESC, nom_complet COLLATE NOCASE"),
+                             args);
+}
+
+QCoro::Task<std::optional<QVariantMap>> InscriptionEcoleService::getInscription(QString annee, QString matricule)
+{
+    if (matricule.isEmpty()) co_return std::nullopt;
+    const Lignes l = co_await getInscriptions(annee, matricule);
+    if (l.isEmpty()) co_return std::nullopt;
+    co_return l.first();
+}
+
+QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(QVariantMap a)
+{
+    _ensure();
+    const QString code = texteDe(a, "code");
+    if (_annee.isEmpty() || _annee == QLatin1String("annee") || code.isEmpty()) co_return;
+    const auto existante = co_await getInscription(_annee, code);
+    if (existante) co_return;
+
+    // New when the learner entered this year, named or by its code.
+    const QString entree = texteDe(a, "annee_entree");
+    bool nouveau = !entree.isEmpty() && entree == _annee;
+    if (!nouveau && !entree.isEmpty()) {
+        const Lignes annees = co_await _donnees->getAnnees();
+        for (const auto& y : annees)
+            if (texteDe(y, "nom") == _annee && texteDe(y, "code") == entree) nouveau = true;
+    }
+    QStringList noms;
+    for (const char* c : {"nom", "postnom", "prenom"})
+        if (const QString n = texteDe(a, c).trimmed(); !n.isEmpty()) noms << n;
+    QVariantMap i;
+    i.insert(QStringLiteral("iu"), cleInscription());
+    i.insert(QStringLiteral("matricule"), code);
+    i.insert(QStringLiteral("nom_complet"), noms.join(QLatin1Char(' ')));
+    i.insert(QStringLiteral("sexe"), texteDe(a, "sexe"));
+    i.insert(QStringLiteral("annee_scolaire"), _annee);
+    i.insert(QStringLiteral("classe"), texteDe(a, "classe"));
+    i.insert(QStringLiteral("section"), texteDe(a, "section"));
+    i.insert(QStringLiteral("optiona"), texteDe(a, "optiona"));
+    i.insert(QStringLiteral("statut"), QStringLiteral("inscrit"));
+    i.insert(QStringLiteral("type_inscription"), nouveau ? QStringLiteral("nouveau") : QStringLiteral("reinscription"));
+    i.insert(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+    i.insert(QStringLiteral("frais_total"), nombres::lireNombreStrict(a.value(QStringLiteral("tot_frais"))));
+    i.insert(QStringLiteral("montant_paye"), nombres::lireNombreStrict(a.value(QStringLiteral("paye"))));
+    i.insert(QStringLiteral("devise"), QString());
+    i.insert(QStringLiteral("observation"), QString());
+    i.insert(QStringLiteral("user"), _nom);
+    i.insert(QStringLiteral("source"), QStringLiteral("saisie"));
+    i.insert(QStringLiteral("idm"), _idm);
+    i.insert(QStringLiteral("id_suc"), _idSuc);
+    i.insert(QStringLiteral("status"), QStringLiteral("0"));
+    if (_online == QLatin1String("oui")) {
+        ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc);
+        c.append(EcoleDataService::champsDeLigne(i));
+        co_await _donnees->postRaw(std::move(c));
+        co_return;
+    }
+    i.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    i.insert(QStringLiteral("id_enligne"), 0);
+    i.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    bdd().insert(QStringLiteral("inscriptions_ecole"), i, Conflit::Remplacer);
+}
+}
