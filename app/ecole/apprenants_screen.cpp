@@ -190,6 +190,14 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     racine->addWidget(_pages, 1);
 
     auto* pied = new QHBoxLayout;
+    _boutonPayer = boutonApprenants(QStringLiteral("Payer"), QStringLiteral("boutonPayer"), contenu);
+    _boutonPayer->setStyleSheet(QStringLiteral("QPushButton{background:#2e7d32;color:white;padding:4px 12px;}"));
+    connect(_boutonPayer, &QPushButton::clicked, this, [this] {
+        if (const auto l = ligneChoisie(); !l.isEmpty()) showPaymentDialog(l);
+    });
+    connect(_cartes, &QAbstractItemView::activated, this, [this](const QModelIndex& i) {
+        if (!cartesSeules()) showPaymentDialog(_lignes.value(i.row()));
+    });
     _boutonCarte = boutonApprenants(QStringLiteral("Carte"), QStringLiteral("boutonCarte"), contenu);
     _boutonModifier = boutonApprenants(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), contenu);
     _boutonSupprimer = boutonApprenants(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), contenu);
@@ -202,6 +210,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     connect(_boutonSupprimer, &QPushButton::clicked, this, [this] {
         if (const auto l = ligneChoisie(); !l.isEmpty()) _confirmDeleteApprenant(l);
     });
+    pied->addWidget(_boutonPayer);
     pied->addWidget(_boutonCarte);
     pied->addWidget(_boutonModifier);
     pied->addWidget(_boutonSupprimer);
@@ -242,6 +251,8 @@ QCoro::Task<> ApprenantsScreen::demarrer()
     co_await bdd().database();
     if (!self) co_return;
     checkAndCreateProduitsTable();
+    co_await _loadPaymentModes();
+    if (!self) co_return;
     _donnees->refresh();
     co_await refreshData();
 }
@@ -377,7 +388,7 @@ void ApprenantsScreen::redessiner()
     _modeleTableau->setHorizontalHeaderLabels({QString(), QStringLiteral("Nom complet"), QStringLiteral("Matricule"),
                                                QStringLiteral("Section / Option / Classe"), QStringLiteral("Tél. tuteur"), QStringLiteral("Actions")});
     _modeleCartes->clear();
-    const QString actions = seules ? QStringLiteral("Carte · Modifier") : QStringLiteral("Carte · Modifier · Supprimer");
+    const QString actions = seules ? QStringLiteral("Carte · Modifier") : QStringLiteral("Payer · Carte · Modifier · Supprimer");
     for (const auto& l : std::as_const(_lignes)) {
         const QString nom = nomComplet(l);
         auto* photo = new QStandardItem(QIcon(avatar(l, 18)), QString());
@@ -401,6 +412,7 @@ void ApprenantsScreen::redessiner()
     _pages->setCurrentWidget(width() >= largeurTableau ? static_cast<QWidget*>(_tableau) : _cartes);
     _progres->setVisible(_chargement || _pageEnCours || _envois > 0);
     _boutonSupprimer->setVisible(!seules);
+    _boutonPayer->setVisible(!seules);
 }
 
 QVariantMap ApprenantsScreen::ligneChoisie() const
@@ -412,11 +424,13 @@ QVariantMap ApprenantsScreen::ligneChoisie() const
 void ApprenantsScreen::menuLigne(const QVariantMap& ligne, const QPoint& global)
 {
     QMenu m(this);
+    QAction* payer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Payer"));
     QAction* carte = m.addAction(QStringLiteral("Carte"));
     QAction* modifier = m.addAction(QStringLiteral("Modifier"));
     QAction* supprimer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Supprimer"));
     QAction* choix = m.exec(global);
     if (!choix) return;
+    if (choix == payer) showPaymentDialog(ligne);
     if (choix == carte) ouvrirCarte(ligne);
     if (choix == modifier) showApprenantDialog(ligne);
     if (choix == supprimer) _confirmDeleteApprenant(ligne);

@@ -49,6 +49,18 @@ public:
     QCoro::Task<> envoiApprenants1(QString matricule);
     void _confirmDeleteApprenant(const QVariantMap& ligne);
     QCoro::Task<> deleteApprenant(qint64 id, QString matricule);
+    // The school fee payment sheet of one learner.
+    void showPaymentDialog(const QVariantMap& apprenant);
+    QCoro::Task<> _loadPaymentModes();
+    static bool _isMobileMoneyMode(const QString& mode);
+    const QStringList& modesPaiement() const { return _modes; }
+    // What the sheet hands to the save.
+    struct Paiement {
+        QString annee, codeFrais, libelle, montant, devise, date, payePar, telephone, mode;
+    };
+    // Validates and records one payment (or hands it to mobile money); true when the sheet may
+    // close. Its messages are shown here.
+    QCoro::Task<bool> enregistrerPaiement(QVariantMap apprenant, Paiement p);
     // "Information" and one "OK": returns at once.
     void showMyModal(const QString& message);
     // A new matricule: the 12 digits yyMMddHHmmss of the first second no live learner of the
@@ -88,6 +100,7 @@ private:
     quint64 _generation = 0;   // a refresh starts a new generation; older pages are dropped
     int _envois = 0;
     QTimer _minuterie;
+    QStringList _modes{QStringLiteral("Cash")};
 
     QLineEdit* _champRecherche;
     QToolButton* _filtre;
@@ -105,5 +118,6 @@ private:
     QPushButton* _boutonModifier;
     QPushButton* _boutonSupprimer;
     QPushButton* _boutonCarte;
+    QPushButton* _boutonPayer;
 };
 }

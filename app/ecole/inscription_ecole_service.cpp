@@ -122,4 +122,57 @@ QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(QVariantMap a)
     i.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     bdd().insert(QStringLiteral("inscriptions_ecole"), i, Conflit::Remplacer);
 }
+
+QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString matricule, double total)
+{
+    _ensure();
+    if (matricule.isEmpty() || annee.isEmpty()) co_return;
+    try {
+        const auto existante = co_await getInscription(annee, matricule);
+        if (_online == QLatin1String("oui")) {
+            ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule,
+                                          "annee_scolaire", annee, "montant_paye", nombres::reelCourt(total), "user", _nom, "source",
+                                          "paiement");
+            if (!existante) {
+                c.append(qMakePair(QStringLiteral("iu"), cleInscription()));
+                c.append(qMakePair(QStringLiteral("statut"), QStringLiteral("inscrit")));
+                c.append(qMakePair(QStringLiteral("type_inscription"), QStringLiteral("reinscription")));
+                c.append(qMakePair(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
+                c.append(qMakePair(QStringLiteral("frais_total"), QStringLiteral("0")));
+            }
+            co_await _donnees->postRaw(std::move(c));
+            co_return;
+        }
+        if (existante) {
+            QVariantMap v;
+            v.insert(QStringLiteral("montant_paye"), total);
+            v.insert(QStringLiteral("user"), _nom);
+            if (texteDe(*existante, "source").isEmpty()) v.insert(QStringLiteral("source"), QStringLiteral("paiement"));
+            bdd().update(QStringLiteral("inscriptions_ecole"), v, QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND status='0'"),
+                         {_idm, _idSuc, matricule, annee});
+            co_return;
+        }
+        QVariantMap i;
+        i.insert(QStringLiteral("iu"), cleInscription());
+        i.insert(QStringLiteral("matricule"), matricule);
+        i.insert(QStringLiteral("annee_scolaire"), annee);
+        i.insert(QStringLiteral("classe"), QString());
+        i.insert(QStringLiteral("section"), QString());
+        i.insert(QStringLiteral("optiona"), QString());
+        i.insert(QStringLiteral("statut"), QStringLiteral("inscrit"));
+        i.insert(QStringLiteral("type_inscription"), QStringLiteral("reinscription"));
+        i.insert(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+        i.insert(QStringLiteral("frais_total"), 0.0);
+        i.insert(QStringLiteral("montant_paye"), total);
+        i.insert(QStringLiteral("source"), QStringLiteral("paiement"));
+        i.insert(QStringLiteral("user"), _nom);
+        i.insert(QStringLiteral("idm"), _idm);
+        i.insert(QStringLiteral("id_suc"), _idSuc);
+        i.insert(QStringLiteral("status"), QStringLiteral("0"));
+        i.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        bdd().insert(QStringLiteral("inscriptions_ecole"), i);
+    } catch (const std::exception&) {
+        // The payment is written already; its total on the enrolment follows at the next payment.
+    }
+}
 }

@@ -28,6 +28,9 @@ public:
     // Enrols the learner in the current school year when he is not yet; an existing enrolment is
     // left as it is. Failures reach the caller.
     QCoro::Task<> assurerInscriptionCourante(QVariantMap apprenant);
+    // The year's paid total on the learner's enrolment, which is made when missing. Failures are
+    // swallowed: the payment stands without it.
+    QCoro::Task<> majMontantPaye(QString annee, QString matricule, double total);
 
 private:
     void _ensure();

@@ -77,6 +77,14 @@ protected:
         return d ? trouver<QLabel>(d, QStringLiteral("messageInformation"))->text() : QString();
     }
 
+    static void fermerInformations()
+    {
+        while (auto* d = dialogue<QDialog>(QStringLiteral("dialogueInformation"))) {
+            d->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     Lignes apprenantsLocaux() { return bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE idm=? ORDER BY id"), {idm}); }
 };
 
@@ -175,6 +183,7 @@ TEST_F(Registre, DeuxApprenantsDeLaMemeSecondeOntDesMatriculesDistincts)
     EXPECT_EQ(l[1].value("code").toString(), QStringLiteral("250315143026"));
     EXPECT_NE(l[0].value("iu"), l[1].value("iu"));
     // Same three names in the branch: refused.
+    fermerInformations();
     attendre(e->addOrUpdateApprenant(a, false));
     EXPECT_EQ(messageInformation(), QStringLiteral("Un apprenant avec ces informations existe déjà."));
     EXPECT_EQ(apprenantsLocaux().size(), 2);
@@ -209,6 +218,7 @@ TEST_F(Registre, UnApprenantSansCleEnRecoitUneASaModificationEtUnCodePrisEstRefu
     EXPECT_TRUE(iu.startsWith(QStringLiteral("VEKAPR"))) << iu.toStdString();
     EXPECT_EQ(apprenantsLocaux()[0].value("adresse").toString(), QStringLiteral("Av. 2"));
     r.insert("code", "M2");
+    fermerInformations();
     attendre(e->addOrUpdateApprenant(r, true));
     EXPECT_EQ(messageInformation(), QStringLiteral("Le code existe déjà."));
     EXPECT_EQ(apprenantsLocaux()[0].value("code").toString(), QStringLiteral("M1"));
