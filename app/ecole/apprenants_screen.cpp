@@ -8,6 +8,7 @@
 #include "ecole/cles_ecole.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
+#include "ecole/outils_ecrans_ecole.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
@@ -80,30 +81,14 @@ QPixmap avatar(const QVariantMap& l, int rayon)
     return p;
 }
 
-QPushButton* boutonApprenants(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setAccessibleName(texte);
-    return b;
-}
 }
 
 ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     : EcranModule(QStringLiteral("ApprenantsScreen"), Terms::etudiants(), parent), _donnees(std::make_unique<EcoleDataService>()),
       _inscriptions(std::make_unique<InscriptionEcoleService>())
 {
-    if (auto* retourBtn = findChild<QToolButton*>(QStringLiteral("retour"))) {
-        disconnect(retourBtn, nullptr, this, nullptr);
-        connect(retourBtn, &QToolButton::clicked, this, [this] { allerAccueil(this); });
-    }
-    _champRecherche = new QLineEdit;
-    _champRecherche->setObjectName(QStringLiteral("champRecherche"));
-    _champRecherche->setMinimumWidth(120);
-    _champRecherche->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _champRecherche->setMaximumWidth(320);
-    _champRecherche->setClearButtonEnabled(true);
-    _champRecherche->setStyleSheet(QStringLiteral("QLineEdit{background:white;color:black;border-radius:4px;padding:4px;}"));
+    retourAuTableauDeBord(this);
+    _champRecherche = champRechercheEcole(QStringLiteral("Rechercher un ") + Terms::etudiant() + QStringLiteral("..."));
     connect(_champRecherche, &QLineEdit::textChanged, this, &ApprenantsScreen::_onSearchChanged);
     ajouterAction(_champRecherche);
     _minuterie.setSingleShot(true);
@@ -128,7 +113,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     lf->setContentsMargins(0, 0, 0, 0);
     _placeSelecteur = new QVBoxLayout;
     lf->addLayout(_placeSelecteur, 1);
-    _reinitialiser = boutonApprenants(QStringLiteral("Réinitialiser la liste"), QStringLiteral("reinitialiserListe"), _panneauFiltres);
+    _reinitialiser = boutonEcole(QStringLiteral("Réinitialiser la liste"), QStringLiteral("reinitialiserListe"), _panneauFiltres);
     lf->addWidget(_reinitialiser, 0, Qt::AlignBottom);
     _panneauFiltres->hide();
     racine->addWidget(_panneauFiltres);
@@ -168,15 +153,8 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     });
     _pages->addWidget(_tableau);
     _modeleCartes = new QStandardItemModel(this);
-    _cartes = new QListView(_pages);
-    _cartes->setObjectName(QStringLiteral("cartesApprenants"));
-    _cartes->setAccessibleName(Terms::etudiants());
-    _cartes->setModel(_modeleCartes);
-    _cartes->setSpacing(4);
+    _cartes = vueCartesEcole(_modeleCartes, QStringLiteral("cartesApprenants"), Terms::etudiants(), _pages);
     _cartes->setIconSize(QSize(60, 60));
-    _cartes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _cartes->setWordWrap(true);
-    _cartes->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_cartes, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QModelIndex i = _cartes->indexAt(p);
         if (i.isValid()) menuLigne(_lignes.value(i.row()), _cartes->viewport()->mapToGlobal(p));
@@ -190,7 +168,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     racine->addWidget(_pages, 1);
 
     auto* pied = new QHBoxLayout;
-    _boutonPayer = boutonApprenants(QStringLiteral("Payer"), QStringLiteral("boutonPayer"), contenu);
+    _boutonPayer = boutonEcole(QStringLiteral("Payer"), QStringLiteral("boutonPayer"), contenu);
     _boutonPayer->setStyleSheet(QStringLiteral("QPushButton{background:#2e7d32;color:white;padding:4px 12px;}"));
     connect(_boutonPayer, &QPushButton::clicked, this, [this] {
         if (const auto l = ligneChoisie(); !l.isEmpty()) showPaymentDialog(l);
@@ -198,9 +176,9 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     connect(_cartes, &QAbstractItemView::activated, this, [this](const QModelIndex& i) {
         if (!cartesSeules()) showPaymentDialog(_lignes.value(i.row()));
     });
-    _boutonCarte = boutonApprenants(QStringLiteral("Carte"), QStringLiteral("boutonCarte"), contenu);
-    _boutonModifier = boutonApprenants(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), contenu);
-    _boutonSupprimer = boutonApprenants(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), contenu);
+    _boutonCarte = boutonEcole(QStringLiteral("Carte"), QStringLiteral("boutonCarte"), contenu);
+    _boutonModifier = boutonEcole(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), contenu);
+    _boutonSupprimer = boutonEcole(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), contenu);
     connect(_boutonCarte, &QPushButton::clicked, this, [this] {
         if (const auto l = ligneChoisie(); !l.isEmpty()) ouvrirCarte(l);
     });
@@ -215,9 +193,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     pied->addWidget(_boutonModifier);
     pied->addWidget(_boutonSupprimer);
     pied->addStretch();
-    auto* plus = boutonApprenants(QStringLiteral("+"), QStringLiteral("boutonAjouter"), contenu);
-    plus->setFixedSize(56, 56);
-    plus->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;color:white;border-radius:28px;font-size:26px;}"));
+    auto* plus = boutonAjoutEcole(QStringLiteral("Ajouter un ") + Terms::etudiantMin(), contenu);
     connect(plus, &QPushButton::clicked, this, [this] { showApprenantDialog(); });
     pied->addWidget(plus);
     racine->addLayout(pied);
@@ -493,7 +469,7 @@ void ApprenantsScreen::showMyModal(const QString& message)
     texte->setObjectName(QStringLiteral("messageInformation"));
     texte->setWordWrap(true);
     l->addWidget(texte);
-    auto* ok = boutonApprenants(QStringLiteral("OK"), QStringLiteral("boutonOk"), d);
+    auto* ok = boutonEcole(QStringLiteral("OK"), QStringLiteral("boutonOk"), d);
     connect(ok, &QPushButton::clicked, d, &QDialog::accept);
     l->addWidget(ok, 0, Qt::AlignRight);
     d->open();
@@ -606,13 +582,7 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString matricule)
         QJsonArray rangs;
         for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE idm=? AND id_suc=? AND code=?"), {idm, idsuc, matricule}))
             rangs.append(QJsonObject::fromVariantMap(l));
-        if (rangs.isEmpty()) throw ErreurEcole(QStringLiteral("Aucune donnée à synchroniser !"));
-        const ChampsFormulaire c = champsDe("apprenants", QString::fromUtf8(QJsonDocument(rangs).toJson(QJsonDocument::Compact)), "idm", idm,
-                                            "idsuc", idsuc);
-        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_apprenants.php"), c, std::chrono::seconds(10));
-        if (!r.ok) throw ErreurEcole(r.erreur);
-        if (r.statutHttp != 200) throw ErreurEcole(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
-        if (!r.succes()) throw ErreurEcole(r.jsonValide ? r.message() : r.erreurJson);
+        co_await envoyerLignesEcole(QStringLiteral("sync_apprenants.php"), QStringLiteral("apprenants"), rangs, idm, idsuc);
         if (self) BarreMessage::afficher(this, Terms::etudiants() + QStringLiteral(" synchronisés en ligne avec succès !"), BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ sync_apprenants.php : ") + texteErreurEcole(e));
@@ -624,24 +594,8 @@ QCoro::Task<> ApprenantsScreen::envoiApprenants1(QString matricule)
 
 void ApprenantsScreen::_confirmDeleteApprenant(const QVariantMap& ligne)
 {
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("confirmationSuppression"));
-    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    d->setAccessibleName(d->windowTitle());
-    auto* l = new QVBoxLayout(d);
-    auto* question = new QLabel(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + Terms::etudiantMin() + QStringLiteral(" ?"), d);
-    question->setObjectName(QStringLiteral("questionSuppression"));
-    question->setWordWrap(true);
-    l->addWidget(question);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    auto* annuler = boutonApprenants(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    auto* oui = boutonApprenants(QStringLiteral("Supprimer"), QStringLiteral("boutonConfirmerSuppression"), d);
-    boutons->addWidget(annuler);
-    boutons->addWidget(oui);
-    l->addLayout(boutons);
+    QPushButton* oui = nullptr;
+    QDialog* d = dialogueSuppressionEcole(this, QStringLiteral("Êtes-vous sûr de vouloir supprimer cet ") + Terms::etudiantMin() + QStringLiteral(" ?"), &oui);
     const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
     const QString code = val(ligne, "code");
     auto executer = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, qint64 id, QString code) -> QCoro::Task<> {

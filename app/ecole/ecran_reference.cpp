@@ -7,6 +7,7 @@
 #include "components/vue_liste.h"
 #include "ecole/cles_ecole.h"
 #include "ecole/ecole_data_service.h"
+#include "ecole/outils_ecrans_ecole.h"
 #include "ecole/terms.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -138,33 +139,14 @@ QString preference(const char* cle, const QString& repli)
 
 bool enLigne() { return preference("internet_only", QStringLiteral("non")) == QLatin1String("oui"); }
 
-QPushButton* boutonTexte(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* b = new QPushButton(texte, parent);
-    b->setObjectName(nom);
-    b->setAccessibleName(texte);
-    return b;
-}
 }
 
 EcranReference::EcranReference(MembreReference membre, const QString& nomClasse, QWidget* parent)
     : EcranModule(nomClasse, textesDe(membre).titre, parent), _membre(membre), _donnees(std::make_unique<EcoleDataService>())
 {
     const Textes t = textesDe(_membre);
-    // Back leaves for a new dashboard, whatever screen was under this one.
-    if (auto* retourBtn = findChild<QToolButton*>(QStringLiteral("retour"))) {
-        disconnect(retourBtn, nullptr, this, nullptr);
-        connect(retourBtn, &QToolButton::clicked, this, [this] { allerAccueil(this); });
-    }
-    _champRecherche = new QLineEdit;
-    _champRecherche->setObjectName(QStringLiteral("champRecherche"));
-    _champRecherche->setPlaceholderText(t.recherche);
-    _champRecherche->setAccessibleName(t.recherche);
-    _champRecherche->setClearButtonEnabled(true);
-    _champRecherche->setMinimumWidth(120);
-    _champRecherche->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _champRecherche->setMaximumWidth(320);
-    _champRecherche->setStyleSheet(QStringLiteral("QLineEdit{background:white;color:black;border-radius:4px;padding:4px;}"));
+    retourAuTableauDeBord(this);
+    _champRecherche = champRechercheEcole(t.recherche);
     connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& texte) {
         _recherche = texte;
         refreshList();
@@ -236,15 +218,8 @@ EcranReference::EcranReference(MembreReference membre, const QString& nomClasse,
     _pages->addWidget(_tableau);
 
     _modeleCartes = new QStandardItemModel(this);
-    _cartes = new QListView(_pages);
-    _cartes->setObjectName(QStringLiteral("cartesReference"));
-    _cartes->setAccessibleName(t.titre);
-    _cartes->setModel(_modeleCartes);
-    _cartes->setSpacing(4);
-    _cartes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _cartes->setWordWrap(true);
+    _cartes = vueCartesEcole(_modeleCartes, QStringLiteral("cartesReference"), t.titre, _pages);
     _cartes->setIconSize(QSize(32, 32));
-    _cartes->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_cartes, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QModelIndex i = _cartes->indexAt(p);
         if (i.isValid()) menuLigne(_affiches.value(i.row()), _cartes->viewport()->mapToGlobal(p));
@@ -254,12 +229,12 @@ EcranReference::EcranReference(MembreReference membre, const QString& nomClasse,
 
     // The chosen row's actions and the add button, outside the list so every user reaches them.
     auto* pied = new QHBoxLayout;
-    _boutonModifier = boutonTexte(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), corpsListe);
+    _boutonModifier = boutonEcole(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), corpsListe);
     _boutonModifier->setToolTip(QStringLiteral("Modifier"));
     connect(_boutonModifier, &QPushButton::clicked, this, [this] {
         if (const QVariantMap l = ligneChoisie(); !l.isEmpty()) ouvrirModification(l);
     });
-    _boutonSupprimer = boutonTexte(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), corpsListe);
+    _boutonSupprimer = boutonEcole(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), corpsListe);
     _boutonSupprimer->setToolTip(QStringLiteral("Supprimer"));
     connect(_boutonSupprimer, &QPushButton::clicked, this, [this] {
         if (const QVariantMap l = ligneChoisie(); !l.isEmpty()) ouvrirSuppression(l);
@@ -267,11 +242,7 @@ EcranReference::EcranReference(MembreReference membre, const QString& nomClasse,
     pied->addWidget(_boutonModifier);
     pied->addWidget(_boutonSupprimer);
     pied->addStretch();
-    auto* plus = boutonTexte(QStringLiteral("+"), QStringLiteral("boutonAjouter"), corpsListe);
-    plus->setAccessibleName(t.titreAjout);
-    plus->setToolTip(t.titreAjout);
-    plus->setFixedSize(56, 56);
-    plus->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;color:white;border-radius:28px;font-size:26px;}"));
+    auto* plus = boutonAjoutEcole(t.titreAjout, corpsListe);
     connect(plus, &QPushButton::clicked, this, [this] { ouvrirAjout(); });
     pied->addWidget(plus);
     racine->addLayout(pied);
@@ -621,13 +592,7 @@ QCoro::Task<> EcranReference::envoyerStructure()
         QJsonArray lignes;
         for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM ") + t.table + QStringLiteral(" WHERE idm=? AND id_suc=?"), {idm, idsuc}))
             lignes.append(QJsonObject::fromVariantMap(l));
-        if (lignes.isEmpty()) throw ErreurEcole(QStringLiteral("Aucune donnée à synchroniser !"));
-        const ChampsFormulaire c = champsDe(t.cleEnvoi, QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact)), "idm", idm,
-                                            "idsuc", idsuc);
-        const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/") + t.script, c, std::chrono::seconds(10));
-        if (!r.ok) throw ErreurEcole(r.erreur);
-        if (r.statutHttp != 200) throw ErreurEcole(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
-        if (!r.succes()) throw ErreurEcole(r.jsonValide ? r.message() : r.erreurJson);
+        co_await envoyerLignesEcole(t.script, t.cleEnvoi, lignes, idm, idsuc);
         if (self) BarreMessage::afficher(this, t.succesEnvoi, BarreMessage::vert());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ ") + t.script + QStringLiteral(" : ") + texteErreurEcole(e));
@@ -677,7 +642,7 @@ QDialog* EcranReference::dialogue(bool edition, const QVariantMap& ligne)
         parent->setObjectName(QStringLiteral("champParent"));
         parent->setAccessibleName(t.libelleParent);
         parent->setReadOnly(true);
-        auto* choisir = boutonTexte(QStringLiteral("Choisir"), QStringLiteral("choisirParent"), d);
+        auto* choisir = boutonEcole(QStringLiteral("Choisir"), QStringLiteral("choisirParent"), d);
         choisir->setAccessibleName(t.choixParent);
         connect(choisir, &QPushButton::clicked, this, [this, parent] { choisirParent(parent); });
         ligneParent->addWidget(parent, 1);
@@ -714,12 +679,12 @@ QDialog* EcranReference::dialogue(bool edition, const QVariantMap& ligne)
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     if (t.annuler) {
-        auto* annuler = boutonTexte(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
+        auto* annuler = boutonEcole(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
         connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
         boutons->addWidget(annuler);
     }
     const QString libelleAction = edition ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer");
-    auto* action = boutonTexte(libelleAction, QStringLiteral("boutonEnregistrer"), d);
+    auto* action = boutonEcole(libelleAction, QStringLiteral("boutonEnregistrer"), d);
     action->setDefault(true);
     boutons->addWidget(action);
     l->addLayout(boutons);
@@ -871,30 +836,8 @@ QCoro::Task<> EcranReference::definirAnneeCourante(QPointer<QDialog> d, bool edi
 void EcranReference::ouvrirSuppression(const QVariantMap& ligne)
 {
     const Textes t = textesDe(_membre);
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("confirmationSuppression"));
-    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    d->setAccessibleName(d->windowTitle());
-    auto* l = new QVBoxLayout(d);
-    auto* titre = new QLabel(d->windowTitle(), d);
-    QFont f = titre->font();
-    f.setBold(true);
-    titre->setFont(f);
-    l->addWidget(titre);
-    auto* question = new QLabel(t.question, d);
-    question->setObjectName(QStringLiteral("questionSuppression"));
-    question->setWordWrap(true);
-    l->addWidget(question);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    auto* annuler = boutonTexte(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    auto* oui = boutonTexte(QStringLiteral("Supprimer"), QStringLiteral("boutonConfirmerSuppression"), d);
-    oui->setStyleSheet(QStringLiteral("QPushButton{background:#c62828;color:white;padding:6px 14px;}"));
-    boutons->addWidget(annuler);
-    boutons->addWidget(oui);
-    l->addLayout(boutons);
+    QPushButton* oui = nullptr;
+    QDialog* d = dialogueSuppressionEcole(this, t.question, &oui);
     const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
     auto executer = [](QPointer<EcranReference> self, QPointer<QDialog> d, qint64 id) -> QCoro::Task<> {
         try {
