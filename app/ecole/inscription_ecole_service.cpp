@@ -1,11 +1,14 @@
 #include "ecole/inscription_ecole_service.h"
 #include "ecole/ecole_data_service.h"
 #include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
 
 namespace zolt {
 
@@ -174,5 +177,109 @@ QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString mat
     } catch (const std::exception&) {
         // The payment is written already; its total on the enrolment follows at the next payment.
     }
+}
+
+QVariantList InscriptionEcoleService::decoderBareme(const QString& fraisDetail)
+{
+    QVariantList r;
+    if (fraisDetail.isEmpty() || fraisDetail == QLatin1String("no")) return r;
+    const QJsonDocument doc = QJsonDocument::fromJson(fraisDetail.toUtf8());
+    if (!doc.isArray()) return r;
+    for (const QJsonValue& v : doc.array())
+        if (v.isObject()) r << v.toObject().toVariantMap();
+    return r;
+}
+
+std::optional<double> InscriptionEcoleService::netDansBareme(const QVariantList& lignes, const QString& code)
+{
+    for (const QVariant& l : lignes) {
+        const QVariantMap m = l.toMap();
+        if (texteDe(m, "code") == code) return EcoleDataService::_d(m.value(QStringLiteral("montant")));
+    }
+    return std::nullopt;
+}
+
+double InscriptionEcoleService::netApresRemise(const QString& type, double plein, double valeur)
+{
+    double net = plein;
+    if (type == QLatin1String("gratuit"))
+        net = 0;
+    else if (type == QLatin1String("pct"))
+        net = plein * (1 - std::clamp(valeur, 0.0, 100.0) / 100);
+    else if (type == QLatin1String("montant"))
+        net = plein - valeur;
+    return std::round(std::max(0.0, net) * 100) / 100;
+}
+
+QString InscriptionEcoleService::libelleRemise(const QVariantMap& ligne)
+{
+    const QString type = texteDe(ligne, "remise_type");
+    const double v = EcoleDataService::_d(ligne.value(QStringLiteral("remise_val")));
+    if (type == QLatin1String("gratuit")) return QStringLiteral("Gratuité");
+    if (type == QLatin1String("pct"))
+        return QStringLiteral("Bourse ") + (v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 1)) + QStringLiteral(" %");
+    if (type == QLatin1String("montant")) return QStringLiteral("Réduction ") + QString::number(v, 'f', 2) + texteDe(ligne, "devise");
+    return {};
+}
+
+QCoro::Task<std::optional<QVariantList>> InscriptionEcoleService::appliquerRemiseLigne(QString annee, QVariantList baremeAffiche, QString code,
+                                                                                        QString matricule, QString motif, double valeur,
+                                                                                        std::optional<QString> type)
+{
+    _ensure();
+    const auto ins = co_await getInscription(annee, matricule);
+    if (!ins) co_return std::nullopt;
+    QVariantList bareme = decoderBareme(texteDe(*ins, "frais_detail"));
+    if (bareme.isEmpty()) bareme = baremeAffiche;
+    int rang = -1;
+    for (int i = 0; i < bareme.size() && rang < 0; ++i)
+        if (texteDe(bareme[i].toMap(), "code") == code) rang = i;
+    if (rang < 0) co_return std::nullopt;
+    QVariantMap ligne = bareme[rang].toMap();
+    // The full price is taken once: a later discount starts again from it.
+    const double plein = EcoleDataService::_d(ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
+                                                                                        : ligne.value(QStringLiteral("montant")));
+    if (!type) {
+        ligne.insert(QStringLiteral("montant"), plein);
+        for (const char* c : {"plein", "remise_type", "remise_val", "motif"}) ligne.remove(QString::fromLatin1(c));
+    } else {
+        ligne.insert(QStringLiteral("plein"), plein);
+        ligne.insert(QStringLiteral("remise_type"), *type);
+        ligne.insert(QStringLiteral("remise_val"), valeur);
+        ligne.insert(QStringLiteral("motif"), motif);
+        ligne.insert(QStringLiteral("montant"), netApresRemise(*type, plein, valeur));
+    }
+    bareme[rang] = ligne;
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(bareme)).toJson(QJsonDocument::Compact));
+    const QString source = texteDe(*ins, "source").isEmpty() ? QStringLiteral("remise") : texteDe(*ins, "source");
+    const double net = EcoleDataService::_d(ligne.value(QStringLiteral("montant")));
+    if (_online == QLatin1String("oui")) {
+        co_await _donnees->postRaw(champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule,
+                                            "annee_scolaire", annee, "frais_detail", json, "source", source, "user", _nom));
+        if (code == QLatin1String("FRSC")) {
+            try {
+                ChampsFormulaire c = champsDe("tot_frais", nombres::reelCourt(net));
+                co_await _donnees->updateApprenantOnline(matricule, c);
+            } catch (const std::exception&) {
+            }
+        }
+        co_return bareme;
+    }
+    QVariantMap v;
+    v.insert(QStringLiteral("frais_detail"), json);
+    v.insert(QStringLiteral("source"), source);
+    v.insert(QStringLiteral("user"), _nom);
+    bdd().update(QStringLiteral("inscriptions_ecole"), v, QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND status='0'"),
+                 {_idm, _idSuc, matricule, annee});
+    if (code == QLatin1String("FRSC")) {
+        try {
+            QVariantMap t;
+            t.insert(QStringLiteral("tot_frais"), net);
+            bdd().update(QStringLiteral("apprenants"), t, QStringLiteral("code=? AND idm=? AND id_suc=?"), {matricule, _idm, _idSuc});
+        } catch (const std::exception&) {
+        }
+    }
+    AutoSyncService::instance().kick();
+    co_return bareme;
 }
 }

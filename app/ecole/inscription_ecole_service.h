@@ -32,6 +32,22 @@ public:
     // swallowed: the payment stands without it.
     QCoro::Task<> majMontantPaye(QString annee, QString matricule, double total);
 
+    // The fee scale lines of a `frais_detail` text; anything unreadable gives none.
+    static QVariantList decoderBareme(const QString& fraisDetail);
+    // The amount due on the first line of that fee code; nothing when no line has it.
+    static std::optional<double> netDansBareme(const QVariantList& lignes, const QString& code);
+    // The net after a discount of that kind ("gratuit", "pct", "montant"; any other: none),
+    // never below 0, rounded to the cent.
+    static double netApresRemise(const QString& type, double plein, double valeur);
+    // "Gratuité", "Bourse 25 %", "Réduction 10.00USD", or empty for a line without discount.
+    static QString libelleRemise(const QVariantMap& ligne);
+    // Grants (or, without a kind, removes) a discount on one line of the learner's scale of that
+    // year and stores the scale in his enrolment; the school fee's net becomes his `tot_frais`.
+    // Nothing when he has no enrolment that year or the scale has no such line.
+    QCoro::Task<std::optional<QVariantList>> appliquerRemiseLigne(QString annee, QVariantList baremeAffiche, QString code,
+                                                                   QString matricule, QString motif, double valeur,
+                                                                   std::optional<QString> type);
+
 private:
     void _ensure();
 

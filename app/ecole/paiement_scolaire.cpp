@@ -8,6 +8,7 @@
 #include "ecole/cles_ecole.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
+#include "ecole/remise_dialog.h"
 #include "ecole/terms.h"
 #include "factures/imprimer_screen.h"
 #include "plateforme/horloge.h"
@@ -153,6 +154,11 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
     outils->addWidget(choisirAnnee);
     outils->addWidget(choisirFrais);
     outils->addWidget(choisirDate);
+    // Scholarships and reductions are an administrator's.
+    auto* remise = new QPushButton(QStringLiteral("Bourse / réduction"), d);
+    remise->setObjectName(QStringLiteral("boutonRemise"));
+    remise->setVisible(prefPaiement("role") == QLatin1String("Admin"));
+    outils->addWidget(remise);
     racine->addLayout(outils);
 
     auto* historique = new QTableWidget(0, 4, d);
@@ -264,6 +270,46 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
     };
     connect(choisirFrais, &QPushButton::clicked, d, [this, d, apprenant, annee, libelle, code, montant, devise, chargerFrais] {
         chargerFrais(this, d, apprenant, annee->text(), libelle, code, montant, devise);
+    });
+
+    // The learner's scale of the year holds the line; a fee not yet on it is offered at its price.
+    auto accorderRemise = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QString matricule, QString annee, QVariantMap ligne,
+                             QPointer<QLineEdit> montant) -> QCoro::Task<> {
+        if (texteOuVide(ligne.value(QStringLiteral("code"))).isEmpty()) {
+            self->showMyModal(QStringLiteral("Veuillez remplir tous les champs correctement."));
+            co_return;
+        }
+        QVariantList bareme;
+        try {
+            InscriptionEcoleService service;
+            const auto ins = co_await service.getInscription(annee, matricule);
+            if (ins) bareme = InscriptionEcoleService::decoderBareme(texteOuVide(ins->value(QStringLiteral("frais_detail"))));
+        } catch (const std::exception&) {
+        }
+        if (!self || !d) co_return;
+        bool present = false;
+        for (const QVariant& v : std::as_const(bareme))
+            if (texteOuVide(v.toMap().value(QStringLiteral("code"))) == texteOuVide(ligne.value(QStringLiteral("code")))) {
+                ligne = v.toMap();
+                present = true;
+            }
+        if (!present) bareme << ligne;
+        auto applique = std::make_shared<bool>(false);
+        const auto nouveau = co_await _dialogRemise(d, matricule, annee, ligne, bareme, applique);
+        if (!self || !d) co_return;
+        if (!nouveau) {
+            if (*applique)
+                BarreMessage::afficher(self, QStringLiteral("Réduction impossible : élève non inscrit pour cette année."), BarreMessage::orange(), 4000);
+            co_return;
+        }
+        if (const auto net = InscriptionEcoleService::netDansBareme(*nouveau, texteOuVide(ligne.value(QStringLiteral("code")))); net && montant)
+            montant->setText(montantEcole(*net));
+    };
+    connect(remise, &QPushButton::clicked, d, [this, d, apprenant, annee, libelle, code, montant, devise, accorderRemise] {
+        const double du = code->text() == QLatin1String("FRSC") ? EcoleDataService::_d(apprenant.value(QStringLiteral("tot_frais")))
+                                                               : montant->text().toDouble();
+        QVariantMap ligne{{"code", code->text()}, {"libelle", libelle->text()}, {"montant", du}, {"devise", devise->text()}};
+        accorderRemise(this, d, champApprenant(apprenant, "code"), annee->text(), ligne, montant);
     });
 
     auto sauver = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QPointer<QPushButton> bouton, QVariantMap apprenant,

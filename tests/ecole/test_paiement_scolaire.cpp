@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 namespace zolt::test {
@@ -182,6 +183,44 @@ TEST_F(PaiementScolaire, EnLigneLaLigneVaAuServeurUneSeuleFoisEtRienNEstEcritIci
     const auto ins = demo::lignesStockees(serveur(), QStringLiteral("inscriptions_ecole"), idm);
     ASSERT_EQ(ins.size(), 1);
     EXPECT_EQ(ins[0].value("montant_paye").toString(), QStringLiteral("120.0"));
+}
+
+TEST_F(PaiementScolaire, LAdministrateurAccordeUneBourseDepuisLaFeuille)
+{
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    auto ouvrirFeuille = [&]() -> QDialog* {
+        e->showPaymentDialog(e->lignes()[0]);
+        return dialogue<QDialog>(QStringLiteral("paiementFrais"));
+    };
+    prefs().setString("role", "Caissier");
+    QDialog* d = ouvrirFeuille();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(trouver<QWidget>(d, QStringLiteral("boutonRemise"))->isVisibleTo(d));
+    d->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    prefs().setString("role", "Admin");
+    d = ouvrirFeuille();
+    ASSERT_NE(d, nullptr);
+    trouver<QLineEdit>(d, QStringLiteral("champCodeFrais"))->setText(QStringLiteral("FRSC"));
+    trouver<QLineEdit>(d, QStringLiteral("champFrais"))->setText(QStringLiteral("Frais scolaire"));
+    trouver<QLineEdit>(d, QStringLiteral("champDevise"))->setText(QStringLiteral("USD"));
+    // Not enrolled this year: nothing can be granted.
+    cliquer(d, QStringLiteral("boutonRemise"));
+    QDialog* remise = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (remise = dialogue<QDialog>(QStringLiteral("dialogueRemise"))) != nullptr; }));
+    trouver<QRadioButton>(remise, QStringLiteral("remise_gratuit"))->click();
+    cliquer(remise, QStringLiteral("boutonAppliquer"));
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Réduction impossible : élève non inscrit pour cette année.")); }));
+
+    semer(QStringLiteral("inscriptions_ecole"), {{"iu", "INS1"}, {"matricule", "M1"}, {"annee_scolaire", "2025-2026"}});
+    cliquer(d, QStringLiteral("boutonRemise"));
+    ASSERT_TRUE(attendreQue([&] { return (remise = dialogue<QDialog>(QStringLiteral("dialogueRemise"))) != nullptr; }));
+    trouver<QRadioButton>(remise, QStringLiteral("remise_pct"))->click();
+    cliquer(remise, QStringLiteral("boutonAppliquer"));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLineEdit>(d, QStringLiteral("champMontant"))->text() == QLatin1String("250.00"); }));
+    EXPECT_DOUBLE_EQ(bdd().rawQuery(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code='M1'")).value(0).value("tot_frais").toDouble(), 250);
 }
 }
 }
