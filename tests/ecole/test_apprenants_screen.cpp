@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 
 namespace zolt::test {
 namespace {
@@ -321,6 +323,36 @@ TEST_F(Registre, LeRolePresenceCarteVoitLesCartesSansToucherAuxFrais)
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(trouver<QLineEdit>(d, QStringLiteral("champ_tot_frais"))->isReadOnly());
     EXPECT_EQ(trouver<QLineEdit>(d, QStringLiteral("champ_tot_frais"))->text(), QStringLiteral("300"));
+}
+
+TEST_F(Registre, LesFiltresRestreignentLaListeEtLaReinitialisationLesEfface)
+{
+    semerReference(QStringLiteral("sections"), QStringLiteral("Commerciale"), QStringLiteral("CO"));
+    semerApprenant("M1", "Kabila", "Jean", {{"section", "SC"}, {"optiona", "BIO"}, {"classe", "6B"}});
+    semerApprenant("M2", "Amani", "Grace", {{"section", "CO"}});
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    ASSERT_EQ(e->lignes().size(), 2);
+    auto* filtre = trouver<QToolButton>(e, QStringLiteral("filtre"));
+    EXPECT_EQ(filtre->toolTip(), QStringLiteral("Filtrer par section/option/classe"));
+    filtre->click();
+    auto* reinitialiser = trouver<QPushButton>(e, QStringLiteral("reinitialiserListe"));
+    EXPECT_FALSE(reinitialiser->isEnabled());
+    QComboBox* sections = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (sections = trouverAffiche<QComboBox>(e, QStringLiteral("choixSection"))) && sections->count() == 2; }));
+    const int i = sections->findText(QStringLiteral("Scientifique"));
+    sections->setCurrentIndex(i);
+    emit sections->activated(i);
+    ASSERT_TRUE(attendreQue([e] { return codes(e->lignes()) == QStringList{"M1"}; }));
+    EXPECT_TRUE(reinitialiser->isEnabled());
+    // Hiding the panel keeps the filter.
+    filtre->click();
+    calme(e);
+    EXPECT_EQ(codes(e->lignes()), QStringList{"M1"});
+    filtre->click();
+    cliquer(e, QStringLiteral("reinitialiserListe"));
+    ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
+    EXPECT_FALSE(reinitialiser->isEnabled());
 }
 }
 }
