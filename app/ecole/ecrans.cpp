@@ -7,12 +7,12 @@ namespace {
 
 const EcransDuDomaine ecransEcole{
     ecranProvisoire<PresenceCartesScreen>("PresenceCartesScreen"),
-    ecranProvisoire<ApprenantsScreen>("ApprenantsScreen"),
+    ecran<ApprenantsScreen>("ApprenantsScreen"),
     ecranProvisoire<ChercherApprenantScreen>("ChercherApprenantScreen"),
-    ecranProvisoire<ClassesScreen>("ClassesScreen"),
-    ecranProvisoire<SectionsScreen>("SectionsScreen"),
-    ecranProvisoire<OptionsScreen>("OptionsScreen"),
-    ecranProvisoire<AnneesScreen>("AnneesScreen"),
+    ecran<ClassesScreen>("ClassesScreen"),
+    ecran<SectionsScreen>("SectionsScreen"),
+    ecran<OptionsScreen>("OptionsScreen"),
+    ecran<AnneesScreen>("AnneesScreen"),
     ecranProvisoire<FraisScreen>("FraisScreen"),
     ecranProvisoire<PresenceEcoleScreen>("PresenceEcoleScreen"),
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),

@@ -21,7 +21,7 @@ const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
         // Schools
-        "ApprenantsScreen", "ChercherApprenantScreen", "ClassesScreen", "SectionsScreen", "OptionsScreen", "AnneesScreen",
+        "ChercherApprenantScreen",
         "FraisScreen", "PresenceEcoleScreen", "CommuniquesEcoleScreen", "PresenceCartesScreen",
         // Salon and subscribers
         "ServicesSalonScreen", "VenteServiceSalonScreen", "CoiffeursScreen", "RevenuSalonScreen", "DashboardServiceAbonnement",

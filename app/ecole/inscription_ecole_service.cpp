@@ -1,0 +1,285 @@
+#include "ecole/inscription_ecole_service.h"
+#include "ecole/ecole_data_service.h"
+#include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+namespace zolt {
+
+namespace {
+QString pref(const char* cle, const QString& repli = {})
+{
+    return PreferencesService::instance().getString(QString::fromLatin1(cle)).value_or(repli);
+}
+
+QString texteDe(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
+
+// "INS" and the last 12 digits of the clock in microseconds.
+QString cleInscription() { return QStringLiteral("INS") + QString::number(Horloge::msDepuisEpoque() * 1000).right(12); }
+}
+
+InscriptionEcoleService::InscriptionEcoleService() : _donnees(std::make_unique<EcoleDataService>()) {}
+InscriptionEcoleService::~InscriptionEcoleService() = default;
+
+void InscriptionEcoleService::refresh()
+{
+    _idm = pref("idm");
+    _idSuc = pref("idsuc");
+    _online = pref("internet_only", QStringLiteral("non"));
+    _annee = pref("annee");
+    _nom = pref("nom");
+    _donnees->refresh();
+    _charge = true;
+}
+
+void InscriptionEcoleService::_ensure()
+{
+    if (!_charge) refresh();
+}
+
+QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QString matricule)
+{
+    _ensure();
+    if (_online == QLatin1String("oui")) {
+        ChampsFormulaire c = champsDe("action", "get_inscriptions", "idm", _idm, "id_suc", _idSuc);
+        if (!annee.isEmpty()) c.append(qMakePair(QStringLiteral("annee_scolaire"), annee));
+        if (!matricule.isEmpty()) c.append(qMakePair(QStringLiteral("matricule"), matricule));
+        const QJsonObject r = co_await _donnees->postRaw(std::move(c));
+        Lignes l;
+        for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) l << v.toObject().toVariantMap();
+        co_return l;
+    }
+    co_await bdd().database();
+    QString where = QStringLiteral("idm=? AND id_suc=? AND status='0'");
+    QVariantList args;
+    args << _idm << _idSuc;
+    if (!annee.isEmpty()) where += QStringLiteral(" AND annee_scolaire=?"), args << annee;
+    if (!matricule.isEmpty()) where += QStringLiteral(" AND matricule=?"), args << matricule;
+    co_return bdd().rawQuery(QStringLiteral("SELECT * FROM inscriptions_ecole WHERE ") + where
+                                 + QStringLiteral(" ORDER BY annee_scolaire DESC, nom_complet COLLATE NOCASE"),
+                             args);
+}
+
+QCoro::Task<std::optional<QVariantMap>> InscriptionEcoleService::getInscription(QString annee, QString matricule)
+{
+    if (matricule.isEmpty()) co_return std::nullopt;
+    const Lignes l = co_await getInscriptions(annee, matricule);
+    if (l.isEmpty()) co_return std::nullopt;
+    co_return l.first();
+}
+
+QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(QVariantMap a)
+{
+    _ensure();
+    const QString code = texteDe(a, "code");
+    if (_annee.isEmpty() || _annee == QLatin1String("annee") || code.isEmpty()) co_return;
+    const auto existante = co_await getInscription(_annee, code);
+    if (existante) co_return;
+
+    // New when the learner entered this year, named or by its code.
+    const QString entree = texteDe(a, "annee_entree");
+    bool nouveau = !entree.isEmpty() && entree == _annee;
+    if (!nouveau && !entree.isEmpty()) {
+        const Lignes annees = co_await _donnees->getAnnees();
+        for (const auto& y : annees)
+            if (texteDe(y, "nom") == _annee && texteDe(y, "code") == entree) nouveau = true;
+    }
+    QStringList noms;
+    for (const char* c : {"nom", "postnom", "prenom"})
+        if (const QString n = texteDe(a, c).trimmed(); !n.isEmpty()) noms << n;
+    QVariantMap i;
+    i.insert(QStringLiteral("iu"), cleInscription());
+    i.insert(QStringLiteral("matricule"), code);
+    i.insert(QStringLiteral("nom_complet"), noms.join(QLatin1Char(' ')));
+    i.insert(QStringLiteral("sexe"), texteDe(a, "sexe"));
+    i.insert(QStringLiteral("annee_scolaire"), _annee);
+    i.insert(QStringLiteral("classe"), texteDe(a, "classe"));
+    i.insert(QStringLiteral("section"), texteDe(a, "section"));
+    i.insert(QStringLiteral("optiona"), texteDe(a, "optiona"));
+    i.insert(QStringLiteral("statut"), QStringLiteral("inscrit"));
+    i.insert(QStringLiteral("type_inscription"), nouveau ? QStringLiteral("nouveau") : QStringLiteral("reinscription"));
+    i.insert(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+    i.insert(QStringLiteral("frais_total"), nombres::lireNombreStrict(a.value(QStringLiteral("tot_frais"))));
+    i.insert(QStringLiteral("montant_paye"), nombres::lireNombreStrict(a.value(QStringLiteral("paye"))));
+    i.insert(QStringLiteral("devise"), QString());
+    i.insert(QStringLiteral("observation"), QString());
+    i.insert(QStringLiteral("user"), _nom);
+    i.insert(QStringLiteral("source"), QStringLiteral("saisie"));
+    i.insert(QStringLiteral("idm"), _idm);
+    i.insert(QStringLiteral("id_suc"), _idSuc);
+    i.insert(QStringLiteral("status"), QStringLiteral("0"));
+    if (_online == QLatin1String("oui")) {
+        ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc);
+        c.append(EcoleDataService::champsDeLigne(i));
+        co_await _donnees->postRaw(std::move(c));
+        co_return;
+    }
+    i.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    i.insert(QStringLiteral("id_enligne"), 0);
+    i.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    bdd().insert(QStringLiteral("inscriptions_ecole"), i, Conflit::Remplacer);
+}
+
+QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString matricule, double total)
+{
+    _ensure();
+    if (matricule.isEmpty() || annee.isEmpty()) co_return;
+    try {
+        const auto existante = co_await getInscription(annee, matricule);
+        if (_online == QLatin1String("oui")) {
+            ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule,
+                                          "annee_scolaire", annee, "montant_paye", nombres::reelCourt(total), "user", _nom, "source",
+                                          "paiement");
+            if (!existante) {
+                c.append(qMakePair(QStringLiteral("iu"), cleInscription()));
+                c.append(qMakePair(QStringLiteral("statut"), QStringLiteral("inscrit")));
+                c.append(qMakePair(QStringLiteral("type_inscription"), QStringLiteral("reinscription")));
+                c.append(qMakePair(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
+                c.append(qMakePair(QStringLiteral("frais_total"), QStringLiteral("0")));
+            }
+            co_await _donnees->postRaw(std::move(c));
+            co_return;
+        }
+        if (existante) {
+            QVariantMap v;
+            v.insert(QStringLiteral("montant_paye"), total);
+            v.insert(QStringLiteral("user"), _nom);
+            if (texteDe(*existante, "source").isEmpty()) v.insert(QStringLiteral("source"), QStringLiteral("paiement"));
+            bdd().update(QStringLiteral("inscriptions_ecole"), v, QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND status='0'"),
+                         {_idm, _idSuc, matricule, annee});
+            co_return;
+        }
+        QVariantMap i;
+        i.insert(QStringLiteral("iu"), cleInscription());
+        i.insert(QStringLiteral("matricule"), matricule);
+        i.insert(QStringLiteral("annee_scolaire"), annee);
+        i.insert(QStringLiteral("classe"), QString());
+        i.insert(QStringLiteral("section"), QString());
+        i.insert(QStringLiteral("optiona"), QString());
+        i.insert(QStringLiteral("statut"), QStringLiteral("inscrit"));
+        i.insert(QStringLiteral("type_inscription"), QStringLiteral("reinscription"));
+        i.insert(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+        i.insert(QStringLiteral("frais_total"), 0.0);
+        i.insert(QStringLiteral("montant_paye"), total);
+        i.insert(QStringLiteral("source"), QStringLiteral("paiement"));
+        i.insert(QStringLiteral("user"), _nom);
+        i.insert(QStringLiteral("idm"), _idm);
+        i.insert(QStringLiteral("id_suc"), _idSuc);
+        i.insert(QStringLiteral("status"), QStringLiteral("0"));
+        i.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        bdd().insert(QStringLiteral("inscriptions_ecole"), i);
+    } catch (const std::exception&) {
+        // The payment is written already; its total on the enrolment follows at the next payment.
+    }
+}
+
+QVariantList InscriptionEcoleService::decoderBareme(const QString& fraisDetail)
+{
+    QVariantList r;
+    if (fraisDetail.isEmpty() || fraisDetail == QLatin1String("no")) return r;
+    const QJsonDocument doc = QJsonDocument::fromJson(fraisDetail.toUtf8());
+    if (!doc.isArray()) return r;
+    for (const QJsonValue& v : doc.array())
+        if (v.isObject()) r << v.toObject().toVariantMap();
+    return r;
+}
+
+std::optional<double> InscriptionEcoleService::netDansBareme(const QVariantList& lignes, const QString& code)
+{
+    for (const QVariant& l : lignes) {
+        const QVariantMap m = l.toMap();
+        if (texteDe(m, "code") == code) return EcoleDataService::_d(m.value(QStringLiteral("montant")));
+    }
+    return std::nullopt;
+}
+
+double InscriptionEcoleService::netApresRemise(const QString& type, double plein, double valeur)
+{
+    double net = plein;
+    if (type == QLatin1String("gratuit"))
+        net = 0;
+    else if (type == QLatin1String("pct"))
+        net = plein * (1 - std::clamp(valeur, 0.0, 100.0) / 100);
+    else if (type == QLatin1String("montant"))
+        net = plein - valeur;
+    return std::round(std::max(0.0, net) * 100) / 100;
+}
+
+QString InscriptionEcoleService::libelleRemise(const QVariantMap& ligne)
+{
+    const QString type = texteDe(ligne, "remise_type");
+    const double v = EcoleDataService::_d(ligne.value(QStringLiteral("remise_val")));
+    if (type == QLatin1String("gratuit")) return QStringLiteral("Gratuité");
+    if (type == QLatin1String("pct"))
+        return QStringLiteral("Bourse ") + (v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 1)) + QStringLiteral(" %");
+    if (type == QLatin1String("montant")) return QStringLiteral("Réduction ") + QString::number(v, 'f', 2) + texteDe(ligne, "devise");
+    return {};
+}
+
+QCoro::Task<std::optional<QVariantList>> InscriptionEcoleService::appliquerRemiseLigne(QString annee, QVariantList baremeAffiche, QString code,
+                                                                                        QString matricule, QString motif, double valeur,
+                                                                                        std::optional<QString> type)
+{
+    _ensure();
+    const auto ins = co_await getInscription(annee, matricule);
+    if (!ins) co_return std::nullopt;
+    QVariantList bareme = decoderBareme(texteDe(*ins, "frais_detail"));
+    if (bareme.isEmpty()) bareme = baremeAffiche;
+    int rang = -1;
+    for (int i = 0; i < bareme.size() && rang < 0; ++i)
+        if (texteDe(bareme[i].toMap(), "code") == code) rang = i;
+    if (rang < 0) co_return std::nullopt;
+    QVariantMap ligne = bareme[rang].toMap();
+    // The full price is taken once: a later discount starts again from it.
+    const double plein = EcoleDataService::_d(ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
+                                                                                        : ligne.value(QStringLiteral("montant")));
+    if (!type) {
+        ligne.insert(QStringLiteral("montant"), plein);
+        for (const char* c : {"plein", "remise_type", "remise_val", "motif"}) ligne.remove(QString::fromLatin1(c));
+    } else {
+        ligne.insert(QStringLiteral("plein"), plein);
+        ligne.insert(QStringLiteral("remise_type"), *type);
+        ligne.insert(QStringLiteral("remise_val"), valeur);
+        ligne.insert(QStringLiteral("motif"), motif);
+        ligne.insert(QStringLiteral("montant"), netApresRemise(*type, plein, valeur));
+    }
+    bareme[rang] = ligne;
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(bareme)).toJson(QJsonDocument::Compact));
+    const QString source = texteDe(*ins, "source").isEmpty() ? QStringLiteral("remise") : texteDe(*ins, "source");
+    const double net = EcoleDataService::_d(ligne.value(QStringLiteral("montant")));
+    if (_online == QLatin1String("oui")) {
+        co_await _donnees->postRaw(champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule,
+                                            "annee_scolaire", annee, "frais_detail", json, "source", source, "user", _nom));
+        if (code == QLatin1String("FRSC")) {
+            try {
+                ChampsFormulaire c = champsDe("tot_frais", nombres::reelCourt(net));
+                co_await _donnees->updateApprenantOnline(matricule, c);
+            } catch (const std::exception&) {
+            }
+        }
+        co_return bareme;
+    }
+    QVariantMap v;
+    v.insert(QStringLiteral("frais_detail"), json);
+    v.insert(QStringLiteral("source"), source);
+    v.insert(QStringLiteral("user"), _nom);
+    bdd().update(QStringLiteral("inscriptions_ecole"), v, QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND status='0'"),
+                 {_idm, _idSuc, matricule, annee});
+    if (code == QLatin1String("FRSC")) {
+        try {
+            QVariantMap t;
+            t.insert(QStringLiteral("tot_frais"), net);
+            bdd().update(QStringLiteral("apprenants"), t, QStringLiteral("code=? AND idm=? AND id_suc=?"), {matricule, _idm, _idSuc});
+        } catch (const std::exception&) {
+        }
+    }
+    AutoSyncService::instance().kick();
+    co_return bareme;
+}
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "services/sqlite_db.h"
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+class EcoleDataService;
+
+// The learners' enrolments per school year (`inscriptions_ecole`), in the local table or through
+// the online school script. An enrolment is found by its matricule and school year within the
+// branch; an empty matricule reads and writes none.
+class InscriptionEcoleService {
+public:
+    InscriptionEcoleService();
+    ~InscriptionEcoleService();
+
+    void refresh();
+    QString anneeCourante() const { return _annee; }
+
+    // Live enrolments of the branch matching each filter given (empty: no filter), latest year
+    // first, then by name.
+    QCoro::Task<Lignes> getInscriptions(QString annee, QString matricule);
+    QCoro::Task<std::optional<QVariantMap>> getInscription(QString annee, QString matricule);
+    // Enrols the learner in the current school year when he is not yet; an existing enrolment is
+    // left as it is. Failures reach the caller.
+    QCoro::Task<> assurerInscriptionCourante(QVariantMap apprenant);
+    // The year's paid total on the learner's enrolment, which is made when missing. Failures are
+    // swallowed: the payment stands without it.
+    QCoro::Task<> majMontantPaye(QString annee, QString matricule, double total);
+
+    // The fee scale lines of a `frais_detail` text; anything unreadable gives none.
+    static QVariantList decoderBareme(const QString& fraisDetail);
+    // The amount due on the first line of that fee code; nothing when no line has it.
+    static std::optional<double> netDansBareme(const QVariantList& lignes, const QString& code);
+    // The net after a discount of that kind ("gratuit", "pct", "montant"; any other: none),
+    // never below 0, rounded to the cent.
+    static double netApresRemise(const QString& type, double plein, double valeur);
+    // "Gratuité", "Bourse 25 %", "Réduction 10.00USD", or empty for a line without discount.
+    static QString libelleRemise(const QVariantMap& ligne);
+    // Grants (or, without a kind, removes) a discount on one line of the learner's scale of that
+    // year and stores the scale in his enrolment; the school fee's net becomes his `tot_frais`.
+    // Nothing when he has no enrolment that year or the scale has no such line.
+    QCoro::Task<std::optional<QVariantList>> appliquerRemiseLigne(QString annee, QVariantList baremeAffiche, QString code,
+                                                                   QString matricule, QString motif, double valeur,
+                                                                   std::optional<QString> type);
+
+private:
+    void _ensure();
+
+    std::unique_ptr<EcoleDataService> _donnees;
+    QString _idm, _idSuc, _online = QStringLiteral("non"), _annee, _nom;
+    bool _charge = false;
+};
+}

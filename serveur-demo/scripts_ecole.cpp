@@ -1,0 +1,332 @@
+// The school scripts: the online school script (structure tables, learners, payments), the
+// structure uploads and the current-year check. Everything lives in the synchronisation's row
+// store, so the regular upload, these scripts and the reads all see the same rows. Learners are
+// told apart by their matricule within a merchant and branch; structure rows by their key `iu`.
+#include "scripts_sync.h"
+#include "serveur_demo.h"
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
+#include <algorithm>
+
+namespace demo {
+
+namespace scripts_ecole {
+
+const QSet<QString>& tablesReference()
+{
+    static const QSet<QString> t{"anneescolaire", "sections",       "optionsEcole",  "classes",
+                                 "fraisAutres",   "horaires_classe", "vacances_ecole", "jours_feries"};
+    return t;
+}
+
+QString texte(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
+    }
+    return {};
+}
+
+double nombre(const QJsonValue& v)
+{
+    if (v.isDouble()) return v.toDouble();
+    bool ok = false;
+    const double d = texte(v).trimmed().toDouble(&ok);
+    return ok ? d : 0;
+}
+
+bool vivant(const QJsonObject& o) { return texte(o.value(QStringLiteral("status"))) == QLatin1String("0") || !o.contains(QStringLiteral("status")); }
+
+Reponse succes(QJsonObject o = {})
+{
+    o.insert(QStringLiteral("status"), QStringLiteral("success"));
+    return Reponse::json(o);
+}
+
+Reponse liste(const QList<QJsonObject>& lignes)
+{
+    QJsonArray data;
+    for (const auto& o : lignes) data.append(o);
+    return succes({{"data", data}});
+}
+
+// Live rows of a table in the branch.
+QList<QJsonObject> duSuc(ServeurDemo& s, const QString& table, const QString& idm, const QString& suc)
+{
+    QList<QJsonObject> r;
+    for (const QJsonObject& o : lignesStockees(s, table, idm))
+        if (vivant(o) && texte(o.value(QStringLiteral("id_suc"))) == suc) r << o;
+    return r;
+}
+
+// The request's fields beyond those the protocol fixes, as the row's new values.
+QJsonObject champsLigne(const Requete& r, std::initializer_list<const char*> fixes)
+{
+    QJsonObject o;
+    for (auto it = r.champs.cbegin(); it != r.champs.cend(); ++it) {
+        bool fixe = it.key() == QLatin1String("action");
+        for (const char* f : fixes) fixe = fixe || it.key() == QLatin1String(f);
+        if (!fixe) o.insert(it.key(), it.value());
+    }
+    return o;
+}
+
+QString seconde() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+std::optional<QJsonObject> apprenant(ServeurDemo& s, const QString& idm, const QString& suc, const QString& code)
+{
+    if (code.isEmpty()) return std::nullopt;
+    for (const QJsonObject& o : lignesStockees(s, QStringLiteral("apprenants"), idm))
+        if (vivant(o) && texte(o.value(QStringLiteral("code"))) == code && (suc.isEmpty() || texte(o.value(QStringLiteral("id_suc"))) == suc))
+            return o;
+    return std::nullopt;
+}
+
+bool correspond(const QJsonObject& o, const QString& q)
+{
+    for (const char* c : {"nom", "postnom", "prenom", "code", "tel_tutaire", "tel_pere", "tel_mere"})
+        if (texte(o.value(QLatin1String(c))).contains(q, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+Reponse compter(ServeurDemo& s, const QString& idm, const QString& suc, const QString& colonne)
+{
+    QMap<QString, int> n;
+    for (const QJsonObject& o : duSuc(s, QStringLiteral("apprenants"), idm, suc)) ++n[texte(o.value(colonne))];
+    QList<QJsonObject> lignes;
+    for (auto it = n.cbegin(); it != n.cend(); ++it) lignes << QJsonObject{{colonne, it.key()}, {"n", it.value()}};
+    return liste(lignes);
+}
+
+QList<QJsonObject> paiements(ServeurDemo& s, const QString& idm, const QString& suc)
+{
+    return duSuc(s, QStringLiteral("ventes"), idm, suc);
+}
+
+Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
+{
+    const QString action = r.champ(QStringLiteral("action")), idm = r.champ(QStringLiteral("idm")), suc = r.champ(QStringLiteral("id_suc"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+
+    static const QHash<QString, QString> lectures{{"get_annees", "anneescolaire"},       {"get_sections", "sections"},
+                                                  {"get_options", "optionsEcole"},       {"get_classes", "classes"},
+                                                  {"get_frais", "fraisAutres"},          {"get_vacances_ecole", "vacances_ecole"},
+                                                  {"get_jours_feries", "jours_feries"}, {"get_horaires_classe", "horaires_classe"}};
+    if (lectures.contains(action)) {
+        QList<QJsonObject> l = duSuc(s, lectures.value(action), idm, suc);
+        const bool annees = action == QLatin1String("get_annees");
+        std::stable_sort(l.begin(), l.end(), [annees](const QJsonObject& a, const QJsonObject& b) {
+            const QString na = texte(a.value(QStringLiteral("nom"))), nb = texte(b.value(QStringLiteral("nom")));
+            return annees ? na > nb : na.compare(nb, Qt::CaseInsensitive) < 0;
+        });
+        return liste(l);
+    }
+
+    const QString table = r.champ(QStringLiteral("table"));
+    if (action == QLatin1String("ref_add") || action == QLatin1String("ref_update") || action == QLatin1String("ref_delete")) {
+        if (!tablesReference().contains(table)) return Reponse::erreur(QStringLiteral("Table inconnue."));
+        if (action == QLatin1String("ref_add")) {
+            const QString nom = r.champ(QStringLiteral("nom")), code = r.champ(QStringLiteral("code"));
+            for (const QJsonObject& o : duSuc(s, table, idm, suc))
+                if ((!nom.isEmpty() && texte(o.value(QStringLiteral("nom"))) == nom) || (!code.isEmpty() && texte(o.value(QStringLiteral("code"))) == code))
+                    return Reponse::erreur(QStringLiteral("Ce nom ou ce code existe déjà."));
+            QJsonObject o = champsLigne(r, {"table"});
+            QString iu = r.champ(QStringLiteral("iu"));
+            if (iu.isEmpty()) iu = seconde() + QString::number(QRandomGenerator::global()->bounded(1000, 9999));
+            o.insert(QStringLiteral("iu"), iu);
+            o.insert(QStringLiteral("status"), QStringLiteral("0"));
+            stockerLignes(s, table, idm, {o});
+            return succes({{"iu", iu}});
+        }
+        const QString iu = r.champ(QStringLiteral("iu"));
+        for (QJsonObject o : lignesStockees(s, table, idm)) {
+            if (iu.isEmpty() || texte(o.value(QStringLiteral("iu"))) != iu || !vivant(o)) continue;
+            if (action == QLatin1String("ref_delete")) {
+                o.insert(QStringLiteral("status"), QStringLiteral("1"));
+            } else {
+                const QJsonObject champs = champsLigne(r, {"table", "idm", "iu"});
+                for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
+            }
+            stockerLignes(s, table, idm, {o});
+            return succes();
+        }
+        return Reponse::erreur(QStringLiteral("Ligne introuvable."));
+    }
+
+    if (action == QLatin1String("get_apprenants")) {
+        const QString section = r.champ(QStringLiteral("section")), option = r.champ(QStringLiteral("optiona")),
+                      classe = r.champ(QStringLiteral("classe")), q = r.champ(QStringLiteral("q")).trimmed();
+        QList<QJsonObject> l;
+        for (const QJsonObject& o : duSuc(s, QStringLiteral("apprenants"), idm, suc)) {
+            if (!section.isEmpty() && texte(o.value(QStringLiteral("section"))) != section) continue;
+            if (!option.isEmpty() && texte(o.value(QStringLiteral("optiona"))) != option) continue;
+            if (!classe.isEmpty() && texte(o.value(QStringLiteral("classe"))) != classe) continue;
+            if (!q.isEmpty() && !correspond(o, q)) continue;
+            l << o;
+        }
+        std::stable_sort(l.begin(), l.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            const int c = texte(a.value(QStringLiteral("nom"))).compare(texte(b.value(QStringLiteral("nom"))), Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : texte(a.value(QStringLiteral("postnom"))).compare(texte(b.value(QStringLiteral("postnom"))), Qt::CaseInsensitive) < 0;
+        });
+        const int limite = r.champ(QStringLiteral("limit")).toInt(), decalage = std::max(0, r.champ(QStringLiteral("offset")).toInt());
+        if (limite > 0) l = l.mid(decalage, limite);
+        return liste(l);
+    }
+    if (action == QLatin1String("get_apprenant_by_matricule")) {
+        const auto a = apprenant(s, idm, suc, r.champ(QStringLiteral("matricule")));
+        return a ? succes({{"data", *a}}) : succes({{"data", QJsonValue()}});
+    }
+    if (action == QLatin1String("count_apprenants_by_annee")) return compter(s, idm, suc, QStringLiteral("annee_entree"));
+    if (action == QLatin1String("count_apprenants_by_section")) return compter(s, idm, suc, QStringLiteral("section"));
+    if (action == QLatin1String("count_apprenants_by_option")) return compter(s, idm, suc, QStringLiteral("optiona"));
+
+    if (action == QLatin1String("add_apprenant")) {
+        QJsonObject o = champsLigne(r, {});
+        QString code = r.champ(QStringLiteral("code")).trimmed();
+        if (code.isEmpty() || code == QLatin1String("no")) code = seconde();
+        // A matricule held in the branch moves on to the next free number.
+        while (apprenant(s, idm, suc, code)) code = QString::number(code.toLongLong() + 1);
+        QString iu = r.champ(QStringLiteral("iu"));
+        if (iu.isEmpty() || iu == QLatin1String("no")) return Reponse::erreur(QStringLiteral("Clé de ligne manquante."));
+        o.insert(QStringLiteral("code"), code);
+        o.insert(QStringLiteral("status"), QStringLiteral("0"));
+        stockerLignes(s, QStringLiteral("apprenants"), idm, {o});
+        return succes({{"code", code}, {"message", QStringLiteral("Apprenant ajouté.")}});
+    }
+    if (action == QLatin1String("update_apprenant") || action == QLatin1String("delete_apprenant")) {
+        auto a = apprenant(s, idm, suc, r.champ(QStringLiteral("code")));
+        if (!a) return Reponse::erreur(QStringLiteral("Apprenant introuvable."));
+        if (action == QLatin1String("delete_apprenant")) {
+            a->insert(QStringLiteral("status"), QStringLiteral("1"));
+        } else {
+            const QJsonObject champs = champsLigne(r, {"idm", "code", "iu"});
+            for (auto it = champs.begin(); it != champs.end(); ++it) a->insert(it.key(), it.value());
+        }
+        stockerLignes(s, QStringLiteral("apprenants"), idm, {*a});
+        return succes();
+    }
+
+    if (action == QLatin1String("get_paiements_eleve")) {
+        QList<QJsonObject> l;
+        for (const QJsonObject& o : paiements(s, idm, suc))
+            if (texte(o.value(QStringLiteral("barcode"))) == r.champ(QStringLiteral("barcode"))) l << o;
+        std::stable_sort(l.begin(), l.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return texte(a.value(QStringLiteral("date_operation"))) > texte(b.value(QStringLiteral("date_operation")));
+        });
+        return liste(l);
+    }
+    if (action == QLatin1String("get_paye_resume") || action == QLatin1String("get_paye_eleve")) {
+        QMap<QString, double> t;
+        for (const QJsonObject& o : paiements(s, idm, suc))
+            if (texte(o.value(QStringLiteral("id_categorie"))) == r.champ(QStringLiteral("id_categorie"))
+                && texte(o.value(QStringLiteral("operation"))) == r.champ(QStringLiteral("operation")))
+                t[texte(o.value(QStringLiteral("barcode")))] += nombre(o.value(QStringLiteral("pv")));
+        if (action == QLatin1String("get_paye_eleve")) return succes({{"paye", t.value(r.champ(QStringLiteral("barcode")))}});
+        QList<QJsonObject> l;
+        for (auto it = t.cbegin(); it != t.cend(); ++it) l << QJsonObject{{"barcode", it.key()}, {"t", it.value()}};
+        return liste(l);
+    }
+    if (action == QLatin1String("add_paiement_scolaire")) {
+        const QString iu = r.champ(QStringLiteral("iu"));
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé de paiement manquante."));
+        // A payment sent again under its key is already kept: it is stored once.
+        for (const QJsonObject& o : lignesStockees(s, QStringLiteral("ventes"), idm))
+            if (texte(o.value(QStringLiteral("iu"))) == iu) return succes({{"message", QStringLiteral("Paiement déjà enregistré.")}});
+        QJsonObject o = champsLigne(r, {});
+        if (!o.contains(QStringLiteral("status"))) o.insert(QStringLiteral("status"), QStringLiteral("0"));
+        stockerLignes(s, QStringLiteral("ventes"), idm, {o});
+        return succes({{"message", QStringLiteral("Paiement enregistré.")}});
+    }
+    if (action == QLatin1String("get_inscriptions")) {
+        const QString annee = r.champ(QStringLiteral("annee_scolaire")), matricule = r.champ(QStringLiteral("matricule"));
+        QList<QJsonObject> l;
+        for (const QJsonObject& o : duSuc(s, QStringLiteral("inscriptions_ecole"), idm, suc)) {
+            if (!annee.isEmpty() && texte(o.value(QStringLiteral("annee_scolaire"))) != annee) continue;
+            if (!matricule.isEmpty() && texte(o.value(QStringLiteral("matricule"))) != matricule) continue;
+            bool garde = true;
+            for (const char* c : {"classe", "section", "optiona"})
+                garde = garde && (r.champ(QLatin1String(c)).isEmpty() || texte(o.value(QLatin1String(c))) == r.champ(QLatin1String(c)));
+            if (garde) l << o;
+        }
+        return liste(l);
+    }
+    if (action == QLatin1String("upsert_inscription")) {
+        const QString annee = r.champ(QStringLiteral("annee_scolaire")), matricule = r.champ(QStringLiteral("matricule"));
+        if (matricule.isEmpty() || annee.isEmpty()) return Reponse::erreur(QStringLiteral("Matricule ou année manquant."));
+        const QJsonObject champs = champsLigne(r, {"idm", "id_suc"});
+        for (QJsonObject o : duSuc(s, QStringLiteral("inscriptions_ecole"), idm, suc)) {
+            if (texte(o.value(QStringLiteral("matricule"))) != matricule || texte(o.value(QStringLiteral("annee_scolaire"))) != annee) continue;
+            // An existing enrolment takes only the fields sent; its first source stays.
+            for (auto it = champs.begin(); it != champs.end(); ++it)
+                if (it.key() != QLatin1String("iu") && !(it.key() == QLatin1String("source") && !texte(o.value(it.key())).isEmpty()))
+                    o.insert(it.key(), it.value());
+            stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, {o});
+            return succes();
+        }
+        QJsonObject o = champs;
+        if (texte(o.value(QStringLiteral("iu"))).isEmpty()) o.insert(QStringLiteral("iu"), QStringLiteral("INS") + seconde());
+        o.insert(QStringLiteral("idm"), idm);
+        o.insert(QStringLiteral("id_suc"), suc);
+        o.insert(QStringLiteral("status"), QStringLiteral("0"));
+        stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, {o});
+        return succes();
+    }
+    return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
+// The learners sent one by one after a local save: rows without a key of their own are refused.
+Reponse envoiApprenants(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("apprenants")).toUtf8());
+    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste illisible."));
+    QList<QJsonObject> lignes;
+    for (const QJsonValue& v : d.array()) {
+        QJsonObject o = v.toObject();
+        const QString iu = texte(o.value(QStringLiteral("iu")));
+        if (iu.isEmpty() || iu == QLatin1String("no")) return Reponse::erreur(QStringLiteral("Clé de ligne manquante."));
+        o.insert(QStringLiteral("status"), texte(o.value(QStringLiteral("status"))));
+        lignes << o;
+    }
+    stockerLignes(s, QStringLiteral("apprenants"), idm, lignes);
+    return succes({{"message", QStringLiteral("%1 apprenant(s) reçu(s)").arg(lignes.size())}});
+}
+
+// The structure uploads: the whole table of the branch, every row under its key.
+Gestionnaire envoiStructure(const QString& table, const QString& cle)
+{
+    return [table, cle](const Requete& r, ServeurDemo& s) {
+        const QString idm = r.champ(QStringLiteral("idm"));
+        if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+        const QJsonDocument d = QJsonDocument::fromJson(r.champ(cle).toUtf8());
+        if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste illisible."));
+        QList<QJsonObject> lignes;
+        for (const QJsonValue& v : d.array()) {
+            QJsonObject o = v.toObject();
+            if (texte(o.value(QStringLiteral("iu"))).isEmpty()) continue;
+            o.insert(QStringLiteral("status"), texte(o.value(QStringLiteral("status"))));
+            lignes << o;
+        }
+        stockerLignes(s, table, idm, lignes);
+        return succes({{"message", QStringLiteral("%1 ligne(s) reçue(s)").arg(lignes.size())}});
+    };
+}
+
+Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_ecole_mobile.php"), ecoleMobile);
+    s.route(QStringLiteral("/zolt/mob/sync_annees_scolaires.php"), envoiStructure(QStringLiteral("anneescolaire"), QStringLiteral("annees_scolaires")));
+    s.route(QStringLiteral("/zolt/mob/sync_sections.php"), envoiStructure(QStringLiteral("sections"), QStringLiteral("sections")));
+    s.route(QStringLiteral("/zolt/mob/sync_options_ecole.php"), envoiStructure(QStringLiteral("optionsEcole"), QStringLiteral("options_ecole")));
+    s.route(QStringLiteral("/zolt/mob/sync_apprenants.php"), envoiApprenants);
+    s.route(QStringLiteral("/zolt/mob/sync_classes.php"), envoiStructure(QStringLiteral("classes"), QStringLiteral("classes")));
+    // The current-year check answers a plain word.
+    s.route(QStringLiteral("/zolt/mob/checkanne.php"), [](const Requete&, ServeurDemo&) { return Reponse::brut("success", "text/plain; charset=utf-8"); });
+});
+}
+}
