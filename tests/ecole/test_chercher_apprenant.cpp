@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -223,6 +224,37 @@ TEST_F(AvecEcole, OnlineFailuresShowTheErrorAndTheUserCanScanAgain)
     attendre(e->_search(QStringLiteral("MAT-001")));
     EXPECT_TRUE(e->erreur().isEmpty());
     ASSERT_TRUE(e->apprenant());
+}
+
+TEST_F(AvecEcole, OneSearchAtATimeAndAnAnswerAfterLeavingChangesNothing)
+{
+    enLigne(true);
+    semerApprenant("MAT-001", "Kabila", "Jean");
+    QJsonObject reponse{{"status", "success"}, {"data", QJsonObject{{"code", "MAT-001"}, {"nom", "Kabila"}}}};
+    demo::Reponse lente = demo::Reponse::json(reponse);
+    lente.delaiMs = 800;
+    serveur().forcer(QStringLiteral("/zolt/mob/api_ecole_mobile.php"), lente);
+    Fenetre f(1366, 800);
+    auto* dessous = new QWidget;
+    f.nav->push(dessous);
+    auto* e = new ChercherApprenantScreen;
+    f.nav->push(e);
+
+    e->_search(QStringLiteral("MAT-001"));
+    ASSERT_TRUE(e->recherche());
+    EXPECT_FALSE(trouver<QPushButton>(e, "boutonScanner")->isEnabled());
+    EXPECT_TRUE(trouverAffiche<QProgressBar>(e, QString()) != nullptr);
+    EXPECT_EQ(trouverAffiche<QWidget>(e, "feuilleApprenant"), nullptr);
+    ASSERT_TRUE(attendreQue([&] { return !e->recherche(); }, 5000));
+    EXPECT_TRUE(trouver<QPushButton>(e, "boutonScanner")->isEnabled());
+    ASSERT_TRUE(e->apprenant());
+
+    // Left while the server is still answering: the late answer finds no screen to change.
+    e->_search(QStringLiteral("MAT-001"));
+    f.nav->pop();
+    ASSERT_TRUE(attendreQue([&] { return f.courant() == dessous; }));
+    patienter(1500);
+    EXPECT_EQ(f.courant(), dessous);
 }
 
 }
