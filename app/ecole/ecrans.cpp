@@ -8,7 +8,7 @@ namespace {
 const EcransDuDomaine ecransEcole{
     ecranProvisoire<PresenceCartesScreen>("PresenceCartesScreen"),
     ecran<ApprenantsScreen>("ApprenantsScreen"),
-    ecranProvisoire<ChercherApprenantScreen>("ChercherApprenantScreen"),
+    ecran<ChercherApprenantScreen>("ChercherApprenantScreen"),
     ecran<ClassesScreen>("ClassesScreen"),
     ecran<SectionsScreen>("SectionsScreen"),
     ecran<OptionsScreen>("OptionsScreen"),

@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "ecole/apprenants_screen.h"
+#include "ecole/chercher_apprenant_screen.h"
 #include "ecole/ecran_reference.h"
 #include "tableau_de_bord/accueil_secteur.h"
 
@@ -10,11 +11,6 @@ namespace zolt {
 class PresenceCartesScreen : public AccueilSecteur {
 public:
     explicit PresenceCartesScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("PresenceCartesScreen"), QStringLiteral("Présence par cartes"), parent) {}
-};
-
-class ChercherApprenantScreen : public EcranModule {
-public:
-    explicit ChercherApprenantScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("ChercherApprenantScreen"), QStringLiteral("Chercher un Apprenant"), parent) {}
 };
 
 class FraisScreen : public EcranModule {

@@ -21,7 +21,6 @@ const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
         // Schools
-        "ChercherApprenantScreen",
         "FraisScreen", "PresenceEcoleScreen", "CommuniquesEcoleScreen", "PresenceCartesScreen",
         // Salon and subscribers
         "ServicesSalonScreen", "VenteServiceSalonScreen", "CoiffeursScreen", "RevenuSalonScreen", "DashboardServiceAbonnement",
