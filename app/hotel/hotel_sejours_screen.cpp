@@ -31,22 +31,14 @@ namespace zolt {
 
 using hotel::reel;
 using hotel::texteOu;
+using hotel::partieDate;
+using hotel::isoLocal;
 
 namespace {
 
 QString montantFr(double v) { return nombres::montantDeuxDecimales(v); }
 QString enDevise(double v, const QString& devise) { return montantFr(v) + QLatin1Char(' ') + devise; }
-QString partieDate(const QVariant& v) { return v.toString().section(QLatin1Char('T'), 0, 0); }
-QString isoLocal(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 QString champ(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }
-
-QString uniteDuMode(const QString& mode)
-{
-    if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
-    if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
-    if (mode == QLatin1String("mois")) return QStringLiteral("mois");
-    return QStringLiteral("nuit(s)");
-}
 
 QString modeParDefaut(const QStringList& modes) { return modes.contains(QStringLiteral("Cash")) ? QStringLiteral("Cash") : modes.value(0); }
 
@@ -126,12 +118,7 @@ HotelSejoursScreen::HotelSejoursScreen(const QVariantMap& reservation, QWidget* 
     auto* l = new QVBoxLayout(contenu);
     l->setContentsMargins(12, 12, 12, 0);
     auto* haut = new QHBoxLayout;
-    _recherche = new QLineEdit(contenu);
-    _recherche->setObjectName(QStringLiteral("rechercheSejours"));
-    _recherche->setAccessibleName(QStringLiteral("Rechercher"));
-    _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, société, tél)"));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    _recherche = hotel::champRecherche(contenu, QStringLiteral("rechercheSejours"), QStringLiteral("Rechercher (nom, chambre, société, tél)"));
     connect(_recherche, &QLineEdit::textChanged, this, [this] { remplir(); });
     haut->addWidget(_recherche, 1);
     auto* historique = new QToolButton(contenu);
@@ -169,21 +156,7 @@ HotelSejoursScreen::HotelSejoursScreen(const QVariantMap& reservation, QWidget* 
 
     _aucun = new QLabel(contenu);
     _aucun->setObjectName(QStringLiteral("aucunSejour"));
-    _aucun->setAlignment(Qt::AlignCenter);
-    _aucun->setWordWrap(true);
-    _aucun->setStyleSheet(QStringLiteral("color:#757575;padding:32px;"));
-    l->addWidget(_aucun);
-    auto* defil = new QScrollArea(contenu);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    auto* cartes = new QWidget(defil);
-    cartes->setObjectName(QStringLiteral("listeSejours"));
-    _liste = new QVBoxLayout(cartes);
-    _liste->setContentsMargins(0, 4, 0, 80);
-    _liste->setSpacing(8);
-    _liste->addStretch(1);
-    defil->setWidget(cartes);
-    l->addWidget(defil, 1);
+    _liste = hotel::colonneCartes(contenu, l, QStringLiteral("listeSejours"), _aucun);
     _cadre.pages->addWidget(contenu);
     auto* flottant = new hotel::BoutonFlottant(QStringLiteral("Check-in"), QStringLiteral("login"), QStringLiteral("checkin"), this);
     connect(flottant, &QPushButton::clicked, this, [this] { _checkin(); });
@@ -245,11 +218,7 @@ QString HotelSejoursScreen::chambreIuDe(const QVariantMap& sejour) const
 
 void HotelSejoursScreen::remplir()
 {
-    while (_liste->count() > 1) {
-        QLayoutItem* it = _liste->takeAt(0);
-        delete it->widget();
-        delete it;
-    }
+    hotel::viderCartes(_liste);
     _ongletEnCours->setText(QStringLiteral("En cours (") + QString::number(_enCours.size()) + QLatin1Char(')'));
     _ongletClotures->setText(QStringLiteral("Clôturés (") + QString::number(_cloturesListe.size()) + QLatin1Char(')'));
     _flottant->setVisible(!_clotures);
@@ -571,24 +540,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
     section->setVisible(false);
 
     auto quantite = std::make_shared<int>(quantite0);
-    auto* ligneDuree = new QHBoxLayout;
-    auto* duree = new QLabel(p);
-    auto* moins = new QToolButton(p);
-    moins->setObjectName(QStringLiteral("moinsQuantite"));
-    moins->setAccessibleName(QStringLiteral("Moins"));
-    moins->setIcon(icone(QStringLiteral("remove")));
-    auto* qte = new QLabel(p);
-    qte->setObjectName(QStringLiteral("quantiteCheckin"));
-    auto* plus = new QToolButton(p);
-    plus->setObjectName(QStringLiteral("plusQuantite"));
-    plus->setAccessibleName(QStringLiteral("Plus"));
-    plus->setIcon(icone(QStringLiteral("add")));
-    ligneDuree->addWidget(duree);
-    ligneDuree->addStretch(1);
-    ligneDuree->addWidget(moins);
-    ligneDuree->addWidget(qte);
-    ligneDuree->addWidget(plus);
-    lc->addLayout(ligneDuree);
+    const hotel::CompteurQuantite compteur = hotel::compteurQuantite(p, lc, QStringLiteral("quantiteCheckin"));
     auto* sortie = ligneTexte(p, QStringLiteral("sortieCheckin"), {});
     lc->addWidget(sortie);
     auto* dispo = ligneTexte(p, QStringLiteral("disponibiliteCheckin"), {});
@@ -624,21 +576,13 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
                      + (societeChoisie ? QStringLiteral("Détails société & représentant (facultatif)")
                                        : QStringLiteral("Identité complète du client (facultatif)"))
                      + QStringLiteral("\nRenseignements exigés par certains services selon le pays"));
-        duree->setText(QStringLiteral("Durée : ") + uniteDuMode(m));
-        qte->setText(QString::number(*quantite));
-        moins->setEnabled(*quantite >= 2);
+        compteur.afficher(m, *quantite);
         const QDateTime debut = Horloge::maintenant();
         const QDateTime fin = hotel::finDepuisQuantite(debut, m, *quantite);
         sortie->setText(QStringLiteral("Sortie prévue : ")
                         + fin.toString(m == QLatin1String("heure") ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy")));
         const QString c = _collision(champ(_chambres.value(chambre->currentIndex()), "numero"), debut, fin, reservationIu);
-        if (c.isEmpty()) {
-            dispo->setText(QStringLiteral("✔ Chambre disponible sur cette période."));
-            dispo->setStyleSheet(QStringLiteral("background:#E8F5E9;color:#2E7D32;padding:6px;border-radius:4px;"));
-        } else {
-            dispo->setText(QStringLiteral("✖ Occupée : ") + c);
-            dispo->setStyleSheet(QStringLiteral("background:#FFEBEE;color:#C62828;padding:6px;border-radius:4px;"));
-        }
+        hotel::afficherDisponibilite(dispo, c);
         const bool arrivee = timing->currentIndex() == 1;
         f->enregistrer()->setEnabled(c.isEmpty());
         f->enregistrer()->setText(!c.isEmpty() ? QStringLiteral("Chambre déjà occupée")
@@ -665,11 +609,11 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
         section->setVisible(pli->isChecked());
         rafraichir();
     });
-    connect(moins, &QToolButton::clicked, f, [=] {
+    connect(compteur.moins, &QToolButton::clicked, f, [=] {
         *quantite = qMax(1, *quantite - 1);
         rafraichir();
     });
-    connect(plus, &QToolButton::clicked, f, [=] {
+    connect(compteur.plus, &QToolButton::clicked, f, [=] {
         ++*quantite;
         rafraichir();
     });
