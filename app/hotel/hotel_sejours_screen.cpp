@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -295,8 +296,21 @@ void HotelSejoursScreen::remplir()
                 carte->setAccessibleDescription(sous + QLatin1Char('\n') + texte);
             }
         }
+        carte->setProperty("sejour", s);
+        carte->setCursor(Qt::PointingHandCursor);
+        carte->installEventFilter(this);
         _liste->insertWidget(i++, carte);
     }
+}
+
+bool HotelSejoursScreen::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && o->property("sejour").isValid()) {
+        if (auto* nav = navigateurDe(this))
+            nav->push(creerEcran(QStringLiteral("HotelFicheClientScreen"), {{QStringLiteral("sejour"), o->property("sejour").toMap()}}));
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 QCoro::Task<> HotelSejoursScreen::_load()

@@ -51,6 +51,10 @@ public:
     const Lignes& enCours() const { return _enCours; }
     const Lignes& cloturesListe() const { return _cloturesListe; }
 
+protected:
+    // A tap on a stay's card opens its client file.
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void remplir();
     void choisirOnglet(bool clotures);

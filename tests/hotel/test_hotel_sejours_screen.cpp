@@ -119,6 +119,11 @@ TEST_P(SejoursHotel, ListesRechercheDepassementEtMontantDesSejoursClotures)
     EXPECT_EQ(cartes(e, "carteSejourCloture"),
               QStringList{"Chantal Ilunga · Ch. 101 | 2025-03-01 → 2025-03-10 · 3 nuitee\nToucher pour la fiche client"});
     EXPECT_EQ(trouver<QLabel>(e, "montantSejour")->text(), "0,00 FC");
+    // A tap on a card opens the client file over the screen.
+    QTest::mouseClick(trouver<QWidget>(e, "carteSejourCloture"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([this, e] { return f->courant() != e; }));
+    f->nav->pop();
+    ASSERT_TRUE(attendreQue([this, e] { return f->courant() == e; }));
     EXPECT_FALSE(trouver<QWidget>(e, "checkin")->isVisible());
     saisir(e, "rechercheSejours", "personne");
     EXPECT_EQ(trouver<QLabel>(e, "aucunSejour")->text(), "Aucun séjour clôturé.");
