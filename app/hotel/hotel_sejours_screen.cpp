@@ -257,6 +257,9 @@ void HotelSejoursScreen::remplir()
             menuBtn->setIcon(icone(QStringLiteral("more_vert")));
             menuBtn->setIconSize(QSize(22, 22));
             auto* menu = new QMenu(menuBtn);
+            QAction* bon = menu->addAction(QStringLiteral("Bon de séjour"));
+            bon->setObjectName(QStringLiteral("bon"));
+            connect(bon, &QAction::triggered, this, [this, s] { _bonSejour(s); });
             QAction* conso = menu->addAction(QStringLiteral("Consommations"));
             conso->setObjectName(QStringLiteral("conso"));
             connect(conso, &QAction::triggered, this, [this, s] {
@@ -372,6 +375,34 @@ QCoro::Task<> HotelSejoursScreen::_annulerSejour(QVariantMap sejour)
     if (!moi || !ecranToujoursAffiche(this)) co_return;
     BarreMessage::afficher(this, QStringLiteral("Séjour annulé, chambre libérée."), BarreMessage::vert(), 4000);
     co_await _load();
+}
+
+QCoro::Task<> HotelSejoursScreen::_bonSejour(QVariantMap sejour)
+{
+    QPointer<HotelSejoursScreen> moi(this);
+    const QDateTime entree = hotel::lireInstant(sejour.value(QStringLiteral("date_entree"))).value_or(Horloge::maintenant());
+    const QDateTime sortie = hotel::lireInstant(sejour.value(QStringLiteral("date_sortie_prevue"))).value_or(entree.addSecs(86400));
+    const QString mode = texteOu(sejour.value(QStringLiteral("mode_tarif")), QStringLiteral("nuitee"));
+    const QString devise = texteOu(sejour.value(QStringLiteral("devise")), QStringLiteral("FC"));
+    const double acompte = reel(sejour.value(QStringLiteral("acompte")));
+    QVariantMap est;
+    try {
+        est = co_await _service.estimerSejour(entree, sortie, mode, reel(sejour.value(QStringLiteral("prix_unitaire"))));
+    } catch (const std::exception& e) {
+        if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
+    const double total = reel(est.value(QStringLiteral("total")));
+    QString note = QStringLiteral("Sejour estime: ") + enDevise(total, devise) + QStringLiteral(" (")
+                   + HotelService::_fmtQte(reel(est.value(QStringLiteral("unites")))) + QStringLiteral(" x ") + mode + QStringLiteral(")\n");
+    if (acompte > 0) note += QStringLiteral("Acompte verse: ") + enDevise(acompte, devise) + QLatin1Char('\n');
+    note += QStringLiteral("RESTE ESTIME: ") + enDevise(qMax(0.0, total - acompte), devise) + QStringLiteral("\nEstimation (sortie prevue le ")
+            + sortie.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("). Montant definitif au check-out (+ consommations).");
+    MontantsParDevise m;
+    m.ajouter(devise, total);
+    _recuPaiementMulti(champ(sejour, "chambre_numero"), champ(sejour, "client_nom"), champ(sejour, "client_tel"), {}, m, note,
+                       champ(sejour, "iu"), QStringLiteral("BON DE SÉJOUR"));
 }
 
 QString HotelSejoursScreen::infosJson(const QString& clientType, const QMap<QString, QString>& champs)
@@ -911,7 +942,7 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
                                    BarreMessage::orange(), 4000);
             MontantsParDevise m;
             m.ajouter(dev, info.tropPercu);
-            _recuPaiementMulti(numero, client, tel, {}, m, noteRemboursement(info), champ(sejour, "iu"), QStringLiteral("REÇU DE REMBOURSEMENT"));
+            _recuPaiementMulti(numero, client, tel, QStringLiteral("Cash"), m, noteRemboursement(info), champ(sejour, "iu"), QStringLiteral("REÇU DE REMBOURSEMENT"));
         } else if (encaisser) {
             QString cle = champ(sejour, "iu");
             for (const auto& ligne : std::as_const(lignes))

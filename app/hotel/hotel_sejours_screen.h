@@ -22,6 +22,8 @@ public:
     QCoro::Task<> _checkin(QVariantMap reservation = {});
     QCoro::Task<> _checkout(QVariantMap sejour);
     QCoro::Task<> _annulerSejour(QVariantMap sejour);
+    // The estimate of a running stay for the guest: planned units, total, deposit and remainder.
+    QCoro::Task<> _bonSejour(QVariantMap sejour);
 
     // The stays of the tab shown that the search text finds, in the service's order.
     Lignes _filtrer() const;

@@ -240,6 +240,29 @@ TEST_P(SejoursHotel, LeCheckOutFactureLesUnitesAfficheesAvecLaRemiseEtEncaisseLe
     EXPECT_EQ(recu.note, "Solde au depart.\nDuree reelle: 1 nuitee\nRemise accordee: 10,00 FC\nEncaisse: 20,00 FC");
 }
 
+TEST_P(SejoursHotel, LeBonDeSejourEstimeLaPeriodePrevueMoinsLAcompte)
+{
+    const QString iu = entrer("101", "Amani Kasongo", "2025-03-09T12:00:00.000", "2025-03-12T12:00:00.000", 50);
+    entrer("202", "Bola Mbuyi", "2025-03-08T12:00:00.000", "2025-03-09T12:00:00.000", 90);
+    auto* e = ouvrir();
+    const auto bon = [e](int carte) {
+        e->findChildren<QToolButton*>("actionsSejour").at(carte)->menu()->findChild<QAction*>("bon")->trigger();
+    };
+    // Newest entry first.
+    bon(0);
+    ASSERT_TRUE(attendreQue([e] { return e->dernierRecu().titre == "BON DE SÉJOUR"; }));
+    EXPECT_EQ(e->dernierRecu().note, "Sejour estime: 120,00 FC (3 x nuitee)\nAcompte verse: 50,00 FC\nRESTE ESTIME: 70,00 FC\n"
+                                     "Estimation (sortie prevue le 12/03/2025). Montant definitif au check-out (+ consommations).");
+    ASSERT_EQ(e->dernierRecu().lignes.size(), 1);
+    EXPECT_DOUBLE_EQ(e->dernierRecu().lignes.at(0).value("montant").toDouble(), 120);
+    EXPECT_EQ(e->dernierRecu().numero, iu);
+    EXPECT_TRUE(e->dernierRecu().modePaiement.isEmpty());
+    f->nav->pop();
+    ASSERT_TRUE(attendreQue([this, e] { return f->courant() == e; }));
+    bon(1);
+    ASSERT_TRUE(attendreQue([e] { return e->dernierRecu().note.contains("RESTE ESTIME: 0,00 FC"); }));
+}
+
 TEST_P(SejoursHotel, UnTropPercuSeRembourseEtFermerNeChangeRien)
 {
     const QString iu = entrer("101", "Amani Kasongo", "2025-03-09T12:00:00.000", "2025-03-11T12:00:00.000", 100);
@@ -256,6 +279,7 @@ TEST_P(SejoursHotel, UnTropPercuSeRembourseEtFermerNeChangeRien)
     ASSERT_TRUE(attendreQue([this] { return f->aAffiche("Remboursé 20,00 FC (sortie caisse) · chambre libérée."); }));
     ASSERT_TRUE(attendreQue([e] { return !e->chargement() && e->enCours().isEmpty(); }));
     EXPECT_EQ(e->dernierRecu().titre, "REÇU DE REMBOURSEMENT");
+    EXPECT_EQ(e->dernierRecu().modePaiement, "Cash");
     EXPECT_EQ(e->dernierRecu().note, "Remboursement pour depart anticipe.\nDuree reelle facturee: 1 nuitee\n"
                                      "Deja paye: 100,00 FC\nRembourse: 20,00 FC");
     EXPECT_FALSE(sejour("cloture", iu).isEmpty());
