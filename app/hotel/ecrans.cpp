@@ -5,6 +5,7 @@
 #include "hotel/hotel_config_screen.h"
 #include "hotel/hotel_dashboard.h"
 #include "hotel/hotel_reservations_screen.h"
+#include "hotel/hotel_sejours_screen.h"
 
 namespace zolt {
 namespace {
@@ -16,7 +17,9 @@ const EcransDuDomaine ecransHotel{
     ecran<HotelChambresScreen>("HotelChambresScreen"),
     ecran<HotelConfigScreen>("HotelConfigScreen"),
     ecran<HotelReservationsScreen>("HotelReservationsScreen"),
-    ecranProvisoire<HotelSejoursScreen>("HotelSejoursScreen"),
+    // Opened on a guest's arrival with the reservation being honoured.
+    DeclarationEcran{QStringLiteral("HotelSejoursScreen"),
+                     [](const QVariantMap& a) -> QWidget* { return new HotelSejoursScreen(a.value(QStringLiteral("reservation")).toMap()); }},
     ecranProvisoire<HotelClientsScreen>("HotelClientsScreen"),
     ecranProvisoire<HotelFacturesScreen>("HotelFacturesScreen"),
     ecranProvisoire<HotelLocatairesScreen>("HotelLocatairesScreen"),

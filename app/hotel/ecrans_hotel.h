@@ -17,11 +17,6 @@ public:
 
 
 
-class HotelSejoursScreen : public EcranModule {
-public:
-    explicit HotelSejoursScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelSejoursScreen"), QStringLiteral("Séjours"), parent) {}
-};
-
 class HotelClientsScreen : public EcranModule {
 public:
     explicit HotelClientsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelClientsScreen"), QStringLiteral("Historique clients"), parent) {}

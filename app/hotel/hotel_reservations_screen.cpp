@@ -29,22 +29,13 @@ namespace zolt {
 
 using hotel::reel;
 using hotel::texteOu;
+using hotel::partieDate;
+using hotel::isoLocal;
 
 namespace {
 
 QString montantFr(double v) { return nombres::montantDeuxDecimales(v); }
 
-QString partieDate(const QVariant& v) { return v.toString().section(QLatin1Char('T'), 0, 0); }
-
-QString uniteDuMode(const QString& mode)
-{
-    if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
-    if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
-    if (mode == QLatin1String("mois")) return QStringLiteral("mois");
-    return QStringLiteral("nuit(s)");
-}
-
-QString isoLocal(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000")); }
 
 QToolButton* boutonCarte(QWidget* parent, const QString& nom, const QString& bulle, const QString& ic, const QColor& c)
 {
@@ -125,30 +116,12 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(pare
     auto* contenu = new QWidget(_cadre.pages);
     auto* l = new QVBoxLayout(contenu);
     l->setContentsMargins(12, 12, 12, 0);
-    _recherche = new QLineEdit(contenu);
-    _recherche->setObjectName(QStringLiteral("rechercheReservations"));
-    _recherche->setAccessibleName(QStringLiteral("Rechercher"));
-    _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, tél)"));
-    _recherche->setClearButtonEnabled(true);
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    _recherche = hotel::champRecherche(contenu, QStringLiteral("rechercheReservations"), QStringLiteral("Rechercher (nom, chambre, tél)"));
     connect(_recherche, &QLineEdit::textChanged, this, [this] { remplir(); });
     l->addWidget(_recherche);
     _aucune = new QLabel(QStringLiteral("Aucune réservation active."), contenu);
     _aucune->setObjectName(QStringLiteral("aucuneReservation"));
-    _aucune->setAlignment(Qt::AlignCenter);
-    _aucune->setStyleSheet(QStringLiteral("color:#757575;padding:32px;"));
-    l->addWidget(_aucune);
-    auto* defil = new QScrollArea(contenu);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    auto* cartes = new QWidget(defil);
-    cartes->setObjectName(QStringLiteral("listeReservations"));
-    _liste = new QVBoxLayout(cartes);
-    _liste->setContentsMargins(0, 4, 0, 80);
-    _liste->setSpacing(8);
-    _liste->addStretch(1);
-    defil->setWidget(cartes);
-    l->addWidget(defil, 1);
+    _liste = hotel::colonneCartes(contenu, l, QStringLiteral("listeReservations"), _aucune);
     _cadre.pages->addWidget(contenu);
     auto* flottant = new hotel::BoutonFlottant(QStringLiteral("Réserver"), QStringLiteral("add"), QStringLiteral("ajouterReservation"), this);
     connect(flottant, &QPushButton::clicked, this, [this] { _ajouter(); });
@@ -171,11 +144,7 @@ Lignes HotelReservationsScreen::_reservationsFiltrees() const
 
 void HotelReservationsScreen::remplir()
 {
-    while (_liste->count() > 1) {
-        QLayoutItem* it = _liste->takeAt(0);
-        delete it->widget();
-        delete it;
-    }
+    hotel::viderCartes(_liste);
     const Lignes lignes = _reservationsFiltrees();
     _aucune->setVisible(lignes.isEmpty());
     QWidget* parent = _liste->parentWidget();
@@ -383,24 +352,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
     debutBtn->setAccessibleName(QStringLiteral("Début du séjour"));
     debutBtn->setStyleSheet(QStringLiteral("text-align:left;padding:6px;"));
     f->champs()->addWidget(debutBtn);
-    auto* ligneDuree = new QHBoxLayout;
-    auto* duree = new QLabel(p);
-    auto* moins = new QToolButton(p);
-    moins->setObjectName(QStringLiteral("moinsQuantite"));
-    moins->setAccessibleName(QStringLiteral("Moins"));
-    moins->setIcon(icone(QStringLiteral("remove")));
-    auto* quantite = new QLabel(p);
-    quantite->setObjectName(QStringLiteral("quantiteReservation"));
-    auto* plus = new QToolButton(p);
-    plus->setObjectName(QStringLiteral("plusQuantite"));
-    plus->setAccessibleName(QStringLiteral("Plus"));
-    plus->setIcon(icone(QStringLiteral("add")));
-    ligneDuree->addWidget(duree);
-    ligneDuree->addStretch(1);
-    ligneDuree->addWidget(moins);
-    ligneDuree->addWidget(quantite);
-    ligneDuree->addWidget(plus);
-    f->champs()->addLayout(ligneDuree);
+    const hotel::CompteurQuantite compteur = hotel::compteurQuantite(p, f->champs(), QStringLiteral("quantiteReservation"));
     auto* finPrevue = new QLabel(p);
     finPrevue->setObjectName(QStringLiteral("finReservation"));
     f->champs()->addWidget(finPrevue);
@@ -443,19 +395,11 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
         const QString m = modeCourant();
         debutBtn->setText(QStringLiteral("Début du séjour\n") + etat->jour.toString(QStringLiteral("dd/MM/yyyy"))
                           + (m == QLatin1String("heure") ? QStringLiteral(" à ") + etat->heure.toString(QStringLiteral("HH:mm")) : QString()));
-        duree->setText(QStringLiteral("Durée : ") + uniteDuMode(m));
-        quantite->setText(QString::number(etat->quantite));
-        moins->setEnabled(etat->quantite >= 2);
+        compteur.afficher(m, etat->quantite);
         finPrevue->setText(QStringLiteral("Fin prévue : ")
                            + fin().toString(m == QLatin1String("heure") ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy")));
         const QString c = conflit();
-        if (c.isEmpty()) {
-            dispo->setText(QStringLiteral("✔ Chambre disponible sur cette période."));
-            dispo->setStyleSheet(QStringLiteral("background:#E8F5E9;color:#2E7D32;padding:6px;border-radius:4px;"));
-        } else {
-            dispo->setText(QStringLiteral("✖ Occupée : ") + c);
-            dispo->setStyleSheet(QStringLiteral("background:#FFEBEE;color:#C62828;padding:6px;border-radius:4px;"));
-        }
+        hotel::afficherDisponibilite(dispo, c);
         f->enregistrer()->setEnabled(c.isEmpty());
         f->enregistrer()->setText(c.isEmpty() ? QStringLiteral("Réserver") : QStringLiteral("Créneau déjà pris"));
         const double pu = reel(tarifChoisi().value(QStringLiteral("prix")));
@@ -484,11 +428,11 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
     connect(chambre, &QComboBox::currentIndexChanged, f, rafraichir);
     connect(devise, &QComboBox::currentIndexChanged, f, rafraichir);
     connect(acompte, &QLineEdit::textChanged, f, rafraichir);
-    connect(moins, &QToolButton::clicked, f, [=] {
+    connect(compteur.moins, &QToolButton::clicked, f, [=] {
         etat->quantite = qMax(1, etat->quantite - 1);
         rafraichir();
     });
-    connect(plus, &QToolButton::clicked, f, [=] {
+    connect(compteur.plus, &QToolButton::clicked, f, [=] {
         ++etat->quantite;
         rafraichir();
     });

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +39,100 @@ CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::funct
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur)
 {
     ecrans_credit::afficherEchecChargement({c.pages, c.erreur}, erreur);
+}
+
+QString uniteDuMode(const QString& mode)
+{
+    if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
+    if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
+    if (mode == QLatin1String("mois")) return QStringLiteral("mois");
+    return QStringLiteral("nuit(s)");
+}
+
+QString partieDate(const QVariant& v) { return v.toString().section(QLatin1Char('T'), 0, 0); }
+
+QString isoLocal(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setAccessibleName(QStringLiteral("Rechercher"));
+    e->setPlaceholderText(indication);
+    e->setClearButtonEnabled(true);
+    e->addAction(zolt::icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    return e;
+}
+
+QVBoxLayout* colonneCartes(QWidget* contenu, QVBoxLayout* dans, const QString& nom, QLabel* aucun)
+{
+    aucun->setAlignment(Qt::AlignCenter);
+    aucun->setWordWrap(true);
+    aucun->setStyleSheet(QStringLiteral("color:#757575;padding:32px;"));
+    dans->addWidget(aucun);
+    auto* defil = new QScrollArea(contenu);
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    auto* cartes = new QWidget(defil);
+    cartes->setObjectName(nom);
+    auto* liste = new QVBoxLayout(cartes);
+    liste->setContentsMargins(0, 4, 0, 80);
+    liste->setSpacing(8);
+    liste->addStretch(1);
+    defil->setWidget(cartes);
+    dans->addWidget(defil, 1);
+    return liste;
+}
+
+void viderCartes(QVBoxLayout* liste)
+{
+    while (liste->count() > 1) {
+        QLayoutItem* it = liste->takeAt(0);
+        delete it->widget();
+        delete it;
+    }
+}
+
+void afficherDisponibilite(QLabel* ligne, const QString& conflit)
+{
+    if (conflit.isEmpty()) {
+        ligne->setText(QStringLiteral("✔ Chambre disponible sur cette période."));
+        ligne->setStyleSheet(QStringLiteral("background:#E8F5E9;color:#2E7D32;padding:6px;border-radius:4px;"));
+    } else {
+        ligne->setText(QStringLiteral("✖ Occupée : ") + conflit);
+        ligne->setStyleSheet(QStringLiteral("background:#FFEBEE;color:#C62828;padding:6px;border-radius:4px;"));
+    }
+}
+
+void CompteurQuantite::afficher(const QString& mode, int n) const
+{
+    duree->setText(QStringLiteral("Durée : ") + uniteDuMode(mode));
+    quantite->setText(QString::number(n));
+    moins->setEnabled(n >= 2);
+}
+
+CompteurQuantite compteurQuantite(QWidget* parent, QVBoxLayout* dans, const QString& nomQuantite)
+{
+    CompteurQuantite c;
+    auto* ligne = new QHBoxLayout;
+    c.duree = new QLabel(parent);
+    c.moins = new QToolButton(parent);
+    c.moins->setObjectName(QStringLiteral("moinsQuantite"));
+    c.moins->setAccessibleName(QStringLiteral("Moins"));
+    c.moins->setIcon(zolt::icone(QStringLiteral("remove")));
+    c.quantite = new QLabel(parent);
+    c.quantite->setObjectName(nomQuantite);
+    c.plus = new QToolButton(parent);
+    c.plus->setObjectName(QStringLiteral("plusQuantite"));
+    c.plus->setAccessibleName(QStringLiteral("Plus"));
+    c.plus->setIcon(zolt::icone(QStringLiteral("add")));
+    ligne->addWidget(c.duree);
+    ligne->addStretch(1);
+    ligne->addWidget(c.moins);
+    ligne->addWidget(c.quantite);
+    ligne->addWidget(c.plus);
+    dans->addLayout(ligne);
+    return c;
 }
 
 void signalerEchec(QWidget* ecran, const QString& erreur)

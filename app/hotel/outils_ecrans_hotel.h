@@ -1,6 +1,8 @@
 #pragma once
 #include "components/feuille_bas.h"
 #include <QColor>
+#include <QDateTime>
+#include <QVariant>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,33 @@ namespace zolt::hotel {
 const QStringList& devisesHotel();
 // A held currency as the forms show it: itself when offered, else "FC".
 QString deviseOfferte(const QString& devise);
+
+// The word of a tariff mode's units as the forms write it.
+QString uniteDuMode(const QString& mode);
+// The date part of a stored instant (before the "T").
+QString partieDate(const QVariant& v);
+// An instant as the hotel writes a period: local time with milliseconds, without a zone.
+QString isoLocal(const QDateTime& t);
+
+// A list screen's search field (leading magnifier, clear button).
+QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication);
+// Below the "nothing" label, the scrolling column of cards; returns the cards' layout, which
+// keeps a stretch last.
+QVBoxLayout* colonneCartes(QWidget* contenu, QVBoxLayout* dans, const QString& nom, QLabel* aucun);
+// Empties a column of cards, its stretch kept.
+void viderCartes(QVBoxLayout* liste);
+// The availability line of a period: green when free, red with the conflict otherwise.
+void afficherDisponibilite(QLabel* ligne, const QString& conflit);
+
+// The row "Durée : unit" with its minus button, quantity and plus button.
+struct CompteurQuantite {
+    QLabel* duree = nullptr;
+    QToolButton* moins = nullptr;
+    QLabel* quantite = nullptr;
+    QToolButton* plus = nullptr;
+    void afficher(const QString& mode, int n) const;
+};
+CompteurQuantite compteurQuantite(QWidget* parent, QVBoxLayout* dans, const QString& nomQuantite);
 
 // The frame every hotel list screen shares: the bar (back arrow, title, logo), then pages:
 // 0 a busy bar, 1 the red failure text over "Réessayer"; the screen adds its own after them.

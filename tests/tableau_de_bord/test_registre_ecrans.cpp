@@ -34,7 +34,7 @@ const QSet<QString>& ecransAConstruire()
         "LitScreen", "LitigeHopitalScreen",
         // Hotel and rentals
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
-        "HotelSejoursScreen", "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
+        "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
         "DashboardPage", "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
