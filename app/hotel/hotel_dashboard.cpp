@@ -109,6 +109,7 @@ QString prefTexte(const char* cle, const QString& defaut = {})
 HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HotelDashboard"));
+    setAccessibleName(QStringLiteral("HotelDashboard"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

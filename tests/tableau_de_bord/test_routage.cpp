@@ -1,6 +1,8 @@
 // The routing of the home screen: the pure decision, and the dashboard handing over to a sector
 // home after its first frame while its housekeeping still runs.
 #include "outils_tableau.h"
+#include <QAction>
+#include <QMenu>
 #include "ecole/terms.h"
 #include "services/database_service.h"
 #include "components/registre_ecrans.h"
@@ -55,7 +57,12 @@ TEST(Routage, LeRolePuisLeSecteurExactDecidentDeLAccueil)
         ASSERT_NE(ecran, nullptr) << c.attendu;
         EXPECT_EQ(ecran->objectName(), cible);
         EXPECT_EQ(ecran->accessibleName(), cible);
-        EXPECT_NE(trouver<QAbstractButton>(ecran.get(), "deconnexion"), nullptr) << c.attendu;
+        // Its way out: a sign-out button, or the sign-out entry of its menu once the menu opens.
+        if (!trouver<QAbstractButton>(ecran.get(), "deconnexion"))
+            for (QMenu* m : ecran->findChildren<QMenu*>()) emit m->aboutToShow();
+        EXPECT_TRUE(trouver<QAbstractButton>(ecran.get(), "deconnexion") != nullptr ||
+                    ecran->findChild<QAction*>("Deconnexion") != nullptr)
+            << c.attendu;
     }
 }
 
