@@ -154,7 +154,7 @@ QVariantMap FusionLignes::depuisJson(const QJsonObject& o)
             m.insert(m.cend(), it.key(), QVariant());
         else if (v.isDouble()) {
             const double d = v.toDouble();
-            if (d == double(qint64(d)) && std::abs(d) < 9e15)
+            if (std::abs(d) < 9e15 && d == std::trunc(d))
                 m.insert(m.cend(), it.key(), qint64(d));
             else
                 m.insert(m.cend(), it.key(), d);

@@ -9,7 +9,8 @@ std::optional<qint64> idAcquitte(const QJsonValue& v)
 {
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d == double(qint64(d)) && std::abs(d) < 9e15) return qint64(d);
+        // Range first: converting a double outside the integers' range is undefined.
+        if (std::abs(d) < 9e15 && d == std::trunc(d)) return qint64(d);
         return std::nullopt;
     }
     if (v.isString()) {
