@@ -165,8 +165,8 @@ qint64 tableurColonne(QStringView reference)
 void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList& partagees, SpreadsheetReader::Table& table,
                    TableurBudget& budget)
 {
-    // The row's cells by column, grown as far as its highest column holding a value and kept
-    // within the columns asked for; a later cell of a column replaces the earlier one. Each
+    // The row's cells by column, grown as far as its highest column and kept within the columns
+    // asked for; a later cell of a column replaces the earlier one. Each
     // row and cell built is counted against the budget before it is built.
     const LimitesTableur& limites = budget.limites;
     QStringList ligne;
@@ -219,10 +219,10 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
                 xml.skipCurrentElement();
         }
         --profondeur;   // readNextStartElement stopped on the end of `c`
-        // A cell without a value (a style alone) and a cell right of the columns asked for are
-        // not built: one such cell in the last column would otherwise make 16,384.
-        if (!valeur || colonne >= limites.colonnes) continue;
-        QString texteCellule = std::move(*valeur);
+        // A cell right of the columns asked for is not built: one cell in the last column would
+        // otherwise make 16,384; the budget bounds the rest.
+        if (colonne >= limites.colonnes) continue;
+        QString texteCellule = valeur.value_or(QString());
         if (partagee) {
             bool ok = false;
             const int indice = texteCellule.trimmed().toInt(&ok);

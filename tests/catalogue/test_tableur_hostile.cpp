@@ -48,15 +48,16 @@ QByteArray repeter(const QByteArray& motif, int fois)
 }
 }
 
-// One cell in the last column no longer makes a row of 16,384 cells: a cell without a value is
-// not built, cells right of the columns asked for are dropped, and past the budget the sheet is
-// refused before it is built.
+// One cell in the last column no longer makes a row of 16,384 cells: cells right of the columns
+// asked for are dropped, and past the budget the sheet is refused before it is built.
 TEST(TableurHostile, CellsFarRightAreNotBuiltAndTheCellBudgetRefusesTheRest)
 {
     const QByteArray sansValeur = classeur(repeter("<row><c r=\"XFD1\"/></row>", 100000));
-    const Table vides = SpreadsheetReader::lireOctets("xfd.xlsx", sansValeur);
+    const Table vides = SpreadsheetReader::lireOctets("xfd.xlsx", sansValeur, ProduitsExcelService::limitesLecture());
     ASSERT_EQ(vides.size(), 100000);
     EXPECT_TRUE(std::all_of(vides.cbegin(), vides.cend(), [](const QStringList& l) { return l.isEmpty(); }));
+    EXPECT_EQ(refus("xfd.xlsx", sansValeur),
+              QStringLiteral("format : Fichier refusé : plus de 10\u202F000\u202F000 cellules à lire (trop de lignes ou de colonnes)."));
 
     const QByteArray avecValeur = classeur(repeter("<row><c r=\"A1\"><v>7</v></c><c r=\"XFD1\"><v>1</v></c></row>", 100000));
     const Table produits = SpreadsheetReader::lireOctets("xfd.xlsx", avecValeur, ProduitsExcelService::limitesLecture());
