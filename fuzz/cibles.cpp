@@ -1,9 +1,20 @@
 #include "cibles.h"
 #include "impression/imprimantes_reseau.h"
 #include "impression/lecteur_http.h"
+#include "services/reponse_lot.h"
 #include "services/spreadsheet_reader.h"
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QByteArray>
 #include <cstdlib>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLT_MESURE_ALLOCATIONS 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+#include <atomic>
 
 namespace zolt::fuzz {
 
@@ -12,6 +23,49 @@ void exiger(bool condition)
 {
     if (!condition) std::abort();
 }
+
+// The peak of the bytes allocated while it lives, above what was allocated when it began. Measured
+// through the sanitizer's allocator hooks in the fuzz build; the replay (no sanitizer) reads 0 and
+// relies on the checks of what was built.
+#ifdef ZOLT_MESURE_ALLOCATIONS
+std::atomic<qint64> allouesCourant{0};
+std::atomic<qint64> allouesPic{0};
+void surAllocation(const volatile void*, size_t taille)
+{
+    const qint64 c = allouesCourant.fetch_add(qint64(taille)) + qint64(taille);
+    qint64 p = allouesPic.load();
+    while (c > p && !allouesPic.compare_exchange_weak(p, c)) {
+    }
+}
+void surLiberation(const volatile void* ptr)
+{
+    if (ptr && __sanitizer_get_ownership(const_cast<const void*>(ptr)))
+        allouesCourant.fetch_sub(qint64(__sanitizer_get_allocated_size(const_cast<const void*>(ptr))));
+}
+#endif
+
+class MesureMemoire {
+public:
+    MesureMemoire()
+    {
+#ifdef ZOLT_MESURE_ALLOCATIONS
+        [[maybe_unused]] static const bool posees = (__sanitizer_install_malloc_and_free_hooks(surAllocation, surLiberation), true);
+        _base = allouesCourant.load();
+        allouesPic.store(_base);
+#endif
+    }
+    qint64 pic() const
+    {
+#ifdef ZOLT_MESURE_ALLOCATIONS
+        return allouesPic.load() - _base;
+#else
+        return 0;
+#endif
+    }
+
+private:
+    qint64 _base = 0;
+};
 
 struct Lecture {
     LecteurHttp::Etat etat;
@@ -67,20 +121,45 @@ int reponseIpp(const uint8_t* donnees, size_t taille)
 }
 
 namespace {
+// Small limits, so that the inputs reach them.
+LimitesTableur limitesFuzz()
+{
+    LimitesTableur l;
+    l.tailleMaxPartie = 1 << 20;
+    l.colonnes = 64;
+    l.cellules = 100'000;
+    l.longueurCellule = 4096;
+    return l;
+}
+
 int lireTableur(const QString& nom, const uint8_t* donnees, size_t taille)
 {
     const QByteArray octets(reinterpret_cast<const char*>(donnees), qsizetype(taille));
+    const LimitesTableur limites = limitesFuzz();
+    const MesureMemoire memoire;
     try {
-        const SpreadsheetReader::Table t = SpreadsheetReader::lireOctets(nom, octets);
+        const SpreadsheetReader::Table t = SpreadsheetReader::lireOctets(nom, octets, limites);
+        qint64 construit = 0;
         for (const QStringList& ligne : t) {
-            exiger(ligne.size() <= SpreadsheetReader::colonneMax + 1);
-            for (const QString& cellule : ligne) exiger(SpreadsheetReader::rogner(cellule) == cellule);
+            exiger(ligne.size() <= limites.colonnes);
+            construit += 1 + ligne.size();
+            for (const QString& cellule : ligne) {
+                exiger(SpreadsheetReader::rogner(cellule) == cellule);
+                exiger(cellule.size() <= limites.longueurCellule);
+                exiger(SpreadsheetReader::controleInterdit(cellule) < 0);
+            }
         }
+        exiger(construit <= limites.cellules);
     } catch (const ErreurFormatTableur&) {
     } catch (const ErreurLectureTableur&) {
-        // Text files are never refused for their content, only for their encoding.
+        // Text files are refused only by their encoding or their content, both of the kind
+        // whose message is shown as it is.
         exiger(!nom.endsWith(QLatin1String(".csv")));
     }
+    // What was built stays within a multiple of the input and of what the limits allow (the
+    // unpacked parts, the cells): one short cell cannot make thousands, nor an entity millions
+    // of characters.
+    exiger(memoire.pic() <= 64 * qint64(taille) + 32 * limites.tailleMaxPartie + 64 * limites.cellules + (4 << 20));
     return 0;
 }
 }
@@ -88,10 +167,32 @@ int lireTableur(const QString& nom, const uint8_t* donnees, size_t taille)
 int tableurXlsx(const uint8_t* donnees, size_t taille) { return lireTableur(QStringLiteral("f.xlsx"), donnees, taille); }
 int tableurCsv(const uint8_t* donnees, size_t taille) { return lireTableur(QStringLiteral("f.csv"), donnees, taille); }
 
+int reponseLot(const uint8_t* donnees, size_t taille)
+{
+    const QByteArray corps(reinterpret_cast<const char*>(donnees), qsizetype(taille));
+    // The batch carried the ids 1 to 8.
+    const QSet<qint64> envoyes{1, 2, 3, 4, 5, 6, 7, 8};
+    const LectureLot l = lireReponseLot(corps, envoyes);
+    QSet<qint64> vus;
+    for (const qint64 id : l.acquittes) {
+        exiger(envoyes.contains(id));
+        exiger(!vus.contains(id));
+        vus.insert(id);
+    }
+    for (const auto& v : l.rejets) exiger(v.isObject() && envoyes.contains(idAcquitte(v.toObject().value(QStringLiteral("_lid"))).value_or(0)));
+    // Either the batch failed and nothing of it counts, or something of it was answered.
+    if (!l.erreur.isEmpty()) exiger(l.acquittes.isEmpty() && l.rejets.isEmpty());
+    else exiger(!l.acquittes.isEmpty() || !l.rejets.isEmpty());
+    QJsonParseError pe{};
+    QJsonDocument::fromJson(corps, &pe);
+    if (pe.error != QJsonParseError::NoError) exiger(l.erreur.startsWith(QStringLiteral("réponse JSON illisible (")) && !l.erreur.contains(pe.errorString()));
+    return 0;
+}
+
 const std::vector<Cible>& cibles()
 {
-    static const std::vector<Cible> liste = {{"reponse_http", reponseHttp}, {"reponse_ipp", reponseIpp},
-                                             {"tableur_xlsx", tableurXlsx}, {"tableur_csv", tableurCsv}};
+    static const std::vector<Cible> liste = {{"reponse_http", reponseHttp}, {"reponse_ipp", reponseIpp}, {"tableur_xlsx", tableurXlsx},
+                                             {"tableur_csv", tableurCsv}, {"reponse_lot", reponseLot}};
     return liste;
 }
 }

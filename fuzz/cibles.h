@@ -22,5 +22,9 @@ int reponseIpp(const uint8_t* donnees, size_t taille);
 int tableurXlsx(const uint8_t* donnees, size_t taille);
 int tableurCsv(const uint8_t* donnees, size_t taille);
 
+// The server's JSON answer to a batch of uploaded rows: only ids of the batch are acknowledged,
+// each once; a batch nothing was said of fails, in French.
+int reponseLot(const uint8_t* donnees, size_t taille);
+
 const std::vector<Cible>& cibles();
 }

@@ -22,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <new>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt {
@@ -278,10 +279,11 @@ QCoro::Task<> ImportProduitsScreen::_choisirFichier()
     QList<LigneImport> lignes;
     QString erreur;
     try {
-        const SpreadsheetReader::Table table = co_await SpreadsheetReader::readRows(chemin);
-        lignes = ProduitsExcelService::parser(table);
+        lignes = co_await ProduitsExcelService::lireFichier(chemin);
     } catch (const ErreurFormatTableur& e) {
         erreur = QString::fromUtf8(e.what());
+    } catch (const std::bad_alloc&) {
+        erreur = SpreadsheetReader::messageMemoire;
     } catch (const std::exception& e) {
         erreur = QStringLiteral("Erreur lecture : ") + QString::fromUtf8(e.what());
     }
@@ -327,8 +329,6 @@ void ImportProduitsScreen::progression(int fait, int total)
     _done = fait;
     _total = total;
     build();
-    // The local import writes without returning to the event loop: paint the bar now.
-    _zoneProgres->repaint();
 }
 
 QCoro::Task<> ImportProduitsScreen::_importer()
@@ -351,6 +351,9 @@ QCoro::Task<> ImportProduitsScreen::_importer()
         });
         resultat = co_await tache;
         erreur = resultat.erreur;
+    } catch (const std::bad_alloc&) {
+        resultat = ResultatImport{};
+        erreur = SpreadsheetReader::messageMemoire;
     } catch (const std::exception& e) {
         resultat = ResultatImport{};
         erreur = QString::fromUtf8(e.what());

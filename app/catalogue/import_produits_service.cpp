@@ -10,9 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 #include <charconv>
 #include <cmath>
+#include <new>
+#include <qcoro/qcorofuture.h>
 
 namespace zolt {
 
@@ -297,6 +301,13 @@ bool ProduitsExcelService::_estEntete(const QStringList& row)
     return titres >= 2;
 }
 
+LimitesTableur ProduitsExcelService::limitesLecture()
+{
+    LimitesTableur l;
+    l.colonnes = int(cles().size());
+    return l;
+}
+
 QList<LigneImport> ProduitsExcelService::parser(const SpreadsheetReader::Table& rows)
 {
     QList<LigneImport> r;
@@ -304,12 +315,51 @@ QList<LigneImport> ProduitsExcelService::parser(const SpreadsheetReader::Table& 
         const QStringList& row = rows.at(i);
         if (i == 0 && _estEntete(row)) continue;
         if (row.isEmpty() || row.at(0).trimmed().isEmpty()) continue;   // covers an all-blank row too
+        for (int k = 0; k < std::min<int>(int(row.size()), int(cles().size())); ++k) {
+            if (row.at(k).size() <= longueurMaxCellule) continue;
+            throw ErreurFormatTableur(QStringLiteral("Ligne %1 : la colonne « %2 » dépasse %3 caractères. Raccourcissez-la puis choisissez le fichier à nouveau.")
+                                          .arg(i + 1)
+                                          .arg(modeleRows().first().at(k))
+                                          .arg(QLocale(QLocale::French).toString(longueurMaxCellule)));
+        }
         LigneImport l;
         for (int k = 0; k < cles().size(); ++k) l.insert(cles().at(k), k < row.size() ? row.at(k).trimmed() : QString());
         if (l.value(QStringLiteral("nature")).isEmpty()) l.insert(QStringLiteral("nature"), QStringLiteral("Produit"));
         r << l;
     }
     return r;
+}
+
+namespace {
+struct ImportLecture {
+    QList<LigneImport> lignes;
+    QString erreur;
+    bool format = false;
+};
+}
+
+QCoro::Task<QList<LigneImport>> ProduitsExcelService::lireFichier(QString chemin)
+{
+    const SpreadsheetReader::Table table = co_await SpreadsheetReader::readRows(chemin, limitesLecture());
+    // A sheet of hundreds of thousands of rows takes seconds to turn into rows: a worker does it.
+    // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
+    QFuture<ImportLecture> lecture = QtConcurrent::run([table] {
+        ImportLecture r;
+        try {
+            r.lignes = parser(table);
+        } catch (const ErreurFormatTableur& e) {
+            r.erreur = QString::fromUtf8(e.what());
+            r.format = true;
+        } catch (const std::bad_alloc&) {
+            r.lignes.clear();
+            r.erreur = SpreadsheetReader::messageMemoire;
+            r.format = true;
+        }
+        return r;
+    });
+    const ImportLecture l = co_await lecture;
+    if (l.format) throw ErreurFormatTableur(l.erreur);
+    co_return l.lignes;
 }
 
 SpreadsheetReader::Table ProduitsExcelService::modeleRows()
@@ -357,6 +407,105 @@ SpreadsheetReader::Table ProduitsExcelService::modeleRows()
 
 // ---- Import
 
+namespace {
+struct ImportLocal {
+    ResultatImport resultat;
+    bool categorieCreee = false;
+    QString erreur;
+};
+
+// The local import, run in a worker on a connection of its own: the existing names, barcodes and
+// categories read once, then every row prepared and written in one transaction that holds the
+// database's write lock until it commits or rolls back.
+ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c, QList<LigneImport> rows, ResultatImport r,
+                               std::function<void(int, int)> rapporter)
+{
+    ImportLocal issue;
+    try {
+        SqliteDb db;
+        db.ouvrir(chemin);
+        db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL"));
+        // Names, barcodes and categories are read once; a failed read leaves what was read before.
+        QHash<QString, QString> categories;
+        QSet<QString> noms;
+        QSet<QString> barcodes;
+        try {
+            for (const auto& l : db.query(QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm=?"), {c.idm})) {
+                const QString nom = l.value(QStringLiteral("categorie")).toString().trimmed().toLower();
+                if (nom.isEmpty()) continue;
+                const QVariant id = l.value(QStringLiteral("id_enligne"));
+                categories.insert(nom, id.isNull() ? QStringLiteral("0") : id.toString());
+            }
+            for (const auto& l : db.query(QStringLiteral("SELECT CAST(produit AS TEXT) AS produit, CAST(barcode AS TEXT) AS barcode, "
+                                                         "CAST(id_suc AS TEXT) AS id_suc, CAST(status AS TEXT) AS status "
+                                                         "FROM produits WHERE idm = ?"),
+                                          {c.idm})) {
+                if (l.value(QStringLiteral("id_suc")).toString() == c.idSuc && l.value(QStringLiteral("status")).toString() == QLatin1String("0"))
+                    noms.insert(ReglesImportProduits::cleNom(l.value(QStringLiteral("produit")).toString()));
+                const QString code = l.value(QStringLiteral("barcode")).toString();
+                if (!code.isEmpty()) barcodes.insert(code);
+            }
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
+        }
+        ReglesImportProduits regles(c, noms, barcodes, categories);
+
+        const int total = int(rows.size());
+        // One transaction: a failure anywhere leaves the tables as they were. Each slice of rows is
+        // a savepoint followed by a progress report.
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            Transaction t(db);
+            const ReglesImportProduits::CreerCategorie creer = [&](const QString& nom) {
+                QVariantMap cat;
+                cat.insert(QStringLiteral("categorie"), nom);
+                cat.insert(QStringLiteral("idm"), c.idm);
+                cat.insert(QStringLiteral("status"), QStringLiteral("0"));
+                cat.insert(QStringLiteral("etat"), QStringLiteral("no"));
+                cat.insert(QStringLiteral("id_enligne"), 0);
+                t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
+                issue.categorieCreee = true;
+                return QStringLiteral("0");
+            };
+            ImportInsertion produits(t, QStringLiteral("produits")), mouvements(t, QStringLiteral("entre_sorties"));
+            for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
+                const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
+                db.pointDeSauvegarde(QStringLiteral("import_produits"), [&] {
+                    for (int i = debut; i < fin; ++i) {
+                        auto e = regles.preparer(rows.at(i), i, creer);
+                        if (!e) {
+                            ++r.ignored;
+                            continue;
+                        }
+                        const qint64 id = produits.inserer(e->produit);
+                        if (e->mouvement) {
+                            e->mouvement->insert(QStringLiteral("id_produit"), id);
+                            mouvements.inserer(*e->mouvement);
+                        }
+                        ++r.imported;
+                    }
+                });
+                rapporter(fin, total);
+            }
+            db.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                db.exec(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+            throw;
+        }
+        issue.resultat = r;
+    } catch (const std::bad_alloc&) {
+        issue = ImportLocal{};
+        issue.erreur = SpreadsheetReader::messageMemoire;
+    } catch (const std::exception& e) {
+        issue.erreur = QString::fromUtf8(e.what());
+    }
+    return issue;
+}
+}
+
 QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> rows, std::function<void(int, int)> onProgress)
 {
     auto& p = PreferencesService::instance().init();
@@ -382,76 +531,27 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
     }
 
     co_await _base.database();
-    // Names, barcodes and categories are read once; a failed read leaves what was read before.
-    QHash<QString, QString> categories;
-    QSet<QString> noms;
-    QSet<QString> barcodes;
-    try {
-        for (const auto& l : _base.rawQuery(QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm=?"), {c.idm})) {
-            const QString nom = l.value(QStringLiteral("categorie")).toString().trimmed().toLower();
-            if (nom.isEmpty()) continue;
-            const QVariant id = l.value(QStringLiteral("id_enligne"));
-            categories.insert(nom, id.isNull() ? QStringLiteral("0") : id.toString());
-        }
-        for (const auto& l : _base.rawQuery(QStringLiteral("SELECT CAST(produit AS TEXT) AS produit, CAST(barcode AS TEXT) AS barcode, "
-                                                           "CAST(id_suc AS TEXT) AS id_suc, CAST(status AS TEXT) AS status "
-                                                           "FROM produits WHERE idm = ?"),
-                                            {c.idm})) {
-            if (l.value(QStringLiteral("id_suc")).toString() == c.idSuc && l.value(QStringLiteral("status")).toString() == QLatin1String("0"))
-                noms.insert(ReglesImportProduits::cleNom(l.value(QStringLiteral("produit")).toString()));
-            const QString code = l.value(QStringLiteral("barcode")).toString();
-            if (!code.isEmpty()) barcodes.insert(code);
-        }
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
-    }
     const QDateTime maintenant = Horloge::maintenant();
     c.debutUs = maintenant.toMSecsSinceEpoch() * 1000;
     c.jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
-    ReglesImportProduits regles(c, noms, barcodes, categories);
-
-    bool categorieCreee = false;
-    const int total = int(rows.size());
-    // One transaction: a failure anywhere leaves the tables as they were. Each slice of rows is
-    // a savepoint followed by a progress report, which the screen paints at once.
-    _base.transaction([&](Transaction& t) {
-        const ReglesImportProduits::CreerCategorie creer = [&](const QString& nom) {
-            QVariantMap cat;
-            cat.insert(QStringLiteral("categorie"), nom);
-            cat.insert(QStringLiteral("idm"), c.idm);
-            cat.insert(QStringLiteral("status"), QStringLiteral("0"));
-            cat.insert(QStringLiteral("etat"), QStringLiteral("no"));
-            cat.insert(QStringLiteral("id_enligne"), 0);
-            t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
-            categorieCreee = true;
-            return QStringLiteral("0");
-        };
-        ImportInsertion produits(t, QStringLiteral("produits")), mouvements(t, QStringLiteral("entre_sorties"));
-        for (int debut = 0; debut < total; debut += tailleLotLocal) {
-            const int fin = std::min(total, debut + tailleLotLocal);
-            t.db().pointDeSauvegarde(QStringLiteral("import_produits"), [&] {
-                for (int i = debut; i < fin; ++i) {
-                    auto e = regles.preparer(rows.at(i), i, creer);
-                    if (!e) {
-                        ++r.ignored;
-                        continue;
-                    }
-                    const qint64 id = produits.inserer(e->produit);
-                    if (e->mouvement) {
-                        e->mouvement->insert(QStringLiteral("id_produit"), id);
-                        mouvements.inserer(*e->mouvement);
-                    }
-                    ++r.imported;
-                }
-            });
-            if (onProgress) onProgress(fin, total);
-        }
-    });
+    // Progress crosses to this thread as queued calls, all delivered before the worker's end
+    // resumes this coroutine.
+    auto relais = std::make_shared<QObject>();
+    const QPointer<QObject> cible = relais.get();
+    auto rapporter = [cible, onProgress](int fait, int total) {
+        if (onProgress)
+            QMetaObject::invokeMethod(cible, [onProgress, fait, total] { onProgress(fait, total); }, Qt::QueuedConnection);
+    };
+    const QString chemin = _base.db().chemin();
+    QFuture<ImportLocal> travail = QtConcurrent::run(importerLocalement, chemin, c, std::move(rows), r, rapporter);
+    const ImportLocal issue = co_await travail;
+    if (!issue.erreur.isEmpty()) throw std::runtime_error(issue.erreur.toStdString());
+    r = issue.resultat;
     if (r.imported > 0) {
         auto& sync = AutoSyncService::instance();
         sync.notifyWrite(QStringLiteral("produits"));
         sync.notifyWrite(QStringLiteral("entre_sorties"));
-        if (categorieCreee) sync.notifyWrite(QStringLiteral("categories"));
+        if (issue.categorieCreee) sync.notifyWrite(QStringLiteral("categories"));
     }
     co_return r;
 }

@@ -83,12 +83,23 @@ public:
     static constexpr int tailleLotLocal = 300;
     static constexpr int tailleTrancheEnLigne = 100;
 
+    // A cell longer than this (a name, a code, a category...) is refused with its row's number:
+    // no product needs it, and every further step would pay for its length on each row.
+    static constexpr int longueurMaxCellule = 2000;
+    // What the reader may build for a product sheet: only its ten columns are kept.
+    static LimitesTableur limitesLecture();
+
+    // Throws ErreurFormatTableur, naming the row, for a cell past longueurMaxCellule.
     static QList<LigneImport> parser(const SpreadsheetReader::Table& rows);
+    // Reads and parses a product sheet in a worker thread. Throws ErreurFormatTableur (its
+    // message is shown as is) or ErreurLectureTableur.
+    static QCoro::Task<QList<LigneImport>> lireFichier(QString chemin);
     static bool _estEntete(const QStringList& row);
     static SpreadsheetReader::Table modeleRows();
 
-    // Imports the rows; onProgress(rows done, total). Local mode writes everything in one
-    // transaction (or nothing, the error then reaching the caller).
+    // Imports the rows; onProgress(rows done, total), called on the caller's thread. Local mode
+    // prepares and writes everything in one transaction (or nothing, the error then reaching
+    // the caller) in a worker thread, on a connection of its own: the interface stays free.
     QCoro::Task<ResultatImport> importer(QList<LigneImport> rows, std::function<void(int, int)> onProgress);
 
 private:

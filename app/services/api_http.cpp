@@ -2,6 +2,8 @@
 #include <QHostAddress>
 #include "plateforme/journal.h"
 #include "services/preferences_service.h"
+#include "services/reponse_lot.h"
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,6 +12,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace zolt {
@@ -81,7 +86,7 @@ bool ApiHttp::lireJson(const QByteArray& corps, QJsonObject& sortie, QString* er
     QJsonParseError e{};
     const QJsonDocument doc = QJsonDocument::fromJson(corps.mid(debut), &e);
     if (e.error != QJsonParseError::NoError || !doc.isObject()) {
-        if (erreur) *erreur = e.errorString();
+        if (erreur) *erreur = e.error != QJsonParseError::NoError ? erreurJsonFrancaise(e) : QStringLiteral("réponse sans objet JSON");
         return false;
     }
     sortie = doc.object();
@@ -95,18 +100,18 @@ QCoro::Task<ReponseApi> ApiHttp::post(const QString& cheminOuUrl, const ChampsFo
 }
 
 QCoro::Task<ReponseApi> ApiHttp::postLecture(const QString& cheminOuUrl, const ChampsFormulaire& champs,
-                                             std::chrono::milliseconds delai)
+                                             std::chrono::milliseconds delai, qint64 tailleMax)
 {
     co_return co_await envoyer(Methode::Post, adresse(cheminOuUrl), encoderFormulaire(champs),
-                               "application/x-www-form-urlencoded", delai, {}, Reprise::SurToutEchecDeConnexion);
+                               "application/x-www-form-urlencoded", delai, {}, Reprise::SurToutEchecDeConnexion, tailleMax);
 }
 
 QCoro::Task<ReponseApi> ApiHttp::postUnique(const QString& cheminOuUrl, const ChampsFormulaire& champs,
-                                            std::chrono::milliseconds delai)
+                                            std::chrono::milliseconds delai, qint64 tailleMax)
 {
     ApiHttp seul;
     co_return co_await seul.envoyer(Methode::Post, adresse(cheminOuUrl), encoderFormulaire(champs),
-                                    "application/x-www-form-urlencoded", delai, {}, Reprise::Jamais);
+                                    "application/x-www-form-urlencoded", delai, {}, Reprise::Jamais, tailleMax);
 }
 
 QCoro::Task<ReponseApi> ApiHttp::getUnique(const QString& cheminOuUrl, std::chrono::milliseconds delai)
@@ -143,6 +148,14 @@ namespace {
 bool jamaisParti(QNetworkReply::NetworkError e)
 {
     return e == QNetworkReply::ConnectionRefusedError || e == QNetworkReply::HostNotFoundError;
+}
+
+// The answer did not arrive whole: the connection failed below HTTP (cut, reset, time-out, a
+// broken chunk or length), whatever status its first bytes carried.
+bool erreurDeTransport(QNetworkReply::NetworkError e)
+{
+    const int code = int(e);
+    return (code >= 1 && code <= 199) || (code >= 300 && code <= 399);
 }
 
 bool erreurDeConnexion(QNetworkReply::NetworkError e)
@@ -202,12 +215,16 @@ private:
 
 QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, QByteArray typeContenu,
                                          std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes,
-                                         Reprise reprise)
+                                         Reprise reprise, qint64 tailleMax)
 {
     ReponseApi r;
+    // One deadline for the whole call, retry included.
+    QElapsedTimer depuis;
+    depuis.start();
     for (int essai = 0; essai < 2; ++essai) {
+        const qint64 resteMs = std::max<qint64>(1, qint64(delai.count()) - depuis.elapsed());
         QNetworkRequest req(url);
-        req.setTransferTimeout(int(delai.count()));
+        req.setTransferTimeout(int(resteMs));
         if (!typeContenu.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, typeContenu);
         for (const auto& [n, v] : entetes) req.setRawHeader(n, v);
         QNetworkReply* reponse = nullptr;
@@ -220,26 +237,71 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
         } else {
             reponse = m == Methode::Post ? reseau().post(req, corps) : reseau().get(req);
         }
+        // The transfer time-out restarts with each byte: a deadline from the start bounds the
+        // exchange; the size announced or read so far bounds the answer.
+        bool tropGrande = false;
+        QTimer echeance;
+        echeance.setSingleShot(true);
+        QObject::connect(&echeance, &QTimer::timeout, reponse, &QNetworkReply::abort);
+        echeance.start(std::chrono::milliseconds(resteMs));
+        auto mesurer = [reponse, tailleMax, &tropGrande] {
+            const qint64 annoncee = reponse->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (annoncee > tailleMax || reponse->bytesAvailable() > tailleMax) {
+                tropGrande = true;
+                reponse->abort();
+            }
+        };
+        QObject::connect(reponse, &QNetworkReply::metaDataChanged, reponse, mesurer);
+        QObject::connect(reponse, &QIODevice::readyRead, reponse, mesurer);
         co_await qCoro(reponse).waitForFinished();
+        echeance.stop();
         const auto erreur = reponse->error();
         r = ReponseApi{};
         r.statutHttp = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.adresseFinale = reponse->url();
-        r.corps = reponse->readAll();
+        if (!tropGrande) r.corps = reponse->readAll();
         reponse->deleteLater();
-        if (r.statutHttp > 0) {
+        if (tropGrande) {
+            r.erreur = QStringLiteral("Réponse du serveur trop volumineuse (plus de %1 Ko) : échange interrompu.").arg(tailleMax / 1024);
+            break;
+        }
+        if (r.statutHttp > 0 && !erreurDeTransport(erreur)) {
             r.ok = true;
-            r.jsonValide = lireJson(r.corps, r.json, &r.erreurJson);
+            // A large body is parsed in a worker; a small one costs less than the trip.
+            if (r.corps.size() > 64 * 1024) {
+                struct Lu {
+                    QJsonObject json;
+                    QString erreur;
+                    bool valide = false;
+                };
+                QFuture<Lu> lecture = QtConcurrent::run([corps = r.corps] {
+                    Lu l;
+                    l.valide = lireJson(corps, l.json, &l.erreur);
+                    return l;
+                });
+                const Lu lu = co_await lecture;
+                r.json = lu.json;
+                r.jsonValide = lu.valide;
+                r.erreurJson = lu.erreur;
+            } else {
+                r.jsonValide = lireJson(r.corps, r.json, &r.erreurJson);
+            }
             if (erreur != QNetworkReply::NoError && !r.jsonValide)
                 r.erreur = QStringLiteral("Erreur du serveur (HTTP %1).").arg(r.statutHttp);
             co_return r;
         }
+        // What came may hold a whole acknowledgement, yet the server's answer was cut: it counts
+        // for nothing.
+        const bool coupee = r.statutHttp > 0;
+        r.corps.clear();
+        r.statutHttp = 0;
         r.delaiDepasse = erreur == QNetworkReply::OperationCanceledError || erreur == QNetworkReply::TimeoutError;
-        r.erreur = messageFrancais(erreur, r.delaiDepasse);
+        r.erreur = coupee && !r.delaiDepasse ? QStringLiteral("Réponse du serveur incomplète : la connexion a été coupée avant la fin.")
+                                             : messageFrancais(erreur, r.delaiDepasse);
         const bool reprendre = reprise == Reprise::SurToutEchecDeConnexion ? erreurDeConnexion(erreur)
                                : reprise == Reprise::SiJamaisParti       ? jamaisParti(erreur)
                                                                          : false;
-        if (essai == 0 && reprendre) {
+        if (essai == 0 && reprendre && depuis.elapsed() < qint64(delai.count())) {
             // A kept connection may have gone stale: try once more on a new client.
             renouveler();
             continue;

@@ -56,7 +56,9 @@ struct ReponseApi {
 };
 
 // The one client of the product's server: form POST or GET, a time-out per call, one retry on a
-// fresh connection after a connection error.
+// fresh connection after a connection error. A call's time-out is a deadline from its start (a
+// server that trickles bytes cannot hold it longer), its answer is cut off past a size, and a
+// body that ends before its announced length is a transport failure, never an answer.
 class ApiHttp {
 public:
     static ApiHttp& instance();
@@ -65,6 +67,8 @@ public:
     // server on loopback.
     static QString urlServeur();
     static constexpr const char* urlParDefaut = "http://127.0.0.1:8765";
+    // The largest answer a call reads unless it names its own limit.
+    static constexpr qint64 tailleMaxParDefaut = 32LL * 1024 * 1024;
     // A path ("/zolt/mob/x.php") becomes a full address on the server; a full address stays.
     static QUrl adresse(const QString& cheminOuUrl);
     // An address that may receive a secret or a package: HTTPS (certificates checked), or
@@ -76,10 +80,10 @@ public:
     // A read (pulls, mirror): sent again once on a fresh connection after any connection error,
     // since reading twice changes nothing.
     QCoro::Task<ReponseApi> postLecture(const QString& cheminOuUrl, const ChampsFormulaire& champs,
-                                        std::chrono::milliseconds delai = std::chrono::seconds(20));
+                                        std::chrono::milliseconds delai = std::chrono::seconds(20), qint64 tailleMax = tailleMaxParDefaut);
     // One request on a connection of its own, never sent again (uploads, probes, commands).
     static QCoro::Task<ReponseApi> postUnique(const QString& cheminOuUrl, const ChampsFormulaire& champs,
-                                              std::chrono::milliseconds delai);
+                                              std::chrono::milliseconds delai, qint64 tailleMax = tailleMaxParDefaut);
     static QCoro::Task<ReponseApi> getUnique(const QString& cheminOuUrl, std::chrono::milliseconds delai);
     QCoro::Task<ReponseApi> postJson(const QString& cheminOuUrl, const QJsonObject& corps,
                                      std::chrono::milliseconds delai = std::chrono::seconds(20));
@@ -104,7 +108,7 @@ private:
     enum class Reprise { SiJamaisParti, SurToutEchecDeConnexion, Jamais };
     QCoro::Task<ReponseApi> envoyer(Methode m, QUrl url, QByteArray corps, QByteArray typeContenu,
                                     std::chrono::milliseconds delai, QList<QPair<QByteArray, QByteArray>> entetes,
-                                    Reprise reprise = Reprise::SiJamaisParti);
+                                    Reprise reprise = Reprise::SiJamaisParti, qint64 tailleMax = tailleMaxParDefaut);
     std::unique_ptr<QNetworkAccessManager> _reseau;
 };
 }

@@ -5,6 +5,7 @@
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include "services/reponse_lot.h"
 #include "services/stock_service.h"
 #include "services/sync_json.h"
 #include "services/sync_mark_util.h"
@@ -19,21 +20,6 @@
 namespace zolt {
 
 namespace {
-// An acknowledged or rejected id: an integer, or a text holding one; anything else is none.
-std::optional<qint64> idAcquitte(const QJsonValue& v)
-{
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)) && std::abs(d) < 9e15) return qint64(d);
-        return std::nullopt;
-    }
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (ok) return n;
-    }
-    return std::nullopt;
-}
 
 // The batch is written as JSON text straight from the rows: building a JSON object per row and
 // serialising it cost more than reading and marking the rows together.
@@ -269,27 +255,20 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
         }
         data += ']';
 
+        // The answer to a batch is small (ids and reasons): its size is capped by the batch's.
         const ReponseApi r = co_await ApiHttp::postUnique(
             QStringLiteral("/zolt/mob/api_auto_sync.php"),
             champsDe("action", QString::fromLatin1(spec.action), "idm", idm, "id_suc", idsuc, "data", QString::fromUtf8(data)),
-            std::chrono::milliseconds(_delaiEnvoiMs));
+            std::chrono::milliseconds(_delaiEnvoiMs), qint64(tailleLot) * 4096 + 65536);
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("HTTP %1").arg(r.statutHttp).toStdString());
-        QJsonParseError pe{};
-        const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &pe);
-        if (pe.error != QJsonParseError::NoError) throw std::runtime_error(pe.errorString().toStdString());
-        const QJsonObject o = doc.object();
-        if (!doc.isObject() || o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
-            const QString m = doc.isObject() ? o.value(QStringLiteral("message")).toString() : QString();
-            throw std::runtime_error((m.isEmpty() ? QStringLiteral("réponse invalide") : m).toStdString());
-        }
-        const QJsonValue acked = o.value(QStringLiteral("acked"));
-        const QJsonValue rejected = o.value(QStringLiteral("rejected"));
-        if ((!acked.isUndefined() && !acked.isNull() && !acked.isArray()) ||
-            (!rejected.isUndefined() && !rejected.isNull() && !rejected.isArray()))
-            throw std::runtime_error("réponse invalide");
+        QSet<qint64> ids;
+        for (auto it = envoyees.cbegin(); it != envoyees.cend(); ++it) ids.insert(it.key());
+        const LectureLot lu = lireReponseLot(r.corps, ids);
+        // A batch the server did not answer for, row by row, stays pending and fails the table.
+        if (!lu.erreur.isEmpty()) throw std::runtime_error(lu.erreur.toStdString());
 
-        const QJsonArray rejets = rejected.toArray();
+        const QJsonArray& rejets = lu.rejets;
         if (!rejets.isEmpty()) {
             journal(QStringLiteral("AutoSync ") + table + QStringLiteral(" rejets: ") +
                     QString::fromUtf8(QJsonDocument(rejets).toJson(QJsonDocument::Compact)));
@@ -299,9 +278,7 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
 
         // One transaction for the whole batch, and only for ids of this batch: a row is marked sent
         // only when none of the columns sent has changed during the request.
-        QList<qint64> acquittes;
-        for (const auto& v : acked.toArray())
-            if (const auto id = idAcquitte(v); id && envoyees.contains(*id) && !acquittes.contains(*id)) acquittes << *id;
+        const QList<qint64>& acquittes = lu.acquittes;
         int marques = 0;
         // Every row of the batch has the same columns: one statement, prepared once.
         QVariantList argsModele;

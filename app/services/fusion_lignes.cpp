@@ -154,7 +154,7 @@ QVariantMap FusionLignes::depuisJson(const QJsonObject& o)
             m.insert(m.cend(), it.key(), QVariant());
         else if (v.isDouble()) {
             const double d = v.toDouble();
-            if (d == double(qint64(d)) && std::abs(d) < 9e15)
+            if (std::abs(d) < 9e15 && d == std::trunc(d))
                 m.insert(m.cend(), it.key(), qint64(d));
             else
                 m.insert(m.cend(), it.key(), d);
@@ -175,6 +175,49 @@ QList<QVariantMap> FusionLignes::depuisJson(const QJsonArray& a)
     r.reserve(a.size());
     for (const auto& v : a)
         if (v.isObject()) r.append(depuisJson(v.toObject()));
+    return r;
+}
+
+namespace {
+bool fusionValeurSaine(const QJsonValue& v, bool numerique)
+{
+    if (v.isNull() || v.isUndefined() || v.isBool()) return true;
+    if (v.isDouble()) return std::isfinite(v.toDouble());
+    if (v.isString()) {
+        const QString t = v.toString();
+        if (t.contains(QChar(0))) return false;
+        if (!numerique || t.trimmed().isEmpty()) return true;
+        bool ok = false;
+        const double d = t.trimmed().toDouble(&ok);
+        return ok && std::isfinite(d);
+    }
+    // An array or an object has no place in a row's column.
+    return false;
+}
+}
+
+QList<QVariantMap> FusionLignes::depuisJsonVerifie(const QJsonArray& a, SqliteDb& db, const QString& table, int& refusees)
+{
+    QSet<QString> numeriques;
+    for (const auto& c : db.query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table})) {
+        const QString type = c.value(QStringLiteral("type")).toString().toUpper();
+        if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+            type.contains(QLatin1String("DOUB")) || type.contains(QLatin1String("NUM")))
+            numeriques.insert(c.value(QStringLiteral("name")).toString());
+    }
+    QList<QVariantMap> r;
+    r.reserve(a.size());
+    for (const auto& v : a) {
+        if (!v.isObject()) continue;
+        const QJsonObject o = v.toObject();
+        bool sain = true;
+        for (auto it = o.constBegin(); it != o.constEnd() && sain; ++it) sain = fusionValeurSaine(it.value(), numeriques.contains(it.key()));
+        if (!sain) {
+            ++refusees;
+            continue;
+        }
+        r.append(depuisJson(o));
+    }
     return r;
 }
 }

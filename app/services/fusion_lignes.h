@@ -46,6 +46,10 @@ public:
     // A server row as local values: JSON numbers, texts, booleans and nulls.
     static QVariantMap depuisJson(const QJsonObject& o);
     static QList<QVariantMap> depuisJson(const QJsonArray& a);
+    // The same for rows pulled into that table, each checked first: a row with a number that is
+    // not finite, a value of a numeric column that does not read as a finite number, or a text
+    // holding NUL is left out and counted in `refusees`.
+    static QList<QVariantMap> depuisJsonVerifie(const QJsonArray& a, SqliteDb& db, const QString& table, int& refusees);
 
 private:
     void indexer(const QStringList& colonnes);

@@ -242,7 +242,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
         }
         _dernierAppel = Horloge::maintenant();
         QStringList nouveaux;
-        int nv = 0, ne = 0, np = 0, pages = 0;
+        int nv = 0, ne = 0, np = 0, pages = 0, refusees = 0;
         bool tronque = true;
         SqliteDb& db = *co_await DatabaseService::instance().database();
         while (tronque && pages < 8) {
@@ -262,9 +262,11 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                 _dernierResume = QStringLiteral("réception delta : ") + (m.isEmpty() ? QStringLiteral("réponse invalide") : m);
                 co_return touches;
             }
-            const auto ventes = FusionLignes::depuisJson(o->value(QStringLiteral("ventes")).toArray());
-            const auto entrees = FusionLignes::depuisJson(o->value(QStringLiteral("entrees")).toArray());
-            const auto produits = FusionLignes::depuisJson(o->value(QStringLiteral("produits")).toArray());
+            const auto ventes = FusionLignes::depuisJsonVerifie(o->value(QStringLiteral("ventes")).toArray(), db, QStringLiteral("ventes"), refusees);
+            const auto entrees =
+                FusionLignes::depuisJsonVerifie(o->value(QStringLiteral("entrees")).toArray(), db, QStringLiteral("entre_sorties"), refusees);
+            const auto produits =
+                FusionLignes::depuisJsonVerifie(o->value(QStringLiteral("produits")).toArray(), db, QStringLiteral("produits"), refusees);
             nv += int(ventes.size());
             ne += int(entrees.size());
             np += int(produits.size());
@@ -310,6 +312,7 @@ QCoro::Task<QStringList> JournalPullService::pullDelta(bool force)
                              .arg(nouveaux.size())
                              .arg(touches.size());
         if (pages >= 2) _dernierResume += QStringLiteral(" · %1 pages").arg(pages);
+        if (refusees > 0) _dernierResume += QStringLiteral(" · %1 ligne(s) refusée(s) (valeur illisible)").arg(refusees);
         if (nv + ne + np > 0) journal(QStringLiteral("[JournalPull] ") + _dernierResume);
         co_return touches;
     } catch (const std::exception& e) {

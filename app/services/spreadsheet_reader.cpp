@@ -1,14 +1,17 @@
 #include "services/spreadsheet_reader.h"
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 #include <zip.h>
 
@@ -38,13 +41,14 @@ QString tableurDecoderUtf8(const QByteArray& octets, const QString& quoi)
 }
 
 // One entry's bytes, refused past the size limit whatever the archive's directory claims.
-QByteArray tableurLireEntree(zip_t* za, zip_uint64_t index, const QString& nom)
+QByteArray tableurLireEntree(zip_t* za, zip_uint64_t index, const QString& nom, qint64 tailleMax)
 {
-    const QString tropGrand = QStringLiteral("Fichier Excel refusé : la partie « %1 » dépasse 100 Mo une fois décompressée.").arg(nom);
+    const QString tropGrand =
+        QStringLiteral("Fichier Excel refusé : la partie « %1 » dépasse %2 Mo une fois décompressée.").arg(nom).arg(std::max<qint64>(1, tailleMax >> 20));
     const QString illisible = QStringLiteral("Fichier Excel endommagé : la partie « %1 » est illisible.").arg(nom);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(SpreadsheetReader::tailleMaxPartie))
+    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(tailleMax))
         throw ErreurLectureTableur(tropGrand);
     zip_file_t* f = zip_fopen_index(za, index, 0);
     if (!f) throw ErreurLectureTableur(illisible);
@@ -53,7 +57,7 @@ QByteArray tableurLireEntree(zip_t* za, zip_uint64_t index, const QString& nom)
     zip_int64_t lu = 0;
     while ((lu = zip_fread(f, tampon, sizeof tampon)) > 0) {
         octets.append(tampon, qsizetype(lu));
-        if (octets.size() > SpreadsheetReader::tailleMaxPartie) {
+        if (octets.size() > tailleMax) {
             zip_fclose(f);
             throw ErreurLectureTableur(tropGrand);
         }
@@ -64,13 +68,49 @@ QByteArray tableurLireEntree(zip_t* za, zip_uint64_t index, const QString& nom)
     return octets;
 }
 
+// What a reading has built so far, shared by the slices of a sheet read in parallel.
+struct TableurBudget {
+    explicit TableurBudget(const LimitesTableur& l) : limites(l) {}
+    const LimitesTableur& limites;
+    std::atomic<qint64> cellules{0};
+
+    // Counts what a row adds (the row itself and its new cells) and refuses past the limit.
+    void prendre(qint64 nombre)
+    {
+        if (cellules.fetch_add(nombre) + nombre > limites.cellules)
+            throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 cellules à lire (trop de lignes ou de colonnes).")
+                                          .arg(QLocale(QLocale::French).toString(limites.cellules)));
+    }
+};
+
+// A cell's text too long for any spreadsheet program, or holding a control character.
+template <typename Ou>
+void tableurVerifierTexte(const QString& texte, const LimitesTableur& limites, const Ou& ou)
+{
+    if (texte.size() > limites.longueurCellule)
+        throw ErreurFormatTableur(QStringLiteral("Fichier refusé : %1 dépasse %2 caractères.")
+                                      .arg(ou())
+                                      .arg(QLocale(QLocale::French).toString(limites.longueurCellule)));
+    if (const qsizetype i = SpreadsheetReader::controleInterdit(texte); i >= 0)
+        throw ErreurFormatTableur(QStringLiteral("Fichier refusé : %1 contient un caractère de contrôle (U+%2).")
+                                      .arg(ou(), QString::number(texte.at(i).unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+}
+
+// Real workbooks declare no document type; one that does could define entities that multiply
+// its text far past the size of the part.
+void tableurRefuserDtd(const QString& nom)
+{
+    throw ErreurLectureTableur(QStringLiteral("Fichier Excel refusé : la partie « %1 » déclare un type de document (DOCTYPE).").arg(nom));
+}
+
 void tableurVerifierXml(const QXmlStreamReader& xml, const QString& nom)
 {
     if (xml.hasError())
         throw ErreurLectureTableur(QStringLiteral("Fichier Excel endommagé : XML invalide dans « %1 » (ligne %2).").arg(nom).arg(xml.lineNumber()));
 }
 
-QStringList tableurChainesPartagees(const QString& texte, const QString& nom)
+// Each shared text is checked once here, so that the cells that refer to it need no check.
+QStringList tableurChainesPartagees(const QString& texte, const QString& nom, TableurBudget& budget)
 {
     QStringList chaines;
     QXmlStreamReader xml(texte);
@@ -79,6 +119,7 @@ QStringList tableurChainesPartagees(const QString& texte, const QString& nom)
     QString courante;
     while (!xml.atEnd()) {
         const auto jeton = xml.readNext();
+        if (jeton == QXmlStreamReader::DTD) tableurRefuserDtd(nom);
         if (jeton == QXmlStreamReader::StartElement) {
             ++profondeur;
             const auto nomElement = xml.qualifiedName();
@@ -88,9 +129,13 @@ QStringList tableurChainesPartagees(const QString& texte, const QString& nom)
             } else if (profondeurSi >= 0 && nomElement == QLatin1String("t")) {
                 courante += xml.readElementText(QXmlStreamReader::IncludeChildElements);
                 --profondeur;   // readElementText consumed the end of `t`
+                tableurVerifierTexte(courante, budget.limites, [&] {
+                    return QStringLiteral("le texte partagé n° %1 de « %2 »").arg(chaines.size() + 1).arg(nom);
+                });
             }
         } else if (jeton == QXmlStreamReader::EndElement) {
             if (profondeur == profondeurSi) {
+                budget.prendre(1);
                 chaines << courante;
                 profondeurSi = -1;
             }
@@ -117,11 +162,15 @@ qint64 tableurColonne(QStringView reference)
 
 // The rows of the sheet the reader walks, appended to the table; the reader's own error is left
 // to the caller.
-void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList& partagees, SpreadsheetReader::Table& table)
+void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList& partagees, SpreadsheetReader::Table& table,
+                   TableurBudget& budget)
 {
-    // The row's cells by column, grown as far as its highest column; a later cell of a column
-    // replaces the earlier one.
+    // The row's cells by column, grown as far as its highest column and kept within the columns
+    // asked for; a later cell of a column replaces the earlier one. Each
+    // row and cell built is counted against the budget before it is built.
+    const LimitesTableur& limites = budget.limites;
     QStringList ligne;
+    QString numeroLigne;
     bool dansLigne = false;
     int profondeur = 0;
     int profondeurLigne = 0;
@@ -133,6 +182,7 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
     };
     while (!xml.atEnd()) {
         const auto jeton = xml.readNext();
+        if (jeton == QXmlStreamReader::DTD) tableurRefuserDtd(nom);
         if (jeton == QXmlStreamReader::EndElement) {
             if (dansLigne && profondeur == profondeurLigne) fermerLigne();
             --profondeur;
@@ -143,8 +193,11 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
         const QStringView nomElement = xml.qualifiedName();
         if (!dansLigne) {
             if (nomElement == QLatin1String("row")) {
+                budget.prendre(1);
                 dansLigne = true;
                 profondeurLigne = profondeur;
+                numeroLigne = xml.attributes().value(QLatin1String("r")).toString();
+                if (numeroLigne.isEmpty()) numeroLigne = QString::number(table.size() + 1);
             }
             continue;
         }
@@ -166,22 +219,34 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
                 xml.skipCurrentElement();
         }
         --profondeur;   // readNextStartElement stopped on the end of `c`
+        // A cell right of the columns asked for is not built: one cell in the last column would
+        // otherwise make 16,384; the budget bounds the rest.
+        if (colonne >= limites.colonnes) continue;
         QString texteCellule = valeur.value_or(QString());
         if (partagee) {
             bool ok = false;
             const int indice = texteCellule.trimmed().toInt(&ok);
             texteCellule = ok && indice >= 0 && indice < partagees.size() ? partagees.at(indice) : QString();
+        } else {
+            tableurVerifierTexte(texteCellule, limites, [&] {
+                const QStringView reference = attributs.value(QLatin1String("r"));
+                return QStringLiteral("la cellule ") +
+                       (reference.isEmpty() ? SpreadsheetReader::lettresColonne(int(colonne)) + numeroLigne : reference.toString());
+            });
         }
-        if (colonne >= ligne.size()) ligne.resize(colonne + 1);
+        if (colonne >= ligne.size()) {
+            budget.prendre(colonne + 1 - ligne.size());
+            ligne.resize(colonne + 1);
+        }
         ligne[colonne] = std::move(texteCellule);
     }
 }
 
-SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom, const QStringList& partagees)
+SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom, const QStringList& partagees, TableurBudget& budget)
 {
     SpreadsheetReader::Table table;
     QXmlStreamReader xml(texte);
-    tableurLignes(xml, nom, partagees, table);
+    tableurLignes(xml, nom, partagees, table, budget);
     tableurVerifierXml(xml, nom);
     return table;
 }
@@ -192,7 +257,8 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
 // elements open around the rows. Anything unusual (a bad byte, an error in any slice, rows in the
 // frame, a slice cut inside a comment or CDATA, which leaves it unterminated) answers nothing,
 // and the caller reads the whole sheet in one pass, with its exact errors.
-std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArray& octets, const QString& nom, const QStringList& partagees)
+std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArray& octets, const QString& nom, const QStringList& partagees,
+                                                                 TableurBudget& budget)
 {
     constexpr qsizetype tailleTrancheMin = qsizetype(1) << 20;
     const unsigned coeurs = std::max(1u, std::thread::hardware_concurrency());
@@ -221,6 +287,7 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
         bool vu = false;
         while (!cadre.atEnd()) {
             const auto jeton = cadre.readNext();
+            if (jeton == QXmlStreamReader::DTD) return std::nullopt;
             if (jeton == QXmlStreamReader::StartElement) {
                 if (cadre.qualifiedName() == QLatin1String("row")) return std::nullopt;
                 ouverts.append(cadre.namespaceDeclarations());
@@ -265,7 +332,7 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
             document.reserve(ouverture.size() + morceau.size() + 16);
             document.append(ouverture).append(morceau).append("</tranche>");
             QXmlStreamReader xml(document);
-            tableurLignes(xml, nom, partagees, resultats[size_t(k)]);
+            tableurLignes(xml, nom, partagees, resultats[size_t(k)], budget);
             if (xml.hasError()) echecs[size_t(k)] = 1;
         } catch (...) {
             echecs[size_t(k)] = 1;
@@ -342,15 +409,32 @@ void SpreadsheetReader::verifierExtension(const QString& nom)
     throw ErreurFormatTableur(tableurMessageInconnu);
 }
 
-SpreadsheetReader::Table SpreadsheetReader::lireOctets(const QString& nom, const QByteArray& octets)
+qsizetype SpreadsheetReader::controleInterdit(QStringView texte)
 {
-    verifierExtension(nom);
-    if (nom.toLower().endsWith(QLatin1String(".csv"))) return _readCsv(tableurDecoderUtf8(octets, QStringLiteral("ce fichier CSV")));
-    return _readXlsx(octets);
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const char16_t u = texte.at(i).unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069))
+            return i;
+    }
+    return -1;
 }
 
-SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets)
+SpreadsheetReader::Table SpreadsheetReader::lireOctets(const QString& nom, const QByteArray& octets, const LimitesTableur& limites)
 {
+    verifierExtension(nom);
+    try {
+        if (nom.toLower().endsWith(QLatin1String(".csv"))) return _readCsv(tableurDecoderUtf8(octets, QStringLiteral("ce fichier CSV")), limites);
+        return _readXlsx(octets, limites);
+    } catch (const std::bad_alloc&) {
+        // What was built is freed on the way here; the user reads why in French.
+        throw ErreurFormatTableur(messageMemoire);
+    }
+}
+
+SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets, const LimitesTableur& limites)
+{
+    TableurBudget budget(limites);
     const QString endommage = QStringLiteral("Fichier Excel endommagé ou qui n'est pas un classeur .xlsx.");
     zip_error_t erreur;
     zip_error_init(&erreur);
@@ -384,32 +468,43 @@ SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets)
     const QString nomPartagees = QStringLiteral("xl/sharedStrings.xml");
     const zip_int64_t indicePartagees = zip_name_locate(archive.za, "xl/sharedStrings.xml", 0);
     if (indicePartagees >= 0) {
-        const QString texte = tableurDecoderUtf8(tableurLireEntree(archive.za, zip_uint64_t(indicePartagees), nomPartagees),
+        const QString texte = tableurDecoderUtf8(tableurLireEntree(archive.za, zip_uint64_t(indicePartagees), nomPartagees, limites.tailleMaxPartie),
                                                  QStringLiteral("« %1 »").arg(nomPartagees));
-        partagees = tableurChainesPartagees(texte, nomPartagees);
+        partagees = tableurChainesPartagees(texte, nomPartagees, budget);
     }
     if (!feuille) return {};
-    const QByteArray octetsFeuille = tableurLireEntree(archive.za, *feuille, nomFeuille);
-    if (auto table = tableurFeuilleEnTranches(octetsFeuille, nomFeuille, partagees)) return std::move(*table);
+    const QByteArray octetsFeuille = tableurLireEntree(archive.za, *feuille, nomFeuille, limites.tailleMaxPartie);
+    const qint64 avantFeuille = budget.cellules;
+    if (auto table = tableurFeuilleEnTranches(octetsFeuille, nomFeuille, partagees, budget)) return std::move(*table);
+    budget.cellules = avantFeuille;
     const QString texte = tableurDecoderUtf8(octetsFeuille, QStringLiteral("« %1 »").arg(nomFeuille));
-    return tableurFeuille(texte, nomFeuille, partagees);
+    return tableurFeuille(texte, nomFeuille, partagees, budget);
 }
 
-SpreadsheetReader::Table SpreadsheetReader::_readCsv(const QString& texte)
+SpreadsheetReader::Table SpreadsheetReader::_readCsv(const QString& texte, const LimitesTableur& limites)
 {
     static const QRegularExpression finDeLigne(QStringLiteral("\r\n|\n|\r"));
+    TableurBudget budget(limites);
     Table table;
     std::optional<QChar> delimiteur;
+    int numero = 0;
     for (const QString& ligne : texte.split(finDeLigne)) {
+        ++numero;
         if (rogner(ligne).isEmpty()) continue;
         if (!delimiteur)
             delimiteur = ligne.contains(QLatin1Char(';')) && !ligne.contains(QLatin1Char(',')) ? QLatin1Char(';') : QLatin1Char(',');
-        table << _splitCsvLine(ligne, *delimiteur);
+        // The same limits as a sheet's: columns past those asked for are dropped as they are
+        // read, the row and its cells are counted, each cell is checked.
+        QStringList cellules = _splitCsvLine(ligne, *delimiteur, limites.colonnes);
+        budget.prendre(1 + cellules.size());
+        for (qsizetype c = 0; c < cellules.size(); ++c)
+            tableurVerifierTexte(cellules.at(c), limites, [&] { return QStringLiteral("la cellule ") + lettresColonne(int(c)) + QString::number(numero); });
+        table << std::move(cellules);
     }
     return table;
 }
 
-QStringList SpreadsheetReader::_splitCsvLine(const QString& ligne, QChar delimiteur)
+QStringList SpreadsheetReader::_splitCsvLine(const QString& ligne, QChar delimiteur, int colonnes)
 {
     QStringList cellules;
     QString champ;
@@ -426,13 +521,13 @@ QStringList SpreadsheetReader::_splitCsvLine(const QString& ligne, QChar delimit
                 guillemets = false;
             }
         } else if (c == delimiteur && !guillemets) {
-            cellules << rogner(champ);
+            if (cellules.size() < colonnes) cellules << rogner(champ);
             champ.clear();
-        } else {
+        } else if (cellules.size() < colonnes) {
             champ += c;
         }
     }
-    cellules << rogner(champ);
+    if (cellules.size() < colonnes) cellules << rogner(champ);
     return cellules;
 }
 

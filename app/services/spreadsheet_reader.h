@@ -22,6 +22,17 @@ public:
     explicit ErreurLectureTableur(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// What a reading may build, so that a small file cannot make it fill the memory: the bytes of a
+// part once unpacked, the columns kept (cells further right are read but not kept), the cells
+// kept in all and the characters of one cell. Past any of them the file is refused, except the
+// columns, which are only cut.
+struct LimitesTableur {
+    qint64 tailleMaxPartie = 100LL * 1024 * 1024;
+    int colonnes = 16384;
+    qint64 cellules = 10'000'000;
+    int longueurCellule = 32767;   // what a spreadsheet program lets a cell hold
+};
+
 // Reads .csv and .xlsx files into rows of trimmed cell texts and writes a minimal one-sheet .xlsx
 // workbook (the import templates). Holds no state.
 class SpreadsheetReader {
@@ -31,26 +42,34 @@ public:
     // A part of a workbook, or a .csv file, larger than this once unpacked is refused, so that a
     // small crafted archive cannot fill the memory.
     static constexpr qint64 tailleMaxPartie = 100LL * 1024 * 1024;
+    // What the user reads when the memory ran out while a file was read or imported.
+    static inline const QString messageMemoire =
+        QStringLiteral("Mémoire insuffisante pour lire ce fichier : scindez-le en plusieurs fichiers plus petits.");
     // The last column a workbook may address (XFD).
     static constexpr int colonneMax = 16383;
 
     // The rows of the file, read in a worker thread. Throws ErreurFormatTableur or
     // ErreurLectureTableur; nothing partial is returned.
-    static QCoro::Task<Table> readRows(QString chemin);
+    static QCoro::Task<Table> readRows(QString chemin, LimitesTableur limites = {});
     // Throws the format error of a name whose extension the reader refuses.
     static void verifierExtension(const QString& nom);
     // The same reading on bytes already in memory, the kind chosen by the name's extension.
-    static Table lireOctets(const QString& nom, const QByteArray& octets);
+    static Table lireOctets(const QString& nom, const QByteArray& octets, const LimitesTableur& limites = {});
 
     static QByteArray buildXlsxBytes(const Table& rows, const QString& sheetName = QStringLiteral("Abonnes"));
 
-    static Table _readXlsx(const QByteArray& octets);
-    static Table _readCsv(const QString& texte);
-    static QStringList _splitCsvLine(const QString& ligne, QChar delimiteur);
+    static Table _readXlsx(const QByteArray& octets, const LimitesTableur& limites = {});
+    static Table _readCsv(const QString& texte, const LimitesTableur& limites = {});
+    // The cells of one line; those past `colonnes` are read but not kept.
+    static QStringList _splitCsvLine(const QString& ligne, QChar delimiteur, int colonnes = colonneMax + 1);
     // "A" -> 0, "Z" -> 25, "AA" -> 26; the leading letters of a cell reference.
     static qint64 _colIndex(const QString& reference);
     static QString lettresColonne(int index);
     // Trims Unicode white space and the byte-order mark.
     static QString rogner(const QString& texte);
+    // The first control character of a text that no product, name or code may hold (NUL, BEL,
+    // ESC and the other C0 and C1 controls but tab and line breaks, and the marks that reverse
+    // the writing direction), or -1.
+    static qsizetype controleInterdit(QStringView texte);
 };
 }

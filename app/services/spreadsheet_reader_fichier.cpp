@@ -1,5 +1,7 @@
 #include "services/spreadsheet_reader.h"
 #include <QFile>
+#include <algorithm>
+#include <new>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -14,7 +16,7 @@ struct TableurResultat {
     bool format = false;
 };
 
-TableurResultat tableurLireFichier(const QString& chemin)
+TableurResultat tableurLireFichier(const QString& chemin, const LimitesTableur& limites)
 {
     TableurResultat r;
     try {
@@ -22,12 +24,17 @@ TableurResultat tableurLireFichier(const QString& chemin)
         SpreadsheetReader::verifierExtension(chemin);
         QFile f(chemin);
         if (!f.open(QIODevice::ReadOnly)) throw ErreurLectureTableur(QStringLiteral("impossible d'ouvrir le fichier (%1)").arg(f.errorString()));
-        if (f.size() > SpreadsheetReader::tailleMaxPartie) throw ErreurLectureTableur(QStringLiteral("le fichier dépasse 100 Mo"));
+        if (f.size() > limites.tailleMaxPartie)
+            throw ErreurLectureTableur(QStringLiteral("le fichier dépasse %1 Mo").arg(std::max<qint64>(1, limites.tailleMaxPartie >> 20)));
         const QByteArray octets = f.readAll();
         if (f.error() != QFileDevice::NoError) throw ErreurLectureTableur(QStringLiteral("lecture du fichier impossible (%1)").arg(f.errorString()));
-        r.lignes = SpreadsheetReader::lireOctets(chemin, octets);
+        r.lignes = SpreadsheetReader::lireOctets(chemin, octets, limites);
     } catch (const ErreurFormatTableur& e) {
         r.erreur = QString::fromUtf8(e.what());
+        r.format = true;
+    } catch (const std::bad_alloc&) {
+        r = TableurResultat{};
+        r.erreur = SpreadsheetReader::messageMemoire;
         r.format = true;
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
@@ -37,10 +44,10 @@ TableurResultat tableurLireFichier(const QString& chemin)
 
 }
 
-QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin)
+QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin, LimitesTableur limites)
 {
     // Large workbooks are unpacked and parsed off the interface thread; only plain values cross.
-    TableurResultat r = co_await QtConcurrent::run(tableurLireFichier, chemin);
+    TableurResultat r = co_await QtConcurrent::run(tableurLireFichier, chemin, limites);
     if (r.format) throw ErreurFormatTableur(r.erreur);
     if (!r.erreur.isEmpty()) throw ErreurLectureTableur(r.erreur);
     co_return r.lignes;

@@ -10,9 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QDateTime>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace zolt {
 
@@ -116,6 +120,14 @@ int ServeurLocal::recalculerDepuisJournal(qint64 id)
     return 1;
 }
 
+QByteArray ServeurLocal::produitsEnJson(SqliteDb& db, const QString& idm, const QString& idSuc)
+{
+    const Lignes l = db.query(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> 'Consommable' AND idm = ? AND id_suc = ?"),
+                              {idm, idSuc});
+    // Every product of the branch at each client's refresh: written straight as text.
+    return QByteArrayLiteral("{\"produits\":") + lignesEnJson(l) + '}';
+}
+
 ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
 {
     if (!cleEgale(r.entetes.value(QByteArray(nomEnteteCle).toLower()), _cle.toUtf8())) return {401, {}, "text/plain"};
@@ -155,13 +167,7 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
             recalculerDepuisJournal(p.id);
             return {200, "Fait", "application/json"};
         }
-        if (est("GET", {"produits", nullptr, nullptr}, 3)) {
-            const Lignes l = d.rawQuery(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> 'Consommable' AND idm = ? AND id_suc = ?"),
-                                        {s[1], s[2]});
-            journal(QStringLiteral("Resultats : ") + QString::number(l.size()) + QStringLiteral(" produit(s)"));
-            // Every product of the branch at each client's refresh: written straight as text.
-            return {200, QByteArrayLiteral("{\"produits\":") + lignesEnJson(l) + '}', "application/json"};
-        }
+        if (est("GET", {"produits", nullptr, nullptr}, 3)) return {200, produitsEnJson(d.db(), s[1], s[2]), "application/json"};
         if (est("GET", {"searchProduits"}, 2)) {
             bool ok = false;
             const qint64 id = s[1].toLongLong(&ok);
@@ -251,7 +257,82 @@ void ServeurLocal::lire(QTcpSocket* s)
     if (tampon.size() < fin + 4 + longueur) return;
     r.corps = tampon.mid(fin + 4, longueur);
     _tampons.remove(s);
+    // The request is whole: waiting for its answer is not idleness.
+    for (QTimer* t : s->findChildren<QTimer*>()) t->stop();
+    const QStringList segments = r.chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (r.methode == "GET" && segments.size() == 3 && segments[0] == QLatin1String("produits") && segments[1] != QLatin1String("nombreVente") &&
+        !segments[1].isEmpty() && !segments[2].isEmpty()) {
+        repondreProduits(s, r, segments[1], segments[2], chrono.elapsed());
+        return;
+    }
     repondre(s, r, traiter(r), chrono.elapsed());
+}
+
+QCoro::Task<> ServeurLocal::repondreProduits(QPointer<QTcpSocket> s, Requete r, QString idm, QString idSuc, qint64 debutMs)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    struct Construit {
+        QByteArray corps;
+        QString erreur;
+    };
+    QString chemin;
+    try {
+        chemin = DatabaseService::instance().db().chemin();
+    } catch (const std::exception&) {
+        if (s) repondre(s, r, texteLocal(QStringLiteral("Erreur serveur"), 500), debutMs + chrono.elapsed());
+        co_return;
+    }
+    QFuture<Construit> construction = QtConcurrent::run([chemin, idm, idSuc] {
+        Construit resultat;
+        try {
+            SqliteDb lecture;
+            lecture.ouvrir(chemin);
+            resultat.corps = produitsEnJson(lecture, idm, idSuc);
+        } catch (const std::exception& e) {
+            resultat.erreur = QString::fromUtf8(e.what());
+        }
+        return resultat;
+    });
+    const Construit c = co_await construction;
+    if (!c.erreur.isEmpty()) journal(QStringLiteral("Erreur SQLite: ") + c.erreur);
+    // The client may have gone, or the server stopped, meanwhile.
+    if (!s || s->state() != QAbstractSocket::ConnectedState) co_return;
+    repondre(s, r, c.erreur.isEmpty() ? Reponse{200, c.corps, "application/json"} : texteLocal(QStringLiteral("Erreur serveur"), 500),
+             debutMs + chrono.elapsed());
+}
+
+void ServeurLocal::accueillir(QTcpSocket* s)
+{
+    if (_connexions.size() >= connexionsMax) {
+        s->abort();
+        s->deleteLater();
+        return;
+    }
+    _connexions.insert(s);
+    // Silence before the request is whole, or a request not whole by its deadline (a body
+    // announced and sent a few bytes at a time), closes the connection.
+    auto* inactivite = new QTimer(s);
+    inactivite->setSingleShot(true);
+    connect(inactivite, &QTimer::timeout, s, &QTcpSocket::abort);
+    inactivite->start(_delaiInactiviteMs);
+    auto* echeance = new QTimer(s);
+    echeance->setSingleShot(true);
+    connect(echeance, &QTimer::timeout, s, &QTcpSocket::abort);
+    echeance->start(_delaiRequeteMs);
+    connect(s, &QTcpSocket::readyRead, this, [this, s, inactivite] {
+        if (inactivite->isActive()) inactivite->start(_delaiInactiviteMs);
+        lire(s);
+    });
+    connect(s, &QTcpSocket::disconnected, this, [this, s] {
+        _tampons.remove(s);
+        _connexions.remove(s);
+        s->deleteLater();
+    });
+    connect(s, &QObject::destroyed, this, [this, s] {
+        _tampons.remove(s);
+        _connexions.remove(s);
+    });
 }
 
 QCoro::Task<> ServeurLocal::startServer(QString adresse)
@@ -263,13 +344,7 @@ QCoro::Task<> ServeurLocal::startServer(QString adresse)
     const quint16 port = qEnvironmentVariableIsSet("ZOLT_PORT_SERVEUR_LOCAL") ? quint16(qEnvironmentVariableIntValue("ZOLT_PORT_SERVEUR_LOCAL")) : portParDefaut;
     if (!serveur->listen(QHostAddress(adresse), port)) throw std::runtime_error(serveur->errorString().toStdString());
     connect(serveur.get(), &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = _serveur->nextPendingConnection()) {
-            connect(s, &QTcpSocket::readyRead, this, [this, s] { lire(s); });
-            connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                _tampons.remove(s);
-                s->deleteLater();
-            });
-        }
+        while (QTcpSocket* s = _serveur->nextPendingConnection()) accueillir(s);
     });
     _serveur = std::move(serveur);
     journal(QStringLiteral("Serveur lancé sur : http://%1:%2").arg(adresse).arg(port));
@@ -285,6 +360,7 @@ void ServeurLocal::stopServer()
     for (QTcpSocket* s : _serveur->findChildren<QTcpSocket*>()) s->abort();
     _serveur.reset();
     _tampons.clear();
+    _connexions.clear();
     journal(QStringLiteral("Serveur arrêté."));
 }
 }

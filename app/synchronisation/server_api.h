@@ -2,6 +2,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +11,8 @@ class QTcpServer;
 class QTcpSocket;
 
 namespace zolt {
+
+class SqliteDb;
 
 // The shop's local-network HTTP server: the client devices check that it is there, read the
 // branch's products and a product's open cart totals, and have the stock of what they sold
@@ -22,6 +26,19 @@ public:
     static constexpr qsizetype corpsMaximal = 1024 * 1024;
     static constexpr const char* nomEnteteCle = "X-Zolt-Cle";
     static constexpr const char* cleSecrete = "cle_reseau_local";
+    // No peer can hold the process's descriptors: past this many open connections a new one is
+    // closed at once; a connection silent before its request is whole, or whose request is not
+    // whole by the deadline, is closed.
+    static constexpr int connexionsMax = 128;
+    static constexpr int delaiInactiviteParDefautMs = 10'000;
+    static constexpr int delaiRequeteParDefautMs = 30'000;
+    // Tests shorten both.
+    void setDelais(int inactiviteMs, int requeteMs)
+    {
+        _delaiInactiviteMs = inactiviteMs;
+        _delaiRequeteMs = requeteMs;
+    }
+    int connexionsOuvertes() const { return int(_connexions.size()); }
 
     // Listens on that address only (port 8080, or ZOLT_PORT_SERVEUR_LOCAL). Throws on failure.
     QCoro::Task<> startServer(QString adresse);
@@ -47,15 +64,24 @@ public:
         QByteArray corps;
     };
     Reponse traiter(const Requete& r) const;
+    // The branch's products as the list route answers them, read on that connection.
+    static QByteArray produitsEnJson(SqliteDb& db, const QString& idm, const QString& idSuc);
 
 private:
     ServeurLocal();
     ~ServeurLocal() override;
     void lire(QTcpSocket* s);
     void repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs);
+    void accueillir(QTcpSocket* s);
+    // The product list is built in a worker, on a connection of its own: with thousands of
+    // products each answer takes a good part of a second, and many clients call it.
+    QCoro::Task<> repondreProduits(QPointer<QTcpSocket> s, Requete r, QString idm, QString idSuc, qint64 debutMs);
 
     std::unique_ptr<QTcpServer> _serveur;
     QString _cle;
     QHash<QTcpSocket*, QByteArray> _tampons;
+    QSet<QTcpSocket*> _connexions;
+    int _delaiInactiviteMs = delaiInactiviteParDefautMs;
+    int _delaiRequeteMs = delaiRequeteParDefautMs;
 };
 }

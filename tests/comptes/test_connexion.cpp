@@ -335,7 +335,7 @@ TEST_F(CompteServeur, UneReponseSansJsonGardeSaRaison)
         QString raison;
     } cas[] = {
         {"<html>maintenance</html>", "réponse sans objet JSON"},
-        {"Notice: x {\"status\": ", QJsonParseError{0, QJsonParseError::UnterminatedObject}.errorString()},
+        {"Notice: x {\"status\": ", QStringLiteral("réponse JSON illisible (objet non terminé, position 11)")},
     };
     for (const auto& c : cas) {
         serveur().forcer("/zolt/mob/signin.php", demo::Reponse::brut(c.corps, "text/html"));

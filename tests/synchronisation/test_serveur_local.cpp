@@ -12,6 +12,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include "services/sqlite_db.h"
+#include <vector>
+#include <memory>
+#include <QElapsedTimer>
+#include <QTimer>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -39,6 +44,7 @@ protected:
     void TearDown() override
     {
         ServeurLocal::instance().stopServer();
+        ServeurLocal::instance().setDelais(ServeurLocal::delaiInactiviteParDefautMs, ServeurLocal::delaiRequeteParDefautMs);
         qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
         SyncTest::TearDown();
     }
@@ -70,6 +76,14 @@ protected:
         return rep;
     }
     Reponse get(const QByteArray& chemin) { return appeler("GET", chemin, cle.toUtf8()); }
+    // A connection that says nothing yet.
+    std::unique_ptr<QTcpSocket> connecter()
+    {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(attendreQue([&] { return s->state() == QAbstractSocket::ConnectedState; }));
+        return s;
+    }
     qint64 produit(const QString& barcode, double qte, const QVariant& nature = "Article")
     {
         return bdd().insert("produits", {{"produit", "P" + barcode}, {"barcode", barcode}, {"qte", qte}, {"pa", 1}, {"pv", 2}, {"idm", "M1"},
@@ -201,4 +215,83 @@ TEST_F(ServeurLocalTest, ThePanelIsCapturedAtTheProfilesWidth)
     const QString capture = qEnvironmentVariable("ZOLT_CAPTURES");
     if (!capture.isEmpty()) panneau.grab().save(capture + "/server_manager.png");
     EXPECT_TRUE(panneau.findChild<QLabel*>("noteServeur")->isVisible());
+}
+
+namespace {
+bool fermee(QTcpSocket& s) { return s.state() == QAbstractSocket::UnconnectedState; }
+}
+
+// Past the cap a new connection is closed at once, so the descriptors never run out; silent
+// connections close after the idle time-out, and then keyed requests are served again.
+TEST_F(ServeurLocalTest, ConnectionsPastTheCapAreClosedAndIdleOnesTimeOut)
+{
+    demarrer();
+    ServeurLocal::instance().setDelais(5000, 60'000);
+    std::vector<std::unique_ptr<QTcpSocket>> oisives;
+    for (int i = 0; i < ServeurLocal::connexionsMax; ++i) oisives.push_back(connecter());
+    ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == ServeurLocal::connexionsMax; }));
+    QTcpSocket deTrop;
+    deTrop.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(attendreQue([&] { return fermee(deTrop); })) << "la connexion de trop est fermée aussitôt";
+    EXPECT_EQ(ServeurLocal::instance().connexionsOuvertes(), ServeurLocal::connexionsMax);
+    EXPECT_FALSE(fermee(*oisives.front()));
+
+    EXPECT_TRUE(attendreQue([&] { return std::all_of(oisives.begin(), oisives.end(), [](const auto& s) { return fermee(*s); }); }, 20000))
+        << "les connexions muettes sont fermées après le délai d'inactivité";
+    EXPECT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }));
+    const Reponse r = get("/utilisateurs");
+    EXPECT_EQ(r.statut, 200);
+    EXPECT_EQ(r.corps, "ok");
+}
+
+// A keyed client that announces a large body and sends it a few bytes at a time stays within the
+// idle time-out but not within the request's deadline; a request sent whole in pieces in time is
+// answered.
+TEST_F(ServeurLocalTest, ARequestNotWholeByItsDeadlineIsClosed)
+{
+    demarrer();
+    ServeurLocal::instance().setDelais(400, 1500);
+    auto lent = connecter();
+    lent->write("POST /totalPaye HTTP/1.1\r\nX-Zolt-Cle: " + cle.toUtf8() + "\r\nContent-Length: 1048576\r\n\r\n");
+    QTimer goutte;
+    QObject::connect(&goutte, &QTimer::timeout, lent.get(), [&] { lent->write("{\"a\":1,   "); });
+    goutte.start(100);
+    QElapsedTimer depuis;
+    depuis.start();
+    ASSERT_TRUE(attendreQue([&] { return fermee(*lent); }, 10000));
+    EXPECT_GE(depuis.elapsed(), 1000) << "fermée à l'échéance de la requête, pas avant";
+    goutte.stop();
+
+    auto enMorceaux = connecter();
+    const QByteArray requete = "GET /utilisateurs HTTP/1.1\r\nX-Zolt-Cle: " + cle.toUtf8() + "\r\n\r\n";
+    enMorceaux->write(requete.left(10));
+    QByteArray recu;
+    QTimer::singleShot(200, enMorceaux.get(), [&] { enMorceaux->write(requete.mid(10)); });
+    ASSERT_TRUE(attendreQue([&] {
+        recu += enMorceaux->readAll();
+        return fermee(*enMorceaux);
+    }));
+    EXPECT_TRUE(recu.startsWith("HTTP/1.1 200")) << recu.toStdString();
+}
+
+// The product list is read on a connection of its own in a worker: it holds only committed rows
+// (the till's transaction in progress is not seen, nor waited for), and it is the same list the
+// route gives.
+TEST_F(ServeurLocalTest, TheProductListIsBuiltOffTheInterfaceThreadFromCommittedRows)
+{
+    demarrer();
+    bdd().transaction([&](Transaction& t) {
+        for (int i = 0; i < 2000; ++i)
+            t.insert("produits", {{"produit", QStringLiteral("P%1").arg(i)}, {"barcode", QString::number(1000 + i)}, {"qte", i}, {"pa", 1},
+                                  {"pv", 2}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}, {"nature", "Article"}, {"etat", "ok"}});
+    });
+    const QByteArray attendu = ServeurLocal::produitsEnJson(bdd().db(), "M1", "S1");
+    bdd().db().exec("BEGIN IMMEDIATE");
+    bdd().db().execute("INSERT INTO produits (produit, barcode, idm, id_suc, status, nature) VALUES ('En cours', '9', 'M1', 'S1', '0', 'Article')");
+    const Reponse r = get("/produits/M1/S1");
+    bdd().db().exec("ROLLBACK");
+    EXPECT_EQ(r.statut, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("produits").toArray().size(), 2000);
+    EXPECT_EQ(r.corps, attendu);
+    EXPECT_FALSE(r.corps.contains("En cours"));
 }
