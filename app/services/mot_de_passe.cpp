@@ -1,5 +1,6 @@
 #include "services/mot_de_passe.h"
 #include <sodium.h>
+#include <atomic>
 #include <stdexcept>
 
 namespace zolt {
@@ -9,15 +10,32 @@ void initialiser()
     static const int etat = sodium_init();
     if (etat < 0) throw std::runtime_error("libsodium indisponible");
 }
+
+std::atomic<MotDePasse::Cout> coutActuel{MotDePasse::Cout::Interactif};
+
+struct Couts {
+    unsigned long long operations;
+    size_t memoire;
+};
+
+Couts couts()
+{
+    if (coutActuel.load() == MotDePasse::Cout::Minimal) return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
+}
+
+void MotDePasse::choisirCout(Cout cout) { coutActuel.store(cout); }
+
+MotDePasse::Cout MotDePasse::coutChoisi() { return coutActuel.load(); }
 
 QString MotDePasse::hacher(const QString& clair)
 {
     initialiser();
     const QByteArray octets = clair.toUtf8();
+    const Couts c = couts();
     char sortie[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(sortie, octets.constData(), quint64(octets.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(sortie, octets.constData(), quint64(octets.size()), c.operations, c.memoire) != 0)
         throw std::runtime_error("hachage du mot de passe impossible");
     return QString::fromLatin1(sortie);
 }

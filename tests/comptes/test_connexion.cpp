@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <sodium.h>
 
 namespace zolt::test {
 namespace {
@@ -276,6 +277,27 @@ TEST(MotDePasse, HachageSaleEtVerification)
     } cas[] = {{"Secret-1", h1, true}, {"Secret-1", h2, true}, {"secret-1", h1, false}, {"", h1, false},
                {"Secret-1", "Secret-1", false}, {"Secret-1", "", false}, {"Secret-1", "$argon2id$abime", false}};
     for (const auto& c : cas) EXPECT_EQ(MotDePasse::verifier(c.clair, c.empreinte), c.attendu) << c.clair.toStdString();
+}
+
+// The test programs hash at the library's lowest costs (their main chooses them); the program keeps
+// the interactive costs, and the hashes it stored still verify whatever the costs in force.
+TEST(MotDePasse, LeProgrammeHacheAuxCoutsInteractifs)
+{
+    ASSERT_EQ(MotDePasse::coutChoisi(), MotDePasse::Cout::Minimal);
+    const QString rapide = MotDePasse::hacher("Secret-1");
+    MotDePasse::choisirCout(MotDePasse::Cout::Interactif);
+    const QString programme = MotDePasse::hacher("Secret-1");
+    MotDePasse::choisirCout(MotDePasse::Cout::Minimal);
+
+    const QByteArray p = programme.toLatin1();
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(p.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0)
+        << p.constData();
+    const QByteArray r = rapide.toLatin1();
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(r.constData(), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN), 0) << r.constData();
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(r.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE), 1);
+    EXPECT_TRUE(MotDePasse::verifier("Secret-1", programme));
+    EXPECT_FALSE(MotDePasse::verifier("Secret-2", programme));
+    EXPECT_TRUE(MotDePasse::verifier("Secret-1", rapide));
 }
 
 class CoffreSecrets : public ZoltTest {};

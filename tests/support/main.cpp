@@ -1,12 +1,31 @@
+#include "services/mot_de_passe.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace {
+// A CTest entry runs one slice of the program's cases (GoogleTest's sharding variables). Some
+// cases start this same program again for one case of their own: once the slice is chosen, the
+// variables go, so that such a child runs its case whatever slice its parent belongs to.
+class OubliTranche : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+        qunsetenv("GTEST_SHARD_STATUS_FILE");
+    }
+};
+}
+
 int main(int argc, char** argv)
 {
-    // Test discovery runs the binary without the test's environment.
+    // The program may be run by hand, without the test's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    // Sign-in and user tests make hundreds of password hashes: at the lowest costs here, while
+    // one test checks that the program itself keeps the interactive costs.
+    zolt::MotDePasse::choisirCout(zolt::MotDePasse::Cout::Minimal);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OubliTranche);
     return RUN_ALL_TESTS();
 }
