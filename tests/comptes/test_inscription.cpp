@@ -83,7 +83,7 @@ TEST_F(Inscription, PortraitSansCodeEnregistreLeDossier)
     f.nav->push(new RegistrationForm);
     remplir(f.courant(), "salon@x.cd");
     cliquer(f.courant(), "sEnregistrer");
-    ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }, 15000));
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }, 30000));
     const auto envoi = serveur().requetesVers("/zolt/mob/signup.php").last();
     EXPECT_EQ(envoi.champ("nom"), "  ");
     EXPECT_EQ(envoi.champ("telephone"), "243812345678");

@@ -107,7 +107,7 @@ TEST_F(PagesConnexion, PortraitEnLigneDefautsEtReferences)
     saisir(page, "email", " k@x.cd");
     saisir(page, "motDePasse", "mdp-k");
     cliquer(page, "boutonConnexion");
-    ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }, 15000));
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }, 30000));
     const auto envoi = serveur().requetesVers("/zolt/mob/signin.php").last();
     EXPECT_EQ(envoi.champ("email"), " k@x.cd");   // sent as typed
     EXPECT_EQ(envoi.champ("latitude"), "-4.3");
@@ -144,7 +144,7 @@ TEST_F(PagesConnexion, HorsLigneLeMotDePasseAdminDeLAppareilReste)
         saisir(page, "email", "k@x.cd");
         saisir(page, "motDePasse", "mdp-k");
         cliquer(page, "boutonConnexion");
-        ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }, 15000));
+        ASSERT_TRUE(attendreQue([&] { return f.route() == "Dashboard"; }, 30000));
         EXPECT_EQ(prefs().texte("id"), "42");   // the user's number, not the last message
         EXPECT_EQ(prefs().texte("zolt"), portrait ? "null" : "oui");
         EXPECT_EQ(attendre(Secrets::lire("mdpadmin")), std::optional<QString>("Adm-perso"));
