@@ -12,9 +12,7 @@ cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Tests -DZOLT_TES
   -DZOLT_VERIF_INCLUDES=ON
 cmake --build "$ZOLT_BUILD"
 
-# The tests use the real Secret Service: a private D-Bus session with an unlocked keyring. Each
-# CTest entry is a slice of a test program's cases; they wait on the demo server, timers and
-# files part of the time, so a few more run at once than there are cores.
+# The tests use the real Secret Service: a private D-Bus session with an unlocked keyring.
 prive=$(mktemp -d)
 trap 'rm -rf "$prive"' EXIT
 export XDG_DATA_HOME="$prive/data" XDG_RUNTIME_DIR="$prive/run" HOME_TESTS="$prive"
@@ -23,6 +21,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 dbus-run-session -- sh -c '
   printf "zolt-tests" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$(( $(nproc) * 3 / 2 ))" --timeout 900
+  cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600
 '
 

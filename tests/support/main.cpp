@@ -18,7 +18,7 @@ class OubliTranche : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
-    // The program may be run by hand, without the test's environment.
+    // Test discovery runs the binary without the test's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     // Sign-in and user tests make hundreds of password hashes: at the lowest costs here, while

@@ -85,8 +85,13 @@ TEST_F(PlanificationTest, OnlineModeMirrorsTheServerAndOffersOfflineWorkWhenItSt
     if (!capture.isEmpty()) offre->grab().save(capture + "/proposition_hors_ligne.png");
     QTest::mouseClick(offre->findChild<QPushButton*>("resterEnLigne"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next pass finds the server still silent and, within the 10 minutes, offers nothing.
+    QSignalSpy passeFinie(&sync(), &AutoSyncService::passeTerminee);
     sync().kick();
-    patienter(3000);
+    ASSERT_TRUE(attendreQue([&] { return !sync().kickArme(); }, 8000));
+    passeFinie.clear();   // only the pass the kick started
+    ASSERT_TRUE(attendreQue([&] { return passeFinie.count() > 0; }, 8000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(fenetre->findChild<QDialog*>("propositionHorsLigne"), nullptr);
     Horloge::avancer(600'000);
     sync().kick();
