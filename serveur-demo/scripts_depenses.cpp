@@ -4,6 +4,7 @@
 // lives in the generic row store the synchronisation uses, so the pulls see them too.
 #include "scripts_depenses.h"
 #include "scripts_sync.h"
+#include "services/sqlite_db.h"
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
