@@ -1,6 +1,7 @@
 // The desktop cash register's script: its open carts, the code search, the added and edited
 // lines, the customer search and the validation of a sale. Figures follow the devices' own rules;
 // every write is applied once by its row key (or the invoice number), so a retry changes nothing.
+#include "plateforme/horloge.h"
 #include "scripts_stock.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
@@ -208,7 +209,7 @@ Reponse caisseValider(const Requete& r, ServeurDemo& s, const QString& idm, cons
     const bool credit = !secteur.isEmpty() && secteur != QLatin1String("RESTAURANT") && secteur != QLatin1String("SALON DE COIFFURE MIXTE");
     const QString statut = partiel && credit ? QStringLiteral("5") : QStringLiteral("0");
     const QString iu = r.champ("iu"), devise = r.champ("devise");
-    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QDateTime maintenant = zolt::Horloge::maintenant();
     const QString jour = maintenant.toString("yyyy-MM-dd"), heure = maintenant.toString("HH:mm");
     caissePremiereFois(s, QStringLiteral("vente|") + idm + '|' + facture);
     QList<QJsonObject> ventes;

@@ -2,6 +2,7 @@
 // debt adjustment of an online-only device, the upload of one customer row, and the SMS page.
 // Customers live in the synchronisation's row store under their key `iu`, so that the regular
 // upload, these scripts and the reads all see the same rows.
+#include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
 #include "services/credit_service.h"
@@ -89,7 +90,7 @@ Reponse clients(const Requete& r, ServeurDemo& s)
         if (prise(tous, QStringLiteral("client"), nom, {})) return Reponse::erreur(QStringLiteral("Un client avec ce nom existe déjà."));
         QJsonObject o = ligneParDefaut();
         QString iu = r.champ(QStringLiteral("iu")).trimmed();
-        if (iu.isEmpty()) iu = QStringLiteral("C") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+        if (iu.isEmpty()) iu = QStringLiteral("C") + zolt::Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"))
                                + QString::number(QRandomGenerator::global()->bounded(1000, 9999));
         o.insert(QStringLiteral("client"), nom);
         o.insert(QStringLiteral("tel"), tel);

@@ -2,6 +2,7 @@
 // invoice's articles, the ticket date repair, payments applied once per key, article removal
 // and write-off, over the rows the devices and the online checkouts stored, by the same rules
 // as the devices' credit engine.
+#include "plateforme/horloge.h"
 #include "scripts_credit.h"
 #include "scripts_factures.h"
 #include "scripts_sync.h"
@@ -190,7 +191,7 @@ Reponse payer(const Requete& r, ServeurDemo& s, const Contexte& c)
     const QList<QVariantMap> dues = factures(s, c);
     const double restant = c.client.trimmed().isEmpty() ? 0 : restantClient(s, c);
     const auto rep = CreditService::repartir(dues, r.champ(QStringLiteral("facture_cible")), montantPivot, restant);
-    const QString jour = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString jour = zolt::Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
     QList<QJsonObject> tickets;
     for (const auto& p : rep.affectations)
         tickets << QJsonObject{{"client", c.client},
@@ -240,7 +241,7 @@ Reponse retirer(const Requete& r, ServeurDemo& s, Contexte c)
     c.client = texte(l.v.value(QStringLiteral("client")));
     const QString facture = texte(l.v.value(QStringLiteral("facture")));
     l.v[QStringLiteral("status")] = QStringLiteral("1");
-    l.v[QStringLiteral("delete_time")] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    l.v[QStringLiteral("delete_time")] = zolt::Horloge::maintenant().toString(Qt::ISODateWithMs);
     l.v[QStringLiteral("delete_user")] = r.champ(QStringLiteral("user"));
     ecrire(s, QStringLiteral("ventes"), c.idm, {l});
     // The online till's own copy of the line counts in the server's stock: it stops counting.

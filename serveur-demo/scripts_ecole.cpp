@@ -2,6 +2,7 @@
 // structure uploads and the current-year check. Everything lives in the synchronisation's row
 // store, so the regular upload, these scripts and the reads all see the same rows. Learners are
 // told apart by their matricule within a merchant and branch; structure rows by their key `iu`.
+#include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
 #include <QDateTime>
@@ -76,7 +77,7 @@ QJsonObject champsLigne(const Requete& r, std::initializer_list<const char*> fix
     return o;
 }
 
-QString seconde() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); }
+QString seconde() { return zolt::Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")); }
 
 std::optional<QJsonObject> apprenant(ServeurDemo& s, const QString& idm, const QString& suc, const QString& code)
 {

@@ -2,6 +2,7 @@
 // refunds, kept by the same rules as the device's own hotel tables (same tables, same store),
 // so that a device working online sees what the front desk would see locally. Refusals answer
 // status "error" with the French message the front desk shows.
+#include "plateforme/horloge.h"
 #include "hotel/hotel_local_store.h"
 #include "hotel/hotel_tarification.h"
 #include "serveur_demo.h"
@@ -60,7 +61,7 @@ QVariantMap record(const Requete& r)
         if (it.key() != QLatin1String("action")) m.insert(it.key(), it.value());
     m.insert(QStringLiteral("status"), QStringLiteral("0"));
     m.insert(QStringLiteral("etat"), QStringLiteral("ok"));
-    m.insert(QStringLiteral("date_creation"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    m.insert(QStringLiteral("date_creation"), zolt::Horloge::maintenant().toString(Qt::ISODateWithMs));
     return m;
 }
 
@@ -138,7 +139,7 @@ Reponse traiter(const Requete& r, Transaction& t)
     }
     if (action == QLatin1String("checkout_sejour")) {
         const auto sortie = zolt::hotel::lireInstant(r.champ(QStringLiteral("date_sortie_reelle")));
-        if (!s.cloturerSejour(iu, sortie.value_or(QDateTime::currentDateTime()), zolt::hotel::reel(r.champ(QStringLiteral("nb_unites"))),
+        if (!s.cloturerSejour(iu, sortie.value_or(zolt::Horloge::maintenant()), zolt::hotel::reel(r.champ(QStringLiteral("nb_unites"))),
                               zolt::hotel::reel(r.champ(QStringLiteral("remise")))))
             return Reponse::erreur(nonEnCours);
         return ok();

@@ -1,6 +1,7 @@
 // Inventory and lots: the inventory script (sessions, count lines, the validation that adjusts
 // the server's stock) and the lot actions of the products script, over the server's movements
 // and the sale lines the devices sent.
+#include "plateforme/horloge.h"
 #include "inventaire/lot_service.h"
 #include "scripts_factures.h"
 #include "scripts_stock.h"
@@ -157,7 +158,7 @@ Reponse getLots(const Requete& r, ServeurDemo& s)
 Reponse getLotsExpirants(const Requete& r, ServeurDemo& s)
 {
     const QString idm = r.champ("idm"), idSuc = r.champ("id_suc");
-    const QString limite = QDate::currentDate().addDays(r.champ("jours", "90").toInt()).toString(Qt::ISODate);
+    const QString limite = zolt::Horloge::maintenant().date().addDays(r.champ("jours", "90").toInt()).toString(Qt::ISODate);
     QStringList ordre;
     QHash<QString, QVariantMap> groupes;
     QSet<QString> avecLots;
@@ -313,7 +314,7 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
             // Keyed by its number: a close sent twice adjusts each product once.
             const bool nouveau = stock::enregistrerMouvement(
                 s, QJsonObject{{"produit", texteInv(l.value("produit"))}, {"pa", nombreInv(l.value("pa"))}, {"pv", 0},
-                               {"qte", ecart}, {"status", "0"}, {"barcode", bc}, {"date_operation", QDate::currentDate().toString(Qt::ISODate)},
+                               {"qte", ecart}, {"status", "0"}, {"barcode", bc}, {"date_operation", zolt::Horloge::maintenant().date().toString(Qt::ISODate)},
                                {"num", num}, {"iu", num}, {"user", r.champ("user")}, {"id_user", r.champ("user")},
                                {"operation", "Inventaire"}, {"idm", idm}, {"id_suc", idSuc},
                                {"new_qte", nombreInv(l.value("stock_compte"))}, {"motif", QStringLiteral("Inventaire ") + code}});

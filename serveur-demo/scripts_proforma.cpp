@@ -1,6 +1,7 @@
 // Pro-formas: the online builder, preview, history and print screens' script, over the proforma
 // rows of the synchronisation's row store (by row key), and the batch upload of the lines. The
 // figures follow the device's own rules, through the same code.
+#include "plateforme/horloge.h"
 #include "proforma/proforma_service.h"
 #include "scripts_stock.h"
 #include "scripts_sync.h"
@@ -72,7 +73,7 @@ QJsonObject ligneDe(const QList<QJsonObject>& lignes, const Requete& r, const QS
 {
     for (const auto& o : ouvertes(lignes, r.champ(QStringLiteral("facture"))))
         if (txt(o.value(QStringLiteral("id_produit"))) == idProduit) return o;
-    const QDateTime t = QDateTime::currentDateTime();
+    const QDateTime t = zolt::Horloge::maintenant();
     return {{"produit", produit.value(QStringLiteral("produit"))}, {"id_produit", idProduit}, {"pa", pf::nombre(produit.value(QStringLiteral("pa")))},
             {"pv", pf::nombre(produit.value(QStringLiteral("pv")))}, {"mois", t.toString(QStringLiteral("MM"))},
             {"annee", t.toString(QStringLiteral("yyyy"))}, {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
@@ -89,7 +90,7 @@ void poser(QJsonObject& l, const pf::CalculLigne& c)
     l.insert(QStringLiteral("tot_pa"), c.totPa);
     l.insert(QStringLiteral("tot_pv"), c.totPv);
     l.insert(QStringLiteral("tva"), c.tva);
-    l.insert(QStringLiteral("date_operation"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd")));
+    l.insert(QStringLiteral("date_operation"), zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 // A tap's key is recorded once: the same request received again (a connection dropped and the

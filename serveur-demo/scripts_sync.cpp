@@ -1,6 +1,7 @@
 // The synchronisation scripts over one generic row store keyed by (table, idm, iu), each write
 // numbered in change order: uploads, journal and reference pulls, product sheets, the mirror's
 // table reads and the stock maintenance requests; faults played on command.
+#include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "services/sqlite_db.h"
 #include "services/sync_registry.h"
@@ -52,7 +53,7 @@ zolt::SqliteDb& magasin(ServeurDemo& s)
     return db;
 }
 
-QString maintenant() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString maintenant() { return zolt::Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QString texte(const QJsonValue& v)
 {

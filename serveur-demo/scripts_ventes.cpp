@@ -1,5 +1,6 @@
 // The shop sales screen's script: product pages and search, the cart's figures, and the cart
 // lines added, edited, listed and deleted.
+#include "plateforme/horloge.h"
 #include "scripts_ventes.h"
 #include "scripts_stock.h"
 #include "serveur_demo.h"
@@ -187,7 +188,7 @@ Reponse apiVentes(const Requete& r, ServeurDemo& s)
                    {idm, suc, facture, r.champ("produit_id")});
         const double tva = p.value("tva").toDouble() * pv / 100 * q;
         if (q > 0) {
-            const QDateTime m = QDateTime::currentDateTime();
+            const QDateTime m = zolt::Horloge::maintenant();
             const double pa = p.value("pa").toDouble() * (gros && n > 0 ? n : 1);
             insererLigne(db, QJsonObject{{"produit", p.value("produit").toString()}, {"id_produit", r.champ("produit_id")},
                                          {"qte", pieces}, {"qte_vente", q}, {"pa", pa}, {"pv", pv}, {"mois", m.toString("MM")},
