@@ -66,8 +66,10 @@ void AutoSyncService::ensureSyncReady(SqliteDb& db, const QString& table, const 
 
 QCoro::Task<> AutoSyncService::refreshCounts()
 {
+    const int generation = _generation;
     try {
         SqliteDb& db = *co_await DatabaseService::instance().database();
+        if (generation != _generation) co_return;
         auto& p = PreferencesService::instance().init();
         const QString idm = p.texte(QStringLiteral("idm"));
         if (idm.isEmpty()) co_return;
@@ -103,6 +105,7 @@ QCoro::Task<> AutoSyncService::refreshCounts()
             }
         }
     } catch (const std::exception& e) {
+        if (generation != _generation) co_return;
         logAuto(QStringLiteral("refreshCounts: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -211,6 +214,7 @@ QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec)
     s.running = true;
     s.tableEnCours = spec.label;
     publier(s);
+    const int generation = _generation;
     try {
         auto& p = PreferencesService::instance().init();
         const Compte c = co_await syncTable(spec, p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")));
@@ -218,6 +222,7 @@ QCoro::Task<> AutoSyncService::relancerTable(SyncSpec spec)
                              : c.envoyes > 0 ? QStringLiteral("%1 envoyé(s)").arg(c.envoyes)
                                              : QStringLiteral("À jour");
     } catch (const std::exception& e) {
+        if (generation != _generation) co_return;
         resume[spec.label] = QStringLiteral("Erreur : ") + QString::fromUtf8(e.what());
         logAuto(QStringLiteral("relance ") + QString::fromLatin1(spec.table) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }

@@ -110,17 +110,20 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
     s.running = true;
     publier(s);
 
+    const int generation = _generation;
     std::exception_ptr erreur;
     try {
         co_await passeEnvoi(force, ignoreMode);
     } catch (...) {
         erreur = std::current_exception();
     }
+    if (generation != _generation) co_return;
     _passeEnCours = false;
     s = _status;
     s.running = false;
     publier(s);
     co_await refreshCounts();
+    if (generation != _generation) co_return;
     if (_passeDemandee) {
         _passeDemandee = false;
         _encore.start(silenceEcritureMs);
@@ -131,7 +134,9 @@ QCoro::Task<> AutoSyncService::syncNow(bool force, bool ignoreMode)
 
 QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
 {
+    const int generation = _generation;
     const bool joignable = co_await ping();
+    verifierGeneration(generation);
     logAuto(QStringLiteral("syncNow: présence internet = ") +
             (joignable ? QStringLiteral("OUI (serveur joignable)") : QStringLiteral("NON (serveur injoignable)")));
     if (!joignable) {
@@ -158,6 +163,7 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
         const QString table = QString::fromLatin1(spec.table);
         try {
             const Compte c = co_await syncTable(spec, idm, idsuc);
+            verifierGeneration(generation);
             envoyesTotal += c.envoyes;
             if (c.rejetes > 0) {
                 resume[spec.label] = QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(c.envoyes).arg(c.rejetes);
@@ -168,6 +174,7 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
                 resume[spec.label] = QStringLiteral("À jour");
             }
         } catch (const std::exception& e) {
+            verifierGeneration(generation);
             const QString texte = QString::fromUtf8(e.what());
             erreurs[table] = texte;
             resume[spec.label] = QStringLiteral("Erreur : ") + texte;
@@ -197,13 +204,16 @@ QCoro::Task<> AutoSyncService::passeEnvoi(bool, bool)
     if (envoyesTotal > 0) logAuto(QStringLiteral("passe terminée (envois effectués)"));
     if (erreurs.isEmpty() && !_arretDemande) {
         co_await reancrerBaselineServeur(idm, idsuc);
+        verifierGeneration(generation);
         co_await reconcilierCacheServeur();
     }
 }
 
 QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, QString idm, QString idsuc)
 {
+    const int generation = _generation;
     SqliteDb& db = *co_await DatabaseService::instance().database();
+    verifierGeneration(generation);
     const QString table = QString::fromLatin1(spec.table);
     const QString drapeau = QString::fromLatin1(spec.etatCol);
     ensureSyncReady(db, table, drapeau);
@@ -260,6 +270,7 @@ QCoro::Task<AutoSyncService::Compte> AutoSyncService::syncTable(SyncSpec spec, Q
             QStringLiteral("/zolt/mob/api_auto_sync.php"),
             champsDe("action", QString::fromLatin1(spec.action), "idm", idm, "id_suc", idsuc, "data", QString::fromUtf8(data)),
             std::chrono::milliseconds(_delaiEnvoiMs), qint64(tailleLot) * 4096 + 65536);
+        verifierGeneration(generation);
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("HTTP %1").arg(r.statutHttp).toStdString());
         QSet<qint64> ids;

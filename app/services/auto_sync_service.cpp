@@ -27,12 +27,15 @@ AutoSyncService::AutoSyncService()
     connect(&_periodique, &QTimer::timeout, this, [this] { tick(); });
     connect(&_job1, &QTimer::timeout, this, [this] {
         [](AutoSyncService* self) -> QCoro::Task<> {
+            const int generation = self->_generation;
             try {
                 co_await DatabaseService::instance().database();
             } catch (const std::exception& e) {
+                if (generation != self->_generation) co_return;
                 journal(QStringLiteral("⚠️ [AutoSync] base indisponible : ") + QString::fromUtf8(e.what()));
                 co_return;
             }
+            if (generation != self->_generation) co_return;
             self->refreshCounts();
             co_await self->tick();
         }(this);
@@ -100,6 +103,7 @@ QCoro::Task<> AutoSyncService::etapeDePasse(QString prefixe, std::function<QCoro
 
 QCoro::Task<> AutoSyncService::tick()
 {
+    const int generation = _generation;
     PreferencesStore* p = nullptr;
     try {
         p = &PreferencesService::instance().init();
@@ -117,9 +121,11 @@ QCoro::Task<> AutoSyncService::tick()
     try {
         co_await syncNow();
     } catch (const std::exception& e) {
+        if (generation != _generation) co_return;
         logAuto(QStringLiteral("syncNow: ") + QString::fromUtf8(e.what()));
         co_return;
     }
+    if (generation != _generation) co_return;
     try {
         evaluerImportInitial(p);
     } catch (const std::exception& e) {
@@ -159,7 +165,9 @@ QCoro::Task<> AutoSyncService::tick()
 
 QCoro::Task<> AutoSyncService::tickEnLigne(PreferencesStore* p)
 {
+    const int generation = _generation;
     const bool joignable = co_await ping();
+    if (generation != _generation) co_return;
     if (joignable) {
         MirrorService::instance().importSilencieux();
         co_await reconcilierCacheServeur();
@@ -211,8 +219,18 @@ QCoro::Task<> AutoSyncService::autoGuerison()
     }
 }
 
+// Thrown into a pass whose service was reset while it waited. Not a std::exception, so the
+// per-table error handling lets it through up to the pass, which then ends without a trace.
+struct SyncReinitialisee {};
+
+void AutoSyncService::verifierGeneration(int generation) const
+{
+    if (generation != _generation) throw SyncReinitialisee{};
+}
+
 void AutoSyncService::reinitialiser()
 {
+    ++_generation;
     for (QTimer* t : {&_periodique, &_job1, &_job2, &_debounce, &_kick, &_encore, &_effacerImport}) t->stop();
     _demarre = false;
     _passeEnCours = false;

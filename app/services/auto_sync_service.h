@@ -154,6 +154,9 @@ private:
     bool _autoGuerisonFaite = false;
     bool _viderEnCours = false;
     int _passes = 0;
+    // Counts resets: work that waited across one must leave the new state alone.
+    int _generation = 0;
+    void verifierGeneration(int generation) const;
     int _echecs = 0;
     std::optional<QDateTime> _reportJusqua;
     std::optional<qint64> _dernierEchecMs;

@@ -142,6 +142,9 @@ QCoro::Task<SqliteDb*> DatabaseService::init()
     const QFuture<Resultat> enCours = *_ouverture;
     const int generation = _generation;
     const Resultat r = co_await enCours;
+    // A reset while this waited: the opening it waited for is not this state's any more, and
+    // handing out the new database would let work begun before the reset write into it.
+    if (generation != _generation) throw std::runtime_error("base de données réinitialisée");
     // The first waiter to resume settles the shared state; the others only read it.
     if (_ouverture && generation == _generation) {
         _ouverture.reset();
@@ -264,6 +267,7 @@ void DatabaseService::close()
 {
     if (_database && _database->estOuverte()) {
         _database->fermer();
+        _fermees.push_back(std::move(_database));
         _database.reset();
         _ouverture.reset();
     }
@@ -271,8 +275,18 @@ void DatabaseService::close()
 
 void DatabaseService::reinitialiser()
 {
-    if (_ouverture) _ouverture->waitForFinished();
-    if (_database) _database->fermer();
+    if (_ouverture) {
+        _ouverture->waitForFinished();
+        if (auto ouverte = _ouverture->result().db) {
+            ouverte->fermer();
+            _fermees.push_back(std::move(ouverte));
+        }
+    }
+    ++_generation;
+    if (_database) {
+        _database->fermer();
+        _fermees.push_back(std::move(_database));
+    }
     _database.reset();
     _ouverture.reset();
     _profondeurTransaction = 0;

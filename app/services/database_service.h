@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -118,6 +119,9 @@ private:
     void finTransaction(int profondeur, bool valider);
 
     std::shared_ptr<SqliteDb> _database;
+    // Databases closed by a reset stay allocated: work that took their address before the reset
+    // and resumes after it then fails on a closed database instead of reading freed memory.
+    std::vector<std::shared_ptr<SqliteDb>> _fermees;
     std::optional<QFuture<Resultat>> _ouverture;
     QString _chemin;
     std::function<std::unique_ptr<MigrationService>()> _fabrique;
