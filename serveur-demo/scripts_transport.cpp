@@ -40,7 +40,8 @@ zolt::SqliteDb& base(ServeurDemo& s)
     for (const QString& nom : toutes)
         if (const auto* t = definition(nom)) db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(nom, t->definition()));
     // Columns the device's later schema steps add to its older tables.
-    const QList<QPair<QString, QString>> ajouts = {{"depenses", "numero_course TEXT DEFAULT ''"}, {"sieges_engins", "etat_sync TEXT DEFAULT 'no'"}};
+    const QList<QPair<QString, QString>> ajouts = {{"depenses", "numero_course TEXT DEFAULT ''"}, {"sieges_engins", "etat_sync TEXT DEFAULT 'no'"},
+                                                     {"loc_items", "occupant TEXT DEFAULT ''"}};
     for (const auto& a : ajouts) {
         const QString col = a.second.section(QLatin1Char(' '), 0, 0);
         if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name=?").arg(a.first), {col}).isEmpty())
@@ -349,6 +350,50 @@ Reponse recupererPassagers(const Requete& r, ServeurDemo& s)
                                 {r.champ("idm"), r.champ("id_suc"), r.champ("date_debut"), r.champ("date_fin")}));
 }
 
+// A rental contract: a new one marks its item rented to the client, an extension changes the
+// contract's dates and amounts; a payment comes as one receipts row, stored once by its key.
+Reponse saveContrat(const Requete& r, ServeurDemo& s)
+{
+    auto& db = base(s);
+    const QString idm = r.champ(QStringLiteral("idm"));
+    QVariantMap contrat;
+    if (idm.isEmpty() || !objetDe(r, QStringLiteral("contrat"), contrat)) return Reponse::erreur(QStringLiteral("Contrat illisible"));
+    QVariantMap m = filtrer(contrat, colonnes(db, QStringLiteral("loc_contrats")));
+    const QString iu = m.value(QStringLiteral("iu")).toString();
+    if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé iu manquante"));
+    db.pointDeSauvegarde(QStringLiteral("contrat_location"), [&] {
+        if (r.champs.contains(QStringLiteral("item_id"))) {
+            m.insert(QStringLiteral("idm"), idm);
+            ecrire(db, QStringLiteral("loc_contrats"), m);
+            db.execute(QStringLiteral("UPDATE loc_items SET etat = ?, occupant = ? WHERE idm = ? AND id = ?"),
+                       {r.champ(QStringLiteral("item_etat")), r.champ(QStringLiteral("occupant")), idm, r.champ(QStringLiteral("item_id")).toLongLong()});
+        } else {
+            m.remove(QStringLiteral("iu"));
+            ecrire(db, QStringLiteral("loc_contrats"), m, QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
+        }
+        QVariantMap vente;
+        if (objetDe(r, QStringLiteral("vente"), vente)) stockerUneFois(db, QStringLiteral("ventes"), idm, vente);
+    });
+    return ok();
+}
+
+Reponse cloturerContrat(const Requete& r, ServeurDemo& s)
+{
+    auto& db = base(s);
+    const QString idm = r.champ(QStringLiteral("idm"));
+    QVariantMap champs;
+    if (!objetDe(r, QStringLiteral("champs"), champs)) return Reponse::erreur(QStringLiteral("Champs illisibles"));
+    const QVariantMap m = filtrer(champs, colonnes(db, QStringLiteral("loc_contrats")));
+    if (m.isEmpty()) return Reponse::erreur(QStringLiteral("Aucun champ à modifier"));
+    const QString iu = r.champ(QStringLiteral("contrat_iu"));
+    const QString where = iu.isEmpty() ? QStringLiteral("idm = ? AND id = ?") : QStringLiteral("idm = ? AND iu = ?");
+    const QVariantList args{idm, iu.isEmpty() ? QVariant(r.champ(QStringLiteral("contrat_id")).toLongLong()) : QVariant(iu)};
+    if (db.query(QStringLiteral("SELECT 1 FROM loc_contrats WHERE ") + where, args).isEmpty()) return Reponse::erreur(QStringLiteral("Contrat introuvable"));
+    ecrire(db, QStringLiteral("loc_contrats"), m, where, args);
+    db.execute(QStringLiteral("UPDATE loc_items SET etat = 'DISPONIBLE', occupant = '' WHERE idm = ? AND id = ?"), {idm, r.champ(QStringLiteral("item_id")).toLongLong()});
+    return ok();
+}
+
 Reponse transport(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -357,6 +402,8 @@ Reponse transport(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("update_champs")) return updateChamps(r, s);
     if (action == QLatin1String("stats_dashboard")) return statsDashboard(r, s);
     if (action == QLatin1String("journal_courses")) return journalCourses(r, s);
+    if (action == QLatin1String("save_contrat")) return saveContrat(r, s);
+    if (action == QLatin1String("cloturer_contrat")) return cloturerContrat(r, s);
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }
 

@@ -131,7 +131,8 @@ ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticke
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lc->addWidget(v, rang++, 1);
     }
-    corps()->setContentsMargins(16, 16, 16, 16);
+    // The summary stands at the top of the body, above the buttons.
+    if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
     corps()->addWidget(carte);
     auto* boutons = new QHBoxLayout;
     _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), this);

@@ -277,25 +277,8 @@ JournalCourseScreen::JournalCourseScreen(QWidget* parent) : EcranModule(QStringL
                 _charger();
                 return;
             }
-            QDialog d(this);
-            d.setWindowTitle(QStringLiteral("Entre deux dates"));
-            auto* f = new QFormLayout(&d);
-            auto* du = new QDateEdit(_debut, &d);
-            auto* au = new QDateEdit(_fin, &d);
-            for (auto* e : {du, au}) {
-                e->setCalendarPopup(true);
-                e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-                e->setDateRange(QDate(2020, 1, 1), Horloge::maintenant().date().addDays(1));
-            }
-            f->addRow(QStringLiteral("Du"), du);
-            f->addRow(QStringLiteral("Au"), au);
-            auto* bb = new QDialogButtonBox(&d);
-            bb->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-            bb->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole);
-            connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-            connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-            f->addRow(bb);
-            if (d.exec() == QDialog::Accepted) setPeriode(qMin(du->date(), au->date()), qMax(du->date(), au->date()));
+            const auto p = demanderPeriode(this, QStringLiteral("Entre deux dates"), _debut, _fin, Horloge::maintenant().date().addDays(1));
+            if (p) setPeriode(p->first, p->second);
             else afficher();
         });
         puces->addWidget(b);

@@ -2,6 +2,10 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -53,5 +57,32 @@ QWidget* pageAttente(QWidget* parent)
     b->setMaximumWidth(200);
     l->addWidget(b, 0, Qt::AlignCenter);
     return page;
+}
+
+std::optional<QPair<QDate, QDate>> demanderPeriode(QWidget* parent, const QString& titre, const QDate& debut, const QDate& fin, const QDate& dernier)
+{
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("dialoguePeriode"));
+    d.setWindowTitle(titre);
+    auto* f = new QFormLayout(&d);
+    auto* du = new QDateEdit(debut, &d);
+    auto* au = new QDateEdit(fin, &d);
+    for (auto* e : {du, au}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setDateRange(QDate(2020, 1, 1), dernier);
+    }
+    du->setAccessibleName(QStringLiteral("Du"));
+    au->setAccessibleName(QStringLiteral("Au"));
+    f->addRow(QStringLiteral("Du"), du);
+    f->addRow(QStringLiteral("Au"), au);
+    auto* b = new QDialogButtonBox(&d);
+    b->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    b->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole);
+    QObject::connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    f->addRow(b);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return qMakePair(qMin(du->date(), au->date()), qMax(du->date(), au->date()));
 }
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <QDate>
+#include <QPair>
 #include <QString>
+#include <optional>
 
 class QColor;
 class QHBoxLayout;
@@ -15,6 +18,9 @@ QHBoxLayout* barreRetourAccueil(QWidget* ecran, const QString& titre);
 QToolButton* boutonOutil(QWidget* parent, const QString& nom, const QString& icone, const QColor& couleur);
 // A page with a busy indicator in its middle.
 QWidget* pageAttente(QWidget* parent);
+// A period chosen between two calendars from 1 January 2020 to the last day allowed; nothing
+// when the user cancels. The days come back in order.
+std::optional<QPair<QDate, QDate>> demanderPeriode(QWidget* parent, const QString& titre, const QDate& debut, const QDate& fin, const QDate& dernier);
 // Puts the transport home in the screen's place.
 void remplacerParAccueil(QWidget* ecran);
 }

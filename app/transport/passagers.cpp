@@ -121,25 +121,8 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent)
     calendrier->setAccessibleName(QStringLiteral("Selectionner la periode"));
     poserIcone(calendrier, QStringLiteral("date_range"));
     connect(calendrier, &QToolButton::clicked, this, [this] {
-        QDialog d(this);
-        d.setWindowTitle(QStringLiteral("Selectionner la periode"));
-        auto* f = new QFormLayout(&d);
-        auto* du = new QDateEdit(_debut, &d);
-        auto* au = new QDateEdit(_fin, &d);
-        for (auto* e : {du, au}) {
-            e->setCalendarPopup(true);
-            e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            e->setDateRange(QDate(2020, 1, 1), Horloge::maintenant().date());
-        }
-        f->addRow(QStringLiteral("Du"), du);
-        f->addRow(QStringLiteral("Au"), au);
-        auto* b = new QDialogButtonBox(&d);
-        b->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-        b->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole);
-        connect(b, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-        connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        f->addRow(b);
-        if (d.exec() == QDialog::Accepted) setPeriode(qMin(du->date(), au->date()), qMax(du->date(), au->date()));
+        const auto p = demanderPeriode(this, QStringLiteral("Selectionner la periode"), _debut, _fin, Horloge::maintenant().date());
+        if (p) setPeriode(p->first, p->second);
     });
     ligneRecherche->addWidget(calendrier);
     contenu->addLayout(ligneRecherche);

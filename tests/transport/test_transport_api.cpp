@@ -125,3 +125,28 @@ TEST_F(TransportApiTest, LeScriptGardeLesLignesDuMarchandEtRefuseCeQuIlNeConnait
     // The other merchant's bus is untouched.
     EXPECT_EQ(demo::transport::lignesTransport(serveur(), "bus", "M2").value(0).value("status").toString(), "0");
 }
+
+TEST_F(TransportApiTest, UnContratDeLocationLoueEtRendSonBien)
+{
+    demo::transport::ajouterLigneTransport(serveur(), "loc_items", {{"id", 4}, {"iu", "IT4"}, {"designation", "Camion"}, {"etat", "DISPONIBLE"},
+                                                                   {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    const QString contrat = TransportApi::json({{"iu", "K1"}, {"numero_contrat", "C-001"}, {"nom_client", "Kasa"}, {"id_item", 4}, {"statut", "en_cours"},
+                                                {"total_prevu", 300.0}, {"status", "0"}, {"id_suc", "S1"}});
+    const QString vente = TransportApi::json({{"iu", "VK1"}, {"produit", "Camion"}, {"tot_pv", 100.0}, {"devise", "USD"}, {"status", "0"}, {"id_suc", "S1"}});
+    for (int envoi = 0; envoi < 2; ++envoi)
+        EXPECT_TRUE(erreurDe(TransportApi::post(champsDe("action", QStringLiteral("save_contrat"), "idm", QStringLiteral("M1"), "contrat", contrat,
+                                                         "item_id", QStringLiteral("4"), "item_etat", QStringLiteral("LOUE"), "occupant",
+                                                         QStringLiteral("Kasa"), "vente", vente)))
+                        .isEmpty());
+    EXPECT_EQ(distant("loc_items").first().value("etat").toString(), "LOUE");
+    EXPECT_EQ(distant("loc_items").first().value("occupant").toString(), "Kasa");
+    // The payment sent twice is recorded once.
+    EXPECT_EQ(distant("ventes").size(), 1);
+    const QString champs = TransportApi::json({{"statut", "termine"}, {"etat_retour", "BON"}, {"total_final", 320.0}});
+    EXPECT_TRUE(erreurDe(TransportApi::post(champsDe("action", QStringLiteral("cloturer_contrat"), "idm", QStringLiteral("M1"), "contrat_iu",
+                                                     QStringLiteral("K1"), "contrat_id", QStringLiteral("0"), "champs", champs, "item_id", QStringLiteral("4"))))
+                    .isEmpty());
+    EXPECT_EQ(distant("loc_contrats").first().value("statut").toString(), "termine");
+    EXPECT_EQ(distant("loc_items").first().value("etat").toString(), "DISPONIBLE");
+    EXPECT_EQ(distant("loc_items").first().value("occupant").toString(), "");
+}
