@@ -19,6 +19,7 @@
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
 #include "services/reglages_installation.h"
 #include "services/service_locator.h"
@@ -660,32 +661,11 @@ QCoro::Task<> Dashboard::checkAndDownloadLogo()
 {
     QPointer<Dashboard> moi(this);
     try {
-        const QString dossier = Dossiers::assurer(Dossiers::documents() + QStringLiteral("/img"));
         const QString adresse = PreferencesService::instance().getString(QStringLiteral("logo")).value_or(QString());
-        if (adresse.isEmpty()) co_return;
-        const QUrl url(adresse);
-        if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-            throw std::runtime_error("adresse invalide: " + adresse.toStdString());
-        const ReponseApi rep = co_await ApiHttp::instance().get(adresse, {}, 30s);
-        if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
-        if (rep.statutHttp != 200) co_return;
-        const QString bas = adresse.toLower();
-        const QString extension = bas.endsWith(QLatin1String(".jpg")) ? QStringLiteral(".jpg")
-                                  : bas.endsWith(QLatin1String(".jpeg")) ? QStringLiteral(".jpeg")
-                                                                          : QStringLiteral(".png");
-        // The old logo stays until the new one is known to be an image and is in place.
-        if (QImage::fromData(rep.corps).isNull()) throw std::runtime_error("le fichier reçu n'est pas une image");
-        const QString nom = QStringLiteral("logo") + extension;
-        QSaveFile f(dossier + QLatin1Char('/') + nom);
-        if (!f.open(QIODevice::WriteOnly) || f.write(rep.corps) != rep.corps.size() || !f.commit())
-            throw std::runtime_error(f.errorString().toStdString());
-        for (const QFileInfo& fi : QDir(dossier).entryInfoList(QDir::Files)) {
-            const QString n = fi.fileName().toLower();
-            if (fi.fileName() == nom || !n.startsWith(QLatin1String("logo."))) continue;
-            if (n.endsWith(QLatin1String(".png")) || n.endsWith(QLatin1String(".jpg")) || n.endsWith(QLatin1String(".jpeg")))
-                QFile::remove(fi.absoluteFilePath());
-        }
-        if (moi && moi->affiche()) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour"), BarreMessage::neutre(), 4000);
+        const QString dossier = Dossiers::documents() + QStringLiteral("/img");
+        const QString fichier = co_await telechargerLogo(dossier, adresse);
+        if (!fichier.isEmpty() && moi && moi->affiche())
+            BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour"), BarreMessage::neutre(), 4000);
     } catch (const std::exception& e) {
         journal(QStringLiteral("checkAndDownloadLogo: ") + QString::fromUtf8(e.what()));
     }

@@ -1,13 +1,31 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
+#include "transport/courses.h"
+#include "transport/dashboard_transport_logiqtique.h"
 #include "transport/ecrans_transport.h"
+#include "transport/impression_transaction_transport.h"
+#include "transport/journal_course_screen.h"
+#include "transport/passagers.h"
+#include "transport/services_transport_screen.h"
 
 namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransTransport{
-    ecranProvisoire<TransportLogistiqueDashboard>("TransportLogistiqueDashboard"),
+    ecran<TransportLogistiqueDashboard>("TransportLogistiqueDashboard"),
+    ecran<CoursesPage>("CoursesPage"),
+    // Opened after a sale with the ticket's data.
+    DeclarationEcran{QStringLiteral("ImpressionTransactionTransport"),
+                     [](const QVariantMap& a) -> QWidget* { return new ImpressionTransactionTransport(a.value(QStringLiteral("ticket")).toMap()); }},
     ecranProvisoire<DashboardBusScreen>("DashboardBusScreen"),
+    ecran<PassagersPage>("PassagersPage"),
+    ecran<ServicesTransportScreen>("ServicesTransportScreen"),
+    ecran<JournalCourseScreen>("JournalCourseScreen"),
+    ecranProvisoire<EnginsPage>("EnginsPage"),
+    ecranProvisoire<DestinationsPage>("DestinationsPage"),
+    ecranProvisoire<ChauffeursPage>("ChauffeursPage"),
+    ecranProvisoire<BusScreen>("BusScreen"),
+    ecranProvisoire<LocationItemPage>("LocationItemPage"),
 };
 }
 }

@@ -1,17 +1,25 @@
 #pragma once
+#include "components/ecran_module.h"
 #include "tableau_de_bord/accueil_secteur.h"
 
 namespace zolt {
 
-// Transport homes, reduced to their title.
-class TransportLogistiqueDashboard : public AccueilSecteur {
-public:
-    explicit TransportLogistiqueDashboard(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("TransportLogistiqueDashboard"), QStringLiteral("Transport et logistique"), parent) {}
-};
-
+// The bus-rental home, reduced to its title.
 class DashboardBusScreen : public AccueilSecteur {
 public:
     explicit DashboardBusScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("DashboardBusScreen"), QStringLiteral("Location de bus"), parent) {}
 };
 
+// Transport screens reduced to their title until they are built.
+#define ZOLT_PAGE_TITREE(Classe, Titre) \
+    class Classe : public EcranModule { \
+    public: \
+        explicit Classe(QWidget* parent = nullptr) : EcranModule(QStringLiteral(#Classe), QStringLiteral(Titre), parent) {} \
+    };
+ZOLT_PAGE_TITREE(EnginsPage, "Sièges")
+ZOLT_PAGE_TITREE(DestinationsPage, "Destinations")
+ZOLT_PAGE_TITREE(ChauffeursPage, "Chauffeurs")
+ZOLT_PAGE_TITREE(BusScreen, "Bus")
+ZOLT_PAGE_TITREE(LocationItemPage, "Locations")
+#undef ZOLT_PAGE_TITREE
 }

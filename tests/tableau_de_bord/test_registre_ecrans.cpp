@@ -41,8 +41,9 @@ const QSet<QString>& ecransAConstruire()
         // Staff
         "GestionPersonnel", "PresenceQrScreen",
         // Taxes, parking, gym, transport, bus rental
-        "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardSalleSportScreen", "TransportLogistiqueDashboard",
-        "DashboardBusScreen",
+        "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardSalleSportScreen", "DashboardBusScreen",
+        "EnginsPage", "DestinationsPage", "ChauffeursPage",
+        "BusScreen", "LocationItemPage",
         // Notifications and tools
         "SaasNotificationsScreen", "AnnoncesScreen", "ContactPage", "MesFichiers",
     };

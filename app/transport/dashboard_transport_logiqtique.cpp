@@ -1,0 +1,620 @@
+#include "transport/dashboard_transport_logiqtique.h"
+#include "components/barre_message.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
+#include "components/theme_provider.h"
+#include "comptes/email_verification_service.h"
+#include "comptes/logout_service.h"
+#include "notifications/notification_bell.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
+#include "services/logo_telechargement.h"
+#include "services/preferences_service.h"
+#include "services/storage_permission.h"
+#include "stock/stock_ecarts_screen.h"
+#include "utilisateurs/succursale_switcher.h"
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+using namespace transport;
+
+CarteCompteurTransport::CarteCompteurTransport(const QString& titre, const QString& icone, const QColor& couleur, QWidget* parent)
+    : QAbstractButton(parent), _icone(icone), _couleur(couleur)
+{
+    setText(titre);
+    setAccessibleName(titre);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(120, 90);
+    setValeur(0, true);
+}
+
+void CarteCompteurTransport::setValeur(int total, bool chargement)
+{
+    _total = total;
+    _chargement = chargement;
+    setAccessibleDescription(valeurAffichee());
+    update();
+}
+
+QString CarteCompteurTransport::valeurAffichee() const { return _chargement ? QStringLiteral("…") : QString::number(_total); }
+
+void CarteCompteurTransport::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(hasFocus() ? _couleur : QColor(0xE0, 0xE0, 0xE0), hasFocus() ? 2 : 1));
+    p.setBrush(isDown() ? palette().alternateBase() : palette().base());
+    p.drawRoundedRect(r, 12, 12);
+    const int cote = qMin(40, int(r.height() / 4));
+    p.drawPixmap(QPointF(r.center().x() - cote / 2.0, r.top() + r.height() * 0.15), pixmapIcone(_icone, cote, _couleur));
+    QFont f = font();
+    f.setBold(true);
+    f.setPointSizeF(font().pointSizeF() * 1.6);
+    p.setFont(f);
+    p.setPen(_couleur);
+    p.drawText(QRectF(r.left(), r.top() + r.height() * 0.4, r.width(), r.height() * 0.3), Qt::AlignCenter, valeurAffichee());
+    p.setFont(font());
+    p.setPen(palette().text().color());
+    p.drawText(QRectF(r.left(), r.top() + r.height() * 0.7, r.width(), r.height() * 0.25), Qt::AlignCenter, text());
+}
+
+CarteFinanceTransport::CarteFinanceTransport(QWidget* parent) : QFrame(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CarteFinanceTransport::mouseReleaseEvent(QMouseEvent* e)
+{
+    QFrame::mouseReleaseEvent(e);
+    if (rect().contains(e->position().toPoint())) emit clicked();
+}
+
+void CarteFinanceTransport::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) emit clicked();
+    else QFrame::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+QComboBox* choix(QWidget* parent, const QString& nom, const QVariantList& lignes, const std::function<QString(const QVariantMap&)>& libelle)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(nom);
+    c->setAccessibleName(nom);
+    c->addItem(QString());
+    for (const QVariant& v : lignes) c->addItem(libelle(v.toMap()), v.toMap().value(QStringLiteral("iu")));
+    return c;
+}
+
+QVariantMap parIu(const QVariantList& l, const QVariant& iu)
+{
+    for (const QVariant& v : l)
+        if (texte(v.toMap().value(QStringLiteral("iu"))) == texte(iu)) return v.toMap();
+    return {};
+}
+}
+
+QString FeuilleNouvelleCourse::libelleBus(const QVariantMap& b)
+{
+    const QString immat = texte(b.value(QStringLiteral("immatriculation"))), marque = texte(b.value(QStringLiteral("marque")));
+    if (marque.isEmpty()) return immat;
+    QString t = immat + QStringLiteral("  ·  ") + marque;
+    const QString places = texte(b.value(QStringLiteral("nb_places")));
+    if (!places.isEmpty()) t += QStringLiteral("  ·  ") + places + QStringLiteral(" pl.");
+    return t;
+}
+
+FeuilleNouvelleCourse::FeuilleNouvelleCourse(QWidget* ecran, QVariantList destinations, QVariantList chauffeurs, QVariantList bus)
+    : FeuilleBas(ecran, 0.7, QStringLiteral("FeuilleNouvelleCourse")), _destinations(std::move(destinations)), _chauffeurs(std::move(chauffeurs)),
+      _bus(std::move(bus))
+{
+    auto* l = new QVBoxLayout(panneau());
+    auto* titre = new QLabel(QStringLiteral("Nouvelle course"), panneau());
+    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    l->addWidget(titre);
+    auto* form = new QFormLayout;
+    _destination = choix(panneau(), QStringLiteral("Destination"), _destinations, [](const QVariantMap& d) { return texte(d.value(QStringLiteral("libelle"))); });
+    form->addRow(QStringLiteral("Destination"), _destination);
+    auto* ligneMontant = new QHBoxLayout;
+    _montant = new QLineEdit(panneau());
+    _montant->setObjectName(QStringLiteral("Montant"));
+    _montant->setAccessibleName(QStringLiteral("Montant"));
+    _devise = new QLabel(panneau());
+    _devise->setObjectName(QStringLiteral("deviseCourse"));
+    ligneMontant->addWidget(_montant, 1);
+    ligneMontant->addWidget(_devise);
+    form->addRow(QStringLiteral("Montant"), ligneMontant);
+    _chauffeur = choix(panneau(), QStringLiteral("Chauffeur"), _chauffeurs, [](const QVariantMap& d) { return texte(d.value(QStringLiteral("nom"))); });
+    form->addRow(QStringLiteral("Chauffeur"), _chauffeur);
+    if (!_bus.isEmpty()) {
+        _vehicule = choix(panneau(), QStringLiteral("Véhicule (facultatif)"), _bus, libelleBus);
+        form->addRow(QStringLiteral("Véhicule (facultatif)"), _vehicule);
+    }
+    _km = new QLineEdit(panneau());
+    _km->setObjectName(QStringLiteral("Kilométrage de départ"));
+    _km->setAccessibleName(QStringLiteral("Kilométrage de départ"));
+    form->addRow(QStringLiteral("Kilométrage de départ"), _km);
+    l->addLayout(form);
+    connect(_destination, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const QVariantMap d = i > 0 ? _destinations.value(i - 1).toMap() : QVariantMap();
+        _montant->setText(d.isEmpty() ? QString() : montantCourt(nombre(d.value(QStringLiteral("montant")))));
+        _devise->setText(texte(d.value(QStringLiteral("devise"))));
+    });
+    auto* boutons = new QHBoxLayout;
+    _commencer = new QPushButton(QStringLiteral("COMMENCER"), panneau());
+    _commencer->setObjectName(QStringLiteral("COMMENCER"));
+    auto* annuler = new QPushButton(QStringLiteral("ANNULER"), panneau());
+    annuler->setObjectName(QStringLiteral("ANNULER"));
+    connect(annuler, &QPushButton::clicked, this, &FeuilleBas::fermer);
+    boutons->addWidget(annuler);
+    boutons->addWidget(_commencer);
+    l->addLayout(boutons);
+    l->addStretch();
+}
+
+std::optional<Ouverture> FeuilleNouvelleCourse::verifier(QString* message) const
+{
+    const auto refus = [message](const char* m) -> std::optional<Ouverture> {
+        *message = QString::fromUtf8(m);
+        return std::nullopt;
+    };
+    if (_destination->currentIndex() <= 0) return refus("Veuillez choisir une destination");
+    if (_chauffeur->currentIndex() <= 0) return refus("Veuillez choisir un chauffeur");
+    if (_montant->text().trimmed().isEmpty()) return refus("Veuillez saisir un montant");
+    if (_km->text().trimmed().isEmpty()) return refus("Veuillez saisir le kilométrage de départ");
+    bool ok = false;
+    const double montant = _montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok) return refus("Montant invalide");
+    Ouverture o;
+    o.destination = parIu(_destinations, _destination->currentData());
+    o.chauffeur = parIu(_chauffeurs, _chauffeur->currentData());
+    if (o.destination.isEmpty() || o.chauffeur.isEmpty()) return refus("Destination ou chauffeur introuvable");
+    if (_vehicule && _vehicule->currentIndex() > 0) o.bus = parIu(_bus, _vehicule->currentData());
+    o.montant = montant;
+    o.kilometre = _km->text();
+    return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+struct DefCompteur {
+    const char* titre;
+    const char* icone;
+    QRgb couleur;
+    const char* ecran;
+};
+const DefCompteur defsCompteurs[] = {
+    {"Passagers", "people", 0x1565C0, "PassagersPage"},
+    {"Sièges", "event_seat", 0x2E7D32, "EnginsPage"},
+    {"Destinations", "place", 0xEF6C00, "DestinationsPage"},
+    {"Locations", "car_rental", 0x6A1B9A, "LocationItemPage"},
+};
+
+struct DefFinance {
+    const char* nom;
+    const char* titre;
+    QRgb couleur;
+};
+const DefFinance defsFinances[] = {
+    {"Ventes", "Ventes / Entrées", 0x2E7D32},
+    {"Dépenses", "Dépenses", 0xC62828},
+    {"Solde", "Solde", 0x1565C0},
+};
+
+// Each menu entry: its value, its label and what it opens (pushed, or in place of the home).
+struct DefMenu {
+    const char* valeur;
+    const char* libelle;
+    const char* ecran;
+    bool remplace;
+    bool admin;
+};
+const DefMenu defsMenu[] = {
+    {"Comptes de Trésorerie", "Comptes de Trésorerie", "GestionCompteScreen", false, false},
+    {"Bus", "Bus", "BusScreen", false, false},
+    {"Services supplémentaires", "Services supplémentaires", "ServicesTransportScreen", false, false},
+    {"Chauffeurs", "Chauffeurs", "ChauffeursPage", true, false},
+    {"Importer", "Importer les opérations", "SyncStatsScreen", false, false},
+    {"Profil", "Profil", "ProfileScreen", false, false},
+    {"Exporter", "Exporter les opérations", "SyncStatsScreen", false, false},
+    {"Journal de course", "Journal de course", "JournalCourseScreen", false, false},
+    {"Rapport de Trésorerie", "Rapport de Trésorerie", "RapportCaisseScreen", true, false},
+    {"Dépenses", "Dépenses", "DepensesScreen", true, false},
+    {"Succursales", "Succursales", "SuccursalPage", false, true},
+    {"Travailleurs", "Travailleurs", "GestionPersonnel", false, true},
+    {"Transactions Mobile Money", "Transactions Mobile Money", "TransactionMobileMoneyScreen", false, true},
+    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", "MesFichiers", false, false},
+    {"Télécharger", "Télécharger logo", "", false, false},
+    {"Annonces", "Annonces", "AnnoncesScreen", false, false},
+    {"Contact", "Nous contacter", "ContactPage", false, false},
+    {"Déconnexion", "Déconnexion", "", false, false},
+};
+}
+
+TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TransportLogistiqueDashboard"));
+    setAccessibleName(QStringLiteral("TransportLogistiqueDashboard"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    auto* barre = new QWidget(this);
+    barre->setObjectName(QStringLiteral("barreTransport"));
+    barre->setAttribute(Qt::WA_StyledBackground);
+    barre->setStyleSheet(QStringLiteral("#barreTransport{background:#0D47A1;} QLabel{color:white;}"));
+    auto* lb = new QHBoxLayout(barre);
+    lb->setContentsMargins(16, 8, 8, 8);
+    auto* titres = new QVBoxLayout;
+    _entreprise = new QLabel(barre);
+    _entreprise->setObjectName(QStringLiteral("entrepriseTransport"));
+    _entreprise->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    titres->addWidget(_entreprise);
+    titres->addWidget(new QLabel(QStringLiteral("Tableau de bord"), barre));
+    lb->addLayout(titres, 1);
+    lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { _loadDashboardData(); }, barre));
+    lb->addWidget(new NotificationBell(Qt::white, barre));
+    lb->addWidget(new Logo(40, barre));
+    auto* menuBtn = new QToolButton(barre);
+    menuBtn->setObjectName(QStringLiteral("menuTransport"));
+    menuBtn->setAccessibleName(QStringLiteral("Menu"));
+    menuBtn->setAutoRaise(true);
+    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    _menu = new QMenu(menuBtn);
+    _menu->setObjectName(QStringLiteral("menuTransportListe"));
+    connect(_menu, &QMenu::aboutToShow, this, &TransportLogistiqueDashboard::reconstruireMenu);
+    menuBtn->setMenu(_menu);
+    ouvrirMenuAuClic(menuBtn);
+    lb->addWidget(menuBtn);
+    l->addWidget(barre);
+
+    auto* defil = new QScrollArea(this);
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(defil);
+    auto* lp = new QVBoxLayout(page);
+    lp->setContentsMargins(16, 16, 16, 16);
+    lp->setSpacing(12);
+    auto* grille = new QWidget(page);
+    _grille = new QGridLayout(grille);
+    _grille->setContentsMargins(0, 0, 0, 0);
+    _grille->setSpacing(12);
+    for (const auto& d : defsCompteurs) {
+        auto* c = new CarteCompteurTransport(QString::fromUtf8(d.titre), QString::fromLatin1(d.icone), QColor::fromRgb(d.couleur), grille);
+        c->setObjectName(QStringLiteral("compteur_") + QString::fromLatin1(d.ecran));
+        const QString ecran = QString::fromLatin1(d.ecran);
+        connect(c, &QAbstractButton::clicked, this, [this, ecran] { remplacerPar(ecran); });
+        _compteurs << c;
+    }
+    lp->addWidget(grille);
+    _boutonCourse = new QPushButton(page);
+    _boutonCourse->setObjectName(QStringLiteral("boutonCourse"));
+    _boutonCourse->setMinimumHeight(52);
+    connect(_boutonCourse, &QPushButton::clicked, this, [this] { _onCourseButtonPressed(); });
+    lp->addWidget(_boutonCourse);
+    auto* titreFin = new QLabel(QStringLiteral("Finances"), page);
+    titreFin->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    lp->addWidget(titreFin);
+    for (const auto& d : defsFinances) {
+        auto* carte = new CarteFinanceTransport(page);
+        const QString nom = QString::fromUtf8(d.nom);
+        // Style sheet names are plain ASCII.
+        const QString id = QStringLiteral("finance%1").arg(_finances.size());
+        carte->setObjectName(id);
+        carte->setAccessibleName(QString::fromUtf8(d.titre));
+        carte->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;border-radius:10px;}").arg(id, QColor::fromRgb(d.couleur).name()));
+        auto* lc = new QVBoxLayout(carte);
+        auto* tete = new QHBoxLayout;
+        auto* titre = new QLabel(QString::fromUtf8(d.titre), carte);
+        titre->setStyleSheet(QStringLiteral("font-weight:bold;color:%1;").arg(QColor::fromRgb(d.couleur).name()));
+        tete->addWidget(titre);
+        auto* attente = new QLabel(QStringLiteral("…"), carte);
+        attente->setObjectName(QStringLiteral("attente_") + nom);
+        tete->addWidget(attente);
+        tete->addStretch();
+        lc->addLayout(tete);
+        auto* lignes = new QVBoxLayout;
+        lc->addLayout(lignes);
+        _finances.insert(nom, lignes);
+        _attentes.insert(nom, attente);
+        connect(carte, &CarteFinanceTransport::clicked, this, [this, nom] { _onCardTap(nom); });
+        lp->addWidget(carte);
+    }
+    lp->addStretch();
+    defil->setWidget(page);
+    l->addWidget(defil, 1);
+
+    _theme = new QPushButton(this);
+    _theme->setObjectName(QStringLiteral("basculerTheme"));
+    _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
+    _theme->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
+    _theme->setIcon(icone(QStringLiteral("dark_mode"), Qt::white));
+    _theme->setFixedSize(52, 52);
+    _theme->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;border-radius:26px;}"));
+    connect(_theme, &QPushButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
+
+    _entreprise->setText(prefs().texte(QStringLiteral("entreprise")));
+    _role = prefs().texte(QStringLiteral("role"));
+    placerCartes();
+
+    // Start: none of these steps waits for another.
+    if (!ensureStoragePermission()) BarreMessage::afficher(this, QStringLiteral("Permission refusée"), BarreMessage::orange(), 2000);
+    AutoSyncService::instance().kick();
+    QPointer<TransportLogistiqueDashboard> moi(this);
+    QMetaObject::invokeMethod(this, [moi] {
+        if (!moi) return;
+        EmailVerificationService::check(moi);
+        proposerEcartsStock(moi);
+    }, Qt::QueuedConnection);
+    _checkActiveCourse();
+    afficherStats();
+    _loadDashboardData();
+}
+
+int TransportLogistiqueDashboard::colonnesPour(int largeur) { return largeur < 600 ? 2 : largeur < 1000 ? 3 : 4; }
+
+void TransportLogistiqueDashboard::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placerCartes();
+    _theme->move(width() - _theme->width() - 20, height() - _theme->height() - 20);
+    _theme->raise();
+}
+
+void TransportLogistiqueDashboard::keyPressEvent(QKeyEvent* e)
+{
+    // The desktop's pull-to-refresh.
+    if (e->key() == Qt::Key_F5) _loadDashboardData();
+    else QWidget::keyPressEvent(e);
+}
+
+void TransportLogistiqueDashboard::placerCartes()
+{
+    const int n = colonnesPour(width());
+    const double ratio = n == 2 ? 1.1 : n == 3 ? 1.25 : 1.35;
+    const int cote = (width() - 32 - 12 * (n - 1)) / n;
+    for (auto* c : std::as_const(_compteurs)) c->setFixedHeight(qMax(90, int(cote / ratio / 1.6)));
+    if (n == _colonnes) return;
+    _colonnes = n;
+    for (auto* c : std::as_const(_compteurs)) _grille->removeWidget(c);
+    for (int i = 0; i < _compteurs.size(); ++i) _grille->addWidget(_compteurs.at(i), i / n, i % n);
+    for (int c = 0; c < 4; ++c) _grille->setColumnStretch(c, c < n ? 1 : 0);
+}
+
+void TransportLogistiqueDashboard::_checkActiveCourse()
+{
+    _courseEnCours = CourseEnCours::lire(prefs()).enCours();
+    _boutonCourse->setText(_courseEnCours ? QStringLiteral("Continuer la course") : QStringLiteral("Créer une course"));
+    _boutonCourse->setAccessibleName(_boutonCourse->text());
+    _boutonCourse->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:8px;}")
+                                     .arg(_courseEnCours ? QStringLiteral("#EF6C00") : QStringLiteral("#2E7D32")));
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::_loadDashboardData()
+{
+    QPointer<TransportLogistiqueDashboard> moi(this);
+    const Contexte c = Contexte::lire();
+    _role = prefs().texte(QStringLiteral("role"));
+    _entreprise->setText(prefs().texte(QStringLiteral("entreprise")));
+    const QString jour = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
+    try {
+        Stats s = co_await chargerStats(c, jour);
+        if (!moi) co_return;
+        _stats = s;
+        _chargement = false;
+        afficherStats();
+    } catch (const std::exception& e) {
+        const QString m = QString::fromUtf8(e.what());
+        journal(QStringLiteral("Erreur lors du chargement des données: ") + m);
+        if (!moi) co_return;
+        _chargement = false;
+        afficherStats();
+        BarreMessage::afficher(this, QStringLiteral("Erreur de chargement: ") + m, BarreMessage::rouge());
+    }
+}
+
+void TransportLogistiqueDashboard::afficherStats()
+{
+    const int valeurs[] = {_stats.passagers, _stats.sieges, _stats.destinations, _stats.locations};
+    for (int i = 0; i < _compteurs.size(); ++i) _compteurs.at(i)->setValeur(valeurs[i], _chargement);
+    const QMap<QString, QMap<QString, double>*> cartes = {{"Ventes", &_stats.ventes}, {"Dépenses", &_stats.depenses}, {"Solde", &_stats.solde}};
+    for (auto it = cartes.cbegin(); it != cartes.cend(); ++it) {
+        QVBoxLayout* lignes = _finances.value(it.key());
+        // Each line is a row layout of two labels: the labels go, then the row itself.
+        while (QLayoutItem* item = lignes->takeAt(0)) {
+            if (QLayout* ligne = item->layout()) {
+                while (QLayoutItem* sous = ligne->takeAt(0)) {
+                    delete sous->widget();
+                    delete sous;
+                }
+            }
+            delete item;
+        }
+        const QMap<QString, double>& m = *it.value();
+        _attentes.value(it.key())->setVisible(m.isEmpty());
+        QWidget* carte = lignes->parentWidget();
+        for (const QString& d : _stats.devises) {
+            if (!m.contains(d)) continue;
+            auto* ligne = new QHBoxLayout;
+            auto* code = new QLabel(d, carte);
+            code->setObjectName(QStringLiteral("devise_%1_%2").arg(it.key(), d));
+            code->setStyleSheet(QStringLiteral("border:1px solid #9E9E9E;border-radius:4px;padding:2px 6px;font-size:11px;"));
+            auto* montant = new QLabel(_formatCurrency(m.value(d), d), carte);
+            montant->setObjectName(QStringLiteral("montant_%1_%2").arg(it.key(), d));
+            montant->setStyleSheet(QStringLiteral("font-weight:bold;"));
+            ligne->addWidget(code);
+            ligne->addStretch();
+            ligne->addWidget(montant);
+            lignes->addLayout(ligne);
+        }
+    }
+}
+
+QStringList TransportLogistiqueDashboard::lignesFinance(const QString& carte) const
+{
+    QStringList l;
+    for (const QString& d : _stats.devises) {
+        auto* m = findChild<QLabel*>(QStringLiteral("montant_%1_%2").arg(carte, d));
+        if (m) l << d + QLatin1Char('|') + m->text();
+    }
+    return l;
+}
+
+void TransportLogistiqueDashboard::_onCardTap(const QString& nom)
+{
+    BarreMessage::afficher(this, QStringLiteral("Affichage des détails pour: ") + nom, BarreMessage::neutre(), 1000);
+}
+
+void TransportLogistiqueDashboard::ouvrir(const QString& ecran, const QVariantMap& args)
+{
+    auto* nav = navigateurDe(this);
+    if (!nav) return;
+    QWidget* w = creerEcran(ecran, args);
+    QPointer<TransportLogistiqueDashboard> moi(this);
+    connect(w, &QObject::destroyed, this, [moi] {
+        if (!moi) return;
+        moi->_checkActiveCourse();
+        moi->_loadDashboardData();
+    });
+    nav->push(w);
+}
+
+void TransportLogistiqueDashboard::remplacerPar(const QString& ecran)
+{
+    if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(ecran));
+}
+
+QStringList TransportLogistiqueDashboard::entreesMenu()
+{
+    reconstruireMenu();
+    QStringList l;
+    for (QAction* a : _menu->actions()) l << a->text();
+    return l;
+}
+
+void TransportLogistiqueDashboard::reconstruireMenu()
+{
+    _menu->clear();
+    const bool admin = _role.toLower() == QLatin1String("admin");
+    for (const auto& d : defsMenu) {
+        if (d.admin && !admin) continue;
+        QAction* a = _menu->addAction(QString::fromUtf8(d.libelle));
+        const QString valeur = QString::fromUtf8(d.valeur);
+        // The sign-out entry bears the name every home gives it.
+        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
+        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
+    }
+}
+
+void TransportLogistiqueDashboard::_onMenu(const QString& valeur)
+{
+    if (valeur == QStringLiteral("Télécharger")) return void(checkAndDownloadLogo());
+    if (valeur == QStringLiteral("Déconnexion")) return void(LogoutService::logout(this));
+    for (const auto& d : defsMenu) {
+        if (QString::fromUtf8(d.valeur) != valeur) continue;
+        const QString ecran = QString::fromLatin1(d.ecran);
+        if (d.remplace) remplacerPar(ecran);
+        else if (valeur == QLatin1String("Importer")) ouvrir(ecran, {{QStringLiteral("onglet"), 1}});
+        else if (valeur == QLatin1String("Exporter")) ouvrir(ecran, {{QStringLiteral("onglet"), 0}});
+        else ouvrir(ecran);
+        return;
+    }
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::checkAndDownloadLogo()
+{
+    QPointer<TransportLogistiqueDashboard> moi(this);
+    try {
+        const QString dossier = Dossiers::donnees() + QStringLiteral("/img");
+        const QString adresse = prefs().texte(QStringLiteral("logo"));
+        const QString fichier = co_await telechargerLogo(dossier, adresse);
+        if (!fichier.isEmpty() && moi) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
+    } catch (const std::exception& e) {
+        const QString m = QString::fromUtf8(e.what());
+        journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + m);
+        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + m, BarreMessage::rouge());
+    }
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::_onCourseButtonPressed()
+{
+    if (_courseEnCours) {
+        remplacerPar(QStringLiteral("CoursesPage"));
+        co_return;
+    }
+    co_await _showCreateCourseSheet();
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::_showCreateCourseSheet()
+{
+    QPointer<TransportLogistiqueDashboard> moi(this);
+    const Contexte c = Contexte::lire();
+    QVariantList dest, chauf, lesBus;
+    try { dest = co_await destinations(c); } catch (const std::exception& e) { journal(QStringLiteral("Erreur chargement destinations: ") + QString::fromUtf8(e.what())); }
+    try { chauf = co_await chauffeurs(c); } catch (const std::exception& e) { journal(QStringLiteral("Erreur chargement chauffeurs: ") + QString::fromUtf8(e.what())); }
+    try { lesBus = co_await bus(c); } catch (const std::exception& e) { journal(QStringLiteral("Erreur chargement bus: ") + QString::fromUtf8(e.what())); }
+    if (!moi) co_return;
+    if (dest.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Aucune destination disponible. Veuillez d'abord créer des destinations."), BarreMessage::orange(), 4000);
+        co_return;
+    }
+    if (chauf.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Aucun chauffeur disponible. Veuillez d'abord créer des chauffeurs."), BarreMessage::orange(), 4000);
+        co_return;
+    }
+    auto* feuille = new FeuilleNouvelleCourse(this, dest, chauf, lesBus);
+    QPointer<FeuilleNouvelleCourse> garde(feuille);
+    connect(feuille->commencer(), &QPushButton::clicked, feuille, [moi, garde, c] {
+        if (!garde || !moi) return;
+        QString message;
+        const auto o = garde->verifier(&message);
+        if (!o) {
+            BarreMessage::afficher(moi, message, BarreMessage::orange(), 4000);
+            return;
+        }
+        garde->commencer()->setEnabled(false);
+        [](QPointer<TransportLogistiqueDashboard> moi, QPointer<FeuilleNouvelleCourse> garde, Contexte c, Ouverture o) -> QCoro::Task<> {
+            try {
+                co_await ouvrirCourse(c, o);
+            } catch (const std::exception& e) {
+                const QString m = QString::fromUtf8(e.what());
+                journal(QStringLiteral("journal de course (ouverture): ") + m);
+                if (garde) garde->commencer()->setEnabled(true);
+                if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
+                co_return;
+            }
+            if (garde) garde->fermer();
+            if (!moi) co_return;
+            moi->_checkActiveCourse();
+            moi->remplacerPar(QStringLiteral("CoursesPage"));
+        }(moi, garde, c, *o);
+    });
+    feuille->ouvrir();
+}
+}

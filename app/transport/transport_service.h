@@ -1,0 +1,91 @@
+#pragma once
+#include "services/sqlite_db.h"
+#include "transport/course_en_cours.h"
+#include <QMap>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+namespace zolt::transport {
+
+// Who works and how: the merchant, the branch and whether the device works online only.
+struct Contexte {
+    QString idm, idsuc;
+    bool enLigne = false;
+    static Contexte lire();
+};
+
+// The transport home's figures: four counters and the day's money per currency.
+struct Stats {
+    int passagers = 0, sieges = 0, destinations = 0, locations = 0;
+    QStringList devises;
+    QMap<QString, double> ventes, depenses, solde;
+};
+
+// Lenient reading of a row value: numbers stay, texts are read with a comma taken as the
+// decimal point, anything else counts 0.
+double nombre(const QVariant& v);
+// A row value as text, empty when absent or null.
+QString texte(const QVariant& v);
+// "$ 1 234,50": the home's symbol for the currency, then the amount in French grouping.
+QString formatMontant(double montant, const QString& devise);
+// An amount written without decimals when whole, else in its shortest decimal form ("6500", "2.5").
+QString montantCourt(double v);
+
+QCoro::Task<Stats> chargerStats(Contexte c, QString jour);
+
+// The branch's live destinations, drivers or buses, in their order.
+QCoro::Task<QVariantList> destinations(Contexte c);
+QCoro::Task<QVariantList> chauffeurs(Contexte c);
+QCoro::Task<QVariantList> bus(Contexte c);
+
+// What the opening sheet hands over once checked.
+struct Ouverture {
+    QVariantMap destination, chauffeur, bus;   // the bus is empty when none was chosen
+    double montant = 0;
+    QString kilometre;                         // as typed
+};
+// Writes the trip row first (server or local table), then the trip-in-progress preferences.
+// A failure of the row stores nothing and rethrows: no trip is open.
+QCoro::Task<CourseEnCours> ouvrirCourse(Contexte c, Ouverture o);
+
+// The trip page's seats: local table or the server's get_sieges.
+QCoro::Task<QVariantList> sieges(Contexte c);
+// The branch's live extra services, by label.
+QCoro::Task<QVariantList> servicesSupplementaires(Contexte c);
+
+// A sale as the sheet makes it.
+struct Vente {
+    QVariantMap siege;
+    QString nom, telephone, adresse;
+    double montant = 0;
+    QVariantList services;   // the chosen service rows, in the order of the services list
+};
+struct Ticket {
+    QVariantMap donnees;            // the ticket screen's data
+    QStringList servicesRefuses;    // online: the services the server did not record
+};
+// The rows of a sale (the passenger, the fare's receipts row, one receipts row per service),
+// made from the trip in progress and the clock.
+struct LignesVente {
+    QVariantMap passager, venteTransport;
+    QVariantList ventesServices;
+};
+LignesVente lignesDeVente(const Vente& v, const CourseEnCours& course, const Contexte& c);
+// Records the sale: online through the server (each service post checked), locally in one
+// transaction followed by one synchronisation notice and the direct upload of each receipts row.
+// A failure of the fare records nothing and rethrows.
+QCoro::Task<Ticket> vendre(Contexte c, Vente v);
+// Posts one local receipts row to the server at once; the row stays pending for the
+// synchronisation whatever happens.
+QCoro::Task<> envoiVente(QString iu);
+
+// The ticket's totals: one per currency, the trip's first.
+QMap<QString, double> totauxParDevise(const QVariantMap& ticket);
+
+// Closes the trip: frees the seats, stamps the trip's receipts rows with the return kilometres
+// and closes the trip row, all or nothing; then removes the trip preferences. Online, a refused
+// closing or trip row leaves the trip open.
+QCoro::Task<> cloturer(Contexte c, QString kilometre);
+}

@@ -1,0 +1,139 @@
+// The trip journal: periods, what counts for a trip, the cards, totals and report, online.
+#include "outils_impression.h"
+#include "outils_transport.h"
+#include "transport/journal_course_screen.h"
+#include <QDir>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace zolt;
+using namespace zolt::test;
+using namespace zolt::transport;
+
+namespace {
+class Journal : public TransportTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    void TearDown() override
+    {
+        f.reset();
+        TransportTest::TearDown();
+    }
+    void course(const QString& iu, const QString& numero, const QString& jour, const QVariantMap& plus = {})
+    {
+        QVariantMap l{{"iu", iu}, {"numero_course", numero}, {"date_operation", jour}, {"date_depart", jour + " 08:00:00"}, {"destination", "Goma"},
+                      {"chauffeur", "Jean"}, {"devise", "FC"}, {"km_depart", 100.0}, {"statut", "en_cours"}};
+        for (auto it = plus.cbegin(); it != plus.cend(); ++it) l.insert(it.key(), it.value());
+        ajouter("courses_transport", l);
+    }
+    void vente(const QString& numero, const QString& devise, double montant, const QString& status = "0")
+    {
+        static int n = 0;
+        bdd().insert("ventes", {{"iu", QString("J%1").arg(++n)}, {"tableid", numero}, {"devise", devise}, {"tot_pv", montant}, {"status", status},
+                                {"idm", "M1"}, {"id_suc", "S1"}});
+    }
+    void depense(const QString& numero, const QString& devise, double montant, const QString& status = "0")
+    {
+        bdd().insert("depenses", {{"numero_course", numero}, {"devise", devise}, {"montant", montant}, {"status", status}, {"idm", "M1"}, {"id_suc", "S1"}});
+    }
+    JournalCourseScreen* ouvrir()
+    {
+        f = std::make_unique<Fenetre>(1366, 800);
+        auto* j = new JournalCourseScreen;
+        f->nav->push(j);
+        EXPECT_TRUE(attendreQue([j] { return !j->chargement(); }));
+        return j;
+    }
+};
+}
+
+TEST(JournalPeriodes, SemaineEtMoisAutourDuJour)
+{
+    struct Cas {
+        const char* cle;
+        QDate jour, debut, fin;
+    };
+    const Cas cas[] = {{"semaine", {2026, 12, 14}, {2026, 12, 14}, {2026, 12, 20}}, {"semaine", {2026, 12, 20}, {2026, 12, 14}, {2026, 12, 20}},
+                       {"mois", {2028, 2, 10}, {2028, 2, 1}, {2028, 2, 29}}, {"mois", {2027, 2, 10}, {2027, 2, 1}, {2027, 2, 28}},
+                       {"jour", {2026, 12, 18}, {2026, 12, 18}, {2026, 12, 18}}};
+    for (const Cas& c : cas) EXPECT_EQ(periodePour(c.cle, c.jour), qMakePair(c.debut, c.fin)) << c.cle << c.jour.toString().toStdString();
+    const QList<QPair<double, QString>> km{{12.5, "12.5"}, {120.0, "120"}, {7.25, "7.3"}};
+    for (const auto& [v, t] : km) EXPECT_EQ(kilometres(v), t);
+    EXPECT_EQ(dateHeureCourte("2026-12-18 09:05:00"), "18/12 09:05");
+    EXPECT_EQ(dateHeureCourte(""), "—");
+    EXPECT_EQ(dateHeureCourte("hier"), "hier");
+}
+
+TEST_F(Journal, CeQuiCompteParCourseEtParDevise)
+{
+    course("C1", "20261218080000", "2026-12-18", {{"km_retour", 250.0}, {"statut", "cloturee"}, {"date_retour", "2026-12-18 18:00:00"}, {"bus", "KV-1"}});
+    course("C2", "", "2026-12-18", {{"destination", ""}});
+    course("C3", "20261217080000", "2026-12-17");
+    vente("20261218080000", "USD", 40);
+    vente("20261218080000", "USD", 10, "5");
+    vente("20261218080000", "USD", 99, "1");
+    vente("20261218080000", "USD", 99, "3");
+    depense("20261218080000", "FC", 3000);
+    depense("20261218080000", "FC", 500, "1");
+    depense("", "FC", 700);
+    auto* j = ouvrir();
+    ASSERT_EQ(j->courses().size(), 2);
+    EXPECT_EQ(j->ligneperiode(), "Du 18/12/2026 au 18/12/2026 · 2 courses");
+    const CourseJournal& c = j->courses().first().numero.isEmpty() ? j->courses().last() : j->courses().first();
+    EXPECT_EQ(c.recettes, (QMap<QString, double>{{"USD", 50.0}}));
+    EXPECT_EQ(c.depenses, (QMap<QString, double>{{"FC", 3000.0}}));
+    EXPECT_EQ(c.devises(), (QStringList{"FC", "USD"}));
+    // FC is in the red, and shown so.
+    EXPECT_TRUE(j->findChild<QLabel*>("reste_FC")->styleSheet().contains("#c62828"));
+    QStringList kms;
+    for (auto* l : j->findChildren<QLabel*>("kilometres")) kms << l->text();
+    EXPECT_TRUE(kms.contains("Km départ : 100   Km retour : 250   Distance : 150 km")) << kms.join("|").toStdString();
+    EXPECT_TRUE(kms.contains("Km départ : 100   Km retour : —"));
+    const QString rapport = pdftotext(rapportJournal(j->courses(), "Trans Kivu ✓", j->debut(), j->fin()));
+    EXPECT_TRUE(rapport.contains("JOURNAL DE COURSE"));
+    EXPECT_TRUE(rapport.contains("Trans Kivu")) << rapport.toStdString();
+    EXPECT_FALSE(rapport.contains("✓"));
+    EXPECT_TRUE(rapport.contains("Course")) << "trip without destination";
+    EXPECT_TRUE(rapport.contains("-3 000,00"));
+    EXPECT_TRUE(j->findChild<QToolButton*>("exporterPdf")->isEnabled());
+    patienter(50);
+    j->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("journal_1366.png"));
+    // The month holds yesterday's trip as well.
+    j->_appliquerPeriode("mois");
+    attendre(j->_charger());
+    EXPECT_EQ(j->ligneperiode(), "Du 01/12/2026 au 31/12/2026 · 3 courses");
+    // A period without trips: nothing to export, no totals.
+    j->setPeriode(QDate(2026, 1, 1), QDate(2026, 1, 2));
+    ASSERT_TRUE(attendreQue([j] { return !j->chargement(); }));
+    EXPECT_EQ(j->ligneperiode(), "Du 01/01/2026 au 02/01/2026 · 0 course");
+    EXPECT_FALSE(j->findChild<QToolButton*>("exporterPdf")->isEnabled());
+    EXPECT_EQ(j->findChild<QLabel*>("messageJournal")->text(), "Aucune course sur cette période.");
+}
+
+TEST_F(Journal, EnLigneLeServeurDonneLesCourses)
+{
+    enLigne(true);
+    serveur().forcer(TransportApi::script,
+                     demo::Reponse::json({{"status", "success"},
+                                          {"courses", QJsonArray{QJsonObject{{"numero_course", "N1"}, {"destination", "Uvira"}, {"km_depart", "10,5"},
+                                                                             {"recettes", QJsonArray{}}, {"depenses", QJsonObject{{"USD", "12.5"}}}}}}}));
+    auto* j = ouvrir();
+    ASSERT_EQ(j->courses().size(), 1);
+    EXPECT_TRUE(j->courses().first().recettes.isEmpty());
+    EXPECT_EQ(j->courses().first().depenses.value("USD"), 12.5);
+    EXPECT_EQ(j->courses().first().kmDepart, 10.5);
+    EXPECT_EQ(j->courses().first().statut, "en_cours");
+    // A failed reload shows the error and keeps the trips for the footer and the export.
+    serveur().forcer(TransportApi::script, demo::Reponse::brut("[]", "application/json"));
+    attendre(j->_charger());
+    EXPECT_EQ(j->findChild<QLabel*>("messageJournal")->text(), "Erreur : Réponse invalide");
+    EXPECT_EQ(j->courses().size(), 1);
+    // The demo script counts a trip's receipts and expenses by its number.
+    serveur().nePlusForcer(TransportApi::script);
+    courseOuverte();
+    demo::transport::ajouterLigneTransport(serveur(), "ventes", {{"iu", "W1"}, {"tableid", "20261218080000"}, {"devise", "FC"}, {"tot_pv", 5000.0},
+                                                                 {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    attendre(j->_charger());
+    ASSERT_EQ(j->courses().size(), 1);
+    EXPECT_EQ(j->courses().first().recettes.value("FC"), 5000.0);
+}
