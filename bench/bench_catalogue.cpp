@@ -3,7 +3,8 @@
 // page through the screen and the hundredth page through its query (under 10 ms each), each beside
 // the same reading through raw sqlite3; a 20,000-row workbook read, parsed and written by the
 // import service (at least 10,000 rows a second) beside raw prepared inserts of the same rows;
-// 1,000 labels of 50 x 30 mm through the label PDF builder in runs of 200 (under 2 s, under 3 MB
+// a 500,000-row workbook imported as the screen does while the window keeps answering (no gap of
+// its event loop over 100 ms); 1,000 labels of 50 x 30 mm through the label PDF builder in runs of 200 (under 2 s, under 3 MB
 // more resident memory). Other programs may load the machine: the process CPU time is reported
 // beside the wall time.
 #include "mesures.h"
@@ -17,6 +18,7 @@
 #include "services/sqlite_db.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -314,6 +316,58 @@ void Import(benchmark::State& state)
     state.counters["ignores"] = r.ignored;
 }
 
+// A 500,000-row workbook taken the way the import screen takes it (read and parsed by a worker,
+// then written by the service's worker), while a 10 ms timer on the interface thread records how
+// long the window could not answer: the largest gap between two of its ticks (target under 100 ms).
+void ImportFenetreReactive(benchmark::State& state)
+{
+    static const QString chemin = [] {
+        SpreadsheetReader::Table t = ProduitsExcelService::modeleRows().mid(0, 1);
+        for (int i = 0; i < 500'000; ++i)
+            t << QStringList{QStringLiteral("Grand import %1").arg(i), QString::number(500 + i % 300), QString::number(700 + i % 400),
+                             QString::number(1 + i % 60), QStringLiteral("Divers"), QString::number(i % 20), QString(), "Produit",
+                             QStringLiteral("8%1").arg(i, 12, 10, QLatin1Char('0')), i % 7 == 0 ? "USD" : "FC"};
+        static QTemporaryDir dossier;
+        const QString c = dossier.path() + QStringLiteral("/grand_import.xlsx");
+        QFile f(c);
+        if (!f.open(QIODevice::WriteOnly) || f.write(SpreadsheetReader::buildXlsxBytes(t, QStringLiteral("Produits"))) <= 0) std::abort();
+        return c;
+    }();
+    auto& prefs = PreferencesService::instance().init();
+    prefs.setString(QStringLiteral("idsuc"), idSucImport);
+    ProduitsExcelService service(DatabaseService::instance());
+    std::vector<double> ecarts;
+    ResultatImport r;
+    double totalS = 0;
+    for (auto _ : state) {
+        ecarts.clear();
+        QElapsedTimer depuis, total;
+        QTimer horloge;
+        horloge.setInterval(10);
+        QObject::connect(&horloge, &QTimer::timeout, [&] {
+            ecarts.push_back(depuis.nsecsElapsed() / 1e6);
+            depuis.restart();
+        });
+        total.start();
+        depuis.start();
+        horloge.start();
+        const QList<LigneImport> lignes = QCoro::waitFor(ProduitsExcelService::lireFichier(chemin));
+        r = QCoro::waitFor(service.importer(lignes, [](int, int) {}));
+        horloge.stop();
+        totalS += total.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        viderImport();
+        state.ResumeTiming();
+    }
+    prefs.setString(QStringLiteral("idsuc"), idSuc);
+    std::sort(ecarts.begin(), ecarts.end());
+    state.counters["ecart_max_ms"] = ecarts.empty() ? 0 : ecarts.back();
+    state.counters["ecart_p99_ms"] = ecarts.empty() ? 0 : ecarts[std::min(ecarts.size() - 1, size_t(double(ecarts.size()) * 0.99))];
+    state.counters["cible_ecart_ms"] = 100;
+    state.counters["duree_s"] = totalS / double(state.iterations());
+    state.counters["importes"] = r.imported;
+}
+
 // The reading alone: unpacking and parsing the workbook in the reader's worker thread.
 void Lecture(benchmark::State& state)
 {
@@ -451,6 +505,7 @@ int main(int argc, char** argv)
     enregistrer("catalogue, import xlsx 20000 lignes (cible >= 10000 lignes/s)", Import, 3);
     enregistrer("catalogue, import 20000 lignes, inserts préparés sqlite3 bruts", ImportBrut, 3);
     enregistrer("catalogue, lecture seule du classeur de 20000 lignes", Lecture, 3);
+    enregistrer("catalogue, import de 500000 lignes, fenêtre qui répond (cible écart max < 100 ms)", ImportFenetreReactive, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
