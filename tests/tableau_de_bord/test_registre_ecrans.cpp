@@ -25,8 +25,7 @@ const QSet<QString>& ecransAConstruire()
         // Salon and subscribers
         "ServicesSalonScreen", "VenteServiceSalonScreen", "CoiffeursScreen", "RevenuSalonScreen", "DashboardServiceAbonnement",
         // Expenses, data reset, cash desk and treasury
-        "DeleteScreen", "ApprovisionCaissePage", "RapportCaisseScreen",
-        "GestionCompteScreen",
+        "DeleteScreen",
         // Restaurant
         "RestaurantManagementScreen", "ReservationsScreen", "ServeursScreen", "TablesScreen",
         // Hospital
