@@ -1,0 +1,168 @@
+#include "restaurant/tickets_resto.h"
+#include "impression/impression_routee.h"
+#include "plateforme/horloge.h"
+#include "restaurant/caisse_resto.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/pdf/mise_en_page_pdf.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include "ventes/panier.h"
+#include <QSet>
+
+namespace zolt::restaurant {
+
+namespace {
+constexpr double largeurTicket = 229.61, hauteurTicket = 323.15;
+
+// The kind's condition on a line of alias v, and its argument.
+QPair<QString, QString> conditionGenre(Ticket g)
+{
+    switch (g) {
+    case Ticket::Cuisine: return {QStringLiteral("EXISTS (SELECT 1 FROM categories c WHERE c.categorie = ? AND c.id_enligne = v.id_categorie)"), QStringLiteral("CUISINE")};
+    case Ticket::Boisson: return {QStringLiteral("EXISTS (SELECT 1 FROM categories c WHERE c.categorie = ? AND c.id_enligne = v.id_categorie)"), QStringLiteral("BOISSON")};
+    case Ticket::Divers: break;
+    }
+    return {QStringLiteral("v.categorie_resto = ?"), QStringLiteral("DIVERS")};
+}
+
+QString quantiteTicket(double q) { return q == std::floor(q) ? QString::number(qint64(q)) : QString::number(q, 'f', 2); }
+QString montantTicket(double m) { return QString::number(m, 'f', 2); }
+
+StyleTexte styleTicket(bool gras = false, Qt::Alignment a = Qt::AlignLeft)
+{
+    StyleTexte s;
+    s.taille = 11;
+    s.gras = gras;
+    s.alignement = a;
+    return s;
+}
+
+QSet<int>& enCours()
+{
+    static QSet<int> s;
+    return s;
+}
+}
+
+QString titreTicket(Ticket g)
+{
+    switch (g) {
+    case Ticket::Cuisine: return QStringLiteral("COMMANDES CUISINE");
+    case Ticket::Boisson: return QStringLiteral("COMMANDES BOISSON");
+    case Ticket::Divers: break;
+    }
+    return QStringLiteral("COMMANDES DIVERSES");
+}
+
+CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
+{
+    const ContextePanier c = contexteTable(tableid, serveur);
+    const auto [condition, valeur] = conditionGenre(genre);
+    CommandeTicket t;
+    t.genre = genre;
+    t.tableid = tableid;
+    t.nomTable = nomTable;
+    t.serveur = serveur;
+    t.emporter = emporter;
+    const QString base = QStringLiteral(" FROM ventes v WHERE ") + condition + QStringLiteral(" AND v.idm = ? AND v.id_suc = ? AND v.status = '3' AND v.tableid = ?");
+    const QVariantList args{valeur, c.idm, c.idSuc, tableid};
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT v.id, v.produit, v.pv, v.qte_par_gros") + base + QStringLiteral(" AND v.qte_par_gros > 0 ORDER BY v.id"), args)) {
+        const double q = Panier::nombre(l.value(QStringLiteral("qte_par_gros"))), pv = Panier::nombre(l.value(QStringLiteral("pv")));
+        const QString produit = texteOuVide(l.value(QStringLiteral("produit")));
+        t.prises.append({l.value(QStringLiteral("id")).toLongLong(), q});
+        auto it = std::find_if(t.articles.begin(), t.articles.end(), [&](const ArticleTicket& a) { return a.produit == produit && a.pv == pv; });
+        if (it == t.articles.end()) {
+            t.articles.append({produit, q, pv, q * pv});
+        } else {
+            it->qte += q;
+            it->total += q * pv;
+        }
+    }
+    const QVariantMap sommes = bdd().rawQuery(QStringLiteral("SELECT SUM(v.remise) AS r, SUM(v.tva) AS t") + base, args).value(0);
+    t.remise = Panier::nombre(sommes.value(QStringLiteral("r")));
+    t.tva = Panier::nombre(sommes.value(QStringLiteral("t")));
+    return t;
+}
+
+QByteArray ticketPdf(const CommandeTicket& t)
+{
+    const auto& p = prefs();
+    const double taux = p.contient(QStringLiteral("taux")) ? nombres::lireTaux(p.texte(QStringLiteral("taux"))) : 0;
+    const double k = p.texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui") ? taux : 1;
+    TicketPdf doc(largeurTicket, 10);
+    doc.setHauteurPage(hauteurTicket);
+    const QString entreprise = p.texte(QStringLiteral("entreprise")), succursale = p.texte(QStringLiteral("nomsuccursale"));
+    doc.texte(entreprise, styleTicket(true, Qt::AlignHCenter));
+    if (succursale != entreprise) doc.texte(QStringLiteral("Succursale : ") + succursale, styleTicket(true, Qt::AlignHCenter));
+    doc.texte(titreTicket(t.genre), styleTicket(true, Qt::AlignHCenter));
+    doc.texte(t.emporter ? QStringLiteral("à emporter") : QStringLiteral(" "), styleTicket(true, Qt::AlignHCenter));
+    doc.separateur();
+    for (const QString& l : {p.texte(QStringLiteral("info")), QStringLiteral("Adresse : ") + p.texte(QStringLiteral("adresse")),
+                             QStringLiteral("Téléphone : ") + p.texte(QStringLiteral("telephone")), QStringLiteral("Agent : ") + p.texte(QStringLiteral("nom")),
+                             QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")),
+                             QStringLiteral("Table : ") + t.nomTable, QStringLiteral("Serveur : ") + t.serveur})
+        doc.texte(l, styleTicket());
+    doc.espace(10);
+    TableauPdf tab;
+    tab.colonnes = {{QStringLiteral("Article"), 3}, {QStringLiteral("Qt"), 1}, {QStringLiteral("P.U"), 2}, {QStringLiteral("Total"), 2}};
+    tab.entete = styleTicket(true);
+    tab.corps = styleTicket();
+    tab.fondEntete = QColor();
+    tab.traits = TableauPdf::Traits::Grille;
+    tab.repeterEntete = true;
+    double total = 0;
+    for (const ArticleTicket& a : t.articles) {
+        tab.lignes << QStringList{a.produit, quantiteTicket(a.qte), montantTicket(a.pv * k), montantTicket(a.total * k)};
+        total += a.total;
+    }
+    doc.tableau(tab);
+    doc.espace(10);
+    doc.texte(QStringLiteral("Total Hors Taxe: ") + montantTicket(total * k), styleTicket());
+    doc.texte(QStringLiteral("Remise: ") + montantTicket(t.remise * k), styleTicket());
+    doc.texte(QStringLiteral("Total Après Remise: ") + montantTicket((total - t.remise) * k), styleTicket());
+    doc.texte(QStringLiteral("TVA: ") + montantTicket(t.tva * k), styleTicket());
+    doc.texte(QStringLiteral("Total TTC: ") + montantTicket((total - t.remise + t.tva) * k), styleTicket(true));
+    const QString mention = p.texte(QStringLiteral("mention_facture"));
+    if (!mention.isEmpty() && mention != QLatin1String("null")) doc.texte(mention, styleTicket(false, Qt::AlignHCenter));
+    doc.espace(11);
+    doc.texte(QStringLiteral("ZOLT par Norvanta"), styleTicket(false, Qt::AlignHCenter));
+    return doc.construire(titreTicket(t.genre));
+}
+
+void marquerTicket(const CommandeTicket& t)
+{
+    const bool marquerOk = t.genre != Ticket::Boisson;
+    bdd().transaction([&](Transaction& tr) {
+        for (const auto& [id, q] : t.prises)
+            tr.execute(QStringLiteral("UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?)") +
+                           (marquerOk ? QStringLiteral(", print_resto = 'ok'") : QString()) + QStringLiteral(" WHERE id = ? AND status = '3'"),
+                       {q, id});
+    });
+}
+
+QCoro::Task<> imprimerTicket(Ticket genre, QString tableid, QString nomTable, QString serveur, bool emporter)
+{
+    const int cle = int(genre);
+    if (enCours().contains(cle)) throw RefusResto("Un ticket de ce type est déjà en cours d'impression.");
+    enCours().insert(cle);
+    bool imprime = false;
+    CommandeTicket t;
+    try {
+        co_await bdd().database();
+        t = preparerTicket(genre, tableid, nomTable, serveur, emporter);
+        const QByteArray pdf = ticketPdf(t);
+        OptionsImpression o;
+        o.format = FormatPdf::points(largeurTicket, hauteurTicket);
+        o.name = titreTicket(genre);
+        const ConstructeurPdf constructeur = constructeurFixe(pdf);
+        imprime = co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, o);
+    } catch (...) {
+        enCours().remove(cle);
+        throw RefusResto("Ticket non imprimé : les articles restent à envoyer.");
+    }
+    enCours().remove(cle);
+    if (!imprime) throw RefusResto("Ticket non imprimé : les articles restent à envoyer.");
+    marquerTicket(t);
+}
+}
