@@ -9,6 +9,7 @@
 #include "services/texte_valeur.h"
 #include "ventes/panier.h"
 #include <QSet>
+#include <optional>
 
 namespace zolt::restaurant {
 
@@ -38,11 +39,147 @@ StyleTexte styleTicket(bool gras = false, Qt::Alignment a = Qt::AlignLeft)
     return s;
 }
 
+// The heading of the till's roll documents: company, branch when it differs, title, subtitle
+// (bill: none), then the information lines and the table.
+void enteteRouleau(TicketPdf& doc, const QString& titre, const std::optional<QString>& sousTitre, const QString& nomTable, const QString& serveur)
+{
+    const auto& p = prefs();
+    const QString entreprise = p.texte(QStringLiteral("entreprise")), succursale = p.texte(QStringLiteral("nomsuccursale"));
+    doc.texte(entreprise, styleTicket(true, Qt::AlignHCenter));
+    if (succursale != entreprise) doc.texte(QStringLiteral("Succursale : ") + succursale, styleTicket(true, Qt::AlignHCenter));
+    doc.texte(titre, styleTicket(true, Qt::AlignHCenter));
+    if (sousTitre) doc.texte(*sousTitre, styleTicket(true, Qt::AlignHCenter));
+    doc.separateur();
+    for (const QString& l : {p.texte(QStringLiteral("info")), QStringLiteral("Adresse : ") + p.texte(QStringLiteral("adresse")),
+                             QStringLiteral("Téléphone : ") + p.texte(QStringLiteral("telephone")), QStringLiteral("Agent : ") + p.texte(QStringLiteral("nom")),
+                             QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")),
+                             QStringLiteral("Table : ") + nomTable, QStringLiteral("Serveur : ") + serveur})
+        doc.texte(l, styleTicket());
+    doc.espace(10);
+}
+
+TableauPdf tableauArticles()
+{
+    TableauPdf tab;
+    tab.colonnes = {{QStringLiteral("Article"), 3}, {QStringLiteral("Qt"), 1}, {QStringLiteral("P.U"), 2}, {QStringLiteral("Total"), 2}};
+    tab.entete = styleTicket(true);
+    tab.corps = styleTicket();
+    tab.fondEntete = QColor();
+    tab.traits = TableauPdf::Traits::Grille;
+    tab.repeterEntete = true;
+    return tab;
+}
+
+void piedRouleau(TicketPdf& doc)
+{
+    const QString mention = prefs().texte(QStringLiteral("mention_facture"));
+    if (!mention.isEmpty() && mention != QLatin1String("null")) doc.texte(mention, styleTicket(false, Qt::AlignHCenter));
+    doc.espace(11);
+    doc.texte(QStringLiteral("ZOLT par Norvanta"), styleTicket(false, Qt::AlignHCenter));
+}
+
+// "$" for dollars, "FC" for francs, any other currency by its code.
+QString symbole(const QString& devise)
+{
+    if (devise == QLatin1String("USD")) return QStringLiteral("$");
+    if (devise.isEmpty() || devise == QLatin1String("FC")) return QStringLiteral("FC");
+    return devise;
+}
+
 QSet<int>& enCours()
 {
     static QSet<int> s;
     return s;
 }
+}
+
+double tauxDocuments()
+{
+    const auto& p = prefs();
+    if (!p.contient(QStringLiteral("taux"))) return 0;
+    bool ok = false;
+    const double t = p.texte(QStringLiteral("taux")).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? t : 1;
+}
+
+QByteArray additionPdf(const QString& tableid, const QString& nomTable, const QString& serveur)
+{
+    const auto& p = prefs();
+    QString principale = p.texte(QStringLiteral("devise"), QStringLiteral("non"));
+    if (principale == QLatin1String("non") || principale.isEmpty()) principale = QStringLiteral("FC");
+    principale = principale.toUpper();
+    const double taux = tauxDocuments();
+    const ContextePanier c = contexteTable(tableid, serveur);
+    const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT produit, qte, pv, devise, remise, tva, tot_pv AS total FROM ventes "
+                                                        "WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ? ORDER BY id"),
+                                         {c.idm, c.idSuc, tableid});
+    struct Somme {
+        QString devise;
+        double ht = 0, remise = 0, tva = 0;
+        double ttc() const { return ht - remise + tva; }
+    };
+    QList<Somme> sommes;
+    for (const auto& l : lignes) {
+        QString d = texteOuVide(l.value(QStringLiteral("devise"))).trimmed().toUpper();
+        if (d.isEmpty()) d = principale;
+        auto it = std::find_if(sommes.begin(), sommes.end(), [&](const Somme& s) { return s.devise == d; });
+        if (it == sommes.end()) it = sommes.insert(sommes.end(), Somme{d});
+        it->ht += Panier::nombre(l.value(QStringLiteral("total")));
+        it->remise += Panier::nombre(l.value(QStringLiteral("remise")));
+        it->tva += Panier::nombre(l.value(QStringLiteral("tva")));
+    }
+    const bool plusieurs = sommes.size() > 1;
+    const bool enFc = p.texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui") && !plusieurs &&
+                      !sommes.isEmpty() && sommes.first().devise == QLatin1String("USD");
+    // Francs and dollars make the grand total; another currency keeps its own.
+    double g = 0;
+    for (const Somme& s : sommes) {
+        if (s.devise == QLatin1String("USD")) g += taux > 0 ? s.ttc() * taux : s.ttc();
+        else if (s.devise == QLatin1String("FC")) g += s.ttc();
+    }
+    const double dollars = taux > 0 ? g / taux : 0;
+
+    TicketPdf doc(largeurTicket, 10);
+    doc.setHauteurPage(hauteurTicket);
+    enteteRouleau(doc, QStringLiteral("ADDITION"), std::nullopt, nomTable, serveur);
+    TableauPdf tab = tableauArticles();
+    for (const auto& l : lignes) {
+        const double q = Panier::nombre(l.value(QStringLiteral("qte"))), pv = Panier::nombre(l.value(QStringLiteral("pv")));
+        const double total = l.contains(QStringLiteral("total")) ? Panier::nombre(l.value(QStringLiteral("total"))) : q * pv;
+        const QString sym = enFc ? QStringLiteral("FC") : symbole(texteOuVide(l.value(QStringLiteral("devise"))).trimmed().toUpper());
+        const double k = enFc ? taux : 1;
+        tab.lignes << QStringList{texteOuVide(l.value(QStringLiteral("produit"))), quantiteTicket(q), montantTicket(pv * k) + sym, montantTicket(total * k) + sym};
+    }
+    doc.tableau(tab);
+    doc.espace(10);
+    const auto fmt = [](double v) { return nombres::montantDeuxDecimales(v); };
+    const auto bloc = [&](const Somme& s, double k, const QString& sym) {
+        doc.texte(QStringLiteral("Total Hors Taxe: ") + fmt(s.ht * k) + QLatin1Char(' ') + sym, styleTicket());
+        doc.texte(QStringLiteral("Remise: ") + fmt(s.remise * k) + QLatin1Char(' ') + sym, styleTicket());
+        doc.texte(QStringLiteral("Total Après Remise: ") + fmt((s.ht - s.remise) * k) + QLatin1Char(' ') + sym, styleTicket());
+        doc.texte(QStringLiteral("TVA: ") + fmt(s.tva * k) + QLatin1Char(' ') + sym, styleTicket());
+        doc.texte(QStringLiteral("Total TTC: ") + fmt(s.ttc() * k) + QLatin1Char(' ') + sym, styleTicket(true));
+    };
+    if (plusieurs) {
+        for (const Somme& s : sommes) {
+            doc.texte(QStringLiteral("Devise : ") + s.devise, styleTicket(true));
+            bloc(s, 1, symbole(s.devise));
+            doc.espace(5);
+        }
+        doc.separateur();
+        doc.texte(QStringLiteral("TOTAL GÉNÉRAL: ") + fmt(g) + QStringLiteral(" FC"), styleTicket(true));
+        if (dollars > 0) doc.texte(QStringLiteral("soit : ") + fmt(dollars) + QStringLiteral("$"), styleTicket(true));
+    } else {
+        const Somme s = sommes.isEmpty() ? Somme{principale} : sommes.first();
+        const QString sym = enFc ? QStringLiteral("FC") : symbole(s.devise);
+        bloc(s, enFc ? taux : 1, sym);
+        if (s.devise == QLatin1String("USD") && !enFc && taux > 0)
+            doc.texte(QStringLiteral("soit : ") + fmt(s.ttc() * taux) + QStringLiteral(" FC"), styleTicket(true));
+        else if (dollars > 0 && sym == QLatin1String("FC"))
+            doc.texte(QStringLiteral("soit : ") + fmt(dollars) + QStringLiteral("$"), styleTicket(true));
+    }
+    piedRouleau(doc);
+    return doc.construire(QStringLiteral("ADDITION"));
 }
 
 QString titreTicket(Ticket g)
@@ -88,29 +225,12 @@ CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QStrin
 QByteArray ticketPdf(const CommandeTicket& t)
 {
     const auto& p = prefs();
-    const double taux = p.contient(QStringLiteral("taux")) ? nombres::lireTaux(p.texte(QStringLiteral("taux"))) : 0;
+    const double taux = tauxDocuments();
     const double k = p.texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui") ? taux : 1;
     TicketPdf doc(largeurTicket, 10);
     doc.setHauteurPage(hauteurTicket);
-    const QString entreprise = p.texte(QStringLiteral("entreprise")), succursale = p.texte(QStringLiteral("nomsuccursale"));
-    doc.texte(entreprise, styleTicket(true, Qt::AlignHCenter));
-    if (succursale != entreprise) doc.texte(QStringLiteral("Succursale : ") + succursale, styleTicket(true, Qt::AlignHCenter));
-    doc.texte(titreTicket(t.genre), styleTicket(true, Qt::AlignHCenter));
-    doc.texte(t.emporter ? QStringLiteral("à emporter") : QStringLiteral(" "), styleTicket(true, Qt::AlignHCenter));
-    doc.separateur();
-    for (const QString& l : {p.texte(QStringLiteral("info")), QStringLiteral("Adresse : ") + p.texte(QStringLiteral("adresse")),
-                             QStringLiteral("Téléphone : ") + p.texte(QStringLiteral("telephone")), QStringLiteral("Agent : ") + p.texte(QStringLiteral("nom")),
-                             QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")),
-                             QStringLiteral("Table : ") + t.nomTable, QStringLiteral("Serveur : ") + t.serveur})
-        doc.texte(l, styleTicket());
-    doc.espace(10);
-    TableauPdf tab;
-    tab.colonnes = {{QStringLiteral("Article"), 3}, {QStringLiteral("Qt"), 1}, {QStringLiteral("P.U"), 2}, {QStringLiteral("Total"), 2}};
-    tab.entete = styleTicket(true);
-    tab.corps = styleTicket();
-    tab.fondEntete = QColor();
-    tab.traits = TableauPdf::Traits::Grille;
-    tab.repeterEntete = true;
+    enteteRouleau(doc, titreTicket(t.genre), t.emporter ? QStringLiteral("à emporter") : QStringLiteral(" "), t.nomTable, t.serveur);
+    TableauPdf tab = tableauArticles();
     double total = 0;
     for (const ArticleTicket& a : t.articles) {
         tab.lignes << QStringList{a.produit, quantiteTicket(a.qte), montantTicket(a.pv * k), montantTicket(a.total * k)};
@@ -123,10 +243,7 @@ QByteArray ticketPdf(const CommandeTicket& t)
     doc.texte(QStringLiteral("Total Après Remise: ") + montantTicket((total - t.remise) * k), styleTicket());
     doc.texte(QStringLiteral("TVA: ") + montantTicket(t.tva * k), styleTicket());
     doc.texte(QStringLiteral("Total TTC: ") + montantTicket((total - t.remise + t.tva) * k), styleTicket(true));
-    const QString mention = p.texte(QStringLiteral("mention_facture"));
-    if (!mention.isEmpty() && mention != QLatin1String("null")) doc.texte(mention, styleTicket(false, Qt::AlignHCenter));
-    doc.espace(11);
-    doc.texte(QStringLiteral("ZOLT par Norvanta"), styleTicket(false, Qt::AlignHCenter));
+    piedRouleau(doc);
     return doc.construire(titreTicket(t.genre));
 }
 

@@ -37,6 +37,14 @@ QByteArray ticketPdf(const CommandeTicket& t);
 // stay pending. Kitchen and other items also mark the lines "ok".
 void marquerTicket(const CommandeTicket& t);
 
+// The bill "ADDITION" of the table's open lines, on the same pages: one block of totals per
+// currency when there are several, francs and dollars adding up to "TOTAL GÉNÉRAL" and any other
+// currency shown by its code with its own total, outside it.
+QByteArray additionPdf(const QString& tableid, const QString& nomTable, const QString& serveur);
+
+// The rate the till's documents read: 0 when unset, 1 when it does not read as a number.
+double tauxDocuments();
+
 // Builds, prints (receipt printer or system dialog) and, only when printed, marks. Throws
 // "Ticket non imprimé : les articles restent à envoyer." when the print was refused or
 // cancelled, and "Un ticket de ce type est déjà en cours d'impression." while one of the kind runs.

@@ -150,4 +150,39 @@ TEST_F(TicketsResto, ConvertedAmountsFollowTheRateAndTakeawayIsPrinted)
     EXPECT_TRUE(texte.contains("15000.00")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("à emporter")) << texte.toStdString();
 }
+
+TEST_F(TicketsResto, TheBillTotalsEachCurrencyAndKeepsAForeignOneOutOfTheGrandTotal)
+{
+    struct Cas {
+        QStringList devises;
+        QString convertir;
+        QStringList attendus;
+        QStringList absents;
+    };
+    const Cas cas[] = {
+        {{"FC"}, "non", {"ADDITION", "Table : Table 1", "1000.00FC", "Total TTC: 1 160,00 FC", "soit : 0,46$"}, {"TOTAL GÉNÉRAL", "Devise :"}},
+        {{"USD"}, "non", {"10.00$", "Total TTC: 11,60 $", "soit : 29 000,00 FC"}, {"TOTAL GÉNÉRAL"}},
+        {{"USD"}, "oui", {"25000.00FC", "Total TTC: 29 000,00 FC", "soit : 11,60$"}, {}},
+        {{"FC", "USD"}, "oui", {"Devise : FC", "Devise : USD", "TOTAL GÉNÉRAL: 30 160,00 FC", "soit : 12,06$"}, {}},
+        {{"FC", "EURO"}, "non", {"Devise : EURO", "Total TTC: 23,20 EURO", "20.00EURO", "TOTAL GÉNÉRAL: 1 160,00 FC"}, {"24 360"}},
+    };
+    prefs().setString("taux", "2500");
+    for (const Cas& c : cas) {
+        bdd().execute("DELETE FROM ventes");
+        prefs().setString("convertir_enfc", c.convertir);
+        qint64 id = 0;
+        for (const QString& d : c.devises) {
+            QVariantMap p = produit(++id, "Article " + d, d == "FC" ? 1000 : d == "USD" ? 10 : 20);
+            p.insert("devise", d);
+            p.insert("tva", 16);
+            bdd().insert("produits", p, Conflit::Remplacer);
+            taper(p);
+        }
+        const QString texte = pdftotext(restaurant::additionPdf("T1", "Table 1", "Jean"));
+        for (const QString& a : c.attendus) EXPECT_TRUE(texte.contains(a)) << c.devises.join('+').toStdString() << ": " << a.toStdString() << "\n" << texte.toStdString();
+        for (const QString& a : c.absents) EXPECT_FALSE(texte.contains(a)) << c.devises.join('+').toStdString() << ": " << a.toStdString();
+    }
+    // Printing the bill changes nothing.
+    EXPECT_EQ(bdd().rawQuery("SELECT * FROM ventes WHERE status = '3'").size(), 2);
+}
 }
