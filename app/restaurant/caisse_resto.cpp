@@ -81,6 +81,23 @@ double totalPrincipal(const QString& tableid, const QString& principale, double 
     return total;
 }
 
+TotauxTable totauxAffiches(const QString& tableid, const QString& principale, double taux)
+{
+    const ContextePanier c = contexteTable(tableid, {});
+    TotauxTable t;
+    for (const auto& l : Panier::lignes(c)) {
+        const QString d = texteOuVide(l.value(QStringLiteral("devise")));
+        double k = 1;
+        if (taux > 0 && d == QLatin1String("USD") && principale == QLatin1String("FC")) k = taux;
+        else if (taux > 0 && d == QLatin1String("FC") && principale == QLatin1String("USD")) k = 1 / taux;
+        t.ht += nombreResto(l.value(QStringLiteral("tot_pv"))) * k;
+        t.tva += nombreResto(l.value(QStringLiteral("tva"))) * k;
+        t.remise += nombreResto(l.value(QStringLiteral("remise"))) * k;
+    }
+    t.ttc = t.ht + t.tva - t.remise;
+    return t;
+}
+
 ResultatEncaissement encaisser(const Encaissement& e)
 {
     auto& p = prefs();

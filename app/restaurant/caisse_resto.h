@@ -41,6 +41,13 @@ QMap<QString, double> totaux(const QString& tableid);
 // above 0; another currency is refused with RefusResto naming it.
 double totalPrincipal(const QString& tableid, const QString& devisePrincipale, double taux);
 
+// The figures the till shows in the main currency: "USD" and "FC" converted at the rate when
+// above 0, any other amount added as it stands.
+struct TotauxTable {
+    double ht = 0, tva = 0, remise = 0, ttc = 0;
+};
+TotauxTable totauxAffiches(const QString& tableid, const QString& devisePrincipale, double taux);
+
 struct Encaissement {
     QString tableid, nomTable, serveur;
     QString client, telephone;

@@ -189,7 +189,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent)
 {
     if (auto* retourBtn = findChild<QToolButton*>(QStringLiteral("retour"))) {
         retourBtn->disconnect(this);
-        connect(retourBtn, &QToolButton::clicked, this, [this] { allerAccueil(this); });
+        connect(retourBtn, &QToolButton::clicked, this, [this] { allerAccueilSeul(this); });
     }
     auto* menuBtn = boutonOutil(this, QStringLiteral("menuEntrees"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     _menu = new QMenu(menuBtn);

@@ -50,7 +50,7 @@ RapportCaisseScreen::RapportCaisseScreen(QWidget* parent)
 {
     if (auto* retourBtn = findChild<QToolButton*>(QStringLiteral("retour"))) {
         retourBtn->disconnect(this);
-        connect(retourBtn, &QToolButton::clicked, this, [this] { allerAccueil(this); });
+        connect(retourBtn, &QToolButton::clicked, this, [this] { allerAccueilSeul(this); });
     }
     ajouterAction(new Logo(32));
     QVBoxLayout* c = corps();

@@ -27,7 +27,7 @@ const QSet<QString>& ecransAConstruire()
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
         // Restaurant
-        "RestaurantManagementScreen", "ReservationsScreen", "ServeursScreen", "TablesScreen",
+        "ReservationsScreen", "ServeursScreen", "TablesScreen",
         // Hospital
         "PatientsScreen", "MedecinsScreen", "HistoriqueConsulationsScreen", "PersonnelMedecinsScreen", "ChambreHopitalScreen",
         "LitScreen", "LitigeHopitalScreen",
