@@ -1,6 +1,6 @@
 // The restaurant till's data: a table's cart lines on the shared cart, its totals and its
 // checkout in one transaction.
-#include "fixture.h"
+#include "outils_restaurant.h"
 #include "plateforme/horloge.h"
 #include "restaurant/caisse_resto.h"
 #include "services/database_service.h"
@@ -12,30 +12,15 @@ using namespace zolt::test;
 
 namespace {
 
-class CaisseResto : public ZoltTest {
+class CaisseResto : public AvecRestaurant {
 protected:
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        auto& p = prefs();
-        p.setString("idm", "M1");
-        p.setString("idsuc", "S1");
-        p.setString("id", "U7");
-        p.setString("nom", "Kasa");
-        p.setString("email", "kasa@resto.cd");
-        p.setString("devise", "FC");
-        p.setString("iutable", "T1");
-        p.setString("nomtab", "Table 1");
-        Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(12, 30, 5)));
-        bdd().insert("categories", {{"categorie", "Cuisine"}, {"id_enligne", "4"}, {"idm", "M1"}});
+        AvecRestaurant::SetUp();
+        prefs().setString("iutable", "T1");
+        prefs().setString("nomtab", "Table 1");
+        categorie("Cuisine", "4");
         bdd().insert("tbl", {{"nom_tbl", "Table 1"}, {"iu", "T1"}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"etat", "ok"}});
-    }
-    void TearDown() override
-    {
-        CaisseService::oublierCles();
-        Horloge::liberer();
-        ZoltTest::TearDown();
     }
     QVariantMap produit(qint64 id, const QString& nom, double pv, const QString& devise = "FC", const QString& nature = "Plat", double qte = 0)
     {

@@ -1,6 +1,6 @@
 // The restaurant till screen driven through its widgets: a table, taps, tickets, the bill and
 // the sale that leads to the print screen.
-#include "fixture.h"
+#include "outils_restaurant.h"
 #include "navigateur_de_test.h"
 #include "outils_impression.h"
 #include "pilotage_ecrans.h"
@@ -18,34 +18,17 @@ using namespace zolt::test;
 
 namespace {
 
-class EcranCaisseResto : public ZoltTest {
+class EcranCaisseResto : public AvecRestaurant {
 protected:
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        auto& p = prefs();
-        p.setString("idm", "M1");
-        p.setString("idsuc", "S1");
-        p.setString("id", "U7");
-        p.setString("nom", "Kasa");
-        p.setString("nomsuccursale", "Chez Kasa");
-        p.setString("secteur", "RESTAURANT");
-        p.setString("devise", "FC");
-        Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(20, 0, 0)));
-        bdd().insert("categories", {{"categorie", "CUISINE"}, {"id_enligne", "4"}, {"idm", "M1"}});
+        AvecRestaurant::SetUp();
+        prefs().setString("secteur", "RESTAURANT");
+        categorie("CUISINE", "4");
         for (const auto& [iu, nom] : {qMakePair(QString("T1"), QString("Terrasse")), qMakePair(QString("T2"), QString("Salon"))})
             bdd().insert("tbl", {{"nom_tbl", nom}, {"iu", iu}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
         bdd().insert("produits", {{"id", 1}, {"produit", "Brochette"}, {"barcode", "1001"}, {"nature", "Plat"}, {"pa", 400}, {"pv", 1000}, {"tva", 0},
                                   {"devise", "FC"}, {"id_categorie", "4"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-    }
-    void TearDown() override
-    {
-        supprimerDialoguesOuverts();
-        f.reset();
-        CaisseService::oublierCles();
-        Horloge::liberer();
-        ZoltTest::TearDown();
     }
     RestaurantManagementScreen* ouvrir(int largeur = 1366)
     {
@@ -61,7 +44,6 @@ protected:
         v->setCurrentIndex(v->model()->index(0, 0));
         for (int i = 0; i < fois; ++i) cliquer(e, "Ajouter au panier");
     }
-    std::unique_ptr<Fenetre> f;
 };
 
 TEST_F(EcranCaisseResto, ATableIsServedTicketedAndPaidThenThePrintScreenOpens)

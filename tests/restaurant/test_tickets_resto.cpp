@@ -1,6 +1,6 @@
 // The kitchen, bar and other-items tickets: what they carry, their page, and the units they
 // mark as sent only once printed.
-#include "fixture.h"
+#include "outils_restaurant.h"
 #include "outils_impression.h"
 #include "plateforme/horloge.h"
 #include "restaurant/caisse_resto.h"
@@ -14,28 +14,14 @@ using restaurant::Ticket;
 
 namespace {
 
-class TicketsResto : public ZoltTest {
+class TicketsResto : public AvecRestaurant {
 protected:
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        auto& p = prefs();
-        p.setString("idm", "M1");
-        p.setString("idsuc", "S1");
-        p.setString("id", "U7");
-        p.setString("nom", "Kasa");
-        p.setString("entreprise", "Chez Kasa");
-        p.setString("nomsuccursale", "Chez Kasa");
-        Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(12, 30, 5)));
-        for (const auto& [nom, id] : {qMakePair(QString("CUISINE"), QString("4")), qMakePair(QString("BOISSON"), QString("5")),
-                                      qMakePair(QString("Cuisine"), QString("6"))})
-            bdd().insert("categories", {{"categorie", nom}, {"id_enligne", id}, {"idm", "M1"}});
-    }
-    void TearDown() override
-    {
-        Horloge::liberer();
-        ZoltTest::TearDown();
+        AvecRestaurant::SetUp();
+        categorie("CUISINE", "4");
+        categorie("BOISSON", "5");
+        categorie("Cuisine", "6");
     }
     QVariantMap produit(qint64 id, const QString& nom, double pv, const QString& categorie = "4")
     {
