@@ -214,4 +214,29 @@ TEST_F(CaisseResto, KeysKeptForTheSameLinesGiveOneSaleAfterAnInterruption)
     restaurant::ajouterUnite(produit(1, "Plat", 50), "T1", "Jean");
     EXPECT_NE(restaurant::encaisser(encaissement(58)).facture, r.facture);
 }
+
+TEST_F(CaisseResto, TheLineEditorKeepsTheUnitsAlreadySentOutOfThePendingCount)
+{
+    struct Cas {
+        double nouvelle;
+        double attendu;
+    };
+    // A line of 5 units of which 3 went on a ticket (2 pending).
+    for (const Cas& c : {Cas{4, 1}, Cas{2, 0}, Cas{9, 6}}) {
+        bdd().execute("DELETE FROM ventes");
+        const QVariantMap p = produit(1, "Plat", 50);
+        for (int i = 0; i < 5; ++i) restaurant::ajouterUnite(p, "T1", "Jean");
+        bdd().execute("UPDATE ventes SET qte_par_gros = 2");
+        Panier::Modification m;
+        m.quantite = c.nouvelle;
+        m.prix = 50;
+        Panier::modifier(1, "Plat", m, 0, restaurant::contexteTable("T1", "Jean"), DroitsVente::depuis(prefs()));
+        const Lignes l = lignes();
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_EQ(l[0].value("qte").toDouble(), c.nouvelle);
+        EXPECT_EQ(l[0].value("qte_par_gros").toDouble(), c.attendu) << c.nouvelle;
+        EXPECT_EQ(l[0].value("tableid").toString(), "T1");
+        EXPECT_EQ(l[0].value("serveur").toString(), "Jean");
+    }
+}
 }
