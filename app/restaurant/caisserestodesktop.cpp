@@ -14,6 +14,7 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "ventes/modify_product_dialog.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -103,6 +104,12 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
         if (!p.isEmpty()) ajouterProduit(p);
     };
     connect(ajouter, &QPushButton::clicked, this, ajouterChoisi);
+    auto* modifier = boutonResto(this, QStringLiteral("Modifier"), QStringLiteral("edit"));
+    colProduits->addWidget(modifier);
+    connect(modifier, &QPushButton::clicked, this, [this] {
+        const QVariantMap p = _produitChoisi();
+        if (!p.isEmpty()) modifierProduit(p);
+    });
     connect(_vueProduits, &QListView::doubleClicked, this, ajouterChoisi);
     connect(_vueProduits, &QListView::customContextMenuRequested, this, [this, ajouterChoisi](const QPoint& pos) {
         const QModelIndex i = _vueProduits->indexAt(pos);
@@ -110,6 +117,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
         _vueProduits->setCurrentIndex(i);
         QMenu menu(this);
         menu.addAction(QStringLiteral("Ajouter au panier"), this, ajouterChoisi);
+        menu.addAction(QStringLiteral("Modifier"), this, [this] { modifierProduit(_produitChoisi()); });
         menu.exec(_vueProduits->viewport()->mapToGlobal(pos));
     });
 
@@ -329,6 +337,55 @@ QCoro::Task<> RestaurantManagementScreen::ajouterProduit(QVariantMap produit)
     }
     _afficherPanier();
     _chargerTables();
+}
+
+ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantMap& produit)
+{
+    if (_tableid.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Veuillez choisir une table!"), BarreMessage::orange(), 4000);
+        return nullptr;
+    }
+    const ContextePanier c = restaurant::contexteTable(_tableid, _serveur);
+    const qint64 id = Panier::identifiant(produit.value(QStringLiteral("id")));
+    const ChiffresProduit chiffres = Panier::chiffres({id}, c).value(id);
+    const DroitsVente d = DroitsVente::depuis(prefs());
+    ModifyProductDialog::Entrees e;
+    const QString nom = texteOuVide(produit.value(QStringLiteral("produit")));
+    e.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
+    e.quantite = chiffres.totalCount;
+    e.remise = chiffres.remise;
+    e.remiseProduit = Panier::nombre(produit.value(QStringLiteral("remise")));
+    e.prix = Panier::nombre(produit.value(QStringLiteral("pv")));
+    e.prixGros = valeurVide(produit.value(QStringLiteral("prix_gros"))) ? e.prix : Panier::nombre(produit.value(QStringLiteral("prix_gros")));
+    e.stock = Panier::nombre(produit.value(QStringLiteral("qte")));
+    e.nature = texteOuVide(produit.value(QStringLiteral("nature")));
+    e.parGros = Panier::nombre(produit.value(QStringLiteral("qte_par_gros")));
+    e.prixModifiable = d.modifierPrix;
+    e.sansStockPermis = d.depassementPermis();
+    QPointer<RestaurantManagementScreen> moi(this);
+    const QString nature = e.nature;
+    const double stock = e.stock;
+    e.enregistrer = [moi, id, nature, stock, c, d](double quantite, double remise, double prix, bool gros) {
+        if (!moi) return;
+        Panier::Modification m;
+        m.quantite = quantite;
+        m.remise = remise;
+        m.prix = prix;
+        m.gros = gros;
+        try {
+            Panier::modifier(id, nature, m, stock, c, d);
+            restaurant::purgerLignesVides(c.tableid);
+        } catch (const std::exception& ex) {
+            BarreMessage::afficher(moi, QStringLiteral("Erreur lors de la sauvegarde: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 6000);
+            return;
+        }
+        moi->_afficherPanier();
+        moi->_chargerTables();
+    };
+    auto* dlg = new ModifyProductDialog(e, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->open();
+    return dlg;
 }
 
 QCoro::Task<> RestaurantManagementScreen::imprimer(restaurant::Ticket genre)

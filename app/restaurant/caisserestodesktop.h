@@ -15,6 +15,7 @@ class QTableWidget;
 namespace zolt {
 
 namespace restaurant { enum class Ticket; }
+class ModifyProductDialog;
 
 // The restaurant's desktop till: the tables, the products and the selected table's bill side
 // by side; taps put units on the table, the buttons print the order tickets and the bill, and
@@ -30,6 +31,8 @@ public:
 
     void choisirTable(const QString& iu);
     QCoro::Task<> ajouterProduit(QVariantMap produit);
+    // The line editor for a product of the selected table (nothing without a table).
+    ModifyProductDialog* modifierProduit(const QVariantMap& produit);
     QCoro::Task<> imprimer(restaurant::Ticket genre);
     QCoro::Task<> imprimerAddition();
     QCoro::Task<> validerVente();

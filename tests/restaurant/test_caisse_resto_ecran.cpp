@@ -7,6 +7,7 @@
 #include "plateforme/horloge.h"
 #include "inventaire/carte_inventaire.h"
 #include "restaurant/caisserestodesktop.h"
+#include "ventes/modify_product_dialog.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "ventes/caisse_service.h"
@@ -105,5 +106,22 @@ TEST_F(EcranCaisseResto, TheSearchFieldsFilterTablesAndProducts)
     EXPECT_FALSE(trouver<QListView>(e, "listeProduits")->isRowHidden(0));
     saisir(e, "rechercheProduit", "poulet");
     EXPECT_TRUE(trouver<QListView>(e, "listeProduits")->isRowHidden(0));
+}
+
+TEST_F(EcranCaisseResto, TheLineEditorSetsTheTableLine)
+{
+    auto* e = ouvrir();
+    EXPECT_EQ(e->modifierProduit({{"id", 1}}), nullptr);
+    EXPECT_TRUE(f->aAffiche("Veuillez choisir une table!"));
+    e->choisirTable("T2");
+    taper(e, 1);
+    auto* v = trouver<QListView>(e, "listeProduits");
+    ModifyProductDialog* d = e->modifierProduit(v->model()->index(0, 0).data(carte::Donnees).toMap());
+    ASSERT_NE(d, nullptr);
+    d->champQuantite()->setText("3");
+    cliquer(d, "valider");
+    ASSERT_TRUE(attendreQue([&] { return trouver<QTableWidget>(e, "panierTable")->item(0, 1)->text() == "3.00"; }));
+    EXPECT_EQ(bdd().rawQuery("SELECT tableid FROM ventes").value(0).value("tableid").toString(), "T2");
+    EXPECT_DOUBLE_EQ(e->totalTtc(), 3000);
 }
 }
