@@ -2,6 +2,7 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "ventes/caisse_service.h"
@@ -79,6 +80,43 @@ double totalPrincipal(const QString& tableid, const QString& principale, double 
         }
     }
     return total;
+}
+
+QString ajouterTable(const QString& nom)
+{
+    const ContextePanier c = contexteTable({}, {});
+    if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE nom_tbl = ? AND idm = ? AND id_suc = ? AND status = '0' LIMIT 1"), {nom, c.idm, c.idSuc}).isEmpty())
+        throw RefusResto(("Table \"" + nom + "\" existe déjà.").toStdString());
+    const QString iu = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
+    bdd().insert(QStringLiteral("tbl"),
+                 {{QStringLiteral("nom_tbl"), nom}, {QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}, {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("serveur"), QStringLiteral("no")}, {QStringLiteral("iu"), iu}},
+                 Conflit::Remplacer);
+    return iu;
+}
+
+void renommerTable(const QVariant& id, const QString& nom) { bdd().update(QStringLiteral("tbl"), {{QStringLiteral("nom_tbl"), nom}}, QStringLiteral("id = ?"), {id}); }
+
+void supprimerTable(const QVariant& id)
+{
+    const QString iu = texteOuVide(bdd().rawQuery(QStringLiteral("SELECT iu FROM tbl WHERE id = ?"), {id}).value(0).value(QStringLiteral("iu")));
+    if (!iu.isEmpty() && !Panier::lignes(contexteTable(iu, {})).isEmpty()) throw RefusResto("Cette table a une commande en cours.");
+    bdd().update(QStringLiteral("tbl"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}}, QStringLiteral("id = ?"), {id});
+}
+
+void donnerServeur(const QVariant& id, const QString& serveur)
+{
+    bdd().update(QStringLiteral("tbl"), {{QStringLiteral("serveur"), serveur}}, QStringLiteral("id = ?"), {id});
+}
+
+QStringList serveurs()
+{
+    const ContextePanier c = contexteTable({}, {});
+    QStringList r;
+    if (c.idm.isEmpty() || c.idSuc.isEmpty() || !bdd().db().tableExiste(QStringLiteral("serveurs"))) return r;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT nom FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"), {c.idm, c.idSuc}))
+        r << texteOuVide(l.value(QStringLiteral("nom")));
+    return r;
 }
 
 TotauxTable totauxAffiches(const QString& tableid, const QString& principale, double taux)

@@ -48,6 +48,17 @@ struct TotauxTable {
 };
 TotauxTable totauxAffiches(const QString& tableid, const QString& devisePrincipale, double taux);
 
+// The branch's tables (`tbl`) and waiters (`serveurs`), locally.
+// A new live table, without waiter; its key is the local time as 14 digits followed by four
+// random characters. Throws RefusResto("Table \"N\" existe déjà.") for a live name of the branch.
+QString ajouterTable(const QString& nom);
+void renommerTable(const QVariant& id, const QString& nom);
+// Deletes a table whose bill is empty (status "1"); refuses one with open lines.
+void supprimerTable(const QVariant& id);
+void donnerServeur(const QVariant& id, const QString& serveur);
+// The branch's live waiters' names.
+QStringList serveurs();
+
 struct Encaissement {
     QString tableid, nomTable, serveur;
     QString client, telephone;

@@ -15,7 +15,12 @@
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "ventes/modify_product_dialog.h"
+#include "components/bouton_outil.h"
+#include "impression/ui_impression.h"
 #include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
+#include <optional>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -54,6 +59,61 @@ QPushButton* boutonResto(QWidget* parent, const QString& texte, const QString& i
 }
 
 QString deuxDecimales(const QVariant& v) { return QString::number(Panier::nombre(v), 'f', 2); }
+
+// A one-field dialog; the trimmed text, nothing when cancelled or left empty.
+QCoro::Task<std::optional<QString>> demanderTexte(QWidget* parent, QString nom, QString titre, QString libelle, QString valeur)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(titre, d));
+    auto* champ = champResto(d, QStringLiteral("nomTable"), libelle);
+    champ->setText(valeur);
+    l->addWidget(champ);
+    auto* rang = new QHBoxLayout;
+    rang->addStretch(1);
+    auto* annuler = boutonResto(d, QStringLiteral("Annuler"));
+    auto* ok = boutonResto(d, QStringLiteral("Enregistrer"));
+    rang->addWidget(annuler);
+    rang->addWidget(ok);
+    l->addLayout(rang);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, d, [d, champ] {
+        if (!champ->text().trimmed().isEmpty()) d->accept();
+    });
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    const QString texte = garde ? champ->text().trimmed() : QString();
+    if (garde) garde->deleteLater();
+    if (r != QDialog::Accepted || texte.isEmpty()) co_return std::nullopt;
+    co_return texte;
+}
+
+// The waiters of the branch to pick from; nothing when dismissed.
+QCoro::Task<std::optional<int>> choisirServeur(QWidget* parent, QStringList noms)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("dialogueServeur"));
+    d->setWindowTitle(QStringLiteral("Choisir un serveur"));
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(QStringLiteral("Choisir un serveur"), d));
+    auto* liste = new QListWidget(d);
+    liste->setObjectName(QStringLiteral("listeServeurs"));
+    liste->setAccessibleName(QStringLiteral("Serveurs"));
+    liste->addItems(noms);
+    l->addWidget(liste);
+    auto choisi = std::make_shared<int>(-1);
+    QObject::connect(liste, &QListWidget::itemClicked, d, [d, liste, choisi](QListWidgetItem* it) {
+        *choisi = liste->row(it);
+        d->accept();
+    });
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
+    if (r != QDialog::Accepted || *choisi < 0) co_return std::nullopt;
+    co_return *choisi;
+}
 }
 
 RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
@@ -68,6 +128,11 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     titre()->setText(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
                      p.texte(QStringLiteral("nom")).toHtmlEscaped() + QStringLiteral("</span>"));
     titre()->setAccessibleName(QStringLiteral("Restaurant, ") + p.texte(QStringLiteral("nomsuccursale")));
+    if (p.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
+        auto* nouvelleTable = boutonOutil(this, QStringLiteral("ajouterTable"), QStringLiteral("Ajouter une table"), QStringLiteral("add"));
+        connect(nouvelleTable, &QToolButton::clicked, this, [this] { demanderNouvelleTable(); });
+        ajouterAction(nouvelleTable);
+    }
     ajouterAction(new Logo(32));
 
     QVBoxLayout* c = corps();
@@ -83,8 +148,19 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     _vueTables = carte::vue(_tables, QStringLiteral("listeTables"), QStringLiteral("Tables"), this);
     colTables->addWidget(_vueTables, 1);
     connect(chercheTable, &QLineEdit::textChanged, this, [this](const QString& t) { _filtrer(_vueTables, _tables, t); });
-    connect(_vueTables, &QListView::clicked, this,
-            [this](const QModelIndex& i) { choisirTable(i.data(carte::Donnees).toMap().value(QStringLiteral("iu")).toString()); });
+    connect(_vueTables, &QListView::clicked, this, [this](const QModelIndex& i) { choisirServeurPuisTable(i.data(carte::Donnees).toMap()); });
+    _vueTables->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_vueTables, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex i = _vueTables->indexAt(pos);
+        if (!i.isValid()) return;
+        const QVariantMap t = i.data(carte::Donnees).toMap();
+        QMenu menu(this);
+        if (prefs().texte(QStringLiteral("role")) == QLatin1String("Admin"))
+            menu.addAction(QStringLiteral("Ajouter"), this, [this] { demanderNouvelleTable(); });
+        menu.addAction(QStringLiteral("Modifier"), this, [this, t] { demanderRenommer(t); });
+        menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { supprimerTable(t); });
+        menu.exec(_vueTables->viewport()->mapToGlobal(pos));
+    });
 
     // Products: a tap on "Ajouter au panier" (or the row's menu, or a double click) adds a unit.
     auto* colProduits = new QVBoxLayout;
@@ -283,6 +359,68 @@ QVariantMap RestaurantManagementScreen::_produitChoisi() const
 {
     const QModelIndex i = _vueProduits->currentIndex();
     return i.isValid() ? i.data(carte::Donnees).toMap() : QVariantMap();
+}
+
+QCoro::Task<> RestaurantManagementScreen::demanderNouvelleTable()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Ajouter une table"), QStringLiteral("Nom de la table"), {});
+    if (!moi || !nom) co_return;
+    try {
+        restaurant::ajouterTable(*nom);
+    } catch (const restaurant::RefusResto& r) {
+        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+    }
+    _chargerTables();
+}
+
+QCoro::Task<> RestaurantManagementScreen::demanderRenommer(QVariantMap table)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Modifier la table"), QStringLiteral("Nom de la table"),
+                                            texteOuVide(table.value(QStringLiteral("nom_tbl"))));
+    if (!moi || !nom) co_return;
+    restaurant::renommerTable(table.value(QStringLiteral("id")), *nom);
+    if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
+        _nomTable = *nom;
+        prefs().setString(QStringLiteral("nomtab"), _nomTable);
+        _afficherPanier();
+    }
+    _chargerTables();
+}
+
+void RestaurantManagementScreen::supprimerTable(const QVariantMap& table)
+{
+    try {
+        restaurant::supprimerTable(table.value(QStringLiteral("id")));
+    } catch (const restaurant::RefusResto& r) {
+        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        return;
+    }
+    if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
+        _tableid.clear();
+        _nomTable.clear();
+        _serveur.clear();
+        prefs().setStrings({{QStringLiteral("iutable"), QString()}, {QStringLiteral("nomtab"), QString()}, {QStringLiteral("serveur"), QString()}});
+        _afficherPanier();
+    }
+    _chargerTables();
+}
+
+QCoro::Task<> RestaurantManagementScreen::choisirServeurPuisTable(QVariantMap table)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const QStringList noms = restaurant::serveurs();
+    const QString actuel = texteOuVide(table.value(QStringLiteral("serveur")));
+    if (!noms.isEmpty() && (actuel.isEmpty() || actuel == QLatin1String("no"))) {
+        const auto i = co_await choisirServeur(this, noms);
+        if (!moi) co_return;
+        if (i) {
+            restaurant::donnerServeur(table.value(QStringLiteral("id")), noms.at(*i));
+            _chargerTables();
+        }
+    }
+    choisirTable(texteOuVide(table.value(QStringLiteral("iu"))));
 }
 
 void RestaurantManagementScreen::choisirTable(const QString& iu)

@@ -30,6 +30,11 @@ public:
     double totalTtc() const { return _ttc; }
 
     void choisirTable(const QString& iu);
+    // A click on a table: a table without waiter first gets one of the branch's waiters.
+    QCoro::Task<> choisirServeurPuisTable(QVariantMap table);
+    QCoro::Task<> demanderNouvelleTable();
+    QCoro::Task<> demanderRenommer(QVariantMap table);
+    void supprimerTable(const QVariantMap& table);
     QCoro::Task<> ajouterProduit(QVariantMap produit);
     // The line editor for a product of the selected table (nothing without a table).
     ModifyProductDialog* modifierProduit(const QVariantMap& produit);

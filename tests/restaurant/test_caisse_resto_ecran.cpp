@@ -6,12 +6,15 @@
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "inventaire/carte_inventaire.h"
+#include "restaurant/caisse_resto.h"
 #include "restaurant/caisserestodesktop.h"
 #include "ventes/modify_product_dialog.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "ventes/caisse_service.h"
+#include <QDialog>
 #include <QListView>
+#include <QListWidget>
 #include <QTableWidget>
 
 using namespace zolt;
@@ -123,5 +126,41 @@ TEST_F(EcranCaisseResto, TheLineEditorSetsTheTableLine)
     ASSERT_TRUE(attendreQue([&] { return trouver<QTableWidget>(e, "panierTable")->item(0, 1)->text() == "3.00"; }));
     EXPECT_EQ(bdd().rawQuery("SELECT tableid FROM ventes").value(0).value("tableid").toString(), "T2");
     EXPECT_DOUBLE_EQ(e->totalTtc(), 3000);
+}
+
+TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpty)
+{
+    prefs().setString("role", "Admin");
+    bdd().insert("serveurs", {{"nom", "Marie"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* e = ouvrir();
+    cliquer(e, "ajouterTable");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
+    saisir(dialogue<QDialog>("dialogueTable"), "nomTable", "Jardin");
+    cliquer(dialogue<QDialog>("dialogueTable"), "Enregistrer");
+    ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").size() == 1; }));
+    const QVariantMap jardin = bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").value(0);
+    EXPECT_EQ(jardin.value("serveur").toString(), "no");
+    EXPECT_EQ(jardin.value("etat").toString(), "no");
+    EXPECT_TRUE(jardin.value("iu").toString().startsWith("20260318123005"));
+    EXPECT_EQ(jardin.value("iu").toString().size(), 18);
+    // A second live table of that name is refused.
+    EXPECT_THROW(restaurant::ajouterTable("Jardin"), restaurant::RefusResto);
+    // A click on a table without waiter asks for one, then selects the table.
+    e->choisirServeurPuisTable(jardin);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueServeur") != nullptr; }));
+    auto* liste = trouver<QListWidget>(dialogue<QDialog>("dialogueServeur"), "listeServeurs");
+    emit liste->itemClicked(liste->item(0));
+    ASSERT_TRUE(attendreQue([e] { return !e->tableChoisie().isEmpty(); }));
+    EXPECT_EQ(prefs().texte("serveur"), "Marie");
+    EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE nom_tbl = 'Jardin'").value(0).value("serveur").toString(), "Marie");
+    // A table with an open bill cannot be deleted; once empty it can.
+    taper(e, 1);
+    e->supprimerTable(jardin);
+    EXPECT_TRUE(f->aAffiche("Cette table a une commande en cours."));
+    bdd().execute("DELETE FROM ventes");
+    e->supprimerTable(jardin);
+    EXPECT_EQ(bdd().rawQuery("SELECT status FROM tbl WHERE nom_tbl = 'Jardin'").value(0).value("status").toString(), "1");
+    EXPECT_EQ(e->tableChoisie(), "");
+    EXPECT_EQ(prefs().texte("iutable"), "");
 }
 }
