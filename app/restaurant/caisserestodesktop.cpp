@@ -17,7 +17,11 @@
 #include "ventes/modify_product_dialog.h"
 #include "components/bouton_outil.h"
 #include "impression/ui_impression.h"
+#include "plateforme/horloge.h"
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QShortcut>
+#include <tuple>
 #include <QDialog>
 #include <QListWidget>
 #include <optional>
@@ -134,6 +138,13 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
         ajouterAction(nouvelleTable);
     }
     ajouterAction(new Logo(32));
+    auto* menuBtn = boutonOutil(this, QStringLiteral("menuCaisseResto"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
+    auto* menu = new QMenu(menuBtn);
+    menu->setObjectName(QStringLiteral("menuCaisseRestaurant"));
+    menuBtn->setMenu(menu);
+    ouvrirMenuAuClic(menuBtn);
+    menu->addAction(QStringLiteral("Liste des commandes en cours"), this, [this] { imprimerCommandesEnCours(); })->setObjectName(QStringLiteral("commandesEnCours"));
+    ajouterAction(menuBtn);
 
     QVBoxLayout* c = corps();
     delete c->takeAt(0);
@@ -264,6 +275,27 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     valider->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;padding:8px;border-radius:6px;}"));
     connect(valider, &QPushButton::clicked, this, [this] { validerVente(); });
     colNote->addWidget(valider);
+    // The footer: the keyboard's three shortcuts, then the maker's credit.
+    auto* puces = new QHBoxLayout;
+    puces->addStretch(1);
+    const QList<std::tuple<QString, QString, QWidget*>> raccourcis{{QStringLiteral("Ctrl+A"), QStringLiteral("Table"), chercheTable},
+                                                                   {QStringLiteral("Ctrl+Z"), QStringLiteral("Produit"), chercheProduit},
+                                                                   {QStringLiteral("Ctrl+Espace"), QStringLiteral("Montant reçu"), _recu}};
+    for (const auto& [touches, libelle, cible] : raccourcis) {
+        auto* puce = new QLabel(QStringLiteral("<b>") + touches + QStringLiteral("</b>&nbsp;") + libelle, this);
+        puce->setStyleSheet(QStringLiteral("font-size:9pt;color:#616161;background:#ECEFF1;border:1px solid #CFD8DC;border-radius:6px;padding:2px 6px;"));
+        puces->addWidget(puce);
+        auto* raccourci = new QShortcut(QKeySequence(touches == QLatin1String("Ctrl+Espace") ? QStringLiteral("Ctrl+Space") : touches), this);
+        raccourci->setContext(Qt::WidgetWithChildrenShortcut);
+        QWidget* champ = cible;
+        connect(raccourci, &QShortcut::activated, champ, [champ] { champ->setFocus(Qt::ShortcutFocusReason); });
+    }
+    puces->addStretch(1);
+    colNote->addLayout(puces);
+    auto* credit = new QLabel(QStringLiteral("ZOLT par Norvanta © ") + QString::number(Horloge::maintenant().date().year()), this);
+    credit->setAlignment(Qt::AlignHCenter);
+    credit->setStyleSheet(QStringLiteral("font-size:8.5pt;color:#9E9E9E;"));
+    colNote->addWidget(credit);
 
     panneaux->addLayout(colTables, 3);
     panneaux->addLayout(colProduits, 2);
@@ -533,6 +565,19 @@ QCoro::Task<> RestaurantManagementScreen::imprimer(restaurant::Ticket genre)
         co_await restaurant::imprimerTicket(genre, _tableid, _nomTable, _serveur, _emporter && _emporter->isChecked());
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(this, QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+    }
+}
+
+QCoro::Task<> RestaurantManagementScreen::imprimerCommandesEnCours()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    try {
+        const QByteArray pdf = restaurant::commandesEnCoursPdf();
+        if (pdf.isEmpty()) co_return;
+        const ConstructeurPdf constructeur = constructeurFixe(pdf);
+        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
+    } catch (const std::exception& e) {
+        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
     }
 }
 

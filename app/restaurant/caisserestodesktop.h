@@ -40,6 +40,7 @@ public:
     ModifyProductDialog* modifierProduit(const QVariantMap& produit);
     QCoro::Task<> imprimer(restaurant::Ticket genre);
     QCoro::Task<> imprimerAddition();
+    QCoro::Task<> imprimerCommandesEnCours();
     QCoro::Task<> validerVente();
     void recharger();
 

@@ -1,6 +1,7 @@
 #include "restaurant/tickets_resto.h"
 #include "impression/impression_routee.h"
 #include "plateforme/horloge.h"
+#include "plateforme/journal.h"
 #include "restaurant/caisse_resto.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -180,6 +181,40 @@ QByteArray additionPdf(const QString& tableid, const QString& nomTable, const QS
     }
     piedRouleau(doc);
     return doc.construire(QStringLiteral("ADDITION"));
+}
+
+QByteArray commandesEnCoursPdf()
+{
+    const Lignes cles = bdd().rawQuery(QStringLiteral("SELECT DISTINCT tableid FROM ventes WHERE status = '3' ORDER BY tableid"));
+    if (cles.isEmpty()) {
+        journal(QStringLiteral("Aucune vente avec status=3"));
+        return {};
+    }
+    DocumentPdf doc(FormatPdf::a4().avecMarges(20));
+    StyleTexte titre = styleTicket(true, Qt::AlignHCenter);
+    titre.taille = 18;
+    doc.texte(QStringLiteral("Rapport des ventes par table"), titre);
+    doc.espace(20);
+    doc.separateur(0.5, 0);
+    doc.espace(10);
+    StyleTexte section = styleTicket(true);
+    section.taille = 14;
+    for (const auto& c : cles) {
+        const QString cle = texteOuVide(c.value(QStringLiteral("tableid")));
+        doc.texte(QStringLiteral("Table n° ") + cle, section);
+        doc.espace(5);
+        TableauPdf t;
+        t.colonnes = {{QStringLiteral("Produit"), 3}, {QStringLiteral("Quantité"), 1}};
+        t.entete = StyleTexte{10, true};
+        t.fondEntete = QColor();
+        t.traits = TableauPdf::Traits::Grille;
+        t.repeterEntete = true;
+        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT produit, qte FROM ventes WHERE status = '3' AND tableid = ? ORDER BY id"), {cle}))
+            t.lignes << QStringList{texteOuVide(l.value(QStringLiteral("produit"))), texteValeur(l.value(QStringLiteral("qte")))};
+        doc.tableau(t);
+        doc.espace(20);
+    }
+    return doc.construire(QStringLiteral("Rapport des ventes par table"));
 }
 
 QString titreTicket(Ticket g)

@@ -42,6 +42,10 @@ void marquerTicket(const CommandeTicket& t);
 // currency shown by its code with its own total, outside it.
 QByteArray additionPdf(const QString& tableid, const QString& nomTable, const QString& serveur);
 
+// "Rapport des ventes par table": every open line of the device grouped by its table key, on A4
+// pages; nothing (an empty result) when no line is open.
+QByteArray commandesEnCoursPdf();
+
 // The rate the till's documents read: 0 when unset, 1 when it does not read as a number.
 double tauxDocuments();
 

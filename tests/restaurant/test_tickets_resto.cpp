@@ -171,4 +171,20 @@ TEST_F(TicketsResto, TheBillTotalsEachCurrencyAndKeepsAForeignOneOutOfTheGrandTo
     // Printing the bill changes nothing.
     EXPECT_EQ(bdd().rawQuery("SELECT * FROM ventes WHERE status = '3'").size(), 2);
 }
+
+TEST_F(TicketsResto, TheOpenOrdersListEveryTableByItsKeyOnA4)
+{
+    EXPECT_TRUE(restaurant::commandesEnCoursPdf().isEmpty());
+    restaurant::ajouterUnite(produit(1, "Brochette", 1000), "T2", "");
+    restaurant::ajouterUnite(produit(2, "Frites", 500), "T1", "");
+    restaurant::ajouterUnite(produit(2, "Frites", 500), "T1", "");
+    const QByteArray pdf = restaurant::commandesEnCoursPdf();
+    EXPECT_NEAR(taillePagePdf(pdf).width(), 595.28, 0.5);
+    const QString texte = pdftotext(pdf);
+    EXPECT_TRUE(texte.contains("Rapport des ventes par table"));
+    const int t1 = int(texte.indexOf("Table n° T1")), t2 = int(texte.indexOf("Table n° T2"));
+    EXPECT_TRUE(t1 >= 0 && t2 > t1) << texte.toStdString();
+    EXPECT_TRUE(texte.indexOf("Frites") > t1 && texte.indexOf("Frites") < t2) << texte.toStdString();
+    EXPECT_TRUE(texte.indexOf("Brochette") > t2) << texte.toStdString();
+}
 }
