@@ -4,7 +4,12 @@
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/registre_ecrans.h"
-#include "impression/options_rapport.h"
+#include "components/etat_ecran.h"
+#include "components/navigateur.h"
+#include "impression/lire_pdf.h"
+#include "impression/ui_impression.h"
+#include "plateforme/dossiers.h"
+#include "services/storage_permission.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -12,7 +17,10 @@
 #include "services/texte_valeur.h"
 #include "tresorerie/dialogues_tresorerie.h"
 #include "utilisateurs/succursale_picker.h"
+#include <QDialog>
+#include <QFile>
 #include <QFormLayout>
+#include <QSaveFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +208,65 @@ QCoro::Task<> RapportCaisseScreen::_chooseSuccursale()
     _majSuccursale();
 }
 
+QCoro::Task<> RapportCaisseScreen::_showPdfOptionsDialog(QString copie, QString periode)
+{
+    QPointer<RapportCaisseScreen> moi(this);
+    QPointer<QDialog> d = new QDialog(this);
+    d->setObjectName(QStringLiteral("dialogueOptionsRapport"));
+    d->setWindowTitle(QStringLiteral("Rapport de Trésorerie Généré"));
+    auto* l = new QVBoxLayout(d);
+    auto* entete = new QLabel(QStringLiteral("Rapport de Trésorerie Généré"), d);
+    entete->setObjectName(QStringLiteral("titre"));
+    QFont gras = entete->font();
+    gras.setBold(true);
+    entete->setFont(gras);
+    auto* rangTitre = new QHBoxLayout;
+    auto* signe = new QLabel(d);
+    signe->setPixmap(icone(QStringLiteral("picture_as_pdf"), QColor(0xc6, 0x28, 0x28)).pixmap(28, 28));
+    rangTitre->addWidget(signe);
+    rangTitre->addWidget(entete, 1);
+    l->addLayout(rangTitre);
+    l->addWidget(new QLabel(QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"), d));
+    auto* rang = new QHBoxLayout;
+    const QStringList boutons{QStringLiteral("Sauvegarder"), QStringLiteral("Afficher"), QStringLiteral("Partager"), QStringLiteral("Annuler")};
+    for (int i = 0; i < boutons.size(); ++i) {
+        auto* b = new QPushButton(boutons.at(i), d);
+        b->setObjectName(boutons.at(i));
+        b->setAccessibleName(boutons.at(i));
+        connect(b, &QPushButton::clicked, d, [d, i] { d->done(10 + i); });
+        rang->addWidget(b);
+    }
+    l->addLayout(rang);
+    const int choix = co_await executerDialogue(d);
+    if (d) d->deleteLater();
+    if (!moi) co_return;
+    if (choix == 10) {
+        _savePdfToAppDirectory(copie);
+    } else if (choix == 11) {
+        if (auto* nav = navigateurDe(this)) nav->push(new LirePDF(copie));
+    } else if (choix == 12) {
+        if (const auto erreur = partagerFichier(copie, QStringLiteral("Rapport de trésorerie - ") + periode)) journal(*erreur);
+    }
+}
+
+QString RapportCaisseScreen::_savePdfToAppDirectory(const QString& copie)
+{
+    if (!ensureStoragePermission()) {
+        BarreMessage::afficher(this, QStringLiteral("Permission de stockage refusée"), BarreMessage::rouge(), 4000);
+        return {};
+    }
+    const QString cible = Dossiers::assurer(Dossiers::norvanta()) + QStringLiteral("/rapport_caisse_") +
+                          Horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf");
+    // A second save within the same second replaces the first.
+    QFile::remove(cible);
+    if (!QFile::copy(copie, cible)) {
+        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la sauvegarde: ") + QStringLiteral("copie impossible vers ") + cible, BarreMessage::rouge(), 4000);
+        return {};
+    }
+    if (auto* nav = navigateurDe(this)) nav->push(new LirePDF(cible));
+    return cible;
+}
+
 QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf()
 {
     QPointer<RapportCaisseScreen> moi(this);
@@ -239,7 +306,15 @@ QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf()
     }
     if (moi && !pdf.isEmpty()) {
         _pdf = pdf;
-        co_await proposerRapportPdf(this, pdf, QStringLiteral("rapport_caisse"));
+        const QString copie = Dossiers::temporaire() + QStringLiteral("/rapport_caisse.pdf");
+        QSaveFile fichier(copie);
+        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(pdf) != pdf.size() || !fichier.commit()) {
+            const QString erreur = fichier.errorString();
+            journal(QStringLiteral("Erreur génération rapport: ") + erreur);
+            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge(), 4000);
+        } else {
+            co_await _showPdfOptionsDialog(copie, f.debut + QStringLiteral(" - ") + f.fin);
+        }
     }
     if (!moi) co_return;
     _generation = false;

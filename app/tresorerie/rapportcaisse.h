@@ -37,6 +37,10 @@ public:
     QCoro::Task<> _showUserSelectionDialog();
     QCoro::Task<> _chooseSuccursale();
     QCoro::Task<> _generateAndShowPdf();
+    // "Sauvegarder", "Afficher", "Partager" or "Annuler" for the working copy.
+    QCoro::Task<> _showPdfOptionsDialog(QString copie, QString periode);
+    // Copies the working copy into the Norvanta folder and shows it; the saved path.
+    QString _savePdfToAppDirectory(const QString& copie);
 
 private:
     QCoro::Task<> _charger();

@@ -5,6 +5,8 @@
 #include "tresorerie/gestion_compte.h"
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "tresorerie/rapportcaisse.h"
+#include "plateforme/dossiers.h"
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -319,9 +321,19 @@ TEST_F(RapportCaisse, TheScreenAsksForDatesAndAUserAndKeepsTheEndAfterTheStart)
     EXPECT_TRUE(e->choisirFin(QDate(2026, 4, 30)));
     entree("a", "2026-04-03", "Apport", 50);
     cliquer(e, "generer");
-    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("DialogueRapportGenere") != nullptr; }));
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueOptionsRapport") != nullptr; }));
     EXPECT_TRUE(pdftotext(e->dernierPdf()).contains("Apport"));
-    dialogue<QDialog>("DialogueRapportGenere")->reject();
+    EXPECT_TRUE(e->generation());
+    cliquer(dialogue<QDialog>("dialogueOptionsRapport"), "Sauvegarder");
     EXPECT_TRUE(attendreQue([e] { return !e->generation() && trouver<QPushButton>(e, "generer")->isEnabled(); }));
+    // The saved copy, shown in the viewer.
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "LirePDF"; }));
+    const QDir norvanta(Dossiers::norvanta());
+    const QStringList enregistres = norvanta.entryList({"rapport_caisse_*.pdf"});
+    ASSERT_EQ(enregistres.size(), 1);
+    EXPECT_EQ(enregistres.first(), "rapport_caisse_260318_101530.pdf");
+    // A second save within the same second leaves one file.
+    e->_savePdfToAppDirectory(Dossiers::temporaire() + "/rapport_caisse.pdf");
+    EXPECT_EQ(norvanta.entryList({"rapport_caisse_*.pdf"}).size(), 1);
 }
 }
