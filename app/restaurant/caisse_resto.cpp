@@ -6,6 +6,7 @@
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "ventes/caisse_service.h"
+#include "ventes/fidelite_service.h"
 #include <QRegularExpression>
 #include <cmath>
 
@@ -150,6 +151,9 @@ ResultatEncaissement encaisser(const Encaissement& e)
     r.total = total;
     r.credit = e.recu < total - 0.01;
     r.restant = r.credit ? std::max(0.0, total - e.recu) : 0;
+    // The points the bill earns, recorded with the sale for a named customer.
+    const bool fidelite = FideliteService::active() && !e.client.trimmed().isEmpty();
+    const double points = fidelite ? FideliteService::pointsTable(e.tableid, total) : 0;
     const QDateTime maintenant = Horloge::maintenant();
     const QString jour = maintenant.toString(QStringLiteral("yyyy-MM-dd")), heure = maintenant.toString(QStringLiteral("HH:mm"));
     bdd().transaction([&](Transaction& t) {
@@ -195,11 +199,14 @@ ResultatEncaissement encaisser(const Encaissement& e)
                       {QStringLiteral("montant"), e.recu}, {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("status"), QStringLiteral("0")},
                       {QStringLiteral("iu"), cles.journal}, {QStringLiteral("devise"), e.devise}, {QStringLiteral("date_operation"), jour}},
                      Conflit::Remplacer);
+        if (points > 0) FideliteService::insererEntreeLocale(t, e.client, jour, r.facture, cles.fidelite, c.nom, e.telephone, points);
         t.execute(QStringLiteral("UPDATE tbl SET serveur = 'no', etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {c.idm, c.idSuc, e.tableid});
     });
+    r.points = points;
     CaisseService::oublierCles();
     auto& sync = AutoSyncService::instance();
-    for (const char* table : {"ventes", "clients", "journaliers", "tbl"}) sync.notifyWrite(QString::fromLatin1(table));
+    for (const char* table : {"ventes", "clients", "journaliers", "tbl", "gestion_fidelite"}) sync.notifyWrite(QString::fromLatin1(table));
+    if (points > 0) p.setString(QStringLiteral("pointFacture"), FideliteService::texteReel(points));
     p.setStrings({{QStringLiteral("facture"), r.facture},
                   {QStringLiteral("client"), e.client},
                   {QStringLiteral("serveur"), e.serveur},

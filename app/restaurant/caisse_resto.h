@@ -71,12 +71,14 @@ struct ResultatEncaissement {
     QString facture;
     bool credit = false;
     double total = 0, restant = 0;
+    double points = 0;   // loyalty points recorded with the sale
 };
 
 // Records the table's open lines as one sale in one transaction: the customer (found within
 // the merchant by name, then by telephone, its figures added to), the lines (paid "0" or credit
 // "5"), the part payment of a credit sale and the freed table; then writes the hand-over
-// preferences and clears the selected table. The invoice number and the keys stay the same for
+// preferences and clears the selected table. With loyalty on, a named customer's earned points
+// are recorded in the same transaction. The invoice number and the keys stay the same for
 // the same lines until recorded, so a repeated press or a restart records one sale. Throws
 // RefusResto("Aucun article à encaisser pour cette table.") when the table has no open line.
 ResultatEncaissement encaisser(const Encaissement& e);

@@ -239,4 +239,41 @@ TEST_F(CaisseResto, TheLineEditorKeepsTheUnitsAlreadySentOutOfThePendingCount)
         EXPECT_EQ(l[0].value("serveur").toString(), "Jean");
     }
 }
+
+TEST_F(CaisseResto, LoyaltyPointsAreRecordedWithTheSaleInEitherEarningMode)
+{
+    prefs().setString("fidelite_client", "oui");
+    struct Cas {
+        QString parMontant;
+        QString client;
+        double points;
+    };
+    // Two portions of a dish worth 1.5 points and one of a dish without points; or, by amount,
+    // 10 points for every 100 of the total (2 × 50 + 16 % + 20 + 16 % = 139.2).
+    const Cas cas[] = {{"non", "Mbuyi", 3}, {"oui", "Mbuyi", 13.92}, {"non", "   ", 0}};
+    prefs().setString("points_fidelite", "10");
+    prefs().setString("montant_points", "100");
+    int n = 0;
+    for (const Cas& c : cas) {
+        bdd().execute("DELETE FROM gestion_fidelite");
+        prefs().setString("ne_pas_considerer_point_par_produit", c.parMontant);
+        Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(14, 0, ++n)));
+        QVariantMap plat = produit(1, "Plat", 50);
+        bdd().execute("UPDATE produits SET point = 1.5 WHERE id = 1");
+        restaurant::ajouterUnite(plat, "T1", "Jean");
+        restaurant::ajouterUnite(plat, "T1", "Jean");
+        restaurant::ajouterUnite(produit(2, "Pain", 20), "T1", "Jean");
+        const auto r = restaurant::encaisser(encaissement(1000, c.client));
+        const Lignes mouvements = bdd().rawQuery("SELECT * FROM gestion_fidelite");
+        if (c.points > 0) {
+            ASSERT_EQ(mouvements.size(), 1) << c.parMontant.toStdString();
+            EXPECT_NEAR(mouvements[0].value("point").toDouble(), c.points, 1e-9);
+            EXPECT_EQ(mouvements[0].value("facture").toString(), r.facture);
+            EXPECT_EQ(mouvements[0].value("type").toString(), "Entree");
+            EXPECT_NEAR(prefs().texte("pointFacture").toDouble(), c.points, 1e-9);
+        } else {
+            EXPECT_TRUE(mouvements.isEmpty());
+        }
+    }
+}
 }
