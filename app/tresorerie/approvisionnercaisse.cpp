@@ -269,14 +269,7 @@ ApprovisionCaissePage::ApprovisionCaissePage(QWidget* parent)
     });
     majBoutons();
 
-    _ajouter = new QToolButton(this);
-    _ajouter->setObjectName(QStringLiteral("ajouterEntree"));
-    _ajouter->setAccessibleName(QStringLiteral("Nouvelle Entrée"));
-    _ajouter->setToolTip(QStringLiteral("Nouvelle Entrée"));
-    poserIcone(_ajouter, QStringLiteral("add"), Qt::white);
-    _ajouter->setIconSize(QSize(28, 28));
-    _ajouter->setFixedSize(56, 56);
-    _ajouter->setStyleSheet(QStringLiteral("QToolButton{background:#0D47A1;border-radius:28px;}"));
+    _ajouter = tresorerie::boutonFlottant(this, QStringLiteral("ajouterEntree"), QStringLiteral("Nouvelle Entrée"));
     connect(_ajouter, &QToolButton::clicked, this, [this] { _showAddApprovisionBottomSheet(); });
     _pages->montrerChargement();
     QTimer::singleShot(0, this, [this] { _initialize(); });
@@ -290,8 +283,7 @@ ApprovisionCaissePage::~ApprovisionCaissePage()
 void ApprovisionCaissePage::resizeEvent(QResizeEvent* e)
 {
     EcranModule::resizeEvent(e);
-    _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 16);
-    _ajouter->raise();
+    tresorerie::placerBoutonFlottant(this, _ajouter);
 }
 
 QString ApprovisionCaissePage::generateIU() { return numeroBon(); }

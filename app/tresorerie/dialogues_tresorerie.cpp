@@ -1,4 +1,5 @@
 #include "tresorerie/dialogues_tresorerie.h"
+#include "components/icone.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include <QCalendarWidget>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -77,6 +79,25 @@ protected:
 private:
     std::function<void()> _f;
 };
+}
+
+QToolButton* boutonFlottant(QWidget* ecran, const QString& nom, const QString& libelle)
+{
+    auto* b = new QToolButton(ecran);
+    b->setObjectName(nom);
+    b->setAccessibleName(libelle);
+    b->setToolTip(libelle);
+    poserIcone(b, QStringLiteral("add"), Qt::white);
+    b->setIconSize(QSize(28, 28));
+    b->setFixedSize(56, 56);
+    b->setStyleSheet(QStringLiteral("QToolButton{background:#0D47A1;border-radius:28px;}"));
+    return b;
+}
+
+void placerBoutonFlottant(QWidget* ecran, QToolButton* b)
+{
+    b->move(ecran->width() - b->width() - 20, ecran->height() - b->height() - 16);
+    b->raise();
 }
 
 QCoro::Task<bool> confirmer(QWidget* parent, QString nom, QString titre, QString texte, QString oui)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QToolButton;
 class QWidget;
 
 namespace zolt::tresorerie {
@@ -22,6 +23,11 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, 
 
 // A list to pick from ("Annuler" closes it): the index tapped, nothing when dismissed.
 QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString nom, QString titre, QStringList textes, int enAvant = -1);
+
+// The round "+" button that floats at the bottom right of a list screen (placerBoutonFlottant
+// keeps it there).
+QToolButton* boutonFlottant(QWidget* ecran, const QString& nom, const QString& libelle);
+void placerBoutonFlottant(QWidget* ecran, QToolButton* bouton);
 
 // A calendar from the first to the last day, opening on the day given; nothing when cancelled.
 QCoro::Task<std::optional<QDate>> choisirJour(QWidget* parent, QDate jour, QDate premier, QDate dernier);

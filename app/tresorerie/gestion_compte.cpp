@@ -80,14 +80,7 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent)
     _pile->addWidget(_liste);
     c->addWidget(_pile, 1);
 
-    _ajouter = new QToolButton(this);
-    _ajouter->setObjectName(QStringLiteral("ajouterCompte"));
-    _ajouter->setAccessibleName(QStringLiteral("Ajouter un compte"));
-    _ajouter->setToolTip(QStringLiteral("Ajouter un compte"));
-    poserIcone(_ajouter, QStringLiteral("add"), Qt::white);
-    _ajouter->setIconSize(QSize(28, 28));
-    _ajouter->setFixedSize(56, 56);
-    _ajouter->setStyleSheet(QStringLiteral("QToolButton{background:#0D47A1;border-radius:28px;}"));
+    _ajouter = tresorerie::boutonFlottant(this, QStringLiteral("ajouterCompte"), QStringLiteral("Ajouter un compte"));
     connect(_ajouter, &QToolButton::clicked, this, [this] { ajouterParDialogue(); });
     _afficher();
     QTimer::singleShot(0, this, [this] { initti(); });
@@ -96,8 +89,7 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent)
 void GestionCompteScreen::resizeEvent(QResizeEvent* e)
 {
     EcranModule::resizeEvent(e);
-    _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 16);
-    _ajouter->raise();
+    tresorerie::placerBoutonFlottant(this, _ajouter);
 }
 
 QCoro::Task<> GestionCompteScreen::initti()
