@@ -187,4 +187,32 @@ TEST_F(TicketsResto, TheOpenOrdersListEveryTableByItsKeyOnA4)
     EXPECT_TRUE(texte.indexOf("Frites") > t1 && texte.indexOf("Frites") < t2) << texte.toStdString();
     EXPECT_TRUE(texte.indexOf("Brochette") > t2) << texte.toStdString();
 }
+
+TEST_F(TicketsResto, OneTicketOfAKindPrintsAtATime)
+{
+    FauxDialogue dialogue(FauxDialogue::Reponse::retenue);
+    taper(produit(1, "Brochette", 1000), 2);
+    bool fini = false;
+    QString refus;
+    auto premier = [](bool& f, QString& r) -> QCoro::Task<> {
+        try {
+            co_await restaurant::imprimerTicket(Ticket::Cuisine, "T1", "Table 1", "Jean", false);
+        } catch (const restaurant::RefusResto& e) {
+            r = e.texte();
+        }
+        f = true;
+    };
+    executerEnBoucle(premier(fini, refus), [](std::exception_ptr) {});
+    ASSERT_TRUE(attendreQue([&] { return dialogue.ouvertures().size() == 1; }));
+    EXPECT_EQ(imprimer(Ticket::Cuisine), "Un ticket de ce type est déjà en cours d'impression.");
+    EXPECT_EQ(dialogue.ouvertures().size(), 1);
+    // The held dialog is then cancelled: nothing is marked and the kind is free again.
+    dialogue.liberer();
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    EXPECT_EQ(refus, "Ticket non imprimé : les articles restent à envoyer.");
+    EXPECT_EQ(enAttente(1), 2);
+    dialogue.repondre(FauxDialogue::Reponse::imprime);
+    EXPECT_EQ(imprimer(Ticket::Cuisine), "");
+    EXPECT_EQ(enAttente(1), 0);
+}
 }
