@@ -6,7 +6,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransRestaurant{
-    ecranProvisoire<RestaurantManagementScreen>("RestaurantManagementScreen"),
+    ecran<RestaurantManagementScreen>("RestaurantManagementScreen"),
     ecranProvisoire<ReservationsScreen>("ReservationsScreen"),
     ecranProvisoire<ServeursScreen>("ServeursScreen"),
     ecranProvisoire<TablesScreen>("TablesScreen"),

@@ -1,14 +1,10 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "restaurant/caisserestodesktop.h"
 
 namespace zolt {
 
-// Restaurant screens, reduced to their titled page.
-class RestaurantManagementScreen : public EcranModule {
-public:
-    explicit RestaurantManagementScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("RestaurantManagementScreen"), QStringLiteral("Restaurant"), parent) {}
-};
-
+// Restaurant screens still reduced to their titled page.
 class ReservationsScreen : public EcranModule {
 public:
     explicit ReservationsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("ReservationsScreen"), QStringLiteral("Réservations"), parent) {}

@@ -6,9 +6,10 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransTresorerie{
-    ecranProvisoire<ApprovisionCaissePage>("ApprovisionCaissePage"),
-    ecranProvisoire<RapportCaisseScreen>("RapportCaisseScreen"),
-    ecranProvisoire<GestionCompteScreen>("GestionCompteScreen"),
+    ecran<ApprovisionCaissePage>("ApprovisionCaissePage"),
+    ecran<RapportCaisseScreen>("RapportCaisseScreen"),
+    ecran<GestionCompteScreen>("GestionCompteScreen"),
+    ecran<SoldeCaisseScreen>("SoldeCaisseScreen"),
 };
 }
 }

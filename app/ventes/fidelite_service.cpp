@@ -1,4 +1,5 @@
 #include "ventes/fidelite_service.h"
+#include "ventes/panier.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -223,6 +224,19 @@ QCoro::Task<SoldeFidelite> FideliteService::calculerSoldeClient(QString client, 
         co_return SoldeFidelite{};
     }
     co_return s;
+}
+
+double FideliteService::pointsTable(const QString& tableid, double totalTtc)
+{
+    const auto& p = prefs();
+    if (p.texte(QStringLiteral("ne_pas_considerer_point_par_produit")) == QLatin1String("oui")) {
+        const double m = Panier::nombre(p.texte(QStringLiteral("montant_points")));
+        return m > 0 ? totalTtc / m * Panier::nombre(p.texte(QStringLiteral("points_fidelite"))) : 0;
+    }
+    const QVariant total = bdd().db().scalaire(QStringLiteral("SELECT SUM(pr.point * v.qte) FROM ventes v JOIN produits pr ON pr.barcode = v.barcode "
+                                                              "WHERE v.idm = ? AND v.id_suc = ? AND v.status = '3' AND v.tableid = ?"),
+                                               {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), tableid});
+    return Panier::nombre(total);
 }
 
 void FideliteService::insererEntreeLocale(Transaction& t, const QString& client, const QString& dateOperation, const QString& facture,

@@ -50,6 +50,12 @@ public:
     QCoro::Task<bool> insertionfidelite(QString client, QString dateOperation, QString facture, QString iu, QString user,
                                         QString telephone, double points, bool caisse, std::optional<double> soldeApres = std::nullopt);
 
+    // Points a restaurant table's open bill earns, by the merchant's earning mode: by amount
+    // (ne_pas_considerer_point_par_produit "oui": the total TTC over montant_points times
+    // points_fidelite), otherwise by product (each line's qte times its product's `point`,
+    // matched by barcode). Local tables; 0 when nothing earns.
+    static double pointsTable(const QString& tableid, double totalTtc);
+
     // The local ledger row of earned points, written inside the caller's transaction (the
     // checkout records a sale and its points together). Replaces a row of the same key.
     static void insererEntreeLocale(Transaction& t, const QString& client, const QString& dateOperation, const QString& facture,

@@ -19,9 +19,17 @@ const QString oui = QStringLiteral("oui");
 
 QString panierTexte(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
 
-// The condition and arguments that select the user's open lines of one product.
-QString panierCondition() { return QStringLiteral("id_produit = ? AND status = '3' AND idm = ? AND id_suc = ? AND facture = ?"); }
-QVariantList panierArgs(qint64 id, const ContextePanier& c) { return {id, c.idm, c.idSuc, c.facture}; }
+// The open cart's key: the user's own lines, or a table's.
+QString panierCle(const ContextePanier& c)
+{
+    return c.parTable() ? QStringLiteral("tableid = ?") : QStringLiteral("facture = ? AND COALESCE(tableid, '') = ''");
+}
+QString panierValeurCle(const ContextePanier& c) { return c.parTable() ? c.tableid : c.facture; }
+// The condition and arguments that select the cart's open lines (of one product).
+QString panierOuvert(const ContextePanier& c) { return QStringLiteral("status = '3' AND idm = ? AND id_suc = ? AND ") + panierCle(c); }
+QVariantList panierOuvertArgs(const ContextePanier& c) { return {c.idm, c.idSuc, panierValeurCle(c)}; }
+QString panierCondition(const ContextePanier& c) { return QStringLiteral("id_produit = ? AND ") + panierOuvert(c); }
+QVariantList panierArgs(qint64 id, const ContextePanier& c) { return QVariantList{id} + panierOuvertArgs(c); }
 
 void panierDateDuJour(QVariantMap& l)
 {
@@ -33,13 +41,15 @@ void panierDateDuJour(QVariantMap& l)
 
 // Grows a line found in the cart by a pieces, in the line's own unit and at its own prices: its
 // quantity sold and every amount follow the pieces in proportion.
-QVariantMap panierCroissance(const QVariantMap& ligne, const QVariantMap& produit, double a)
+QVariantMap panierCroissance(const QVariantMap& ligne, const QVariantMap& produit, double a, bool parTable)
 {
     const double p0 = Panier::nombre(ligne.value("qte"));
     const double p1 = p0 + a;
     QVariantMap v;
     v.insert(QStringLiteral("qte"), p1);
     v.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    // A table's line counts the units still to send on an order ticket.
+    if (parTable) v.insert(QStringLiteral("qte_par_gros"), std::floor(Panier::nombre(ligne.value("qte_par_gros"))) + a);
     if (p0 > 0) {
         const double k = p1 / p0;
         const double qv0 = ligne.value("qte_vente").isNull() ? p0 : Panier::nombre(ligne.value("qte_vente"));
@@ -49,7 +59,7 @@ QVariantMap panierCroissance(const QVariantMap& ligne, const QVariantMap& produi
         return v;
     }
     // A line left at zero has no proportion to follow: its own unit price and unit decide.
-    const double n = Panier::nombre(ligne.value("qte_par_gros"));
+    const double n = parTable ? Panier::nombre(produit.value("qte_par_gros")) : Panier::nombre(ligne.value("qte_par_gros"));
     const bool gros = panierTexte(ligne.value("unite_vente")) == QLatin1String("gros") && n > 0;
     const double qv = gros ? p1 / n : p1;
     const double pv = Panier::nombre(ligne.value("pv"));
@@ -129,6 +139,13 @@ QVariantMap Panier::ligneDeBase(const QVariantMap& produit, double q, const Cont
     l.insert(QStringLiteral("tel_client"), QString());
     l.insert(QStringLiteral("numero_lot"), QString());
     l.insert(QStringLiteral("date_expiration"), QString());
+    if (c.parTable()) {
+        l.insert(QStringLiteral("tableid"), c.tableid);
+        l.insert(QStringLiteral("serveur"), c.serveur);
+        l.insert(QStringLiteral("qte_par_gros"), q);
+        l.insert(QStringLiteral("print_resto"), QStringLiteral("no"));
+        l.insert(QStringLiteral("categorie_resto"), panierTexte(produit.value("categorie_resto")));
+    }
     return l;
 }
 
@@ -141,6 +158,7 @@ QVariantMap Panier::lignePourPart(const QVariantMap& base, const QVariantMap& pr
     l.insert(QStringLiteral("iu"), newIu(prefixeIu));
     l.insert(QStringLiteral("qte"), a);
     l.insert(QStringLiteral("qte_vente"), a);
+    if (base.contains(QStringLiteral("tableid"))) l.insert(QStringLiteral("qte_par_gros"), a);
     l.insert(QStringLiteral("remise"), nombre(produit.value("remise")) * a);
     l.insert(QStringLiteral("tot_pa"), pa * a);
     l.insert(QStringLiteral("tot_pv"), pv * a);
@@ -163,7 +181,7 @@ Panier::Resultat Panier::ajouter(const QVariantMap& produit, double q, const Con
     Resultat r;
     bdd().transaction([&](Transaction& t) {
         if (etapes) StockService::ensureReportInitial(t, bc, c.idSuc, c.idm);
-        r.etaitAuPanier = !t.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE ") + panierCondition() + QStringLiteral(" LIMIT 1"),
+        r.etaitAuPanier = !t.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE ") + panierCondition(c) + QStringLiteral(" LIMIT 1"),
                                       panierArgs(id, c))
                                .isEmpty();
         QList<PartLot> parts{{QString(), QString(), q}};
@@ -172,7 +190,7 @@ Panier::Resultat Panier::ajouter(const QVariantMap& produit, double q, const Con
             if (!tirees.isEmpty()) parts = tirees;
         }
         for (const PartLot& part : parts) {
-            const Lignes trouvees = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE ") + panierCondition() +
+            const Lignes trouvees = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE ") + panierCondition(c) +
                                                    QStringLiteral(" AND COALESCE(numero_lot, '') = ? ORDER BY id LIMIT 1"),
                                                panierArgs(id, c) << part.numeroLot);
             if (trouvees.isEmpty()) {
@@ -180,7 +198,7 @@ Panier::Resultat Panier::ajouter(const QVariantMap& produit, double q, const Con
                 t.insert(QStringLiteral("ventes"), l, Conflit::Remplacer);
                 r.lignes.append(l);
             } else {
-                const QVariantMap v = panierCroissance(trouvees.first(), produit, part.quantite);
+                const QVariantMap v = panierCroissance(trouvees.first(), produit, part.quantite, c.parTable());
                 t.update(QStringLiteral("ventes"), v, QStringLiteral("id = ?"), {trouvees.first().value("id")});
                 QVariantMap l = trouvees.first();
                 l.insert(v);
@@ -225,6 +243,7 @@ Panier::ResultatModification Panier::modifier(qint64 idProduit, const QString& n
     l.insert(QStringLiteral("qte_par_gros"), n);
 
     ResultatModification r;
+    if (c.parTable()) l.insert(QStringLiteral("tableid"), c.tableid);
     r.devise = panierTexte(produit.value("devise"));
     r.montant = q > 0 ? q * p + l.value("tva").toDouble() : 0;
     r.remise = q > 0 ? q * rem : 0;
@@ -235,7 +254,14 @@ Panier::ResultatModification Panier::modifier(qint64 idProduit, const QString& n
         if (etapes) StockService::ensureReportInitial(t, bc, c.idSuc, c.idm);
         // The editor changes the product's whole cart quantity: every open line of the
         // product gives way to the edited one (or to its parts per lot).
-        t.remove(QStringLiteral("ventes"), panierCondition(), panierArgs(idProduit, c));
+        if (c.parTable()) {
+            // The units already sent on an order ticket stay sent: only the rest is pending.
+            const Lignes avant = t.rawQuery(QStringLiteral("SELECT SUM(qte) AS s, SUM(qte_par_gros) AS n FROM ventes WHERE ") + panierCondition(c),
+                                            panierArgs(idProduit, c));
+            const double envoyes = std::max(0.0, nombre(avant.value(0).value("s")) - nombre(avant.value(0).value("n")));
+            l.insert(QStringLiteral("qte_par_gros"), std::max(0.0, pieces - envoyes));
+        }
+        t.remove(QStringLiteral("ventes"), panierCondition(c), panierArgs(idProduit, c));
         if (q <= 0) {
             // out of the cart
         } else if (lots) {
@@ -279,8 +305,7 @@ std::optional<double> Panier::supprimerLigne(const QVariantMap& ligne, const Con
         const bool etapes = !fiches.isEmpty() && nature == QLatin1String("Produit") && !bc.isEmpty();
         if (etapes) StockService::ensureReportInitial(t, bc, c.idSuc, c.idm);
         // Only a line of the user's own open cart can be taken out.
-        t.remove(QStringLiteral("ventes"), QStringLiteral("id = ? AND status = '3' AND idm = ? AND id_suc = ? AND facture = ?"),
-                 {ligne.value("id"), c.idm, c.idSuc, c.facture});
+        t.remove(QStringLiteral("ventes"), QStringLiteral("id = ? AND ") + panierOuvert(c), QVariantList{ligne.value("id")} + panierOuvertArgs(c));
         if (etapes) stock = StockService::recomputeProduit(t, bc, c.idSuc, c.idm);
     });
     if (notifier) AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
@@ -289,8 +314,7 @@ std::optional<double> Panier::supprimerLigne(const QVariantMap& ligne, const Con
 
 QList<QVariantMap> Panier::lignes(const ContextePanier& c)
 {
-    return bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE status = '3' AND idm = ? AND id_suc = ? AND facture = ? ORDER BY id"),
-                          {c.idm, c.idSuc, c.facture});
+    return bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE ") + panierOuvert(c) + QStringLiteral(" ORDER BY id"), panierOuvertArgs(c));
 }
 
 QHash<qint64, ChiffresProduit> Panier::chiffres(const QList<qint64>& ids, const ContextePanier& c)
@@ -298,15 +322,15 @@ QHash<qint64, ChiffresProduit> Panier::chiffres(const QList<qint64>& ids, const 
     QHash<qint64, ChiffresProduit> r;
     if (ids.isEmpty()) return r;
     QStringList marques;
-    QVariantList args{c.idm, c.idSuc, c.facture};
+    QVariantList args = panierOuvertArgs(c);
     for (qint64 id : ids) {
         marques << QStringLiteral("?");
         args << QString::number(id);
     }
     const Lignes l = bdd().rawQuery(
         QStringLiteral("SELECT id_produit, SUM(qte) AS n, SUM(remise) AS r, SUM(tot_pv + tva) AS m FROM ventes "
-                       "WHERE status = '3' AND idm = ? AND id_suc = ? AND facture = ? AND id_produit IN (%1) GROUP BY id_produit")
-            .arg(marques.join(',')),
+                       "WHERE %2 AND id_produit IN (%1) GROUP BY id_produit")
+            .arg(marques.join(','), panierOuvert(c)),
         args);
     for (const auto& g : l) {
         const qint64 id = identifiant(g.value("id_produit"));
@@ -321,8 +345,8 @@ QMap<QString, double> Panier::totauxParDevise(const ContextePanier& c)
     QMap<QString, double> r;
     // A line without currency is totalled under the empty code rather than spoiling every total.
     const Lignes l = bdd().rawQuery(QStringLiteral("SELECT COALESCE(devise, '') AS devise, SUM(tot_pv + tva) - SUM(remise) AS t FROM ventes "
-                                                   "WHERE status = '3' AND idm = ? AND id_suc = ? AND facture = ? GROUP BY COALESCE(devise, '')"),
-                                    {c.idm, c.idSuc, c.facture});
+                                                   "WHERE ") + panierOuvert(c) + QStringLiteral(" GROUP BY COALESCE(devise, '')"),
+                                    panierOuvertArgs(c));
     for (const auto& g : l) r.insert(panierTexte(g.value("devise")), nombre(g.value("t")));
     return r;
 }
@@ -330,8 +354,7 @@ QMap<QString, double> Panier::totauxParDevise(const ContextePanier& c)
 int Panier::nombreLignes(const ContextePanier& c)
 {
     return bdd().db()
-        .scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE status = '3' AND idm = ? AND id_suc = ? AND facture = ? AND qte > 0"),
-                  {c.idm, c.idSuc, c.facture})
+        .scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE ") + panierOuvert(c) + QStringLiteral(" AND qte > 0"), panierOuvertArgs(c))
         .toInt();
 }
 

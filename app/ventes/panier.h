@@ -15,13 +15,19 @@ class Transaction;
 
 // Who writes the cart: the signed-in user's merchant, branch and identifier (the `facture` of
 // the user's open cart lines), name and e-mail, read from the preferences.
+// A restaurant table's cart is keyed by the table instead (`tableid`): its lines carry the
+// table's waiter, the category that routes them to an order ticket, and in `qte_par_gros` the
+// units not yet sent on an order ticket.
 struct ContextePanier {
     QString idm;
     QString idSuc;
     QString facture;
     QString nom;
     QString email;
+    QString tableid;   // empty: the user's own cart
+    QString serveur;
     static ContextePanier depuis(const PreferencesStore& p);
+    bool parTable() const { return !tableid.isEmpty(); }
 };
 
 // The selling rights, read afresh at each use. A product is held to its stock only when its

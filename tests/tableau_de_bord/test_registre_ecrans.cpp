@@ -25,10 +25,9 @@ const QSet<QString>& ecransAConstruire()
         // Salon and subscribers
         "ServicesSalonScreen", "VenteServiceSalonScreen", "CoiffeursScreen", "RevenuSalonScreen", "DashboardServiceAbonnement",
         // Expenses, data reset, cash desk and treasury
-        "DeleteScreen", "ApprovisionCaissePage", "RapportCaisseScreen",
-        "GestionCompteScreen",
+        "DeleteScreen",
         // Restaurant
-        "RestaurantManagementScreen", "ReservationsScreen", "ServeursScreen", "TablesScreen",
+        "ReservationsScreen", "ServeursScreen", "TablesScreen",
         // Hospital
         "PatientsScreen", "MedecinsScreen", "HistoriqueConsulationsScreen", "PersonnelMedecinsScreen", "ChambreHopitalScreen",
         "LitScreen", "LitigeHopitalScreen",

@@ -1,0 +1,218 @@
+#include "restaurant/caisse_resto.h"
+#include "plateforme/horloge.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/iu_util.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include "ventes/caisse_service.h"
+#include "ventes/fidelite_service.h"
+#include <QRegularExpression>
+#include <cmath>
+
+namespace zolt::restaurant {
+
+namespace {
+
+double nombreResto(const QVariant& v) { return Panier::nombre(v); }
+}
+
+ContextePanier contexteTable(const QString& tableid, const QString& serveur)
+{
+    ContextePanier c = ContextePanier::depuis(prefs());
+    c.tableid = tableid;
+    c.serveur = serveur;
+    return c;
+}
+
+QString categorieResto(const QVariantMap& produit)
+{
+    const QString id = texteOuVide(produit.value(QStringLiteral("id_categorie")));
+    static const QRegularExpression chiffres(QStringLiteral("^[0-9]+$"));
+    if (!chiffres.match(id).hasMatch()) return id;
+    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE id_enligne = ? LIMIT 1"), {id});
+    return l.isEmpty() ? id : texteOuVide(l.first().value(QStringLiteral("categorie")));
+}
+
+std::optional<double> ajouterUnite(const QVariantMap& produit, const QString& tableid, const QString& serveur)
+{
+    if (tableid.isEmpty()) throw RefusResto("Veuillez choisir une table!");
+    const DroitsVente d = DroitsVente::depuis(prefs());
+    const QString nature = texteOuVide(produit.value(QStringLiteral("nature")));
+    if (nature == QLatin1String("Produit") && !d.depassementPermis() && !(nombreResto(produit.value(QStringLiteral("qte"))) > 0))
+        throw RefusResto("Quantité insuffisante dans le stock pour ce produit");
+    const ContextePanier c = contexteTable(tableid, serveur);
+    const Lignes existantes = bdd().rawQuery(QStringLiteral("SELECT unite_vente FROM ventes WHERE id_produit = ? AND status = '3' AND tableid = ? "
+                                                            "AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
+                                             {Panier::identifiant(produit.value(QStringLiteral("id"))), tableid, c.idm, c.idSuc});
+    if (!existantes.isEmpty() && texteOuVide(existantes.first().value(QStringLiteral("unite_vente"))) == QLatin1String("gros"))
+        throw RefusResto("Ligne en gros : modifiez la quantité depuis le panier.");
+    QVariantMap p = produit;
+    p.insert(QStringLiteral("categorie_resto"), categorieResto(produit));
+    // The till sells by the unit: no lots, the product's own discount does not apply on a tap.
+    p.insert(QStringLiteral("remise"), 0.0);
+    return Panier::ajouter(p, 1, c, d).nouveauStock;
+}
+
+int purgerLignesVides(const QString& tableid)
+{
+    const ContextePanier c = contexteTable(tableid, {});
+    if (c.idm.isEmpty() || tableid.isEmpty()) return 0;
+    return bdd().db().execute(QStringLiteral("DELETE FROM ventes WHERE status = '3' AND tableid = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
+                              {tableid, c.idm, c.idSuc});
+}
+
+QMap<QString, double> totaux(const QString& tableid) { return Panier::totauxParDevise(contexteTable(tableid, {})); }
+
+double totalPrincipal(const QString& tableid, const QString& principale, double taux)
+{
+    double total = 0;
+    const auto parDevise = totaux(tableid);
+    for (auto it = parDevise.cbegin(); it != parDevise.cend(); ++it) {
+        const QString d = it.key().isEmpty() ? principale : it.key();
+        if (d == principale) {
+            total += it.value();
+        } else if (taux > 0 && d == QLatin1String("USD") && principale == QLatin1String("FC")) {
+            total += it.value() * taux;
+        } else if (taux > 0 && d == QLatin1String("FC") && principale == QLatin1String("USD")) {
+            total += it.value() / taux;
+        } else {
+            throw RefusResto(("Conversion impossible de " + d + " vers " + principale + " : articles non encaissables.").toStdString());
+        }
+    }
+    return total;
+}
+
+QString ajouterTable(const QString& nom)
+{
+    const ContextePanier c = contexteTable({}, {});
+    if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE nom_tbl = ? AND idm = ? AND id_suc = ? AND status = '0' LIMIT 1"), {nom, c.idm, c.idSuc}).isEmpty())
+        throw RefusResto(("Table \"" + nom + "\" existe déjà.").toStdString());
+    const QString iu = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
+    bdd().insert(QStringLiteral("tbl"),
+                 {{QStringLiteral("nom_tbl"), nom}, {QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}, {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("serveur"), QStringLiteral("no")}, {QStringLiteral("iu"), iu}},
+                 Conflit::Remplacer);
+    return iu;
+}
+
+void renommerTable(const QVariant& id, const QString& nom) { bdd().update(QStringLiteral("tbl"), {{QStringLiteral("nom_tbl"), nom}}, QStringLiteral("id = ?"), {id}); }
+
+void supprimerTable(const QVariant& id)
+{
+    const QString iu = texteOuVide(bdd().rawQuery(QStringLiteral("SELECT iu FROM tbl WHERE id = ?"), {id}).value(0).value(QStringLiteral("iu")));
+    if (!iu.isEmpty() && !Panier::lignes(contexteTable(iu, {})).isEmpty()) throw RefusResto("Cette table a une commande en cours.");
+    bdd().update(QStringLiteral("tbl"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}}, QStringLiteral("id = ?"), {id});
+}
+
+void donnerServeur(const QVariant& id, const QString& serveur)
+{
+    bdd().update(QStringLiteral("tbl"), {{QStringLiteral("serveur"), serveur}}, QStringLiteral("id = ?"), {id});
+}
+
+QStringList serveurs()
+{
+    const ContextePanier c = contexteTable({}, {});
+    QStringList r;
+    if (c.idm.isEmpty() || c.idSuc.isEmpty() || !bdd().db().tableExiste(QStringLiteral("serveurs"))) return r;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT nom FROM serveurs WHERE idm = ? AND id_suc = ? AND status = '0'"), {c.idm, c.idSuc}))
+        r << texteOuVide(l.value(QStringLiteral("nom")));
+    return r;
+}
+
+TotauxTable totauxAffiches(const QString& tableid, const QString& principale, double taux)
+{
+    const ContextePanier c = contexteTable(tableid, {});
+    TotauxTable t;
+    for (const auto& l : Panier::lignes(c)) {
+        const QString d = texteOuVide(l.value(QStringLiteral("devise")));
+        double k = 1;
+        if (taux > 0 && d == QLatin1String("USD") && principale == QLatin1String("FC")) k = taux;
+        else if (taux > 0 && d == QLatin1String("FC") && principale == QLatin1String("USD")) k = 1 / taux;
+        t.ht += nombreResto(l.value(QStringLiteral("tot_pv"))) * k;
+        t.tva += nombreResto(l.value(QStringLiteral("tva"))) * k;
+        t.remise += nombreResto(l.value(QStringLiteral("remise"))) * k;
+    }
+    t.ttc = t.ht + t.tva - t.remise;
+    return t;
+}
+
+ResultatEncaissement encaisser(const Encaissement& e)
+{
+    auto& p = prefs();
+    const ContextePanier c = contexteTable(e.tableid, e.serveur);
+    const Lignes lignes = Panier::lignes(c);
+    if (e.tableid.isEmpty() || lignes.isEmpty()) throw RefusResto("Aucun article à encaisser pour cette table.");
+    // Checked before anything is written.
+    const double total = totalPrincipal(e.tableid, e.devise, e.taux);
+    const ClesVente cles = CaisseService::clesPour(lignes);
+    ResultatEncaissement r;
+    r.facture = cles.facture;
+    r.total = total;
+    r.credit = e.recu < total - 0.01;
+    r.restant = r.credit ? std::max(0.0, total - e.recu) : 0;
+    // The points the bill earns, recorded with the sale for a named customer.
+    const bool fidelite = FideliteService::active() && !e.client.trimmed().isEmpty();
+    const double points = fidelite ? FideliteService::pointsTable(e.tableid, total) : 0;
+    const QDateTime maintenant = Horloge::maintenant();
+    const QString jour = maintenant.toString(QStringLiteral("yyyy-MM-dd")), heure = maintenant.toString(QStringLiteral("HH:mm"));
+    bdd().transaction([&](Transaction& t) {
+        // The customer: one row within the merchant, found by name, then by telephone.
+        Lignes fiche;
+        if (!e.client.isEmpty())
+            fiche = t.rawQuery(QStringLiteral("SELECT * FROM clients WHERE client = ? AND idm = ? ORDER BY id LIMIT 1"), {e.client, c.idm});
+        if (fiche.isEmpty() && !e.telephone.isEmpty())
+            fiche = t.rawQuery(QStringLiteral("SELECT * FROM clients WHERE tel = ? AND idm = ? ORDER BY id LIMIT 1"), {e.telephone, c.idm});
+        if (fiche.isEmpty() && e.client.isEmpty() && e.telephone.isEmpty())
+            fiche = t.rawQuery(QStringLiteral("SELECT * FROM clients WHERE COALESCE(client, '') = '' AND COALESCE(tel, '') = '' AND idm = ? ORDER BY id LIMIT 1"),
+                               {c.idm});
+        if (fiche.isEmpty()) {
+            t.insert(QStringLiteral("clients"),
+                     {{QStringLiteral("client"), e.client}, {QStringLiteral("tel"), e.telephone}, {QStringLiteral("email"), QStringLiteral("inconnu")},
+                      {QStringLiteral("adresse"), QStringLiteral("inconnu")}, {QStringLiteral("date_depot"), jour}, {QStringLiteral("date_retrait"), jour},
+                      {QStringLiteral("montant"), total}, {QStringLiteral("montant_paye"), e.recu}, {QStringLiteral("montant_restant"), r.restant},
+                      {QStringLiteral("status_commande"), r.credit ? QStringLiteral("encours") : QStringLiteral("clos")},
+                      {QStringLiteral("numero_ticket"), r.facture}, {QStringLiteral("description"), QStringLiteral("null")}, {QStringLiteral("idm"), c.idm},
+                      {QStringLiteral("id_suc"), c.idSuc}, {QStringLiteral("iu"), cles.client}, {QStringLiteral("status"), QStringLiteral("0")},
+                      {QStringLiteral("etat"), QStringLiteral("no")}},
+                     Conflit::Remplacer);
+        } else {
+            // The sale's figures are added: an earlier debt is never erased.
+            const QVariantMap& f = fiche.first();
+            const double restant = nombreResto(f.value(QStringLiteral("montant_restant"))) + r.restant;
+            t.update(QStringLiteral("clients"),
+                     {{QStringLiteral("date_depot"), jour}, {QStringLiteral("date_retrait"), jour},
+                      {QStringLiteral("montant"), nombreResto(f.value(QStringLiteral("montant"))) + total},
+                      {QStringLiteral("montant_paye"), nombreResto(f.value(QStringLiteral("montant_paye"))) + e.recu},
+                      {QStringLiteral("montant_restant"), restant},
+                      {QStringLiteral("status_commande"), restant > 0.01 ? QStringLiteral("encours") : QStringLiteral("clos")},
+                      {QStringLiteral("numero_ticket"), r.facture}, {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+                     QStringLiteral("id = ?"), {f.value(QStringLiteral("id"))});
+        }
+        t.execute(QStringLiteral("UPDATE ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, etat = 'no' "
+                                 "WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ?"),
+                  {r.credit ? QStringLiteral("5") : QStringLiteral("0"), e.modePaiement, e.client, e.telephone, r.facture, heure, c.idm, c.idSuc, e.tableid});
+        if (r.credit && e.recu > 0)
+            t.insert(QStringLiteral("journaliers"),
+                     {{QStringLiteral("client"), e.client}, {QStringLiteral("facture"), r.facture}, {QStringLiteral("mode_paiement"), e.modePaiement},
+                      {QStringLiteral("iduser"), c.email}, {QStringLiteral("user"), c.nom}, {QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc},
+                      {QStringLiteral("montant"), e.recu}, {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("status"), QStringLiteral("0")},
+                      {QStringLiteral("iu"), cles.journal}, {QStringLiteral("devise"), e.devise}, {QStringLiteral("date_operation"), jour}},
+                     Conflit::Remplacer);
+        if (points > 0) FideliteService::insererEntreeLocale(t, e.client, jour, r.facture, cles.fidelite, c.nom, e.telephone, points);
+        t.execute(QStringLiteral("UPDATE tbl SET serveur = 'no', etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {c.idm, c.idSuc, e.tableid});
+    });
+    r.points = points;
+    CaisseService::oublierCles();
+    auto& sync = AutoSyncService::instance();
+    for (const char* table : {"ventes", "clients", "journaliers", "tbl", "gestion_fidelite"}) sync.notifyWrite(QString::fromLatin1(table));
+    if (points > 0) p.setString(QStringLiteral("pointFacture"), FideliteService::texteReel(points));
+    p.setStrings({{QStringLiteral("facture"), r.facture},
+                  {QStringLiteral("client"), e.client},
+                  {QStringLiteral("serveur"), e.serveur},
+                  {QStringLiteral("tab"), e.nomTable},
+                  {QStringLiteral("modepai"), e.modePaiement}});
+    p.setStrings({{QStringLiteral("iutable"), QString()}, {QStringLiteral("nomtab"), QString()}, {QStringLiteral("serveur"), QString()}});
+    return r;
+}
+}

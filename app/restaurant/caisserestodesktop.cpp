@@ -1,0 +1,640 @@
+#include "restaurant/caisserestodesktop.h"
+#include "components/barre_message.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
+#include "factures/imprimer_screen.h"
+#include "impression/impression_routee.h"
+#include "inventaire/carte_inventaire.h"
+#include "plateforme/journal.h"
+#include "restaurant/caisse_resto.h"
+#include "restaurant/tickets_resto.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include "ventes/modify_product_dialog.h"
+#include "components/bouton_outil.h"
+#include "impression/ui_impression.h"
+#include "plateforme/horloge.h"
+#include <QCheckBox>
+#include <QKeySequence>
+#include <QShortcut>
+#include <tuple>
+#include <QDialog>
+#include <QListWidget>
+#include <optional>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+namespace {
+QLineEdit* champResto(QWidget* parent, const QString& nom, const QString& libelle, const QString& indice = {})
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    e->setPlaceholderText(indice.isEmpty() ? libelle : indice);
+    return e;
+}
+
+QPushButton* boutonResto(QWidget* parent, const QString& texte, const QString& icone = {})
+{
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(texte);
+    b->setAccessibleName(texte);
+    if (!icone.isEmpty()) poserIcone(b, icone);
+    return b;
+}
+
+QString deuxDecimales(const QVariant& v) { return QString::number(Panier::nombre(v), 'f', 2); }
+
+// A one-field dialog; the trimmed text, nothing when cancelled or left empty.
+QCoro::Task<std::optional<QString>> demanderTexte(QWidget* parent, QString nom, QString titre, QString libelle, QString valeur)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(titre, d));
+    auto* champ = champResto(d, QStringLiteral("nomTable"), libelle);
+    champ->setText(valeur);
+    l->addWidget(champ);
+    auto* rang = new QHBoxLayout;
+    rang->addStretch(1);
+    auto* annuler = boutonResto(d, QStringLiteral("Annuler"));
+    auto* ok = boutonResto(d, QStringLiteral("Enregistrer"));
+    rang->addWidget(annuler);
+    rang->addWidget(ok);
+    l->addLayout(rang);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, d, [d, champ] {
+        if (!champ->text().trimmed().isEmpty()) d->accept();
+    });
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    const QString texte = garde ? champ->text().trimmed() : QString();
+    if (garde) garde->deleteLater();
+    if (r != QDialog::Accepted || texte.isEmpty()) co_return std::nullopt;
+    co_return texte;
+}
+
+// The waiters of the branch to pick from; nothing when dismissed.
+QCoro::Task<std::optional<int>> choisirServeur(QWidget* parent, QStringList noms)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("dialogueServeur"));
+    d->setWindowTitle(QStringLiteral("Choisir un serveur"));
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(QStringLiteral("Choisir un serveur"), d));
+    auto* liste = new QListWidget(d);
+    liste->setObjectName(QStringLiteral("listeServeurs"));
+    liste->setAccessibleName(QStringLiteral("Serveurs"));
+    liste->addItems(noms);
+    l->addWidget(liste);
+    auto choisi = std::make_shared<int>(-1);
+    QObject::connect(liste, &QListWidget::itemClicked, d, [d, liste, choisi](QListWidgetItem* it) {
+        *choisi = liste->row(it);
+        d->accept();
+    });
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
+    if (r != QDialog::Accepted || *choisi < 0) co_return std::nullopt;
+    co_return *choisi;
+}
+}
+
+RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
+    : EcranModule(QStringLiteral("RestaurantManagementScreen"), QStringLiteral("Restaurant"), parent)
+{
+    if (auto* retourBtn = findChild<QToolButton*>(QStringLiteral("retour"))) {
+        retourBtn->disconnect(this);
+        connect(retourBtn, &QToolButton::clicked, this, [this] { allerAccueilSeul(this); });
+    }
+    const auto& p = prefs();
+    titre()->setTextFormat(Qt::RichText);
+    titre()->setText(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
+                     p.texte(QStringLiteral("nom")).toHtmlEscaped() + QStringLiteral("</span>"));
+    titre()->setAccessibleName(QStringLiteral("Restaurant, ") + p.texte(QStringLiteral("nomsuccursale")));
+    if (p.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
+        auto* nouvelleTable = boutonOutil(this, QStringLiteral("ajouterTable"), QStringLiteral("Ajouter une table"), QStringLiteral("add"));
+        connect(nouvelleTable, &QToolButton::clicked, this, [this] { demanderNouvelleTable(); });
+        ajouterAction(nouvelleTable);
+    }
+    ajouterAction(new Logo(32));
+    auto* menuBtn = boutonOutil(this, QStringLiteral("menuCaisseResto"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
+    auto* menu = new QMenu(menuBtn);
+    menu->setObjectName(QStringLiteral("menuCaisseRestaurant"));
+    menuBtn->setMenu(menu);
+    ouvrirMenuAuClic(menuBtn);
+    menu->addAction(QStringLiteral("Liste des commandes en cours"), this, [this] { imprimerCommandesEnCours(); })->setObjectName(QStringLiteral("commandesEnCours"));
+    ajouterAction(menuBtn);
+
+    QVBoxLayout* c = corps();
+    delete c->takeAt(0);
+    auto* panneaux = new QHBoxLayout;
+    c->addLayout(panneaux, 1);
+
+    // Tables.
+    auto* colTables = new QVBoxLayout;
+    auto* chercheTable = champResto(this, QStringLiteral("rechercheTable"), QStringLiteral("Rechercher une table"), QStringLiteral("Rechercher une table..."));
+    colTables->addWidget(chercheTable);
+    _tables = new QStandardItemModel(this);
+    _vueTables = carte::vue(_tables, QStringLiteral("listeTables"), QStringLiteral("Tables"), this);
+    colTables->addWidget(_vueTables, 1);
+    connect(chercheTable, &QLineEdit::textChanged, this, [this](const QString& t) { _filtrer(_vueTables, _tables, t); });
+    connect(_vueTables, &QListView::clicked, this, [this](const QModelIndex& i) { choisirServeurPuisTable(i.data(carte::Donnees).toMap()); });
+    _vueTables->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_vueTables, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex i = _vueTables->indexAt(pos);
+        if (!i.isValid()) return;
+        const QVariantMap t = i.data(carte::Donnees).toMap();
+        QMenu menu(this);
+        if (prefs().texte(QStringLiteral("role")) == QLatin1String("Admin"))
+            menu.addAction(QStringLiteral("Ajouter"), this, [this] { demanderNouvelleTable(); });
+        menu.addAction(QStringLiteral("Modifier"), this, [this, t] { demanderRenommer(t); });
+        menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { supprimerTable(t); });
+        menu.exec(_vueTables->viewport()->mapToGlobal(pos));
+    });
+
+    // Products: a tap on "Ajouter au panier" (or the row's menu, or a double click) adds a unit.
+    auto* colProduits = new QVBoxLayout;
+    auto* chercheProduit = champResto(this, QStringLiteral("rechercheProduit"), QStringLiteral("Rechercher un produit"), QStringLiteral("Rechercher un produit..."));
+    chercheProduit->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    colProduits->addWidget(chercheProduit);
+    _produits = new QStandardItemModel(this);
+    _vueProduits = carte::vue(_produits, QStringLiteral("listeProduits"), QStringLiteral("Produits"), this);
+    _vueProduits->setContextMenuPolicy(Qt::CustomContextMenu);
+    _vueProduits->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    colProduits->addWidget(_vueProduits, 1);
+    auto* ajouter = boutonResto(this, QStringLiteral("Ajouter au panier"), QStringLiteral("add_shopping_cart"));
+    colProduits->addWidget(ajouter);
+    connect(chercheProduit, &QLineEdit::textChanged, this, [this](const QString& t) { _filtrer(_vueProduits, _produits, t); });
+    const auto ajouterChoisi = [this] {
+        const QVariantMap p = _produitChoisi();
+        if (!p.isEmpty()) ajouterProduit(p);
+    };
+    connect(ajouter, &QPushButton::clicked, this, ajouterChoisi);
+    auto* modifier = boutonResto(this, QStringLiteral("Modifier"), QStringLiteral("edit"));
+    colProduits->addWidget(modifier);
+    connect(modifier, &QPushButton::clicked, this, [this] {
+        const QVariantMap p = _produitChoisi();
+        if (!p.isEmpty()) modifierProduit(p);
+    });
+    connect(_vueProduits, &QListView::doubleClicked, this, ajouterChoisi);
+    connect(_vueProduits, &QListView::customContextMenuRequested, this, [this, ajouterChoisi](const QPoint& pos) {
+        const QModelIndex i = _vueProduits->indexAt(pos);
+        if (!i.isValid()) return;
+        _vueProduits->setCurrentIndex(i);
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Ajouter au panier"), this, ajouterChoisi);
+        menu.addAction(QStringLiteral("Modifier"), this, [this] { modifierProduit(_produitChoisi()); });
+        menu.exec(_vueProduits->viewport()->mapToGlobal(pos));
+    });
+
+    // The bill.
+    auto* colNote = new QVBoxLayout;
+    _entete = new QLabel(this);
+    _entete->setObjectName(QStringLiteral("enteteTable"));
+    _entete->setAlignment(Qt::AlignHCenter);
+    colNote->addWidget(_entete);
+    if (p.texte(QStringLiteral("secteur")) == QLatin1String("RESTAURANT")) {
+        auto* rang = new QHBoxLayout;
+        _emporter = new QCheckBox(QStringLiteral("Emporter"), this);
+        _emporter->setObjectName(QStringLiteral("emporter"));
+        rang->addWidget(_emporter);
+        const QList<QPair<QString, restaurant::Ticket>> tickets{{QStringLiteral("Cuisine"), restaurant::Ticket::Cuisine},
+                                                                 {QStringLiteral("Boisson"), restaurant::Ticket::Boisson},
+                                                                 {QStringLiteral("Divers"), restaurant::Ticket::Divers}};
+        for (const auto& [texte, genre] : tickets) {
+            auto* b = boutonResto(this, texte);
+            const restaurant::Ticket g = genre;
+            connect(b, &QPushButton::clicked, this, [this, g] { imprimer(g); });
+            rang->addWidget(b);
+        }
+        auto* client = boutonResto(this, QStringLiteral("Client"));
+        connect(client, &QPushButton::clicked, this, [this] { imprimerAddition(); });
+        rang->addWidget(client);
+        colNote->addLayout(rang);
+    }
+    _panier = new QTableWidget(0, 4, this);
+    _panier->setObjectName(QStringLiteral("panierTable"));
+    _panier->setAccessibleName(QStringLiteral("Articles de la table"));
+    _panier->setHorizontalHeaderLabels({QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"), QStringLiteral("Total")});
+    _panier->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    _panier->verticalHeader()->hide();
+    _panier->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _panier->setAlternatingRowColors(true);
+    colNote->addWidget(_panier, 1);
+    _totaux = new QLabel(this);
+    _totaux->setObjectName(QStringLiteral("totaux"));
+    _totaux->setAlignment(Qt::AlignRight);
+    colNote->addWidget(_totaux);
+    _ttcLabel = new QLabel(this);
+    _ttcLabel->setObjectName(QStringLiteral("totalTtc"));
+    _ttcLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _ttcLabel->setStyleSheet(QStringLiteral("background:#0D47A1;color:white;font-weight:bold;padding:6px;"));
+    colNote->addWidget(_ttcLabel);
+    auto* form = new QFormLayout;
+    _recu = champResto(this, QStringLiteral("montantRecu"), QStringLiteral("Montant reçu"));
+    form->addRow(QStringLiteral("Montant reçu"), _recu);
+    _client = champResto(this, QStringLiteral("nomClient"), QStringLiteral("Nom du client"));
+    _telephone = champResto(this, QStringLiteral("telephone"), QStringLiteral("Téléphone"));
+    auto* rangClient = new QHBoxLayout;
+    rangClient->addWidget(_client, 3);
+    rangClient->addWidget(_telephone, 2);
+    form->addRow(QStringLiteral("Nom du client"), rangClient);
+    _mode = new QComboBox(this);
+    _mode->setObjectName(QStringLiteral("modePaiement"));
+    _mode->setAccessibleName(QStringLiteral("Mode de paiement"));
+    _mode->addItems({QStringLiteral("Cash"), QStringLiteral("Carte bancaire"), QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
+                     QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
+    form->addRow(QStringLiteral("Mode de paiement"), _mode);
+    colNote->addLayout(form);
+    _rendu = new QLabel(this);
+    _rendu->setObjectName(QStringLiteral("rendu"));
+    colNote->addWidget(_rendu);
+    connect(_recu, &QLineEdit::textChanged, this, [this] { _afficherPanier(); });
+    auto* valider = boutonResto(this, QStringLiteral("Valider la Vente"), QStringLiteral("check_circle"));
+    valider->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;padding:8px;border-radius:6px;}"));
+    connect(valider, &QPushButton::clicked, this, [this] { validerVente(); });
+    colNote->addWidget(valider);
+    // The footer: the keyboard's three shortcuts, then the maker's credit.
+    auto* puces = new QHBoxLayout;
+    puces->addStretch(1);
+    const QList<std::tuple<QString, QString, QWidget*>> raccourcis{{QStringLiteral("Ctrl+A"), QStringLiteral("Table"), chercheTable},
+                                                                   {QStringLiteral("Ctrl+Z"), QStringLiteral("Produit"), chercheProduit},
+                                                                   {QStringLiteral("Ctrl+Espace"), QStringLiteral("Montant reçu"), _recu}};
+    for (const auto& [touches, libelle, cible] : raccourcis) {
+        auto* puce = new QLabel(QStringLiteral("<b>") + touches + QStringLiteral("</b>&nbsp;") + libelle, this);
+        puce->setStyleSheet(QStringLiteral("font-size:9pt;color:#616161;background:#ECEFF1;border:1px solid #CFD8DC;border-radius:6px;padding:2px 6px;"));
+        puces->addWidget(puce);
+        auto* raccourci = new QShortcut(QKeySequence(touches == QLatin1String("Ctrl+Espace") ? QStringLiteral("Ctrl+Space") : touches), this);
+        raccourci->setContext(Qt::WidgetWithChildrenShortcut);
+        QWidget* champ = cible;
+        connect(raccourci, &QShortcut::activated, champ, [champ] { champ->setFocus(Qt::ShortcutFocusReason); });
+    }
+    puces->addStretch(1);
+    colNote->addLayout(puces);
+    auto* credit = new QLabel(QStringLiteral("ZOLT par Norvanta © ") + QString::number(Horloge::maintenant().date().year()), this);
+    credit->setAlignment(Qt::AlignHCenter);
+    credit->setStyleSheet(QStringLiteral("font-size:8.5pt;color:#9E9E9E;"));
+    colNote->addWidget(credit);
+
+    panneaux->addLayout(colTables, 3);
+    panneaux->addLayout(colProduits, 2);
+    panneaux->addLayout(colNote, 3);
+    _panneaux = panneaux;
+    QTimer::singleShot(0, this, [this] { _demarrer(); });
+}
+
+void RestaurantManagementScreen::resizeEvent(QResizeEvent* e)
+{
+    EcranModule::resizeEvent(e);
+    // 3 : 2 : 3 on a wide window, 2 : 1 : 2 otherwise.
+    const bool large = width() > 1200;
+    _panneaux->setStretch(0, large ? 3 : 2);
+    _panneaux->setStretch(1, large ? 2 : 1);
+    _panneaux->setStretch(2, large ? 3 : 2);
+}
+
+QCoro::Task<> RestaurantManagementScreen::_demarrer()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    co_await bdd().database();
+    if (!moi) co_return;
+    const auto& p = prefs();
+    // Lines and products without a currency get the user's before any total is made.
+    Panier::reparerDevises(p);
+    _devise = p.texte(QStringLiteral("devise"));
+    if (_devise.isEmpty() || _devise == QLatin1String("non")) _devise = QStringLiteral("FC");
+    _taux = restaurant::tauxDocuments();
+    _tableid = p.texte(QStringLiteral("iutable"));
+    _nomTable = p.texte(QStringLiteral("nomtab"));
+    _serveur = p.texte(QStringLiteral("serveur"));
+    recharger();
+    _pret = true;
+}
+
+void RestaurantManagementScreen::recharger()
+{
+    _chargerTables();
+    _chargerProduits();
+    if (!_tableid.isEmpty()) restaurant::purgerLignesVides(_tableid);
+    _afficherPanier();
+}
+
+void RestaurantManagementScreen::_chargerTables()
+{
+    const auto& p = prefs();
+    _tables->clear();
+    for (const auto& t : bdd().rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND COALESCE(status, '0') <> '1' ORDER BY nom_tbl"),
+                                        {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))})) {
+        carte::Contenu c;
+        c.titre = texteOuVide(t.value(QStringLiteral("nom_tbl")));
+        const QString serveur = texteOuVide(t.value(QStringLiteral("serveur")));
+        if (!serveur.isEmpty() && serveur != QLatin1String("no")) c.lignes << serveur;
+        const double ouvert = restaurant::totaux(texteOuVide(t.value(QStringLiteral("iu")))).value(_devise);
+        if (ouvert > 0) c.droite << nombres::montantDeuxDecimales(ouvert);
+        c.icone = QStringLiteral("table_restaurant");
+        c.couleurIcone = ouvert > 0 ? QColor(0xEF, 0x6C, 0x00) : QColor(0x2E, 0x7D, 0x32);
+        _tables->appendRow(carte::item(c, t));
+    }
+}
+
+void RestaurantManagementScreen::_chargerProduits()
+{
+    const auto& p = prefs();
+    _produits->clear();
+    for (const auto& pr : bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND COALESCE(status, '0') <> '1' ORDER BY produit"),
+                                         {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))})) {
+        carte::Contenu c;
+        const QString nom = texteOuVide(pr.value(QStringLiteral("produit")));
+        c.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
+        c.droite << QStringLiteral("Prix: ") + (valeurVide(pr.value(QStringLiteral("pv"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("pv"))));
+        if (texteOuVide(pr.value(QStringLiteral("nature"))) != QLatin1String("Service"))
+            c.droite << QStringLiteral("En stock : ") + (valeurVide(pr.value(QStringLiteral("qte"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("qte"))));
+        c.icone = QStringLiteral("restaurant");
+        c.couleurIcone = QColor(0x2E, 0x7D, 0x32);
+        _produits->appendRow(carte::item(c, pr));
+    }
+}
+
+void RestaurantManagementScreen::_filtrer(QListView* vue, QStandardItemModel* modele, const QString& texte)
+{
+    const QString t = texte.toLower();
+    for (int i = 0; i < modele->rowCount(); ++i) {
+        const QVariantMap l = modele->item(i)->data(carte::Donnees).toMap();
+        const QString nom = texteOuVide(l.value(vue == _vueTables ? QStringLiteral("nom_tbl") : QStringLiteral("produit"))).toLower();
+        const QString code = texteOuVide(l.value(QStringLiteral("barcode"))).toLower();
+        vue->setRowHidden(i, !t.isEmpty() && !nom.contains(t) && !code.contains(t));
+    }
+}
+
+QVariantMap RestaurantManagementScreen::_produitChoisi() const
+{
+    const QModelIndex i = _vueProduits->currentIndex();
+    return i.isValid() ? i.data(carte::Donnees).toMap() : QVariantMap();
+}
+
+QCoro::Task<> RestaurantManagementScreen::demanderNouvelleTable()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Ajouter une table"), QStringLiteral("Nom de la table"), {});
+    if (!moi || !nom) co_return;
+    try {
+        restaurant::ajouterTable(*nom);
+    } catch (const restaurant::RefusResto& r) {
+        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+    }
+    _chargerTables();
+}
+
+QCoro::Task<> RestaurantManagementScreen::demanderRenommer(QVariantMap table)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Modifier la table"), QStringLiteral("Nom de la table"),
+                                            texteOuVide(table.value(QStringLiteral("nom_tbl"))));
+    if (!moi || !nom) co_return;
+    restaurant::renommerTable(table.value(QStringLiteral("id")), *nom);
+    if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
+        _nomTable = *nom;
+        prefs().setString(QStringLiteral("nomtab"), _nomTable);
+        _afficherPanier();
+    }
+    _chargerTables();
+}
+
+void RestaurantManagementScreen::supprimerTable(const QVariantMap& table)
+{
+    try {
+        restaurant::supprimerTable(table.value(QStringLiteral("id")));
+    } catch (const restaurant::RefusResto& r) {
+        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        return;
+    }
+    if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
+        _tableid.clear();
+        _nomTable.clear();
+        _serveur.clear();
+        prefs().setStrings({{QStringLiteral("iutable"), QString()}, {QStringLiteral("nomtab"), QString()}, {QStringLiteral("serveur"), QString()}});
+        _afficherPanier();
+    }
+    _chargerTables();
+}
+
+QCoro::Task<> RestaurantManagementScreen::choisirServeurPuisTable(QVariantMap table)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const QStringList noms = restaurant::serveurs();
+    const QString actuel = texteOuVide(table.value(QStringLiteral("serveur")));
+    if (!noms.isEmpty() && (actuel.isEmpty() || actuel == QLatin1String("no"))) {
+        const auto i = co_await choisirServeur(this, noms);
+        if (!moi) co_return;
+        if (i) {
+            restaurant::donnerServeur(table.value(QStringLiteral("id")), noms.at(*i));
+            _chargerTables();
+        }
+    }
+    choisirTable(texteOuVide(table.value(QStringLiteral("iu"))));
+}
+
+void RestaurantManagementScreen::choisirTable(const QString& iu)
+{
+    for (int i = 0; i < _tables->rowCount(); ++i) {
+        const QVariantMap t = _tables->item(i)->data(carte::Donnees).toMap();
+        if (texteOuVide(t.value(QStringLiteral("iu"))) != iu) continue;
+        _tableid = iu;
+        _nomTable = texteOuVide(t.value(QStringLiteral("nom_tbl")));
+        _serveur = texteOuVide(t.value(QStringLiteral("serveur")));
+        prefs().setStrings({{QStringLiteral("iutable"), _tableid}, {QStringLiteral("nomtab"), _nomTable}, {QStringLiteral("serveur"), _serveur}});
+        restaurant::purgerLignesVides(_tableid);
+        _afficherPanier();
+        return;
+    }
+}
+
+void RestaurantManagementScreen::_afficherPanier()
+{
+    QString entete = _nomTable.isEmpty() ? QStringLiteral("Aucune table") : _nomTable;
+    if (!_serveur.isEmpty() && _serveur != QLatin1String("no")) entete += QStringLiteral(" • ") + _serveur;
+    _entete->setText(entete);
+    const Lignes lignes = _tableid.isEmpty() ? Lignes() : Panier::lignes(restaurant::contexteTable(_tableid, _serveur));
+    _panier->setRowCount(int(lignes.size()));
+    for (int i = 0; i < lignes.size(); ++i) {
+        const QVariantMap& l = lignes.at(i);
+        const QStringList cellules{texteOuVide(l.value(QStringLiteral("produit"))), deuxDecimales(l.value(QStringLiteral("qte"))),
+                                   deuxDecimales(l.value(QStringLiteral("pv"))) + QLatin1Char(' '), deuxDecimales(l.value(QStringLiteral("tot_pv"))) + QLatin1Char(' ')};
+        for (int j = 0; j < cellules.size(); ++j) _panier->setItem(i, j, new QTableWidgetItem(cellules.at(j)));
+    }
+    const restaurant::TotauxTable t = _tableid.isEmpty() ? restaurant::TotauxTable{} : restaurant::totauxAffiches(_tableid, _devise, _taux);
+    _ttc = t.ttc;
+    const auto fmt = [](double v) { return nombres::montantDeuxDecimales(v); };
+    _totaux->setText(QStringLiteral("Total HT : ") + fmt(t.ht) + QStringLiteral("    Total TVA : ") + fmt(t.tva) + QStringLiteral("    Total Remise : ") +
+                     fmt(t.remise));
+    _ttcLabel->setText(QStringLiteral("Total TTC : ") + fmt(t.ttc) + QLatin1Char(' ') + _devise);
+    const double rendu = Panier::nombre(_recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))) - t.ttc;
+    _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) + (_taux > 0 ? QStringLiteral(" FC") : QString()));
+    _rendu->setStyleSheet(rendu >= 0 ? QStringLiteral("color:#2E7D32;font-weight:bold;") : QStringLiteral("color:#C62828;font-weight:bold;"));
+}
+
+QCoro::Task<> RestaurantManagementScreen::ajouterProduit(QVariantMap produit)
+{
+    try {
+        restaurant::ajouterUnite(produit, _tableid, _serveur);
+    } catch (const restaurant::RefusResto& r) {
+        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        co_return;
+    } catch (const std::exception& e) {
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 6000);
+        co_return;
+    }
+    _afficherPanier();
+    _chargerTables();
+}
+
+ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantMap& produit)
+{
+    if (_tableid.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Veuillez choisir une table!"), BarreMessage::orange(), 4000);
+        return nullptr;
+    }
+    const ContextePanier c = restaurant::contexteTable(_tableid, _serveur);
+    const qint64 id = Panier::identifiant(produit.value(QStringLiteral("id")));
+    const ChiffresProduit chiffres = Panier::chiffres({id}, c).value(id);
+    const DroitsVente d = DroitsVente::depuis(prefs());
+    ModifyProductDialog::Entrees e;
+    const QString nom = texteOuVide(produit.value(QStringLiteral("produit")));
+    e.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
+    e.quantite = chiffres.totalCount;
+    e.remise = chiffres.remise;
+    e.remiseProduit = Panier::nombre(produit.value(QStringLiteral("remise")));
+    e.prix = Panier::nombre(produit.value(QStringLiteral("pv")));
+    e.prixGros = valeurVide(produit.value(QStringLiteral("prix_gros"))) ? e.prix : Panier::nombre(produit.value(QStringLiteral("prix_gros")));
+    e.stock = Panier::nombre(produit.value(QStringLiteral("qte")));
+    e.nature = texteOuVide(produit.value(QStringLiteral("nature")));
+    e.parGros = Panier::nombre(produit.value(QStringLiteral("qte_par_gros")));
+    e.prixModifiable = d.modifierPrix;
+    e.sansStockPermis = d.depassementPermis();
+    QPointer<RestaurantManagementScreen> moi(this);
+    const QString nature = e.nature;
+    const double stock = e.stock;
+    e.enregistrer = [moi, id, nature, stock, c, d](double quantite, double remise, double prix, bool gros) {
+        if (!moi) return;
+        Panier::Modification m;
+        m.quantite = quantite;
+        m.remise = remise;
+        m.prix = prix;
+        m.gros = gros;
+        try {
+            Panier::modifier(id, nature, m, stock, c, d);
+            restaurant::purgerLignesVides(c.tableid);
+        } catch (const std::exception& ex) {
+            BarreMessage::afficher(moi, QStringLiteral("Erreur lors de la sauvegarde: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 6000);
+            return;
+        }
+        moi->_afficherPanier();
+        moi->_chargerTables();
+    };
+    auto* dlg = new ModifyProductDialog(e, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->open();
+    return dlg;
+}
+
+QCoro::Task<> RestaurantManagementScreen::imprimer(restaurant::Ticket genre)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    try {
+        co_await restaurant::imprimerTicket(genre, _tableid, _nomTable, _serveur, _emporter && _emporter->isChecked());
+    } catch (const std::exception& e) {
+        if (moi) BarreMessage::afficher(this, QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+    }
+}
+
+QCoro::Task<> RestaurantManagementScreen::imprimerCommandesEnCours()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    try {
+        const QByteArray pdf = restaurant::commandesEnCoursPdf();
+        if (pdf.isEmpty()) co_return;
+        const ConstructeurPdf constructeur = constructeurFixe(pdf);
+        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
+    } catch (const std::exception& e) {
+        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+    }
+}
+
+QCoro::Task<> RestaurantManagementScreen::imprimerAddition()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    try {
+        const QByteArray pdf = restaurant::additionPdf(_tableid, _nomTable, _serveur);
+        const ConstructeurPdf constructeur = constructeurFixe(pdf);
+        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
+    } catch (const std::exception& e) {
+        if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 4000);
+    }
+}
+
+QCoro::Task<> RestaurantManagementScreen::validerVente()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    if (_enregistrement) co_return;
+    if (_recu->text().isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Veuillez renseigner le montant reçu!"), BarreMessage::orange(), 4000);
+        co_return;
+    }
+    bool lu = false;
+    const double recu = _recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
+    if (lu && recu < _ttc - 0.01 && _client->text().trimmed().isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Vente à crédit : le nom du client est obligatoire."), BarreMessage::orange(), 4000);
+        co_return;
+    }
+    _enregistrement = true;
+    restaurant::Encaissement e;
+    e.tableid = _tableid;
+    e.nomTable = _nomTable;
+    e.serveur = _serveur;
+    e.client = _client->text();
+    e.telephone = _telephone->text();
+    e.modePaiement = _mode->currentText();
+    e.recu = lu ? recu : 0;
+    e.devise = _devise;
+    e.taux = _taux;
+    try {
+        restaurant::encaisser(e);
+    } catch (const restaurant::RefusResto& r) {
+        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        _enregistrement = false;
+        co_return;
+    } catch (const std::exception& ex) {
+        journal(QStringLiteral("Erreur encaissement table: ") + QString::fromUtf8(ex.what()));
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 4000);
+        _enregistrement = false;
+        co_return;
+    }
+    _enregistrement = false;
+    _tableid.clear();
+    _nomTable.clear();
+    _serveur.clear();
+    recharger();
+    if (auto* nav = navigateurDe(this)) nav->push(new ImprimerScreen);
+}
+}

@@ -1,0 +1,325 @@
+#include "tresorerie/rapport_caisse_donnees.h"
+#include "services/api_http.h"
+#include "services/credit_service.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/pdf/mise_en_page_pdf.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include "tresorerie/style_pdf.h"
+#include <QJsonArray>
+#include <algorithm>
+#include <stdexcept>
+
+namespace zolt::rapport_caisse {
+
+namespace {
+const QString cleEntree = QStringLiteral("entree_");
+const QString cleSortie = QStringLiteral("sortie_");
+
+// One local source of the report: its statement and how a row becomes an operation.
+struct Source {
+    QString type;
+    QString sql;           // selects libelle, client, date_operation, devise, montant
+    QString colonneUtilisateur;
+    bool parNom = false;   // the user condition compares the user's name, not the e-mail
+};
+
+QString nomDeLogin(const QString& email)
+{
+    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT nom FROM login WHERE email = ?"), {email});
+    if (l.isEmpty() || l.first().value(QStringLiteral("nom")).isNull()) return email;
+    return l.first().value(QStringLiteral("nom")).toString();
+}
+
+// The conditions every query shares, in the parameters' order: merchant, branch, period, user,
+// account.
+QString conditions(const QString& idm, const Filtres& f, const QString& colonneUtilisateur, QVariantList& args, const QString& valeurUtilisateur,
+                   bool jourExact)
+{
+    QString w = QStringLiteral(" WHERE idm = ?");
+    args << idm;
+    if (!f.idSuc.isEmpty()) {
+        w += QStringLiteral(" AND id_suc = ?");
+        args << f.idSuc;
+    }
+    w += QStringLiteral(" AND status = '0'");
+    if (jourExact) {
+        w += QStringLiteral(" AND date_operation = ?");
+        args << f.debut;
+    } else {
+        w += QStringLiteral(" AND date_operation BETWEEN ? AND ?");
+        args << f.debut << f.fin;
+    }
+    if (!f.tousUtilisateurs()) {
+        w += QStringLiteral(" AND ") + colonneUtilisateur + QStringLiteral(" = ?");
+        args << valeurUtilisateur;
+    }
+    if (f.compte != QLatin1String("Tous")) {
+        w += QStringLiteral(" AND mode_paiement = ?");
+        args << f.compte;
+    }
+    return w;
+}
+
+void ajouterDevise(QStringList& devises, const QString& d)
+{
+    if (!devises.contains(d)) devises << d;
+}
+
+}
+
+Reglages lireReglages()
+{
+    const auto& p = prefs();
+    Reglages r;
+    r.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+    r.idm = p.texte(QStringLiteral("idm"));
+    r.idsuc = p.texte(QStringLiteral("idsuc"));
+    r.devise = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+    if (r.devise.isEmpty()) r.devise = QStringLiteral("FC");
+    r.role = p.texte(QStringLiteral("role"));
+    r.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Ma succursale"));
+    return r;
+}
+
+QCoro::Task<QJsonObject> appel(Reglages r, QString action, QList<QPair<QString, QString>> champs)
+{
+    if (!r.enLigne) throw std::runtime_error("Mode hors ligne");
+    champs.prepend(qMakePair(QStringLiteral("action"), action));
+    const ReponseApi rep = co_await ApiHttp::instance().postLecture(script, champs, std::chrono::seconds(15));
+    if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+    if (rep.statutHttp != 200) throw std::runtime_error(("HTTP " + QString::number(rep.statutHttp)).toStdString());
+    if (!rep.succes()) throw std::runtime_error((rep.message().isEmpty() ? QStringLiteral("Erreur API") : rep.message()).toStdString());
+    co_return rep.json;
+}
+
+QCoro::Task<QList<QVariantMap>> utilisateurs(Reglages r)
+{
+    QList<QVariantMap> choix{{{QStringLiteral("id"), 0}, {QStringLiteral("nom"), QStringLiteral("Tous")}, {QStringLiteral("email"), QStringLiteral("Tous")}}};
+    if (r.enLigne) {
+        const QJsonObject o = co_await appel(r, QStringLiteral("get_users"), champsDe(QStringLiteral("idm"), r.idm));
+        for (const auto& v : o.value(QStringLiteral("data")).toArray()) choix << v.toObject().toVariantMap();
+        co_return choix;
+    }
+    co_await bdd().database();
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT id, nom, email FROM login WHERE idm = ?"), {r.idm})) choix << l;
+    co_return choix;
+}
+
+QCoro::Task<QStringList> comptes(Reglages r)
+{
+    QStringList choix{QStringLiteral("Tous")};
+    if (r.enLigne) {
+        const QJsonObject o = co_await appel(r, QStringLiteral("get_comptes"), champsDe(QStringLiteral("idm"), r.idm));
+        for (const auto& v : o.value(QStringLiteral("data")).toArray()) choix << texteValeur(v.toObject().value(QStringLiteral("compte")));
+        co_return choix;
+    }
+    co_await bdd().database();
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"), {r.idm, QStringLiteral("0")}))
+        choix << texteOuVide(l.value(QStringLiteral("compte")));
+    co_return choix;
+}
+
+QString nomCaissier(const Reglages& r, const QString& utilisateur)
+{
+    if (utilisateur == QLatin1String("Tous")) return QStringLiteral("Tous les utilisateurs");
+    if (r.enLigne) return utilisateur;
+    return nomDeLogin(utilisateur);
+}
+
+Donnees donneesLocales(const Reglages& r, const Filtres& f)
+{
+    const QString nom = f.tousUtilisateurs() ? QString() : nomDeLogin(f.utilisateur);
+    const QList<Source> sources{
+        {QStringLiteral("approvisionnement"),
+         QStringLiteral("SELECT COALESCE(libelle, 'Approvisionnement') AS libelle, COALESCE(client, '') AS client, date_operation, devise, "
+                        "montant FROM approvisionner_caisse"),
+         QStringLiteral("caisse")},
+        {QStringLiteral("vente"),
+         QStringLiteral("SELECT COALESCE(produit, 'Vente') AS libelle, COALESCE(client, '') AS client, date_operation, devise, "
+                        "COALESCE(SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)), 0) AS montant FROM ventes v"),
+         QStringLiteral("id_user")},
+        {QStringLiteral("depense"),
+         QStringLiteral("SELECT COALESCE(motif, 'Dépense') AS libelle, COALESCE(beneficiaire, '') AS client, date_operation, devise, montant FROM depenses"),
+         QStringLiteral("user"), true},
+        {QStringLiteral("journalier"),
+         QStringLiteral("SELECT CASE WHEN COALESCE(facture, '') <> '' THEN 'Paiement progressif pour la facture ' || facture ELSE 'Paiement progressif' END "
+                        "AS libelle, COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers"),
+         QStringLiteral("iduser")},
+    };
+    Donnees d;
+    d.devises << r.devise;
+    QList<QVariantMap> operations;
+    for (const Source& s : sources) {
+        QVariantList args;
+        QString sql = s.sql + conditions(r.idm, f, s.colonneUtilisateur, args, s.parNom ? nom : f.utilisateur, false);
+        // A settled credit invoice counts through its payment tickets only.
+        if (s.type == QLatin1String("vente")) sql += QStringLiteral(" AND ") + CreditService::sqlSansTicketVivant() + QStringLiteral(" GROUP BY client, produit, devise");
+        sql += QStringLiteral(" ORDER BY date_operation");
+        for (QVariantMap l : bdd().rawQuery(sql, args)) {
+            QString devise = texteOuVide(l.value(QStringLiteral("devise")));
+            if (devise.isEmpty()) devise = r.devise;
+            ajouterDevise(d.devises, devise);
+            l.insert(QStringLiteral("type"), s.type);
+            l.insert(QStringLiteral("devise"), devise);
+            l.insert(QStringLiteral("montant"), nombres::lireDecimal(l.value(QStringLiteral("montant"))));
+            operations << l;
+        }
+    }
+    QVariantList args;
+    QString sql = QStringLiteral("SELECT devise, SUM(COALESCE(montant, 0)) AS montant FROM solde_caisse") +
+                  conditions(r.idm, f, QStringLiteral("caisse"), args, f.utilisateur, true) + QStringLiteral(" GROUP BY devise");
+    for (const auto& l : bdd().rawQuery(sql, args)) {
+        const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
+        if (devise.isEmpty()) continue;
+        ajouterDevise(d.devises, devise);
+        d.soldesInitiaux.insert(devise, nombres::lireDecimal(l.value(QStringLiteral("montant"))));
+    }
+    std::stable_sort(operations.begin(), operations.end(), [](const QVariantMap& a, const QVariantMap& b) {
+        return texteOuVide(a.value(QStringLiteral("date_operation"))) < texteOuVide(b.value(QStringLiteral("date_operation")));
+    });
+    d.lignes = formater(operations, d.devises, r.devise);
+    return d;
+}
+
+QCoro::Task<Donnees> donnees(Reglages r, Filtres f)
+{
+    if (!r.enLigne) {
+        co_await bdd().database();
+        co_return donneesLocales(r, f);
+    }
+    const QJsonObject o = co_await appel(r, QStringLiteral("get_full_report"),
+                                         champsDe(QStringLiteral("idm"), r.idm, QStringLiteral("id_suc"), f.idSuc, QStringLiteral("startDate"), f.debut,
+                                                  QStringLiteral("endDate"), f.fin, QStringLiteral("userEmail"), f.utilisateur, QStringLiteral("modePaiement"),
+                                                  f.compte, QStringLiteral("isAllUsers"), f.tousUtilisateurs() ? QStringLiteral("1") : QStringLiteral("0"),
+                                                  QStringLiteral("defaultDevise"), r.devise));
+    Donnees d;
+    for (const auto& v : o.value(QStringLiteral("devises")).toArray()) d.devises << texteValeur(v);
+    if (!o.contains(QStringLiteral("devises"))) d.devises = QStringList{r.devise};
+    const QJsonValue soldes = o.value(QStringLiteral("initialBalances"));
+    if (soldes.isObject()) {
+        const QJsonObject s = soldes.toObject();
+        for (auto it = s.begin(); it != s.end(); ++it) d.soldesInitiaux.insert(it.key(), it.value().toDouble(0));
+    }
+    QList<QVariantMap> operations;
+    for (const auto& v : o.value(QStringLiteral("operations")).toArray()) operations << v.toObject().toVariantMap();
+    d.lignes = formater(operations, d.devises, r.devise);
+    co_return d;
+}
+
+QList<QVariantMap> formater(const QList<QVariantMap>& operations, const QStringList& devises, const QString& deviseParDefaut)
+{
+    QList<QVariantMap> r;
+    for (const auto& op : operations) {
+        const QVariant dv = op.value(QStringLiteral("devise"));
+        const QString c = dv.isNull() || !dv.isValid() ? deviseParDefaut : texteOuVide(dv);
+        const double a = nombres::lireDecimal(op.value(QStringLiteral("montant")));
+        const bool sortie = texteOuVide(op.value(QStringLiteral("type"))) == QLatin1String("depense");
+        QVariantMap l;
+        for (const char* cle : {"type", "libelle", "client", "date_operation"}) l.insert(QString::fromLatin1(cle), op.value(QString::fromLatin1(cle)));
+        for (const QString& d : devises) {
+            l.insert(cleEntree + d, d == c && !sortie ? a : 0.0);
+            l.insert(cleSortie + d, d == c && sortie ? a : 0.0);
+        }
+        r << l;
+    }
+    return r;
+}
+
+void ajouterLigneInitiale(Donnees& d)
+{
+    if (d.soldesInitiaux.isEmpty()) return;
+    QVariantMap l{{QStringLiteral("type"), QStringLiteral("solde_initial")}, {QStringLiteral("libelle"), QStringLiteral("SOLDE INITIAL")},
+                  {QStringLiteral("client"), QString()}};
+    for (const QString& dv : d.devises) {
+        l.insert(cleEntree + dv, d.soldesInitiaux.value(dv, 0));
+        l.insert(cleSortie + dv, 0.0);
+    }
+    d.lignes.prepend(l);
+}
+
+QMap<QString, Totaux> totaux(const QList<QVariantMap>& lignes, const QStringList& devises)
+{
+    QMap<QString, Totaux> r;
+    for (const QString& d : devises) {
+        Totaux t;
+        for (const auto& l : lignes) {
+            t.entree += nombres::lireDecimal(l.value(cleEntree + d));
+            t.sortie += nombres::lireDecimal(l.value(cleSortie + d));
+        }
+        t.solde = t.entree - t.sortie;
+        r.insert(d, t);
+    }
+    return r;
+}
+
+QList<double> soldesCourants(const QList<QVariantMap>& lignes, const QString& devise)
+{
+    QList<double> r;
+    r.reserve(lignes.size());
+    double s = 0;
+    for (const auto& l : lignes) {
+        s += nombres::lireDecimal(l.value(cleEntree + devise)) - nombres::lireDecimal(l.value(cleSortie + devise));
+        r << s;
+    }
+    return r;
+}
+
+QByteArray document(const Entete& e, const Donnees& d)
+{
+    const FormatPdf format = FormatPdf::a4Paysage().avecMarges(20);
+    DocumentPdf doc(format);
+    doc.texte(e.entreprise, tresorerie::stylePdf(18, true));
+    if (!e.adresse.isEmpty()) doc.texte(e.adresse, tresorerie::stylePdf(12));
+    if (!e.telephone.isEmpty()) doc.texte(QStringLiteral("Tél: ") + e.telephone, tresorerie::stylePdf(12));
+    doc.espace(10);
+    doc.texte(QStringLiteral("Rapport de Trésorerie"), tresorerie::stylePdf(16));
+    doc.espace(5);
+    doc.ligne(QStringLiteral("Période: ") + e.debut + QStringLiteral(" - ") + e.fin, QStringLiteral("Caissier: ") + e.caissier, tresorerie::stylePdf(10), tresorerie::stylePdf(10));
+    doc.texte(QStringLiteral("Succursale: ") + e.succursale, tresorerie::stylePdf(12));
+    if (!e.compte.isEmpty() && e.compte != QLatin1String("Tous")) doc.texte(QStringLiteral("Compte : ") + e.compte, tresorerie::stylePdf(12));
+    doc.separateur(0.5, 0);
+    doc.espace(10);
+
+    // Fixed widths for the number and the date; the text columns take 2 shares, amounts 1.5.
+    const double largeur = format.zoneUtile().width();
+    const double parts = 4 + 4.5 * d.devises.size();
+    const double unite = (largeur - 100) / parts;
+    TableauPdf t;
+    t.colonnes = {{QStringLiteral("N°"), 30 / unite}, {QStringLiteral("Date"), 70 / unite}, {QStringLiteral("Libellé"), 2},
+                  {QStringLiteral("Client/Bénéficiaire"), 2}};
+    for (const QString& dv : d.devises)
+        t.colonnes << ColonneTableau{QStringLiteral("Entrée ") + dv, 1.5, Qt::AlignRight} << ColonneTableau{QStringLiteral("Sortie ") + dv, 1.5, Qt::AlignRight}
+                   << ColonneTableau{QStringLiteral("Solde ") + dv, 1.5, Qt::AlignRight};
+    t.entete = tresorerie::stylePdf(10, true);
+    t.corps = tresorerie::stylePdf(10);
+    t.fondEntete = QColor();
+    t.traits = TableauPdf::Traits::Grille;
+    t.epaisseur = 0.5;
+    t.marge = 4;
+    t.repeterEntete = true;
+    QHash<QString, QList<double>> courants;
+    for (const QString& dv : d.devises) courants.insert(dv, soldesCourants(d.lignes, dv));
+    for (int i = 0; i < d.lignes.size(); ++i) {
+        const QVariantMap& l = d.lignes.at(i);
+        QStringList cellules{QString::number(i + 1), texteOuVide(l.value(QStringLiteral("date_operation"))), texteOuVide(l.value(QStringLiteral("libelle"))),
+                             texteOuVide(l.value(QStringLiteral("client")))};
+        for (const QString& dv : d.devises)
+            cellules << nombres::montantDeuxDecimales(nombres::lireDecimal(l.value(cleEntree + dv)))
+                     << nombres::montantDeuxDecimales(nombres::lireDecimal(l.value(cleSortie + dv)))
+                     << nombres::montantDeuxDecimales(courants.value(dv).at(i));
+        t.lignes << cellules;
+    }
+    QStringList total{QStringLiteral("TOTAUX"), QString(), QString(), QString()};
+    const auto tot = totaux(d.lignes, d.devises);
+    for (const QString& dv : d.devises)
+        total << nombres::montantDeuxDecimales(tot.value(dv).entree) << nombres::montantDeuxDecimales(tot.value(dv).sortie)
+              << nombres::montantDeuxDecimales(tot.value(dv).solde);
+    t.stylesLignes.insert(int(t.lignes.size()), StyleRangee{QColor(), true});
+    t.lignes << total;
+    doc.tableau(t);
+    doc.espace(20);
+    return doc.construire(QStringLiteral("Rapport de Trésorerie"));
+}
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+// The treasury report's figures: the filters, the operations gathered from the local tables
+// (or the server in online-only mode), the report rows with an entry and an exit per currency,
+// the running balances and the totals. No widget here.
+namespace rapport_caisse {
+
+inline const QString script = QStringLiteral("/zolt/mob/api_rapport_caisse.php");
+
+struct Reglages {
+    bool enLigne = false;
+    QString idm, idsuc, devise = QStringLiteral("FC"), role, nomSuccursale = QStringLiteral("Ma succursale");
+    bool admin() const { return role.toLower() == QLatin1String("admin"); }
+};
+Reglages lireReglages();
+
+struct Filtres {
+    QString debut, fin;          // "yyyy-MM-dd"
+    QString utilisateur;         // "Tous" or an e-mail
+    QString compte = QStringLiteral("Tous");
+    QString idSuc;               // empty: every branch
+    bool tousUtilisateurs() const { return utilisateur == QLatin1String("Tous"); }
+};
+
+struct Donnees {
+    QStringList devises;                 // the columns' order, the default currency first
+    QMap<QString, double> soldesInitiaux;
+    QList<QVariantMap> lignes;           // report rows
+};
+
+struct Totaux {
+    double entree = 0, sortie = 0, solde = 0;
+};
+
+// One call of the report service; throws "Mode hors ligne" without sending when not online,
+// else the answer's message ("Erreur API"), "HTTP <code>" or the network's error.
+QCoro::Task<QJsonObject> appel(Reglages r, QString action, QList<QPair<QString, QString>> champs);
+
+// The user choices: {id 0, "Tous", "Tous"} then the merchant's users ({id, nom, email}).
+QCoro::Task<QList<QVariantMap>> utilisateurs(Reglages r);
+// The account choices: "Tous" then the merchant's live account names, duplicates kept.
+QCoro::Task<QStringList> comptes(Reglages r);
+// The cashier named in the heading: "Tous les utilisateurs", the e-mail online, else the user's
+// name (the e-mail when unknown).
+QString nomCaissier(const Reglages& r, const QString& utilisateur);
+
+Donnees donneesLocales(const Reglages& r, const Filtres& f);
+QCoro::Task<Donnees> donnees(Reglages r, Filtres f);
+
+// Raw operations {type, libelle, client, date_operation, devise, montant} into report rows.
+QList<QVariantMap> formater(const QList<QVariantMap>& operations, const QStringList& devises, const QString& deviseParDefaut);
+// The opening row goes first when there are opening balances.
+void ajouterLigneInitiale(Donnees& d);
+QMap<QString, Totaux> totaux(const QList<QVariantMap>& lignes, const QStringList& devises);
+// The running balance of each row for a currency, in one pass.
+QList<double> soldesCourants(const QList<QVariantMap>& lignes, const QString& devise);
+
+struct Entete {
+    QString entreprise, adresse, telephone, debut, fin, caissier, succursale, compte;
+};
+// A4 landscape, 20 pt margins; the heading on every page; the table's header row again on each
+// page it continues on.
+QByteArray document(const Entete& e, const Donnees& d);
+}
+}

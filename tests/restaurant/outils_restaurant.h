@@ -1,0 +1,38 @@
+#pragma once
+// A restaurant branch signed in on this device, its clock fixed at lunch time.
+#include "fixture.h"
+#include "navigateur_de_test.h"
+#include "pilotage_ecrans.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "ventes/caisse_service.h"
+
+namespace zolt::test {
+
+class AvecRestaurant : public ZoltTest {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        ouvrirBase();
+        auto& p = prefs();
+        for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"id", "U7"}, {"nom", "Kasa"},
+                                                                        {"email", "kasa@resto.cd"}, {"devise", "FC"}, {"entreprise", "Chez Kasa"},
+                                                                        {"nomsuccursale", "Chez Kasa"}})
+            p.setString(cle, valeur);
+        Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(12, 30, 5)));
+    }
+    void TearDown() override
+    {
+        supprimerDialoguesOuverts();
+        f.reset();
+        CaisseService::oublierCles();
+        Horloge::liberer();
+        ZoltTest::TearDown();
+    }
+    void categorie(const QString& nom, const QString& id) { bdd().insert("categories", {{"categorie", nom}, {"id_enligne", id}, {"idm", "M1"}}); }
+
+    std::unique_ptr<Fenetre> f;
+};
+}

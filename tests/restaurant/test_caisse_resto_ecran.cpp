@@ -1,0 +1,166 @@
+// The restaurant till screen driven through its widgets: a table, taps, tickets, the bill and
+// the sale that leads to the print screen.
+#include "outils_restaurant.h"
+#include "navigateur_de_test.h"
+#include "outils_impression.h"
+#include "pilotage_ecrans.h"
+#include "plateforme/horloge.h"
+#include "inventaire/carte_inventaire.h"
+#include "restaurant/caisse_resto.h"
+#include "restaurant/caisserestodesktop.h"
+#include "ventes/modify_product_dialog.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "ventes/caisse_service.h"
+#include <QDialog>
+#include <QListView>
+#include <QListWidget>
+#include <QTableWidget>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class EcranCaisseResto : public AvecRestaurant {
+protected:
+    void SetUp() override
+    {
+        AvecRestaurant::SetUp();
+        prefs().setString("secteur", "RESTAURANT");
+        categorie("CUISINE", "4");
+        for (const auto& [iu, nom] : {qMakePair(QString("T1"), QString("Terrasse")), qMakePair(QString("T2"), QString("Salon"))})
+            bdd().insert("tbl", {{"nom_tbl", nom}, {"iu", iu}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        bdd().insert("produits", {{"id", 1}, {"produit", "Brochette"}, {"barcode", "1001"}, {"nature", "Plat"}, {"pa", 400}, {"pv", 1000}, {"tva", 0},
+                                  {"devise", "FC"}, {"id_categorie", "4"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    }
+    RestaurantManagementScreen* ouvrir(int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* e = new RestaurantManagementScreen;
+        f->nav->push(e);
+        EXPECT_TRUE(attendreQue([e] { return e->pret(); }));
+        return e;
+    }
+    void taper(RestaurantManagementScreen* e, int fois)
+    {
+        auto* v = trouver<QListView>(e, "listeProduits");
+        v->setCurrentIndex(v->model()->index(0, 0));
+        for (int i = 0; i < fois; ++i) cliquer(e, "Ajouter au panier");
+    }
+};
+
+TEST_F(EcranCaisseResto, ATableIsServedTicketedAndPaidThenThePrintScreenOpens)
+{
+    FauxDialogue dialogue;
+    auto* e = ouvrir();
+    // No table yet: the tap is refused.
+    taper(e, 1);
+    EXPECT_TRUE(f->aAffiche("Veuillez choisir une table!"));
+    e->choisirTable("T1");
+    EXPECT_EQ(prefs().texte("iutable"), "T1");
+    EXPECT_EQ(prefs().texte("nomtab"), "Terrasse");
+    taper(e, 2);
+    auto* panier = trouver<QTableWidget>(e, "panierTable");
+    ASSERT_EQ(panier->rowCount(), 1);
+    EXPECT_EQ(panier->item(0, 1)->text(), "2.00");
+    EXPECT_DOUBLE_EQ(e->totalTtc(), 2000);
+    EXPECT_TRUE(trouver<QLabel>(e, "enteteTable")->text().contains("Terrasse • Jean"));
+
+    // The kitchen ticket goes to the printer; a cancelled one says so and keeps the units.
+    dialogue.repondre(FauxDialogue::Reponse::annule);
+    cliquer(e, "Cuisine");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Ticket non imprimé : les articles restent à envoyer."); }));
+    EXPECT_EQ(bdd().rawQuery("SELECT qte_par_gros FROM ventes").value(0).value("qte_par_gros").toDouble(), 2);
+    dialogue.repondre(FauxDialogue::Reponse::imprime);
+    cliquer(e, "Cuisine");
+    EXPECT_TRUE(attendreQue([&] { return bdd().rawQuery("SELECT qte_par_gros FROM ventes").value(0).value("qte_par_gros").toDouble() == 0; }));
+    cliquer(e, "Client");
+    ASSERT_TRUE(attendreQue([&] { return dialogue.ouvertures().size() == 3; }));
+    EXPECT_TRUE(pdftotext(dialogue.ouvertures().last().pdf).contains("ADDITION"));
+
+    // The two checks before the sale, then a credit sale with a name.
+    cliquer(e, "Valider la Vente");
+    EXPECT_TRUE(f->aAffiche("Veuillez renseigner le montant reçu!"));
+    saisir(e, "montantRecu", "500");
+    cliquer(e, "Valider la Vente");
+    EXPECT_TRUE(f->aAffiche("Vente à crédit : le nom du client est obligatoire."));
+    saisir(e, "nomClient", "Mbuyi");
+    cliquer(e, "Valider la Vente");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerScreen"; }));
+    const QVariantMap l = bdd().rawQuery("SELECT * FROM ventes").value(0);
+    EXPECT_EQ(l.value("status").toString(), "5");
+    EXPECT_EQ(l.value("client").toString(), "Mbuyi");
+    EXPECT_EQ(bdd().rawQuery("SELECT montant FROM journaliers").value(0).value("montant").toDouble(), 500);
+    EXPECT_EQ(prefs().texte("iutable"), "");
+    EXPECT_EQ(prefs().texte("tab"), "Terrasse");
+}
+
+TEST_F(EcranCaisseResto, TheSearchFieldsFilterTablesAndProducts)
+{
+    auto* e = ouvrir(1024);
+    saisir(e, "rechercheTable", "sal");
+    auto* v = trouver<QListView>(e, "listeTables");
+    QStringList visibles;
+    for (int i = 0; i < v->model()->rowCount(); ++i)
+        if (!v->isRowHidden(i)) visibles << v->model()->index(i, 0).data(carte::Donnees).toMap().value("nom_tbl").toString();
+    EXPECT_EQ(visibles, QStringList({"Salon"}));
+    saisir(e, "rechercheProduit", "1001");
+    EXPECT_FALSE(trouver<QListView>(e, "listeProduits")->isRowHidden(0));
+    saisir(e, "rechercheProduit", "poulet");
+    EXPECT_TRUE(trouver<QListView>(e, "listeProduits")->isRowHidden(0));
+}
+
+TEST_F(EcranCaisseResto, TheLineEditorSetsTheTableLine)
+{
+    auto* e = ouvrir();
+    EXPECT_EQ(e->modifierProduit({{"id", 1}}), nullptr);
+    EXPECT_TRUE(f->aAffiche("Veuillez choisir une table!"));
+    e->choisirTable("T2");
+    taper(e, 1);
+    auto* v = trouver<QListView>(e, "listeProduits");
+    ModifyProductDialog* d = e->modifierProduit(v->model()->index(0, 0).data(carte::Donnees).toMap());
+    ASSERT_NE(d, nullptr);
+    d->champQuantite()->setText("3");
+    cliquer(d, "valider");
+    ASSERT_TRUE(attendreQue([&] { return trouver<QTableWidget>(e, "panierTable")->item(0, 1)->text() == "3.00"; }));
+    EXPECT_EQ(bdd().rawQuery("SELECT tableid FROM ventes").value(0).value("tableid").toString(), "T2");
+    EXPECT_DOUBLE_EQ(e->totalTtc(), 3000);
+}
+
+TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpty)
+{
+    prefs().setString("role", "Admin");
+    bdd().insert("serveurs", {{"nom", "Marie"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* e = ouvrir();
+    cliquer(e, "ajouterTable");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
+    saisir(dialogue<QDialog>("dialogueTable"), "nomTable", "Jardin");
+    cliquer(dialogue<QDialog>("dialogueTable"), "Enregistrer");
+    ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").size() == 1; }));
+    const QVariantMap jardin = bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").value(0);
+    EXPECT_EQ(jardin.value("serveur").toString(), "no");
+    EXPECT_EQ(jardin.value("etat").toString(), "no");
+    EXPECT_TRUE(jardin.value("iu").toString().startsWith("20260318123005"));
+    EXPECT_EQ(jardin.value("iu").toString().size(), 18);
+    // A second live table of that name is refused.
+    EXPECT_THROW(restaurant::ajouterTable("Jardin"), restaurant::RefusResto);
+    // A click on a table without waiter asks for one, then selects the table.
+    e->choisirServeurPuisTable(jardin);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueServeur") != nullptr; }));
+    auto* liste = trouver<QListWidget>(dialogue<QDialog>("dialogueServeur"), "listeServeurs");
+    emit liste->itemClicked(liste->item(0));
+    ASSERT_TRUE(attendreQue([e] { return !e->tableChoisie().isEmpty(); }));
+    EXPECT_EQ(prefs().texte("serveur"), "Marie");
+    EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE nom_tbl = 'Jardin'").value(0).value("serveur").toString(), "Marie");
+    // A table with an open bill cannot be deleted; once empty it can.
+    taper(e, 1);
+    e->supprimerTable(jardin);
+    EXPECT_TRUE(f->aAffiche("Cette table a une commande en cours."));
+    bdd().execute("DELETE FROM ventes");
+    e->supprimerTable(jardin);
+    EXPECT_EQ(bdd().rawQuery("SELECT status FROM tbl WHERE nom_tbl = 'Jardin'").value(0).value("status").toString(), "1");
+    EXPECT_EQ(e->tableChoisie(), "");
+    EXPECT_EQ(prefs().texte("iutable"), "");
+}
+}
