@@ -23,7 +23,7 @@ const QSet<QString>& ecransAConstruire()
         // Schools
         "FraisScreen", "PresenceEcoleScreen", "CommuniquesEcoleScreen", "PresenceCartesScreen",
         // Salon and subscribers
-        "ServicesSalonScreen", "VenteServiceSalonScreen", "CoiffeursScreen", "RevenuSalonScreen", "DashboardServiceAbonnement",
+        "DashboardServiceAbonnement",
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen", "ApprovisionCaissePage", "RapportCaisseScreen",
         "GestionCompteScreen",
