@@ -36,8 +36,9 @@ QVariantMap AbonnesService::proteger(QVariantMap ligne)
 QCoro::Task<bool> AbonnesService::envoyerLignes(QString chemin, QString champ, QList<QVariantMap> lignes, QString idm, QString idSuc, int delaiMs)
 {
     const QString corps = QString::fromUtf8(QJsonDocument(enJson(lignes)).toJson(QJsonDocument::Compact));
-    const ReponseApi r = co_await ApiHttp::postUnique(chemin, champsDe(champ, corps, QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc),
-                                                      std::chrono::milliseconds(delaiMs));
+    // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    const ChampsFormulaire champs = champsDe(champ, corps, QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc);
+    const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::milliseconds(delaiMs));
     co_return r.ok && r.statutHttp == 200 && r.succes();
 }
 

@@ -132,7 +132,9 @@ QCoro::Task<> EcranRecu::_imprimer()
         const QByteArray pdf = _format == Format::thermique ? c.rouleau() : c.a4();
         OptionsImpression options;
         options.name = c.prefixeTravail + QString::number(Horloge::msDepuisEpoque());
-        co_await ImpressionRoutee::layoutPdf(constructeurFixe(pdf), UsageImpression::recu, options);
+        // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
+        const ConstructeurPdf constructeur = constructeurFixe(pdf);
+        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, options);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }

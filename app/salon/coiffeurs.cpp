@@ -107,96 +107,71 @@ void CoiffeursScreen::_filterCoiffeurs()
 
 QCoro::Task<> CoiffeursScreen::_addCoiffeur(QString nom, QString telephone)
 {
-    QPointer<CoiffeursScreen> moi(this);
-    if (nom.trimmed().isEmpty()) {
-        _snack(QStringLiteral("Le nom est obligatoire"), BarreMessage::orange());
-        co_return;
-    }
-    try {
-        co_await _db.init();
-        const Lignes memes = _db.rawQuery(QStringLiteral("SELECT id FROM coiffeurs WHERE nom=? AND status='0'"), {nom});
-        const auto& p = prefs();
-        if (!memes.isEmpty()) {
-            _snack(QStringLiteral("Ce coiffeur existe déjà"), BarreMessage::orange());
-            co_return;
-        }
-        _db.insert(QStringLiteral("coiffeurs"), {{QStringLiteral("nom"), nom},
-                                                 {QStringLiteral("telephone"), telephone},
-                                                 {QStringLiteral("pourcentage_defaut"), 0.0},
-                                                 {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
-                                                 {QStringLiteral("id_suc"), p.texte(QStringLiteral("idsuc"))},
-                                                 {QStringLiteral("iu"), cleSalon()},
-                                                 {QStringLiteral("status"), QStringLiteral("0")}},
-                   Conflit::Remplacer);
-    } catch (const std::exception& e) {
-        _snack(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!moi) co_return;
-    co_await _loadCoiffeurs();
-    _snack(QStringLiteral("Coiffeur ajouté avec succès"), BarreMessage::vert());
+    // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    auto ecriture = ecrireRegistre(
+        this, _db,
+        [this, nom, telephone]() -> std::optional<QString> {
+            if (nom.trimmed().isEmpty()) return QStringLiteral("Le nom est obligatoire");
+            // Any live hairdresser of any branch bears the name: refused.
+            if (!_db.rawQuery(QStringLiteral("SELECT id FROM coiffeurs WHERE nom=? AND status='0'"), {nom}).isEmpty())
+                return QStringLiteral("Ce coiffeur existe déjà");
+            const auto& p = prefs();
+            _db.insert(QStringLiteral("coiffeurs"), {{QStringLiteral("nom"), nom},
+                                                     {QStringLiteral("telephone"), telephone},
+                                                     {QStringLiteral("pourcentage_defaut"), 0.0},
+                                                     {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                                                     {QStringLiteral("id_suc"), p.texte(QStringLiteral("idsuc"))},
+                                                     {QStringLiteral("iu"), cleSalon()},
+                                                     {QStringLiteral("status"), QStringLiteral("0")}},
+                       Conflit::Remplacer);
+            return std::nullopt;
+        },
+        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur ajouté avec succès"));
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> CoiffeursScreen::_updateCoiffeur(qint64 id, QString nom, QString telephone)
 {
-    QPointer<CoiffeursScreen> moi(this);
-    if (nom.trimmed().isEmpty()) {
-        _snack(QStringLiteral("Le nom est obligatoire"), BarreMessage::orange());
-        co_return;
-    }
-    try {
-        co_await _db.init();
-        _db.update(QStringLiteral("coiffeurs"), {{QStringLiteral("nom"), nom}, {QStringLiteral("telephone"), telephone}}, QStringLiteral("id=?"), {id});
-    } catch (const std::exception& e) {
-        _snack(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!moi) co_return;
-    co_await _loadCoiffeurs();
-    _snack(QStringLiteral("Coiffeur modifié avec succès"), BarreMessage::vert());
+    // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    auto ecriture = ecrireRegistre(
+        this, _db,
+        [this, id, nom, telephone]() -> std::optional<QString> {
+            if (nom.trimmed().isEmpty()) return QStringLiteral("Le nom est obligatoire");
+            _db.update(QStringLiteral("coiffeurs"), {{QStringLiteral("nom"), nom}, {QStringLiteral("telephone"), telephone}}, QStringLiteral("id=?"), {id});
+            return std::nullopt;
+        },
+        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur modifié avec succès"));
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> CoiffeursScreen::_deleteCoiffeur(qint64 id)
 {
-    QPointer<CoiffeursScreen> moi(this);
-    try {
-        co_await _db.init();
-        _db.update(QStringLiteral("coiffeurs"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id=?"), {id});
-    } catch (const std::exception& e) {
-        _snack(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!moi) co_return;
-    co_await _loadCoiffeurs();
-    _snack(QStringLiteral("Coiffeur supprimé avec succès"), BarreMessage::vert());
+    // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    auto ecriture = ecrireRegistre(
+        this, _db,
+        [this, id]() -> std::optional<QString> {
+            _db.update(QStringLiteral("coiffeurs"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id=?"), {id});
+            return std::nullopt;
+        },
+        [this] { return _loadCoiffeurs(); }, QStringLiteral("Coiffeur supprimé avec succès"));
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> CoiffeursScreen::_exporterCoiffeurs()
 {
     QPointer<CoiffeursScreen> moi(this);
-    const auto& p = prefs();
-    const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
     _occupe = true;
     montrer();
-    QString message;
-    QColor couleur = BarreMessage::rouge();
-    try {
-        co_await _db.init();
-        const Lignes l = _db.rawQuery(QStringLiteral("SELECT * FROM coiffeurs WHERE idm=? AND id_suc=? ORDER BY id"), {idm, idSuc});
-        if (l.isEmpty()) throw std::runtime_error("Aucune donnée à synchroniser !");
-        const ReponseApi r = co_await exporterSalon(QStringLiteral("/zolt/mob/sync_coiffeurs.php"), QStringLiteral("coiffeurs"), l, idm, idSuc);
-        if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp).toStdString());
-        if (r.succes()) {
-            message = QStringLiteral("Coiffeurs synchronisés en ligne avec succès !");
-            couleur = BarreMessage::vert();
-        } else {
-            message = r.message().isEmpty() ? QStringLiteral("Erreur inconnue") : r.message();
-        }
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    }
+    TextesEchange t;
+    t.aucun = QStringLiteral("Aucune donnée à synchroniser !");
+    t.succes = QStringLiteral("Coiffeurs synchronisés en ligne avec succès !");
+    t.sansMessage = QStringLiteral("Erreur inconnue");
+    t.erreurHttp = QStringLiteral("Erreur serveur (code %1)");
+    // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    auto echange = exporterRegistre(_db, QStringLiteral("coiffeurs"), QStringLiteral("/zolt/mob/sync_coiffeurs.php"), QStringLiteral("coiffeurs"), t);
+    const IssueEchange i = co_await std::move(echange);
     if (!moi) co_return;
-    _snack(message, couleur);
+    _snack(i.message, i.reussi ? BarreMessage::vert() : BarreMessage::rouge());
     _occupe = false;
     montrer();
 }
@@ -211,36 +186,24 @@ QCoro::Task<> CoiffeursScreen::_importerCoiffeurs()
     if (idm.isEmpty()) {
         _snack(QStringLiteral("Erreur : ID utilisateur manquant !"), BarreMessage::rouge());
     } else {
-        QString message;
-        QColor couleur = BarreMessage::rouge();
-        bool recharger = false;
-        try {
-            const ReponseApi r = co_await importerSalon(QStringLiteral("/zolt/mob/recuperer_coiffeurs.php"),
-                                                        champsDe(QStringLiteral("idm"), idm, QStringLiteral("idsuc"), idSuc));
-            if (!moi) co_return;
-            if (r.statutHttp != 200) {
-                message = QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp);
-            } else if (r.succes() && r.json.contains(QStringLiteral("coiffeurs"))) {
-                co_await _db.init();
-                for (const QVariantMap& el : elementsDe(r.json.value(QStringLiteral("coiffeurs")))) {
-                    const QVariantMap valeurs{{QStringLiteral("telephone"), el.value(QStringLiteral("telephone"), QString())},
-                                              {QStringLiteral("status"), el.value(QStringLiteral("status"))},
-                                              {QStringLiteral("pourcentage_defaut"), el.value(QStringLiteral("pourcentage_defaut"), 0.0)}};
-                    fusionnerElement(_db, QStringLiteral("coiffeurs"), QStringLiteral("nom"), el, valeurs, true);
-                }
-                recharger = true;
-                message = QStringLiteral("Coiffeurs importés avec succès!");
-                couleur = BarreMessage::vert();
-            } else {
-                message = r.message().isEmpty() ? QStringLiteral("Aucune donnée reçue") : r.message();
-            }
-        } catch (const std::exception& e) {
-            message = QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what());
-        }
+        TextesEchange t;
+        t.succes = QStringLiteral("Coiffeurs importés avec succès!");
+        t.sansMessage = QStringLiteral("Aucune donnée reçue");
+        t.prefixe = QStringLiteral("Erreur lors de la synchronisation : ");
+        t.erreurHttp = QStringLiteral("Erreur serveur : %1.");
+        const auto fusion = [this](const QVariantMap& el) {
+            const QVariantMap valeurs{{QStringLiteral("telephone"), el.value(QStringLiteral("telephone"), QString())},
+                                      {QStringLiteral("status"), el.value(QStringLiteral("status"))},
+                                      {QStringLiteral("pourcentage_defaut"), el.value(QStringLiteral("pourcentage_defaut"), 0.0)}};
+            fusionnerElement(_db, QStringLiteral("coiffeurs"), QStringLiteral("nom"), el, valeurs, true);
+        };
+        auto echange = importerRegistre(_db, QStringLiteral("/zolt/mob/recuperer_coiffeurs.php"),
+                                                         champsDe(QStringLiteral("idm"), idm, QStringLiteral("idsuc"), idSuc), QStringLiteral("coiffeurs"), fusion, t);
+        const IssueEchange i = co_await std::move(echange);
         if (!moi) co_return;
-        if (recharger) co_await _loadCoiffeurs();
+        if (i.reussi) co_await _loadCoiffeurs();
         if (!moi) co_return;
-        _snack(message, couleur);
+        _snack(i.message, i.reussi ? BarreMessage::vert() : BarreMessage::rouge());
     }
     _occupe = false;
     montrer();

@@ -1,14 +1,18 @@
 #include "salon/echanges_salon.h"
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "salon/cadre_salon.h"
 #include "services/database_service.h"
+#include "services/preferences_service.h"
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,8 +30,9 @@ QString cleSalon()
 
 QCoro::Task<ReponseApi> exporterSalon(QString chemin, QString champ, QList<QVariantMap> lignes, QString idm, QString idSuc)
 {
-    const ReponseApi r = co_await ApiHttp::postUnique(chemin, champsDe(champ, lignesEnJson(lignes), QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc),
-                                                      std::chrono::seconds(30));
+    // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    const ChampsFormulaire champs = champsDe(champ, lignesEnJson(lignes), QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc);
+    const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(30));
     if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
     co_return r;
 }
@@ -68,6 +73,75 @@ void fusionnerElement(DatabaseService& db, const QString& table, const QString& 
     }
     if (iu.isEmpty()) el.insert(QStringLiteral("iu"), cleSalon());
     db.insert(table, el);
+}
+
+QCoro::Task<IssueEchange> exporterRegistre(DatabaseService& db, QString table, QString chemin, QString champ, TextesEchange t)
+{
+    const auto& p = prefs();
+    const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
+    IssueEchange issue;
+    try {
+        co_await db.init();
+        const Lignes l = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? ORDER BY id").arg(table), {idm, idSuc});
+        if (l.isEmpty()) throw std::runtime_error(t.aucun.toStdString());
+        const ReponseApi r = co_await exporterSalon(chemin, champ, l, idm, idSuc);
+        if (r.statutHttp != 200) throw std::runtime_error(t.erreurHttp.arg(r.statutHttp).toStdString());
+        issue.reussi = r.succes();
+        issue.message = issue.reussi ? t.succes : r.message().isEmpty() ? t.sansMessage : r.message();
+    } catch (const std::exception& e) {
+        issue.message = t.prefixe + QString::fromUtf8(e.what());
+    }
+    co_return issue;
+}
+
+QCoro::Task<IssueEchange> importerRegistre(DatabaseService& db, QString chemin, ChampsFormulaire champs, QString champ,
+                                           std::function<void(const QVariantMap&)> fusion, TextesEchange t)
+{
+    IssueEchange issue;
+    try {
+        const ReponseApi r = co_await importerSalon(chemin, champs);
+        if (r.statutHttp != 200) {
+            issue.message = t.erreurHttp.arg(r.statutHttp);
+        } else if (r.succes() && r.json.contains(champ)) {
+            co_await db.init();
+            for (const QVariantMap& el : elementsDe(r.json.value(champ))) fusion(el);
+            issue.reussi = true;
+            issue.message = t.succes;
+        } else {
+            issue.message = r.message().isEmpty() ? t.sansMessage : r.message();
+        }
+    } catch (const std::exception& e) {
+        issue.message = t.prefixe + QString::fromUtf8(e.what());
+    }
+    co_return issue;
+}
+
+QCoro::Task<> ecrireRegistre(QWidget* ecran, DatabaseService& db, std::function<std::optional<QString>()> ecriture,
+                             std::function<QCoro::Task<>()> recharger, QString succes)
+{
+    QPointer<QWidget> moi(ecran);
+    const auto dire = [&moi](const QString& texte, const QColor& fond) {
+        if (moi && ecranToujoursAffiche(moi)) BarreMessage::afficher(moi, texte, fond);
+    };
+    std::optional<QString> refus;
+    QString erreur;
+    try {
+        co_await db.init();
+        refus = ecriture();
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        dire(QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    if (refus) {
+        dire(*refus, BarreMessage::orange());
+        co_return;
+    }
+    co_await recharger();
+    dire(succes, BarreMessage::vert());
 }
 
 void confirmerSuppressionSalon(QWidget* ecran, const QString& texte, std::function<void()> supprimer, const QString& titre)

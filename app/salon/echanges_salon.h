@@ -4,6 +4,7 @@
 #include <QList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -34,6 +35,31 @@ QList<QVariantMap> elementsDe(const QJsonValue& liste);
 // none.
 void fusionnerElement(DatabaseService& db, const QString& table, const QString& colonneNom, const QVariantMap& element,
                       const QVariantMap& valeurs, bool toutesLesLignes);
+
+// The texts of a register's exchange with the server.
+struct TextesEchange {
+    QString aucun;        // export: no row to send
+    QString succes;
+    QString sansMessage;  // a refusal that carries no message
+    QString prefixe;      // before a failure's text
+    QString erreurHttp;   // an HTTP status other than 200 (%1: the status)
+};
+struct IssueEchange {
+    QString message;
+    bool reussi = false;
+};
+
+// Sends every row of the branch's register (deleted ones too) to its upload script.
+QCoro::Task<IssueEchange> exporterRegistre(DatabaseService& db, QString table, QString chemin, QString champ, TextesEchange t);
+// Fetches the server's register and merges each element of its list `champ` with `fusion`.
+QCoro::Task<IssueEchange> importerRegistre(DatabaseService& db, QString chemin, ChampsFormulaire champs, QString champ,
+                                           std::function<void(const QVariantMap&)> fusion, TextesEchange t);
+
+// A register's write: `ecriture` returns a refusal (shown in orange, nothing written) or writes;
+// then the list is reloaded and `succes` shown in green. A database failure shows "Erreur: " and
+// the error in red. Messages show only while the screen is shown.
+QCoro::Task<> ecrireRegistre(QWidget* ecran, DatabaseService& db, std::function<std::optional<QString>()> ecriture,
+                             std::function<QCoro::Task<>()> recharger, QString succes);
 
 // The dialog titled "Confirmation" (or as given) with the text, "Annuler" and a red "Supprimer" that runs the action.
 void confirmerSuppressionSalon(QWidget* ecran, const QString& texte, std::function<void()> supprimer,

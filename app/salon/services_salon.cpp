@@ -188,73 +188,56 @@ std::optional<QString> ServicesSalonScreen::refus(const QString& nom, double pri
 
 QCoro::Task<> ServicesSalonScreen::_addService(QString categorie, QString devise, QString nom, double coiffeur, double proprietaire, double prix)
 {
-    QPointer<ServicesSalonScreen> moi(this);
-    if (const auto r = refus(nom, prix)) {
-        _snack(*r, BarreMessage::orange());
-        co_return;
-    }
-    try {
-        co_await _db.init();
-        const auto& p = prefs();
-        _db.insert(QStringLiteral("services_salon"), {{QStringLiteral("nom_service"), nom},
-                                                      {QStringLiteral("categorie"), categorie},
-                                                      {QStringLiteral("prix"), prix},
-                                                      {QStringLiteral("pourcentage_coiffeur"), coiffeur},
-                                                      {QStringLiteral("pourcentage_proprietaire"), proprietaire},
-                                                      {QStringLiteral("devise"), devise},
-                                                      {QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
-                                                      {QStringLiteral("id_suc"), p.texte(QStringLiteral("idsuc"))},
-                                                      {QStringLiteral("iu"), cleSalon()},
-                                                      {QStringLiteral("status"), QStringLiteral("0")}},
-                   Conflit::Remplacer);
-    } catch (const std::exception& e) {
-        _snack(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!moi) co_return;
-    co_await _loadServices();
-    _snack(QStringLiteral("Service ajouté avec succès"), BarreMessage::vert());
+    co_await _ecrireService(-1, categorie, devise, nom, coiffeur, proprietaire, prix);
 }
 
 QCoro::Task<> ServicesSalonScreen::_updateService(QString categorie, QString devise, qint64 id, QString nom, double coiffeur, double proprietaire,
                                                   double prix)
 {
-    QPointer<ServicesSalonScreen> moi(this);
-    if (const auto r = refus(nom, prix)) {
-        _snack(*r, BarreMessage::orange());
-        co_return;
-    }
-    try {
-        co_await _db.init();
-        _db.update(QStringLiteral("services_salon"), {{QStringLiteral("nom_service"), nom},
-                                                      {QStringLiteral("categorie"), categorie},
-                                                      {QStringLiteral("prix"), prix},
-                                                      {QStringLiteral("pourcentage_coiffeur"), coiffeur},
-                                                      {QStringLiteral("pourcentage_proprietaire"), proprietaire},
-                                                      {QStringLiteral("devise"), devise}},
-                   QStringLiteral("id=?"), {id});
-    } catch (const std::exception& e) {
-        _snack(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!moi) co_return;
-    co_await _loadServices();
-    _snack(QStringLiteral("Service modifié avec succès"), BarreMessage::vert());
+    co_await _ecrireService(id, categorie, devise, nom, coiffeur, proprietaire, prix);
+}
+
+QCoro::Task<> ServicesSalonScreen::_ecrireService(qint64 id, QString categorie, QString devise, QString nom, double coiffeur, double proprietaire,
+                                                  double prix)
+{
+    // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    auto ecriture = ecrireRegistre(
+        this, _db,
+        [=, this]() -> std::optional<QString> {
+            if (const auto r = refus(nom, prix)) return r;
+            QVariantMap valeurs{{QStringLiteral("nom_service"), nom},
+                                {QStringLiteral("categorie"), categorie},
+                                {QStringLiteral("prix"), prix},
+                                {QStringLiteral("pourcentage_coiffeur"), coiffeur},
+                                {QStringLiteral("pourcentage_proprietaire"), proprietaire},
+                                {QStringLiteral("devise"), devise}};
+            if (id >= 0) {
+                _db.update(QStringLiteral("services_salon"), valeurs, QStringLiteral("id=?"), {id});
+                return std::nullopt;
+            }
+            const auto& p = prefs();
+            valeurs.insert({{QStringLiteral("idm"), p.texte(QStringLiteral("idm"))},
+                            {QStringLiteral("id_suc"), p.texte(QStringLiteral("idsuc"))},
+                            {QStringLiteral("iu"), cleSalon()},
+                            {QStringLiteral("status"), QStringLiteral("0")}});
+            _db.insert(QStringLiteral("services_salon"), valeurs, Conflit::Remplacer);
+            return std::nullopt;
+        },
+        [this] { return _loadServices(); }, id >= 0 ? QStringLiteral("Service modifié avec succès") : QStringLiteral("Service ajouté avec succès"));
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> ServicesSalonScreen::_deleteService(qint64 id)
 {
-    QPointer<ServicesSalonScreen> moi(this);
-    try {
-        co_await _db.init();
-        _db.update(QStringLiteral("services_salon"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id=?"), {id});
-    } catch (const std::exception& e) {
-        _snack(QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-        co_return;
-    }
-    if (!moi) co_return;
-    co_await _loadServices();
-    _snack(QStringLiteral("Service supprimé avec succès"), BarreMessage::vert());
+    // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    auto ecriture = ecrireRegistre(
+        this, _db,
+        [this, id]() -> std::optional<QString> {
+            _db.update(QStringLiteral("services_salon"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id=?"), {id});
+            return std::nullopt;
+        },
+        [this] { return _loadServices(); }, QStringLiteral("Service supprimé avec succès"));
+    co_await std::move(ecriture);
 }
 
 QCoro::Task<> ServicesSalonScreen::_exporterServices()
@@ -262,27 +245,18 @@ QCoro::Task<> ServicesSalonScreen::_exporterServices()
     QPointer<ServicesSalonScreen> moi(this);
     _occupe = true;
     montrer();
-    const auto& p = prefs();
-    const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
-    QString message;
-    QColor couleur = BarreMessage::rouge();
-    try {
-        co_await _db.init();
-        const Lignes l = _db.rawQuery(QStringLiteral("SELECT * FROM services_salon WHERE idm=? AND id_suc=? ORDER BY id"), {idm, idSuc});
-        if (l.isEmpty()) throw std::runtime_error("Aucun service à exporter");
-        const ReponseApi r = co_await exporterSalon(QStringLiteral("/zolt/mob/sync_services_salon.php"), QStringLiteral("services"), l, idm, idSuc);
-        if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp).toStdString());
-        if (r.succes()) {
-            message = QStringLiteral("Exportation réussie");
-            couleur = BarreMessage::vert();
-        } else {
-            message = r.message().isEmpty() ? QStringLiteral("Erreur") : r.message();
-        }
-    } catch (const std::exception& e) {
-        message = QStringLiteral("Erreur export: ") + QString::fromUtf8(e.what());
-    }
+    TextesEchange t;
+    t.aucun = QStringLiteral("Aucun service à exporter");
+    t.succes = QStringLiteral("Exportation réussie");
+    t.sansMessage = QStringLiteral("Erreur");
+    t.prefixe = QStringLiteral("Erreur export: ");
+    t.erreurHttp = QStringLiteral("Erreur serveur (code %1)");
+    // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    auto echange = exporterRegistre(_db, QStringLiteral("services_salon"), QStringLiteral("/zolt/mob/sync_services_salon.php"),
+                                                     QStringLiteral("services"), t);
+    const IssueEchange i = co_await std::move(echange);
     if (!moi) co_return;
-    _snack(message, couleur);
+    _snack(i.message, i.reussi ? BarreMessage::vert() : BarreMessage::rouge());
     _occupe = false;
     montrer();
 }
@@ -297,36 +271,24 @@ QCoro::Task<> ServicesSalonScreen::_importerServices()
     if (idm.isEmpty()) {
         _snack(QStringLiteral("ID utilisateur manquant"), BarreMessage::rouge());
     } else {
-        QString message;
-        QColor couleur = BarreMessage::rouge();
-        bool recharger = false;
-        try {
-            const ReponseApi r = co_await importerSalon(QStringLiteral("/zolt/mob/recuperer_services_salon.php"),
-                                                        champsDe(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc));
-            if (!moi) co_return;
-            if (r.statutHttp != 200) {
-                message = QStringLiteral("Erreur import: Erreur serveur (code %1)").arg(r.statutHttp);
-            } else if (r.succes() && r.json.contains(QStringLiteral("services"))) {
-                co_await _db.init();
-                for (const QVariantMap& el : elementsDe(r.json.value(QStringLiteral("services")))) {
-                    QVariantMap valeurs;
-                    for (const char* c : {"categorie", "prix", "pourcentage_coiffeur", "pourcentage_proprietaire", "devise", "status"})
-                        valeurs.insert(QString::fromLatin1(c), el.value(QString::fromLatin1(c)));
-                    fusionnerElement(_db, QStringLiteral("services_salon"), QStringLiteral("nom_service"), el, valeurs, false);
-                }
-                recharger = true;
-                message = QStringLiteral("Services importés avec succès");
-                couleur = BarreMessage::vert();
-            } else {
-                message = r.message().isEmpty() ? QStringLiteral("Aucune donnée") : r.message();
-            }
-        } catch (const std::exception& e) {
-            message = QStringLiteral("Erreur import: ") + QString::fromUtf8(e.what());
-        }
+        TextesEchange t;
+        t.succes = QStringLiteral("Services importés avec succès");
+        t.sansMessage = QStringLiteral("Aucune donnée");
+        t.prefixe = QStringLiteral("Erreur import: ");
+        t.erreurHttp = QStringLiteral("Erreur import: Erreur serveur (code %1)");
+        const auto fusion = [this](const QVariantMap& el) {
+            QVariantMap valeurs;
+            for (const char* c : {"categorie", "prix", "pourcentage_coiffeur", "pourcentage_proprietaire", "devise", "status"})
+                valeurs.insert(QString::fromLatin1(c), el.value(QString::fromLatin1(c)));
+            fusionnerElement(_db, QStringLiteral("services_salon"), QStringLiteral("nom_service"), el, valeurs, false);
+        };
+        auto echange = importerRegistre(_db, QStringLiteral("/zolt/mob/recuperer_services_salon.php"),
+                                                         champsDe(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc), QStringLiteral("services"), fusion, t);
+        const IssueEchange i = co_await std::move(echange);
         if (!moi) co_return;
-        if (recharger) co_await _loadServices();
+        if (i.reussi) co_await _loadServices();
         if (!moi) co_return;
-        _snack(message, couleur);
+        _snack(i.message, i.reussi ? BarreMessage::vert() : BarreMessage::rouge());
     }
     _occupe = false;
     montrer();

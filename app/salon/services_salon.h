@@ -53,6 +53,8 @@ public:
 private:
     void _snack(const QString& texte, const QColor& fond);
     void montrer();
+    // Adds (id -1) or changes a service.
+    QCoro::Task<> _ecrireService(qint64 id, QString categorie, QString devise, QString nom, double coiffeur, double proprietaire, double prix);
     std::optional<QString> refus(const QString& nom, double prix) const;
     void formulaire(const QString& titre, const QString& valider, const QVariantMap& ligne, std::function<void(QVariantMap)> fin);
 
