@@ -1,6 +1,6 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
-#include "abonnes/ecrans_abonnes.h"
+#include "abonnes/dashboard_service_abonnement.h"
 #include "abonnes/imprimer_prestation_abonne.h"
 #include "abonnes/zones_abonnes_screen.h"
 
@@ -8,7 +8,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransAbonnes{
-    ecranProvisoire<DashboardServiceAbonnement>("DashboardServiceAbonnement"),
+    ecran<DashboardServiceAbonnement>("DashboardServiceAbonnement"),
     ecran<ZonesAbonnesScreen>("ZonesAbonnesScreen"),
     DeclarationEcran{QStringLiteral("ImprimerPrestationAbonne"),
                      [](const QVariantMap& a) -> QWidget* { return new ImprimerPrestationAbonne(ImprimerPrestationAbonne::depuisArguments(a)); }},
