@@ -196,6 +196,9 @@ void DashboardServiceAbonnement::placerCartes()
     for (auto* c : std::as_const(_cartes)) _grille->removeWidget(c);
     for (int i = 0; i < _cartes.size(); ++i) _grille->addWidget(_cartes.at(i), i / n, i % n);
     for (int c = 0; c < 4; ++c) _grille->setColumnStretch(c, c < n ? 1 : 0);
+    // The cards draw themselves and give the grid no height of their own: it is set here.
+    const int rangees = int((_cartes.size() + n - 1) / n);
+    _grille->parentWidget()->setFixedHeight(rangees * 90 + (rangees - 1) * 10);
 }
 
 void DashboardServiceAbonnement::_loadPrefs()

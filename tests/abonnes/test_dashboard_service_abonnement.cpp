@@ -62,6 +62,14 @@ TEST_F(AccueilAbonnement, CountsLiveSubscribersAndShowsTheMenuOfAnAdministrator)
     EXPECT_EQ(entrees(e), (QStringList{"SERVICE ABONNEMENT", "Profil", "Travailleurs", "Transactions Mobile Money", "Succursales", "Comptes de Trésorerie",
                                        "Exporter les abonnés en ligne", "Importer les abonnés en local", "Annonces", "Fichiers Sauvegardés",
                                        "Nous contacter", "Déconnexion"}));
+    for (auto* c : e->cartes()) {
+        EXPECT_TRUE(c->isVisible()) << c->text().toStdString();
+        EXPECT_GE(c->width(), 120);
+        EXPECT_EQ(c->height(), 90);
+        EXPECT_GE(c->parentWidget()->height(), c->geometry().bottom());   // not clipped by the grid
+    }
+    // Four across at this width, on one row.
+    EXPECT_EQ(e->cartes().at(0)->y(), e->cartes().at(3)->y());
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("dashboard_service_abonnement.png"));
     // A card opens its screen above the home, which counts again once it closes.
     db.insert("abonnes_service", {{"nom", "A4"}, {"iu", "A4"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
