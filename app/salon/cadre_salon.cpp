@@ -108,7 +108,7 @@ CadreSalon cadreSalon(QWidget* ecran, const OptionsCadreSalon& o, const std::fun
     auto* actions = new QHBoxLayout;
     c.modifier = bouton(QStringLiteral("Modifier"), ecran, QStringLiteral("boutonModifier"));
     c.supprimer = bouton(QStringLiteral("Supprimer"), ecran, QStringLiteral("boutonSupprimer"));
-    c.supprimer->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+    c.supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#d32f2f;}"));
     c.ajouter = bouton(QStringLiteral("+"), ecran, QStringLiteral("boutonAjouter"));
     c.ajouter->setAccessibleName(QStringLiteral("Ajouter"));
     c.ajouter->setToolTip(QStringLiteral("Ajouter"));

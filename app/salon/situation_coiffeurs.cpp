@@ -292,7 +292,7 @@ FeuilleBas* SituationCoiffeursScreen::_showHistoriquePaiements(const QVariantMap
     liste->setAccessibleName(QStringLiteral("Paiements"));
     v->addWidget(liste, 1);
     auto* supprimer = bouton(QStringLiteral("Supprimer"), f->panneau(), QStringLiteral("boutonSupprimerPaiement"));
-    supprimer->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+    supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#d32f2f;}"));
     supprimer->setEnabled(false);
     v->addWidget(supprimer);
     const auto& p = prefs();
