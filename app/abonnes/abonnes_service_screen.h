@@ -1,0 +1,58 @@
+#pragma once
+#include "abonnes/registre_abonnes.h"
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+
+namespace zolt {
+
+class FeuilleBas;
+
+// The subscribers screen of the subscription sector: the register (its data in RegistreAbonnes),
+// searched and filtered by zone, with the subscriber form, the detail sheet and deletion.
+class AbonnesServiceScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AbonnesServiceScreen(QWidget* parent = nullptr);
+
+    RegistreAbonnes& registre() { return _r; }
+    bool chargement() const { return _chargement; }
+    bool pret() const { return _pret; }
+
+    QCoro::Task<> _init();
+    QCoro::Task<> _fetchData();
+    FeuilleBas* _choisirZone(bool automatique = false);
+    QDialog* _showAbonneForm(const QVariantMap& abonne = {});
+    void _confirmDelete(const QVariantMap& abonne);
+    QDialog* _showDetail(const QVariantMap& abonne);
+    void _snack(const QString& texte, const QColor& fond);
+
+private:
+    void montrer();
+    QVariantMap choisi() const;
+    QCoro::Task<> ecrire(QVariantMap abonne, QVariantMap valeurs);
+    QCoro::Task<> supprimer(QVariantMap abonne);
+
+    RegistreAbonnes _r;
+    bool _chargement = false;
+    bool _pret = false;
+    QLabel* _compte = nullptr;
+    QLineEdit* _recherche = nullptr;
+    QPushButton* _zone = nullptr;
+    QProgressBar* _progres = nullptr;
+    QStackedWidget* _pages = nullptr;
+    QStandardItemModel* _modele = nullptr;
+    QTableView* _vue = nullptr;
+    QPushButton* _modifier = nullptr;
+    QPushButton* _supprimer = nullptr;
+    QPushButton* _detail = nullptr;
+};
+}
