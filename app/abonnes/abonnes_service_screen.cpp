@@ -7,6 +7,12 @@
 #include "impression/ui_impression.h"
 #include "services/nombres.h"
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
+#include "plateforme/horloge.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -50,6 +56,10 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     titres->addWidget(barre->titre());
     titres->addWidget(_compte);
     barre->ligne()->insertLayout(place, titres, 1);
+    auto* scanner = boutonIcone(QStringLiteral("qr_code_scanner"), QStringLiteral("Scanner la carte d'un abonné"), barre, QStringLiteral("boutonScanner"));
+    scanner->setAutoRaise(true);
+    barre->ajouterAction(scanner);
+    connect(scanner, &QToolButton::clicked, this, [this] { _saisirCodeAbonne(); });
     racine->addWidget(barre);
     auto* corps = new QVBoxLayout;
     corps->setContentsMargins(16, 12, 16, 12);
@@ -86,11 +96,13 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     _supprimer = bouton(QStringLiteral("Supprimer"), this, QStringLiteral("boutonSupprimer"));
     _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#d32f2f;}"));
     _detail = bouton(QStringLiteral("Voir le détail"), this, QStringLiteral("boutonDetail"));
+    _prestation = bouton(QStringLiteral("Nouvelle prestation"), this, QStringLiteral("boutonPrestation"));
+    _historique = bouton(QStringLiteral("Historique des prestations"), this, QStringLiteral("boutonHistorique"));
     auto* ajouter = bouton(QStringLiteral("+"), this, QStringLiteral("boutonAjouter"));
     ajouter->setAccessibleName(QStringLiteral("Nouvel abonné"));
     ajouter->setToolTip(QStringLiteral("Nouvel abonné"));
     ajouter->setMinimumSize(48, 48);
-    for (auto* b : {_modifier, _supprimer, _detail}) {
+    for (auto* b : {_prestation, _historique, _modifier, _supprimer, _detail}) {
         b->setEnabled(false);
         actions->addWidget(b);
     }
@@ -115,10 +127,18 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     connect(_detail, &QPushButton::clicked, this, [this] {
         if (!choisi().isEmpty()) _showDetail(choisi());
     });
-    connect(_vue, &QTableView::activated, this, [this] { _showDetail(choisi()); });
+    connect(_prestation, &QPushButton::clicked, this, [this] {
+        if (!choisi().isEmpty()) _showPrestationSheet(choisi());
+    });
+    connect(_historique, &QPushButton::clicked, this, [this] {
+        if (!choisi().isEmpty()) _showHistorique(choisi());
+    });
+    connect(_vue, &QTableView::activated, this, [this] {
+        if (!choisi().isEmpty()) _showPrestationSheet(choisi());
+    });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const bool oui = !choisi().isEmpty();
-        for (auto* b : {_modifier, _supprimer, _detail}) b->setEnabled(oui);
+        for (auto* b : {_prestation, _historique, _modifier, _supprimer, _detail}) b->setEnabled(oui);
     });
     QTimer::singleShot(0, this, [this] { _init(); });
 }
@@ -414,4 +434,308 @@ QDialog* AbonnesServiceScreen::_showDetail(const QVariantMap& abonne)
     d->open();
     return d;
 }
+
+void AbonnesServiceScreen::ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero)
+{
+    if (!ecranToujoursAffiche(this)) return;
+    QVariantList l;
+    for (const QVariantMap& x : lignes) l << x;
+    if (auto* n = navigateurDe(this))
+        n->push(creerEcran(QStringLiteral("ImprimerPrestationAbonne"), {{QStringLiteral("abonne"), abonne},
+                                                                       {QStringLiteral("lignes"), l},
+                                                                       {QStringLiteral("numeroOperation"), numero},
+                                                                       {QStringLiteral("titre"), QStringLiteral("REÇU DE PRESTATIONS")}}));
 }
+
+QCoro::Task<bool> AbonnesServiceScreen::enregistrerPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant,
+                                                              QString succes)
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    QString cle, erreur;
+    try {
+        auto t = _r._addPrestation(abonne, date, devise, observation, montant);
+        cle = co_await std::move(t);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return false;
+    if (!erreur.isEmpty()) {
+        _snack(QStringLiteral("Erreur enregistrement prestation: ") + erreur, BarreMessage::rouge());
+        co_return false;
+    }
+    co_await _r._loadPendingTotals();
+    if (!moi) co_return true;
+    montrer();
+    _snack(succes, BarreMessage::vert());
+    auto chargement = _r._fetchPrestations(RegistreAbonnes::_s(abonne.value(QStringLiteral("iu"))));
+    const QList<QVariantMap> attente = co_await std::move(chargement);
+    if (moi) ouvrirRecu(abonne, attente, cle);
+    co_return true;
+}
+
+QDialog* AbonnesServiceScreen::_showPrestationSheet(const QVariantMap& abonne)
+{
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("feuillePrestation"));
+    d->setWindowTitle(QStringLiteral("Nouvelle prestation"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(d);
+    auto* nom = new QLabel(RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))), d);
+    nom->setStyleSheet(QStringLiteral("color:#757575;"));
+    v->addWidget(nom);
+    auto* form = new QFormLayout;
+    auto* date = new QDateEdit(Horloge::maintenant().date(), d);
+    date->setObjectName(QStringLiteral("champDate"));
+    date->setAccessibleName(QStringLiteral("Date"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+    form->addRow(QStringLiteral("Date"), date);
+    auto* montantChamp = new QLineEdit(texteChamp(abonne.value(QStringLiteral("cout_unit_prestation"))), d);
+    montantChamp->setObjectName(QStringLiteral("champMontant"));
+    montantChamp->setAccessibleName(QStringLiteral("Montant"));
+    form->addRow(QStringLiteral("Montant"), montantChamp);
+    auto* devise = new QComboBox(d);
+    devise->setObjectName(QStringLiteral("choixDevise"));
+    devise->setAccessibleName(QStringLiteral("Devise"));
+    devise->addItems(RegistreAbonnes::devises());
+    devise->setCurrentText(_r.devisePrestation(abonne));
+    form->addRow(QStringLiteral("Devise"), devise);
+    auto* observation = new QPlainTextEdit(d);
+    observation->setObjectName(QStringLiteral("champObservation"));
+    observation->setAccessibleName(QStringLiteral("Observation (facultatif)"));
+    observation->setMaximumHeight(60);
+    form->addRow(QStringLiteral("Observation (facultatif)"), observation);
+    v->addLayout(form);
+    v->addWidget(new QLabel(QStringLiteral("Remettez l'appareil à l'abonné pour qu'il saisisse son mot de passe."), d));
+    auto* code = new QLineEdit(d);
+    code->setObjectName(QStringLiteral("champMotDePasse"));
+    code->setAccessibleName(QStringLiteral("Mot de passe de l'abonné"));
+    code->setEchoMode(QLineEdit::Password);
+    code->setPlaceholderText(QStringLiteral("Mot de passe de l'abonné"));
+    v->addWidget(code);
+    auto* ok = bouton(QStringLiteral("Enregistrer la prestation"), d, QStringLiteral("boutonEnregistrerPrestation"));
+    v->addWidget(ok);
+    QPointer<AbonnesServiceScreen> moi(this);
+    connect(ok, &QPushButton::clicked, d, [=] {
+        if (!moi) return;
+        bool lu = false;
+        const double montant = montantChamp->text().trimmed().toDouble(&lu);
+        if (!lu || !(montant > 0)) {
+            moi->_snack(QStringLiteral("Montant invalide."), BarreMessage::orange());
+            return;
+        }
+        if (!moi->_r.verifierCode(abonne, code->text().trimmed())) {
+            moi->_snack(QStringLiteral("Mot de passe incorrect."), BarreMessage::rouge());
+            return;
+        }
+        ok->setEnabled(false);
+        QPointer<QDialog> garde(d);
+        [](QPointer<AbonnesServiceScreen> ecran, QPointer<QDialog> feuille, QPushButton* bouton, QVariantMap a, QString jour, QString dev, QString obs,
+           double m) -> QCoro::Task<> {
+            auto t = ecran->enregistrerPrestation(a, jour, dev, obs, m, QStringLiteral("Prestation enregistrée."));
+            const bool fait = co_await std::move(t);
+            if (!feuille) co_return;
+            if (fait) feuille->accept();
+            else bouton->setEnabled(true);
+        }(moi, garde, ok, abonne, date->date().toString(QStringLiteral("yyyy-MM-dd")), devise->currentText(), observation->toPlainText().trimmed(), montant);
+    });
+    d->setModal(true);
+    d->open();
+    return d;
+}
+
+QDialog* AbonnesServiceScreen::_saisirCodeAbonne()
+{
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("dialogueCodeAbonne"));
+    d->setWindowTitle(QStringLiteral("Scanner la carte d'un abonné"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(d);
+    auto* texte = new QLabel(QStringLiteral("Scannez la carte avec une douchette (USB/Bluetooth) ou saisissez le N° de l'abonné, puis validez."), d);
+    texte->setWordWrap(true);
+    v->addWidget(texte);
+    auto* champ = new QLineEdit(d);
+    champ->setObjectName(QStringLiteral("champCodeAbonne"));
+    champ->setAccessibleName(QStringLiteral("N° de l'abonné (IU)"));
+    champ->setPlaceholderText(QStringLiteral("N° de l'abonné (IU)"));
+    v->addWidget(champ);
+    auto* rangee = new QHBoxLayout;
+    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("boutonAnnuler"));
+    auto* valider = bouton(QStringLiteral("Valider"), d, QStringLiteral("boutonValider"));
+    rangee->addStretch();
+    rangee->addWidget(annuler);
+    rangee->addWidget(valider);
+    v->addLayout(rangee);
+    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPointer<AbonnesServiceScreen> moi(this);
+    // The hand scanner types the code then Enter.
+    const auto fin = [d, champ, moi] {
+        const QString code = champ->text();
+        d->accept();
+        if (moi) moi->_scanPrestation(code);
+    };
+    connect(valider, &QPushButton::clicked, d, fin);
+    connect(champ, &QLineEdit::returnPressed, d, fin);
+    d->setModal(true);
+    d->open();
+    champ->setFocus();
+    return d;
+}
+
+QCoro::Task<> AbonnesServiceScreen::_scanPrestation(QString code)
+{
+    code = code.trimmed();
+    if (code.isEmpty() || !ecranToujoursAffiche(this)) co_return;
+    QVariantMap abonne;
+    for (const QVariantMap& a : std::as_const(_r.tous))
+        if (RegistreAbonnes::_s(a.value(QStringLiteral("iu"))) == code) {
+            abonne = a;
+            break;
+        }
+    if (abonne.isEmpty()) {
+        _snack(QStringLiteral("Aucun abonné ne correspond au code : ") + code, BarreMessage::rouge());
+        co_return;
+    }
+    _snack(QStringLiteral("Abonné : ") + RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))), BarreMessage::vert());
+    const QString zone = RegistreAbonnes::_s(abonne.value(QStringLiteral("zone")));
+    if (_r.parZone && !_r.zoneChoisie.isEmpty() && zone != _r.zoneChoisie)
+        _snack(QStringLiteral("Abonné de la zone « ") + _r._zoneNom(zone) + QStringLiteral(" »."), BarreMessage::orange());
+    auto t = _enregistrerPrestationDirecte(abonne);
+    co_await std::move(t);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(QVariantMap abonne)
+{
+    const double montant = RegistreAbonnes::_d(abonne.value(QStringLiteral("cout_unit_prestation")));
+    if (!(montant > 0)) {
+        _snack(QStringLiteral("Tarif par défaut absent : saisie manuelle."), BarreMessage::orange());
+        _showPrestationSheet(abonne);
+        co_return;
+    }
+    auto t = enregistrerPrestation(abonne, Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd")), _r.devisePrestation(abonne),
+                                   QStringLiteral("Prestation enregistrée par scan QR"), montant,
+                                   QStringLiteral("Prestation enregistrée pour ") + RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))) + QStringLiteral("."));
+    co_await std::move(t);
+}
+
+QDialog* AbonnesServiceScreen::_showHistorique(const QVariantMap& abonne)
+{
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("historiquePrestations"));
+    d->setWindowTitle(QStringLiteral("Prestations — ") + RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->resize(qMin(width(), 760), int(height() * 0.7));
+    auto* v = new QVBoxLayout(d);
+    auto* resume = new QLabel(d);
+    resume->setObjectName(QStringLiteral("resumeHistorique"));
+    v->addWidget(resume);
+    auto* reimprimer = bouton(QStringLiteral("Réimprimer les prestations en attente"), d, QStringLiteral("boutonReimprimerAttente"));
+    v->addWidget(reimprimer);
+    auto* liste = new QListWidget(d);
+    liste->setObjectName(QStringLiteral("listePrestations"));
+    liste->setAccessibleName(QStringLiteral("Prestations"));
+    v->addWidget(liste, 1);
+    auto* annulerPrestation = bouton(QStringLiteral("Supprimer la prestation"), d, QStringLiteral("boutonSupprimerPrestation"));
+    annulerPrestation->setVisible(_r.estAdmin());
+    annulerPrestation->setEnabled(false);
+    v->addWidget(annulerPrestation);
+    auto lignes = std::make_shared<QList<QVariantMap>>();
+    QPointer<AbonnesServiceScreen> moi(this);
+    QPointer<QDialog> garde(d);
+    const QString iu = RegistreAbonnes::_s(abonne.value(QStringLiteral("iu")));
+    auto charger = std::make_shared<std::function<void()>>();
+    *charger = [moi, garde, lignes, liste, resume, reimprimer, iu] {
+        if (!moi) return;
+        [](QPointer<AbonnesServiceScreen> ecran, QPointer<QDialog> g, std::shared_ptr<QList<QVariantMap>> l, QListWidget* liste, QLabel* resume,
+           QPushButton* reimprimer, QString iu) -> QCoro::Task<> {
+            auto t = ecran->_r._fetchPrestations(iu, false);
+            const QList<QVariantMap> toutes = co_await std::move(t);
+            if (!g) co_return;
+            *l = toutes;
+            liste->clear();
+            int attente = 0;
+            for (const QVariantMap& p : toutes) {
+                const bool payee = RegistreAbonnes::_s(p.value(QStringLiteral("status_paie"))) == QLatin1String("paid");
+                attente += payee ? 0 : 1;
+                QString texte = montant(RegistreAbonnes::_d(p.value(QStringLiteral("montant"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
+                                (payee ? QStringLiteral("  Payée") : QStringLiteral("  En attente")) + QLatin1Char('\n') +
+                                RegistreAbonnes::_s(p.value(QStringLiteral("date_operation"))) + QLatin1Char(' ') + RegistreAbonnes::_s(p.value(QStringLiteral("heure_operation")));
+                const QString agent = RegistreAbonnes::_s(p.value(QStringLiteral("nom_user")));
+                if (!agent.isEmpty()) texte += QStringLiteral(" · ") + agent;
+                const QString obs = RegistreAbonnes::_s(p.value(QStringLiteral("observation")));
+                if (!obs.isEmpty()) texte += QLatin1Char('\n') + obs;
+                auto* i = new QListWidgetItem(texte, liste);
+                poserIcone(i, payee ? QStringLiteral("check_circle") : QStringLiteral("schedule"));
+            }
+            if (toutes.isEmpty()) new QListWidgetItem(QStringLiteral("Aucune prestation."), liste);
+            resume->setText(QString::number(toutes.size()) + QStringLiteral(" prestation·s · ") + QString::number(attente) + QStringLiteral(" en attente"));
+            reimprimer->setVisible(attente > 0);
+        }(moi, garde, lignes, liste, resume, reimprimer, iu);
+    };
+    (*charger)();
+    connect(liste, &QListWidget::currentRowChanged, d, [annulerPrestation, lignes](int i) { annulerPrestation->setEnabled(i >= 0 && i < lignes->size()); });
+    connect(reimprimer, &QPushButton::clicked, d, [d, moi, lignes, abonne] {
+        QList<QVariantMap> attente;
+        for (const QVariantMap& p : *lignes)
+            if (RegistreAbonnes::_s(p.value(QStringLiteral("status_paie"))) != QLatin1String("paid")) attente << p;
+        d->accept();
+        if (moi && !attente.isEmpty()) moi->ouvrirRecu(abonne, attente, RegistreAbonnes::_s(attente.first().value(QStringLiteral("iu"))));
+    });
+    connect(annulerPrestation, &QPushButton::clicked, d, [this, liste, lignes, charger, moi] {
+        const int i = liste->currentRow();
+        if (i < 0 || i >= lignes->size()) return;
+        const QVariantMap p = lignes->at(i);
+        if (RegistreAbonnes::_s(p.value(QStringLiteral("status_paie"))) == QLatin1String("paid")) {
+            _snack(QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."), BarreMessage::orange());
+            return;
+        }
+        auto* c = new QDialog(liste->window());
+        c->setObjectName(QStringLiteral("dialogueSupprimerPrestation"));
+        c->setWindowTitle(QStringLiteral("Supprimer la prestation"));
+        c->setAttribute(Qt::WA_DeleteOnClose);
+        auto* cv = new QVBoxLayout(c);
+        cv->addWidget(new QLabel(QStringLiteral("Supprimer la prestation de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("montant"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
+                                     QStringLiteral(" du ") + RegistreAbonnes::_s(p.value(QStringLiteral("date_operation"))) + QStringLiteral(" ?"),
+                                 c));
+        auto* rangee = new QHBoxLayout;
+        auto* non = bouton(QStringLiteral("Annuler"), c, QStringLiteral("boutonAnnuler"));
+        auto* oui = bouton(QStringLiteral("Supprimer"), c, QStringLiteral("boutonConfirmerSuppression"));
+        oui->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+        rangee->addStretch();
+        rangee->addWidget(non);
+        rangee->addWidget(oui);
+        cv->addLayout(rangee);
+        connect(non, &QPushButton::clicked, c, &QDialog::reject);
+        connect(oui, &QPushButton::clicked, c, [c, moi, p, charger] {
+            c->accept();
+            if (!moi) return;
+            [](QPointer<AbonnesServiceScreen> ecran, QVariantMap prestation, std::shared_ptr<std::function<void()>> recharger) -> QCoro::Task<> {
+                QString erreur;
+                try {
+                    auto t = ecran->_r._cancelPrestation(prestation);
+                    co_await std::move(t);
+                } catch (const std::exception& e) {
+                    erreur = QString::fromUtf8(e.what());
+                }
+                if (!ecran) co_return;
+                if (erreur.isEmpty()) {
+                    co_await ecran->_r._loadPendingTotals();
+                    if (!ecran) co_return;
+                    ecran->montrer();
+                    ecran->_snack(QStringLiteral("Prestation annulée."), BarreMessage::orange());
+                } else {
+                    ecran->_snack(QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+                }
+                (*recharger)();
+            }(moi, p, charger);
+        });
+        c->setModal(true);
+        c->open();
+    });
+    d->setModal(true);
+    d->open();
+    return d;
+}
+}
+

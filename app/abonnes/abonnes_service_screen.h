@@ -35,11 +35,20 @@ public:
     QDialog* _showDetail(const QVariantMap& abonne);
     void _snack(const QString& texte, const QColor& fond);
 
+    // Prestations: the sheet (code typed by the subscriber), the card path, the history.
+    QDialog* _showPrestationSheet(const QVariantMap& abonne);
+    QDialog* _saisirCodeAbonne();
+    QCoro::Task<> _scanPrestation(QString code);
+    QCoro::Task<> _enregistrerPrestationDirecte(QVariantMap abonne);
+    QDialog* _showHistorique(const QVariantMap& abonne);
+
 private:
     void montrer();
     QVariantMap choisi() const;
     QCoro::Task<> ecrire(QVariantMap abonne, QVariantMap valeurs);
     QCoro::Task<> supprimer(QVariantMap abonne);
+    QCoro::Task<bool> enregistrerPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant, QString succes);
+    void ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero);
 
     RegistreAbonnes _r;
     bool _chargement = false;
@@ -54,5 +63,7 @@ private:
     QPushButton* _modifier = nullptr;
     QPushButton* _supprimer = nullptr;
     QPushButton* _detail = nullptr;
+    QPushButton* _prestation = nullptr;
+    QPushButton* _historique = nullptr;
 };
 }

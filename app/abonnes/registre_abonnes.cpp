@@ -8,6 +8,7 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
+#include <QDateTime>
 
 namespace zolt {
 
@@ -231,4 +232,98 @@ QCoro::Task<> RegistreAbonnes::_deleteAbonne(QVariantMap abonne)
                QStringLiteral("id=?"), {abonne.value(QStringLiteral("id"))});
     AbonnesService::syncAbonneBackground(idSuc, idm, _s(abonne.value(QStringLiteral("iu"))));
 }
+
+QString RegistreAbonnes::devisePrestation(const QVariantMap& abonne) const
+{
+    QString d = _s(abonne.value(QStringLiteral("devise")));
+    if (d.isEmpty()) d = devises().contains(deviseUser) ? deviseUser : QStringLiteral("USD");
+    return devises().contains(d) ? d : QStringLiteral("USD");
 }
+
+bool RegistreAbonnes::verifierCode(const QVariantMap& abonne, const QString& saisi)
+{
+    const QString tenu = _s(abonne.value(QStringLiteral("password")));
+    if (saisi.isEmpty() || tenu.isEmpty()) return false;
+    if (MotDePasse::estEmpreinte(tenu)) return MotDePasse::verifier(saisi, tenu);
+    if (saisi != tenu) return false;
+    // An older row still holds the code in clear: it matches once, and is hashed from now on.
+    if (!enLigneActif()) {
+        try {
+            _db.rawUpdate(QStringLiteral("UPDATE abonnes_service SET password=? WHERE id=?"), {MotDePasse::hacher(saisi), abonne.value(QStringLiteral("id"))});
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+QCoro::Task<QString> RegistreAbonnes::_addPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant)
+{
+    const QString cle = abonnes::nouvelleCle();
+    const QDateTime maintenant = Horloge::maintenant();
+    const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
+    if (enLigneActif()) {
+        auto appel = ecrireEnLigne(QStringLiteral("add_prestation"),
+                                   champsDe(QStringLiteral("iu"), cle, QStringLiteral("iu_client"), _s(abonne.value(QStringLiteral("iu"))), QStringLiteral("nom_client"),
+                                            _s(abonne.value(QStringLiteral("nom"))), QStringLiteral("date_operation"), date, QStringLiteral("heure_operation"), heure,
+                                            QStringLiteral("montant"), ApiAbonnes::reel(montant), QStringLiteral("devise"), devise, QStringLiteral("observation"),
+                                            observation, QStringLiteral("email_user"), emailUser, QStringLiteral("nom_user"), nomUser));
+        co_await std::move(appel);
+        co_return cle;
+    }
+    co_await _db.init();
+    _db.insert(QStringLiteral("prestation_abonnes"), {{QStringLiteral("iu_client"), _s(abonne.value(QStringLiteral("iu")))},
+                                                      {QStringLiteral("nom_client"), _s(abonne.value(QStringLiteral("nom")))},
+                                                      {QStringLiteral("date_operation"), date},
+                                                      {QStringLiteral("heure_operation"), heure},
+                                                      {QStringLiteral("montant"), montant},
+                                                      {QStringLiteral("devise"), devise},
+                                                      {QStringLiteral("observation"), observation},
+                                                      {QStringLiteral("email_user"), emailUser},
+                                                      {QStringLiteral("nom_user"), nomUser},
+                                                      {QStringLiteral("idm"), idm},
+                                                      {QStringLiteral("id_suc"), idSuc},
+                                                      {QStringLiteral("status"), QStringLiteral("0")},
+                                                      {QStringLiteral("iu"), cle},
+                                                      {QStringLiteral("status_sync"), QStringLiteral("no")},
+                                                      {QStringLiteral("status_paie"), QStringLiteral("pending")},
+                                                      {QStringLiteral("etat"), QStringLiteral("no")},
+                                                      {QStringLiteral("date_creation"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}},
+               Conflit::Remplacer);
+    AbonnesService::syncPrestationBackground(idSuc, idm, cle);
+    co_return cle;
+}
+
+QCoro::Task<QList<QVariantMap>> RegistreAbonnes::_fetchPrestations(QString iuClient, bool pendingOnly)
+{
+    try {
+        if (enLigneActif()) {
+            auto appel = ApiAbonnes::appeler(QString::fromLatin1(abonnes::cheminApiAbonnes), QStringLiteral("get_prestations"),
+                                             champsDe(QStringLiteral("iu_client"), iuClient, QStringLiteral("pending_only"),
+                                                      pendingOnly ? QStringLiteral("1") : QStringLiteral("0")),
+                                             std::chrono::seconds(15), ApiAbonnes::Genre::Lecture);
+            co_return ApiAbonnes::lignes(co_await std::move(appel));
+        }
+        co_await _db.init();
+        co_return _db.rawQuery(QStringLiteral("SELECT * FROM prestation_abonnes WHERE idm=? AND id_suc=? AND iu_client=? AND status='0'%1 ORDER BY id DESC")
+                                   .arg(pendingOnly ? QStringLiteral(" AND status_paie='pending'") : QString()),
+                               {idm, idSuc, iuClient});
+    } catch (...) {
+    }
+    co_return QList<QVariantMap>{};
+}
+
+QCoro::Task<> RegistreAbonnes::_cancelPrestation(QVariantMap prestation)
+{
+    if (enLigneActif()) {
+        auto appel = ecrireEnLigne(QStringLiteral("cancel_prestation"),
+                                   champsDe(QStringLiteral("id"), _s(prestation.value(QStringLiteral("id"))), QStringLiteral("iu"), _s(prestation.value(QStringLiteral("iu")))));
+        co_await std::move(appel);
+        co_return;
+    }
+    co_await _db.init();
+    _db.update(QStringLiteral("prestation_abonnes"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+               QStringLiteral("id=?"), {prestation.value(QStringLiteral("id"))});
+    AbonnesService::syncPrestationBackground(idSuc, idm, _s(prestation.value(QStringLiteral("iu"))));
+}
+}
+

@@ -45,6 +45,18 @@ public:
     QCoro::Task<> _updateAbonne(QVariantMap abonne, QVariantMap valeurs);
     QCoro::Task<> _deleteAbonne(QVariantMap abonne);
 
+    // Prestations. `_addPrestation` throws with the French text of a failure.
+    QCoro::Task<QString> _addPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant);
+    // Newest first locally; empty on any failure.
+    QCoro::Task<QList<QVariantMap>> _fetchPrestations(QString iuClient, bool pendingOnly = true);
+    QCoro::Task<> _cancelPrestation(QVariantMap prestation);
+    // The currency a prestation of this subscriber takes.
+    QString devisePrestation(const QVariantMap& abonne) const;
+    // Whether the typed code is the subscriber's. A code still held in clear matches and is then
+    // replaced by its hash in the local table.
+    bool verifierCode(const QVariantMap& abonne, const QString& saisi);
+    bool estAdmin() const { return role.toLower() == QLatin1String("admin"); }
+
     static QString _s(const QVariant& v);
     static double _d(const QVariant& v);
     static const QStringList& categories();
