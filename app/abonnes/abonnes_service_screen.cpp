@@ -13,6 +13,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "plateforme/horloge.h"
+#include "abonnes/abonnes_cles.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -98,14 +99,25 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     _detail = bouton(QStringLiteral("Voir le détail"), this, QStringLiteral("boutonDetail"));
     _prestation = bouton(QStringLiteral("Nouvelle prestation"), this, QStringLiteral("boutonPrestation"));
     _historique = bouton(QStringLiteral("Historique des prestations"), this, QStringLiteral("boutonHistorique"));
+    _payer = bouton(QStringLiteral("Payer"), this, QStringLiteral("boutonPayer"));
+    _facture = bouton(QStringLiteral("Facture A4 (impayés)"), this, QStringLiteral("boutonFacture"));
+    auto* paiements = bouton(QStringLiteral("Historique des paiements"), this, QStringLiteral("boutonPaiements"));
     auto* ajouter = bouton(QStringLiteral("+"), this, QStringLiteral("boutonAjouter"));
     ajouter->setAccessibleName(QStringLiteral("Nouvel abonné"));
     ajouter->setToolTip(QStringLiteral("Nouvel abonné"));
     ajouter->setMinimumSize(48, 48);
-    for (auto* b : {_prestation, _historique, _modifier, _supprimer, _detail}) {
+    for (auto* b : {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail}) {
         b->setEnabled(false);
         actions->addWidget(b);
     }
+    actions->addWidget(paiements);
+    connect(paiements, &QPushButton::clicked, this, [this] { _showPaiements(); });
+    connect(_payer, &QPushButton::clicked, this, [this] {
+        if (!choisi().isEmpty()) _showPayer(choisi());
+    });
+    connect(_facture, &QPushButton::clicked, this, [this] {
+        if (!choisi().isEmpty()) _genererFacture(choisi());
+    });
     actions->addStretch();
     actions->addWidget(ajouter);
     corps->addLayout(actions);
@@ -138,7 +150,7 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const bool oui = !choisi().isEmpty();
-        for (auto* b : {_prestation, _historique, _modifier, _supprimer, _detail}) b->setEnabled(oui);
+        for (auto* b : {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail}) b->setEnabled(oui);
     });
     QTimer::singleShot(0, this, [this] { _init(); });
 }
@@ -435,7 +447,8 @@ QDialog* AbonnesServiceScreen::_showDetail(const QVariantMap& abonne)
     return d;
 }
 
-void AbonnesServiceScreen::ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero)
+void AbonnesServiceScreen::ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero, const QString& titre,
+                                      const QString& mode)
 {
     if (!ecranToujoursAffiche(this)) return;
     QVariantList l;
@@ -444,7 +457,8 @@ void AbonnesServiceScreen::ouvrirRecu(const QVariantMap& abonne, const QList<QVa
         n->push(creerEcran(QStringLiteral("ImprimerPrestationAbonne"), {{QStringLiteral("abonne"), abonne},
                                                                        {QStringLiteral("lignes"), l},
                                                                        {QStringLiteral("numeroOperation"), numero},
-                                                                       {QStringLiteral("titre"), QStringLiteral("REÇU DE PRESTATIONS")}}));
+                                                                       {QStringLiteral("titre"), titre},
+                                                                       {QStringLiteral("modePaiement"), mode}}));
 }
 
 QCoro::Task<bool> AbonnesServiceScreen::enregistrerPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant,
@@ -728,6 +742,278 @@ QDialog* AbonnesServiceScreen::_showHistorique(const QVariantMap& abonne)
                     ecran->_snack(QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
                 }
                 (*recharger)();
+            }(moi, p, charger);
+        });
+        c->setModal(true);
+        c->open();
+    });
+    d->setModal(true);
+    d->open();
+    return d;
+}
+
+QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    auto chargement = _r._fetchPrestations(RegistreAbonnes::_s(abonne.value(QStringLiteral("iu"))));
+    const QList<QVariantMap> attente = co_await std::move(chargement);
+    if (!moi) co_return nullptr;
+    if (attente.isEmpty()) {
+        _snack(QStringLiteral("Aucune prestation à payer."), BarreMessage::orange());
+        co_return nullptr;
+    }
+    QList<QPair<QString, double>> totaux;
+    for (const QVariantMap& p : attente) {
+        QString devise = RegistreAbonnes::_s(p.value(QStringLiteral("devise")));
+        if (devise.isEmpty()) devise = _r.deviseUser;
+        auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& t) { return t.first == devise; });
+        if (it == totaux.end()) totaux.append({devise, RegistreAbonnes::_d(p.value(QStringLiteral("montant")))});
+        else it->second += RegistreAbonnes::_d(p.value(QStringLiteral("montant")));
+    }
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("feuillePayer"));
+    d->setWindowTitle(QStringLiteral("Confirmer le paiement"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(d);
+    v->addWidget(new QLabel(RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))), d));
+    auto* liste = new QListWidget(d);
+    liste->setObjectName(QStringLiteral("listeAPayer"));
+    liste->setAccessibleName(QStringLiteral("Prestations à payer"));
+    int n = 0;
+    for (const QVariantMap& p : attente)
+        new QListWidgetItem(QString::number(++n) + QStringLiteral("  ") + RegistreAbonnes::_s(p.value(QStringLiteral("date_operation"))) + QLatin1Char(' ') +
+                                RegistreAbonnes::_s(p.value(QStringLiteral("heure_operation"))) + QStringLiteral("  ") +
+                                montant(RegistreAbonnes::_d(p.value(QStringLiteral("montant"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))),
+                            liste);
+    v->addWidget(liste);
+    auto* form = new QFormLayout;
+    // Mobile-money modes come with the mobile-money collection dialog.
+    auto* mode = new QComboBox(d);
+    mode->setObjectName(QStringLiteral("choixModePaiement"));
+    mode->setAccessibleName(QStringLiteral("Mode de paiement"));
+    mode->addItem(QStringLiteral("Cash"));
+    form->addRow(QStringLiteral("Mode de paiement"), mode);
+    QList<QPair<QString, QLineEdit*>> champs;
+    for (const auto& [devise, total] : totaux) {
+        form->addRow(QStringLiteral("Total à payer (") + devise + QLatin1Char(')'), new QLabel(montant(total, devise), d));
+        auto* e = new QLineEdit(RegistreAbonnes::_plain(total), d);
+        e->setObjectName(QStringLiteral("montant_") + devise);
+        e->setAccessibleName(QStringLiteral("Montant payé (") + devise + QLatin1Char(')'));
+        form->addRow(QStringLiteral("Montant payé (") + devise + QLatin1Char(')'), e);
+        champs.append({devise, e});
+    }
+    v->addLayout(form);
+    v->addWidget(new QLabel(QStringLiteral("Vous pouvez payer la totalité ou une partie. Le reliquat reste dû."), d));
+    auto* ok = bouton(QStringLiteral("Enregistrer le paiement"), d, QStringLiteral("boutonEnregistrerPaiement"));
+    v->addWidget(ok);
+    connect(ok, &QPushButton::clicked, d, [=] {
+        if (!moi) return;
+        QList<QPair<QString, double>> montants;
+        double somme = 0;
+        for (int i = 0; i < champs.size(); ++i) {
+            const double m = std::clamp(RegistreAbonnes::_parseAmount(champs.at(i).second->text()), 0.0, totaux.at(i).second);
+            montants.append({champs.at(i).first, m});
+            somme += m;
+        }
+        if (!(somme > 0)) {
+            moi->_snack(QStringLiteral("Saisissez un montant à payer."), BarreMessage::orange());
+            return;
+        }
+        d->accept();
+        moi->payer(abonne, attente, montants);
+    });
+    d->setModal(true);
+    d->open();
+    co_return d;
+}
+
+QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants)
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    QList<QVariantMap> lignes;
+    QString erreur;
+    try {
+        auto t = _r._payAbonne(abonne, prestations, montants, QStringLiteral("Cash"));
+        lignes = co_await std::move(t);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        _snack(QStringLiteral("Erreur paiement: ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    co_await _r._loadPendingTotals();
+    if (!moi) co_return;
+    _snack(QStringLiteral("Paiement enregistré avec succès."), BarreMessage::vert());
+    co_await _fetchData();
+    if (moi && !lignes.isEmpty())
+        ouvrirRecu(abonne, lignes, RegistreAbonnes::_s(lignes.first().value(QStringLiteral("iu"))), QStringLiteral("FACTURE DE PAIEMENT"), QStringLiteral("Cash"));
+}
+
+QCoro::Task<> AbonnesServiceScreen::_genererFacture(QVariantMap abonne)
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    auto chargement = _r._fetchPrestations(RegistreAbonnes::_s(abonne.value(QStringLiteral("iu"))));
+    const QList<QVariantMap> attente = co_await std::move(chargement);
+    if (!moi) co_return;
+    if (attente.isEmpty()) {
+        _snack(QStringLiteral("Aucune prestation impayée."), BarreMessage::orange());
+        co_return;
+    }
+    ouvrirRecu(abonne, attente, abonnes::nouvelleCle(), QStringLiteral("FACTURE"));
+}
+
+QDialog* AbonnesServiceScreen::_showPaiements(const QVariantMap& abonne)
+{
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("feuillePaiements"));
+    d->setWindowTitle(abonne.isEmpty() ? QStringLiteral("Historique des paiements") : QStringLiteral("Paiements — ") + RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->resize(qMin(width(), 760), int(height() * 0.75));
+    auto* v = new QVBoxLayout(d);
+    auto* dates = new QHBoxLayout;
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const auto jour = [&](const QString& libelle, const QString& nom, const QDate& valeur) {
+        auto* e = new QDateEdit(valeur, d);
+        e->setObjectName(nom);
+        e->setAccessibleName(libelle);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setDateRange(QDate(2020, 1, 1), QDate(aujourdhui.year() + 1, 12, 31));
+        dates->addWidget(new QLabel(libelle, d));
+        dates->addWidget(e);
+        return e;
+    };
+    auto* du = jour(QStringLiteral("Du"), QStringLiteral("dateDu"), QDate(aujourdhui.year(), aujourdhui.month(), 1));
+    auto* au = jour(QStringLiteral("Au"), QStringLiteral("dateAu"), aujourdhui);
+    v->addLayout(dates);
+    auto* encaisse = new QLabel(d);
+    encaisse->setObjectName(QStringLiteral("encaisse"));
+    v->addWidget(encaisse);
+    auto* liste = new QListWidget(d);
+    liste->setObjectName(QStringLiteral("listePaiements"));
+    liste->setAccessibleName(QStringLiteral("Paiements"));
+    v->addWidget(liste, 1);
+    auto* rangee = new QHBoxLayout;
+    auto* reimprimer = bouton(QStringLiteral("Réimprimer le reçu"), d, QStringLiteral("boutonReimprimerPaiement"));
+    auto* supprimer = bouton(QStringLiteral("Supprimer le paiement"), d, QStringLiteral("boutonSupprimerPaiement"));
+    supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#d32f2f;}"));
+    supprimer->setVisible(_r.estAdmin());
+    for (auto* b : {reimprimer, supprimer}) {
+        b->setEnabled(false);
+        rangee->addWidget(b);
+    }
+    v->addLayout(rangee);
+    auto paiements = std::make_shared<QList<QVariantMap>>();
+    QPointer<AbonnesServiceScreen> moi(this);
+    QPointer<QDialog> garde(d);
+    const QString iu = RegistreAbonnes::_s(abonne.value(QStringLiteral("iu")));
+    auto charger = std::make_shared<std::function<void()>>();
+    *charger = [moi, garde, paiements, liste, encaisse, du, au, iu] {
+        if (!moi) return;
+        [](QPointer<AbonnesServiceScreen> ecran, QPointer<QDialog> g, std::shared_ptr<QList<QVariantMap>> l, QListWidget* liste, QLabel* encaisse,
+           QString debut, QString fin, QString iu) -> QCoro::Task<> {
+            auto t = ecran->_r._loadPaiements(debut, fin, iu);
+            const QList<QVariantMap> lus = co_await std::move(t);
+            if (!g) co_return;
+            *l = lus;
+            liste->clear();
+            QList<QPair<QString, double>> totaux;
+            for (const QVariantMap& p : lus) {
+                const QString devise = RegistreAbonnes::_s(p.value(QStringLiteral("devise")));
+                const double m = RegistreAbonnes::_d(p.value(QStringLiteral("tot_pv")));
+                auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& x) { return x.first == devise; });
+                if (it == totaux.end()) totaux.append({devise, m});
+                else it->second += m;
+                const QVariant mode = p.value(QStringLiteral("mode_paiement"));
+                QString texte = RegistreAbonnes::_s(p.value(QStringLiteral("client"))) + QStringLiteral("   ") + montant(m, devise) + QStringLiteral("\nPayé le ") +
+                                RegistreAbonnes::_s(p.value(QStringLiteral("date_operation"))) + QLatin1Char(' ') + RegistreAbonnes::_s(p.value(QStringLiteral("heure"))) +
+                                QStringLiteral(" · ") + (mode.isNull() || !mode.isValid() ? QStringLiteral("Cash") : mode.toString()) + QStringLiteral("\nN° ") +
+                                RegistreAbonnes::_s(p.value(QStringLiteral("iu")));
+                const QString user = RegistreAbonnes::_s(p.value(QStringLiteral("user")));
+                if (!user.isEmpty()) texte += QStringLiteral(" · ") + user;
+                auto* i = new QListWidgetItem(texte, liste);
+                poserIcone(i, QStringLiteral("receipt"));
+            }
+            if (lus.isEmpty()) new QListWidgetItem(QStringLiteral("Aucun paiement sur cette période."), liste);
+            QStringList puces;
+            for (const auto& [devise, total] : totaux) puces << QStringLiteral("Encaissé ") + devise + QStringLiteral(" : ") + nombres::montantDeuxDecimales(total);
+            encaisse->setText(puces.join(QStringLiteral("   ")));
+        }(moi, garde, paiements, liste, encaisse, du->date().toString(QStringLiteral("yyyy-MM-dd")), au->date().toString(QStringLiteral("yyyy-MM-dd")), iu);
+    };
+    (*charger)();
+    connect(du, &QDateEdit::dateChanged, d, [charger] { (*charger)(); });
+    connect(au, &QDateEdit::dateChanged, d, [charger] { (*charger)(); });
+    connect(liste, &QListWidget::currentRowChanged, d, [reimprimer, supprimer, paiements](int i) {
+        const bool oui = i >= 0 && i < paiements->size();
+        reimprimer->setEnabled(oui);
+        supprimer->setEnabled(oui);
+    });
+    connect(reimprimer, &QPushButton::clicked, d, [this, liste, paiements] {
+        const int i = liste->currentRow();
+        if (i < 0 || i >= paiements->size()) return;
+        const QVariantMap p = paiements->at(i);
+        const QString iuClient = RegistreAbonnes::_s(p.value(QStringLiteral("id_produit")));
+        QVariantMap titulaire{{QStringLiteral("nom"), p.value(QStringLiteral("client"))},
+                              {QStringLiteral("iu"), iuClient},
+                              {QStringLiteral("telephone"), p.value(QStringLiteral("tel_client"))},
+                              {QStringLiteral("categorie"), QString()}};
+        for (const QVariantMap& a : std::as_const(_r.tous))
+            if (RegistreAbonnes::_s(a.value(QStringLiteral("iu"))) == iuClient) titulaire = a;
+        const QVariantMap ligne{{QStringLiteral("date_operation"), p.value(QStringLiteral("date_operation"))},
+                                {QStringLiteral("heure_operation"), p.value(QStringLiteral("heure"))},
+                                {QStringLiteral("montant"), p.value(QStringLiteral("tot_pv"))},
+                                {QStringLiteral("devise"), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))},
+                                {QStringLiteral("nom_user"), p.value(QStringLiteral("user"))},
+                                {QStringLiteral("iu"), p.value(QStringLiteral("iu"))}};
+        ouvrirRecu(titulaire, {ligne}, RegistreAbonnes::_s(p.value(QStringLiteral("iu"))), QStringLiteral("REÇU DE PAIEMENT"),
+                   RegistreAbonnes::_s(p.value(QStringLiteral("mode_paiement"))));
+    });
+    connect(supprimer, &QPushButton::clicked, d, [liste, paiements, charger, moi] {
+        const int i = liste->currentRow();
+        if (!moi || i < 0 || i >= paiements->size()) return;
+        const QVariantMap p = paiements->at(i);
+        auto* c = new QDialog(liste->window());
+        c->setObjectName(QStringLiteral("dialogueSupprimerPaiement"));
+        c->setWindowTitle(QStringLiteral("Supprimer ce paiement"));
+        c->setAttribute(Qt::WA_DeleteOnClose);
+        auto* cv = new QVBoxLayout(c);
+        auto* texte = new QLabel(QStringLiteral("L'encaissement de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("tot_pv"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
+                                     QStringLiteral(" sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),
+                                 c);
+        texte->setWordWrap(true);
+        cv->addWidget(texte);
+        auto* r = new QHBoxLayout;
+        auto* non = bouton(QStringLiteral("Annuler"), c, QStringLiteral("boutonAnnuler"));
+        auto* oui = bouton(QStringLiteral("Supprimer"), c, QStringLiteral("boutonConfirmerSuppression"));
+        oui->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+        r->addStretch();
+        r->addWidget(non);
+        r->addWidget(oui);
+        cv->addLayout(r);
+        connect(non, &QPushButton::clicked, c, &QDialog::reject);
+        connect(oui, &QPushButton::clicked, c, [c, moi, p, charger] {
+            c->accept();
+            if (!moi) return;
+            [](QPointer<AbonnesServiceScreen> ecran, QVariantMap paiement, std::shared_ptr<std::function<void()>> recharger) -> QCoro::Task<> {
+                QString erreur;
+                try {
+                    auto t = ecran->_r._deletePaiement(paiement);
+                    co_await std::move(t);
+                } catch (const std::exception& e) {
+                    erreur = QString::fromUtf8(e.what());
+                }
+                if (!ecran) co_return;
+                if (!erreur.isEmpty()) {
+                    ecran->_snack(QStringLiteral("Erreur suppression du paiement: ") + erreur, BarreMessage::rouge());
+                    co_return;
+                }
+                co_await ecran->_r._loadPendingTotals();
+                if (!ecran) co_return;
+                ecran->montrer();
+                (*recharger)();
+                ecran->_snack(QStringLiteral("Paiement supprimé."), BarreMessage::orange());
             }(moi, p, charger);
         });
         c->setModal(true);

@@ -42,13 +42,20 @@ public:
     QCoro::Task<> _enregistrerPrestationDirecte(QVariantMap abonne);
     QDialog* _showHistorique(const QVariantMap& abonne);
 
+    // Payments: the payer (cash), the bill of unpaid prestations, the payments sheet.
+    QCoro::Task<QDialog*> _showPayer(QVariantMap abonne);
+    QCoro::Task<> _genererFacture(QVariantMap abonne);
+    QDialog* _showPaiements(const QVariantMap& abonne = {});
+
 private:
     void montrer();
     QVariantMap choisi() const;
     QCoro::Task<> ecrire(QVariantMap abonne, QVariantMap valeurs);
     QCoro::Task<> supprimer(QVariantMap abonne);
     QCoro::Task<bool> enregistrerPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant, QString succes);
-    void ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero);
+    void ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero,
+                    const QString& titre = QStringLiteral("REÇU DE PRESTATIONS"), const QString& mode = {});
+    QCoro::Task<> payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants);
 
     RegistreAbonnes _r;
     bool _chargement = false;
@@ -65,5 +72,7 @@ private:
     QPushButton* _detail = nullptr;
     QPushButton* _prestation = nullptr;
     QPushButton* _historique = nullptr;
+    QPushButton* _payer = nullptr;
+    QPushButton* _facture = nullptr;
 };
 }

@@ -61,21 +61,18 @@ void PaiementsAbonnes::preparer(Transaction& t)
     t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_alloc_ab_prest ON %1 (id_prestation)").arg(QLatin1String(tableAllocations)));
 }
 
-ResultatPaiement PaiementsAbonnes::enregistrer(Transaction& t, const QVariantMap& abonne, const QList<QVariantMap>& prestations,
-                                               const MontantsDevises& montants, const ContextePaiement& ctx, const std::function<QString()>& cle)
+QList<QPair<QString, QList<EntreeAllocation>>> planifier(const QList<QVariantMap>& prestations, const MontantsDevises& montants,
+                                                        const QString& deviseParDefaut)
 {
-    ResultatPaiement r;
-    if (prestations.isEmpty()) return r;
-    preparer(t);
     QStringList devises;
     QHash<QString, QList<QVariantMap>> groupes;
     for (const QVariantMap& p : prestations) {
         QString d = texte(p, "devise");
-        if (d.isEmpty()) d = ctx.deviseParDefaut;
+        if (d.isEmpty()) d = deviseParDefaut;
         if (!groupes.contains(d)) devises.append(d);
         groupes[d].append(p);
     }
-    const QString maintenant = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QList<QPair<QString, QList<EntreeAllocation>>> plan;
     for (const QString& devise : std::as_const(devises)) {
         QList<QVariantMap>& g = groupes[devise];
         std::stable_sort(g.begin(), g.end(), [](const QVariantMap& a, const QVariantMap& b) { return idDe(a) < idDe(b); });
@@ -83,7 +80,35 @@ ResultatPaiement PaiementsAbonnes::enregistrer(Transaction& t, const QVariantMap
         for (const auto& [d, m] : montants)
             if (d == devise) montant = m;
         const QList<EntreeAllocation> entrees = allouer(g, montant);
-        if (entrees.isEmpty()) continue;
+        if (!entrees.isEmpty()) plan.append({devise, entrees});
+    }
+    return plan;
+}
+
+QList<QVariantMap> lignesRecu(const QList<QPair<QString, QList<EntreeAllocation>>>& plan, const QString& date, const QString& heure, const QString& user)
+{
+    QList<QVariantMap> l;
+    for (const auto& [devise, entrees] : plan)
+        for (const EntreeAllocation& e : entrees)
+            l.append({{QStringLiteral("date_operation"), date},
+                      {QStringLiteral("heure_operation"), heure},
+                      {QStringLiteral("montant"), e.paye},
+                      {QStringLiteral("devise"), devise},
+                      {QStringLiteral("nom_user"), user},
+                      {QStringLiteral("iu"), texte(e.prestation, "iu")}});
+    return l;
+}
+
+ResultatPaiement PaiementsAbonnes::enregistrer(Transaction& t, const QVariantMap& abonne, const QList<QVariantMap>& prestations,
+                                               const MontantsDevises& montants, const ContextePaiement& ctx, const std::function<QString()>& cle)
+{
+    ResultatPaiement r;
+    if (prestations.isEmpty()) return r;
+    preparer(t);
+    const QString maintenant = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const auto plan = planifier(prestations, montants, ctx.deviseParDefaut);
+    r.lignesRecu = lignesRecu(plan, ctx.date, ctx.heure, ctx.user);
+    for (const auto& [devise, entrees] : plan) {
         const QString iuVente = cle();
         double total = 0;
         for (const EntreeAllocation& e : entrees) {
@@ -104,12 +129,6 @@ ResultatPaiement PaiementsAbonnes::enregistrer(Transaction& t, const QVariantMap
                        lireReel(avant.first().value(QStringLiteral("montant_reduit"))), maintenant});
             total += e.paye;
             r.prestationsTouchees.append(texte(avant.first(), "iu"));
-            r.lignesRecu.append({{QStringLiteral("date_operation"), ctx.date},
-                                 {QStringLiteral("heure_operation"), ctx.heure},
-                                 {QStringLiteral("montant"), e.paye},
-                                 {QStringLiteral("devise"), devise},
-                                 {QStringLiteral("nom_user"), ctx.user},
-                                 {QStringLiteral("iu"), texte(avant.first(), "iu")}});
         }
         if (total <= 0) continue;
         r.cles.append(iuVente);

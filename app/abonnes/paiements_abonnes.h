@@ -49,6 +49,14 @@ struct ResultatPaiement {
     QStringList cles;                 // one payment key per currency recorded
 };
 
+// A payment's allocation per currency: prestations grouped by currency (first appearance, empty
+// currency taken as the default one) and taken oldest first (ascending id), each currency's
+// amount spread over its group. Currencies reached by nothing are left out.
+QList<QPair<QString, QList<EntreeAllocation>>> planifier(const QList<QVariantMap>& prestations, const MontantsDevises& montants,
+                                                        const QString& deviseParDefaut);
+// The receipt lines of a plan: one per allocation entry.
+QList<QVariantMap> lignesRecu(const QList<QPair<QString, QList<EntreeAllocation>>>& plan, const QString& date, const QString& heure, const QString& user);
+
 // The ledger of subscriber payments, on one transaction of whichever store holds the sector's
 // tables (the device's, or the demo server's). Each allocation is kept with what the prestation
 // held before it, so that deleting a payment gives back exactly what that payment took.

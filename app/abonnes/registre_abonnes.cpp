@@ -2,6 +2,10 @@
 #include "abonnes/abonnes_cles.h"
 #include "abonnes/abonnes_import_export_service.h"
 #include "abonnes/api_abonnes.h"
+#include "abonnes/paiements_abonnes.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
@@ -324,6 +328,93 @@ QCoro::Task<> RegistreAbonnes::_cancelPrestation(QVariantMap prestation)
     _db.update(QStringLiteral("prestation_abonnes"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                QStringLiteral("id=?"), {prestation.value(QStringLiteral("id"))});
     AbonnesService::syncPrestationBackground(idSuc, idm, _s(prestation.value(QStringLiteral("iu"))));
+}
+
+double RegistreAbonnes::_parseAmount(QString texte)
+{
+    static const QRegularExpression blancs(QStringLiteral("\\s"));
+    texte = texte.trimmed().remove(blancs).remove(QChar(0x202F)).remove(QChar(0x00A0));
+    if (texte.isEmpty()) return 0;
+    if (texte.contains(QLatin1Char(',')) && texte.contains(QLatin1Char('.'))) texte.remove(QLatin1Char('.'));
+    texte.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = texte.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString RegistreAbonnes::_plain(double montant)
+{
+    return montant == std::floor(montant) ? QString::number(qint64(montant)) : QString::number(montant, 'f', 2);
+}
+
+QCoro::Task<QList<QVariantMap>> RegistreAbonnes::_payAbonne(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants,
+                                                            QString modePaiement)
+{
+    const QDateTime maintenant = Horloge::maintenant();
+    abonnes::ContextePaiement ctx;
+    ctx.idm = idm;
+    ctx.idSuc = idSuc;
+    ctx.date = maintenant.toString(QStringLiteral("yyyy-MM-dd"));
+    ctx.heure = maintenant.toString(QStringLiteral("HH:mm"));
+    ctx.user = nomUser;
+    ctx.idUser = emailUser;
+    ctx.mode = modePaiement;
+    ctx.deviseParDefaut = deviseUser;
+    if (prestations.isEmpty()) co_return QList<QVariantMap>{};
+    if (enLigneActif()) {
+        QJsonObject m;
+        for (const auto& [devise, montant] : montants) m.insert(devise, montant);
+        auto appel = ecrireEnLigne(QStringLiteral("pay_abonne"),
+                                   champsDe(QStringLiteral("iu_client"), _s(abonne.value(QStringLiteral("iu"))), QStringLiteral("nom_client"),
+                                            _s(abonne.value(QStringLiteral("nom"))), QStringLiteral("tel_client"), _s(abonne.value(QStringLiteral("telephone"))),
+                                            QStringLiteral("date_operation"), ctx.date, QStringLiteral("heure"), ctx.heure, QStringLiteral("user"), nomUser,
+                                            QStringLiteral("id_user"), emailUser, QStringLiteral("mode_paiement"), modePaiement, QStringLiteral("montants"),
+                                            QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))));
+        co_await std::move(appel);
+        co_return abonnes::lignesRecu(abonnes::planifier(prestations, montants, deviseUser), ctx.date, ctx.heure, nomUser);
+    }
+    co_await _db.init();
+    const abonnes::ResultatPaiement r = _db.transaction([&](Transaction& t) {
+        return abonnes::PaiementsAbonnes::enregistrer(t, abonne, prestations, montants, ctx, [] { return abonnes::nouvelleCle(); });
+    });
+    AbonnesService::syncPrestationsBatchBackground(r.prestationsTouchees, idSuc, idm);
+    co_return r.lignesRecu;
+}
+
+QCoro::Task<QList<QVariantMap>> RegistreAbonnes::_loadPaiements(QString debut, QString fin, QString iuClient)
+{
+    try {
+        if (enLigneActif()) {
+            auto appel = ApiAbonnes::appeler(QString::fromLatin1(abonnes::cheminApiAbonnes), QStringLiteral("get_paiements"),
+                                             champsDe(QStringLiteral("iu_client"), iuClient, QStringLiteral("date_debut"), debut, QStringLiteral("date_fin"), fin),
+                                             std::chrono::seconds(20), ApiAbonnes::Genre::Lecture);
+            co_return ApiAbonnes::lignes(co_await std::move(appel));
+        }
+        co_await _db.init();
+        QString sql = QStringLiteral("SELECT * FROM ventes WHERE idm=? AND id_suc=? AND nature='Service' AND status='0' AND date_operation BETWEEN ? AND ?");
+        QVariantList args{idm, idSuc, debut, fin};
+        if (!iuClient.isEmpty()) {
+            sql += QStringLiteral(" AND id_produit=?");
+            args << iuClient;
+        }
+        co_return _db.rawQuery(sql + QStringLiteral(" ORDER BY date_operation DESC, id DESC"), args);
+    } catch (...) {
+    }
+    co_return QList<QVariantMap>{};
+}
+
+QCoro::Task<> RegistreAbonnes::_deletePaiement(QVariantMap paiement)
+{
+    const QString cle = _s(paiement.value(QStringLiteral("iu")));
+    if (cle.isEmpty()) throw std::runtime_error("Paiement sans numéro : suppression impossible.");
+    if (enLigneActif()) {
+        auto appel = ecrireEnLigne(QStringLiteral("delete_paiement"), champsDe(QStringLiteral("iu"), cle));
+        co_await std::move(appel);
+        co_return;
+    }
+    co_await _db.init();
+    const QStringList touchees = _db.transaction([&](Transaction& t) { return abonnes::PaiementsAbonnes::annuler(t, idm, cle); });
+    AbonnesService::syncPrestationsBatchBackground(touchees, idSuc, idm);
 }
 }
 

@@ -57,6 +57,21 @@ public:
     bool verifierCode(const QVariantMap& abonne, const QString& saisi);
     bool estAdmin() const { return role.toLower() == QLatin1String("admin"); }
 
+    // Payments. The amounts per currency are paid over the pending prestations oldest first;
+    // the receipt lines come back. Throws with the French text of a failure.
+    QCoro::Task<QList<QVariantMap>> _payAbonne(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants,
+                                               QString modePaiement);
+    // The branch's payments between the two days (yyyy-MM-dd), of one subscriber when given;
+    // newest first locally; empty on any failure.
+    QCoro::Task<QList<QVariantMap>> _loadPaiements(QString debut, QString fin, QString iuClient);
+    // Cancels a payment, giving its prestations back what it took. Throws with the French text.
+    QCoro::Task<> _deletePaiement(QVariantMap paiement);
+    // A typed amount: blanks removed, a point before a comma is a thousands separator, a comma
+    // is the decimal separator; unreadable is 0.
+    static double _parseAmount(QString texte);
+    // An amount as a field starts: whole without separators, else two decimals with a point.
+    static QString _plain(double montant);
+
     static QString _s(const QVariant& v);
     static double _d(const QVariant& v);
     static const QStringList& categories();
