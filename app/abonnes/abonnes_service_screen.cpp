@@ -14,6 +14,7 @@
 #include "components/registre_ecrans.h"
 #include "plateforme/horloge.h"
 #include "abonnes/abonnes_cles.h"
+#include "abonnes/ui_abonnes.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -366,28 +367,12 @@ QCoro::Task<> AbonnesServiceScreen::ecrire(QVariantMap abonne, QVariantMap valeu
 
 void AbonnesServiceScreen::_confirmDelete(const QVariantMap& abonne)
 {
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueSupprimerAbonne"));
-    d->setWindowTitle(QStringLiteral("Supprimer"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    auto* v = new QVBoxLayout(d);
-    v->addWidget(new QLabel(QStringLiteral("Supprimer l'abonné \"") + RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))) + QStringLiteral("\" ?"), d));
-    auto* rangee = new QHBoxLayout;
-    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("boutonAnnuler"));
-    auto* ok = bouton(QStringLiteral("Supprimer"), d, QStringLiteral("boutonConfirmerSuppression"));
-    ok->setStyleSheet(QStringLiteral("color:#d32f2f;"));
-    rangee->addStretch();
-    rangee->addWidget(annuler);
-    rangee->addWidget(ok);
-    v->addLayout(rangee);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<AbonnesServiceScreen> moi(this);
-    connect(ok, &QPushButton::clicked, d, [d, moi, abonne] {
-        d->accept();
-        if (moi) moi->supprimer(abonne);
-    });
-    d->setModal(true);
-    d->open();
+    abonnes::confirmerSuppression(this, QStringLiteral("dialogueSupprimerAbonne"), QStringLiteral("Supprimer"),
+                                  QStringLiteral("Supprimer l'abonné \"") + RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))) + QStringLiteral("\" ?"),
+                                  [moi, abonne] {
+                                      if (moi) moi->supprimer(abonne);
+                                  });
 }
 
 QCoro::Task<> AbonnesServiceScreen::supprimer(QVariantMap abonne)
@@ -704,25 +689,11 @@ QDialog* AbonnesServiceScreen::_showHistorique(const QVariantMap& abonne)
             _snack(QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."), BarreMessage::orange());
             return;
         }
-        auto* c = new QDialog(liste->window());
-        c->setObjectName(QStringLiteral("dialogueSupprimerPrestation"));
-        c->setWindowTitle(QStringLiteral("Supprimer la prestation"));
-        c->setAttribute(Qt::WA_DeleteOnClose);
-        auto* cv = new QVBoxLayout(c);
-        cv->addWidget(new QLabel(QStringLiteral("Supprimer la prestation de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("montant"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
-                                     QStringLiteral(" du ") + RegistreAbonnes::_s(p.value(QStringLiteral("date_operation"))) + QStringLiteral(" ?"),
-                                 c));
-        auto* rangee = new QHBoxLayout;
-        auto* non = bouton(QStringLiteral("Annuler"), c, QStringLiteral("boutonAnnuler"));
-        auto* oui = bouton(QStringLiteral("Supprimer"), c, QStringLiteral("boutonConfirmerSuppression"));
-        oui->setStyleSheet(QStringLiteral("color:#d32f2f;"));
-        rangee->addStretch();
-        rangee->addWidget(non);
-        rangee->addWidget(oui);
-        cv->addLayout(rangee);
-        connect(non, &QPushButton::clicked, c, &QDialog::reject);
-        connect(oui, &QPushButton::clicked, c, [c, moi, p, charger] {
-            c->accept();
+        abonnes::confirmerSuppression(
+            liste->window(), QStringLiteral("dialogueSupprimerPrestation"), QStringLiteral("Supprimer la prestation"),
+            QStringLiteral("Supprimer la prestation de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("montant"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
+                QStringLiteral(" du ") + RegistreAbonnes::_s(p.value(QStringLiteral("date_operation"))) + QStringLiteral(" ?"),
+            [moi, p, charger] {
             if (!moi) return;
             [](QPointer<AbonnesServiceScreen> ecran, QVariantMap prestation, std::shared_ptr<std::function<void()>> recharger) -> QCoro::Task<> {
                 QString erreur;
@@ -744,8 +715,6 @@ QDialog* AbonnesServiceScreen::_showHistorique(const QVariantMap& abonne)
                 (*recharger)();
             }(moi, p, charger);
         });
-        c->setModal(true);
-        c->open();
     });
     d->setModal(true);
     d->open();
@@ -974,27 +943,11 @@ QDialog* AbonnesServiceScreen::_showPaiements(const QVariantMap& abonne)
         const int i = liste->currentRow();
         if (!moi || i < 0 || i >= paiements->size()) return;
         const QVariantMap p = paiements->at(i);
-        auto* c = new QDialog(liste->window());
-        c->setObjectName(QStringLiteral("dialogueSupprimerPaiement"));
-        c->setWindowTitle(QStringLiteral("Supprimer ce paiement"));
-        c->setAttribute(Qt::WA_DeleteOnClose);
-        auto* cv = new QVBoxLayout(c);
-        auto* texte = new QLabel(QStringLiteral("L'encaissement de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("tot_pv"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
-                                     QStringLiteral(" sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),
-                                 c);
-        texte->setWordWrap(true);
-        cv->addWidget(texte);
-        auto* r = new QHBoxLayout;
-        auto* non = bouton(QStringLiteral("Annuler"), c, QStringLiteral("boutonAnnuler"));
-        auto* oui = bouton(QStringLiteral("Supprimer"), c, QStringLiteral("boutonConfirmerSuppression"));
-        oui->setStyleSheet(QStringLiteral("color:#d32f2f;"));
-        r->addStretch();
-        r->addWidget(non);
-        r->addWidget(oui);
-        cv->addLayout(r);
-        connect(non, &QPushButton::clicked, c, &QDialog::reject);
-        connect(oui, &QPushButton::clicked, c, [c, moi, p, charger] {
-            c->accept();
+        abonnes::confirmerSuppression(
+            liste->window(), QStringLiteral("dialogueSupprimerPaiement"), QStringLiteral("Supprimer ce paiement"),
+            QStringLiteral("L'encaissement de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("tot_pv"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
+                QStringLiteral(" sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),
+            [moi, p, charger] {
             if (!moi) return;
             [](QPointer<AbonnesServiceScreen> ecran, QVariantMap paiement, std::shared_ptr<std::function<void()>> recharger) -> QCoro::Task<> {
                 QString erreur;
@@ -1016,8 +969,6 @@ QDialog* AbonnesServiceScreen::_showPaiements(const QVariantMap& abonne)
                 ecran->_snack(QStringLiteral("Paiement supprimé."), BarreMessage::orange());
             }(moi, p, charger);
         });
-        c->setModal(true);
-        c->open();
     });
     d->setModal(true);
     d->open();

@@ -1,5 +1,6 @@
 #include "abonnes/zones_abonnes_screen.h"
 #include "abonnes/api_abonnes.h"
+#include "abonnes/ui_abonnes.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -347,27 +348,11 @@ void ZonesAbonnesScreen::_enregistrer(const QVariantMap& zone)
 void ZonesAbonnesScreen::_supprimer(const QVariantMap& zone)
 {
     if (!estAdmin()) return;
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueSupprimerZone"));
-    d->setWindowTitle(QStringLiteral("Supprimer la zone"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    auto* v = new QVBoxLayout(d);
-    v->addWidget(new QLabel(QStringLiteral("Supprimer « ") + textePlat(zone.value(QStringLiteral("nom"))) + QStringLiteral(" » ? Les abonnés ne sont pas supprimés."), d));
-    auto* rangee = new QHBoxLayout;
-    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("boutonAnnuler"));
-    auto* ok = bouton(QStringLiteral("Supprimer"), d, QStringLiteral("boutonConfirmerSuppression"));
-    ok->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#d32f2f;}"));
-    rangee->addStretch();
-    rangee->addWidget(annuler);
-    rangee->addWidget(ok);
-    v->addLayout(rangee);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<ZonesAbonnesScreen> moi(this);
-    connect(ok, &QPushButton::clicked, d, [d, moi, zone] {
-        d->accept();
-        if (moi) moi->_effacer(zone);
-    });
-    d->setModal(true);
-    d->open();
+    abonnes::confirmerSuppression(this, QStringLiteral("dialogueSupprimerZone"), QStringLiteral("Supprimer la zone"),
+                                  QStringLiteral("Supprimer « ") + textePlat(zone.value(QStringLiteral("nom"))) + QStringLiteral(" » ? Les abonnés ne sont pas supprimés."),
+                                  [moi, zone] {
+                                      if (moi) moi->_effacer(zone);
+                                  });
 }
 }
