@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QDate>
+#include <optional>
+
+class QWidget;
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -24,6 +28,15 @@ public:
     static QCoro::Task<> syncPrestationBackground(QString idSuc, QString idm, QString iu);
     // Uploads the prestations of these keys one after another, in the order given.
     static QCoro::Task<> syncPrestationsBatchBackground(QStringList ius, QString idSuc, QString idm);
+
+    // The branch's subscribers (all) and the period's prestations, fetched from the server and
+    // merged by key, or sent to it in batches of 400; each reports through a message on the
+    // context's screen.
+    static QCoro::Task<> importAll(QWidget* contexte, std::optional<QDate> debut = std::nullopt, std::optional<QDate> fin = std::nullopt);
+    static QCoro::Task<> exportAll(QWidget* contexte, std::optional<QDate> debut = std::nullopt, std::optional<QDate> fin = std::nullopt);
+    // Throw with the French text of a transport failure or a body that is not JSON.
+    static QCoro::Task<> _importTable(QString idSuc, QString idm, QString cleListe, QString table, QString chemin, QString debut, QString fin);
+    static QCoro::Task<bool> _exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin);
 
     // A subscriber code still kept in clear is replaced by its hash in the table (and in the
     // row returned), so that no upload, export or sheet ever carries it in clear.

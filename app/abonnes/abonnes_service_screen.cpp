@@ -13,6 +13,9 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "plateforme/horloge.h"
+#include "abonnes/abonnes_import_export_service.h"
+#include "services/preferences_service.h"
+#include "synchronisation/choix_date.h"
 #include "abonnes/abonnes_cles.h"
 #include "abonnes/ui_abonnes.h"
 #include <QDialog>
@@ -112,6 +115,16 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
         actions->addWidget(b);
     }
     actions->addWidget(paiements);
+    // The exchange with the server exists only when the register works on this device.
+    auto* importer = bouton(QStringLiteral("Importer les données"), this, QStringLiteral("boutonImporterDonnees"));
+    auto* exporter = bouton(QStringLiteral("Exporter les données"), this, QStringLiteral("boutonExporterDonnees"));
+    const bool local = prefs().texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui");
+    importer->setVisible(local);
+    exporter->setVisible(local);
+    actions->addWidget(importer);
+    actions->addWidget(exporter);
+    connect(importer, &QPushButton::clicked, this, [this] { _importWithRange(); });
+    connect(exporter, &QPushButton::clicked, this, [this] { _exportWithRange(); });
     connect(paiements, &QPushButton::clicked, this, [this] { _showPaiements(); });
     connect(_payer, &QPushButton::clicked, this, [this] {
         if (!choisi().isEmpty()) _showPayer(choisi());
@@ -973,6 +986,25 @@ QDialog* AbonnesServiceScreen::_showPaiements(const QVariantMap& abonne)
     d->setModal(true);
     d->open();
     return d;
+}
+
+QCoro::Task<> AbonnesServiceScreen::_importWithRange()
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    const auto periode = co_await choisirPeriodeImport(this);
+    if (!moi || !periode) co_return;
+    auto t = AbonnesService::importAll(this, periode->first, periode->second);
+    co_await std::move(t);
+    if (moi) co_await _fetchData();
+}
+
+QCoro::Task<> AbonnesServiceScreen::_exportWithRange()
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    const auto periode = co_await choisirPeriodeImport(this);
+    if (!moi || !periode) co_return;
+    auto t = AbonnesService::exportAll(this, periode->first, periode->second);
+    co_await std::move(t);
 }
 }
 

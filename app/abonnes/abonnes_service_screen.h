@@ -47,6 +47,10 @@ public:
     QCoro::Task<> _genererFacture(QVariantMap abonne);
     QDialog* _showPaiements(const QVariantMap& abonne = {});
 
+    // The exchange with the server, for a period the user picks.
+    QCoro::Task<> _importWithRange();
+    QCoro::Task<> _exportWithRange();
+
 private:
     void montrer();
     QVariantMap choisi() const;
