@@ -308,6 +308,6 @@ void DashboardServiceAbonnement::_onMenuSelected(const QString& valeur)
     else if (valeur == QLatin1String("Importer")) _go(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 1}});
     else if (valeur == QLatin1String("Contact")) {
         if (auto* n = navigateurDe(this)) n->push(creerEcran(QStringLiteral("ContactPage")));
-    } else if (valeur == QLatin1String("Déconnexion")) LogoutService::logout(this);
+    } else if (valeur == QStringLiteral("Déconnexion")) LogoutService::logout(this);
 }
 }

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QDialog;
+#include <QDialog>
 class QLabel;
 class QProgressBar;
 class QPushButton;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
-class QDialog;
+#include <QDialog>
 class QLabel;
 class QPushButton;
 class QVBoxLayout;

@@ -94,6 +94,18 @@ TEST_F(AccueilAbonnement, OnlineCountsOnTheServerAndHidesTheExchangeEntries)
     EXPECT_EQ(attendre(DashboardServiceAbonnement::_loadAbonnesCount()), 0);
 }
 
+TEST_F(AccueilAbonnement, SignOutLeavesForTheSignInPage)
+{
+    auto* e = ouvrir();
+    emit e->menu()->aboutToShow();
+    QAction* sortie = e->menu()->findChild<QAction*>("Deconnexion");
+    ASSERT_NE(sortie, nullptr);
+    EXPECT_EQ(sortie->text(), "Déconnexion");
+    sortie->trigger();
+    EXPECT_TRUE(attendreQue([&] { return f->route().startsWith("LoginPage"); }, 15000)) << f->route().toStdString();
+    EXPECT_FALSE(prefs().contient("idm"));
+}
+
 TEST(GrilleAbonnement, ColumnsFollowTheWidth)
 {
     for (const auto& [largeur, colonnes] : {std::pair{400, 2}, {599, 2}, {600, 3}, {899, 3}, {900, 4}, {1366, 4}})
