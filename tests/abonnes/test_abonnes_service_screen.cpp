@@ -4,7 +4,7 @@
 #include "abonnes/api_abonnes.h"
 #include "components/feuille_bas.h"
 #include "components/registre_ecrans.h"
-#include "fixture.h"
+#include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
@@ -21,22 +21,13 @@ using namespace zolt::test;
 
 namespace {
 
-class RegistreAbonnesTest : public ZoltTest, public ::testing::WithParamInterface<bool> {
+class RegistreAbonnesTest : public AvecFenetre, public ::testing::WithParamInterface<bool> {
 protected:
-    DatabaseService& db = ServiceLocator().databaseService();
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        for (const auto& [k, v] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Lubo"}, {"devise", "FC"}, {"role", "Admin"}, {"gerer_par_zone", "non"}})
-            prefs().setString(k, v);
+        AvecFenetre::SetUp();
+        preparer({{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Lubo"}, {"devise", "FC"}, {"role", "Admin"}, {"gerer_par_zone", "non"}});
         prefs().setString("internet_only", GetParam() ? "oui" : "non");
-    }
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
     }
     AbonnesServiceScreen* ouvrir()
     {

@@ -2,7 +2,7 @@
 // menu by role and data mode, and its card grid by width.
 #include "abonnes/dashboard_service_abonnement.h"
 #include "components/registre_ecrans.h"
-#include "fixture.h"
+#include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
@@ -15,24 +15,17 @@ using namespace zolt::test;
 
 namespace {
 
-class AccueilAbonnement : public ZoltTest {
+class AccueilAbonnement : public AvecFenetre {
 protected:
-    DatabaseService& db = ServiceLocator().databaseService();
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
-        ZoltTest::SetUp();
+        AvecFenetre::SetUp();
         ouvrirBase();
         for (const auto& [k, v] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Lubo"}, {"nomsuccursale", "Limete"}, {"role", "ADMIN"},
                                    {"secteur", "SERVICE ABONNEMENT"}, {"internet_only", "non"}})
             prefs().setString(k, v);
         for (const auto& [iu, status] : {std::pair{"A1", "0"}, {"A2", "0"}, {"A3", "1"}})
             db.insert("abonnes_service", {{"nom", iu}, {"iu", iu}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", status}});
-    }
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
     }
     DashboardServiceAbonnement* ouvrir(int largeur = 1366)
     {

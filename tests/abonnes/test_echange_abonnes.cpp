@@ -1,7 +1,7 @@
 // The manual exchange of subscribers and prestations with the demo server: exports in batches
 // of 400 that mark only what was sent unchanged, imports merged by key, table columns only.
 #include "abonnes/abonnes_import_export_service.h"
-#include "fixture.h"
+#include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
@@ -12,13 +12,11 @@ using namespace zolt::test;
 
 namespace {
 
-class EchangeAbonnes : public ZoltTest {
+class EchangeAbonnes : public AvecFenetre {
 protected:
-    DatabaseService& db = ServiceLocator().databaseService();
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
-        ZoltTest::SetUp();
+        AvecFenetre::SetUp();
         ouvrirBase();
         prefs().setString("idm", "M1");
         prefs().setString("idsuc", "S1");
@@ -27,11 +25,6 @@ protected:
         f->nav->push(ecran);
     }
     QWidget* ecran = nullptr;
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
-    }
 };
 
 TEST_F(EchangeAbonnes, ExportSendsBatchesOfFourHundredThenMarksTheRows)

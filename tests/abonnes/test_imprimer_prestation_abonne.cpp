@@ -5,6 +5,7 @@
 #include "components/registre_ecrans.h"
 #include "impression/logo_recu.h"
 #include "outils_impression.h"
+#include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
@@ -47,14 +48,8 @@ EnteteRecuAbonne enteteDeTest()
     return e;
 }
 
-class RecuAbonneTest : public ZoltTest {
+class RecuAbonneTest : public AvecFenetre {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
-    }
 };
 
 TEST(TotauxRecuAbonne, CurrenciesInOrderOfAppearanceMissingOnesAreFc)

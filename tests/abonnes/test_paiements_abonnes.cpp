@@ -4,7 +4,7 @@
 #include "abonnes/api_abonnes.h"
 #include "abonnes/imprimer_prestation_abonne.h"
 #include "components/registre_ecrans.h"
-#include "fixture.h"
+#include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
@@ -26,15 +26,12 @@ TEST(MontantsTapes, ReadAsTheCashierTypesThem)
     EXPECT_EQ(RegistreAbonnes::_plain(12.5), "12.50");
 }
 
-class PaiementsEcran : public ZoltTest, public ::testing::WithParamInterface<bool> {
+class PaiementsEcran : public AvecFenetre, public ::testing::WithParamInterface<bool> {
 protected:
-    DatabaseService& db = ServiceLocator().databaseService();
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        for (const auto& [k, v] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Lubo"}, {"devise", "FC"}, {"role", "Admin"}}) prefs().setString(k, v);
+        AvecFenetre::SetUp();
+        preparer({{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Lubo"}, {"devise", "FC"}, {"role", "Admin"}});
         prefs().setString("internet_only", GetParam() ? "oui" : "non");
         if (GetParam())
             attendre(abonnes::ApiAbonnes::appeler(abonnes::cheminApiAbonnes, "add_abonne",
@@ -42,11 +39,6 @@ protected:
                                                   std::chrono::seconds(15), abonnes::ApiAbonnes::Genre::Ecriture));
         else
             db.insert("abonnes_service", {{"nom", "Mwamba"}, {"iu", "111111111111"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-    }
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
     }
     AbonnesServiceScreen* ouvrir()
     {

@@ -5,7 +5,7 @@
 #include "abonnes/api_abonnes.h"
 #include "abonnes/imprimer_prestation_abonne.h"
 #include "components/registre_ecrans.h"
-#include "fixture.h"
+#include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
@@ -20,24 +20,15 @@ using namespace zolt::test;
 
 namespace {
 
-class PrestationsAbonnes : public ZoltTest, public ::testing::WithParamInterface<bool> {
+class PrestationsAbonnes : public AvecFenetre, public ::testing::WithParamInterface<bool> {
 protected:
-    DatabaseService& db = ServiceLocator().databaseService();
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        for (const auto& [k, v] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Lubo"}, {"email", "lubo@eau.cd"}, {"devise", "FC"}, {"role", "admin"}})
-            prefs().setString(k, v);
+        AvecFenetre::SetUp();
+        preparer({{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Lubo"}, {"email", "lubo@eau.cd"}, {"devise", "FC"}, {"role", "admin"}});
         prefs().setString("internet_only", GetParam() ? "oui" : "non");
         abonne("111111111111", "Mwamba", MotDePasse::hacher("4321"), 5000);
         abonne("222222222222", "Kabila", "1234", 0);   // an older row: code in clear, no unit cost
-    }
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
     }
     void abonne(const QString& iu, const QString& nom, const QString& code, double cout)
     {

@@ -1,7 +1,7 @@
 // The subscriber zones, locally (with the reconciliation against the demo server) and online.
 #include "abonnes/zones_abonnes_screen.h"
 #include "components/registre_ecrans.h"
-#include "fixture.h"
+#include "outils_abonnes.h"
 #include "pilotage_ecrans.h"
 #include "serveur_demo.h"
 #include "services/database_service.h"
@@ -16,20 +16,12 @@ using namespace zolt::test;
 
 namespace {
 
-class ZonesAbonnes : public ZoltTest {
+class ZonesAbonnes : public AvecFenetre {
 protected:
-    DatabaseService& db = ServiceLocator().databaseService();
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
-        ZoltTest::SetUp();
-        ouvrirBase();
-        for (const auto& [k, v] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "admin"}, {"internet_only", "non"}}) prefs().setString(k, v);
-    }
-    void TearDown() override
-    {
-        f.reset();
-        ZoltTest::TearDown();
+        AvecFenetre::SetUp();
+        preparer({{"idm", "M1"}, {"idsuc", "S1"}, {"role", "admin"}, {"internet_only", "non"}});
     }
     ZonesAbonnesScreen* ouvrir()
     {
