@@ -169,7 +169,7 @@ QCoro::Task<> CoiffeursScreen::_exporterCoiffeurs()
     t.erreurHttp = QStringLiteral("Erreur serveur (code %1)");
     // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
     auto echange = exporterRegistre(_db, QStringLiteral("coiffeurs"), QStringLiteral("/zolt/mob/sync_coiffeurs.php"), QStringLiteral("coiffeurs"), t);
-    const IssueEchange i = co_await std::move(echange);
+    const ResultatEchange i = co_await std::move(echange);
     if (!moi) co_return;
     _snack(i.message, i.reussi ? BarreMessage::vert() : BarreMessage::rouge());
     _occupe = false;
@@ -199,7 +199,7 @@ QCoro::Task<> CoiffeursScreen::_importerCoiffeurs()
         };
         auto echange = importerRegistre(_db, QStringLiteral("/zolt/mob/recuperer_coiffeurs.php"),
                                                          champsDe(QStringLiteral("idm"), idm, QStringLiteral("idsuc"), idSuc), QStringLiteral("coiffeurs"), fusion, t);
-        const IssueEchange i = co_await std::move(echange);
+        const ResultatEchange i = co_await std::move(echange);
         if (!moi) co_return;
         if (i.reussi) co_await _loadCoiffeurs();
         if (!moi) co_return;

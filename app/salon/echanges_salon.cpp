@@ -75,45 +75,45 @@ void fusionnerElement(DatabaseService& db, const QString& table, const QString& 
     db.insert(table, el);
 }
 
-QCoro::Task<IssueEchange> exporterRegistre(DatabaseService& db, QString table, QString chemin, QString champ, TextesEchange t)
+QCoro::Task<ResultatEchange> exporterRegistre(DatabaseService& db, QString table, QString chemin, QString champ, TextesEchange t)
 {
     const auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
-    IssueEchange issue;
+    ResultatEchange resultat;
     try {
         co_await db.init();
         const Lignes l = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? ORDER BY id").arg(table), {idm, idSuc});
         if (l.isEmpty()) throw std::runtime_error(t.aucun.toStdString());
         const ReponseApi r = co_await exporterSalon(chemin, champ, l, idm, idSuc);
         if (r.statutHttp != 200) throw std::runtime_error(t.erreurHttp.arg(r.statutHttp).toStdString());
-        issue.reussi = r.succes();
-        issue.message = issue.reussi ? t.succes : r.message().isEmpty() ? t.sansMessage : r.message();
+        resultat.reussi = r.succes();
+        resultat.message = resultat.reussi ? t.succes : r.message().isEmpty() ? t.sansMessage : r.message();
     } catch (const std::exception& e) {
-        issue.message = t.prefixe + QString::fromUtf8(e.what());
+        resultat.message = t.prefixe + QString::fromUtf8(e.what());
     }
-    co_return issue;
+    co_return resultat;
 }
 
-QCoro::Task<IssueEchange> importerRegistre(DatabaseService& db, QString chemin, ChampsFormulaire champs, QString champ,
+QCoro::Task<ResultatEchange> importerRegistre(DatabaseService& db, QString chemin, ChampsFormulaire champs, QString champ,
                                            std::function<void(const QVariantMap&)> fusion, TextesEchange t)
 {
-    IssueEchange issue;
+    ResultatEchange resultat;
     try {
         const ReponseApi r = co_await importerSalon(chemin, champs);
         if (r.statutHttp != 200) {
-            issue.message = t.erreurHttp.arg(r.statutHttp);
+            resultat.message = t.erreurHttp.arg(r.statutHttp);
         } else if (r.succes() && r.json.contains(champ)) {
             co_await db.init();
             for (const QVariantMap& el : elementsDe(r.json.value(champ))) fusion(el);
-            issue.reussi = true;
-            issue.message = t.succes;
+            resultat.reussi = true;
+            resultat.message = t.succes;
         } else {
-            issue.message = r.message().isEmpty() ? t.sansMessage : r.message();
+            resultat.message = r.message().isEmpty() ? t.sansMessage : r.message();
         }
     } catch (const std::exception& e) {
-        issue.message = t.prefixe + QString::fromUtf8(e.what());
+        resultat.message = t.prefixe + QString::fromUtf8(e.what());
     }
-    co_return issue;
+    co_return resultat;
 }
 
 QCoro::Task<> ecrireRegistre(QWidget* ecran, DatabaseService& db, std::function<std::optional<QString>()> ecriture,

@@ -44,15 +44,15 @@ struct TextesEchange {
     QString prefixe;      // before a failure's text
     QString erreurHttp;   // an HTTP status other than 200 (%1: the status)
 };
-struct IssueEchange {
+struct ResultatEchange {
     QString message;
     bool reussi = false;
 };
 
 // Sends every row of the branch's register (deleted ones too) to its upload script.
-QCoro::Task<IssueEchange> exporterRegistre(DatabaseService& db, QString table, QString chemin, QString champ, TextesEchange t);
+QCoro::Task<ResultatEchange> exporterRegistre(DatabaseService& db, QString table, QString chemin, QString champ, TextesEchange t);
 // Fetches the server's register and merges each element of its list `champ` with `fusion`.
-QCoro::Task<IssueEchange> importerRegistre(DatabaseService& db, QString chemin, ChampsFormulaire champs, QString champ,
+QCoro::Task<ResultatEchange> importerRegistre(DatabaseService& db, QString chemin, ChampsFormulaire champs, QString champ,
                                            std::function<void(const QVariantMap&)> fusion, TextesEchange t);
 
 // A register's write: `ecriture` returns a refusal (shown in orange, nothing written) or writes;

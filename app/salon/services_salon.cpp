@@ -254,7 +254,7 @@ QCoro::Task<> ServicesSalonScreen::_exporterServices()
     // The task is named first: g++ 12 may destroy a temporary of a co_await expression twice.
     auto echange = exporterRegistre(_db, QStringLiteral("services_salon"), QStringLiteral("/zolt/mob/sync_services_salon.php"),
                                                      QStringLiteral("services"), t);
-    const IssueEchange i = co_await std::move(echange);
+    const ResultatEchange i = co_await std::move(echange);
     if (!moi) co_return;
     _snack(i.message, i.reussi ? BarreMessage::vert() : BarreMessage::rouge());
     _occupe = false;
@@ -284,7 +284,7 @@ QCoro::Task<> ServicesSalonScreen::_importerServices()
         };
         auto echange = importerRegistre(_db, QStringLiteral("/zolt/mob/recuperer_services_salon.php"),
                                                          champsDe(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc), QStringLiteral("services"), fusion, t);
-        const IssueEchange i = co_await std::move(echange);
+        const ResultatEchange i = co_await std::move(echange);
         if (!moi) co_return;
         if (i.reussi) co_await _loadServices();
         if (!moi) co_return;
