@@ -100,11 +100,11 @@ void HotelReservationsScreen::_ouvrirRecuAcompte(const QString& chambre, const Q
     _dernierRecu = recuAcompte(chambre, client, tel, devise, note, acompte, reference, modePaiement);
     QVariantList lignes;
     for (const auto& l : std::as_const(_dernierRecu.lignes)) lignes << l;
-    const QVariantMap arguments{{QStringLiteral("titulaire"), _dernierRecu.titulaire},
-                                {QStringLiteral("paiements"), lignes},
-                                {QStringLiteral("numero_operation"), _dernierRecu.reference},
+    const QVariantMap arguments{{QStringLiteral("abonne"), _dernierRecu.titulaire},
+                                {QStringLiteral("lignes"), lignes},
+                                {QStringLiteral("numeroOperation"), _dernierRecu.reference},
                                 {QStringLiteral("titre"), _dernierRecu.titre},
-                                {QStringLiteral("mode_paiement"), _dernierRecu.modePaiement},
+                                {QStringLiteral("modePaiement"), _dernierRecu.modePaiement},
                                 {QStringLiteral("note"), _dernierRecu.note}};
     if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("ImprimerPrestationAbonne"), arguments));
 }

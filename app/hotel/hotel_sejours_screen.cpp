@@ -442,12 +442,12 @@ void HotelSejoursScreen::_recuPaiementMulti(const QString& chambre, const QStrin
     _dernierRecu = r;
     QVariantList lignes;
     for (const auto& l : std::as_const(r.lignes)) lignes << l;
-    QVariantMap arguments{{QStringLiteral("titulaire"), r.titulaire},
-                          {QStringLiteral("paiements"), lignes},
-                          {QStringLiteral("numero_operation"), r.numero},
+    QVariantMap arguments{{QStringLiteral("abonne"), r.titulaire},
+                          {QStringLiteral("lignes"), lignes},
+                          {QStringLiteral("numeroOperation"), r.numero},
                           {QStringLiteral("titre"), r.titre},
                           {QStringLiteral("note"), r.note}};
-    if (!mode.isEmpty()) arguments.insert(QStringLiteral("mode_paiement"), mode);
+    if (!mode.isEmpty()) arguments.insert(QStringLiteral("modePaiement"), mode);
     if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("ImprimerPrestationAbonne"), arguments));
 }
 

@@ -22,8 +22,6 @@ const QSet<QString>& ecransAConstruire()
     static const QSet<QString> n{
         // Schools
         "FraisScreen", "PresenceEcoleScreen", "CommuniquesEcoleScreen", "PresenceCartesScreen",
-        // Salon and subscribers
-        "ServicesSalonScreen", "VenteServiceSalonScreen", "CoiffeursScreen", "RevenuSalonScreen", "DashboardServiceAbonnement",
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
         // Restaurant

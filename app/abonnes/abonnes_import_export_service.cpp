@@ -1,0 +1,217 @@
+#include "abonnes/abonnes_import_export_service.h"
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
+#include "services/api_http.h"
+#include <QPointer>
+#include "services/database_service.h"
+#include "services/mot_de_passe.h"
+#include "services/preferences_service.h"
+#include "services/service_locator.h"
+#include <QSet>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+
+namespace zolt {
+
+namespace {
+const QString cleEtat = QStringLiteral("etat");
+
+QJsonArray enJson(const QList<QVariantMap>& lignes)
+{
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    return a;
+}
+}
+
+DatabaseService& AbonnesService::_db() { return ServiceLocator().databaseService(); }
+
+QVariantMap AbonnesService::proteger(QVariantMap ligne)
+{
+    const QString code = ligne.value(QStringLiteral("password")).toString();
+    if (code.isEmpty() || MotDePasse::estEmpreinte(code)) return ligne;
+    const QString empreinte = MotDePasse::hacher(code);
+    _db().rawUpdate(QStringLiteral("UPDATE abonnes_service SET password=? WHERE id=?"), {empreinte, ligne.value(QStringLiteral("id"))});
+    ligne.insert(QStringLiteral("password"), empreinte);
+    return ligne;
+}
+
+QCoro::Task<bool> AbonnesService::envoyerLignes(QString chemin, QString champ, QList<QVariantMap> lignes, QString idm, QString idSuc, int delaiMs)
+{
+    const QString corps = QString::fromUtf8(QJsonDocument(enJson(lignes)).toJson(QJsonDocument::Compact));
+    // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    const ChampsFormulaire champs = champsDe(champ, corps, QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc);
+    const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::milliseconds(delaiMs));
+    co_return r.ok && r.statutHttp == 200 && r.succes();
+}
+
+int AbonnesService::marquerEnvoyees(const QString& table, const QList<QVariantMap>& envoyees)
+{
+    auto& db = _db();
+    int marquees = 0;
+    for (const QVariantMap& envoyee : envoyees) {
+        const Lignes actuelles = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id=?").arg(table), {envoyee.value(QStringLiteral("id"))});
+        if (actuelles.isEmpty()) continue;
+        QVariantMap a = actuelles.first(), e = envoyee;
+        a.remove(cleEtat);
+        e.remove(cleEtat);
+        // A change made while the upload ran goes up with the next one: it stays 'no'.
+        if (a != e) continue;
+        marquees += db.update(table, {{cleEtat, QStringLiteral("ok")}}, QStringLiteral("id=?"), {envoyee.value(QStringLiteral("id"))});
+    }
+    return marquees;
+}
+
+QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu)
+{
+    co_await envoyerUne(QStringLiteral("abonnes_service"), QStringLiteral("/zolt/mob/sync_abonnes_service.php"), idSuc, idm, iu);
+}
+
+QCoro::Task<> AbonnesService::syncPrestationBackground(QString idSuc, QString idm, QString iu)
+{
+    co_await envoyerUne(QStringLiteral("prestation_abonnes"), QStringLiteral("/zolt/mob/sync_prestation_abonnes.php"), idSuc, idm, iu);
+}
+
+QCoro::Task<> AbonnesService::syncPrestationsBatchBackground(QStringList ius, QString idSuc, QString idm)
+{
+    for (const QString& iu : std::as_const(ius)) co_await syncPrestationBackground(idSuc, idm, iu);
+}
+
+QCoro::Task<> AbonnesService::envoyerUne(QString table, QString chemin, QString idSuc, QString idm, QString iu)
+{
+    try {
+        if (iu.isEmpty()) co_return;
+        auto& db = _db();
+        co_await db.init();
+        const Lignes l = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu=? AND idm=? AND id_suc=? LIMIT 1").arg(table), {iu, idm, idSuc});
+        if (l.isEmpty()) co_return;
+        QVariantMap ligne = l.first();
+        if (table == QLatin1String("abonnes_service")) ligne = proteger(ligne);
+        const QList<QVariantMap> envoi{ligne};
+        if (!co_await envoyerLignes(chemin, table, envoi, idm, idSuc, 10000)) co_return;
+        marquerEnvoyees(table, envoi);
+    } catch (...) {
+        // A background upload never reaches the user: the row stays 'no' for the next one.
+    }
+}
+
+namespace {
+void dire(const QPointer<QWidget>& ecran, const QString& texte, const QColor& fond)
+{
+    if (ecran && ecranToujoursAffiche(ecran)) BarreMessage::afficher(ecran, texte, fond);
+}
+QString jour(const std::optional<QDate>& d) { return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+}
+
+QCoro::Task<> AbonnesService::_importTable(QString idSuc, QString idm, QString cleListe, QString table, QString chemin, QString debut, QString fin)
+{
+    ChampsFormulaire champs = champsDe(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc);
+    if (!debut.isEmpty()) champs.append({QStringLiteral("date_debut"), debut});
+    if (!fin.isEmpty()) champs.append({QStringLiteral("date_fin"), fin});
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(120));
+    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+    if (r.statutHttp != 200) co_return;
+    if (!r.jsonValide) throw std::runtime_error(r.erreurJson.isEmpty() ? "réponse illisible" : r.erreurJson.toStdString());
+    if (!r.succes() || !r.json.value(cleListe).isArray()) co_return;
+    QList<QVariantMap> lignes;
+    for (const QJsonValue& v : r.json.value(cleListe).toArray())
+        if (v.isObject()) lignes.append(v.toObject().toVariantMap());
+    if (lignes.isEmpty()) co_return;
+    auto& db = _db();
+    co_await db.init();
+    QStringList cles;
+    for (const QVariantMap& l : lignes) {
+        const QString k = l.value(QStringLiteral("iu")).toString();
+        if (!k.isEmpty() && !cles.contains(k)) cles.append(k);
+    }
+    QSet<QString> presentes;
+    for (qsizetype i = 0; i < cles.size(); i += 500) {
+        const QStringList morceau = cles.mid(i, 500);
+        QVariantList args;
+        for (const QString& k : morceau) args << k;
+        args << idm << idSuc;
+        QStringList marques(morceau.size(), QStringLiteral("?"));
+        for (const QVariantMap& t : db.rawQuery(QStringLiteral("SELECT iu FROM %1 WHERE iu IN (%2) AND idm=? AND id_suc=?").arg(table, marques.join(QLatin1Char(','))), args))
+            presentes.insert(t.value(QStringLiteral("iu")).toString());
+    }
+    db.transaction([&](Transaction& t) {
+        for (QVariantMap l : lignes) {
+            l.remove(QStringLiteral("id"));
+            l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+            l.insert(QStringLiteral("status_sync"), QStringLiteral("ok"));
+            const QString k = l.value(QStringLiteral("iu")).toString();
+            // The transaction's writes keep only the table's own columns.
+            if (!k.isEmpty() && presentes.contains(k)) t.update(table, l, QStringLiteral("iu=? AND idm=? AND id_suc=?"), {k, idm, idSuc});
+            else t.insert(table, l, Conflit::Remplacer);
+        }
+    });
+}
+
+QCoro::Task<bool> AbonnesService::_exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin)
+{
+    auto& db = _db();
+    co_await db.init();
+    QString filtre = QStringLiteral("idm = ? AND id_suc = ?");
+    QVariantList args{idm, idSuc};
+    if (!debut.isEmpty() && !fin.isEmpty()) {
+        filtre += QStringLiteral(" AND date(date_operation) BETWEEN date(?) AND date(?)");
+        args << debut << fin;
+    }
+    QList<QVariantMap> lignes = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, filtre), args);
+    if (lignes.isEmpty()) co_return false;
+    if (table == QLatin1String("abonnes_service"))
+        for (QVariantMap& l : lignes) l = proteger(l);
+    for (qsizetype i = 0; i < lignes.size(); i += 400) {
+        const QList<QVariantMap> lot = lignes.mid(i, 400);
+        const QString corps = QString::fromUtf8(QJsonDocument(enJson(lot)).toJson(QJsonDocument::Compact));
+        const ChampsFormulaire champs = champsDe(champ, corps, QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc);
+        const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(90));
+        if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+        if (r.statutHttp == 200 && !r.jsonValide) throw std::runtime_error(r.erreurJson.isEmpty() ? "réponse illisible" : r.erreurJson.toStdString());
+        if (r.statutHttp != 200 || !r.succes()) co_return false;
+    }
+    // Only the rows still as they were sent are marked: a change made meanwhile goes next time.
+    marquerEnvoyees(table, lignes);
+    co_return true;
+}
+
+QCoro::Task<> AbonnesService::importAll(QWidget* contexte, std::optional<QDate> debut, std::optional<QDate> fin)
+{
+    QPointer<QWidget> ecran(contexte);
+    const auto& p = prefs();
+    const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
+    try {
+        auto abonnes = _importTable(idSuc, idm, QStringLiteral("abonnes_service"), QStringLiteral("abonnes_service"),
+                                    QStringLiteral("/zolt/mob/recuperer_abonnes_service.php"), QString(), QString());
+        co_await std::move(abonnes);
+        auto prestations = _importTable(idSuc, idm, QStringLiteral("prestation_abonnes"), QStringLiteral("prestation_abonnes"),
+                                        QStringLiteral("/zolt/mob/recuperer_prestation_abonnes.php"), jour(debut), jour(fin));
+        co_await std::move(prestations);
+        dire(ecran, QStringLiteral("Importation des abonnés terminée."), BarreMessage::vert());
+    } catch (const std::exception& e) {
+        dire(ecran, QStringLiteral("Erreur importation: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+    }
+}
+
+QCoro::Task<> AbonnesService::exportAll(QWidget* contexte, std::optional<QDate> debut, std::optional<QDate> fin)
+{
+    QPointer<QWidget> ecran(contexte);
+    const auto& p = prefs();
+    const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
+    try {
+        auto abonnes = _exportTable(QStringLiteral("abonnes_service"), idSuc, idm, QStringLiteral("abonnes_service"),
+                                    QStringLiteral("/zolt/mob/sync_abonnes_service.php"), QString(), QString());
+        const bool a = co_await std::move(abonnes);
+        auto prestations = _exportTable(QStringLiteral("prestation_abonnes"), idSuc, idm, QStringLiteral("prestation_abonnes"),
+                                        QStringLiteral("/zolt/mob/sync_prestation_abonnes.php"), jour(debut), jour(fin));
+        const bool b = co_await std::move(prestations);
+        if (a || b) dire(ecran, QStringLiteral("Exportation des abonnés terminée avec succès."), BarreMessage::vert());
+        else dire(ecran, QStringLiteral("Aucune donnée à synchroniser pour la période choisie."), BarreMessage::orange());
+    } catch (const std::exception& e) {
+        dire(ecran, QStringLiteral("Erreur exportation: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+    }
+}
+}
+

@@ -1,0 +1,54 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QDate>
+#include <optional>
+
+class QWidget;
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+class DatabaseService;
+
+// The subscription sector's own uploads: its tables are outside the shared upload registry, so a
+// subscriber or a prestation goes up right after its change, in the background, and the rows
+// are marked sent only when the server said "success" and the row has not changed since it was
+// read for sending.
+class AbonnesService {
+public:
+    static DatabaseService& _db();
+
+    // Uploads one subscriber (deleted ones too, so the server learns the deletion). Never fails
+    // towards its caller and shows nothing; the row keeps etat 'no' on any failure.
+    static QCoro::Task<> syncAbonneBackground(QString idSuc, QString idm, QString iu);
+    // Uploads one prestation, the same way.
+    static QCoro::Task<> syncPrestationBackground(QString idSuc, QString idm, QString iu);
+    // Uploads the prestations of these keys one after another, in the order given.
+    static QCoro::Task<> syncPrestationsBatchBackground(QStringList ius, QString idSuc, QString idm);
+
+    // The branch's subscribers (all) and the period's prestations, fetched from the server and
+    // merged by key, or sent to it in batches of 400; each reports through a message on the
+    // context's screen.
+    static QCoro::Task<> importAll(QWidget* contexte, std::optional<QDate> debut = std::nullopt, std::optional<QDate> fin = std::nullopt);
+    static QCoro::Task<> exportAll(QWidget* contexte, std::optional<QDate> debut = std::nullopt, std::optional<QDate> fin = std::nullopt);
+    // Throw with the French text of a transport failure or a body that is not JSON.
+    static QCoro::Task<> _importTable(QString idSuc, QString idm, QString cleListe, QString table, QString chemin, QString debut, QString fin);
+    static QCoro::Task<bool> _exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin);
+
+    // A subscriber code still kept in clear is replaced by its hash in the table (and in the
+    // row returned), so that no upload, export or sheet ever carries it in clear.
+    static QVariantMap proteger(QVariantMap ligne);
+
+    // Posts rows to a table script as `champ` = JSON list, with idm and id_suc; true when the
+    // server answered HTTP 200 with status "success".
+    static QCoro::Task<bool> envoyerLignes(QString chemin, QString champ, QList<QVariantMap> lignes, QString idm, QString idSuc, int delaiMs);
+    // Marks etat 'ok' on each row sent that still holds exactly what was sent.
+    static int marquerEnvoyees(const QString& table, const QList<QVariantMap>& envoyees);
+
+private:
+    static QCoro::Task<> envoyerUne(QString table, QString chemin, QString idSuc, QString idm, QString iu);
+};
+}

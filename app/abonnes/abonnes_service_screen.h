@@ -1,0 +1,82 @@
+#pragma once
+#include "abonnes/registre_abonnes.h"
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+
+namespace zolt {
+
+class FeuilleBas;
+
+// The subscribers screen of the subscription sector: the register (its data in RegistreAbonnes),
+// searched and filtered by zone, with the subscriber form, the detail sheet and deletion.
+class AbonnesServiceScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AbonnesServiceScreen(QWidget* parent = nullptr);
+
+    RegistreAbonnes& registre() { return _r; }
+    bool chargement() const { return _chargement; }
+    bool pret() const { return _pret; }
+
+    QCoro::Task<> _init();
+    QCoro::Task<> _fetchData();
+    FeuilleBas* _choisirZone(bool automatique = false);
+    QDialog* _showAbonneForm(const QVariantMap& abonne = {});
+    void _confirmDelete(const QVariantMap& abonne);
+    QDialog* _showDetail(const QVariantMap& abonne);
+    void _snack(const QString& texte, const QColor& fond);
+
+    // Prestations: the sheet (code typed by the subscriber), the card path, the history.
+    QDialog* _showPrestationSheet(const QVariantMap& abonne);
+    QDialog* _saisirCodeAbonne();
+    QCoro::Task<> _scanPrestation(QString code);
+    QCoro::Task<> _enregistrerPrestationDirecte(QVariantMap abonne);
+    QDialog* _showHistorique(const QVariantMap& abonne);
+
+    // Payments: the payer (cash), the bill of unpaid prestations, the payments sheet.
+    QCoro::Task<QDialog*> _showPayer(QVariantMap abonne);
+    QCoro::Task<> _genererFacture(QVariantMap abonne);
+    QDialog* _showPaiements(const QVariantMap& abonne = {});
+
+    // The exchange with the server, for a period the user picks.
+    QCoro::Task<> _importWithRange();
+    QCoro::Task<> _exportWithRange();
+
+private:
+    void montrer();
+    QVariantMap choisi() const;
+    QCoro::Task<> ecrire(QVariantMap abonne, QVariantMap valeurs);
+    QCoro::Task<> supprimer(QVariantMap abonne);
+    QCoro::Task<bool> enregistrerPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant, QString succes);
+    void ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero,
+                    const QString& titre = QStringLiteral("REÇU DE PRESTATIONS"), const QString& mode = {});
+    QCoro::Task<> payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants);
+
+    RegistreAbonnes _r;
+    bool _chargement = false;
+    bool _pret = false;
+    QLabel* _compte = nullptr;
+    QLineEdit* _recherche = nullptr;
+    QPushButton* _zone = nullptr;
+    QProgressBar* _progres = nullptr;
+    QStackedWidget* _pages = nullptr;
+    QStandardItemModel* _modele = nullptr;
+    QTableView* _vue = nullptr;
+    QPushButton* _modifier = nullptr;
+    QPushButton* _supprimer = nullptr;
+    QPushButton* _detail = nullptr;
+    QPushButton* _prestation = nullptr;
+    QPushButton* _historique = nullptr;
+    QPushButton* _payer = nullptr;
+    QPushButton* _facture = nullptr;
+};
+}

@@ -1,0 +1,38 @@
+#include "abonnes/ui_abonnes.h"
+#include "impression/ui_impression.h"
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zolt::abonnes {
+
+QDialog* confirmerSuppression(QWidget* parent, const QString& nom, const QString& titre, const QString& texte, std::function<void()> oui)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(d);
+    auto* question = new QLabel(texte, d);
+    question->setWordWrap(true);
+    v->addWidget(question);
+    auto* rangee = new QHBoxLayout;
+    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("boutonAnnuler"));
+    auto* supprimer = bouton(QStringLiteral("Supprimer"), d, QStringLiteral("boutonConfirmerSuppression"));
+    supprimer->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+    rangee->addStretch();
+    rangee->addWidget(annuler);
+    rangee->addWidget(supprimer);
+    v->addLayout(rangee);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(supprimer, &QPushButton::clicked, d, [d, oui] {
+        d->accept();
+        oui();
+    });
+    d->setModal(true);
+    d->open();
+    return d;
+}
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+#include <QDialog>
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zolt {
+
+// What a sale's receipt screen shows and prints; the documents are built afresh at each print,
+// so a reprint carries its own date and time.
+struct ContenuRecu {
+    QString titre;                                 // of the screen
+    QList<QPair<QString, QString>> details;        // label, value
+    QString libelleTotal;
+    QString total;
+    std::function<QByteArray()> a4;
+    std::function<QByteArray()> rouleau;
+    std::function<QString()> texte;                // the text handed to the share sheet
+    QString prefixeTravail;                        // the print job's name, before the time in ms
+};
+
+// The receipt screen the sectors' sales share: the sale's details, the A4 printed once right
+// after the first frame (once the header data is read), a format dialog whose choice sticks,
+// a printing flag that refuses a second print while one runs, and the text share.
+class EcranRecu : public QWidget {
+    Q_OBJECT
+public:
+    enum class Format { thermique, a4 };
+
+    // `preparer` reads what the documents need (company, logo) before the automatic print.
+    EcranRecu(const QString& nomObjet, std::function<ContenuRecu()> contenu, std::function<QCoro::Task<>()> preparer, QWidget* parent = nullptr);
+
+    Format format() const { return _format; }
+    void setFormat(Format f) { _format = f; }
+    bool impressionEnCours() const { return _impression; }
+    bool impressionsLancees() const { return _lancees; }
+    QDialog* dialogueFormat() const { return _dialogue; }
+
+    QCoro::Task<> _imprimer();
+    void _showFormatDialog();
+    void _partagerTicket();
+
+protected:
+    // Shows the details again (after the header data changed).
+    void redessiner();
+
+private:
+    void rafraichir();
+    std::function<ContenuRecu()> _contenu;
+    Format _format = Format::a4;
+    bool _impression = false;
+    int _lancees = 0;
+    QPointer<QDialog> _dialogue;
+    QVBoxLayout* _details = nullptr;
+    QLabel* _titre = nullptr;
+    QPushButton* _imprimerBouton = nullptr;
+};
+}
