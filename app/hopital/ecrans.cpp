@@ -6,12 +6,12 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransHopital{
-    ecranProvisoire<PatientsScreen>("PatientsScreen"),
-    ecranProvisoire<MedecinsScreen>("MedecinsScreen"),
+    ecran<PatientsScreen>("PatientsScreen"),
+    ecran<MedecinsScreen>("MedecinsScreen"),
     ecranProvisoire<HistoriqueConsulationsScreen>("HistoriqueConsulationsScreen"),
-    ecranProvisoire<PersonnelMedecinsScreen>("PersonnelMedecinsScreen"),
-    ecranProvisoire<ChambreHopitalScreen>("ChambreHopitalScreen"),
-    ecranProvisoire<LitScreen>("LitScreen"),
+    ecran<PersonnelMedecinsScreen>("PersonnelMedecinsScreen"),
+    ecran<ChambreHopitalScreen>("ChambreHopitalScreen"),
+    ecran<LitScreen>("LitScreen"),
     ecranProvisoire<LitigeHopitalScreen>("LitigeHopitalScreen"),
 };
 }

@@ -30,8 +30,7 @@ const QSet<QString>& ecransAConstruire()
         // Restaurant
         "RestaurantManagementScreen", "ReservationsScreen", "ServeursScreen", "TablesScreen",
         // Hospital
-        "PatientsScreen", "MedecinsScreen", "HistoriqueConsulationsScreen", "PersonnelMedecinsScreen", "ChambreHopitalScreen",
-        "LitScreen", "LitigeHopitalScreen",
+        "HistoriqueConsulationsScreen", "LitigeHopitalScreen",
         // Hotel and rentals
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
