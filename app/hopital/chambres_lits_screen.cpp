@@ -147,6 +147,7 @@ void ChambreHopitalScreen::recharger()
         QAction* lits = carte->menu()->addAction(QStringLiteral("Voir les lits"));
         lits->setObjectName(QStringLiteral("voirLits"));
         connect(lits, &QAction::triggered, this, [this, c] { ouvrirLits(c); });
+        connect(carte, &CarteHopital::touchee, this, [this, c] { ouvrirLits(c); });
         actionsCarte(this, carte, c, &ChambreHopitalScreen::modifier, &ChambreHopitalScreen::supprimer);
         ajouterCarte(carte);
     }
@@ -507,7 +508,10 @@ void DetailLit::filtrer()
 void DetailLit::afficher()
 {
     while (QLayoutItem* it = _disposition->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
+        if (it->widget()) {
+            it->widget()->hide();
+            it->widget()->deleteLater();
+        }
         delete it;
     }
     _colonnes = colonnesPour(width());
@@ -525,8 +529,8 @@ void DetailLit::afficher()
                                     : QStringLiteral("QPushButton{background:palette(base);border:1px solid #E0E0E0;border-radius:10px;}"));
         auto* v = new QVBoxLayout(tuile);
         auto* ic = etiquetteIcone(QStringLiteral("bed"), 40, occupe ? QColor(Qt::white) : QColor(0x15, 0x65, 0xC0), tuile);
-        ic->setAlignment(Qt::AlignCenter);
-        v->addWidget(ic);
+        ic->setStyleSheet(QStringLiteral("background:transparent;"));
+        v->addWidget(ic, 0, Qt::AlignHCenter);
         auto* code = new QLabel(l.value(QStringLiteral("code")).toString(), tuile);
         code->setAlignment(Qt::AlignCenter);
         code->setStyleSheet(occupe ? QStringLiteral("font-weight:bold;color:white;") : QStringLiteral("font-weight:bold;"));
@@ -542,6 +546,8 @@ void DetailLit::afficher()
         connect(tuile, &QPushButton::clicked, this, [this, l] { ouvrir(l); });
         _disposition->addWidget(tuile, i / _colonnes, i % _colonnes);
     }
+    // Tiles keep one width per column whatever the number of beds.
+    for (int c = 0; c < 8; ++c) _disposition->setColumnStretch(c, c < _colonnes ? 1 : 0);
     _disposition->setRowStretch(int(_affiches.size()) / qMax(1, _colonnes) + 1, 1);
 }
 

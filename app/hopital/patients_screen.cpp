@@ -4,6 +4,7 @@
 #include "components/registre_ecrans.h"
 #include "hopital/admission_hopital.h"
 #include "hopital/dialogues_hopital.h"
+#include "hopital/paiement_consultation.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -94,6 +95,11 @@ CarteHopital* PatientsScreen::carte(const QVariantMap& p)
         auto* a = m->addAction(QStringLiteral("Hospitaliser"));
         a->setObjectName(QStringLiteral("hospitaliser"));
         connect(a, &QAction::triggered, this, [this, p] { hospitaliser(p); });
+    }
+    if (montant(p.value(QStringLiteral("total_paye"))) < montant(p.value(QStringLiteral("total_facture")))) {
+        auto* a = m->addAction(QStringLiteral("Payer frais de Consultation"));
+        a->setObjectName(QStringLiteral("payer"));
+        connect(a, &QAction::triggered, this, [this, p] { payer(p); });
     }
     auto* mod = m->addAction(QStringLiteral("Modifier"));
     mod->setObjectName(QStringLiteral("modifier"));
@@ -256,6 +262,16 @@ QCoro::Task<> PatientsScreen::hospitaliser(QVariantMap patient)
     if (!admis || !moi) co_return;
     lancerEnvoi(this, this, envois::patients);
     lancerEnvoi(this, this, envois::admissions);
+    recharger();
+}
+
+QCoro::Task<> PatientsScreen::payer(QVariantMap patient)
+{
+    QPointer<PatientsScreen> moi(this);
+    const bool paye = co_await paiement(this, patient);
+    if (!paye || !moi) co_return;
+    lancerEnvoi(this, this, envois::consultations);
+    lancerEnvoi(this, this, envois::patients);
     recharger();
 }
 

@@ -28,6 +28,7 @@ private:
     QCoro::Task<> ajouter();
     QCoro::Task<> modifier(QVariantMap p);
     QCoro::Task<> supprimer(QVariantMap p);
+    QCoro::Task<> payer(QVariantMap patient);
     Lignes _patients;
 };
 }

@@ -77,6 +77,7 @@ void CarteHopital::mouseReleaseEvent(QMouseEvent* e)
         _fond->hide();
         if (dx > seuilGlissement) emit modifier();
         else if (dx < -seuilGlissement) emit supprimer();
+        else if (std::abs(dx) < 10) emit touchee();
     }
     QFrame::mouseReleaseEvent(e);
 }

@@ -34,6 +34,8 @@ public:
 signals:
     void modifier();
     void supprimer();
+    // A tap without a drag.
+    void touchee();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

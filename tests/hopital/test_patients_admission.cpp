@@ -1,6 +1,7 @@
 // The patients register and the admission to a bed, driven through their widgets.
 #include "components/barre_message.h"
 #include "hopital/admission_hopital.h"
+#include "hopital/paiement_consultation.h"
 #include "hopital/patients_screen.h"
 #include "outils_hopital.h"
 #include <QCalendarWidget>
@@ -232,5 +233,71 @@ TEST_F(Patients, SuggestionsComeFromTheBranchsLiveConsultationsOnAWhitelistedCol
     EXPECT_FALSE(r.contains("Fièvre ailleurs"));
     EXPECT_FALSE(r.contains("Fièvre effacée"));
     EXPECT_TRUE(PatientsScreen::searchInDatabase("nom FROM patients --", "x").isEmpty());
+}
+}
+
+namespace {
+// ---- Consultation payment ---------------------------------------------------------------------
+
+class Paiement : public HopitalTest {
+protected:
+    void SetUp() override
+    {
+        HopitalTest::SetUp();
+        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 0, 0)));
+        patient("P1", "Kabila", "Jean");
+        bdd().insert("consultations", {{"iu", "C1"}, {"id_patient", "P1"}, {"cout_consultation", 5000.0}, {"idm", "M1"}, {"id_suc", "S1"}});
+        bdd().insert("ventes", {{"id_produit", "C1"}, {"pv", 2000.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"facture", "FS20261218090000"}});
+        bdd().update("patients", {{"total_facture", 5000.0}, {"total_paye", 2000.0}, {"derniere_consultation", "C1"}}, "iu = 'P1'");
+    }
+};
+
+TEST_F(Paiement, APaymentNeverTakesThePaidTotalAboveTheCost)
+{
+    struct Cas { double montant; const char* erreur; double total; const char* statut; };
+    const std::vector<Cas> cas = {{0, "Veuillez saisir le montant", 2000, "no"},
+                                  {3500, "Le montant payé ne peut pas dépasser le coût de la consultation", 2000, "no"},
+                                  {1000, "", 3000, "Incomplet"},
+                                  {2000, "", 5000, "Payé"},
+                                  {1, "Le montant payé ne peut pas dépasser le coût de la consultation", 5000, "Payé"}};
+    QSet<QString> recus;
+    for (const auto& c : cas) {
+        QString erreur;
+        const QString recu = hopital::payerConsultation({"P1", "Kabila Jean", "C1", c.montant, "Mpesa"}, &erreur);
+        EXPECT_EQ(erreur, c.erreur) << c.montant;
+        EXPECT_EQ(recu.isEmpty(), !QString(c.erreur).isEmpty()) << c.montant;
+        if (!recu.isEmpty()) recus.insert(recu);
+        EXPECT_DOUBLE_EQ(ligne("SELECT total_paye FROM patients").value("total_paye").toDouble(), c.total) << c.montant;
+        EXPECT_EQ(ligne("SELECT statut_paiement FROM consultations").value("statut_paiement").toString(), c.statut) << c.montant;
+    }
+    // Two payments of one second: the second receipt number moves past the ones the branch holds.
+    EXPECT_EQ(recus, QSet<QString>({"FS20261218090001", "FS20261218090002"}));
+    const QVariantMap v = ligne("SELECT * FROM ventes WHERE facture = 'FS20261218090002'");
+    EXPECT_EQ(v.value("mode_paiement").toString(), "Mpesa");
+    EXPECT_EQ(v.value("nature").toString(), "CONSULTATION");
+    EXPECT_EQ(v.value("id_categorie").toString(), "CONSULTATION");
+    EXPECT_TRUE(v.value("iu").toString().startsWith("20261218090002"));
+}
+
+TEST_F(Paiement, TheDialogReadsTheFiguresWhenItOpensAndHandsTheReceiptOver)
+{
+    auto* e = ouvrir<PatientsScreen>(1366);
+    // A payment recorded after the list was read is counted by the dialog.
+    bdd().insert("ventes", {{"id_produit", "C1"}, {"pv", 500.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    actionCarte(e, "Kabila Jean", "payer");
+    QDialog* d = dialogueOuvert("DialoguePaiementConsultation");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Paiement - Kabila Jean");
+    EXPECT_TRUE(trouver<QLabel>(d, "chiffresConsultation")->text().contains("Reste : 2500.0"));
+    EXPECT_EQ(trouver<QLineEdit>(d, "montant")->text(), "2500.0");
+    choisir(d, "mode_paiement", "Orange Money");
+    cliquer(d, "enregistrer");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerScreen"; }));
+    EXPECT_EQ(prefs().getString("facture").value_or(""), "FS20261218090001");
+    EXPECT_EQ(prefs().getString("client").value_or(""), "Kabila Jean");
+    EXPECT_EQ(prefs().getString("iup").value_or(""), "P1");
+    EXPECT_EQ(prefs().getString("modepai").value_or(""), "Orange Money");
+    EXPECT_EQ(ligne("SELECT statut_paiement FROM consultations").value("statut_paiement").toString(), "Payé");
+    ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/zolt/mob/sync_consultations.php").isEmpty(); }));
 }
 }
