@@ -3,6 +3,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "hopital/admission_hopital.h"
+#include "hopital/consultation_dialog.h"
 #include "hopital/dialogues_hopital.h"
 #include "hopital/paiement_consultation.h"
 #include "plateforme/horloge.h"
@@ -91,6 +92,9 @@ CarteHopital* PatientsScreen::carte(const QVariantMap& p)
     auto* entete = m->addAction(noms);
     entete->setEnabled(false);
     m->addSeparator();
+    auto* consultation = m->addAction(QStringLiteral("Nouvelle Consultation"));
+    consultation->setObjectName(QStringLiteral("consulter"));
+    connect(consultation, &QAction::triggered, this, [this, p] { nouvelleConsultation(p); });
     if (p.value(QStringLiteral("code_chambre")).toString() == QLatin1String("no")) {
         auto* a = m->addAction(QStringLiteral("Hospitaliser"));
         a->setObjectName(QStringLiteral("hospitaliser"));
@@ -260,6 +264,17 @@ QCoro::Task<> PatientsScreen::hospitaliser(QVariantMap patient)
     QPointer<PatientsScreen> moi(this);
     const bool admis = co_await admettreAuLit(this, patient);
     if (!admis || !moi) co_return;
+    lancerEnvoi(this, this, envois::patients);
+    lancerEnvoi(this, this, envois::admissions);
+    recharger();
+}
+
+QCoro::Task<> PatientsScreen::nouvelleConsultation(QVariantMap patient)
+{
+    QPointer<PatientsScreen> moi(this);
+    const bool fait = co_await consulter(this, patient);
+    if (!fait || !moi) co_return;
+    lancerEnvoi(this, this, envois::consultations);
     lancerEnvoi(this, this, envois::patients);
     lancerEnvoi(this, this, envois::admissions);
     recharger();

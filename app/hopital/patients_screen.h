@@ -29,6 +29,7 @@ private:
     QCoro::Task<> modifier(QVariantMap p);
     QCoro::Task<> supprimer(QVariantMap p);
     QCoro::Task<> payer(QVariantMap patient);
+    QCoro::Task<> nouvelleConsultation(QVariantMap patient);
     Lignes _patients;
 };
 }
