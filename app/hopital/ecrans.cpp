@@ -8,7 +8,7 @@ namespace {
 const EcransDuDomaine ecransHopital{
     ecran<PatientsScreen>("PatientsScreen"),
     ecran<MedecinsScreen>("MedecinsScreen"),
-    ecranProvisoire<HistoriqueConsulationsScreen>("HistoriqueConsulationsScreen"),
+    ecran<HistoriqueConsulationsScreen>("HistoriqueConsulationsScreen"),
     ecran<PersonnelMedecinsScreen>("PersonnelMedecinsScreen"),
     ecran<ChambreHopitalScreen>("ChambreHopitalScreen"),
     ecran<LitScreen>("LitScreen"),

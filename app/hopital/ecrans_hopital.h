@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "hopital/chambres_lits_screen.h"
+#include "hopital/historique_consultations.h"
 #include "hopital/medecins_screen.h"
 #include "hopital/patients_screen.h"
 
@@ -8,10 +9,6 @@ namespace zolt {
 
 // Hospital screens, reduced to their titled page.
 
-class HistoriqueConsulationsScreen : public EcranModule {
-public:
-    explicit HistoriqueConsulationsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HistoriqueConsulationsScreen"), QStringLiteral("Historique des Consultations"), parent) {}
-};
 
 
 

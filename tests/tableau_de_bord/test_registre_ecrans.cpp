@@ -30,7 +30,7 @@ const QSet<QString>& ecransAConstruire()
         // Restaurant
         "RestaurantManagementScreen", "ReservationsScreen", "ServeursScreen", "TablesScreen",
         // Hospital
-        "HistoriqueConsulationsScreen", "LitigeHopitalScreen",
+        "LitigeHopitalScreen",
         // Hotel and rentals
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
