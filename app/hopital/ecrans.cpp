@@ -12,7 +12,7 @@ const EcransDuDomaine ecransHopital{
     ecran<PersonnelMedecinsScreen>("PersonnelMedecinsScreen"),
     ecran<ChambreHopitalScreen>("ChambreHopitalScreen"),
     ecran<LitScreen>("LitScreen"),
-    ecranProvisoire<LitigeHopitalScreen>("LitigeHopitalScreen"),
+    ecran<LitigeHopitalScreen>("LitigeHopitalScreen"),
 };
 }
 }

@@ -29,8 +29,6 @@ const QSet<QString>& ecransAConstruire()
         "GestionCompteScreen",
         // Restaurant
         "RestaurantManagementScreen", "ReservationsScreen", "ServeursScreen", "TablesScreen",
-        // Hospital
-        "LitigeHopitalScreen",
         // Hotel and rentals
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
