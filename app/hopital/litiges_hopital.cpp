@@ -4,6 +4,8 @@
 #include "components/son.h"
 #include "factures/imprimer_screen.h"
 #include "hopital/dialogues_hopital.h"
+#include "hopital/pdf_hopital.h"
+#include "impression/impression_routee.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -35,6 +37,35 @@ double totalDu()
                                   {idm(), idsuc()})
                        .value(0)
                        .value(QStringLiteral("s")));
+}
+
+QByteArray bonDeSortie(const QString& idPatient, const QString& sejour, const QString& iuLitige, const QDateTime& maintenant)
+{
+    const Lignes p = bdd().rawQuery(QStringLiteral("SELECT * FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {idPatient, idm(), idsuc()});
+    const Lignes b = bdd().rawQuery(QStringLiteral("SELECT * FROM litigeHopital WHERE iu_hospital = ? AND iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                                    {sejour, iuLitige, idm(), idsuc()});
+    if (p.isEmpty() || b.isEmpty()) throw std::runtime_error("patient ou litige introuvable");
+    const QVariantMap& pat = p.first();
+    const QVariantMap& lit = b.first();
+    const ConversionFc conv = conversionFc();
+    const double k = conv.active ? conv.taux : 1;
+    const QString devise = conv.active ? QStringLiteral("FC") : pref(QStringLiteral("devise"), {});
+    const double total = montant(lit.value(QStringLiteral("montant"))) * k, paye = montant(lit.value(QStringLiteral("paye"))) * k;
+    DocumentPdf doc;
+    enteteDocument(doc, QStringLiteral("Bon de Sortie"), maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")));
+    doc.texte(QStringLiteral("Patient (e) : ") + pat.value(QStringLiteral("nom")).toString() + QStringLiteral(" ") + pat.value(QStringLiteral("prenom")).toString());
+    doc.texte(QStringLiteral("Téléphone : ") + lit.value(QStringLiteral("telephone")).toString());
+    doc.texte(QStringLiteral("Genre : ") + pat.value(QStringLiteral("genre")).toString());
+    doc.texte(QStringLiteral("Date de naissance : ") + pat.value(QStringLiteral("date_naissance")).toString());
+    doc.separateur();
+    doc.texte(QStringLiteral("Date de debut : ") + lit.value(QStringLiteral("date_debut")).toString());
+    doc.texte(QStringLiteral("Date de Sortie : ") + lit.value(QStringLiteral("date_sortie")).toString());
+    doc.texte(QStringLiteral("Total Facture : ") + nombres::reelCourt(total) + QStringLiteral(" ") + devise, {10, true});
+    doc.texte(QStringLiteral("Total payé : ") + nombres::reelCourt(paye) + QStringLiteral(" ") + devise, {10, true});
+    doc.texte(QStringLiteral("Solde : ") + QString::number(total - paye, 'f', 2) + QStringLiteral(" ") + devise, {10, true});
+    doc.espace(30);
+    piedZolt(doc);
+    return doc.construire(QStringLiteral("Bon de Sortie"));
 }
 
 QString payerLitige(const QVariantMap& l, double somme, QString* erreur)
@@ -152,6 +183,9 @@ void LitigeHopitalScreen::recharger()
                              + QString::number(solde, 'f', 2) + devise;
         auto* carte = new CarteHopital(l.value(QStringLiteral("patient")).toString(), sous, QStringLiteral("warning"), QColor(0xEF, 0x6C, 0x00), contenu());
         carte->setProperty("solde", solde);
+        auto* bon = carte->menu()->addAction(QStringLiteral("Imprimer Bon de Sortie"));
+        bon->setObjectName(QStringLiteral("bonSortie"));
+        connect(bon, &QAction::triggered, this, [this, l] { imprimerBon(l); });
         auto* payerA = carte->menu()->addAction(QStringLiteral("Payer"));
         payerA->setObjectName(QStringLiteral("payer"));
         connect(payerA, &QAction::triggered, this, [this, l] { payer(l); });
@@ -203,6 +237,25 @@ QCoro::Task<> LitigeHopitalScreen::payer(QVariantMap l)
     if (garde) {
         garde->hide();
         garde->deleteLater();
+    }
+}
+
+QCoro::Task<> LitigeHopitalScreen::imprimerBon(QVariantMap l)
+{
+    QByteArray pdf;
+    try {
+        pdf = bonDeSortie(l.value(QStringLiteral("idpatient")).toString(), l.value(QStringLiteral("iu_hospital")).toString(),
+                          l.value(QStringLiteral("iu")).toString(), Horloge::maintenant());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Bon de sortie : ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    ConstructeurPdf constructeur = constructeurFixe(pdf);
+    OptionsImpression options;
+    try {
+        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document, options);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Bon de sortie : ") + QString::fromUtf8(e.what()));
     }
 }
 

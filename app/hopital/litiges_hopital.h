@@ -1,6 +1,7 @@
 #pragma once
 #include "hopital/registre_hopital.h"
 #include "services/sqlite_db.h"
+#include <QDateTime>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -12,6 +13,9 @@ namespace hopital {
 QString payerLitige(const QVariantMap& litige, double montant, QString* erreur);
 // What the branch's live balances still owe: only balances above 0 count.
 double totalDu();
+// The exit voucher of a balance, read from the database; throws when its patient or its
+// balance row is missing.
+QByteArray bonDeSortie(const QString& idPatient, const QString& sejour, const QString& iuLitige, const QDateTime& maintenant);
 }
 
 // The stays discharged with money still owed: their total, a payment with its receipt, the
@@ -31,6 +35,7 @@ private:
     QCoro::Task<> payer(QVariantMap l);
     QCoro::Task<> supprimer(QVariantMap l);
     QCoro::Task<> detail(QVariantMap l);
+    QCoro::Task<> imprimerBon(QVariantMap l);
     Lignes _litiges;
     double _total = 0;
     class QLabel* _titre;

@@ -6,8 +6,23 @@
 #include <QDialog>
 #include <QDir>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryFile>
 
 namespace zolt::test {
+
+// The text of a PDF as pdftotext reads it, narrow and plain no-break spaces as blanks.
+inline QString texteDePdf(const QByteArray& pdf)
+{
+    QTemporaryFile f;
+    f.open();
+    f.write(pdf);
+    f.flush();
+    QProcess p;
+    p.start("pdftotext", {"-layout", f.fileName(), "-"});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x202F), ' ').replace(QChar(0xA0), ' ');
+}
 
 // A health merchant "M1" on branch "S1", an administrator, with the window of the program.
 class HopitalTest : public ZoltTest {

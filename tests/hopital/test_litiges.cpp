@@ -87,3 +87,30 @@ TEST_F(Litiges, OnlyTheAdministratorDeletesABalance)
     EXPECT_EQ(ligne("SELECT status FROM litigeHopital WHERE iu = 'BS1'").value("status").toInt(), 1);
 }
 }
+
+namespace {
+TEST_F(Litiges, TheExitVoucherStatesTheStaysFiguresInTheDocumentsCurrency)
+{
+    prefs().setString("entreprise", "Clinique Espoir");
+    bdd().update("litigeHopital", {{"montant", 1500.0}, {"paye", 500.0}, {"date_debut", "2026-12-01"}, {"date_sortie", "2026-12-10"}}, "iu = 'BS1'");
+    struct Cas { const char* devise; const char* convertir; const char* taux; const char* zolt; QStringList attendus; bool pied; };
+    const std::vector<Cas> cas = {
+        {"FC", "non", "", "oui", {"Total Facture : 1500.0 FC", "Total payé : 500.0 FC", "Solde : 1000.00 FC"}, true},
+        {"USD", "oui", "2000", "non", {"Total Facture : 3000000.0 FC", "Solde : 2000000.00 FC"}, false},
+        {"USD", "oui", "-3", "non", {"Total Facture : 1500.0 USD"}, false},
+    };
+    for (const auto& c : cas) {
+        prefs().setString("devise", c.devise);
+        prefs().setString("convertir_enfc", c.convertir);
+        prefs().setString("taux", c.taux);
+        prefs().setString("zolt", c.zolt);
+        const QString t = texteDePdf(hopital::bonDeSortie("P1", "UH1", "BS1", Horloge::maintenant()));
+        EXPECT_TRUE(t.contains("Bon de Sortie"));
+        EXPECT_TRUE(t.contains("Patient (e) : Kabila Jean"));
+        EXPECT_TRUE(t.contains("Date de Sortie : 2026-12-10"));
+        for (const auto& a : c.attendus) EXPECT_TRUE(t.contains(a)) << a.toStdString() << "\n" << t.toStdString();
+        EXPECT_EQ(t.contains("Application: ZOLT"), c.pied);
+    }
+    EXPECT_THROW(hopital::bonDeSortie("P1", "UH1", "inconnu", Horloge::maintenant()), std::runtime_error);
+}
+}

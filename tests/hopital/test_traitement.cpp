@@ -3,8 +3,6 @@
 #include "hopital/traitement_patient.h"
 #include "outils_hopital.h"
 #include <QListWidget>
-#include <QProcess>
-#include <QTemporaryFile>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -30,17 +28,6 @@ protected:
         bdd().insert("soins", {{"iu", iu}, {"description", description}, {"dosage", "2 cp"}, {"frequence", "Matin et soir"},
                                {"codechambre", "A"}, {"codelit", "L1"}, {"idpatient", "P1"}, {"etat", etat}, {"status", status},
                                {"idm", "M1"}, {"id_suc", suc}, {"date_debut", "2026-12-15"}, {"date_fin", "2026-12-20"}});
-    }
-    static QString texteDe(const QByteArray& pdf)
-    {
-        QTemporaryFile f;
-        f.open();
-        f.write(pdf);
-        f.flush();
-        QProcess p;
-        p.start("pdftotext", {"-layout", f.fileName(), "-"});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x202F), ' ').replace(QChar(0xA0), ' ');
     }
 };
 
@@ -107,14 +94,14 @@ TEST_F(Traitement, TheInvoiceListsItemsLodgingPaymentsAndBalanceInTheDocumentsCu
     for (const auto& c : cas) {
         prefs().setString("convertir_enfc", c.convertir);
         prefs().setString("taux", c.taux);
-        const QString t = texteDe(Traitementpatient::facture(Traitementpatient::figures("P1", stay, 20, Horloge::maintenant()), Horloge::maintenant()));
+        const QString t = texteDePdf(Traitementpatient::facture(Traitementpatient::figures("P1", stay, 20, Horloge::maintenant()), Horloge::maintenant()));
         for (const auto& a : c.attendus) EXPECT_TRUE(t.contains(a)) << c.convertir << " " << c.taux << " : " << a.toStdString() << "\n" << t.toStdString();
         EXPECT_TRUE(t.contains("Clinique Espoir"));
         EXPECT_TRUE(t.contains("Patient(e) : Mr. Kabila Jean"));
         EXPECT_TRUE(t.contains("Application: ZOLT"));
     }
     prefs().setString("zolt", "non");
-    const QString sans = texteDe(Traitementpatient::facture(Traitementpatient::figures("P1", stay, 20, Horloge::maintenant()), Horloge::maintenant()));
+    const QString sans = texteDePdf(Traitementpatient::facture(Traitementpatient::figures("P1", stay, 20, Horloge::maintenant()), Horloge::maintenant()));
     EXPECT_FALSE(sans.contains("Application: ZOLT"));
 }
 }
