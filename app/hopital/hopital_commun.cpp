@@ -43,6 +43,36 @@ QString numeroRecu(Transaction& t, const QString& succursale)
 
 double montant(const QVariant& v) { return nombres::lireMontant(v); }
 
+QVariantMap ligneRecu(const Recu& r)
+{
+    return {{QStringLiteral("produit"), r.produit},
+            {QStringLiteral("id_produit"), r.idProduit},
+            {QStringLiteral("qte"), 1},
+            {QStringLiteral("pa"), 0},
+            {QStringLiteral("pv"), r.montant},
+            {QStringLiteral("tot_pv"), r.montant},
+            {QStringLiteral("tot_pa"), 0},
+            {QStringLiteral("mois"), r.jour.toString(QStringLiteral("MM"))},
+            {QStringLiteral("annee"), r.jour.toString(QStringLiteral("yyyy"))},
+            {QStringLiteral("id_categorie"), r.categorie},
+            {QStringLiteral("nature"), r.nature},
+            {QStringLiteral("facture"), r.facture},
+            {QStringLiteral("client"), r.client},
+            {QStringLiteral("tel_client"), r.telephone},
+            {QStringLiteral("date_operation"), r.jour.toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("remise"), 0},
+            {QStringLiteral("tva"), 0},
+            {QStringLiteral("user"), pref(QStringLiteral("nom"))},
+            {QStringLiteral("id_user"), pref(QStringLiteral("email"))},
+            {QStringLiteral("status"), QStringLiteral("0")},
+            {QStringLiteral("idm"), idm()},
+            {QStringLiteral("id_suc"), idsuc()},
+            {QStringLiteral("mode_paiement"), r.mode},
+            {QStringLiteral("operation"), QStringLiteral("Sortie")},
+            {QStringLiteral("iu"), r.cle},
+            {QStringLiteral("barcode"), r.cle}};
+}
+
 std::optional<double> montantSaisi(const QString& texte)
 {
     QString t = texte.trimmed();

@@ -34,6 +34,15 @@ QString numeroRecu(Transaction& t, const QString& idsuc);
 
 // A stored amount read as a number ("1 500,50" and 1500.5 both read 1500.5).
 double montant(const QVariant& v);
+// A receipt row of `ventes` for a hospital payment: one unit of `produit` at the amount, paid,
+// by the signed-in user of the branch, on that day.
+struct Recu {
+    QString produit, idProduit, categorie, nature, facture, cle, client, telephone, mode;
+    double montant = 0;
+    QDate jour;
+};
+QVariantMap ligneRecu(const Recu& r);
+
 // A typed amount: nullopt when the text is not a number.
 std::optional<double> montantSaisi(const QString& texte);
 // Amounts as hospital rows and documents write them: two decimals, French grouping.

@@ -68,31 +68,8 @@ QString payerConsultation(const PaiementConsultation& p, QString* erreur)
             const QString recu = numeroRecu(t, idsuc());
             const QString cle = recu.mid(2) + rand4();
             t.insert(QStringLiteral("ventes"),
-                     {{QStringLiteral("produit"), QStringLiteral("Consultation")},
-                      {QStringLiteral("id_produit"), p.iuConsultation},
-                      {QStringLiteral("qte"), 1},
-                      {QStringLiteral("pa"), 0},
-                      {QStringLiteral("pv"), p.montant},
-                      {QStringLiteral("tot_pv"), p.montant},
-                      {QStringLiteral("tot_pa"), 0},
-                      {QStringLiteral("mois"), maintenant.date().month()},
-                      {QStringLiteral("annee"), maintenant.date().year()},
-                      {QStringLiteral("id_categorie"), QStringLiteral("CONSULTATION")},
-                      {QStringLiteral("nature"), QStringLiteral("CONSULTATION")},
-                      {QStringLiteral("client"), p.client},
-                      {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                      {QStringLiteral("remise"), 0},
-                      {QStringLiteral("tva"), 0},
-                      {QStringLiteral("user"), pref(QStringLiteral("nom"))},
-                      {QStringLiteral("id_user"), pref(QStringLiteral("email"))},
-                      {QStringLiteral("status"), QStringLiteral("0")},
-                      {QStringLiteral("idm"), idm()},
-                      {QStringLiteral("id_suc"), idsuc()},
-                      {QStringLiteral("operation"), QStringLiteral("Sortie")},
-                      {QStringLiteral("facture"), recu},
-                      {QStringLiteral("iu"), cle},
-                      {QStringLiteral("barcode"), cle},
-                      {QStringLiteral("mode_paiement"), p.mode}},
+                     ligneRecu({QStringLiteral("Consultation"), p.iuConsultation, QStringLiteral("CONSULTATION"), QStringLiteral("CONSULTATION"), recu, cle,
+                                p.client, QString(), p.mode, p.montant, maintenant.date()}),
                      Conflit::Remplacer);
             const QString statut = total >= cout - 0.0001 ? QStringLiteral("Payé") : QStringLiteral("Incomplet");
             const int a = t.update(QStringLiteral("patients"), {{QStringLiteral("total_paye"), total}}, QStringLiteral("iu = ?"), {p.iuPatient});
