@@ -436,23 +436,7 @@ DetailLit::DetailLit(const QString& description, double tarif, const QString& co
     setObjectName(QStringLiteral("DetailLit"));
     setAccessibleName(description);
     auto* racine = new QVBoxLayout(this);
-    auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->pop();
-    });
-    barre->addWidget(retour);
-    auto* titres = new QVBoxLayout;
-    auto* t = new QLabel(description, this);
-    t->setObjectName(QStringLiteral("titre"));
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-    auto* st = new QLabel(code, this);
-    st->setObjectName(QStringLiteral("codeChambre"));
-    st->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
-    titres->addWidget(t);
-    titres->addWidget(st);
-    barre->addLayout(titres, 1);
-    barre->addWidget(new Logo(32, this));
+    auto* barre = barreDeuxLignes(this, description, code, QStringLiteral("codeChambre"));
     racine->addLayout(barre);
     _recherche = new QLineEdit(this);
     _recherche->setObjectName(QStringLiteral("recherche"));

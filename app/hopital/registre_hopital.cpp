@@ -3,6 +3,7 @@
 #include "components/bouton_outil.h"
 #include "components/icone.h"
 #include "components/logo.h"
+#include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -200,5 +201,29 @@ bool champsRemplis(QWidget* ecran, const QStringList& textes)
             return false;
         }
     return true;
+}
+}
+
+namespace zolt::hopital {
+QHBoxLayout* barreDeuxLignes(QWidget* ecran, const QString& titre, const QString& sousTitre, const QString& nomSousTitre)
+{
+    auto* barre = new QHBoxLayout;
+    auto* retour = boutonOutil(ecran, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
+    QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
+        if (auto* nav = navigateurDe(ecran)) nav->pop();
+    });
+    barre->addWidget(retour);
+    auto* titres = new QVBoxLayout;
+    auto* t = new QLabel(titre, ecran);
+    t->setObjectName(QStringLiteral("titre"));
+    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    auto* st = new QLabel(sousTitre, ecran);
+    st->setObjectName(nomSousTitre);
+    st->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
+    titres->addWidget(t);
+    titres->addWidget(st);
+    barre->addLayout(titres, 1);
+    barre->addWidget(new Logo(32, ecran));
+    return barre;
 }
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -90,4 +91,6 @@ private:
 
 // Required fields: true when every text is filled; says "Tous les champs sont requis!" otherwise.
 bool champsRemplis(QWidget* ecran, const QStringList& textes);
+// The bar of a pushed screen: the back arrow, a title over a small grey line, the logo.
+QHBoxLayout* barreDeuxLignes(QWidget* ecran, const QString& titre, const QString& sousTitre, const QString& nomSousTitre);
 }

@@ -5,6 +5,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "hopital/pdf_hopital.h"
+#include "hopital/registre_hopital.h"
 #include "impression/impression_routee.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -32,23 +33,7 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     setObjectName(QStringLiteral("Traitementpatient"));
     setAccessibleName(nomPatient);
     auto* racine = new QVBoxLayout(this);
-    auto* barre = new QHBoxLayout;
-    auto* retour = boutonOutil(this, QStringLiteral("retour"), QStringLiteral("Retour"), QStringLiteral("arrow_back"));
-    connect(retour, &QToolButton::clicked, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->pop();
-    });
-    barre->addWidget(retour);
-    auto* titres = new QVBoxLayout;
-    auto* t = new QLabel(nomPatient, this);
-    t->setObjectName(QStringLiteral("titre"));
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-    auto* st = new QLabel(codeLit, this);
-    st->setObjectName(QStringLiteral("codeLit"));
-    st->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
-    titres->addWidget(t);
-    titres->addWidget(st);
-    barre->addLayout(titres, 1);
-    barre->addWidget(new Logo(32, this));
+    auto* barre = barreDeuxLignes(this, nomPatient, codeLit, QStringLiteral("codeLit"));
     auto* bMenu = boutonOutil(this, QStringLiteral("menuTraitement"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     _menu = new QMenu(bMenu);
     bMenu->setMenu(_menu);
