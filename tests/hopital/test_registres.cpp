@@ -251,3 +251,25 @@ TEST_F(Registres, TheBedGridShowsTheRoomsLiveBedsOfTheBranchAndReloadsAfterTheTr
     }));
 }
 }
+
+namespace {
+// At the narrow width the cards keep their menu and the round "+" stays inside the window.
+TEST_F(Registres, RegistersFitTheNarrowWindow)
+{
+    chambre("A", 4, 25);
+    patient("P1", "Kabila", "Jean-Pierre Mukendi Tshilombo");
+    for (const int largeur : {819, 820}) {
+        auto* e = ouvrir<ChambreHopitalScreen>(largeur);
+        QCoreApplication::processEvents();
+        auto* plus = trouver<QPushButton>(e, "ajouter");
+        ASSERT_NE(plus, nullptr);
+        EXPECT_TRUE(e->rect().contains(plus->geometry())) << largeur;
+        ASSERT_FALSE(e->cartes().isEmpty());
+        auto* carte = e->cartes().first();
+        EXPECT_LE(carte->boutonMenu()->mapTo(e, QPoint(carte->boutonMenu()->width(), 0)).x(), e->width()) << largeur;
+        capture(e, QString("chambres_%1").arg(largeur));
+        auto* g = ouvrir<DetailLit>(largeur, QString("Chambre A"), 25.0, QString("A"));
+        capture(g, QString("grille_lits_%1").arg(largeur));
+    }
+}
+}
