@@ -1,6 +1,7 @@
 #include "hopital/traitement_patient.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
+#include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
