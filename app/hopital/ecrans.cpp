@@ -6,13 +6,13 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransHopital{
-    ecranProvisoire<PatientsScreen>("PatientsScreen"),
-    ecranProvisoire<MedecinsScreen>("MedecinsScreen"),
-    ecranProvisoire<HistoriqueConsulationsScreen>("HistoriqueConsulationsScreen"),
-    ecranProvisoire<PersonnelMedecinsScreen>("PersonnelMedecinsScreen"),
-    ecranProvisoire<ChambreHopitalScreen>("ChambreHopitalScreen"),
-    ecranProvisoire<LitScreen>("LitScreen"),
-    ecranProvisoire<LitigeHopitalScreen>("LitigeHopitalScreen"),
+    ecran<PatientsScreen>("PatientsScreen"),
+    ecran<MedecinsScreen>("MedecinsScreen"),
+    ecran<HistoriqueConsulationsScreen>("HistoriqueConsulationsScreen"),
+    ecran<PersonnelMedecinsScreen>("PersonnelMedecinsScreen"),
+    ecran<ChambreHopitalScreen>("ChambreHopitalScreen"),
+    ecran<LitScreen>("LitScreen"),
+    ecran<LitigeHopitalScreen>("LitigeHopitalScreen"),
 };
 }
 }

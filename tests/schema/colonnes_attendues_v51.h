@@ -1787,6 +1787,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"idm", "TEXT", 0, nullptr},
             {"id_suc", "TEXT", 0, nullptr},
             {"status", "TEXT", 1, "no"},
+            {"etat_sync", "TEXT", 0, "'no'"},
         }},
         {"facturepatient", {
             {"patient", "TEXT", 1, "no"},
@@ -1801,6 +1802,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"status", "TEXT", 1, "0"},
             {"etat", "TEXT", 1, "0"},
             {"iu", "TEXT", 0, nullptr},
+            {"etat_sync", "TEXT", 0, "'no'"},
         }},
         {"consultations", {
             {"nom", "TEXT", 1, "no"},

@@ -47,13 +47,13 @@ protected:
 
 TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified)
 {
-    if (MigrationService().versionCible() < 51)
-        GTEST_SKIP() << "le programme n'enregistre pas encore toutes les versions 1 à 51 (cible actuelle v"
+    if (MigrationService().versionCible() < 52)
+        GTEST_SKIP() << "le programme n'enregistre pas encore toutes les versions 1 à 52 (cible actuelle v"
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "51");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 51);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "52");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 52);
 
     QSet<QString> attendues, presentes;
     for (const auto& t : test::colonnesAttenduesV51()) attendues.insert(QString::fromUtf8(t.table));

@@ -26,9 +26,6 @@ const QSet<QString>& ecransAConstruire()
         "DeleteScreen",
         // Restaurant
         "ReservationsScreen", "ServeursScreen", "TablesScreen",
-        // Hospital
-        "PatientsScreen", "MedecinsScreen", "HistoriqueConsulationsScreen", "PersonnelMedecinsScreen", "ChambreHopitalScreen",
-        "LitScreen", "LitigeHopitalScreen",
         // Hotel and rentals
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",

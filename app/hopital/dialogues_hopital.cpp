@@ -1,0 +1,199 @@
+#include "hopital/dialogues_hopital.h"
+#include "components/feuille_bas.h"
+#include "impression/ui_impression.h"
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace zolt::hopital {
+
+FormulaireHopital::FormulaireHopital(QWidget* ecran, const QString& titre, const QString& nom, const QString& confirmer)
+    : QDialog(ecran)
+{
+    setObjectName(nom);
+    setWindowTitle(titre);
+    setAccessibleName(titre);
+    auto* l = new QVBoxLayout(this);
+    auto* t = new QLabel(titre, this);
+    t->setObjectName(QStringLiteral("titreFormulaire"));
+    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    l->addWidget(t);
+    _champs = new QFormLayout;
+    l->addLayout(_champs);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch(1);
+    _annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    _annuler->setObjectName(QStringLiteral("annuler"));
+    _confirmer = new QPushButton(confirmer, this);
+    _confirmer->setObjectName(QStringLiteral("enregistrer"));
+    _confirmer->setDefault(true);
+    boutons->addWidget(_annuler);
+    boutons->addWidget(_confirmer);
+    l->addLayout(boutons);
+    connect(_annuler, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(420);
+}
+
+QLineEdit* FormulaireHopital::ligne(const QString& libelle, const QString& nom, const QString& texte)
+{
+    auto* e = new QLineEdit(texte, this);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    auto* lab = new QLabel(libelle, this);
+    lab->setBuddy(e);
+    _champs->addRow(lab, e);
+    return e;
+}
+
+QComboBox* FormulaireHopital::choix(const QString& libelle, const QString& nom, const QStringList& valeurs, const QString& courant)
+{
+    auto* c = new QComboBox(this);
+    c->setObjectName(nom);
+    c->setAccessibleName(libelle);
+    c->addItems(valeurs);
+    if (!courant.isEmpty()) c->setCurrentText(courant);
+    auto* lab = new QLabel(libelle, this);
+    lab->setBuddy(c);
+    _champs->addRow(lab, c);
+    return c;
+}
+
+QLineEdit* FormulaireHopital::champChoisi(const QString& libelle, const QString& nom, QPushButton** bouton)
+{
+    auto* rangee = new QWidget(this);
+    auto* h = new QHBoxLayout(rangee);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* e = new QLineEdit(rangee);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    e->setReadOnly(true);
+    auto* b = new QPushButton(QStringLiteral("Choisir"), rangee);
+    b->setObjectName(QStringLiteral("choisir_") + nom);
+    b->setAccessibleName(QStringLiteral("Choisir : ") + libelle);
+    h->addWidget(e, 1);
+    h->addWidget(b);
+    auto* lab = new QLabel(libelle, this);
+    lab->setBuddy(e);
+    _champs->addRow(lab, rangee);
+    *bouton = b;
+    return e;
+}
+
+void FormulaireHopital::occupe(bool oui)
+{
+    _confirmer->setEnabled(!oui);
+    _annuler->setEnabled(!oui);
+}
+
+namespace {
+class RelaisFormulaire : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void fini(bool confirme);
+};
+}
+
+QCoro::Task<bool> attendreConfirmation(FormulaireHopital* f)
+{
+    QPointer<FormulaireHopital> garde(f);
+    if (!f->isVisible()) {
+        f->setWindowModality(Qt::WindowModal);
+        f->open();
+    }
+    auto* relais = new RelaisFormulaire;
+    QPointer<RelaisFormulaire> gardeRelais(relais);
+    // Only the first end answers.
+    const auto repondre = [relais, f](bool oui) {
+        QObject::disconnect(f, nullptr, relais, nullptr);
+        QObject::disconnect(f->confirmer(), nullptr, relais, nullptr);
+        emit relais->fini(oui);
+    };
+    QObject::connect(f->confirmer(), &QPushButton::clicked, relais, [repondre] { repondre(true); });
+    QObject::connect(f, &QDialog::finished, relais, [repondre] { repondre(false); });
+    QObject::connect(f, &QObject::destroyed, relais, [repondre] { repondre(false); });
+    const bool oui = co_await qCoro(relais, &RelaisFormulaire::fini);
+    if (gardeRelais) gardeRelais->deleteLater();
+    co_return oui && garde;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QDate min, QDate max, QDate depart)
+{
+    auto* d = new QDialog(ecran);
+    d->setObjectName(QStringLiteral("DialogueDate"));
+    d->setWindowTitle(QStringLiteral("Choisir une date"));
+    auto* l = new QVBoxLayout(d);
+    auto* cal = new QCalendarWidget(d);
+    cal->setObjectName(QStringLiteral("calendrier"));
+    cal->setAccessibleName(QStringLiteral("Calendrier"));
+    cal->setLocale(QLocale(QLocale::French));
+    cal->setDateRange(min, max);
+    cal->setSelectedDate(depart);
+    l->addWidget(cal);
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerDate"));
+    boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerDate"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(boutons);
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    std::optional<QDate> choisie;
+    if (garde && r == QDialog::Accepted) choisie = cal->selectedDate();
+    if (garde) garde->deleteLater();
+    co_return choisie;
+}
+
+QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString action, QString nom)
+{
+    auto* d = new QDialog(ecran);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    auto* l = new QVBoxLayout(d);
+    auto* tt = new QLabel(titre, d);
+    tt->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    l->addWidget(tt);
+    auto* t = new QLabel(texte, d);
+    t->setObjectName(QStringLiteral("texteConfirmation"));
+    t->setWordWrap(true);
+    l->addWidget(t);
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("refuser"));
+    boutons->addButton(action, QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("accepter"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(boutons);
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (garde) garde->deleteLater();
+    co_return r == QDialog::Accepted;
+}
+
+QCoro::Task<int> choisirDansListe(QWidget* ecran, QString titre, QStringList entrees, QString nom)
+{
+    auto* f = new FeuilleBas(ecran, 0.5, nom);
+    QListWidget* liste = f->listeTitree(titre, QStringLiteral("liste_") + nom);
+    liste->addItems(entrees);
+    int choisi = -1;
+    QPointer<FeuilleBas> garde(f);
+    QObject::connect(liste, &QListWidget::itemClicked, f, [&choisi, liste, f](QListWidgetItem* it) {
+        choisi = liste->row(it);
+        f->fermer();
+    });
+    f->ouvrir();
+    co_await FeuilleBas::attendreFermeture(f);
+    co_return choisi;
+}
+}
+
+#include "dialogues_hopital.moc"

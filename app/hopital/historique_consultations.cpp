@@ -1,0 +1,122 @@
+#include "hopital/historique_consultations.h"
+#include "components/barre_message.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
+#include "hopital/dialogues_hopital.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+using namespace hopital;
+
+QString HistoriqueConsulationsScreen::montantHistorique(const QVariant& v) { return QString::number(montant(v), 'f', 2); }
+
+HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent)
+    : RegistreHopital(QStringLiteral("HistoriqueConsulationsScreen"), QStringLiteral("Rechercher..."), parent)
+{
+    _titre = new QLabel(this);
+    _titre->setObjectName(QStringLiteral("titreHistorique"));
+    _titre->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    static_cast<QBoxLayout*>(static_cast<QBoxLayout*>(layout())->itemAt(0)->layout())->insertWidget(1, _titre);
+    boutonAjouter()->hide();
+    auto ouvrirSync = [this](int onglet) {
+        if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), onglet}}));
+    };
+    connect(entreeMenu(QStringLiteral("Importer les Consultations"), QStringLiteral("importer")), &QAction::triggered, this,
+            [ouvrirSync] { ouvrirSync(1); });
+    connect(entreeMenu(QStringLiteral("Exporter les Consultations"), QStringLiteral("exporter")), &QAction::triggered, this,
+            [ouvrirSync] { ouvrirSync(0); });
+    charger();
+}
+
+void HistoriqueConsulationsScreen::charger()
+{
+    const QString m = pref(QStringLiteral("idm"), {}), s = pref(QStringLiteral("idsuc"), {});
+    try {
+        _lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM consultations WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC"), {m, s});
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la récupération des consultations: ") + QString::fromUtf8(e.what()));
+    }
+    try {
+        _total = montant(bdd().rawQuery(QStringLiteral("SELECT SUM(montant_paye) AS count FROM consultations WHERE status = ? AND idm = ? "
+                                                       "AND id_suc = ? AND date_consultation = ?"),
+                                        {QStringLiteral("0"), m, s, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))})
+                             .value(0)
+                             .value(QStringLiteral("count")));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors du comptage des ventes : ") + QString::fromUtf8(e.what()));
+    }
+    _titre->setText(QStringLiteral("Consultations\nTotal : ") + QString::number(_total, 'f', 2));
+    afficher();
+}
+
+void HistoriqueConsulationsScreen::recharger() { afficher(); }
+
+void HistoriqueConsulationsScreen::afficher()
+{
+    viderCartes();
+    const QString t = recherche()->text().toLower();
+    for (const auto& c : _lignes) {
+        const QVariant iu = c.value(QStringLiteral("iu"));
+        if (!t.isEmpty()) {
+            const QString cle = iu.isNull() ? c.value(QStringLiteral("nom")).toString() : iu.toString();
+            if (!cle.toLower().contains(t)) continue;
+        }
+        const double reste = montant(c.value(QStringLiteral("cout_consultation"))) - montant(c.value(QStringLiteral("montant_paye")));
+        const QString sous = iu.toString() + QStringLiteral("   Total : ") + montantHistorique(c.value(QStringLiteral("cout_consultation")))
+                             + QStringLiteral("\n") + c.value(QStringLiteral("date_consultation")).toString() + QStringLiteral("   ")
+                             + montantHistorique(c.value(QStringLiteral("montant_paye"))) + QStringLiteral("\n")
+                             + c.value(QStringLiteral("medecin")).toString() + QStringLiteral("   Reste : ") + QString::number(reste, 'f', 2);
+        auto* carte = new CarteHopital(c.value(QStringLiteral("nom")).toString() + QStringLiteral(" ") + c.value(QStringLiteral("prenom")).toString(),
+                                       sous, QStringLiteral("assignment"), QColor(0x15, 0x65, 0xC0), contenu());
+        carte->setProperty("iu", iu.toString());
+        auto* imp = carte->menu()->addAction(QStringLiteral("Imprimer"));
+        imp->setObjectName(QStringLiteral("imprimer"));
+        connect(imp, &QAction::triggered, this, [this, c] { imprimer(c); });
+        auto* sup = carte->menu()->addAction(QStringLiteral("Supprimer"));
+        sup->setObjectName(QStringLiteral("supprimer"));
+        connect(sup, &QAction::triggered, this, [this, c] { supprimer(c); });
+        connect(carte, &CarteHopital::supprimer, this, [this, c] { supprimer(c); });
+        ajouterCarte(carte);
+    }
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::imprimer(QVariantMap c)
+{
+    auto& prefs = PreferencesService::instance();
+    prefs.setString(QStringLiteral("facture"), c.value(QStringLiteral("iu")).toString());
+    prefs.setString(QStringLiteral("client"), c.value(QStringLiteral("nom")).toString() + QStringLiteral(" ") + c.value(QStringLiteral("prenom")).toString());
+    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("ImprimerConsultationScreen")));
+    co_return;
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::supprimer(QVariantMap c)
+{
+    QPointer<HistoriqueConsulationsScreen> moi(this);
+    const bool oui = co_await confirmer(this, QStringLiteral("Confirmer l'action"), QStringLiteral("Voulez-vous vraiment supprimer cette consultation ?"),
+                                        QStringLiteral("Confirmer"), QStringLiteral("DialogueSupprimerConsultation"));
+    if (!oui || !moi) co_return;
+    if (!estAdmin()) {
+        message(QStringLiteral("Impossible de supprimer. Seul un utilisateur avec le rôle Admin peut supprimer"), BarreMessage::rouge());
+        co_return;
+    }
+    try {
+        bdd().update(QStringLiteral("consultations"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"),
+                     {c.value(QStringLiteral("id"))});
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Consultations : ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    charger();
+}
+}

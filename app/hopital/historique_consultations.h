@@ -1,0 +1,33 @@
+#pragma once
+#include "hopital/registre_hopital.h"
+#include "services/sqlite_db.h"
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+
+namespace zolt {
+
+// The branch's consultations and appointments, newest first, with today's paid total; a row
+// key search, the sheet of a consultation and its deletion by an administrator.
+class HistoriqueConsulationsScreen : public hopital::RegistreHopital {
+    Q_OBJECT
+public:
+    explicit HistoriqueConsulationsScreen(QWidget* parent = nullptr);
+    const Lignes& consultations() const { return _lignes; }
+    double totalDuJour() const { return _total; }
+    // Amounts of this screen: two decimals, a point, no grouping.
+    static QString montantHistorique(const QVariant& v);
+
+protected:
+    void recharger() override;
+
+private:
+    void charger();
+    void afficher();
+    QCoro::Task<> supprimer(QVariantMap c);
+    QCoro::Task<> imprimer(QVariantMap c);
+    Lignes _lignes;
+    double _total = 0;
+    QLabel* _titre;
+};
+}

@@ -1,0 +1,36 @@
+#include "hopital/pdf_hopital.h"
+#include "hopital/hopital_commun.h"
+
+namespace zolt::hopital {
+
+void enteteDocument(ColonnePdf& c, const QString& titre, const QString& date)
+{
+    c.texte(pref(QStringLiteral("entreprise"), {}), {18, true, Qt::AlignHCenter});
+    c.texte(titre, {16, true, Qt::AlignHCenter});
+    c.texte(QStringLiteral("Adresse : ") + pref(QStringLiteral("adresse"), {}), {10, false, Qt::AlignHCenter});
+    c.texte(QStringLiteral("Téléphone : ") + pref(QStringLiteral("telephone"), {}), {10, false, Qt::AlignHCenter});
+    c.texte(QStringLiteral("Date : ") + date, {10, false, Qt::AlignHCenter});
+    c.separateur();
+}
+
+void tableauRegle(ColonnePdf& c, const QList<ColonneTableau>& colonnes, const QList<QStringList>& lignes)
+{
+    TableauPdf t;
+    t.colonnes = colonnes;
+    t.lignes = lignes;
+    t.entete = {11, true};
+    t.corps = {11};
+    t.fondEntete = QColor();
+    t.traits = TableauPdf::Traits::Grille;
+    t.repeterEntete = true;
+    c.tableau(t);
+}
+
+void piedZolt(ColonnePdf& c)
+{
+    if (pref(QStringLiteral("zolt"), {}) != QLatin1String("oui")) return;
+    c.separateur();
+    c.texte(QStringLiteral("Application: ZOLT"), {12, false, Qt::AlignHCenter});
+    c.texte(QStringLiteral("par Norvanta"), {10, false, Qt::AlignHCenter});
+}
+}

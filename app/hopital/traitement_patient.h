@@ -1,0 +1,76 @@
+#pragma once
+#include "hopital/hopital_commun.h"
+#include "services/sqlite_db.h"
+#include <QDateTime>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+
+namespace zolt {
+
+// The running figures of a hospital stay, read from the database.
+struct FiguresSejour {
+    int jours = 0;
+    double hebergement = 0;
+    double totalAPayer = 0;
+    double totalPaye = 0;
+    double solde = 0;
+    QString devise;
+    QString dateDebut;
+    QString telephone;
+    QString nom, prenom, dateNaissance, genre;
+    Lignes elements;    // billed items of the open stay
+    Lignes paiements;   // receipts of the stay
+    bool complet = false;   // false when a row was missing or the start date unreadable
+};
+
+// The screen of one hospitalised patient in one bed: the stay's care lines with a search, the
+// stay's figures and its invoice. Built with the bed's code, the room's code, the room's daily
+// rate, the patient's key, the patient's name and the stay's key.
+class Traitementpatient : public QWidget, public hopital::OccupationEnvois {
+    Q_OBJECT
+public:
+    Traitementpatient(const QString& codeLit, const QString& codeChambre, double tarif, const QString& idPatient, const QString& nomPatient,
+                      const QString& iuHospital, QWidget* parent = nullptr);
+
+    // Reads the care lines of the running stay of this bed, and shows them.
+    void _loadSoins();
+    // Narrows the lines shown to the search text.
+    void _filterSoins();
+    // The stay's figures, read afresh from the database at each call.
+    FiguresSejour infoPatient() const;
+    static FiguresSejour figures(const QString& idPatient, const QString& iuHospital, double tarif, const QDateTime& maintenant);
+    // Builds the stay's invoice and hands it to the printing layer.
+    QCoro::Task<> _openSalesReportFacture();
+    // The stay's invoice as a PDF.
+    static QByteArray facture(const FiguresSejour& f, const QDateTime& maintenant);
+
+    const Lignes& soins() const { return _soins; }
+    const Lignes& soinsAffiches() const { return _affiches; }
+    QString codeLit() const { return _codeLit; }
+    QString codeChambre() const { return _codeChambre; }
+    QString idPatient() const { return _idPatient; }
+    QString iuHospital() const { return _iuHospital; }
+    QMenu* menu() const { return _menu; }
+
+protected:
+    void occupationChangee(bool occupe) override;
+
+private:
+    void afficher();
+    QString _codeLit, _codeChambre;
+    double _tarif;
+    QString _idPatient, _nomPatient, _iuHospital;
+    bool _chargement = false;
+    Lignes _soins, _affiches;
+    QLineEdit* _recherche;
+    QListWidget* _liste;
+    QProgressBar* _occupation;
+    QMenu* _menu;
+};
+}

@@ -1,0 +1,153 @@
+// The hospital over 50,000 patients, 200,000 consultations, 300 rooms and 2,000 beds: the
+// register's search at each keystroke (target p95 under 30 ms), the rooms' occupancy in one
+// grouped read (under 20 ms) beside one count per room, the history's load with the day's paid
+// total (under 300 ms), and the whole-table upload of the patients: encoding time and size.
+#include "mesures.h"
+#include "hopital/chambres_lits_screen.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/sync_json.h"
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zolt;
+using zolt::bench::Chrono;
+
+namespace {
+
+constexpr int patients = 50'000;
+constexpr int consultations = 200'000;
+constexpr int chambres = 300;
+constexpr int lits = 2'000;
+
+struct Hopital {
+    QTemporaryDir dossier;
+    Hopital()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@x.cd"}, {"devise", "USD"}});
+        DatabaseService::instance().transaction([](Transaction& t) {
+            auto& db = t.db();
+            for (int c = 0; c < chambres; ++c)
+                db.execute(QStringLiteral("INSERT INTO chambresHopital (code, description, nombre_max, tarif, idm, id_suc, iu) VALUES (?, 'Salle', 10, 20, 'M1', 'S1', ?)"),
+                           {QStringLiteral("C%1").arg(c), QStringLiteral("IC%1").arg(c)});
+            for (int l = 0; l < lits; ++l)
+                db.execute(QStringLiteral("INSERT INTO admissionHopital (code, codechambre, idm, id_suc, iu) VALUES (?, ?, 'M1', 'S1', ?)"),
+                           {QStringLiteral("L%1").arg(l), QStringLiteral("C%1").arg(l % chambres), QStringLiteral("IL%1").arg(l)});
+            for (int p = 0; p < patients; ++p)
+                db.execute(QStringLiteral("INSERT INTO patients (nom, prenom, telephone, idm, id_suc, iu, code_chambre) VALUES (?, ?, ?, 'M1', 'S1', ?, ?)"),
+                           {QStringLiteral("Nom%1").arg(p), QStringLiteral("Prenom%1").arg(p % 977), QStringLiteral("08%1").arg(p, 8, 10, QLatin1Char('0')),
+                            QStringLiteral("P%1").arg(p), p < 1500 ? QStringLiteral("C%1").arg(p % chambres) : QStringLiteral("no")});
+            for (int c = 0; c < consultations; ++c)
+                db.execute(QStringLiteral("INSERT INTO consultations (nom, prenom, iu, id_patient, date_consultation, cout_consultation, montant_paye, idm, id_suc) "
+                                          "VALUES ('Nom', 'Prenom', ?, ?, ?, 50, 20, 'M1', 'S1')"),
+                           {QStringLiteral("K%1").arg(c), QStringLiteral("P%1").arg(c % patients),
+                            QStringLiteral("2026-%1-%2").arg(1 + c % 12, 2, 10, QLatin1Char('0')).arg(1 + c % 28, 2, 10, QLatin1Char('0'))});
+        });
+    }
+};
+
+Hopital& hopital()
+{
+    static Hopital h;
+    return h;
+}
+
+void rapporter(benchmark::State& state, const Chrono& c, double cible, qint64 lignes)
+{
+    state.counters["p95_ms"] = c.p95();
+    if (cible > 0) state.counters["cible_ms"] = cible;
+    state.counters["lignes"] = double(lignes);
+}
+
+void Recherche(benchmark::State& state)
+{
+    hopital();
+    Chrono c;
+    qint64 n = 0;
+    const QStringList frappes{"n", "no", "nom", "nom1", "nom12", "nom123"};
+    int i = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            const QString motif = QStringLiteral("%") + frappes.at(i++ % frappes.size()) + QStringLiteral("%");
+            n = bdd().rawQuery(QStringLiteral("SELECT * FROM patients WHERE idm = ? AND id_suc = ? AND status = '0' AND (nom LIKE ? OR prenom LIKE ?)"),
+                               {QStringLiteral("M1"), QStringLiteral("S1"), motif, motif})
+                    .size();
+        });
+    rapporter(state, c, 30, n);
+}
+
+void OccupationGroupee(benchmark::State& state)
+{
+    hopital();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state) c.mesurer([&] { n = ChambreHopitalScreen::occupation().size(); });
+    rapporter(state, c, 20, n);
+}
+
+void OccupationParChambre(benchmark::State& state)
+{
+    hopital();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = 0;
+            for (int r = 0; r < chambres; ++r)
+                n += bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM patients WHERE status = 0 AND idm = ? AND id_suc = ? AND code_chambre = ?"),
+                                         {QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("C%1").arg(r)})
+                         .toInt();
+        });
+    rapporter(state, c, 0, n);
+}
+
+void Historique(benchmark::State& state)
+{
+    hopital();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bdd().rawQuery(QStringLiteral("SELECT * FROM consultations WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC"),
+                               {QStringLiteral("M1"), QStringLiteral("S1")})
+                    .size();
+            benchmark::DoNotOptimize(bdd().rawQuery(QStringLiteral("SELECT SUM(montant_paye) AS count FROM consultations WHERE status = ? AND idm = ? "
+                                                                   "AND id_suc = ? AND date_consultation = ?"),
+                                                    {QStringLiteral("0"), QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("2026-12-17")}));
+        });
+    rapporter(state, c, 300, n);
+}
+
+void EnvoiPatients(benchmark::State& state)
+{
+    hopital();
+    Chrono c;
+    qint64 taille = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM patients WHERE idm = ? AND id_suc = ?"), {QStringLiteral("M1"), QStringLiteral("S1")});
+            taille = lignesEnJson(l).size();
+        });
+    rapporter(state, c, 0, patients);
+    state.counters["requete_Mo"] = double(taille) / (1024.0 * 1024.0);
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
+        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    };
+    enregistrer("recherche d'un patient, une frappe, 50 000 patients (cible p95 < 30 ms)", Recherche, 60);
+    enregistrer("occupation des 300 chambres, une lecture groupée (cible p95 < 20 ms)", OccupationGroupee, 40);
+    enregistrer("occupation des 300 chambres, un comptage par chambre", OccupationParChambre, 10);
+    enregistrer("historique, 200 000 consultations et total du jour (cible p95 < 300 ms)", Historique, 10);
+    enregistrer("envoi des 50 000 patients : encodage", EnvoiPatients, 5);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
