@@ -364,6 +364,8 @@ TEST_F(Profil, LesChampsObligatoiresEtLeMotDePasseCourt)
     cliquer(profil, "modifier");
     ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/zolt/mob/signup10.php").isEmpty(); }));
     EXPECT_TRUE(trouver<QLabel>(profil, "erreur_password")->isHidden());
+    // The save ends here, not in whatever runs next in this process.
+    EXPECT_TRUE(attendreQue([&] { return f.aAffiche("Profil mis à jour avec succès"); }));
 }
 
 TEST_F(Profil, UneAdresseNonSecuriseeNeRecoitPasLeMotDePasse)
