@@ -6,7 +6,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransSalleSport{
-    ecranProvisoire<DashboardSalleSportScreen>("DashboardSalleSportScreen"),
+    ecran<DashboardSalleSportScreen>("DashboardSalleSportScreen"),
 };
 }
 }
