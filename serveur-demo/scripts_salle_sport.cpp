@@ -104,6 +104,62 @@ Reponse revenus(const Requete& r, ServeurDemo& s)
                                                     p.args + QVariantList{r.champ(QStringLiteral("date_debut")), r.champ(QStringLiteral("date_fin"))}))}});
 }
 
+const QStringList colonnesAbonne = {"nom", "telephone", "sexe", "adresse", "profession", "coaching", "montant_acces", "montant_coaching", "devise"};
+
+Reponse abonnes(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    return Reponse::json({{"status", "success"},
+                          {"data", tableau(db.query(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                                                   "ORDER BY nom COLLATE NOCASE"),
+                                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))}});
+}
+
+// Answers its data without any status, as the device's clients expect of this action.
+Reponse resumeEcheances(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    return Reponse::json({{"data", tableau(db.query(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) AS date_echeance FROM abonnements_salle "
+                                                                   "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY iu_abonne, categorie"),
+                                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))}});
+}
+
+Reponse ajouterAbonne(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("nom")).trimmed().isEmpty() || r.champ(QStringLiteral("iu")).isEmpty()) return Reponse::erreur(QStringLiteral("Nom et clé obligatoires"));
+    baseSalle(s);
+    QVariantMap l;
+    for (const QString& c : colonnesAbonne + QStringList{"iu", "qr_token", "date_inscription", "date_creation", "idm", "id_suc"}) l.insert(c, r.champ(c));
+    l.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ajouterLigneSalle(s, QStringLiteral("abonnes_salle"), l);
+    return Reponse::json({{"status", "success"}, {"message", "Abonné ajouté"}});
+}
+
+Reponse modifierAbonne(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    QStringList sets;
+    QVariantList valeurs;
+    for (const QString& c : colonnesAbonne) {
+        if (!r.champs.contains(c)) continue;
+        sets << c + QStringLiteral(" = ?");
+        valeurs << r.champ(c);
+    }
+    if (sets.isEmpty()) return Reponse::erreur(QStringLiteral("Rien à modifier"));
+    valeurs << r.champ(QStringLiteral("iu")) << r.champ(QStringLiteral("idm"));
+    db.query(QStringLiteral("UPDATE abonnes_salle SET %1 WHERE iu = ? AND idm = ?").arg(sets.join(QStringLiteral(", "))), valeurs);
+    if (db.query(QStringLiteral("SELECT changes() AS n")).first().value(QStringLiteral("n")).toInt() == 0) return Reponse::erreur(QStringLiteral("Abonné introuvable"));
+    return Reponse::json({{"status", "success"}, {"message", "Abonné modifié"}});
+}
+
+Reponse supprimerAbonne(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    db.query(QStringLiteral("UPDATE abonnes_salle SET status = '1' WHERE iu = ? AND idm = ?"), {r.champ(QStringLiteral("iu")), r.champ(QStringLiteral("idm"))});
+    if (db.query(QStringLiteral("SELECT changes() AS n")).first().value(QStringLiteral("n")).toInt() == 0) return Reponse::erreur(QStringLiteral("Abonné introuvable"));
+    return Reponse::json({{"status", "success"}});
+}
+
 Reponse salleSport(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -111,6 +167,11 @@ Reponse salleSport(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("get_dashboard_counts")) return comptesAccueil(r, s);
     if (action == QLatin1String("get_presences_stats")) return statsPresences(r, s);
     if (action == QLatin1String("get_revenus_by_devise")) return revenus(r, s);
+    if (action == QLatin1String("get_abonnes")) return abonnes(r, s);
+    if (action == QLatin1String("get_echeances_resume")) return resumeEcheances(r, s);
+    if (action == QLatin1String("add_abonne")) return ajouterAbonne(r, s);
+    if (action == QLatin1String("update_abonne")) return modifierAbonne(r, s);
+    if (action == QLatin1String("delete_abonne")) return supprimerAbonne(r, s);
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }
 

@@ -10,6 +10,7 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "salle_sport/abonnes_salle_service.h"
 #include "salle_sport/salle_sport_api.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -121,11 +122,6 @@ const DefMenuSalle defsMenuSalle[] = {
     {"Contact", "Nous contacter", false, "ContactPage"},
     {"logout", "Déconnexion", false, ""},
 };
-
-QString montantSalle(double v)
-{
-    return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2);
-}
 
 void vider(QVBoxLayout* l)
 {
@@ -478,7 +474,7 @@ void DashboardSalleSportScreen::afficher()
             auto* ligne = new QHBoxLayout;
             const QString style = gras ? QStringLiteral("font-weight:bold;") : QString();
             ligne->addWidget(ligneTexte(libelle, _pRevenus, style), 1);
-            ligne->addWidget(ligneTexte(montantSalle(v) + QLatin1Char(' ') + b.devise, _pRevenus, style));
+            ligne->addWidget(ligneTexte(salle::montantAffiche(v) + QLatin1Char(' ') + b.devise, _pRevenus, style));
             _lRevenus->addLayout(ligne);
         };
         montant(QStringLiteral("Accès salle"), b.acces, false);

@@ -1,5 +1,6 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
+#include "salle_sport/abonnes_salle_screen.h"
 #include "salle_sport/ecrans_salle_sport.h"
 
 namespace zolt {
@@ -7,6 +8,8 @@ namespace {
 
 const EcransDuDomaine ecransSalleSport{
     ecran<DashboardSalleSportScreen>("DashboardSalleSportScreen"),
+    {QStringLiteral("AbonnesSalleScreen"),
+     [](const QVariantMap& a) -> QWidget* { return new AbonnesSalleScreen(a.value(QStringLiteral("coachingSeulement")).toBool()); }},
 };
 }
 }
