@@ -160,6 +160,49 @@ Reponse supprimerAbonne(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}});
 }
 
+// A payment: its subscription row and its receipt row, as the device writes them locally.
+Reponse ajouterAbonnement(const Requete& r, ServeurDemo& s)
+{
+    bool ok = false;
+    const double montant = r.champ(QStringLiteral("montant")).toDouble(&ok);
+    if (!ok || montant <= 0) return Reponse::erreur(QStringLiteral("Montant invalide"));
+    if (r.champ(QStringLiteral("iu")).isEmpty() || r.champ(QStringLiteral("iu_abonne")).isEmpty()) return Reponse::erreur(QStringLiteral("Paiement incomplet"));
+    QVariantMap a;
+    for (const char* c : {"iu_abonne", "nom_abonne", "categorie", "devise", "date_debut", "date_echeance", "date_paiement", "heure", "mode_paiement",
+                          "user", "iu", "iu_vente", "idm", "id_suc"})
+        a.insert(QString::fromLatin1(c), r.champ(QString::fromLatin1(c)));
+    a.insert(QStringLiteral("montant"), montant);
+    a.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ajouterLigneSalle(s, QStringLiteral("abonnements_salle"), a);
+    const QString cat = r.champ(QStringLiteral("categorie"));
+    ajouterLigneSalle(s, QStringLiteral("ventes"), {{"iu", r.champ(QStringLiteral("iu_vente"))}, {"facture", r.champ(QStringLiteral("iu_vente"))},
+                                                   {"idm", r.champ(QStringLiteral("idm"))}, {"id_suc", r.champ(QStringLiteral("id_suc"))},
+                                                   {"tot_pv", montant}, {"pv", montant}, {"devise", r.champ(QStringLiteral("devise"))},
+                                                   {"date_operation", r.champ(QStringLiteral("date_paiement"))}, {"status", "0"},
+                                                   {"categorie_resto", QStringLiteral("SALLE_") + cat}, {"client", r.champ(QStringLiteral("nom_abonne"))}});
+    return Reponse::json({{"status", "success"}, {"message", "Paiement enregistré"}});
+}
+
+Reponse abonnements(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    return Reponse::json({{"status", "success"},
+                          {"data", tableau(db.query(QStringLiteral("SELECT * FROM abonnements_salle WHERE idm = ? AND iu_abonne = ? AND status = '0' "
+                                                                   "ORDER BY date_paiement DESC, id DESC"),
+                                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("iu_abonne"))}))}});
+}
+
+Reponse supprimerAbonnement(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    const QString idm = r.champ(QStringLiteral("idm"));
+    db.query(QStringLiteral("UPDATE abonnements_salle SET status = '1' WHERE iu = ? AND idm = ?"), {r.champ(QStringLiteral("iu")), idm});
+    if (db.query(QStringLiteral("SELECT changes() AS n")).first().value(QStringLiteral("n")).toInt() == 0) return Reponse::erreur(QStringLiteral("Paiement introuvable"));
+    if (!r.champ(QStringLiteral("iu_vente")).isEmpty())
+        db.query(QStringLiteral("UPDATE ventes SET status = '1' WHERE iu = ? AND idm = ?"), {r.champ(QStringLiteral("iu_vente")), idm});
+    return Reponse::json({{"status", "success"}});
+}
+
 Reponse salleSport(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -172,6 +215,9 @@ Reponse salleSport(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("add_abonne")) return ajouterAbonne(r, s);
     if (action == QLatin1String("update_abonne")) return modifierAbonne(r, s);
     if (action == QLatin1String("delete_abonne")) return supprimerAbonne(r, s);
+    if (action == QLatin1String("add_abonnement")) return ajouterAbonnement(r, s);
+    if (action == QLatin1String("get_abonnements")) return abonnements(r, s);
+    if (action == QLatin1String("delete_abonnement")) return supprimerAbonnement(r, s);
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }
 

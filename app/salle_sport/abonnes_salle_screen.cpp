@@ -7,6 +7,7 @@
 #include "components/registre_ecrans.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "salle_sport/feuilles_paiement_salle.h"
 #include "salle_sport/salle_sport_api.h"
 #include "services/preferences_service.h"
 #include <QCheckBox>
@@ -284,7 +285,7 @@ QStringList AbonnesSalleScreen::puces(const QVariantMap& a) const
 
 QStringList AbonnesSalleScreen::entreesMenu(const QVariantMap& a)
 {
-    QStringList l;
+    QStringList l{QStringLiteral("Encaisser abonnement"), QStringLiteral("Historique des paiements")};
     if (estCoache(a)) l << QStringLiteral("Tests & évolution");
     l << QStringLiteral("Modifier") << QStringLiteral("Supprimer");
     return l;
@@ -306,6 +307,22 @@ QWidget* AbonnesSalleScreen::boutonMenu(const QVariantMap& a, QWidget* parent)
     b->setMenu(m);
     ouvrirMenuAuClic(b);
     return b;
+}
+
+QWidget* AbonnesSalleScreen::actionsLigne(const QVariantMap& a, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [libelle, action] : QList<QPair<QString, QString>>{{"Encaisser", "Encaisser abonnement"}, {"Historique", "Historique des paiements"}}) {
+        auto* b = new QPushButton(libelle, w);
+        b->setObjectName(libelle);
+        b->setAccessibleName(libelle + QLatin1Char(' ') + champAbonne(a, "nom"));
+        connect(b, &QPushButton::clicked, this, [this, action, a] { _onAbonneAction(action, a); });
+        l->addWidget(b);
+    }
+    l->addWidget(boutonMenu(a, w));
+    return w;
 }
 
 void AbonnesSalleScreen::afficher()
@@ -362,7 +379,7 @@ void AbonnesSalleScreen::afficher()
                 return {nom, new QLabel(champAbonne(a, "telephone"), parent), new QLabel(champAbonne(a, "profession"), parent),
                         puce(QStringLiteral("Salle"), e(a, "ACCES"), parent),
                         estCoache(a) ? puce(QStringLiteral("Coaching"), e(a, "COACHING"), parent) : new QLabel(QStringLiteral("—"), parent),
-                        boutonMenu(a, parent)};
+                        actionsLigne(a, parent)};
             });
         _liste->vueTable()->setMinimumWidth(900);
         _pile->setCurrentIndex(1);
@@ -448,10 +465,121 @@ QCoro::Task<> AbonnesSalleScreen::_deleteAbonne(QVariantMap abonne)
 
 void AbonnesSalleScreen::_onAbonneAction(const QString& action, const QVariantMap& abonne)
 {
-    if (action == QLatin1String("Modifier")) _showAbonneForm(abonne);
+    if (action == QLatin1String("Encaisser abonnement")) _showPaiement(abonne);
+    else if (action == QLatin1String("Historique des paiements")) _showHistory(abonne);
+    else if (action == QLatin1String("Modifier")) _showAbonneForm(abonne);
     else if (action == QLatin1String("Supprimer")) _deleteAbonne(abonne);
     else if (action == QLatin1String("Tests & évolution")) {
         if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("TestsNiveauSalleScreen"), {{QStringLiteral("abonne"), abonne}}));
     }
+}
+}
+
+namespace zolt {
+
+bool AbonnesSalleScreen::_isAdmin() const { return prefs().texte(QStringLiteral("role")).toLower() == QLatin1String("admin"); }
+
+FeuillePaiementSalle* AbonnesSalleScreen::_showPaiement(const QVariantMap& abonne)
+{
+    auto* f = new FeuillePaiementSalle(this, abonne, _echeances.value(champAbonne(abonne, "iu")), _devise);
+    QPointer<FeuillePaiementSalle> garde(f);
+    QPointer<AbonnesSalleScreen> moi(this);
+    connect(f->encaisser(), &QPushButton::clicked, f, [moi, garde]() -> QCoro::Task<> {
+        if (!moi || !garde) co_return;
+        QString message;
+        const auto p = garde->paiement(&message);
+        if (!p) {
+            BarreMessage::afficher(moi, message, BarreMessage::orange());
+            co_return;
+        }
+        garde->fermer();
+        if (modeMobile(p->mode)) {
+            const bool confirme = co_await collecterMobile(moi, *p);
+            if (!confirme || !moi) co_return;
+        }
+        co_await moi->_persistPaiement(*p);
+    });
+    f->ouvrir();
+    return f;
+}
+
+QCoro::Task<bool> AbonnesSalleScreen::_persistPaiement(Paiement p)
+{
+    QPointer<AbonnesSalleScreen> moi(this);
+    const QString actuelle = _echeances.value(champAbonne(p.abonne, "iu")).value(p.categorie);
+    QVariantMap recu;
+    try {
+        recu = co_await enregistrerPaiement(_ctx, p, actuelle);
+    } catch (const std::exception& e) {
+        const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
+        if (moi) dire(QStringLiteral("Erreur d'encaissement : ") + m, BarreMessage::rouge());
+        co_return false;
+    }
+    if (!moi) co_return true;
+    dire(QStringLiteral("Paiement enregistré ✔"), BarreMessage::vert());
+    co_await _fetch();
+    if (!moi) co_return true;
+    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("ImprimerAbonnementSalle"), {{QStringLiteral("recu"), recu}}));
+    co_return true;
+}
+
+FeuilleHistoriqueSalle* AbonnesSalleScreen::_showHistory(const QVariantMap& abonne)
+{
+    auto* f = new FeuilleHistoriqueSalle(this, abonne, _isAdmin());
+    QPointer<FeuilleHistoriqueSalle> garde(f);
+    QPointer<AbonnesSalleScreen> moi(this);
+    connect(f, &FeuilleHistoriqueSalle::reimprimer, this, [this, abonne](const QVariantMap& p) { _reimprimer(p, abonne); });
+    connect(f, &FeuilleHistoriqueSalle::supprimer, this, [this, garde, abonne](const QVariantMap& p) { _deletePaiement(p, garde, abonne); });
+    f->ouvrir();
+    [](QPointer<FeuilleHistoriqueSalle> garde, ContexteSalle c, QString iu) -> QCoro::Task<> {
+        try {
+            const QVariantList l = co_await chargerPaiements(c, iu);
+            if (garde) garde->remplir(l);
+        } catch (const std::exception&) {
+            // The sheet keeps its loading line.
+        }
+    }(garde, _ctx, champAbonne(abonne, "iu"));
+    return f;
+}
+
+QCoro::Task<> AbonnesSalleScreen::_deletePaiement(QVariantMap paiement, QPointer<FeuilleHistoriqueSalle> feuille, QVariantMap abonne)
+{
+    if (!_isAdmin()) co_return;
+    QPointer<AbonnesSalleScreen> moi(this);
+    QPointer<QMessageBox> d = new QMessageBox(this);
+    d->setObjectName(QStringLiteral("confirmationPaiement"));
+    d->setWindowTitle(QStringLiteral("Supprimer ce paiement"));
+    d->setText(QStringLiteral("Le paiement et l'encaissement associé seront annulés. Continuer ?"));
+    auto* annuler = d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    annuler->setObjectName(QStringLiteral("Annuler"));
+    auto* supprimer = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    supprimer->setObjectName(QStringLiteral("Supprimer"));
+    supprimer->setStyleSheet(QStringLiteral("color:#DC2626;font-weight:bold;"));
+    co_await executerDialogue(d);
+    const bool oui = d && d->clickedButton() == supprimer;
+    if (d) d->deleteLater();
+    if (!oui || !moi) co_return;
+    try {
+        co_await annulerPaiement(_ctx, paiement);
+    } catch (const std::exception& e) {
+        const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
+        if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
+        co_return;
+    }
+    if (!moi) co_return;
+    try {
+        const QVariantList l = co_await chargerPaiements(_ctx, champAbonne(abonne, "iu"));
+        if (feuille) feuille->remplir(l);
+    } catch (const std::exception&) {
+    }
+    if (!moi) co_return;
+    co_await _loadEcheances();
+    if (moi) dire(QStringLiteral("Paiement supprimé."), BarreMessage::vert());
+}
+
+void AbonnesSalleScreen::_reimprimer(const QVariantMap& paiement, const QVariantMap& abonne)
+{
+    const QVariantMap recu = recuDePaiement(paiement, abonne, prefs().texte(QStringLiteral("nom")));
+    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("ImprimerAbonnementSalle"), {{QStringLiteral("recu"), recu}}));
 }
 }

@@ -2,6 +2,8 @@
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
 #include "salle_sport/abonnes_salle_service.h"
+#include "salle_sport/paiements_salle.h"
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
@@ -14,6 +16,8 @@ class QStackedWidget;
 
 namespace zolt {
 class ListeAdaptative;
+class FeuilleHistoriqueSalle;
+class FeuillePaiementSalle;
 
 // The member form: a bottom sheet for a new member or one being edited.
 class FeuilleAbonne : public FeuilleBas {
@@ -47,6 +51,13 @@ public:
     QCoro::Task<> _deleteAbonne(QVariantMap abonne);
     void _onAbonneAction(const QString& action, const QVariantMap& abonne);
     static std::optional<int> _daysLeft(const QString& echeance);
+
+    FeuillePaiementSalle* _showPaiement(const QVariantMap& abonne);
+    QCoro::Task<bool> _persistPaiement(salle::Paiement p);
+    FeuilleHistoriqueSalle* _showHistory(const QVariantMap& abonne);
+    QCoro::Task<> _deletePaiement(QVariantMap paiement, QPointer<FeuilleHistoriqueSalle> feuille, QVariantMap abonne);
+    void _reimprimer(const QVariantMap& paiement, const QVariantMap& abonne);
+    bool _isAdmin() const;
     // The chip texts of a member ("Salle : J-3", ...), in their order.
     QStringList puces(const QVariantMap& abonne) const;
 
@@ -65,6 +76,7 @@ private:
     void placerAjouter();
     QWidget* puce(const QString& libelle, std::optional<int> jours, QWidget* parent) const;
     QWidget* boutonMenu(const QVariantMap& abonne, QWidget* parent);
+    QWidget* actionsLigne(const QVariantMap& abonne, QWidget* parent);
     void dire(const QString& m, const QColor& couleur);
 
     bool _coachingSeulement;
