@@ -13,6 +13,7 @@
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include "transport/outils_ecrans_transport.h"
 #include "transport/transport_service.h"
 #include <QCborArray>
 #include <QCborMap>
@@ -362,32 +363,13 @@ QByteArray ImpressionTransactionTransport::_createPdfA4() const
 QCoro::Task<> ImpressionTransactionTransport::_showFormatDialog()
 {
     QPointer<ImpressionTransactionTransport> moi(this);
-    QPointer<QDialog> d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueFormat"));
-    d->setWindowTitle(QStringLiteral("Format d'impression"));
-    auto* l = new QVBoxLayout(d);
-    auto* titre = new QLabel(QStringLiteral("Format d'impression"), d);
-    titre->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    l->addWidget(titre);
-    auto* thermique = new QRadioButton(QStringLiteral("Format Thermique (80mm)"), d);
-    thermique->setObjectName(QStringLiteral("formatThermique"));
-    auto* a4 = new QRadioButton(QStringLiteral("Format A4"), d);
-    a4->setObjectName(QStringLiteral("formatA4"));
-    (_format == QLatin1String("thermique") ? thermique : a4)->setChecked(true);
-    // The choice holds at once, even when the dialog is then cancelled.
-    connect(thermique, &QRadioButton::toggled, this, [this](bool b) { if (b) _format = QStringLiteral("thermique"); });
-    connect(a4, &QRadioButton::toggled, this, [this](bool b) { if (b) _format = QStringLiteral("a4"); });
-    l->addWidget(thermique);
-    l->addWidget(a4);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
-    boutons->addButton(QStringLiteral("Imprimer"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("Imprimer"));
-    connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    const int r = co_await executerDialogue(d);
-    if (d) d->deleteLater();
-    if (r == QDialog::Accepted && moi) co_await _imprimer();
+    // Named before the co_await: g++ 12 destroys the temporaries of a co_await expression twice.
+    const std::function<void(const QString&)> choisi = [moi](const QString& f) {
+        if (moi) moi->_format = f;
+    };
+    const QString rouleau = QStringLiteral("Format Thermique (80mm)");
+    const bool imprimer = co_await dialogueFormatImpression(this, _format, rouleau, choisi);
+    if (imprimer && moi) co_await _imprimer();
 }
 
 QString ImpressionTransactionTransport::textePartage() const
