@@ -452,7 +452,8 @@ QCoro::Task<> AbonnesSalleScreen::_deleteAbonne(QVariantMap abonne)
     if (d) d->deleteLater();
     if (!oui || !moi) co_return;
     try {
-        co_await supprimerAbonne(_ctx, champAbonne(abonne, "iu"));
+        const QString iu = champAbonne(abonne, "iu");
+        co_await supprimerAbonne(_ctx, iu);
     } catch (const std::exception& e) {
         const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
@@ -568,7 +569,8 @@ QCoro::Task<> AbonnesSalleScreen::_deletePaiement(QVariantMap paiement, QPointer
     }
     if (!moi) co_return;
     try {
-        const QVariantList l = co_await chargerPaiements(_ctx, champAbonne(abonne, "iu"));
+        const QString iu = champAbonne(abonne, "iu");
+        const QVariantList l = co_await chargerPaiements(_ctx, iu);
         if (feuille) feuille->remplir(l);
     } catch (const std::exception&) {
     }

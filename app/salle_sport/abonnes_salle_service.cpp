@@ -39,7 +39,9 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
 {
     QVariantList lignes;
     if (c.enLigne) {
-        const QVariantMap r = co_await SalleSportApi::action(QStringLiteral("get_abonnes"), champsDe("idm", c.idm, "id_suc", c.idSuc));
+        const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
+        const QString action = QStringLiteral("get_abonnes");
+        const QVariantMap r = co_await SalleSportApi::action(action, champs);
         lignes = SalleSportApi::liste(r.value(QStringLiteral("data")));
     } else {
         co_await DatabaseService::instance().init();
@@ -59,7 +61,9 @@ QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
 {
     QVariantList lignes;
     if (c.enLigne) {
-        const QVariantMap r = co_await SalleSportApi::donnees(QStringLiteral("get_echeances_resume"), champsDe("idm", c.idm, "id_suc", c.idSuc));
+        const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
+        const QString action = QStringLiteral("get_echeances_resume");
+        const QVariantMap r = co_await SalleSportApi::donnees(action, champs);
         lignes = SalleSportApi::liste(r.value(QStringLiteral("data")));
     } else {
         co_await DatabaseService::instance().init();
@@ -94,7 +98,8 @@ QCoro::Task<> enregistrerAbonne(ContexteSalle c, QVariantMap valeurs, QString iu
                                           : champsAbonne;
         for (const QString& k : ordre) champs << qMakePair(k, texteChamp(valeurs.value(k)));
         if (!nouveau) champs << qMakePair(QStringLiteral("iu"), iu);
-        co_await SalleSportApi::action(nouveau ? QStringLiteral("add_abonne") : QStringLiteral("update_abonne"), champs);
+        const QString action = nouveau ? QStringLiteral("add_abonne") : QStringLiteral("update_abonne");
+        co_await SalleSportApi::action(action, champs);
         co_return;
     }
     co_await DatabaseService::instance().init();
@@ -111,7 +116,9 @@ QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu)
 {
     if (c.enLigne) {
         try {
-            co_await SalleSportApi::action(QStringLiteral("delete_abonne"), champsDe("iu", iu, "idm", c.idm));
+            const ChampsFormulaire champs = champsDe("iu", iu, "idm", c.idm);
+            const QString action = QStringLiteral("delete_abonne");
+            co_await SalleSportApi::action(action, champs);
         } catch (const ErreurSalleSport&) {
             throw ErreurSalleSport(QStringLiteral("Échec suppression"));
         }

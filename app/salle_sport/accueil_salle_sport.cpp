@@ -65,12 +65,15 @@ ChiffresAccueil chiffresLocaux(DatabaseService& db, const FiltreAccueil& f)
 QCoro::Task<ChiffresAccueil> chiffresEnLigne(FiltreAccueil f)
 {
     const QString debut = f.debut.toString(formatJour), fin = f.fin.toString(formatJour);
-    const QVariantMap compteurs = co_await SalleSportApi::action(QStringLiteral("get_dashboard_counts"), champsDe("idm", f.idm, "id_suc", f.idSuc));
-    const QVariantMap stats = co_await SalleSportApi::action(
-        QStringLiteral("get_presences_stats"),
-        champsDe("idm", f.idm, "id_suc", f.idSuc, "date_debut", debut, "date_fin", fin, "jours_dormant", QStringLiteral("14")));
-    const QVariantMap revenus = co_await SalleSportApi::action(QStringLiteral("get_revenus_by_devise"),
-                                                               champsDe("idm", f.idm, "id_suc", f.idSuc, "date_debut", debut, "date_fin", fin));
+    // Every argument is named before its co_await: g++ 12 destroys such temporaries twice.
+    const ChampsFormulaire champsComptes = champsDe("idm", f.idm, "id_suc", f.idSuc);
+    const ChampsFormulaire champsStats = champsDe("idm", f.idm, "id_suc", f.idSuc, "date_debut", debut, "date_fin", fin, "jours_dormant", QStringLiteral("14"));
+    const ChampsFormulaire champsRevenus = champsDe("idm", f.idm, "id_suc", f.idSuc, "date_debut", debut, "date_fin", fin);
+    const QString aComptes = QStringLiteral("get_dashboard_counts"), aStats = QStringLiteral("get_presences_stats"),
+                  aRevenus = QStringLiteral("get_revenus_by_devise");
+    const QVariantMap compteurs = co_await SalleSportApi::action(aComptes, champsComptes);
+    const QVariantMap stats = co_await SalleSportApi::action(aStats, champsStats);
+    const QVariantMap revenus = co_await SalleSportApi::action(aRevenus, champsRevenus);
     ChiffresAccueil c;
     c.abonnes = SalleSportApi::entier(compteurs.value(QStringLiteral("abonnes_actifs")));
     c.coaching = SalleSportApi::entier(compteurs.value(QStringLiteral("abonnes_coaching")));

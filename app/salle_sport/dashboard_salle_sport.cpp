@@ -242,8 +242,9 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
         b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #D1D5DB;border-radius:14px;padding:4px 12px;}"));
         connect(b, &QPushButton::clicked, this, [this, debut]() -> QCoro::Task<> {
             QPointer<DashboardSalleSportScreen> moi(this);
-            const auto d = co_await choisirDate(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), debut ? _debut : _fin,
-                                                QDate(2020, 1, 1), QDate(2100, 1, 1));
+            const QString aide = debut ? QStringLiteral("Du") : QStringLiteral("Au");
+            const QDate initiale = debut ? _debut : _fin, premier(2020, 1, 1), dernier(2100, 1, 1);
+            const auto d = co_await choisirDate(this, aide, initiale, premier, dernier);
             if (!moi || !d) co_return;
             if (debut) setPeriode(*d, _fin);
             else setPeriode(_debut, *d);
@@ -547,7 +548,9 @@ void DashboardSalleSportScreen::_go(const QString& ecran, const QVariantMap& arg
 QCoro::Task<> DashboardSalleSportScreen::_pickSuccursale()
 {
     QPointer<DashboardSalleSportScreen> moi(this);
-    const auto choix = co_await showSuccursalePicker(this, DatabaseService::instance(), _idm, _internetOnly == QLatin1String("oui"));
+    const bool enLigne = _internetOnly == QLatin1String("oui");
+    const QString idm = _idm;
+    const auto choix = co_await showSuccursalePicker(this, DatabaseService::instance(), idm, enLigne);
     if (!moi || !choix) co_return;
     _filtreSuc = choix->id;
     _nomAffiche = choix->id.isEmpty() ? QStringLiteral("Toutes les succursales") : choix->nom;
@@ -564,7 +567,9 @@ QCoro::Task<> DashboardSalleSportScreen::checkAndDownloadLogo()
         co_return;
     }
     try {
-        const QString fichier = co_await telechargerLogo(Dossiers::donnees() + QStringLiteral("/img"), adresse, std::chrono::seconds(20));
+        const QString dossier = Dossiers::donnees() + QStringLiteral("/img");
+        const std::chrono::milliseconds delai = std::chrono::seconds(20);
+        const QString fichier = co_await telechargerLogo(dossier, adresse, delai);
         if (!fichier.isEmpty() && moi) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + QString::fromUtf8(e.what()));

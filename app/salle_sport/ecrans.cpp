@@ -2,6 +2,7 @@
 #include "components/registre_ecrans.h"
 #include "salle_sport/abonnes_salle_screen.h"
 #include "salle_sport/ecrans_salle_sport.h"
+#include "salle_sport/imprimer_abonnement_salle.h"
 
 namespace zolt {
 namespace {
@@ -10,6 +11,8 @@ const EcransDuDomaine ecransSalleSport{
     ecran<DashboardSalleSportScreen>("DashboardSalleSportScreen"),
     {QStringLiteral("AbonnesSalleScreen"),
      [](const QVariantMap& a) -> QWidget* { return new AbonnesSalleScreen(a.value(QStringLiteral("coachingSeulement")).toBool()); }},
+    {QStringLiteral("ImprimerAbonnementSalle"),
+     [](const QVariantMap& a) -> QWidget* { return new ImprimerAbonnementSalle(a.value(QStringLiteral("recu")).toMap()); }},
 };
 }
 }

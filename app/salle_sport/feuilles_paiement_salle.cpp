@@ -104,7 +104,9 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, const QVariantMap& ab
     connect(_plus, &QPushButton::clicked, this, [this] { setMois(_mois + 1); });
     connect(_jour, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
         QPointer<FeuillePaiementSalle> moi(this);
-        const auto d = co_await choisirDate(this, QStringLiteral("Date de paiement"), _date.date(), QDate(2020, 1, 1), QDate(2100, 1, 1));
+        const QString aide = QStringLiteral("Date de paiement");
+        const QDate initiale = _date.date(), premier(2020, 1, 1), dernier(2100, 1, 1);
+        const auto d = co_await choisirDate(this, aide, initiale, premier, dernier);
         if (moi && d) setDate(QDateTime(*d, _date.time()));
     });
     _date = QDateTime();

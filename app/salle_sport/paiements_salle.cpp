@@ -57,7 +57,9 @@ QCoro::Task<QVariantMap> enregistrerPaiement(ContexteSalle c, Paiement p, QStrin
         ChampsFormulaire f = champsDe("idm", c.idm, "id_suc", c.idSuc);
         for (const QString& k : ordreAbonnement)
             f << qMakePair(k, k == QLatin1String("montant") ? montantEnvoye(p.montant) : champs.value(k).toString());
-        co_await SalleSportApi::action(QStringLiteral("add_abonnement"), f, std::chrono::seconds(20));
+        const QString action = QStringLiteral("add_abonnement");
+        const std::chrono::milliseconds delai = std::chrono::seconds(20);
+        co_await SalleSportApi::action(action, f, delai);
     } else {
         const QString cat = p.categorie == QLatin1String("JOUR") ? QStringLiteral("SALLE_JOUR") : QStringLiteral("SALLE_") + p.categorie;
         const QString produit = p.categorie == QLatin1String("JOUR") ? QStringLiteral("Accès journalier salle - ") + nom
@@ -83,7 +85,9 @@ QCoro::Task<QVariantMap> enregistrerPaiement(ContexteSalle c, Paiement p, QStrin
 QCoro::Task<QVariantList> chargerPaiements(ContexteSalle c, QString iuAbonne)
 {
     if (c.enLigne) {
-        const QVariantMap r = co_await SalleSportApi::action(QStringLiteral("get_abonnements"), champsDe("idm", c.idm, "id_suc", c.idSuc, "iu_abonne", iuAbonne));
+        const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc, "iu_abonne", iuAbonne);
+        const QString action = QStringLiteral("get_abonnements");
+        const QVariantMap r = co_await SalleSportApi::action(action, champs);
         co_return SalleSportApi::liste(r.value(QStringLiteral("data")));
     }
     co_await DatabaseService::instance().init();
@@ -99,7 +103,9 @@ QCoro::Task<> annulerPaiement(ContexteSalle c, QVariantMap paiement)
     const QString iu = paiement.value(QStringLiteral("iu")).toString(), iuVente = paiement.value(QStringLiteral("iu_vente")).toString();
     if (c.enLigne) {
         try {
-            co_await SalleSportApi::action(QStringLiteral("delete_abonnement"), champsDe("idm", c.idm, "iu", iu, "iu_vente", iuVente));
+            const ChampsFormulaire champs = champsDe("idm", c.idm, "iu", iu, "iu_vente", iuVente);
+            const QString action = QStringLiteral("delete_abonnement");
+            co_await SalleSportApi::action(action, champs);
         } catch (const ErreurSalleSport&) {
             throw ErreurSalleSport(QStringLiteral("Échec suppression"));
         }
@@ -143,7 +149,9 @@ void definirCollecteMobile(CollecteMobile f) { collecte() = std::move(f); }
 QCoro::Task<bool> collecterMobile(QWidget* ecran, const Paiement& p)
 {
     if (!collecte()) co_return false;
-    co_return co_await collecte()(ecran, p.mode, p.abonne.value(QStringLiteral("nom")).toString(), p.abonne.value(QStringLiteral("telephone")).toString(),
-                                  p.montant, p.devise, QStringLiteral("Abonnement salle - ") + p.categorie);
+    const QString payeur = p.abonne.value(QStringLiteral("nom")).toString(), tel = p.abonne.value(QStringLiteral("telephone")).toString();
+    const QString libelle = QStringLiteral("Abonnement salle - ") + p.categorie;
+    const bool confirme = co_await collecte()(ecran, p.mode, payeur, tel, p.montant, p.devise, libelle);
+    co_return confirme;
 }
 }
