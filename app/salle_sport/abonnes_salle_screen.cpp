@@ -33,6 +33,23 @@ namespace {
 QString champAbonne(const QVariantMap& a, const char* cle) { return a.value(QString::fromLatin1(cle)).toString(); }
 bool estCoache(const QVariantMap& a) { return champAbonne(a, "coaching") == QLatin1String("oui"); }
 
+// A question answered "Annuler" or "Supprimer" (red); true for "Supprimer".
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString objet, QString titre, QString texte)
+{
+    QPointer<QMessageBox> d = new QMessageBox(parent);
+    d->setObjectName(objet);
+    d->setWindowTitle(titre);
+    d->setText(texte);
+    d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
+    auto* supprimer = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    supprimer->setObjectName(QStringLiteral("Supprimer"));
+    supprimer->setStyleSheet(QStringLiteral("color:#DC2626;font-weight:bold;"));
+    co_await executerDialogue(d);
+    const bool oui = d && d->clickedButton() == supprimer;
+    if (d) d->deleteLater();
+    co_return oui;
+}
+
 QLineEdit* champFormulaire(QWidget* parent, const QString& nom)
 {
     auto* e = new QLineEdit(parent);
@@ -214,7 +231,7 @@ QCoro::Task<> AbonnesSalleScreen::_fetch()
     try {
         lignes = co_await chargerAbonnes(_ctx);
     } catch (const std::exception& e) {
-        const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
+        const QString m = QString::fromUtf8(e.what());
         if (!moi) co_return;
         _chargement = false;
         _progres->hide();
@@ -426,7 +443,7 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(QVariantMap valeurs, QString iu)
     try {
         co_await enregistrerAbonne(_ctx, valeurs, iu);
     } catch (const std::exception& e) {
-        const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
+        const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
         co_return;
     }
@@ -438,24 +455,15 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(QVariantMap valeurs, QString iu)
 QCoro::Task<> AbonnesSalleScreen::_deleteAbonne(QVariantMap abonne)
 {
     QPointer<AbonnesSalleScreen> moi(this);
-    QPointer<QMessageBox> d = new QMessageBox(this);
-    d->setObjectName(QStringLiteral("confirmationSuppression"));
-    d->setWindowTitle(QStringLiteral("Supprimer"));
-    d->setText(QStringLiteral("Supprimer ") + champAbonne(abonne, "nom") + QStringLiteral(" ?"));
-    auto* annuler = d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    auto* supprimer = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
-    supprimer->setObjectName(QStringLiteral("Supprimer"));
-    supprimer->setStyleSheet(QStringLiteral("color:#DC2626;font-weight:bold;"));
-    co_await executerDialogue(d);
-    const bool oui = d && d->clickedButton() == supprimer;
-    if (d) d->deleteLater();
+    const QString objet = QStringLiteral("confirmationSuppression"), titre = QStringLiteral("Supprimer"),
+                  texte = QStringLiteral("Supprimer ") + champAbonne(abonne, "nom") + QStringLiteral(" ?");
+    const bool oui = co_await confirmerSuppression(this, objet, titre, texte);
     if (!oui || !moi) co_return;
     try {
         const QString iu = champAbonne(abonne, "iu");
         co_await supprimerAbonne(_ctx, iu);
     } catch (const std::exception& e) {
-        const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
+        const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
         co_return;
     }
@@ -512,7 +520,7 @@ QCoro::Task<bool> AbonnesSalleScreen::_persistPaiement(Paiement p)
     try {
         recu = co_await enregistrerPaiement(_ctx, p, actuelle);
     } catch (const std::exception& e) {
-        const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
+        const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur d'encaissement : ") + m, BarreMessage::rouge());
         co_return false;
     }
@@ -547,23 +555,14 @@ QCoro::Task<> AbonnesSalleScreen::_deletePaiement(QVariantMap paiement, QPointer
 {
     if (!_isAdmin()) co_return;
     QPointer<AbonnesSalleScreen> moi(this);
-    QPointer<QMessageBox> d = new QMessageBox(this);
-    d->setObjectName(QStringLiteral("confirmationPaiement"));
-    d->setWindowTitle(QStringLiteral("Supprimer ce paiement"));
-    d->setText(QStringLiteral("Le paiement et l'encaissement associé seront annulés. Continuer ?"));
-    auto* annuler = d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    auto* supprimer = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
-    supprimer->setObjectName(QStringLiteral("Supprimer"));
-    supprimer->setStyleSheet(QStringLiteral("color:#DC2626;font-weight:bold;"));
-    co_await executerDialogue(d);
-    const bool oui = d && d->clickedButton() == supprimer;
-    if (d) d->deleteLater();
+    const QString objet = QStringLiteral("confirmationPaiement"), titre = QStringLiteral("Supprimer ce paiement"),
+                  texte = QStringLiteral("Le paiement et l'encaissement associé seront annulés. Continuer ?");
+    const bool oui = co_await confirmerSuppression(this, objet, titre, texte);
     if (!oui || !moi) co_return;
     try {
         co_await annulerPaiement(_ctx, paiement);
     } catch (const std::exception& e) {
-        const QString m = dynamic_cast<const ErreurSalleSport*>(&e) ? static_cast<const ErreurSalleSport&>(e).message() : QString::fromUtf8(e.what());
+        const QString m = QString::fromUtf8(e.what());
         if (moi) dire(QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
         co_return;
     }

@@ -378,8 +378,6 @@ QCoro::Task<> DashboardSalleSportScreen::_loadAll()
     try {
         if (_internetOnly == QLatin1String("oui")) c = co_await salle::chiffresEnLigne(f);
         else c = salle::chiffresLocaux(DatabaseService::instance(), f);
-    } catch (const ErreurSalleSport& e) {
-        journal(QStringLiteral("Dashboard salle: ") + e.message());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Dashboard salle: ") + QString::fromUtf8(e.what()));
     }

@@ -56,12 +56,7 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
     ajouterAction(new Logo(32, this));
 
     // Start: the logo, then the company's preferences.
-    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
-    if (!chemin.isEmpty()) {
-        QFile f(chemin);
-        if (!f.open(QIODevice::ReadOnly)) journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
-        else _logo = QImage::fromData(f.readAll());
-    }
+    _logo = transport::logoDesRecus();
     auto& p = prefs();
     _entreprise = p.texte(QStringLiteral("entreprise"));
     if (_entreprise.isEmpty()) _entreprise = QStringLiteral("Salle de sport");
@@ -287,9 +282,6 @@ QString ImprimerAbonnementSalle::textePartage() const
 
 void ImprimerAbonnementSalle::_partager()
 {
-    const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),
-                                                      QCborMap{{QStringLiteral("fichiers"), QCborArray{}}, {QStringLiteral("texte"), textePartage()},
-                                                               {QStringLiteral("sujet"), QStringLiteral("Reçu d'abonnement")}});
-    if (!r.ok) BarreMessage::afficher(this, QStringLiteral("Partage impossible : ") + (r.message.isEmpty() ? r.code : r.message), BarreMessage::rouge());
+    transport::partagerTexte(this, textePartage(), QStringLiteral("Reçu d'abonnement"));
 }
 }

@@ -153,12 +153,7 @@ ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticke
 
 void ImpressionTransactionTransport::_loadInfos()
 {
-    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
-    if (!chemin.isEmpty()) {
-        QFile f(chemin);
-        if (!f.open(QIODevice::ReadOnly)) journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
-        else _logo = QImage::fromData(f.readAll());
-    }
+    _logo = logoDesRecus();
     auto& p = prefs();
     _entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
     _adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
@@ -393,9 +388,6 @@ QString ImpressionTransactionTransport::textePartage() const
 
 void ImpressionTransactionTransport::_partagerTicket()
 {
-    const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),
-                                                      QCborMap{{QStringLiteral("fichiers"), QCborArray{}}, {QStringLiteral("texte"), textePartage()},
-                                                               {QStringLiteral("sujet"), QStringLiteral("Ticket de transport")}});
-    if (!r.ok) BarreMessage::afficher(this, QStringLiteral("Partage impossible : ") + (r.message.isEmpty() ? r.code : r.message), BarreMessage::rouge());
+    partagerTexte(this, textePartage(), QStringLiteral("Ticket de transport"));
 }
 }

@@ -2,7 +2,15 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "components/barre_message.h"
 #include "impression/ui_impression.h"
+#include "plateforme/canaux.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/journal.h"
+#include "services/logo_telechargement.h"
+#include <QCborArray>
+#include <QCborMap>
+#include <QFile>
 #include <QPointer>
 #include <QRadioButton>
 #include <QDateEdit>
@@ -116,5 +124,25 @@ QCoro::Task<bool> dialogueFormatImpression(QWidget* parent, QString formatActuel
     const int r = co_await executerDialogue(d);
     if (d) d->deleteLater();
     co_return r == QDialog::Accepted;
+}
+
+QImage logoDesRecus()
+{
+    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
+    if (chemin.isEmpty()) return {};
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
+        return {};
+    }
+    return QImage::fromData(f.readAll());
+}
+
+void partagerTexte(QWidget* ecran, const QString& texte, const QString& sujet)
+{
+    const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),
+                                                      QCborMap{{QStringLiteral("fichiers"), QCborArray{}}, {QStringLiteral("texte"), texte},
+                                                               {QStringLiteral("sujet"), sujet}});
+    if (!r.ok) BarreMessage::afficher(ecran, QStringLiteral("Partage impossible : ") + (r.message.isEmpty() ? r.code : r.message), BarreMessage::rouge());
 }
 }
