@@ -37,26 +37,11 @@ const QColor bleuRecu(0x0D, 0x47, 0xA1);
 }
 
 ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* parent)
-    : EcranModule(QStringLiteral("ImprimerAbonnementSalle"), QStringLiteral("Reçu d'abonnement"), parent), _paiement(std::move(paiement))
+    : EcranRecu(QStringLiteral("ImprimerAbonnementSalle"), QStringLiteral("Reçu d'abonnement"),
+                {QStringLiteral("Format Thermique (58mm)"), rouleauSalleParDefaut, hauteurRouleauSalle}, QStringLiteral("Recu_abonnement_"), parent),
+      _paiement(std::move(paiement))
 {
-    auto* imprimer = new QToolButton(this);
-    imprimer->setObjectName(QStringLiteral("iconeImprimer"));
-    imprimer->setAccessibleName(QStringLiteral("Imprimer"));
-    imprimer->setAutoRaise(true);
-    poserIcone(imprimer, QStringLiteral("print"), Qt::white);
-    connect(imprimer, &QToolButton::clicked, this, [this] { _showFormatDialog(); });
-    ajouterAction(imprimer);
-    auto* partager = new QToolButton(this);
-    partager->setObjectName(QStringLiteral("iconePartager"));
-    partager->setAccessibleName(QStringLiteral("Partager"));
-    partager->setAutoRaise(true);
-    poserIcone(partager, QStringLiteral("share"), Qt::white);
-    connect(partager, &QToolButton::clicked, this, &ImprimerAbonnementSalle::_partager);
-    ajouterAction(partager);
     ajouterAction(new Logo(32, this));
-
-    // Start: the logo, then the company's preferences.
-    _logo = transport::logoDesRecus();
     auto& p = prefs();
     _entreprise = p.texte(QStringLiteral("entreprise"));
     if (_entreprise.isEmpty()) _entreprise = QStringLiteral("Salle de sport");
@@ -86,22 +71,8 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
         lv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lc->addWidget(lv, rang++, 1);
     }
-    if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
     corps()->setContentsMargins(16, 16, 16, 16);
-    corps()->addWidget(carte);
-    auto* boutons = new QHBoxLayout;
-    _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), this);
-    _reimprimer->setObjectName(QStringLiteral("Réimprimer"));
-    poserIcone(_reimprimer, QStringLiteral("print"));
-    connect(_reimprimer, &QPushButton::clicked, this, [this] { _showFormatDialog(); });
-    auto* bPartager = new QPushButton(QStringLiteral("Partager"), this);
-    bPartager->setObjectName(QStringLiteral("Partager"));
-    poserIcone(bPartager, QStringLiteral("share"));
-    connect(bPartager, &QPushButton::clicked, this, &ImprimerAbonnementSalle::_partager);
-    boutons->addWidget(_reimprimer);
-    boutons->addWidget(bPartager);
-    corps()->addLayout(boutons);
-    corps()->addStretch();
+    poserCarte(carte);
 }
 
 QString ImprimerAbonnementSalle::valeur(const char* cle, const QString& defaut) const
@@ -129,41 +100,6 @@ QList<QPair<QString, QString>> ImprimerAbonnementSalle::_lignes() const
       << qMakePair(QStringLiteral("Date de fin"), valeur("date_echeance", QStringLiteral("—")))
       << qMakePair(QStringLiteral("N° Reçu"), valeur("iu"));
     return l;
-}
-
-void ImprimerAbonnementSalle::showEvent(QShowEvent* e)
-{
-    EcranModule::showEvent(e);
-    if (_autoFaite) return;
-    _autoFaite = true;
-    // Every receipt is printed once in A4 as soon as the screen is drawn.
-    _format = QStringLiteral("a4");
-    QPointer<ImprimerAbonnementSalle> moi(this);
-    QTimer::singleShot(0, this, [moi] {
-        if (moi) moi->_imprimer();
-    });
-}
-
-QCoro::Task<> ImprimerAbonnementSalle::_imprimer()
-{
-    if (_impression) co_return;
-    QPointer<ImprimerAbonnementSalle> moi(this);
-    _impression = true;
-    _reimprimer->setEnabled(false);
-    try {
-        const bool a4 = _format != QLatin1String("thermique");
-        const QByteArray pdf = a4 ? pdfA4() : pdfRouleau();
-        OptionsImpression options;
-        options.format = a4 ? FormatPdf::a4() : FormatPdf::points(LargeurTicket::largeurPdfOu(rouleauSalleParDefaut), hauteurRouleauSalle, 2);
-        options.name = QStringLiteral("Recu_abonnement_") + QString::number(Horloge::msDepuisEpoque());
-        const ConstructeurPdf constructeur = constructeurFixe(pdf);
-        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, options);
-    } catch (const std::exception& e) {
-        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur impression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-    }
-    if (!moi) co_return;
-    _impression = false;
-    _reimprimer->setEnabled(true);
 }
 
 QByteArray ImprimerAbonnementSalle::pdfRouleau() const
@@ -250,18 +186,6 @@ QByteArray ImprimerAbonnementSalle::pdfA4() const
     return d.construire(QStringLiteral("Reçu d'abonnement"));
 }
 
-QCoro::Task<> ImprimerAbonnementSalle::_showFormatDialog()
-{
-    QPointer<ImprimerAbonnementSalle> moi(this);
-    // Named before the co_await: g++ 12 destroys the temporaries of a co_await expression twice.
-    const std::function<void(const QString&)> choisi = [moi](const QString& f) {
-        if (moi) moi->_format = f;
-    };
-    const QString rouleau = QStringLiteral("Format Thermique (58mm)");
-    const bool imprimer = co_await transport::dialogueFormatImpression(this, _format, rouleau, choisi);
-    if (imprimer && moi) co_await _imprimer();
-}
-
 QString ImprimerAbonnementSalle::textePartage() const
 {
     const QString trait(19, QLatin1Char('-'));
@@ -280,8 +204,4 @@ QString ImprimerAbonnementSalle::textePartage() const
            QLatin1Char('\n');
 }
 
-void ImprimerAbonnementSalle::_partager()
-{
-    transport::partagerTexte(this, textePartage(), QStringLiteral("Reçu d'abonnement"));
-}
 }

@@ -89,23 +89,10 @@ QString texteVerificationTicket(const QVariantMap& t, const QDateTime& quand)
 }
 
 ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent)
-    : EcranModule(QStringLiteral("ImpressionTransactionTransport"), QStringLiteral("Ticket de transport"), parent), _ticket(std::move(ticket))
+    : EcranRecu(QStringLiteral("ImpressionTransactionTransport"), QStringLiteral("Ticket de transport"),
+                {QStringLiteral("Format Thermique (80mm)"), largeurRouleauParDefaut, hauteurRouleau}, QStringLiteral("Ticket_Transport_"), parent),
+      _ticket(std::move(ticket))
 {
-    auto* imprimer = new QToolButton(this);
-    imprimer->setObjectName(QStringLiteral("iconeImprimer"));
-    imprimer->setAccessibleName(QStringLiteral("Imprimer"));
-    imprimer->setAutoRaise(true);
-    poserIcone(imprimer, QStringLiteral("print"), Qt::white);
-    connect(imprimer, &QToolButton::clicked, this, [this] { _showFormatDialog(); });
-    ajouterAction(imprimer);
-    auto* partager = new QToolButton(this);
-    partager->setObjectName(QStringLiteral("iconePartager"));
-    partager->setAccessibleName(QStringLiteral("Partager"));
-    partager->setAutoRaise(true);
-    poserIcone(partager, QStringLiteral("share"), Qt::white);
-    connect(partager, &QToolButton::clicked, this, &ImpressionTransactionTransport::_partagerTicket);
-    ajouterAction(partager);
-
     auto* carte = new QFrame(this);
     carte->setObjectName(QStringLiteral("recapitulatif"));
     carte->setStyleSheet(QStringLiteral("#recapitulatif{border:1px solid #E0E0E0;border-radius:10px;}"));
@@ -132,28 +119,12 @@ ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticke
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lc->addWidget(v, rang++, 1);
     }
-    // The summary stands at the top of the body, above the buttons.
-    if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
-    corps()->addWidget(carte);
-    auto* boutons = new QHBoxLayout;
-    _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), this);
-    _reimprimer->setObjectName(QStringLiteral("Réimprimer"));
-    poserIcone(_reimprimer, QStringLiteral("print"));
-    connect(_reimprimer, &QPushButton::clicked, this, [this] { _showFormatDialog(); });
-    auto* bPartager = new QPushButton(QStringLiteral("Partager"), this);
-    bPartager->setObjectName(QStringLiteral("Partager"));
-    poserIcone(bPartager, QStringLiteral("share"));
-    connect(bPartager, &QPushButton::clicked, this, &ImpressionTransactionTransport::_partagerTicket);
-    boutons->addWidget(_reimprimer);
-    boutons->addWidget(bPartager);
-    corps()->addLayout(boutons);
-    corps()->addStretch();
+    poserCarte(carte);
     _loadInfos();
 }
 
 void ImpressionTransactionTransport::_loadInfos()
 {
-    _logo = logoDesRecus();
     auto& p = prefs();
     _entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
     _adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
@@ -161,45 +132,6 @@ void ImpressionTransactionTransport::_loadInfos()
     _mention = p.texte(QStringLiteral("mention_facture"));
     _zolt = p.texte(QStringLiteral("zolt"));
     _operateur = p.texte(QStringLiteral("nom"));
-}
-
-void ImpressionTransactionTransport::showEvent(QShowEvent* e)
-{
-    EcranModule::showEvent(e);
-    // A screen opened without a ticket has nothing to print.
-    if (_autoFaite || _ticket.isEmpty()) return;
-    _autoFaite = true;
-    // The first print waits for the screen's first frame, and is always an A4 page.
-    _format = QStringLiteral("a4");
-    QPointer<ImpressionTransactionTransport> moi(this);
-    QTimer::singleShot(0, this, [moi] {
-        if (moi) moi->_imprimer();
-    });
-}
-
-QCoro::Task<> ImpressionTransactionTransport::_imprimer()
-{
-    if (_impression) co_return;
-    QPointer<ImpressionTransactionTransport> moi(this);
-    _impression = true;
-    _reimprimer->setEnabled(false);
-    try {
-        const bool a4 = _format != QLatin1String("thermique");
-        const QByteArray pdf = a4 ? _createPdfA4() : _createPdfThermique();
-        OptionsImpression options;
-        options.format = a4 ? FormatPdf::a4() : FormatPdf::points(LargeurTicket::largeurPdfOu(largeurRouleauParDefaut), hauteurRouleau, 2);
-        options.name = QStringLiteral("Ticket_Transport_") + QString::number(Horloge::msDepuisEpoque());
-        const ConstructeurPdf constructeur = constructeurFixe(pdf);
-        ++_impressions;
-        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, options);
-    } catch (const std::exception& e) {
-        const QString m = QString::fromUtf8(e.what());
-        journal(QStringLiteral("Erreur impression: ") + m);
-        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur impression: ") + m, BarreMessage::rouge());
-    }
-    if (!moi) co_return;
-    _impression = false;
-    _reimprimer->setEnabled(true);
 }
 
 QByteArray ImpressionTransactionTransport::_createPdfThermique() const
@@ -355,18 +287,6 @@ QByteArray ImpressionTransactionTransport::_createPdfA4() const
     return d.construire(QStringLiteral("Ticket de transport"));
 }
 
-QCoro::Task<> ImpressionTransactionTransport::_showFormatDialog()
-{
-    QPointer<ImpressionTransactionTransport> moi(this);
-    // Named before the co_await: g++ 12 destroys the temporaries of a co_await expression twice.
-    const std::function<void(const QString&)> choisi = [moi](const QString& f) {
-        if (moi) moi->_format = f;
-    };
-    const QString rouleau = QStringLiteral("Format Thermique (80mm)");
-    const bool imprimer = co_await dialogueFormatImpression(this, _format, rouleau, choisi);
-    if (imprimer && moi) co_await _imprimer();
-}
-
 QString ImpressionTransactionTransport::textePartage() const
 {
     const QString trait = QStringLiteral("-------------------");
@@ -386,8 +306,4 @@ QString ImpressionTransactionTransport::textePartage() const
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void ImpressionTransactionTransport::_partagerTicket()
-{
-    partagerTexte(this, textePartage(), QStringLiteral("Ticket de transport"));
-}
 }
