@@ -126,17 +126,7 @@ QByteArray ImprimerAbonnementSalle::pdfRouleau() const
     }
     t.separateur(0.5, 2);
     t.code(TypeCode::Qr, valeur("iu"), 50, 50);
-    if (!_mention.isEmpty() && _mention != QLatin1String("null")) {
-        t.espace(8);
-        StyleTexte italique{8, false, Qt::AlignHCenter};
-        italique.italique = true;
-        t.texte(_mention, italique);
-    }
-    t.separateur(0.5, 2);
-    if (_zolt == QLatin1String("oui")) {
-        t.texte(QStringLiteral("Application: ZOLT"), {7, false, Qt::AlignHCenter});
-        t.texte(QStringLiteral("par Norvanta"), {7, false, Qt::AlignHCenter});
-    }
+    piedDeRouleau(t, _mention, _zolt);
     return t.construire(QStringLiteral("Reçu d'abonnement"));
 }
 

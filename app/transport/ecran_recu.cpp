@@ -5,6 +5,7 @@
 #include "impression/largeur_ticket.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/pdf/mise_en_page_pdf.h"
 #include "transport/outils_ecrans_transport.h"
 #include <QHBoxLayout>
 #include <QPointer>
@@ -102,5 +103,20 @@ QCoro::Task<> EcranRecu::_showFormatDialog()
     const QString rouleau = _rouleau.libelle;
     const bool imprimer = co_await transport::dialogueFormatImpression(this, _format, rouleau, choisi);
     if (imprimer && moi) co_await _imprimer();
+}
+
+void piedDeRouleau(TicketPdf& t, const QString& mention, const QString& zolt)
+{
+    if (!mention.isEmpty() && mention != QLatin1String("null")) {
+        t.espace(8);
+        StyleTexte italique{8, false, Qt::AlignHCenter};
+        italique.italique = true;
+        t.texte(mention, italique);
+    }
+    t.separateur(0.5, 2);
+    if (zolt == QLatin1String("oui")) {
+        t.texte(QStringLiteral("Application: ZOLT"), {7, false, Qt::AlignHCenter});
+        t.texte(QStringLiteral("par Norvanta"), {7, false, Qt::AlignHCenter});
+    }
 }
 }

@@ -6,6 +6,11 @@
 class QPushButton;
 
 namespace zolt {
+class TicketPdf;
+
+// The foot of a roll receipt: the receipt mention (none for an empty text or "null"), a rule, and
+// the application's line when the preference `zolt` is "oui".
+void piedDeRouleau(TicketPdf& t, const QString& mention, const QString& zolt);
 
 // A receipt screen: print and share in its title bar, a summary card that the screen fills,
 // "Réimprimer" and "Partager" under it. It prints once in A4 as soon as it is drawn, then on a

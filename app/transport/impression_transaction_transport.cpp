@@ -15,8 +15,6 @@
 #include "services/preferences_service.h"
 #include "transport/outils_ecrans_transport.h"
 #include "transport/transport_service.h"
-#include <QCborArray>
-#include <QCborMap>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -26,8 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zolt {
@@ -185,17 +181,7 @@ QByteArray ImpressionTransactionTransport::_createPdfThermique() const
     t.cadre(boite, cadre);
     t.espace(8);
     t.code(TypeCode::Qr, texteVerificationTicket(_ticket, maintenant), 50, 50);
-    if (!_mention.isEmpty() && _mention != QLatin1String("null")) {
-        t.espace(8);
-        StyleTexte italique{8, false, Qt::AlignHCenter};
-        italique.italique = true;
-        t.texte(_mention, italique);
-    }
-    t.separateur(0.5, 2);
-    if (_zolt == QLatin1String("oui")) {
-        t.texte(QStringLiteral("Application: ZOLT"), {7, false, Qt::AlignHCenter});
-        t.texte(QStringLiteral("par Norvanta"), {7, false, Qt::AlignHCenter});
-    }
+    piedDeRouleau(t, _mention, _zolt);
     return t.construire(QStringLiteral("Ticket de transport"));
 }
 
