@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -355,6 +356,9 @@ void AbonnesSalleScreen::afficher()
                 const QVariantMap a = _affiches.at(i).toMap();
                 auto* carte = new QFrame(parent);
                 carte->setObjectName(QStringLiteral("carteAbonne"));
+                carte->setProperty("abonne", a);
+                carte->setCursor(Qt::PointingHandCursor);
+                carte->installEventFilter(this);
                 carte->setStyleSheet(QStringLiteral("#carteAbonne{background:white;border:1px solid #E5E7EB;border-radius:10px;}"));
                 auto* l = new QHBoxLayout(carte);
                 const QString nom = champAbonne(a, "nom");
@@ -408,6 +412,16 @@ void AbonnesSalleScreen::placerAjouter()
 {
     _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
     _ajouter->raise();
+}
+
+bool AbonnesSalleScreen::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && o->objectName() == QLatin1String("carteAbonne")) {
+        const auto* w = static_cast<QWidget*>(o);
+        if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) _showPaiement(o->property("abonne").toMap());
+        return true;
+    }
+    return EcranModule::eventFilter(o, e);
 }
 
 void AbonnesSalleScreen::resizeEvent(QResizeEvent* e)

@@ -70,6 +70,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // A tap on a member's card opens the payment dialog.
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void afficher();

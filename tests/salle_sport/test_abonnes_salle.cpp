@@ -1,6 +1,7 @@
 // The members register: chips, search, the form's writes, deletion, online exchanges.
 #include "outils_salle.h"
 #include "salle_sport/abonnes_salle_screen.h"
+#include "salle_sport/feuilles_paiement_salle.h"
 #include "salle_sport/salle_sport_api.h"
 #include "components/liste_adaptative.h"
 #include <QApplication>
@@ -269,6 +270,15 @@ TEST_F(AbonnesSalle, TableEnLargeCartesEnEtroit)
             for (auto* l : e->liste()->vueCartes()->findChildren<QLabel*>()) textes << l->text();
             EXPECT_TRUE(textes.contains("?"));
             EXPECT_TRUE(textes.contains("Sans téléphone"));
+            // Tapping a card opens that member's payment dialog.
+            QWidget* carte = e->liste()->vueCartes()->findChildren<QFrame*>("carteAbonne").value(1);
+            ASSERT_NE(carte, nullptr);
+            QTest::mouseClick(carte, Qt::LeftButton, {}, QPoint(5, 5));
+            FeuillePaiementSalle* p = nullptr;
+            ASSERT_TRUE(attendreQue([&] { return (p = f->superpose<FeuillePaiementSalle>("FeuillePaiementSalle")) != nullptr; }));
+            QStringList titres;
+            for (auto* l : p->findChildren<QLabel*>()) titres << l->text();
+            EXPECT_TRUE(titres.contains("Paiement — Amani")) << titres.join("|").toStdString();
         }
         e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(QStringLiteral("abonnes_salle_%1.png").arg(largeur)));
     }
