@@ -1,12 +1,18 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
+#include "salle_sport/abonnes_salle_screen.h"
 #include "salle_sport/ecrans_salle_sport.h"
+#include "salle_sport/imprimer_abonnement_salle.h"
 
 namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransSalleSport{
-    ecranProvisoire<DashboardSalleSportScreen>("DashboardSalleSportScreen"),
+    ecran<DashboardSalleSportScreen>("DashboardSalleSportScreen"),
+    {QStringLiteral("AbonnesSalleScreen"),
+     [](const QVariantMap& a) -> QWidget* { return new AbonnesSalleScreen(a.value(QStringLiteral("coachingSeulement")).toBool()); }},
+    {QStringLiteral("ImprimerAbonnementSalle"),
+     [](const QVariantMap& a) -> QWidget* { return new ImprimerAbonnementSalle(a.value(QStringLiteral("recu")).toMap()); }},
 };
 }
 }

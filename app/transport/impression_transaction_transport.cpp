@@ -13,9 +13,8 @@
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include "transport/outils_ecrans_transport.h"
 #include "transport/transport_service.h"
-#include <QCborArray>
-#include <QCborMap>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -25,8 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zolt {
@@ -88,23 +85,10 @@ QString texteVerificationTicket(const QVariantMap& t, const QDateTime& quand)
 }
 
 ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent)
-    : EcranModule(QStringLiteral("ImpressionTransactionTransport"), QStringLiteral("Ticket de transport"), parent), _ticket(std::move(ticket))
+    : EcranRecu(QStringLiteral("ImpressionTransactionTransport"), QStringLiteral("Ticket de transport"),
+                {QStringLiteral("Format Thermique (80mm)"), largeurRouleauParDefaut, hauteurRouleau}, QStringLiteral("Ticket_Transport_"), parent),
+      _ticket(std::move(ticket))
 {
-    auto* imprimer = new QToolButton(this);
-    imprimer->setObjectName(QStringLiteral("iconeImprimer"));
-    imprimer->setAccessibleName(QStringLiteral("Imprimer"));
-    imprimer->setAutoRaise(true);
-    poserIcone(imprimer, QStringLiteral("print"), Qt::white);
-    connect(imprimer, &QToolButton::clicked, this, [this] { _showFormatDialog(); });
-    ajouterAction(imprimer);
-    auto* partager = new QToolButton(this);
-    partager->setObjectName(QStringLiteral("iconePartager"));
-    partager->setAccessibleName(QStringLiteral("Partager"));
-    partager->setAutoRaise(true);
-    poserIcone(partager, QStringLiteral("share"), Qt::white);
-    connect(partager, &QToolButton::clicked, this, &ImpressionTransactionTransport::_partagerTicket);
-    ajouterAction(partager);
-
     auto* carte = new QFrame(this);
     carte->setObjectName(QStringLiteral("recapitulatif"));
     carte->setStyleSheet(QStringLiteral("#recapitulatif{border:1px solid #E0E0E0;border-radius:10px;}"));
@@ -131,33 +115,12 @@ ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticke
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lc->addWidget(v, rang++, 1);
     }
-    // The summary stands at the top of the body, above the buttons.
-    if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
-    corps()->addWidget(carte);
-    auto* boutons = new QHBoxLayout;
-    _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), this);
-    _reimprimer->setObjectName(QStringLiteral("Réimprimer"));
-    poserIcone(_reimprimer, QStringLiteral("print"));
-    connect(_reimprimer, &QPushButton::clicked, this, [this] { _showFormatDialog(); });
-    auto* bPartager = new QPushButton(QStringLiteral("Partager"), this);
-    bPartager->setObjectName(QStringLiteral("Partager"));
-    poserIcone(bPartager, QStringLiteral("share"));
-    connect(bPartager, &QPushButton::clicked, this, &ImpressionTransactionTransport::_partagerTicket);
-    boutons->addWidget(_reimprimer);
-    boutons->addWidget(bPartager);
-    corps()->addLayout(boutons);
-    corps()->addStretch();
+    poserCarte(carte);
     _loadInfos();
 }
 
 void ImpressionTransactionTransport::_loadInfos()
 {
-    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
-    if (!chemin.isEmpty()) {
-        QFile f(chemin);
-        if (!f.open(QIODevice::ReadOnly)) journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
-        else _logo = QImage::fromData(f.readAll());
-    }
     auto& p = prefs();
     _entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
     _adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
@@ -165,45 +128,6 @@ void ImpressionTransactionTransport::_loadInfos()
     _mention = p.texte(QStringLiteral("mention_facture"));
     _zolt = p.texte(QStringLiteral("zolt"));
     _operateur = p.texte(QStringLiteral("nom"));
-}
-
-void ImpressionTransactionTransport::showEvent(QShowEvent* e)
-{
-    EcranModule::showEvent(e);
-    // A screen opened without a ticket has nothing to print.
-    if (_autoFaite || _ticket.isEmpty()) return;
-    _autoFaite = true;
-    // The first print waits for the screen's first frame, and is always an A4 page.
-    _format = QStringLiteral("a4");
-    QPointer<ImpressionTransactionTransport> moi(this);
-    QTimer::singleShot(0, this, [moi] {
-        if (moi) moi->_imprimer();
-    });
-}
-
-QCoro::Task<> ImpressionTransactionTransport::_imprimer()
-{
-    if (_impression) co_return;
-    QPointer<ImpressionTransactionTransport> moi(this);
-    _impression = true;
-    _reimprimer->setEnabled(false);
-    try {
-        const bool a4 = _format != QLatin1String("thermique");
-        const QByteArray pdf = a4 ? _createPdfA4() : _createPdfThermique();
-        OptionsImpression options;
-        options.format = a4 ? FormatPdf::a4() : FormatPdf::points(LargeurTicket::largeurPdfOu(largeurRouleauParDefaut), hauteurRouleau, 2);
-        options.name = QStringLiteral("Ticket_Transport_") + QString::number(Horloge::msDepuisEpoque());
-        const ConstructeurPdf constructeur = constructeurFixe(pdf);
-        ++_impressions;
-        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, options);
-    } catch (const std::exception& e) {
-        const QString m = QString::fromUtf8(e.what());
-        journal(QStringLiteral("Erreur impression: ") + m);
-        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur impression: ") + m, BarreMessage::rouge());
-    }
-    if (!moi) co_return;
-    _impression = false;
-    _reimprimer->setEnabled(true);
 }
 
 QByteArray ImpressionTransactionTransport::_createPdfThermique() const
@@ -257,17 +181,7 @@ QByteArray ImpressionTransactionTransport::_createPdfThermique() const
     t.cadre(boite, cadre);
     t.espace(8);
     t.code(TypeCode::Qr, texteVerificationTicket(_ticket, maintenant), 50, 50);
-    if (!_mention.isEmpty() && _mention != QLatin1String("null")) {
-        t.espace(8);
-        StyleTexte italique{8, false, Qt::AlignHCenter};
-        italique.italique = true;
-        t.texte(_mention, italique);
-    }
-    t.separateur(0.5, 2);
-    if (_zolt == QLatin1String("oui")) {
-        t.texte(QStringLiteral("Application: ZOLT"), {7, false, Qt::AlignHCenter});
-        t.texte(QStringLiteral("par Norvanta"), {7, false, Qt::AlignHCenter});
-    }
+    piedDeRouleau(t, _mention, _zolt);
     return t.construire(QStringLiteral("Ticket de transport"));
 }
 
@@ -359,37 +273,6 @@ QByteArray ImpressionTransactionTransport::_createPdfA4() const
     return d.construire(QStringLiteral("Ticket de transport"));
 }
 
-QCoro::Task<> ImpressionTransactionTransport::_showFormatDialog()
-{
-    QPointer<ImpressionTransactionTransport> moi(this);
-    QPointer<QDialog> d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueFormat"));
-    d->setWindowTitle(QStringLiteral("Format d'impression"));
-    auto* l = new QVBoxLayout(d);
-    auto* titre = new QLabel(QStringLiteral("Format d'impression"), d);
-    titre->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    l->addWidget(titre);
-    auto* thermique = new QRadioButton(QStringLiteral("Format Thermique (80mm)"), d);
-    thermique->setObjectName(QStringLiteral("formatThermique"));
-    auto* a4 = new QRadioButton(QStringLiteral("Format A4"), d);
-    a4->setObjectName(QStringLiteral("formatA4"));
-    (_format == QLatin1String("thermique") ? thermique : a4)->setChecked(true);
-    // The choice holds at once, even when the dialog is then cancelled.
-    connect(thermique, &QRadioButton::toggled, this, [this](bool b) { if (b) _format = QStringLiteral("thermique"); });
-    connect(a4, &QRadioButton::toggled, this, [this](bool b) { if (b) _format = QStringLiteral("a4"); });
-    l->addWidget(thermique);
-    l->addWidget(a4);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
-    boutons->addButton(QStringLiteral("Imprimer"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("Imprimer"));
-    connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    const int r = co_await executerDialogue(d);
-    if (d) d->deleteLater();
-    if (r == QDialog::Accepted && moi) co_await _imprimer();
-}
-
 QString ImpressionTransactionTransport::textePartage() const
 {
     const QString trait = QStringLiteral("-------------------");
@@ -409,11 +292,4 @@ QString ImpressionTransactionTransport::textePartage() const
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void ImpressionTransactionTransport::_partagerTicket()
-{
-    const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),
-                                                      QCborMap{{QStringLiteral("fichiers"), QCborArray{}}, {QStringLiteral("texte"), textePartage()},
-                                                               {QStringLiteral("sujet"), QStringLiteral("Ticket de transport")}});
-    if (!r.ok) BarreMessage::afficher(this, QStringLiteral("Partage impossible : ") + (r.message.isEmpty() ? r.code : r.message), BarreMessage::rouge());
-}
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "components/ecran_module.h"
+#include "transport/ecran_recu.h"
 #include <QImage>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -15,34 +15,24 @@ QString texteVerificationTicket(const QVariantMap& ticket, const QDateTime& quan
 
 // The ticket shown after a sale: printed once in A4 when the screen opens, then printed again
 // on a roll or in A4, or shared as text.
-class ImpressionTransactionTransport : public EcranModule {
+class ImpressionTransactionTransport : public EcranRecu {
     Q_OBJECT
 public:
     explicit ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent = nullptr);
 
     void _loadInfos();
-    QCoro::Task<> _imprimer();
     QByteArray _createPdfThermique() const;
     QByteArray _createPdfA4() const;
-    QCoro::Task<> _showFormatDialog();
-    QString textePartage() const;
-    void _partagerTicket();
-
-    QString format() const { return _format; }
-    void setFormat(const QString& f) { _format = f; }
-    bool impressionEnCours() const { return _impression; }
-    int impressions() const { return _impressions; }
+    QByteArray pdfRouleau() const override { return _createPdfThermique(); }
+    QByteArray pdfA4() const override { return _createPdfA4(); }
+    QString textePartage() const override;
+    void _partagerTicket() { partager(); }
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool aImprimer() const override { return !_ticket.isEmpty(); }
 
 private:
     QVariantMap _ticket;
     QString _entreprise, _adresse, _telephone, _mention, _zolt, _operateur;
-    QImage _logo;
-    QString _format = QStringLiteral("thermique");
-    bool _impression = false, _autoFaite = false;
-    int _impressions = 0;
-    QPushButton* _reimprimer;
 };
 }

@@ -2,6 +2,17 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "components/barre_message.h"
+#include "impression/ui_impression.h"
+#include "plateforme/canaux.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/journal.h"
+#include "services/logo_telechargement.h"
+#include <QCborArray>
+#include <QCborMap>
+#include <QFile>
+#include <QPointer>
+#include <QRadioButton>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -84,5 +95,54 @@ std::optional<QPair<QDate, QDate>> demanderPeriode(QWidget* parent, const QStrin
     f->addRow(b);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return qMakePair(qMin(du->date(), au->date()), qMax(du->date(), au->date()));
+}
+
+QCoro::Task<bool> dialogueFormatImpression(QWidget* parent, QString formatActuel, QString libelleRouleau, std::function<void(const QString&)> choisi)
+{
+    QPointer<QDialog> d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("dialogueFormat"));
+    d->setWindowTitle(QStringLiteral("Format d'impression"));
+    auto* l = new QVBoxLayout(d);
+    auto* titre = new QLabel(QStringLiteral("Format d'impression"), d);
+    titre->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    l->addWidget(titre);
+    auto* thermique = new QRadioButton(libelleRouleau, d);
+    thermique->setObjectName(QStringLiteral("formatThermique"));
+    auto* a4 = new QRadioButton(QStringLiteral("Format A4"), d);
+    a4->setObjectName(QStringLiteral("formatA4"));
+    (formatActuel == QLatin1String("thermique") ? thermique : a4)->setChecked(true);
+    QObject::connect(thermique, &QRadioButton::toggled, d, [choisi](bool b) { if (b) choisi(QStringLiteral("thermique")); });
+    QObject::connect(a4, &QRadioButton::toggled, d, [choisi](bool b) { if (b) choisi(QStringLiteral("a4")); });
+    l->addWidget(thermique);
+    l->addWidget(a4);
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
+    boutons->addButton(QStringLiteral("Imprimer"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("Imprimer"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(boutons);
+    const int r = co_await executerDialogue(d);
+    if (d) d->deleteLater();
+    co_return r == QDialog::Accepted;
+}
+
+QImage logoDesRecus()
+{
+    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
+    if (chemin.isEmpty()) return {};
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
+        return {};
+    }
+    return QImage::fromData(f.readAll());
+}
+
+void partagerTexte(QWidget* ecran, const QString& texte, const QString& sujet)
+{
+    const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),
+                                                      QCborMap{{QStringLiteral("fichiers"), QCborArray{}}, {QStringLiteral("texte"), texte},
+                                                               {QStringLiteral("sujet"), sujet}});
+    if (!r.ok) BarreMessage::afficher(ecran, QStringLiteral("Partage impossible : ") + (r.message.isEmpty() ? r.code : r.message), BarreMessage::rouge());
 }
 }

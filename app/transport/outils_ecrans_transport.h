@@ -1,8 +1,11 @@
 #pragma once
 #include <QDate>
+#include <QImage>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QColor;
 class QHBoxLayout;
@@ -21,6 +24,15 @@ QWidget* pageAttente(QWidget* parent);
 // A period chosen between two calendars from 1 January 2020 to the last day allowed; nothing
 // when the user cancels. The days come back in order.
 std::optional<QPair<QDate, QDate>> demanderPeriode(QWidget* parent, const QString& titre, const QDate& debut, const QDate& fin, const QDate& dernier);
+// "Format d'impression": a roll (labelled as given) or A4, starting on the current format
+// ("thermique" or "a4"). A choice is handed over at once, even when the dialog is then cancelled;
+// true when the user asked to print.
+QCoro::Task<bool> dialogueFormatImpression(QWidget* parent, QString formatActuel, QString libelleRouleau, std::function<void(const QString&)> choisi);
+// The company logo the receipts print (img/logo.* in the data folder); null when there is none
+// or it does not read ("Erreur loadLogo: " and why on the console).
+QImage logoDesRecus();
+// Hands a receipt's text to the share channel; a refusal is said in red on the screen.
+void partagerTexte(QWidget* ecran, const QString& texte, const QString& sujet);
 // Puts the transport home in the screen's place.
 void remplacerParAccueil(QWidget* ecran);
 }

@@ -35,7 +35,7 @@ const QSet<QString>& ecransAConstruire()
         // Staff
         "GestionPersonnel", "PresenceQrScreen",
         // Taxes, parking, gym, transport, bus rental
-        "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardSalleSportScreen", "DashboardBusScreen",
+        "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardBusScreen",
         "EnginsPage", "DestinationsPage", "ChauffeursPage",
         "BusScreen", "LocationItemPage",
         // Notifications and tools

@@ -1,0 +1,173 @@
+#include "salle_sport/abonnes_salle_service.h"
+#include "plateforme/horloge.h"
+#include "salle_sport/salle_sport_api.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QLocale>
+#include <cmath>
+
+namespace zolt::salle {
+
+ContexteSalle ContexteSalle::lire()
+{
+    auto& p = prefs();
+    return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), p.texte(QStringLiteral("internet_only")) == QLatin1String("oui")};
+}
+
+QString nouvelleCle()
+{
+    static qint64 derniere = 0;
+    // The clock gives milliseconds; the real clock's microseconds within them keep keys apart.
+    const qint64 micro = Horloge::msDepuisEpoque() * 1000 + (std::chrono::duration_cast<std::chrono::microseconds>(
+                                                                  std::chrono::system_clock::now().time_since_epoch()).count() % 1000);
+    derniere = qMax(derniere + 1, micro % 1000000000000LL);
+    return QStringLiteral("%1").arg(derniere % 1000000000000LL, 12, 10, QLatin1Char('0'));
+}
+
+namespace {
+const QStringList champsAbonne = {"nom", "telephone", "sexe", "adresse", "profession", "coaching", "montant_acces", "montant_coaching", "devise"};
+
+QString texteChamp(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double) return montantEnvoye(v.toDouble());
+    return v.toString();
+}
+}
+
+QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
+{
+    QVariantList lignes;
+    if (c.enLigne) {
+        const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
+        const QString action = QStringLiteral("get_abonnes");
+        const QVariantMap r = co_await SalleSportApi::action(action, champs);
+        lignes = SalleSportApi::liste(r.value(QStringLiteral("data")));
+    } else {
+        co_await DatabaseService::instance().init();
+        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                                           "ORDER BY nom COLLATE NOCASE"), {c.idm, c.idSuc}))
+            lignes << QVariant(l);
+    }
+    for (QVariant& v : lignes) {
+        QVariantMap m = v.toMap();
+        for (const char* f : {"montant_acces", "montant_coaching"}) m.insert(QString::fromLatin1(f), SalleSportApi::nombre(m.value(QString::fromLatin1(f))));
+        v = m;
+    }
+    co_return lignes;
+}
+
+QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
+{
+    QVariantList lignes;
+    if (c.enLigne) {
+        const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
+        const QString action = QStringLiteral("get_echeances_resume");
+        const QVariantMap r = co_await SalleSportApi::donnees(action, champs);
+        lignes = SalleSportApi::liste(r.value(QStringLiteral("data")));
+    } else {
+        co_await DatabaseService::instance().init();
+        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) AS date_echeance FROM abonnements_salle "
+                                                           "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY iu_abonne, categorie"),
+                                            {c.idm, c.idSuc}))
+            lignes << QVariant(l);
+    }
+    EcheancesResume r;
+    for (const QVariant& v : lignes) {
+        const QVariantMap m = v.toMap();
+        const QString iu = m.value(QStringLiteral("iu_abonne")).toString(), d = m.value(QStringLiteral("date_echeance")).toString();
+        if (iu.isEmpty() || d.isEmpty()) continue;
+        r[iu][m.value(QStringLiteral("categorie")).toString()] = d;
+    }
+    co_return r;
+}
+
+QCoro::Task<> enregistrerAbonne(ContexteSalle c, QVariantMap valeurs, QString iu)
+{
+    const bool nouveau = iu.isEmpty();
+    if (nouveau) {
+        const QDateTime maintenant = Horloge::maintenant();
+        const QString cle = nouvelleCle();
+        valeurs.insert({{"iu", cle}, {"qr_token", cle}, {"date_inscription", maintenant.toString(QStringLiteral("yyyy-MM-dd"))},
+                        {"date_creation", maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, {"idm", c.idm}, {"id_suc", c.idSuc},
+                        {"status", QStringLiteral("0")}, {"etat", QStringLiteral("no")}});
+    }
+    if (c.enLigne) {
+        ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
+        const QStringList ordre = nouveau ? champsAbonne + QStringList{"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"}
+                                          : champsAbonne;
+        for (const QString& k : ordre) champs << qMakePair(k, texteChamp(valeurs.value(k)));
+        if (!nouveau) champs << qMakePair(QStringLiteral("iu"), iu);
+        const QString action = nouveau ? QStringLiteral("add_abonne") : QStringLiteral("update_abonne");
+        co_await SalleSportApi::action(action, champs);
+        co_return;
+    }
+    co_await DatabaseService::instance().init();
+    if (nouveau) {
+        bdd().insert(QStringLiteral("abonnes_salle"), valeurs, Conflit::Remplacer);
+    } else {
+        QVariantMap modif;
+        for (const QString& k : champsAbonne) modif.insert(k, valeurs.value(k));
+        bdd().update(QStringLiteral("abonnes_salle"), modif, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
+    }
+}
+
+QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu)
+{
+    if (c.enLigne) {
+        try {
+            const ChampsFormulaire champs = champsDe("iu", iu, "idm", c.idm);
+            const QString action = QStringLiteral("delete_abonne");
+            co_await SalleSportApi::action(action, champs);
+        } catch (const ErreurSalleSport&) {
+            throw ErreurSalleSport(QStringLiteral("Échec suppression"));
+        }
+        co_return;
+    }
+    co_await DatabaseService::instance().init();
+    bdd().update(QStringLiteral("abonnes_salle"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
+}
+
+std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui)
+{
+    if (echeance.size() < 10) return std::nullopt;
+    const QDate d = QDate::fromString(echeance.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) return std::nullopt;
+    return int(aujourdhui.daysTo(d));
+}
+
+QString etatEcheance(std::optional<int> jours)
+{
+    if (!jours) return QStringLiteral(" : —");
+    const int j = *jours;
+    if (j < 0) return QStringLiteral(" : expiré (%1 j)").arg(-j);
+    if (j == 0) return QStringLiteral(" : expire ce jour");
+    if (j <= 3) return QStringLiteral(" : J-%1").arg(j);
+    return QStringLiteral(" : %1 j").arg(j);
+}
+
+double lireMontant(QString texte)
+{
+    texte.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F)).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = texte.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QString montantEnvoye(double v)
+{
+    if (v == std::trunc(v) && std::abs(v) < 1e15) return QString::number(qint64(v)) + QStringLiteral(".0");
+    return QString::number(v, 'g', 15);
+}
+
+QString montantAffiche(double v) { return QLocale(QLocale::French, QLocale::France).toString(v, 'f', 2); }
+
+const QStringList& professions()
+{
+    static const QStringList l = {"Commerçant(e)", "Fonctionnaire", "Enseignant(e)", "Étudiant(e)", "Élève", "Médecin", "Infirmier(ère)",
+                                  "Ingénieur", "Informaticien(ne)", "Avocat(e)", "Comptable", "Banquier(ère)", "Militaire", "Policier(ère)",
+                                  "Chauffeur", "Mécanicien", "Agriculteur", "Artisan", "Coiffeur(se)", "Sportif(ve)", "Entrepreneur(e)",
+                                  "Sans emploi", "Autre"};
+    return l;
+}
+}

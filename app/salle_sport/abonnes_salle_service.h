@@ -1,0 +1,46 @@
+#pragma once
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt::salle {
+
+// Who works: merchant, branch, and whether through the gym script only.
+struct ContexteSalle {
+    QString idm, idSuc;
+    bool enLigne = false;
+    static ContexteSalle lire();
+};
+
+// A member key: the last 12 digits of the clock's microseconds, strictly greater than the
+// previous key made by this process (two members made in the same instant differ).
+QString nouvelleCle();
+
+// The live members of the branch, ordered by name without regard to case, both fees as reals.
+QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c);
+// Per member key, per category ("ACCES", "COACHING", "JOUR"), the latest due date.
+using EcheancesResume = QMap<QString, QMap<QString, QString>>;
+QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c);
+// Writes a new member (empty key; the values then get their key, days and flags) or the edited
+// values of a member.
+QCoro::Task<> enregistrerAbonne(ContexteSalle c, QVariantMap valeurs, QString iu);
+// Marks the member deleted; their payments stay.
+QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu);
+
+// Whole days from the day to the due date (first 10 characters); none for a shorter text.
+std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui);
+// The state after a chip's label: " : —", " : expiré (n j)", " : expire ce jour", " : J-n", " : n j".
+QString etatEcheance(std::optional<int> jours);
+// A fee typed in a field: blanks removed, comma as point; unreadable gives 0.
+double lireMontant(QString texte);
+// A fee as sent to the server: the decimal text, whole amounts with one decimal ("15000.0").
+QString montantEnvoye(double v);
+// A fee as shown: "#,##0.00" in French.
+QString montantAffiche(double v);
+// The professions offered, in their order (the last is "Autre").
+const QStringList& professions();
+}

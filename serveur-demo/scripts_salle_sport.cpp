@@ -1,0 +1,249 @@
+// The gym script: the home's figures of a merchant, for one branch or all of them (an empty
+// `id_suc`). Rows live in the store's own tables, made from the device's table definitions.
+#include "scripts_salle_sport.h"
+#include "plateforme/horloge.h"
+#include "services/schema/tables_v1.h"
+#include "services/schema/tables_v2_v18.h"
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+namespace demo::salle {
+
+namespace {
+using zolt::Lignes;
+
+const QStringList tablesSalle = {"abonnes_salle", "abonnements_salle", "presences_gym", "presences_coach"};
+
+zolt::SqliteDb& baseSalle(ServeurDemo& s)
+{
+    auto& db = s.stockage();
+    for (const QString& nom : tablesSalle)
+        if (!db.tableExiste(nom)) db.exec(QStringLiteral("CREATE TABLE %1 %2").arg(nom, schema::tableV2V18(nom).definition()));
+    if (!db.tableExiste(QStringLiteral("ventes")))
+        if (const auto* t = schema::tableV1(QStringLiteral("ventes"))) db.exec(QStringLiteral("CREATE TABLE ventes %1").arg(t->definition()));
+    return db;
+}
+
+// The merchant's rows, and the branch's only when one is asked.
+struct Portee {
+    QString filtre;
+    QVariantList args;
+    Portee(const Requete& r, const QString& alias = {})
+    {
+        filtre = alias + QStringLiteral("idm = ?");
+        args << r.champ(QStringLiteral("idm"));
+        if (!r.champ(QStringLiteral("id_suc")).isEmpty()) {
+            filtre += QStringLiteral(" AND ") + alias + QStringLiteral("id_suc = ?");
+            args << r.champ(QStringLiteral("id_suc"));
+        }
+    }
+};
+
+QJsonArray tableau(const Lignes& l)
+{
+    QJsonArray a;
+    for (const auto& ligne : l) a.append(QJsonObject::fromVariantMap(ligne));
+    return a;
+}
+
+int compte(zolt::SqliteDb& db, const QString& sql, const QVariantList& args)
+{
+    const Lignes l = db.query(sql, args);
+    return l.isEmpty() ? 0 : l.first().value(QStringLiteral("n")).toInt();
+}
+
+Reponse comptesAccueil(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    const Portee p(r);
+    const QDate jour = zolt::Horloge::maintenant().date();
+    const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto n = [&](const QString& table, const QString& plus, const QVariantList& valeurs = {}) {
+        return compte(db, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 AND status = '0'%3").arg(table, p.filtre, plus), p.args + valeurs);
+    };
+    return Reponse::json({{"status", "success"},
+                          {"abonnes_actifs", n(QStringLiteral("abonnes_salle"), {})},
+                          {"abonnes_coaching", n(QStringLiteral("abonnes_salle"), QStringLiteral(" AND coaching = 'oui'"))},
+                          {"presences_today", n(QStringLiteral("presences_gym"), QStringLiteral(" AND date_presence = ?"), {j})},
+                          {"echeances_7j", n(QStringLiteral("abonnements_salle"), QStringLiteral(" AND date_echeance >= ? AND date_echeance < ?"),
+                                             {j, jour.addDays(7).toString(QStringLiteral("yyyy-MM-dd"))})},
+                          {"coachs_presents_today", n(QStringLiteral("presences_coach"), QStringLiteral(" AND date_presence = ?"), {j})}});
+}
+
+Reponse statsPresences(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    const Portee p(r), pa(r, QStringLiteral("a."));
+    const QVariantList periode = p.args + QVariantList{r.champ(QStringLiteral("date_debut")), r.champ(QStringLiteral("date_fin"))};
+    const QString ou = p.filtre + QStringLiteral(" AND status = '0' AND date_presence BETWEEN ? AND ?");
+    bool ok = false;
+    int jours = r.champ(QStringLiteral("jours_dormant")).toInt(&ok);
+    if (!ok || jours < 0) jours = 14;
+    const QString limite = zolt::Horloge::maintenant().date().addDays(-jours).toString(QStringLiteral("yyyy-MM-dd"));
+    return Reponse::json(
+        {{"status", "success"},
+         {"par_heure", tableau(db.query(QStringLiteral("SELECT substr(heure,1,2) AS h, COUNT(*) AS n FROM presences_gym WHERE %1 GROUP BY h ORDER BY h").arg(ou), periode))},
+         {"top_assidus", tableau(db.query(QStringLiteral("SELECT iu_abonne, nom_abonne, COUNT(*) AS visites FROM presences_gym WHERE %1 "
+                                                         "GROUP BY iu_abonne, nom_abonne ORDER BY visites DESC LIMIT 10").arg(ou), periode))},
+         {"dormants", tableau(db.query(QStringLiteral("SELECT a.iu AS iu_abonne, a.nom AS nom_abonne, a.telephone, "
+                                                      "COALESCE((SELECT MAX(date_presence) FROM presences_gym p WHERE p.iu_abonne = a.iu AND p.idm = a.idm "
+                                                      "AND p.status = '0'), '') AS derniere_visite FROM abonnes_salle a WHERE %1 AND a.status = '0' "
+                                                      "AND derniere_visite < ? ORDER BY derniere_visite LIMIT 50").arg(pa.filtre),
+                                       pa.args + QVariantList{limite}))}});
+}
+
+Reponse revenus(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    const Portee p(r);
+    return Reponse::json({{"status", "success"},
+                          {"data", tableau(db.query(QStringLiteral("SELECT categorie_resto AS categorie, devise, SUM(tot_pv) AS total FROM ventes WHERE %1 "
+                                                                   "AND status = '0' AND categorie_resto LIKE 'SALLE_%' AND substr(date_operation,1,10) "
+                                                                   "BETWEEN ? AND ? GROUP BY categorie_resto, devise").arg(p.filtre),
+                                                    p.args + QVariantList{r.champ(QStringLiteral("date_debut")), r.champ(QStringLiteral("date_fin"))}))}});
+}
+
+const QStringList colonnesAbonne = {"nom", "telephone", "sexe", "adresse", "profession", "coaching", "montant_acces", "montant_coaching", "devise"};
+
+Reponse abonnes(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    return Reponse::json({{"status", "success"},
+                          {"data", tableau(db.query(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                                                   "ORDER BY nom COLLATE NOCASE"),
+                                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))}});
+}
+
+// Answers its data without any status, as the device's clients expect of this action.
+Reponse resumeEcheances(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    return Reponse::json({{"data", tableau(db.query(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) AS date_echeance FROM abonnements_salle "
+                                                                   "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY iu_abonne, categorie"),
+                                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))}});
+}
+
+Reponse ajouterAbonne(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("nom")).trimmed().isEmpty() || r.champ(QStringLiteral("iu")).isEmpty()) return Reponse::erreur(QStringLiteral("Nom et clé obligatoires"));
+    baseSalle(s);
+    QVariantMap l;
+    for (const QString& c : colonnesAbonne + QStringList{"iu", "qr_token", "date_inscription", "date_creation", "idm", "id_suc"}) l.insert(c, r.champ(c));
+    l.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ajouterLigneSalle(s, QStringLiteral("abonnes_salle"), l);
+    return Reponse::json({{"status", "success"}, {"message", "Abonné ajouté"}});
+}
+
+Reponse modifierAbonne(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    QStringList sets;
+    QVariantList valeurs;
+    for (const QString& c : colonnesAbonne) {
+        if (!r.champs.contains(c)) continue;
+        sets << c + QStringLiteral(" = ?");
+        valeurs << r.champ(c);
+    }
+    if (sets.isEmpty()) return Reponse::erreur(QStringLiteral("Rien à modifier"));
+    valeurs << r.champ(QStringLiteral("iu")) << r.champ(QStringLiteral("idm"));
+    db.query(QStringLiteral("UPDATE abonnes_salle SET %1 WHERE iu = ? AND idm = ?").arg(sets.join(QStringLiteral(", "))), valeurs);
+    if (db.query(QStringLiteral("SELECT changes() AS n")).first().value(QStringLiteral("n")).toInt() == 0) return Reponse::erreur(QStringLiteral("Abonné introuvable"));
+    return Reponse::json({{"status", "success"}, {"message", "Abonné modifié"}});
+}
+
+Reponse supprimerAbonne(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    db.query(QStringLiteral("UPDATE abonnes_salle SET status = '1' WHERE iu = ? AND idm = ?"), {r.champ(QStringLiteral("iu")), r.champ(QStringLiteral("idm"))});
+    if (db.query(QStringLiteral("SELECT changes() AS n")).first().value(QStringLiteral("n")).toInt() == 0) return Reponse::erreur(QStringLiteral("Abonné introuvable"));
+    return Reponse::json({{"status", "success"}});
+}
+
+// A payment: its subscription row and its receipt row, as the device writes them locally.
+Reponse ajouterAbonnement(const Requete& r, ServeurDemo& s)
+{
+    bool ok = false;
+    const double montant = r.champ(QStringLiteral("montant")).toDouble(&ok);
+    if (!ok || montant <= 0) return Reponse::erreur(QStringLiteral("Montant invalide"));
+    if (r.champ(QStringLiteral("iu")).isEmpty() || r.champ(QStringLiteral("iu_abonne")).isEmpty()) return Reponse::erreur(QStringLiteral("Paiement incomplet"));
+    QVariantMap a;
+    for (const char* c : {"iu_abonne", "nom_abonne", "categorie", "devise", "date_debut", "date_echeance", "date_paiement", "heure", "mode_paiement",
+                          "user", "iu", "iu_vente", "idm", "id_suc"})
+        a.insert(QString::fromLatin1(c), r.champ(QString::fromLatin1(c)));
+    a.insert(QStringLiteral("montant"), montant);
+    a.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ajouterLigneSalle(s, QStringLiteral("abonnements_salle"), a);
+    const QString cat = r.champ(QStringLiteral("categorie"));
+    ajouterLigneSalle(s, QStringLiteral("ventes"), {{"iu", r.champ(QStringLiteral("iu_vente"))}, {"facture", r.champ(QStringLiteral("iu_vente"))},
+                                                   {"idm", r.champ(QStringLiteral("idm"))}, {"id_suc", r.champ(QStringLiteral("id_suc"))},
+                                                   {"tot_pv", montant}, {"pv", montant}, {"devise", r.champ(QStringLiteral("devise"))},
+                                                   {"date_operation", r.champ(QStringLiteral("date_paiement"))}, {"status", "0"},
+                                                   {"categorie_resto", QStringLiteral("SALLE_") + cat}, {"client", r.champ(QStringLiteral("nom_abonne"))}});
+    return Reponse::json({{"status", "success"}, {"message", "Paiement enregistré"}});
+}
+
+Reponse abonnements(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    return Reponse::json({{"status", "success"},
+                          {"data", tableau(db.query(QStringLiteral("SELECT * FROM abonnements_salle WHERE idm = ? AND iu_abonne = ? AND status = '0' "
+                                                                   "ORDER BY date_paiement DESC, id DESC"),
+                                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("iu_abonne"))}))}});
+}
+
+Reponse supprimerAbonnement(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    const QString idm = r.champ(QStringLiteral("idm"));
+    db.query(QStringLiteral("UPDATE abonnements_salle SET status = '1' WHERE iu = ? AND idm = ?"), {r.champ(QStringLiteral("iu")), idm});
+    if (db.query(QStringLiteral("SELECT changes() AS n")).first().value(QStringLiteral("n")).toInt() == 0) return Reponse::erreur(QStringLiteral("Paiement introuvable"));
+    if (!r.champ(QStringLiteral("iu_vente")).isEmpty())
+        db.query(QStringLiteral("UPDATE ventes SET status = '1' WHERE iu = ? AND idm = ?"), {r.champ(QStringLiteral("iu_vente")), idm});
+    return Reponse::json({{"status", "success"}});
+}
+
+Reponse salleSport(const Requete& r, ServeurDemo& s)
+{
+    const QString action = r.champ(QStringLiteral("action"));
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    if (action == QLatin1String("get_dashboard_counts")) return comptesAccueil(r, s);
+    if (action == QLatin1String("get_presences_stats")) return statsPresences(r, s);
+    if (action == QLatin1String("get_revenus_by_devise")) return revenus(r, s);
+    if (action == QLatin1String("get_abonnes")) return abonnes(r, s);
+    if (action == QLatin1String("get_echeances_resume")) return resumeEcheances(r, s);
+    if (action == QLatin1String("add_abonne")) return ajouterAbonne(r, s);
+    if (action == QLatin1String("update_abonne")) return modifierAbonne(r, s);
+    if (action == QLatin1String("delete_abonne")) return supprimerAbonne(r, s);
+    if (action == QLatin1String("add_abonnement")) return ajouterAbonnement(r, s);
+    if (action == QLatin1String("get_abonnements")) return abonnements(r, s);
+    if (action == QLatin1String("delete_abonnement")) return supprimerAbonnement(r, s);
+    return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
+Inscription inscriptionSalle([](ServeurDemo& s) { s.route(QStringLiteral("/zolt/mob/api_salle_sport_mobile.php"), salleSport); });
+}
+
+void ajouterLigneSalle(ServeurDemo& s, const QString& table, const QVariantMap& ligne)
+{
+    if (!tablesSalle.contains(table) && table != QLatin1String("ventes")) return;
+    auto& db = baseSalle(s);
+    QSet<QString> cols;
+    for (const auto& c : db.query(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) cols << c.value(QStringLiteral("name")).toString();
+    QStringList noms, marques;
+    QVariantList valeurs;
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
+        if (!cols.contains(it.key())) continue;
+        noms << it.key();
+        marques << QStringLiteral("?");
+        valeurs << it.value();
+    }
+    db.query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, noms.join(QLatin1Char(',')), marques.join(QLatin1Char(','))), valeurs);
+}
+
+Lignes lignesSalle(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    if (!tablesSalle.contains(table) && table != QLatin1String("ventes")) return {};
+    return baseSalle(s).query(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(table), {idm});
+}
+}
