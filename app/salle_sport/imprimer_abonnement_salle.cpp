@@ -37,7 +37,7 @@ const QColor bleuRecu(0x0D, 0x47, 0xA1);
 }
 
 ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* parent)
-    : EcranRecu(QStringLiteral("ImprimerAbonnementSalle"), QStringLiteral("Reçu d'abonnement"),
+    : EcranRecuModule(QStringLiteral("ImprimerAbonnementSalle"), QStringLiteral("Reçu d'abonnement"),
                 {QStringLiteral("Format Thermique (58mm)"), rouleauSalleParDefaut, hauteurRouleauSalle}, QStringLiteral("Recu_abonnement_"), parent),
       _paiement(std::move(paiement))
 {

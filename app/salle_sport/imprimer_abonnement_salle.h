@@ -1,5 +1,5 @@
 #pragma once
-#include "transport/ecran_recu.h"
+#include "transport/ecran_recu_module.h"
 #include <QImage>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -11,7 +11,7 @@ namespace zolt {
 // The receipt of one gym payment: printed once in A4 when the screen opens, then printed again
 // on a roll or in A4, or shared as text. It reads only the payment given and the company's
 // preferences.
-class ImprimerAbonnementSalle : public EcranRecu {
+class ImprimerAbonnementSalle : public EcranRecuModule {
     Q_OBJECT
 public:
     explicit ImprimerAbonnementSalle(QVariantMap paiement, QWidget* parent = nullptr);

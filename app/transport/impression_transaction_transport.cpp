@@ -85,7 +85,7 @@ QString texteVerificationTicket(const QVariantMap& t, const QDateTime& quand)
 }
 
 ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent)
-    : EcranRecu(QStringLiteral("ImpressionTransactionTransport"), QStringLiteral("Ticket de transport"),
+    : EcranRecuModule(QStringLiteral("ImpressionTransactionTransport"), QStringLiteral("Ticket de transport"),
                 {QStringLiteral("Format Thermique (80mm)"), largeurRouleauParDefaut, hauteurRouleau}, QStringLiteral("Ticket_Transport_"), parent),
       _ticket(std::move(ticket))
 {

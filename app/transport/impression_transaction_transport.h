@@ -1,5 +1,5 @@
 #pragma once
-#include "transport/ecran_recu.h"
+#include "transport/ecran_recu_module.h"
 #include <QImage>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -15,7 +15,7 @@ QString texteVerificationTicket(const QVariantMap& ticket, const QDateTime& quan
 
 // The ticket shown after a sale: printed once in A4 when the screen opens, then printed again
 // on a roll or in A4, or shared as text.
-class ImpressionTransactionTransport : public EcranRecu {
+class ImpressionTransactionTransport : public EcranRecuModule {
     Q_OBJECT
 public:
     explicit ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "transport/ecran_recu.h"
+#include "transport/ecran_recu_module.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "impression/impression_routee.h"
@@ -16,7 +16,7 @@
 
 namespace zolt {
 
-EcranRecu::EcranRecu(const QString& nomClasse, const QString& titre, Rouleau rouleau, QString prefixeDocument, QWidget* parent)
+EcranRecuModule::EcranRecuModule(const QString& nomClasse, const QString& titre, Rouleau rouleau, QString prefixeDocument, QWidget* parent)
     : EcranModule(nomClasse, titre, parent), _rouleau(std::move(rouleau)), _prefixe(std::move(prefixeDocument))
 {
     const auto outil = [this](const char* nom, const QString& lisible, const char* ic) {
@@ -29,7 +29,7 @@ EcranRecu::EcranRecu(const QString& nomClasse, const QString& titre, Rouleau rou
         return b;
     };
     connect(outil("iconeImprimer", QStringLiteral("Imprimer"), "print"), &QToolButton::clicked, this, [this] { _showFormatDialog(); });
-    connect(outil("iconePartager", QStringLiteral("Partager"), "share"), &QToolButton::clicked, this, &EcranRecu::partager);
+    connect(outil("iconePartager", QStringLiteral("Partager"), "share"), &QToolButton::clicked, this, &EcranRecuModule::partager);
     _reimprimer = new QPushButton(QStringLiteral("Réimprimer"), this);
     _reimprimer->setObjectName(QStringLiteral("Réimprimer"));
     poserIcone(_reimprimer, QStringLiteral("print"));
@@ -37,7 +37,7 @@ EcranRecu::EcranRecu(const QString& nomClasse, const QString& titre, Rouleau rou
     _logo = transport::logoDesRecus();
 }
 
-void EcranRecu::poserCarte(QWidget* carte)
+void EcranRecuModule::poserCarte(QWidget* carte)
 {
     // The card stands at the top of the body, above the buttons.
     if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
@@ -46,32 +46,32 @@ void EcranRecu::poserCarte(QWidget* carte)
     auto* bPartager = new QPushButton(QStringLiteral("Partager"), this);
     bPartager->setObjectName(QStringLiteral("Partager"));
     poserIcone(bPartager, QStringLiteral("share"));
-    connect(bPartager, &QPushButton::clicked, this, &EcranRecu::partager);
+    connect(bPartager, &QPushButton::clicked, this, &EcranRecuModule::partager);
     boutons->addWidget(_reimprimer);
     boutons->addWidget(bPartager);
     corps()->addLayout(boutons);
     corps()->addStretch();
 }
 
-void EcranRecu::partager() { transport::partagerTexte(this, textePartage(), titre()->text()); }
+void EcranRecuModule::partager() { transport::partagerTexte(this, textePartage(), titre()->text()); }
 
-void EcranRecu::showEvent(QShowEvent* e)
+void EcranRecuModule::showEvent(QShowEvent* e)
 {
     EcranModule::showEvent(e);
     if (_autoFaite || !aImprimer()) return;
     _autoFaite = true;
     // The first print waits for the screen's first frame, and is always an A4 page.
     _format = QStringLiteral("a4");
-    QPointer<EcranRecu> moi(this);
+    QPointer<EcranRecuModule> moi(this);
     QTimer::singleShot(0, this, [moi] {
         if (moi) moi->_imprimer();
     });
 }
 
-QCoro::Task<> EcranRecu::_imprimer()
+QCoro::Task<> EcranRecuModule::_imprimer()
 {
     if (_impression) co_return;
-    QPointer<EcranRecu> moi(this);
+    QPointer<EcranRecuModule> moi(this);
     _impression = true;
     _reimprimer->setEnabled(false);
     try {
@@ -93,9 +93,9 @@ QCoro::Task<> EcranRecu::_imprimer()
     _reimprimer->setEnabled(true);
 }
 
-QCoro::Task<> EcranRecu::_showFormatDialog()
+QCoro::Task<> EcranRecuModule::_showFormatDialog()
 {
-    QPointer<EcranRecu> moi(this);
+    QPointer<EcranRecuModule> moi(this);
     // Named before the co_await: g++ 12 destroys the temporaries of a co_await expression twice.
     const std::function<void(const QString&)> choisi = [moi](const QString& f) {
         if (moi) moi->_format = f;

@@ -15,7 +15,7 @@ void piedDeRouleau(TicketPdf& t, const QString& mention, const QString& zolt);
 // A receipt screen: print and share in its title bar, a summary card that the screen fills,
 // "Réimprimer" and "Partager" under it. It prints once in A4 as soon as it is drawn, then on a
 // roll or in A4 as chosen; a second press while a job is prepared is ignored.
-class EcranRecu : public EcranModule {
+class EcranRecuModule : public EcranModule {
     Q_OBJECT
 public:
     struct Rouleau {
@@ -23,7 +23,7 @@ public:
         double largeurDefaut;   // points, when no roll width was chosen
         double hauteur;         // points, one page of the roll
     };
-    EcranRecu(const QString& nomClasse, const QString& titre, Rouleau rouleau, QString prefixeDocument, QWidget* parent = nullptr);
+    EcranRecuModule(const QString& nomClasse, const QString& titre, Rouleau rouleau, QString prefixeDocument, QWidget* parent = nullptr);
 
     QCoro::Task<> _imprimer();
     QCoro::Task<> _showFormatDialog();
