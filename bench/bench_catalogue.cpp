@@ -323,7 +323,8 @@ void ImportFenetreReactive(benchmark::State& state)
 {
     static const QString chemin = [] {
         SpreadsheetReader::Table t = ProduitsExcelService::modeleRows().mid(0, 1);
-        for (int i = 0; i < 500'000; ++i)
+        const int n = qEnvironmentVariableIsSet("BENCH_LIGNES_GRAND_IMPORT") ? qEnvironmentVariableIntValue("BENCH_LIGNES_GRAND_IMPORT") : 500'000;
+        for (int i = 0; i < n; ++i)
             t << QStringList{QStringLiteral("Grand import %1").arg(i), QString::number(500 + i % 300), QString::number(700 + i % 400),
                              QString::number(1 + i % 60), QStringLiteral("Divers"), QString::number(i % 20), QString(), "Produit",
                              QStringLiteral("8%1").arg(i, 12, 10, QLatin1Char('0')), i % 7 == 0 ? "USD" : "FC"};

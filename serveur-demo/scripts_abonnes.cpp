@@ -2,6 +2,7 @@
 // payments allocated as the device allocates them, payment reversal, pictures), the zones script
 // and the table scripts that the background uploads, exports and imports use. Rows are kept
 // in the same tables as the device's, so a test or a second device sees what the first sent.
+#include "ligne_en_texte.h"
 #include "abonnes/abonnes_cles.h"
 #include "abonnes/paiements_abonnes.h"
 #include "plateforme/horloge.h"
@@ -36,23 +37,10 @@ zolt::SqliteDb& baseAbonnes(ServeurDemo& s)
     return db;
 }
 
-// Numbers go out as text, the way the product's server prints its columns.
-QJsonObject ligneJson(const QVariantMap& ligne)
-{
-    QJsonObject o;
-    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
-        const QVariant& v = it.value();
-        if (v.isNull()) o.insert(it.key(), QJsonValue::Null);
-        else if (v.typeId() == QMetaType::Double) o.insert(it.key(), zolt::nombres::reelCourt(v.toDouble()));
-        else o.insert(it.key(), v.toString());
-    }
-    return o;
-}
-
 QJsonArray lignesJson(const Lignes& l)
 {
     QJsonArray a;
-    for (const auto& r : l) a.append(ligneJson(r));
+    for (const auto& r : l) a.append(ligneEnTexte(r));
     return a;
 }
 

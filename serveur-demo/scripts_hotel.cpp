@@ -2,6 +2,7 @@
 // refunds, kept by the same rules as the device's own hotel tables (same tables, same store),
 // so that a device working online sees what the front desk would see locally. Refusals answer
 // status "error" with the French message the front desk shows.
+#include "ligne_en_texte.h"
 #include "plateforme/horloge.h"
 #include "hotel/hotel_local_store.h"
 #include "hotel/hotel_tarification.h"
@@ -31,23 +32,10 @@ zolt::SqliteDb& base(ServeurDemo& s)
     return db;
 }
 
-// Numbers go out as text, the way the product's server prints its columns.
-QJsonObject enTexte(const QVariantMap& ligne)
-{
-    QJsonObject o;
-    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
-        const QVariant& v = it.value();
-        if (v.isNull()) o.insert(it.key(), QJsonValue::Null);
-        else if (v.typeId() == QMetaType::Double) o.insert(it.key(), zolt::nombres::reelCourt(v.toDouble()));
-        else o.insert(it.key(), v.toString());
-    }
-    return o;
-}
-
 Reponse liste(const Lignes& l)
 {
     QJsonArray data;
-    for (const auto& r : l) data.append(enTexte(r));
+    for (const auto& r : l) data.append(ligneEnTexte(r));
     return Reponse::json({{"status", "success"}, {"data", data}});
 }
 

@@ -492,7 +492,7 @@ void AbonnesSalleScreen::_onAbonneAction(const QString& action, const QVariantMa
     else if (action == QLatin1String("Historique des paiements")) _showHistory(abonne);
     else if (action == QLatin1String("Modifier")) _showAbonneForm(abonne);
     else if (action == QLatin1String("Supprimer")) _deleteAbonne(abonne);
-    else if (action == QLatin1String("Tests & évolution")) {
+    else if (action == QStringLiteral("Tests & évolution")) {
         if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("TestsNiveauSalleScreen"), {{QStringLiteral("abonne"), abonne}}));
     }
 }

@@ -47,7 +47,9 @@ TableurResultat tableurLireFichier(const QString& chemin, const LimitesTableur& 
 QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin, LimitesTableur limites)
 {
     // Large workbooks are unpacked and parsed off the interface thread; only plain values cross.
-    TableurResultat r = co_await QtConcurrent::run(tableurLireFichier, chemin, limites);
+    // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
+    QFuture<TableurResultat> lecture = QtConcurrent::run(tableurLireFichier, chemin, limites);
+    TableurResultat r = co_await lecture;
     if (r.format) throw ErreurFormatTableur(r.erreur);
     if (!r.erreur.isEmpty()) throw ErreurLectureTableur(r.erreur);
     co_return r.lignes;
