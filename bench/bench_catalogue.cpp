@@ -3,7 +3,7 @@
 // page through the screen and the hundredth page through its query (under 10 ms each), each beside
 // the same reading through raw sqlite3; a 20,000-row workbook read, parsed and written by the
 // import service (at least 10,000 rows a second) beside raw prepared inserts of the same rows;
-// a 500,000-row workbook imported as the screen does while the window keeps answering (no gap of
+// a 500,000-row sheet imported as the screen does while the window keeps answering (no gap of
 // its event loop over 100 ms); 1,000 labels of 50 x 30 mm through the label PDF builder in runs of 200 (under 2 s, under 3 MB
 // more resident memory). Other programs may load the machine: the process CPU time is reported
 // beside the wall time.
@@ -316,22 +316,26 @@ void Import(benchmark::State& state)
     state.counters["ignores"] = r.ignored;
 }
 
-// A 500,000-row workbook taken the way the import screen takes it (read and parsed by a worker,
+// A 500,000-row sheet taken the way the import screen takes it (read and parsed by a worker,
 // then written by the service's worker), while a 10 ms timer on the interface thread records how
 // long the window could not answer: the largest gap between two of its ticks (target under 100 ms).
 void ImportFenetreReactive(benchmark::State& state)
 {
+    // A CSV: the same rows as a workbook would pass the 100 MB a workbook part may hold.
     static const QString chemin = [] {
-        SpreadsheetReader::Table t = ProduitsExcelService::modeleRows().mid(0, 1);
         const int n = qEnvironmentVariableIsSet("BENCH_LIGNES_GRAND_IMPORT") ? qEnvironmentVariableIntValue("BENCH_LIGNES_GRAND_IMPORT") : 500'000;
+        QByteArray texte = ProduitsExcelService::modeleRows().first().join(',').toUtf8() + '\n';
         for (int i = 0; i < n; ++i)
-            t << QStringList{QStringLiteral("Grand import %1").arg(i), QString::number(500 + i % 300), QString::number(700 + i % 400),
-                             QString::number(1 + i % 60), QStringLiteral("Divers"), QString::number(i % 20), QString(), "Produit",
-                             QStringLiteral("8%1").arg(i, 12, 10, QLatin1Char('0')), i % 7 == 0 ? "USD" : "FC"};
+            texte += QStringList{QStringLiteral("Grand import %1").arg(i), QString::number(500 + i % 300), QString::number(700 + i % 400),
+                                 QString::number(1 + i % 60), QStringLiteral("Divers"), QString::number(i % 20), QString(), "Produit",
+                                 QStringLiteral("8%1").arg(i, 12, 10, QLatin1Char('0')), i % 7 == 0 ? "USD" : "FC"}
+                         .join(',')
+                         .toUtf8() +
+                     '\n';
         static QTemporaryDir dossier;
-        const QString c = dossier.path() + QStringLiteral("/grand_import.xlsx");
+        const QString c = dossier.path() + QStringLiteral("/grand_import.csv");
         QFile f(c);
-        if (!f.open(QIODevice::WriteOnly) || f.write(SpreadsheetReader::buildXlsxBytes(t, QStringLiteral("Produits"))) <= 0) std::abort();
+        if (!f.open(QIODevice::WriteOnly) || f.write(texte) <= 0) std::abort();
         return c;
     }();
     auto& prefs = PreferencesService::instance().init();
