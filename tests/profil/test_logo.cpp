@@ -73,7 +73,6 @@ TEST_F(Logo, CropAnnuleOuChoixAnnuleNeChangeRien)
 TEST_F(Logo, SansServeurLEnvoiAttendEtSurvitAuRedemarrage)
 {
     choisirImage(image("photo.png"));
-    const quint16 port = serveur().port();
     serveur().arreter();
     {
         Fenetre f;
@@ -88,7 +87,9 @@ TEST_F(Logo, SansServeurLEnvoiAttendEtSurvitAuRedemarrage)
         EXPECT_TRUE(visible(profil, "envoyerLogo"));
     }
     redemarrer();
-    ASSERT_TRUE(serveur().demarrer(port, serveur().dossier()));
+    // Back on a port of its own: another test program may have taken the old one meanwhile.
+    ASSERT_TRUE(serveur().demarrer(0, serveur().dossier()));
+    qputenv("ZOLT_SERVEUR", serveur().url().toUtf8());
     Fenetre f;
     auto* profil = ouvrirProfil(f);
     ASSERT_TRUE(visible(profil, "envoyerLogo"));
