@@ -193,7 +193,25 @@ QCoro::Task<> ZonesAbonnesScreen::_charger()
 
 QCoro::Task<> ZonesAbonnesScreen::_syncArrierePlan()
 {
+    if (_syncEnCours) {
+        // The running one sends again once its answer is in, with what stands then.
+        _syncARefaire = true;
+        co_return;
+    }
+    _syncEnCours = true;
     QPointer<ZonesAbonnesScreen> moi(this);
+    do {
+        _syncARefaire = false;
+        co_await _reconcilier();
+        if (!moi) co_return;
+    } while (_syncARefaire);
+    _syncEnCours = false;
+}
+
+QCoro::Task<> ZonesAbonnesScreen::_reconcilier()
+{
+    QPointer<ZonesAbonnesScreen> moi(this);
+    DatabaseService& db = _db;
     try {
         const QString idm = _idm, idSuc = _idSuc;
         QJsonArray envoi;
@@ -202,6 +220,7 @@ QCoro::Task<> ZonesAbonnesScreen::_syncArrierePlan()
         auto appel = appelZones(QStringLiteral("sync_zones"), champsDe(QStringLiteral("zones"), QString::fromUtf8(QJsonDocument(envoi).toJson(QJsonDocument::Compact))), 25,
                            false);
         const QJsonValue data = co_await std::move(appel);
+        if (!moi) co_return;
         // Each zone is tested and written in one transaction, so two reconciliations that overlap
         // never insert the same server zone twice.
         for (const QVariantMap& z : ApiAbonnes::lignes(data)) {
@@ -209,7 +228,7 @@ QCoro::Task<> ZonesAbonnesScreen::_syncArrierePlan()
             if (iu.isEmpty()) continue;
             bool ok = false;
             const qint64 enLigne = textePlat(z.value(QStringLiteral("id_enligne"))).toLongLong(&ok);
-            _db.transaction([&](Transaction& t) {
+            db.transaction([&](Transaction& t) {
                 if (!t.rawQuery(QStringLiteral("SELECT 1 FROM zones_abonnes WHERE iu=? LIMIT 1"), {iu}).isEmpty()) {
                     t.execute(QStringLiteral("UPDATE zones_abonnes SET id_enligne=?, status_sync='ok', etat='ok' WHERE iu=?"), {ok ? enLigne : 0, iu});
                     return;
@@ -253,6 +272,7 @@ QCoro::Task<bool> ZonesAbonnesScreen::_ecrire(QString nom, QVariantMap zone)
             co_await std::move(appel);
         } else {
             co_await _db.init();
+            if (!moi) co_return false;
             if (ajout)
                 _db.insert(QStringLiteral("zones_abonnes"), {{QStringLiteral("nom"), nom},
                                                              {QStringLiteral("idm"), _idm},
@@ -291,6 +311,7 @@ QCoro::Task<> ZonesAbonnesScreen::_effacer(QVariantMap zone)
             co_await std::move(appel);
         } else {
             co_await _db.init();
+            if (!moi) co_return;
             _db.update(QStringLiteral("zones_abonnes"),
                        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("status_sync"), QStringLiteral("no")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                        QStringLiteral("iu=?"), {iu});

@@ -26,6 +26,7 @@ public:
 
     QCoro::Task<> _charger();
     QCoro::Task<> _syncArrierePlan();
+    QCoro::Task<> _reconcilier();
     // Adds a zone (without `zone`) or renames it; false when nothing was written.
     QCoro::Task<bool> _ecrire(QString nom, QVariantMap zone);
     QCoro::Task<> _effacer(QVariantMap zone);
@@ -41,6 +42,10 @@ private:
     DatabaseService& _db;
     QString _idm, _idSuc, _mode = QStringLiteral("non"), _role;
     bool _chargement = true;
+    // One reconciliation at a time: two in flight could reach the server out of order and let
+    // the older list undo a later change (a deletion coming back, say).
+    bool _syncEnCours = false;
+    bool _syncARefaire = false;
     QList<QVariantMap> _zones;
     QStackedWidget* _pages = nullptr;
     QListWidget* _liste = nullptr;
