@@ -157,6 +157,8 @@ struct Ecran {
     std::function<bool(QWidget*)> pret = {};   // what the screen waits for before it is filled
 };
 
+void PrintTo(const Ecran& e, std::ostream* os) { *os << e.nom; }
+
 class Dispositions : public AvecMarchand {
 protected:
     bool badgeAttendu = true;
@@ -192,132 +194,160 @@ protected:
     }
 };
 
-TEST_F(Dispositions, EcransEntiersLisiblesEtSansActionCachee)
-{
-    // The users screen shows the administrator's own card, alone on its row.
-    bdd().insert("login", {{"nom", "Kasa Mbuyi"}, {"email", "kasa@boutique.cd"}, {"role", "Admin"}, {"idm", idm}, {"idsuc", idsuc},
-                           {"civilite", "Mr."}, {"tel_agent", "243812345678"}});
-    const Ecran ecrans[] = {
-        {"connexion", [] { return new LoginPageWindows; }, {600, 900}},
-        {"connexion_portrait", [] { return new LoginPage; }, {600, 900}},
-        {"inscription", [] { return new RegisterWindows; }, {900, 700}},
-        {"inscription_portrait", [] { return new RegistrationForm; }, {600, 900}},
-        {"mot_de_passe_oublie", [] { return new MotDePasseOublieScreen; }, {700, 800}},
-        {"introduction", [] { return new OnboardingScreen; }, {600, 900}},
-        {"accueil", [] { return new SplashScreen; }, {600, 900}},
-        {"tableau_de_bord", [] { return new Dashboard; }, {800, 800}},
-        {"utilisateurs", [] { return new GestionUtilisateursScreen; }, {800, 800}},
-        {"horaires", [] { return new HorairesServiceScreen; }, {800, 800}},
-        {"succursales", [] { return new SuccursalPage; }, {800, 800}},
-        {"imprimantes", [] { return new PrinterServicesScreen; }, {800, 800}},
-        {"cachet", [] { return new CachetRecuScreen; }, {800, 800}},
-        {"donnees_en_ligne", [] { return new SyncStatsScreen(0); }, {800, 800}},
-        {"ventes", [] { return new VentesScreen; }, {600, 900}},
-        {"fournisseurs", [] { return new GestionFournisseurs; }, {420, 800}},
-        {"emplacements", [] { return new EmplacementPage; }, {420, 800}},
-        {"unites", [] { return new GestionUniteMesureScreen; }, {420, 800}},
-        {"ecarts_stock", [] { return new StockEcartsScreen; }, {420, 800}},
-        {"bons_commande", [] { return new BonEntreesScreen; }, {420, 800}},
-    };
-    for (const auto& e : ecrans) {
-        verifier(e, {1366, 800});
-        verifier(e, e.etroit);
+// Each screen is its own case, so the slices of the suite lay them out side by side.
+std::string nomDuCas(const testing::TestParamInfo<Ecran>& info) { return info.param.nom; }
+
+class EcransEntiers : public Dispositions, public testing::WithParamInterface<Ecran> {
+protected:
+    void SetUp() override
+    {
+        Dispositions::SetUp();
+        // The users screen shows the administrator's own card, alone on its row.
+        bdd().insert("login", {{"nom", "Kasa Mbuyi"}, {"email", "kasa@boutique.cd"}, {"role", "Admin"}, {"idm", idm}, {"idsuc", idsuc},
+                               {"civilite", "Mr."}, {"tel_agent", "243812345678"}});
     }
+};
+
+TEST_P(EcransEntiers, LisiblesEtSansActionCachee)
+{
+    verifier(GetParam(), {1366, 800});
+    verifier(GetParam(), GetParam().etroit);
 }
 
-TEST_F(Dispositions, StatutDesSuccursalesEtFormulaireUtilisateur)
+INSTANTIATE_TEST_SUITE_P(Dispositions, EcransEntiers,
+                         testing::Values(Ecran{"connexion", [] { return new LoginPageWindows; }, {600, 900}},
+                                         Ecran{"connexion_portrait", [] { return new LoginPage; }, {600, 900}},
+                                         Ecran{"inscription", [] { return new RegisterWindows; }, {900, 700}},
+                                         Ecran{"inscription_portrait", [] { return new RegistrationForm; }, {600, 900}},
+                                         Ecran{"mot_de_passe_oublie", [] { return new MotDePasseOublieScreen; }, {700, 800}},
+                                         Ecran{"introduction", [] { return new OnboardingScreen; }, {600, 900}},
+                                         Ecran{"accueil", [] { return new SplashScreen; }, {600, 900}},
+                                         Ecran{"tableau_de_bord", [] { return new Dashboard; }, {800, 800}},
+                                         Ecran{"utilisateurs", [] { return new GestionUtilisateursScreen; }, {800, 800}},
+                                         Ecran{"horaires", [] { return new HorairesServiceScreen; }, {800, 800}},
+                                         Ecran{"succursales", [] { return new SuccursalPage; }, {800, 800}},
+                                         Ecran{"imprimantes", [] { return new PrinterServicesScreen; }, {800, 800}},
+                                         Ecran{"cachet", [] { return new CachetRecuScreen; }, {800, 800}},
+                                         Ecran{"donnees_en_ligne", [] { return new SyncStatsScreen(0); }, {800, 800}},
+                                         Ecran{"ventes", [] { return new VentesScreen; }, {600, 900}},
+                                         Ecran{"fournisseurs", [] { return new GestionFournisseurs; }, {420, 800}},
+                                         Ecran{"emplacements", [] { return new EmplacementPage; }, {420, 800}},
+                                         Ecran{"unites", [] { return new GestionUniteMesureScreen; }, {420, 800}},
+                                         Ecran{"ecarts_stock", [] { return new StockEcartsScreen; }, {420, 800}},
+                                         Ecran{"bons_commande", [] { return new BonEntreesScreen; }, {420, 800}}),
+                         nomDuCas);
+
+class Modales : public Dispositions, public testing::WithParamInterface<Ecran> {};
+
+TEST_P(Modales, LisiblesEtSansActionCachee)
 {
-    for (const QSize taille : {QSize(1366, 800), QSize(800, 800)}) {
-        verifier({"statut_succursales",
-                  [] {
-                      auto* d = new Dashboard;
-                      QTimer::singleShot(50, d, [d] { SuccursalesStatusModal::ouvrir(d); });
-                      return d;
-                  },
-                  {}},
-                 taille);
-        verifier({"formulaire_utilisateur",
-                  [] {
-                      auto* e = new GestionUtilisateursScreen;
-                      QTimer::singleShot(300, e, [e] {
-                          if (auto* b = e->findChild<QAbstractButton*>(QStringLiteral("ajouterUtilisateur"))) b->click();
-                      });
-                      return e;
-                  },
-                  {}},
-                 taille);
-    }
+    verifier(GetParam(), {1366, 800});
+    verifier(GetParam(), {800, 800});
 }
 
-TEST_F(Dispositions, CaisseEtCaissesDuReseauLocal)
-{
-    prefs().setString("id", "U7");
-    prefs().setString("nom", "Kasa Mbuyi");
-    badgeAttendu = false;
-    for (int i = 1; i <= 12; ++i) {
-        const QString nom = QStringLiteral("Huile végétale raffinée bidon de cinq litres %1").arg(i);
-        const QString code = QStringLiteral("6001%1").arg(i, 6, 10, QLatin1Char('0'));
-        bdd().insert("produits", {{"produit", nom}, {"barcode", code}, {"qte", 1200.5}, {"pa", 9500}, {"pv", 12500.75}, {"tva", 16},
-                                  {"nature", "Produit"}, {"devise", "FC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"}});
-        // The cart of the cash register: long names, large amounts.
-        if (i <= 6)
-            bdd().insert("ventes", {{"produit", nom}, {"barcode", code}, {"id_produit", i}, {"qte", 125}, {"qte_vente", 125}, {"pv", 12500.75},
-                                    {"tot_pv", 1562593.75}, {"tva", 250015}, {"remise", 0}, {"devise", "FC"}, {"status", "3"}, {"facture", "U7"},
-                                    {"idm", idm}, {"id_suc", idsuc}, {"iu", QStringLiteral("L%1").arg(i)}, {"nature", "Produit"}});
-    }
-    // The client till reads its products from the server device, here on loopback.
-    QTcpServer libre;
-    ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = libre.serverPort();
-    libre.close();
-    qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-    struct Arret {
-        ~Arret()
-        {
-            ServeurLocal::instance().stopServer();
-            qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
+INSTANTIATE_TEST_SUITE_P(Dispositions, Modales,
+                         testing::Values(Ecran{"statut_succursales",
+                                               [] {
+                                                   auto* d = new Dashboard;
+                                                   QTimer::singleShot(50, d, [d] { SuccursalesStatusModal::ouvrir(d); });
+                                                   return d;
+                                               },
+                                               {}},
+                                         Ecran{"formulaire_utilisateur",
+                                               [] {
+                                                   auto* e = new GestionUtilisateursScreen;
+                                                   QTimer::singleShot(300, e, [e] {
+                                                       if (auto* b = e->findChild<QAbstractButton*>(QStringLiteral("ajouterUtilisateur"))) b->click();
+                                                   });
+                                                   return e;
+                                               },
+                                               {}}),
+                         nomDuCas);
+
+// The till and the tills of the local network, over long product names and large amounts.
+class Caisses : public Dispositions, public testing::WithParamInterface<Ecran> {
+protected:
+    void SetUp() override
+    {
+        Dispositions::SetUp();
+        prefs().setString("id", "U7");
+        prefs().setString("nom", "Kasa Mbuyi");
+        badgeAttendu = false;
+        for (int i = 1; i <= 12; ++i) {
+            const QString nom = QStringLiteral("Huile végétale raffinée bidon de cinq litres %1").arg(i);
+            const QString code = QStringLiteral("6001%1").arg(i, 6, 10, QLatin1Char('0'));
+            bdd().insert("produits", {{"produit", nom}, {"barcode", code}, {"qte", 1200.5}, {"pa", 9500}, {"pv", 12500.75}, {"tva", 16},
+                                      {"nature", "Produit"}, {"devise", "FC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"}});
+            // The cart of the cash register: long names, large amounts.
+            if (i <= 6)
+                bdd().insert("ventes", {{"produit", nom}, {"barcode", code}, {"id_produit", i}, {"qte", 125}, {"qte_vente", 125}, {"pv", 12500.75},
+                                        {"tot_pv", 1562593.75}, {"tva", 250015}, {"remise", 0}, {"devise", "FC"}, {"status", "3"}, {"facture", "U7"},
+                                        {"idm", idm}, {"id_suc", idsuc}, {"iu", QStringLiteral("L%1").arg(i)}, {"nature", "Produit"}});
         }
-    } arret;
-    attendre(ServeurLocal::instance().startServer("127.0.0.1"));
-    prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
-    const Ecran ecrans[] = {
-        {"caisse", [] { return new CaisseScreen; }, {800, 800}},
-        {"caisse_cote_a_cote", [] { return new CaisseScreen; }, {CaisseScreen::largeurEmpilee, 800}},
-        {"caisse_empilee", [] { return new CaisseScreen; }, {600, 900}},
-        {"caisse_serveur", [] { return new VentesServeurScreen; }, {800, 800}},
-        {"caisse_client", [] { return new VentesClientScreen; }, {600, 900},
-         [](QWidget* w) { return static_cast<VentesClientScreen*>(w)->listeRecue(); }},
-    };
-    for (const auto& e : ecrans) {
-        verifier(e, {1366, 800});
-        verifier(e, e.etroit);
+        // The client till reads its products from the server device, here on loopback.
+        QTcpServer libre;
+        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = libre.serverPort();
+        libre.close();
+        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
+        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
     }
+    void TearDown() override
+    {
+        ServeurLocal::instance().stopServer();
+        qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
+        Dispositions::TearDown();
+    }
+};
+
+TEST_P(Caisses, LisiblesEtSansActionCachee)
+{
+    verifier(GetParam(), {1366, 800});
+    verifier(GetParam(), GetParam().etroit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dispositions, Caisses,
+                         testing::Values(Ecran{"caisse", [] { return new CaisseScreen; }, {800, 800}},
+                                         Ecran{"caisse_cote_a_cote", [] { return new CaisseScreen; }, {CaisseScreen::largeurEmpilee, 800}},
+                                         Ecran{"caisse_empilee", [] { return new CaisseScreen; }, {600, 900}},
+                                         Ecran{"caisse_serveur", [] { return new VentesServeurScreen; }, {800, 800}},
+                                         Ecran{"caisse_client", [] { return new VentesClientScreen; }, {600, 900},
+                                               [](QWidget* w) { return static_cast<VentesClientScreen*>(w)->listeRecue(); }}),
+                         nomDuCas);
 
 // The customers' screens over a customer who owes a credit invoice and holds loyalty points.
-TEST_F(Dispositions, EcransDesClientsLisiblesEtSansActionCachee)
-{
-    badgeAttendu = false;
-    bdd().insert("clients", {{"client", "Awa Bola"}, {"tel", "243812345678"}, {"adresse", "Avenue du Commerce 12, Gombe"}, {"montant", 250000},
-                             {"montant_paye", 50000}, {"montant_restant", 200000}, {"devise", "FC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"},
-                             {"iu", "C20261217120000ABCD"}});
-    bdd().insert("ventes", {{"produit", "Sac de riz 25 kg"}, {"qte", 4}, {"pv", 62500}, {"tot_pv", 250000}, {"tva", 0}, {"remise", 0},
-                            {"devise", "FC"}, {"status", "5"}, {"facture", "F-0001"}, {"client", "Awa Bola"}, {"idm", idm}, {"id_suc", idsuc},
-                            {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}, {"iu", "V1"}, {"nature", "Produit"}});
-    bdd().insert("gestion_fidelite", {{"client", "Awa Bola"}, {"facture", "F-0001"}, {"status", "0"}, {"iu", "P1"}, {"type", "Entree"},
-                                      {"point", 25}, {"idm", idm}, {"id_suc", idsuc},
-                                      {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}});
-    const Ecran ecrans[] = {
-        {"clients", [] { return new GestionClients; }, {420, 800}},
-        {"factures_credit", [] { return new CreditFacturesScreen(QStringLiteral("Awa Bola"), QStringLiteral("243812345678")); }, {420, 800}},
-        {"journal_tranches", [] { return new JournaliersPage; }, {420, 800}},
-        {"formules", [] { return new FormuleScreen; }, {420, 800}},
-        {"fidelite", [] { return new FideliteClientScreen; }, {420, 800}},
-    };
-    for (const auto& e : ecrans) {
-        verifier(e, {1366, 800});
-        verifier(e, e.etroit);
+class EcransDesClients : public Dispositions, public testing::WithParamInterface<Ecran> {
+protected:
+    void SetUp() override
+    {
+        Dispositions::SetUp();
+        badgeAttendu = false;
+        bdd().insert("clients", {{"client", "Awa Bola"}, {"tel", "243812345678"}, {"adresse", "Avenue du Commerce 12, Gombe"}, {"montant", 250000},
+                                 {"montant_paye", 50000}, {"montant_restant", 200000}, {"devise", "FC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"},
+                                 {"iu", "C20261217120000ABCD"}});
+        bdd().insert("ventes", {{"produit", "Sac de riz 25 kg"}, {"qte", 4}, {"pv", 62500}, {"tot_pv", 250000}, {"tva", 0}, {"remise", 0},
+                                {"devise", "FC"}, {"status", "5"}, {"facture", "F-0001"}, {"client", "Awa Bola"}, {"idm", idm}, {"id_suc", idsuc},
+                                {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}, {"iu", "V1"}, {"nature", "Produit"}});
+        bdd().insert("gestion_fidelite", {{"client", "Awa Bola"}, {"facture", "F-0001"}, {"status", "0"}, {"iu", "P1"}, {"type", "Entree"},
+                                          {"point", 25}, {"idm", idm}, {"id_suc", idsuc},
+                                          {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}});
     }
+};
+
+TEST_P(EcransDesClients, LisiblesEtSansActionCachee)
+{
+    verifier(GetParam(), {1366, 800});
+    verifier(GetParam(), GetParam().etroit);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispositions, EcransDesClients,
+    testing::Values(Ecran{"clients", [] { return new GestionClients; }, {420, 800}},
+                    Ecran{"factures_credit", [] { return new CreditFacturesScreen(QStringLiteral("Awa Bola"), QStringLiteral("243812345678")); }, {420, 800}},
+                    Ecran{"journal_tranches", [] { return new JournaliersPage; }, {420, 800}},
+                    Ecran{"formules", [] { return new FormuleScreen; }, {420, 800}},
+                    Ecran{"fidelite", [] { return new FideliteClientScreen; }, {420, 800}}),
+    nomDuCas);
 }
 }
