@@ -242,6 +242,7 @@ TEST_F(RapportClient, TheServerGivesTheSameLinesWithItsNumbersReadBack)
     r->findChild<QLineEdit*>("champClient")->setText("Kabila");
     attendre(r->_generate());
     const Lignes locales = r->records();
+    const auto totauxLocaux = r->totaux();
     passerEnLigne();
     delete r->parentWidget()->parentWidget();
     auto* s = ouvrir();
@@ -256,7 +257,8 @@ TEST_F(RapportClient, TheServerGivesTheSameLinesWithItsNumbersReadBack)
     };
     EXPECT_EQ(resume(s->records()), resume(locales));
     EXPECT_EQ(s->records().first().value("produit").toString(), "Jus");
-    EXPECT_EQ(s->totaux(), r->totaux());
+    EXPECT_FALSE(totauxLocaux.isEmpty());
+    EXPECT_EQ(s->totaux(), totauxLocaux);
 }
 
 // The document tells the client and period its lines answer, not what the fields show now.
