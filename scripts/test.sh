@@ -19,8 +19,10 @@ export XDG_DATA_HOME="$prive/data" XDG_RUNTIME_DIR="$prive/run" HOME_TESTS="$pri
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
+# Most cases spend their time waiting (a server's answer, a screen's loading): twice as many
+# slices as cores keep the cores busy.
 dbus-run-session -- sh -c '
   printf "zolt-tests" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$(nproc)" --timeout 600
+  cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 600
 '
 
