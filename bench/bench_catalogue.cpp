@@ -16,6 +16,7 @@
 #include "services/preferences_service.h"
 #include "services/spreadsheet_reader.h"
 #include "services/sqlite_db.h"
+#include "services/travail_en_fond.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
 #include <time.h>
@@ -39,6 +42,14 @@ const int lignesImport = qEnvironmentVariableIsSet("BENCH_LIGNES_IMPORT") ? qEnv
 const QString idm = QStringLiteral("M1");
 const QString idSuc = QStringLiteral("S1");
 const QString idSucImport = QStringLiteral("S2");
+
+// CPU time of the calling thread, in milliseconds.
+double cpuFilMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 double cpuMs()
 {
@@ -278,6 +289,36 @@ void viderImport()
     d.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id_suc = ?"), {idSucImport});
 }
 
+// What a task gave, or the message of what it threw. The exception is caught inside a coroutine
+// of this file, so that QCoro::waitFor never has an exception to carry out of its event loop.
+template <class T> struct Issue {
+    T valeur{};
+    std::string erreur;
+};
+
+template <class T> QCoro::Task<Issue<T>> sansException(QCoro::Task<T> tache)
+{
+    Issue<T> r;
+    try {
+        r.valeur = co_await tache;
+    } catch (const std::exception& e) {
+        r.erreur = e.what();
+        if (r.erreur.empty()) r.erreur = "exception sans message";
+    } catch (...) {
+        r.erreur = "exception inconnue";
+    }
+    co_return r;
+}
+
+// The value of the task, or nothing once the benchmark is marked failed with its error.
+template <class T> std::optional<T> attendre(QCoro::Task<T> tache, benchmark::State& state)
+{
+    Issue<T> r = QCoro::waitFor(sansException(std::move(tache)));
+    if (r.erreur.empty()) return std::move(r.valeur);
+    state.SkipWithError(r.erreur.c_str());
+    return std::nullopt;
+}
+
 void rapporterDebit(benchmark::State& state, const Chronos& c, int lignes, int iterations, double cible)
 {
     state.counters["lignes_s"] = lignes * iterations / (c.totalMur() / 1e3);
@@ -295,19 +336,26 @@ void Import(benchmark::State& state)
     ResultatImport r;
     int iterations = 0;
     for (auto _ : state) {
+        bool echec = false;
         c.mesurer([&] {
-            SpreadsheetReader::Table table;
+            std::optional<SpreadsheetReader::Table> table;
+            std::optional<ResultatImport> fait;
+            lecture.mesurer([&] { table = attendre(SpreadsheetReader::readRows(chemin), state); });
+            if (!table) return void(echec = true);
             QList<LigneImport> lignes;
-            lecture.mesurer([&] { table = QCoro::waitFor(SpreadsheetReader::readRows(chemin)); });
-            analyse.mesurer([&] { lignes = ProduitsExcelService::parser(table); });
-            ecriture.mesurer([&] { r = QCoro::waitFor(service.importer(lignes, [](int, int) {})); });
+            analyse.mesurer([&] { lignes = ProduitsExcelService::parser(*table); });
+            ecriture.mesurer([&] { fait = attendre(service.importer(lignes, [](int, int) {}), state); });
+            if (!fait) return void(echec = true);
+            r = *fait;
         });
+        if (echec) break;
         ++iterations;
         state.PauseTiming();
         viderImport();
         state.ResumeTiming();
     }
     prefs.setString(QStringLiteral("idsuc"), idSuc);
+    if (iterations == 0) return;
     rapporterDebit(state, c, lignesImport, iterations, 10'000);
     state.counters["lecture_ms"] = lecture.totalMur() / iterations;
     state.counters["analyse_ms"] = analyse.totalMur() / iterations;
@@ -318,7 +366,9 @@ void Import(benchmark::State& state)
 
 // A 500,000-row sheet taken the way the import screen takes it (read and parsed by a worker,
 // then written by the service's worker), while a 10 ms timer on the interface thread records how
-// long the window could not answer: the largest gap between two of its ticks (target under 100 ms).
+// long the window could not answer: the largest gap between two of its ticks (target under 100 ms),
+// and beside it the CPU time the interface thread spent between two ticks, which is what the
+// import itself leaves on that thread whatever the load of the machine.
 void ImportFenetreReactive(benchmark::State& state)
 {
     // A CSV: the same rows as a workbook would pass the 100 MB a workbook part may hold.
@@ -341,33 +391,47 @@ void ImportFenetreReactive(benchmark::State& state)
     auto& prefs = PreferencesService::instance().init();
     prefs.setString(QStringLiteral("idsuc"), idSucImport);
     ProduitsExcelService service(DatabaseService::instance());
-    std::vector<double> ecarts;
+    // Between two ticks: the wall time, and the CPU time the interface thread itself spent. A gap
+    // of wall time without CPU time is the thread waiting for a core of a loaded machine.
+    std::vector<double> ecarts, travaux;
     ResultatImport r;
     double totalS = 0;
     for (auto _ : state) {
         ecarts.clear();
+        travaux.clear();
         QElapsedTimer depuis, total;
         QTimer horloge;
         horloge.setInterval(10);
+        double cpuAvant = cpuFilMs();
         QObject::connect(&horloge, &QTimer::timeout, [&] {
             ecarts.push_back(depuis.nsecsElapsed() / 1e6);
+            const double cpu = cpuFilMs();
+            travaux.push_back(cpu - cpuAvant);
+            cpuAvant = cpu;
             depuis.restart();
         });
         total.start();
         depuis.start();
         horloge.start();
-        const QList<LigneImport> lignes = QCoro::waitFor(ProduitsExcelService::lireFichier(chemin));
-        r = QCoro::waitFor(service.importer(lignes, [](int, int) {}));
+        // The rows stay with the caller while they are written, as the screen keeps them for its
+        // preview, and are then freed the way the screen frees them.
+        std::optional<QList<LigneImport>> lignes = attendre(ProduitsExcelService::lireFichier(chemin), state);
+        std::optional<ResultatImport> fait;
+        if (lignes) fait = attendre(service.importer(*lignes, [](int, int) {}), state);
+        if (lignes) libererEnFond(std::move(*lignes));
         horloge.stop();
+        if (!fait) break;
+        r = *fait;
         totalS += total.nsecsElapsed() / 1e9;
         state.PauseTiming();
         viderImport();
         state.ResumeTiming();
     }
     prefs.setString(QStringLiteral("idsuc"), idSuc);
-    std::sort(ecarts.begin(), ecarts.end());
-    state.counters["ecart_max_ms"] = ecarts.empty() ? 0 : ecarts.back();
-    state.counters["ecart_p99_ms"] = ecarts.empty() ? 0 : ecarts[std::min(ecarts.size() - 1, size_t(double(ecarts.size()) * 0.99))];
+    state.counters["ecart_max_ms"] = Chronos::centile(ecarts, 1);
+    state.counters["ecart_p99_ms"] = Chronos::centile(ecarts, 0.99);
+    state.counters["cpu_ecart_max_ms"] = Chronos::centile(travaux, 1);
+    state.counters["cpu_ecart_p99_ms"] = Chronos::centile(travaux, 0.99);
     state.counters["cible_ecart_ms"] = 100;
     state.counters["duree_s"] = totalS / double(state.iterations());
     state.counters["importes"] = r.imported;
@@ -381,9 +445,13 @@ void Lecture(benchmark::State& state)
     qsizetype lignes = 0;
     int iterations = 0;
     for (auto _ : state) {
-        c.mesurer([&] { lignes = QCoro::waitFor(SpreadsheetReader::readRows(chemin)).size(); });
+        std::optional<SpreadsheetReader::Table> table;
+        c.mesurer([&] { table = attendre(SpreadsheetReader::readRows(chemin), state); });
+        if (!table) break;
+        lignes = table->size();
         ++iterations;
     }
+    if (iterations == 0) return;
     rapporterDebit(state, c, lignesImport, iterations, 0);
     state.counters["lignes_lues"] = double(lignes);
 }

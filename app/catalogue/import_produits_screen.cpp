@@ -7,6 +7,7 @@
 #include "plateforme/canaux.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
+#include "services/travail_en_fond.h"
 #include <QCborMap>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -234,13 +235,7 @@ void ImportProduitsScreen::build()
                       QStringLiteral(" produit(s) détecté(s)"));
 
     _zoneProgres->setVisible(_importing);
-    if (_total > 0) {
-        _progres->setRange(0, _total);
-        _progres->setValue(_done);
-    } else {
-        _progres->setRange(0, 0);   // a moving bar until the first report
-    }
-    _texteProgres->setText(QStringLiteral("Import en cours… ") + QString::number(_done) + QStringLiteral(" / ") + QString::number(_total));
+    afficherProgres();
 
     _vide->setVisible(!charge);
     _apercu->setVisible(charge);
@@ -296,7 +291,8 @@ QCoro::Task<> ImportProduitsScreen::_choisirFichier()
         BarreMessage::afficher(this, QStringLiteral("Aucun produit exploitable dans le fichier."), BarreMessage::orange());
         co_return;
     }
-    _rows = lignes;
+    // The rows of a file chosen before are freed by a worker, as are these once imported.
+    libererEnFond(std::exchange(_rows, std::move(lignes)));
     _nomFichier = QFileInfo(chemin).fileName();
     _page = 0;
     build();
@@ -324,11 +320,29 @@ QCoro::Task<> ImportProduitsScreen::_telechargerModele()
     co_return;
 }
 
+ImportProduitsScreen::~ImportProduitsScreen()
+{
+    libererEnFond(std::move(_rows));
+}
+
+void ImportProduitsScreen::afficherProgres()
+{
+    // The text first: whoever watches the bar move reads the figures it shows.
+    _texteProgres->setText(QStringLiteral("Import en cours… ") + QString::number(_done) + QStringLiteral(" / ") + QString::number(_total));
+    if (_total > 0) {
+        _progres->setRange(0, _total);
+        _progres->setValue(_done);
+    } else {
+        _progres->setRange(0, 0);   // a moving bar until the first report
+    }
+}
+
 void ImportProduitsScreen::progression(int fait, int total)
 {
+    // A report comes every few hundred rows: only the bar and its text change.
     _done = fait;
     _total = total;
-    build();
+    afficherProgres();
 }
 
 QCoro::Task<> ImportProduitsScreen::_importer()
@@ -360,6 +374,8 @@ QCoro::Task<> ImportProduitsScreen::_importer()
     }
     if (!moi) co_return;
     _importing = false;
+    // The worker has let go of its share of the rows: the screen holds the last one.
+    libererEnFond(std::move(_rows));
     _rows.clear();
     _nomFichier.clear();
     _page = 0;

@@ -18,6 +18,7 @@ class ImportProduitsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ImportProduitsScreen(QWidget* parent = nullptr);
+    ~ImportProduitsScreen() override;
 
     static constexpr int lignesParPage = 20;
 
@@ -35,6 +36,7 @@ private:
     QCoro::Task<> _showResultDialog(ResultatImport r, int nombreLignes, QString devise, QString erreur);
     void build();
     void progression(int fait, int total);
+    void afficherProgres();
 
     std::shared_ptr<ProduitsExcelService> _service;
     QList<LigneImport> _rows;

@@ -7,6 +7,7 @@
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/sqlite_db.h"
+#include "services/travail_en_fond.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -340,10 +341,11 @@ struct ImportLecture {
 
 QCoro::Task<QList<LigneImport>> ProduitsExcelService::lireFichier(QString chemin)
 {
-    const SpreadsheetReader::Table table = co_await SpreadsheetReader::readRows(chemin, limitesLecture());
-    // A sheet of hundreds of thousands of rows takes seconds to turn into rows: a worker does it.
-    // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
-    QFuture<ImportLecture> lecture = QtConcurrent::run([table] {
+    auto lecture = SpreadsheetReader::readRows(chemin, limitesLecture());
+    SpreadsheetReader::Table table = co_await lecture;
+    // A sheet of hundreds of thousands of rows takes seconds to turn into rows: a worker does it,
+    // and frees the sheet's cells there once they are parsed. The rows cross back by a move.
+    auto analyse = calculerEnFond([table = std::move(table)]() mutable {
         ImportLecture r;
         try {
             r.lignes = parser(table);
@@ -355,11 +357,12 @@ QCoro::Task<QList<LigneImport>> ProduitsExcelService::lireFichier(QString chemin
             r.erreur = SpreadsheetReader::messageMemoire;
             r.format = true;
         }
+        table = {};
         return r;
     });
-    const ImportLecture l = co_await lecture;
+    ImportLecture l = co_await analyse;
     if (l.format) throw ErreurFormatTableur(l.erreur);
-    co_return l.lignes;
+    co_return std::move(l.lignes);
 }
 
 SpreadsheetReader::Table ProduitsExcelService::modeleRows()
@@ -408,20 +411,35 @@ SpreadsheetReader::Table ProduitsExcelService::modeleRows()
 // ---- Import
 
 namespace {
+// Gives the rows without a currency the default one; answers how many there were.
+int appliquerDevise(QList<LigneImport>& rows, const QString& devise)
+{
+    int sans = 0;
+    for (LigneImport& l : rows) {
+        if (!l.value(QStringLiteral("devise")).trimmed().isEmpty()) continue;
+        l.insert(QStringLiteral("devise"), devise);
+        ++sans;
+    }
+    return sans;
+}
+
 struct ImportLocal {
     ResultatImport resultat;
     bool categorieCreee = false;
     QString erreur;
 };
 
-// The local import, run in a worker on a connection of its own: the existing names, barcodes and
-// categories read once, then every row prepared and written in one transaction that holds the
-// database's write lock until it commits or rolls back.
-ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c, QList<LigneImport> rows, ResultatImport r,
+// The local import, run in a worker on a connection of its own: the rows without a currency
+// given the default one, the existing names, barcodes and categories read once, then every row
+// prepared and written in one transaction that holds the database's write lock until it commits
+// or rolls back. The rows are freed here too: nothing of their size is left to the interface.
+ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c, QList<LigneImport> rows, QString devise,
                                std::function<void(int, int)> rapporter)
 {
     ImportLocal issue;
+    ResultatImport r;
     try {
+        r.sansDevise = appliquerDevise(rows, devise);
         SqliteDb db;
         db.ouvrir(chemin);
         db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL"));
@@ -519,11 +537,6 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
     const bool enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
 
     ResultatImport r;
-    for (LigneImport& l : rows) {
-        if (!l.value(QStringLiteral("devise")).trimmed().isEmpty()) continue;
-        l.insert(QStringLiteral("devise"), devise);
-        ++r.sansDevise;
-    }
     if (enLigne) {
         auto envoi = importerEnLigne(std::move(rows), c.idm, c.idSuc, devise, std::move(onProgress), r);
         const ResultatImport enLigneFait = co_await envoi;
@@ -543,7 +556,7 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
             QMetaObject::invokeMethod(cible, [onProgress, fait, total] { onProgress(fait, total); }, Qt::QueuedConnection);
     };
     const QString chemin = _base.db().chemin();
-    QFuture<ImportLocal> travail = QtConcurrent::run(importerLocalement, chemin, c, std::move(rows), r, rapporter);
+    QFuture<ImportLocal> travail = QtConcurrent::run(importerLocalement, chemin, c, std::move(rows), devise, rapporter);
     const ImportLocal issue = co_await travail;
     if (!issue.erreur.isEmpty()) throw std::runtime_error(issue.erreur.toStdString());
     r = issue.resultat;
@@ -565,8 +578,14 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importerEnLigne(QList<LigneImp
         const int fin = std::min(total, debut + tailleTrancheEnLigne);
         QJsonArray tranche;
         for (int i = debut; i < fin; ++i) {
+            // The default currency is given slice by slice: no step here walks every row at once.
             QJsonObject o;
-            for (auto it = rows.at(i).constBegin(); it != rows.at(i).constEnd(); ++it) o.insert(it.key(), it.value());
+            const LigneImport& l = rows.at(i);
+            for (auto it = l.constBegin(); it != l.constEnd(); ++it) o.insert(it.key(), it.value());
+            if (l.value(QStringLiteral("devise")).trimmed().isEmpty()) {
+                o.insert(QStringLiteral("devise"), devise);
+                ++r.sansDevise;
+            }
             tranche.append(o);
         }
         // Sent once: a slice the server may have stored must not be stored twice.
@@ -586,6 +605,7 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importerEnLigne(QList<LigneImp
         }
         if (onProgress) onProgress(fin, total);
     }
+    libererEnFond(std::move(rows));
     co_return r;
 }
 }

@@ -1,9 +1,8 @@
 #include "services/spreadsheet_reader.h"
+#include "services/travail_en_fond.h"
 #include <QFile>
 #include <algorithm>
 #include <new>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 // The file reading runs in a worker thread; it lives apart from the parsers, which the fuzz
 // targets build without coroutines.
@@ -46,13 +45,13 @@ TableurResultat tableurLireFichier(const QString& chemin, const LimitesTableur& 
 
 QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin, LimitesTableur limites)
 {
-    // Large workbooks are unpacked and parsed off the interface thread; only plain values cross.
-    // Named, not a temporary of the co_await expression, which g++ 12 may destroy twice.
-    QFuture<TableurResultat> lecture = QtConcurrent::run(tableurLireFichier, chemin, limites);
+    // Large workbooks are unpacked and parsed off the interface thread; the rows cross by a move,
+    // so that their caller alone owns them.
+    auto lecture = calculerEnFond([chemin, limites] { return tableurLireFichier(chemin, limites); });
     TableurResultat r = co_await lecture;
     if (r.format) throw ErreurFormatTableur(r.erreur);
     if (!r.erreur.isEmpty()) throw ErreurLectureTableur(r.erreur);
-    co_return r.lignes;
+    co_return std::move(r.lignes);
 }
 
 }

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace zolt;
@@ -214,6 +215,37 @@ TEST_F(EcranImport, ALocalImportShowsItsProgressThenItsSummary)
                                      "Enregistrées en local — seront synchronisées en ligne automatiquement",
                                      "325 ligne(s) sans devise → devise par défaut « FC » appliquée"}));
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits").value(0).value("n").toInt(), 650);
+}
+
+// A report comes every few hundred rows: it moves the bar and its text, and leaves the preview's
+// entries as they are rather than building them again each time.
+TEST_F(EcranImport, ProgressReportsMoveTheBarAndLeaveThePreviewAlone)
+{
+    auto* e = ouvrir();
+    charger(e, csv("stock.csv", 650));
+    ASSERT_TRUE(attendreQue([&] { return e->lignes().size() == 650; }));
+    auto* liste = trouver<QListWidget>(e, "apercu");
+    auto* barre = trouver<QProgressBar>(e, "progresImport");
+    // The first entry is marked once the import has started and laid the screen out; every
+    // report after that must find the same entry.
+    constexpr int roleTemoin = Qt::UserRole + 50;
+    struct Vu { int valeur; QString texte; bool temoin; int entrees; };
+    QList<Vu> vus;
+    QObject::connect(barre, &QProgressBar::valueChanged, barre, [&](int v) {
+        vus << Vu{v, trouver<QLabel>(e, "texteProgres")->text(), liste->count() > 0 && liste->item(0)->data(roleTemoin).isValid(), int(liste->count())};
+        if (v == 0) QTimer::singleShot(0, liste, [liste, roleTemoin] { liste->item(0)->setData(roleTemoin, QStringLiteral("témoin")); });
+    });
+    cliquer(e, "importer");
+    resume();
+    const Vu attendus[] = {{0, "Import en cours… 0 / 650", false, 20}, {300, "Import en cours… 300 / 650", true, 20},
+                           {600, "Import en cours… 600 / 650", true, 20}, {650, "Import en cours… 650 / 650", true, 20}};
+    ASSERT_EQ(vus.size(), std::size(attendus));
+    for (size_t i = 0; i < std::size(attendus); ++i) {
+        EXPECT_EQ(vus.at(i).valeur, attendus[i].valeur) << i;
+        EXPECT_EQ(vus.at(i).texte, attendus[i].texte) << i;
+        EXPECT_EQ(vus.at(i).temoin, attendus[i].temoin) << i;
+        EXPECT_EQ(vus.at(i).entrees, attendus[i].entrees) << i;
+    }
 }
 
 TEST_F(EcranImport, AFailedLocalImportChangesNothingAndSaysWhy)
