@@ -499,12 +499,7 @@ void RestaurantManagementScreen::_chargerTables()
     const auto& p = prefs();
     const Lignes tables = bdd().rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND COALESCE(status, '0') <> '1' ORDER BY nom_tbl"),
                                          {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
-    QMap<QString, double> ouverts;
-    for (const auto& t : tables) {
-        const QString iu = texteOuVide(t.value(QStringLiteral("iu")));
-        ouverts.insert(iu, restaurant::totaux(iu).value(_devise));
-    }
-    _remplirTables(tables, ouverts);
+    _remplirTables(tables, restaurant::totauxOuverts(_devise));
 }
 
 void RestaurantManagementScreen::_remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts)

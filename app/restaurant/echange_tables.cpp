@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace zolt::restaurant {
 
@@ -25,8 +26,40 @@ QString json(const Lignes& lignes)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-// Sends every row of the branch's table; the message to show.
+// The uploads under way and those asked again meanwhile, by table: two uploads of the same rows
+// never run at once (an older answer could mark rows changed since), a second press runs once
+// more after the first.
+QSet<QString>& envoisEnCours()
+{
+    static QSet<QString> e;
+    return e;
+}
+QSet<QString>& envoisRedemandes()
+{
+    static QSet<QString> e;
+    return e;
+}
+
+QCoro::Task<QString> envoyerUneFois(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer);
+
 QCoro::Task<QString> envoyer(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer)
+{
+    if (envoisEnCours().contains(table)) {
+        envoisRedemandes().insert(table);
+        co_return QString();
+    }
+    envoisEnCours().insert(table);
+    QString message;
+    do {
+        envoisRedemandes().remove(table);
+        message = co_await envoyerUneFois(table, script, champ, champSuc, succes, marquer);
+    } while (envoisRedemandes().contains(table));
+    envoisEnCours().remove(table);
+    co_return message;
+}
+
+// Sends every row of the branch's table; the message to show.
+QCoro::Task<QString> envoyerUneFois(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer)
 {
     const auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));

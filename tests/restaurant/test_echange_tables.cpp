@@ -45,6 +45,25 @@ TEST_F(EchangeTables, TheUploadSendsEveryTableOfTheBranchAndMarksThemSent)
     EXPECT_NE(ligneLocale("SELECT etat FROM serveurs", {}).value("etat").toString(), "ok") << "the waiters' flags stay";
 }
 
+TEST_F(EchangeTables, ASecondUploadWaitsForTheFirstThenRunsOnce)
+{
+    table("Terrasse", "T1", "0");
+    serveur().garderRequetes(10);
+    // The first answer is slow: the second press must not send beside it.
+    serveur().forcer("/zolt/mob/sync_tables.php", [] {
+        demo::Reponse r = demo::Reponse::json({{"status", "success"}});
+        r.delaiMs = 400;
+        return r;
+    }());
+    QString premier = "?", second = "?";
+    executerEnBoucle([](QString& m) -> QCoro::Task<> { m = co_await restaurant::envoiTables(); }(premier), [](std::exception_ptr) {});
+    executerEnBoucle([](QString& m) -> QCoro::Task<> { m = co_await restaurant::envoiTables(); }(second), [](std::exception_ptr) {});
+    EXPECT_EQ(second, "") << "the second press only asks for another pass";
+    ASSERT_TRUE(attendreQue([&] { return premier != "?"; }, 10000));
+    EXPECT_EQ(premier, "Tables synchronisées en ligne avec succès !");
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_tables.php").size(), 2) << "one pass, then one more";
+}
+
 TEST_F(EchangeTables, UploadFailuresSaySoAndMarkNothing)
 {
     EXPECT_EQ(attendre(restaurant::envoiTables()), "Exception: Aucune donnée à synchroniser !");
