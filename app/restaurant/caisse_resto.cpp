@@ -229,12 +229,14 @@ ResultatEncaissement encaisser(const Encaissement& e)
     auto& sync = AutoSyncService::instance();
     for (const char* table : {"ventes", "clients", "journaliers", "tbl", "gestion_fidelite"}) sync.notifyWrite(QString::fromLatin1(table));
     if (points > 0) p.setString(QStringLiteral("pointFacture"), FideliteService::texteReel(points));
+    // One write of the preference file: the hand-over, then the selected table cleared.
     p.setStrings({{QStringLiteral("facture"), r.facture},
                   {QStringLiteral("client"), e.client},
-                  {QStringLiteral("serveur"), e.serveur},
                   {QStringLiteral("tab"), e.nomTable},
-                  {QStringLiteral("modepai"), e.modePaiement}});
-    p.setStrings({{QStringLiteral("iutable"), QString()}, {QStringLiteral("nomtab"), QString()}, {QStringLiteral("serveur"), QString()}});
+                  {QStringLiteral("modepai"), e.modePaiement},
+                  {QStringLiteral("iutable"), QString()},
+                  {QStringLiteral("nomtab"), QString()},
+                  {QStringLiteral("serveur"), QString()}});
     return r;
 }
 }

@@ -129,10 +129,11 @@ void conclure(const QString& tableid, const QJsonObject& demande, const Resultat
     ecrireAttente(cleEncaissements, enAttente);
     prefs().setStrings({{QStringLiteral("facture"), r.facture},
                         {QStringLiteral("client"), champDe(demande, "client")},
-                        {QStringLiteral("serveur"), demande.value(QStringLiteral("serveur")).toString()},
                         {QStringLiteral("tab"), demande.value(QStringLiteral("nomTable")).toString()},
-                        {QStringLiteral("modepai"), champDe(demande, "mode_paiement")}});
-    prefs().setStrings({{QStringLiteral("iutable"), QString()}, {QStringLiteral("nomtab"), QString()}, {QStringLiteral("serveur"), QString()}});
+                        {QStringLiteral("modepai"), champDe(demande, "mode_paiement")},
+                        {QStringLiteral("iutable"), QString()},
+                        {QStringLiteral("nomtab"), QString()},
+                        {QStringLiteral("serveur"), QString()}});
 }
 
 QString categorieTicket(Ticket g)
@@ -392,12 +393,7 @@ QCoro::Task<CommandeTicket> preparerTicket(Ticket genre, QString tableid, QStrin
 {
     const QString categorie = categorieTicket(genre);
     const QJsonObject r = co_await exiger(champsDe("action", "get_commandes_categorie", "categorie", categorie, "tableid", tableid, "par_categorie_resto", parCategorie(genre)));
-    CommandeTicket t;
-    t.genre = genre;
-    t.tableid = tableid;
-    t.nomTable = nomTable;
-    t.serveur = serveur;
-    t.emporter = emporter;
+    CommandeTicket t = nouveauTicket(genre, tableid, nomTable, serveur, emporter);
     lireTicket(t, r);
     t.cle = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
     co_return t;

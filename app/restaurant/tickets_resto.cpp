@@ -242,16 +242,22 @@ QString titreTicket(Ticket g)
     return QStringLiteral("COMMANDES DIVERSES");
 }
 
-CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
+CommandeTicket nouveauTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
 {
-    const ContextePanier c = contexteTable(tableid, serveur);
-    const auto [condition, valeur] = conditionGenre(genre);
     CommandeTicket t;
     t.genre = genre;
     t.tableid = tableid;
     t.nomTable = nomTable;
     t.serveur = serveur;
     t.emporter = emporter;
+    return t;
+}
+
+CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
+{
+    const ContextePanier c = contexteTable(tableid, serveur);
+    const auto [condition, valeur] = conditionGenre(genre);
+    CommandeTicket t = nouveauTicket(genre, tableid, nomTable, serveur, emporter);
     const QString base = QStringLiteral(" FROM ventes v WHERE ") + condition + QStringLiteral(" AND v.idm = ? AND v.id_suc = ? AND v.status = '3' AND v.tableid = ?");
     const QVariantList args{valeur, c.idm, c.idSuc, tableid};
     for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT v.id, v.produit, v.pv, v.qte_par_gros") + base + QStringLiteral(" AND v.qte_par_gros > 0 ORDER BY v.id"), args)) {

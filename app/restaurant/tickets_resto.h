@@ -33,6 +33,9 @@ struct CommandeTicket {
 
 QString titreTicket(Ticket genre);
 
+// An empty ticket of the kind for the table, its items still to read.
+CommandeTicket nouveauTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter);
+
 // The table's pending units of the kind (local tables).
 CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter);
 // The ticket on pages 81 mm wide and 114 mm high, flowing.

@@ -44,7 +44,17 @@ int surCommit(void*)
     for (;;) ::pause();
 }
 
-enum class Scenario { Local, EnLigne, Ticket };
+// Terrasse's bill of 3,000 paid 1,000 by Mado: a part-paid sale.
+restaurant::Encaissement venteMado()
+{
+    restaurant::Encaissement e;
+    e.tableid = "T1";
+    e.nomTable = "Terrasse";
+    e.serveur = "Jean";
+    e.client = "Mado";
+    e.recu = 1000;
+    return e;
+}
 
 class EnfantResto : public ZoltTest {};
 
@@ -151,12 +161,7 @@ TEST_F(EnfantResto, DISABLED_ServLaTable)
             sqlite3_update_hook(db.db().handle(), surEcriture, nullptr);
             sqlite3_commit_hook(db.db().handle(), surCommit, nullptr);
         }
-        restaurant::Encaissement e;
-        e.tableid = "T1";
-        e.nomTable = "Terrasse";
-        e.serveur = "Jean";
-        e.client = "Mado";
-        e.recu = 1000;
+        const restaurant::Encaissement e = venteMado();
         try {
             restaurant::encaisser(e);
         } catch (const restaurant::RefusResto& r) {
@@ -170,12 +175,7 @@ TEST_F(EnfantResto, DISABLED_ServLaTable)
     }
     if (arreter)
         for (int i = 0; i < 3; ++i) attendre(restaurant::en_ligne::ajouterUnite(brochette, "T1", "Jean"));
-    restaurant::Encaissement e;
-    e.tableid = "T1";
-    e.nomTable = "Terrasse";
-    e.serveur = "Jean";
-    e.client = "Mado";
-    e.recu = 1000;
+    const restaurant::Encaissement e = venteMado();
     try {
         const auto r = attendre(restaurant::en_ligne::encaisser(e));
         std::printf("FACTURE=%s\n", qPrintable(r.facture));
