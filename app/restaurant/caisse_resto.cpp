@@ -8,6 +8,7 @@
 #include "ventes/caisse_service.h"
 #include "ventes/fidelite_service.h"
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <cmath>
 
 namespace zolt::restaurant {
@@ -60,6 +61,27 @@ int purgerLignesVides(const QString& tableid)
     if (c.idm.isEmpty() || tableid.isEmpty()) return 0;
     return bdd().db().execute(QStringLiteral("DELETE FROM ventes WHERE status = '3' AND tableid = ? AND idm = ? AND id_suc = ? AND (qte IS NULL OR qte <= 0)"),
                               {tableid, c.idm, c.idSuc});
+}
+
+QMap<QString, double> totauxOuverts(const QString& devise)
+{
+    struct Cache {
+        QString cle;
+        sqlite3_int64 ecritures = -1;
+        QMap<QString, double> totaux;
+    };
+    static Cache cache;
+    const ContextePanier c = contexteTable({}, {});
+    const QString cle = c.idm + QLatin1Char('|') + c.idSuc + QLatin1Char('|') + devise + QLatin1Char('|') + bdd().db().chemin();
+    const sqlite3_int64 ecritures = sqlite3_total_changes64(bdd().db().handle());
+    if (cache.cle == cle && cache.ecritures == ecritures) return cache.totaux;
+    QMap<QString, double> t;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT tableid, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) AS total FROM ventes "
+                                                       "WHERE idm = ? AND id_suc = ? AND status = '3' AND COALESCE(devise, '') = ? GROUP BY tableid"),
+                                        {c.idm, c.idSuc, devise}))
+        t.insert(texteOuVide(l.value(QStringLiteral("tableid"))), nombreResto(l.value(QStringLiteral("total"))));
+    cache = {cle, ecritures, t};
+    return t;
 }
 
 QMap<QString, double> totaux(const QString& tableid) { return Panier::totauxParDevise(contexteTable(tableid, {})); }
@@ -207,12 +229,14 @@ ResultatEncaissement encaisser(const Encaissement& e)
     auto& sync = AutoSyncService::instance();
     for (const char* table : {"ventes", "clients", "journaliers", "tbl", "gestion_fidelite"}) sync.notifyWrite(QString::fromLatin1(table));
     if (points > 0) p.setString(QStringLiteral("pointFacture"), FideliteService::texteReel(points));
+    // One write of the preference file: the hand-over, then the selected table cleared.
     p.setStrings({{QStringLiteral("facture"), r.facture},
                   {QStringLiteral("client"), e.client},
-                  {QStringLiteral("serveur"), e.serveur},
                   {QStringLiteral("tab"), e.nomTable},
-                  {QStringLiteral("modepai"), e.modePaiement}});
-    p.setStrings({{QStringLiteral("iutable"), QString()}, {QStringLiteral("nomtab"), QString()}, {QStringLiteral("serveur"), QString()}});
+                  {QStringLiteral("modepai"), e.modePaiement},
+                  {QStringLiteral("iutable"), QString()},
+                  {QStringLiteral("nomtab"), QString()},
+                  {QStringLiteral("serveur"), QString()}});
     return r;
 }
 }

@@ -37,6 +37,10 @@ int purgerLignesVides(const QString& tableid);
 
 // The table's open total per currency: tot_pv + tva - remise.
 QMap<QString, double> totaux(const QString& tableid);
+// Every open table's total in the currency, in one grouped query; the answer is kept until the
+// database is next written (a tap, a change, a checkout), so the tables panel redraws cheaply.
+QMap<QString, double> totauxOuverts(const QString& devise);
+
 // The table's total in the main currency: "USD" and "FC" convert at the user's rate when it is
 // above 0; another currency is refused with RefusResto naming it.
 double totalPrincipal(const QString& tableid, const QString& devisePrincipale, double taux);

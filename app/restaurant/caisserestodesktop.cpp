@@ -9,6 +9,10 @@
 #include "inventaire/carte_inventaire.h"
 #include "plateforme/journal.h"
 #include "restaurant/caisse_resto.h"
+#include "restaurant/caisse_resto_en_ligne.h"
+#include "restaurant/echange_tables.h"
+#include "historique/sales_report_service.h"
+#include "ventes/import_export_ventes.h"
 #include "restaurant/tickets_resto.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -19,6 +23,9 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalBlocker>
 #include <QKeySequence>
 #include <QShortcut>
 #include <tuple>
@@ -60,6 +67,15 @@ QPushButton* boutonResto(QWidget* parent, const QString& texte, const QString& i
     b->setAccessibleName(texte);
     if (!icone.isEmpty()) poserIcone(b, icone);
     return b;
+}
+
+// Why the server's products could not be shown.
+QString messageProduits(const std::optional<QJsonObject>& r)
+{
+    if (!r) return QStringLiteral("Produits : serveur injoignable. Vérifiez la connexion.");
+    QString m = r->value(QStringLiteral("message")).toString();
+    if (m.isEmpty()) m = QStringLiteral("réponse serveur invalide");
+    return QStringLiteral("Produits : ") + m + QStringLiteral(" (api_caisse_resto.php à mettre à jour ?)");
 }
 
 QString deuxDecimales(const QVariant& v) { return QString::number(Panier::nombre(v), 'f', 2); }
@@ -143,7 +159,38 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     menu->setObjectName(QStringLiteral("menuCaisseRestaurant"));
     menuBtn->setMenu(menu);
     ouvrirMenuAuClic(menuBtn);
-    menu->addAction(QStringLiteral("Liste des commandes en cours"), this, [this] { imprimerCommandesEnCours(); })->setObjectName(QStringLiteral("commandesEnCours"));
+    const auto entree = [this, menu](const QString& texte, const QString& valeur, std::function<void()> f) {
+        QAction* a = menu->addAction(texte);
+        a->setObjectName(valeur);
+        a->setData(valeur);
+        connect(a, &QAction::triggered, this, f);
+    };
+    const auto pousser = [this](const QString& nom) {
+        if (auto* n = navigateurDe(this))
+            if (QWidget* e = creerEcranDisponible(nom)) n->push(e);
+    };
+    const bool rapports = p.texte(QStringLiteral("voir_rapport_vente")) == QLatin1String("oui");
+    entree(QStringLiteral("Importer les Tables"), QStringLiteral("importer"), [this] {
+        echanger(restaurant::recevoirTables());
+        echanger(restaurant::recevoirServeurs());
+    });
+    entree(QStringLiteral("Version Mobile"), QStringLiteral("Version Mobile"), [pousser] { pousser(QStringLiteral("TablesScreen")); });
+    entree(QStringLiteral("Exporter les Tables"), QStringLiteral("envoi"), [this] {
+        echanger(restaurant::envoiTables());
+        echanger(restaurant::envoiServeurs());
+    });
+    if (p.texte(QStringLiteral("role")) == QLatin1String("Admin"))
+        entree(QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), [pousser] { pousser(QStringLiteral("RapportVentesServeur")); });
+    if (rapports) {
+        entree(QStringLiteral("Historique Mensuelle des Ventes"), QStringLiteral("Historique des Ventes"), [pousser] { pousser(QStringLiteral("HistoriqueVentes")); });
+        entree(QStringLiteral("Rapport des Ventes"), QStringLiteral("Rapport des Ventes"), [this] { SalesReportService::generateSalesReport(this); });
+        entree(QStringLiteral("Factures"), QStringLiteral("Factures"), [pousser] { pousser(QStringLiteral("HistoriqueFactureScreen")); });
+        entree(QStringLiteral("Liste des commandes en cours"), QStringLiteral("RRRRRRR"), [this] { imprimerCommandesEnCours(); });
+    }
+    entree(QStringLiteral("Importer les Ventes"), QStringLiteral("Importer les Ventes"),
+           [this] { SalesImportExportService::recevoirVentesEtJournaliers(QPointer<QWidget>(this)); });
+    entree(QStringLiteral("Exporter les Ventes"), QStringLiteral("Exporter les Ventes"),
+           [this] { SalesImportExportService::envoiVentesEtJournaliers(QPointer<QWidget>(this)); });
     ajouterAction(menuBtn);
 
     QVBoxLayout* c = corps();
@@ -253,13 +300,63 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     colNote->addWidget(_ttcLabel);
     auto* form = new QFormLayout;
     _recu = champResto(this, QStringLiteral("montantRecu"), QStringLiteral("Montant reçu"));
-    form->addRow(QStringLiteral("Montant reçu"), _recu);
+    // With a dollar rate, "USD" reads the amount as dollars, completed by francs.
+    auto* rangRecu = new QHBoxLayout;
+    rangRecu->addWidget(_recu, 1);
+    _usd = new QCheckBox(QStringLiteral("USD"), this);
+    _usd->setObjectName(QStringLiteral("usd"));
+    _usd->setAccessibleName(QStringLiteral("Montant reçu en dollars"));
+    _usd->hide();
+    rangRecu->addWidget(_usd);
+    form->addRow(QStringLiteral("Montant reçu"), rangRecu);
+    _recuFc = champResto(this, QStringLiteral("montantRecuFc"), QStringLiteral("Montant reçu FC"));
+    _libelleRecuFc = new QLabel(QStringLiteral("Montant reçu FC"), this);
+    _libelleRecuFc->setBuddy(_recuFc);
+    form->addRow(_libelleRecuFc, _recuFc);
+    _recuFc->hide();
+    _libelleRecuFc->hide();
+    connect(_usd, &QCheckBox::toggled, this, [this](bool oui) {
+        _recuFc->setVisible(oui);
+        _libelleRecuFc->setVisible(oui);
+        _afficherPanier();
+    });
+    connect(_recuFc, &QLineEdit::textChanged, this, [this] { _afficherPanier(); });
     _client = champResto(this, QStringLiteral("nomClient"), QStringLiteral("Nom du client"));
     _telephone = champResto(this, QStringLiteral("telephone"), QStringLiteral("Téléphone"));
     auto* rangClient = new QHBoxLayout;
     rangClient->addWidget(_client, 3);
     rangClient->addWidget(_telephone, 2);
     form->addRow(QStringLiteral("Nom du client"), rangClient);
+    // Known customers who owe nothing, suggested while the name is typed.
+    _suggestions = new QListWidget(this);
+    _suggestions->setObjectName(QStringLiteral("suggestionsClients"));
+    _suggestions->setAccessibleName(QStringLiteral("Clients suggérés"));
+    _suggestions->setMaximumHeight(110);
+    _suggestions->hide();
+    form->addRow(_suggestions);
+    _fidelite = new QLabel(this);
+    _fidelite->setObjectName(QStringLiteral("pointsFidelite"));
+    _fidelite->setStyleSheet(QStringLiteral("color:#6A1B9A;font-weight:bold;"));
+    _fidelite->hide();
+    form->addRow(_fidelite);
+    _minuterieSolde = new QTimer(this);
+    _minuterieSolde->setSingleShot(true);
+    _minuterieSolde->setInterval(600);
+    connect(_minuterieSolde, &QTimer::timeout, this, [this] { _calculerSolde(_client->text().trimmed()); });
+    connect(_client, &QLineEdit::textChanged, this, [this](const QString& t) {
+        _chercherClients(t);
+        _planifierSolde(t);
+    });
+    connect(_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+        const QVariantMap c = it->data(Qt::UserRole).toMap();
+        {
+            const QSignalBlocker b(_client);
+            _client->setText(texteOuVide(c.value(QStringLiteral("client"))));
+        }
+        _telephone->setText(texteOuVide(c.value(QStringLiteral("tel"))));
+        _suggestions->clear();
+        _suggestions->hide();
+    });
     _mode = new QComboBox(this);
     _mode->setObjectName(QStringLiteral("modePaiement"));
     _mode->setAccessibleName(QStringLiteral("Mode de paiement"));
@@ -325,32 +422,95 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer()
     _devise = p.texte(QStringLiteral("devise"));
     if (_devise.isEmpty() || _devise == QLatin1String("non")) _devise = QStringLiteral("FC");
     _taux = restaurant::tauxDocuments();
+    _usd->setVisible(_taux > 0);
+    _fidelite->setVisible(FideliteService::active());
     _tableid = p.texte(QStringLiteral("iutable"));
     _nomTable = p.texte(QStringLiteral("nomtab"));
     _serveur = p.texte(QStringLiteral("serveur"));
-    recharger();
+    if (restaurant::estEnLigne()) {
+        _chargerProduits();
+        co_await _actualiserEnLigne(true);
+        if (!moi) co_return;
+    } else {
+        recharger();
+    }
     _pret = true;
 }
 
 void RestaurantManagementScreen::recharger()
 {
+    if (restaurant::estEnLigne()) {
+        _actualiserEnLigne(true);
+        return;
+    }
     _chargerTables();
     _chargerProduits();
     if (!_tableid.isEmpty()) restaurant::purgerLignesVides(_tableid);
     _afficherPanier();
 }
 
+void RestaurantManagementScreen::_actualiser()
+{
+    if (restaurant::estEnLigne()) {
+        _actualiserEnLigne(false);
+        return;
+    }
+    _afficherPanier();
+    _chargerTables();
+    _calculerPoints();
+}
+
+QCoro::Task<> RestaurantManagementScreen::_actualiserEnLigne(bool purger)
+{
+    // Only the latest reload shows its result: an older one answering late changes nothing.
+    QPointer<RestaurantManagementScreen> moi(this);
+    const int generation = ++_generation;
+    const QString tableid = _tableid;
+    ++_chargements;
+    try {
+        if (purger) co_await restaurant::en_ligne::purger(tableid);
+        if (!moi) co_return;
+        const Lignes tables = co_await restaurant::en_ligne::tables();
+        if (!moi) co_return;
+        QStringList cles;
+        for (const auto& t : tables) cles << texteOuVide(t.value(QStringLiteral("iu")));
+        const QMap<QString, double> ouverts = co_await restaurant::en_ligne::totauxParTable(cles);
+        if (!moi) co_return;
+        const Lignes lignes = co_await restaurant::en_ligne::lignes(tableid);
+        if (!moi) co_return;
+        if (generation == _generation) {
+            _remplirTables(tables, ouverts);
+            _lignes = lignes;
+            _afficherPanier();
+            _calculerPoints();
+        }
+    } catch (const restaurant::RefusResto& r) {
+        if (moi && generation == _generation) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
+    }
+    if (moi) --_chargements;
+}
+
 void RestaurantManagementScreen::_chargerTables()
 {
+    if (restaurant::estEnLigne()) {
+        _actualiserEnLigne(false);
+        return;
+    }
     const auto& p = prefs();
+    const Lignes tables = bdd().rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND COALESCE(status, '0') <> '1' ORDER BY nom_tbl"),
+                                         {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
+    _remplirTables(tables, restaurant::totauxOuverts(_devise));
+}
+
+void RestaurantManagementScreen::_remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts)
+{
     _tables->clear();
-    for (const auto& t : bdd().rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND COALESCE(status, '0') <> '1' ORDER BY nom_tbl"),
-                                        {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))})) {
+    for (const auto& t : tables) {
         carte::Contenu c;
         c.titre = texteOuVide(t.value(QStringLiteral("nom_tbl")));
         const QString serveur = texteOuVide(t.value(QStringLiteral("serveur")));
         if (!serveur.isEmpty() && serveur != QLatin1String("no")) c.lignes << serveur;
-        const double ouvert = restaurant::totaux(texteOuVide(t.value(QStringLiteral("iu")))).value(_devise);
+        const double ouvert = ouverts.value(texteOuVide(t.value(QStringLiteral("iu"))));
         if (ouvert > 0) c.droite << nombres::montantDeuxDecimales(ouvert);
         c.icone = QStringLiteral("table_restaurant");
         c.couleurIcone = ouvert > 0 ? QColor(0xEF, 0x6C, 0x00) : QColor(0x2E, 0x7D, 0x32);
@@ -361,9 +521,32 @@ void RestaurantManagementScreen::_chargerTables()
 void RestaurantManagementScreen::_chargerProduits()
 {
     const auto& p = prefs();
+    const Lignes produits = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND COALESCE(status, '0') <> '1' "
+                                                          "AND COALESCE(nature, '') <> 'Consommable' ORDER BY produit"),
+                                           {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
+    // Online, an empty mirror asks the server for the whole list.
+    if (produits.isEmpty() && restaurant::estEnLigne()) _chargerProduitsServeur();
+    _remplirProduits(produits);
+}
+
+QCoro::Task<> RestaurantManagementScreen::_chargerProduitsServeur()
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto r = co_await restaurant::apiResto(champsDe("action", "get_produits"));
+    if (!moi) co_return;
+    if (r && r->value(QStringLiteral("status")).toString() == QLatin1String("success") && r->value(QStringLiteral("data")).isArray()) {
+        Lignes l;
+        for (const auto& v : r->value(QStringLiteral("data")).toArray()) l << v.toObject().toVariantMap();
+        _remplirProduits(l);
+        co_return;
+    }
+    BarreMessage::afficher(this, messageProduits(r), BarreMessage::rouge(), 4000);
+}
+
+void RestaurantManagementScreen::_remplirProduits(const Lignes& produits)
+{
     _produits->clear();
-    for (const auto& pr : bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND COALESCE(status, '0') <> '1' ORDER BY produit"),
-                                         {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))})) {
+    for (const auto& pr : produits) {
         carte::Contenu c;
         const QString nom = texteOuVide(pr.value(QStringLiteral("produit")));
         c.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
@@ -399,11 +582,12 @@ QCoro::Task<> RestaurantManagementScreen::demanderNouvelleTable()
     const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Ajouter une table"), QStringLiteral("Nom de la table"), {});
     if (!moi || !nom) co_return;
     try {
-        restaurant::ajouterTable(*nom);
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterTable(*nom);
+        else restaurant::ajouterTable(*nom);
     } catch (const restaurant::RefusResto& r) {
-        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
     }
-    _chargerTables();
+    if (moi) _chargerTables();
 }
 
 QCoro::Task<> RestaurantManagementScreen::demanderRenommer(QVariantMap table)
@@ -412,7 +596,14 @@ QCoro::Task<> RestaurantManagementScreen::demanderRenommer(QVariantMap table)
     const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Modifier la table"), QStringLiteral("Nom de la table"),
                                             texteOuVide(table.value(QStringLiteral("nom_tbl"))));
     if (!moi || !nom) co_return;
-    restaurant::renommerTable(table.value(QStringLiteral("id")), *nom);
+    try {
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::renommerTable(texteOuVide(table.value(QStringLiteral("id"))), *nom);
+        else restaurant::renommerTable(table.value(QStringLiteral("id")), *nom);
+    } catch (const restaurant::RefusResto& r) {
+        if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        co_return;
+    }
+    if (!moi) co_return;
     if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
         _nomTable = *nom;
         prefs().setString(QStringLiteral("nomtab"), _nomTable);
@@ -421,14 +612,17 @@ QCoro::Task<> RestaurantManagementScreen::demanderRenommer(QVariantMap table)
     _chargerTables();
 }
 
-void RestaurantManagementScreen::supprimerTable(const QVariantMap& table)
+QCoro::Task<> RestaurantManagementScreen::supprimerTable(QVariantMap table)
 {
+    QPointer<RestaurantManagementScreen> moi(this);
     try {
-        restaurant::supprimerTable(table.value(QStringLiteral("id")));
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::supprimerTable(texteOuVide(table.value(QStringLiteral("id"))));
+        else restaurant::supprimerTable(table.value(QStringLiteral("id")));
     } catch (const restaurant::RefusResto& r) {
-        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
-        return;
+        if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        co_return;
     }
+    if (!moi) co_return;
     if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
         _tableid.clear();
         _nomTable.clear();
@@ -442,14 +636,29 @@ void RestaurantManagementScreen::supprimerTable(const QVariantMap& table)
 QCoro::Task<> RestaurantManagementScreen::choisirServeurPuisTable(QVariantMap table)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    const QStringList noms = restaurant::serveurs();
+    const bool enLigne = restaurant::estEnLigne();
     const QString actuel = texteOuVide(table.value(QStringLiteral("serveur")));
-    if (!noms.isEmpty() && (actuel.isEmpty() || actuel == QLatin1String("no"))) {
-        const auto i = co_await choisirServeur(this, noms);
+    if (actuel.isEmpty() || actuel == QLatin1String("no")) {
+        QStringList noms;
+        if (enLigne) noms = co_await restaurant::en_ligne::serveurs(_cacheServeurs);
+        else noms = restaurant::serveurs();
+        if (!moi) co_return;
+        std::optional<int> i;
+        if (!noms.isEmpty()) i = co_await choisirServeur(this, noms);
         if (!moi) co_return;
         if (i) {
-            restaurant::donnerServeur(table.value(QStringLiteral("id")), noms.at(*i));
-            _chargerTables();
+            table.insert(QStringLiteral("serveur"), noms.at(*i));
+            try {
+                if (enLigne) co_await restaurant::en_ligne::donnerServeur(texteOuVide(table.value(QStringLiteral("id"))), noms.at(*i));
+                else restaurant::donnerServeur(table.value(QStringLiteral("id")), noms.at(*i));
+            } catch (const restaurant::RefusResto& r) {
+                if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
+            }
+            if (!moi) co_return;
+            for (int k = 0; k < _tables->rowCount(); ++k)
+                if (texteOuVide(_tables->item(k)->data(carte::Donnees).toMap().value(QStringLiteral("iu"))) == texteOuVide(table.value(QStringLiteral("iu"))))
+                    _tables->item(k)->setData(table, carte::Donnees);
+            if (!enLigne) _chargerTables();
         }
     }
     choisirTable(texteOuVide(table.value(QStringLiteral("iu"))));
@@ -464,8 +673,15 @@ void RestaurantManagementScreen::choisirTable(const QString& iu)
         _nomTable = texteOuVide(t.value(QStringLiteral("nom_tbl")));
         _serveur = texteOuVide(t.value(QStringLiteral("serveur")));
         prefs().setStrings({{QStringLiteral("iutable"), _tableid}, {QStringLiteral("nomtab"), _nomTable}, {QStringLiteral("serveur"), _serveur}});
+        if (restaurant::estEnLigne()) {
+            _lignes.clear();
+            _afficherPanier();
+            _actualiserEnLigne(true);
+            return;
+        }
         restaurant::purgerLignesVides(_tableid);
         _afficherPanier();
+        _calculerPoints();
         return;
     }
 }
@@ -475,7 +691,8 @@ void RestaurantManagementScreen::_afficherPanier()
     QString entete = _nomTable.isEmpty() ? QStringLiteral("Aucune table") : _nomTable;
     if (!_serveur.isEmpty() && _serveur != QLatin1String("no")) entete += QStringLiteral(" • ") + _serveur;
     _entete->setText(entete);
-    const Lignes lignes = _tableid.isEmpty() ? Lignes() : Panier::lignes(restaurant::contexteTable(_tableid, _serveur));
+    if (!restaurant::estEnLigne()) _lignes = _tableid.isEmpty() ? Lignes() : Panier::lignes(restaurant::contexteTable(_tableid, _serveur));
+    const Lignes& lignes = _lignes;
     _panier->setRowCount(int(lignes.size()));
     for (int i = 0; i < lignes.size(); ++i) {
         const QVariantMap& l = lignes.at(i);
@@ -483,30 +700,44 @@ void RestaurantManagementScreen::_afficherPanier()
                                    deuxDecimales(l.value(QStringLiteral("pv"))) + QLatin1Char(' '), deuxDecimales(l.value(QStringLiteral("tot_pv"))) + QLatin1Char(' ')};
         for (int j = 0; j < cellules.size(); ++j) _panier->setItem(i, j, new QTableWidgetItem(cellules.at(j)));
     }
-    const restaurant::TotauxTable t = _tableid.isEmpty() ? restaurant::TotauxTable{} : restaurant::totauxAffiches(_tableid, _devise, _taux);
+    const restaurant::TotauxTable t = restaurant::totauxDe(lignes, _devise, _taux);
     _ttc = t.ttc;
     const auto fmt = [](double v) { return nombres::montantDeuxDecimales(v); };
     _totaux->setText(QStringLiteral("Total HT : ") + fmt(t.ht) + QStringLiteral("    Total TVA : ") + fmt(t.tva) + QStringLiteral("    Total Remise : ") +
                      fmt(t.remise));
     _ttcLabel->setText(QStringLiteral("Total TTC : ") + fmt(t.ttc) + QLatin1Char(' ') + _devise);
-    const double rendu = Panier::nombre(_recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))) - t.ttc;
-    _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) + (_taux > 0 ? QStringLiteral(" FC") : QString()));
+    const double enFc = _devise == QLatin1String("USD") && _taux > 0 ? t.ttc * _taux : t.ttc;
+    const double rendu = montantRecuFc() - enFc;
+    _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) + (_taux > 0 ? QStringLiteral(" FC, soit ") + fmt(rendu / _taux) + QStringLiteral(" $") : QString()));
+    _afficherFidelite();
     _rendu->setStyleSheet(rendu >= 0 ? QStringLiteral("color:#2E7D32;font-weight:bold;") : QStringLiteral("color:#C62828;font-weight:bold;"));
 }
 
 QCoro::Task<> RestaurantManagementScreen::ajouterProduit(QVariantMap produit)
 {
+    // A tap while the previous one is recorded does nothing.
+    if (_occupe) co_return;
+    QPointer<RestaurantManagementScreen> moi(this);
+    _occupe = true;
     try {
-        restaurant::ajouterUnite(produit, _tableid, _serveur);
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterUnite(produit, _tableid, _serveur);
+        else restaurant::ajouterUnite(produit, _tableid, _serveur);
     } catch (const restaurant::RefusResto& r) {
-        BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        if (moi) {
+            _occupe = false;
+            BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
+        }
         co_return;
     } catch (const std::exception& e) {
-        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 6000);
+        if (moi) {
+            _occupe = false;
+            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 6000);
+        }
         co_return;
     }
-    _afficherPanier();
-    _chargerTables();
+    if (!moi) co_return;
+    _occupe = false;
+    _actualiser();
 }
 
 ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantMap& produit)
@@ -542,6 +773,10 @@ ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantM
         m.remise = remise;
         m.prix = prix;
         m.gros = gros;
+        if (restaurant::estEnLigne()) {
+            moi->_modifierEnLigne(id, m);
+            return;
+        }
         try {
             Panier::modifier(id, nature, m, stock, c, d);
             restaurant::purgerLignesVides(c.tableid);
@@ -549,13 +784,122 @@ ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantM
             BarreMessage::afficher(moi, QStringLiteral("Erreur lors de la sauvegarde: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 6000);
             return;
         }
-        moi->_afficherPanier();
-        moi->_chargerTables();
+        moi->_actualiser();
     };
     auto* dlg = new ModifyProductDialog(e, this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->open();
     return dlg;
+}
+
+double RestaurantManagementScreen::montantRecuFc() const
+{
+    const auto lire = [](const QLineEdit* e) { return Panier::nombre(e->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))); };
+    const double a = lire(_recu);
+    return _usd->isChecked() && _taux > 0 ? a * _taux + lire(_recuFc) : a;
+}
+
+QCoro::Task<> RestaurantManagementScreen::_chercherClients(QString texte)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const int demande = ++_rechercheClients;
+    Lignes clients;
+    if (restaurant::estEnLigne()) {
+        const auto r = co_await restaurant::apiResto(champsDe("action", "search_clients", "query", texte));
+        if (!moi) co_return;
+        // Without a usable answer the suggestions stay as they were.
+        if (!r || r->value(QStringLiteral("status")).toString() != QLatin1String("success") || !r->value(QStringLiteral("data")).isArray()) co_return;
+        for (const auto& v : r->value(QStringLiteral("data")).toArray()) clients << v.toObject().toVariantMap();
+    } else {
+        const auto& p = prefs();
+        clients = bdd().rawQuery(QStringLiteral("SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND id_suc = ? "
+                                                "AND COALESCE(montant_restant, 0) <= 0"),
+                                 {QStringLiteral("%") + texte + QStringLiteral("%"), QStringLiteral("%") + texte + QStringLiteral("%"),
+                                  p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
+    }
+    if (demande != _rechercheClients) co_return;
+    _suggestions->clear();
+    for (const auto& c : clients) {
+        const QString tel = texteOuVide(c.value(QStringLiteral("tel")));
+        auto* it = new QListWidgetItem(texteOuVide(c.value(QStringLiteral("client"))) + (tel.isEmpty() ? QString() : QStringLiteral(" • ") + tel));
+        it->setData(Qt::UserRole, c);
+        _suggestions->addItem(it);
+    }
+    _suggestions->setVisible(_suggestions->count() > 0 && _client->hasFocus());
+}
+
+void RestaurantManagementScreen::_planifierSolde(const QString& texte)
+{
+    if (!FideliteService::active()) return;
+    _minuterieSolde->stop();
+    if (!texte.trimmed().isEmpty()) {
+        _minuterieSolde->start();
+        return;
+    }
+    _solde = {};
+    ++_rechercheSolde;
+    _afficherFidelite();
+}
+
+QCoro::Task<> RestaurantManagementScreen::_calculerSolde(QString client)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const int demande = ++_rechercheSolde;
+    const SoldeFidelite s = co_await FideliteService::instance().calculerSoldeClient(client, false);
+    if (!moi || demande != _rechercheSolde) co_return;
+    _solde = s;
+    _afficherFidelite();
+}
+
+QCoro::Task<> RestaurantManagementScreen::_calculerPoints()
+{
+    if (!FideliteService::active() || _tableid.isEmpty()) co_return;
+    QPointer<RestaurantManagementScreen> moi(this);
+    double points = 0;
+    if (const auto parMontant = restaurant::pointsParMontant(_ttc)) {
+        points = *parMontant;
+    } else if (restaurant::estEnLigne()) {
+        const auto r = co_await restaurant::apiResto(champsDe("action", "get_points_panier_table", "tableid", _tableid));
+        if (!moi) co_return;
+        if (r && r->value(QStringLiteral("status")).toString() == QLatin1String("success"))
+            points = Panier::nombre(r->value(QStringLiteral("totalpoint")).toVariant());
+    } else {
+        points = FideliteService::pointsTable(_tableid, _ttc);
+    }
+    _points = points;
+    _afficherFidelite();
+}
+
+void RestaurantManagementScreen::_afficherFidelite()
+{
+    if (!_fidelite->isVisible()) return;
+    _fidelite->setText(QStringLiteral("Points gagnés : ") + QString::number(_points, 'f', 1) + QStringLiteral("    Solde : ") +
+                       QString::number(_solde.points, 'f', 1) + QStringLiteral(" pts (") + nombres::montantDeuxDecimales(_solde.valeur) + QLatin1Char(' ') +
+                       _devise + QLatin1Char(')'));
+}
+
+QCoro::Task<> RestaurantManagementScreen::echanger(QCoro::Task<QString> echange)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    ++_chargements;
+    const QString message = co_await std::move(echange);
+    if (!moi) co_return;
+    --_chargements;
+    if (!message.isEmpty()) BarreMessage::afficher(this, message, BarreMessage::orange(), 4000);
+    _chargerTables();
+}
+
+QCoro::Task<> RestaurantManagementScreen::_modifierEnLigne(qint64 id, Panier::Modification m)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    ++_chargements;
+    try {
+        co_await restaurant::en_ligne::modifierLigne(id, m, _tableid, _serveur);
+        if (moi) _actualiserEnLigne(true);
+    } catch (const restaurant::RefusResto& r) {
+        if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
+    }
+    if (moi) --_chargements;
 }
 
 QCoro::Task<> RestaurantManagementScreen::imprimer(restaurant::Ticket genre)
@@ -572,7 +916,17 @@ QCoro::Task<> RestaurantManagementScreen::imprimerCommandesEnCours()
 {
     QPointer<RestaurantManagementScreen> moi(this);
     try {
-        const QByteArray pdf = restaurant::commandesEnCoursPdf();
+        QByteArray pdf;
+        if (restaurant::estEnLigne()) {
+            const auto r = co_await restaurant::apiResto(champsDe("action", "get_report_tables"));
+            if (!moi) co_return;
+            if (!r) throw restaurant::RefusResto(restaurant::messageConnexion().toStdString());
+            Lignes l;
+            for (const auto& v : r->value(QStringLiteral("data")).toArray()) l << v.toObject().toVariantMap();
+            pdf = restaurant::commandesEnCoursPdf(l);
+        } else {
+            pdf = restaurant::commandesEnCoursPdf();
+        }
         if (pdf.isEmpty()) co_return;
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
         co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
@@ -585,7 +939,15 @@ QCoro::Task<> RestaurantManagementScreen::imprimerAddition()
 {
     QPointer<RestaurantManagementScreen> moi(this);
     try {
-        const QByteArray pdf = restaurant::additionPdf(_tableid, _nomTable, _serveur);
+        const QString nomTable = _nomTable, serveur = _serveur;
+        QByteArray pdf;
+        if (restaurant::estEnLigne()) {
+            const Lignes lignes = co_await restaurant::en_ligne::lignes(_tableid);
+            if (!moi) co_return;
+            pdf = restaurant::additionPdf(lignes, nomTable, serveur);
+        } else {
+            pdf = restaurant::additionPdf(_tableid, nomTable, serveur);
+        }
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
         co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
     } catch (const std::exception& e) {
@@ -602,7 +964,9 @@ QCoro::Task<> RestaurantManagementScreen::validerVente()
         co_return;
     }
     bool lu = false;
-    const double recu = _recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
+    _recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
+    // The amount received in the main currency, by the same rule as the change shown.
+    const double recu = _devise == QLatin1String("USD") && _taux > 0 ? montantRecuFc() / _taux : montantRecuFc();
     if (lu && recu < _ttc - 0.01 && _client->text().trimmed().isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Vente à crédit : le nom du client est obligatoire."), BarreMessage::orange(), 4000);
         co_return;
@@ -619,17 +983,21 @@ QCoro::Task<> RestaurantManagementScreen::validerVente()
     e.devise = _devise;
     e.taux = _taux;
     try {
-        restaurant::encaisser(e);
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::encaisser(e);
+        else restaurant::encaisser(e);
     } catch (const restaurant::RefusResto& r) {
+        if (!moi) co_return;
         BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
         _enregistrement = false;
         co_return;
     } catch (const std::exception& ex) {
         journal(QStringLiteral("Erreur encaissement table: ") + QString::fromUtf8(ex.what()));
+        if (!moi) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 4000);
         _enregistrement = false;
         co_return;
     }
+    if (!moi) co_return;
     _enregistrement = false;
     _tableid.clear();
     _nomTable.clear();

@@ -1,6 +1,11 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "restaurant/caisse_resto_en_ligne.h"
 #include "services/sqlite_db.h"
+#include "ventes/fidelite_service.h"
+#include "ventes/panier.h"
+#include <QMap>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
@@ -9,12 +14,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QListWidget;
+class QTimer;
 class QStandardItemModel;
 class QTableWidget;
 
 namespace zolt {
 
-namespace restaurant { enum class Ticket; }
+
 class ModifyProductDialog;
 
 // The restaurant's desktop till: the tables, the products and the selected table's bill side
@@ -34,7 +41,7 @@ public:
     QCoro::Task<> choisirServeurPuisTable(QVariantMap table);
     QCoro::Task<> demanderNouvelleTable();
     QCoro::Task<> demanderRenommer(QVariantMap table);
-    void supprimerTable(const QVariantMap& table);
+    QCoro::Task<> supprimerTable(QVariantMap table);
     QCoro::Task<> ajouterProduit(QVariantMap produit);
     // The line editor for a product of the selected table (nothing without a table).
     ModifyProductDialog* modifierProduit(const QVariantMap& produit);
@@ -43,6 +50,15 @@ public:
     QCoro::Task<> imprimerCommandesEnCours();
     QCoro::Task<> validerVente();
     void recharger();
+    // The amount received in francs: "Montant reçu", read as dollars with "USD" and completed by
+    // "Montant reçu FC".
+    double montantRecuFc() const;
+    double pointsGagnes() const { return _points; }
+    SoldeFidelite solde() const { return _solde; }
+    // Runs one exchange of tables or waiters with the server, shows its message, reloads the tables.
+    QCoro::Task<> echanger(QCoro::Task<QString> echange);
+    // True while an online reload or line change is under way (tests wait for it).
+    bool occupe() const { return _chargements > 0 || _occupe || _enregistrement; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -50,14 +66,28 @@ protected:
 private:
     QCoro::Task<> _demarrer();
     void _chargerTables();
+    void _remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts);
     void _chargerProduits();
+    QCoro::Task<> _chargerProduitsServeur();
+    void _remplirProduits(const Lignes& produits);
+    // After a change of the table's cart: the bill, then the tiles.
+    void _actualiser();
+    QCoro::Task<> _actualiserEnLigne(bool purger);
+    QCoro::Task<> _modifierEnLigne(qint64 id, Panier::Modification m);
+    QCoro::Task<> _chercherClients(QString texte);
+    void _planifierSolde(const QString& texte);
+    QCoro::Task<> _calculerSolde(QString client);
+    QCoro::Task<> _calculerPoints();
+    void _afficherFidelite();
     void _afficherPanier();
     void _filtrer(QListView* vue, QStandardItemModel* modele, const QString& texte);
     QVariantMap _produitChoisi() const;
 
     QString _tableid, _nomTable, _serveur, _devise;
     double _taux = 0, _ttc = 0;
-    bool _pret = false, _enregistrement = false;
+    bool _pret = false, _enregistrement = false, _occupe = false;
+    int _generation = 0, _chargements = 0;
+    Lignes _lignes;
     QStandardItemModel* _tables = nullptr;
     QStandardItemModel* _produits = nullptr;
     QListView* _vueTables = nullptr;
@@ -73,5 +103,15 @@ private:
     QComboBox* _mode = nullptr;
     QCheckBox* _emporter = nullptr;
     QLabel* _rendu = nullptr;
+    QCheckBox* _usd = nullptr;
+    QLineEdit* _recuFc = nullptr;
+    QLabel* _libelleRecuFc = nullptr;
+    QListWidget* _suggestions = nullptr;
+    QLabel* _fidelite = nullptr;
+    QTimer* _minuterieSolde = nullptr;
+    int _rechercheClients = 0, _rechercheSolde = 0;
+    double _points = 0;
+    SoldeFidelite _solde;
+    std::shared_ptr<restaurant::en_ligne::CacheServeurs> _cacheServeurs = std::make_shared<restaurant::en_ligne::CacheServeurs>();
 };
 }

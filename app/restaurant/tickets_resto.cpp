@@ -3,6 +3,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "restaurant/caisse_resto.h"
+#include "restaurant/caisse_resto_en_ligne.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
@@ -105,15 +106,20 @@ double tauxDocuments()
 
 QByteArray additionPdf(const QString& tableid, const QString& nomTable, const QString& serveur)
 {
+    const ContextePanier c = contexteTable(tableid, serveur);
+    return additionPdf(bdd().rawQuery(QStringLiteral("SELECT produit, qte, pv, devise, remise, tva, tot_pv AS total FROM ventes "
+                                                     "WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ? ORDER BY id"),
+                                      {c.idm, c.idSuc, tableid}),
+                       nomTable, serveur);
+}
+
+QByteArray additionPdf(const Lignes& lignes, const QString& nomTable, const QString& serveur)
+{
     const auto& p = prefs();
     QString principale = p.texte(QStringLiteral("devise"), QStringLiteral("non"));
     if (principale == QLatin1String("non") || principale.isEmpty()) principale = QStringLiteral("FC");
     principale = principale.toUpper();
     const double taux = tauxDocuments();
-    const ContextePanier c = contexteTable(tableid, serveur);
-    const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT produit, qte, pv, devise, remise, tva, tot_pv AS total FROM ventes "
-                                                        "WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ? ORDER BY id"),
-                                         {c.idm, c.idSuc, tableid});
     struct Somme {
         QString devise;
         double ht = 0, remise = 0, tva = 0;
@@ -185,7 +191,17 @@ QByteArray additionPdf(const QString& tableid, const QString& nomTable, const QS
 
 QByteArray commandesEnCoursPdf()
 {
-    const Lignes cles = bdd().rawQuery(QStringLiteral("SELECT DISTINCT tableid FROM ventes WHERE status = '3' ORDER BY tableid"));
+    return commandesEnCoursPdf(bdd().rawQuery(QStringLiteral("SELECT tableid, produit, qte FROM ventes WHERE status = '3' ORDER BY tableid, id")));
+}
+
+QByteArray commandesEnCoursPdf(const Lignes& lignes)
+{
+    QStringList cles;
+    for (const auto& l : lignes) {
+        const QString t = texteOuVide(l.value(QStringLiteral("tableid")));
+        if (!cles.contains(t)) cles << t;
+    }
+    std::sort(cles.begin(), cles.end());
     if (cles.isEmpty()) {
         journal(QStringLiteral("Aucune vente avec status=3"));
         return {};
@@ -199,8 +215,7 @@ QByteArray commandesEnCoursPdf()
     doc.espace(10);
     StyleTexte section = styleTicket(true);
     section.taille = 14;
-    for (const auto& c : cles) {
-        const QString cle = texteOuVide(c.value(QStringLiteral("tableid")));
+    for (const QString& cle : cles) {
         doc.texte(QStringLiteral("Table n° ") + cle, section);
         doc.espace(5);
         TableauPdf t;
@@ -209,8 +224,8 @@ QByteArray commandesEnCoursPdf()
         t.fondEntete = QColor();
         t.traits = TableauPdf::Traits::Grille;
         t.repeterEntete = true;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT produit, qte FROM ventes WHERE status = '3' AND tableid = ? ORDER BY id"), {cle}))
-            t.lignes << QStringList{texteOuVide(l.value(QStringLiteral("produit"))), texteValeur(l.value(QStringLiteral("qte")))};
+        for (const auto& l : lignes)
+            if (texteOuVide(l.value(QStringLiteral("tableid"))) == cle) t.lignes << QStringList{texteOuVide(l.value(QStringLiteral("produit"))), texteValeur(l.value(QStringLiteral("qte")))};
         doc.tableau(t);
         doc.espace(20);
     }
@@ -227,16 +242,22 @@ QString titreTicket(Ticket g)
     return QStringLiteral("COMMANDES DIVERSES");
 }
 
-CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
+CommandeTicket nouveauTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
 {
-    const ContextePanier c = contexteTable(tableid, serveur);
-    const auto [condition, valeur] = conditionGenre(genre);
     CommandeTicket t;
     t.genre = genre;
     t.tableid = tableid;
     t.nomTable = nomTable;
     t.serveur = serveur;
     t.emporter = emporter;
+    return t;
+}
+
+CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
+{
+    const ContextePanier c = contexteTable(tableid, serveur);
+    const auto [condition, valeur] = conditionGenre(genre);
+    CommandeTicket t = nouveauTicket(genre, tableid, nomTable, serveur, emporter);
     const QString base = QStringLiteral(" FROM ventes v WHERE ") + condition + QStringLiteral(" AND v.idm = ? AND v.id_suc = ? AND v.status = '3' AND v.tableid = ?");
     const QVariantList args{valeur, c.idm, c.idSuc, tableid};
     for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT v.id, v.produit, v.pv, v.qte_par_gros") + base + QStringLiteral(" AND v.qte_par_gros > 0 ORDER BY v.id"), args)) {
@@ -300,9 +321,16 @@ QCoro::Task<> imprimerTicket(Ticket genre, QString tableid, QString nomTable, QS
     enCours().insert(cle);
     bool imprime = false;
     CommandeTicket t;
+    const bool enLigne = estEnLigne();
     try {
         co_await bdd().database();
-        t = preparerTicket(genre, tableid, nomTable, serveur, emporter);
+        if (enLigne) {
+            // A marking the server did not confirm goes first, so this ticket does not print its units again.
+            co_await en_ligne::renvoyerMarquages();
+            t = co_await en_ligne::preparerTicket(genre, tableid, nomTable, serveur, emporter);
+        } else {
+            t = preparerTicket(genre, tableid, nomTable, serveur, emporter);
+        }
         const QByteArray pdf = ticketPdf(t);
         OptionsImpression o;
         o.format = FormatPdf::points(largeurTicket, hauteurTicket);
@@ -315,6 +343,7 @@ QCoro::Task<> imprimerTicket(Ticket genre, QString tableid, QString nomTable, QS
     }
     enCours().remove(cle);
     if (!imprime) throw RefusResto("Ticket non imprimé : les articles restent à envoyer.");
-    marquerTicket(t);
+    if (enLigne) co_await en_ligne::marquerTicket(t);
+    else marquerTicket(t);
 }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "services/sqlite_db.h"
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -25,9 +26,15 @@ struct CommandeTicket {
     QList<ArticleTicket> articles;
     double remise = 0, tva = 0;
     QList<QPair<qint64, double>> prises;   // line id, pending units printed
+    // Online: the lines' row keys and units printed, and the marking's own key, made once.
+    QList<QPair<QString, double>> prisesEnLigne;
+    QString cle;
 };
 
 QString titreTicket(Ticket genre);
+
+// An empty ticket of the kind for the table, its items still to read.
+CommandeTicket nouveauTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter);
 
 // The table's pending units of the kind (local tables).
 CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter);
@@ -41,10 +48,14 @@ void marquerTicket(const CommandeTicket& t);
 // currency when there are several, francs and dollars adding up to "TOTAL GÉNÉRAL" and any other
 // currency shown by its code with its own total, outside it.
 QByteArray additionPdf(const QString& tableid, const QString& nomTable, const QString& serveur);
+// The same bill from the lines as read (online: as the server gave them).
+QByteArray additionPdf(const Lignes& lignes, const QString& nomTable, const QString& serveur);
 
 // "Rapport des ventes par table": every open line of the device grouped by its table key, on A4
 // pages; nothing (an empty result) when no line is open.
 QByteArray commandesEnCoursPdf();
+// The same report from rows of `tableid`, `produit` and `qte` (online: the server's).
+QByteArray commandesEnCoursPdf(const Lignes& lignes);
 
 // The rate the till's documents read: 0 when unset, 1 when it does not read as a number.
 double tauxDocuments();

@@ -1,0 +1,175 @@
+#include "restaurant/echange_tables.h"
+#include "restaurant/caisse_resto_en_ligne.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/sync_mark_util.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace zolt::restaurant {
+
+namespace {
+// A manual upload waits 30 s at most, so a server that never answers does not hold the till.
+constexpr auto delaiEnvoi = std::chrono::seconds(30);
+constexpr auto delaiReception = std::chrono::seconds(20);
+
+QString messageOu(const ReponseApi& r, const QString& repli) { return r.message().isEmpty() ? repli : r.message(); }
+
+QString json(const Lignes& lignes)
+{
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+// The uploads under way and those asked again meanwhile, by table: two uploads of the same rows
+// never run at once (an older answer could mark rows changed since), a second press runs once
+// more after the first.
+QSet<QString>& envoisEnCours()
+{
+    static QSet<QString> e;
+    return e;
+}
+QSet<QString>& envoisRedemandes()
+{
+    static QSet<QString> e;
+    return e;
+}
+
+QCoro::Task<QString> envoyerUneFois(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer);
+
+QCoro::Task<QString> envoyer(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer)
+{
+    if (envoisEnCours().contains(table)) {
+        envoisRedemandes().insert(table);
+        co_return QString();
+    }
+    envoisEnCours().insert(table);
+    QString message;
+    do {
+        envoisRedemandes().remove(table);
+        message = co_await envoyerUneFois(table, script, champ, champSuc, succes, marquer);
+    } while (envoisRedemandes().contains(table));
+    envoisEnCours().remove(table);
+    co_return message;
+}
+
+// Sends every row of the branch's table; the message to show.
+QCoro::Task<QString> envoyerUneFois(QString table, QString script, QString champ, QString champSuc, QString succes, bool marquer)
+{
+    const auto& p = prefs();
+    const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
+    Lignes lignes;
+    if (bdd().db().tableExiste(table))
+        lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ?"), {idm, idsuc});
+    if (lignes.isEmpty()) co_return QStringLiteral("Exception: Aucune donnée à synchroniser !");
+    const ReponseApi r = co_await ApiHttp::postUnique(script, champsDe(champ, json(lignes), "idm", idm, champSuc, idsuc), delaiEnvoi);
+    if (!r.ok) co_return r.erreur;
+    if (r.statutHttp != 200) co_return QStringLiteral("Exception: Erreur serveur");
+    if (!r.jsonValide) co_return r.erreurJson;
+    if (r.status() == QLatin1String("success")) {
+        if (marquer)
+            for (qsizetype i = 0; i < lignes.size(); i += 400) marquerLotEnvoye(bdd(), table, lignes.mid(i, 400));
+        co_return succes;
+    }
+    co_return messageOu(r, QStringLiteral("Exception: Réponse sans message"));
+}
+
+// Writes the received rows one by one; the failure's message, empty when all were written.
+QString ecrireTables(const QJsonArray& lignes)
+{
+    try {
+        for (const auto& v : lignes) {
+            const QJsonObject o = v.toObject();
+            const auto t = [&](const char* c) { return o.value(QString::fromLatin1(c)).toVariant().toString(); };
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM tbl WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("iu"), t("idm"), t("id_suc")});
+            if (!l.isEmpty()) {
+                bdd().db().execute(QStringLiteral("UPDATE tbl SET nom_tbl = ?, serveur = ?, status = ?, etat = ? WHERE id = ?"),
+                                   {t("nom_tbl"), t("serveur"), t("status"), t("etat"), l.first().value(QStringLiteral("id"))});
+            } else {
+                bdd().db().execute(QStringLiteral("INSERT OR REPLACE INTO tbl (nom_tbl, iu, idm, id_suc, serveur, status, etat) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                   {t("nom_tbl"), t("iu"), t("idm"), t("id_suc"), t("serveur"), t("status"), t("etat")});
+            }
+        }
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// Writes the received rows one by one; the failure's message, empty when all were written.
+QString ecrireServeurs(const QJsonArray& lignes)
+{
+    try {
+        for (const auto& v : lignes) {
+            const QJsonObject o = v.toObject();
+            const auto t = [&](const char* c) { return o.value(QString::fromLatin1(c)).toVariant().toString(); };
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT id FROM serveurs WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"), {t("nom"), t("idm"), t("id_suc")});
+            if (!l.isEmpty())
+                bdd().update(QStringLiteral("serveurs"), {{QStringLiteral("status"), t("status")}}, QStringLiteral("id = ?"), {l.first().value(QStringLiteral("id"))});
+            else
+                bdd().insert(QStringLiteral("serveurs"),
+                             {{QStringLiteral("nom"), t("nom")}, {QStringLiteral("idm"), t("idm")}, {QStringLiteral("id_suc"), t("id_suc")}, {QStringLiteral("status"), t("status")}},
+                             Conflit::Remplacer);
+        }
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+QCoro::Task<ReponseApi> recevoir(QString script, ChampsFormulaire champs) { co_return co_await ApiHttp::instance().postLecture(script, champs, delaiReception); }
+}
+
+QCoro::Task<QString> envoiTables()
+{
+    if (estEnLigne()) co_return QString();
+    co_return co_await envoyer(QStringLiteral("tbl"), QStringLiteral("/zolt/mob/sync_tables.php"), QStringLiteral("tables"), QStringLiteral("idsuc"),
+                               QStringLiteral("Tables synchronisées en ligne avec succès !"), true);
+}
+
+QCoro::Task<QString> envoiServeurs()
+{
+    if (estEnLigne()) co_return QStringLiteral("Mode 100% internet : les données sont déjà en ligne.");
+    co_return co_await envoyer(QStringLiteral("serveurs"), QStringLiteral("/zolt/mob/sync_serveurs.php"), QStringLiteral("serveurs"), QStringLiteral("id_suc"),
+                               QStringLiteral("Serveurs synchronisées en ligne avec succès !"), false);
+}
+
+QCoro::Task<QString> recevoirTables()
+{
+    if (estEnLigne()) co_return QStringLiteral("Mode 100% internet : les tables sont déjà lues en ligne.");
+    const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+    if (idm.isEmpty() || idsuc.isEmpty()) co_return QStringLiteral("Erreur : ID utilisateur ou succursale manquant !");
+    const ReponseApi r = co_await recevoir(QStringLiteral("/zolt/mob/recuperer_tables.php"), champsDe("idm", idm, "id_suc", idsuc));
+    if (r.delaiDepasse) co_return QStringLiteral("Erreur lors de la synchronisation : Délai d’attente de la requête dépassé");
+    if (!r.ok) co_return QStringLiteral("Erreur lors de la synchronisation : ") + r.erreur;
+    if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp) + QLatin1Char('.');
+    if (!r.jsonValide) co_return QStringLiteral("Erreur lors de la synchronisation : ") + r.erreurJson;
+    if (r.status() != QLatin1String("success") || !r.json.contains(QStringLiteral("data")))
+        co_return messageOu(r, QStringLiteral("Aucune donnée trouvée"));
+    const QString erreur = ecrireTables(r.json.value(QStringLiteral("data")).toArray());
+    if (!erreur.isEmpty()) co_return erreur;
+    co_return QStringLiteral("Tables importées avec succès !");
+}
+
+QCoro::Task<QString> recevoirServeurs()
+{
+    if (estEnLigne()) co_return QStringLiteral("Mode 100% internet : les serveurs sont déjà lus en ligne.");
+    const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+    if (idm.isEmpty()) co_return QStringLiteral("Erreur : ID utilisateur manquant !");
+    const ReponseApi r = co_await recevoir(QStringLiteral("/zolt/mob/recuperer_serveurs.php"), champsDe("idm", idm, "idsuc", idsuc));
+    if (r.delaiDepasse) co_return QStringLiteral("Erreur lors de la synchronisation : Délai d attente de la requête dépassé");
+    if (!r.ok) co_return QStringLiteral("Erreur lors de la synchronisation : ") + r.erreur;
+    if (r.statutHttp != 200) co_return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp) + QLatin1Char('.');
+    if (!r.jsonValide) co_return QStringLiteral("Erreur lors de la synchronisation : ") + r.erreurJson;
+    if (r.status() != QLatin1String("success") || !r.json.value(QStringLiteral("serveurs")).isArray())
+        co_return messageOu(r, QStringLiteral("Erreur lors de la synchronisation : réponse sans message"));
+    const QString erreur = ecrireServeurs(r.json.value(QStringLiteral("serveurs")).toArray());
+    if (!erreur.isEmpty()) co_return erreur;
+    co_return QStringLiteral("Serveurs importés avec succès!");
+}
+}

@@ -1,0 +1,166 @@
+// The treasury report over a year of 200,000 cash movements, two branches and three currencies:
+// gathering and assembling the report (all users, one user, one account) against a 500 ms p95
+// target, beside the five raw statements it runs; the running balance of every row in one pass;
+// the year's PDF with its time, pages and the process's peak memory.
+#include "mesures.h"
+#include "services/database_service.h"
+#include "services/pdf/rendu_pdf.h"
+#include "tresorerie/rapport_caisse_donnees.h"
+#include <QApplication>
+#include <QDate>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zolt;
+
+namespace {
+
+// A year's movements; ZOLT_BENCH_MOUVEMENTS sets another count.
+const int mouvements = qEnvironmentVariableIsSet("ZOLT_BENCH_MOUVEMENTS") ? qEnvironmentVariableIntValue("ZOLT_BENCH_MOUVEMENTS") : 200'000;
+
+struct Annee {
+    QTemporaryDir dossier;
+    Annee()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Kasa"}, {"email", "a@x.cd"}, {"devise", "FC"}, {"role", "Admin"}});
+        DatabaseService::instance().transaction([](Transaction& t) {
+            auto& db = t.db();
+            const QStringList devises{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EUR")};
+            const QStringList comptes{QStringLiteral("Cash"), QStringLiteral("Banque")};
+            const QStringList utilisateurs{QStringLiteral("a@x.cd"), QStringLiteral("b@x.cd"), QStringLiteral("c@x.cd")};
+            for (const auto& [email, nom] : QList<QPair<QString, QString>>{{"a@x.cd", "Kasa"}, {"b@x.cd", "Mado"}, {"c@x.cd", "Jean"}})
+                db.execute(QStringLiteral("INSERT INTO login (email, nom, idm) VALUES (?, ?, 'M1')"), {email, nom});
+            const QDate debut(2026, 1, 1);
+            for (int i = 0; i < mouvements; ++i) {
+                const QString jour = debut.addDays(i % 365).toString(QStringLiteral("yyyy-MM-dd"));
+                const QString devise = devises.at(i % 3), suc = i % 2 ? QStringLiteral("S1") : QStringLiteral("S2");
+                const QString compte = comptes.at(i % 2), user = utilisateurs.at(i % 3);
+                switch (i % 4) {
+                case 0:
+                    db.execute(QStringLiteral("INSERT INTO approvisionner_caisse (libelle, client, date_operation, devise, montant, idm, id_suc, status, caisse, "
+                                              "mode_paiement) VALUES ('Approvisionnement', 'Banque', ?, ?, ?, 'M1', ?, '0', ?, ?)"),
+                               {jour, devise, 1000.0 + i % 90, suc, user, compte});
+                    break;
+                case 1:
+                    db.execute(QStringLiteral("INSERT INTO ventes (produit, client, date_operation, devise, tot_pv, remise, tva, idm, id_suc, status, id_user, "
+                                              "mode_paiement, facture) VALUES ('Plat', ?, ?, ?, ?, 0, 0, 'M1', ?, '0', ?, ?, ?)"),
+                               {QStringLiteral("Client %1").arg(i % 700), jour, devise, 500.0 + i % 40, suc, user, compte, QStringLiteral("F%1").arg(i)});
+                    break;
+                case 2:
+                    db.execute(QStringLiteral("INSERT INTO depenses (motif, beneficiaire, date_operation, devise, montant, idm, id_suc, status, user, mode_paiement) "
+                                              "VALUES ('Achat', 'Marché', ?, ?, ?, 'M1', ?, '0', ?, ?)"),
+                               {jour, devise, 300.0 + i % 25, suc, user == QLatin1String("a@x.cd") ? QStringLiteral("Kasa") : QStringLiteral("Mado"), compte});
+                    break;
+                default:
+                    db.execute(QStringLiteral("INSERT INTO journaliers (client, facture, date_operation, devise, montant, idm, id_suc, status, iduser, mode_paiement) "
+                                              "VALUES (?, ?, ?, ?, ?, 'M1', ?, '0', ?, ?)"),
+                               {QStringLiteral("Client %1").arg(i % 700), QStringLiteral("F%1").arg(i - 2), jour, devise, 200.0, suc, user, compte});
+                }
+            }
+        });
+    }
+};
+
+Annee& annee()
+{
+    static Annee a;
+    return a;
+}
+
+rapport_caisse::Filtres filtres(const QString& utilisateur, const QString& compte)
+{
+    rapport_caisse::Filtres f;
+    f.debut = QStringLiteral("2026-01-01");
+    f.fin = QStringLiteral("2026-12-31");
+    f.utilisateur = utilisateur;
+    f.compte = compte;
+    return f;
+}
+
+rapport_caisse::Donnees assembler(const rapport_caisse::Filtres& f)
+{
+    rapport_caisse::Donnees d = rapport_caisse::donneesLocales(rapport_caisse::lireReglages(), f);
+    rapport_caisse::ajouterLigneInitiale(d);
+    benchmark::DoNotOptimize(rapport_caisse::totaux(d.lignes, d.devises));
+    return d;
+}
+
+void Rapport(benchmark::State& state, QString utilisateur, QString compte)
+{
+    annee();
+    const rapport_caisse::Filtres f = filtres(utilisateur, compte);
+    bench::Chrono c;
+    std::size_t lignes = 0;
+    for (auto _ : state) c.mesurer([&] { lignes = assembler(f).lignes.size(); });
+    state.counters["p95_ms"] = c.p95();
+    state.counters["cible_ms"] = 500;
+    state.counters["lignes"] = double(lignes);
+}
+
+// The five statements the gathering runs, alone, for comparison.
+void CinqRequetes(benchmark::State& state)
+{
+    annee();
+    bench::Chrono c;
+    for (auto _ : state)
+        c.mesurer([] {
+            for (const char* sql : {"SELECT libelle, client, date_operation, devise, montant FROM approvisionner_caisse WHERE idm = 'M1' AND status = '0' "
+                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
+                                    "SELECT produit, client, date_operation, devise, SUM(tot_pv - remise + tva) FROM ventes WHERE idm = 'M1' AND status = '0' "
+                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31' GROUP BY client, produit, devise",
+                                    "SELECT motif, beneficiaire, date_operation, devise, montant FROM depenses WHERE idm = 'M1' AND status = '0' "
+                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
+                                    "SELECT facture, client, date_operation, devise, montant FROM journaliers WHERE idm = 'M1' AND status = '0' "
+                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
+                                    "SELECT devise, SUM(montant) FROM solde_caisse WHERE idm = 'M1' AND status = '0' AND date_operation = '2026-01-01' GROUP BY devise"})
+                benchmark::DoNotOptimize(bdd().rawQuery(QString::fromUtf8(sql)).size());
+        });
+    state.counters["p95_ms"] = c.p95();
+}
+
+void SoldeCourant(benchmark::State& state)
+{
+    annee();
+    const rapport_caisse::Donnees d = assembler(filtres(QStringLiteral("Tous"), QStringLiteral("Tous")));
+    bench::Chrono c;
+    for (auto _ : state) c.mesurer([&] { benchmark::DoNotOptimize(rapport_caisse::soldesCourants(d.lignes, QStringLiteral("FC"))); });
+    state.counters["p95_ms"] = c.p95();
+    state.counters["lignes"] = double(d.lignes.size());
+}
+
+void DocumentAnnee(benchmark::State& state)
+{
+    annee();
+    const rapport_caisse::Donnees d = assembler(filtres(QStringLiteral("Tous"), QStringLiteral("Tous")));
+    rapport_caisse::Entete e{QStringLiteral("Chez Kasa"), QStringLiteral("Gombe"), QStringLiteral("0990000000"), QStringLiteral("2026-01-01"),
+                             QStringLiteral("2026-12-31"), QStringLiteral("Tous les utilisateurs"), QStringLiteral("Centre"), QStringLiteral("Tous")};
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = rapport_caisse::document(e, d);
+        benchmark::DoNotOptimize(pdf);
+    }
+    RenduPdf r;
+    r.ouvrirOctets(pdf);
+    state.counters["pages"] = r.pages();
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RegisterBenchmark("trésorerie, rapport de l'année (tous)", Rapport, QStringLiteral("Tous"), QStringLiteral("Tous"))
+        ->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trésorerie, rapport de l'année (un utilisateur)", Rapport, QStringLiteral("b@x.cd"), QStringLiteral("Tous"))
+        ->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trésorerie, rapport de l'année (un compte)", Rapport, QStringLiteral("Tous"), QStringLiteral("Banque"))
+        ->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trésorerie, les cinq requêtes seules", CinqRequetes)->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trésorerie, solde courant en une passe", SoldeCourant)->Iterations(20)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("trésorerie, PDF de l'année", DocumentAnnee)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
