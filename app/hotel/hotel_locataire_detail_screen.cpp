@@ -379,6 +379,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_encaisserLoyer()
     auto* f = new hotel::FormulaireHotel(this, QStringLiteral("Encaisser un loyer (par tranche)"), QStringLiteral("formulaireLoyer"),
                                          QStringLiteral("enregistrerVersement"));
     f->enregistrer()->setText(QStringLiteral("Enregistrer ce versement"));
+    f->activerDefilement();
     f->champs()->addWidget(etiquetteDet(QStringLiteral("Vous pouvez encaisser en plusieurs fois sur le même mois : saisissez le montant de CE "
                                                        "versement. Chaque tranche est conservée dans l'historique. (Situation initiale : "
                                                        "période passée + versement déjà reçu, 0 si impayé.)"),

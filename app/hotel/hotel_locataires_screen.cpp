@@ -331,6 +331,7 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
     if (!moi) co_return;
     auto* f = new hotel::FormulaireHotel(this, nouveau ? QStringLiteral("Nouveau locataire") : QStringLiteral("Modifier"),
                                          QStringLiteral("formulaireLocataire"), QStringLiteral("enregistrerLocataire"));
+    f->activerDefilement();
     QLineEdit* nom = f->ligne(QStringLiteral("Nom *"), QStringLiteral("nomLocataire"), texteLoc(locataire.value(QStringLiteral("nom"))));
     QLineEdit* tel = f->ligne(QStringLiteral("Téléphone"), QStringLiteral("telLocataire"), texteLoc(locataire.value(QStringLiteral("tel"))));
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -417,8 +418,18 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
     QLineEdit* garantie = nullptr;
     auto* ligneGarantie = new QLabel(f->panneau());
     ligneGarantie->setObjectName(QStringLiteral("ligneGarantie"));
+    ligneGarantie->setAccessibleDescription(QStringLiteral("Information"));
     ligneGarantie->setStyleSheet(QStringLiteral("color:#00695C;"));
-    ligneGarantie->hide();
+    // The deposit line: an information icon before the text; both show or hide together.
+    auto* info = new QWidget(f->panneau());
+    auto* hi = new QHBoxLayout(info);
+    hi->setContentsMargins(0, 0, 0, 0);
+    auto* iconeInfo = new QLabel(info);
+    poserIcone(iconeInfo, QStringLiteral("info"), 16, QColor(0x00, 0x69, 0x5C));
+    hi->addWidget(iconeInfo);
+    ligneGarantie->setParent(info);
+    hi->addWidget(ligneGarantie, 1);
+    info->hide();
     auto prix = std::make_shared<double>(0);
     auto mode = std::make_shared<QString>(QStringLiteral("mois"));
     auto choisie = std::make_shared<QVariantMap>();
@@ -428,18 +439,18 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
         auto* noteG = new QLabel(QStringLiteral("Situation initiale : montant réel de la caution."), f->panneau());
         noteG->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
         f->champs()->addWidget(noteG);
-        f->champs()->addWidget(ligneGarantie);
+        f->champs()->addWidget(info);
         // The lambda reads `garantie` through the pointer set just above.
         QLineEdit* g = garantie;
-        const auto maj = [g, ligneGarantie, loyer, devise, prix, mode] {
+        const auto maj = [g, info, ligneGarantie, loyer, devise, prix, mode] {
             const double montant = montantSaisi(g->text()).value_or(0);
             const bool duTarif = *prix > 0;
             const double pu = duTarif ? *prix : montantSaisi(loyer->text()).value_or(0);
             const QString unite = duTarif ? hotel::uniteDuMode(*mode) : QStringLiteral("mois");
             const bool montrer = montant > 0 && pu > 0;
-            ligneGarantie->setVisible(montrer);
+            info->setVisible(montrer);
             if (montrer)
-                ligneGarantie->setText(QStringLiteral("ⓘ Garantie ≈ ") + hotel::garantieEnUnites(montant, pu, unite) + QStringLiteral(" (") +
+                ligneGarantie->setText(QStringLiteral("Garantie ≈ ") + hotel::garantieEnUnites(montant, pu, unite) + QStringLiteral(" (") +
                                        montantFr(pu) + QLatin1Char(' ') + devise->currentText() + QStringLiteral(" / ") + unite + QLatin1Char(')'));
         };
         connect(g, &QLineEdit::textChanged, f, maj);
@@ -479,6 +490,8 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
     erreur->setStyleSheet(QStringLiteral("color:#C62828;"));
     erreur->hide();
     f->champs()->addWidget(erreur);
+    for (QLineEdit* e : {loyer, garantie})
+        if (e) connect(e, &QLineEdit::textChanged, erreur, &QLabel::hide);
     f->valide = [nom, loyer, garantie, erreur] {
         if (nom->text().trimmed().isEmpty()) return false;
         for (QLineEdit* e : {loyer, garantie})

@@ -69,10 +69,11 @@ protected:
         attendreQue([&] { return f->superpose(nom) != nullptr; });
         return f->superpose(nom);
     }
-    void capture(QWidget* e, const QString& nom)
+    // The whole window, with the sheet laid over the screen when one is open.
+    void capture(QWidget*, const QString& nom)
     {
         QCoreApplication::processEvents();
-        e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom + (GetParam() ? "_enligne.png" : ".png")));
+        f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom + (GetParam() ? "_enligne.png" : ".png")));
     }
     // Answers the format dialog, then closes the action dialog; returns the document's text.
     QString recu(bool rouleau)
@@ -125,7 +126,7 @@ TEST_P(EcransLocataires, UnNouveauLocataireSaisiDansLeFormulaireApparaitEnCartes
     EXPECT_TRUE(trouver<QLabel>(form, "erreurLocataire")->text().startsWith("Montant invalide"));
     saisir(form, "loyerLocataire", "150");
     saisir(form, "garantieLocataire", "300");
-    EXPECT_EQ(plat(trouver<QLabel>(form, "ligneGarantie")->text()), "ⓘ Garantie ≈ 2 mois (150,00 FC / mois)");
+    EXPECT_EQ(plat(trouver<QLabel>(form, "ligneGarantie")->text()), "Garantie ≈ 2 mois (150,00 FC / mois)");
     // The lease start comes from the month picker; the day is dropped.
     QTest::mouseClick(trouver<QLineEdit>(form, "moisDebut"), Qt::LeftButton);
     ASSERT_TRUE(attendreQue([] { return dialogue("DialogueMoisDebut") != nullptr; }));
