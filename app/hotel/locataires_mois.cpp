@@ -32,6 +32,11 @@ QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString();
 std::optional<double> nombre(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return std::nullopt;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return std::nullopt;
+        return d;
+    }
     bool ok = false;
     const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(d)) return std::nullopt;
@@ -91,18 +96,21 @@ Lignes moisImpayesReels(const QVariantMap& locataire, const Lignes& loyers)
             if (!moisSolde(l)) r << l;
         return r;
     }
-    QHash<QString, QVariantMap> parPeriode;
-    for (const auto& l : loyers) parPeriode.insert(texte(l.value(QStringLiteral("periode"))), l);
+    QHash<QString, const QVariantMap*> parPeriode;
+    parPeriode.reserve(loyers.size());
+    for (const auto& l : loyers) parPeriode.insert(texte(l.value(QStringLiteral("periode"))), &l);
     for (const QString& p : mois) {
-        const auto it = parPeriode.constFind(p);
-        const bool ligne = it != parPeriode.cend();
-        QVariantMap e;
-        e.insert(QStringLiteral("periode"), p);
-        e.insert(QStringLiteral("montant_du"), ligne ? nombre(it->value(QStringLiteral("montant_du"))).value_or(loyer) : loyer);
-        e.insert(QStringLiteral("montant_paye"), ligne ? reel(it->value(QStringLiteral("montant_paye"))) : 0.0);
-        e.insert(QStringLiteral("deduit_garantie"), ligne ? reel(it->value(QStringLiteral("deduit_garantie"))) : 0.0);
-        e.insert(QStringLiteral("devise"), ligne ? texteOu(it->value(QStringLiteral("devise")), devise) : devise);
-        if (!moisSolde(e)) r << e;
+        const QVariantMap* ligne = parPeriode.value(p, nullptr);
+        const double du = ligne ? nombre(ligne->value(QStringLiteral("montant_du"))).value_or(loyer) : loyer;
+        const double paye = ligne ? reel(ligne->value(QStringLiteral("montant_paye"))) : 0.0;
+        const double deduit = ligne ? reel(ligne->value(QStringLiteral("deduit_garantie"))) : 0.0;
+        // Only an unpaid month becomes an entry: most months of a long lease are settled.
+        if (du - paye - deduit <= tolerance) continue;
+        r << QVariantMap{{QStringLiteral("periode"), p},
+                         {QStringLiteral("montant_du"), du},
+                         {QStringLiteral("montant_paye"), paye},
+                         {QStringLiteral("deduit_garantie"), deduit},
+                         {QStringLiteral("devise"), ligne ? texteOu(ligne->value(QStringLiteral("devise")), devise) : devise}};
     }
     return r;
 }
