@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
-#include <tuple>
 
 namespace zolt::hotel {
 
@@ -291,22 +290,22 @@ QByteArray situationLocataires(const QString& entreprise, const Lignes& locatair
     return doc.construire(QStringLiteral("Situation des locataires"));
 }
 
-QCoro::Task<std::optional<bool>> choisirFormatRecu(QWidget* ecran)
+namespace {
+// A dialog of a text over a column of buttons; the index of the button pressed, -1 when the
+// dialog is closed otherwise.
+QCoro::Task<int> choixParBoutons(QWidget* ecran, QString nom, QString titre, QString texte, QList<QPair<QString, QString>> boutons)
 {
     auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("DialogueFormatRecu"));
-    d->setWindowTitle(QStringLiteral("Format du reçu"));
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
     auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Choisissez le format d'impression."), d));
-    int choix = 0;
-    const QList<QPair<QString, QString>> boutons{{QStringLiteral("Thermique 58 mm"), QStringLiteral("formatThermique")},
-                                                 {QStringLiteral("A4"), QStringLiteral("formatA4")},
-                                                 {QStringLiteral("Annuler"), QStringLiteral("formatAnnuler")}};
+    l->addWidget(new QLabel(texte, d));
+    int choix = -1;
     for (int i = 0; i < boutons.size(); ++i) {
         auto* b = new QPushButton(boutons[i].first, d);
         b->setObjectName(boutons[i].second);
         QObject::connect(b, &QPushButton::clicked, d, [d, i, &choix] {
-            choix = i + 1;
+            choix = i;
             d->accept();
         });
         l->addWidget(b);
@@ -314,41 +313,39 @@ QCoro::Task<std::optional<bool>> choisirFormatRecu(QWidget* ecran)
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
     if (garde) garde->deleteLater();
-    if (r != QDialog::Accepted || choix == 3 || choix == 0) co_return std::nullopt;
-    co_return choix == 1;
+    co_return r == QDialog::Accepted ? choix : -1;
+}
+}
+
+QCoro::Task<std::optional<bool>> choisirFormatRecu(QWidget* ecran)
+{
+    const QList<QPair<QString, QString>> boutons{{QStringLiteral("Thermique 58 mm"), QStringLiteral("formatThermique")},
+                                                 {QStringLiteral("A4"), QStringLiteral("formatA4")},
+                                                 {QStringLiteral("Annuler"), QStringLiteral("formatAnnuler")}};
+    const QString nom = QStringLiteral("DialogueFormatRecu");
+    const QString titre = QStringLiteral("Format du reçu");
+    const QString texte = QStringLiteral("Choisissez le format d'impression.");
+    const int choix = co_await choixParBoutons(ecran, nom, titre, texte, boutons);
+    if (choix < 0 || choix == 2) co_return std::nullopt;
+    co_return choix == 0;
 }
 
 namespace {
-enum class ActionDoc { Fermer, Imprimer, Afficher, Partager, Sauvegarder };
+enum class ActionDoc { Imprimer, Afficher, Partager, Sauvegarder, Fermer };
 
 QCoro::Task<ActionDoc> demanderActionDocument(QWidget* ecran)
 {
-    auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("DialogueDocumentGenere"));
-    d->setWindowTitle(QStringLiteral("Document généré"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Choisissez une action"), d));
-    ActionDoc choix = ActionDoc::Fermer;
-    const QList<std::tuple<QString, QString, ActionDoc>> boutons{
-        {QStringLiteral("Imprimer"), QStringLiteral("docImprimer"), ActionDoc::Imprimer},
-        {QStringLiteral("Afficher"), QStringLiteral("docAfficher"), ActionDoc::Afficher},
-        {QStringLiteral("Partager"), QStringLiteral("docPartager"), ActionDoc::Partager},
-        {QStringLiteral("Sauvegarder"), QStringLiteral("docSauvegarder"), ActionDoc::Sauvegarder},
-        {QStringLiteral("Fermer"), QStringLiteral("docFermer"), ActionDoc::Fermer}};
-    for (const auto& [texte, nom, action] : boutons) {
-        auto* b = new QPushButton(texte, d);
-        b->setObjectName(nom);
-        const ActionDoc a = action;
-        QObject::connect(b, &QPushButton::clicked, d, [d, a, &choix] {
-            choix = a;
-            d->accept();
-        });
-        l->addWidget(b);
-    }
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    co_return r == QDialog::Accepted ? choix : ActionDoc::Fermer;
+    // In the order of ActionDoc.
+    const QList<QPair<QString, QString>> boutons{{QStringLiteral("Imprimer"), QStringLiteral("docImprimer")},
+                                                 {QStringLiteral("Afficher"), QStringLiteral("docAfficher")},
+                                                 {QStringLiteral("Partager"), QStringLiteral("docPartager")},
+                                                 {QStringLiteral("Sauvegarder"), QStringLiteral("docSauvegarder")},
+                                                 {QStringLiteral("Fermer"), QStringLiteral("docFermer")}};
+    const QString nom = QStringLiteral("DialogueDocumentGenere");
+    const QString titre = QStringLiteral("Document généré");
+    const QString texte = QStringLiteral("Choisissez une action");
+    const int choix = co_await choixParBoutons(ecran, nom, titre, texte, boutons);
+    co_return choix < 0 ? ActionDoc::Fermer : ActionDoc(choix);
 }
 
 void ouvrir(QWidget* ecran, const QString& chemin)
