@@ -1,9 +1,12 @@
 // The hospital over 50,000 patients, 200,000 consultations, 300 rooms and 2,000 beds: the
-// register's search at each keystroke (target p95 under 30 ms), the rooms' occupancy in one
-// grouped read (under 20 ms) beside one count per room, the history's load with the day's paid
-// total (under 300 ms), and the whole-table upload of the patients: encoding time and size.
+// register's search at each keystroke, by the first letters of a name (target p95 under 30 ms), the rooms' occupancy in one
+// grouped read (under 20 ms) beside one count per room, the history's first page with the day's
+// paid total (under 300 ms), and the whole-table upload of the patients: encoding time and size.
 #include "mesures.h"
 #include "hopital/chambres_lits_screen.h"
+#include "hopital/historique_consultations.h"
+#include "hopital/hopital_commun.h"
+#include "hopital/patients_screen.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/sync_json.h"
@@ -44,6 +47,9 @@ struct Hopital {
                            {QStringLiteral("K%1").arg(c), QStringLiteral("P%1").arg(c % patients),
                             QStringLiteral("2026-%1-%2").arg(1 + c % 12, 2, 10, QLatin1Char('0')).arg(1 + c % 28, 2, 10, QLatin1Char('0'))});
         });
+        // The screens make sure of their indexes when they open.
+        hopital::assurerIndex(bdd().db(), QStringLiteral("patients"));
+        hopital::assurerIndex(bdd().db(), QStringLiteral("consultations"));
     }
 };
 
@@ -69,10 +75,7 @@ void Recherche(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            const QString motif = QStringLiteral("%") + frappes.at(i++ % frappes.size()) + QStringLiteral("%");
-            n = bdd().rawQuery(QStringLiteral("SELECT * FROM patients WHERE idm = ? AND id_suc = ? AND status = '0' AND (nom LIKE ? OR prenom LIKE ?)"),
-                               {QStringLiteral("M1"), QStringLiteral("S1"), motif, motif})
-                    .size();
+            n = PatientsScreen::rechercher(QStringLiteral("M1"), QStringLiteral("S1"), frappes.at(i++ % frappes.size())).size();
         });
     rapporter(state, c, 30, n);
 }
@@ -109,12 +112,10 @@ void Historique(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            n = bdd().rawQuery(QStringLiteral("SELECT * FROM consultations WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC"),
-                               {QStringLiteral("M1"), QStringLiteral("S1")})
+            n = HistoriqueConsulationsScreen::pageConsultations(QStringLiteral("M1"), QStringLiteral("S1"), 0,
+                                                                HistoriqueConsulationsScreen::taillePage)
                     .size();
-            benchmark::DoNotOptimize(bdd().rawQuery(QStringLiteral("SELECT SUM(montant_paye) AS count FROM consultations WHERE status = ? AND idm = ? "
-                                                                   "AND id_suc = ? AND date_consultation = ?"),
-                                                    {QStringLiteral("0"), QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("2026-12-17")}));
+            benchmark::DoNotOptimize(HistoriqueConsulationsScreen::payeDuJour(QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("2026-12-17")));
         });
     rapporter(state, c, 300, n);
 }

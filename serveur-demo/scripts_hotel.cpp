@@ -12,6 +12,8 @@
 #include "services/schema/tables_v1.h"
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <optional>
 
 namespace demo::hotel {
 
@@ -67,6 +69,94 @@ QString conflitPour(HotelLocalStore& s, const Requete& r, const char* debut, con
 }
 
 const QString nonEnCours = QStringLiteral("Ce séjour n'est plus en cours.");
+
+double nombre(const Requete& r, const char* champ) { return zolt::hotel::reel(r.champ(QString::fromLatin1(champ))); }
+
+// The long-stay tenants' actions; nothing when the action is not one of them.
+std::optional<Reponse> locataires(const QString& action, const Requete& r, Transaction& t, HotelLocalStore& s)
+{
+    const QString iu = r.champ(QStringLiteral("iu"));
+    const QString iuLoc = r.champ(QStringLiteral("iu_locataire"));
+    if (action == QLatin1String("get_locataires")) {
+        // Each tenant comes with its rent rows and deposit balance, so the list needs one request.
+        QJsonArray data;
+        for (const auto& l : s.locatairesAvecSituation()) {
+            QVariantMap sans = l;
+            const QVariantList loyers = sans.take(QStringLiteral("loyers")).toList();
+            const double solde = sans.take(QStringLiteral("solde_garantie")).toDouble();
+            QJsonObject o = ligneEnTexte(sans);
+            QJsonArray lj;
+            for (const auto& x : loyers) lj.append(ligneEnTexte(x.toMap()));
+            o.insert(QStringLiteral("loyers"), lj);
+            o.insert(QStringLiteral("solde_garantie"), solde);
+            data.append(o);
+        }
+        return Reponse::json({{"status", "success"}, {"data", data}});
+    }
+    if (action == QLatin1String("get_loyers")) return liste(s.loyers(iuLoc));
+    if (action == QLatin1String("get_garanties")) return liste(s.garanties(iuLoc));
+    if (action == QLatin1String("solde_garantie")) return Reponse::json({{"status", "success"}, {"solde", s.soldeGarantie(iuLoc)}});
+    if (action == QLatin1String("save_locataire")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        const bool nouveau = s.idLocal(QStringLiteral("hotel_locataires"), iu) == 0;
+        QVariantMap rec = record(r);
+        rec.remove(QStringLiteral("garantie_initiale"));
+        rec.remove(QStringLiteral("iu_garantie"));
+        s.enregistrer(QStringLiteral("hotel_locataires"), rec);
+        const double garantie = nombre(r, "garantie_initiale");
+        if (nouveau && garantie > 0) {
+            const QVariantMap g{{QStringLiteral("iu"), r.champ(QStringLiteral("iu_garantie"), iu + QStringLiteral("G"))},
+                 {QStringLiteral("idm"), r.champ(QStringLiteral("idm"))},
+                 {QStringLiteral("id_suc"), r.champ(QStringLiteral("id_suc"))},
+                 {QStringLiteral("type"), QStringLiteral("depot")},
+                 {QStringLiteral("montant"), garantie},
+                 {QStringLiteral("devise"), r.champ(QStringLiteral("devise"), QStringLiteral("FC"))},
+                 {QStringLiteral("date_op"), zolt::Horloge::maintenant().toString(Qt::ISODateWithMs)},
+                 {QStringLiteral("motif"), QStringLiteral("Garantie initiale")},
+                 {QStringLiteral("status"), QStringLiteral("0")},
+                 {QStringLiteral("etat"), QStringLiteral("ok")}};
+            s.mouvementGarantie(g, iu);
+        }
+        return ok();
+    }
+    if (action == QLatin1String("supprimer_locataire")) {
+        s.supprimer(QStringLiteral("hotel_locataires"), iu);
+        return ok();
+    }
+    if (action == QLatin1String("payer_tranche_loyer")) {
+        if (iu.isEmpty() || iuLoc.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        if (s.idLocal(QStringLiteral("hotel_locataires"), iuLoc) == 0) return Reponse::erreur(QStringLiteral("Locataire introuvable."));
+        const QVariantMap res = s.trancheLoyer(iu, iuLoc, r.champ(QStringLiteral("periode")), nombre(r, "montant_du"),
+                                               nombre(r, "montant_tranche"), nombre(r, "deduit_garantie"),
+                                               r.champ(QStringLiteral("devise"), QStringLiteral("FC")), r.champ(QStringLiteral("mode")),
+                                               r.champ(QStringLiteral("iu_tranche")));
+        QJsonObject o = ligneEnTexte(res);
+        o.insert(QStringLiteral("status"), QStringLiteral("success"));
+        o.insert(QStringLiteral("montant_paye"), res.value(QStringLiteral("montant_paye")).toDouble());
+        return Reponse::json(o);
+    }
+    if (action == QLatin1String("enregistrer_loyer")) {
+        if (iu.isEmpty() || iuLoc.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        const bool ecrit = s.loyerRegularise(iu, iuLoc, r.champ(QStringLiteral("periode")), nombre(r, "montant_du"),
+                                             nombre(r, "montant_paye"), r.champ(QStringLiteral("devise"), QStringLiteral("FC")));
+        return Reponse::json({{"status", "success"}, {"ecrit", ecrit}});
+    }
+    if (action == QLatin1String("annuler_loyer") || action == QLatin1String("annuler_garantie")) {
+        s.supprimer(action == QLatin1String("annuler_loyer") ? QStringLiteral("hotel_loyers") : QStringLiteral("hotel_garanties"), iu);
+        return ok();
+    }
+    if (action == QLatin1String("add_garantie")) {
+        if (iu.isEmpty() || iuLoc.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        QVariantMap g = record(r);
+        g.remove(QStringLiteral("iu_locataire"));
+        g.insert(QStringLiteral("montant"), nombre(r, "montant"));
+        g.insert(QStringLiteral("date_op"), zolt::Horloge::maintenant().toString(Qt::ISODateWithMs));
+        s.mouvementGarantie(g, iuLoc);
+        return ok();
+    }
+    Q_UNUSED(t);
+    return std::nullopt;
+}
 
 Reponse traiter(const Requete& r, Transaction& t)
 {
@@ -158,6 +248,7 @@ Reponse traiter(const Requete& r, Transaction& t)
         if (!cleConnue(t, QStringLiteral("depenses"), idm, iu)) s.inserer(QStringLiteral("depenses"), record(r));
         return ok();
     }
+    if (auto rep = locataires(action, r, t, s)) return *rep;
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }
 

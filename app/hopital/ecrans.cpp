@@ -1,6 +1,7 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "hopital/ecrans_hopital.h"
+#include "hopital/imprimer_consultation.h"
 
 namespace zolt {
 namespace {
@@ -13,6 +14,7 @@ const EcransDuDomaine ecransHopital{
     ecran<ChambreHopitalScreen>("ChambreHopitalScreen"),
     ecran<LitScreen>("LitScreen"),
     ecran<LitigeHopitalScreen>("LitigeHopitalScreen"),
+    ecran<ImprimerConsultationScreen>("ImprimerConsultationScreen"),
 };
 }
 }

@@ -3,6 +3,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "hopital/dialogues_hopital.h"
+#include "hopital/hopital_commun.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -36,28 +37,58 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent)
             [ouvrirSync] { ouvrirSync(1); });
     connect(entreeMenu(QStringLiteral("Exporter les Consultations"), QStringLiteral("exporter")), &QAction::triggered, this,
             [ouvrirSync] { ouvrirSync(0); });
+    _plus = new QPushButton(QStringLiteral("Afficher plus"), this);
+    _plus->setObjectName(QStringLiteral("afficherPlus"));
+    _plus->hide();
+    static_cast<QBoxLayout*>(layout())->addWidget(_plus);
+    connect(_plus, &QPushButton::clicked, this, [this] {
+        chargerPage();
+        afficher();
+    });
+    hopital::assurerIndex(bdd().db(), QStringLiteral("consultations"));
     charger();
+}
+
+Lignes HistoriqueConsulationsScreen::pageConsultations(const QString& idm, const QString& idsuc, int debut, int taille)
+{
+    return bdd().rawQuery(QStringLiteral("SELECT * FROM consultations WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC LIMIT ? OFFSET ?"),
+                          {idm, idsuc, taille, debut});
+}
+
+double HistoriqueConsulationsScreen::payeDuJour(const QString& idm, const QString& idsuc, const QString& jour)
+{
+    return montant(bdd().rawQuery(QStringLiteral("SELECT SUM(montant_paye) AS count FROM consultations WHERE status = ? AND idm = ? "
+                                                 "AND id_suc = ? AND date_consultation = ?"),
+                                  {QStringLiteral("0"), idm, idsuc, jour})
+                       .value(0)
+                       .value(QStringLiteral("count")));
 }
 
 void HistoriqueConsulationsScreen::charger()
 {
+    _lignes.clear();
+    chargerPage();
     const QString m = pref(QStringLiteral("idm"), {}), s = pref(QStringLiteral("idsuc"), {});
     try {
-        _lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM consultations WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY id DESC"), {m, s});
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur lors de la récupération des consultations: ") + QString::fromUtf8(e.what()));
-    }
-    try {
-        _total = montant(bdd().rawQuery(QStringLiteral("SELECT SUM(montant_paye) AS count FROM consultations WHERE status = ? AND idm = ? "
-                                                       "AND id_suc = ? AND date_consultation = ?"),
-                                        {QStringLiteral("0"), m, s, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))})
-                             .value(0)
-                             .value(QStringLiteral("count")));
+        _total = payeDuJour(m, s, Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors du comptage des ventes : ") + QString::fromUtf8(e.what()));
     }
     _titre->setText(QStringLiteral("Consultations\nTotal : ") + QString::number(_total, 'f', 2));
     afficher();
+}
+
+void HistoriqueConsulationsScreen::chargerPage()
+{
+    const QString m = pref(QStringLiteral("idm"), {}), s = pref(QStringLiteral("idsuc"), {});
+    try {
+        const Lignes page = pageConsultations(m, s, int(_lignes.size()), taillePage);
+        _lignes += page;
+        // A full page may have more behind it.
+        _plus->setVisible(page.size() == taillePage);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la récupération des consultations: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void HistoriqueConsulationsScreen::recharger() { afficher(); }

@@ -5,6 +5,8 @@
 
 class QLabel;
 
+class QPushButton;
+
 namespace zolt {
 
 // The branch's consultations and appointments, newest first, with today's paid total; a row
@@ -17,17 +19,24 @@ public:
     double totalDuJour() const { return _total; }
     // Amounts of this screen: two decimals, a point, no grouping.
     static QString montantHistorique(const QVariant& v);
+    // The branch's live consultations, newest first, a page at a time.
+    static Lignes pageConsultations(const QString& idm, const QString& idsuc, int debut, int taille);
+    // What the branch's live consultations of that day (yyyy-MM-dd) were paid.
+    static double payeDuJour(const QString& idm, const QString& idsuc, const QString& jour);
+    static constexpr int taillePage = 100;
 
 protected:
     void recharger() override;
 
 private:
     void charger();
+    void chargerPage();
     void afficher();
     QCoro::Task<> supprimer(QVariantMap c);
     QCoro::Task<> imprimer(QVariantMap c);
     Lignes _lignes;
     double _total = 0;
     QLabel* _titre;
+    QPushButton* _plus = nullptr;
 };
 }

@@ -110,12 +110,27 @@ ConversionFc conversionFc(const QString& convertir, const QString& taux)
 
 ConversionFc conversionFc() { return conversionFc(pref(QStringLiteral("convertir_enfc"), {}), pref(QStringLiteral("taux"), {})); }
 
+void assurerIndex(SqliteDb& db, const QString& table)
+{
+    // The register's search reads a branch's names from their first letters, in the
+    // case-insensitive order it compares in; the history reads the branch's newest live rows a
+    // page at a time and the day's paid total.
+    if (table == QLatin1String("patients")) {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_patients_nom ON patients (idm, id_suc, nom COLLATE NOCASE)"));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_patients_prenom ON patients (idm, id_suc, prenom COLLATE NOCASE)"));
+    } else if (table == QLatin1String("consultations")) {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_consultations_branche ON consultations (idm, id_suc, status)"));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_consultations_jour ON consultations (idm, id_suc, date_consultation)"));
+    }
+}
+
 void assurerTable(const QString& table)
 {
     try {
         SqliteDb& db = bdd().db();
         if (!db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).isEmpty()) {
             journal(QStringLiteral("La table '%1' existe déjà.").arg(table));
+            assurerIndex(db, table);
             return;
         }
         const schema::Table* def = schema::tableV1(table);
@@ -127,6 +142,7 @@ void assurerTable(const QString& table)
         // The upload flag of the stay's lines is a column of its own.
         if (table == QLatin1String("soins")) MigrationV52::separerDrapeau(db, table, QStringLiteral("no"));
         if (table == QLatin1String("facturepatient")) MigrationV52::separerDrapeau(db, table, QStringLiteral("0"));
+        assurerIndex(db, table);
         DatabaseService::viderCacheColonnes();
         journal(QStringLiteral("La table '%1' a été créée avec succès.").arg(table));
     } catch (const std::exception& e) {

@@ -62,6 +62,8 @@ ConversionFc conversionFc(const QString& convertir, const QString& taux);
 // The creation of one hospital table when it is missing, from the schema's definition; its log
 // line says whether it existed, was created, or failed. Never throws.
 void assurerTable(const QString& table);
+// The indexes the hospital screens read through (created when missing).
+void assurerIndex(SqliteDb& db, const QString& table);
 
 // The whole-table uploads of the hospital.
 namespace envois {

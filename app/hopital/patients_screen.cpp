@@ -1,4 +1,6 @@
 #include "hopital/patients_screen.h"
+#include <QSet>
+#include <algorithm>
 #include "components/barre_message.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
@@ -60,13 +62,47 @@ PatientsScreen::PatientsScreen(QWidget* parent)
     recharger();
 }
 
+Lignes PatientsScreen::rechercher(const QString& idm, const QString& idsuc, const QString& texte)
+{
+    const QString t = texte.trimmed();
+    const QString limite = QString::number(limiteRecherche);
+    if (t.isEmpty())
+        return bdd().rawQuery(QStringLiteral("SELECT * FROM patients WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                             "ORDER BY nom COLLATE NOCASE, prenom COLLATE NOCASE LIMIT ") + limite,
+                              {idm, idsuc});
+    // Names, then first names, that begin with the text, compared without case: each read walks
+    // a range of its index in order and stops at the limit, so a first letter shared by every
+    // patient costs no more than a full name. The bound after the range is the text with its last
+    // character moved one step on.
+    const QString debut = t.toLower();
+    QString fin = debut;
+    fin[fin.size() - 1] = QChar(fin.at(fin.size() - 1).unicode() + 1);
+    Lignes r;
+    QSet<qint64> vus;
+    for (const char* colonne : {"nom", "prenom"}) {
+        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM patients WHERE idm = ? AND id_suc = ? AND %1 >= ? COLLATE NOCASE AND "
+                                                       "%1 < ? COLLATE NOCASE AND status = '0' ORDER BY %1 COLLATE NOCASE LIMIT ")
+                                                .arg(QString::fromLatin1(colonne)) +
+                                            limite,
+                                        {idm, idsuc, debut, fin});
+        for (const auto& p : l)
+            if (!vus.contains(p.value(QStringLiteral("id")).toLongLong())) {
+                vus.insert(p.value(QStringLiteral("id")).toLongLong());
+                r << p;
+            }
+    }
+    const auto cle = [](const QVariantMap& p) {
+        return p.value(QStringLiteral("nom")).toString().toLower() + QChar(1) + p.value(QStringLiteral("prenom")).toString().toLower();
+    };
+    std::stable_sort(r.begin(), r.end(), [&cle](const QVariantMap& x, const QVariantMap& y) { return cle(x) < cle(y); });
+    if (r.size() > limiteRecherche) r.resize(limiteRecherche);
+    return r;
+}
+
 void PatientsScreen::recharger()
 {
     try {
-        const QString motif = QStringLiteral("%") + recherche()->text() + QStringLiteral("%");
-        _patients = bdd().rawQuery(QStringLiteral("SELECT * FROM patients WHERE idm = ? AND id_suc = ? AND status = '0' "
-                                                  "AND (nom LIKE ? OR prenom LIKE ?)"),
-                                   {idm(), idsuc(), motif, motif});
+        _patients = rechercher(idm(), idsuc(), recherche()->text());
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Patients : ") + QString::fromUtf8(e.what()));
         return;

@@ -18,6 +18,10 @@ public:
     // The values of a column of the branch's live consultations that contain the text, each
     // once, at most 20; nothing for a column outside the searchable ones.
     static QStringList searchInDatabase(const QString& colonne, const QString& texte);
+    // The branch's live patients whose name or first name begins with the text (case ignored),
+    // by name, at most limiteRecherche; the first of them by name for an empty text.
+    static Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte);
+    static constexpr int limiteRecherche = 100;
 
 protected:
     void recharger() override;

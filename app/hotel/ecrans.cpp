@@ -4,6 +4,7 @@
 #include "hotel/hotel_chambres_screen.h"
 #include "hotel/hotel_config_screen.h"
 #include "hotel/hotel_dashboard.h"
+#include "hotel/hotel_locataires_screen.h"
 #include "hotel/hotel_reservations_screen.h"
 #include "hotel/hotel_sejours_screen.h"
 
@@ -22,7 +23,7 @@ const EcransDuDomaine ecransHotel{
                      [](const QVariantMap& a) -> QWidget* { return new HotelSejoursScreen(a.value(QStringLiteral("reservation")).toMap()); }},
     ecranProvisoire<HotelClientsScreen>("HotelClientsScreen"),
     ecranProvisoire<HotelFacturesScreen>("HotelFacturesScreen"),
-    ecranProvisoire<HotelLocatairesScreen>("HotelLocatairesScreen"),
+    ecran<HotelLocatairesScreen>("HotelLocatairesScreen"),
 };
 }
 }

@@ -27,9 +27,5 @@ public:
     explicit HotelFacturesScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelFacturesScreen"), QStringLiteral("Factures"), parent) {}
 };
 
-class HotelLocatairesScreen : public EcranModule {
-public:
-    explicit HotelLocatairesScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("HotelLocatairesScreen"), QStringLiteral("Locataires"), parent) {}
-};
 
 }

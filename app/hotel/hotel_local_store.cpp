@@ -1,5 +1,9 @@
 #include "hotel/hotel_local_store.h"
 #include "hotel/hotel_tarification.h"
+#include "plateforme/horloge.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace zolt::hotel {
 
@@ -106,5 +110,170 @@ bool HotelLocalStore::numeroFacturePris(const QString& numero)
 {
     return !_t.rawQuery(QStringLiteral("SELECT 1 FROM hotel_factures WHERE idm=? AND id_suc=? AND numero=? LIMIT 1"), {_idm, _idSuc, numero})
                 .isEmpty();
+}
+}
+
+namespace zolt::hotel {
+
+namespace {
+QString statutMois(double paye, double deduit, double du)
+{
+    if (du > 0 && paye + deduit >= du - 0.0001) return QStringLiteral("paye");
+    if (paye + deduit > 0) return QStringLiteral("partiel");
+    return QStringLiteral("impaye");
+}
+}
+
+Lignes HotelLocalStore::locataires()
+{
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_locataires WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
+                       {_idm, _idSuc});
+}
+
+QVariantMap HotelLocalStore::locataire(const QString& iu)
+{
+    const Lignes l = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_locataires WHERE idm=? AND iu=? LIMIT 1"), {_idm, iu});
+    return l.isEmpty() ? QVariantMap() : l.first();
+}
+
+Lignes HotelLocalStore::loyers(const QString& iuLocataire)
+{
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE idm=? AND id_locataire=? AND status='0' ORDER BY periode DESC, id DESC"),
+                       {_idm, idLocal(QStringLiteral("hotel_locataires"), iuLocataire)});
+}
+
+Lignes HotelLocalStore::garanties(const QString& iuLocataire)
+{
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_garanties WHERE idm=? AND id_locataire=? AND status='0' ORDER BY id DESC"),
+                       {_idm, idLocal(QStringLiteral("hotel_locataires"), iuLocataire)});
+}
+
+double HotelLocalStore::soldeGarantie(const QString& iuLocataire)
+{
+    const QVariantMap loc = locataire(iuLocataire);
+    if (loc.isEmpty()) return 0;
+    const Lignes l = _t.rawQuery(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN type='depot' THEN montant ELSE -montant END),0) AS s "
+                                                "FROM hotel_garanties WHERE idm=? AND id_locataire=? AND status='0' AND devise=?"),
+                                 {_idm, loc.value(QStringLiteral("id")), texteOu(loc.value(QStringLiteral("devise")), QStringLiteral("FC"))});
+    return l.isEmpty() ? 0 : reel(l.first().value(QStringLiteral("s")));
+}
+
+Lignes HotelLocalStore::locatairesAvecSituation()
+{
+    Lignes locs = locataires();
+    QHash<qint64, QVariantList> loyersPar;
+    // Only what the unpaid months and the reports read: the list holds every month of every tenant.
+    for (const auto& r : _t.rawQuery(QStringLiteral("SELECT id_locataire, iu, periode, montant_du, montant_paye, deduit_garantie, devise, statut "
+                                                    "FROM hotel_loyers WHERE idm=? AND id_suc=? AND status='0' ORDER BY periode DESC, id DESC"),
+                                     {_idm, _idSuc}))
+        loyersPar[r.value(QStringLiteral("id_locataire")).toLongLong()] << r;
+    QHash<QString, double> soldes;
+    for (const auto& r : _t.rawQuery(QStringLiteral("SELECT id_locataire, devise, SUM(CASE WHEN type='depot' THEN montant ELSE -montant END) AS s "
+                                                    "FROM hotel_garanties WHERE idm=? AND id_suc=? AND status='0' GROUP BY id_locataire, devise"),
+                                     {_idm, _idSuc}))
+        soldes.insert(r.value(QStringLiteral("id_locataire")).toString() + QLatin1Char('|') + r.value(QStringLiteral("devise")).toString(),
+                      reel(r.value(QStringLiteral("s"))));
+    for (auto& l : locs) {
+        const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+        l.insert(QStringLiteral("loyers"), loyersPar.value(id));
+        l.insert(QStringLiteral("solde_garantie"),
+                 soldes.value(QString::number(id) + QLatin1Char('|') + texteOu(l.value(QStringLiteral("devise")), QStringLiteral("FC"))));
+    }
+    return locs;
+}
+
+QVariantMap HotelLocalStore::trancheLoyer(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double tranche,
+                                          double deduction, const QString& devise, const QString& mode, const QString& cleTranche)
+{
+    const qint64 idLoc = idLocal(QStringLiteral("hotel_locataires"), iuLocataire);
+    const Lignes existants = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE idm=? AND id_locataire=? AND periode=? AND status='0' "
+                                                        "ORDER BY id DESC LIMIT 1"),
+                                         {_idm, idLoc, periode});
+    const QVariantMap avant = existants.isEmpty() ? QVariantMap() : existants.first();
+    QJsonArray tranches;
+    const QJsonDocument doc = QJsonDocument::fromJson(avant.value(QStringLiteral("paiements_json")).toString().toUtf8());
+    if (doc.isArray()) tranches = doc.array();
+    for (const auto& e : tranches)
+        if (!cleTranche.isEmpty() && e.toObject().value(QStringLiteral("iu")).toString() == cleTranche)
+            return {{QStringLiteral("montant_paye"), reel(avant.value(QStringLiteral("montant_paye")))},
+                    {QStringLiteral("statut"), avant.value(QStringLiteral("statut"))},
+                    {QStringLiteral("date_paiement"), avant.value(QStringLiteral("date_paiement"))}};
+    const QString maintenant = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (tranche > 0 || deduction > 0)
+        tranches.append(QJsonObject{{QStringLiteral("montant"), tranche},
+                                    {QStringLiteral("deduit_garantie"), deduction},
+                                    {QStringLiteral("devise"), devise},
+                                    {QStringLiteral("mode"), mode},
+                                    {QStringLiteral("note"), QString()},
+                                    {QStringLiteral("date"), maintenant},
+                                    {QStringLiteral("iu"), cleTranche}});
+    const double paye = reel(avant.value(QStringLiteral("montant_paye"))) + tranche;
+    const double deduit = reel(avant.value(QStringLiteral("deduit_garantie"))) + deduction;
+    const QString statut = statutMois(paye, deduit, du);
+    const QString datePaiement = paye > 0 ? maintenant : QString();
+    QVariantMap r{{QStringLiteral("id_locataire"), idLoc},
+                  {QStringLiteral("periode"), periode},
+                  {QStringLiteral("montant_du"), du},
+                  {QStringLiteral("montant_paye"), paye},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("date_paiement"), datePaiement},
+                  {QStringLiteral("deduit_garantie"), deduit},
+                  {QStringLiteral("statut"), statut},
+                  {QStringLiteral("paiements_json"), QString::fromUtf8(QJsonDocument(tranches).toJson(QJsonDocument::Compact))},
+                  {QStringLiteral("idm"), _idm},
+                  {QStringLiteral("id_suc"), _idSuc},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("etat"), QStringLiteral("no")}};
+    if (avant.isEmpty()) {
+        r.insert({{QStringLiteral("iu"), iu}, {QStringLiteral("id_enligne"), 0}, {QStringLiteral("date_creation"), maintenant}});
+        _t.insert(QStringLiteral("hotel_loyers"), r, Conflit::Remplacer);
+    } else {
+        _t.update(QStringLiteral("hotel_loyers"), r, QStringLiteral("id=?"), {avant.value(QStringLiteral("id"))});
+    }
+    return {{QStringLiteral("montant_paye"), paye}, {QStringLiteral("statut"), statut}, {QStringLiteral("date_paiement"), datePaiement}};
+}
+
+bool HotelLocalStore::loyerRegularise(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double paye,
+                                      const QString& devise)
+{
+    const qint64 idLoc = idLocal(QStringLiteral("hotel_locataires"), iuLocataire);
+    const Lignes existants = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE idm=? AND id_locataire=? AND periode=? AND status='0' "
+                                                        "ORDER BY id DESC LIMIT 1"),
+                                         {_idm, idLoc, periode});
+    // A month that already received money keeps its instalments: it is never rewritten here.
+    if (!existants.isEmpty()
+        && reel(existants.first().value(QStringLiteral("montant_paye"))) + reel(existants.first().value(QStringLiteral("deduit_garantie"))) > 0)
+        return false;
+    const QString maintenant = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QVariantMap r{{QStringLiteral("id_locataire"), idLoc},
+                  {QStringLiteral("periode"), periode},
+                  {QStringLiteral("montant_du"), du},
+                  {QStringLiteral("montant_paye"), paye},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("date_paiement"), paye > 0 ? maintenant : QString()},
+                  {QStringLiteral("deduit_garantie"), 0.0},
+                  {QStringLiteral("statut"), QStringLiteral("paye")},
+                  {QStringLiteral("idm"), _idm},
+                  {QStringLiteral("id_suc"), _idSuc},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("etat"), QStringLiteral("no")},
+                  {QStringLiteral("id_enligne"), 0},
+                  {QStringLiteral("date_creation"), maintenant}};
+    if (!existants.isEmpty()) {
+        _t.update(QStringLiteral("hotel_loyers"), r, QStringLiteral("id=?"), {existants.first().value(QStringLiteral("id"))});
+        return true;
+    }
+    r.insert(QStringLiteral("iu"), iu);
+    _t.insert(QStringLiteral("hotel_loyers"), r, Conflit::Remplacer);
+    return true;
+}
+
+void HotelLocalStore::mouvementGarantie(const QVariantMap& record, const QString& iuLocataire)
+{
+    const QString iu = record.value(QStringLiteral("iu")).toString();
+    if (idLocal(QStringLiteral("hotel_garanties"), iu) > 0) return;
+    QVariantMap r = record;
+    r.insert(QStringLiteral("id_locataire"), idLocal(QStringLiteral("hotel_locataires"), iuLocataire));
+    _t.insert(QStringLiteral("hotel_garanties"), r, Conflit::Remplacer);
 }
 }

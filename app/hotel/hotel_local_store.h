@@ -46,6 +46,32 @@ public:
     // Whether the branch already has an invoice of that number.
     bool numeroFacturePris(const QString& numero);
 
+    // Long-stay tenants of the branch, by name ignoring case.
+    Lignes locataires();
+    // The merchant's tenant of that key (live or not); empty when none.
+    QVariantMap locataire(const QString& iu);
+    // A tenant's live rent rows, latest period first, and live deposit movements, newest first.
+    Lignes loyers(const QString& iuLocataire);
+    Lignes garanties(const QString& iuLocataire);
+    // Deposits less every other movement, in the tenant's currency only: movements in another
+    // currency are never added to it.
+    double soldeGarantie(const QString& iuLocataire);
+    // Every live tenant with its live rent rows (`loyers`, latest period first; their keys,
+    // periods, amounts, currency and status) and deposit balance (`solde_garantie`), in three
+    // reads whatever the number of tenants.
+    Lignes locatairesAvecSituation();
+    // Adds an instalment (and what the deposit covers) to the tenant's live row of the period,
+    // or starts that row under `iu`; an instalment whose key the row already holds is not added
+    // twice. Returns {montant_paye, statut, date_paiement}.
+    QVariantMap trancheLoyer(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double tranche,
+                             double deduction, const QString& devise, const QString& mode, const QString& cleTranche);
+    // Marks the period paid in full at that amount (its live row, else a new one under `iu`);
+    // false, and nothing written, for a month that already received money.
+    bool loyerRegularise(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double paye,
+                         const QString& devise);
+    // A deposit movement under its key; stored once whatever the number of sends.
+    void mouvementGarantie(const QVariantMap& record, const QString& iuLocataire);
+
 private:
     Transaction& _t;
     QString _idm, _idSuc;

@@ -1,4 +1,5 @@
 #include "hotel/hotel_reservations_screen.h"
+#include "hotel/locataires_mois.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -27,6 +28,8 @@
 
 namespace zolt {
 
+using hotel::montantFr;
+
 using hotel::reel;
 using hotel::texteOu;
 using hotel::partieDate;
@@ -34,7 +37,6 @@ using hotel::isoLocal;
 
 namespace {
 
-QString montantFr(double v) { return nombres::montantDeuxDecimales(v); }
 
 
 QToolButton* boutonCarte(QWidget* parent, const QString& nom, const QString& bulle, const QString& ic, const QColor& c)

@@ -1,4 +1,5 @@
 #include "hotel/hotel_sejours_screen.h"
+#include "hotel/locataires_mois.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -30,6 +31,8 @@
 
 namespace zolt {
 
+using hotel::montantFr;
+
 using hotel::reel;
 using hotel::texteOu;
 using hotel::partieDate;
@@ -37,7 +40,6 @@ using hotel::isoLocal;
 
 namespace {
 
-QString montantFr(double v) { return nombres::montantDeuxDecimales(v); }
 QString enDevise(double v, const QString& devise) { return montantFr(v) + QLatin1Char(' ') + devise; }
 QString champ(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }
 

@@ -607,3 +607,247 @@ QCoro::Task<QString> HotelService::_numeroFacture()
     });
 }
 }
+
+// ---- Long-stay tenants
+
+namespace zolt {
+
+namespace {
+const Champs champsLocataire{{"nom", QString()}, {"tel", QString()}, {"id_chambre", 0}, {"bien", QString()},
+                             {"loyer_mensuel", 0.0}, {"devise", QStringLiteral("FC")}, {"date_debut_bail", QString()},
+                             {"jour_echeance", 1}, {"statut", QStringLiteral("actif")}, {"note", QString()}};
+const QString tLocataires = QStringLiteral("hotel_locataires");
+const QString tLoyers = QStringLiteral("hotel_loyers");
+const QString tGaranties = QStringLiteral("hotel_garanties");
+}
+
+QCoro::Task<Lignes> HotelService::getLocataires()
+{
+    _ensure();
+    if (online()) co_return co_await HotelRemote::liste(_base(QStringLiteral("get_locataires")));
+    co_await bdd().init();
+    co_return local({}, [](HotelLocalStore& s) { return s.locataires(); });
+}
+
+QCoro::Task<Lignes> HotelService::getLocatairesSituation()
+{
+    _ensure();
+    if (!online()) {
+        co_await bdd().init();
+        co_return local({}, [](HotelLocalStore& s) { return s.locatairesAvecSituation(); });
+    }
+    Lignes locs = co_await HotelRemote::liste(_base(QStringLiteral("get_locataires")));
+    for (auto& l : locs) {
+        // A server that does not send the figures with the list is asked tenant by tenant.
+        if (l.value(QStringLiteral("loyers")).typeId() == QMetaType::QVariantList && l.contains(QStringLiteral("solde_garantie"))) continue;
+        const QString iu = l.value(QStringLiteral("iu")).toString();
+        QVariantList loyers;
+        double solde = 0;
+        if (!iu.isEmpty()) {
+            const Lignes rangs = co_await getLoyers(iu);
+            for (const auto& r : rangs) loyers << r;
+            solde = co_await soldeGarantie(iu);
+        }
+        l.insert(QStringLiteral("loyers"), loyers);
+        l.insert(QStringLiteral("solde_garantie"), solde);
+    }
+    co_return locs;
+}
+
+QCoro::Task<Lignes> HotelService::getLoyers(QString iuLocataire)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_loyers"));
+        f.append({QStringLiteral("iu_locataire"), iuLocataire});
+        co_return co_await HotelRemote::liste(f);
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) { return s.loyers(iuLocataire); });
+}
+
+QCoro::Task<Lignes> HotelService::getGaranties(QString iuLocataire)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_garanties"));
+        f.append({QStringLiteral("iu_locataire"), iuLocataire});
+        co_return co_await HotelRemote::liste(f);
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) { return s.garanties(iuLocataire); });
+}
+
+QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("solde_garantie"));
+        f.append({QStringLiteral("iu_locataire"), iuLocataire});
+        const QVariantMap r = co_await HotelRemote::post(f);
+        bool ok = false;
+        const double d = r.value(QStringLiteral("solde")).toDouble(&ok);
+        co_return ok ? d : 0.0;
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) { return s.soldeGarantie(iuLocataire); });
+}
+
+QCoro::Task<QString> HotelService::saveLocataire(QVariantMap locataire, double garantieInitiale)
+{
+    _ensure();
+    const bool nouveau = locataire.value(QStringLiteral("iu")).toString().isEmpty();
+    const QString iu = nouveau ? _iu(QStringLiteral("HLC")) : locataire.value(QStringLiteral("iu")).toString();
+    const QVariantMap record = normaliser(locataire, champsLocataire);
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("save_locataire"));
+        f.append({QStringLiteral("iu"), iu});
+        ajouterChampsRecord(f, record, champsLocataire);
+        f.append({QStringLiteral("garantie_initiale"), nombres::reelCourt(nouveau ? garantieInitiale : 0.0)});
+        // The deposit's own key, so that the server records it once however often this is sent.
+        f.append({QStringLiteral("iu_garantie"), _iu(QStringLiteral("HGA"))});
+        co_await HotelRemote::ecrire(f);
+        co_return iu;
+    }
+    co_await bdd().init();
+    QVariantMap r = record;
+    r.insert(communes(iu));
+    const QString devise = r.value(QStringLiteral("devise")).toString();
+    const QVariantMap depot = communes(_iu(QStringLiteral("HGA")));
+    local({tLocataires, tGaranties}, [&](HotelLocalStore& s) {
+        const bool existe = s.idLocal(tLocataires, iu) > 0;
+        s.enregistrer(tLocataires, r);
+        if (!existe && garantieInitiale > 0) {
+            QVariantMap g = depot;
+            g.insert({{QStringLiteral("type"), QStringLiteral("depot")},
+                      {QStringLiteral("montant"), garantieInitiale},
+                      {QStringLiteral("devise"), devise},
+                      {QStringLiteral("date_op"), maintenantIso()},
+                      {QStringLiteral("motif"), QStringLiteral("Garantie initiale")}});
+            s.mouvementGarantie(g, iu);
+        }
+    });
+    co_return iu;
+}
+
+QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString chambreIu)
+{
+    _ensure();
+    if (iu.isEmpty()) co_return;
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("supprimer_locataire"));
+        f.append({QStringLiteral("iu"), iu});
+        co_await HotelRemote::ecrire(f);
+        if (!chambreIu.isEmpty()) co_await setChambreStatut(chambreIu, QStringLiteral("libre"));
+        co_return;
+    }
+    co_await bdd().init();
+    local({tLocataires, QStringLiteral("hotel_chambres")}, [&](HotelLocalStore& s) {
+        s.supprimer(tLocataires, iu);
+        if (!chambreIu.isEmpty()) s.statutChambre(chambreIu, QStringLiteral("libre"));
+    });
+}
+
+QCoro::Task<QVariantMap> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise, QString iuLocataire, QString mode,
+                                                           double deduction, double montantDu, double tranche, QString periode)
+{
+    _ensure();
+    const QString cleMois = _iu(QStringLiteral("HLY"));
+    const QString cleTranche = _iu(QStringLiteral("HTR"));
+    const QString modeCaisse = mode.isEmpty() ? QStringLiteral("Cash") : mode;
+    const QString motifDeduction = QStringLiteral("Loyer ") + periode + QStringLiteral(" réglé sur garantie (tranche)");
+    QVariantMap deductionRec = communes(_iu(QStringLiteral("HGA")));
+    deductionRec.insert({{QStringLiteral("type"), QStringLiteral("deduction")},
+                         {QStringLiteral("montant"), deduction},
+                         {QStringLiteral("devise"), devise},
+                         {QStringLiteral("date_op"), maintenantIso()},
+                         {QStringLiteral("motif"), motifDeduction}});
+    const LigneCaisseHotel recu = recuHotel(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom, iuLocataire,
+                                            tranche, modeCaisse, QStringLiteral("PAIEMENT LOYER"));
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("payer_tranche_loyer"));
+        f.append(champsDe("iu", cleMois, "iu_locataire", iuLocataire, "periode", periode, "montant_du", nombres::reelCourt(montantDu),
+                          "montant_tranche", nombres::reelCourt(tranche), "devise", devise, "deduit_garantie",
+                          nombres::reelCourt(deduction), "mode", mode, "note", QString(), "iu_tranche", cleTranche));
+        const QVariantMap r = co_await HotelRemote::ecrire(f);
+        if (deduction > 0) {
+            ChampsFormulaire g = _base(QStringLiteral("add_garantie"));
+            g.append(champsDe("iu", deductionRec.value(QStringLiteral("iu")).toString(), "iu_locataire", iuLocataire, "type",
+                              QStringLiteral("deduction"), "montant", nombres::reelCourt(deduction), "devise", devise, "motif",
+                              motifDeduction));
+            co_await HotelRemote::ecrire(g);
+        }
+        if (tranche > 0) co_await enregistrerLigne(recu);
+        QVariantMap res;
+        for (const char* c : {"montant_paye", "statut", "date_paiement"})
+            if (r.contains(QString::fromLatin1(c))) res.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)));
+        co_return res;
+    }
+    co_await bdd().init();
+    QStringList tables{tLoyers};
+    if (deduction > 0) tables << tGaranties;
+    if (tranche > 0) tables << recu.table;
+    co_return local(tables, [&](HotelLocalStore& s) {
+        const QVariantMap r = s.trancheLoyer(cleMois, iuLocataire, periode, montantDu, tranche, deduction, devise, mode, cleTranche);
+        if (deduction > 0) s.mouvementGarantie(deductionRec, iuLocataire);
+        if (tranche > 0) s.inserer(recu.table, recu.record);
+        return r;
+    });
+}
+
+QCoro::Task<bool> HotelService::enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double montantDu, double montantPaye)
+{
+    _ensure();
+    const QString iu = _iu(QStringLiteral("HLY"));
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("enregistrer_loyer"));
+        f.append(champsDe("iu", iu, "iu_locataire", iuLocataire, "periode", periode, "montant_du", nombres::reelCourt(montantDu),
+                          "montant_paye", nombres::reelCourt(montantPaye), "devise", devise, "deduit_garantie", QStringLiteral("0.0"),
+                          "statut", QStringLiteral("paye")));
+        const QVariantMap r = co_await HotelRemote::ecrire(f);
+        co_return r.value(QStringLiteral("ecrit"), true).toBool();
+    }
+    co_await bdd().init();
+    co_return local({tLoyers}, [&](HotelLocalStore& s) { return s.loyerRegularise(iu, iuLocataire, periode, montantDu, montantPaye, devise); });
+}
+
+QCoro::Task<> HotelService::annulerLoyer(QString iu) { co_await supprimerParCle(tLoyers, QStringLiteral("annuler_loyer"), iu); }
+
+QCoro::Task<> HotelService::annulerGarantie(QString iu) { co_await supprimerParCle(tGaranties, QStringLiteral("annuler_garantie"), iu); }
+
+QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QString devise, QString motif, double montant, QString clientNom,
+                                        QString clientTel, bool enCaisse, QString modePaiement)
+{
+    _ensure();
+    QVariantMap g = communes(_iu(QStringLiteral("HGA")));
+    g.insert({{QStringLiteral("type"), type},
+              {QStringLiteral("montant"), montant},
+              {QStringLiteral("devise"), devise},
+              {QStringLiteral("date_op"), maintenantIso()},
+              {QStringLiteral("motif"), motif}});
+    std::optional<LigneCaisseHotel> caisse;
+    if (enCaisse && montant > 0) {
+        if (type == QLatin1String("depot"))
+            caisse = recuHotel(clientNom, clientTel, devise, QStringLiteral("Garantie / caution - ") + clientNom, iuLocataire, montant,
+                               modePaiement, QStringLiteral("GARANTIE LOCATAIRE"));
+        else if (type == QLatin1String("restitution"))
+            caisse = remboursement(clientNom, devise, montant, QString(), modePaiement, QStringLiteral("Restitution garantie"),
+                                   QStringLiteral("Restitution de garantie - ") + clientNom);
+    }
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("add_garantie"));
+        f.append(champsDe("iu", g.value(QStringLiteral("iu")).toString(), "iu_locataire", iuLocataire, "type", type, "montant",
+                          nombres::reelCourt(montant), "devise", devise, "motif", motif));
+        co_await HotelRemote::ecrire(f);
+        if (caisse) co_await enregistrerLigne(*caisse);
+        co_return;
+    }
+    co_await bdd().init();
+    QStringList tables{tGaranties};
+    if (caisse) tables << caisse->table;
+    local(tables, [&](HotelLocalStore& s) {
+        s.mouvementGarantie(g, iuLocataire);
+        if (caisse) s.inserer(caisse->table, caisse->record);
+    });
+}
+}

@@ -104,6 +104,31 @@ public:
     // reservation's deposit set to 0, together.
     QCoro::Task<> annulerAcompteVente(QString reservationIu);
 
+    // Long-stay tenants: their records, rent months with instalments and deposit movements.
+    QCoro::Task<Lignes> getLocataires();
+    // The live tenants each with `loyers` (live rent rows, latest period first) and
+    // `solde_garantie`, read at once (one request online, three reads locally).
+    QCoro::Task<Lignes> getLocatairesSituation();
+    QCoro::Task<Lignes> getLoyers(QString iuLocataire);
+    QCoro::Task<Lignes> getGaranties(QString iuLocataire);
+    QCoro::Task<double> soldeGarantie(QString iuLocataire);
+    // Returns the tenant's key (a new "HLC" key for a record without one); a new tenant's deposit
+    // above 0 is recorded with it as "Garantie initiale".
+    QCoro::Task<QString> saveLocataire(QVariantMap locataire, double garantieInitiale);
+    QCoro::Task<> supprimerLocataire(QString iu, QString chambreIu);
+    // One instalment of a month, with what the deposit covers and the cash receipt, as one
+    // operation. Returns {montant_paye, statut, date_paiement}.
+    QCoro::Task<QVariantMap> ajouterTrancheLoyer(QString nom, QString tel, QString devise, QString iuLocataire, QString mode,
+                                                 double deduction, double montantDu, double tranche, QString periode);
+    // Records a past month as paid in full; false for a month that already received money.
+    QCoro::Task<bool> enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double montantDu, double montantPaye);
+    QCoro::Task<> annulerLoyer(QString iu);
+    QCoro::Task<> annulerGarantie(QString iu);
+    // A deposit movement ("depot", "deduction", "restitution"); through the till (a receipt for a
+    // deposit, an expense for a refund) when enCaisse, as one operation.
+    QCoro::Task<> addGarantie(QString iuLocataire, QString type, QString devise, QString motif, double montant, QString clientNom = {},
+                              QString clientTel = {}, bool enCaisse = false, QString modePaiement = QStringLiteral("Cash"));
+
     // A new invoice number the branch does not hold yet.
     QCoro::Task<QString> _numeroFacture();
     qint64 _idLocal(const QString& table, const QString& iu);

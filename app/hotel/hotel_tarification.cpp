@@ -24,6 +24,16 @@ QString ecrireInstant(const QDateTime& t) { return t.toString(QStringLiteral("yy
 double reel(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        // A stored number is read as it is, without a detour through text.
+        const double d = v.toDouble();
+        return std::isfinite(d) ? d : 0;
+    }
+    default: break;
+    }
     bool ok = false;
     const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok && std::isfinite(d) ? d : 0;

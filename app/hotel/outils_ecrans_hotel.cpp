@@ -278,10 +278,26 @@ FormulaireHotel::FormulaireHotel(QWidget* ecran, const QString& titre, const QSt
     });
 }
 
+void FormulaireHotel::activerDefilement()
+{
+    _defil = new QScrollArea(panneau());
+    _defil->setWidgetResizable(true);
+    _defil->setFrameShape(QFrame::NoFrame);
+    _interieur = new QWidget(_defil);
+    auto* l = new QVBoxLayout(_interieur);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    _defil->setWidget(_interieur);
+    _champs->addWidget(_defil, 1);
+    _champs = l;
+}
+
 void FormulaireHotel::placerPanneau(const QSize& fenetre)
 {
-    // As tall as its content, within nine tenths of the window.
-    const int h = qMin(int(fenetre.height() * 0.9), panneau()->sizeHint().height());
+    // As tall as its content, within nine tenths of the window; fields that scroll count whole.
+    int voulu = panneau()->sizeHint().height();
+    if (_defil) voulu += _interieur->sizeHint().height() - _defil->sizeHint().height();
+    const int h = qMin(int(fenetre.height() * 0.9), voulu);
     panneau()->setGeometry(0, fenetre.height() - h, fenetre.width(), h);
 }
 
@@ -295,7 +311,7 @@ QCoro::Task<bool> FormulaireHotel::executer()
 
 QLineEdit* FormulaireHotel::ligne(const QString& libelle, const QString& nom, const QString& texte, QWidget* parent)
 {
-    QWidget* p = parent ? parent : panneau();
+    QWidget* p = parent ? parent : _interieur ? _interieur : panneau();
     auto* e = new QLineEdit(texte, p);
     e->setObjectName(nom);
     e->setAccessibleName(libelle);
@@ -314,7 +330,7 @@ QLineEdit* FormulaireHotel::ligne(const QString& libelle, const QString& nom, co
 QComboBox* FormulaireHotel::choix(const QString& libelle, const QString& nom, const QStringList& codes, const QString& courant,
                                   QWidget* parent)
 {
-    QWidget* p = parent ? parent : panneau();
+    QWidget* p = parent ? parent : _interieur ? _interieur : panneau();
     auto* c = new QComboBox(p);
     c->setObjectName(nom);
     c->setAccessibleName(libelle);

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -92,6 +93,8 @@ public:
     QVBoxLayout* champs() const { return _champs; }
     QPushButton* enregistrer() const { return _enregistrer; }
     std::function<bool()> valide;
+    // Puts the fields added from now on in a scrolling area (a form taller than the window).
+    void activerDefilement();
     // Opens the form and waits: true when confirmed, false when closed any other way.
     QCoro::Task<bool> executer();
 
@@ -107,6 +110,8 @@ protected:
 
 private:
     QVBoxLayout* _champs;
+    QScrollArea* _defil = nullptr;
+    QWidget* _interieur = nullptr;
     QPushButton* _enregistrer;
     bool _confirme = false;
 };

@@ -28,7 +28,7 @@ const QSet<QString>& ecransAConstruire()
         "ReservationsScreen", "ServeursScreen", "TablesScreen",
         // Hotel and rentals
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
-        "HotelClientsScreen", "HotelFacturesScreen", "HotelLocatairesScreen",
+        "HotelClientsScreen", "HotelFacturesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
         "DashboardPage", "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",

@@ -1,0 +1,193 @@
+#include "hotel/locataires_mois.h"
+#include "hotel/hotel_tarification.h"
+#include "plateforme/horloge.h"
+#include "services/nombres.h"
+#include <QJsonDocument>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+namespace zolt::hotel {
+
+namespace {
+constexpr double tolerance = 0.0001;
+constexpr int moisAuPlus = 600;
+
+const QRegularExpression& debutMois()
+{
+    static const QRegularExpression r(QStringLiteral("^(\\d{4})-(\\d{2})"));
+    return r;
+}
+
+const QRegularExpression& moisExact()
+{
+    static const QRegularExpression r(QStringLiteral("^\\d{4}-\\d{2}$"));
+    return r;
+}
+
+QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// A number of a row, nothing when it is missing or does not read.
+std::optional<double> nombre(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return std::nullopt;
+        return d;
+    }
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+}
+
+QString montantFr(double v) { return nombres::montantDeuxDecimales(v); }
+
+QString deviseLocataire(const QVariantMap& locataire) { return texteOu(locataire.value(QStringLiteral("devise")), QStringLiteral("FC")); }
+
+QString moisDebutLoc(const QVariantMap& locataire, const Lignes& loyers)
+{
+    const QString bail = texte(locataire.value(QStringLiteral("date_debut_bail")));
+    if (debutMois().match(bail).hasMatch()) return bail.left(7);
+    QStringList periodes;
+    for (const auto& l : loyers) {
+        const QString p = texte(l.value(QStringLiteral("periode")));
+        if (moisExact().match(p).hasMatch()) periodes << p;
+    }
+    periodes.sort();
+    return periodes.isEmpty() ? QString() : periodes.first();
+}
+
+QStringList moisJusquaCourant(const QString& premierMois)
+{
+    const auto m = debutMois().match(premierMois);
+    if (!m.hasMatch()) return {};
+    // A month number outside 1-12 rolls over, as the cursor moves by months.
+    QDate curseur = QDate(m.captured(1).toInt(), 1, 1).addMonths(m.captured(2).toInt() - 1);
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const QDate fin(aujourdhui.year(), aujourdhui.month(), 1);
+    QStringList l;
+    while (curseur <= fin && l.size() < moisAuPlus) {
+        l << QStringLiteral("%1-%2").arg(curseur.year(), 4, 10, QLatin1Char('0')).arg(curseur.month(), 2, 10, QLatin1Char('0'));
+        curseur = curseur.addMonths(1);
+    }
+    return l;
+}
+
+double resteDuMois(const QVariantMap& mois)
+{
+    return reel(mois.value(QStringLiteral("montant_du"))) - reel(mois.value(QStringLiteral("montant_paye")))
+           - reel(mois.value(QStringLiteral("deduit_garantie")));
+}
+
+bool moisSolde(const QVariantMap& mois) { return resteDuMois(mois) <= tolerance; }
+
+Lignes moisImpayesReels(const QVariantMap& locataire, const Lignes& loyers)
+{
+    const double loyer = nombre(locataire.value(QStringLiteral("loyer_mensuel"))).value_or(0);
+    const QString devise = deviseLocataire(locataire);
+    const QStringList mois = moisJusquaCourant(moisDebutLoc(locataire, loyers));
+    Lignes r;
+    if (mois.isEmpty()) {
+        for (const auto& l : loyers)
+            if (!moisSolde(l)) r << l;
+        return r;
+    }
+    QHash<QString, const QVariantMap*> parPeriode;
+    parPeriode.reserve(loyers.size());
+    for (const auto& l : loyers) parPeriode.insert(texte(l.value(QStringLiteral("periode"))), &l);
+    for (const QString& p : mois) {
+        const QVariantMap* ligne = parPeriode.value(p, nullptr);
+        const double du = ligne ? nombre(ligne->value(QStringLiteral("montant_du"))).value_or(loyer) : loyer;
+        const double paye = ligne ? reel(ligne->value(QStringLiteral("montant_paye"))) : 0.0;
+        const double deduit = ligne ? reel(ligne->value(QStringLiteral("deduit_garantie"))) : 0.0;
+        // Only an unpaid month becomes an entry: most months of a long lease are settled.
+        if (du - paye - deduit <= tolerance) continue;
+        r << QVariantMap{{QStringLiteral("periode"), p},
+                         {QStringLiteral("montant_du"), du},
+                         {QStringLiteral("montant_paye"), paye},
+                         {QStringLiteral("deduit_garantie"), deduit},
+                         {QStringLiteral("devise"), ligne ? texteOu(ligne->value(QStringLiteral("devise")), devise) : devise}};
+    }
+    return r;
+}
+
+MontantsParDevise arrieres(const QVariantMap& locataire, const Lignes& impayes)
+{
+    const QString devise = deviseLocataire(locataire);
+    MontantsParDevise m;
+    m.fixer(devise, 0);
+    for (const auto& e : impayes) m.ajouter(texteOu(e.value(QStringLiteral("devise")), devise), resteDuMois(e));
+    return m;
+}
+
+QString texteParDevise(const MontantsParDevise& m, const QString& deviseLocataire)
+{
+    QStringList parts{montantFr(m.valeur(deviseLocataire)) + QLatin1Char(' ') + deviseLocataire};
+    for (const auto& e : m.entrees())
+        if (e.first != deviseLocataire && std::abs(e.second) > tolerance) parts << montantFr(e.second) + QLatin1Char(' ') + e.first;
+    return parts.join(QStringLiteral(" + "));
+}
+
+QVariantMap _tarifDe(const QVariantMap& chambre, const Lignes& tarifs)
+{
+    bool ok = false;
+    int defaut = chambre.value(QStringLiteral("id_tarif_defaut")).toString().trimmed().toInt(&ok);
+    if (!ok) defaut = 0;
+    if (defaut > 0)
+        for (const auto& t : tarifs) {
+            bool okId = false;
+            int id = t.value(QStringLiteral("id")).toString().trimmed().toInt(&okId);
+            if (!okId) id = -1;
+            if (id == defaut) return t;
+        }
+    const QString type = texte(chambre.value(QStringLiteral("type"))).toLower();
+    for (const auto& t : tarifs) {
+        const QString tc = texte(t.value(QStringLiteral("type_chambre")));
+        if (!tc.isEmpty() && tc.toLower() == type) return t;
+    }
+    return {};
+}
+
+QVariantMap chambreDuLocataire(const QVariantMap& locataire, const Lignes& chambres)
+{
+    bool ok = false;
+    const int id = locataire.value(QStringLiteral("id_chambre")).toString().trimmed().toInt(&ok);
+    if (ok && id > 0)
+        for (const auto& c : chambres)
+            if (c.value(QStringLiteral("id")).toString().toInt() == id) return c;
+    const QString bien = texte(locataire.value(QStringLiteral("bien")));
+    if (!bien.isEmpty())
+        for (const auto& c : chambres) {
+            const QString numero = texte(c.value(QStringLiteral("numero")));
+            if (!numero.isEmpty() && bien.startsWith(numero)) return c;
+        }
+    return {};
+}
+
+QString garantieEnUnites(double garantie, double prixUnite, const QString& unite)
+{
+    if (prixUnite <= 0) return {};
+    const double q = garantie / prixUnite;
+    const QString n = q == std::floor(q) ? QString::number(qint64(q)) : QString::number(q, 'f', 1);
+    return n + QLatin1Char(' ') + unite;
+}
+
+QVariantList tranchesDuMois(const QVariantMap& mois)
+{
+    const QVariant v = mois.value(QStringLiteral("paiements_json"));
+    QVariantList brut;
+    if (v.typeId() == QMetaType::QVariantList) brut = v.toList();
+    else if (!v.isNull()) {
+        const QJsonDocument d = QJsonDocument::fromJson(v.toString().toUtf8());
+        if (!d.isArray()) return {};
+        brut = d.toVariant().toList();
+    }
+    QVariantList l;
+    for (const QVariant& e : brut) l << (e.typeId() == QMetaType::QVariantMap ? e : QVariant(QVariantMap()));
+    return l;
+}
+}
