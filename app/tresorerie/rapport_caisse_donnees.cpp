@@ -148,6 +148,9 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
                         "AS libelle, COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers"),
          QStringLiteral("iduser")},
     };
+    // Each sale asks whether a live payment ticket settles it: without the customers' index on the
+    // tickets, that reads every ticket of the merchant per sale.
+    CreditService::indexer(bdd().db());
     Donnees d;
     d.devises << r.devise;
     QList<QVariantMap> operations;
