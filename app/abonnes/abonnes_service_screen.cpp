@@ -1,4 +1,5 @@
 #include "abonnes/abonnes_service_screen.h"
+#include "abonnes/paiement_mobile_abonne.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -769,11 +770,10 @@ QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
                             liste);
     v->addWidget(liste);
     auto* form = new QFormLayout;
-    // Mobile-money modes come with the mobile-money collection dialog.
     auto* mode = new QComboBox(d);
     mode->setObjectName(QStringLiteral("choixModePaiement"));
     mode->setAccessibleName(QStringLiteral("Mode de paiement"));
-    mode->addItem(QStringLiteral("Cash"));
+    mode->addItems({QStringLiteral("Cash"), QStringLiteral("MPESA"), QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")});
     form->addRow(QStringLiteral("Mode de paiement"), mode);
     QList<QPair<QString, QLineEdit*>> champs;
     for (const auto& [devise, total] : totaux) {
@@ -785,9 +785,24 @@ QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
         champs.append({devise, e});
     }
     v->addLayout(form);
-    v->addWidget(new QLabel(QStringLiteral("Vous pouvez payer la totalité ou une partie. Le reliquat reste dû."), d));
+    auto* indice = new QLabel(d);
+    indice->setObjectName(QStringLiteral("indicePaiement"));
+    indice->setWordWrap(true);
+    v->addWidget(indice);
     auto* ok = bouton(QStringLiteral("Enregistrer le paiement"), d, QStringLiteral("boutonEnregistrerPaiement"));
+    ok->setMinimumHeight(40);
     v->addWidget(ok);
+    const auto redessiner = [indice, ok, mode] {
+        const bool cash = mode->currentText() == QLatin1String("Cash");
+        indice->setText(cash ? QStringLiteral("Vous pouvez payer la totalité ou une partie. Le reliquat reste dû.")
+                             : QStringLiteral("Paiement mobile money : une seule devise à la fois. Le reliquat reste dû."));
+        ok->setText(cash ? QStringLiteral("Enregistrer le paiement") : QStringLiteral("Payer via ") + mode->currentText());
+        ok->setAccessibleName(ok->text());
+        poserIcone(ok, cash ? QStringLiteral("check") : QStringLiteral("phone_android"), Qt::white);
+        ok->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:6px;padding:6px;}").arg(cash ? QStringLiteral("#2E7D32") : QStringLiteral("#0D47A1")));
+    };
+    redessiner();
+    connect(mode, &QComboBox::currentTextChanged, d, redessiner);
     connect(ok, &QPushButton::clicked, d, [=] {
         if (!moi) return;
         QList<QPair<QString, double>> montants;
@@ -801,21 +816,55 @@ QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
             moi->_snack(QStringLiteral("Saisissez un montant à payer."), BarreMessage::orange());
             return;
         }
+        const QString choix = mode->currentText();
+        if (choix == QLatin1String("Cash")) {
+            d->accept();
+            moi->payer(abonne, attente, montants, choix);
+            return;
+        }
+        QList<QPair<QString, double>> aPayer;
+        for (const auto& m : montants)
+            if (m.second > 0) aPayer.append(m);
+        if (aPayer.size() > 1) {
+            moi->_snack(QStringLiteral("Pour le mobile money, payez une seule devise à la fois."), BarreMessage::orange());
+            return;
+        }
         d->accept();
-        moi->payer(abonne, attente, montants);
+        moi->payerMobile(abonne, attente, aPayer.first().first, aPayer.first().second, choix);
     });
     d->setModal(true);
     d->open();
     co_return d;
 }
 
-QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants)
+QCoro::Task<> AbonnesServiceScreen::payerMobile(QVariantMap abonne, QList<QVariantMap> prestations, QString devise, double montant, QString mode)
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    ParametresPaiementMobileAbonne p;
+    p.modePaiement = mode;
+    p.nomClient = RegistreAbonnes::_s(abonne.value(QStringLiteral("nom")));
+    p.telephone = RegistreAbonnes::_s(abonne.value(QStringLiteral("telephone")));
+    p.montant = montant;
+    p.devise = devise;
+    p.libelle = QStringLiteral("Paiement abonnement");
+    // The amount and currency are locked on that page: what the gateway confirms is what is
+    // recorded against these prestations.
+    p.verrouille = true;
+    auto page = PaiementMobileAbonne::ouvrir(this, p);
+    const std::optional<PaiementMobileConfirme> paye = co_await std::move(page);
+    if (!moi || !paye) co_return;
+    qInfo().noquote() << QStringLiteral("💳 [abonnés] Paiement mobile money confirmé, référence ") + paye->transactionId;
+    auto t = payer(abonne, prestations, {{paye->devise, paye->montant}}, mode);
+    co_await std::move(t);
+}
+
+QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants, QString mode)
 {
     QPointer<AbonnesServiceScreen> moi(this);
     QList<QVariantMap> lignes;
     QString erreur;
     try {
-        auto t = _r._payAbonne(abonne, prestations, montants, QStringLiteral("Cash"));
+        auto t = _r._payAbonne(abonne, prestations, montants, mode);
         lignes = co_await std::move(t);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
@@ -830,7 +879,7 @@ QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap>
     _snack(QStringLiteral("Paiement enregistré avec succès."), BarreMessage::vert());
     co_await _fetchData();
     if (moi && !lignes.isEmpty())
-        ouvrirRecu(abonne, lignes, RegistreAbonnes::_s(lignes.first().value(QStringLiteral("iu"))), QStringLiteral("FACTURE DE PAIEMENT"), QStringLiteral("Cash"));
+        ouvrirRecu(abonne, lignes, RegistreAbonnes::_s(lignes.first().value(QStringLiteral("iu"))), QStringLiteral("FACTURE DE PAIEMENT"), mode);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_genererFacture(QVariantMap abonne)

@@ -42,7 +42,7 @@ public:
     QCoro::Task<> _enregistrerPrestationDirecte(QVariantMap abonne);
     QDialog* _showHistorique(const QVariantMap& abonne);
 
-    // Payments: the payer (cash), the bill of unpaid prestations, the payments sheet.
+    // Payments: the payer (cash or mobile money), the bill of unpaid prestations, the payments sheet.
     QCoro::Task<QDialog*> _showPayer(QVariantMap abonne);
     QCoro::Task<> _genererFacture(QVariantMap abonne);
     QDialog* _showPaiements(const QVariantMap& abonne = {});
@@ -59,7 +59,8 @@ private:
     QCoro::Task<bool> enregistrerPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant, QString succes);
     void ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero,
                     const QString& titre = QStringLiteral("REÇU DE PRESTATIONS"), const QString& mode = {});
-    QCoro::Task<> payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants);
+    QCoro::Task<> payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants, QString mode);
+    QCoro::Task<> payerMobile(QVariantMap abonne, QList<QVariantMap> prestations, QString devise, double montant, QString mode);
 
     RegistreAbonnes _r;
     bool _chargement = false;
