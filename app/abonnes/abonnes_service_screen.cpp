@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QToolButton>
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
@@ -66,6 +67,23 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     scanner->setAutoRaise(true);
     barre->ajouterAction(scanner);
     connect(scanner, &QToolButton::clicked, this, [this] { _saisirCodeAbonne(); });
+    const bool local = prefs().texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui");
+    auto* menu = boutonIcone(QStringLiteral("more_vert"), QStringLiteral("Menu"), barre, QStringLiteral("boutonMenu"));
+    menu->setAutoRaise(true);
+    menu->setPopupMode(QToolButton::InstantPopup);
+    auto* entrees = new QMenu(menu);
+    entrees->setObjectName(QStringLiteral("menuAbonnes"));
+    entrees->addAction(QStringLiteral("Historique des paiements"), this, [this] { _showPaiements(); });
+    entrees->addAction(QStringLiteral("Importer depuis Excel"), this, [this] { _showExcelImport(); });
+    entrees->addAction(QStringLiteral("Télécharger le modèle Excel"), this, [this] { _downloadTemplate(); });
+    entrees->addAction(QStringLiteral("Générer les cartes"), this, [this] { _genererCartes(); });
+    // The exchange with the server exists only when the register works on this device.
+    if (local) {
+        entrees->addAction(QStringLiteral("Exporter les données"), this, [this] { _exportWithRange(); });
+        entrees->addAction(QStringLiteral("Importer les données"), this, [this] { _importWithRange(); });
+    }
+    menu->setMenu(entrees);
+    barre->ajouterAction(menu);
     racine->addWidget(barre);
     auto* corps = new QVBoxLayout;
     corps->setContentsMargins(16, 12, 16, 12);
@@ -116,10 +134,8 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
         actions->addWidget(b);
     }
     actions->addWidget(paiements);
-    // The exchange with the server exists only when the register works on this device.
     auto* importer = bouton(QStringLiteral("Importer les données"), this, QStringLiteral("boutonImporterDonnees"));
     auto* exporter = bouton(QStringLiteral("Exporter les données"), this, QStringLiteral("boutonExporterDonnees"));
-    const bool local = prefs().texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui");
     importer->setVisible(local);
     exporter->setVisible(local);
     actions->addWidget(importer);
@@ -159,6 +175,27 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     });
     connect(_historique, &QPushButton::clicked, this, [this] {
         if (!choisi().isEmpty()) _showHistorique(choisi());
+    });
+    // The card menu: the selected subscriber's actions, in the register's order.
+    _vue->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_vue, &QWidget::customContextMenuRequested, this, [this](const QPoint& ou) {
+        const QModelIndex i = _vue->indexAt(ou);
+        if (!i.isValid()) return;
+        _vue->selectRow(i.row());
+        const QVariantMap a = choisi();
+        if (a.isEmpty()) return;
+        auto* m = new QMenu(this);
+        m->setObjectName(QStringLiteral("menuAbonne"));
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->addAction(QStringLiteral("Modifier"), this, [this, a] { _showAbonneForm(a); });
+        m->addAction(QStringLiteral("Supprimer"), this, [this, a] { _confirmDelete(a); });
+        m->addAction(QStringLiteral("Voir le détail"), this, [this, a] { _showDetail(a); });
+        m->addAction(QStringLiteral("Historique des prestations"), this, [this, a] { _showHistorique(a); });
+        m->addAction(QStringLiteral("Historique des paiements"), this, [this, a] { _showPaiements(a); });
+        m->addAction(QStringLiteral("Facture A4 (impayés)"), this, [this, a] { _genererFacture(a); });
+        m->addAction(QStringLiteral("Carte de l'abonné"), this, [this, a] { ouvrirCartes(a, {a}); });
+        m->addAction(QStringLiteral("Payer"), this, [this, a] { _showPayer(a); });
+        m->popup(_vue->viewport()->mapToGlobal(ou));
     });
     connect(_vue, &QTableView::activated, this, [this] {
         if (!choisi().isEmpty()) _showPrestationSheet(choisi());

@@ -1,6 +1,7 @@
 #pragma once
 #include "abonnes/registre_abonnes.h"
 #include <QWidget>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
@@ -47,12 +48,20 @@ public:
     QCoro::Task<> _genererFacture(QVariantMap abonne);
     QDialog* _showPaiements(const QVariantMap& abonne = {});
 
+    // The spreadsheet import and its model; the cards of the shown subscribers.
+    QCoro::Task<> _downloadTemplate();
+    QCoro::Task<> _showExcelImport();
+    QCoro::Task<std::optional<QString>> _pickZoneImport();
+    FeuilleBas* _showExcelPreview(QList<QVariantMap> lignes, QString nomSuccursale, QString idSuc, bool enTete);
+    void _genererCartes();
+
     // The exchange with the server, for a period the user picks.
     QCoro::Task<> _importWithRange();
     QCoro::Task<> _exportWithRange();
 
 private:
     void montrer();
+    void ouvrirCartes(const QVariantMap& courant, const QList<QVariantMap>& titulaires);
     QVariantMap choisi() const;
     QCoro::Task<> ecrire(QVariantMap abonne, QVariantMap valeurs);
     QCoro::Task<> supprimer(QVariantMap abonne);
