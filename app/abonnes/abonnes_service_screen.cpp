@@ -134,10 +134,20 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
         actions->addWidget(b);
     }
     actions->addWidget(paiements);
+    // Narrow windows show the selected subscriber's actions as one menu.
+    _actions = bouton(QStringLiteral("Actions"), this, QStringLiteral("boutonActions"));
+    _actions->setEnabled(false);
+    actions->addWidget(_actions);
+    connect(_actions, &QPushButton::clicked, this, [this] {
+        const QVariantMap a = choisi();
+        if (!a.isEmpty()) menuAbonne(a)->popup(_actions->mapToGlobal(QPoint(0, 0)));
+    });
     auto* importer = bouton(QStringLiteral("Importer les données"), this, QStringLiteral("boutonImporterDonnees"));
     auto* exporter = bouton(QStringLiteral("Exporter les données"), this, QStringLiteral("boutonExporterDonnees"));
     importer->setVisible(local);
     exporter->setVisible(local);
+    _boutonsLarges = {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail, paiements};
+    if (local) _boutonsLarges << importer << exporter;
     actions->addWidget(importer);
     actions->addWidget(exporter);
     connect(importer, &QPushButton::clicked, this, [this] { _importWithRange(); });
@@ -184,27 +194,40 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
         _vue->selectRow(i.row());
         const QVariantMap a = choisi();
         if (a.isEmpty()) return;
-        auto* m = new QMenu(this);
-        m->setObjectName(QStringLiteral("menuAbonne"));
-        m->setAttribute(Qt::WA_DeleteOnClose);
-        m->addAction(QStringLiteral("Modifier"), this, [this, a] { _showAbonneForm(a); });
-        m->addAction(QStringLiteral("Supprimer"), this, [this, a] { _confirmDelete(a); });
-        m->addAction(QStringLiteral("Voir le détail"), this, [this, a] { _showDetail(a); });
-        m->addAction(QStringLiteral("Historique des prestations"), this, [this, a] { _showHistorique(a); });
-        m->addAction(QStringLiteral("Historique des paiements"), this, [this, a] { _showPaiements(a); });
-        m->addAction(QStringLiteral("Facture A4 (impayés)"), this, [this, a] { _genererFacture(a); });
-        m->addAction(QStringLiteral("Carte de l'abonné"), this, [this, a] { ouvrirCartes(a, {a}); });
-        m->addAction(QStringLiteral("Payer"), this, [this, a] { _showPayer(a); });
-        m->popup(_vue->viewport()->mapToGlobal(ou));
+        menuAbonne(a)->popup(_vue->viewport()->mapToGlobal(ou));
     });
     connect(_vue, &QTableView::activated, this, [this] {
         if (!choisi().isEmpty()) _showPrestationSheet(choisi());
     });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const bool oui = !choisi().isEmpty();
-        for (auto* b : {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail}) b->setEnabled(oui);
+        for (auto* b : {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail, _actions}) b->setEnabled(oui);
     });
     QTimer::singleShot(0, this, [this] { _init(); });
+}
+
+QMenu* AbonnesServiceScreen::menuAbonne(const QVariantMap& a)
+{
+    auto* m = new QMenu(this);
+    m->setObjectName(QStringLiteral("menuAbonne"));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->addAction(QStringLiteral("Modifier"), this, [this, a] { _showAbonneForm(a); });
+    m->addAction(QStringLiteral("Supprimer"), this, [this, a] { _confirmDelete(a); });
+    m->addAction(QStringLiteral("Voir le détail"), this, [this, a] { _showDetail(a); });
+    m->addAction(QStringLiteral("Historique des prestations"), this, [this, a] { _showHistorique(a); });
+    m->addAction(QStringLiteral("Historique des paiements"), this, [this, a] { _showPaiements(a); });
+    m->addAction(QStringLiteral("Facture A4 (impayés)"), this, [this, a] { _genererFacture(a); });
+    m->addAction(QStringLiteral("Carte de l'abonné"), this, [this, a] { ouvrirCartes(a, {a}); });
+    m->addAction(QStringLiteral("Payer"), this, [this, a] { _showPayer(a); });
+    return m;
+}
+
+void AbonnesServiceScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const bool large = width() >= 1100;
+    for (auto* b : std::as_const(_boutonsLarges)) b->setVisible(large);
+    _actions->setVisible(!large);
 }
 
 QVariantMap AbonnesServiceScreen::choisi() const

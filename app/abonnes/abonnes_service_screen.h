@@ -7,6 +7,7 @@
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -62,6 +63,9 @@ public:
 private:
     void montrer();
     void ouvrirCartes(const QVariantMap& courant, const QList<QVariantMap>& titulaires);
+    // The card menu of one subscriber, in the register's order.
+    QMenu* menuAbonne(const QVariantMap& a);
+    void resizeEvent(QResizeEvent* e) override;
     QVariantMap choisi() const;
     QCoro::Task<> ecrire(QVariantMap abonne, QVariantMap valeurs);
     QCoro::Task<> supprimer(QVariantMap abonne);
@@ -88,5 +92,7 @@ private:
     QPushButton* _historique = nullptr;
     QPushButton* _payer = nullptr;
     QPushButton* _facture = nullptr;
+    QPushButton* _actions = nullptr;
+    QList<QPushButton*> _boutonsLarges;
 };
 }

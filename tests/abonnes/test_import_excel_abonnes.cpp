@@ -13,6 +13,7 @@
 #include "services/mot_de_passe.h"
 #include "services/spreadsheet_reader.h"
 #include <QCborMap>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -186,6 +187,7 @@ TEST_P(ImportExcel, ThePreviewFlagsKnownSubscribersAndTheImportWritesRowsAndPres
     toutesSuccursales();
     FeuilleBas* a = apercu();
     ASSERT_NE(a, nullptr);
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("apercu_import_abonnes.png"));
     EXPECT_EQ(trouver<QLabel>(a, "resumeImport")->text(),
               "Succursale : Toutes les succursales\n3 abonné(s) • 4 prestation(s) à générer\nEn-tête reconnu\n"
               "1 ligne(s) semblent déjà enregistrées (signalées ci-dessous).");
@@ -319,6 +321,12 @@ TEST_P(ImportExcel, TheModelIsWrittenThenOpened)
 // The app-bar menu's entries and the cards of the shown subscribers.
 TEST_P(ImportExcel, TheMenusLeadToTheSpreadsheetAndTheCards)
 {
+    {
+        // At a phone's width the register still fits its window.
+        auto* etroit = ouvrir(480);
+        etroit->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("abonnes_480.png"));
+        EXPECT_LE(etroit->minimumSizeHint().width(), 480);
+    }
     auto* e = ouvrir();
     auto* menu = trouver<QMenu>(e, "menuAbonnes");
     ASSERT_NE(menu, nullptr);

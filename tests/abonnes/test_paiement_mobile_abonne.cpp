@@ -13,6 +13,7 @@
 #include "serveur_demo.h"
 #include "services/passerelle_mobile_money.h"
 #include <QDialog>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -365,6 +366,14 @@ TEST_P(PayerMobile, OneCurrencyIsPaidThroughTheGatewayAndRecorded)
     for (auto* l : trouver<QFrame>(page, "detailTransaction")->findChildren<QLabel*>())
         if (!l->accessibleName().isEmpty()) details << l->accessibleName() + " " + l->text();
     EXPECT_EQ(details, QStringList({"Opération: Paiement abonnement", "Client: Mwamba", "Mode de paiement: MPESA", "Montant: 4.00 USD"}));
+    for (const int largeur : {1366, 480}) {
+        f->fenetre->resize(largeur, 800);
+        f->nav->setGeometry(0, 0, largeur, 800);
+        QCoreApplication::processEvents();
+        f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(QString("paiement_mobile_abonne_%1.png").arg(largeur)));
+        // Nothing of the page is wider than the window.
+        EXPECT_LE(page->minimumSizeHint().width(), largeur);
+    }
     cliquer(page, "confirmerPaiement");
     ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerPrestationAbonne"; }, 10000));
     auto* recu = qobject_cast<ImprimerPrestationAbonne*>(f->courant());
