@@ -165,6 +165,14 @@ protected:
         }
         return r;
     }
+    // The uploads the import started end before the test does.
+    void attendreEnvois()
+    {
+        if (enLigne()) return;
+        EXPECT_TRUE(attendreQue([&] {
+            return db.rawQuery("SELECT 1 FROM abonnes_service WHERE etat = 'no' AND iu <> '111111111111' UNION ALL SELECT 1 FROM prestation_abonnes WHERE etat = 'no'").isEmpty();
+        }, 15000));
+    }
     int prestationsImportees()
     {
         if (!enLigne()) return db.rawQuery("SELECT COUNT(*) AS n FROM prestation_abonnes WHERE observation = 'Importé' AND status_paie = 'pending'").first().value("n").toInt();
@@ -216,6 +224,7 @@ TEST_P(ImportExcel, ThePreviewFlagsKnownSubscribersAndTheImportWritesRowsAndPres
         EXPECT_EQ(cles.size(), p.size()) << "une clé donnée deux fois";
     }
     ASSERT_TRUE(attendreQue([&] { return e->registre().tous.size() == 4; }));
+    attendreEnvois();
 }
 
 // A row the database refuses leaves nothing of itself; the rows around it are written.
@@ -233,6 +242,7 @@ TEST_P(ImportExcel, OneRowIsOneTransaction)
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("2 abonné(s) et 2 prestation(s) importés."); }, 15000));
     EXPECT_TRUE(db.rawQuery("SELECT 1 FROM abonnes_service WHERE nom = 'Casse'").isEmpty());
     EXPECT_EQ(db.rawQuery("SELECT 1 FROM abonnes_service WHERE nom IN ('Avant', 'Apres')").size(), 2);
+    attendreEnvois();
 }
 
 TEST_P(ImportExcel, WithZonesTheChosenZoneGoesOnEveryRow)
@@ -263,6 +273,7 @@ TEST_P(ImportExcel, WithZonesTheChosenZoneGoesOnEveryRow)
         ASSERT_TRUE(attendreQue([&] { return abonnesImportes().size() == avant + 1; }, 15000));
         EXPECT_EQ(abonnesImportes().last().value("zone").toString(), zone);
         ASSERT_TRUE(attendreQue([&] { return f->superpose<FeuilleBas>("feuilleApercuImport") == nullptr; }));
+        attendreEnvois();
     }
 }
 

@@ -400,6 +400,8 @@ TEST_P(PayerMobile, OneCurrencyIsPaidThroughTheGatewayAndRecorded)
     }
     f->nav->pop();
     ASSERT_TRUE(attendreQue([&] { return e->registre()._pendingTotalText("111111111111").replace(QChar(0x202F), ' ').contains("6,00 USD"); }));
+    // The touched prestations' upload ends before the test does.
+    if (!GetParam()) EXPECT_TRUE(attendreQue([&] { return db.rawQuery("SELECT 1 FROM prestation_abonnes WHERE etat = 'no'").isEmpty(); }, 15000));
 }
 
 TEST_P(PayerMobile, LeavingTheGatewayPageRecordsNothing)
