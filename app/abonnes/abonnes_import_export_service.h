@@ -13,6 +13,11 @@ namespace zolt {
 
 class DatabaseService;
 
+struct ResultatImportAbonnes {
+    int abonnes = 0;
+    int prestations = 0;
+};
+
 // The subscription sector's own uploads: its tables are outside the shared upload registry, so a
 // subscriber or a prestation goes up right after its change, in the background, and the rows
 // are marked sent only when the server said "success" and the row has not changed since it was
@@ -37,6 +42,12 @@ public:
     // Throw with the French text of a transport failure or a body that is not JSON.
     static QCoro::Task<> _importTable(QString idSuc, QString idm, QString cleListe, QString table, QString chemin, QString debut, QString fin);
     static QCoro::Task<bool> _exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin);
+
+    // Writes the spreadsheet's subscribers into the branch given, each with its first pending
+    // prestations, locally (one transaction per row) or through the online script. A row that
+    // fails keeps what was written of it and the next row follows; the counts say what was
+    // written. Subscriber codes are written only as hashes.
+    static QCoro::Task<ResultatImportAbonnes> insertAbonnesBulk(QList<QVariantMap> lignes, QString idSuc);
 
     // A subscriber code still kept in clear is replaced by its hash in the table (and in the
     // row returned), so that no upload, export or sheet ever carries it in clear.

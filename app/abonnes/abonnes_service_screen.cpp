@@ -1,4 +1,5 @@
 #include "abonnes/abonnes_service_screen.h"
+#include "abonnes/paiement_mobile_abonne.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QToolButton>
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
@@ -65,6 +67,23 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     scanner->setAutoRaise(true);
     barre->ajouterAction(scanner);
     connect(scanner, &QToolButton::clicked, this, [this] { _saisirCodeAbonne(); });
+    const bool local = prefs().texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui");
+    auto* menu = boutonIcone(QStringLiteral("more_vert"), QStringLiteral("Menu"), barre, QStringLiteral("boutonMenu"));
+    menu->setAutoRaise(true);
+    menu->setPopupMode(QToolButton::InstantPopup);
+    auto* entrees = new QMenu(menu);
+    entrees->setObjectName(QStringLiteral("menuAbonnes"));
+    entrees->addAction(QStringLiteral("Historique des paiements"), this, [this] { _showPaiements(); });
+    entrees->addAction(QStringLiteral("Importer depuis Excel"), this, [this] { _showExcelImport(); });
+    entrees->addAction(QStringLiteral("Télécharger le modèle Excel"), this, [this] { _downloadTemplate(); });
+    entrees->addAction(QStringLiteral("Générer les cartes"), this, [this] { _genererCartes(); });
+    // The exchange with the server exists only when the register works on this device.
+    if (local) {
+        entrees->addAction(QStringLiteral("Exporter les données"), this, [this] { _exportWithRange(); });
+        entrees->addAction(QStringLiteral("Importer les données"), this, [this] { _importWithRange(); });
+    }
+    menu->setMenu(entrees);
+    barre->ajouterAction(menu);
     racine->addWidget(barre);
     auto* corps = new QVBoxLayout;
     corps->setContentsMargins(16, 12, 16, 12);
@@ -115,12 +134,20 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
         actions->addWidget(b);
     }
     actions->addWidget(paiements);
-    // The exchange with the server exists only when the register works on this device.
+    // Narrow windows show the selected subscriber's actions as one menu.
+    _actions = bouton(QStringLiteral("Actions"), this, QStringLiteral("boutonActions"));
+    _actions->setEnabled(false);
+    actions->addWidget(_actions);
+    connect(_actions, &QPushButton::clicked, this, [this] {
+        const QVariantMap a = choisi();
+        if (!a.isEmpty()) menuAbonne(a)->popup(_actions->mapToGlobal(QPoint(0, 0)));
+    });
     auto* importer = bouton(QStringLiteral("Importer les données"), this, QStringLiteral("boutonImporterDonnees"));
     auto* exporter = bouton(QStringLiteral("Exporter les données"), this, QStringLiteral("boutonExporterDonnees"));
-    const bool local = prefs().texte(QStringLiteral("internet_only"), QStringLiteral("non")) != QLatin1String("oui");
     importer->setVisible(local);
     exporter->setVisible(local);
+    _boutonsLarges = {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail, paiements};
+    if (local) _boutonsLarges << importer << exporter;
     actions->addWidget(importer);
     actions->addWidget(exporter);
     connect(importer, &QPushButton::clicked, this, [this] { _importWithRange(); });
@@ -159,14 +186,48 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     connect(_historique, &QPushButton::clicked, this, [this] {
         if (!choisi().isEmpty()) _showHistorique(choisi());
     });
+    // The card menu: the selected subscriber's actions, in the register's order.
+    _vue->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_vue, &QWidget::customContextMenuRequested, this, [this](const QPoint& ou) {
+        const QModelIndex i = _vue->indexAt(ou);
+        if (!i.isValid()) return;
+        _vue->selectRow(i.row());
+        const QVariantMap a = choisi();
+        if (a.isEmpty()) return;
+        menuAbonne(a)->popup(_vue->viewport()->mapToGlobal(ou));
+    });
     connect(_vue, &QTableView::activated, this, [this] {
         if (!choisi().isEmpty()) _showPrestationSheet(choisi());
     });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const bool oui = !choisi().isEmpty();
-        for (auto* b : {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail}) b->setEnabled(oui);
+        for (auto* b : {_prestation, _historique, _payer, _facture, _modifier, _supprimer, _detail, _actions}) b->setEnabled(oui);
     });
     QTimer::singleShot(0, this, [this] { _init(); });
+}
+
+QMenu* AbonnesServiceScreen::menuAbonne(const QVariantMap& a)
+{
+    auto* m = new QMenu(this);
+    m->setObjectName(QStringLiteral("menuAbonne"));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->addAction(QStringLiteral("Modifier"), this, [this, a] { _showAbonneForm(a); });
+    m->addAction(QStringLiteral("Supprimer"), this, [this, a] { _confirmDelete(a); });
+    m->addAction(QStringLiteral("Voir le détail"), this, [this, a] { _showDetail(a); });
+    m->addAction(QStringLiteral("Historique des prestations"), this, [this, a] { _showHistorique(a); });
+    m->addAction(QStringLiteral("Historique des paiements"), this, [this, a] { _showPaiements(a); });
+    m->addAction(QStringLiteral("Facture A4 (impayés)"), this, [this, a] { _genererFacture(a); });
+    m->addAction(QStringLiteral("Carte de l'abonné"), this, [this, a] { ouvrirCartes(a, {a}); });
+    m->addAction(QStringLiteral("Payer"), this, [this, a] { _showPayer(a); });
+    return m;
+}
+
+void AbonnesServiceScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const bool large = width() >= 1100;
+    for (auto* b : std::as_const(_boutonsLarges)) b->setVisible(large);
+    _actions->setVisible(!large);
 }
 
 QVariantMap AbonnesServiceScreen::choisi() const
@@ -769,11 +830,10 @@ QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
                             liste);
     v->addWidget(liste);
     auto* form = new QFormLayout;
-    // Mobile-money modes come with the mobile-money collection dialog.
     auto* mode = new QComboBox(d);
     mode->setObjectName(QStringLiteral("choixModePaiement"));
     mode->setAccessibleName(QStringLiteral("Mode de paiement"));
-    mode->addItem(QStringLiteral("Cash"));
+    mode->addItems({QStringLiteral("Cash"), QStringLiteral("MPESA"), QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")});
     form->addRow(QStringLiteral("Mode de paiement"), mode);
     QList<QPair<QString, QLineEdit*>> champs;
     for (const auto& [devise, total] : totaux) {
@@ -785,9 +845,24 @@ QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
         champs.append({devise, e});
     }
     v->addLayout(form);
-    v->addWidget(new QLabel(QStringLiteral("Vous pouvez payer la totalité ou une partie. Le reliquat reste dû."), d));
+    auto* indice = new QLabel(d);
+    indice->setObjectName(QStringLiteral("indicePaiement"));
+    indice->setWordWrap(true);
+    v->addWidget(indice);
     auto* ok = bouton(QStringLiteral("Enregistrer le paiement"), d, QStringLiteral("boutonEnregistrerPaiement"));
+    ok->setMinimumHeight(40);
     v->addWidget(ok);
+    const auto redessiner = [indice, ok, mode] {
+        const bool cash = mode->currentText() == QLatin1String("Cash");
+        indice->setText(cash ? QStringLiteral("Vous pouvez payer la totalité ou une partie. Le reliquat reste dû.")
+                             : QStringLiteral("Paiement mobile money : une seule devise à la fois. Le reliquat reste dû."));
+        ok->setText(cash ? QStringLiteral("Enregistrer le paiement") : QStringLiteral("Payer via ") + mode->currentText());
+        ok->setAccessibleName(ok->text());
+        poserIcone(ok, cash ? QStringLiteral("check") : QStringLiteral("phone_android"), Qt::white);
+        ok->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:6px;padding:6px;}").arg(cash ? QStringLiteral("#2E7D32") : QStringLiteral("#0D47A1")));
+    };
+    redessiner();
+    connect(mode, &QComboBox::currentTextChanged, d, redessiner);
     connect(ok, &QPushButton::clicked, d, [=] {
         if (!moi) return;
         QList<QPair<QString, double>> montants;
@@ -801,21 +876,55 @@ QCoro::Task<QDialog*> AbonnesServiceScreen::_showPayer(QVariantMap abonne)
             moi->_snack(QStringLiteral("Saisissez un montant à payer."), BarreMessage::orange());
             return;
         }
+        const QString choix = mode->currentText();
+        if (choix == QLatin1String("Cash")) {
+            d->accept();
+            moi->payer(abonne, attente, montants, choix);
+            return;
+        }
+        QList<QPair<QString, double>> aPayer;
+        for (const auto& m : montants)
+            if (m.second > 0) aPayer.append(m);
+        if (aPayer.size() > 1) {
+            moi->_snack(QStringLiteral("Pour le mobile money, payez une seule devise à la fois."), BarreMessage::orange());
+            return;
+        }
         d->accept();
-        moi->payer(abonne, attente, montants);
+        moi->payerMobile(abonne, attente, aPayer.first().first, aPayer.first().second, choix);
     });
     d->setModal(true);
     d->open();
     co_return d;
 }
 
-QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants)
+QCoro::Task<> AbonnesServiceScreen::payerMobile(QVariantMap abonne, QList<QVariantMap> prestations, QString devise, double montant, QString mode)
+{
+    QPointer<AbonnesServiceScreen> moi(this);
+    ParametresPaiementMobileAbonne p;
+    p.modePaiement = mode;
+    p.nomClient = RegistreAbonnes::_s(abonne.value(QStringLiteral("nom")));
+    p.telephone = RegistreAbonnes::_s(abonne.value(QStringLiteral("telephone")));
+    p.montant = montant;
+    p.devise = devise;
+    p.libelle = QStringLiteral("Paiement abonnement");
+    // The amount and currency are locked on that page: what the gateway confirms is what is
+    // recorded against these prestations.
+    p.verrouille = true;
+    auto page = PaiementMobileAbonne::ouvrir(this, p);
+    const std::optional<PaiementMobileConfirme> paye = co_await std::move(page);
+    if (!moi || !paye) co_return;
+    qInfo().noquote() << QStringLiteral("💳 [abonnés] Paiement mobile money confirmé, référence ") + paye->transactionId;
+    auto t = payer(abonne, prestations, {{paye->devise, paye->montant}}, mode);
+    co_await std::move(t);
+}
+
+QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants, QString mode)
 {
     QPointer<AbonnesServiceScreen> moi(this);
     QList<QVariantMap> lignes;
     QString erreur;
     try {
-        auto t = _r._payAbonne(abonne, prestations, montants, QStringLiteral("Cash"));
+        auto t = _r._payAbonne(abonne, prestations, montants, mode);
         lignes = co_await std::move(t);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
@@ -830,7 +939,7 @@ QCoro::Task<> AbonnesServiceScreen::payer(QVariantMap abonne, QList<QVariantMap>
     _snack(QStringLiteral("Paiement enregistré avec succès."), BarreMessage::vert());
     co_await _fetchData();
     if (moi && !lignes.isEmpty())
-        ouvrirRecu(abonne, lignes, RegistreAbonnes::_s(lignes.first().value(QStringLiteral("iu"))), QStringLiteral("FACTURE DE PAIEMENT"), QStringLiteral("Cash"));
+        ouvrirRecu(abonne, lignes, RegistreAbonnes::_s(lignes.first().value(QStringLiteral("iu"))), QStringLiteral("FACTURE DE PAIEMENT"), mode);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_genererFacture(QVariantMap abonne)

@@ -1,11 +1,13 @@
 #pragma once
 #include "abonnes/registre_abonnes.h"
 #include <QWidget>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -42,10 +44,17 @@ public:
     QCoro::Task<> _enregistrerPrestationDirecte(QVariantMap abonne);
     QDialog* _showHistorique(const QVariantMap& abonne);
 
-    // Payments: the payer (cash), the bill of unpaid prestations, the payments sheet.
+    // Payments: the payer (cash or mobile money), the bill of unpaid prestations, the payments sheet.
     QCoro::Task<QDialog*> _showPayer(QVariantMap abonne);
     QCoro::Task<> _genererFacture(QVariantMap abonne);
     QDialog* _showPaiements(const QVariantMap& abonne = {});
+
+    // The spreadsheet import and its model; the cards of the shown subscribers.
+    QCoro::Task<> _downloadTemplate();
+    QCoro::Task<> _showExcelImport();
+    QCoro::Task<std::optional<QString>> _pickZoneImport();
+    FeuilleBas* _showExcelPreview(QList<QVariantMap> lignes, QString nomSuccursale, QString idSuc, bool enTete);
+    void _genererCartes();
 
     // The exchange with the server, for a period the user picks.
     QCoro::Task<> _importWithRange();
@@ -53,13 +62,18 @@ public:
 
 private:
     void montrer();
+    void ouvrirCartes(const QVariantMap& courant, const QList<QVariantMap>& titulaires);
+    // The card menu of one subscriber, in the register's order.
+    QMenu* menuAbonne(const QVariantMap& a);
+    void resizeEvent(QResizeEvent* e) override;
     QVariantMap choisi() const;
     QCoro::Task<> ecrire(QVariantMap abonne, QVariantMap valeurs);
     QCoro::Task<> supprimer(QVariantMap abonne);
     QCoro::Task<bool> enregistrerPrestation(QVariantMap abonne, QString date, QString devise, QString observation, double montant, QString succes);
     void ouvrirRecu(const QVariantMap& abonne, const QList<QVariantMap>& lignes, const QString& numero,
                     const QString& titre = QStringLiteral("REÇU DE PRESTATIONS"), const QString& mode = {});
-    QCoro::Task<> payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants);
+    QCoro::Task<> payer(QVariantMap abonne, QList<QVariantMap> prestations, QList<QPair<QString, double>> montants, QString mode);
+    QCoro::Task<> payerMobile(QVariantMap abonne, QList<QVariantMap> prestations, QString devise, double montant, QString mode);
 
     RegistreAbonnes _r;
     bool _chargement = false;
@@ -78,5 +92,7 @@ private:
     QPushButton* _historique = nullptr;
     QPushButton* _payer = nullptr;
     QPushButton* _facture = nullptr;
+    QPushButton* _actions = nullptr;
+    QList<QPushButton*> _boutonsLarges;
 };
 }

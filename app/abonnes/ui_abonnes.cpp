@@ -10,6 +10,12 @@ namespace zolt::abonnes {
 
 QDialog* confirmerSuppression(QWidget* parent, const QString& nom, const QString& titre, const QString& texte, std::function<void()> oui)
 {
+    return confirmer(parent, nom, titre, texte, QStringLiteral("Annuler"), QStringLiteral("Supprimer"), std::move(oui));
+}
+
+QDialog* confirmer(QWidget* parent, const QString& nom, const QString& titre, const QString& texte, const QString& non, const QString& action,
+                   std::function<void()> oui)
+{
     auto* d = new QDialog(parent);
     d->setObjectName(nom);
     d->setWindowTitle(titre);
@@ -19,8 +25,8 @@ QDialog* confirmerSuppression(QWidget* parent, const QString& nom, const QString
     question->setWordWrap(true);
     v->addWidget(question);
     auto* rangee = new QHBoxLayout;
-    auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("boutonAnnuler"));
-    auto* supprimer = bouton(QStringLiteral("Supprimer"), d, QStringLiteral("boutonConfirmerSuppression"));
+    auto* annuler = bouton(non, d, QStringLiteral("boutonAnnuler"));
+    auto* supprimer = bouton(action, d, QStringLiteral("boutonConfirmerSuppression"));
     supprimer->setStyleSheet(QStringLiteral("color:#d32f2f;"));
     rangee->addStretch();
     rangee->addWidget(annuler);

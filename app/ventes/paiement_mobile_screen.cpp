@@ -5,8 +5,6 @@
 #include "components/son.h"
 #include "factures/imprimer_screen.h"
 #include "impression/ui_impression.h"
-#include "plateforme/horloge.h"
-#include "services/api_http.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include <QComboBox>
@@ -14,8 +12,6 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,30 +21,11 @@
 
 namespace zolt {
 
-namespace {
-int pmVerificationMs = 5000;
-int pmSecondeMs = 1000;
-}
+void PaiementMobileScreen::setCadences(int verificationMs, int secondeMs) { PasserelleMobileMoney::setCadences(verificationMs, secondeMs); }
 
-void PaiementMobileScreen::setCadences(int verificationMs, int secondeMs)
-{
-    pmVerificationMs = verificationMs;
-    pmSecondeMs = secondeMs;
-}
+QString PaiementMobileScreen::couleurReseau(const QString& mode) { return PasserelleMobileMoney::couleurReseau(mode); }
 
-QString PaiementMobileScreen::couleurReseau(const QString& mode)
-{
-    if (mode == QLatin1String("MPESA")) return QStringLiteral("#00A65A");
-    if (mode == QLatin1String("Orange Money")) return QStringLiteral("#FF6600");
-    if (mode == QLatin1String("Airtel Money")) return QStringLiteral("#E50F19");
-    if (mode == QLatin1String("AfriMoney")) return QStringLiteral("#9F0588");
-    return QStringLiteral("#2196F3");
-}
-
-QString PaiementMobileScreen::numeroEnvoye(const QString& saisi)
-{
-    return QStringLiteral("243") + (saisi.size() >= 9 ? saisi.right(9) : saisi);
-}
+QString PaiementMobileScreen::numeroEnvoye(const QString& saisi) { return PasserelleMobileMoney::numeroEnvoye(saisi); }
 
 PaiementMobileScreen::PaiementMobileScreen(ParametresPaiementMobile p, QWidget* parent) : QWidget(parent), _p(std::move(p))
 {
@@ -58,26 +35,15 @@ PaiementMobileScreen::PaiementMobileScreen(ParametresPaiementMobile p, QWidget* 
     if (source.isEmpty()) source = prefs().texte(QStringLiteral("devise"));
     if (source.isEmpty()) source = QStringLiteral("FC");
     _deviseSource = _devise = source;
-    connect(&_verification, &QTimer::timeout, this, [this] { verifier(); });
-    connect(&_compteARebours, &QTimer::timeout, this, [this] {
-        if (_secondesRestantes < 1) {
-            arreterMinuteries();
-            _statut = QStringLiteral("delai");
-            _message = QStringLiteral("Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
-            _occupe = false;
-            _delaiDepasse = true;
-        } else {
-            --_secondesRestantes;
-        }
-        rafraichir();
-    });
+    connect(&_passerelle, &PasserelleMobileMoney::change, this, [this] { rafraichir(); });
+    connect(&_passerelle, &PasserelleMobileMoney::paye, this, [this] { terminer(); });
     construire();
     _montant->setText(QString::number(_p.montant - nombres::lireNombreStrict(_p.remise), 'f', 2));
     _calculerResteAPayer();
     rafraichir();
 }
 
-PaiementMobileScreen::~PaiementMobileScreen() { arreterMinuteries(); }
+PaiementMobileScreen::~PaiementMobileScreen() { _passerelle.arreter(); }
 
 double PaiementMobileScreen::_getTaux() const
 {
@@ -216,7 +182,7 @@ void PaiementMobileScreen::construire()
     annuler->setObjectName(QStringLiteral("annulerPaiement"));
     annuler->setMinimumHeight(40);
     connect(annuler, &QPushButton::clicked, this, [this] {
-        arreterMinuteries();
+        _passerelle.arreter();
         if (Navigateur* n = navigateurDe(this)) n->pop();
     });
     l->addWidget(annuler);
@@ -257,175 +223,40 @@ void PaiementMobileScreen::rafraichir()
     _reste->setText(_resteTexte);
     _reste->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleurReste));
     _optionReste->setVisible(reste > 0.005);
-    QString couleur = QStringLiteral("#546E7A");
-    if (_statut == QLatin1String("succes")) couleur = QStringLiteral("#2E7D32");
-    else if (_statut == QLatin1String("echec")) couleur = QStringLiteral("#C62828");
-    else if (_statut == QLatin1String("envoi")) couleur = _occupe ? QStringLiteral("#1565C0") : QStringLiteral("#C62828");
-    else if (_statut == QLatin1String("pin") || _statut == QLatin1String("reseau")) couleur = _occupe ? QStringLiteral("#EF6C00") : QStringLiteral("#C62828");
-    QString icone_;
-    if (_occupe) icone_ = QStringLiteral("hourglass_top");
-    else if (_statut == QLatin1String("succes")) icone_ = QStringLiteral("check_circle");
-    else if (_statut == QLatin1String("delai")) icone_ = QStringLiteral("timer_off");
-    else if (_statut != QLatin1String("idle")) icone_ = QStringLiteral("cancel");
-    _etat->setText((icone_.isEmpty() ? QString() : htmlIcone(icone_, 18) + QStringLiteral("&nbsp;")) + _message.toHtmlEscaped());
+    const QString statut = _passerelle.statut();
+    const bool occupe = _passerelle.occupe();
+    const QString couleur = PasserelleMobileMoney::couleurStatut(statut, occupe);
+    const QString icone_ = occupe && statut != QLatin1String("succes") ? QStringLiteral("hourglass_top") : PasserelleMobileMoney::iconeStatut(statut, occupe);
+    _etat->setText((icone_.isEmpty() ? QString() : htmlIcone(icone_, 18) + QStringLiteral("&nbsp;")) + _passerelle.message().toHtmlEscaped());
     _etat->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleur));
-    _secondes->setText(_secondesRestantes >= 1 ? QString::number(_secondesRestantes) + QStringLiteral(" s") : QString());
+    const int secondes = _passerelle.secondesRestantes();
+    _secondes->setText(secondes >= 1 ? QString::number(secondes) + QStringLiteral(" s") : QString());
     _secondes->setStyleSheet(QStringLiteral("color:%1;").arg(couleur));
-    _confirmer->setEnabled(!_occupe);
-    _confirmer->setText(_occupe ? QStringLiteral("…") : QStringLiteral("CONFIRMER LE PAIEMENT"));
-    _reverifier->setVisible(_delaiDepasse && !_occupe);
-}
-
-void PaiementMobileScreen::arreterMinuteries()
-{
-    _verification.stop();
-    _compteARebours.stop();
+    _confirmer->setEnabled(!occupe);
+    _confirmer->setText(occupe ? QStringLiteral("…") : QStringLiteral("CONFIRMER LE PAIEMENT"));
+    _reverifier->setVisible(_passerelle.relanceProposee() && !occupe);
 }
 
 QCoro::Task<> PaiementMobileScreen::_confirmerPaiement()
 {
-    if (_occupe) co_return;
+    if (_passerelle.occupe()) co_return;
     QPointer<PaiementMobileScreen> moi(this);
-    _arrete = false;
-    _delaiDepasse = false;
-    if (_numero->text().isEmpty()) {
-        _message = QStringLiteral("Veuillez remplir tous les champs obligatoires");
-        rafraichir();
-        co_return;
-    }
-    _occupe = true;
-    _statut = QStringLiteral("envoi");
-    _message = QStringLiteral("Envoi de la demande de paiement…");
-    rafraichir();
-    const QDateTime t = Horloge::maintenant();
-    const QString reference = QStringLiteral("FS") + t.toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString telephone = numeroEnvoye(_numero->text());
-    const double montant = nombres::lireNombreStrict(_montant->text());
-    QJsonObject req;
-    req.insert(QStringLiteral("Amount"), montant);
-    req.insert(QStringLiteral("Telephone"), telephone);
-    req.insert(QStringLiteral("PayType"), QStringLiteral("1"));
-    req.insert(QStringLiteral("CurrencyCode"), _devise == QLatin1String("FC") ? QStringLiteral("CDF") : _devise);
-    req.insert(QStringLiteral("email"), prefs().texte(QStringLiteral("email")));
-    req.insert(QStringLiteral("nom"), _p.client);
-    req.insert(QStringLiteral("adresse"), QString());
-    req.insert(QStringLiteral("modePaiement"), _p.mode);
-    req.insert(QStringLiteral("produit"), reference);
-    req.insert(QStringLiteral("montantTotal"), _p.montant);
-    req.insert(QStringLiteral("montantPaye"), montant);
-    req.insert(QStringLiteral("idm"), prefs().texte(QStringLiteral("idm")));
-    req.insert(QStringLiteral("idsuc"), prefs().texte(QStringLiteral("idsuc")));
-    req.insert(QStringLiteral("nomClient"), _p.client);
-    req.insert(QStringLiteral("user"), prefs().texte(QStringLiteral("nom")));
-    req.insert(QStringLiteral("soldeLivraison"), 0);
-    qInfo().noquote() << QStringLiteral("Données envoyées: ") + QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact));
-    const ReponseApi r = co_await ApiHttp::instance().postJson(QStringLiteral("/qirma/mob/process_payment_tarvixpos.php"), req, std::chrono::seconds(20));
+    DemandePaiementMobile d;
+    d.mode = _p.mode;
+    d.client = _p.client;
+    d.numero = _numero->text();
+    d.montant = nombres::lireNombreStrict(_montant->text());
+    d.devise = _devise;
+    d.montantTotal = _p.montant;
+    auto demande = _passerelle.demander(d);
+    co_await std::move(demande);
     if (!moi) co_return;
-    qInfo().noquote() << QStringLiteral("Réponse du serveur: ") + QString::fromUtf8(r.corps.left(500));
-    if (!r.ok || r.delaiDepasse) {
-        _message = QStringLiteral("Erreur! Veuillez vérifier votre connexion internet, puis réessayez.");
-        _occupe = false;
-    } else {
-        const QJsonDocument d = QJsonDocument::fromJson(r.corps.trimmed());
-        if (!d.isObject()) {
-            _message = QStringLiteral("Format de réponse invalide");
-            _occupe = false;
-        } else if (d.object().value(QStringLiteral("ResponseStatus")).toVariant().toString() != QLatin1String("Success")) {
-            const QJsonValue err = d.object().value(QStringLiteral("ResponseError"));
-            _message = err.isUndefined() || err.isNull() ? QStringLiteral("Échec du paiement") : err.toVariant().toString();
-            _occupe = false;
-        } else {
-            _statut = QStringLiteral("pin");
-            _message = QStringLiteral("En attente du PIN — le client doit valider sur son téléphone.");
-            _transactionId = d.object().value(QStringLiteral("TransactionID")).toVariant().toString();
-            if (_transactionId.isEmpty()) {
-                _statut = QStringLiteral("envoi");
-                _message = QStringLiteral("TransactionID non reçu");
-                _occupe = false;
-            } else {
-                _montantEnvoye = montant;
-                _deviseEnvoyee = _devise;
-                _startTransactionCheck(telephone, reference);
-            }
-        }
-    }
-    rafraichir();
+    // The till reads the invoice number and the customer of the payment under way.
+    if (_passerelle.referenceEnAttente())
+        prefs().setStrings({{QStringLiteral("facture"), _passerelle.reference()}, {QStringLiteral("client"), _p.client}});
 }
 
-void PaiementMobileScreen::_startTransactionCheck(const QString& telephone, const QString& reference)
-{
-    _reference = reference;
-    _telephoneEnvoye = telephone;
-    _arrete = false;
-    prefs().setStrings({{QStringLiteral("facture"), reference}, {QStringLiteral("client"), _p.client}});
-    if (_transactionId.isEmpty()) return;
-    _startCountdown();
-    _verification.start(pmVerificationMs);
-}
-
-void PaiementMobileScreen::_startCountdown()
-{
-    _secondesRestantes = 60;
-    _compteARebours.start(pmSecondeMs);
-}
-
-void PaiementMobileScreen::_resumeCheck()
-{
-    if (_transactionId.isEmpty() || _occupe) return;
-    _occupe = true;
-    _delaiDepasse = false;
-    _arrete = false;
-    _statut = QStringLiteral("reseau");
-    _message = QStringLiteral("Nouvelle vérification en cours…");
-    _startTransactionCheck(_telephoneEnvoye, _reference);
-    rafraichir();
-}
-
-QCoro::Task<> PaiementMobileScreen::verifier()
-{
-    QPointer<PaiementMobileScreen> moi(this);
-    if (_arrete) {
-        _verification.stop();
-        co_return;
-    }
-    if (_verificationEnCours) co_return;
-    _verificationEnCours = true;
-    const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/qirma/mob/transactionid_tarvixpos.php"),
-                                                                  champsDe(QStringLiteral("transactionId"), _transactionId), std::chrono::seconds(20));
-    if (!moi) co_return;
-    const QJsonDocument d = QJsonDocument::fromJson(r.corps.trimmed());
-    if (!r.ok || r.delaiDepasse || !d.isObject()) {
-        qWarning().noquote() << QStringLiteral("Erreur vérification: ") + (r.erreur.isEmpty() ? QStringLiteral("réponse illisible") : r.erreur);
-        _verificationEnCours = false;
-        co_return;
-    }
-    qInfo().noquote() << QStringLiteral("Vérification transaction: ") + QString::fromUtf8(r.corps.left(300));
-    const QJsonObject o = d.object();
-    const QJsonValue code = o.value(QStringLiteral("code"));
-    const QString message = o.value(QStringLiteral("message")).toString();
-    if (code.isString() && code.toString() == QLatin1String("0")) {
-        arreterMinuteries();
-        _arrete = true;
-        _statut = QStringLiteral("succes");
-        rafraichir();
-        co_await terminer();
-        if (moi) moi->_verificationEnCours = false;
-        co_return;
-    }
-    if (code.isString() && code.toString() == QLatin1String("1")) {
-        arreterMinuteries();
-        _arrete = true;
-        _statut = QStringLiteral("echec");
-        _message = message.isEmpty() ? QStringLiteral("Paiement échoué") : message;
-        _occupe = false;
-        _delaiDepasse = false;
-    } else {
-        _statut = QStringLiteral("reseau");
-        _message = message.isEmpty() ? QStringLiteral("Validation par le réseau en cours…") : message;
-    }
-    _verificationEnCours = false;
-    rafraichir();
-}
+void PaiementMobileScreen::_resumeCheck() { _passerelle.reprendre(); }
 
 QCoro::Task<> PaiementMobileScreen::terminer()
 {
@@ -436,7 +267,7 @@ QCoro::Task<> PaiementMobileScreen::terminer()
     if (_p.finalisation || _p.finalisationConfirmee) {
         try {
             if (_p.finalisationConfirmee)
-                co_await _p.finalisationConfirmee(_montantEnvoye, _deviseEnvoyee);
+                co_await _p.finalisationConfirmee(_passerelle.montantEnvoye(), _passerelle.deviseEnvoyee());
             else
                 co_await _p.finalisation();
         } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #pragma once
+#include "services/passerelle_mobile_money.h"
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -29,22 +29,21 @@ struct ParametresPaiementMobile {
     std::function<QCoro::Task<>(double montant, QString devise)> finalisationConfirmee;
 };
 
-// Collects an amount from a customer's mobile-money account: the request to the payment
-// gateway, the customer's confirmation awaited with status checks under a countdown, then the
-// caller's recording and the print screen.
+// Collects an amount from a customer's mobile-money account over the gateway exchange
+// (PasserelleMobileMoney), then runs the caller's recording and opens the print screen.
 class PaiementMobileScreen : public QWidget {
     Q_OBJECT
 public:
     explicit PaiementMobileScreen(ParametresPaiementMobile p, QWidget* parent = nullptr);
     ~PaiementMobileScreen() override;
 
-    QString statut() const { return _statut; }
-    QString message() const { return _message; }
-    bool occupe() const { return _occupe; }
-    int secondesRestantes() const { return _secondesRestantes; }
+    QString statut() const { return _passerelle.statut(); }
+    QString message() const { return _passerelle.message(); }
+    bool occupe() const { return _passerelle.occupe(); }
+    int secondesRestantes() const { return _passerelle.secondesRestantes(); }
     QString devise() const { return _devise; }
     QString resteTexte() const { return _resteTexte; }
-    QString transactionId() const { return _transactionId; }
+    QString transactionId() const { return _passerelle.transactionId(); }
 
     QCoro::Task<> _confirmerPaiement();
     void _resumeCheck();
@@ -62,22 +61,12 @@ signals:
 private:
     void construire();
     void _calculerResteAPayer();
-    void _startTransactionCheck(const QString& telephone, const QString& reference);
-    void _startCountdown();
-    QCoro::Task<> verifier();
     QCoro::Task<> terminer();
-    void arreterMinuteries();
     void rafraichir();
 
     ParametresPaiementMobile _p;
     QString _devise = QStringLiteral("FC"), _deviseSource, _tauxTexte, _resteTexte;
-    QString _statut = QStringLiteral("idle"), _message;
-    bool _occupe = false, _verificationEnCours = false, _arrete = false, _delaiDepasse = false;
-    QString _transactionId, _reference, _telephoneEnvoye;
-    double _montantEnvoye = 0;
-    QString _deviseEnvoyee;
-    int _secondesRestantes = 60;
-    QTimer _verification, _compteARebours;
+    PasserelleMobileMoney _passerelle;
 
     QLineEdit* _numero = nullptr;
     QLineEdit* _montant = nullptr;

@@ -93,8 +93,18 @@ TEST_F(RevenusSalon, RevenueScreenShowsThePeriodAndOpensTheSituation)
     EXPECT_EQ(trouver<QLabel>(e, "totalPaye0")->text(), "0.00 USD");
     EXPECT_FALSE(aEntreeMenu(e, "boutonMenu", "Test NFC"));
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("revenu_salon.png"));
+    // At a phone's width each screen still fits its window.
+    const auto etroit = [&](QWidget* ecran, const QString& nom) {
+        f->fenetre->resize(480, 800);
+        f->nav->setGeometry(0, 0, 480, 800);
+        QCoreApplication::processEvents();
+        ecran->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom));
+        EXPECT_LE(ecran->minimumSizeHint().width(), 480) << nom.toStdString();
+    };
+    etroit(e, "revenu_salon_480.png");
     entreeMenu(e, "boutonMenu", "Situation des Coiffeurs");
     ASSERT_TRUE(attendreQue([&] { return f->route() == "SituationCoiffeursScreen"; }));
+    etroit(f->courant(), "situation_coiffeurs_480.png");
     cliquer(f->courant(), "boutonRetour");
     EXPECT_TRUE(attendreQue([&] { return f->route() == "RevenuSalonScreen"; }));
 }

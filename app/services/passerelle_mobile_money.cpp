@@ -1,0 +1,237 @@
+#include "services/passerelle_mobile_money.h"
+#include "plateforme/horloge.h"
+#include "services/api_http.h"
+#include "services/preferences_service.h"
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+namespace zolt {
+
+namespace {
+int pmmVerificationMs = 5000;
+int pmmSecondeMs = 1000;
+const QString cheminDemande = QStringLiteral("/qirma/mob/process_payment_tarvixpos.php");
+const QString cheminStatut = QStringLiteral("/qirma/mob/transactionid_tarvixpos.php");
+}
+
+void PasserelleMobileMoney::setCadences(int verificationMs, int secondeMs)
+{
+    pmmVerificationMs = verificationMs;
+    pmmSecondeMs = secondeMs;
+}
+
+QString PasserelleMobileMoney::numeroEnvoye(const QString& saisi)
+{
+    return QStringLiteral("243") + (saisi.size() >= 9 ? saisi.right(9) : saisi);
+}
+
+QString PasserelleMobileMoney::codeDevise(const QString& devise)
+{
+    return devise == QLatin1String("FC") ? QStringLiteral("CDF") : devise;
+}
+
+QString PasserelleMobileMoney::couleurReseau(const QString& mode)
+{
+    if (mode == QLatin1String("MPESA")) return QStringLiteral("#00A65A");
+    if (mode == QLatin1String("Orange Money")) return QStringLiteral("#FF6600");
+    if (mode == QLatin1String("Airtel Money")) return QStringLiteral("#E50F19");
+    if (mode == QLatin1String("AfriMoney")) return QStringLiteral("#9F0588");
+    return QStringLiteral("#2196F3");
+}
+
+QString PasserelleMobileMoney::couleurStatut(const QString& statut, bool occupe)
+{
+    if (statut == QLatin1String("succes")) return QStringLiteral("#2E7D32");
+    if (statut == QLatin1String("echec")) return QStringLiteral("#C62828");
+    if (statut == QLatin1String("envoi")) return occupe ? QStringLiteral("#1565C0") : QStringLiteral("#C62828");
+    if (statut == QLatin1String("pin") || statut == QLatin1String("reseau")) return occupe ? QStringLiteral("#EF6C00") : QStringLiteral("#C62828");
+    return QStringLiteral("#546E7A");
+}
+
+QString PasserelleMobileMoney::iconeStatut(const QString& statut, bool occupe)
+{
+    if (statut == QLatin1String("succes")) return QStringLiteral("check_circle");
+    if (statut == QLatin1String("delai")) return QStringLiteral("timer_off");
+    if (occupe || statut == QLatin1String("idle")) return {};
+    return QStringLiteral("cancel");
+}
+
+QJsonObject PasserelleMobileMoney::corpsDemande(const DemandePaiementMobile& d, const QDateTime& envoi)
+{
+    QJsonObject req;
+    req.insert(QStringLiteral("Amount"), d.montant);
+    req.insert(QStringLiteral("Telephone"), numeroEnvoye(d.numero));
+    req.insert(QStringLiteral("PayType"), QStringLiteral("1"));
+    req.insert(QStringLiteral("CurrencyCode"), codeDevise(d.devise));
+    req.insert(QStringLiteral("email"), prefs().texte(QStringLiteral("email")));
+    req.insert(QStringLiteral("nom"), d.client);
+    req.insert(QStringLiteral("adresse"), QString());
+    req.insert(QStringLiteral("modePaiement"), d.mode);
+    req.insert(QStringLiteral("produit"), QStringLiteral("FS") + envoi.toString(QStringLiteral("yyyyMMddHHmmss")));
+    req.insert(QStringLiteral("montantTotal"), d.montantTotal);
+    req.insert(QStringLiteral("montantPaye"), d.montant);
+    req.insert(QStringLiteral("idm"), prefs().texte(QStringLiteral("idm")));
+    req.insert(QStringLiteral("idsuc"), prefs().texte(QStringLiteral("idsuc")));
+    req.insert(QStringLiteral("nomClient"), d.client);
+    req.insert(QStringLiteral("user"), prefs().texte(QStringLiteral("nom")));
+    req.insert(QStringLiteral("soldeLivraison"), 0);
+    return req;
+}
+
+PasserelleMobileMoney::PasserelleMobileMoney(QObject* parent) : QObject(parent)
+{
+    connect(&_compteARebours, &QTimer::timeout, this, [this] { tic(); });
+}
+
+PasserelleMobileMoney::~PasserelleMobileMoney() { arreter(); }
+
+bool PasserelleMobileMoney::referenceEnAttente() const
+{
+    return !_transactionId.isEmpty() &&
+           (_statut == QLatin1String("pin") || _statut == QLatin1String("reseau") || _statut == QLatin1String("delai"));
+}
+
+void PasserelleMobileMoney::arreter() { _compteARebours.stop(); }
+
+QCoro::Task<> PasserelleMobileMoney::demander(DemandePaiementMobile d)
+{
+    if (_occupe) co_return;
+    QPointer<PasserelleMobileMoney> moi(this);
+    _arrete = false;
+    _relanceProposee = false;
+    if (d.numero.isEmpty()) {
+        _message = QStringLiteral("Veuillez remplir tous les champs obligatoires");
+        emit change();
+        co_return;
+    }
+    if (d.montantObligatoire && !(d.montant > 0)) {
+        _message = QStringLiteral("Montant invalide");
+        emit change();
+        co_return;
+    }
+    _occupe = true;
+    _statut = QStringLiteral("envoi");
+    _message = QStringLiteral("Envoi de la demande de paiement…");
+    emit change();
+    const QJsonObject req = corpsDemande(d, Horloge::maintenant());
+    qInfo().noquote() << QStringLiteral("📲 [mobile money] Données envoyées: ") + QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact));
+    const ReponseApi r = co_await ApiHttp::instance().postJson(cheminDemande, req, std::chrono::seconds(20));
+    if (!moi) co_return;
+    qInfo().noquote() << QStringLiteral("📲 [mobile money] Réponse du serveur: ") + QString::fromUtf8(r.corps.left(500));
+    _occupe = false;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps.trimmed());
+    if (!r.ok || r.delaiDepasse) {
+        _message = QStringLiteral("Erreur! Veuillez vérifier votre connexion internet, puis réessayez.");
+    } else if (!doc.isObject()) {
+        _message = QStringLiteral("Format de réponse invalide");
+    } else if (doc.object().value(QStringLiteral("ResponseStatus")).toVariant().toString() != QLatin1String("Success")) {
+        const QJsonValue err = doc.object().value(QStringLiteral("ResponseError"));
+        _message = err.isUndefined() || err.isNull() ? QStringLiteral("Échec du paiement") : err.toVariant().toString();
+    } else {
+        _transactionId = doc.object().value(QStringLiteral("TransactionID")).toVariant().toString();
+        _statut = QStringLiteral("pin");
+        if (_transactionId.isEmpty()) {
+            _message = QStringLiteral("TransactionID non reçu");
+        } else {
+            _message = QStringLiteral("En attente du PIN — le client doit valider sur son téléphone.");
+            _reference = req.value(QStringLiteral("produit")).toString();
+            _telephoneEnvoye = req.value(QStringLiteral("Telephone")).toString();
+            _montantEnvoye = d.montant;
+            _deviseEnvoyee = d.devise;
+            qInfo().noquote() << QStringLiteral("📲 [mobile money] Référence de transaction ") + _transactionId + QStringLiteral(" (") + _reference +
+                                     QStringLiteral("), en attente du PIN");
+            _occupe = true;
+            demarrerVerification();
+        }
+    }
+    emit change();
+}
+
+void PasserelleMobileMoney::demarrerVerification()
+{
+    _arrete = false;
+    _secondesRestantes = 60;
+    _tics = 0;
+    arreter();
+    _compteARebours.start(pmmSecondeMs);
+}
+
+void PasserelleMobileMoney::reprendre()
+{
+    if (_transactionId.isEmpty() || _occupe) return;
+    _occupe = true;
+    _relanceProposee = false;
+    _statut = QStringLiteral("reseau");
+    _message = QStringLiteral("Nouvelle vérification en cours…");
+    demarrerVerification();
+    emit change();
+}
+
+// One countdown second. The status checks ride on the same clock (every fifth second), so the
+// wait's twelve checks and its end cannot drift apart.
+void PasserelleMobileMoney::tic()
+{
+    if (_secondesRestantes >= 1) {
+        --_secondesRestantes;
+        const int periode = std::max(1, int(std::lround(double(pmmVerificationMs) / pmmSecondeMs)));
+        if (++_tics % periode == 0) verifier();
+    } else {
+        arreter();
+        _statut = QStringLiteral("delai");
+        _message = QStringLiteral("Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
+        _occupe = false;
+        _relanceProposee = true;
+        qInfo().noquote() << QStringLiteral("⏱️ [mobile money] Délai dépassé pour la référence ") + _transactionId;
+    }
+    emit change();
+}
+
+QCoro::Task<> PasserelleMobileMoney::verifier()
+{
+    if (_arrete) co_return;
+    // A check still waiting for its answer: this tick does nothing, the next one tries again.
+    if (_enVol) co_return;
+    _enVol = true;
+    QPointer<PasserelleMobileMoney> moi(this);
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(cheminStatut, champsDe(QStringLiteral("transactionId"), _transactionId),
+                                                                  std::chrono::seconds(20));
+    if (!moi) co_return;
+    _enVol = false;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps.trimmed());
+    if (!r.ok || r.delaiDepasse || !doc.isObject()) {
+        qWarning().noquote() << QStringLiteral("⚠️ [mobile money] Erreur vérification: ") + (r.erreur.isEmpty() ? QStringLiteral("réponse illisible") : r.erreur);
+        co_return;
+    }
+    qInfo().noquote() << QStringLiteral("📲 [mobile money] Vérification transaction: ") + QString::fromUtf8(r.corps.left(300));
+    const QJsonObject o = doc.object();
+    const QString code = o.value(QStringLiteral("code")).toVariant().toString();
+    const QString message = o.value(QStringLiteral("message")).toVariant().toString();
+    if (code == QLatin1String("0")) {
+        arreter();
+        _arrete = true;
+        _relanceProposee = false;
+        _statut = QStringLiteral("succes");
+        _message = message.isEmpty() ? QStringLiteral("Paiement réussi") : message;
+        // Stays under way: the payment is made, a second request must not be sent.
+        emit change();
+        if (moi) emit paye(_message);
+        co_return;
+    }
+    if (code == QLatin1String("1")) {
+        arreter();
+        _arrete = true;
+        _statut = QStringLiteral("echec");
+        _message = message.isEmpty() ? QStringLiteral("Paiement échoué") : message;
+        _occupe = false;
+        _relanceProposee = false;
+    } else {
+        _statut = QStringLiteral("reseau");
+        _message = message.isEmpty() ? QStringLiteral("Validation par le réseau en cours…") : message;
+    }
+    emit change();
+}
+}
