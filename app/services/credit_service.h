@@ -155,6 +155,9 @@ public:
     static void notifierRetrait(const Retrait& r);
     // Writes off everything the customer owes; no ticket is written.
     QCoro::Task<> annulerToutesLesDettes(QString client);
+    // The indexes the credit lookups need (made once per database); reports that ask the same
+    // questions of sales and tickets call it too.
+    static void indexer(SqliteDb& db);
 
 private:
     void _ensure();
@@ -166,7 +169,6 @@ private:
     QList<QVariantMap> facturesLocales(SqliteDb& db, const QString& client) const;
     QVariantMap situationLocale(SqliteDb& db, const QString& client) const;
     bool recalculerLocal(SqliteDb& db, const QString& client) const;
-    static void indexer(SqliteDb& db);
 
     QString _idm, _idSuc, _nom, _email;
     bool _enLigne = false;
