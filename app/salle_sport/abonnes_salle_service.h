@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
@@ -28,6 +29,17 @@ QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c);
 // Writes a new member (empty key; the values then get their key, days and flags) or the edited
 // values of a member.
 QCoro::Task<> enregistrerAbonne(ContexteSalle c, QVariantMap valeurs, QString iu);
+// A gym table written by the register screens: its name, the action's suffix on the server
+// ("abonne" for add_abonne...), the fields a form edits and those only a new row sends.
+struct TableSalle {
+    QString table, action;
+    QStringList champs, champsCreation;
+};
+// Writes a new row (empty key: the values already hold their key and flags) or the edited
+// fields of a row, on the device or through the gym script.
+QCoro::Task<> ecrireLigneSalle(ContexteSalle c, TableSalle t, QVariantMap valeurs, QString iu);
+// Marks the row deleted ("Échec suppression" when the server refuses).
+QCoro::Task<> supprimerLigneSalle(ContexteSalle c, TableSalle t, QString iu);
 // Marks the member deleted; their payments stay.
 QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu);
 
