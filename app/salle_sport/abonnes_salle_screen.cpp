@@ -251,14 +251,7 @@ QCoro::Task<> AbonnesSalleScreen::_loadEcheances()
 
 void AbonnesSalleScreen::_applyFilter()
 {
-    const QString q = _recherche->text().trimmed().toLower();
-    _affiches.clear();
-    for (const QVariant& v : std::as_const(_charges)) {
-        const QVariantMap a = v.toMap();
-        if (_coachingSeulement && !estCoache(a)) continue;
-        if (!q.isEmpty() && !champAbonne(a, "nom").toLower().contains(q) && !champAbonne(a, "telephone").toLower().contains(q)) continue;
-        _affiches << v;
-    }
+    _affiches = filtrerAbonnes(_charges, _recherche->text(), _coachingSeulement);
     afficher();
 }
 

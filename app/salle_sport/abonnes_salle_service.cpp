@@ -63,6 +63,21 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
     co_return lignes;
 }
 
+QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete, bool coachesSeulement)
+{
+    const QString q = requete.trimmed().toLower();
+    QVariantList l;
+    for (const QVariant& v : abonnes) {
+        const QVariantMap a = v.toMap();
+        if (coachesSeulement && a.value(QStringLiteral("coaching")).toString() != QLatin1String("oui")) continue;
+        if (!q.isEmpty() && !a.value(QStringLiteral("nom")).toString().toLower().contains(q) &&
+            !a.value(QStringLiteral("telephone")).toString().toLower().contains(q))
+            continue;
+        l << v;
+    }
+    return l;
+}
+
 QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
 {
     QVariantList lignes;

@@ -43,6 +43,9 @@ QCoro::Task<> supprimerLigneSalle(ContexteSalle c, TableSalle t, QString iu);
 // Marks the member deleted; their payments stay.
 QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu);
 
+// The members a search shows: name or telephone holding the trimmed, lower-cased query; only
+// the coached ones when asked. The loaded order is kept.
+QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete, bool coachesSeulement);
 // Whole days from the day to the due date (first 10 characters); none for a shorter text.
 std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui);
 // The state after a chip's label: " : —", " : expiré (n j)", " : expire ce jour", " : J-n", " : n j".
