@@ -201,13 +201,13 @@ Reponse cleDePointage(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"cle", clePointage(s, r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc")))}});
 }
 
-Reponse presences(const Requete& r, ServeurDemo& s)
+Reponse presences(const Requete& r, ServeurDemo& s, const QString& table)
 {
     auto& db = baseSalle(s);
     const Portee p(r);
     return Reponse::json({{"status", "success"},
-                          {"data", tableau(db.query(QStringLiteral("SELECT * FROM presences_gym WHERE %1 AND status = '0' AND date_presence BETWEEN ? AND ? "
-                                                                   "ORDER BY heure DESC").arg(p.filtre),
+                          {"data", tableau(db.query(QStringLiteral("SELECT * FROM %2 WHERE %1 AND status = '0' AND date_presence BETWEEN ? AND ? "
+                                                                   "ORDER BY heure DESC").arg(p.filtre, table),
                                                     p.args + QVariantList{r.champ(QStringLiteral("date_debut")), r.champ(QStringLiteral("date_fin"))}))}});
 }
 
@@ -230,16 +230,18 @@ bool pointerUneFois(zolt::SqliteDb& db, const QString& table, const QString& cle
     return true;
 }
 
-Reponse ajouterPresence(const Requete& r, ServeurDemo& s)
+// A check-in posted by a device, for members ("abonne") or coaches ("coach").
+Reponse ajouterPresence(const Requete& r, ServeurDemo& s, const QString& table, const QString& qui)
 {
+    const QString cle = QStringLiteral("iu_") + qui, nom = QStringLiteral("nom_") + qui;
     QVariantMap l;
-    for (const char* c : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_presence", "heure", "jour_semaine", "source", "iu"})
-        l.insert(QString::fromLatin1(c), r.champ(QString::fromLatin1(c)));
-    if (l.value(QStringLiteral("iu_abonne")).toString().isEmpty() || l.value(QStringLiteral("date_presence")).toString().isEmpty())
-        return Reponse::erreur(QStringLiteral("Champs manquants"));
+    for (const QString& c : {QStringLiteral("idm"), QStringLiteral("id_suc"), cle, nom, QStringLiteral("date_presence"), QStringLiteral("heure"),
+                             QStringLiteral("jour_semaine"), QStringLiteral("source"), QStringLiteral("iu")})
+        l.insert(c, r.champ(c));
+    if (l.value(cle).toString().isEmpty() || l.value(QStringLiteral("date_presence")).toString().isEmpty()) return Reponse::erreur(QStringLiteral("Champs manquants"));
     l.insert(QStringLiteral("status"), QStringLiteral("0"));
     l.insert(QStringLiteral("etat"), QStringLiteral("oui"));
-    const bool ecrit = pointerUneFois(baseSalle(s), QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), l);
+    const bool ecrit = pointerUneFois(baseSalle(s), table, cle, l);
     return Reponse::json({{"status", "success"}, {"duplicate", !ecrit}});
 }
 
@@ -310,8 +312,10 @@ Reponse salleSport(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("add_coach")) return ajouterCoach(r, s);
     if (action == QLatin1String("update_coach")) return modifierLigne(r, s, QStringLiteral("coachs_salle"), colonnesCoach, QStringLiteral("Coach introuvable"));
     if (action == QLatin1String("delete_coach")) return supprimerLigne(r, s, QStringLiteral("coachs_salle"), QStringLiteral("Coach introuvable"));
-    if (action == QLatin1String("get_presences")) return presences(r, s);
-    if (action == QLatin1String("add_presence")) return ajouterPresence(r, s);
+    if (action == QLatin1String("get_presences")) return presences(r, s, QStringLiteral("presences_gym"));
+    if (action == QLatin1String("add_presence")) return ajouterPresence(r, s, QStringLiteral("presences_gym"), QStringLiteral("abonne"));
+    if (action == QLatin1String("get_presences_coach")) return presences(r, s, QStringLiteral("presences_coach"));
+    if (action == QLatin1String("add_presence_coach")) return ajouterPresence(r, s, QStringLiteral("presences_coach"), QStringLiteral("coach"));
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }
 
@@ -354,7 +358,9 @@ std::optional<QString> refusDuLien(const Requete& r, ServeurDemo& s)
     return std::nullopt;
 }
 
-Reponse pageSalle(const Requete& r, ServeurDemo& s)
+// The telephone form of a check-in page: members ("abonne", rows "qr_salle") or coaches
+// ("coach", rows "qr_web"), once the signed address is checked.
+Reponse pagePointage(const Requete& r, ServeurDemo& s, const QString& qui)
 {
     if (const auto refus = refusDuLien(r, s)) return page(*refus, 403);
     if (r.methode != QLatin1String("POST"))
@@ -363,27 +369,31 @@ Reponse pageSalle(const Requete& r, ServeurDemo& s)
                                             "<button>Pointer</button></form></body></html>")
                                  .toUtf8(),
                              "text/html; charset=utf-8");
+    const bool coach = qui == QLatin1String("coach");
+    const QString table = coach ? QStringLiteral("coachs_salle") : QStringLiteral("abonnes_salle");
     const QString idm = r.query.queryItemValue(QStringLiteral("idm"), QUrl::FullyDecoded), suc = r.query.queryItemValue(QStringLiteral("suc"), QUrl::FullyDecoded);
     const QString tel = r.champ(QStringLiteral("telephone")).trimmed();
     auto& db = baseSalle(s);
     const Lignes a = tel.isEmpty() ? Lignes{}
-                                   : db.query(QStringLiteral("SELECT iu, nom FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND telephone = ? AND status = '0' LIMIT 1"),
+                                   : db.query(QStringLiteral("SELECT iu, nom FROM %1 WHERE idm = ? AND id_suc = ? AND telephone = ? AND status = '0' LIMIT 1").arg(table),
                                               {idm, suc, tel});
     if (a.isEmpty()) return page(QStringLiteral("Numéro inconnu."), 404);
     const QDateTime maintenant = zolt::Horloge::maintenant();
     static const QStringList jours{"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"};
     const QString nom = a.first().value(QStringLiteral("nom")).toString();
-    const QVariantMap ligne{{"idm", idm}, {"id_suc", suc}, {"iu_abonne", a.first().value(QStringLiteral("iu"))}, {"nom_abonne", nom},
+    const QVariantMap ligne{{"idm", idm}, {"id_suc", suc}, {QStringLiteral("iu_") + qui, a.first().value(QStringLiteral("iu"))}, {QStringLiteral("nom_") + qui, nom},
                             {"date_presence", maintenant.toString(QStringLiteral("yyyy-MM-dd"))}, {"heure", maintenant.toString(QStringLiteral("HH:mm"))},
-                            {"jour_semaine", jours.at(maintenant.date().dayOfWeek() - 1)}, {"source", "qr_salle"}, {"status", "0"}, {"etat", "oui"},
+                            {"jour_semaine", jours.at(maintenant.date().dayOfWeek() - 1)}, {"source", coach ? "qr_web" : "qr_salle"}, {"status", "0"}, {"etat", "oui"},
                             {"iu", QStringLiteral("W") + QString::number(maintenant.toMSecsSinceEpoch())}};
-    if (!pointerUneFois(db, QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), ligne)) return page(nom + QStringLiteral(" a déjà pointé aujourd'hui."));
+    if (!pointerUneFois(db, coach ? QStringLiteral("presences_coach") : QStringLiteral("presences_gym"), QStringLiteral("iu_") + qui, ligne))
+        return page(nom + QStringLiteral(" a déjà pointé aujourd'hui."));
     return page(QStringLiteral("Présence enregistrée : ") + nom);
 }
 
 Inscription inscriptionSalle([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/api_salle_sport_mobile.php"), salleSport);
-    s.route(QStringLiteral("/zolt/mob/salle_checkin.php"), pageSalle);
+    s.route(QStringLiteral("/zolt/mob/salle_checkin.php"), [](const Requete& r, ServeurDemo& s) { return pagePointage(r, s, QStringLiteral("abonne")); });
+    s.route(QStringLiteral("/zolt/mob/salle_checkin_coach.php"), [](const Requete& r, ServeurDemo& s) { return pagePointage(r, s, QStringLiteral("coach")); });
 });
 }
 

@@ -55,15 +55,8 @@ FeuilleAbonne::FeuilleAbonne(QWidget* ecran, const QVariantMap& abonne, const QS
     _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addRow(QStringLiteral("Téléphone"), _tel);
     auto* ligne = new QHBoxLayout;
-    _sexe = new QComboBox(panneau());
-    _sexe->setObjectName(QStringLiteral("Sexe"));
-    _sexe->setAccessibleName(QStringLiteral("Sexe"));
-    _sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
-    _sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
-    _devise = new QComboBox(panneau());
-    _devise->setObjectName(QStringLiteral("Devise"));
-    _devise->setAccessibleName(QStringLiteral("Devise"));
-    _devise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EURO")});
+    _sexe = choixSexe(panneau());
+    _devise = choixDevise(panneau());
     ligne->addWidget(_sexe, 1);
     ligne->addWidget(new QLabel(QStringLiteral("Devise"), panneau()));
     ligne->addWidget(_devise, 1);

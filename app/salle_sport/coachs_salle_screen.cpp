@@ -7,6 +7,8 @@
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/coachs_salle.h"
+#include "salle_sport/presences_salle.h"
+#include <QToolButton>
 #include "salle_sport/rapports_abonnes_salle.h"
 #include "salle_sport/ui_salle.h"
 #include "services/preferences_service.h"
@@ -32,15 +34,6 @@ using namespace salle;
 namespace {
 QString champCoach(const QVariantMap& c, const char* cle) { return c.value(QString::fromLatin1(cle)).toString(); }
 
-struct Compteur {
-    QPointer<QObject> garde;
-    int* n;
-    Compteur(QObject* o, int* c) : garde(o), n(c) { ++*n; }
-    ~Compteur()
-    {
-        if (garde) --*n;
-    }
-};
 }
 
 FeuilleCoach::FeuilleCoach(QWidget* ecran, const QVariantMap& coach, const QString& deviseParDefaut)
@@ -59,11 +52,7 @@ FeuilleCoach::FeuilleCoach(QWidget* ecran, const QVariantMap& coach, const QStri
     _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addRow(QStringLiteral("Téléphone"), _tel);
     auto* ligne = new QHBoxLayout;
-    _sexe = new QComboBox(panneau());
-    _sexe->setObjectName(QStringLiteral("Sexe"));
-    _sexe->setAccessibleName(QStringLiteral("Sexe"));
-    _sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
-    _sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
+    _sexe = choixSexe(panneau());
     _embauche = new QDateEdit(panneau());
     _embauche->setObjectName(QStringLiteral("Embauché le"));
     _embauche->setAccessibleName(QStringLiteral("Embauché le"));
@@ -88,10 +77,7 @@ FeuilleCoach::FeuilleCoach(QWidget* ecran, const QVariantMap& coach, const QStri
     auto* ligneSalaire = new QHBoxLayout;
     _salaire = champFormulaire(panneau(), QStringLiteral("Salaire mensuel"));
     _salaire->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _devise = new QComboBox(panneau());
-    _devise->setObjectName(QStringLiteral("Devise"));
-    _devise->setAccessibleName(QStringLiteral("Devise"));
-    _devise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EURO")});
+    _devise = choixDevise(panneau());
     ligneSalaire->addWidget(_salaire, 2);
     ligneSalaire->addWidget(new QLabel(QStringLiteral("Devise"), panneau()));
     ligneSalaire->addWidget(_devise, 1);
@@ -160,6 +146,14 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent) : EcranModule(QStringLiter
     _c = ContexteSalle::lire();
     _devise = prefs().texte(QStringLiteral("devise"));
     if (_devise.isEmpty()) _devise = QStringLiteral("FC");
+    auto* qr = new QToolButton(this);
+    qr->setObjectName(QStringLiteral("QR de pointage (smartphone)"));
+    qr->setAccessibleName(qr->objectName());
+    qr->setToolTip(qr->objectName());
+    qr->setAutoRaise(true);
+    poserIcone(qr, QStringLiteral("qr_code_2"), Qt::white);
+    connect(qr, &QToolButton::clicked, this, &CoachsSalleScreen::_showCoachWebQr);
+    ajouterAction(qr);
     ajouterAction(new Logo(32, this));
     _recherche = champFormulaire(this, QStringLiteral("rechercheCoachs"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
@@ -168,20 +162,7 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent) : EcranModule(QStringLiter
     connect(_recherche, &QLineEdit::textChanged, this, &CoachsSalleScreen::_applyFilter);
     if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
     corps()->addWidget(_recherche);
-    _progres = new QProgressBar(this);
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(3);
-    _progres->setTextVisible(false);
-    _progres->hide();
-    corps()->addWidget(_progres);
-    _pile = new QStackedWidget(this);
-    _vide = new QLabel(_pile);
-    _vide->setObjectName(QStringLiteral("videCoachs"));
-    _vide->setAlignment(Qt::AlignCenter);
-    _pile->addWidget(_vide);
-    _liste = new ListeAdaptative(820, QStringLiteral("listeCoachs"), _pile);
-    _pile->addWidget(_liste);
-    corps()->addWidget(_pile, 1);
+    _cadre = cadreListe(this, corps(), 820, QStringLiteral("videCoachs"), QStringLiteral("listeCoachs"));
     auto* ajouter = new QPushButton(QStringLiteral("Nouveau coach"), this);
     ajouter->setObjectName(QStringLiteral("Nouveau coach"));
     poserIcone(ajouter, QStringLiteral("person_add"));
@@ -199,7 +180,7 @@ void CoachsSalleScreen::dire(const QString& m, const QColor& couleur)
 QCoro::Task<> CoachsSalleScreen::_fetchCoachs()
 {
     QPointer<CoachsSalleScreen> moi(this);
-    Compteur o(this, &_enCours);
+    TacheEnCours o(this, &_enCours);
     _chargement = true;
     afficher();
     QString erreur;
@@ -224,15 +205,10 @@ void CoachsSalleScreen::_applyFilter()
 
 void CoachsSalleScreen::afficher()
 {
-    _progres->setVisible(_chargement);
-    if (_affiches.isEmpty()) {
-        _vide->setText(_chargement ? QString() : QStringLiteral("Aucun coach enregistré."));
-        _pile->setCurrentWidget(_vide);
-        return;
-    }
+    if (!_cadre.montrer(_chargement, _affiches.isEmpty(), QStringLiteral("Aucun coach enregistré."))) return;
     const QVariantList lignes = _affiches;
     QPointer<CoachsSalleScreen> moi(this);
-    _liste->remplir(
+    _cadre.liste->remplir(
         int(lignes.size()),
         [lignes, moi](int i, QWidget* parent) -> QWidget* {
             const QVariantMap c = lignes.at(i).toMap();
@@ -269,7 +245,6 @@ void CoachsSalleScreen::afficher()
             l << (moi ? moi->boutonsCoach(c, parent) : new QWidget(parent));
             return l;
         });
-    _pile->setCurrentWidget(_liste);
 }
 
 QWidget* CoachsSalleScreen::boutonsCoach(const QVariantMap& coach, QWidget* parent)
@@ -278,12 +253,13 @@ QWidget* CoachsSalleScreen::boutonsCoach(const QVariantMap& coach, QWidget* pare
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     const QString nom = champCoach(coach, "nom");
-    for (const QString& action : {QStringLiteral("QR"), QStringLiteral("Modifier"), QStringLiteral("Supprimer")}) {
+    for (const QString& action : {QStringLiteral("Pointer"), QStringLiteral("QR"), QStringLiteral("Modifier"), QStringLiteral("Supprimer")}) {
         auto* b = new QPushButton(action, w);
         b->setObjectName(action);
         b->setAccessibleName(action + QLatin1Char(' ') + nom);
         connect(b, &QPushButton::clicked, this, [this, action, coach] {
-            if (action == QLatin1String("QR")) _showQr(coach);
+            if (action == QLatin1String("Pointer")) _addPresence(coach, QStringLiteral("manuel"));
+            else if (action == QLatin1String("QR")) _showQr(coach);
             else if (action == QLatin1String("Modifier")) _showCoachForm(coach);
             else _deleteCoach(coach);
         });
@@ -316,7 +292,7 @@ FeuilleCoach* CoachsSalleScreen::_showCoachForm(const QVariantMap& edit)
 QCoro::Task<> CoachsSalleScreen::_saveCoach(QVariantMap valeurs, QString iu)
 {
     QPointer<CoachsSalleScreen> moi(this);
-    Compteur o(this, &_enCours);
+    TacheEnCours o(this, &_enCours);
     QString erreur;
     try {
         co_await enregistrerCoach(_c, valeurs, iu);
@@ -335,7 +311,7 @@ QCoro::Task<> CoachsSalleScreen::_saveCoach(QVariantMap valeurs, QString iu)
 QCoro::Task<> CoachsSalleScreen::_deleteCoach(QVariantMap coach)
 {
     QPointer<CoachsSalleScreen> moi(this);
-    Compteur o(this, &_enCours);
+    TacheEnCours o(this, &_enCours);
     const QString objet = QStringLiteral("confirmationSuppression"), titre = QStringLiteral("Supprimer"),
                   texte = QStringLiteral("Supprimer le coach ") + champCoach(coach, "nom") + QStringLiteral(" ?");
     const bool oui = co_await confirmerSuppression(this, objet, titre, texte);
@@ -363,5 +339,40 @@ QDialog* CoachsSalleScreen::_showQr(const QVariantMap& coach)
     d->setModal(true);
     d->open();
     return d;
+}
+
+QCoro::Task<> CoachsSalleScreen::_addPresence(QVariantMap coach, QString source)
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    TacheEnCours o(this, &_enCours);
+    const QString nom = champCoach(coach, "nom");
+    const TablePointage t = pointageCoachs();
+    QString erreur;
+    bool nouveau = false;
+    try {
+        nouveau = co_await pointer(_c, t, coach, source);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    else if (!nouveau) dire(nom + QStringLiteral(" a déjà pointé aujourd'hui."), BarreMessage::orange());
+    else dire(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), BarreMessage::vert());
+}
+
+QCoro::Task<> CoachsSalleScreen::_showCoachWebQr()
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    const ContexteSalle c = _c;
+    const std::optional<QByteArray> cle = co_await pointage::cle(c);
+    if (!moi) co_return;
+    if (!cle) {
+        dire(QStringLiteral("Clé de pointage indisponible : vérifiez la connexion."), BarreMessage::rouge());
+        co_return;
+    }
+    QDialog* d = dialogueQr(this, QStringLiteral("dialogueQrCoachs"), QStringLiteral("QR de pointage coach"), adresseCoachs(c, *cle), 230,
+                            QStringLiteral("Le coach scanne ce QR avec son smartphone\npuis saisit son numéro pour enregistrer sa présence."));
+    d->setModal(true);
+    d->open();
 }
 }

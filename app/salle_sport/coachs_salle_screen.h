@@ -2,6 +2,7 @@
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
 #include "salle_sport/abonnes_salle_service.h"
+#include "salle_sport/ui_salle.h"
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -49,11 +50,15 @@ public:
     QCoro::Task<> _saveCoach(QVariantMap valeurs, QString iu);
     QCoro::Task<> _deleteCoach(QVariantMap coach);
     QDialog* _showQr(const QVariantMap& coach);
+    // Checks the coach in for today ("manuel" from the register).
+    QCoro::Task<> _addPresence(QVariantMap coach, QString source);
+    // The coaches' check-in page address as a QR, signed with the branch's key.
+    QCoro::Task<> _showCoachWebQr();
 
     const QVariantList& affiches() const { return _affiches; }
     bool chargement() const { return _chargement; }
     bool occupe() const { return _enCours > 0; }
-    ListeAdaptative* liste() const { return _liste; }
+    ListeAdaptative* liste() const { return _cadre.liste; }
     QLineEdit* recherche() const { return _recherche; }
 
 private:
@@ -67,9 +72,6 @@ private:
     bool _chargement = false;
     int _enCours = 0;
     QLineEdit* _recherche;
-    QProgressBar* _progres;
-    QStackedWidget* _pile;
-    QLabel* _vide;
-    ListeAdaptative* _liste;
+    salle::CadreListe _cadre;
 };
 }

@@ -10,6 +10,7 @@
 #include "plateforme/horloge.h"
 #include "salle_sport/presences_salle.h"
 #include "salle_sport/rapports_abonnes_salle.h"
+#include "salle_sport/ui_salle.h"
 #include "services/preferences_service.h"
 #include "synchronisation/choix_date.h"
 #include <QHBoxLayout>
@@ -28,16 +29,6 @@ namespace zolt {
 namespace {
 QString champ(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }
 
-// Counts a running task of the screen for as long as it lives.
-struct Occupation {
-    QPointer<PresencesGymScreen> ecran;
-    int* compteur;
-    Occupation(PresencesGymScreen* e, int* c) : ecran(e), compteur(c) { ++*compteur; }
-    ~Occupation()
-    {
-        if (ecran) --*compteur;
-    }
-};
 }
 
 SalleQrDialog::SalleQrDialog(salle::ContexteSalle c, QString modele, QByteArray cle, std::function<void(QString)> surAffiche, QWidget* parent)
@@ -158,20 +149,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent) : EcranModule(QStringLit
     barreJour->addWidget(_compte);
     barreJour->addWidget(actualiser);
     corps()->addLayout(barreJour);
-    _progres = new QProgressBar(this);
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(3);
-    _progres->setTextVisible(false);
-    _progres->hide();
-    corps()->addWidget(_progres);
-    _pile = new QStackedWidget(this);
-    _vide = new QLabel(_pile);
-    _vide->setObjectName(QStringLiteral("videPresences"));
-    _vide->setAlignment(Qt::AlignCenter);
-    _pile->addWidget(_vide);
-    _liste = new ListeAdaptative(820, QStringLiteral("listePresences"), _pile);
-    _pile->addWidget(_liste);
-    corps()->addWidget(_pile, 1);
+    _cadre = salle::cadreListe(this, corps(), 820, QStringLiteral("videPresences"), QStringLiteral("listePresences"));
     _principal = new QPushButton(this);
     _principal->setObjectName(QStringLiteral("boutonPrincipal"));
     if (_modele == QLatin1String("A")) {
@@ -202,18 +180,13 @@ void PresencesGymScreen::afficher()
     _boutonJour->setText(_jour.toString(QStringLiteral("yyyy-MM-dd")));
     _boutonJour->setAccessibleName(QStringLiteral("Jour ") + _boutonJour->text());
     _compte->setText(QString::number(_presences.size()) + QStringLiteral(" présence(s)"));
-    _progres->setVisible(_chargement);
-    if (_presences.isEmpty()) {
-        _vide->setText(_chargement ? QString() : QStringLiteral("Aucune présence ce jour."));
-        _pile->setCurrentWidget(_vide);
-        return;
-    }
+    if (!_cadre.montrer(_chargement, _presences.isEmpty(), QStringLiteral("Aucune présence ce jour."))) return;
     const QVariantList lignes = _presences;
     const auto nom = [](const QVariantMap& p) {
         const QString n = champ(p, "nom_abonne");
         return n.isEmpty() ? QStringLiteral("Abonné") : n;
     };
-    _liste->remplir(
+    _cadre.liste->remplir(
         int(lignes.size()),
         [lignes, nom](int i, QWidget* parent) -> QWidget* {
             const QVariantMap p = lignes.at(i).toMap();
@@ -240,13 +213,12 @@ void PresencesGymScreen::afficher()
             return QList<QWidget*>{new QLabel(nom(p), parent), new QLabel(champ(p, "heure"), parent), new QLabel(champ(p, "jour_semaine"), parent),
                                    new QLabel(salle::libelleSource(champ(p, "source")), parent)};
         });
-    _pile->setCurrentWidget(_liste);
 }
 
 QCoro::Task<> PresencesGymScreen::_loadPresences()
 {
     QPointer<PresencesGymScreen> moi(this);
-    Occupation o(this, &_enCours);
+    salle::TacheEnCours o(this, &_enCours);
     _chargement = true;
     afficher();
     QString erreur;
@@ -266,7 +238,7 @@ QCoro::Task<> PresencesGymScreen::_loadPresences()
 QCoro::Task<> PresencesGymScreen::_loadAbonnes()
 {
     QPointer<PresencesGymScreen> moi(this);
-    Occupation o(this, &_enCours);
+    salle::TacheEnCours o(this, &_enCours);
     try {
         const QVariantList l = co_await salle::chargerAbonnes(_c);
         if (moi) _abonnes = l;
@@ -278,7 +250,7 @@ QCoro::Task<> PresencesGymScreen::_loadAbonnes()
 QCoro::Task<> PresencesGymScreen::_addPresence(QVariantMap abonne, QString source)
 {
     QPointer<PresencesGymScreen> moi(this);
-    Occupation o(this, &_enCours);
+    salle::TacheEnCours o(this, &_enCours);
     const QString nom = champ(abonne, "nom");
     QString erreur;
     bool nouveau = false;
@@ -303,7 +275,7 @@ QCoro::Task<> PresencesGymScreen::_addPresence(QVariantMap abonne, QString sourc
 QCoro::Task<> PresencesGymScreen::_scanMember()
 {
     QPointer<PresencesGymScreen> moi(this);
-    Occupation o(this, &_enCours);
+    salle::TacheEnCours o(this, &_enCours);
     const std::optional<QString> texte = co_await ScannerScreen::scanner(this);
     if (!moi || !texte || texte->isEmpty()) co_return;
     // A member's token first, then a member's key: a token never hides behind another's key.

@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "salle_sport/abonnes_salle_service.h"
+#include "salle_sport/ui_salle.h"
 #include <QDate>
 #include <QDialog>
 #include <QPointer>
@@ -65,7 +66,7 @@ public:
     QDate jour() const { return _jour; }
     void setJour(const QDate& j) { _jour = j; }
     bool chargement() const { return _chargement; }
-    ListeAdaptative* liste() const { return _liste; }
+    ListeAdaptative* liste() const { return _cadre.liste; }
     QPointer<SalleQrDialog> dialogueQr() const { return _dialogueQr; }
     // Whether a write or a load of this screen is still running.
     bool occupe() const { return _enCours > 0; }
@@ -80,11 +81,9 @@ private:
     QVariantList _presences, _abonnes;
     bool _chargement = false;
     int _enCours = 0;
-    QLabel *_banniere, *_compte, *_vide;
+    QLabel *_banniere, *_compte;
     QPushButton *_boutonJour, *_principal;
-    QProgressBar* _progres;
-    QStackedWidget* _pile;
-    ListeAdaptative* _liste;
+    salle::CadreListe _cadre;
     QPointer<SalleQrDialog> _dialogueQr;
 };
 }

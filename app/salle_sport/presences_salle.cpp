@@ -44,12 +44,12 @@ QCoro::Task<QVariantList> chargerPresences(ContexteSalle c, QDate jour)
     co_return lignes;
 }
 
-QCoro::Task<bool> ajouterPresence(ContexteSalle c, QVariantMap abonne, QString source)
+QCoro::Task<bool> pointer(ContexteSalle c, TablePointage t, QVariantMap personne, QString source)
 {
     const QDateTime maintenant = Horloge::maintenant();
     const QString jour = maintenant.toString(QStringLiteral("yyyy-MM-dd"));
-    const QVariantMap ligne{{"iu_abonne", abonne.value(QStringLiteral("iu")).toString()},
-                            {"nom_abonne", abonne.value(QStringLiteral("nom")).toString()},
+    const QVariantMap ligne{{t.colonneCle, personne.value(QStringLiteral("iu")).toString()},
+                            {t.colonneNom, personne.value(QStringLiteral("nom")).toString()},
                             {"date_presence", jour},
                             {"heure", maintenant.toString(QStringLiteral("HH:mm"))},
                             {"jour_semaine", jourSemaine(maintenant.date())},
@@ -60,10 +60,11 @@ QCoro::Task<bool> ajouterPresence(ContexteSalle c, QVariantMap abonne, QString s
                             {"iu", nouvelleCle()},
                             {"etat", QStringLiteral("no")}};
     if (c.enLigne) {
-        ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
-        for (const char* k : {"iu_abonne", "nom_abonne", "date_presence", "heure", "jour_semaine", "source", "iu"})
-            champs << qMakePair(QString::fromLatin1(k), ligne.value(QString::fromLatin1(k)).toString());
-        champs.prepend(qMakePair(QStringLiteral("action"), QStringLiteral("add_presence")));
+        ChampsFormulaire champs = champsDe("action", t.action, "idm", c.idm, "id_suc", c.idSuc);
+        QStringList envoyes{t.colonneCle, t.colonneNom};
+        envoyes << QStringLiteral("date_presence") << QStringLiteral("heure") << QStringLiteral("jour_semaine") << QStringLiteral("source")
+                << QStringLiteral("iu");
+        for (const QString& k : std::as_const(envoyes)) champs << qMakePair(k, ligne.value(k).toString());
         const ReponseApi rep = co_await ApiHttp::postUnique(SalleSportApi::script, champs, std::chrono::seconds(15));
         if (!rep.ok && rep.statutHttp == 0) throw ErreurSalleSport(rep.erreur.isEmpty() ? QStringLiteral("Serveur injoignable") : rep.erreur);
         // Any answer but a JSON object saying "success" is a refusal.
@@ -74,11 +75,32 @@ QCoro::Task<bool> ajouterPresence(ContexteSalle c, QVariantMap abonne, QString s
         co_return !(r.value(QStringLiteral("duplicate")).typeId() == QMetaType::Bool && r.value(QStringLiteral("duplicate")).toBool());
     }
     co_await DatabaseService::instance().init();
-    // One check-in per member and day in the whole merchant: the test and the insert are one
+    // One check-in per person and day in the whole merchant: the test and the insert are one
     // statement, so two quick taps cannot both find the day free.
-    co_return bdd().insertSiAbsent(QStringLiteral("presences_gym"), ligne,
-                                   QStringLiteral("idm = ? AND iu_abonne = ? AND date_presence = ? AND status = '0'"),
-                                   {c.idm, ligne.value(QStringLiteral("iu_abonne")), jour});
+    co_return bdd().insertSiAbsent(t.table, ligne, t.colonneCle + QStringLiteral(" = ? AND idm = ? AND date_presence = ? AND status = '0'"),
+                                   {ligne.value(t.colonneCle), c.idm, jour});
+}
+
+TablePointage pointageAbonnes()
+{
+    return {QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), QStringLiteral("nom_abonne"), QStringLiteral("add_presence")};
+}
+
+TablePointage pointageCoachs()
+{
+    return {QStringLiteral("presences_coach"), QStringLiteral("iu_coach"), QStringLiteral("nom_coach"), QStringLiteral("add_presence_coach")};
+}
+
+QCoro::Task<bool> ajouterPresence(ContexteSalle c, QVariantMap abonne, QString source)
+{
+    const TablePointage t = pointageAbonnes();
+    co_return co_await pointer(c, t, abonne, source);
+}
+
+QString adresseCoachs(const ContexteSalle& c, const QByteArray& cle)
+{
+    const QList<QPair<QString, QString>> champs{{QStringLiteral("idm"), c.idm}, {QStringLiteral("suc"), c.idSuc}};
+    return pointage::adresseSignee(QStringLiteral("/zolt/mob/salle_checkin_coach.php"), champs, cle);
 }
 
 namespace pointage {

@@ -15,6 +15,15 @@ QString libelleSource(const QString& source);
 
 // The day's live check-ins of the branch, latest first.
 QCoro::Task<QVariantList> chargerPresences(ContexteSalle c, QDate jour);
+// A check-in table: the person's key and name columns and the server action that adds a row.
+struct TablePointage {
+    QString table, colonneCle, colonneNom, action;
+};
+TablePointage pointageAbonnes();
+TablePointage pointageCoachs();
+// Records a person's check-in of today (at most one per person and day in the merchant); false
+// for a second one. Online, any answer but a JSON "success" is "Échec pointage".
+QCoro::Task<bool> pointer(ContexteSalle c, TablePointage t, QVariantMap personne, QString source);
 // Records a member's check-in of today; false when the member had already checked in that day
 // (in any branch of the merchant). Errors are thrown with their French text.
 QCoro::Task<bool> ajouterPresence(ContexteSalle c, QVariantMap abonne, QString source);
@@ -34,6 +43,8 @@ QString adresseSignee(const QString& chemin, const QList<QPair<QString, QString>
 // and kept; nothing when neither has it.
 QCoro::Task<std::optional<QByteArray>> cle(ContexteSalle c);
 }
+// The coaches' check-in page address of the branch, signed; the same every day.
+QString adresseCoachs(const ContexteSalle& c, const QByteArray& cle);
 // The gym's check-in page address of a model ("C" carries the current second).
 QString adresseSalle(const ContexteSalle& c, const QString& modele, const QByteArray& cle);
 }

@@ -1,5 +1,11 @@
 #include "salle_sport/ui_salle.h"
+#include "components/liste_adaptative.h"
 #include "impression/ui_impression.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -29,5 +35,63 @@ QLineEdit* champFormulaire(QWidget* parent, const QString& nom)
     e->setObjectName(nom);
     e->setAccessibleName(nom);
     return e;
+}
+
+QComboBox* choixSexe(QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("Sexe"));
+    c->setAccessibleName(QStringLiteral("Sexe"));
+    c->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
+    c->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
+    return c;
+}
+
+QComboBox* choixDevise(QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("Devise"));
+    c->setAccessibleName(QStringLiteral("Devise"));
+    c->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EURO")});
+    return c;
+}
+
+CadreListe cadreListe(QWidget* ecran, QVBoxLayout* corps, int largeurTable, const QString& nomVide, const QString& nomListe)
+{
+    CadreListe c;
+    c.progres = new QProgressBar(ecran);
+    c.progres->setRange(0, 0);
+    c.progres->setMaximumHeight(3);
+    c.progres->setTextVisible(false);
+    c.progres->hide();
+    corps->addWidget(c.progres);
+    c.pile = new QStackedWidget(ecran);
+    c.vide = new QLabel(c.pile);
+    c.vide->setObjectName(nomVide);
+    c.vide->setAlignment(Qt::AlignCenter);
+    c.pile->addWidget(c.vide);
+    c.liste = new ListeAdaptative(largeurTable, nomListe, c.pile);
+    c.pile->addWidget(c.liste);
+    corps->addWidget(c.pile, 1);
+    return c;
+}
+
+bool CadreListe::montrer(bool chargement, bool aucuneLigne, const QString& texteVide) const
+{
+    progres->setVisible(chargement);
+    if (aucuneLigne) {
+        vide->setText(chargement ? QString() : texteVide);
+        pile->setCurrentWidget(vide);
+        return false;
+    }
+    pile->setCurrentWidget(liste);
+    return true;
+}
+
+TacheEnCours::TacheEnCours(QObject* ecran, int* compteur) : _ecran(ecran), _compteur(compteur) { ++*_compteur; }
+
+TacheEnCours::~TacheEnCours()
+{
+    if (_ecran) --*_compteur;
 }
 }

@@ -6,6 +6,7 @@
 #include "salle_sport/coachs_salle.h"
 #include "salle_sport/coachs_salle_screen.h"
 #include "salle_sport/salle_sport_api.h"
+#include "services/api_http.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,4 +182,44 @@ TEST_F(CoachsSalle, EnLigneEtQr)
     q->findChild<QPushButton*>("Supprimer")->click();
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Erreur : Échec suppression"); }));
     EXPECT_EQ(noms(e), QStringList{"Jabari"});
+}
+
+TEST_F(CoachsSalle, PointageDuCoachUneFoisParJourEtQrSigne)
+{
+    coach("C1", "Zawadi", {{"telephone", "0990111222"}, {"actif", "non"}});
+    auto* e = ouvrir();
+    // An inactive coach checks in; a second check-in the same day is refused.
+    for (const QString& attendu : {QStringLiteral("Présence enregistrée : Zawadi ✔"), QStringLiteral("Zawadi a déjà pointé aujourd'hui.")}) {
+        cliquer(e->liste()->vueTable(), "Pointer");
+        ASSERT_TRUE(attendreQue([&] { return f->aAffiche(attendu); })) << f->messages().join("|").toStdString();
+    }
+    const Lignes l = bdd().rawQuery("SELECT * FROM presences_coach");
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l.first().value("source").toString(), "manuel");
+    EXPECT_EQ(l.first().value("jour_semaine").toString(), "Vendredi");
+    EXPECT_EQ(l.first().value("iu").toString().size(), 12);
+
+    // The coaches' QR: a signed address of the branch that the check-in page accepts, once.
+    attendre(e->_showCoachWebQr());
+    QDialog* d = dialogue<QDialog>("dialogueQrCoachs");
+    ASSERT_NE(d, nullptr);
+    const QString adresse = ScannerScreen::decoderImage(d->findChild<QLabel*>("imageQr")->pixmap().toImage());
+    EXPECT_TRUE(adresse.contains("/zolt/mob/salle_checkin_coach.php?idm=M1&suc=S1&s=")) << adresse.toStdString();
+    d->reject();
+    QString forge = adresse;
+    forge.replace("suc=S1", "suc=S9");
+    struct Cas {
+        QString adresse, tel;
+        int statut;
+        QString texte;
+    };
+    for (const Cas& c : {Cas{forge, "0990111222", 403, "Lien de pointage invalide."}, Cas{adresse, "0000", 404, "Numéro inconnu."},
+                         Cas{adresse, "0990111222", 200, "Présence enregistrée : Zawadi"}, Cas{adresse, "0990111222", 200, "Zawadi a déjà pointé aujourd'hui."}}) {
+        const ReponseApi r = attendre(ApiHttp::postUnique(c.adresse, {{"telephone", c.tel}}, std::chrono::seconds(5)));
+        EXPECT_EQ(r.statutHttp, c.statut) << c.texte.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.corps).contains(c.texte.toHtmlEscaped())) << r.corps.toStdString();
+    }
+    const Lignes serveurCoach = demo::salle::lignesSalle(serveur(), "presences_coach", "M1");
+    ASSERT_EQ(serveurCoach.size(), 1);
+    EXPECT_EQ(serveurCoach.first().value("source").toString(), "qr_web");
 }

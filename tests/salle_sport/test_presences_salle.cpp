@@ -3,6 +3,7 @@
 #include "outils_impression.h"
 #include "outils_salle.h"
 #include "components/feuille_bas.h"
+#include "comptes/logout_service.h"
 #include "components/liste_adaptative.h"
 #include "historique/scanner_screen.h"
 #include "plateforme/secrets.h"
@@ -282,4 +283,7 @@ TEST_F(PresencesSalle, SansClePasDeQrEtLaCleResteHorsDesPreferences)
     const int s = a.indexOf("&s=");
     EXPECT_EQ(a.mid(s + 3), salle::pointage::signature(QUrl(a.left(s)).query(), "cle-S1"));
     e->dialogueQr()->reject();
+    // Signing out removes it.
+    attendre(LogoutService::logout(nullptr));
+    EXPECT_FALSE(attendre(Secrets::lire(salle::pointage::cleSecret)).has_value());
 }
