@@ -2,6 +2,7 @@
 // Measures shared by the benchmark programs.
 #include "demarrage/reinitialisation.h"
 #include "services/database_service.h"
+#include "services/sqlite_db.h"
 #include "services/preferences_service.h"
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QPair>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <vector>
 
 namespace zolt::bench {
@@ -54,5 +57,29 @@ inline void ouvrirMaison(const QTemporaryDir& dossier, const QList<QPair<QString
     reinitialiserServices();
     for (const auto& [k, v] : reglages) PreferencesService::instance().setString(k, v);
     DatabaseService::instance().ouvrirSynchrone();
+}
+
+// Runs a statement straight on the database's sqlite3 handle and walks every column of every
+// row, as the gateway would read them; the number of rows.
+inline int lignesBrutes(const QByteArray& sql, const QList<QByteArray>& args)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(bdd().db().handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    for (int i = 0; i < args.size(); ++i) sqlite3_bind_text(st, i + 1, args[i].constData(), int(args[i].size()), SQLITE_TRANSIENT);
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        ++n;
+    }
+    sqlite3_finalize(st);
+    return n;
+}
+
+// The p95 of the runs, the target when there is one, and how many rows the last run handled.
+inline void rapporterP95(benchmark::State& state, const Chrono& c, double cible, qint64 lignes)
+{
+    state.counters["p95_ms"] = c.p95();
+    if (cible > 0) state.counters["cible_ms"] = cible;
+    state.counters["lignes"] = double(lignes);
 }
 }

@@ -50,6 +50,8 @@ QCoro::Task<> LogoutService::logout(QWidget* ecran, PreferencesStore* store)
     if (!p.garderSeulement(garder)) throw std::runtime_error("réécriture des préférences impossible");
     co_await Secrets::effacer(QString::fromLatin1(secret::motDePasse));
     co_await Secrets::effacer(QString::fromLatin1(secret::mdpAdminDefaut));
+    // The gym's check-in key signs the check-in QR codes of the branch signed in.
+    co_await Secrets::effacer(QStringLiteral("cle_pointage"));
 
     if (!ecranToujoursAffiche(garde)) co_return;
     auto* nav = navigateurDe(garde);

@@ -3,6 +3,7 @@
 #include "components/etat_ecran.h"
 #include "impression/dialogue_impression.h"
 #include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
@@ -45,7 +46,7 @@ EcranRecu::EcranRecu(const QString& nomObjet, std::function<ContenuRecu()> conte
     carte->setFrameShape(QFrame::StyledPanel);
     carte->setMaximumWidth(760);
     auto* c = new QVBoxLayout(carte);
-    auto* entete = etiquette(QStringLiteral("Détail"), carte);
+    auto* entete = _titreCarte = etiquette(QStringLiteral("Détail"), carte);
     QFont f = entete->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.4);
@@ -68,15 +69,32 @@ EcranRecu::EcranRecu(const QString& nomObjet, std::function<ContenuRecu()> conte
     connect(partagerBouton, &QPushButton::clicked, this, &EcranRecu::_partagerTicket);
 
     // The A4 prints once, after the first frame and once the header data is read.
-    _format = Format::a4;
     QTimer::singleShot(0, this, [this, preparer] {
         auto lancer = [](QPointer<EcranRecu> moi, std::function<QCoro::Task<>()> p) -> QCoro::Task<> {
             if (p) co_await p();
             if (!moi) co_return;
             moi->redessiner();
-            co_await moi->_imprimer();
+            moi->_pret = true;
+            if (moi->isVisible()) moi->lancerImpressionAuto();
         };
         lancer(this, preparer);
+    });
+}
+
+void EcranRecu::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (_pret) lancerImpressionAuto();
+}
+
+void EcranRecu::lancerImpressionAuto()
+{
+    if (_autoFaite || !_contenu().imprimerALOuverture) return;
+    _autoFaite = true;
+    _format = Format::a4;
+    QPointer<EcranRecu> moi(this);
+    QTimer::singleShot(0, this, [moi] {
+        if (moi) moi->_imprimer();
     });
 }
 
@@ -84,11 +102,13 @@ void EcranRecu::redessiner()
 {
     const ContenuRecu c = _contenu();
     _titre->setText(c.titre);
+    _titreCarte->setText(c.titreCarte);
+    _imprimerBouton->setText(c.libelleReimprimer);
     while (QLayoutItem* i = _details->takeAt(0)) {
         delete i->widget();
         delete i;
     }
-    const auto ligne = [this](const QString& libelle, const QString& valeur, bool total) {
+    const auto ligne = [this, &c](const QString& libelle, const QString& valeur, bool total) {
         auto* r = new QWidget;
         auto* h = new QHBoxLayout(r);
         h->setContentsMargins(0, 4, 0, 4);
@@ -102,7 +122,10 @@ void EcranRecu::redessiner()
         fv.setPointSizeF(total ? 18 : 14);
         v->setFont(fv);
         if (total) v->setStyleSheet(QStringLiteral("color:#2e7d32;"));
-        v->setObjectName(total ? QStringLiteral("valeurTotal") : QString());
+        QString nom;
+        if (total) nom = QStringLiteral("valeurTotal");
+        else if (!c.nomsValeurs.isEmpty()) nom = c.nomsValeurs + QString(libelle).remove(QLatin1Char(':')).trimmed();
+        v->setObjectName(nom);
         r->setAccessibleName(libelle + QLatin1Char(' ') + valeur);
         h->addWidget(l);
         h->addStretch();
@@ -110,6 +133,10 @@ void EcranRecu::redessiner()
         _details->addWidget(r);
     };
     for (const auto& [libelle, valeur] : c.details) ligne(libelle, valeur, false);
+    if (c.libelleTotal.isEmpty()) {
+        rafraichir();
+        return;
+    }
     auto* trait = new QFrame;
     trait->setFrameShape(QFrame::HLine);
     _details->addWidget(trait);
@@ -127,10 +154,14 @@ QCoro::Task<> EcranRecu::_imprimer()
     ++_lancees;
     rafraichir();
     QString erreur;
+    QString prefixeErreur = QStringLiteral("Erreur impression : ");
     try {
         const ContenuRecu c = _contenu();
+        prefixeErreur = c.erreurImpression;
         const QByteArray pdf = _format == Format::thermique ? c.rouleau() : c.a4();
         OptionsImpression options;
+        if (_format == Format::thermique && c.pageRouleau)
+            options.format = FormatPdf::points(LargeurTicket::largeurPdfOu(c.pageRouleau->width()), c.pageRouleau->height(), 2);
         options.name = c.prefixeTravail + QString::number(Horloge::msDepuisEpoque());
         // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
@@ -140,7 +171,7 @@ QCoro::Task<> EcranRecu::_imprimer()
     }
     if (!erreur.isEmpty()) journal(QStringLiteral("Erreur impression: ") + erreur);
     if (!moi) co_return;
-    if (!erreur.isEmpty() && ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Erreur impression : ") + erreur, BarreMessage::rouge());
+    if (!erreur.isEmpty() && ecranToujoursAffiche(this)) BarreMessage::afficher(this, prefixeErreur + erreur, BarreMessage::rouge());
     _impression = false;
     rafraichir();
 }
@@ -154,7 +185,7 @@ void EcranRecu::_showFormatDialog()
     d->setWindowTitle(QStringLiteral("Format d'impression"));
     d->setAttribute(Qt::WA_DeleteOnClose);
     auto* v = new QVBoxLayout(d);
-    auto* thermique = new QRadioButton(QStringLiteral("Format Thermique (80mm)"), d);
+    auto* thermique = new QRadioButton(_contenu().libelleRouleau, d);
     thermique->setObjectName(QStringLiteral("choixThermique"));
     auto* a4 = new QRadioButton(QStringLiteral("Format A4"), d);
     a4->setObjectName(QStringLiteral("choixA4"));
@@ -187,8 +218,10 @@ void EcranRecu::_showFormatDialog()
 
 void EcranRecu::_partagerTicket()
 {
+    const ContenuRecu c = _contenu();
     const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),
-                                                      QCborMap{{QStringLiteral("fichiers"), QCborArray{}}, {QStringLiteral("texte"), _contenu().texte()}});
+                                                      QCborMap{{QStringLiteral("fichiers"), QCborArray{}}, {QStringLiteral("texte"), c.texte()},
+                                                               {QStringLiteral("sujet"), c.titre}});
     if (!r.ok && ecranToujoursAffiche(this))
         BarreMessage::afficher(this, QStringLiteral("Erreur partage : ") + (r.message.isEmpty() ? r.code : r.message), BarreMessage::rouge());
 }

@@ -2,8 +2,10 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 #include <QDialog>
@@ -24,11 +26,23 @@ struct ContenuRecu {
     std::function<QByteArray()> rouleau;
     std::function<QString()> texte;                // the text handed to the share sheet
     QString prefixeTravail;                        // the print job's name, before the time in ms
+
+    // How the screen presents itself; each receipt keeps its own words.
+    QString titreCarte = QStringLiteral("Détail");
+    QString nomsValeurs;                           // prefix naming each value label after its label; none when empty
+    QString libelleReimprimer = QStringLiteral("Imprimer / Réimprimer");
+    QString libelleRouleau = QStringLiteral("Format Thermique (80mm)");
+    QString erreurImpression = QStringLiteral("Erreur impression : ");
+    // The roll's default width and page height in points, when the print job names its page;
+    // the width chosen for rolls, if any, wins over the default.
+    std::optional<QSizeF> pageRouleau;
+    bool imprimerALOuverture = true;               // false when there is nothing to print
 };
 
 // The receipt screen the sectors' sales share: the sale's details, the A4 printed once right
 // after the first frame (once the header data is read), a format dialog whose choice sticks,
-// a printing flag that refuses a second print while one runs, and the text share.
+// a printing flag that refuses a second print while one runs, and the text share. The print
+// waits for the screen to be shown, so a receipt built without being shown prints nothing.
 class EcranRecu : public QWidget {
     Q_OBJECT
 public:
@@ -50,16 +64,20 @@ public:
 protected:
     // Shows the details again (after the header data changed).
     void redessiner();
+    void showEvent(QShowEvent* e) override;
 
 private:
     void rafraichir();
+    void lancerImpressionAuto();
     std::function<ContenuRecu()> _contenu;
-    Format _format = Format::a4;
+    Format _format = Format::thermique;
     bool _impression = false;
+    bool _pret = false, _autoFaite = false;
     int _lancees = 0;
     QPointer<QDialog> _dialogue;
     QVBoxLayout* _details = nullptr;
     QLabel* _titre = nullptr;
+    QLabel* _titreCarte = nullptr;
     QPushButton* _imprimerBouton = nullptr;
 };
 }

@@ -13,4 +13,19 @@ TicketPdf ticketRecu(double largeurParDefautPt, bool avecCachet)
     if (avecCachet) t.setCalque(CachetRecu::calque(largeur));
     return t;
 }
+
+void piedDeRouleau(TicketPdf& t, const QString& mention, const QString& zolt)
+{
+    if (!mention.isEmpty() && mention != QLatin1String("null")) {
+        t.espace(8);
+        StyleTexte italique{8, false, Qt::AlignHCenter};
+        italique.italique = true;
+        t.texte(mention, italique);
+    }
+    t.separateur(0.5, 2);
+    if (zolt == QLatin1String("oui")) {
+        t.texte(QStringLiteral("Application: ZOLT"), {7, false, Qt::AlignHCenter});
+        t.texte(QStringLiteral("par Norvanta"), {7, false, Qt::AlignHCenter});
+    }
+}
 }

@@ -7,4 +7,8 @@ namespace zolt {
 // font sizes follow the merchant's receipt font settings, and which carries the stamp overlay
 // when the stamp is switched on and its image is loaded.
 TicketPdf ticketRecu(double largeurParDefautPt, bool avecCachet = false);
+
+// The foot of a roll receipt: the receipt mention (none for an empty text or "null"), a rule, and
+// the application's line when the preference `zolt` is "oui".
+void piedDeRouleau(TicketPdf& t, const QString& mention, const QString& zolt);
 }

@@ -8,6 +8,11 @@
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/feuilles_paiement_salle.h"
+#include "salle_sport/ui_salle.h"
+#include "salle_sport/rapports_abonnes_salle.h"
+#include "impression/options_rapport.h"
+#include <QDialog>
+#include <QListWidget>
 #include "salle_sport/salle_sport_api.h"
 #include "services/preferences_service.h"
 #include <QCheckBox>
@@ -33,31 +38,6 @@ using namespace salle;
 namespace {
 QString champAbonne(const QVariantMap& a, const char* cle) { return a.value(QString::fromLatin1(cle)).toString(); }
 bool estCoache(const QVariantMap& a) { return champAbonne(a, "coaching") == QLatin1String("oui"); }
-
-// A question answered "Annuler" or "Supprimer" (red); true for "Supprimer".
-QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString objet, QString titre, QString texte)
-{
-    QPointer<QMessageBox> d = new QMessageBox(parent);
-    d->setObjectName(objet);
-    d->setWindowTitle(titre);
-    d->setText(texte);
-    d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
-    auto* supprimer = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
-    supprimer->setObjectName(QStringLiteral("Supprimer"));
-    supprimer->setStyleSheet(QStringLiteral("color:#DC2626;font-weight:bold;"));
-    co_await executerDialogue(d);
-    const bool oui = d && d->clickedButton() == supprimer;
-    if (d) d->deleteLater();
-    co_return oui;
-}
-
-QLineEdit* champFormulaire(QWidget* parent, const QString& nom)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(nom);
-    e->setAccessibleName(nom);
-    return e;
-}
 }
 
 FeuilleAbonne::FeuilleAbonne(QWidget* ecran, const QVariantMap& abonne, const QString& deviseParDefaut)
@@ -75,15 +55,8 @@ FeuilleAbonne::FeuilleAbonne(QWidget* ecran, const QVariantMap& abonne, const QS
     _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     form->addRow(QStringLiteral("Téléphone"), _tel);
     auto* ligne = new QHBoxLayout;
-    _sexe = new QComboBox(panneau());
-    _sexe->setObjectName(QStringLiteral("Sexe"));
-    _sexe->setAccessibleName(QStringLiteral("Sexe"));
-    _sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
-    _sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
-    _devise = new QComboBox(panneau());
-    _devise->setObjectName(QStringLiteral("Devise"));
-    _devise->setAccessibleName(QStringLiteral("Devise"));
-    _devise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EURO")});
+    _sexe = choixSexe(panneau());
+    _devise = choixDevise(panneau());
     ligne->addWidget(_sexe, 1);
     ligne->addWidget(new QLabel(QStringLiteral("Devise"), panneau()));
     ligne->addWidget(_devise, 1);
@@ -177,6 +150,14 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingSeulement, QWidget* parent)
     _ctx = ContexteSalle::lire();
     _devise = prefs().texte(QStringLiteral("devise"));
     if (_devise.isEmpty()) _devise = QStringLiteral("FC");
+    auto* rapports = new QToolButton(this);
+    rapports->setObjectName(QStringLiteral("Rapports PDF"));
+    rapports->setAccessibleName(QStringLiteral("Rapports PDF"));
+    rapports->setToolTip(QStringLiteral("Rapports PDF"));
+    rapports->setAutoRaise(true);
+    poserIcone(rapports, QStringLiteral("picture_as_pdf"), Qt::white);
+    connect(rapports, &QToolButton::clicked, this, &AbonnesSalleScreen::_chooseReport);
+    ajouterAction(rapports);
     ajouterAction(new Logo(32, this));
 
     _recherche = new QLineEdit(this);
@@ -263,14 +244,7 @@ QCoro::Task<> AbonnesSalleScreen::_loadEcheances()
 
 void AbonnesSalleScreen::_applyFilter()
 {
-    const QString q = _recherche->text().trimmed().toLower();
-    _affiches.clear();
-    for (const QVariant& v : std::as_const(_charges)) {
-        const QVariantMap a = v.toMap();
-        if (_coachingSeulement && !estCoache(a)) continue;
-        if (!q.isEmpty() && !champAbonne(a, "nom").toLower().contains(q) && !champAbonne(a, "telephone").toLower().contains(q)) continue;
-        _affiches << v;
-    }
+    _affiches = filtrerAbonnes(_charges, _recherche->text(), _coachingSeulement);
     afficher();
 }
 
@@ -303,7 +277,7 @@ QStringList AbonnesSalleScreen::puces(const QVariantMap& a) const
 
 QStringList AbonnesSalleScreen::entreesMenu(const QVariantMap& a)
 {
-    QStringList l{QStringLiteral("Encaisser abonnement"), QStringLiteral("Historique des paiements")};
+    QStringList l{QStringLiteral("Encaisser abonnement"), QStringLiteral("Historique des paiements"), QStringLiteral("QR du membre")};
     if (estCoache(a)) l << QStringLiteral("Tests & évolution");
     l << QStringLiteral("Modifier") << QStringLiteral("Supprimer");
     return l;
@@ -332,7 +306,7 @@ QWidget* AbonnesSalleScreen::actionsLigne(const QVariantMap& a, QWidget* parent)
     auto* w = new QWidget(parent);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [libelle, action] : QList<QPair<QString, QString>>{{"Encaisser", "Encaisser abonnement"}, {"Historique", "Historique des paiements"}}) {
+    for (const auto& [libelle, action] : QList<QPair<QString, QString>>{{"Encaisser", "Encaisser abonnement"}, {"Historique", "Historique des paiements"}, {"QR", "QR du membre"}}) {
         auto* b = new QPushButton(libelle, w);
         b->setObjectName(libelle);
         b->setAccessibleName(libelle + QLatin1Char(' ') + champAbonne(a, "nom"));
@@ -490,6 +464,7 @@ void AbonnesSalleScreen::_onAbonneAction(const QString& action, const QVariantMa
 {
     if (action == QLatin1String("Encaisser abonnement")) _showPaiement(abonne);
     else if (action == QLatin1String("Historique des paiements")) _showHistory(abonne);
+    else if (action == QLatin1String("QR du membre")) _showQr(abonne);
     else if (action == QLatin1String("Modifier")) _showAbonneForm(abonne);
     else if (action == QLatin1String("Supprimer")) _deleteAbonne(abonne);
     else if (action == QStringLiteral("Tests & évolution")) {
@@ -596,5 +571,71 @@ void AbonnesSalleScreen::_reimprimer(const QVariantMap& paiement, const QVariant
 {
     const QVariantMap recu = recuDePaiement(paiement, abonne, prefs().texte(QStringLiteral("nom")));
     if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("ImprimerAbonnementSalle"), {{QStringLiteral("recu"), recu}}));
+}
+
+QDialog* AbonnesSalleScreen::_showQr(const QVariantMap& abonne)
+{
+    const QString nom = champAbonne(abonne, "nom"), valeur = salle::valeurQr(abonne);
+    QDialog* d = salle::dialogueQr(this, QStringLiteral("dialogueQrAbonne"), nom, valeur, 210,
+                                   QStringLiteral("QR personnel — à scanner à l'accueil (modèle A)."));
+    auto* pdf = new QPushButton(QStringLiteral("PDF / Partager"), d);
+    pdf->setObjectName(QStringLiteral("PDF / Partager"));
+    poserIcone(pdf, QStringLiteral("picture_as_pdf"));
+    d->findChild<QWidget*>(QStringLiteral("boutonsQr"))->layout()->addWidget(pdf);
+    QPointer<AbonnesSalleScreen> moi(this);
+    connect(pdf, &QPushButton::clicked, d, [d, moi, valeur, nom] {
+        d->accept();
+        if (moi) moi->_shareQrPdf(valeur, nom);
+    });
+    d->setModal(true);
+    d->open();
+    return d;
+}
+
+QCoro::Task<> AbonnesSalleScreen::_shareQrPdf(QString valeur, QString nom)
+{
+    const QByteArray pdf = salle::feuilleQrAbonne(salle::EnteteSalle::lire(), nom, valeur);
+    const QString prefixe = QStringLiteral("qr_abonne");
+    co_await proposerRapportPdf(this, pdf, prefixe);
+}
+
+FeuilleBas* AbonnesSalleScreen::_chooseReport()
+{
+    auto* f = new FeuilleBas(this, 0.45, QStringLiteral("choixRapport"));
+    QListWidget* l = f->listeTitree(QStringLiteral("Quel rapport générer ?"), QStringLiteral("rapportsSalle"));
+    struct Entree {
+        const char* genre;
+        QString titre, sousTitre, icone, couleur;
+    };
+    const QList<Entree> entrees{{"actifs", QStringLiteral("Abonnés actifs"), {}, QStringLiteral("verified_user"), QStringLiteral("#16A34A")},
+                                {"expires", QStringLiteral("Abonnements expirés"), {}, QStringLiteral("cancel"), QStringLiteral("#DC2626")},
+                                {"bientot", QStringLiteral("Expirent dans moins de 3 jours"), QStringLiteral("Accès salle ou coaching"),
+                                 QStringLiteral("hourglass_bottom"), QStringLiteral("#D97706")}};
+    for (const Entree& e : entrees) {
+        auto* it = new QListWidgetItem(icone(e.icone, QColor(e.couleur)), e.sousTitre.isEmpty() ? e.titre : e.titre + QLatin1Char('\n') + e.sousTitre, l);
+        it->setData(Qt::UserRole, QString::fromLatin1(e.genre));
+        it->setData(Qt::AccessibleTextRole, e.titre);
+    }
+    QPointer<AbonnesSalleScreen> moi(this);
+    connect(l, &QListWidget::itemClicked, f, [f, moi](QListWidgetItem* it) {
+        const QString genre = it->data(Qt::UserRole).toString();
+        f->fermer();
+        if (moi) moi->_generateReport(genre);
+    });
+    f->ouvrir();
+    return f;
+}
+
+QCoro::Task<> AbonnesSalleScreen::_generateReport(QString genre)
+{
+    // Every loaded member counts, whatever the search or the coached-only view shows.
+    const salle::RapportSalle r = salle::rapportAbonnes(genre, _charges, _echeances, Horloge::maintenant().date());
+    if (r.lignes.isEmpty()) {
+        dire(QStringLiteral("Aucune donnée pour ce rapport."), BarreMessage::orange());
+        co_return;
+    }
+    const QByteArray pdf = salle::documentRapport(salle::EnteteSalle::lire(), r, Horloge::maintenant().date());
+    const QString prefixe = QStringLiteral("salle_") + genre;
+    co_await proposerRapportPdf(this, pdf, prefixe);
 }
 }

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -58,6 +59,12 @@ public:
     QCoro::Task<> _deletePaiement(QVariantMap paiement, QPointer<FeuilleHistoriqueSalle> feuille, QVariantMap abonne);
     void _reimprimer(const QVariantMap& paiement, const QVariantMap& abonne);
     bool _isAdmin() const;
+
+    // The member's QR and its sheet; the three member lists.
+    QDialog* _showQr(const QVariantMap& abonne);
+    QCoro::Task<> _shareQrPdf(QString valeur, QString nom);
+    FeuilleBas* _chooseReport();
+    QCoro::Task<> _generateReport(QString genre);
     // The chip texts of a member ("Salle : J-3", ...), in their order.
     QStringList puces(const QVariantMap& abonne) const;
 

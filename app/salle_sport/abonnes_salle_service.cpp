@@ -28,6 +28,12 @@ QString nouvelleCle()
 namespace {
 const QStringList champsAbonne = {"nom", "telephone", "sexe", "adresse", "profession", "coaching", "montant_acces", "montant_coaching", "devise"};
 
+TableSalle tableAbonnes()
+{
+    return {QStringLiteral("abonnes_salle"), QStringLiteral("abonne"), champsAbonne,
+            QStringList{"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"}};
+}
+
 QString texteChamp(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double) return montantEnvoye(v.toDouble());
@@ -55,6 +61,21 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
         v = m;
     }
     co_return lignes;
+}
+
+QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete, bool coachesSeulement)
+{
+    const QString q = requete.trimmed().toLower();
+    QVariantList l;
+    for (const QVariant& v : abonnes) {
+        const QVariantMap a = v.toMap();
+        if (coachesSeulement && a.value(QStringLiteral("coaching")).toString() != QLatin1String("oui")) continue;
+        if (!q.isEmpty() && !a.value(QStringLiteral("nom")).toString().toLower().contains(q) &&
+            !a.value(QStringLiteral("telephone")).toString().toLower().contains(q))
+            continue;
+        l << v;
+    }
+    return l;
 }
 
 QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
@@ -92,32 +113,39 @@ QCoro::Task<> enregistrerAbonne(ContexteSalle c, QVariantMap valeurs, QString iu
                         {"date_creation", maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, {"idm", c.idm}, {"id_suc", c.idSuc},
                         {"status", QStringLiteral("0")}, {"etat", QStringLiteral("no")}});
     }
+    // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
+    const TableSalle t = tableAbonnes();
+    co_await ecrireLigneSalle(c, t, valeurs, iu);
+}
+
+QCoro::Task<> ecrireLigneSalle(ContexteSalle c, TableSalle t, QVariantMap valeurs, QString iu)
+{
+    const bool nouveau = iu.isEmpty();
     if (c.enLigne) {
         ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
-        const QStringList ordre = nouveau ? champsAbonne + QStringList{"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"}
-                                          : champsAbonne;
+        const QStringList ordre = nouveau ? t.champs + t.champsCreation : t.champs;
         for (const QString& k : ordre) champs << qMakePair(k, texteChamp(valeurs.value(k)));
         if (!nouveau) champs << qMakePair(QStringLiteral("iu"), iu);
-        const QString action = nouveau ? QStringLiteral("add_abonne") : QStringLiteral("update_abonne");
+        const QString action = (nouveau ? QStringLiteral("add_") : QStringLiteral("update_")) + t.action;
         co_await SalleSportApi::action(action, champs);
         co_return;
     }
     co_await DatabaseService::instance().init();
     if (nouveau) {
-        bdd().insert(QStringLiteral("abonnes_salle"), valeurs, Conflit::Remplacer);
+        bdd().insert(t.table, valeurs, Conflit::Remplacer);
     } else {
         QVariantMap modif;
-        for (const QString& k : champsAbonne) modif.insert(k, valeurs.value(k));
-        bdd().update(QStringLiteral("abonnes_salle"), modif, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
+        for (const QString& k : t.champs) modif.insert(k, valeurs.value(k));
+        bdd().update(t.table, modif, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
     }
 }
 
-QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu)
+QCoro::Task<> supprimerLigneSalle(ContexteSalle c, TableSalle t, QString iu)
 {
     if (c.enLigne) {
         try {
             const ChampsFormulaire champs = champsDe("iu", iu, "idm", c.idm);
-            const QString action = QStringLiteral("delete_abonne");
+            const QString action = QStringLiteral("delete_") + t.action;
             co_await SalleSportApi::action(action, champs);
         } catch (const ErreurSalleSport&) {
             throw ErreurSalleSport(QStringLiteral("Échec suppression"));
@@ -125,7 +153,13 @@ QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu)
         co_return;
     }
     co_await DatabaseService::instance().init();
-    bdd().update(QStringLiteral("abonnes_salle"), {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
+    bdd().update(t.table, {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("iu = ? AND idm = ?"), {iu, c.idm});
+}
+
+QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu)
+{
+    const TableSalle t = tableAbonnes();
+    co_await supprimerLigneSalle(c, t, iu);
 }
 
 std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui)

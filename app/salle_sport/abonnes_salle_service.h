@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
@@ -28,9 +29,23 @@ QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c);
 // Writes a new member (empty key; the values then get their key, days and flags) or the edited
 // values of a member.
 QCoro::Task<> enregistrerAbonne(ContexteSalle c, QVariantMap valeurs, QString iu);
+// A gym table written by the register screens: its name, the action's suffix on the server
+// ("abonne" for add_abonne...), the fields a form edits and those only a new row sends.
+struct TableSalle {
+    QString table, action;
+    QStringList champs, champsCreation;
+};
+// Writes a new row (empty key: the values already hold their key and flags) or the edited
+// fields of a row, on the device or through the gym script.
+QCoro::Task<> ecrireLigneSalle(ContexteSalle c, TableSalle t, QVariantMap valeurs, QString iu);
+// Marks the row deleted ("Échec suppression" when the server refuses).
+QCoro::Task<> supprimerLigneSalle(ContexteSalle c, TableSalle t, QString iu);
 // Marks the member deleted; their payments stay.
 QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu);
 
+// The members a search shows: name or telephone holding the trimmed, lower-cased query; only
+// the coached ones when asked. The loaded order is kept.
+QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete, bool coachesSeulement);
 // Whole days from the day to the due date (first 10 characters); none for a shorter text.
 std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui);
 // The state after a chip's label: " : —", " : expiré (n j)", " : expire ce jour", " : J-n", " : n j".

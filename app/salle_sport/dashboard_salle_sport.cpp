@@ -104,7 +104,7 @@ struct DefMenuSalle {
 };
 const DefMenuSalle defsMenuSalle[] = {
     {"abonnes", "Abonnés", false, "AbonnesSalleScreen"},
-    {"presences", "Pointage / Présences", false, "PointageSalleScreen"},
+    {"presences", "Pointage / Présences", false, "PresencesGymScreen"},
     {"coachs", "Coachs", false, "CoachsSalleScreen"},
     {"tests", "Tests & évolution", false, "TestsNiveauSalleScreen"},
     {"coaching", "Abonnés coaching", false, "AbonnesSalleScreen"},
@@ -275,7 +275,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     // Quick buttons.
     auto* rapides = new QHBoxLayout;
     const QList<std::tuple<const char*, const char*, const char*>> defsRapides = {
-        {"Abonnés", "groups", "AbonnesSalleScreen"}, {"Pointage", "qr_code_scanner", "PointageSalleScreen"},
+        {"Abonnés", "groups", "AbonnesSalleScreen"}, {"Pointage", "qr_code_scanner", "PresencesGymScreen"},
         {"Coachs", "sports", "CoachsSalleScreen"}, {"Évolution", "insights", "TestsNiveauSalleScreen"}};
     for (const auto& [libelle, ic, ecran] : defsRapides) {
         auto* b = new QPushButton(QString::fromUtf8(libelle), page);

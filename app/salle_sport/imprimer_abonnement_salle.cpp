@@ -1,4 +1,5 @@
 #include "salle_sport/imprimer_abonnement_salle.h"
+#include "impression/ticket_recu.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -37,11 +38,9 @@ const QColor bleuRecu(0x0D, 0x47, 0xA1);
 }
 
 ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* parent)
-    : EcranRecuModule(QStringLiteral("ImprimerAbonnementSalle"), QStringLiteral("Reçu d'abonnement"),
-                {QStringLiteral("Format Thermique (58mm)"), rouleauSalleParDefaut, hauteurRouleauSalle}, QStringLiteral("Recu_abonnement_"), parent),
-      _paiement(std::move(paiement))
+    : EcranRecu(QStringLiteral("ImprimerAbonnementSalle"), [this] { return contenu(); }, nullptr, parent), _paiement(std::move(paiement))
 {
-    ajouterAction(new Logo(32, this));
+    _logo = transport::logoDesRecus();
     auto& p = prefs();
     _entreprise = p.texte(QStringLiteral("entreprise"));
     if (_entreprise.isEmpty()) _entreprise = QStringLiteral("Salle de sport");
@@ -50,29 +49,24 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
     _mention = p.texte(QStringLiteral("mention_facture"));
     _zolt = p.texte(QStringLiteral("zolt"));
     _operateur = valeur("user", p.texte(QStringLiteral("nom")));
+}
 
-    auto* carte = new QFrame(this);
-    carte->setObjectName(QStringLiteral("detailPaiement"));
-    carte->setStyleSheet(QStringLiteral("#detailPaiement{border:1px solid #E0E0E0;border-radius:10px;}"));
-    auto* lc = new QGridLayout(carte);
-    auto* titre = new QLabel(QStringLiteral("Détail du paiement"), carte);
-    titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-    lc->addWidget(titre, 0, 0, 1, 2);
-    auto* trait = new QFrame(carte);
-    trait->setFrameShape(QFrame::HLine);
-    lc->addWidget(trait, 1, 0, 1, 2);
-    int rang = 2;
-    for (const auto& [libelle, v] : _lignes()) {
-        auto* l = new QLabel(libelle + QStringLiteral(" :"), carte);
-        l->setStyleSheet(QStringLiteral("font-weight:600;"));
-        lc->addWidget(l, rang, 0);
-        auto* lv = new QLabel(v, carte);
-        lv->setObjectName(QStringLiteral("recu_") + libelle);
-        lv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lc->addWidget(lv, rang++, 1);
-    }
-    corps()->setContentsMargins(16, 16, 16, 16);
-    poserCarte(carte);
+ContenuRecu ImprimerAbonnementSalle::contenu() const
+{
+    ContenuRecu c;
+    c.titre = QStringLiteral("Reçu d'abonnement");
+    c.titreCarte = QStringLiteral("Détail du paiement");
+    c.nomsValeurs = QStringLiteral("recu_");
+    for (const auto& [libelle, v] : _lignes()) c.details.append({libelle + QStringLiteral(" :"), v});
+    c.a4 = [this] { return pdfA4(); };
+    c.rouleau = [this] { return pdfRouleau(); };
+    c.texte = [this] { return textePartage(); };
+    c.prefixeTravail = QStringLiteral("Recu_abonnement_");
+    c.libelleReimprimer = QStringLiteral("Réimprimer");
+    c.libelleRouleau = QStringLiteral("Format Thermique (58mm)");
+    c.erreurImpression = QStringLiteral("Erreur impression: ");
+    c.pageRouleau = QSizeF(rouleauSalleParDefaut, hauteurRouleauSalle);
+    return c;
 }
 
 QString ImprimerAbonnementSalle::valeur(const char* cle, const QString& defaut) const

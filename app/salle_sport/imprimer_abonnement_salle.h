@@ -1,5 +1,5 @@
 #pragma once
-#include "transport/ecran_recu_module.h"
+#include "impression/ecran_recu.h"
 #include <QImage>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -11,7 +11,7 @@ namespace zolt {
 // The receipt of one gym payment: printed once in A4 when the screen opens, then printed again
 // on a roll or in A4, or shared as text. It reads only the payment given and the company's
 // preferences.
-class ImprimerAbonnementSalle : public EcranRecuModule {
+class ImprimerAbonnementSalle : public EcranRecu {
     Q_OBJECT
 public:
     explicit ImprimerAbonnementSalle(QVariantMap paiement, QWidget* parent = nullptr);
@@ -20,15 +20,17 @@ public:
     double _montant() const;
     // The receipt's lines, label and value.
     QList<QPair<QString, QString>> _lignes() const;
-    QByteArray pdfRouleau() const override;
-    QByteArray pdfA4() const override;
-    QString textePartage() const override;
-    void _partager() { partager(); }
+    QByteArray pdfRouleau() const;
+    QByteArray pdfA4() const;
+    QString textePartage() const;
+    void _partager() { _partagerTicket(); }
 
 private:
+    ContenuRecu contenu() const;
     QString valeur(const char* cle, const QString& defaut = {}) const;
 
     QVariantMap _paiement;
+    QImage _logo;
     QString _entreprise, _adresse, _telephone, _mention, _zolt, _operateur;
 };
 }

@@ -1,4 +1,5 @@
 #include "transport/impression_transaction_transport.h"
+#include "impression/ticket_recu.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "impression/impression_routee.h"
@@ -85,38 +86,38 @@ QString texteVerificationTicket(const QVariantMap& t, const QDateTime& quand)
 }
 
 ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent)
-    : EcranRecuModule(QStringLiteral("ImpressionTransactionTransport"), QStringLiteral("Ticket de transport"),
-                {QStringLiteral("Format Thermique (80mm)"), largeurRouleauParDefaut, hauteurRouleau}, QStringLiteral("Ticket_Transport_"), parent),
-      _ticket(std::move(ticket))
+    : EcranRecu(QStringLiteral("ImpressionTransactionTransport"), [this] { return contenu(); }, nullptr, parent), _ticket(std::move(ticket))
 {
-    auto* carte = new QFrame(this);
-    carte->setObjectName(QStringLiteral("recapitulatif"));
-    carte->setStyleSheet(QStringLiteral("#recapitulatif{border:1px solid #E0E0E0;border-radius:10px;}"));
-    auto* lc = new QGridLayout(carte);
-    auto* titre = new QLabel(QStringLiteral("Récapitulatif"), carte);
-    titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-    lc->addWidget(titre, 0, 0, 1, 2);
-    const QString total = devise(_ticket) + QLatin1Char(' ') + nombres::montantDeuxDecimales(nombre(_ticket.value(QStringLiteral("montant"))));
-    const QList<QPair<QString, QString>> lignes = {{"Passager : ", texte(_ticket.value("client"))},   {"Téléphone", texte(_ticket.value("telephone"))},
-                                                   {"Adresse", texte(_ticket.value("adresse"))},       {"Destination", texte(_ticket.value("destination"))},
-                                                   {"Siège", texte(_ticket.value("siege"))},           {"Montant", total}};
-    int rang = 1;
-    for (const auto& [libelle, valeur] : lignes) {
-        lc->addWidget(new QLabel(libelle, carte), rang, 0);
-        auto* v = new QLabel(valeur, carte);
-        v->setObjectName(QStringLiteral("recap_") + libelle.trimmed().remove(QLatin1Char(':')).trimmed());
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lc->addWidget(v, rang++, 1);
-    }
-    const QMap<QString, double> autres = autresDevises(_ticket);
-    for (auto it = autres.cbegin(); it != autres.cend(); ++it) {
-        lc->addWidget(new QLabel(QStringLiteral("Montant"), carte), rang, 0);
-        auto* v = new QLabel(it.key() + QLatin1Char(' ') + nombres::montantDeuxDecimales(it.value()), carte);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lc->addWidget(v, rang++, 1);
-    }
-    poserCarte(carte);
+    _logo = transport::logoDesRecus();
     _loadInfos();
+}
+
+ContenuRecu ImpressionTransactionTransport::contenu() const
+{
+    ContenuRecu c;
+    c.titre = QStringLiteral("Ticket de transport");
+    c.titreCarte = QStringLiteral("Récapitulatif");
+    c.nomsValeurs = QStringLiteral("recap_");
+    c.details = {{QStringLiteral("Passager : "), texte(_ticket.value(QStringLiteral("client")))},
+                 {QStringLiteral("Téléphone"), texte(_ticket.value(QStringLiteral("telephone")))},
+                 {QStringLiteral("Adresse"), texte(_ticket.value(QStringLiteral("adresse")))},
+                 {QStringLiteral("Destination"), texte(_ticket.value(QStringLiteral("destination")))},
+                 {QStringLiteral("Siège"), texte(_ticket.value(QStringLiteral("siege")))}};
+    // Services in other currencies than the trip's are totals of their own, never added in.
+    const QMap<QString, double> autres = autresDevises(_ticket);
+    for (auto it = autres.cbegin(); it != autres.cend(); ++it)
+        c.details.append({QStringLiteral("Montant ") + it.key(), it.key() + QLatin1Char(' ') + nombres::montantDeuxDecimales(it.value())});
+    c.libelleTotal = QStringLiteral("Montant");
+    c.total = devise(_ticket) + QLatin1Char(' ') + nombres::montantDeuxDecimales(nombre(_ticket.value(QStringLiteral("montant"))));
+    c.a4 = [this] { return _createPdfA4(); };
+    c.rouleau = [this] { return _createPdfThermique(); };
+    c.texte = [this] { return textePartage(); };
+    c.prefixeTravail = QStringLiteral("Ticket_Transport_");
+    c.libelleReimprimer = QStringLiteral("Réimprimer");
+    c.erreurImpression = QStringLiteral("Erreur impression: ");
+    c.pageRouleau = QSizeF(largeurRouleauParDefaut, hauteurRouleau);
+    c.imprimerALOuverture = !_ticket.isEmpty();
+    return c;
 }
 
 void ImpressionTransactionTransport::_loadInfos()

@@ -1,5 +1,5 @@
 #pragma once
-#include "transport/ecran_recu_module.h"
+#include "impression/ecran_recu.h"
 #include <QImage>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -15,7 +15,7 @@ QString texteVerificationTicket(const QVariantMap& ticket, const QDateTime& quan
 
 // The ticket shown after a sale: printed once in A4 when the screen opens, then printed again
 // on a roll or in A4, or shared as text.
-class ImpressionTransactionTransport : public EcranRecuModule {
+class ImpressionTransactionTransport : public EcranRecu {
     Q_OBJECT
 public:
     explicit ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent = nullptr);
@@ -23,16 +23,12 @@ public:
     void _loadInfos();
     QByteArray _createPdfThermique() const;
     QByteArray _createPdfA4() const;
-    QByteArray pdfRouleau() const override { return _createPdfThermique(); }
-    QByteArray pdfA4() const override { return _createPdfA4(); }
-    QString textePartage() const override;
-    void _partagerTicket() { partager(); }
-
-protected:
-    bool aImprimer() const override { return !_ticket.isEmpty(); }
+    QString textePartage() const;
 
 private:
+    ContenuRecu contenu() const;
     QVariantMap _ticket;
+    QImage _logo;
     QString _entreprise, _adresse, _telephone, _mention, _zolt, _operateur;
 };
 }

@@ -111,22 +111,24 @@ TEST_F(RecuSalle, ImpressionUneFoisEnA4PuisLeFormatChoisiReste)
     EXPECT_EQ(e->findChild<QLabel*>("recu_Montant payé")->text(), "45" + nb + "000,00 FC");
     patienter(50);
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("recu_salle_1366.png"));
-    QTimer::singleShot(0, [] {
+    e->_showFormatDialog();
+    {
         auto* d = dialogue<QDialog>("dialogueFormat");
-        EXPECT_TRUE(d->findChild<QRadioButton*>("formatA4")->isChecked());
-        EXPECT_EQ(d->findChild<QRadioButton*>("formatThermique")->text(), "Format Thermique (58mm)");
-        d->findChild<QRadioButton*>("formatThermique")->setChecked(true);
-        cliquer(d, "Annuler");
-    });
-    attendre(e->_showFormatDialog());
-    EXPECT_EQ(e->format(), "thermique");
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->findChild<QRadioButton*>("choixA4")->isChecked());
+        EXPECT_EQ(d->findChild<QRadioButton*>("choixThermique")->text(), "Format Thermique (58mm)");
+        d->findChild<QRadioButton*>("choixThermique")->setChecked(true);
+        cliquer(d, "boutonAnnulerFormat");
+    }
+    EXPECT_EQ(e->format(), EcranRecu::Format::thermique);
     EXPECT_EQ(impression.ouvertures().size(), 1);
     // Two presses while the first job is prepared print once.
     impression.repondre(FauxDialogue::Reponse::retenue);
     e->_imprimer();
     e->_imprimer();
     EXPECT_TRUE(e->impressionEnCours());
-    EXPECT_FALSE(e->findChild<QPushButton*>("Réimprimer")->isEnabled());
+    EXPECT_EQ(e->findChild<QPushButton*>("boutonImprimer")->text(), "Réimprimer");
+    EXPECT_FALSE(e->findChild<QPushButton*>("boutonImprimer")->isEnabled());
     impression.liberer();
     ASSERT_TRUE(attendreQue([&] { return !e->impressionEnCours(); }));
     ASSERT_EQ(impression.ouvertures().size(), 2);

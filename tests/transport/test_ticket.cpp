@@ -4,6 +4,7 @@
 #include "transport/impression_transaction_transport.h"
 #include <QCborMap>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -68,24 +69,38 @@ TEST_F(TicketTransport, PremiereImpressionEnA4PuisLeFormatChoisiReste)
     FauxDialogue impression;
     f = std::make_unique<Fenetre>(1366, 800);
     auto* e = new ImpressionTransactionTransport(donneesTicket(true));
-    EXPECT_EQ(e->format(), "thermique");
+    EXPECT_EQ(e->format(), EcranRecu::Format::thermique);
     f->nav->push(e);
     ASSERT_TRUE(attendreQue([&] { return impression.ouvertures().size() == 1; }));
     EXPECT_NEAR(impression.ouvertures().first().format.largeur, 595.28, 1);
-    EXPECT_EQ(e->format(), "a4");
+    EXPECT_EQ(e->format(), EcranRecu::Format::a4);
+    ASSERT_TRUE(attendreQue([&] { return !e->impressionEnCours(); }));
+    EXPECT_EQ(e->findChild<QLabel*>("valeurTotal")->text(), "FC 6" + QString(QChar(0x202F)) + "500,00");
+    EXPECT_EQ(e->findChild<QLabel*>("recap_Siège")->text(), "A1");
     // The thermal choice holds even when the dialog is then cancelled.
-    QTimer::singleShot(0, [] {
-        auto* d = dialogue<QDialog>("dialogueFormat");
-        d->findChild<QRadioButton*>("formatThermique")->setChecked(true);
-        cliquer(d, "Annuler");
-    });
-    attendre(e->_showFormatDialog());
-    EXPECT_EQ(e->format(), "thermique");
+    e->_showFormatDialog();
+    auto* d = dialogue<QDialog>("dialogueFormat");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QRadioButton*>("choixThermique")->text(), "Format Thermique (80mm)");
+    d->findChild<QRadioButton*>("choixThermique")->setChecked(true);
+    cliquer(d, "boutonAnnulerFormat");
+    EXPECT_EQ(e->format(), EcranRecu::Format::thermique);
     EXPECT_EQ(impression.ouvertures().size(), 1);
-    QTimer::singleShot(0, [] { cliquer(dialogue<QDialog>("dialogueFormat"), "Imprimer"); });
-    attendre(e->_showFormatDialog());
-    ASSERT_EQ(impression.ouvertures().size(), 2);
+    cliquer(e, "boutonImprimer");
+    cliquer(dialogue<QDialog>("dialogueFormat"), "boutonImprimerFormat");
+    ASSERT_TRUE(attendreQue([&] { return impression.ouvertures().size() == 2; }));
     EXPECT_NEAR(impression.ouvertures().at(1).format.largeur, 164.41, 0.5);
+}
+
+TEST_F(TicketTransport, UnTicketVideNImprimeRienALOuverture)
+{
+    FauxDialogue impression;
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* e = new ImpressionTransactionTransport({});
+    f->nav->push(e);
+    patienter(200);
+    EXPECT_TRUE(impression.ouvertures().isEmpty());
+    EXPECT_FALSE(e->impressionsLancees());
 }
 
 TEST_F(TicketTransport, LeTextePartageEstSansSecondes)

@@ -1,0 +1,378 @@
+#include "salle_sport/coachs_salle_screen.h"
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
+#include "components/icone.h"
+#include "components/liste_adaptative.h"
+#include "components/logo.h"
+#include "impression/options_rapport.h"
+#include "plateforme/horloge.h"
+#include "salle_sport/coachs_salle.h"
+#include "salle_sport/presences_salle.h"
+#include <QToolButton>
+#include "salle_sport/rapports_abonnes_salle.h"
+#include "salle_sport/ui_salle.h"
+#include "services/preferences_service.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+using namespace salle;
+
+namespace {
+QString champCoach(const QVariantMap& c, const char* cle) { return c.value(QString::fromLatin1(cle)).toString(); }
+
+}
+
+FeuilleCoach::FeuilleCoach(QWidget* ecran, const QVariantMap& coach, const QString& deviseParDefaut)
+    : FeuilleBas(ecran, 0.85, QStringLiteral("FeuilleCoach"))
+{
+    const bool edition = !coach.isEmpty();
+    auto* l = new QVBoxLayout(panneau());
+    auto* titre = new QLabel(edition ? QStringLiteral("Modifier le coach") : QStringLiteral("Nouveau coach"), panneau());
+    titre->setObjectName(QStringLiteral("titreFeuille"));
+    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    l->addWidget(titre);
+    auto* form = new QFormLayout;
+    _nom = champFormulaire(panneau(), QStringLiteral("Nom complet *"));
+    form->addRow(QStringLiteral("Nom complet *"), _nom);
+    _tel = champFormulaire(panneau(), QStringLiteral("Téléphone"));
+    _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    form->addRow(QStringLiteral("Téléphone"), _tel);
+    auto* ligne = new QHBoxLayout;
+    _sexe = choixSexe(panneau());
+    _embauche = new QDateEdit(panneau());
+    _embauche->setObjectName(QStringLiteral("Embauché le"));
+    _embauche->setAccessibleName(QStringLiteral("Embauché le"));
+    _embauche->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    _embauche->setCalendarPopup(true);
+    _embauche->setDateRange(QDate(2010, 1, 1), QDate(2100, 1, 1));
+    ligne->addWidget(_sexe, 1);
+    ligne->addWidget(new QLabel(QStringLiteral("Embauché le"), panneau()));
+    ligne->addWidget(_embauche, 1);
+    form->addRow(QStringLiteral("Sexe"), ligne);
+    _specialite = new QComboBox(panneau());
+    _specialite->setObjectName(QStringLiteral("Spécialité"));
+    _specialite->setAccessibleName(QStringLiteral("Spécialité"));
+    _specialite->addItem(QString());
+    _specialite->addItems(specialites());
+    form->addRow(QStringLiteral("Spécialité"), _specialite);
+    _precision = champFormulaire(panneau(), QStringLiteral("Préciser la spécialité"));
+    _lPrecision = new QLabel(QStringLiteral("Préciser la spécialité"), panneau());
+    form->addRow(_lPrecision, _precision);
+    _adresse = champFormulaire(panneau(), QStringLiteral("Adresse"));
+    form->addRow(QStringLiteral("Adresse"), _adresse);
+    auto* ligneSalaire = new QHBoxLayout;
+    _salaire = champFormulaire(panneau(), QStringLiteral("Salaire mensuel"));
+    _salaire->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _devise = choixDevise(panneau());
+    ligneSalaire->addWidget(_salaire, 2);
+    ligneSalaire->addWidget(new QLabel(QStringLiteral("Devise"), panneau()));
+    ligneSalaire->addWidget(_devise, 1);
+    form->addRow(QStringLiteral("Salaire mensuel"), ligneSalaire);
+    _actif = new QCheckBox(QStringLiteral("Coach actif"), panneau());
+    _actif->setObjectName(QStringLiteral("Coach actif"));
+    form->addRow(QString(), _actif);
+    l->addLayout(form);
+    _valider = new QPushButton(edition ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter"), panneau());
+    _valider->setObjectName(QStringLiteral("validerCoach"));
+    _valider->setMinimumHeight(40);
+    l->addWidget(_valider);
+    l->addStretch();
+
+    const auto montrer = [this] {
+        const bool autre = _specialite->currentText() == QLatin1String("Autre");
+        _precision->setVisible(autre);
+        _lPrecision->setVisible(autre);
+    };
+    connect(_specialite, &QComboBox::currentIndexChanged, this, montrer);
+    const QString devise = edition && !champCoach(coach, "devise").isEmpty() ? champCoach(coach, "devise") : deviseParDefaut;
+    _devise->setCurrentIndex(qMax(0, _devise->findText(devise)));
+    const QDate embauche = QDate::fromString(champCoach(coach, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
+    _embauche->setDate(embauche.isValid() ? embauche : Horloge::maintenant().date());
+    _actif->setChecked(!edition || coachActif(coach));
+    if (edition) {
+        _nom->setText(champCoach(coach, "nom"));
+        _tel->setText(champCoach(coach, "telephone"));
+        _sexe->setCurrentIndex(champCoach(coach, "sexe") == QLatin1String("F") ? 1 : 0);
+        _adresse->setText(champCoach(coach, "adresse"));
+        const QString spe = champCoach(coach, "specialite");
+        if (!spe.isEmpty()) {
+            const int i = _specialite->findText(spe);
+            if (i > 0) _specialite->setCurrentIndex(i);
+            else {
+                _specialite->setCurrentIndex(_specialite->count() - 1);
+                _precision->setText(spe);
+            }
+        }
+        _salaire->setText(montantAffiche(SalleSportApi::nombre(coach.value(QStringLiteral("montant_salaire")))));
+    }
+    montrer();
+    _nom->setFocus();
+}
+
+std::optional<QVariantMap> FeuilleCoach::valeurs(QString* message) const
+{
+    if (_nom->text().trimmed().isEmpty()) {
+        *message = QStringLiteral("Le nom est obligatoire.");
+        return std::nullopt;
+    }
+    const bool autre = _specialite->currentText() == QLatin1String("Autre");
+    return QVariantMap{{"nom", _nom->text().trimmed()},
+                       {"telephone", _tel->text().trimmed()},
+                       {"sexe", _sexe->currentData().toString()},
+                       {"adresse", _adresse->text().trimmed()},
+                       {"specialite", autre ? _precision->text().trimmed() : _specialite->currentText()},
+                       {"date_embauche", _embauche->date().toString(QStringLiteral("yyyy-MM-dd"))},
+                       {"actif", _actif->isChecked() ? QStringLiteral("oui") : QStringLiteral("non")},
+                       {"montant_salaire", lireMontant(_salaire->text())},
+                       {"devise", _devise->currentText()}};
+}
+
+CoachsSalleScreen::CoachsSalleScreen(QWidget* parent) : EcranModule(QStringLiteral("CoachsSalleScreen"), QStringLiteral("Coachs"), parent)
+{
+    _c = ContexteSalle::lire();
+    _devise = prefs().texte(QStringLiteral("devise"));
+    if (_devise.isEmpty()) _devise = QStringLiteral("FC");
+    auto* qr = new QToolButton(this);
+    qr->setObjectName(QStringLiteral("QR de pointage (smartphone)"));
+    qr->setAccessibleName(qr->objectName());
+    qr->setToolTip(qr->objectName());
+    qr->setAutoRaise(true);
+    poserIcone(qr, QStringLiteral("qr_code_2"), Qt::white);
+    connect(qr, &QToolButton::clicked, this, &CoachsSalleScreen::_showCoachWebQr);
+    ajouterAction(qr);
+    ajouterAction(new Logo(32, this));
+    _recherche = champFormulaire(this, QStringLiteral("rechercheCoachs"));
+    _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
+    _recherche->setAccessibleName(_recherche->placeholderText());
+    _recherche->setClearButtonEnabled(true);
+    connect(_recherche, &QLineEdit::textChanged, this, &CoachsSalleScreen::_applyFilter);
+    if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
+    corps()->addWidget(_recherche);
+    _cadre = cadreListe(this, corps(), 820, QStringLiteral("videCoachs"), QStringLiteral("listeCoachs"));
+    auto* ajouter = new QPushButton(QStringLiteral("Nouveau coach"), this);
+    ajouter->setObjectName(QStringLiteral("Nouveau coach"));
+    poserIcone(ajouter, QStringLiteral("person_add"));
+    connect(ajouter, &QPushButton::clicked, this, [this] { _showCoachForm(); });
+    corps()->addWidget(ajouter, 0, Qt::AlignRight);
+    afficher();
+    _fetchCoachs();
+}
+
+void CoachsSalleScreen::dire(const QString& m, const QColor& couleur)
+{
+    if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, m, couleur);
+}
+
+QCoro::Task<> CoachsSalleScreen::_fetchCoachs()
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    TacheEnCours o(this, &_enCours);
+    _chargement = true;
+    afficher();
+    QString erreur;
+    QVariantList lignes;
+    try {
+        lignes = co_await chargerCoachs(_c);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    _chargement = false;
+    if (erreur.isEmpty()) _charges = lignes;
+    else dire(QStringLiteral("Erreur de chargement : ") + erreur, BarreMessage::rouge());
+    _applyFilter();
+}
+
+void CoachsSalleScreen::_applyFilter()
+{
+    _affiches = filtrerCoachs(_charges, _recherche->text());
+    afficher();
+}
+
+void CoachsSalleScreen::afficher()
+{
+    if (!_cadre.montrer(_chargement, _affiches.isEmpty(), QStringLiteral("Aucun coach enregistré."))) return;
+    const QVariantList lignes = _affiches;
+    QPointer<CoachsSalleScreen> moi(this);
+    _cadre.liste->remplir(
+        int(lignes.size()),
+        [lignes, moi](int i, QWidget* parent) -> QWidget* {
+            const QVariantMap c = lignes.at(i).toMap();
+            auto* carte = new QFrame(parent);
+            carte->setObjectName(QStringLiteral("carteCoach"));
+            carte->setAccessibleName(champCoach(c, "nom"));
+            auto* h = new QHBoxLayout(carte);
+            const QString nom = champCoach(c, "nom");
+            auto* badge = new QLabel(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
+            badge->setFixedSize(36, 36);
+            badge->setAlignment(Qt::AlignCenter);
+            badge->setStyleSheet(QStringLiteral("background:#DBEAFE;border-radius:18px;font-weight:bold;"));
+            h->addWidget(badge);
+            auto* v = new QVBoxLayout;
+            auto* t = new QLabel(nom.toHtmlEscaped() + (coachActif(c) ? QString() : QStringLiteral(" <small style='color:#6B7280'>Inactif</small>")), carte);
+            v->addWidget(t);
+            if (!champCoach(c, "specialite").isEmpty()) v->addWidget(new QLabel(champCoach(c, "specialite"), carte));
+            v->addWidget(new QLabel(champCoach(c, "telephone").isEmpty() ? QStringLiteral("Sans téléphone") : champCoach(c, "telephone"), carte));
+            h->addLayout(v, 1);
+            if (moi) h->addWidget(moi->boutonsCoach(c, carte));
+            return carte;
+        },
+        {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Spécialité"), QStringLiteral("Sexe"), QStringLiteral("Embauché le"),
+         QStringLiteral("Statut"), QStringLiteral("Actions")},
+        [lignes, moi](int i, QWidget* parent) {
+            const QVariantMap c = lignes.at(i).toMap();
+            auto* statut = new QLabel(coachActif(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif"), parent);
+            statut->setObjectName(QStringLiteral("statutCoach"));
+            statut->setStyleSheet(coachActif(c) ? QStringLiteral("color:#16A34A;") : QStringLiteral("color:#6B7280;"));
+            QList<QWidget*> l{new QLabel(champCoach(c, "nom"), parent), new QLabel(champCoach(c, "telephone"), parent),
+                              new QLabel(champCoach(c, "specialite"), parent),
+                              new QLabel(champCoach(c, "sexe") == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M"), parent),
+                              new QLabel(champCoach(c, "date_embauche"), parent), statut};
+            l << (moi ? moi->boutonsCoach(c, parent) : new QWidget(parent));
+            return l;
+        });
+}
+
+QWidget* CoachsSalleScreen::boutonsCoach(const QVariantMap& coach, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    const QString nom = champCoach(coach, "nom");
+    for (const QString& action : {QStringLiteral("Pointer"), QStringLiteral("QR"), QStringLiteral("Modifier"), QStringLiteral("Supprimer")}) {
+        auto* b = new QPushButton(action, w);
+        b->setObjectName(action);
+        b->setAccessibleName(action + QLatin1Char(' ') + nom);
+        connect(b, &QPushButton::clicked, this, [this, action, coach] {
+            if (action == QLatin1String("Pointer")) _addPresence(coach, QStringLiteral("manuel"));
+            else if (action == QLatin1String("QR")) _showQr(coach);
+            else if (action == QLatin1String("Modifier")) _showCoachForm(coach);
+            else _deleteCoach(coach);
+        });
+        l->addWidget(b);
+    }
+    return w;
+}
+
+FeuilleCoach* CoachsSalleScreen::_showCoachForm(const QVariantMap& edit)
+{
+    auto* f = new FeuilleCoach(this, edit, _devise);
+    QPointer<FeuilleCoach> garde(f);
+    QPointer<CoachsSalleScreen> moi(this);
+    const QString iu = champCoach(edit, "iu");
+    connect(f->valider(), &QPushButton::clicked, f, [moi, garde, iu] {
+        if (!moi || !garde) return;
+        QString message;
+        const auto v = garde->valeurs(&message);
+        if (!v) {
+            moi->dire(message, BarreMessage::orange());
+            return;
+        }
+        garde->fermer();
+        moi->_saveCoach(*v, iu);
+    });
+    f->ouvrir();
+    return f;
+}
+
+QCoro::Task<> CoachsSalleScreen::_saveCoach(QVariantMap valeurs, QString iu)
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    TacheEnCours o(this, &_enCours);
+    QString erreur;
+    try {
+        co_await enregistrerCoach(_c, valeurs, iu);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    dire(iu.isEmpty() ? QStringLiteral("Coach ajouté.") : QStringLiteral("Coach modifié."), BarreMessage::vert());
+    co_await _fetchCoachs();
+}
+
+QCoro::Task<> CoachsSalleScreen::_deleteCoach(QVariantMap coach)
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    TacheEnCours o(this, &_enCours);
+    const QString objet = QStringLiteral("confirmationSuppression"), titre = QStringLiteral("Supprimer"),
+                  texte = QStringLiteral("Supprimer le coach ") + champCoach(coach, "nom") + QStringLiteral(" ?");
+    const bool oui = co_await confirmerSuppression(this, objet, titre, texte);
+    if (!oui || !moi) co_return;
+    QString erreur;
+    try {
+        const QString iu = champCoach(coach, "iu");
+        co_await supprimerCoach(_c, iu);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    dire(QStringLiteral("Coach supprimé."), BarreMessage::vert());
+    co_await _fetchCoachs();
+}
+
+QDialog* CoachsSalleScreen::_showQr(const QVariantMap& coach)
+{
+    const QString nom = champCoach(coach, "nom"), valeur = valeurQr(coach);
+    QDialog* d = dialogueQr(this, QStringLiteral("dialogueQrCoach"), nom, valeur, 210, QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."));
+    d->setModal(true);
+    d->open();
+    return d;
+}
+
+QCoro::Task<> CoachsSalleScreen::_addPresence(QVariantMap coach, QString source)
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    TacheEnCours o(this, &_enCours);
+    const QString nom = champCoach(coach, "nom");
+    const TablePointage t = pointageCoachs();
+    QString erreur;
+    bool nouveau = false;
+    try {
+        nouveau = co_await pointer(_c, t, coach, source);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    else if (!nouveau) dire(nom + QStringLiteral(" a déjà pointé aujourd'hui."), BarreMessage::orange());
+    else dire(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), BarreMessage::vert());
+}
+
+QCoro::Task<> CoachsSalleScreen::_showCoachWebQr()
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    const ContexteSalle c = _c;
+    const std::optional<QByteArray> cle = co_await pointage::cle(c);
+    if (!moi) co_return;
+    if (!cle) {
+        dire(QStringLiteral("Clé de pointage indisponible : vérifiez la connexion."), BarreMessage::rouge());
+        co_return;
+    }
+    QDialog* d = dialogueQr(this, QStringLiteral("dialogueQrCoachs"), QStringLiteral("QR de pointage coach"), adresseCoachs(c, *cle), 230,
+                            QStringLiteral("Le coach scanne ce QR avec son smartphone\npuis saisit son numéro pour enregistrer sa présence."));
+    d->setModal(true);
+    d->open();
+}
+}
