@@ -229,6 +229,9 @@ QCoro::Task<> PasserelleMobileMoney::verifier()
         _occupe = false;
         _relanceProposee = false;
     } else {
+        // The last check of the wait may answer after the wait ended: "still pending" then
+        // changes nothing, and the time-out with its re-check stays on screen.
+        if (_statut == QLatin1String("delai")) co_return;
         _statut = QStringLiteral("reseau");
         _message = message.isEmpty() ? QStringLiteral("Validation par le réseau en cours…") : message;
     }

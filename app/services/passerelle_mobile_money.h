@@ -38,6 +38,8 @@ public:
     QString message() const { return _message; }
     // A request or a check is under way (the confirmation is disabled).
     bool occupe() const { return _occupe; }
+    // A status check sent and not answered yet.
+    bool verificationEnVol() const { return _enVol; }
     int secondesRestantes() const { return _secondesRestantes; }
     // The gateway's reference of the accepted request.
     QString transactionId() const { return _transactionId; }

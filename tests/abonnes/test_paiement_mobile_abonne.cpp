@@ -243,10 +243,14 @@ TEST_F(PageMobile, ARefusalOrAFailureKeepsThePageOpen)
 TEST_F(PageMobile, AWaitThatRunsOutOffersARecheckOfTheSameReference)
 {
     demo::definirVerificationsAvantConfirmation(serveur(), 0);
-    PasserelleMobileMoney::setCadences(100, 20);
+    // Checks one every 250 ms: a loaded machine still answers each before the next is due.
+    PasserelleMobileMoney::setCadences(250, 50);
     auto* p = ouvrir(10, "USD");
     cliquer(p, "confirmerPaiement");
-    ASSERT_TRUE(attendreQue([&] { return p->passerelle().statut() == "delai"; }, 10000));
+    ASSERT_TRUE(attendreQue([&] { return p->passerelle().statut() == "delai"; }, 20000));
+    // The last check may still be on its way: its "still pending" answer leaves the time-out alone.
+    ASSERT_TRUE(attendreQue([&] { return !p->passerelle().verificationEnVol(); }));
+    EXPECT_EQ(p->passerelle().statut(), "delai");
     EXPECT_EQ(trouver<QLabel>(p, "messageStatut")->text(), "Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
     const int verifications = serveur().requetesVers("/qirma/mob/transactionid_tarvixpos.php").size();
     EXPECT_EQ(verifications, 12);
@@ -265,6 +269,26 @@ TEST_F(PageMobile, AWaitThatRunsOutOffersARecheckOfTheSameReference)
     EXPECT_EQ(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").size(), 1);
     const auto statuts = serveur().requetesVers("/qirma/mob/transactionid_tarvixpos.php");
     EXPECT_EQ(statuts.last().champ("transactionId"), resultat()->transactionId);
+}
+
+// A check that answers "still pending" after the wait ran out leaves the time-out and its re-check.
+TEST_F(PageMobile, ALatePendingAnswerLeavesTheTimeOut)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);
+    PasserelleMobileMoney::setCadences(250, 50);
+    auto* p = ouvrir(10, "USD");
+    // Each status answer takes a second: the check sent at 2.75 s is answered after the 3 s wait.
+    demo::Reponse lente = demo::Reponse::json(QJsonObject{{"code", "2"}, {"message", "En attente de validation"}});
+    lente.delaiMs = 1000;
+    serveur().forcer(QStringLiteral("/qirma/mob/transactionid_tarvixpos.php"), lente);
+    cliquer(p, "confirmerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return p->passerelle().statut() == "delai"; }, 20000));
+    EXPECT_TRUE(p->passerelle().verificationEnVol());
+    ASSERT_TRUE(attendreQue([&] { return !p->passerelle().verificationEnVol(); }));
+    serveur().nePlusForcer(QStringLiteral("/qirma/mob/transactionid_tarvixpos.php"));
+    EXPECT_EQ(p->passerelle().statut(), "delai");
+    EXPECT_EQ(trouver<QLabel>(p, "messageStatut")->text(), "Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
+    EXPECT_TRUE(trouverAffiche<QPushButton>(p, "verifierANouveau")->isVisible());
 }
 
 // Leaving while the payer may still validate asks first; staying keeps the checks going.
