@@ -291,14 +291,14 @@ void viderImport()
 
 // What a task gave, or the message of what it threw. The exception is caught inside a coroutine
 // of this file, so that QCoro::waitFor never has an exception to carry out of its event loop.
-template <class T> struct Issue {
+template <class T> struct Aboutissement {
     T valeur{};
     std::string erreur;
 };
 
-template <class T> QCoro::Task<Issue<T>> sansException(QCoro::Task<T> tache)
+template <class T> QCoro::Task<Aboutissement<T>> sansException(QCoro::Task<T> tache)
 {
-    Issue<T> r;
+    Aboutissement<T> r;
     try {
         r.valeur = co_await tache;
     } catch (const std::exception& e) {
@@ -313,7 +313,7 @@ template <class T> QCoro::Task<Issue<T>> sansException(QCoro::Task<T> tache)
 // The value of the task, or nothing once the benchmark is marked failed with its error.
 template <class T> std::optional<T> attendre(QCoro::Task<T> tache, benchmark::State& state)
 {
-    Issue<T> r = QCoro::waitFor(sansException(std::move(tache)));
+    Aboutissement<T> r = QCoro::waitFor(sansException(std::move(tache)));
     if (r.erreur.empty()) return std::move(r.valeur);
     state.SkipWithError(r.erreur.c_str());
     return std::nullopt;

@@ -8,7 +8,7 @@ using namespace zolt;
 namespace {
 using Etat = LecteurHttp::Etat;
 
-struct Issue {
+struct Aboutissement {
     Etat etat;
     int statut = 0;
     QByteArray corps;
@@ -17,7 +17,7 @@ struct Issue {
 
 // Feeds the answer in pieces of `pas` bytes (0: all at once), then ends the connection when
 // the reader still waits and `fermer` is set.
-Issue lire(const QByteArray& reponse, qsizetype pas, bool fermer, LecteurHttp::Limites limites)
+Aboutissement lire(const QByteArray& reponse, qsizetype pas, bool fermer, LecteurHttp::Limites limites)
 {
     LecteurHttp l(limites);
     const qsizetype taille = pas > 0 ? pas : std::max<qsizetype>(1, reponse.size());
@@ -38,7 +38,7 @@ TEST(LecteurHttp, AnswersAreReadTheSameWhetherTheyArriveWholeOrByteByByte)
         const char* nom;
         QByteArray reponse;
         bool fermer;
-        Issue attendu;
+        Aboutissement attendu;
     };
     const QList<Cas> cas = {
         {"longueur", ok + "Content-Length: 5\r\n\r\nabcdeEXTRA", false, {Etat::complet, 200, "abcde"}},
@@ -75,7 +75,7 @@ TEST(LecteurHttp, AnswersAreReadTheSameWhetherTheyArriveWholeOrByteByByte)
     for (const auto& c : cas) {
         for (const qsizetype pas : {qsizetype(0), qsizetype(1), qsizetype(7)}) {
             SCOPED_TRACE(std::string(c.nom) + " / pas " + std::to_string(pas));
-            const Issue r = lire(c.reponse, pas, c.fermer, limites);
+            const Aboutissement r = lire(c.reponse, pas, c.fermer, limites);
             EXPECT_EQ(r.etat, c.attendu.etat);
             EXPECT_EQ(r.erreur, c.attendu.erreur);
             if (c.attendu.etat != Etat::complet) continue;
