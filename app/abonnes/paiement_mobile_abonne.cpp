@@ -2,6 +2,7 @@
 #include "abonnes/ui_abonnes.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
+#include "components/saisie_mobile_money.h"
 #include "components/son.h"
 #include "impression/ui_impression.h"
 #include "services/nombres.h"
@@ -126,47 +127,18 @@ void PaiementMobileAbonne::construire()
     centre->addWidget(corps);
     defile->setWidget(cadre);
     racine->addWidget(defile, 1);
-    const QString focus = QStringLiteral("QLineEdit:focus{border:2px solid %1;border-radius:4px;}").arg(couleur);
-
-    auto* carte = new QFrame;
-    carte->setObjectName(QStringLiteral("carteSaisie"));
-    carte->setFrameShape(QFrame::StyledPanel);
-    auto* lc = new QVBoxLayout(carte);
-    auto* labNum = new QLabel(QStringLiteral("Numéro Mobile money"));
-    auto* hn = new QHBoxLayout;
-    hn->addWidget(etiquetteIcone(QStringLiteral("phone"), 22, QColor(couleur)));
-    _numero = new QLineEdit(_p.telephone);
-    _numero->setObjectName(QStringLiteral("numeroMobile"));
-    _numero->setAccessibleName(QStringLiteral("Numéro Mobile money"));
-    _numero->setPlaceholderText(QStringLiteral("Entrez le numéro mobile money du Client"));
-    _numero->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    _numero->setStyleSheet(focus);
-    labNum->setBuddy(_numero);
-    hn->addWidget(_numero, 1);
-    lc->addWidget(labNum);
-    lc->addLayout(hn);
-    auto* labMontant = new QLabel(QStringLiteral("Montant à payer"));
-    auto* hm = new QHBoxLayout;
-    hm->addWidget(etiquetteIcone(QStringLiteral("payments"), 22, QColor(couleur)));
-    _montant = new QLineEdit(deuxDecimales(_p.montant));
-    _montant->setObjectName(QStringLiteral("montantMobile"));
-    _montant->setAccessibleName(QStringLiteral("Montant à payer"));
-    _montant->setPlaceholderText(QStringLiteral("Entrez le montant"));
-    _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _montant->setStyleSheet(focus);
+    const SaisieMobileMoney saisie = carteSaisieMobileMoney(couleur, _p.telephone);
+    auto* carte = saisie.carte;
+    auto* lc = saisie.disposition;
+    _numero = saisie.numero;
+    _montant = saisie.montant;
+    _montant->setText(deuxDecimales(_p.montant));
     _montant->setReadOnly(_p.verrouille);
-    labMontant->setBuddy(_montant);
-    _devises = new QComboBox;
-    _devises->setObjectName(QStringLiteral("deviseMobile"));
-    _devises->setAccessibleName(QStringLiteral("Devise"));
+    _devises = saisie.devises;
     for (const QString& d : {QStringLiteral("FC"), QStringLiteral("USD"), _p.devise})
         if (!d.isEmpty() && _devises->findText(d) < 0) _devises->addItem(d);
     _devises->setCurrentIndex(_devises->findText(_selectedDevise));
     _devises->setEnabled(!_p.verrouille);
-    hm->addWidget(_montant, 1);
-    hm->addWidget(_devises);
-    lc->addWidget(labMontant);
-    lc->addLayout(hm);
     _reste = new QLabel;
     _reste->setObjectName(QStringLiteral("resteAPayer"));
     lc->addWidget(_reste);

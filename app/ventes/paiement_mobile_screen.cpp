@@ -2,6 +2,7 @@
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
+#include "components/saisie_mobile_money.h"
 #include "components/son.h"
 #include "factures/imprimer_screen.h"
 #include "impression/ui_impression.h"
@@ -74,39 +75,14 @@ void PaiementMobileScreen::construire()
     defile->setWidget(corps);
     racine->addWidget(defile, 1);
 
-    auto* carte = new QFrame;
-    carte->setObjectName(QStringLiteral("carteSaisie"));
-    carte->setFrameShape(QFrame::StyledPanel);
-    auto* lc = new QVBoxLayout(carte);
-    auto* labNum = new QLabel(QStringLiteral("Numéro Mobile money"));
-    auto* hn = new QHBoxLayout;
-    hn->addWidget(etiquetteIcone(QStringLiteral("phone"), 22, QColor(couleur)));
-    _numero = new QLineEdit(_p.telephone);
-    _numero->setObjectName(QStringLiteral("numeroMobile"));
-    _numero->setAccessibleName(QStringLiteral("Numéro Mobile money"));
-    _numero->setPlaceholderText(QStringLiteral("Entrez le numéro mobile money du Client"));
-    _numero->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    labNum->setBuddy(_numero);
-    hn->addWidget(_numero, 1);
-    lc->addWidget(labNum);
-    lc->addLayout(hn);
-    auto* labMontant = new QLabel(QStringLiteral("Montant à payer"));
-    auto* hm = new QHBoxLayout;
-    _montant = new QLineEdit;
-    _montant->setObjectName(QStringLiteral("montantMobile"));
-    _montant->setAccessibleName(QStringLiteral("Montant à payer"));
-    _montant->setPlaceholderText(QStringLiteral("Entrez le montant"));
-    _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    labMontant->setBuddy(_montant);
-    _choixDevise = new QComboBox;
-    _choixDevise->setObjectName(QStringLiteral("deviseMobile"));
-    _choixDevise->setAccessibleName(QStringLiteral("Devise"));
+    const SaisieMobileMoney saisie = carteSaisieMobileMoney(couleur, _p.telephone);
+    auto* carte = saisie.carte;
+    auto* lc = saisie.disposition;
+    _numero = saisie.numero;
+    _montant = saisie.montant;
+    _choixDevise = saisie.devises;
     _choixDevise->addItems({QStringLiteral("FC"), QStringLiteral("USD")});
     _choixDevise->setCurrentIndex(_choixDevise->findText(_devise));
-    hm->addWidget(_montant, 1);
-    hm->addWidget(_choixDevise);
-    lc->addWidget(labMontant);
-    lc->addLayout(hm);
     _optionReste = new QComboBox;
     _optionReste->setObjectName(QStringLiteral("optionReste"));
     _optionReste->setAccessibleName(QStringLiteral("Option pour le reste à payer"));
