@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+class QLineEdit;
 class QWidget;
 
 namespace zolt {
@@ -32,8 +33,8 @@ QList<QVariantMap> chambresDeLaSuccursale();
 QList<QVariantMap> litsLibres(const QString& chambre);
 
 // The room choice and the free-bed choice, writing the chosen code into the field.
-QCoro::Task<> choisirChambre(QWidget* ecran, class QLineEdit* chambre, class QLineEdit* lit);
-QCoro::Task<> choisirLit(QWidget* ecran, class QLineEdit* chambre, class QLineEdit* lit);
+QCoro::Task<> choisirChambre(QWidget* ecran, QLineEdit* chambre, QLineEdit* lit);
+QCoro::Task<> choisirLit(QWidget* ecran, QLineEdit* chambre, QLineEdit* lit);
 
 // The dialog "Hospitaliser <names>"; true once the patient is in the bed.
 QCoro::Task<bool> admettreAuLit(QWidget* ecran, QVariantMap patient);
