@@ -6,7 +6,9 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransEpargneCredit{
-    ecranProvisoire<DashboardPage>("DashboardPage"),
+    ecran<DashboardPage>("DashboardPage"),
+    {QStringLiteral("OperationsScreen"), [](const QVariantMap& a) -> QWidget* { return OperationsScreen::depuisArguments(a); }},
+    {QStringLiteral("ImpressionTransaction"), [](const QVariantMap& a) -> QWidget* { return new ImpressionTransaction(a); }},
 };
 }
 }
