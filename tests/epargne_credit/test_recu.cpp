@@ -6,6 +6,7 @@
 #include "outils_impression.h"
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,12 @@ protected:
         f.reset();
         EpargneTest::TearDown();
     }
+    // The document kept beside the screen captures, to be looked at.
+    void garder(const QByteArray& pdf, const QString& nom)
+    {
+        QFile f(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom));
+        if (f.open(QIODevice::WriteOnly)) f.write(pdf);
+    }
     static QVariantMap retrait()
     {
         return {{"type", "Epargne"},
@@ -53,9 +60,11 @@ TEST_F(Recu, TheA4ReceiptCarriesTheOperationItsProductAndAReadableCode)
 {
     ImpressionTransaction e(retrait());
     const QByteArray pdf = e._createPdfA4();
+    garder(pdf, "recu_operation_a4.pdf");
     const QSizeF page = taillePagePdf(pdf);
     EXPECT_NEAR(page.width(), 595.28, 1);
     EXPECT_NEAR(page.height(), 841.89, 1);
+    EXPECT_EQ(pagesPdf(pdf), 1);
     const QString t = pdftotext(pdf, {}).simplified();
     for (const char* attendu : {"REÇU DE TRANSACTION", "N°: C20261218100000AB12", "Coop Lumière", "Téléphone: 0990000000", "Date: 18/12/2026 10:00:00",
                                 "Caissier: Amani", "Client: Mado Kasa Lunda", "DÉTAILS DE LA TRANSACTION", "Type d'opération", "Retrait", "MONTANT TOTAL",
@@ -91,12 +100,13 @@ TEST_F(Recu, TheRollReceiptIsAsWideAsTheRollOnPagesOf80mm)
     prefs().setString("mention_facture", "Merci de votre fidélité");
     ImpressionTransaction e(retrait());
     const QByteArray pdf = e._createPdfThermique();
+    garder(pdf, "recu_operation_rouleau.pdf");
     const QSizeF page = taillePagePdf(pdf);
     EXPECT_NEAR(page.width(), 164.41, 0.5);
     EXPECT_NEAR(page.height(), 226.77, 0.5);
     EXPECT_GE(pagesPdf(pdf), 2);
     const QString t = pdftotext(pdf, {}).simplified();
-    for (const char* attendu : {"REÇU DE PAIEMENT", "Epargne libre", "Transaction:", "C20261218100000AB12", "Membre:", "Mado Kasa Lunda", "Succursale:", "Agence Centre",
+    for (const char* attendu : {"REÇU DE PAIEMENT", "Epargne libre", "N° Transaction: C20261218100000AB12", "Membre:", "Mado Kasa Lunda", "Succursale:", "Agence Centre",
                                 "Frais:", "2.0", "Caissier:", "MONTANT", "100,00 FC", "Merci de votre fidélité", "Application: ZOLT", "par Norvanta"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
     EXPECT_FALSE(t.contains("Taux intérêt:"));

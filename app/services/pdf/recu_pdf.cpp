@@ -34,13 +34,13 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
     droite.contenu.espace(4);
     droite.contenu.texte(QStringLiteral("N°: ") + reference, {t(10), true, Qt::AlignRight});
     d.colonnes({gauche, droite});
-    d.separateur(2, 8);
+    d.separateur(2, 6);
 
     PartieColonnes g2, d2;
     for (const QString& l : infosGauche) g2.contenu.texte(l, {t(11)});
     for (const QString& l : infosDroite) d2.contenu.texte(l, {t(11), false, Qt::AlignRight});
     d.colonnes({g2, d2});
-    d.espace(16);
+    d.espace(10);
 
     if (!titreDetails.isEmpty()) {
         d.texte(titreDetails, {t(14), true});
@@ -57,7 +57,7 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
         tab.marge = 6;
         for (int i = 1; i < tableau.size(); ++i) tab.lignes << QStringList{tableau[i].first, tableau[i].second};
         d.tableau(tab);
-        d.espace(16);
+        d.espace(10);
     }
 
     ColonnePdf boite;
@@ -73,7 +73,7 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
     cadre.rayon = 6;
     cadre.marge = 16;
     d.cadre(boite, cadre);
-    d.espace(16);
+    d.espace(10);
 
     if (!caracteristiques.isEmpty()) {
         ColonnePdf details;
@@ -91,7 +91,7 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
         ombre.rayon = 6;
         ombre.marge = 12;
         d.cadre(details, ombre);
-        d.espace(16);
+        d.espace(10);
     }
 
     PartieColonnes g3, d3;
@@ -104,8 +104,8 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
     d3.contenu.texte(soulignement, {t(11), false, Qt::AlignRight});
     d3.contenu.texte(nomDroite, {t(11), true, Qt::AlignRight});
     d.colonnes({g3, d3});
-    d.espace(12);
-    d.separateur(1, 6);
+    d.espace(6);
+    d.separateur(1, 4);
     d.code(TypeCode::Qr, texteQr, 60, 60);
     d.espace(4);
     StyleTexte italique{t(9), false, Qt::AlignHCenter};
@@ -130,7 +130,14 @@ QByteArray RecuRouleau::construire(const QString& titreDocument) const
     r.separateur(0.5, 2);
     const StyleTexte etiquette{8}, valeur{8, true};
     for (const auto& [libelle, v] : lignes) {
-        r.ligne(libelle, v, etiquette, valeur);
+        // A long value (a key, a long number) takes the line under its label, at the right edge,
+        // rather than running over the label on a narrow roll.
+        if (v.size() > 16) {
+            r.texte(libelle, etiquette);
+            r.texte(v, {8, true, Qt::AlignRight});
+        } else {
+            r.ligne(libelle, v, etiquette, valeur);
+        }
         r.espace(1);
     }
     r.separateur(0.5, 2);
