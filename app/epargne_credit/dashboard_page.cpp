@@ -94,6 +94,7 @@ void DashboardPage::placer()
     _colonnes = n;
     for (QWidget* c : _cartes) _disposition->removeWidget(c);
     for (int i = 0; i < _cartes.size(); ++i) _disposition->addWidget(_cartes[i], i / n, i % n);
+    for (int c = 0; c < 4; ++c) _disposition->setColumnStretch(c, c < n ? 1 : 0);
     // The aspect ratio of the cards follows the columns: narrow grids have taller cards.
     const double ratio = n == 2 ? 0.85 : n == 3 ? 1.05 : 1.15;
     const int largeur = std::max(120, (width() - 48 - 16 * (n - 1)) / n);
@@ -104,7 +105,11 @@ namespace {
 CarteAccueil* carteDeBase(QWidget* parent, const QString& titre, const QString& icone, const QColor& couleur)
 {
     auto* carte = new CarteAccueil(parent);
-    carte->setObjectName(QStringLiteral("carte_") + titre);
+    // A name a style sheet can select: the title's letters without their accents.
+    QString nom;
+    for (const QChar c : titre.normalized(QString::NormalizationForm_D))
+        if (c.isLetterOrNumber() && c.unicode() < 128) nom += c;
+    carte->setObjectName(QStringLiteral("carte_") + nom);
     carte->setAccessibleName(titre);
     carte->setCursor(Qt::PointingHandCursor);
     carte->setStyleSheet(QStringLiteral("QFrame#%1{background:palette(base);border:1px solid %2;border-radius:14px;}").arg(carte->objectName(), couleur.name()));

@@ -7,6 +7,7 @@ namespace {
 
 const EcransDuDomaine ecransEpargneCredit{
     ecran<DashboardPage>("DashboardPage"),
+    ecran<MembresEpargneScreen>("MembresEpargneScreen"),
     {QStringLiteral("OperationsScreen"), [](const QVariantMap& a) -> QWidget* { return OperationsScreen::depuisArguments(a); }},
     {QStringLiteral("ImpressionTransaction"), [](const QVariantMap& a) -> QWidget* { return new ImpressionTransaction(a); }},
 };

@@ -685,7 +685,8 @@ QWidget* OperationsScreen::_buildOperationCard(const QVariantMap& l, std::functi
     carte->setStyleSheet(QStringLiteral("QFrame#carteOperation{border:1px solid %1;border-radius:10px;}").arg(c.name()));
     auto* v = new QVBoxLayout(carte);
     auto* entete = new QFrame(carte);
-    entete->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(QColor(c.red(), c.green(), c.blue(), 30).name(QColor::HexArgb)));
+    entete->setObjectName(QStringLiteral("enteteCarte"));
+    entete->setStyleSheet(QStringLiteral("QFrame#enteteCarte{background:%1;border-radius:8px;}").arg(QColor(c.red(), c.green(), c.blue(), 30).name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(entete);
     h->addWidget(etiquetteIcone(getOperationIcon(op), 22, c, entete));
     auto* titres = new QVBoxLayout;

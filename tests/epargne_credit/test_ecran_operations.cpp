@@ -3,6 +3,7 @@
 // deletion, and the accounts situation.
 #include "components/registre_ecrans.h"
 #include "epargne_credit/impression_transaction.h"
+#include "epargne_credit/membres_epargne_screen.h"
 #include "epargne_credit/operations_screen.h"
 #include "outils_epargne.h"
 #include "outils_impression.h"
@@ -57,7 +58,12 @@ protected:
         toucherLigne(d->findChild<QListWidget*>(), ligne);
         patienter(10);
     }
-    void capture(QWidget* w, const QString& nom) { w->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom)); }
+    void capture(QWidget* w, const QString& nom)
+    {
+        // Widgets just added show on the next turns of the event loop.
+        patienter(150);
+        w->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom));
+    }
     void attendreImpressions(int n)
     {
         ASSERT_TRUE(attendreQue([&] { return impression->ouvertures().size() >= n; }));
@@ -193,5 +199,40 @@ TEST_F(EcranOperations, TheSituationAddsSavingsAndCreditBalancesPerCurrency)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->item(0, 5)->text(), "800.00");
     capture(e, "operations_situation_760.png");
+}
+}
+
+namespace {
+class RegistreMembres : public EpargneTest {};
+
+TEST_F(RegistreMembres, ActiveMembersOpenTheirOperationsPageWithTheSevenValues)
+{
+    bdd().insert("succursal", {{"id_suc", "S1"}, {"nom_succursal", "Agence Centre"}, {"idm", "M1"}});
+    ajouter("membres_epargne", {{"nom", "Zola"}, {"postnom", ""}, {"prenom", "Ben"}, {"iu", "MB2"}, {"telephone", "0811"}, {"id_suc", "S9"}});
+    ajouter("membres_epargne", {{"nom", "Parti"}, {"iu", "MB3"}, {"status", "1"}});
+    Fenetre f(1366, 800);
+    f.nav->push(creerEcran("MembresEpargneScreen"));
+    auto* e = qobject_cast<MembresEpargneScreen*>(f.courant());
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->membres().size(), 2);
+    const QVariantMap zola = e->argumentsOperations(e->membres().at(1));
+    EXPECT_EQ(zola["membreNomComplet"].toString(), "Zola  Ben");
+    EXPECT_EQ(zola["membreSuccursale"].toString(), "");
+    EXPECT_EQ(zola["secteurCompte"].toString(), "EPARGNE ET CREDIT");
+    saisir(e, "rechercheMembres", "kasa");
+    auto* liste = trouver<QListWidget>(e, "listeMembres");
+    ASSERT_EQ(liste->count(), 1);
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_epargne_1366.png"));
+    toucherLigne(liste, "Mado Kasa Lunda");
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "OperationsScreen"; }));
+    auto* o = qobject_cast<OperationsScreen*>(f.courant());
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->state().membreIu, "MB1");
+    EXPECT_EQ(o->state().membreSuccursale, "Agence Centre");
+    EXPECT_EQ(o->state().membreTelephone, "");
+    EXPECT_EQ(o->state().membreType, "Particulier");
+    EXPECT_EQ(o->state().membreIdSuc, "S1");
+    ASSERT_TRUE(attendreQue([&] { return !o->state()._isLoading; }));
 }
 }
