@@ -1,4 +1,5 @@
 #include "epargne_credit/operations_screen_state.h"
+#include "epargne_credit/rapports_epargne.h"
 #include "components/barre_message.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -333,11 +334,8 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques()
 
 QCoro::Task<QVariantMap> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs)
 {
-    const ReponseApi r = co_await ApiHttp::instance().post(scriptEpargne, champs, std::chrono::seconds(25));
-    if (!r.ok) throw ErreurEpargne(r.erreur);
-    if (!r.jsonValide) throw ErreurEpargne(QStringLiteral("Réponse invalide"));
-    if (r.status() != QLatin1String("success")) throw ErreurEpargne(r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message());
-    co_return r.json.toVariantMap();
+    const QVariantMap r = co_await apiEpargnePost(champs, 25);
+    co_return r;
 }
 
 Lignes OperationsScreenState::_apiListe(const QVariant& valeur)
