@@ -188,7 +188,7 @@ Reponse apiEpargne(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("get_operations_membre"))
         return Reponse::json({{"status", "success"}, {"data", tableau(operationsMembre(db, idm, r.champ(QStringLiteral("iu_membre"))))}});
     if (action == QLatin1String("delete_operation")) {
-        db.query(QStringLiteral("UPDATE operations SET status = '1' WHERE idm = ? AND ((iu <> '' AND iu = ?) OR id = ?)"),
+        db.query(QStringLiteral("UPDATE operations SET status = '1' WHERE idm = ? AND status = '0' AND ((iu <> '' AND iu = ?) OR id = ?)"),
                  {idm, r.champ(QStringLiteral("iu")), r.champ(QStringLiteral("id"))});
         if (db.scalaire(QStringLiteral("SELECT changes()")).toInt() == 0) return Reponse::erreur(QStringLiteral("Opération introuvable"));
         return Reponse::json({{"status", "success"}});

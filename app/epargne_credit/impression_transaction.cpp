@@ -1,5 +1,7 @@
 #include "epargne_credit/impression_transaction.h"
 #include "components/barre_message.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
 #include "epargne_credit/operations_screen_state.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
+#include <QToolButton>
 
 namespace zolt {
 
@@ -34,6 +37,13 @@ ImpressionTransaction::ImpressionTransaction(QVariantMap t, QWidget* parent)
     loadLogo();
     _loadInfos();
     redessiner();
+    // Back leads to the sector's home, in this receipt's place.
+    if (auto* retour = findChild<QToolButton*>(QStringLiteral("boutonRetour"))) {
+        retour->disconnect();
+        connect(retour, &QToolButton::clicked, this, [this] {
+            if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QStringLiteral("DashboardPage")));
+        });
+    }
     envoiOperations();
 }
 

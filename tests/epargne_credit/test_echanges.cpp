@@ -241,3 +241,33 @@ TEST_F(Echanges, OnlineLoadersReadTheServersAnswersAndTheirNumbersGivenAsText)
     }
 }
 }
+
+namespace {
+class SuppressionEnLigne : public EpargneTest {};
+
+TEST_F(SuppressionEnLigne, OnlineTheHistoryIsTheServersAndADeletionAsksTheServer)
+{
+    enLigne(true);
+    serveur().garderRequetes(30);
+    demo::epargne::ajouterLigneEpargne(serveur(), "operations", {{"iu", "C9"}, {"iu_membre", "MB1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"montant", 5},
+                                                                {"devise", "FC"}, {"type", "Epargne"}, {"operation", "depot"}, {"status", "0"}});
+    auto s = etat();
+    const Lignes avant = attendre(s->_getAllOperations());
+    ASSERT_EQ(avant.size(), 1);
+    attendre(s->_supprimerOperationHybride(avant.first()));
+    ASSERT_TRUE(attendreQue([&] { return !s->_isLoading; }));
+    EXPECT_TRUE(attendre(s->_getAllOperations()).isEmpty());
+    demo::Requete suppression;
+    for (const auto& q : serveur().requetesVers("/zolt/mob/api_epargne_credit_mobile.php"))
+        if (q.champ("action") == "delete_operation") suppression = q;
+    EXPECT_EQ(suppression.champ("iu"), "C9");
+    EXPECT_EQ(suppression.champ("idm"), "M1");
+    // Deleting it again: the server refuses, and the refusal is the error.
+    try {
+        attendre(s->_supprimerOperationHybride(avant.first()));
+        ADD_FAILURE() << "refus attendu";
+    } catch (const ErreurEpargne& e) {
+        EXPECT_EQ(e.message(), "Opération introuvable");
+    }
+}
+}

@@ -169,5 +169,8 @@ TEST_F(Recu, OpeningPrintsTheA4OnceAndSendsTheOperationRowAlone)
     cliquer(d, "boutonImprimerFormat");
     ASSERT_TRUE(attendreQue([&] { return impression.ouvertures().size() == 2 && !e->impressionEnCours(); }));
     EXPECT_NEAR(impression.ouvertures().at(1).format.largeur, 164.41, 0.5);
+    // Back replaces the receipt by the sector's home.
+    cliquer(e, "boutonRetour");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardPage"; }));
 }
 }
