@@ -431,7 +431,7 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperation()
 QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
 {
     QPointer<OperationsScreenState> moi(this);
-    struct Issue {
+    struct Bilan {
         QString refus, numero, messageFrais;
         double frais = 0;
     };
@@ -443,11 +443,11 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
     const QString iuProduit = texteOuVide(_produitDetails.value(QStringLiteral("iu")));
     const QString type = _typeOperation, operation = _operation, devise = _devise, nomProduit = _nomProduit;
     const QString mode = _paymentController->text();
-    Issue issue;
+    Bilan bilan;
     try {
         // The account, the operation, its fee or interest and the account's totals: all or nothing.
-        issue = _db.transaction([&](Transaction& t) {
-            Issue i;
+        bilan = _db.transaction([&](Transaction& t) {
+            Bilan i;
             SqliteDb& db = t.db();
             const auto resoudre = [&](const QString& table, const Lignes& comptes, const QString& choisi, bool credit) {
                 if (!comptes.isEmpty() && !choisi.isEmpty()) return choisi;
@@ -527,11 +527,11 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
         afficher(QStringLiteral("Erreur lors de l'enregistrement: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         co_return;
     }
-    if (!issue.refus.isEmpty()) {
-        afficher(issue.refus, BarreMessage::rouge());
+    if (!bilan.refus.isEmpty()) {
+        afficher(bilan.refus, BarreMessage::rouge());
         co_return;
     }
-    if (!issue.messageFrais.isEmpty()) afficher(issue.messageFrais, BarreMessage::orange());
+    if (!bilan.messageFrais.isEmpty()) afficher(bilan.messageFrais, BarreMessage::orange());
     co_await _chargerStatistiques();
     if (!moi) co_return;
     emit recuDemande(QVariantMap{{"type", type},
@@ -541,8 +541,8 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                                  {"devise", devise},
                                  {"client", membreNomComplet},
                                  {"type_client", membreType},
-                                 {"numero_compte", issue.numero},
-                                 {"frais", issue.frais},
+                                 {"numero_compte", bilan.numero},
+                                 {"frais", bilan.frais},
                                  {"mode_paiement", mode},
                                  {"succursaleNom", membreSuccursale},
                                  {"date", sys},
