@@ -6,7 +6,12 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransEpargneCredit{
-    ecranProvisoire<DashboardPage>("DashboardPage"),
+    ecran<DashboardPage>("DashboardPage"),
+    ecran<MembresEpargneScreen>("MembresEpargneScreen"),
+    ecran<RecouvrementMembresScreen>("RecouvrementMembresScreen"),
+    ecran<RapportCaisseScreenFinances>("RapportCaisseScreenFinances"),
+    {QStringLiteral("OperationsScreen"), [](const QVariantMap& a) -> QWidget* { return OperationsScreen::depuisArguments(a); }},
+    {QStringLiteral("ImpressionTransaction"), [](const QVariantMap& a) -> QWidget* { return new ImpressionTransaction(a); }},
 };
 }
 }

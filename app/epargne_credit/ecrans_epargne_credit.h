@@ -1,12 +1,6 @@
 #pragma once
-#include "tableau_de_bord/accueil_secteur.h"
-
-namespace zolt {
-
-// Savings and credit home, reduced to its title.
-class DashboardPage : public AccueilSecteur {
-public:
-    explicit DashboardPage(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("DashboardPage"), QStringLiteral("Épargne et crédit"), parent) {}
-};
-
-}
+#include "epargne_credit/dashboard_page.h"
+#include "epargne_credit/impression_transaction.h"
+#include "epargne_credit/operations_screen.h"
+#include "epargne_credit/membres_epargne_screen.h"
+#include "epargne_credit/rapports_epargne.h"

@@ -30,7 +30,7 @@ const QSet<QString>& ecransAConstruire()
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
-        "DashboardPage", "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
+        "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
         // Staff
         "GestionPersonnel", "PresenceQrScreen",

@@ -1,0 +1,35 @@
+#pragma once
+#include "epargne_credit/dashboard_controller.h"
+#include "tableau_de_bord/accueil_secteur.h"
+
+class QGridLayout;
+class QLabel;
+class QStackedWidget;
+
+namespace zolt {
+
+// The home of the savings-and-credit sectors: four cards with today's figures of the branch,
+// redrawn whenever the process-wide controller reloads them.
+class DashboardPage : public AccueilSecteur {
+    Q_OBJECT
+public:
+    explicit DashboardPage(QWidget* parent = nullptr);
+    DashboardController& controller;
+    // Columns of the grid for a width: 2 under 600, 3 under 1000, 4 from 1000.
+    static int colonnesPour(int largeur);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void redessiner();
+    QWidget* _buildCard(const QString& titre, const QString& icone, const QColor& couleur, const QString& ecran, const QString& contenu);
+    QWidget* _buildCardWithDevises(const QColor& couleur, const QString& icone, const QString& ecran, const QString& titre, const MontantsDevises& m);
+    void placer();
+    QStackedWidget* _pile;
+    QWidget* _grille;
+    QGridLayout* _disposition;
+    QList<QWidget*> _cartes;
+    int _colonnes = 0;
+};
+}

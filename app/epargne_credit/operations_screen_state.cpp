@@ -1,0 +1,1061 @@
+#include "epargne_credit/operations_screen_state.h"
+#include "epargne_credit/rapports_epargne.h"
+#include "components/barre_message.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/cle_horloge.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
+#include <functional>
+#include <qcoro/qcorosignal.h>
+
+namespace zolt {
+
+namespace {
+const QString scriptEpargne = QStringLiteral("/zolt/mob/api_epargne_credit_mobile.php");
+const QString scriptEnvoi = QStringLiteral("/zolt/mob/sync_operationsFinances.php");
+const QString scriptReception = QStringLiteral("/zolt/mob/recuperer_operations.php");
+
+// A number of a row or an answer: numbers stay, texts are parsed, anything else is 0.
+double nombre(const QVariant& v) { return nombres::lireDecimal(v); }
+
+QString pref(const QString& cle, const QString& repli = {}) { return prefs().texte(cle, repli); }
+
+bool typeCompteEpargne(const QString& type) { return type == QLatin1String("Epargne") || type == QLatin1String("Cotisation"); }
+
+// Amounts in the recording's messages: the shortest decimal form, at least one decimal.
+QString reel(double v) { return nombres::reelCourt(v); }
+
+// Sums of `montant` per operation code over the live rows of one account.
+QHash<QString, double> sommesCompte(SqliteDb& db, const QString& membre, const QString& numero, const QString& produit, const QString& devise,
+                                    const QStringList& types)
+{
+    QStringList marques;
+    QVariantList args{membre, numero, produit, devise};
+    for (const QString& t : types) {
+        marques << QStringLiteral("?");
+        args << t;
+    }
+    QHash<QString, double> s;
+    for (const auto& l : db.query(QStringLiteral("SELECT operation, SUM(montant) AS total FROM operations WHERE iu_membre = ? AND numero_compte = ? AND "
+                                                 "iu_produit = ? AND devise = ? AND status = '0' AND type IN (%1) GROUP BY operation")
+                                      .arg(marques.join(QLatin1Char(','))),
+                                  args))
+        s.insert(l.value(QStringLiteral("operation")).toString(), l.value(QStringLiteral("total")).toDouble());
+    return s;
+}
+
+struct TotauxEpargne {
+    double entree = 0, sortie = 0, interet = 0;
+};
+struct TotauxCredit {
+    double octroi = 0, rembours = 0, penalite = 0, taux = 0;
+};
+
+TotauxEpargne totauxEpargne(SqliteDb& db, const QString& membre, const QString& numero, const QString& produit, const QString& devise)
+{
+    const auto s = sommesCompte(db, membre, numero, produit, devise, {QStringLiteral("Epargne"), QStringLiteral("Cotisation")});
+    return {s.value(QStringLiteral("depot")) + s.value(QStringLiteral("interet")), s.value(QStringLiteral("retrait")) + s.value(QStringLiteral("frais")),
+            s.value(QStringLiteral("interet"))};
+}
+
+// The one reading of a credit account: repayments of both spellings, the interest rows as `taux`.
+TotauxCredit totauxCredit(SqliteDb& db, const QString& membre, const QString& numero, const QString& produit, const QString& devise, const QString& type)
+{
+    const auto s = sommesCompte(db, membre, numero, produit, devise, {type});
+    return {s.value(QStringLiteral("octroi")), s.value(QStringLiteral("rembours")) + s.value(QStringLiteral("remboursement")),
+            s.value(QStringLiteral("penalite")), s.value(QStringLiteral("Taux interet"))};
+}
+
+QString numeroEpargneDe(SqliteDb& db, const QString& membre)
+{
+    const Lignes l = db.query(QStringLiteral("SELECT numero_compte FROM comptes_epargne WHERE iu_membre = ? AND status = '0' LIMIT 1"), {membre});
+    return l.isEmpty() ? QString() : texteOuVide(l.first().value(QStringLiteral("numero_compte")));
+}
+
+QString produitNomme(SqliteDb& db, const QString& table, const QString& iu)
+{
+    const Lignes l = db.query(QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(table), {iu});
+    const QString n = l.isEmpty() ? QString() : texteOuVide(l.first().value(QStringLiteral("produit")));
+    return n.isEmpty() ? QStringLiteral(" ") : n;
+}
+
+bool numeroPris(SqliteDb& db, const QString& numero)
+{
+    return db.scalaire(QStringLiteral("SELECT (SELECT COUNT(*) FROM comptes_epargne WHERE numero_compte = ?) + "
+                                      "(SELECT COUNT(*) FROM comptes_credit WHERE numero_compte = ?)"),
+                       {numero, numero})
+               .toInt() > 0;
+}
+
+QJsonArray tableauJson(const Lignes& lignes)
+{
+    QJsonArray a;
+    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    return a;
+}
+}
+
+void ControleurTexte::setText(const QString& t)
+{
+    if (t == _texte) return;
+    _texte = t;
+    emit textChanged(t);
+}
+
+QString numeroCompteEpargne(const QString& devise)
+{
+    const QString chiffre = devise == QLatin1String("USD") ? QStringLiteral("2") : devise == QLatin1String("FC") ? QStringLiteral("1") : QStringLiteral("3");
+    return chiffre + Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) +
+           QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(99), 2, 10, QLatin1Char('0'));
+}
+
+OperationsScreenState::OperationsScreenState(MembreOperations m, QObject* parent)
+    : QObject(parent), membreIu(m.membreIu), membreTelephone(m.membreTelephone), membreNomComplet(m.membreNomComplet), membreType(m.membreType),
+      secteurCompte(m.secteurCompte), membreIdSuc(m.membreIdSuc), membreSuccursale(m.membreSuccursale), _db(DatabaseService::instance()),
+      _montantController(new ControleurTexte({}, this))
+{
+}
+
+void OperationsScreenState::initState()
+{
+    _typeOperation = secteurCompte == QLatin1String("ONG") ? QStringLiteral("Cotisation") : QStringLiteral("Epargne");
+    _initialiseControllers();
+    _initApp();
+}
+
+QString OperationsScreenState::libelleOperation(const QString& code)
+{
+    if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
+    if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");
+    if (code == QLatin1String("octroi")) return QStringLiteral("Octroi de crédit");
+    if (code == QLatin1String("rembours")) return QStringLiteral("Remboursement");
+    return code;
+}
+
+void OperationsScreenState::_initialiseControllers()
+{
+    _typeOperationController = new ControleurTexte(_typeOperation, this);
+    _compteEpargneController = new ControleurTexte(_numeroCompteEpargne, this);
+    _compteCreditController = new ControleurTexte(_numeroCompteCredit, this);
+    _produitController = new ControleurTexte(_nomProduit, this);
+    _operationController = new ControleurTexte(libelleOperation(_operation), this);
+    _deviseController = new ControleurTexte(_devise, this);
+    _paymentController = new ControleurTexte(QStringLiteral("Cash"), this);
+}
+
+void OperationsScreenState::mettreAJourChamps()
+{
+    if (!_typeOperationController) return;
+    _typeOperationController->setText(_typeOperation);
+    _compteEpargneController->setText(_numeroCompteEpargne);
+    _compteCreditController->setText(_numeroCompteCredit);
+    _produitController->setText(_nomProduit);
+    _operationController->setText(libelleOperation(_operation));
+    _deviseController->setText(_devise);
+    emit redessiner();
+}
+
+void OperationsScreenState::afficher(const QString& texte, const QColor& fond) { emit message(texte, fond); }
+
+QCoro::Task<> OperationsScreenState::_initApp()
+{
+    QPointer<OperationsScreenState> moi(this);
+    _enLigne = pref(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+    co_await _db.init();
+    if (!moi) co_return;
+    co_await checkAndCreateCompteEpargneTable();
+    if (!moi) co_return;
+    co_await checkAndCreateCompteCreditTable();
+    if (!moi) co_return;
+    co_await _loadProduits();
+    if (!moi) co_return;
+    co_await _chargerComptesMembre();
+    if (!moi) co_return;
+    co_await _chargerStatistiques();
+    if (!moi) co_return;
+    co_await _loadPaymentModes();
+}
+
+QCoro::Task<> OperationsScreenState::_loadPaymentModes()
+{
+    try {
+        _idm = pref(QStringLiteral("idm"));
+        _role = pref(QStringLiteral("role"));
+        QStringList modes;
+        for (const auto& l : _db.rawQuery(QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"), {_idm, QStringLiteral("0")}))
+            modes << texteOuVide(l.value(QStringLiteral("compte")));
+        _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement modes paiement: ") + QString::fromUtf8(e.what()));
+    }
+    emit redessiner();
+    co_return;
+}
+
+QCoro::Task<> OperationsScreenState::_loadProduits()
+{
+    QPointer<OperationsScreenState> moi(this);
+    _idm = pref(QStringLiteral("idm"));
+    try {
+        if (_enLigne) {
+            const QString suc = pref(QStringLiteral("idsuc"));
+            const QVariantMap e = co_await _apiEpargnePost(champsDe("action", QStringLiteral("get_produits"), "idm", _idm, "id_suc", suc, "type", QStringLiteral("epargne")));
+            if (!moi) co_return;
+            _produitsEpargne = _apiListe(e.value(QStringLiteral("data")));
+            const QVariantMap c = co_await _apiEpargnePost(champsDe("action", QStringLiteral("get_produits"), "idm", _idm, "id_suc", suc, "type", QStringLiteral("credit")));
+            if (!moi) co_return;
+            _produitsCredit = _apiListe(c.value(QStringLiteral("data")));
+        } else {
+            _produitsEpargne = _db.rawQuery(QStringLiteral("SELECT * FROM produit_epargne WHERE status = ? AND idm = ?"), {QStringLiteral("0"), _idm});
+            _produitsCredit = _db.rawQuery(QStringLiteral("SELECT * FROM produit_credit WHERE status = ? AND idm = ?"), {QStringLiteral("0"), _idm});
+        }
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        journal(QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> OperationsScreenState::_chargerComptesMembre()
+{
+    QPointer<OperationsScreenState> moi(this);
+    _comptesEpargne.clear();
+    _comptesCredit.clear();
+    try {
+        Lignes epargne, credit;
+        if (_enLigne) {
+            const QVariantMap r = co_await _apiEpargnePost(champsDe("action", QStringLiteral("get_situation_membre"), "idm", pref(QStringLiteral("idm")), "iu_membre", membreIu));
+            if (!moi) co_return;
+            epargne = _apiListe(r.value(QStringLiteral("comptes_epargne")));
+            credit = _apiListe(r.value(QStringLiteral("comptes_credit")));
+        } else {
+            epargne = _db.rawQuery(QStringLiteral("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = ? ORDER BY id ASC"), {membreIu, QStringLiteral("0")});
+            credit = _db.rawQuery(QStringLiteral("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = ? ORDER BY id DESC"), {membreIu, QStringLiteral("0")});
+        }
+        _comptesEpargne = epargne;
+        _comptesCredit = credit;
+        _numeroCompteEpargne = epargne.isEmpty() ? _genererNumeroCompte() : texteOuVide(epargne.first().value(QStringLiteral("numero_compte")));
+        _numeroCompteCredit = credit.isEmpty() ? _genererNumeroCompte() : texteOuVide(credit.first().value(QStringLiteral("numero_compte")));
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        journal(QStringLiteral("Erreur lors du chargement des comptes: ") + QString::fromUtf8(e.what()));
+    }
+    mettreAJourChamps();
+}
+
+QString OperationsScreenState::_genererNumeroCompte() const { return numeroCompteEpargne(_devise); }
+
+QCoro::Task<> OperationsScreenState::checkAndCreateCompteEpargneTable()
+{
+    // The schema creates both tables; a database that lost one gets it back, never altered.
+    try {
+        if (!_db.db().tableExiste(QStringLiteral("comptes_epargne")))
+            _db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS comptes_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
+                                       "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, interet REAL, sys TEXT, idm TEXT, "
+                                       "id_suc TEXT, status TEXT)"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la création de la table 'comptes_epargne': ") + QString::fromUtf8(e.what()));
+    }
+    co_return;
+}
+
+QCoro::Task<> OperationsScreenState::checkAndCreateCompteCreditTable()
+{
+    try {
+        if (!_db.db().tableExiste(QStringLiteral("comptes_credit")))
+            _db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS comptes_credit (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
+                                       "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, octroi REAL, rembours REAL, penalite REAL, "
+                                       "taux REAL DEFAULT 0, taux_interet REAL DEFAULT 0, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la création de la table 'comptes_credit': ") + QString::fromUtf8(e.what()));
+    }
+    co_return;
+}
+
+QCoro::Task<> OperationsScreenState::_chargerStatistiques()
+{
+    QPointer<OperationsScreenState> moi(this);
+    _isLoading = true;
+    emit redessiner();
+    try {
+        if (_enLigne) {
+            const QVariantMap r = co_await _apiEpargnePost(champsDe("action", QStringLiteral("get_stats_membre"), "idm", pref(QStringLiteral("idm")), "iu_membre", membreIu));
+            if (!moi) co_return;
+            QMap<QString, StatsEpargne> e;
+            QMap<QString, StatsCredit> c;
+            for (const auto& l : _apiListe(r.value(QStringLiteral("epargne"))))
+                e.insert(texteOuVide(l.value(QStringLiteral("devise"))), {nombre(l.value(QStringLiteral("total_depot"))), nombre(l.value(QStringLiteral("total_retrait"))),
+                                                                          nombre(l.value(QStringLiteral("solde")))});
+            for (const auto& l : _apiListe(r.value(QStringLiteral("credit"))))
+                c.insert(texteOuVide(l.value(QStringLiteral("devise"))),
+                         {nombre(l.value(QStringLiteral("total_octroi"))), nombre(l.value(QStringLiteral("total_rembours"))),
+                          nombre(l.value(QStringLiteral("total_penalite"))), nombre(l.value(QStringLiteral("solde")))});
+            _statsEpargne = e;
+            _statsCredit = c;
+        } else {
+            // One pass over the member's live rows: every total of both maps per currency.
+            QMap<QString, StatsEpargne> e;
+            QMap<QString, StatsCredit> c;
+            for (const auto& l : _db.rawQuery(
+                     QStringLiteral("SELECT devise, "
+                                    "SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS d, "
+                                    "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END) AS r, "
+                                    "SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant ELSE 0 END) AS o, "
+                                    "SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant ELSE 0 END) AS rb, "
+                                    "SUM(CASE WHEN operation = 'penalite' THEN montant ELSE 0 END) AS p "
+                                    "FROM operations WHERE iu_membre = ? AND status = '0' GROUP BY devise ORDER BY devise"),
+                     {membreIu})) {
+                const QString d = texteOuVide(l.value(QStringLiteral("devise")));
+                const double dep = l.value(QStringLiteral("d")).toDouble(), ret = l.value(QStringLiteral("r")).toDouble();
+                const double oct = l.value(QStringLiteral("o")).toDouble(), rem = l.value(QStringLiteral("rb")).toDouble(), pen = l.value(QStringLiteral("p")).toDouble();
+                e.insert(d, {dep, ret, dep - ret});
+                c.insert(d, {oct, rem, pen, oct - (rem + pen)});
+            }
+            _statsEpargne = e;
+            _statsCredit = c;
+            _mettreAJourCompteEpargneTout(membreIu);
+            _mettreAJourCompteCreditTout(membreIu);
+        }
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        journal(QStringLiteral("Erreur lors du chargement des statistiques: ") + QString::fromUtf8(e.what()));
+    }
+    _isLoading = false;
+    emit redessiner();
+}
+
+QCoro::Task<QVariantMap> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs)
+{
+    const QVariantMap r = co_await apiEpargnePost(champs, 25);
+    co_return r;
+}
+
+Lignes OperationsScreenState::_apiListe(const QVariant& valeur)
+{
+    Lignes l;
+    for (const QVariant& e : valeur.toList())
+        if (e.typeId() == QMetaType::QVariantMap) l << e.toMap();
+    return l;
+}
+
+QString OperationsScreenState::_formatMontant(double v)
+{
+    QString t = QString::number(v, 'f', 2);
+    const bool negatif = t.startsWith(QLatin1Char('-'));
+    if (negatif) t.remove(0, 1);
+    const int point = int(t.indexOf(QLatin1Char('.')));
+    QString entier = t.left(point);
+    for (int i = int(entier.size()) - 3; i > 0; i -= 3) entier.insert(i, QLatin1Char(' '));
+    return (negatif ? QStringLiteral("-") : QString()) + entier + t.mid(point);
+}
+
+void OperationsScreenState::_onTypeOperationChange(const QString& type)
+{
+    _typeOperation = type;
+    _nomProduit.clear();
+    _operation.clear();
+    _produitDetails.clear();
+    mettreAJourChamps();
+    _chargerComptesMembre();
+}
+
+void OperationsScreenState::choisirProduit(const QVariantMap& produit)
+{
+    _nomProduit = texteOuVide(produit.value(QStringLiteral("produit")));
+    _produitDetails = produit;
+    _operation = operationsDuType().first();
+    mettreAJourChamps();
+}
+
+void OperationsScreenState::choisirOperation(const QString& code)
+{
+    _operation = code;
+    mettreAJourChamps();
+}
+
+void OperationsScreenState::choisirDevise(const QString& devise)
+{
+    _devise = devise;
+    mettreAJourChamps();
+}
+
+void OperationsScreenState::choisirCompteEpargne(const QString& numero)
+{
+    _numeroCompteEpargne = numero;
+    mettreAJourChamps();
+}
+
+void OperationsScreenState::choisirCompteCredit(const QString& numero)
+{
+    _numeroCompteCredit = numero;
+    mettreAJourChamps();
+}
+
+void OperationsScreenState::choisirModePaiement(const QString& mode) { _paymentController->setText(mode); }
+
+QCoro::Task<> OperationsScreenState::_enregistrerOperation()
+{
+    if (_enregistrementEnCours) co_return;
+    const QString texte = _montantController->text().trimmed();
+    if (_typeOperation.isEmpty() || _nomProduit.isEmpty() || _operation.isEmpty() || _devise.isEmpty() || _produitDetails.isEmpty() || texte.isEmpty()) {
+        afficher(QStringLiteral("Veuillez remplir tous les champs !"), BarreMessage::rouge());
+        co_return;
+    }
+    bool ok = false;
+    const double montant = texte.toDouble(&ok);
+    if (!ok || !(montant > 0)) {
+        afficher(QStringLiteral("Montant invalide !"), BarreMessage::rouge());
+        co_return;
+    }
+    // One recording at a time in both modes: the button stays disabled until this one ends.
+    QPointer<OperationsScreenState> moi(this);
+    _enregistrementEnCours = true;
+    emit redessiner();
+    if (_enLigne)
+        co_await _enregistrerOperationEnLigne(montant);
+    else
+        co_await enregistrerLocal(montant);
+    if (!moi) co_return;
+    _enregistrementEnCours = false;
+    emit redessiner();
+}
+
+QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
+{
+    QPointer<OperationsScreenState> moi(this);
+    struct Bilan {
+        QString refus, numero, messageFrais;
+        double frais = 0;
+    };
+    const CleHorloge cle = CleHorloge::maintenant();
+    const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no"));
+    const QString idUser = pref(QStringLiteral("email"), QStringLiteral("no"));
+    const QString sys = cle.instant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString refC = cle.cle(QStringLiteral("C"));
+    const QString iuProduit = texteOuVide(_produitDetails.value(QStringLiteral("iu")));
+    const QString type = _typeOperation, operation = _operation, devise = _devise, nomProduit = _nomProduit;
+    const QString mode = _paymentController->text();
+    Bilan bilan;
+    try {
+        // The account, the operation, its fee or interest and the account's totals: all or nothing.
+        bilan = _db.transaction([&](Transaction& t) {
+            Bilan i;
+            SqliteDb& db = t.db();
+            const auto resoudre = [&](const QString& table, const Lignes& comptes, const QString& choisi, bool credit) {
+                if (!comptes.isEmpty() && !choisi.isEmpty()) return choisi;
+                QString numero = _genererNumeroCompte();
+                while (numeroPris(db, numero)) numero = _genererNumeroCompte();
+                const Lignes l = db.query(QStringLiteral("SELECT numero_compte FROM %1 WHERE iu_membre = ? AND devise = ? AND iu_produit = ? AND status = '0' LIMIT 1")
+                                              .arg(table),
+                                          {membreIu, devise, iuProduit});
+                if (!l.isEmpty()) return texteOuVide(l.first().value(QStringLiteral("numero_compte")));
+                QVariantMap compte{{"iu_membre", membreIu}, {"iu_produit", iuProduit}, {"nom_produit", nomProduit}, {"numero_compte", numero},
+                                   {"devise", devise},      {"sys", sys},              {"idm", idm},                {"id_suc", membreIdSuc},
+                                   {"status", "0"}};
+                if (credit) {
+                    compte.insert({{"numero_epargne", numeroEpargneDe(db, membreIu)}, {"octroi", 0.0}, {"rembours", 0.0}, {"penalite", 0.0}});
+                } else {
+                    compte.insert({{"entree", 0.0}, {"sortie", 0.0}, {"interet", 0.0}});
+                }
+                t.insert(table, compte, Conflit::Remplacer);
+                return numero;
+            };
+            if (typeCompteEpargne(type)) i.numero = resoudre(QStringLiteral("comptes_epargne"), _comptesEpargne, _numeroCompteEpargne, false);
+            else if (type == QLatin1String("Credit")) i.numero = resoudre(QStringLiteral("comptes_credit"), _comptesCredit, _numeroCompteCredit, true);
+            const QVariantMap ligne{{"iu_membre", membreIu},     {"iu_produit", iuProduit}, {"nom_produit", nomProduit},  {"numero_compte", i.numero},
+                                    {"type", type},              {"montant", montant},      {"devise", devise},           {"operation", operation},
+                                    {"sys", sys},                {"id_user", idUser},       {"date_operation", cle.instant().toString(QStringLiteral("yyyy-MM-dd"))},
+                                    {"telephone", membreTelephone}, {"depose_par", membreNomComplet}, {"idm", idm},       {"id_suc", membreIdSuc},
+                                    {"iu", refC},                {"mode_paiement", mode},   {"status", "0"}};
+            // A companion row: the same operation, its own amount, code and key.
+            const auto compagnon = [&](double v, const QString& code, const QString& prefixe) {
+                QVariantMap c = ligne;
+                c.insert({{"montant", v}, {"operation", code}, {"iu", cle.cle(prefixe, 1)}});
+                t.insert(QStringLiteral("operations"), c);
+            };
+            if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
+                const Lignes p = db.query(QStringLiteral("SELECT pourcentage_retrait FROM produit_epargne WHERE iu = ? LIMIT 1"), {iuProduit});
+                if (p.isEmpty()) {
+                    i.refus = QStringLiteral("Informations produit non trouvées !");
+                    return i;
+                }
+                const double frais = nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
+                const TotauxEpargne s = totauxEpargne(db, membreIu, i.numero, iuProduit, devise);
+                const double solde = s.entree - s.sortie;
+                if (solde < montant + frais) {
+                    i.refus = QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
+                              reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
+                              reel(frais) + QLatin1Char(')');
+                    return i;
+                }
+                t.insert(QStringLiteral("operations"), ligne);
+                if (frais > 0) {
+                    compagnon(frais, QStringLiteral("frais"), QStringLiteral("F"));
+                    i.frais = frais;
+                    i.messageFrais = QStringLiteral("Frais de retrait appliqués: ") + reel(frais) + QLatin1Char(' ') + devise;
+                }
+            } else if (type == QLatin1String("Credit") && operation == QLatin1String("octroi")) {
+                const Lignes p = db.query(QStringLiteral("SELECT taux FROM produit_credit WHERE iu = ? LIMIT 1"), {iuProduit});
+                if (p.isEmpty()) {
+                    i.refus = QStringLiteral("Informations produit non trouvées !");
+                    return i;
+                }
+                const double interet = montant * nombre(p.first().value(QStringLiteral("taux"))) / 100;
+                t.insert(QStringLiteral("operations"), ligne);
+                if (interet > 0) {
+                    compagnon(interet, QStringLiteral("Taux interet"), QStringLiteral("I"));
+                    i.frais = interet;
+                    i.messageFrais = QStringLiteral("Intérêts appliqués: ") + reel(interet) + QLatin1Char(' ') + devise;
+                }
+            } else {
+                t.insert(QStringLiteral("operations"), ligne);
+            }
+            if (typeCompteEpargne(type)) _mettreAJourCompteEpargne(t, membreIu, i.numero, iuProduit, devise);
+            else if (type == QLatin1String("Credit")) _mettreAJourCompteCredit(t, membreIu, i.numero, iuProduit, devise);
+            return i;
+        });
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur détaillée: ") + QString::fromUtf8(e.what()));
+        afficher(QStringLiteral("Erreur lors de l'enregistrement: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        co_return;
+    }
+    if (!bilan.refus.isEmpty()) {
+        afficher(bilan.refus, BarreMessage::rouge());
+        co_return;
+    }
+    if (!bilan.messageFrais.isEmpty()) afficher(bilan.messageFrais, BarreMessage::orange());
+    co_await _chargerStatistiques();
+    if (!moi) co_return;
+    emit recuDemande(QVariantMap{{"type", type},
+                                 {"produit", nomProduit},
+                                 {"operation", operation},
+                                 {"montant", montant},
+                                 {"devise", devise},
+                                 {"client", membreNomComplet},
+                                 {"type_client", membreType},
+                                 {"numero_compte", bilan.numero},
+                                 {"frais", bilan.frais},
+                                 {"mode_paiement", mode},
+                                 {"succursaleNom", membreSuccursale},
+                                 {"date", sys},
+                                 {"iu", refC},
+                                 {"produit_details", _produitDetails}});
+    if (!moi) co_return;
+    _chargerComptesMembre();
+    afficher(QStringLiteral("Opération enregistrée avec succès !"), BarreMessage::vert());
+}
+
+QCoro::Task<> OperationsScreenState::_enregistrerOperationEnLigne(double montant)
+{
+    QPointer<OperationsScreenState> moi(this);
+    const bool credit = _typeOperation == QLatin1String("Credit");
+    const Lignes& catalogue = produitsDuType();
+    const QString iuProduit = texteOuVide(_produitDetails.value(QStringLiteral("iu")));
+    QVariantMap produit;
+    for (const auto& p : catalogue)
+        if (texteOuVide(p.value(QStringLiteral("iu"))) == iuProduit) produit = p;
+    if (produit.isEmpty()) {
+        afficher(QStringLiteral("Informations produit non trouvées !"), BarreMessage::rouge());
+        co_return;
+    }
+    QString numero;
+    if (typeCompteEpargne(_typeOperation)) numero = !_comptesEpargne.isEmpty() && !_numeroCompteEpargne.isEmpty() ? _numeroCompteEpargne : _genererNumeroCompte();
+    else if (credit) numero = !_comptesCredit.isEmpty() && !_numeroCompteCredit.isEmpty() ? _numeroCompteCredit : _genererNumeroCompte();
+    const CleHorloge cle = CleHorloge::maintenant();
+    const QString sys = cle.instant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const bool retrait = _typeOperation == QLatin1String("Epargne") && _operation == QLatin1String("retrait");
+    const bool octroi = credit && _operation == QLatin1String("octroi");
+    double frais = 0;
+    QString codeFrais, iuFrais;
+    if (retrait) {
+        frais = nombre(produit.value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
+        codeFrais = QStringLiteral("frais");
+        iuFrais = cle.cle(QStringLiteral("F"), 1);
+    } else if (octroi) {
+        frais = nombre(produit.value(QStringLiteral("taux"))) * montant / 100;
+        codeFrais = QStringLiteral("Taux interet");
+        iuFrais = cle.cle(QStringLiteral("I"), 1);
+    }
+    const QString refC = cle.cle(QStringLiteral("C"));
+    const QString mode = _paymentController->text();
+    const ChampsFormulaire champs{{"action", "save_operation"},
+                                  {"idm", pref(QStringLiteral("idm"), QStringLiteral("no"))},
+                                  {"id_suc", membreIdSuc},
+                                  {"iu", refC},
+                                  {"iu_membre", membreIu},
+                                  {"iu_produit", iuProduit},
+                                  {"nom_produit", _nomProduit},
+                                  {"numero_compte", numero},
+                                  {"type", _typeOperation},
+                                  {"montant", reel(montant)},
+                                  {"devise", _devise},
+                                  {"operation", _operation},
+                                  {"sys", sys},
+                                  {"id_user", pref(QStringLiteral("email"), QStringLiteral("no"))},
+                                  {"date_operation", cle.instant().toString(QStringLiteral("yyyy-MM-dd"))},
+                                  {"telephone", membreTelephone},
+                                  {"depose_par", membreNomComplet},
+                                  {"mode_paiement", mode},
+                                  {"frais_montant", reel(frais)},
+                                  {"frais_operation", frais > 0 ? codeFrais : QString()},
+                                  {"frais_iu", frais > 0 ? iuFrais : QString()},
+                                  {"verifier_solde", retrait ? QStringLiteral("1") : QStringLiteral("0")}};
+    const QVariantMap transaction{{"type", _typeOperation}, {"produit", _nomProduit}, {"operation", _operation}, {"montant", montant},
+                                  {"devise", _devise},      {"client", membreNomComplet}, {"type_client", membreType}, {"numero_compte", numero},
+                                  {"frais", frais},         {"mode_paiement", mode},  {"succursaleNom", membreSuccursale}, {"date", sys},
+                                  {"iu", refC},             {"produit_details", _produitDetails}};
+    const QString devise = _devise;
+    // A recording is never sent twice: an answer that did not come means nothing is known.
+    const ReponseApi r = co_await ApiHttp::postUnique(scriptEpargne, champs, std::chrono::seconds(30));
+    if (!moi) co_return;
+    if (r.ok && r.jsonValide && r.status() == QLatin1String("success")) {
+        if (frais > 0)
+            afficher((retrait ? QStringLiteral("Frais de retrait appliqués: ") : QStringLiteral("Intérêts appliqués: ")) + reel(frais) + QLatin1Char(' ') + devise,
+                     BarreMessage::orange());
+        co_await _chargerStatistiques();
+        if (!moi) co_return;
+        emit recuDemande(transaction);
+        if (!moi) co_return;
+        co_await _chargerComptesMembre();
+        if (!moi) co_return;
+        afficher(QStringLiteral("Opération enregistrée avec succès !"), BarreMessage::vert());
+        co_return;
+    }
+    if (r.ok && r.jsonValide && r.json.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
+        const double solde = nombre(r.json.value(QStringLiteral("solde")).toVariant());
+        afficher(QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") + reel(montant + frais) +
+                     QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") + reel(frais) + QLatin1Char(')'),
+                 BarreMessage::rouge());
+        co_return;
+    }
+    afficher(QStringLiteral("Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion puis réessayez."), BarreMessage::rouge());
+}
+
+void OperationsScreenState::_mettreAJourCompteEpargne(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise)
+{
+    try {
+        SqliteDb& db = t.db();
+        const TotauxEpargne s = totauxEpargne(db, membre, numero, produit, devise);
+        const QString sys = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
+        const QString cond = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
+        const QVariantList args{membre, numero, produit, devise};
+        const int n = t.update(QStringLiteral("comptes_epargne"),
+                               {{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}, {"sys", sys}, {"idm", idm}, {"id_suc", suc}}, cond, args);
+        if (n == 0)
+            t.insert(QStringLiteral("comptes_epargne"),
+                     {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_epargne"), produit)},
+                      {"numero_compte", numero}, {"devise", devise}, {"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}, {"sys", sys},
+                      {"idm", idm}, {"id_suc", membreIdSuc}, {"status", "0"}},
+                     Conflit::Remplacer);
+        journal(QStringLiteral("Compte épargne mis à jour: Entrée=%1, Sortie=%2, Interet=%3").arg(s.entree).arg(s.sortie).arg(s.interet));
+    } catch (const ErreurEpargne&) {
+        throw;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la mise à jour du compte épargne: ") + QString::fromUtf8(e.what()));
+        throw ErreurEpargne(QStringLiteral("Erreur mise à jour compte épargne: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void OperationsScreenState::_mettreAJourCompteCredit(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise,
+                                                     const QString& type)
+{
+    try {
+        SqliteDb& db = t.db();
+        const TotauxCredit s = totauxCredit(db, membre, numero, produit, devise, type);
+        const QString sys = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString idm = pref(QStringLiteral("idm"), QStringLiteral("no")), suc = pref(QStringLiteral("idsuc"), QStringLiteral("no"));
+        const QString epargne = numeroEpargneDe(db, membre);
+        const QString cond = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
+        const int n = t.update(QStringLiteral("comptes_credit"),
+                               {{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}, {"numero_epargne", epargne},
+                                {"sys", sys}, {"idm", idm}, {"id_suc", suc}},
+                               cond, {membre, numero, produit, devise});
+        if (n == 0)
+            t.insert(QStringLiteral("comptes_credit"),
+                     {{"iu_membre", membre}, {"iu_produit", produit}, {"nom_produit", produitNomme(db, QStringLiteral("produit_credit"), produit)},
+                      {"numero_compte", numero}, {"numero_epargne", epargne}, {"devise", devise}, {"octroi", s.octroi}, {"rembours", s.rembours},
+                      {"penalite", s.penalite}, {"taux", s.taux}, {"sys", sys}, {"idm", idm}, {"id_suc", membreIdSuc}, {"status", "0"}},
+                     Conflit::Remplacer);
+        journal(QStringLiteral("Compte crédit mis à jour: Octroi=%1, Rembours=%2, Pénalité=%3").arg(s.octroi).arg(s.rembours).arg(s.penalite));
+    } catch (const ErreurEpargne&) {
+        throw;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la mise à jour du compte crédit: ") + QString::fromUtf8(e.what()));
+        throw ErreurEpargne(QStringLiteral("Erreur mise à jour compte crédit: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+// Every live account of a member recomputed in one transaction; `recalculer` updates one account
+// and returns its line of the console report.
+void recalculerComptes(DatabaseService& base, const QString& table, const QString& membre, const QString& aucun, const QString& erreurConsole,
+                       const QString& erreurLevee,
+                       const std::function<QString(Transaction&, const QVariantMap&, const QVariantList& cle, const QVariantMap& commun)>& recalculer)
+{
+    try {
+        base.transaction([&](Transaction& t) {
+            const Lignes comptes = t.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu_membre = ? AND status = '0'").arg(table), {membre});
+            if (comptes.isEmpty()) {
+                journal(aucun);
+                return;
+            }
+            const QString sys = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QVariantMap commun{{"sys", sys}, {"idm", pref(QStringLiteral("idm"), QStringLiteral("no"))}, {"id_suc", pref(QStringLiteral("idsuc"), QStringLiteral("no"))}};
+            QStringList rapport{QStringLiteral("Membre: ") + membre, QStringLiteral("Date: ") + sys};
+            for (const auto& c : comptes) {
+                const QVariantList cle{membre, texteOuVide(c.value(QStringLiteral("numero_compte"))), texteOuVide(c.value(QStringLiteral("iu_produit"))),
+                                       texteOuVide(c.value(QStringLiteral("devise")))};
+                rapport << cle[1].toString() + QLatin1Char(' ') + texteOuVide(c.value(QStringLiteral("nom_produit"))) + QLatin1Char(' ') + cle[3].toString() +
+                               QStringLiteral(": ") + recalculer(t, c, cle, commun);
+            }
+            journal(rapport.join(QLatin1Char('\n')));
+        });
+    } catch (const std::exception& e) {
+        journal(erreurConsole + QString::fromUtf8(e.what()));
+        throw ErreurEpargne(erreurLevee + QString::fromUtf8(e.what()));
+    }
+}
+
+const QString conditionCompte = QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
+}
+
+void OperationsScreenState::_mettreAJourCompteEpargneTout(const QString& membre)
+{
+    recalculerComptes(_db, QStringLiteral("comptes_epargne"), membre, QStringLiteral("Aucun compte épargne trouvé pour ce membre."),
+                      QStringLiteral("Erreur lors de la mise à jour globale des comptes épargne: "), QStringLiteral("Erreur mise à jour globale comptes épargne: "),
+                      [](Transaction& t, const QVariantMap&, const QVariantList& cle, QVariantMap valeurs) {
+                          const TotauxEpargne s = totauxEpargne(t.db(), cle[0].toString(), cle[1].toString(), cle[2].toString(), cle[3].toString());
+                          valeurs.insert({{"entree", s.entree}, {"sortie", s.sortie}, {"interet", s.interet}});
+                          t.update(QStringLiteral("comptes_epargne"), valeurs, conditionCompte, cle);
+                          return QStringLiteral("Entrée ") + _formatMontant(s.entree) + QStringLiteral(", Sortie ") + _formatMontant(s.sortie) +
+                                 QStringLiteral(", Intérêt ") + _formatMontant(s.interet);
+                      });
+}
+
+void OperationsScreenState::_mettreAJourCompteCreditTout(const QString& membre)
+{
+    recalculerComptes(_db, QStringLiteral("comptes_credit"), membre, QStringLiteral("Aucun compte crédit trouvé pour ce membre."),
+                      QStringLiteral("Erreur lors de la mise à jour globale des comptes crédit: "), QStringLiteral("Erreur mise à jour globale comptes crédit: "),
+                      [](Transaction& t, const QVariantMap&, const QVariantList& cle, QVariantMap valeurs) {
+                          const TotauxCredit s = totauxCredit(t.db(), cle[0].toString(), cle[1].toString(), cle[2].toString(), cle[3].toString(),
+                                                              QStringLiteral("Credit"));
+                          const QString epargne = numeroEpargneDe(t.db(), cle[0].toString());
+                          valeurs.insert({{"octroi", s.octroi}, {"rembours", s.rembours}, {"penalite", s.penalite}, {"taux", s.taux}, {"numero_epargne", epargne}});
+                          t.update(QStringLiteral("comptes_credit"), valeurs, conditionCompte, cle);
+                          return QStringLiteral("Octroi ") + _formatMontant(s.octroi) + QStringLiteral(", Rembours ") + _formatMontant(s.rembours) +
+                                 QStringLiteral(", Pénalité ") + _formatMontant(s.penalite) + QStringLiteral(", Taux ") + _formatMontant(s.taux) +
+                                 QStringLiteral(", Solde actuel ") + _formatMontant(s.octroi + s.taux - s.rembours - s.penalite) +
+                                 QStringLiteral(", Compte épargne lié ") + (epargne.isEmpty() ? QStringLiteral("Aucun") : epargne);
+                      });
+}
+
+QCoro::Task<bool> OperationsScreenState::creerCompte(QString type, QString numero, QVariantMap produit, QString devise)
+{
+    QPointer<OperationsScreenState> moi(this);
+    const bool credit = type == QLatin1String("Credit");
+    const QString iuProduit = texteOuVide(produit.value(QStringLiteral("iu")));
+    if (numero.trimmed().isEmpty()) {
+        afficher(QStringLiteral("Le numéro de compte est requis !"), BarreMessage::rouge());
+        co_return false;
+    }
+    if (iuProduit.isEmpty() || devise.isEmpty()) {
+        afficher(QStringLiteral("Veuillez sélectionner un produit et une devise !"), BarreMessage::rouge());
+        co_return false;
+    }
+    const QString table = credit ? QStringLiteral("comptes_credit") : QStringLiteral("comptes_epargne");
+    const Lignes& existants = credit ? _comptesCredit : _comptesEpargne;
+    bool existe = false;
+    for (const auto& c : existants)
+        existe = existe || (texteOuVide(c.value(QStringLiteral("iu_produit"))) == iuProduit && texteOuVide(c.value(QStringLiteral("devise"))) == devise);
+    try {
+        if (!_enLigne) {
+            existe = existe || _db.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE iu_membre = ? AND iu_produit = ? AND devise = ? AND status = '0'").arg(table),
+                                                 {membreIu, iuProduit, devise})
+                                       .toInt() > 0;
+        }
+        if (existe) {
+            afficher(QStringLiteral("Un compte existe déjà pour ce produit et cette devise !"), BarreMessage::rouge());
+            co_return false;
+        }
+        const QString nom = texteOuVide(produit.value(QStringLiteral("produit")));
+        QVariantMap compte{{"iu_membre", membreIu}, {"iu_produit", iuProduit}, {"nom_produit", nom}, {"numero_compte", numero.trimmed()}, {"devise", devise},
+                           {"sys", Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, {"idm", pref(QStringLiteral("idm"))},
+                           {"id_suc", membreIdSuc}, {"status", "0"}};
+        if (credit) compte.insert({{"numero_epargne", numeroEpargneDe(_db.db(), membreIu)}, {"octroi", 0.0}, {"rembours", 0.0}, {"penalite", 0.0}});
+        else compte.insert({{"entree", 0.0}, {"sortie", 0.0}, {"interet", 0.0}});
+        if (_enLigne) (credit ? _comptesCredit : _comptesEpargne).append(compte);
+        else _db.insert(table, compte);
+        if (credit) _numeroCompteCredit = numero.trimmed();
+        else _numeroCompteEpargne = numero.trimmed();
+        _nomProduit = nom;
+        _devise = devise;
+        if (_produitDetails.isEmpty()) _produitDetails = QVariantMap{{"iu", iuProduit}};
+        mettreAJourChamps();
+        if (!_enLigne) {
+            // The reload selects the first account; the new one stays chosen.
+            co_await _chargerComptesMembre();
+            if (!moi) co_return false;
+            if (credit) _numeroCompteCredit = numero.trimmed();
+            else _numeroCompteEpargne = numero.trimmed();
+            mettreAJourChamps();
+        }
+        afficher(QStringLiteral("Compte ") + type + QStringLiteral(" créé avec succès !"), BarreMessage::vert());
+        co_return true;
+    } catch (const std::exception& e) {
+        if (moi) afficher(QStringLiteral("Erreur lors de la création du compte: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        co_return false;
+    }
+}
+
+namespace envoi_operations {
+namespace {
+class File : public QObject {
+    Q_OBJECT
+public:
+    bool occupe = false;
+signals:
+    void liberee();
+};
+File& file()
+{
+    static File f;
+    return f;
+}
+}
+
+QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
+{
+    File& f = file();
+    while (f.occupe) co_await qCoro(&f, &File::liberee);
+    f.occupe = true;
+    // The rows are read when this upload's turn comes, so the later upload sends the newer rows.
+    struct Liberation {
+        File& f;
+        ~Liberation()
+        {
+            f.occupe = false;
+            emit f.liberee();
+        }
+    } liberation{f};
+    const Lignes lignes = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM operations WHERE ") + condition, arguments);
+    if (lignes.isEmpty()) throw ErreurEpargne(QStringLiteral("Aucune donnée à synchroniser !"));
+    const ChampsFormulaire champs{{"operations", QString::fromUtf8(QJsonDocument(tableauJson(lignes)).toJson(QJsonDocument::Compact))},
+                                  {"idm", pref(QStringLiteral("idm"))},
+                                  {"idsuc", pref(QStringLiteral("idsuc"))}};
+    const ReponseApi r = co_await ApiHttp::postUnique(scriptEnvoi, champs, std::chrono::milliseconds(delaiMs));
+    if (!r.ok) throw ErreurEpargne(r.erreur);
+    if (r.statutHttp != 200) throw ErreurEpargne(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
+    if (!r.jsonValide) throw ErreurEpargne(r.erreurJson.isEmpty() ? QStringLiteral("Réponse invalide") : r.erreurJson);
+    if (r.status() != QLatin1String("success")) throw ErreurEpargne(r.message());
+    co_return int(lignes.size());
+}
+}
+
+QCoro::Task<> OperationsScreenState::envoiOperations()
+{
+    QPointer<OperationsScreenState> moi(this);
+    _isLoading = true;
+    emit redessiner();
+    try {
+        // Every row of the member for this merchant, whatever branch recorded it.
+        const QVariantList args = QVariantList() << pref(QStringLiteral("idm")) << membreIu;
+        co_await envoi_operations::envoyer(QStringLiteral("idm = ? AND iu_membre = ?"), args);
+        if (moi) afficher(QStringLiteral("opérations synchronisés en ligne avec succès !"), BarreMessage::vert());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur envoi opérations: ") + QString::fromUtf8(e.what()));
+    }
+    if (!moi) co_return;
+    _isLoading = false;
+    emit redessiner();
+}
+
+QCoro::Task<> OperationsScreenState::recevoirOperations()
+{
+    QPointer<OperationsScreenState> moi(this);
+    _isLoading = true;
+    emit redessiner();
+    try {
+        const QString idm = pref(QStringLiteral("idm")), suc = pref(QStringLiteral("idsuc"));
+        _idm = idm;
+        if (idm.isEmpty() || suc.isEmpty()) {
+            afficher(QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), BarreMessage::rouge());
+        } else {
+            const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", suc, "iumembre", membreIu);
+            const ReponseApi r = co_await ApiHttp::instance().postLecture(scriptReception, champs, std::chrono::seconds(30));
+            if (!moi) co_return;
+            if (r.delaiDepasse) throw ErreurEpargne(QStringLiteral("Délai d'attente de la requête dépassé"));
+            if (!r.ok) throw ErreurEpargne(r.erreur);
+            if (r.statutHttp != 200) {
+                afficher(QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp), BarreMessage::rouge());
+            } else if (!r.jsonValide) {
+                throw ErreurEpargne(r.erreurJson.isEmpty() ? QStringLiteral("Réponse invalide") : r.erreurJson);
+            } else if (r.status() != QLatin1String("success") || !r.json.contains(QStringLiteral("data"))) {
+                afficher(r.message().isEmpty() ? QStringLiteral("Aucune opération trouvée") : r.message(), BarreMessage::orange());
+            } else {
+                Lignes recues;
+                for (const auto& v : r.json.value(QStringLiteral("data")).toArray())
+                    if (v.isObject() && !texteOuVide(v.toObject().value(QStringLiteral("iu")).toVariant()).isEmpty()) recues << v.toObject().toVariantMap();
+                int nouvelles = 0, modifiees = 0, inchangees = 0;
+                _db.transaction([&](Transaction& t) {
+                    // Local statuses of the received keys, read in chunks under SQLite's parameter limit.
+                    QHash<QString, QString> locaux;
+                    constexpr int parLot = 500;
+                    for (int debut = 0; debut < recues.size(); debut += parLot) {
+                        QStringList marques;
+                        QVariantList args;
+                        for (int i = debut; i < std::min<int>(int(recues.size()), debut + parLot); ++i) {
+                            marques << QStringLiteral("?");
+                            args << recues[i].value(QStringLiteral("iu")).toString();
+                        }
+                        args << idm;
+                        // A member's rows come back from every branch that recorded them: their keys
+                        // are looked up for the merchant, whatever the branch.
+                        for (const auto& l : t.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (%1) AND idm = ?")
+                                                            .arg(marques.join(QLatin1Char(','))),
+                                                        args))
+                            locaux.insert(l.value(QStringLiteral("iu")).toString(), texteOuVide(l.value(QStringLiteral("status"))));
+                    }
+                    for (const auto& l : recues) {
+                        const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+                        const QString m = valeurVide(l.value(QStringLiteral("idm"))) ? idm : texteOuVide(l.value(QStringLiteral("idm")));
+                        const QString s = valeurVide(l.value(QStringLiteral("id_suc"))) ? suc : texteOuVide(l.value(QStringLiteral("id_suc")));
+                        const QString statut = l.contains(QStringLiteral("status")) && !l.value(QStringLiteral("status")).isNull()
+                                                   ? texteOuVide(l.value(QStringLiteral("status")))
+                                                   : QStringLiteral("0");
+                        const auto local = locaux.constFind(iu);
+                        if (local != locaux.constEnd() && *local == statut) {
+                            ++inchangees;
+                        } else if (local != locaux.constEnd()) {
+                            t.update(QStringLiteral("operations"), {{"status", statut}}, QStringLiteral("iu = ? AND idm = ?"), {iu, m});
+                            locaux.insert(iu, statut);
+                            ++modifiees;
+                        } else {
+                            QVariantMap ligne;
+                            for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                                                  "date_operation", "telephone", "depose_par", "mode_paiement"})
+                                ligne.insert(QString::fromLatin1(c), l.value(QString::fromLatin1(c)));
+                            const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
+                            ligne.insert({{"devise", devise.isEmpty() ? QStringLiteral("USD") : devise}, {"idm", m}, {"id_suc", s}, {"iu", iu}, {"status", statut}});
+                            // Never the server's id: the row takes a local one.
+                            t.insert(QStringLiteral("operations"), ligne, Conflit::Remplacer);
+                            locaux.insert(iu, statut);
+                            ++nouvelles;
+                        }
+                    }
+                });
+                afficher(QStringLiteral("Opérations synchronisées : %1 nouvelles, %2 status modifiés, %3 inchangées").arg(nouvelles).arg(modifiees).arg(inchangees),
+                         BarreMessage::vert());
+                co_await _chargerStatistiques();
+                if (!moi) co_return;
+            }
+        }
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        afficher(QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+    }
+    if (!moi) co_return;
+    _isLoading = false;
+    emit redessiner();
+}
+
+QCoro::Task<Lignes> OperationsScreenState::_getAllOperations()
+{
+    try {
+        if (_enLigne) {
+            const QVariantMap r = co_await _apiEpargnePost(champsDe("action", QStringLiteral("get_operations_membre"), "idm", pref(QStringLiteral("idm")), "iu_membre", membreIu));
+            co_return _apiListe(r.value(QStringLiteral("data")));
+        }
+        co_return _db.rawQuery(QStringLiteral("SELECT * FROM operations WHERE iu_membre = ? AND status = '0' ORDER BY id DESC"), {membreIu});
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors du chargement des opérations: ") + QString::fromUtf8(e.what()));
+    }
+    co_return Lignes{};
+}
+
+QCoro::Task<QPair<Lignes, Lignes>> OperationsScreenState::_chargerSituationComptes()
+{
+    if (_enLigne) {
+        const QVariantMap r = co_await _apiEpargnePost(champsDe("action", QStringLiteral("get_situation_membre"), "idm", pref(QStringLiteral("idm")), "iu_membre", membreIu));
+        const auto coerce = [](Lignes l) {
+            for (auto& ligne : l)
+                for (const char* c : {"entree", "sortie", "interet", "octroi", "rembours", "penalite"}) {
+                    const QString k = QString::fromLatin1(c);
+                    if (!ligne.contains(k)) continue;
+                    const QVariant v = ligne.value(k);
+                    ligne.insert(k, v.isNull() ? 0.0 : nombre(v));
+                }
+            return l;
+        };
+        co_return qMakePair(coerce(_apiListe(r.value(QStringLiteral("comptes_epargne")))), coerce(_apiListe(r.value(QStringLiteral("comptes_credit")))));
+    }
+    co_return qMakePair(_db.rawQuery(QStringLiteral("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0'"), {membreIu}),
+                        _db.rawQuery(QStringLiteral("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0'"), {membreIu}));
+}
+
+QCoro::Task<> OperationsScreenState::_supprimerOperationHybride(QVariantMap ligne)
+{
+    QPointer<OperationsScreenState> moi(this);
+    if (_enLigne) {
+        const QVariantMap r = co_await _apiEpargnePost(champsDe("action", QStringLiteral("delete_operation"), "idm", pref(QStringLiteral("idm")), "id", texteOuVide(ligne.value(QStringLiteral("id"))), "iu", texteOuVide(ligne.value(QStringLiteral("iu")))));
+        Q_UNUSED(r);
+    } else {
+        _db.update(QStringLiteral("operations"), {{"status", "1"}}, QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+    }
+    if (!moi) co_return;
+    afficher(QStringLiteral("Opération supprimée avec succès"), BarreMessage::vert());
+    envoiOperations();
+}
+
+QVariantMap OperationsScreenState::donneesReimpression(const QVariantMap& l)
+{
+    QString client, typeClient;
+    const QString iuMembre = texteOuVide(l.value(QStringLiteral("iu_membre")));
+    const Lignes membres = iuMembre.isEmpty() ? Lignes{} : _db.rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE iu = ?"), {iuMembre});
+    if (!membres.isEmpty()) {
+        const auto& m = membres.first();
+        client = (texteOuVide(m.value(QStringLiteral("nom"))) + QLatin1Char(' ') + texteOuVide(m.value(QStringLiteral("postnom"))) + QLatin1Char(' ') +
+                  texteOuVide(m.value(QStringLiteral("prenom"))))
+                     .trimmed();
+        typeClient = texteOuVide(m.value(QStringLiteral("type_membre")));
+    } else {
+        client = texteOuVide(l.value(QStringLiteral("depose_par")));
+        if (client.isEmpty()) client = QStringLiteral("Client");
+    }
+    const QString type = texteOuVide(l.value(QStringLiteral("type"))), operation = texteOuVide(l.value(QStringLiteral("operation")));
+    const QString iuProduit = texteOuVide(l.value(QStringLiteral("iu_produit")));
+    QVariantMap produit;
+    if (!iuProduit.isEmpty()) {
+        const Lignes p = _db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ? LIMIT 1").arg(type == QLatin1String("Credit") ? "produit_credit" : "produit_epargne"),
+                                      {iuProduit});
+        if (!p.isEmpty()) produit = p.first();
+    }
+    const double montant = nombre(l.value(QStringLiteral("montant")));
+    const double frais = operation == QLatin1String("retrait") && type == QLatin1String("Epargne")
+                             ? montant * nombre(produit.value(QStringLiteral("pourcentage_retrait"))) / 100
+                             : 0.0;
+    return {{"type", type},
+            {"produit", texteOuVide(l.value(QStringLiteral("nom_produit")))},
+            {"operation", operation},
+            {"montant", montant},
+            {"devise", texteOuVide(l.value(QStringLiteral("devise")))},
+            {"client", client},
+            {"type_client", typeClient},
+            {"numero_compte", texteOuVide(l.value(QStringLiteral("numero_compte")))},
+            {"frais", frais},
+            {"mode_paiement", texteOuVide(l.value(QStringLiteral("mode_paiement")))},
+            {"date", texteOuVide(l.value(QStringLiteral("date_operation")))},
+            {"iu", texteOuVide(l.value(QStringLiteral("iu")))},
+            {"produit_details", produit}};
+}
+}
+
+#include "operations_screen_state.moc"

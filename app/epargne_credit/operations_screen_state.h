@@ -1,0 +1,166 @@
+#pragma once
+#include "services/sqlite_db.h"
+#include <QColor>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <stdexcept>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+class DatabaseService;
+class Transaction;
+
+// A text that several fields show and edit, kept by the screen's state so that the form shows
+// the same values each time it opens.
+class ControleurTexte : public QObject {
+    Q_OBJECT
+public:
+    explicit ControleurTexte(const QString& texte = {}, QObject* parent = nullptr) : QObject(parent), _texte(texte) {}
+    QString text() const { return _texte; }
+    void setText(const QString& t);
+
+signals:
+    void textChanged(const QString& texte);
+
+private:
+    QString _texte;
+};
+
+// The seven values the members register hands to a member's page, in its order.
+struct MembreOperations {
+    QString membreIu, membreTelephone, membreNomComplet, membreType, secteurCompte, membreIdSuc, membreSuccursale;
+};
+
+// A refusal of the server or of an exchange, with the text shown to the user.
+class ErreurEpargne : public std::runtime_error {
+public:
+    explicit ErreurEpargne(const QString& m) : std::runtime_error(m.toStdString()), _message(m) {}
+    QString message() const { return _message; }
+
+private:
+    QString _message;
+};
+
+// Totals of a member's savings, per currency: deposits and interest, withdrawals and fees, balance.
+struct StatsEpargne {
+    double total_depot = 0, total_retrait = 0, solde = 0;
+};
+// Totals of a member's credits, per currency: grants and their interest, repayments, penalties,
+// and the balance grants − (repayments + penalties).
+struct StatsCredit {
+    double total_octroi = 0, total_rembours = 0, total_penalite = 0, solde = 0;
+};
+
+// The state of a member's operations page: the form's choices, the catalogues, the member's
+// accounts and statistics, the recording and the exchanges of the member's operations. It works
+// on the local database or, in online mode, through the savings-and-credit script.
+class OperationsScreenState : public QObject {
+    Q_OBJECT
+public:
+    explicit OperationsScreenState(MembreOperations membre, QObject* parent = nullptr);
+
+    const QString membreIu, membreTelephone, membreNomComplet, membreType, secteurCompte, membreIdSuc, membreSuccursale;
+
+    DatabaseService& _db;
+    const QStringList _typesOperation{QStringLiteral("Cotisation"), QStringLiteral("Epargne"), QStringLiteral("Credit"), QStringLiteral("Produit"),
+                                      QStringLiteral("Service")};
+    const QStringList _devises{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EURO")};
+    const QStringList _operationsEpargne{QStringLiteral("depot"), QStringLiteral("retrait")};
+    const QStringList _operationsCredit{QStringLiteral("octroi"), QStringLiteral("rembours")};
+    QStringList _modesPaiement{QStringLiteral("Cash")};
+    QString _numeroCompteEpargne, _numeroCompteCredit;
+    Lignes _comptesEpargne, _comptesCredit;
+    QMap<QString, StatsEpargne> _statsEpargne;
+    QMap<QString, StatsCredit> _statsCredit;
+    bool _isLoading = true;
+    QString _role;
+    bool _enLigne = false;
+    bool _enregistrementEnCours = false;
+    ControleurTexte* _montantController;
+    QString _typeOperation, _nomProduit, _operation, _devise;
+    Lignes _produitsEpargne, _produitsCredit;
+    QVariantMap _produitDetails;
+    QString _idm;
+    ControleurTexte *_typeOperationController = nullptr, *_compteEpargneController = nullptr, *_compteCreditController = nullptr,
+                    *_produitController = nullptr, *_operationController = nullptr, *_deviseController = nullptr, *_paymentController = nullptr;
+
+    void initState();
+    void _initialiseControllers();
+    QCoro::Task<> _initApp();
+    QCoro::Task<> _loadPaymentModes();
+    QCoro::Task<> _loadProduits();
+    QCoro::Task<> _chargerComptesMembre();
+    QString _genererNumeroCompte() const;
+    QCoro::Task<> checkAndCreateCompteEpargneTable();
+    QCoro::Task<> checkAndCreateCompteCreditTable();
+    QCoro::Task<> _chargerStatistiques();
+    QCoro::Task<QVariantMap> _apiEpargnePost(QList<QPair<QString, QString>> champs);
+    static Lignes _apiListe(const QVariant& valeur);
+    static QString _formatMontant(double v);
+
+    // The pickers' effects on the form.
+    void _onTypeOperationChange(const QString& type);
+    void choisirProduit(const QVariantMap& produit);
+    void choisirOperation(const QString& code);
+    void choisirDevise(const QString& devise);
+    void choisirCompteEpargne(const QString& numero);
+    void choisirCompteCredit(const QString& numero);
+    void choisirModePaiement(const QString& mode);
+    // The catalogue and the operations the type offers.
+    bool familleEpargne() const { return _typeOperation != QLatin1String("Credit"); }
+    const Lignes& produitsDuType() const { return familleEpargne() ? _produitsEpargne : _produitsCredit; }
+    const QStringList& operationsDuType() const { return familleEpargne() ? _operationsEpargne : _operationsCredit; }
+    static QString libelleOperation(const QString& code);
+
+    // Records the operation of the form; false while another recording of this page runs.
+    QCoro::Task<> _enregistrerOperation();
+    QCoro::Task<> _enregistrerOperationEnLigne(double montant);
+    bool recordingBusy() const { return _enregistrementEnCours; }
+
+    // The account totals recomputed from the live operations, inside the caller's transaction.
+    void _mettreAJourCompteEpargne(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise);
+    void _mettreAJourCompteCredit(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise,
+                                  const QString& type = QStringLiteral("Credit"));
+    void _mettreAJourCompteEpargneTout(const QString& membre);
+    void _mettreAJourCompteCreditTout(const QString& membre);
+
+    // The new-account sheet's creation ("Epargne" or "Credit"); the message it shows.
+    QCoro::Task<bool> creerCompte(QString type, QString numero, QVariantMap produit, QString devise);
+
+    // The member's operations sent to the server, and the server's merged back.
+    QCoro::Task<> envoiOperations();
+    QCoro::Task<> recevoirOperations();
+
+    // The history (live rows, newest first) and the situation's accounts.
+    QCoro::Task<Lignes> _getAllOperations();
+    QCoro::Task<QPair<Lignes, Lignes>> _chargerSituationComptes();
+    QCoro::Task<> _supprimerOperationHybride(QVariantMap ligne);
+    // The receipt data of a history row, read from the local tables.
+    QVariantMap donneesReimpression(const QVariantMap& ligne);
+
+signals:
+    void message(const QString& texte, const QColor& fond);
+    void redessiner();
+    void recuDemande(const QVariantMap& transaction);
+
+private:
+    QCoro::Task<> enregistrerLocal(double montant);
+    void afficher(const QString& texte, const QColor& fond);
+    void mettreAJourChamps();
+};
+
+// The uploads of savings operations, one at a time across the process: a second upload waits for
+// the first to end, so two uploads of the same rows never reach the server out of order.
+namespace envoi_operations {
+// Sends the rows the condition selects from `operations`; throws ErreurEpargne with the reason.
+QCoro::Task<int> envoyer(QString condition, QVariantList arguments);
+constexpr int delaiMs = 10000;
+}
+
+// Account numbers: the currency digit, the time (yyyyMMddHHmmss) and two random digits.
+QString numeroCompteEpargne(const QString& devise);
+}

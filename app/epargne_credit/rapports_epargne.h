@@ -1,0 +1,57 @@
+#pragma once
+#include "components/ecran_module.h"
+#include "services/sqlite_db.h"
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+
+namespace zolt {
+
+// A posted request to the savings-and-credit script: the answer when its status is "success",
+// else an ErreurEpargne with the server's message, "Erreur serveur" or "Réponse invalide".
+QCoro::Task<QVariantMap> apiEpargnePost(QList<QPair<QString, QString>> champs, int delaiSecondes);
+// A number of an answer: numbers stay, any other value is read as text with a point, 0 otherwise.
+double _apiNum(const QVariant& valeur);
+
+// The members situation report, holding its filters: the branch's currencies and the savings
+// and credit products. Its back arrow leads to a new savings-and-credit home.
+class RecouvrementMembresScreen : public EcranModule {
+    Q_OBJECT
+public:
+    explicit RecouvrementMembresScreen(QWidget* parent = nullptr);
+    QStringList devises;
+    Lignes produitsEpargne, produitsCredit;
+    QString secteur;
+    bool enLigne = false;
+    QCoro::Task<> _loadDevises();
+    QCoro::Task<> _loadProduits();
+    bool chargementsFinis() const { return _finis == 2; }
+
+private:
+    void afficher();
+    QComboBox *_devise, *_produit;
+    int _finis = 0;
+};
+
+// The sector's cash report, holding its filters: the users (all of them first) and the payment
+// modes ("Tous" first).
+class RapportCaisseScreenFinances : public EcranModule {
+    Q_OBJECT
+public:
+    explicit RapportCaisseScreenFinances(QWidget* parent = nullptr);
+    bool enLigne = false;
+    QString secteur;
+    Lignes utilisateurs;
+    QStringList modesPaiement;
+    QCoro::Task<> _init();
+    QCoro::Task<> _loadUsers();
+    QCoro::Task<> _loadPaymentModes();
+    bool chargementFini() const { return _fini; }
+
+private:
+    void afficher();
+    QComboBox *_utilisateur, *_mode;
+    bool _fini = false;
+};
+}

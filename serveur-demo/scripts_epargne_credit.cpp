@@ -1,0 +1,260 @@
+// The savings-and-credit scripts: the online script's actions (catalogues, a member's accounts,
+// statistics and history, deletion, recording, the day's figures, the report filters), the
+// upload of operations and the member download. Rows live in the store's own tables, made from
+// the device's table definitions; accounts and totals are computed from the live operations as
+// the device computes them.
+#include "scripts_epargne_credit.h"
+#include "services/schema/tables_v1.h"
+#include "services/texte_valeur.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace demo::epargne {
+
+namespace {
+using zolt::Lignes;
+
+const QStringList tablesEpargne = {"operations", "produit_epargne", "produit_credit", "membres_epargne", "depenses", "devises", "compte_tresorerie", "utilisateurs"};
+
+zolt::SqliteDb& base(ServeurDemo& s)
+{
+    auto& db = s.stockage();
+    for (const QString& nom : tablesEpargne)
+        if (!db.tableExiste(nom))
+            if (const auto* t = schema::tableV1(nom)) db.exec(QStringLiteral("CREATE TABLE %1 %2").arg(nom, t->definition()));
+    return db;
+}
+
+QJsonArray tableau(const Lignes& l)
+{
+    QJsonArray a;
+    for (const auto& ligne : l) a.append(QJsonObject::fromVariantMap(ligne));
+    return a;
+}
+
+double somme(const Lignes& l, const QString& operation)
+{
+    double s = 0;
+    for (const auto& r : l)
+        if (r.value(QStringLiteral("operation")).toString() == operation) s += r.value(QStringLiteral("montant")).toDouble();
+    return s;
+}
+
+void inserer(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne)
+{
+    QSet<QString> cols;
+    for (const auto& c : db.query(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) cols << c.value(QStringLiteral("name")).toString();
+    QStringList noms, marques;
+    QVariantList valeurs;
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
+        if (!cols.contains(it.key()) || it.key() == QLatin1String("id")) continue;
+        noms << it.key();
+        marques << QStringLiteral("?");
+        valeurs << it.value();
+    }
+    db.query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, noms.join(QLatin1Char(',')), marques.join(QLatin1Char(','))), valeurs);
+}
+
+Lignes operationsMembre(zolt::SqliteDb& db, const QString& idm, const QString& membre)
+{
+    return db.query(QStringLiteral("SELECT * FROM operations WHERE idm = ? AND iu_membre = ? AND status = '0' ORDER BY id DESC"), {idm, membre});
+}
+
+// The member's accounts, one per number, product and currency of the live operations.
+QPair<QJsonArray, QJsonArray> comptes(zolt::SqliteDb& db, const QString& idm, const QString& membre)
+{
+    QMap<QString, Lignes> epargne, credit;
+    QMap<QString, QVariantMap> tete;
+    for (const auto& l : operationsMembre(db, idm, membre)) {
+        const QString type = l.value(QStringLiteral("type")).toString();
+        if (l.value(QStringLiteral("numero_compte")).toString().isEmpty()) continue;
+        const QString cle = l.value(QStringLiteral("numero_compte")).toString() + QLatin1Char('|') + l.value(QStringLiteral("iu_produit")).toString() +
+                            QLatin1Char('|') + l.value(QStringLiteral("devise")).toString();
+        if (type == QLatin1String("Epargne") || type == QLatin1String("Cotisation")) epargne[cle] << l;
+        else if (type == QLatin1String("Credit")) credit[cle] << l;
+        else continue;
+        tete.insert(cle, l);
+    }
+    QJsonArray e, c;
+    for (auto it = epargne.cbegin(); it != epargne.cend(); ++it) {
+        const auto& t = tete[it.key()];
+        const double interet = somme(*it, QStringLiteral("interet"));
+        e.append(QJsonObject{{"iu_membre", membre}, {"iu_produit", t.value("iu_produit").toString()}, {"nom_produit", t.value("nom_produit").toString()},
+                             {"numero_compte", t.value("numero_compte").toString()}, {"devise", t.value("devise").toString()},
+                             {"entree", somme(*it, QStringLiteral("depot")) + interet},
+                             {"sortie", somme(*it, QStringLiteral("retrait")) + somme(*it, QStringLiteral("frais"))}, {"interet", interet}, {"status", "0"}});
+    }
+    for (auto it = credit.cbegin(); it != credit.cend(); ++it) {
+        const auto& t = tete[it.key()];
+        c.append(QJsonObject{{"iu_membre", membre}, {"iu_produit", t.value("iu_produit").toString()}, {"nom_produit", t.value("nom_produit").toString()},
+                             {"numero_compte", t.value("numero_compte").toString()}, {"devise", t.value("devise").toString()},
+                             {"octroi", somme(*it, QStringLiteral("octroi"))},
+                             {"rembours", somme(*it, QStringLiteral("rembours")) + somme(*it, QStringLiteral("remboursement"))},
+                             {"penalite", somme(*it, QStringLiteral("penalite"))}, {"taux", somme(*it, QStringLiteral("Taux interet"))}, {"status", "0"}});
+    }
+    return {e, c};
+}
+
+Reponse statsMembre(const Requete& r, zolt::SqliteDb& db)
+{
+    QMap<QString, Lignes> parDevise;
+    for (const auto& l : operationsMembre(db, r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("iu_membre"))))
+        parDevise[l.value(QStringLiteral("devise")).toString()] << l;
+    QJsonArray e, c;
+    for (auto it = parDevise.cbegin(); it != parDevise.cend(); ++it) {
+        const double dep = somme(*it, "depot") + somme(*it, "interet"), ret = somme(*it, "retrait") + somme(*it, "frais");
+        const double oct = somme(*it, "octroi") + somme(*it, "Taux interet"), rem = somme(*it, "rembours") + somme(*it, "remboursement"),
+                     pen = somme(*it, "penalite");
+        e.append(QJsonObject{{"devise", it.key()}, {"total_depot", dep}, {"total_retrait", ret}, {"solde", dep - ret}});
+        c.append(QJsonObject{{"devise", it.key()}, {"total_octroi", oct}, {"total_rembours", rem}, {"total_penalite", pen}, {"solde", oct - (rem + pen)}});
+    }
+    return Reponse::json({{"status", "success"}, {"epargne", e}, {"credit", c}});
+}
+
+Reponse enregistrer(const Requete& r, zolt::SqliteDb& db)
+{
+    bool ok = false;
+    const double montant = r.champ(QStringLiteral("montant")).toDouble(&ok);
+    if (!ok || montant <= 0) return Reponse::erreur(QStringLiteral("Montant invalide"));
+    if (r.champ(QStringLiteral("iu")).isEmpty() || r.champ(QStringLiteral("iu_membre")).isEmpty()) return Reponse::erreur(QStringLiteral("Opération incomplète"));
+    const double frais = r.champ(QStringLiteral("frais_montant")).toDouble();
+    if (r.champ(QStringLiteral("verifier_solde")) == QLatin1String("1")) {
+        const Lignes l = db.query(QStringLiteral("SELECT operation, montant FROM operations WHERE idm = ? AND iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
+                                                 "AND devise = ? AND status = '0' AND type IN ('Epargne','Cotisation')"),
+                                  {r.champ("idm"), r.champ("iu_membre"), r.champ("numero_compte"), r.champ("iu_produit"), r.champ("devise")});
+        const double solde = somme(l, "depot") + somme(l, "interet") - somme(l, "retrait") - somme(l, "frais");
+        if (solde < montant + frais)
+            return Reponse::json({{"status", "error"}, {"code", "solde_insuffisant"}, {"solde", solde}, {"message", "Solde insuffisant"}});
+    }
+    QVariantMap ligne;
+    for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "devise", "operation", "sys", "id_user", "date_operation",
+                          "telephone", "depose_par", "idm", "id_suc", "iu", "mode_paiement"})
+        ligne.insert(QString::fromLatin1(c), r.champ(QString::fromLatin1(c)));
+    ligne.insert(QStringLiteral("montant"), montant);
+    ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+    inserer(db, QStringLiteral("operations"), ligne);
+    if (frais > 0 && !r.champ(QStringLiteral("frais_operation")).isEmpty()) {
+        ligne.insert({{"montant", frais}, {"operation", r.champ("frais_operation")}, {"iu", r.champ("frais_iu")}});
+        inserer(db, QStringLiteral("operations"), ligne);
+    }
+    return Reponse::json({{"status", "success"}, {"message", "Opération enregistrée"}});
+}
+
+// The day's figures of a branch: members, the user's entries and exits, the branch's expenses.
+Reponse statsJour(const Requete& r, zolt::SqliteDb& db)
+{
+    const QVariantList base{r.champ("idm"), r.champ("id_suc"), r.champ("date"), r.champ("id_user")};
+    const auto groupes = [&](const QString& ops) {
+        QJsonArray a;
+        for (const auto& l : db.query(QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations WHERE idm = ? AND id_suc = ? AND date_operation = ? "
+                                                     "AND id_user = ? AND status = '0' AND operation IN (%1) GROUP BY devise")
+                                          .arg(ops),
+                                      base))
+            a.append(QJsonObject{{"devise", l.value("devise").toString()}, {"total", l.value("total").toDouble()}});
+        return a;
+    };
+    QJsonArray depenses;
+    for (const auto& l : db.query(QStringLiteral("SELECT devise, SUM(montant) AS total FROM depenses WHERE idm = ? AND id_suc = ? AND date_operation = ? "
+                                                 "AND status = '0' GROUP BY devise"),
+                                  {r.champ("idm"), r.champ("id_suc"), r.champ("date")}))
+        depenses.append(QJsonObject{{"devise", l.value("devise").toString()}, {"total", l.value("total").toDouble()}});
+    const int membres = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM membres_epargne WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                                    {r.champ("idm"), r.champ("id_suc")})
+                            .toInt();
+    return Reponse::json({{"status", "success"},
+                          {"total_membres", membres},
+                          {"entrees", groupes(QStringLiteral("'depot','rembours'"))},
+                          {"sorties", groupes(QStringLiteral("'retrait','octroi'"))},
+                          {"depenses", depenses}});
+}
+
+Reponse apiEpargne(const Requete& r, ServeurDemo& s)
+{
+    auto& db = base(s);
+    const QString action = r.champ(QStringLiteral("action"));
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    if (action == QLatin1String("get_produits")) {
+        const QString table = r.champ(QStringLiteral("type")) == QLatin1String("credit") ? QStringLiteral("produit_credit") : QStringLiteral("produit_epargne");
+        return Reponse::json({{"status", "success"}, {"data", tableau(db.query(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND status = '0'").arg(table), {idm}))}});
+    }
+    if (action == QLatin1String("get_situation_membre")) {
+        const auto c = comptes(db, idm, r.champ(QStringLiteral("iu_membre")));
+        return Reponse::json({{"status", "success"}, {"comptes_epargne", c.first}, {"comptes_credit", c.second}});
+    }
+    if (action == QLatin1String("get_stats_membre")) return statsMembre(r, db);
+    if (action == QLatin1String("get_operations_membre"))
+        return Reponse::json({{"status", "success"}, {"data", tableau(operationsMembre(db, idm, r.champ(QStringLiteral("iu_membre"))))}});
+    if (action == QLatin1String("delete_operation")) {
+        db.query(QStringLiteral("UPDATE operations SET status = '1' WHERE idm = ? AND status = '0' AND ((iu <> '' AND iu = ?) OR id = ?)"),
+                 {idm, r.champ(QStringLiteral("iu")), r.champ(QStringLiteral("id"))});
+        if (db.scalaire(QStringLiteral("SELECT changes()")).toInt() == 0) return Reponse::erreur(QStringLiteral("Opération introuvable"));
+        return Reponse::json({{"status", "success"}});
+    }
+    if (action == QLatin1String("save_operation")) return enregistrer(r, db);
+    if (action == QLatin1String("get_stats_jour")) return statsJour(r, db);
+    if (action == QLatin1String("get_devises"))
+        return Reponse::json({{"status", "success"}, {"data", tableau(db.query(QStringLiteral("SELECT * FROM devises WHERE idm = ?"), {idm}))}});
+    if (action == QLatin1String("get_users") && !db.tableExiste(QStringLiteral("utilisateurs")))
+        return Reponse::json({{"status", "success"}, {"data", QJsonArray()}});
+    if (action == QLatin1String("get_users"))
+        return Reponse::json({{"status", "success"}, {"data", tableau(db.query(QStringLiteral("SELECT * FROM utilisateurs WHERE idm = ?"), {idm}))}});
+    if (action == QLatin1String("get_comptes_tresorerie"))
+        return Reponse::json({{"status", "success"},
+                              {"data", tableau(db.query(QStringLiteral("SELECT * FROM compte_tresorerie WHERE idm = ? AND status = '0'"), {idm}))}});
+    return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
+// Upload: each row is kept once per key, merchant and branch; a row sent again replaces it.
+Reponse envoi(const Requete& r, ServeurDemo& s)
+{
+    auto& db = base(s);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("operations")).toUtf8());
+    if (!doc.isArray()) return Reponse::erreur(QStringLiteral("Données invalides"));
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    int n = 0;
+    for (const auto& v : doc.array()) {
+        QVariantMap l = v.toObject().toVariantMap();
+        const QString iu = l.value(QStringLiteral("iu")).toString();
+        if (iu.isEmpty()) continue;
+        if (l.value(QStringLiteral("idm")).toString().isEmpty()) l.insert(QStringLiteral("idm"), r.champ(QStringLiteral("idm")));
+        if (l.value(QStringLiteral("id_suc")).toString().isEmpty()) l.insert(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
+        db.query(QStringLiteral("DELETE FROM operations WHERE iu = ? AND idm = ? AND id_suc = ?"), {iu, l.value("idm"), l.value("id_suc")});
+        inserer(db, QStringLiteral("operations"), l);
+        ++n;
+    }
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 opérations reçues").arg(n)}});
+}
+
+// Member download: the member's rows of the merchant, deleted ones included, whatever branch
+// recorded them.
+Reponse reception(const Requete& r, ServeurDemo& s)
+{
+    auto& db = base(s);
+    if (r.champ(QStringLiteral("idm")).isEmpty() || r.champ(QStringLiteral("iumembre")).isEmpty()) return Reponse::erreur(QStringLiteral("Paramètres manquants"));
+    const Lignes l = db.query(QStringLiteral("SELECT * FROM operations WHERE idm = ? AND iu_membre = ? ORDER BY id"), {r.champ("idm"), r.champ("iumembre")});
+    if (l.isEmpty()) return Reponse::json({{"status", "success"}, {"data", QJsonArray()}, {"message", "Aucune opération trouvée"}});
+    return Reponse::json({{"status", "success"}, {"data", tableau(l)}});
+}
+
+Inscription inscriptionEpargne([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_epargne_credit_mobile.php"), apiEpargne);
+    s.route(QStringLiteral("/zolt/mob/sync_operationsFinances.php"), envoi);
+    s.route(QStringLiteral("/zolt/mob/recuperer_operations.php"), reception);
+});
+}
+
+void ajouterLigneEpargne(ServeurDemo& s, const QString& table, const QVariantMap& ligne)
+{
+    if (!tablesEpargne.contains(table)) return;
+    inserer(base(s), table, ligne);
+}
+
+zolt::Lignes lignesEpargne(ServeurDemo& s, const QString& table, const QString& idm)
+{
+    if (!tablesEpargne.contains(table)) return {};
+    return base(s).query(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(table), {idm});
+}
+}

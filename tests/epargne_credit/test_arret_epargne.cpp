@@ -1,0 +1,136 @@
+// A withdrawal with its fee killed in a child process while its transaction commits, then run
+// again on the same profile: the restart finds either nothing of it or all of it (operation,
+// fee and account totals), never a withdrawal without its fee.
+#include "demarrage/reinitialisation.h"
+#include "epargne_credit/operations_screen_state.h"
+#include "fixture.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QProcess>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace test_arret_epargne {
+
+bool operationEcrite = false;
+
+void surEcriture(void*, int, const char*, const char* table, sqlite3_int64)
+{
+    if (std::strcmp(table, "comptes_epargne") == 0 && operationEcrite) std::printf("COMPTE_ECRIT\n");
+    if (std::strcmp(table, "operations") == 0) operationEcrite = true;
+}
+
+// Every row of the withdrawal is written: the commit stops for good and the parent kills the child.
+int surCommit(void*)
+{
+    if (!operationEcrite) return 0;
+    std::printf("DANS_LA_TRANSACTION\n");
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
+class EnfantEpargne : public ZoltTest {};
+
+class ArretEpargne : public ZoltTest {
+protected:
+    QString profil() const { return dossier() + "/profil"; }
+    std::unique_ptr<QProcess> lancer(bool arreter)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZOLT_TEST_ENFANT_EPARGNE", profil());
+        env.insert("ZOLT_TEST_SERVEUR_PARENT", serveur().url());
+        if (arreter) env.insert("ZOLT_TEST_ARRET_EPARGNE", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=EnfantEpargne.DISABLED_RetireAvecFrais"});
+        return p;
+    }
+    double valeur(sqlite3* db, const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+        const double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    }
+};
+
+TEST_F(EnfantEpargne, DISABLED_RetireAvecFrais)
+{
+    const QString profil = qEnvironmentVariable("ZOLT_TEST_ENFANT_EPARGNE");
+    if (profil.isEmpty()) GTEST_SKIP() << "lancé par ArretEpargne";
+    qputenv("XDG_DATA_HOME", (profil + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (profil + "/config").toUtf8());
+    qputenv("ZOLT_SERVEUR", qgetenv("ZOLT_TEST_SERVEUR_PARENT"));
+    reinitialiserServices();
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"email", "caisse@coop.cd"}, {"internet_only", "non"}})
+        prefs().setString(k, v);
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    if (db.db().scalaire("SELECT COUNT(*) FROM produit_epargne").toInt() == 0)
+        db.insert("produit_epargne", {{"produit", "Epargne libre"}, {"iu", "PE1"}, {"pourcentage_retrait", 2}, {"idm", "M1"}, {"status", "0"}});
+    OperationsScreenState s({"MB1", "0990", "Mado Kasa", "Particulier", "EPARGNE ET CREDIT", "S1", ""});
+    s.initState();
+    attendreQue([&] { return !s._isLoading && !s._produitsEpargne.isEmpty(); });
+    s.choisirProduit(s._produitsEpargne.first());
+    s.choisirDevise("FC");
+    if (db.db().scalaire("SELECT COUNT(*) FROM operations").toInt() == 0) {
+        s._montantController->setText("1000");
+        attendre(s._enregistrerOperation());
+        attendreQue([&] { return !s._isLoading; });
+    }
+    s.choisirOperation("retrait");
+    s._montantController->setText("200");
+    if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_EPARGNE")) {
+        sqlite3_update_hook(db.db().handle(), surEcriture, nullptr);
+        sqlite3_commit_hook(db.db().handle(), surCommit, nullptr);
+    } else {
+        std::printf("AVANT=%d\n", db.db().scalaire("SELECT COUNT(*) FROM operations").toInt());
+    }
+    attendre(s._enregistrerOperation());
+    attendreQue([&] { return !s._isLoading; });
+    std::fflush(stdout);
+}
+
+TEST_F(ArretEpargne, AKillWhileTheWithdrawalCommitsLeavesNoHalfOfIt)
+{
+    auto premier = lancer(true);
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue([&] {
+        sortie += premier->readAll();
+        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+    // The account's totals were written inside the same transaction as the two rows.
+    EXPECT_TRUE(sortie.contains("COMPTE_ECRIT")) << sortie.toStdString();
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+
+    auto second = lancer(false);
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    const QByteArray s2 = second->readAll();
+    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    // After the restart the deposit alone was there; the withdrawal then went through whole.
+    EXPECT_TRUE(s2.contains("AVANT=1")) << s2.toStdString();
+    const int debut = s2.indexOf("BASE="), fin = s2.indexOf('\n', debut);
+    ASSERT_GE(debut, 0) << s2.toStdString();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(s2.mid(debut + 5, fin - debut - 5).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM operations"), 3);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM operations WHERE operation = 'frais' AND montant = 4"), 1);
+    EXPECT_EQ(valeur(db, "SELECT sortie FROM comptes_epargne"), 204);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM comptes_epargne"), 1);
+    sqlite3_close(db);
+}
+}

@@ -1,0 +1,238 @@
+// The member operations page driven through its widgets: the totals per currency, the form and
+// its pickers, the receipt opened after a recording, the history with its search, reprint and
+// deletion, and the accounts situation.
+#include "components/registre_ecrans.h"
+#include "epargne_credit/impression_transaction.h"
+#include "epargne_credit/membres_epargne_screen.h"
+#include "epargne_credit/operations_screen.h"
+#include "outils_epargne.h"
+#include "outils_impression.h"
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class EcranOperations : public EpargneTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    std::unique_ptr<FauxDialogue> impression;
+    void SetUp() override
+    {
+        EpargneTest::SetUp();
+        impression = std::make_unique<FauxDialogue>();
+    }
+    void TearDown() override
+    {
+        f.reset();
+        impression.reset();
+        EpargneTest::TearDown();
+    }
+    OperationsScreen* ouvrir(const QString& secteur = "EPARGNE ET CREDIT", int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* e = qobject_cast<OperationsScreen*>(creerEcran("OperationsScreen", {{"membreIu", "MB1"}, {"membreTelephone", "0990001122"},
+                                                                                  {"membreNomComplet", "Mado Kasa Lunda"}, {"membreType", "Particulier"},
+                                                                                  {"secteurCompte", secteur}, {"membreIdSuc", "S1"},
+                                                                                  {"membreSuccursale", "Agence Centre"}}));
+        EXPECT_NE(e, nullptr);
+        f->nav->push(e);
+        EXPECT_TRUE(attendreQue([&] { return !e->state()._isLoading && e->state()._typeOperationController; }));
+        patienter(30);
+        return e;
+    }
+    void choisirDans(const QString& champ, const QString& dialogueNom, const QString& ligne)
+    {
+        auto* c = trouverPartout<ChampChoix>(champ);
+        ASSERT_NE(c, nullptr) << champ.toStdString();
+        QTest::mouseClick(c, Qt::LeftButton);
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>(dialogueNom)) != nullptr; })) << dialogueNom.toStdString();
+        toucherLigne(d->findChild<QListWidget*>(), ligne);
+        patienter(10);
+    }
+    void capture(QWidget* w, const QString& nom)
+    {
+        // Widgets just added show on the next turns of the event loop.
+        patienter(150);
+        w->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom));
+    }
+    void attendreImpressions(int n)
+    {
+        ASSERT_TRUE(attendreQue([&] { return impression->ouvertures().size() >= n; }));
+        // The receipt's own upload ends before the case does.
+        attendreQue([&] {
+            auto* r = qobject_cast<ImpressionTransaction*>(f->courant());
+            return !r || (r->envoiTermine() && !r->impressionEnCours());
+        });
+    }
+};
+
+TEST_F(EcranOperations, AnEmptyMemberSeesBothEmptyBoxesTitledBySector)
+{
+    auto* e = ouvrir();
+    EXPECT_EQ(f->route(), "OperationsScreen");
+    QStringList textes;
+    for (auto* l : e->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains("Aucune opération d'épargne ou cotisation"));
+    EXPECT_TRUE(textes.contains("Aucune opération de crédit"));
+    EXPECT_EQ(e->titre()->text(), "Mado Kasa Lunda");
+    EXPECT_EQ(e->findChild<QLabel*>("sousTitre")->text(), "0990001122 - Particulier");
+    EXPECT_EQ(e->titreEpargne(), "Epargne");
+    EXPECT_EQ(e->titreCredit(), "Crédit");
+    capture(e, "operations_vide_1366.png");
+}
+
+TEST_F(EcranOperations, ADepositThroughTheFormOpensItsReceiptAndTheTotalsFollow)
+{
+    auto* e = ouvrir("ONG");
+    EXPECT_EQ(e->titreEpargne(), "Cotisation");
+    EXPECT_EQ(e->titreCredit(), "Emprunts");
+    cliquer(e, "boutonNouvelleOperation");
+    ASSERT_TRUE(attendreQue([&] { return e->feuilleOperation() != nullptr; }));
+    auto* feuille = e->feuilleOperation();
+    EXPECT_EQ(trouver<QLineEdit>(feuille, "champType")->text(), "Cotisation");
+    choisirDans("champType", "dialogueType", "Epargne");
+    choisirDans("champProduit", "dialogueProduit", "Epargne libre");
+    EXPECT_EQ(trouver<QLineEdit>(feuille, "champOperation")->text(), "Dépôt");
+    saisir(feuille, "champMontant", "1500");
+    choisirDans("champDevise", "dialogueDevise", "FC");
+    capture(e, "operations_formulaire_1366.png");
+    cliquer(feuille, "boutonEnregistrer");
+    attendreImpressions(1);
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ImpressionTransaction"; }));
+    auto* recu = qobject_cast<ImpressionTransaction*>(f->courant());
+    ASSERT_NE(recu, nullptr);
+    EXPECT_EQ(recu->transaction["montant"].toDouble(), 1500);
+    EXPECT_EQ(recu->transaction["type"].toString(), "Epargne");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE montant = 1500"), 1);
+    // The sheet stayed open under the receipt with its values.
+    EXPECT_EQ(trouver<QLineEdit>(feuille, "champMontant")->text(), "1500");
+    f->nav->pop();
+    feuille->fermer();
+    ASSERT_TRUE(attendreQue([&] { return e->findChild<QWidget*>("section_Cotisation_FC") != nullptr; }));
+    auto* solde = e->findChild<QWidget*>("section_Cotisation_FC")->findChild<QWidget*>("stat_Solde");
+    ASSERT_NE(solde, nullptr);
+    EXPECT_EQ(solde->findChild<QLabel*>("valeur")->toolTip(), "1 500.00 FC");
+    capture(e, "operations_totaux_1366.png");
+}
+
+TEST_F(EcranOperations, TheHistorySearchesReprintsAndDeletesForAnAdministrator)
+{
+    serveur().garderRequetes(30);
+    auto* e = ouvrir();
+    // Each recording opens its receipt, which prints once shown.
+    enregistrer(e->state(), "Epargne", "PE1", "depot", "1000", "USD");
+    attendreImpressions(1);
+    f->nav->pop();
+    enregistrer(e->state(), "Epargne", "PE1", "retrait", "100", "USD");
+    attendreImpressions(2);
+    f->nav->pop();
+    ASSERT_EQ(f->route(), "OperationsScreen");
+    entreeMenu(e, "menuOperations", "Historique");
+    QWidget* liste = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (liste = trouverPartout<QWidget>("listeHistorique")) && liste->findChildren<QFrame*>("carteOperation").size() == 3; }));
+    auto* pied = trouverPartout<QLabel>("piedHistorique");
+    EXPECT_EQ(pied->text(), "Total: 3 opération(s)");
+    // Lower case finds the currency; the label "Dépôt" is not searched, only the code.
+    saisir(liste->window(), "rechercheHistorique", "usd");
+    EXPECT_EQ(liste->findChildren<QFrame*>("carteOperation").size(), 3);
+    saisir(liste->window(), "rechercheHistorique", "Dépôt");
+    patienter(10);
+    EXPECT_EQ(trouverPartout<QLabel>("historiqueVide")->text(), "Aucun résultat pour \"Dépôt\"");
+    EXPECT_EQ(pied->text(), "Total: 3 opération(s) — 0 résultat(s)");
+    saisir(liste->window(), "rechercheHistorique", "frais");
+    patienter(10);
+    ASSERT_EQ(liste->findChildren<QFrame*>("carteOperation").size(), 1);
+    capture(e, "operations_historique_1366.png");
+    // Reprint of the fee row: a receipt page with the row's data.
+    cliquer(liste->findChildren<QFrame*>("carteOperation").first(), "boutonReimprimer");
+    attendreImpressions(3);
+    ASSERT_EQ(f->route(), "ImpressionTransaction");
+    EXPECT_EQ(qobject_cast<ImpressionTransaction*>(f->courant())->transaction["client"].toString(), "Mado Kasa Lunda");
+    f->nav->pop();
+    // Deletion: confirmed, the row keeps its data with status 1 and leaves the list.
+    cliquer(liste->findChildren<QFrame*>("carteOperation").first(), "boutonSupprimer");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueConfirmation")) != nullptr; }));
+    cliquer(d, "boutonConfirmerSuppression");
+    ASSERT_TRUE(attendreQue([&] { return scalaire("SELECT COUNT(*) FROM operations WHERE operation = 'frais' AND status = '1'") == 1; }));
+    ASSERT_TRUE(attendreQue([&] { return liste->findChildren<QFrame*>("carteOperation").isEmpty(); }));
+    EXPECT_TRUE(f->aAffiche("Opération supprimée avec succès"));
+    // The member's rows were sent again, the deleted one included.
+    ASSERT_TRUE(attendreQue([&] { return !e->state()._isLoading && serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size() >= 4; }));
+}
+
+TEST_F(EcranOperations, AUserOtherThanAdminMayOnlyReprint)
+{
+    prefs().setString("role", "User");
+    bdd().insert("operations", {{"iu_membre", "MB1"}, {"montant", 5}, {"devise", "FC"}, {"operation", "depot"}, {"type", "Epargne"}, {"iu", "C1"},
+                                {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* e = ouvrir();
+    e->_showHistoriqueOperationsBottomSheet();
+    QWidget* liste = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (liste = trouverPartout<QWidget>("listeHistorique")) && !liste->findChildren<QFrame*>("carteOperation").isEmpty(); }));
+    EXPECT_NE(liste->findChild<QPushButton*>("boutonReimprimer"), nullptr);
+    EXPECT_EQ(liste->findChild<QPushButton*>("boutonSupprimer"), nullptr);
+}
+
+TEST_F(EcranOperations, TheSituationAddsSavingsAndCreditBalancesPerCurrency)
+{
+    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "A1"}, {"nom_produit", "Epargne libre"}, {"devise", "FC"}, {"entree", 1000},
+                                     {"sortie", 200}, {"interet", 50}, {"status", "0"}});
+    bdd().insert("comptes_credit", {{"iu_membre", "MB1"}, {"numero_compte", "K1"}, {"nom_produit", "Crédit PME"}, {"devise", "FC"}, {"octroi", 500},
+                                    {"rembours", 100}, {"penalite", 10}, {"status", "0"}});
+    auto* e = ouvrir("EPARGNE ET CREDIT", 760);
+    entreeMenu(e, "menuOperations", "Situation");
+    QLabel* total = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (total = trouverPartout<QLabel>("totalGeneral")) != nullptr; }));
+    // Savings 1000 − 200 (the interest is already in the entries), credit 500 − 100 − 10.
+    EXPECT_EQ(total->text(), "1 190.00 FC");
+    auto* t = trouverPartout<QTableWidget>("tableEpargne");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->item(0, 5)->text(), "800.00");
+    capture(e, "operations_situation_760.png");
+}
+}
+
+namespace {
+class RegistreMembres : public EpargneTest {};
+
+TEST_F(RegistreMembres, ActiveMembersOpenTheirOperationsPageWithTheSevenValues)
+{
+    bdd().insert("succursal", {{"id_suc", "S1"}, {"nom_succursal", "Agence Centre"}, {"idm", "M1"}});
+    ajouter("membres_epargne", {{"nom", "Zola"}, {"postnom", ""}, {"prenom", "Ben"}, {"iu", "MB2"}, {"telephone", "0811"}, {"id_suc", "S9"}});
+    ajouter("membres_epargne", {{"nom", "Parti"}, {"iu", "MB3"}, {"status", "1"}});
+    Fenetre f(1366, 800);
+    f.nav->push(creerEcran("MembresEpargneScreen"));
+    auto* e = qobject_cast<MembresEpargneScreen*>(f.courant());
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->membres().size(), 2);
+    const QVariantMap zola = e->argumentsOperations(e->membres().at(1));
+    EXPECT_EQ(zola["membreNomComplet"].toString(), "Zola  Ben");
+    EXPECT_EQ(zola["membreSuccursale"].toString(), "");
+    EXPECT_EQ(zola["secteurCompte"].toString(), "EPARGNE ET CREDIT");
+    saisir(e, "rechercheMembres", "kasa");
+    auto* liste = trouver<QListWidget>(e, "listeMembres");
+    ASSERT_EQ(liste->count(), 1);
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_epargne_1366.png"));
+    toucherLigne(liste, "Mado Kasa Lunda");
+    ASSERT_TRUE(attendreQue([&] { return f.route() == "OperationsScreen"; }));
+    auto* o = qobject_cast<OperationsScreen*>(f.courant());
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->state().membreIu, "MB1");
+    EXPECT_EQ(o->state().membreSuccursale, "Agence Centre");
+    EXPECT_EQ(o->state().membreTelephone, "");
+    EXPECT_EQ(o->state().membreType, "Particulier");
+    EXPECT_EQ(o->state().membreIdSuc, "S1");
+    ASSERT_TRUE(attendreQue([&] { return !o->state()._isLoading; }));
+}
+}

@@ -1,0 +1,255 @@
+// Recording a member's operations on the device: the account found or opened, the withdrawal
+// fee and the grant's interest, the balance test, the keys of the rows, the totals kept in the
+// account tables and the member's statistics.
+#include "outils_epargne.h"
+#include "services/cle_horloge.h"
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class Enregistrement : public EpargneTest {};
+
+TEST_F(Enregistrement, AFirstDepositOpensTheAccountWithAFreshNumberAndCountsInItsTotals)
+{
+    auto s = etat();
+    // Before any account the form shows a provisional number, never stored.
+    ASSERT_EQ(s->_numeroCompteEpargne.size(), 17);
+    EXPECT_TRUE(s->_numeroCompteEpargne.startsWith("3")) << s->_numeroCompteEpargne.toStdString();
+    enregistrer(*s, "Epargne", "PE1", "depot", "1000");
+    const Lignes comptes = bdd().rawQuery("SELECT * FROM comptes_epargne WHERE iu_membre = 'MB1'");
+    ASSERT_EQ(comptes.size(), 1);
+    const QString numero = comptes[0]["numero_compte"].toString();
+    EXPECT_TRUE(numero.startsWith("120261218100000")) << numero.toStdString();
+    EXPECT_EQ(comptes[0]["entree"].toDouble(), 1000);
+    EXPECT_EQ(comptes[0]["id_suc"].toString(), "S1");
+    const Lignes ops = bdd().rawQuery("SELECT * FROM operations");
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(ops[0]["numero_compte"].toString(), numero);
+    EXPECT_EQ(ops[0]["operation"].toString(), "depot");
+    EXPECT_EQ(ops[0]["id_user"].toString(), "caisse@coop.cd");
+    EXPECT_EQ(ops[0]["depose_par"].toString(), "Mado Kasa Lunda");
+    EXPECT_EQ(ops[0]["date_operation"].toString(), "2026-12-18");
+    EXPECT_EQ(ops[0]["mode_paiement"].toString(), "Cash");
+    EXPECT_TRUE(ops[0]["iu"].toString().startsWith("C20261218100000")) << ops[0]["iu"].toString().toStdString();
+    EXPECT_EQ(ops[0]["iu"].toString().size(), 19);
+    // The form now shows the real number, and the receipt was asked for with it.
+    EXPECT_EQ(s->_compteEpargneController->text(), numero);
+    ASSERT_EQ(recus.size(), 1);
+    EXPECT_EQ(recus[0]["numero_compte"].toString(), numero);
+    EXPECT_EQ(recus[0]["succursaleNom"].toString(), "Agence Centre");
+    EXPECT_EQ(recus[0]["date"].toString(), "2026-12-18 10:00:00");
+    EXPECT_TRUE(messages.contains("Opération enregistrée avec succès !"));
+}
+
+TEST_F(Enregistrement, AWithdrawalAddsItsFeeRowKeyedOnTheNextSecondWithTheSameSuffix)
+{
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "1000");
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 4, 59)));
+    enregistrer(*s, "Epargne", "PE1", "retrait", "200");
+    const Lignes ops = bdd().rawQuery("SELECT * FROM operations WHERE operation IN ('retrait','frais') ORDER BY id");
+    ASSERT_EQ(ops.size(), 2);
+    const QString c = ops[0]["iu"].toString(), f = ops[1]["iu"].toString();
+    EXPECT_TRUE(c.startsWith("C20261218100459")) << c.toStdString();
+    // Second 59 moves the fee to the next minute, not to a 60th second.
+    EXPECT_TRUE(f.startsWith("F20261218100500")) << f.toStdString();
+    EXPECT_EQ(c.right(4), f.right(4));
+    EXPECT_EQ(ops[1]["montant"].toDouble(), 4);
+    EXPECT_EQ(ops[1]["numero_compte"], ops[0]["numero_compte"]);
+    EXPECT_TRUE(messages.contains("Frais de retrait appliqués: 4.0 FC"));
+    EXPECT_EQ(recus.last()["frais"].toDouble(), 4);
+    // Statistics: deposits 1000, withdrawals and fee 204.
+    ASSERT_TRUE(s->_statsEpargne.contains("FC"));
+    EXPECT_EQ(s->_statsEpargne["FC"].total_depot, 1000);
+    EXPECT_EQ(s->_statsEpargne["FC"].total_retrait, 204);
+    EXPECT_EQ(s->_statsEpargne["FC"].solde, 796);
+    EXPECT_EQ(s->_statsCredit["FC"].solde, 0);
+    EXPECT_EQ(scalaire("SELECT sortie FROM comptes_epargne"), 204);
+}
+
+TEST_F(Enregistrement, AWithdrawalOfTheWholeBalanceWithItsFeePassesAndOneCentMoreIsRefused)
+{
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "102");
+    enregistrer(*s, "Epargne", "PE1", "retrait", "100.5");
+    EXPECT_TRUE(messages.contains("Solde insuffisant ! Solde actuel: 102.0 FC, Total requis: 102.51 FC (Montant: 100.5 + Frais: 2.01)"))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 1);
+    enregistrer(*s, "Epargne", "PE1", "retrait", "100");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 3);
+    EXPECT_EQ(s->_statsEpargne["FC"].solde, 0);
+}
+
+TEST_F(Enregistrement, AGrantAddsItsInterestAndTheCreditAccountCountsRepaymentsOfBothSpellings)
+{
+    auto s = etat();
+    enregistrer(*s, "Credit", "PC1", "octroi", "1000", "USD");
+    const Lignes ops = bdd().rawQuery("SELECT * FROM operations ORDER BY id");
+    ASSERT_EQ(ops.size(), 2);
+    EXPECT_EQ(ops[1]["operation"].toString(), "Taux interet");
+    EXPECT_EQ(ops[1]["montant"].toDouble(), 50);
+    EXPECT_TRUE(ops[1]["iu"].toString().startsWith("I20261218100001"));
+    EXPECT_TRUE(ops[0]["numero_compte"].toString().startsWith("2")) << ops[0]["numero_compte"].toString().toStdString();
+    EXPECT_TRUE(messages.contains("Intérêts appliqués: 50.0 USD"));
+    EXPECT_EQ(recus.last()["frais"].toDouble(), 50);
+    // A repayment recorded here and one that came from the server under its other code.
+    enregistrer(*s, "Credit", "PC1", "rembours", "300", "USD");
+    const QString numero = ops[0]["numero_compte"].toString();
+    bdd().insert("operations", {{"iu_membre", "MB1"}, {"iu_produit", "PC1"}, {"numero_compte", numero}, {"type", "Credit"}, {"montant", 100}, {"devise", "USD"},
+                                {"operation", "remboursement"}, {"iu", "CSRV1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    bdd().insert("operations", {{"iu_membre", "MB1"}, {"iu_produit", "PC1"}, {"numero_compte", numero}, {"type", "Credit"}, {"montant", 20}, {"devise", "USD"},
+                                {"operation", "penalite"}, {"iu", "CSRV2"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    attendre(s->_chargerStatistiques());
+    const StatsCredit c = s->_statsCredit.value("USD");
+    EXPECT_EQ(c.total_octroi, 1050);
+    EXPECT_EQ(c.total_rembours, 400);
+    EXPECT_EQ(c.total_penalite, 20);
+    EXPECT_EQ(c.solde, 630);
+    const Lignes comptes = bdd().rawQuery("SELECT * FROM comptes_credit");
+    ASSERT_EQ(comptes.size(), 1);
+    EXPECT_EQ(comptes[0]["octroi"].toDouble(), 1000);
+    EXPECT_EQ(comptes[0]["taux"].toDouble(), 50);
+    EXPECT_EQ(comptes[0]["rembours"].toDouble(), 400);
+    EXPECT_EQ(comptes[0]["penalite"].toDouble(), 20);
+    // The one-account recomputation of a recording reads the same totals.
+    enregistrer(*s, "Credit", "PC1", "rembours", "10", "USD");
+    EXPECT_EQ(scalaire("SELECT rembours FROM comptes_credit"), 410);
+    EXPECT_EQ(scalaire("SELECT taux FROM comptes_credit"), 50);
+}
+
+TEST_F(Enregistrement, BadInputIsRefusedWithItsMessageAndWritesNothing)
+{
+    struct Cas {
+        const char* montant;
+        bool produit;
+        const char* message;
+    };
+    const Cas cas[] = {{"", true, "Veuillez remplir tous les champs !"},
+                       {"100", false, "Veuillez remplir tous les champs !"},
+                       {"0", true, "Montant invalide !"},
+                       {"-5", true, "Montant invalide !"},
+                       {"abc", true, "Montant invalide !"},
+                       {"1,5", true, "Montant invalide !"}};
+    auto s = etat();
+    for (const Cas& c : cas) {
+        messages.clear();
+        s->_produitDetails.clear();
+        s->_nomProduit.clear();
+        s->_operation.clear();
+        if (c.produit) s->choisirProduit(s->_produitsEpargne.first());
+        s->choisirDevise("FC");
+        s->_montantController->setText(c.montant);
+        attendre(s->_enregistrerOperation());
+        EXPECT_EQ(messages, QStringList{c.message}) << c.montant;
+    }
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 0);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne"), 0);
+}
+
+TEST_F(Enregistrement, ProductAndServiceOperationsTouchNoAccountAndContributionsSkipTheBalanceTest)
+{
+    auto s = etat();
+    enregistrer(*s, "Service", "PE1", "depot", "50");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE numero_compte = ''"), 1);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne"), 0);
+    enregistrer(*s, "Cotisation", "PE1", "retrait", "75");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE operation = 'retrait'"), 1);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE operation = 'frais'"), 0);
+}
+
+TEST_F(Enregistrement, TwoRecordingsOfOneSecondGetDistinctKeysAndAUsedAccountNumberIsDrawnAgain)
+{
+    // Every number of this second but one is taken: the account opened gets the free one.
+    for (int i = 0; i < 98; ++i)
+        bdd().insert("comptes_credit", {{"numero_compte", QStringLiteral("120261218100000%1").arg(i, 2, 10, QLatin1Char('0'))}, {"iu_membre", "AUTRE"}, {"status", "0"}});
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "10");
+    EXPECT_EQ(bdd().db().scalaire("SELECT numero_compte FROM comptes_epargne WHERE iu_membre = 'MB1'").toString(), "12026121810000098");
+    enregistrer(*s, "Epargne", "PE1", "depot", "20");
+    const Lignes ops = bdd().rawQuery("SELECT iu FROM operations ORDER BY id");
+    ASSERT_EQ(ops.size(), 2);
+    EXPECT_EQ(ops[0]["iu"].toString().left(15), ops[1]["iu"].toString().left(15));
+    EXPECT_NE(ops[0]["iu"], ops[1]["iu"]);
+}
+
+TEST_F(Enregistrement, ARefusedWithdrawalOnAFirstAccountKeepsTheNewEmptyAccount)
+{
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "retrait", "10");
+    EXPECT_TRUE(messages.first().startsWith("Solde insuffisant !")) << messages.join('|').toStdString();
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), 0);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne WHERE entree = 0 AND sortie = 0"), 1);
+}
+
+TEST_F(Enregistrement, AnExistingAccountIsUsedAsChosenAndAnotherCurrencyGetsItsOwnRowUnderThatNumber)
+{
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "100");
+    const QString numero = s->_numeroCompteEpargne;
+    enregistrer(*s, "Epargne", "PE1", "depot", "7", "USD");
+    const Lignes comptes = bdd().rawQuery("SELECT numero_compte, devise, entree FROM comptes_epargne ORDER BY id");
+    ASSERT_EQ(comptes.size(), 2);
+    EXPECT_EQ(comptes[1]["numero_compte"].toString(), numero);
+    EXPECT_EQ(comptes[1]["devise"].toString(), "USD");
+    EXPECT_EQ(comptes[1]["entree"].toDouble(), 7);
+    EXPECT_EQ(comptes[0]["entree"].toDouble(), 100);
+}
+
+TEST_F(Enregistrement, DeletedOperationsCountInNoTotalAndAccountsAreRecomputedOnReload)
+{
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "100");
+    enregistrer(*s, "Epargne", "PE1", "depot", "40");
+    bdd().execute("UPDATE operations SET status = '1' WHERE montant = 40");
+    attendre(s->_chargerStatistiques());
+    EXPECT_EQ(s->_statsEpargne["FC"].total_depot, 100);
+    EXPECT_EQ(scalaire("SELECT entree FROM comptes_epargne"), 100);
+}
+
+TEST_F(Enregistrement, TheAmountFormatGroupsThousandsWithABlank)
+{
+    const QList<QPair<double, QString>> cas{{0, "0.00"}, {999, "999.00"}, {1000000, "1 000 000.00"}, {1234567.891, "1 234 567.89"}, {-1234, "-1 234.00"}};
+    for (const auto& [v, t] : cas) EXPECT_EQ(OperationsScreenState::_formatMontant(v), t) << v;
+}
+
+TEST_F(Enregistrement, TheStampKeyTakesTheClockSecondAndItsSuffix)
+{
+    const CleHorloge c(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), "AB12");
+    EXPECT_EQ(c.cle("C"), "C20261231235959AB12");
+    EXPECT_EQ(c.cle("F", 1), "F20270101000000AB12");
+    EXPECT_EQ(c.horodatage(), "20261231235959");
+}
+
+TEST_F(Enregistrement, TheSectorChoosesTheFirstTypeAndTheAccountsArePreselected)
+{
+    auto ong = etat(mado("ONG"));
+    EXPECT_EQ(ong->_typeOperation, "Cotisation");
+    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "A1"}, {"iu_produit", "PE1"}, {"devise", "FC"}, {"status", "0"}});
+    bdd().insert("comptes_epargne", {{"iu_membre", "MB1"}, {"numero_compte", "A2"}, {"iu_produit", "PE1"}, {"devise", "USD"}, {"status", "0"}});
+    bdd().insert("comptes_credit", {{"iu_membre", "MB1"}, {"numero_compte", "K1"}, {"iu_produit", "PC1"}, {"devise", "FC"}, {"status", "0"}});
+    bdd().insert("comptes_credit", {{"iu_membre", "MB1"}, {"numero_compte", "K2"}, {"iu_produit", "PC1"}, {"devise", "USD"}, {"status", "0"}});
+    auto s = etat();
+    EXPECT_EQ(s->_typeOperation, "Epargne");
+    EXPECT_EQ(s->_numeroCompteEpargne, "A1");
+    EXPECT_EQ(s->_numeroCompteCredit, "K2");
+    EXPECT_EQ(s->_modesPaiement, QStringList{"Cash"});
+}
+
+TEST_F(Enregistrement, AnAccountCreatedFromTheSheetIsSelectedAndASecondOneForTheSameProductIsRefused)
+{
+    auto s = etat();
+    s->_devise = "FC";
+    EXPECT_FALSE(attendre(s->creerCompte("Epargne", "", s->_produitsEpargne.first(), "FC")));
+    EXPECT_EQ(messages.last(), "Le numéro de compte est requis !");
+    EXPECT_FALSE(attendre(s->creerCompte("Epargne", "N1", {}, "FC")));
+    EXPECT_EQ(messages.last(), "Veuillez sélectionner un produit et une devise !");
+    EXPECT_TRUE(attendre(s->creerCompte("Epargne", "N1", s->_produitsEpargne.first(), "FC")));
+    EXPECT_EQ(messages.last(), "Compte Epargne créé avec succès !");
+    EXPECT_EQ(s->_numeroCompteEpargne, "N1");
+    EXPECT_FALSE(attendre(s->creerCompte("Epargne", "N2", s->_produitsEpargne.first(), "FC")));
+    EXPECT_EQ(messages.last(), "Un compte existe déjà pour ce produit et cette devise !");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne"), 1);
+}
+}
