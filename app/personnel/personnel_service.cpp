@@ -1,0 +1,233 @@
+#include "personnel/personnel_service.h"
+#include "personnel/regles_personnel.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/schema/tables_paresseuses.h"
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zolt::personnel {
+
+const char* const scriptPersonnel = "/zolt/mob/api_personnel.php";
+const char* const scriptPresence = "/zolt/mob/api_presence_travailleur.php";
+
+namespace {
+QString prefPersonnel(const char* cle, const QString& repli)
+{
+    const QString v = prefs().texte(QString::fromLatin1(cle));
+    return v.isEmpty() ? repli : v;
+}
+
+QString corpsJournal(const ChampsFormulaire& champs)
+{
+    QStringList l;
+    for (const auto& [k, v] : champs) l << k + QLatin1Char('=') + v;
+    return l.join(QLatin1Char('&'));
+}
+
+QString texteDe(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }
+}
+
+ContextePersonnel ContextePersonnel::lire()
+{
+    ContextePersonnel c;
+    c.enLigne = prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+    c.idm = prefPersonnel("idm", QStringLiteral("default_idm"));
+    c.idSuc = prefPersonnel("idsuc", QStringLiteral("default_id_suc"));
+    c.filtreSuc = prefs().texte(QStringLiteral("idsuc"));
+    c.nomSuccursale = prefPersonnel("nomsuccursale", QStringLiteral("Ma succursale"));
+    c.role = prefs().texte(QStringLiteral("role"));
+    return c;
+}
+
+QCoro::Task<QVariantMap> appelPersonnel(bool enLigne, QString action, ChampsFormulaire champs, std::chrono::milliseconds delai)
+{
+    if (!enLigne) throw ErreurPersonnel(QStringLiteral("Mode hors ligne"));
+    champs.prepend(qMakePair(QStringLiteral("action"), action));
+    journal(QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body: ") + corpsJournal(champs));
+    const bool lecture = action == QLatin1String("get") || action == QLatin1String("sync");
+    const QString script = QString::fromLatin1(scriptPersonnel);
+    ReponseApi r;
+    // Reads may be sent twice; writes never.
+    if (lecture) r = co_await ApiHttp::instance().postLecture(script, champs, delai);
+    else r = co_await ApiHttp::postUnique(script, champs, delai);
+    if (r.statutHttp == 0) throw ErreurPersonnel(r.erreur.isEmpty() ? QStringLiteral("Serveur injoignable") : r.erreur);
+    journal(QStringLiteral("📡 Réponse brute (") + QString::number(r.statutHttp) + QStringLiteral("): ") + QString::fromUtf8(r.corps.left(2000)));
+    if (r.statutHttp != 200) throw ErreurPersonnel(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+    if (!r.jsonValide) throw ErreurPersonnel(QStringLiteral("Réponse invalide"));
+    if (r.status() != QLatin1String("success")) {
+        const QString m = r.message();
+        throw ErreurPersonnel(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+    }
+    co_return r.json.toVariantMap();
+}
+
+QCoro::Task<QVariantMap> appelPresence(QString action, ChampsFormulaire champs, std::chrono::milliseconds delai, bool lecture)
+{
+    champs.prepend(qMakePair(QStringLiteral("action"), action));
+    const QString script = QString::fromLatin1(scriptPresence);
+    ReponseApi r;
+    if (lecture) r = co_await ApiHttp::instance().postLecture(script, champs, delai);
+    else r = co_await ApiHttp::postUnique(script, champs, delai);
+    if (r.statutHttp == 0) throw ErreurPersonnel(r.erreur.isEmpty() ? QStringLiteral("Serveur injoignable") : r.erreur);
+    if (!r.jsonValide) throw ErreurPersonnel(QStringLiteral("Réponse invalide du serveur"));
+    co_return r.json.toVariantMap();
+}
+
+void exigerSucces(const QVariantMap& reponse, const QString& repli, const QString& prefixe)
+{
+    if (reponse.value(QStringLiteral("status")).toString() == QLatin1String("success")) return;
+    const QString m = reponse.value(QStringLiteral("message")).toString();
+    throw ErreurPersonnel(prefixe + (m.isEmpty() ? repli : m));
+}
+
+QVariantList donnees(const QVariantMap& reponse)
+{
+    const QVariant d = reponse.value(QStringLiteral("data"));
+    QVariantList l;
+    if (d.typeId() != QMetaType::QVariantList) return l;
+    for (const QVariant& v : d.toList())
+        if (v.typeId() == QMetaType::QVariantMap) l << v;
+    return l;
+}
+
+Lignes requeteSuccursale(const QString& select, const QString& idm, const QString& idSuc, const QString& suite, const QVariantList& valeursSuite)
+{
+    QString sql = select;
+    QVariantList args{idm};
+    if (!idSuc.isEmpty()) {
+        sql += QStringLiteral(" AND id_suc = ?");
+        args << idSuc;
+    }
+    return bdd().rawQuery(sql + suite, args + valeursSuite);
+}
+
+void assurerTableTravailleurs()
+{
+    try {
+        if (!bdd().rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='travailleurs';")).isEmpty()) return;
+        for (const auto& t : schema::tablesParesseuses())
+            if (QLatin1String(t.nom) == QLatin1String("travailleurs"))
+                bdd().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS travailleurs ") + t.definition());
+        journal(QStringLiteral("Table 'travailleurs' créée."));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur création table: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<QVariantList> chargerTravailleurs(ContextePersonnel c)
+{
+    QVariantList lignes;
+    if (c.enLigne) {
+        const QVariantMap r = co_await appelPersonnel(true, QStringLiteral("get"), champsDe("idm", c.idm, "id_suc", c.filtreSuc));
+        if (r.value(QStringLiteral("data")).typeId() != QMetaType::QVariantList) throw ErreurPersonnel(QStringLiteral("Réponse sans liste de travailleurs"));
+        for (const QVariant& v : donnees(r)) {
+            QVariantMap m = v.toMap();
+            for (const char* k : {"salaire", "prime", "avance"})
+                if (m.contains(QString::fromLatin1(k))) m.insert(QString::fromLatin1(k), versDouble(m.value(QString::fromLatin1(k))));
+            lignes << m;
+        }
+        co_return lignes;
+    }
+    co_await DatabaseService::instance().init();
+    for (const auto& l : requeteSuccursale(QStringLiteral("SELECT * FROM travailleurs WHERE status = '0' AND idm = ?"), c.idm, c.filtreSuc, QString()))
+        lignes << QVariant(l);
+    co_return lignes;
+}
+
+QVariantList filtrerTravailleurs(const QVariantList& travailleurs, const QString& requete)
+{
+    const QString q = requete.toLower();
+    if (q.isEmpty()) return travailleurs;
+    QVariantList l;
+    for (const QVariant& v : travailleurs) {
+        const QVariantMap m = v.toMap();
+        if (texteDe(m, "nom").toLower().contains(q) || texteDe(m, "iu").toLower().contains(q)) l << v;
+    }
+    return l;
+}
+
+QString dossierPhotos() { return Dossiers::documents() + QStringLiteral("/images_travailleurs"); }
+
+QString persisterPhoto(const QString& source)
+{
+    if (!QDir().mkpath(dossierPhotos())) throw ErreurPersonnel(QStringLiteral("dossier des photos impossible à créer"));
+    const QString cible = dossierPhotos() + QStringLiteral("/trav_") + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".jpg");
+    QFile::remove(cible);
+    if (!QFile::copy(source, cible)) throw ErreurPersonnel(QStringLiteral("photo illisible : ") + source);
+    return cible;
+}
+
+QCoro::Task<> enregistrerTravailleur(ContextePersonnel c, QVariantMap ligne, qint64 id, QString photoChoisie)
+{
+    const QString nom = ligne.value(QStringLiteral("nom")).toString();
+    if (nom.trimmed().isEmpty()) throw ErreurPersonnel(QStringLiteral("Le nom est obligatoire"));
+    ligne.insert(QStringLiteral("idm"), c.idm);
+    ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    if (!ligne.contains(QStringLiteral("id_suc")) || id == 0) ligne.insert(QStringLiteral("id_suc"), c.idSuc);
+    if (c.enLigne) {
+        const QString json = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(ligne)).toJson(QJsonDocument::Compact));
+        if (id == 0) co_await appelPersonnel(true, QStringLiteral("add"), champsDe("data", json));
+        else co_await appelPersonnel(true, QStringLiteral("update"), champsDe("id", QString::number(id), "data", json));
+        co_return;
+    }
+    co_await DatabaseService::instance().init();
+    const QString iu = ligne.value(QStringLiteral("iu")).toString();
+    if (!bdd().rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE idm = ? AND iu = ? AND id <> ? LIMIT 1"), {c.idm, iu, id}).isEmpty())
+        throw ErreurPersonnel(QStringLiteral("Matricule déjà utilisé"));
+    if (!bdd().rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE idm = ? AND nom = ? AND status = '0' AND id <> ? LIMIT 1"), {c.idm, nom, id})
+             .isEmpty())
+        throw ErreurPersonnel(QStringLiteral("Nom déjà enregistré"));
+    if (!photoChoisie.isEmpty()) ligne.insert(QStringLiteral("photo"), persisterPhoto(photoChoisie));
+    if (id == 0) bdd().insert(QStringLiteral("travailleurs"), ligne, Conflit::Remplacer);
+    else bdd().update(QStringLiteral("travailleurs"), ligne, QStringLiteral("id = ?"), {id});
+}
+
+QCoro::Task<> desactiverTravailleur(ContextePersonnel c, qint64 id)
+{
+    if (c.enLigne) {
+        co_await appelPersonnel(true, QStringLiteral("delete"), champsDe("id", QString::number(id)));
+        co_return;
+    }
+    co_await DatabaseService::instance().init();
+    bdd().update(QStringLiteral("travailleurs"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+                 QStringLiteral("id = ?"), {id});
+}
+
+QCoro::Task<QString> envoyerTravailleurs()
+{
+    const QString idm = prefs().texte(QStringLiteral("idm")), idSuc = prefs().texte(QStringLiteral("idsuc"));
+    co_await DatabaseService::instance().init();
+    QJsonArray rows;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM travailleurs WHERE idm = ?"), {idm})) rows.append(QJsonObject::fromVariantMap(l));
+    if (rows.isEmpty()) throw ErreurPersonnel(QStringLiteral("Aucune donnée"));
+    const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    // The server may take long on a large staff, but not forever.
+    const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_travailleurs.php"), champsDe("travailleurs", json, "idm", idm, "id_suc", idSuc),
+                                                      std::chrono::seconds(30));
+    if (r.statutHttp == 0) throw ErreurPersonnel(r.erreur.isEmpty() ? QStringLiteral("Serveur injoignable") : r.erreur);
+    if (r.statutHttp != 200) co_return QString();
+    if (r.status() == QLatin1String("success")) co_return QStringLiteral("Synchronisation réussie");
+    co_return r.message().isEmpty() ? QStringLiteral("Erreur") : r.message();
+}
+
+QCoro::Task<QString> jetonPresence(QString idm, QString idSuc, QDate jour)
+{
+    try {
+        const QVariantMap r = co_await appelPresence(QStringLiteral("jeton_presence"),
+                                                     champsDe("idm", idm, "id_suc", idSuc, "date", jour.toString(QStringLiteral("yyyy-MM-dd"))),
+                                                     std::chrono::seconds(10), true);
+        if (r.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return r.value(QStringLiteral("jeton")).toString();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [presence] jeton du jour indisponible : ") + QString::fromUtf8(e.what()));
+    }
+    co_return QString();
+}
+}
