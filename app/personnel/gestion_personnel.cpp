@@ -334,6 +334,7 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : EcranModule(QStringLiteral
         a->setObjectName(valeur);
         connect(a, &QAction::triggered, this, [this, valeur] {
             if (valeur == QLatin1String("Envoi")) envoiTravailleurs();
+            else if (valeur == QLatin1String("Importer")) _recevoirTravailleurs();
             else if (valeur == QLatin1String("Presence")) ouvrirEcran(QStringLiteral("PresencesTravailleurScreen"));
             else if (valeur == QLatin1String("Sorties")) ouvrirEcran(QStringLiteral("SortiesTravailleurScreen"));
             else if (valeur == QLatin1String("Cartes")) _choisirTravailleurPourCarte();
@@ -624,7 +625,32 @@ QCoro::Task<> GestionPersonnel::envoiTravailleurs()
     _isLoading = false;
     afficher();
     if (!message.isEmpty())
-        dire(message, echec || message != QLatin1String("Synchronisation réussie") ? BarreMessage::rouge() : BarreMessage::vert());
+        dire(message, echec || message != QStringLiteral("Synchronisation réussie") ? BarreMessage::rouge() : BarreMessage::vert());
+}
+
+QCoro::Task<> GestionPersonnel::_recevoirTravailleurs()
+{
+    QPointer<GestionPersonnel> moi(this);
+    ++_enCours;
+    _isLoading = true;
+    afficher();
+    QString message;
+    bool echec = false;
+    try {
+        message = co_await recevoirTravailleurs();
+    } catch (const std::exception& e) {
+        message = QStringLiteral("Erreur import: ") + QString::fromUtf8(e.what());
+        echec = true;
+    }
+    if (!moi) co_return;
+    if (message == QStringLiteral("Import réussi")) {
+        co_await _loadTravailleurs();
+        if (!moi) co_return;
+    }
+    --_enCours;
+    _isLoading = false;
+    afficher();
+    if (!message.isEmpty()) dire(message, echec || message != QStringLiteral("Import réussi") ? BarreMessage::rouge() : BarreMessage::vert());
 }
 
 QDialog* GestionPersonnel::_showPresenceQr()

@@ -61,6 +61,7 @@ public:
     QCoro::Task<> _saveTravailleur(QPointer<FeuilleTravailleur> feuille);
     QCoro::Task<> _deleteTravailleur(qint64 id);
     QCoro::Task<> envoiTravailleurs();
+    QCoro::Task<> _recevoirTravailleurs();
     QDialog* _showPresenceQr();
     QCoro::Task<> _chooseSuccursale();
     void _ouvrirCarte(const QVariantMap& travailleur);

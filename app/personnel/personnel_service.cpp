@@ -218,6 +218,30 @@ QCoro::Task<QString> envoyerTravailleurs()
     co_return r.message().isEmpty() ? QStringLiteral("Erreur") : r.message();
 }
 
+QCoro::Task<QString> recevoirTravailleurs()
+{
+    const QString idm = prefs().texte(QStringLiteral("idm")), idSuc = prefs().texte(QStringLiteral("idsuc"));
+    if (idm.isEmpty()) throw ErreurPersonnel(QStringLiteral("ID utilisateur manquant"));
+    const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", idSuc);
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/recuperer_travailleurs.php"), champs, std::chrono::seconds(20));
+    if (r.statutHttp == 0) throw ErreurPersonnel(r.erreur.isEmpty() ? QStringLiteral("Serveur injoignable") : r.erreur);
+    if (r.statutHttp != 200) co_return QString();
+    const QJsonValue liste = r.json.value(QStringLiteral("travailleurs"));
+    if (r.status() != QLatin1String("success") || !liste.isArray()) co_return r.message().isEmpty() ? QStringLiteral("Erreur") : r.message();
+    co_await DatabaseService::instance().init();
+    for (const QJsonValue& v : liste.toArray()) {
+        QVariantMap ligne = v.toObject().toVariantMap();
+        // The server's row number never replaces the local one.
+        ligne.remove(QStringLiteral("id"));
+        const Lignes existantes = bdd().rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
+                                                 {ligne.value(QStringLiteral("iu")).toString(), ligne.value(QStringLiteral("idm")).toString(),
+                                                  ligne.value(QStringLiteral("id_suc")).toString()});
+        if (existantes.isEmpty()) bdd().insert(QStringLiteral("travailleurs"), ligne, Conflit::Remplacer);
+        else bdd().update(QStringLiteral("travailleurs"), ligne, QStringLiteral("id = ?"), {existantes.first().value(QStringLiteral("id"))});
+    }
+    co_return QStringLiteral("Import réussi");
+}
+
 QCoro::Task<QString> jetonPresence(QString idm, QString idSuc, QDate jour)
 {
     try {

@@ -66,6 +66,10 @@ QCoro::Task<> enregistrerTravailleur(ContextePersonnel c, QVariantMap ligne, qin
 QCoro::Task<> desactiverTravailleur(ContextePersonnel c, qint64 id);
 // Posts every local worker of the merchant to the server: the message to show.
 QCoro::Task<QString> envoyerTravailleurs();
+// Merges the merchant's workers held by the server into the local table, row by row (a row of
+// the same matricule, merchant and branch is updated, any other is added); the message to show,
+// empty when the server answered another HTTP status. A failure stops the merge where it is.
+QCoro::Task<QString> recevoirTravailleurs();
 // The folder where workers' photos are kept, and a picked photo copied into it.
 QString dossierPhotos();
 QString persisterPhoto(const QString& source);

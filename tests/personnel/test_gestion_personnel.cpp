@@ -257,3 +257,32 @@ TEST_F(Registre, QrDuJourAvecJetonEtPageDePointage)
     EXPECT_TRUE(qr->property("contenu").toString().contains("&date=2026-12-19"));
     d->close();
 }
+
+TEST_F(Registre, ImportDesTravailleursDuServeur)
+{
+    prefs().setString("idsuc", "");
+    const qint64 a = travailleur("111111111111", "Ancien nom");
+    const qint64 b = travailleur("222222222222", "Bisimwa");
+    // The server keeps the S2 copy of the first matricule (one row per matricule there).
+    demo::stockerLignes(serveur(), "travailleurs", "M1",
+                        {QJsonObject{{"iu", "111111111111"}, {"nom", "Autre agence"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}},
+                         QJsonObject{{"iu", "222222222222"}, {"nom", "Bisimwa B."}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"photo", "srv.jpg"}},
+                         QJsonObject{{"iu", "333333333333"}, {"nom", "Chance"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}}});
+    auto* e = ouvrir();
+    entreeMenu(e, "Menu", "Importer");
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    EXPECT_TRUE(f->aAffiche("Import réussi"));
+    // Same matricule, merchant and branch: updated in place, its local number kept.
+    EXPECT_EQ(local("id = ?", {b})[0]["nom"], "Bisimwa B.");
+    EXPECT_EQ(local("id = ?", {b})[0]["photo"], "srv.jpg");
+    // Same matricule in another branch: a row of its own; the local one is untouched.
+    EXPECT_EQ(local("id = ?", {a})[0]["nom"], "Ancien nom");
+    EXPECT_EQ(local("iu = '111111111111' AND id_suc = 'S2'").size(), 1);
+    EXPECT_EQ(local("iu = '333333333333'").size(), 1);
+    EXPECT_EQ(e->affiches().size(), 4);
+    // A refusal is shown as the server says it.
+    serveur().forcer("/zolt/mob/recuperer_travailleurs.php", demo::Reponse::erreur("Accès refusé"));
+    entreeMenu(e, "Menu", "Importer");
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    EXPECT_TRUE(f->aAffiche("Accès refusé"));
+}
