@@ -93,6 +93,39 @@ Reponse apiPersonnel(const Requete& r, ServeurDemo& s)
         stockerLignes(s, table, idmLigne, {o});
         return succes({{"message", action == QLatin1String("add") ? QStringLiteral("Travailleur ajouté") : QStringLiteral("Travailleur modifié")}});
     }
+    if (action == QLatin1String("get_payroll_data") || action == QLatin1String("get_payment_history")) {
+        // The period's staff payments: the three paying categories, whatever the branch for a
+        // worker's line, of the branch asked for the history.
+        const QString debut = r.champ(QStringLiteral("startDate")).left(10), fin = r.champ(QStringLiteral("endDate")).left(10);
+        const QStringList categories{QStringLiteral("Primes"), QStringLiteral("Avance sur Salaire"), QStringLiteral("Salaires et Charges Sociales")};
+        QList<QJsonObject> paiements;
+        for (const auto& o : lignes(s, QStringLiteral("depenses"), idm)) {
+            const QString jour = pTexte(o.value(QStringLiteral("date_operation"))).left(10);
+            if (jour >= debut && jour <= fin && categories.contains(pTexte(o.value(QStringLiteral("categorie"))))) paiements << o;
+        }
+        QJsonArray data;
+        if (action == QLatin1String("get_payment_history")) {
+            for (const auto& o : paiements)
+                if (r.champ(QStringLiteral("id_suc")).isEmpty() || pTexte(o.value(QStringLiteral("id_suc"))) == r.champ(QStringLiteral("id_suc"))) data.append(o);
+            return succes({{"data", data}});
+        }
+        for (const auto& t : lignes(s, table, idm, r.champ(QStringLiteral("id_suc")))) {
+            const QString devise = pTexte(t.value(QStringLiteral("devise")));
+            QMap<QString, double> paye;
+            for (const auto& o : paiements)
+                if (pTexte(o.value(QStringLiteral("id_user"))) == pTexte(t.value(QStringLiteral("iu")))) {
+                    const QString dv = pTexte(o.value(QStringLiteral("devise")));
+                    paye[dv.isEmpty() ? devise : dv] += versDouble(o.value(QStringLiteral("montant")).toVariant());
+                }
+            // Never two currencies in one line: the worker's own, then one per other currency paid.
+            data.append(QJsonObject{{"nom", t.value(QStringLiteral("nom"))}, {"iu", t.value(QStringLiteral("iu"))}, {"devise", devise},
+                                    {"salaire", t.value(QStringLiteral("salaire"))}, {"prime", t.value(QStringLiteral("prime"))}, {"avance", paye.take(devise)}});
+            for (auto it = paye.cbegin(); it != paye.cend(); ++it)
+                data.append(QJsonObject{{"nom", t.value(QStringLiteral("nom"))}, {"iu", t.value(QStringLiteral("iu"))}, {"devise", it.key()},
+                                        {"salaire", 0}, {"prime", 0}, {"avance", it.value()}});
+        }
+        return succes({{"data", data}});
+    }
     if (action == QLatin1String("delete")) {
         // The row number alone names the worker: look through every merchant's rows.
         for (const auto& l : s.stockage().query(QStringLiteral("SELECT idm FROM sync_lignes WHERE tbl = 'travailleurs' AND rowid = ?"),

@@ -8,6 +8,11 @@
 #include "components/registre_ecrans.h"
 #include "personnel/avatar_travailleur.h"
 #include "personnel/code_presence.h"
+#include "personnel/rapports_paie.h"
+#include "impression/lire_pdf.h"
+#include "plateforme/dossiers.h"
+#include <QFile>
+#include <QDir>
 #include "personnel/regles_personnel.h"
 #include "personnel/ui_personnel.h"
 #include "plateforme/canaux.h"
@@ -79,8 +84,8 @@ void choisirValeur(QComboBox* c, const QString& valeur, const QString& repli)
     c->setCurrentText(v);
 }
 
-// The date picker of a read-only date field: today's month, 1900 to today, "yyyy-MM-dd".
-void choisirDate(QWidget* parent, QLineEdit* champ)
+// The date picker of a read-only date field, "yyyy-MM-dd"; by default from 1900 to today.
+void choisirDate(QWidget* parent, QLineEdit* champ, QDate min = QDate(1900, 1, 1), QDate max = QDate())
 {
     auto* d = new QDialog(parent);
     d->setObjectName(QStringLiteral("choixDate"));
@@ -90,7 +95,7 @@ void choisirDate(QWidget* parent, QLineEdit* champ)
     auto* cal = new QCalendarWidget(d);
     cal->setObjectName(QStringLiteral("calendrier"));
     cal->setLocale(QLocale(QLocale::French));
-    cal->setDateRange(QDate(1900, 1, 1), Horloge::maintenant().date());
+    cal->setDateRange(min, max.isValid() ? max : Horloge::maintenant().date());
     const QDate actuelle = QDate::fromString(champ->text(), QStringLiteral("yyyy-MM-dd"));
     cal->setSelectedDate(actuelle.isValid() ? actuelle : Horloge::maintenant().date());
     v->addWidget(cal);
@@ -335,6 +340,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : EcranModule(QStringLiteral
         connect(a, &QAction::triggered, this, [this, valeur] {
             if (valeur == QLatin1String("Envoi")) envoiTravailleurs();
             else if (valeur == QLatin1String("Importer")) _recevoirTravailleurs();
+            else if (valeur == QLatin1String("Etat de Paie")) rapportPaie(false);
+            else if (valeur == QLatin1String("Historique de Paie")) rapportPaie(true);
             else if (valeur == QLatin1String("Presence")) ouvrirEcran(QStringLiteral("PresencesTravailleurScreen"));
             else if (valeur == QLatin1String("Sorties")) ouvrirEcran(QStringLiteral("SortiesTravailleurScreen"));
             else if (valeur == QLatin1String("Cartes")) _choisirTravailleurPourCarte();
@@ -651,6 +658,128 @@ QCoro::Task<> GestionPersonnel::_recevoirTravailleurs()
     _isLoading = false;
     afficher();
     if (!message.isEmpty()) dire(message, echec || message != QStringLiteral("Import réussi") ? BarreMessage::rouge() : BarreMessage::vert());
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::_selectDateRange()
+{
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("genererRapport"));
+    d->setWindowTitle(QStringLiteral("Générer rapport"));
+    auto* form = new QFormLayout(d);
+    for (const QString& libelle : {QStringLiteral("Date de début"), QStringLiteral("Date de fin")}) {
+        auto* h = new QHBoxLayout;
+        auto* e = champTexte(d, libelle);
+        e->setReadOnly(true);
+        auto* b = new QToolButton(d);
+        b->setObjectName(QStringLiteral("Choisir ") + libelle);
+        b->setAccessibleName(QStringLiteral("Choisir ") + libelle);
+        poserIcone(b, QStringLiteral("calendar_today"));
+        connect(b, &QToolButton::clicked, d, [d, e] { choisirDate(d, e, QDate(2020, 1, 1), QDate(3100, 1, 1)); });
+        h->addWidget(e, 1);
+        h->addWidget(b);
+        form->addRow(libelle, h);
+    }
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
+    boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("Valider"));
+    connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    form->addRow(boutons);
+    d->open();
+    QPointer<QDialog> garde(d);
+    const int r = co_await qCoro(d, &QDialog::finished);
+    std::optional<std::pair<QDate, QDate>> periode;
+    if (garde && r == QDialog::Accepted) {
+        const QDate debut = QDate::fromString(garde->findChild<QLineEdit*>(QStringLiteral("Date de début"))->text(), QStringLiteral("yyyy-MM-dd"));
+        const QDate fin = QDate::fromString(garde->findChild<QLineEdit*>(QStringLiteral("Date de fin"))->text(), QStringLiteral("yyyy-MM-dd"));
+        if (debut.isValid() && fin.isValid()) periode = std::make_pair(debut, fin);
+    }
+    if (garde) garde->deleteLater();
+    co_return periode;
+}
+
+QCoro::Task<> GestionPersonnel::rapportPaie(bool historique)
+{
+    QPointer<GestionPersonnel> moi(this);
+    const auto periode = co_await _selectDateRange();
+    if (!moi || !periode) co_return;
+    if (historique) co_await _generatePaymentHistory(periode->first, periode->second);
+    else co_await _openSalesReport(periode->first, periode->second);
+}
+
+QCoro::Task<> GestionPersonnel::_openSalesReport(QDate debut, QDate fin)
+{
+    co_await produireRapportPaie(false, debut, fin);
+}
+
+QCoro::Task<> GestionPersonnel::_generatePaymentHistory(QDate debut, QDate fin)
+{
+    co_await produireRapportPaie(true, debut, fin);
+}
+
+QCoro::Task<> GestionPersonnel::produireRapportPaie(bool historique, QDate debut, QDate fin)
+{
+    QPointer<GestionPersonnel> moi(this);
+    ++_enCours;
+    _isLoading = true;
+    afficher();
+    QString erreur;
+    QByteArray pdf;
+    try {
+        if (_c.enLigne) {
+            const ChampsFormulaire champs = champsDe("idm", _c.idm, "id_suc", _c.filtreSuc, "startDate", debut.startOfDay().toString(Qt::ISODateWithMs),
+                                                    "endDate", fin.startOfDay().toString(Qt::ISODateWithMs));
+            const QString action = historique ? QStringLiteral("get_payment_history") : QStringLiteral("get_payroll_data");
+            const QVariantMap r = co_await appelPersonnel(true, action, champs);
+            pdf = historique ? pdfHistoriquePaie(donnees(r), debut) : pdfEtatPaie(lignesPaieServeur(donnees(r)), debut);
+        } else {
+            co_await DatabaseService::instance().init();
+            pdf = historique ? pdfHistoriquePaie(historiquePaieLocal(_c.idm, _c.filtreSuc, debut, fin), debut)
+                             : pdfEtatPaie(lignesPaieLocales(_c.idm, _c.filtreSuc, debut, fin), debut);
+        }
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (erreur.isEmpty()) {
+        co_await _showPdfOptions(pdf, historique ? QStringLiteral("historique_paie") : QStringLiteral("etat_paie"));
+        if (!moi) co_return;
+    } else {
+        dire((historique ? QStringLiteral("Erreur historique: ") : QStringLiteral("Erreur rapport: ")) + erreur, BarreMessage::rouge());
+    }
+    --_enCours;
+    _isLoading = false;
+    afficher();
+}
+
+QCoro::Task<> GestionPersonnel::_showPdfOptions(QByteArray pdf, QString prefixe)
+{
+    QPointer<GestionPersonnel> moi(this);
+    const QString chemin = Dossiers::temporaire() + QLatin1Char('/') + prefixe + QLatin1Char('_') + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) {
+        dire(QStringLiteral("Erreur rapport: ") + f.errorString(), BarreMessage::rouge());
+        co_return;
+    }
+    f.close();
+    _dernierRapport = chemin;
+    const QStringList actions{QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")};
+    const QString choix = co_await demanderAction(this, QStringLiteral("pdfGenere"), QStringLiteral("PDF généré"), QStringLiteral("Choisissez une action"), actions);
+    if (!moi) co_return;
+    QString cible = chemin;
+    if (choix == QLatin1String("Partager")) {
+        partagerFichier(chemin, prefixe);
+        co_return;
+    }
+    if (choix == QLatin1String("Sauvegarder")) {
+        const QString dossier = Dossiers::norvanta();
+        cible = dossier + QLatin1Char('/') + prefixe + QLatin1Char('_') + Horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf");
+        QFile::remove(cible);
+        if (!QDir().mkpath(dossier) || !QFile::copy(chemin, cible)) co_return;
+        _dernierRapport = cible;
+    }
+    if (choix.isEmpty()) co_return;
+    if (auto* nav = navigateurDe(this)) nav->push(new LirePDF(cible));
 }
 
 QDialog* GestionPersonnel::_showPresenceQr()

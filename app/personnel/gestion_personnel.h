@@ -2,6 +2,7 @@
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
 #include "personnel/personnel_service.h"
+#include <QDate>
 #include <QPointer>
 #include <QVariantList>
 #include <optional>
@@ -62,6 +63,11 @@ public:
     QCoro::Task<> _deleteTravailleur(qint64 id);
     QCoro::Task<> envoiTravailleurs();
     QCoro::Task<> _recevoirTravailleurs();
+    // The period dialog "Générer rapport": both dates, or nothing.
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange();
+    QCoro::Task<> _openSalesReport(QDate debut, QDate fin);
+    QCoro::Task<> _generatePaymentHistory(QDate debut, QDate fin);
+    QString dernierRapport() const { return _dernierRapport; }
     QDialog* _showPresenceQr();
     QCoro::Task<> _chooseSuccursale();
     void _ouvrirCarte(const QVariantMap& travailleur);
@@ -96,5 +102,10 @@ private:
     QStackedWidget* _pile;
     ListeAdaptative* _liste;
     QMenu* _menu;
+    QString _dernierRapport;
+
+    QCoro::Task<> rapportPaie(bool historique);
+    QCoro::Task<> produireRapportPaie(bool historique, QDate debut, QDate fin);
+    QCoro::Task<> _showPdfOptions(QByteArray pdf, QString prefixe);
 };
 }

@@ -50,4 +50,18 @@ protected:
 private:
     int _n = 0;
 };
+
+// A screen of the area in the test's window, whose own work ends before the case does.
+template <typename Ecran>
+class EcranPersonnelTest : public PersonnelTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    void TearDown() override
+    {
+        if (f)
+            for (auto* e : f->fenetre->findChildren<Ecran*>()) attendreQue([e] { return !e->occupe(); });
+        f.reset();
+        PersonnelTest::TearDown();
+    }
+};
 }

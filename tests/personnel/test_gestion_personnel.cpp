@@ -22,16 +22,8 @@ using namespace zolt::personnel;
 using namespace zolt::test;
 
 namespace {
-class Registre : public PersonnelTest {
+class Registre : public EcranPersonnelTest<GestionPersonnel> {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<GestionPersonnel*>()) attendreQue([e] { return !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
     GestionPersonnel* ouvrir(int largeur = 1366)
     {
         f = std::make_unique<Fenetre>(largeur, 800);

@@ -21,16 +21,8 @@ using namespace zolt::personnel;
 using namespace zolt::test;
 
 namespace {
-class ListePresences : public PersonnelTest {
+class ListePresences : public EcranPersonnelTest<PresencesTravailleurScreen> {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<PresencesTravailleurScreen*>()) attendreQue([e] { return !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
     PresencesTravailleurScreen* ouvrir(PresencesTravailleurScreen* e = nullptr, int largeur = 1366)
     {
         f = std::make_unique<Fenetre>(largeur, 800);

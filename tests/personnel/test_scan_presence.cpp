@@ -13,16 +13,8 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-class ScanPresence : public PersonnelTest {
+class ScanPresence : public EcranPersonnelTest<PresenceScanTravailleurScreen> {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<PresenceScanTravailleurScreen*>()) attendreQue([e] { return !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
     PresenceScanTravailleurScreen* ouvrir()
     {
         f = std::make_unique<Fenetre>(1366, 800);

@@ -24,16 +24,8 @@ using namespace zolt::personnel;
 using namespace zolt::test;
 
 namespace {
-class Sorties : public PersonnelTest {
+class Sorties : public EcranPersonnelTest<SortiesTravailleurScreen> {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<SortiesTravailleurScreen*>()) attendreQue([e] { return !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
     SortiesTravailleurScreen* ouvrir(const QString& suc = "S1", const QString& libelle = "Agence Gombe", int largeur = 1366)
     {
         f = std::make_unique<Fenetre>(largeur, 800);
