@@ -7,6 +7,9 @@
 #include "scripts_sync.h"
 #include "services/sqlite_db.h"
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,8 +71,67 @@ std::optional<QJsonObject> parNumero(ServeurDemo& s, const QString& idm, const Q
     return std::nullopt;
 }
 
+// The parts of a multipart form: field name to its bytes.
+QHash<QString, QByteArray> partiesMultipart(const Requete& r)
+{
+    QHash<QString, QByteArray> parties;
+    const QByteArray type = r.entetes.value("content-type");
+    const qsizetype b = type.indexOf("boundary=");
+    if (!type.startsWith("multipart/form-data") || b < 0) return parties;
+    QByteArray borne = type.mid(b + 9);
+    if (borne.startsWith('"')) borne = borne.mid(1, borne.indexOf('"', 1) - 1);
+    const QByteArray separateur = "--" + borne;
+    qsizetype debut = r.corps.indexOf(separateur);
+    while (debut >= 0) {
+        const qsizetype suivant = r.corps.indexOf(separateur, debut + separateur.size());
+        if (suivant < 0) break;
+        const QByteArray partie = r.corps.mid(debut + separateur.size() + 2, suivant - debut - separateur.size() - 4);
+        const qsizetype finEntetes = partie.indexOf("\r\n\r\n");
+        if (finEntetes >= 0) {
+            const QByteArray entetes = partie.left(finEntetes);
+            const qsizetype n = entetes.indexOf("name=\"");
+            if (n >= 0) parties.insert(QString::fromUtf8(entetes.mid(n + 6, entetes.indexOf('"', n + 6) - n - 6)), partie.mid(finEntetes + 4));
+        }
+        debut = suivant;
+    }
+    return parties;
+}
+
+// Serves a stored photo under /zolt/images_travailleurs/.
+void servirPhoto(ServeurDemo& s, const QString& nom, const QString& fichier)
+{
+    s.route(QStringLiteral("/zolt/images_travailleurs/") + nom, [fichier](const Requete&, ServeurDemo&) {
+        QFile f(fichier);
+        if (!f.open(QIODevice::ReadOnly)) return Reponse::erreur(QStringLiteral("Photo introuvable"), 404);
+        return Reponse::brut(f.readAll(), "image/jpeg");
+    });
+}
+
+Reponse envoiPhoto(const Requete& r, ServeurDemo& s)
+{
+    const QHash<QString, QByteArray> p = partiesMultipart(r);
+    const QString idm = QString::fromUtf8(p.value(QStringLiteral("idm"))), matricule = QString::fromUtf8(p.value(QStringLiteral("matricule")));
+    const QByteArray photo = p.value(QStringLiteral("photo"));
+    if (idm.isEmpty() || matricule.isEmpty() || photo.isEmpty()) return Reponse::erreur(QStringLiteral("Photo ou matricule manquant"));
+    const QString nom = QStringLiteral("trav_") + QString::number(zolt::Horloge::msDepuisEpoque()) + QStringLiteral("_") +
+                        QString::number(QRandomGenerator::system()->bounded(10000)) + QStringLiteral(".jpg");
+    const QString dossier = s.dossier() + QStringLiteral("/images_travailleurs");
+    QDir().mkpath(dossier);
+    QFile f(dossier + QLatin1Char('/') + nom);
+    if (!f.open(QIODevice::WriteOnly) || f.write(photo) != photo.size()) return Reponse::erreur(QStringLiteral("Photo non enregistrée"));
+    f.close();
+    servirPhoto(s, nom, f.fileName());
+    for (auto o : lignesStockees(s, QStringLiteral("travailleurs"), idm))
+        if (pTexte(o.value(QStringLiteral("iu"))) == matricule) {
+            o.insert(QStringLiteral("photo"), nom);
+            stockerLignes(s, QStringLiteral("travailleurs"), idm, {o});
+        }
+    return succes({{"photo", nom}});
+}
+
 Reponse apiPersonnel(const Requete& r, ServeurDemo& s)
 {
+    if (r.entetes.value("content-type").startsWith("multipart/form-data")) return envoiPhoto(r, s);
     const QString action = r.champ(QStringLiteral("action")), idm = r.champ(QStringLiteral("idm"));
     const QString table = QStringLiteral("travailleurs");
     if (action == QLatin1String("get") || action == QLatin1String("sync")) {

@@ -340,6 +340,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : EcranModule(QStringLiteral
         connect(a, &QAction::triggered, this, [this, valeur] {
             if (valeur == QLatin1String("Envoi")) envoiTravailleurs();
             else if (valeur == QLatin1String("Importer")) _recevoirTravailleurs();
+            else if (valeur == QLatin1String("ImgExport")) echangerPhotos(true);
+            else if (valeur == QLatin1String("ImgImport")) echangerPhotos(false);
             else if (valeur == QLatin1String("Etat de Paie")) rapportPaie(false);
             else if (valeur == QLatin1String("Historique de Paie")) rapportPaie(true);
             else if (valeur == QLatin1String("Presence")) ouvrirEcran(QStringLiteral("PresencesTravailleurScreen"));
@@ -563,6 +565,13 @@ QCoro::Task<> GestionPersonnel::_saveTravailleur(QPointer<FeuilleTravailleur> fe
     QString erreur;
     try {
         co_await enregistrerTravailleur(_c, *v, id, _c.enLigne ? QString() : photo);
+        if (!moi) co_return;
+        // Online, the picked photo goes to the server after the row; its failure is only said.
+        if (_c.enLigne && !photo.isEmpty()) {
+            const EnvoiPhoto e = co_await envoyerPhoto(_c.idm, v->value(QStringLiteral("iu")).toString(), photo);
+            if (!moi) co_return;
+            if (!e.message.isEmpty()) dire(e.message, BarreMessage::orange());
+        }
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -658,6 +667,32 @@ QCoro::Task<> GestionPersonnel::_recevoirTravailleurs()
     _isLoading = false;
     afficher();
     if (!message.isEmpty()) dire(message, echec || message != QStringLiteral("Import réussi") ? BarreMessage::rouge() : BarreMessage::vert());
+}
+
+QCoro::Task<> GestionPersonnel::echangerPhotos(bool exporter)
+{
+    QPointer<GestionPersonnel> moi(this);
+    ++_enCours;
+    _isLoading = true;
+    afficher();
+    QString message;
+    bool echec = false;
+    try {
+        if (exporter) message = co_await exporterPhotos(_c.idm);
+        else message = co_await importerPhotos(_c.idm, _c.idSuc);
+    } catch (const std::exception& e) {
+        message = (exporter ? QStringLiteral("Erreur export photos : ") : QStringLiteral("Erreur import photos : ")) + QString::fromUtf8(e.what());
+        echec = true;
+    }
+    if (!moi) co_return;
+    if (!exporter && !echec) {
+        co_await _loadTravailleurs();
+        if (!moi) co_return;
+    }
+    --_enCours;
+    _isLoading = false;
+    afficher();
+    dire(message, echec ? BarreMessage::rouge() : BarreMessage::vert());
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::_selectDateRange()

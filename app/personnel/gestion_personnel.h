@@ -63,6 +63,8 @@ public:
     QCoro::Task<> _deleteTravailleur(qint64 id);
     QCoro::Task<> envoiTravailleurs();
     QCoro::Task<> _recevoirTravailleurs();
+    // The photos' exchange with the server (menu "Exporter les photos" / "Importer les photos").
+    QCoro::Task<> echangerPhotos(bool exporter);
     // The period dialog "Générer rapport": both dates, or nothing.
     QCoro::Task<std::optional<std::pair<QDate, QDate>>> _selectDateRange();
     QCoro::Task<> _openSalesReport(QDate debut, QDate fin);

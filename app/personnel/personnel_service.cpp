@@ -7,6 +7,11 @@
 #include "services/preferences_service.h"
 #include "services/schema/tables_paresseuses.h"
 #include <QDir>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <qcoro/qcoronetworkreply.h>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -240,6 +245,93 @@ QCoro::Task<QString> recevoirTravailleurs()
         else bdd().update(QStringLiteral("travailleurs"), ligne, QStringLiteral("id = ?"), {existantes.first().value(QStringLiteral("id"))});
     }
     co_return QStringLiteral("Import réussi");
+}
+
+bool cheminLocal(const QString& photo) { return photo.contains(QLatin1Char('/')) || photo.contains(QLatin1Char('\\')); }
+
+QString cheminPhotoServeur(const QString& iu)
+{
+    QString nom = iu;
+    for (QChar& c : nom)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-')) c = QLatin1Char('_');
+    return dossierPhotos() + QStringLiteral("/srv_") + nom + QStringLiteral(".jpg");
+}
+
+QCoro::Task<EnvoiPhoto> envoyerPhoto(QString idm, QString matricule, QString chemin)
+{
+    auto* fichier = new QFile(chemin);
+    if (!fichier->open(QIODevice::ReadOnly)) {
+        delete fichier;
+        co_return EnvoiPhoto{QString(), QStringLiteral("Photo non envoyée : fichier illisible (") + chemin + QLatin1Char(')')};
+    }
+    auto* corps = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    fichier->setParent(corps);
+    for (const auto& [nom, valeur] : champsDe("action", "upload_photo", "idm", idm, "matricule", matricule)) {
+        QHttpPart champ;
+        champ.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(nom));
+        champ.setBody(valeur.toUtf8());
+        corps->append(champ);
+    }
+    QHttpPart photo;
+    photo.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
+    photo.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"photo\"; filename=\"photo.jpg\""));
+    photo.setBodyDevice(fichier);
+    corps->append(photo);
+    QNetworkAccessManager reseau;
+    QNetworkRequest requete(ApiHttp::adresse(QString::fromLatin1(scriptPersonnel)));
+    requete.setTransferTimeout(40000);
+    QNetworkReply* reponse = reseau.post(requete, corps);
+    corps->setParent(reponse);
+    co_await reponse;
+    const QByteArray octets = reponse->readAll();
+    const QString erreurReseau = reponse->error() == QNetworkReply::NoError ? QString() : reponse->errorString();
+    reponse->deleteLater();
+    const QJsonDocument d = QJsonDocument::fromJson(octets.mid(qMax(qsizetype(0), octets.indexOf('{'))));
+    if (!d.isObject()) co_return EnvoiPhoto{QString(), QStringLiteral("Photo non envoyée : ") + (erreurReseau.isEmpty() ? QStringLiteral("réponse illisible") : erreurReseau)};
+    const QJsonObject o = d.object();
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return EnvoiPhoto{o.value(QStringLiteral("photo")).toString(), QString()};
+    const QString m = o.value(QStringLiteral("message")).toString();
+    co_return EnvoiPhoto{QString(), QStringLiteral("Photo : ") + (m.isEmpty() ? QStringLiteral("échec") : m)};
+}
+
+QCoro::Task<QString> exporterPhotos(QString idm)
+{
+    co_await DatabaseService::instance().init();
+    int tentees = 0, faites = 0;
+    const Lignes travailleurs = bdd().rawQuery(QStringLiteral("SELECT iu, photo FROM travailleurs WHERE idm = ? AND status = ?"), {idm, QStringLiteral("0")});
+    for (const auto& t : travailleurs) {
+        const QString photo = t.value(QStringLiteral("photo")).toString();
+        if (photo.isEmpty() || photo == QLatin1String("no") || !cheminLocal(photo) || !QFile::exists(photo)) continue;
+        ++tentees;
+        const EnvoiPhoto e = co_await envoyerPhoto(idm, t.value(QStringLiteral("iu")).toString(), photo);
+        if (!e.nom.isEmpty()) ++faites;
+    }
+    if (tentees == 0) co_return QStringLiteral("Aucune photo locale à exporter.");
+    co_return QStringLiteral("Photos exportées : %1/%2").arg(faites).arg(tentees);
+}
+
+QCoro::Task<QString> importerPhotos(QString idm, QString idSuc)
+{
+    const QVariantMap r = co_await appelPersonnel(true, QStringLiteral("sync"), champsDe("idm", idm, "id_suc", idSuc), std::chrono::seconds(30));
+    if (!QDir().mkpath(dossierPhotos())) throw ErreurPersonnel(QStringLiteral("dossier des photos impossible à créer"));
+    int tentees = 0, faites = 0;
+    const QVariantList lignes = donnees(r);
+    for (const QVariant& v : lignes) {
+        const QVariantMap t = v.toMap();
+        const QString photo = t.value(QStringLiteral("photo")).toString(), adresse = t.value(QStringLiteral("photo_url")).toString();
+        if (photo.isEmpty() || adresse.isEmpty() || photo == QLatin1String("no")) continue;
+        ++tentees;
+        const ReponseApi image = co_await ApiHttp::getUnique(adresse, std::chrono::seconds(40));
+        if (image.statutHttp == 0) throw ErreurPersonnel(image.erreur.isEmpty() ? QStringLiteral("délai dépassé") : image.erreur);
+        if (image.statutHttp != 200 || image.corps.isEmpty()) continue;
+        const QString iu = t.value(QStringLiteral("iu")).toString(), cible = cheminPhotoServeur(iu);
+        QSaveFile f(cible);
+        if (!f.open(QIODevice::WriteOnly) || f.write(image.corps) != image.corps.size() || !f.commit()) throw ErreurPersonnel(f.errorString());
+        bdd().update(QStringLiteral("travailleurs"), {{QStringLiteral("photo"), cible}}, QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+        ++faites;
+    }
+    if (tentees == 0) co_return QStringLiteral("Aucune photo serveur à importer.");
+    co_return QStringLiteral("Photos importées : %1/%2").arg(faites).arg(tentees);
 }
 
 QCoro::Task<QString> jetonPresence(QString idm, QString idSuc, QDate jour)

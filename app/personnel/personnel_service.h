@@ -74,6 +74,22 @@ QCoro::Task<QString> recevoirTravailleurs();
 QString dossierPhotos();
 QString persisterPhoto(const QString& source);
 
+// One photo sent to the server: the name it stored it under (empty when it did not), or the
+// message to show ("Photo : …", "Photo non envoyée : …"). Never throws.
+struct EnvoiPhoto {
+    QString nom, message;
+};
+QCoro::Task<EnvoiPhoto> envoyerPhoto(QString idm, QString matricule, QString chemin);
+// A stored photo value that names a file of the device (a server's file name has no slash).
+bool cheminLocal(const QString& photo);
+// Where a worker's photo downloaded from the server is kept: "srv_" + the matricule with every
+// character but letters, digits, "_" and "-" made "_", ".jpg".
+QString cheminPhotoServeur(const QString& iu);
+// Sends the photo files of the merchant's live workers; the message to show.
+QCoro::Task<QString> exporterPhotos(QString idm);
+// Fetches the photos the server holds and points the workers' rows at them; the message to show.
+QCoro::Task<QString> importerPhotos(QString idm, QString idSuc);
+
 // The day's check-in token of the branch when the server gives one, else empty.
 QCoro::Task<QString> jetonPresence(QString idm, QString idSuc, QDate jour);
 }

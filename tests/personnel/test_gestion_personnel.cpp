@@ -278,3 +278,38 @@ TEST_F(Registre, ImportDesTravailleursDuServeur)
     ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
     EXPECT_TRUE(f->aAffiche("Accès refusé"));
 }
+
+TEST_F(Registre, PhotosEnvoyeesPuisRapatriees)
+{
+    const QString photo = dossier() + "/kahindo.jpg";
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(photo, "JPG"));
+    travailleur("26/01 x", "Kahindo", {{"photo", photo}});
+    travailleur("262", "Sans photo");
+    travailleur("263", "Photo du serveur", {{"photo", "trav_ancienne.jpg"}});
+    EXPECT_EQ(cheminPhotoServeur("26/01 x"), dossierPhotos() + "/srv_26_01_x.jpg");
+    auto* e = ouvrir();
+    attendre(envoyerTravailleurs());
+    entreeMenu(e, "Menu", "ImgExport");
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    EXPECT_TRUE(f->aAffiche("Photos exportées : 1/1"));
+    QString nomServeur;
+    for (const auto& o : demo::lignesStockees(serveur(), "travailleurs", "M1"))
+        if (o.value("iu").toString() == "26/01 x") nomServeur = o.value("photo").toString();
+    ASSERT_TRUE(nomServeur.startsWith("trav_")) << nomServeur.toStdString();
+    entreeMenu(e, "Menu", "ImgImport");
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    // The server's old name has no file behind it: attempted, not done.
+    EXPECT_TRUE(f->aAffiche("Photos importées : 1/2"));
+    const QString rapatriee = local("iu = '26/01 x'")[0]["photo"].toString();
+    EXPECT_EQ(rapatriee, dossierPhotos() + "/srv_26_01_x.jpg");
+    EXPECT_FALSE(QImage(rapatriee).isNull());
+    EXPECT_EQ(local("iu = '263'")[0]["photo"], "trav_ancienne.jpg");
+    // Refusals and unreadable files are said, never thrown.
+    EXPECT_EQ(attendre(envoyerPhoto("M1", "262", dossier() + "/absente.jpg")).message, "Photo non envoyée : fichier illisible (" + dossier() + "/absente.jpg)");
+    serveur().forcer("/zolt/mob/api_personnel.php", demo::Reponse::erreur("Trop lourde"));
+    const EnvoiPhoto refus = attendre(envoyerPhoto("M1", "262", photo));
+    EXPECT_TRUE(refus.nom.isEmpty());
+    EXPECT_EQ(refus.message, "Photo : Trop lourde");
+}
