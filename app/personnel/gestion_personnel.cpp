@@ -115,6 +115,22 @@ void choisirDate(QWidget* parent, QLineEdit* champ, QDate min = QDate(1900, 1, 1
 
 }
 
+// A form's row of a read-only date field and its calendar button (an invalid end: today).
+static void ligneDate(QWidget* parent, QFormLayout* form, const QString& libelle, QDate min, QDate max)
+{
+    auto* h = new QHBoxLayout;
+    auto* e = champTexte(parent, libelle);
+    e->setReadOnly(true);
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("Choisir ") + libelle);
+    b->setAccessibleName(QStringLiteral("Choisir ") + libelle);
+    poserIcone(b, QStringLiteral("calendar_today"));
+    QObject::connect(b, &QToolButton::clicked, parent, [parent, e, min, max] { choisirDate(parent, e, min, max); });
+    h->addWidget(e, 1);
+    h->addWidget(b);
+    form->addRow(libelle, h);
+}
+
 FeuilleTravailleur::FeuilleTravailleur(QWidget* ecran, const QVariantMap& t) : FeuilleBas(ecran, 0.92, QStringLiteral("FeuilleTravailleur")), _ligne(t)
 {
     const bool edition = !t.isEmpty();
@@ -165,19 +181,7 @@ FeuilleTravailleur::FeuilleTravailleur(QWidget* ecran, const QVariantMap& t) : F
     form->addRow(QStringLiteral("Nom complet"), nom);
     connect(nom, &QLineEdit::textChanged, this, &FeuilleTravailleur::montrerPhoto);
     form->addRow(QStringLiteral("Civilité"), listeChoix(contenu, QStringLiteral("Civilité"), {"Mr", "Mme", "Mlle"}));
-    const auto champDate = [&](const QString& libelle) {
-        auto* h = new QHBoxLayout;
-        auto* e = champTexte(contenu, libelle);
-        e->setReadOnly(true);
-        auto* b = new QToolButton(contenu);
-        b->setObjectName(QStringLiteral("Choisir ") + libelle);
-        b->setAccessibleName(QStringLiteral("Choisir ") + libelle);
-        poserIcone(b, QStringLiteral("calendar_today"));
-        connect(b, &QToolButton::clicked, this, [this, e] { choisirDate(this, e); });
-        h->addWidget(e, 1);
-        h->addWidget(b);
-        form->addRow(libelle, h);
-    };
+    const auto champDate = [&](const QString& libelle) { ligneDate(contenu, form, libelle, QDate(1900, 1, 1), QDate()); };
     champDate(QStringLiteral("Date de naissance"));
     form->addRow(QStringLiteral("État civil"), listeChoix(contenu, QStringLiteral("État civil"), {"Marié", "Célibataire", "Veuf", "Autre"}));
     for (const QString& n : {QStringLiteral("Fonction"), QStringLiteral("Téléphone"), QStringLiteral("Email"), QStringLiteral("Adresse"),
@@ -624,52 +628,20 @@ QCoro::Task<> GestionPersonnel::_deleteTravailleur(qint64 id)
 
 QCoro::Task<> GestionPersonnel::envoiTravailleurs()
 {
-    QPointer<GestionPersonnel> moi(this);
-    ++_enCours;
-    _isLoading = true;
-    afficher();
-    QString message;
-    bool echec = false;
-    try {
-        message = co_await envoyerTravailleurs();
-    } catch (const std::exception& e) {
-        message = QStringLiteral("Erreur export: ") + QString::fromUtf8(e.what());
-        echec = true;
-    }
-    if (!moi) co_return;
-    --_enCours;
-    _isLoading = false;
-    afficher();
-    if (!message.isEmpty())
-        dire(message, echec || message != QStringLiteral("Synchronisation réussie") ? BarreMessage::rouge() : BarreMessage::vert());
+    co_await echanger(Echange::EnvoiTravailleurs);
 }
 
 QCoro::Task<> GestionPersonnel::_recevoirTravailleurs()
 {
-    QPointer<GestionPersonnel> moi(this);
-    ++_enCours;
-    _isLoading = true;
-    afficher();
-    QString message;
-    bool echec = false;
-    try {
-        message = co_await recevoirTravailleurs();
-    } catch (const std::exception& e) {
-        message = QStringLiteral("Erreur import: ") + QString::fromUtf8(e.what());
-        echec = true;
-    }
-    if (!moi) co_return;
-    if (message == QStringLiteral("Import réussi")) {
-        co_await _loadTravailleurs();
-        if (!moi) co_return;
-    }
-    --_enCours;
-    _isLoading = false;
-    afficher();
-    if (!message.isEmpty()) dire(message, echec || message != QStringLiteral("Import réussi") ? BarreMessage::rouge() : BarreMessage::vert());
+    co_await echanger(Echange::ReceptionTravailleurs);
 }
 
 QCoro::Task<> GestionPersonnel::echangerPhotos(bool exporter)
+{
+    co_await echanger(exporter ? Echange::ExportPhotos : Echange::ImportPhotos);
+}
+
+QCoro::Task<> GestionPersonnel::echanger(Echange op)
 {
     QPointer<GestionPersonnel> moi(this);
     ++_enCours;
@@ -678,21 +650,30 @@ QCoro::Task<> GestionPersonnel::echangerPhotos(bool exporter)
     QString message;
     bool echec = false;
     try {
-        if (exporter) message = co_await exporterPhotos(_c.idm);
-        else message = co_await importerPhotos(_c.idm, _c.idSuc);
+        switch (op) {
+        case Echange::EnvoiTravailleurs: message = co_await envoyerTravailleurs(); break;
+        case Echange::ReceptionTravailleurs: message = co_await recevoirTravailleurs(); break;
+        case Echange::ExportPhotos: message = co_await exporterPhotos(_c.idm); break;
+        case Echange::ImportPhotos: message = co_await importerPhotos(_c.idm, _c.idSuc); break;
+        }
     } catch (const std::exception& e) {
-        message = (exporter ? QStringLiteral("Erreur export photos : ") : QStringLiteral("Erreur import photos : ")) + QString::fromUtf8(e.what());
+        static const char* const prefixes[] = {"Erreur export: ", "Erreur import: ", "Erreur export photos : ", "Erreur import photos : "};
+        message = QString::fromUtf8(prefixes[int(op)]) + QString::fromUtf8(e.what());
         echec = true;
     }
     if (!moi) co_return;
-    if (!exporter && !echec) {
+    // The server's refusals come back as its own message, not as an error.
+    bool reussi = !echec;
+    if (op == Echange::EnvoiTravailleurs) reussi = reussi && message == QStringLiteral("Synchronisation réussie");
+    if (op == Echange::ReceptionTravailleurs) reussi = reussi && message == QStringLiteral("Import réussi");
+    if (reussi && (op == Echange::ReceptionTravailleurs || op == Echange::ImportPhotos)) {
         co_await _loadTravailleurs();
         if (!moi) co_return;
     }
     --_enCours;
     _isLoading = false;
     afficher();
-    dire(message, echec ? BarreMessage::rouge() : BarreMessage::vert());
+    if (!message.isEmpty()) dire(message, reussi ? BarreMessage::vert() : BarreMessage::rouge());
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::_selectDateRange()
@@ -701,19 +682,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::_selectDat
     d->setObjectName(QStringLiteral("genererRapport"));
     d->setWindowTitle(QStringLiteral("Générer rapport"));
     auto* form = new QFormLayout(d);
-    for (const QString& libelle : {QStringLiteral("Date de début"), QStringLiteral("Date de fin")}) {
-        auto* h = new QHBoxLayout;
-        auto* e = champTexte(d, libelle);
-        e->setReadOnly(true);
-        auto* b = new QToolButton(d);
-        b->setObjectName(QStringLiteral("Choisir ") + libelle);
-        b->setAccessibleName(QStringLiteral("Choisir ") + libelle);
-        poserIcone(b, QStringLiteral("calendar_today"));
-        connect(b, &QToolButton::clicked, d, [d, e] { choisirDate(d, e, QDate(2020, 1, 1), QDate(3100, 1, 1)); });
-        h->addWidget(e, 1);
-        h->addWidget(b);
-        form->addRow(libelle, h);
-    }
+    for (const QString& libelle : {QStringLiteral("Date de début"), QStringLiteral("Date de fin")}) ligneDate(d, form, libelle, QDate(2020, 1, 1), QDate(3100, 1, 1));
     auto* boutons = new QDialogButtonBox(d);
     boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
     boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("Valider"));

@@ -106,6 +106,9 @@ private:
     QMenu* _menu;
     QString _dernierRapport;
 
+    // The manual exchanges with the server, in the order of their error prefixes.
+    enum class Echange { EnvoiTravailleurs, ReceptionTravailleurs, ExportPhotos, ImportPhotos };
+    QCoro::Task<> echanger(Echange op);
     QCoro::Task<> rapportPaie(bool historique);
     QCoro::Task<> produireRapportPaie(bool historique, QDate debut, QDate fin);
     QCoro::Task<> _showPdfOptions(QByteArray pdf, QString prefixe);
