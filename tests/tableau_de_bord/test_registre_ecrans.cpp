@@ -32,8 +32,6 @@ const QSet<QString>& ecransAConstruire()
         // Savings, card savings, cooperative bank, exchange and mobile money
         "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
-        // Staff
-        "GestionPersonnel", "PresenceQrScreen",
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardBusScreen",
         "EnginsPage", "DestinationsPage", "ChauffeursPage",

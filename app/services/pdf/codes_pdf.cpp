@@ -21,6 +21,10 @@ std::optional<CodeVectoriel> CodesPdf::vectoriser(TypeCode type, const QString& 
         s->symbology = BARCODE_QRCODE;
         s->option_1 = 2;   // error correction M
         break;
+    case TypeCode::QrNiveauL:
+        s->symbology = BARCODE_QRCODE;
+        s->option_1 = 1;
+        break;
     }
     s->input_mode = UNICODE_MODE;
     s->show_hrt = 0;
@@ -67,7 +71,7 @@ bool CodesPdf::dessiner(QPainter& p, const QRectF& boite, TypeCode type, const Q
 {
     const auto code = vectoriser(type, donnees);
     if (!code) return false;
-    dessiner(p, boite, *code, type == TypeCode::Qr);
+    dessiner(p, boite, *code, type == TypeCode::Qr || type == TypeCode::QrNiveauL);
     return true;
 }
 }

@@ -9,7 +9,9 @@ class QPainter;
 
 namespace zolt {
 
-enum class TypeCode { Ean13, Code128, Qr };
+// Qr corrects errors at level M; QrNiveauL at level L (cards and attendance codes, whose
+// modules stay larger at one size).
+enum class TypeCode { Ean13, Code128, Qr, QrNiveauL };
 
 // A code as vector shapes: the dark rectangles of its bars or modules, in the encoder's own
 // units, inside a symbol of the given size (quiet zones included).

@@ -1,0 +1,81 @@
+#pragma once
+#include "components/ecran_module.h"
+#include "personnel/faces_carte.h"
+#include <QMap>
+#include <QPointer>
+#include <QVariantList>
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+
+namespace zolt {
+class Interrupteur;
+
+// The card designer of one kind of holder: the preview of the chosen preset model and palette,
+// the choices (stored at once, shared by the two designers) and the PDF of one card or of every
+// holder of the list it was opened with. The holder kind decides the labels, the date switches
+// and the preference key of the size tweaks.
+class CarteDesignerScreen : public EcranModule {
+    Q_OBJECT
+public:
+    CarteDesignerScreen(cartes::Genre genre, const QVariantMap& titulaire, const QVariantList& liste, QWidget* parent = nullptr);
+
+    void _selectPreset(int index);
+    void _selectPalette(int index);
+    QCoro::Task<> _genererPdf();
+    QCoro::Task<> _genererMasse();
+
+    int modele() const { return _model; }
+    int palette() const { return _palette; }
+    bool occupe() const { return _busy; }
+    bool modeMasse() const { return _liste.size() > 1; }
+    // The face drawn for the given holder with the screen's current choices.
+    cartes::FaceCarte face(const QVariantMap& titulaire) const;
+    // The last document written (tests and the options dialog).
+    QString dernierDocument() const { return _dernier; }
+    // Tests: how many holders a mass run writes before it looks at the cancel flag again.
+    void annulerMasse() { _annule = true; }
+
+private:
+    void _init();
+    void _saveChoice();
+    void rafraichir();
+    void dire(const QString& m, const QColor& couleur);
+    QCoro::Task<> _showPdfOptions(QString chemin, QString base);
+    QString cleReglages() const;
+
+    cartes::Genre _genre;
+    QVariantMap _titulaire;
+    QVariantList _liste;
+    int _model = 0, _palette = 0;
+    bool _showNaissance = true, _showEntree = true;
+    QMap<int, cartes::ReglagePreset> _tweaks;
+    QString _entreprise, _mention, _logo, _dernier;
+    bool _busy = false, _annule = false;
+    QLabel *_recto, *_verso;
+    QList<QPushButton*> _chips, _swatches;
+    Interrupteur *_naissance = nullptr, *_entree = nullptr;
+    QLabel *_sousNaissance = nullptr, *_sousEntree = nullptr;
+    QPushButton *_masse = nullptr, *_une;
+};
+
+class CarteTravailleurScreen : public CarteDesignerScreen {
+    Q_OBJECT
+public:
+    explicit CarteTravailleurScreen(const QVariantMap& travailleur = {}, const QVariantList& listeTravailleurs = {}, QWidget* parent = nullptr)
+        : CarteDesignerScreen(cartes::Genre::Travailleur, travailleur, listeTravailleurs, parent)
+    {
+    }
+};
+
+class CarteAbonneScreen : public CarteDesignerScreen {
+    Q_OBJECT
+public:
+    explicit CarteAbonneScreen(const QVariantMap& abonne = {}, const QVariantList& listeAbonnes = {}, QWidget* parent = nullptr)
+        : CarteDesignerScreen(cartes::Genre::Abonne, abonne, listeAbonnes, parent)
+    {
+    }
+};
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace zolt::personnel {
+// The "more" button of a title bar with its menu (entries are added to *menu).
+QToolButton* boutonMenu(QWidget* parent, QMenu** menu);
+// A question with a refusing and an accepting button (the latter in red unless told); true when the
+// accepting one closed it.
+QCoro::Task<bool> confirmer(QWidget* parent, QString objet, QString titre, QString texte, QString non, QString oui, bool rouge = true);
+// A dialog offering a few actions by name; the name chosen, empty when closed otherwise.
+QCoro::Task<QString> demanderAction(QWidget* parent, QString objet, QString titre, QString texte, QStringList actions);
+// A centred, scrolling column of at most that width in the screen's body; its layout.
+QVBoxLayout* colonneDefilante(QVBoxLayout* corps, QWidget* ecran, int largeurMax);
+}
