@@ -374,6 +374,10 @@ struct JournalParCode {
     SqliteDb& db;
     JournalParCode(SqliteDb& d, const QString& filtreE, const QString& filtreV, const QVariantList& args) : db(d)
     {
+        // The sums of a large branch outgrow the temporary tables' small default cache, which
+        // then reads and writes its pages in a file; the cache is given room for the pass.
+        _cacheAvant = db.scalaire(QStringLiteral("PRAGMA temp.cache_size")).toLongLong();
+        db.exec(QStringLiteral("PRAGMA temp.cache_size = -32000"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur)"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_ventes (barcode PRIMARY KEY, total, serveur)"));
         vider();
@@ -394,6 +398,7 @@ struct JournalParCode {
     {
         try {
             vider();
+            db.exec(QStringLiteral("PRAGMA temp.cache_size = %1").arg(_cacheAvant));
         } catch (...) {
         }
     }
@@ -411,6 +416,9 @@ struct JournalParCode {
     {
         return QStringLiteral("COALESCE((SELECT %1 FROM temp.zolt_journal_ventes j WHERE j.barcode = %2), 0)").arg(colonne, bc);
     }
+
+private:
+    qint64 _cacheAvant = 0;
 };
 }
 
@@ -459,17 +467,20 @@ void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSu
 {
     {
         const JournalParCode journal(db, {}, {}, {idm, idSuc});
-        // A barcode in the movements' sums is one with a live movement.
-        db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1 - %2, 4) WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> '' "
-                                  "AND barcode IN (SELECT barcode FROM temp.zolt_journal_mouvements)")
-                       .arg(JournalParCode::mouvements("total", "produits.barcode"),
-                            JournalParCode::ventes("total", "produits.barcode")),
+        // A barcode in the movements' sums is one with a live movement. The quantity and the
+        // totals are written together: each row written twice doubled what the write-ahead log
+        // carried.
+        db.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM (SELECT m.barcode AS barcode, "
+                                  "ROUND(COALESCE(m.total, 0) - COALESCE(v.total, 0), 4) AS q FROM temp.zolt_journal_mouvements m "
+                                  "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = m.barcode) j "
+                                  "WHERE produits.barcode = j.barcode AND produits.idm = ?1 AND produits.id_suc = ?2 "
+                                  "AND produits.nature <> 'Service' AND produits.barcode <> ''"),
+                   {idm, idSuc});
+        db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '' "
+                                  "OR barcode NOT IN (SELECT barcode FROM temp.zolt_journal_mouvements))"),
                    {idm, idSuc});
     }
-    db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ? AND id_suc = ? "
-                              "AND nature <> 'Service'"),
-               {idm, idSuc});
 }
 
 QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite)
@@ -593,15 +604,15 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         ex.execute(QStringLiteral("INSERT INTO temp.zolt_journal_reports (barcode, total) SELECT barcode, SUM(qte) FROM entre_sorties "
                                   "WHERE id > ?1 AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' GROUP BY barcode"),
                    {dernier});
-        ex.execute(QStringLiteral("UPDATE produits SET qte = ROUND((%1 + COALESCE((SELECT total FROM temp.zolt_journal_reports r "
-                                  "WHERE r.barcode = produits.barcode), 0)) - %2, 4) WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''")
-                           .arg(JournalParCode::mouvements("total", "produits.barcode"),
-                                JournalParCode::ventes("total", "produits.barcode")) + filtre,
+        ex.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM (SELECT p.id AS id, "
+                                  "ROUND((%1 + COALESCE((SELECT total FROM temp.zolt_journal_reports r WHERE r.barcode = p.barcode), 0)) - %2, 4) AS q "
+                                  "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
+                                  "AND p.barcode <> ''%3) j WHERE produits.id = j.id")
+                       .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP),
                    args);
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
         ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service'") + filtre,
+                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre,
                    args);
     });
 }
