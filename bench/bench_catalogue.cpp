@@ -36,9 +36,9 @@ using namespace zolt;
 
 namespace {
 
-constexpr int nbProduits = 50'000;
+const int nbProduits = bench::taille("BENCH_CATALOGUE_PRODUITS", 50'000);
 // BENCH_LIGNES_IMPORT shortens the import for a run under a profiler.
-const int lignesImport = qEnvironmentVariableIsSet("BENCH_LIGNES_IMPORT") ? qEnvironmentVariableIntValue("BENCH_LIGNES_IMPORT") : 20'000;
+const int lignesImport = bench::taille("BENCH_LIGNES_IMPORT", 20'000);
 const QString idm = QStringLiteral("M1");
 const QString idSuc = QStringLiteral("S1");
 const QString idSucImport = QStringLiteral("S2");

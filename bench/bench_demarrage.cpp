@@ -1,6 +1,7 @@
 // Time from launching the program on an existing profile to its first working screen (the
-// sign-in screen of a signed-out user), beside the initializer's own 500 ms wait. Each
-// iteration is a real process started afresh, as a user starts the program a second time.
+// sign-in screen of a signed-out user), beside the initializer's own 500 ms wait, offscreen and
+// in a real window on an X server of the benchmark's own. Each iteration is a real process
+// started afresh, as a user starts the program a second time.
 #include "demarrage/app_initializer.h"
 #include "services/preferences_store.h"
 #include <QByteArray>
@@ -10,7 +11,12 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,17 +42,58 @@ double demarrer(const QProcessEnvironment& env, QString* ecran)
     return ms;
 }
 
-void BM_PremierEcranProfilExistant(benchmark::State& state)
+// An X server of its own on a free display (Xvfb picks it and writes its number on the given
+// descriptor), for the run under a real window; stopped with the benchmark.
+class ServeurX {
+public:
+    bool demarrer()
+    {
+        const QString programme = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (programme.isEmpty()) return false;
+        int tube[2];
+        if (pipe(tube) != 0) return false;
+        _x.setProcessChannelMode(QProcess::ForwardedChannels);
+        _x.setStandardErrorFile(QProcess::nullDevice());
+        _x.setStandardOutputFile(QProcess::nullDevice());
+        _x.setChildProcessModifier([fd = tube[1]] { fcntl(fd, F_SETFD, 0); });
+        _x.start(programme, {QStringLiteral("-displayfd"), QString::number(tube[1]), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1366x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ::close(tube[1]);
+        QByteArray numero;
+        char c = 0;
+        while (::read(tube[0], &c, 1) == 1 && c != '\n') numero += c;
+        ::close(tube[0]);
+        if (!_x.waitForStarted(5000) || numero.isEmpty()) return false;
+        _affichage = QStringLiteral(":") + QString::fromLatin1(numero);
+        return true;
+    }
+    QString affichage() const { return _affichage; }
+    ~ServeurX()
+    {
+        if (_x.state() == QProcess::NotRunning) return;
+        _x.terminate();
+        if (!_x.waitForFinished(3000)) {
+            _x.kill();
+            _x.waitForFinished();
+        }
+    }
+
+private:
+    QProcess _x;
+    QString _affichage;
+};
+
+// Times the start on a prepared profile in the given environment; the QPA platform is the
+// environment's own.
+void mesurerDemarrage(benchmark::State& state, QProcessEnvironment env)
 {
     QTemporaryDir dossier;
-    auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dossier.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), dossier.path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("ZOLT_MESURE_DEMARRAGE"), QStringLiteral("1"));
     // Nothing to reach: the server address points at a closed loopback port.
     env.insert(QStringLiteral("ZOLT_SERVEUR"), QStringLiteral("http://127.0.0.1:9"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     // The profile: a first run creates and migrates the database; the introduction is done.
     QString ecran;
@@ -54,17 +101,47 @@ void BM_PremierEcranProfilExistant(benchmark::State& state)
     zolt::PreferencesStore(dossier.path() + QStringLiteral("/config/zolt/preferences.json")).setString(QStringLiteral("onboarding"),
                                                                                                 QStringLiteral("oui"));
     double auDela = 0;
+    std::vector<double> durees;
     for (auto _ : state) {
         const double ms = demarrer(env, &ecran);
         state.SetIterationTime(ms / 1000.0);
+        durees.push_back(ms);
         auDela += ms - zolt::AppInitializer::attenteApresServicesMs;
         if (ecran != QLatin1String("LoginPageWindows")) {
             state.SkipWithError(("premier écran inattendu : " + ecran.toStdString()).c_str());
             break;
         }
     }
+    std::sort(durees.begin(), durees.end());
     state.counters["attente_initialiseur_ms"] = zolt::AppInitializer::attenteApresServicesMs;
     state.counters["au_dela_de_l_attente_ms"] = benchmark::Counter(auDela, benchmark::Counter::kAvgIterations);
+    if (!durees.empty()) state.counters["mediane_ms"] = durees[durees.size() / 2];
+}
+
+// A real window: the program draws its sign-in page on an X server of its own, mapping and
+// painting the window as on a desktop, which the offscreen platform skips.
+void BM_PremierEcranFenetreReelle(benchmark::State& state)
+{
+    ServeurX x;
+    if (!x.demarrer()) {
+        state.SkipWithError("Xvfb absent ou muet (bash scripts/install-dependencies.sh)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.affichage());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    mesurerDemarrage(state, env);
+}
+BENCHMARK(BM_PremierEcranFenetreReelle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PremierEcranProfilExistant(benchmark::State& state)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    mesurerDemarrage(state, env);
 }
 BENCHMARK(BM_PremierEcranProfilExistant)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 }

@@ -19,7 +19,7 @@ using zolt::bench::Chrono;
 
 namespace {
 
-constexpr int lignesVentes = 200'000;
+const int lignesVentes = bench::taille("BENCH_HISTORIQUE_LIGNES", 200'000);
 
 int annee()
 {

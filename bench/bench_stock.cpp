@@ -4,6 +4,7 @@
 // report at its 5000-row limit with the memory it takes; then the screens' own reads: the report's
 // query for one month beside the bare query, a page of the stock screen's search with the day's
 // entries of that page, and the movement history's month.
+#include "mesures.h"
 #include "demarrage/reinitialisation.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
@@ -24,9 +25,9 @@ using namespace zolt;
 
 namespace {
 
-constexpr int nbProduits = 10'000;
-constexpr int nbMouvements = 200'000;
-constexpr int nbVentes = 100'000;
+const int nbProduits = bench::taille("BENCH_STOCK_PRODUITS", 10'000);
+const int nbMouvements = bench::taille("BENCH_STOCK_MOUVEMENTS", 200'000);
+const int nbVentes = bench::taille("BENCH_STOCK_VENTES", 100'000);
 const QString idm = QStringLiteral("804215367");
 const QString idSuc = QStringLiteral("12");
 
@@ -328,6 +329,29 @@ void HistoriqueMois(benchmark::State& state)
     state.counters["lignes"] = double(n);
     centiles(state, durees);
 }
+
+// The floor for the history: the same statement read through raw sqlite3, every column of every row.
+void HistoriqueMoisBrut(benchmark::State& state)
+{
+    base();
+    EntreesScreen::_createIndexes();
+    const QByteArray sql =
+        "SELECT e.*, (SELECT MAX(devise) FROM produits p WHERE p.barcode = e.barcode) AS pdevise, s.nom_succursal AS succursale "
+        "FROM entre_sorties e LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
+        "WHERE e.status = '0' AND e.operation <> 'Report initial' AND e.idm = ? "
+        "AND e.date_operation >= ? AND e.date_operation < ? AND date(e.date_operation) BETWEEN ? AND ? AND e.id_suc = ? "
+        "ORDER BY e.date_operation DESC";
+    std::vector<double> durees;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        n = bench::lignesBrutes(sql, {idm.toUtf8(), "2026-06-01", "2026-07-01", "2026-06-01", "2026-06-30", idSuc.toUtf8()});
+        durees.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["lignes"] = n;
+    centiles(state, durees);
+}
 }
 
 BENCHMARK(RecalculerToutDepuisJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -339,6 +363,7 @@ BENCHMARK(RequeteRapportMois)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(RequeteRapportMoisBrute)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(PageRechercheStock)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(HistoriqueMois)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(HistoriqueMoisBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {

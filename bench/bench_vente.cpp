@@ -27,9 +27,9 @@ using namespace zolt;
 
 namespace {
 
-constexpr int nbProduits = 50'000;
-constexpr int nbVentes = 200'000;
-constexpr int nbMouvements = 100'000;
+const int nbProduits = bench::taille("BENCH_VENTE_PRODUITS", 50'000);
+const int nbVentes = bench::taille("BENCH_VENTE_LIGNES", 200'000);
+const int nbMouvements = bench::taille("BENCH_VENTE_MOUVEMENTS", 100'000);
 constexpr int lignesParVente = 20;
 const QByteArray idm = "M1", idSuc = "S1";
 

@@ -5,6 +5,7 @@
 #include "services/sqlite_db.h"
 #include "services/preferences_service.h"
 #include <QByteArray>
+#include <QtGlobal>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -16,6 +17,15 @@
 #include <vector>
 
 namespace zolt::bench {
+
+// A benchmark's data size: the environment variable when it holds a positive number (so that a
+// growth run can measure the same path at two sizes), else the default.
+inline int taille(const char* variable, int parDefaut)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && n > 0 ? n : parDefaut;
+}
 
 // Peak resident memory of the process, in megabytes.
 inline double pointeMemoireMo()

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks. Figures go to standard output; the program's console lines
 # (standard error) are discarded so that they do not drown the figures.
+#
+#   bash scripts/bench.sh [benchmark options]   every benchmark program
+#   bash scripts/bench.sh croissance            the paths that must stay linear or flat, at a small
+#                                               and a large data size, with the ratio of the two
 set -euo pipefail
 racine=$(cd "$(dirname "$0")/.." && pwd)
 bash "$racine/scripts/install-dependencies.sh"
@@ -9,6 +13,51 @@ ZOLT_BUILD="$racine/build-bench"
 cmake -S "$racine" -B "$ZOLT_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOLT_TESTS=OFF -DZOLT_BENCH=ON
 cmake --build "$ZOLT_BUILD"
 export QT_QPA_PLATFORM=offscreen
+
+# One path at two sizes: the program, the benchmarks' filter, the size variables of the small run,
+# those of the large run. Prints each benchmark's time (its p95 when it reports one) at both sizes.
+mesurer_croissance() {
+  local programme=$1 filtre=$2 petit=$3 grand=$4 sortie
+  sortie=$(mktemp -d)
+  echo "== $programme ($petit -> $grand)"
+  env $petit "$ZOLT_BUILD/bench/$programme" --benchmark_filter="$filtre" --benchmark_format=json \
+    --benchmark_out="$sortie/petit.json" >/dev/null 2>&1
+  env $grand "$ZOLT_BUILD/bench/$programme" --benchmark_filter="$filtre" --benchmark_format=json \
+    --benchmark_out="$sortie/grand.json" >/dev/null 2>&1
+  python3 - "$sortie/petit.json" "$sortie/grand.json" <<'PY'
+import json, sys
+def temps(chemin):
+    res = {}
+    for b in json.load(open(chemin))["benchmarks"]:
+        ms = b.get("p95_ms")
+        if ms is None:
+            facteur = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+            ms = b["real_time"] * facteur
+        res[b["name"]] = ms
+    return res
+petit, grand = temps(sys.argv[1]), temps(sys.argv[2])
+print(f"{'chemin':70} {'petit ms':>10} {'grand ms':>10} {'rapport':>8}")
+for nom, a in petit.items():
+    b = grand.get(nom)
+    if b is None:
+        continue
+    print(f"{nom[:70]:70} {a:10.2f} {b:10.2f} {b / a if a else 0:8.2f}")
+PY
+  rm -rf "$sortie"
+}
+
+if [ "${1:-}" = croissance ]; then
+  # Ten times the data between the two runs.
+  mesurer_croissance bench_stock 'RecalculerTout|ReconstruireBaseline|AgregatBrut|PageRechercheStock' \
+    "BENCH_STOCK_PRODUITS=10000 BENCH_STOCK_MOUVEMENTS=200000 BENCH_STOCK_VENTES=100000" \
+    "BENCH_STOCK_PRODUITS=100000 BENCH_STOCK_MOUVEMENTS=2000000 BENCH_STOCK_VENTES=1000000"
+  mesurer_croissance bench_catalogue 'première page|page n' \
+    "BENCH_CATALOGUE_PRODUITS=10000" "BENCH_CATALOGUE_PRODUITS=100000"
+  mesurer_croissance bench_historique 'factures' \
+    "BENCH_HISTORIQUE_LIGNES=40000" "BENCH_HISTORIQUE_LIGNES=400000"
+  exit 0
+fi
+
 for programme in "$ZOLT_BUILD"/bench/bench_*; do
   [ -f "$programme" ] && [ -x "$programme" ] || continue
   echo "== $(basename "$programme")"

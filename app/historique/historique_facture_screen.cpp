@@ -24,6 +24,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
@@ -34,6 +35,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace zolt {
@@ -261,11 +264,57 @@ QCoro::Task<> HistoriqueFactureScreen::recharger()
     else co_await charger(j, j);
 }
 
-QCoro::Task<QList<QVariantMap>> HistoriqueFactureScreen::lire(QDate debut, QDate fin)
+namespace {
+// A column as the gateway would read it.
+QVariant valeurColonne(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, c);
+    case SQLITE_TEXT: return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    case SQLITE_BLOB: return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    default: return {};
+    }
+}
+
+// The rows of invoice and currency gathered into one summary per invoice, newest first.
+class Regroupement {
+public:
+    explicit Regroupement(QString defaut) : _defaut(std::move(defaut)) {}
+    void ajouter(const QVariant& facture, const QVariant& client, const QVariant& date, const QVariant& devise, const QVariant& total,
+                 const QVariant& maxid)
+    {
+        const QString numero = texteOuVide(facture);
+        if (numero.isEmpty()) return;
+        QString d = texteOuVide(devise).trimmed();
+        if (d.isEmpty()) d = _defaut;
+        auto it = _index.constFind(numero);
+        if (it == _index.constEnd()) {
+            it = _index.insert(numero, int(_resumes.size()));
+            _resumes.append({numero, texteOuVide(client), texteOuVide(date), {}, 0});
+        }
+        ResumeFacture& r = _resumes[*it];
+        r.totaux[d] += nombres::lireMontant(total);
+        r.maxid = std::max(r.maxid, nombres::lireMontant(maxid));
+    }
+    QList<ResumeFacture> resultat()
+    {
+        std::stable_sort(_resumes.begin(), _resumes.end(), [](const auto& a, const auto& b) { return a.maxid > b.maxid; });
+        return std::move(_resumes);
+    }
+
+private:
+    QString _defaut;
+    QList<ResumeFacture> _resumes;
+    QHash<QString, int> _index;
+};
+}
+
+QCoro::Task<QList<ResumeFacture>> HistoriqueFactureScreen::lire(QDate debut, QDate fin)
 {
     const QString idm = _idm.isEmpty() ? prefs().texte(QStringLiteral("idm")) : _idm;
     const QString devise = prefs().texte(QStringLiteral("devise"), QStringLiteral("USD"));
-    QList<QVariantMap> r;
+    Regroupement r(devise);
     if (_enLigne == QLatin1String("oui")) {
         ChampsFormulaire champs;
         champs << qMakePair(QStringLiteral("action"), QStringLiteral("get_factures")) << qMakePair(QStringLiteral("idm"), idm)
@@ -275,8 +324,11 @@ QCoro::Task<QList<QVariantMap>> HistoriqueFactureScreen::lire(QDate debut, QDate
         const ReponseApi rep = co_await ApiHttp::instance().post(script, champs, std::chrono::seconds(20));
         if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
         if (!rep.succes()) throw std::runtime_error((rep.message().isEmpty() ? QStringLiteral("HTTP %1").arg(rep.statutHttp) : rep.message()).toStdString());
-        for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) r << v.toObject().toVariantMap();
-        co_return r;
+        for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) {
+            const QVariantMap l = v.toObject().toVariantMap();
+            r.ajouter(l.value("facture"), l.value("client"), l.value("date_operation"), l.value("devise"), l.value("total"), l.value("maxid"));
+        }
+        co_return r.resultat();
     }
     co_await _db.init();
     periode_ventes::assurerIndex(_db);
@@ -293,8 +345,12 @@ QCoro::Task<QList<QVariantMap>> HistoriqueFactureScreen::lire(QDate debut, QDate
     sql += QStringLiteral(" AND ") + periode_ventes::condition(QStringLiteral("v.date_operation")) +
            QStringLiteral(" GROUP BY v.facture, v.devise) g JOIN ventes x ON x.id = g.maxid ORDER BY g.maxid DESC");
     args << periode_ventes::arguments(debut, fin);
-    for (const auto& l : _db.rawQuery(sql, args)) r << QVariantMap(l);
-    co_return r;
+    // The rows go straight into the summaries: a map per row cost as much as the statement.
+    _db.db().parcourir(sql, args, [&r](sqlite3_stmt* st) {
+        r.ajouter(valeurColonne(st, 0), valeurColonne(st, 1), valeurColonne(st, 2), valeurColonne(st, 3), valeurColonne(st, 4),
+                  valeurColonne(st, 5));
+    });
+    co_return r.resultat();
 }
 
 QCoro::Task<> HistoriqueFactureScreen::charger(QDate debut, QDate fin)
@@ -303,10 +359,10 @@ QCoro::Task<> HistoriqueFactureScreen::charger(QDate debut, QDate fin)
     const quint64 generation = ++_generation;
     _chargement = true;
     rafraichir();
-    QList<QVariantMap> lignes;
+    QList<ResumeFacture> resumes;
     QString erreur;
     try {
-        lignes = co_await lire(debut, fin);
+        resumes = co_await lire(debut, fin);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -317,23 +373,6 @@ QCoro::Task<> HistoriqueFactureScreen::charger(QDate debut, QDate fin)
         rafraichir();
         co_return;
     }
-    const QString defaut = prefs().texte(QStringLiteral("devise"), QStringLiteral("USD"));
-    QList<ResumeFacture> resumes;
-    QHash<QString, int> index;
-    for (const auto& l : lignes) {
-        const QString numero = texteOuVide(l.value("facture"));
-        if (numero.isEmpty()) continue;
-        QString devise = texteOuVide(l.value("devise")).trimmed();
-        if (devise.isEmpty()) devise = defaut;
-        if (!index.contains(numero)) {
-            index.insert(numero, int(resumes.size()));
-            resumes.append({numero, texteOuVide(l.value("client")), texteOuVide(l.value("date_operation")), {}, 0});
-        }
-        ResumeFacture& r = resumes[index.value(numero)];
-        r.totaux[devise] += nombres::lireMontant(l.value("total"));
-        r.maxid = std::max(r.maxid, nombres::lireMontant(l.value("maxid")));
-    }
-    std::stable_sort(resumes.begin(), resumes.end(), [](const auto& a, const auto& b) { return a.maxid > b.maxid; });
     _toutes = resumes;
     _affichees = resumes;
     _modele->remplacer(_affichees);

@@ -60,7 +60,7 @@ public:
     QCoro::Task<> modifierDate(int ligne, std::optional<QDate> nouvelle = std::nullopt);
 
 private:
-    QCoro::Task<QList<QVariantMap>> lire(QDate debut, QDate fin);
+    QCoro::Task<QList<ResumeFacture>> lire(QDate debut, QDate fin);
     void filtrer();
     void rafraichir();
     int ligneChoisie() const;

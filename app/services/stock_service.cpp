@@ -145,14 +145,30 @@ double StockService::_r4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 // ---- SQL of the journal ---------------------------------------------------------------------
 
+namespace {
+// What a movement (alias e) adds to the stock: entries count up, exits down, the rest nothing.
+QString sqlSigneMouvement()
+{
+    return QStringLiteral("CASE WHEN e.operation IN (%1) THEN e.qte WHEN e.operation IN (%2) THEN -e.qte ELSE 0 END")
+        .arg(listeSql(StockService::operationsEntree()), listeSql(StockService::operationsSortie()));
+}
+
+// The sale lines (alias v) that take from the stock. Plain SQL comparisons: a line whose status
+// or nature is NULL is not counted, the same rule as the schema repairs.
+QString sqlVenteComptee()
+{
+    return QStringLiteral("CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND LOWER(COALESCE(v.nature, '')) NOT IN (%1) "
+                          "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
+        .arg(listeSql(StockService::naturesHorsStock()));
+}
+}
+
 QString StockService::sqlSommeMouvements(const QString& idm, const QString& idSuc, const QString& barcode,
                                          bool avecReports, const QString& condition)
 {
-    QString sql = QStringLiteral(
-                      "(SELECT COALESCE(SUM(CASE WHEN e.operation IN (%1) THEN e.qte WHEN e.operation IN (%2) THEN -e.qte "
-                      "ELSE 0 END), 0) FROM entre_sorties e WHERE e.idm = %3 AND e.id_suc = %4 AND e.barcode = %5 "
-                      "AND CAST(e.status AS TEXT) = '0'")
-                      .arg(listeSql(operationsEntree()), listeSql(operationsSortie()), idm, idSuc, barcode);
+    QString sql = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM entre_sorties e WHERE e.idm = %2 AND e.id_suc = %3 "
+                                 "AND e.barcode = %4 AND CAST(e.status AS TEXT) = '0'")
+                      .arg(sqlSigneMouvement(), idm, idSuc, barcode);
     if (!avecReports) sql += QStringLiteral(" AND e.operation <> 'Report initial'");
     if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
     return sql + QLatin1Char(')');
@@ -161,13 +177,9 @@ QString StockService::sqlSommeMouvements(const QString& idm, const QString& idSu
 QString StockService::sqlSommeVentes(const QString& idm, const QString& idSuc, const QString& barcode,
                                      const QString& condition)
 {
-    // Plain SQL comparisons: a line whose status or nature is NULL is not counted, the same rule
-    // as the schema repairs.
     QString sql = QStringLiteral("(SELECT COALESCE(SUM(v.qte), 0) FROM ventes v WHERE v.idm = %1 AND v.id_suc = %2 "
-                                 "AND v.barcode = %3 AND CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' "
-                                 "AND LOWER(COALESCE(v.nature, '')) NOT IN (%4) "
-                                 "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
-                      .arg(idm, idSuc, barcode, listeSql(naturesHorsStock()));
+                                 "AND v.barcode = %3 AND %4")
+                      .arg(idm, idSuc, barcode, sqlVenteComptee());
     if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
     return sql + QLatin1Char(')');
 }
@@ -351,6 +363,65 @@ bool StockService::ensureReportInitial(Transaction& t, const QVariant& barcode, 
 
 // ---- Whole branches -------------------------------------------------------------------------
 
+namespace {
+// The journal of a whole branch, summed once per barcode into two temporary tables of this
+// connection (live movements and counted sale lines: all of them, and those the server has
+// acknowledged). A sub-query per product walks the index and reads the product's scattered rows
+// once per product, which costs more per product as the journal outgrows the cache; one grouped
+// pass reads each row once, in the same order, so the sums are the same. `filtreE`/`filtreV`
+// narrow the pass to some barcodes (placeholders ?3 on), ?1 and ?2 being the merchant and branch.
+struct JournalParCode {
+    SqliteDb& db;
+    JournalParCode(SqliteDb& d, const QString& filtreE, const QString& filtreV, const QVariantList& args) : db(d)
+    {
+        // The sums of a large branch outgrow the temporary tables' small default cache, which
+        // then reads and writes its pages in a file; the cache is given room for the pass.
+        _cacheAvant = db.scalaire(QStringLiteral("PRAGMA temp.cache_size")).toLongLong();
+        db.exec(QStringLiteral("PRAGMA temp.cache_size = -32000"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur)"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_ventes (barcode PRIMARY KEY, total, serveur)"));
+        vider();
+        const QString signe = sqlSigneMouvement();
+        db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_mouvements (barcode, total, serveur) "
+                                  "SELECT e.barcode, SUM(%1), SUM(CASE WHEN e.etat = 'ok' THEN %1 END) FROM entre_sorties e "
+                                  "WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
+                                  "GROUP BY e.barcode")
+                       .arg(signe, filtreE),
+                   args);
+        db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_ventes (barcode, total, serveur) "
+                                  "SELECT v.barcode, SUM(v.qte), SUM(CASE WHEN v.etat = 'ok' THEN v.qte END) FROM ventes v "
+                                  "WHERE v.idm = ?1 AND v.id_suc = ?2 AND v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode")
+                       .arg(sqlVenteComptee(), filtreV),
+                   args);
+    }
+    ~JournalParCode()
+    {
+        try {
+            vider();
+            db.exec(QStringLiteral("PRAGMA temp.cache_size = %1").arg(_cacheAvant));
+        } catch (...) {
+        }
+    }
+    void vider()
+    {
+        db.exec(QStringLiteral("DELETE FROM temp.zolt_journal_mouvements"));
+        db.exec(QStringLiteral("DELETE FROM temp.zolt_journal_ventes"));
+    }
+    // The sum `colonne` of the movements, and of the sale lines, of the barcode expression `bc`.
+    static QString mouvements(const QString& colonne, const QString& bc)
+    {
+        return QStringLiteral("COALESCE((SELECT %1 FROM temp.zolt_journal_mouvements j WHERE j.barcode = %2), 0)").arg(colonne, bc);
+    }
+    static QString ventes(const QString& colonne, const QString& bc)
+    {
+        return QStringLiteral("COALESCE((SELECT %1 FROM temp.zolt_journal_ventes j WHERE j.barcode = %2), 0)").arg(colonne, bc);
+    }
+
+private:
+    qint64 _cacheAvant = 0;
+};
+}
+
 int StockService::purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm)
 {
     const QString limite =
@@ -394,14 +465,22 @@ int StockService::supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc
 
 void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm)
 {
-    db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4) WHERE idm = ?1 AND id_suc = ?2 "
-                              "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> '' AND %2")
-                   .arg(sqlJournal("produits.idm", "produits.id_suc", "produits.barcode"),
-                        sqlAMouvementValide("produits.idm", "produits.id_suc", "produits.barcode")),
-               {idm, idSuc});
-    db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ? AND id_suc = ? "
-                              "AND nature <> 'Service'"),
-               {idm, idSuc});
+    {
+        const JournalParCode journal(db, {}, {}, {idm, idSuc});
+        // A barcode in the movements' sums is one with a live movement. The quantity and the
+        // totals are written together: each row written twice doubled what the write-ahead log
+        // carried.
+        db.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM (SELECT m.barcode AS barcode, "
+                                  "ROUND(COALESCE(m.total, 0) - COALESCE(v.total, 0), 4) AS q FROM temp.zolt_journal_mouvements m "
+                                  "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = m.barcode) j "
+                                  "WHERE produits.barcode = j.barcode AND produits.idm = ?1 AND produits.id_suc = ?2 "
+                                  "AND produits.nature <> 'Service' AND produits.barcode <> ''"),
+                   {idm, idSuc});
+        db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
+                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '' "
+                                  "OR barcode NOT IN (SELECT barcode FROM temp.zolt_journal_mouvements))"),
+                   {idm, idSuc});
+    }
 }
 
 QList<QVariantMap> StockService::reparerReportsNegatifs(SqliteDb& db, const QString& idm, int limite)
@@ -486,15 +565,21 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
 
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
+        // The opening balances are found through an index of their own: the journal of a
+        // branch holds millions of movements and only a few opening balances per product.
+        ex.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_reports ON entre_sorties (idm, id_suc, barcode) "
+                               "WHERE operation = 'Report initial'"));
         ex.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 "
                                   "AND operation = 'Report initial'") + filtre,
                    args);
+        // The movements written from here on are this rebuild's opening balances.
+        const qint64 dernier = ex.scalaire(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM entre_sorties")).toLongLong();
+        const JournalParCode journal(ex, filtreSur(QStringLiteral("e.barcode")), filtreSur(QStringLiteral("v.barcode")), args);
 
         // What the server already counts: the movements and sale lines it has acknowledged.
-        const QString serveur =
-            QStringLiteral("(%1 - %2)")
-                .arg(sqlSommeMouvements("p.idm", "p.id_suc", "p.barcode", true, QStringLiteral("e.etat = 'ok'")),
-                     sqlSommeVentes("p.idm", "p.id_suc", "p.barcode", QStringLiteral("v.etat = 'ok'")));
+        const QString serveur = QStringLiteral("(%1 - %2)")
+                                    .arg(JournalParCode::mouvements("serveur", "p.barcode"),
+                                         JournalParCode::ventes("serveur", "p.barcode"));
         const QString depuis = QStringLiteral("FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
         ex.execute(sqlInsererReports(prefixeReport(), QStringLiteral("p.qte - ") + serveur, QStringLiteral("p.qte"),
@@ -502,18 +587,32 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
                                      colonnesVidesReport(), depuis),
                    args);
 
+        QVariantList nouveaux = args;
+        nouveaux << dernier;
+        const QString recents = QStringLiteral(" AND id > ?%1").arg(nouveaux.size());
         ex.execute(QStringLiteral("UPDATE entre_sorties SET qte = 0 WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND operation = 'Report initial' AND qte < 0 AND new_qte >= 0") + filtre,
-                   args);
+                                  "AND operation = 'Report initial' AND qte < 0 AND new_qte >= 0") + filtre + recents,
+                   nouveaux);
         ex.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND operation = 'Report initial' AND ABS(qte) < 0.0001") + filtre,
+                                  "AND operation = 'Report initial' AND ABS(qte) < 0.0001") + filtre + recents,
+                   nouveaux);
+
+        // The journal now: what was summed, then the new opening balances, which come last in
+        // each barcode's movements and so are added last.
+        ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_reports (barcode PRIMARY KEY, total)"));
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
+        ex.execute(QStringLiteral("INSERT INTO temp.zolt_journal_reports (barcode, total) SELECT barcode, SUM(qte) FROM entre_sorties "
+                                  "WHERE id > ?1 AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' GROUP BY barcode"),
+                   {dernier});
+        ex.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM (SELECT p.id AS id, "
+                                  "ROUND((%1 + COALESCE((SELECT total FROM temp.zolt_journal_reports r WHERE r.barcode = p.barcode), 0)) - %2, 4) AS q "
+                                  "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
+                                  "AND p.barcode <> ''%3) j WHERE produits.id = j.id")
+                       .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP),
                    args);
-        ex.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4) WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''")
-                           .arg(sqlJournal("produits.idm", "produits.id_suc", "produits.barcode")) + filtre,
-                   args);
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
         ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service'") + filtre,
+                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre,
                    args);
     });
 }

@@ -62,11 +62,14 @@ int compteLocal(const QString& idm, const QString& idSuc)
 
 QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& idSuc, const QString& recherche, int offset)
 {
-    // A product whose nature is missing does not match: the comparison is SQL's own.
+    // A product whose nature is missing does not match: the comparison is SQL's own. The page is
+    // read in the order of the name index, which holds the nature and barcode too: the read stops
+    // at the page's last product instead of sorting every product of the branch. LIKE already
+    // ignores the case of ASCII letters, all that LOWER would change.
     QString sql = QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature != 'Service' AND idm = ? AND id_suc = ?");
     QVariantList args = {idm, idSuc};
     if (!recherche.isEmpty()) {
-        sql += QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?)");
+        sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
         const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
         args << motif << motif;
     }
@@ -472,6 +475,7 @@ void EntreesScreen::_createIndexes()
 {
     try {
         bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_search ON produits (idm, id_suc, status, nature, produit, barcode)"));
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_nom ON produits (idm, id_suc, status, produit, nature, barcode)"));
         bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_jour ON entre_sorties (id_produit, date_operation, operation, status)"));
         bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_idm ON entre_sorties (idm, id_suc, date_operation, operation, status)"));
     } catch (const std::exception& e) {

@@ -97,10 +97,17 @@ const QList<QPair<QString, QString>> champsDetail = {
 // product's currency and the branch's name.
 QList<QVariantMap> HistoriqueEntrees::periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
 {
+    // Each movement's product currency is found through an index of barcodes and currencies: a
+    // grouped read of the whole catalogue for every period made the month cost more with each
+    // product added.
+    try {
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_devise ON produits (barcode, devise)"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur création index : ") + QString::fromUtf8(e.what()));
+    }
     QString sql = QStringLiteral(
-        "SELECT e.*, p.devise AS pdevise, s.nom_succursal AS succursale FROM entre_sorties e "
-        "LEFT JOIN (SELECT barcode, MAX(devise) AS devise FROM produits GROUP BY barcode) p ON p.barcode = e.barcode "
-        "LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
+        "SELECT e.*, (SELECT MAX(devise) FROM produits p WHERE p.barcode = e.barcode) AS pdevise, s.nom_succursal AS succursale "
+        "FROM entre_sorties e LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
         "WHERE e.status = '0' AND e.operation <> 'Report initial' AND e.idm = ? "
         // The raw text bounds let the index on the date find the period; date() keeps only the
         // rows whose text reads as a day of the period (a text that is no date falls inside the

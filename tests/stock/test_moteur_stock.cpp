@@ -368,4 +368,186 @@ TEST_F(MoteurStockTest, SelfHealingRunsForEveryBranchOfTheMerchantInLocalModeOnl
     EXPECT_DOUBLE_EQ(qte(a), 5);
     EXPECT_DOUBLE_EQ(qte(b), 8);
 }
+
+// The whole-branch passes against the same work done one product at a time, on branches of
+// varied journals: both must leave every row as the per-product statements leave it.
+class BrancheStockTest : public MoteurStockTest {
+protected:
+    // Products `debut` to `fin` of a branch S1 (and a few of S2 sharing their barcodes) whose journals mix
+    // every kind of movement and sale line the engine must count or leave out: other statuses,
+    // acknowledged or not, opening balances, quantities with decimals or NULL, services, lines
+    // sold without stock, duplicated product rows, products without any movement.
+    void remplir(int debut, int fin)
+    {
+        quint32 graine = 12345u + quint32(debut);
+        auto hasard = [&graine](int borne) {
+            graine = graine * 1103515245u + 12345u;
+            return int((graine >> 8) % quint32(borne));
+        };
+        static const char* operations[] = {"Entree", "Retour", "Report initial", "Inventaire", "Sortie",
+                                           "Perdu",  "Avarie", "Transfert",      "Reservation"};
+        static const char* natures[] = {"Produit", "Produit", "Produit", "Service", "remise", "Consultation", ""};
+        static const char* statuts[] = {"0", "0", "0", "1", "3", "5"};
+        bdd().transaction([&](Transaction& t) {
+            auto& x = t.db();
+            for (int i = debut; i < fin; ++i) {
+                const QString bc = QStringLiteral("BC%1").arg(i);
+                const QVariant nature = i % 29 == 0 ? QVariant(QStringLiteral("Service")) : QVariant(QStringLiteral("Produit"));
+                const int copies = i % 97 == 0 ? 2 : 1;
+                for (int c = 0; c < copies; ++c)
+                    x.execute("INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature) "
+                              "VALUES (?, ?, 2.5, 3.75, ?, 'M1', 'S1', '0', ?)",
+                              {"Produit " + bc, bc, hasard(400) / 4.0 - 10, nature});
+                if (i % 11 == 0)
+                    x.execute("INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature) "
+                              "VALUES (?, ?, 2, 3, 7, 'M1', 'S2', '0', 'Produit')",
+                              {"Produit " + bc, bc});
+                if (i % 13 == 0) continue;
+                const int mouvements = hasard(12);
+                for (int m = 0; m < mouvements; ++m) {
+                    const QString op = QString::fromLatin1(operations[hasard(9)]);
+                    const QVariant qte = hasard(50) == 0 ? QVariant() : QVariant(hasard(1000) / 8.0 + 0.001 * hasard(3));
+                    x.execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc, date_operation, etat, new_qte, num) "
+                              "VALUES (?, ?, ?, ?, 'M1', ?, ?, ?, ?, ?)",
+                              {bc, op, qte, hasard(7) == 0 ? "1" : "0", hasard(9) == 0 ? "S2" : "S1",
+                               QStringLiteral("2026-%1-10").arg(1 + hasard(12), 2, 10, QLatin1Char('0')),
+                               hasard(2) ? "ok" : "no", hasard(4) == 0 ? QVariant() : QVariant(hasard(100) - 20),
+                               op == QLatin1String("Report initial") ? StockService::numeroReport(bc, "S1") : QString()});
+                }
+                const int ventes = hasard(8);
+                for (int v = 0; v < ventes; ++v)
+                    x.execute("INSERT INTO ventes (barcode, qte, nature, status, idm, id_suc, etat, date_operation, vendre_sans_stock) "
+                              "VALUES (?, ?, ?, ?, 'M1', ?, ?, '2026-12-01', ?)",
+                              {bc, hasard(40) / 4.0, QString::fromLatin1(natures[hasard(7)]), QString::fromLatin1(statuts[hasard(6)]),
+                               hasard(9) == 0 ? "S2" : "S1", hasard(2) ? "ok" : "no", hasard(10) == 0 ? QVariant("oui") : QVariant()});
+            }
+        });
+    }
+
+    // Every row the passes may write, in a fixed order.
+    Lignes etat()
+    {
+        Lignes l = db->query("SELECT id, barcode, id_suc, qte, tot_pa, tot_pv FROM produits ORDER BY id");
+        l += db->query("SELECT id, barcode, id_suc, operation, qte, new_qte, num, iu, motif, date_operation, etat "
+                       "FROM entre_sorties ORDER BY id");
+        return l;
+    }
+
+    // The results of `avant` then those of `apres` on the same rows: each runs in a savepoint
+    // rolled back afterwards.
+    std::pair<Lignes, Lignes> comparer(const std::function<void()>& avant, const std::function<void()>& apres)
+    {
+        auto essai = [&](const std::function<void()>& f) {
+            db->exec("SAVEPOINT essai");
+            f();
+            const Lignes r = etat();
+            db->exec("ROLLBACK TO essai");
+            db->exec("RELEASE essai");
+            return r;
+        };
+        const Lignes a = essai(avant);
+        const Lignes b = essai(apres);
+        return {a, b};
+    }
+};
+
+// The whole-branch recompute as one statement of per-product sub-queries.
+void recalculerProduitParProduit(SqliteDb& db)
+{
+    db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4) WHERE idm = ?1 AND id_suc = ?2 "
+                              "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> '' AND %2")
+                   .arg(StockService::sqlJournal("produits.idm", "produits.id_suc", "produits.barcode"),
+                        StockService::sqlAMouvementValide("produits.idm", "produits.id_suc", "produits.barcode")),
+               {"M1", "S1"});
+    db.execute("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = 'M1' AND id_suc = 'S1' AND nature <> 'Service'");
+}
+
+// The opening-balance rebuild of the whole branch with per-product sub-queries.
+void reconstruireProduitParProduit(SqliteDb& db)
+{
+    const QVariantList args = {"M1", "S1"};
+    db.execute("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'", args);
+    const QString serveur =
+        QStringLiteral("(%1 - %2)")
+            .arg(StockService::sqlSommeMouvements("p.idm", "p.id_suc", "p.barcode", true, "e.etat = 'ok'"),
+                 StockService::sqlSommeVentes("p.idm", "p.id_suc", "p.barcode", "v.etat = 'ok'"));
+    const QList<QPair<QString, QString>> vides = {
+        {"date_operation", "'2026-12-15'"}, {"type_entree", "''"}, {"numero_facture", "''"}, {"fournisseur", "''"},
+        {"devise", "''"},  {"numero_lot", "''"}, {"date_expiration", "''"}, {"qte_gros", "0"},
+        {"qte_detail", "0"}, {"qte_par_gros", "0"}};
+    db.execute(StockService::sqlInsererReports(StockService::prefixeReport(), "p.qte - " + serveur, "p.qte",
+                                               "'Report de solde apres import du stock serveur'", vides,
+                                               "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
+                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''"),
+               args);
+    db.execute("UPDATE entre_sorties SET qte = 0 WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
+               "AND qte < 0 AND new_qte >= 0",
+               args);
+    db.execute("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND ABS(qte) < 0.0001", args);
+    db.execute(QStringLiteral("UPDATE produits SET qte = ROUND(%1, 4) WHERE idm = ?1 AND id_suc = ?2 "
+                              "AND nature <> 'Service' AND barcode IS NOT NULL AND barcode <> ''")
+                   .arg(StockService::sqlJournal("produits.idm", "produits.id_suc", "produits.barcode")),
+               args);
+    db.execute("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 AND nature <> 'Service'", args);
+}
+
+TEST_F(BrancheStockTest, TheBranchPassesLeaveEveryRowAsThePerProductStatementsDoAtTwoSizes)
+{
+    int fait = 0;
+    for (const int n : {150, 1500}) {
+        SCOPED_TRACE(n);
+        remplir(fait, n);
+        fait = n;
+        {
+            const auto [attendu, obtenu] = comparer([&] { recalculerProduitParProduit(*db); },
+                                                    [&] { StockService::recalculerToutDepuisJournal(*db, "S1", "M1"); });
+            // The pass changes something, so that the comparison is not of two untouched branches.
+            ASSERT_NE(attendu, etat());
+            EXPECT_EQ(obtenu, attendu);
+        }
+        {
+            const auto [attendu, obtenu] = comparer([&] { reconstruireProduitParProduit(*db); },
+                                                    [&] { StockService::reconstruireBaselineApresImport(*db, "S1", "M1"); });
+            ASSERT_NE(attendu, etat());
+            EXPECT_EQ(obtenu, attendu);
+        }
+    }
+}
+
+TEST_F(BrancheStockTest, TheRebuildOfSomeBarcodesLeavesTheOthersAsTheyWere)
+{
+    remplir(0, 200);
+    const QStringList choisis = {"BC1", "BC2", "BC26", "BC97", "BC143", "BC-absent"};
+    const auto [tout, partiel] = comparer([&] { StockService::reconstruireBaselineApresImport(*db, "S1", "M1"); },
+                                          [&] { StockService::reconstruireBaselineApresImport(*db, "S1", "M1", choisis); });
+    const Lignes avant = etat();
+    // A product row is the rebuilt one for a chosen barcode, the untouched one for any other.
+    auto produitDe = [](const Lignes& l, const QVariant& id) {
+        for (const auto& r : l)
+            if (!r.contains("operation") && r.value("id") == id) return r;
+        return Ligne();
+    };
+    int compares = 0;
+    for (const auto& p : avant) {
+        if (p.contains("operation")) continue;
+        const bool choisi = choisis.contains(p.value("barcode").toString()) && p.value("id_suc") == "S1";
+        EXPECT_EQ(produitDe(partiel, p.value("id")), produitDe(choisi ? tout : avant, p.value("id")))
+            << p.value("barcode").toString().toStdString();
+        ++compares;
+    }
+    EXPECT_GT(compares, 200);
+    // The opening balances of the chosen barcodes are the whole rebuild's ones; the others' stay.
+    auto reportsDe = [&](const Lignes& l, bool choisi) {
+        QList<QStringList> r;
+        for (const auto& m : l)
+            if (m.value("operation") == "Report initial" && m.value("id_suc") == "S1" &&
+                choisis.contains(m.value("barcode").toString()) == choisi)
+                r << QStringList{m.value("barcode").toString(), m.value("qte").toString(), m.value("new_qte").toString(),
+                                 m.value("motif").toString()};
+        return r;
+    };
+    EXPECT_EQ(reportsDe(partiel, true), reportsDe(tout, true));
+    EXPECT_FALSE(reportsDe(tout, true).isEmpty());
+    EXPECT_EQ(reportsDe(partiel, false), reportsDe(avant, false));
+}
 }
