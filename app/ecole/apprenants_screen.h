@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "services/sqlite_db.h"
+#include <QByteArray>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -22,6 +23,7 @@ namespace zolt {
 
 class EcoleDataService;
 class InscriptionEcoleService;
+struct LigneDetailFrais;
 class SectionOptionClasseSelector;
 
 // The learners of the branch, page by page: searched as the user types, filtered by section,
@@ -67,7 +69,28 @@ public:
     // branch holds.
     static QString _genMatricule();
 
+    // Reports. Each opens the waiting dialog, then hands its document to the PDF options.
+    QCoro::Task<> _printHistoriquePaiement(Lignes paiements, QVariantMap apprenant);
+    void showRecouvrerAutreDialog();
+    QCoro::Task<> _openRecouvrementReport(QString option, QString section, QString classe, QString selection, QString codeFrais, QString annee);
+    // The rows of a collection list: learners whose due (`tot_frais`) and paid (`paye`) pass the
+    // criterion or the minimum amount, numbered, with due, paid, balance and currency.
+    static QList<QStringList> lignesRecouvrement(const Lignes& apprenants, const QString& selection, const QString& codeFrais,
+                                                 const QString& deviseFrais, const QString& deviseUtilisateur);
+    void showListeDialog();
+    QCoro::Task<> _openListeReport(QString option, QString section, QString classe);
+    // The learner's fees of a school year, fee by fee, in a sheet that prints them.
+    QCoro::Task<> _showDetailBottomSheet(QVariantMap apprenant);
+    QCoro::Task<> _printFraisDetails(QList<LigneDetailFrais> lignes, QVariantMap apprenant, QString annee, std::optional<QString> classe,
+                                     std::optional<QString> option, std::optional<QString> section);
+    // The learners new to the school in a school year.
+    QCoro::Task<> showNouveauxInscritsDialog();
+    QCoro::Task<> _openNouveauxInscritsReport(QString codeAnnee, QString nomAnnee, QString classe, QString option, QString section);
+
     // Tests.
+    const QByteArray& dernierPdf() const { return _dernierPdf; }
+    const QString& dernierPrefixe() const { return _dernierPrefixe; }
+    int rapportsEnCours() const { return _rapports; }
     const Lignes& lignes() const { return _lignes; }
     bool chargement() const { return _chargement || _pageEnCours; }
     bool plusDePages() const { return _plus; }
@@ -89,6 +112,9 @@ private:
     void menuLigne(const QVariantMap& ligne, const QPoint& global);
     void ouvrirCarte(const QVariantMap& ligne);
     QCoro::Task<> imprimerCartes();
+    QCoro::Task<> livrerRapport(QPointer<QDialog> chargeur, QByteArray pdf, QString prefixe);
+    void echecRapport(QPointer<QDialog> chargeur, const QString& texte);
+    QCoro::Task<> choisirAnneeRapport(QPointer<QDialog> d, QPointer<QLineEdit> champ, QString nom);
 
     std::unique_ptr<EcoleDataService> _donnees;
     std::unique_ptr<InscriptionEcoleService> _inscriptions;
@@ -99,6 +125,9 @@ private:
     bool _plus = true, _pageEnCours = false, _chargement = false;
     quint64 _generation = 0;   // a refresh starts a new generation; older pages are dropped
     int _envois = 0;
+    int _rapports = 0;
+    QByteArray _dernierPdf;
+    QString _dernierPrefixe;
     QTimer _minuterie;
     QStringList _modes{QStringLiteral("Cash")};
 
@@ -119,5 +148,6 @@ private:
     QPushButton* _boutonSupprimer;
     QPushButton* _boutonCarte;
     QPushButton* _boutonPayer;
+    QPushButton* _boutonDetail;
 };
 }
