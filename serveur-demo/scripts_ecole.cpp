@@ -319,7 +319,59 @@ Gestionnaire envoiStructure(const QString& table, const QString& cle)
     };
 }
 
+// A class of learners from a spreadsheet: rows without names and names the merchant already holds
+// are ignored; the others get a 12-digit matricule free in the branch, which is also their key.
+Reponse importApprenants(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(QStringLiteral("id_suc"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("data")).toUtf8());
+    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste illisible."));
+    auto cle = [](const QJsonObject& o) {
+        return (texte(o.value(QStringLiteral("nom"))) + QLatin1Char('|') + texte(o.value(QStringLiteral("postnom"))) + QLatin1Char('|')
+                + texte(o.value(QStringLiteral("prenom"))))
+            .toLower();
+    };
+    QSet<QString> connus, codes;
+    for (const QJsonObject& o : lignesStockees(s, QStringLiteral("apprenants"), idm)) {
+        connus.insert(cle(o));
+        if (texte(o.value(QStringLiteral("id_suc"))) == suc) codes.insert(texte(o.value(QStringLiteral("code"))));
+    }
+    qint64 numero = zolt::Horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")).toLongLong();
+    QList<QJsonObject> lignes;
+    int ignores = 0;
+    for (const QJsonValue& v : d.array()) {
+        QJsonObject o = v.toObject();
+        if (texte(o.value(QStringLiteral("nom"))).trimmed().isEmpty() && texte(o.value(QStringLiteral("prenom"))).trimmed().isEmpty()) {
+            ++ignores;
+            continue;
+        }
+        if (connus.contains(cle(o))) {
+            ++ignores;
+            continue;
+        }
+        connus.insert(cle(o));
+        QString code;
+        do code = QString::number(numero++).rightJustified(12, QLatin1Char('0'));
+        while (codes.contains(code));
+        codes.insert(code);
+        for (const char* c : {"classe", "section", "optiona"}) o.insert(QLatin1String(c), r.champ(QLatin1String(c)));
+        o.insert(QStringLiteral("code"), code);
+        o.insert(QStringLiteral("iu"), code);
+        o.insert(QStringLiteral("idm"), idm);
+        o.insert(QStringLiteral("id_suc"), suc);
+        o.insert(QStringLiteral("photo"), QStringLiteral("no"));
+        o.insert(QStringLiteral("tot_frais"), 0);
+        o.insert(QStringLiteral("paye"), 0);
+        o.insert(QStringLiteral("status"), QStringLiteral("0"));
+        lignes << o;
+    }
+    stockerLignes(s, QStringLiteral("apprenants"), idm, lignes);
+    return succes({{"imported", int(lignes.size())}, {"ignored", ignores}});
+}
+
 Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_import_apprenants.php"), importApprenants);
     s.route(QStringLiteral("/zolt/mob/api_ecole_mobile.php"), ecoleMobile);
     s.route(QStringLiteral("/zolt/mob/sync_annees_scolaires.php"), envoiStructure(QStringLiteral("anneescolaire"), QStringLiteral("annees_scolaires")));
     s.route(QStringLiteral("/zolt/mob/sync_sections.php"), envoiStructure(QStringLiteral("sections"), QStringLiteral("sections")));
