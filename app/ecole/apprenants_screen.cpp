@@ -298,6 +298,8 @@ void ApprenantsScreen::construireMenu()
         ajouter(QStringLiteral("Frais non payés (réinscriptions...)"), QStringLiteral("Frais non payes"),
                 [pousser] { pousser(QStringLiteral("RapportReinscriptionsScreen"), {}); });
         ajouter(QStringLiteral("Recouvrement"), QStringLiteral("Recouvrement"), [this] { showRecouvrerAutreDialog(); });
+        ajouter(QStringLiteral("Exporter les images (vers serveur)"), QStringLiteral("Exporter images"), [this] { _syncImagesApprenants(true); });
+        ajouter(QStringLiteral("Importer les images (depuis serveur)"), QStringLiteral("Importer images"), [this] { _syncImagesApprenants(false); });
     }
     delete _menu->menu();
     _menu->setMenu(menu);

@@ -79,6 +79,9 @@ public:
                                                  const QString& deviseFrais, const QString& deviseUtilisateur);
     void showListeDialog();
     QCoro::Task<> _openListeReport(QString option, QString section, QString classe);
+    // Every local photo to the server (true) or every server photo to this device (false), under a
+    // progress dialog, with one closing message.
+    QCoro::Task<> _syncImagesApprenants(bool exporter);
     // The learner's fees of a school year, fee by fee, in a sheet that prints them.
     QCoro::Task<> _showDetailBottomSheet(QVariantMap apprenant);
     QCoro::Task<> _printFraisDetails(QList<LigneDetailFrais> lignes, QVariantMap apprenant, QString annee, std::optional<QString> classe,

@@ -18,7 +18,12 @@
 namespace zolt {
 
 namespace {
-QString texteDetail(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
+// A column never given holds "no", which reads as nothing.
+QString texteDetail(const QVariantMap& l, const char* c)
+{
+    const QString t = texteOuVide(l.value(QString::fromLatin1(c)));
+    return t == QLatin1String("no") ? QString() : t;
+}
 bool videOuNo(const QString& v) { return v.trimmed().isEmpty() || v.trimmed().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0; }
 
 const QColor rougeDetail{0xC6, 0x28, 0x28}, vertDetail{0x2E, 0x7D, 0x32}, grisDetail{0x75, 0x75, 0x75};
@@ -89,7 +94,7 @@ FeuilleDetailFrais::FeuilleDetailFrais(ApprenantsScreen* ecran, QVariantMap appr
     : QDialog(ecran), _ecran(ecran), _apprenant(std::move(apprenant)), _c(std::move(contexte)), _annee(std::move(annee))
 {
     setObjectName(QStringLiteral("detailFrais"));
-    const QString titre = QStringLiteral("Détails des frais - ") + texteDetail(_apprenant, "nom") + QLatin1Char(' ') + texteDetail(_apprenant, "postnom");
+    const QString titre = (QStringLiteral("Détails des frais - ") + texteDetail(_apprenant, "nom") + QLatin1Char(' ') + texteDetail(_apprenant, "postnom")).trimmed();
     setWindowTitle(titre);
     setAccessibleName(titre);
     if (ecran) resize(std::min(760, std::max(420, ecran->width())), std::max(420, int(ecran->window()->height() * 0.7)));

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -775,5 +776,65 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString codeAnnee, Q
     const QByteArray pdf = doc.construire(QStringLiteral("Liste des nouveaux inscrits"));
     co_await livrerRapport(chargeur, pdf, QStringLiteral("nouveaux_inscrits"));
     if (moi) --_rapports;
+}
+
+// ---------------------------------------------------------------- photos
+
+QCoro::Task<> ApprenantsScreen::_syncImagesApprenants(bool exporter)
+{
+    QPointer<ApprenantsScreen> moi(this);
+    ++_rapports;
+    auto* d = new QDialog(this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(QStringLiteral("synchronisationImages"));
+    d->setWindowTitle(exporter ? QStringLiteral("Exportation des images") : QStringLiteral("Importation des images"));
+    d->setAccessibleName(d->windowTitle());
+    auto* l = new QVBoxLayout(d);
+    auto* barre = new QProgressBar(d);
+    barre->setRange(0, 0);
+    barre->setTextVisible(false);
+    auto* texte = new QLabel(QStringLiteral("Préparation..."), d);
+    texte->setObjectName(QStringLiteral("progresImages"));
+    l->addWidget(barre);
+    l->addWidget(texte);
+    d->open();
+    QPointer<QDialog> dialogue(d);
+    QPointer<QLabel> progres(texte);
+    auto fini = std::make_shared<bool>(false);
+    auto onProg = [progres, fini](int fait, int total) {
+        if (*fini || !progres) return;
+        progres->setText(total == 0 ? QStringLiteral("Aucune image à traiter...")
+                                    : QString::number(fait) + QStringLiteral(" / ") + QString::number(total) + QStringLiteral(" image(s)..."));
+    };
+    EcoleDataService donnees;
+    donnees.refresh();
+    EcoleDataService::Transfert t;
+    QString erreur;
+    try {
+        if (exporter)
+            t = co_await donnees.exportImagesApprenants(onProg);
+        else
+            t = co_await donnees.importImagesApprenants(onProg);
+    } catch (const std::exception& e) {
+        erreur = texteErreurEcole(e);
+    }
+    *fini = true;
+    if (!moi) co_return;
+    --_rapports;
+    if (!ecranToujoursAffiche(this)) co_return;
+    if (dialogue) dialogue->close();
+    if (!erreur.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Échec de la synchronisation des images : ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    if (t.total == 0) {
+        BarreMessage::afficher(this, exporter ? QStringLiteral("Aucune image locale à exporter.") : QStringLiteral("Aucune image serveur à importer."),
+                               BarreMessage::vert());
+        co_return;
+    }
+    QString m = QString::number(t.ok) + (exporter ? QStringLiteral(" image(s) exportée(s)") : QStringLiteral(" image(s) importée(s)"));
+    if (t.fail > 0) m += QStringLiteral(", ") + QString::number(t.fail) + QStringLiteral(" échec(s)");
+    BarreMessage::afficher(this, m + QLatin1Char('.'), t.fail == 0 ? BarreMessage::vert() : BarreMessage::orange());
+    if (!exporter && t.ok > 0) refreshData();
 }
 }

@@ -80,7 +80,7 @@ SelecteurFrais::SelecteurFrais(QWidget* parent, DonneesFrais donnees, std::funct
     l->addWidget(_sousTitre);
     _bascule = new QPushButton(this);
     _bascule->setObjectName(QStringLiteral("basculeFrais"));
-    l->addWidget(_bascule, 0, Qt::AlignLeft);
+    l->addWidget(_bascule);
     _liste = new QListWidget(this);
     _liste->setObjectName(QStringLiteral("listeFrais"));
     _liste->setAccessibleName(windowTitle());
