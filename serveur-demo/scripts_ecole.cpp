@@ -424,6 +424,9 @@ Inscription inscription([](ServeurDemo& s) {
         return r.entetes.value("content-type").startsWith("multipart/") ? photoApprenant(r, serveur) : ecoleMobile(r, serveur);
     });
     s.route(QStringLiteral("/zolt/mob/api_card_templates.php"), modelesCartes);
+    // The guardian's notices and texts are only received: the requests stay in the server's log.
+    s.route(QStringLiteral("/zolt/mob/api_push.php"), [](const Requete&, ServeurDemo&) { return succes({{"message", QStringLiteral("Notification reçue.")}}); });
+    s.route(QStringLiteral("/zolt/mob/sms.php"), [](const Requete&, ServeurDemo&) { return succes({{"message", QStringLiteral("SMS reçu.")}}); });
     s.route(QStringLiteral("/zolt/mob/sync_annees_scolaires.php"), envoiStructure(QStringLiteral("anneescolaire"), QStringLiteral("annees_scolaires")));
     s.route(QStringLiteral("/zolt/mob/sync_sections.php"), envoiStructure(QStringLiteral("sections"), QStringLiteral("sections")));
     s.route(QStringLiteral("/zolt/mob/sync_options_ecole.php"), envoiStructure(QStringLiteral("optionsEcole"), QStringLiteral("options_ecole")));

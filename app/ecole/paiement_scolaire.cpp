@@ -8,6 +8,7 @@
 #include "ecole/cles_ecole.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
+#include "ecole/notif_paiement_ecole.h"
 #include "ecole/rapport_ecole.h"
 #include "ecole/selecteur_frais.h"
 #include "ecole/remise_dialog.h"
@@ -487,6 +488,9 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, P
     }
     PreferencesService::instance().prefs().setStrings(
         {{QStringLiteral("facture"), facture}, {QStringLiteral("modepai"), p.mode}, {QStringLiteral("client"), nom}, {QStringLiteral("ann"), p.annee}});
+    // The guardian hears of it while the receipt prints; the payment never waits for it.
+    notifierPaiementParentEcole(matricule, nom, p.devise, facture, p.codeFrais, p.libelle, montant, idm, idsuc, p.annee, p.telephone,
+                                texteOuVide(apprenant.value(QStringLiteral("tot_frais"))), _donnees->online());
     const bool marque = co_await serviceProduitEnAttente().fonctionVerification(matricule);
     journal(marque ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
     if (self)
