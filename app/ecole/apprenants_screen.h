@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "ecole/rapport_ecole.h"
 #include "services/sqlite_db.h"
 #include <QByteArray>
 #include <QPointer>
@@ -115,6 +116,13 @@ private:
     void menuLigne(const QVariantMap& ligne, const QPoint& global);
     void ouvrirCarte(const QVariantMap& ligne);
     QCoro::Task<> imprimerCartes();
+    // A report starts: counted, its waiting dialog open, the company and the print time read.
+    struct DebutRapport {
+        QPointer<QDialog> chargeur;
+        EnteteRapportEcole entete;
+        QString date;
+    };
+    DebutRapport debutRapport();
     QCoro::Task<> livrerRapport(QPointer<QDialog> chargeur, QByteArray pdf, QString prefixe);
     void echecRapport(QPointer<QDialog> chargeur, const QString& texte);
     QCoro::Task<> choisirAnneeRapport(QPointer<QDialog> d, QPointer<QLineEdit> champ, QString nom);

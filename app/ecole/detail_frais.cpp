@@ -18,12 +18,7 @@
 namespace zolt {
 
 namespace {
-// A column never given holds "no", which reads as nothing.
-QString texteDetail(const QVariantMap& l, const char* c)
-{
-    const QString t = texteOuVide(l.value(QString::fromLatin1(c)));
-    return t == QLatin1String("no") ? QString() : t;
-}
+
 bool videOuNo(const QString& v) { return v.trimmed().isEmpty() || v.trimmed().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0; }
 
 const QColor rougeDetail{0xC6, 0x28, 0x28}, vertDetail{0x2E, 0x7D, 0x32}, grisDetail{0x75, 0x75, 0x75};
@@ -42,26 +37,26 @@ QCoro::Task<QList<LigneDetailFrais>> _getFraisDetails(QString annee, QString mat
     const double totFrais = apprenant ? EcoleDataService::_d(apprenant->value(QStringLiteral("tot_frais"))) : 0;
     const QVariantList bareme = co_await inscriptions.baremeAnnee(annee, types, matricule, totFrais);
     const auto ins = co_await inscriptions.getInscription(annee, matricule);
-    QString classe = ins ? texteDetail(*ins, "classe").trimmed() : QString();
-    if (videOuNo(classe)) classe = apprenant && !videOuNo(texteDetail(*apprenant, "classe")) ? texteDetail(*apprenant, "classe").trimmed() : QString();
-    const bool nouveau = ins && texteDetail(*ins, "type_inscription") == QLatin1String("nouveau");
+    QString classe = ins ? texteEcole(*ins, "classe").trimmed() : QString();
+    if (videOuNo(classe)) classe = apprenant && !videOuNo(texteEcole(*apprenant, "classe")) ? texteEcole(*apprenant, "classe").trimmed() : QString();
+    const bool nouveau = ins && texteEcole(*ins, "type_inscription") == QLatin1String("nouveau");
     const QSet<QString> noms = co_await inscriptions.aliasClasse(classe);
     const QVariantList gardees = InscriptionEcoleService::filtrerBaremeAffichage(bareme, noms, classe, types, nouveau, payes, true);
-    const QString deviseApprenant = apprenant ? texteDetail(*apprenant, "devise") : QString();
+    const QString deviseApprenant = apprenant ? texteEcole(*apprenant, "devise") : QString();
     const QString deviseRepli = deviseApprenant.isEmpty() ? devisePref : deviseApprenant;
     QList<LigneDetailFrais> r;
     QSet<QString> pris;
     for (const QVariant& v : gardees) {
         const QVariantMap l = v.toMap();
-        const QString code = texteDetail(l, "code");
+        const QString code = texteEcole(l, "code");
         if (code.isEmpty() || pris.contains(code)) continue;
         pris.insert(code);
         LigneDetailFrais d;
-        d.libelle = texteDetail(l, "libelle").isEmpty() ? code : texteDetail(l, "libelle");
+        d.libelle = texteEcole(l, "libelle").isEmpty() ? code : texteEcole(l, "libelle");
         if (const QString remise = InscriptionEcoleService::libelleRemise(l); !remise.isEmpty()) d.libelle += QStringLiteral("  (") + remise + QLatin1Char(')');
         d.totalAPayer = EcoleDataService::_d(l.value(QStringLiteral("montant")));
         d.totalPaye = payes.value(code);
-        d.devise = texteDetail(l, "devise").isEmpty() ? deviseRepli : texteDetail(l, "devise");
+        d.devise = texteEcole(l, "devise").isEmpty() ? deviseRepli : texteEcole(l, "devise");
         r << d;
     }
     // Payments of fees no scale line accounts for.
@@ -73,8 +68,8 @@ QCoro::Task<QList<LigneDetailFrais>> _getFraisDetails(QString annee, QString mat
         LigneDetailFrais d;
         d.libelle = code == QLatin1String("FRSC") ? QStringLiteral("Frais scolaire") : code;
         for (const auto& t : types)
-            if (texteDetail(t, "code") == code) {
-                d.libelle = texteDetail(t, "nom");
+            if (texteEcole(t, "code") == code) {
+                d.libelle = texteEcole(t, "nom");
                 break;
             }
         d.totalPaye = payes.value(code);
@@ -94,7 +89,7 @@ FeuilleDetailFrais::FeuilleDetailFrais(ApprenantsScreen* ecran, QVariantMap appr
     : QDialog(ecran), _ecran(ecran), _apprenant(std::move(apprenant)), _c(std::move(contexte)), _annee(std::move(annee))
 {
     setObjectName(QStringLiteral("detailFrais"));
-    const QString titre = (QStringLiteral("Détails des frais - ") + texteDetail(_apprenant, "nom") + QLatin1Char(' ') + texteDetail(_apprenant, "postnom")).trimmed();
+    const QString titre = (QStringLiteral("Détails des frais - ") + texteEcole(_apprenant, "nom") + QLatin1Char(' ') + texteEcole(_apprenant, "postnom")).trimmed();
     setWindowTitle(titre);
     setAccessibleName(titre);
     if (ecran) resize(std::min(760, std::max(420, ecran->width())), std::max(420, int(ecran->window()->height() * 0.7)));
@@ -146,9 +141,9 @@ FeuilleDetailFrais::FeuilleDetailFrais(ApprenantsScreen* ecran, QVariantMap appr
         const auto ins = _c.inscriptions.constFind(_annee);
         std::optional<QString> classe, option, section;
         if (ins != _c.inscriptions.cend()) {
-            classe = libelle(_c.classes, texteDetail(*ins, "classe"));
-            option = libelle(_c.options, texteDetail(*ins, "optiona"));
-            section = libelle(_c.sections, texteDetail(*ins, "section"));
+            classe = libelle(_c.classes, texteEcole(*ins, "classe"));
+            option = libelle(_c.options, texteEcole(*ins, "optiona"));
+            section = libelle(_c.sections, texteEcole(*ins, "section"));
         }
         _ecran->_printFraisDetails(_lignes, _apprenant, _annee, classe, option, section);
     });
@@ -174,9 +169,9 @@ void FeuilleDetailFrais::redessinerInscription()
         return;
     }
     _inscription->setStyleSheet(QString());
-    _inscription->setText(Terms::classe() + QStringLiteral(" : ") + libelle(_c.classes, texteDetail(*ins, "classe")) + QStringLiteral("   •   Section : ")
-                          + libelle(_c.sections, texteDetail(*ins, "section")) + QStringLiteral("   •   Option : ")
-                          + libelle(_c.options, texteDetail(*ins, "optiona")));
+    _inscription->setText(Terms::classe() + QStringLiteral(" : ") + libelle(_c.classes, texteEcole(*ins, "classe")) + QStringLiteral("   •   Section : ")
+                          + libelle(_c.sections, texteEcole(*ins, "section")) + QStringLiteral("   •   Option : ")
+                          + libelle(_c.options, texteEcole(*ins, "optiona")));
 }
 
 QCoro::Task<> FeuilleDetailFrais::charger(QString annee)
@@ -190,7 +185,7 @@ QCoro::Task<> FeuilleDetailFrais::charger(QString annee)
     _vide->hide();
     _tableau->hide();
     _generer->hide();
-    const QString matricule = texteDetail(_apprenant, "code");
+    const QString matricule = texteEcole(_apprenant, "code");
     QList<LigneDetailFrais> lignes;
     bool echec = false;
     try {

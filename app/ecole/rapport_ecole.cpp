@@ -3,12 +3,19 @@
 #include "plateforme/horloge.h"
 #include "services/pdf/rapport_a4.h"
 #include "services/preferences_service.h"
+#include "services/texte_valeur.h"
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace zolt {
+
+QString texteEcole(const QVariantMap& ligne, const char* colonne)
+{
+    const QString t = texteOuVide(ligne.value(QString::fromLatin1(colonne)));
+    return t == QLatin1String("no") ? QString() : t;
+}
 
 QString montantEcole(double v) { return QString::number(v, 'f', 2); }
 

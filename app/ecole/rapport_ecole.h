@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
@@ -19,6 +20,9 @@ namespace zolt {
 // to share, show or save it.
 
 using PairesRapport = QList<QPair<QString, QString>>;
+
+// A field of a school row as text; a column never given holds "no", which reads as nothing.
+QString texteEcole(const QVariantMap& ligne, const char* colonne);
 
 // School amounts: a point and two decimals, no grouping ("1500.00", "-50.00").
 QString montantEcole(double v);

@@ -29,23 +29,18 @@ namespace zolt {
 
 namespace {
 QString prefRapport(const char* cle) { return PreferencesService::instance().getString(QString::fromLatin1(cle)).value_or(QString()); }
-// A column never given holds "no", which reads as nothing.
-QString texteRapport(const QVariantMap& l, const char* c)
-{
-    const QString t = texteOuVide(l.value(QString::fromLatin1(c)));
-    return t == QLatin1String("no") ? QString() : t;
-}
+
 
 QString nomCompletRapport(const QVariantMap& l)
 {
-    return (texteRapport(l, "nom") + QLatin1Char(' ') + texteRapport(l, "postnom") + QLatin1Char(' ') + texteRapport(l, "prenom")).trimmed();
+    return (texteEcole(l, "nom") + QLatin1Char(' ') + texteEcole(l, "postnom") + QLatin1Char(' ') + texteEcole(l, "prenom")).trimmed();
 }
 
 // The `nom` of the first row of that code; the code itself when no row names it.
 QString nomDuCode(const Lignes& lignes, const QString& code)
 {
     for (const auto& l : lignes)
-        if (texteRapport(l, "code") == code) return texteRapport(l, "nom").isEmpty() ? code : texteRapport(l, "nom");
+        if (texteEcole(l, "code") == code) return texteEcole(l, "nom").isEmpty() ? code : texteEcole(l, "nom");
     return code;
 }
 
@@ -53,7 +48,7 @@ QString nomDuCode(const Lignes& lignes, const QString& code)
 QString nomTrouve(const Lignes& lignes, const QString& code)
 {
     for (const auto& l : lignes)
-        if (texteRapport(l, "code") == code) return texteRapport(l, "nom");
+        if (texteEcole(l, "code") == code) return texteEcole(l, "nom");
     return {};
 }
 
@@ -87,6 +82,17 @@ QDialog* dialogueRapport(QWidget* parent, const QString& nom, const QString& tit
     l->addLayout(*corps);
     l->addStretch();
     return d;
+}
+
+// The compact selector of a report's dialog; the codes it reports, section, option and class.
+std::shared_ptr<QStringList> choixGroupes(QDialog* d, QVBoxLayout* corps, const QString& nom)
+{
+    auto etat = std::make_shared<QStringList>(QStringList{QString(), QString(), QString()});
+    auto* selecteur = new SectionOptionClasseSelector(
+        [etat](auto s, auto o, auto c) { *etat = QStringList{s.value_or(QString()), o.value_or(QString()), c.value_or(QString())}; }, true, {}, {}, {}, d);
+    selecteur->setObjectName(nom);
+    corps->addWidget(selecteur);
+    return etat;
 }
 
 QPushButton* boutonRapport(QWidget* d, const QString& texte, const QString& nom)
@@ -163,8 +169,15 @@ QCoro::Task<> ApprenantsScreen::livrerRapport(QPointer<QDialog> chargeur, QByteA
     co_await _showPdfOptions(this, std::move(pdf), std::move(prefixe));
 }
 
+ApprenantsScreen::DebutRapport ApprenantsScreen::debutRapport()
+{
+    ++_rapports;
+    return DebutRapport{_showPdfLoader(this), EnteteRapportEcole::lire(), heureRapportEcole()};
+}
+
 void ApprenantsScreen::echecRapport(QPointer<QDialog> chargeur, const QString& texte)
 {
+    --_rapports;
     fermerChargeur(chargeur);
     BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texte, BarreMessage::rouge());
 }
@@ -172,24 +185,24 @@ void ApprenantsScreen::echecRapport(QPointer<QDialog> chargeur, const QString& t
 QCoro::Task<> ApprenantsScreen::_printHistoriquePaiement(Lignes paiements, QVariantMap apprenant)
 {
     QPointer<ApprenantsScreen> moi(this);
-    ++_rapports;
-    QPointer<QDialog> chargeur = _showPdfLoader(this);
-    const EnteteRapportEcole e = EnteteRapportEcole::lire();
-    const QString date = heureRapportEcole();
+    const DebutRapport debut = debutRapport();
+    const QPointer<QDialog> chargeur = debut.chargeur;
+    const EnteteRapportEcole& e = debut.entete;
+    const QString& date = debut.date;
     QList<QStringList> lignes;
     TotauxParDevise totaux;
     for (const auto& p : paiements) {
         const double v = EcoleDataService::_d(p.value(QStringLiteral("tot_pv")));
-        lignes << QStringList{texteRapport(p, "date_operation"), texteRapport(p, "produit"), montantEcole(v), texteRapport(p, "devise")};
-        totaux.ajouter(texteRapport(p, "devise"), {v});
+        lignes << QStringList{texteEcole(p, "date_operation"), texteEcole(p, "produit"), montantEcole(v), texteEcole(p, "devise")};
+        totaux.ajouter(texteEcole(p, "devise"), {v});
     }
     DocumentPdf doc = documentRapportEcole();
     _pdfTitleBar(doc, e.entreprise, e.succursale, QStringLiteral("Historique de paiement"));
     PairesRapport infos;
     infos.append(qMakePair(Terms::etudiant(), nomCompletRapport(apprenant)));
-    infos.append(qMakePair(QStringLiteral("Matricule"), texteRapport(apprenant, "code")));
-    infos.append(qMakePair(Terms::classe(), texteRapport(apprenant, "classe")));
-    infos.append(qMakePair(QStringLiteral("Section"), texteRapport(apprenant, "section")));
+    infos.append(qMakePair(QStringLiteral("Matricule"), texteEcole(apprenant, "code")));
+    infos.append(qMakePair(Terms::classe(), texteEcole(apprenant, "classe")));
+    infos.append(qMakePair(QStringLiteral("Section"), texteEcole(apprenant, "section")));
     infos += pairesEntete(e, date);
     _pdfInfoBlock(doc, infos);
     QHash<int, Qt::Alignment> alignements;
@@ -211,7 +224,6 @@ void ApprenantsScreen::showRecouvrerAutreDialog()
 {
     QVBoxLayout* corps = nullptr;
     auto* d = dialogueRapport(this, QStringLiteral("dialogueRecouvrement"), QStringLiteral("Imprimer la liste pour Recouvrer"), &corps);
-    auto etat = std::make_shared<QStringList>(QStringList{QString(), QString(), QString()});   // section, option, class
     auto* form = new QFormLayout;
     auto* type = new QComboBox(d);
     type->setObjectName(QStringLiteral("typeRecouvrement"));
@@ -221,10 +233,8 @@ void ApprenantsScreen::showRecouvrerAutreDialog()
     form->addRow(QStringLiteral("Type de recouvrement"), type);
     corps->addLayout(form);
     corps->addSpacing(16);
-    auto* selecteur = new SectionOptionClasseSelector(
-        [etat](auto s, auto o, auto c) { *etat = QStringList{s.value_or(QString()), o.value_or(QString()), c.value_or(QString())}; }, true, {}, {}, {}, d);
-    selecteur->setObjectName(QStringLiteral("selecteurRecouvrement"));
-    corps->addWidget(selecteur);
+    // Section, option and class as the selector last reported them.
+    const auto etat = choixGroupes(d, corps, QStringLiteral("selecteurRecouvrement"));
     auto* form2 = new QFormLayout;
     QToolButton *choisirCategorie = nullptr, *choisirFrais = nullptr, *choisirAnnee = nullptr;
     QLineEdit* categorie = champChoix(d, form2, QStringLiteral("Catégorie"), QStringLiteral("categorie"), &choisirCategorie);
@@ -269,9 +279,9 @@ void ApprenantsScreen::showRecouvrerAutreDialog()
         QList<QPair<QString, QString>> e;
         e.append(qMakePair(QStringLiteral("Frais Scolaire :"), QStringLiteral("FRSC")));
         for (const auto& t : types)
-            e.append(qMakePair(texteRapport(t, "code") + QStringLiteral(" - ") + texteRapport(t, "nom") + QStringLiteral(" - Montant: ")
-                                   + texteRapport(t, "montant") + devise,
-                               texteRapport(t, "code")));
+            e.append(qMakePair(texteEcole(t, "code") + QStringLiteral(" - ") + texteEcole(t, "nom") + QStringLiteral(" - Montant: ")
+                                   + texteEcole(t, "montant") + devise,
+                               texteEcole(t, "code")));
         feuilleChoix(d, QStringLiteral("choixFraisRecouvrement"), QStringLiteral("Choisissez le libellé de Frais à recouvrer"), e,
                      [frais](const QString& v) {
                          if (frais) frais->setText(v);
@@ -327,7 +337,7 @@ QCoro::Task<> ApprenantsScreen::choisirAnneeRapport(QPointer<QDialog> d, QPointe
         co_return;
     }
     QList<QPair<QString, QString>> e;
-    for (const auto& a : annees) e.append(qMakePair(texteRapport(a, "nom"), texteRapport(a, "nom")));
+    for (const auto& a : annees) e.append(qMakePair(texteEcole(a, "nom"), texteEcole(a, "nom")));
     feuilleChoix(d, nom, QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), e, [champ](const QString& v) {
         if (champ) champ->setText(v);
     });
@@ -337,11 +347,11 @@ QCoro::Task<> ApprenantsScreen::_openRecouvrementReport(QString option, QString 
                                                         QString annee)
 {
     QPointer<ApprenantsScreen> moi(this);
-    ++_rapports;
-    QPointer<QDialog> chargeur = _showPdfLoader(this);
-    const EnteteRapportEcole e = EnteteRapportEcole::lire();
+    const DebutRapport debut = debutRapport();
+    const QPointer<QDialog> chargeur = debut.chargeur;
+    const EnteteRapportEcole& e = debut.entete;
     const QString deviseUtilisateur = prefRapport("devise");
-    const QString date = heureRapportEcole();
+    const QString& date = debut.date;
     EcoleDataService donnees;
     donnees.refresh();
     Lignes apprenants, classes, sections, options;
@@ -354,10 +364,10 @@ QCoro::Task<> ApprenantsScreen::_openRecouvrementReport(QString option, QString 
             const Lignes types = co_await donnees.getFrais();
             libelleFrais = codeFrais;
             for (const auto& t : types)
-                if (texteRapport(t, "code") == codeFrais) {
+                if (texteEcole(t, "code") == codeFrais) {
                     montantFrais = EcoleDataService::_d(t.value(QStringLiteral("montant")));
-                    libelleFrais = texteRapport(t, "nom");
-                    deviseFrais = texteRapport(t, "devise");
+                    libelleFrais = texteEcole(t, "nom");
+                    deviseFrais = texteEcole(t, "devise");
                     break;
                 }
         }
@@ -370,12 +380,11 @@ QCoro::Task<> ApprenantsScreen::_openRecouvrementReport(QString option, QString 
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
         echecRapport(chargeur, erreur);
-        --_rapports;
         co_return;
     }
     for (auto& a : apprenants) {
         a.insert(QStringLiteral("tot_frais"), codeFrais == QLatin1String("FRSC") ? EcoleDataService::_d(a.value(QStringLiteral("tot_frais"))) : montantFrais);
-        a.insert(QStringLiteral("paye"), payes.value(texteRapport(a, "code")));
+        a.insert(QStringLiteral("paye"), payes.value(texteEcole(a, "code")));
     }
     // The learner's scale of the year gives his own due, discounts included.
     try {
@@ -383,11 +392,11 @@ QCoro::Task<> ApprenantsScreen::_openRecouvrementReport(QString option, QString 
         const Lignes ins = co_await inscriptions.getInscriptions(annee, QString(), classe, section, option);
         QHash<QString, QVariantList> baremes;
         for (const auto& i : ins)
-            if (!texteRapport(i, "matricule").isEmpty())
-                baremes.insert(texteRapport(i, "matricule"), InscriptionEcoleService::decoderBareme(texteRapport(i, "frais_detail")));
+            if (!texteEcole(i, "matricule").isEmpty())
+                baremes.insert(texteEcole(i, "matricule"), InscriptionEcoleService::decoderBareme(texteEcole(i, "frais_detail")));
         for (auto& a : apprenants)
-            if (baremes.contains(texteRapport(a, "code")))
-                if (const auto net = InscriptionEcoleService::netDansBareme(baremes.value(texteRapport(a, "code")), codeFrais))
+            if (baremes.contains(texteEcole(a, "code")))
+                if (const auto net = InscriptionEcoleService::netDansBareme(baremes.value(texteEcole(a, "code")), codeFrais))
                     a.insert(QStringLiteral("tot_frais"), *net);
     } catch (const std::exception&) {
     }
@@ -402,7 +411,6 @@ QCoro::Task<> ApprenantsScreen::_openRecouvrementReport(QString option, QString 
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
         echecRapport(chargeur, erreur);
-        --_rapports;
         co_return;
     }
     const QList<QStringList> lignes = lignesRecouvrement(apprenants, selection, codeFrais, deviseFrais, deviseUtilisateur);
@@ -463,11 +471,11 @@ QList<QStringList> ApprenantsScreen::lignesRecouvrement(const Lignes& apprenants
         if (!garde) continue;
         QString devise;
         if (codeFrais == QLatin1String("FRSC"))
-            devise = texteRapport(a, "devise").isEmpty() ? deviseUtilisateur : texteRapport(a, "devise");
+            devise = texteEcole(a, "devise").isEmpty() ? deviseUtilisateur : texteEcole(a, "devise");
         else
             devise = deviseFrais.isEmpty() ? deviseUtilisateur : deviseFrais;
-        r << QStringList{QString::number(r.size() + 1), texteRapport(a, "code"),        texteRapport(a, "nom"), texteRapport(a, "postnom"),
-                         texteRapport(a, "prenom"),      texteRapport(a, "sexe"),        texteRapport(a, "tel_tutaire"), montantEcole(du),
+        r << QStringList{QString::number(r.size() + 1), texteEcole(a, "code"),        texteEcole(a, "nom"), texteEcole(a, "postnom"),
+                         texteEcole(a, "prenom"),      texteEcole(a, "sexe"),        texteEcole(a, "tel_tutaire"), montantEcole(du),
                          montantEcole(paye),             montantEcole(du - paye),        devise};
     }
     return r;
@@ -479,11 +487,8 @@ void ApprenantsScreen::showListeDialog()
 {
     QVBoxLayout* corps = nullptr;
     auto* d = dialogueRapport(this, QStringLiteral("dialogueListe"), QStringLiteral("Imprimer la liste des ") + Terms::etudiants(), &corps);
-    auto etat = std::make_shared<QStringList>(QStringList{QString(), QString(), QString()});
-    auto* selecteur = new SectionOptionClasseSelector(
-        [etat](auto s, auto o, auto c) { *etat = QStringList{s.value_or(QString()), o.value_or(QString()), c.value_or(QString())}; }, true, {}, {}, {}, d);
-    selecteur->setObjectName(QStringLiteral("selecteurListe"));
-    corps->addWidget(selecteur);
+    // Section, option and class as the selector last reported them.
+    const auto etat = choixGroupes(d, corps, QStringLiteral("selecteurListe"));
     auto* rechercher = boutonRapport(d, QStringLiteral("RECHERCHER"), QStringLiteral("rechercherListe"));
     d->layout()->addWidget(rechercher);
     connect(rechercher, &QPushButton::clicked, d, [this, d, etat] {
@@ -497,11 +502,11 @@ void ApprenantsScreen::showListeDialog()
 QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section, QString classe)
 {
     QPointer<ApprenantsScreen> moi(this);
-    ++_rapports;
-    QPointer<QDialog> chargeur = _showPdfLoader(this);
-    const EnteteRapportEcole e = EnteteRapportEcole::lire();
+    const DebutRapport debut = debutRapport();
+    const QPointer<QDialog> chargeur = debut.chargeur;
+    const EnteteRapportEcole& e = debut.entete;
     const QString anneeCourante = prefRapport("annee");
-    const QString date = heureRapportEcole();
+    const QString& date = debut.date;
     EcoleDataService donnees;
     donnees.refresh();
     Lignes classes, options, sections, apprenants;
@@ -517,16 +522,15 @@ QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
         echecRapport(chargeur, erreur);
-        --_rapports;
         co_return;
     }
     int garcons = 0, filles = 0;
     QList<QStringList> lignes;
     for (const auto& a : std::as_const(apprenants)) {
-        garcons += texteRapport(a, "sexe") == QLatin1String("M");
-        filles += texteRapport(a, "sexe") == QLatin1String("F");
-        lignes << QStringList{QString::number(lignes.size() + 1), texteRapport(a, "code"),   texteRapport(a, "nom"),        texteRapport(a, "postnom"),
-                              texteRapport(a, "prenom"),         texteRapport(a, "sexe"), texteRapport(a, "tel_tutaire")};
+        garcons += texteEcole(a, "sexe") == QLatin1String("M");
+        filles += texteEcole(a, "sexe") == QLatin1String("F");
+        lignes << QStringList{QString::number(lignes.size() + 1), texteEcole(a, "code"),   texteEcole(a, "nom"),        texteEcole(a, "postnom"),
+                              texteEcole(a, "prenom"),         texteEcole(a, "sexe"), texteEcole(a, "tel_tutaire")};
     }
     DocumentPdf doc = documentRapportEcole();
     _pdfTitleBar(doc, e.entreprise, e.succursale, QStringLiteral("Liste des ") + Terms::etudiants());
@@ -554,25 +558,25 @@ QCoro::Task<> ApprenantsScreen::_showDetailBottomSheet(QVariantMap apprenant)
 {
     QPointer<ApprenantsScreen> moi(this);
     const QString courante = prefRapport("annee");
-    const QString matricule = texteRapport(apprenant, "code");
+    const QString matricule = texteEcole(apprenant, "code");
     FeuilleDetailFrais::Contexte c;
     try {
         EcoleDataService donnees;
         donnees.refresh();
         const Lignes annees = co_await donnees.getAnnees();
         for (const auto& a : annees)
-            if (const QString n = texteRapport(a, "nom"); !n.isEmpty() && !c.annees.contains(n)) c.annees << n;
+            if (const QString n = texteEcole(a, "nom"); !n.isEmpty() && !c.annees.contains(n)) c.annees << n;
         if (!courante.isEmpty() && !c.annees.contains(courante)) c.annees.prepend(courante);
         InscriptionEcoleService inscriptions;
         inscriptions.refresh();
         const Lignes ins = co_await inscriptions.getInscriptions(QString(), matricule);
-        for (const auto& i : ins) c.inscriptions.insert(texteRapport(i, "annee_scolaire"), i);
+        for (const auto& i : ins) c.inscriptions.insert(texteEcole(i, "annee_scolaire"), i);
         const Lignes classes = co_await donnees.getClasses();
         const Lignes sections = co_await donnees.getSections();
         const Lignes options = co_await donnees.getOptions();
-        for (const auto& l : classes) c.classes.insert(texteRapport(l, "code"), texteRapport(l, "nom"));
-        for (const auto& l : sections) c.sections.insert(texteRapport(l, "code"), texteRapport(l, "nom"));
-        for (const auto& l : options) c.options.insert(texteRapport(l, "code"), texteRapport(l, "nom"));
+        for (const auto& l : classes) c.classes.insert(texteEcole(l, "code"), texteEcole(l, "nom"));
+        for (const auto& l : sections) c.sections.insert(texteEcole(l, "code"), texteEcole(l, "nom"));
+        for (const auto& l : options) c.options.insert(texteEcole(l, "code"), texteEcole(l, "nom"));
     } catch (const std::exception&) {
         co_return;
     }
@@ -587,11 +591,11 @@ QCoro::Task<> ApprenantsScreen::_printFraisDetails(QList<LigneDetailFrais> ligne
                                                    std::optional<QString> classe, std::optional<QString> option, std::optional<QString> section)
 {
     QPointer<ApprenantsScreen> moi(this);
-    ++_rapports;
-    QPointer<QDialog> chargeur = _showPdfLoader(this);
-    const EnteteRapportEcole e = EnteteRapportEcole::lire();
+    const DebutRapport debut = debutRapport();
+    const QPointer<QDialog> chargeur = debut.chargeur;
+    const EnteteRapportEcole& e = debut.entete;
     if (annee.isEmpty()) annee = prefRapport("annee");
-    const QString date = heureRapportEcole();
+    const QString& date = debut.date;
     TotauxParDevise totaux;
     QList<QStringList> lignes;
     for (const LigneDetailFrais& l : std::as_const(lignesDetail)) {
@@ -603,10 +607,10 @@ QCoro::Task<> ApprenantsScreen::_printFraisDetails(QList<LigneDetailFrais> ligne
     _pdfTitleBar(doc, e.entreprise, e.succursale, QStringLiteral("Détail des frais"));
     PairesRapport infos;
     infos.append(qMakePair(Terms::etudiant(), nomCompletRapport(apprenant)));
-    infos.append(qMakePair(QStringLiteral("Matricule"), texteRapport(apprenant, "code")));
-    infos.append(qMakePair(Terms::classe(), classe.value_or(texteRapport(apprenant, "classe"))));
-    infos.append(qMakePair(QStringLiteral("Section"), section.value_or(texteRapport(apprenant, "section"))));
-    infos.append(qMakePair(QStringLiteral("Option"), option.value_or(texteRapport(apprenant, "optiona"))));
+    infos.append(qMakePair(QStringLiteral("Matricule"), texteEcole(apprenant, "code")));
+    infos.append(qMakePair(Terms::classe(), classe.value_or(texteEcole(apprenant, "classe"))));
+    infos.append(qMakePair(QStringLiteral("Section"), section.value_or(texteEcole(apprenant, "section"))));
+    infos.append(qMakePair(QStringLiteral("Option"), option.value_or(texteEcole(apprenant, "optiona"))));
     infos.append(qMakePair(Terms::annee(), annee));
     infos += pairesEntete(e, date);
     _pdfInfoBlock(doc, infos);
@@ -645,10 +649,10 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog()
         BarreMessage::afficher(this, QStringLiteral("Aucune ") + Terms::anneeScolaire().toLower() + QStringLiteral(" enregistrée."), BarreMessage::neutre(), 4000);
         co_return;
     }
-    QString choisie = texteRapport(annees.first(), "code");
+    QString choisie = texteEcole(annees.first(), "code");
     for (const auto& a : annees)
-        if (texteRapport(a, "nom") == courante) {
-            choisie = texteRapport(a, "code");
+        if (texteEcole(a, "nom") == courante) {
+            choisie = texteEcole(a, "code");
             break;
         }
     if (!ecranToujoursAffiche(this)) co_return;
@@ -659,15 +663,12 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog()
     annee->setObjectName(QStringLiteral("anneeNouveauxInscrits"));
     annee->setAccessibleName(Terms::anneeScolaire());
     for (const auto& a : annees)
-        annee->addItem(texteRapport(a, "nom").isEmpty() ? texteRapport(a, "code") : texteRapport(a, "nom"), texteRapport(a, "code"));
+        annee->addItem(texteEcole(a, "nom").isEmpty() ? texteEcole(a, "code") : texteEcole(a, "nom"), texteEcole(a, "code"));
     annee->setCurrentIndex(std::max(0, annee->findData(choisie)));
     form->addRow(Terms::anneeScolaire(), annee);
     corps->addLayout(form);
-    auto etat = std::make_shared<QStringList>(QStringList{QString(), QString(), QString()});
-    auto* selecteur = new SectionOptionClasseSelector(
-        [etat](auto s, auto o, auto c) { *etat = QStringList{s.value_or(QString()), o.value_or(QString()), c.value_or(QString())}; }, true, {}, {}, {}, d);
-    selecteur->setObjectName(QStringLiteral("selecteurNouveauxInscrits"));
-    corps->addWidget(selecteur);
+    // Section, option and class as the selector last reported them.
+    const auto etat = choixGroupes(d, corps, QStringLiteral("selecteurNouveauxInscrits"));
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     auto* annuler = boutonRapport(d, QStringLiteral("ANNULER"), QStringLiteral("annulerNouveauxInscrits"));
@@ -689,10 +690,10 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog()
 QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString codeAnnee, QString nomAnnee, QString classe, QString option, QString section)
 {
     QPointer<ApprenantsScreen> moi(this);
-    ++_rapports;
-    QPointer<QDialog> chargeur = _showPdfLoader(this);
-    const EnteteRapportEcole e = EnteteRapportEcole::lire();
-    const QString date = heureRapportEcole();
+    const DebutRapport debut = debutRapport();
+    const QPointer<QDialog> chargeur = debut.chargeur;
+    const EnteteRapportEcole& e = debut.entete;
+    const QString& date = debut.date;
     EcoleDataService donnees;
     donnees.refresh();
     InscriptionEcoleService inscriptions;
@@ -705,7 +706,7 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString codeAnnee, Q
         if (!section.isEmpty()) sections = co_await donnees.getSections();
         const Lignes ins = co_await inscriptions.getInscriptions(nomAnnee, QString(), classe, section, option);
         for (const auto& i : ins)
-            if (texteRapport(i, "type_inscription") == QLatin1String("nouveau")) nouveaux << i;
+            if (texteEcole(i, "type_inscription") == QLatin1String("nouveau")) nouveaux << i;
         if (nouveaux.isEmpty())
             apprenants = co_await donnees.getApprenants(classe, option, section);
         else
@@ -716,29 +717,28 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString codeAnnee, Q
     if (!moi) co_return;
     if (!erreur.isEmpty()) {
         echecRapport(chargeur, erreur);
-        --_rapports;
         co_return;
     }
     QHash<QString, QVariantMap> parCode;
-    for (const auto& a : std::as_const(apprenants)) parCode.insert(texteRapport(a, "code"), a);
+    for (const auto& a : std::as_const(apprenants)) parCode.insert(texteEcole(a, "code"), a);
     Lignes lignes;
     if (!nouveaux.isEmpty()) {
         for (const auto& i : std::as_const(nouveaux)) {
-            const QString matricule = texteRapport(i, "matricule");
+            const QString matricule = texteEcole(i, "matricule");
             QVariantMap r = parCode.value(matricule);
-            const QString sexeApprenant = texteRapport(r, "sexe");
+            const QString sexeApprenant = texteEcole(r, "sexe");
             r.insert(QStringLiteral("code"), matricule);
             for (const char* c : {"classe", "section", "optiona", "nom_complet"}) r.insert(QString::fromLatin1(c), i.value(QString::fromLatin1(c)));
-            r.insert(QStringLiteral("sexe"), texteRapport(i, "sexe").isEmpty() ? sexeApprenant : texteRapport(i, "sexe"));
+            r.insert(QStringLiteral("sexe"), texteEcole(i, "sexe").isEmpty() ? sexeApprenant : texteEcole(i, "sexe"));
             lignes << r;
         }
     } else {
         for (const auto& a : std::as_const(apprenants)) {
-            const QString entree = texteRapport(a, "annee_entree").trimmed();
+            const QString entree = texteEcole(a, "annee_entree").trimmed();
             if (!entree.isEmpty() && (entree == codeAnnee || entree == nomAnnee)) lignes << a;
         }
     }
-    auto cle = [](const QVariantMap& r) { return (texteRapport(r, "nom").isEmpty() ? texteRapport(r, "nom_complet") : texteRapport(r, "nom")).toLower(); };
+    auto cle = [](const QVariantMap& r) { return (texteEcole(r, "nom").isEmpty() ? texteEcole(r, "nom_complet") : texteEcole(r, "nom")).toLower(); };
     std::stable_sort(lignes.begin(), lignes.end(), [&](const QVariantMap& a, const QVariantMap& b) { return cle(a) < cle(b); });
     if (lignes.isEmpty()) {
         fermerChargeur(chargeur);
@@ -750,13 +750,13 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString codeAnnee, Q
     int garcons = 0, filles = 0;
     QList<QStringList> table;
     for (const auto& r : std::as_const(lignes)) {
-        garcons += texteRapport(r, "sexe") == QLatin1String("M");
-        filles += texteRapport(r, "sexe") == QLatin1String("F");
-        const QString nom = texteRapport(r, "nom").isEmpty() ? texteRapport(r, "nom_complet") : texteRapport(r, "nom");
-        table << QStringList{QString::number(table.size() + 1), texteRapport(r, "code"),         nom,
-                             texteRapport(r, "postnom"),        texteRapport(r, "prenom"),       texteRapport(r, "sexe"),
-                             texteRapport(r, "date_naissance"), texteRapport(r, "date_entree"), nomDuCode(classes, texteRapport(r, "classe")),
-                             texteRapport(r, "tel_tutaire")};
+        garcons += texteEcole(r, "sexe") == QLatin1String("M");
+        filles += texteEcole(r, "sexe") == QLatin1String("F");
+        const QString nom = texteEcole(r, "nom").isEmpty() ? texteEcole(r, "nom_complet") : texteEcole(r, "nom");
+        table << QStringList{QString::number(table.size() + 1), texteEcole(r, "code"),         nom,
+                             texteEcole(r, "postnom"),        texteEcole(r, "prenom"),       texteEcole(r, "sexe"),
+                             texteEcole(r, "date_naissance"), texteEcole(r, "date_entree"), nomDuCode(classes, texteEcole(r, "classe")),
+                             texteEcole(r, "tel_tutaire")};
     }
     DocumentPdf doc = documentRapportEcole(true);
     _pdfTitleBar(doc, e.entreprise, e.succursale, QStringLiteral("Liste des nouveaux inscrits - ") + nomAnnee);
