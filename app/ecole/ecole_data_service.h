@@ -120,5 +120,6 @@ private:
     DatabaseService& _db;
     QString _idm, _idSuc, _online = QStringLiteral("non");
     bool _charge = false;
+    bool _indexPaiements = false;
 };
 }

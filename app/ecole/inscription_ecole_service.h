@@ -74,5 +74,6 @@ private:
     std::unique_ptr<EcoleDataService> _donnees;
     QString _idm, _idSuc, _online = QStringLiteral("non"), _annee, _nom;
     bool _charge = false;
+    bool _indexInscriptions = false;
 };
 }
