@@ -385,7 +385,7 @@ void ApprenantsScreen::redessiner()
     _modeleTableau->setHorizontalHeaderLabels({QString(), QStringLiteral("Nom complet"), QStringLiteral("Matricule"),
                                                QStringLiteral("Section / Option / Classe"), QStringLiteral("Tél. tuteur"), QStringLiteral("Actions")});
     _modeleCartes->clear();
-    const QString actions = seules ? QStringLiteral("Carte · Modifier") : QStringLiteral("Payer · Carte · Modifier · Supprimer");
+    const QString actions = seules ? QStringLiteral("Carte · Modifier") : QStringLiteral("Payer · Détail · Carte · Modifier · Supprimer");
     for (const auto& l : std::as_const(_lignes)) {
         const QString nom = nomComplet(l);
         auto* photo = new QStandardItem(QIcon(avatar(l, 18)), QString());
