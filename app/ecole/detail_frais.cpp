@@ -94,13 +94,7 @@ FeuilleDetailFrais::FeuilleDetailFrais(ApprenantsScreen* ecran, QVariantMap appr
     setAccessibleName(titre);
     if (ecran) resize(std::min(760, std::max(420, ecran->width())), std::max(420, int(ecran->window()->height() * 0.7)));
     auto* l = new QVBoxLayout(this);
-    auto* t = new QLabel(titre, this);
-    QFont f = t->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.15);
-    t->setFont(f);
-    t->setWordWrap(true);
-    l->addWidget(t);
+    l->addWidget(titreDialogueEcole(titre, this));
     auto* ligneAnnee = new QHBoxLayout;
     ligneAnnee->addWidget(etiquetteIcone(QStringLiteral("calendar_today"), 20, QColor(), this));
     ligneAnnee->addWidget(new QLabel(Terms::anneeScolaire(), this));

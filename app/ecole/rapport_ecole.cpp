@@ -17,6 +17,17 @@ QString texteEcole(const QVariantMap& ligne, const char* colonne)
     return t == QLatin1String("no") ? QString() : t;
 }
 
+QLabel* titreDialogueEcole(const QString& texte, QWidget* parent)
+{
+    auto* t = new QLabel(texte, parent);
+    QFont f = t->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    t->setFont(f);
+    t->setWordWrap(true);
+    return t;
+}
+
 QString montantEcole(double v) { return QString::number(v, 'f', 2); }
 
 QString heureRapportEcole() { return Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s")); }

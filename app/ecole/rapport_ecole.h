@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QLabel;
 class QWidget;
 
 namespace zolt {
@@ -23,6 +24,9 @@ using PairesRapport = QList<QPair<QString, QString>>;
 
 // A field of a school row as text; a column never given holds "no", which reads as nothing.
 QString texteEcole(const QVariantMap& ligne, const char* colonne);
+
+// The bold title at the top of a school dialog or sheet, wrapped when long.
+QLabel* titreDialogueEcole(const QString& texte, QWidget* parent);
 
 // School amounts: a point and two decimals, no grouping ("1500.00", "-50.00").
 QString montantEcole(double v);

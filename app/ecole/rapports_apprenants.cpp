@@ -71,13 +71,7 @@ QDialog* dialogueRapport(QWidget* parent, const QString& nom, const QString& tit
     d->setAccessibleName(titre);
     d->setMinimumWidth(420);
     auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(titre, d);
-    QFont f = t->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.15);
-    t->setFont(f);
-    t->setWordWrap(true);
-    l->addWidget(t);
+    l->addWidget(titreDialogueEcole(titre, d));
     *corps = new QVBoxLayout;
     l->addLayout(*corps);
     l->addStretch();
@@ -132,12 +126,7 @@ QDialog* feuilleChoix(QWidget* parent, const QString& nom, const QString& titre,
     f->setAccessibleName(titre);
     if (parent) f->resize(std::max(380, parent->width()), std::max(300, int(parent->window()->height() * 0.8)));
     auto* l = new QVBoxLayout(f);
-    auto* t = new QLabel(titre, f);
-    QFont fo = t->font();
-    fo.setBold(true);
-    t->setFont(fo);
-    t->setWordWrap(true);
-    l->addWidget(t);
+    l->addWidget(titreDialogueEcole(titre, f));
     auto* liste = new QListWidget(f);
     liste->setObjectName(nom + QStringLiteral("Liste"));
     liste->setAccessibleName(titre);

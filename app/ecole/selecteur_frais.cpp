@@ -69,12 +69,7 @@ SelecteurFrais::SelecteurFrais(QWidget* parent, DonneesFrais donnees, std::funct
     _tous = _d.dus.isEmpty();
     if (parent) resize(std::max(420, parent->width()), std::max(360, int(parent->window()->height() * 0.7)));
     auto* l = new QVBoxLayout(this);
-    auto* titre = new QLabel(windowTitle(), this);
-    QFont f = titre->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    titre->setFont(f);
-    l->addWidget(titre);
+    l->addWidget(titreDialogueEcole(windowTitle(), this));
     _sousTitre = new QLabel(this);
     _sousTitre->setObjectName(QStringLiteral("sousTitreFrais"));
     l->addWidget(_sousTitre);
