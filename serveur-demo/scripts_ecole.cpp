@@ -2,13 +2,18 @@
 // structure uploads and the current-year check. Everything lives in the synchronisation's row
 // store, so the regular upload, these scripts and the reads all see the same rows. Learners are
 // told apart by their matricule within a merchant and branch; structure rows by their key `iu`.
+#include "formulaire_multipart.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "serveur_demo.h"
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -319,8 +324,109 @@ Gestionnaire envoiStructure(const QString& table, const QString& cle)
     };
 }
 
+// A learner's photo sent as multipart: kept under the pictures folder and served from
+// /zolt/images_apprenants/<name> from the next turn of the event loop on.
+Reponse photoApprenant(const Requete& r, ServeurDemo& s)
+{
+    const FormulaireMultipart f = FormulaireMultipart::lire(r);
+    const QString idm = f.champs.value(QStringLiteral("idm")), matricule = f.champs.value(QStringLiteral("matricule"));
+    const auto fichier = f.fichiers.value(QStringLiteral("photo"));
+    if (idm.isEmpty() || matricule.isEmpty() || fichier.octets.isEmpty()) return Reponse::erreur(QStringLiteral("Photo ou matricule manquant."));
+    static const QRegularExpression interdit(QStringLiteral("[^A-Za-z0-9._-]"));
+    const QString nom = QString(idm + QLatin1Char('_') + matricule + QLatin1Char('_') + fichier.nomFichier).replace(interdit, QStringLiteral("_"));
+    const QString dossier = s.dossier() + QStringLiteral("/zolt/images_apprenants");
+    QDir().mkpath(dossier);
+    QFile sortie(dossier + QLatin1Char('/') + nom);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(fichier.octets) != fichier.octets.size())
+        return Reponse::erreur(QStringLiteral("Photo non enregistrée."));
+    const QByteArray octets = fichier.octets;
+    QTimer::singleShot(0, &s, [&s, nom, octets] {
+        s.route(QStringLiteral("/zolt/images_apprenants/") + nom, [octets](const Requete&, ServeurDemo&) { return Reponse::brut(octets, "image/jpeg"); });
+    });
+    return succes({{"photo", nom}});
+}
+
+// The card designers' bundles, one per merchant and kind.
+Reponse modelesCartes(const Requete& r, ServeurDemo& s)
+{
+    const FormulaireMultipart f = FormulaireMultipart::lire(r);
+    auto champ = [&](const char* c) { return f.valide ? f.champs.value(QLatin1String(c)) : r.champ(QLatin1String(c)); };
+    const QString idm = champ("idm"), kind = champ("kind").isEmpty() ? QStringLiteral("ecole") : champ("kind");
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QString cle = QStringLiteral("modele_") + kind;
+    if (champ("action") == QLatin1String("save")) {
+        const QString bundle = QString::fromUtf8(f.fichiers.value(QStringLiteral("bundle")).octets);
+        stockerLignes(s, QStringLiteral("card_templates"), idm, {QJsonObject{{"iu", cle}, {"bundle", bundle}}});
+        return succes();
+    }
+    if (champ("action") == QLatin1String("get")) {
+        for (const QJsonObject& o : lignesStockees(s, QStringLiteral("card_templates"), idm))
+            if (texte(o.value(QStringLiteral("iu"))) == cle) return succes({{"bundle", o.value(QStringLiteral("bundle"))}});
+        return succes();
+    }
+    return Reponse::erreur(QStringLiteral("Action inconnue"));
+}
+
+// A class of learners from a spreadsheet: rows without names and names the merchant already holds
+// are ignored; the others get a 12-digit matricule free in the branch, which is also their key.
+Reponse importApprenants(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm")), suc = r.champ(QStringLiteral("id_suc"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("data")).toUtf8());
+    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste illisible."));
+    auto cle = [](const QJsonObject& o) {
+        return (texte(o.value(QStringLiteral("nom"))) + QLatin1Char('|') + texte(o.value(QStringLiteral("postnom"))) + QLatin1Char('|')
+                + texte(o.value(QStringLiteral("prenom"))))
+            .toLower();
+    };
+    QSet<QString> connus, codes;
+    for (const QJsonObject& o : lignesStockees(s, QStringLiteral("apprenants"), idm)) {
+        connus.insert(cle(o));
+        if (texte(o.value(QStringLiteral("id_suc"))) == suc) codes.insert(texte(o.value(QStringLiteral("code"))));
+    }
+    qint64 numero = zolt::Horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")).toLongLong();
+    QList<QJsonObject> lignes;
+    int ignores = 0;
+    for (const QJsonValue& v : d.array()) {
+        QJsonObject o = v.toObject();
+        if (texte(o.value(QStringLiteral("nom"))).trimmed().isEmpty() && texte(o.value(QStringLiteral("prenom"))).trimmed().isEmpty()) {
+            ++ignores;
+            continue;
+        }
+        if (connus.contains(cle(o))) {
+            ++ignores;
+            continue;
+        }
+        connus.insert(cle(o));
+        QString code;
+        do code = QString::number(numero++).rightJustified(12, QLatin1Char('0'));
+        while (codes.contains(code));
+        codes.insert(code);
+        for (const char* c : {"classe", "section", "optiona"}) o.insert(QLatin1String(c), r.champ(QLatin1String(c)));
+        o.insert(QStringLiteral("code"), code);
+        o.insert(QStringLiteral("iu"), code);
+        o.insert(QStringLiteral("idm"), idm);
+        o.insert(QStringLiteral("id_suc"), suc);
+        o.insert(QStringLiteral("photo"), QStringLiteral("no"));
+        o.insert(QStringLiteral("tot_frais"), 0);
+        o.insert(QStringLiteral("paye"), 0);
+        o.insert(QStringLiteral("status"), QStringLiteral("0"));
+        lignes << o;
+    }
+    stockerLignes(s, QStringLiteral("apprenants"), idm, lignes);
+    return succes({{"imported", int(lignes.size())}, {"ignored", ignores}});
+}
+
 Inscription inscription([](ServeurDemo& s) {
-    s.route(QStringLiteral("/zolt/mob/api_ecole_mobile.php"), ecoleMobile);
+    s.route(QStringLiteral("/zolt/mob/api_import_apprenants.php"), importApprenants);
+    s.route(QStringLiteral("/zolt/mob/api_ecole_mobile.php"), [](const Requete& r, ServeurDemo& serveur) {
+        return r.entetes.value("content-type").startsWith("multipart/") ? photoApprenant(r, serveur) : ecoleMobile(r, serveur);
+    });
+    s.route(QStringLiteral("/zolt/mob/api_card_templates.php"), modelesCartes);
+    // The guardian's notices and texts are only received: the requests stay in the server's log.
+    s.route(QStringLiteral("/zolt/mob/api_push.php"), [](const Requete&, ServeurDemo&) { return succes({{"message", QStringLiteral("Notification reçue.")}}); });
+    s.route(QStringLiteral("/zolt/mob/sms.php"), [](const Requete&, ServeurDemo&) { return succes({{"message", QStringLiteral("SMS reçu.")}}); });
     s.route(QStringLiteral("/zolt/mob/sync_annees_scolaires.php"), envoiStructure(QStringLiteral("anneescolaire"), QStringLiteral("annees_scolaires")));
     s.route(QStringLiteral("/zolt/mob/sync_sections.php"), envoiStructure(QStringLiteral("sections"), QStringLiteral("sections")));
     s.route(QStringLiteral("/zolt/mob/sync_options_ecole.php"), envoiStructure(QStringLiteral("optionsEcole"), QStringLiteral("options_ecole")));

@@ -5,6 +5,8 @@
 #include "ecole/ecole_data_service.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
+#include "medias/photo_picker_avatar.h"
+#include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +116,17 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
         return b;
     };
 
+    // The photo: shown from what is stored, replaced by a picked one only at the save.
+    auto photoChoisie = std::make_shared<QString>();
+    const QString photoStockee = valeurFormulaire(apprenant, "photo");
+    QString adressePhoto = apprenant ? texteOuVide(apprenant->value(QStringLiteral("photo_url"))) : QString();
+    if (adressePhoto.isEmpty() && !EcoleDataService::_isLocalPath(photoStockee)) adressePhoto = EcoleDataService::photoUrl(photoStockee);
+    const QString initiales = (valeurFormulaire(apprenant, "nom").left(1) + valeurFormulaire(apprenant, "prenom").left(1)).toUpper();
+    auto* avatar = new PhotoPickerAvatar(adressePhoto, photoStockee, initiales, 46, [photoChoisie](const QString& f) { *photoChoisie = f; }, page);
+    form->addRow(avatar);
+    auto* legende = new QLabel(QStringLiteral("Touchez pour ajouter / modifier la photo"), page);
+    legende->setAlignment(Qt::AlignCenter);
+    form->addRow(legende);
     texte("nom", QStringLiteral("Nom"));
     texte("postnom", QStringLiteral("Postnom"));
     texte("prenom", QStringLiteral("Prénom"));
@@ -233,10 +247,29 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
     racine->addLayout(boutons);
 
     const std::optional<QVariantMap> ligne = apprenant;
-    auto sauver = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QVariantMap record, bool edition, std::optional<QVariantMap> ligne)
-        -> QCoro::Task<> {
+    auto sauver = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QVariantMap record, bool edition, std::optional<QVariantMap> ligne,
+                     QString photo) -> QCoro::Task<> {
         const bool enLigne = PreferencesService::instance().getString(QStringLiteral("internet_only")).value_or(QStringLiteral("non"))
                              == QLatin1String("oui");
+        // A picked photo goes to the server online, or into the photo folder; a failure keeps the
+        // previous one and the learner is saved all the same.
+        if (!photo.isEmpty()) {
+            try {
+                EcoleDataService donnees;
+                donnees.refresh();
+                QString valeur;
+                if (enLigne) {
+                    valeur = co_await donnees.uploadPhotoOnline(record.value(QStringLiteral("code")).toString(), photo);
+                } else {
+                    valeur = EcoleDataService::_localPhotosDir() + QStringLiteral("/apr_") + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".jpg");
+                    if (!QFile::copy(photo, valeur)) throw ErreurEcole(QStringLiteral("copie impossible"));
+                }
+                record.insert(QStringLiteral("photo"), valeur);
+            } catch (const std::exception& e) {
+                if (self) BarreMessage::afficher(self, QStringLiteral("Photo non enregistrée : ") + texteErreurEcole(e), BarreMessage::rouge());
+            }
+            if (!self) co_return;
+        }
         if (!enLigne) {
             // The local save reports its outcome itself, over the register.
             if (edition) record.insert(QStringLiteral("id"), ligne->value(QStringLiteral("id")));
@@ -258,7 +291,7 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
         delete attente.data();
         if (ok && d) d->accept();
     };
-    connect(enregistrer, &QPushButton::clicked, d, [this, d, champs, genre, placement, edition, ligne, sauver] {
+    connect(enregistrer, &QPushButton::clicked, d, [this, d, champs, genre, placement, edition, ligne, sauver, photoChoisie] {
         // Required fields are tested on their raw text: blanks pass.
         const QStringList requis{QStringLiteral("nom"),     QStringLiteral("prenom"),      QStringLiteral("date_naissance"),
                                  QStringLiteral("annee_entree"), QStringLiteral("adresse"), QStringLiteral("date_entree"),
@@ -285,7 +318,7 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
         record.insert(QStringLiteral("photo"), photo.isEmpty() ? QStringLiteral("no") : photo);
         record.insert(QStringLiteral("tot_frais"), nombres::lireNombreStrict(champs.value(QStringLiteral("tot_frais"))->text()));
         record.insert(QStringLiteral("paye"), nombres::lireNombreStrict(champs.value(QStringLiteral("paye"))->text()));
-        sauver(this, d, record, edition, ligne);
+        sauver(this, d, record, edition, ligne, *photoChoisie);
     });
     d->open();
 }

@@ -176,6 +176,11 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     connect(_cartes, &QAbstractItemView::activated, this, [this](const QModelIndex& i) {
         if (!cartesSeules()) showPaymentDialog(_lignes.value(i.row()));
     });
+    _boutonDetail = boutonEcole(QStringLiteral("Détail"), QStringLiteral("boutonDetail"), contenu);
+    _boutonDetail->setStyleSheet(QStringLiteral("QPushButton{background:#1565c0;color:white;padding:4px 12px;}"));
+    connect(_boutonDetail, &QPushButton::clicked, this, [this] {
+        if (const auto l = ligneChoisie(); !l.isEmpty()) _showDetailBottomSheet(l);
+    });
     _boutonCarte = boutonEcole(QStringLiteral("Carte"), QStringLiteral("boutonCarte"), contenu);
     _boutonModifier = boutonEcole(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), contenu);
     _boutonSupprimer = boutonEcole(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), contenu);
@@ -189,6 +194,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
         if (const auto l = ligneChoisie(); !l.isEmpty()) _confirmDeleteApprenant(l);
     });
     pied->addWidget(_boutonPayer);
+    pied->addWidget(_boutonDetail);
     pied->addWidget(_boutonCarte);
     pied->addWidget(_boutonModifier);
     pied->addWidget(_boutonSupprimer);
@@ -269,16 +275,31 @@ void ApprenantsScreen::construireMenu()
     if (!cartesSeules()) {
         ajouter(QStringLiteral("Importer les ") + Terms::etudiants(), QStringLiteral("Importer"),
                 [pousser] { pousser(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 1}}); });
+        ajouter(QStringLiteral("Importer ") + Terms::etudiants() + QStringLiteral(" (Excel)"), QStringLiteral("ImporterExcel"), [this] {
+            auto* nav = navigateurDe(this);
+            if (!nav) return;
+            QWidget* ecran = creerEcran(QStringLiteral("ImportApprenantsScreen"));
+            QPointer<ApprenantsScreen> moi(this);
+            connect(ecran, &QObject::destroyed, this, [moi] {
+                if (moi) moi->refreshData();
+            });
+            nav->push(ecran);
+        });
         ajouter(QStringLiteral("Exporter les ") + Terms::etudiants(), QStringLiteral("Exporter"),
                 [pousser] { pousser(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}}); });
         ajouter(QStringLiteral("Communiqués aux parents"), QStringLiteral("Communiqués aux parents"),
                 [pousser] { pousser(QStringLiteral("CommuniquesEcoleScreen"), {}); });
+        ajouter(QStringLiteral("Liste des ") + Terms::etudiants(), QStringLiteral("Liste des Apprenants"), [this] { showListeDialog(); });
+        ajouter(QStringLiteral("Liste des nouveaux inscrits"), QStringLiteral("Nouveaux inscrits"), [this] { showNouveauxInscritsDialog(); });
         ajouter(QStringLiteral("Passage de ") + Terms::classeMin() + QStringLiteral(" (fin d'année)"), QStringLiteral("Passage de classe"),
                 [pousser] { pousser(QStringLiteral("PassageClasseScreen"), {}); });
         ajouter(QStringLiteral("Barème des frais par année"), QStringLiteral("Baremes frais"),
                 [pousser] { pousser(QStringLiteral("BaremesFraisAnneeScreen"), {}); });
         ajouter(QStringLiteral("Frais non payés (réinscriptions...)"), QStringLiteral("Frais non payes"),
                 [pousser] { pousser(QStringLiteral("RapportReinscriptionsScreen"), {}); });
+        ajouter(QStringLiteral("Recouvrement"), QStringLiteral("Recouvrement"), [this] { showRecouvrerAutreDialog(); });
+        ajouter(QStringLiteral("Exporter les images (vers serveur)"), QStringLiteral("Exporter images"), [this] { _syncImagesApprenants(true); });
+        ajouter(QStringLiteral("Importer les images (depuis serveur)"), QStringLiteral("Importer images"), [this] { _syncImagesApprenants(false); });
     }
     delete _menu->menu();
     _menu->setMenu(menu);
@@ -364,7 +385,7 @@ void ApprenantsScreen::redessiner()
     _modeleTableau->setHorizontalHeaderLabels({QString(), QStringLiteral("Nom complet"), QStringLiteral("Matricule"),
                                                QStringLiteral("Section / Option / Classe"), QStringLiteral("Tél. tuteur"), QStringLiteral("Actions")});
     _modeleCartes->clear();
-    const QString actions = seules ? QStringLiteral("Carte · Modifier") : QStringLiteral("Payer · Carte · Modifier · Supprimer");
+    const QString actions = seules ? QStringLiteral("Carte · Modifier") : QStringLiteral("Payer · Détail · Carte · Modifier · Supprimer");
     for (const auto& l : std::as_const(_lignes)) {
         const QString nom = nomComplet(l);
         auto* photo = new QStandardItem(QIcon(avatar(l, 18)), QString());
@@ -389,6 +410,7 @@ void ApprenantsScreen::redessiner()
     _progres->setVisible(_chargement || _pageEnCours || _envois > 0);
     _boutonSupprimer->setVisible(!seules);
     _boutonPayer->setVisible(!seules);
+    _boutonDetail->setVisible(!seules);
 }
 
 QVariantMap ApprenantsScreen::ligneChoisie() const
@@ -401,12 +423,14 @@ void ApprenantsScreen::menuLigne(const QVariantMap& ligne, const QPoint& global)
 {
     QMenu m(this);
     QAction* payer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Payer"));
+    QAction* detail = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Détail"));
     QAction* carte = m.addAction(QStringLiteral("Carte"));
     QAction* modifier = m.addAction(QStringLiteral("Modifier"));
     QAction* supprimer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Supprimer"));
     QAction* choix = m.exec(global);
     if (!choix) return;
     if (choix == payer) showPaymentDialog(ligne);
+    if (choix == detail) _showDetailBottomSheet(ligne);
     if (choix == carte) ouvrirCarte(ligne);
     if (choix == modifier) showApprenantDialog(ligne);
     if (choix == supprimer) _confirmDeleteApprenant(ligne);

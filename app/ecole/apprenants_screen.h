@@ -1,6 +1,8 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "ecole/rapport_ecole.h"
 #include "services/sqlite_db.h"
+#include <QByteArray>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -22,6 +24,7 @@ namespace zolt {
 
 class EcoleDataService;
 class InscriptionEcoleService;
+struct LigneDetailFrais;
 class SectionOptionClasseSelector;
 
 // The learners of the branch, page by page: searched as the user types, filtered by section,
@@ -67,7 +70,31 @@ public:
     // branch holds.
     static QString _genMatricule();
 
+    // Reports. Each opens the waiting dialog, then hands its document to the PDF options.
+    QCoro::Task<> _printHistoriquePaiement(Lignes paiements, QVariantMap apprenant);
+    void showRecouvrerAutreDialog();
+    QCoro::Task<> _openRecouvrementReport(QString option, QString section, QString classe, QString selection, QString codeFrais, QString annee);
+    // The rows of a collection list: learners whose due (`tot_frais`) and paid (`paye`) pass the
+    // criterion or the minimum amount, numbered, with due, paid, balance and currency.
+    static QList<QStringList> lignesRecouvrement(const Lignes& apprenants, const QString& selection, const QString& codeFrais,
+                                                 const QString& deviseFrais, const QString& deviseUtilisateur);
+    void showListeDialog();
+    QCoro::Task<> _openListeReport(QString option, QString section, QString classe);
+    // Every local photo to the server (true) or every server photo to this device (false), under a
+    // progress dialog, with one closing message.
+    QCoro::Task<> _syncImagesApprenants(bool exporter);
+    // The learner's fees of a school year, fee by fee, in a sheet that prints them.
+    QCoro::Task<> _showDetailBottomSheet(QVariantMap apprenant);
+    QCoro::Task<> _printFraisDetails(QList<LigneDetailFrais> lignes, QVariantMap apprenant, QString annee, std::optional<QString> classe,
+                                     std::optional<QString> option, std::optional<QString> section);
+    // The learners new to the school in a school year.
+    QCoro::Task<> showNouveauxInscritsDialog();
+    QCoro::Task<> _openNouveauxInscritsReport(QString codeAnnee, QString nomAnnee, QString classe, QString option, QString section);
+
     // Tests.
+    const QByteArray& dernierPdf() const { return _dernierPdf; }
+    const QString& dernierPrefixe() const { return _dernierPrefixe; }
+    int rapportsEnCours() const { return _rapports; }
     const Lignes& lignes() const { return _lignes; }
     bool chargement() const { return _chargement || _pageEnCours; }
     bool plusDePages() const { return _plus; }
@@ -89,6 +116,16 @@ private:
     void menuLigne(const QVariantMap& ligne, const QPoint& global);
     void ouvrirCarte(const QVariantMap& ligne);
     QCoro::Task<> imprimerCartes();
+    // A report starts: counted, its waiting dialog open, the company and the print time read.
+    struct DebutRapport {
+        QPointer<QDialog> chargeur;
+        EnteteRapportEcole entete;
+        QString date;
+    };
+    DebutRapport debutRapport();
+    QCoro::Task<> livrerRapport(QPointer<QDialog> chargeur, QByteArray pdf, QString prefixe);
+    void echecRapport(QPointer<QDialog> chargeur, const QString& texte);
+    QCoro::Task<> choisirAnneeRapport(QPointer<QDialog> d, QPointer<QLineEdit> champ, QString nom);
 
     std::unique_ptr<EcoleDataService> _donnees;
     std::unique_ptr<InscriptionEcoleService> _inscriptions;
@@ -99,6 +136,9 @@ private:
     bool _plus = true, _pageEnCours = false, _chargement = false;
     quint64 _generation = 0;   // a refresh starts a new generation; older pages are dropped
     int _envois = 0;
+    int _rapports = 0;
+    QByteArray _dernierPdf;
+    QString _dernierPrefixe;
     QTimer _minuterie;
     QStringList _modes{QStringLiteral("Cash")};
 
@@ -119,5 +159,6 @@ private:
     QPushButton* _boutonSupprimer;
     QPushButton* _boutonCarte;
     QPushButton* _boutonPayer;
+    QPushButton* _boutonDetail;
 };
 }

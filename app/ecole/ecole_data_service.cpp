@@ -205,6 +205,11 @@ QCoro::Task<Lignes> EcoleDataService::getPaiementsEleve(QString matricule)
     if (online())
         co_return co_await _postAction(champsDe("action", "get_paiements_eleve", "idm", _idm, "id_suc", _idSuc, "barcode", matricule));
     co_await _db.database();
+    // A learner's payments are read by his matricule among every receipt of the branch.
+    if (!_indexPaiements) {
+        _db.db().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_matricule ON ventes (idm, id_suc, barcode)"));
+        _indexPaiements = true;
+    }
     co_return _db.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm=? AND id_suc=? AND barcode=? AND status=0 "
                                           "ORDER BY date_operation DESC, id DESC"),
                            {_idm, _idSuc, matricule});

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -82,6 +83,24 @@ public:
     QCoro::Task<> deleteApprenantOnline(QString matricule);
     QCoro::Task<> addPaiementScolaireOnline(ChampsFormulaire champs);
 
+    // Learner photos between the device and the server, and the card designers' bundles.
+    // Photos set or fetched here live in the folder `images_apprenants` of the documents.
+    struct Transfert {
+        int total = 0, ok = 0, fail = 0;
+    };
+    using ProgresPhotos = std::function<void(int fait, int total)>;
+    static QString _localPhotosDir();
+    static bool _isLocalPath(const QString& texte);
+    // Whether a file lies, once its links are resolved, inside the photo folder.
+    static bool dansDossierPhotos(const QString& chemin);
+    QCoro::Task<QString> uploadPhotoOnline(QString matricule, QString fichier);
+    QCoro::Task<QString> updateApprenantPhoto(QString matricule, QString fichier, QVariantMap apprenant);
+    QCoro::Task<Lignes> _serverApprenants();
+    QCoro::Task<Transfert> exportImagesApprenants(ProgresPhotos progres);
+    QCoro::Task<Transfert> importImagesApprenants(ProgresPhotos progres);
+    QCoro::Task<QString> downloadCardTemplates(QString kind = QStringLiteral("ecole"));
+    QCoro::Task<> uploadCardTemplates(QString bundle, QString kind = QStringLiteral("ecole"));
+
     // Any value as a real: numbers stay, a text must read as a decimal number with a point,
     // anything else is 0.
     static double _d(const QVariant& v);
@@ -101,5 +120,6 @@ private:
     DatabaseService& _db;
     QString _idm, _idSuc, _online = QStringLiteral("non");
     bool _charge = false;
+    bool _indexPaiements = false;
 };
 }

@@ -43,24 +43,35 @@ void InscriptionEcoleService::_ensure()
     if (!_charge) refresh();
 }
 
-QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QString matricule)
+QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QString matricule, QString classe, QString section,
+                                                             QString optiona)
 {
     _ensure();
+    const QList<QPair<QString, QString>> groupes{{QStringLiteral("classe"), classe}, {QStringLiteral("section"), section}, {QStringLiteral("optiona"), optiona}};
     if (_online == QLatin1String("oui")) {
         ChampsFormulaire c = champsDe("action", "get_inscriptions", "idm", _idm, "id_suc", _idSuc);
         if (!annee.isEmpty()) c.append(qMakePair(QStringLiteral("annee_scolaire"), annee));
         if (!matricule.isEmpty()) c.append(qMakePair(QStringLiteral("matricule"), matricule));
+        for (const auto& g : groupes)
+            if (!g.second.isEmpty()) c.append(g);
         const QJsonObject r = co_await _donnees->postRaw(std::move(c));
         Lignes l;
         for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) l << v.toObject().toVariantMap();
         co_return l;
     }
     co_await bdd().database();
+    // Enrolments are looked up by learner and year, one per learner at each import or payment.
+    if (!_indexInscriptions) {
+        bdd().db().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_inscriptions_matricule ON inscriptions_ecole (idm, id_suc, matricule, annee_scolaire)"));
+        _indexInscriptions = true;
+    }
     QString where = QStringLiteral("idm=? AND id_suc=? AND status='0'");
     QVariantList args;
     args << _idm << _idSuc;
     if (!annee.isEmpty()) where += QStringLiteral(" AND annee_scolaire=?"), args << annee;
     if (!matricule.isEmpty()) where += QStringLiteral(" AND matricule=?"), args << matricule;
+    for (const auto& g : groupes)
+        if (!g.second.isEmpty()) where += QStringLiteral(" AND ") + g.first + QStringLiteral("=?"), args << g.second;
     co_return bdd().rawQuery(QStringLiteral("SELECT * FROM inscriptions_ecole WHERE ") + where
                                  + QStringLiteral(" ORDER BY annee_scolaire DESC, nom_complet COLLATE NOCASE"),
                              args);
@@ -250,20 +261,34 @@ QCoro::Task<std::optional<QVariantList>> InscriptionEcoleService::appliquerRemis
         ligne.insert(QStringLiteral("montant"), netApresRemise(*type, plein, valeur));
     }
     bareme[rang] = ligne;
-    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(bareme)).toJson(QJsonDocument::Compact));
     const QString source = texteDe(*ins, "source").isEmpty() ? QStringLiteral("remise") : texteDe(*ins, "source");
     const double net = EcoleDataService::_d(ligne.value(QStringLiteral("montant")));
+    co_await stockerBareme(annee, matricule, bareme, source);
+    if (code == QLatin1String("FRSC")) {
+        try {
+            if (_online == QLatin1String("oui")) {
+                ChampsFormulaire c = champsDe("tot_frais", nombres::reelCourt(net));
+                co_await _donnees->updateApprenantOnline(matricule, c);
+            } else {
+                QVariantMap t;
+                t.insert(QStringLiteral("tot_frais"), net);
+                bdd().update(QStringLiteral("apprenants"), t, QStringLiteral("code=? AND idm=? AND id_suc=?"), {matricule, _idm, _idSuc});
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (_online == QLatin1String("oui")) co_return bareme;
+    AutoSyncService::instance().kick();
+    co_return bareme;
+}
+
+QCoro::Task<> InscriptionEcoleService::stockerBareme(QString annee, QString matricule, QVariantList bareme, QString source)
+{
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(bareme)).toJson(QJsonDocument::Compact));
     if (_online == QLatin1String("oui")) {
         co_await _donnees->postRaw(champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule,
                                             "annee_scolaire", annee, "frais_detail", json, "source", source, "user", _nom));
-        if (code == QLatin1String("FRSC")) {
-            try {
-                ChampsFormulaire c = champsDe("tot_frais", nombres::reelCourt(net));
-                co_await _donnees->updateApprenantOnline(matricule, c);
-            } catch (const std::exception&) {
-            }
-        }
-        co_return bareme;
+        co_return;
     }
     QVariantMap v;
     v.insert(QStringLiteral("frais_detail"), json);
@@ -271,15 +296,98 @@ QCoro::Task<std::optional<QVariantList>> InscriptionEcoleService::appliquerRemis
     v.insert(QStringLiteral("user"), _nom);
     bdd().update(QStringLiteral("inscriptions_ecole"), v, QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND status='0'"),
                  {_idm, _idSuc, matricule, annee});
-    if (code == QLatin1String("FRSC")) {
-        try {
-            QVariantMap t;
-            t.insert(QStringLiteral("tot_frais"), net);
-            bdd().update(QStringLiteral("apprenants"), t, QStringLiteral("code=? AND idm=? AND id_suc=?"), {matricule, _idm, _idSuc});
-        } catch (const std::exception&) {
+}
+
+QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe)
+{
+    _ensure();
+    QSet<QString> noms;
+    const QString v = classe.trimmed();
+    if (v.isEmpty()) co_return noms;
+    noms.insert(v);
+    try {
+        const Lignes classes = co_await _donnees->getClasses();
+        for (const auto& c : classes) {
+            const QString code = texteDe(c, "code").trimmed(), nom = texteDe(c, "nom").trimmed();
+            if (code != v && nom != v && nom.compare(v, Qt::CaseInsensitive) != 0) continue;
+            if (!code.isEmpty()) noms.insert(code);
+            if (!nom.isEmpty()) noms.insert(nom);
         }
+    } catch (const std::exception&) {
+        // Without the classes the value names itself alone.
     }
-    AutoSyncService::instance().kick();
-    co_return bareme;
+    co_return noms;
+}
+
+bool InscriptionEcoleService::fraisConcerne(const QVariantMap& type, const QSet<QString>& noms, const QString& classe, bool nouveau, bool strict)
+{
+    const QString publicCible = texteDe(type, "public_cible").trimmed().toLower();
+    if (publicCible == QLatin1String("nouveaux") && !nouveau) return false;
+    if (publicCible == QLatin1String("anciens") && nouveau) return false;
+    const QString portee = texteDe(type, "portee_classes").trimmed();
+    if (portee.isEmpty()) return true;
+    const QString c = classe.trimmed();
+    if (c.isEmpty() || c.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0) return !strict;
+    QStringList parties;
+    for (const QString& p : portee.split(QLatin1Char(',')))
+        if (!p.trimmed().isEmpty()) parties << p.trimmed();
+    if (parties.isEmpty()) return true;
+    for (const QString& p : std::as_const(parties))
+        if (p == c || noms.contains(p)) return true;
+    return false;
+}
+
+QVariantList InscriptionEcoleService::filtrerBaremeAffichage(const QVariantList& bareme, const QSet<QString>& noms, const QString& classe,
+                                                             const Lignes& types, bool nouveau, const QHash<QString, double>& payes, bool strict)
+{
+    QHash<QString, QVariantMap> parCode;
+    for (const auto& t : types)
+        if (const QString c = texteDe(t, "code"); !c.isEmpty() && !parCode.contains(c)) parCode.insert(c, t);
+    QVariantList r;
+    for (const QVariant& v : bareme) {
+        const QVariantMap l = v.toMap();
+        const QString code = texteDe(l, "code");
+        if (code.isEmpty()) continue;
+        bool garde;
+        if (code == QLatin1String("FRSC") || payes.value(code) > 0)
+            garde = true;
+        else if (!parCode.contains(code))
+            garde = !strict;
+        else
+            garde = fraisConcerne(parCode.value(code), noms, classe, nouveau);
+        if (garde) r << l;
+    }
+    return r;
+}
+
+QCoro::Task<QVariantList> InscriptionEcoleService::baremeAnnee(QString annee, Lignes typesFrais, QString matricule, double totFrais)
+{
+    _ensure();
+    const auto ins = co_await getInscription(annee, matricule);
+    const QVariantList stocke = ins ? decoderBareme(texteDe(*ins, "frais_detail")) : QVariantList();
+    if (annee != _annee || typesFrais.isEmpty()) co_return stocke;
+    const QString classe = ins ? texteDe(*ins, "classe") : QString();
+    const QSet<QString> noms = co_await aliasClasse(classe);
+    const bool nouveau = ins && texteDe(*ins, "type_inscription") == QLatin1String("nouveau");
+    QVariantList candidats;
+    if (totFrais > 0)
+        candidats << QVariantMap{{QStringLiteral("code"), QStringLiteral("FRSC")}, {QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
+                                 {QStringLiteral("montant"), totFrais}, {QStringLiteral("devise"), ins ? texteDe(*ins, "devise") : QString()}};
+    for (const auto& t : typesFrais)
+        if (fraisConcerne(t, noms, classe, nouveau))
+            candidats << QVariantMap{{QStringLiteral("code"), texteDe(t, "code")}, {QStringLiteral("libelle"), texteDe(t, "nom")},
+                                     {QStringLiteral("montant"), EcoleDataService::_d(t.value(QStringLiteral("montant")))},
+                                     {QStringLiteral("devise"), texteDe(t, "devise")}};
+    QVariantList fusion = stocke;
+    QSet<QString> codes;
+    for (const QVariant& v : stocke) codes.insert(texteDe(v.toMap(), "code"));
+    for (const QVariant& v : std::as_const(candidats)) {
+        const QString code = texteDe(v.toMap(), "code");
+        if (code.isEmpty() || codes.contains(code)) continue;
+        codes.insert(code);
+        fusion << v;
+    }
+    if (fusion.size() > stocke.size() && ins) co_await stockerBareme(annee, matricule, fusion, texteDe(*ins, "source"));
+    co_return fusion;
 }
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include "services/sqlite_db.h"
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -23,7 +25,8 @@ public:
 
     // Live enrolments of the branch matching each filter given (empty: no filter), latest year
     // first, then by name.
-    QCoro::Task<Lignes> getInscriptions(QString annee, QString matricule);
+    QCoro::Task<Lignes> getInscriptions(QString annee, QString matricule, QString classe = {}, QString section = {},
+                                        QString optiona = {});
     QCoro::Task<std::optional<QVariantMap>> getInscription(QString annee, QString matricule);
     // Enrols the learner in the current school year when he is not yet; an existing enrolment is
     // left as it is. Failures reach the caller.
@@ -31,6 +34,21 @@ public:
     // The year's paid total on the learner's enrolment, which is made when missing. Failures are
     // swallowed: the payment stands without it.
     QCoro::Task<> majMontantPaye(QString annee, QString matricule, double total);
+
+    // The learner's fee scale of a school year. For the current year the stored scale is completed
+    // with the school fee (when above 0) and the fee types that concern him, codes already there
+    // kept in place; a grown scale is stored back on an existing enrolment. Other years: the
+    // stored scale as it is.
+    QCoro::Task<QVariantList> baremeAnnee(QString annee, Lignes typesFrais, QString matricule, double totFrais);
+    // The texts that name a class: the value and the code and name of every class it designates.
+    QCoro::Task<QSet<QString>> aliasClasse(QString classe);
+    // Whether a fee type concerns a learner: its public ("nouveaux", "anciens") and its class
+    // scope (a list of class codes or names; empty: every class).
+    static bool fraisConcerne(const QVariantMap& type, const QSet<QString>& noms, const QString& classe, bool nouveau, bool strict = false);
+    // The scale lines worth showing: the school fee, lines paid on this year, and lines whose fee
+    // type concerns the learner (a line of a vanished fee type only when not strict).
+    static QVariantList filtrerBaremeAffichage(const QVariantList& bareme, const QSet<QString>& noms, const QString& classe,
+                                               const Lignes& types, bool nouveau, const QHash<QString, double>& payes, bool strict);
 
     // The fee scale lines of a `frais_detail` text; anything unreadable gives none.
     static QVariantList decoderBareme(const QString& fraisDetail);
@@ -50,9 +68,12 @@ public:
 
 private:
     void _ensure();
+    // Stores a scale on the learner's enrolment of that year, its source kept (or this one).
+    QCoro::Task<> stockerBareme(QString annee, QString matricule, QVariantList bareme, QString source);
 
     std::unique_ptr<EcoleDataService> _donnees;
     QString _idm, _idSuc, _online = QStringLiteral("non"), _annee, _nom;
     bool _charge = false;
+    bool _indexInscriptions = false;
 };
 }

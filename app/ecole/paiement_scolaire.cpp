@@ -8,6 +8,9 @@
 #include "ecole/cles_ecole.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
+#include "ecole/notif_paiement_ecole.h"
+#include "ecole/rapport_ecole.h"
+#include "ecole/selecteur_frais.h"
 #include "ecole/remise_dialog.h"
 #include "ecole/terms.h"
 #include "factures/imprimer_screen.h"
@@ -42,9 +45,6 @@ QString nomCompletPaiement(const QVariantMap& l)
 {
     return champApprenant(l, "nom") + QLatin1Char(' ') + champApprenant(l, "postnom") + QLatin1Char(' ') + champApprenant(l, "prenom");
 }
-
-// School amounts read with a point and two decimals, without grouping.
-QString montantEcole(double v) { return QString::number(v, 'f', 2); }
 
 QDialog* listeChoix(QWidget* parent, const QString& nom, const QString& titre, const QList<QPair<QString, QVariant>>& entrees,
                     std::function<void(const QVariant&)> choisi)
@@ -171,7 +171,13 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
     auto* totaux = new QLabel(d);
     totaux->setObjectName(QStringLiteral("totauxHistorique"));
     totaux->setAlignment(Qt::AlignRight);
-    for (QWidget* w : {static_cast<QWidget*>(titreHistorique), static_cast<QWidget*>(historique), static_cast<QWidget*>(totaux)}) {
+    auto* imprimerHistorique = new QPushButton(QStringLiteral("Imprimer historique"), d);
+    imprimerHistorique->setObjectName(QStringLiteral("imprimerHistorique"));
+    imprimerHistorique->setAccessibleName(imprimerHistorique->text());
+    auto paiementsLus = std::make_shared<Lignes>();
+    connect(imprimerHistorique, &QPushButton::clicked, d, [this, paiementsLus, apprenant] { _printHistoriquePaiement(*paiementsLus, apprenant); });
+    for (QWidget* w : {static_cast<QWidget*>(titreHistorique), static_cast<QWidget*>(historique), static_cast<QWidget*>(totaux),
+                       static_cast<QWidget*>(imprimerHistorique)}) {
         w->hide();
         racine->addWidget(w);
     }
@@ -233,43 +239,41 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
     };
     connect(choisirAnnee, &QPushButton::clicked, d, [this, d, annee, chargerAnnees] { chargerAnnees(this, d, annee); });
 
-    // The fees offered: the school fee at the learner's total, then the school's other fee types,
-    // each with what remains of it this year.
-    auto chargerFrais = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QVariantMap apprenant, QString annee, QLineEdit* libelle,
-                           QLineEdit* code, QLineEdit* montant, QLineEdit* devise) -> QCoro::Task<> {
-        Lignes types;
-        QHash<QString, double> payes;
+    // The learner's dues of the year, read afresh at each opening; the button waits while they load.
+    auto chargerFrais = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QVariantMap apprenant, QString annee, QPointer<QPushButton> bouton,
+                           QPointer<QLineEdit> libelle, QPointer<QLineEdit> code, QPointer<QLineEdit> montant,
+                           QPointer<QLineEdit> devise) -> QCoro::Task<> {
+        if (!bouton || !bouton->isEnabled()) co_return;
+        bouton->setEnabled(false);
+        bouton->setText(QStringLiteral("Chargement..."));
+        std::optional<DonneesFrais> donnees;
+        QString erreur;
         try {
-            types = co_await self->_donnees->getFrais();
-            payes = co_await self->_donnees->getPayesParCategorie(champApprenant(apprenant, "code"), annee);
+            donnees = co_await chargerDonneesFrais(apprenant, annee);
         } catch (const std::exception& e) {
-            if (self) BarreMessage::afficher(self, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
-            co_return;
+            erreur = texteErreurEcole(e);
         }
         if (!self || !d) co_return;
-        QList<QPair<QString, QVariant>> entrees;
-        auto ajouter = [&](const QString& c, const QString& nom, double du, const QString& dev) {
-            const double reste = du - payes.value(c);
-            QVariantMap v{{"code", c}, {"nom", nom}, {"reste", reste}, {"devise", dev}};
-            entrees.append({nom + QStringLiteral(" (") + c + QStringLiteral(") — reste ") + montantEcole(std::max(0.0, reste)) + QLatin1Char(' ') + dev, v});
-        };
-        ajouter(QStringLiteral("FRSC"), QStringLiteral("Frais scolaire"), EcoleDataService::_d(apprenant.value(QStringLiteral("tot_frais"))),
-                prefPaiement("devise"));
-        for (const auto& t : types)
-            if (!texteOuVide(t.value(QStringLiteral("code"))).isEmpty())
-                ajouter(texteOuVide(t.value(QStringLiteral("code"))), texteOuVide(t.value(QStringLiteral("nom"))),
-                        EcoleDataService::_d(t.value(QStringLiteral("montant"))), texteOuVide(t.value(QStringLiteral("devise"))));
-        listeChoix(d, QStringLiteral("choixFrais"), QStringLiteral("Frais à payer"), entrees, [libelle, code, montant, devise](const QVariant& v) {
-            const QVariantMap m = v.toMap();
-            libelle->setText(m.value("nom").toString());
-            code->setText(m.value("code").toString());
-            devise->setText(m.value("devise").toString());
-            const double reste = m.value("reste").toDouble();
-            montant->setText(reste > 0 ? montantEcole(reste) : QString());
+        if (bouton) {
+            bouton->setEnabled(true);
+            bouton->setText(QStringLiteral("Choisir le frais"));
+        }
+        if (!donnees) {
+            BarreMessage::afficher(self, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+            co_return;
+        }
+        auto* s = new SelecteurFrais(d, *donnees, [libelle, code, montant, devise](const ChoixFrais& c) {
+            if (!libelle || !code || !montant || !devise) return;
+            libelle->setText(c.libelle);
+            code->setText(c.code);
+            devise->setText(c.devise.isEmpty() ? PreferencesService::instance().getString(QStringLiteral("devise")).value_or(QString()) : c.devise);
+            montant->setText(c.montant && *c.montant > 0 ? montantEcole(*c.montant) : QString());
         });
+        s->setAttribute(Qt::WA_DeleteOnClose);
+        s->open();
     };
-    connect(choisirFrais, &QPushButton::clicked, d, [this, d, apprenant, annee, libelle, code, montant, devise, chargerFrais] {
-        chargerFrais(this, d, apprenant, annee->text(), libelle, code, montant, devise);
+    connect(choisirFrais, &QPushButton::clicked, d, [this, d, apprenant, annee, choisirFrais, libelle, code, montant, devise, chargerFrais] {
+        chargerFrais(this, d, apprenant, annee->text(), choisirFrais, libelle, code, montant, devise);
     });
 
     // The learner's scale of the year holds the line; a fee not yet on it is offered at its price.
@@ -335,7 +339,7 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
 
     // The learner's paid school fee of the year, kept on his row in local mode, and his history.
     auto ouvrir = [](QPointer<ApprenantsScreen> self, QPointer<QDialog> d, QVariantMap apprenant, QTableWidget* historique, QList<QWidget*> bloc,
-                     QLabel* totaux) -> QCoro::Task<> {
+                     QLabel* totaux, std::shared_ptr<Lignes> lus) -> QCoro::Task<> {
         const QString matricule = champApprenant(apprenant, "code");
         const QString anneeCourante = PreferencesService::instance().getString(QStringLiteral("annee")).value_or(QStringLiteral("annee"));
         try {
@@ -358,6 +362,7 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
             journal(QStringLiteral("Erreur historique paiements : ") + texteErreurEcole(e));
         }
         if (!d || paiements.isEmpty()) co_return;
+        *lus = paiements;
         QStringList devises;
         QHash<QString, double> parDevise;
         for (const auto& p : paiements) {
@@ -377,7 +382,7 @@ void ApprenantsScreen::showPaymentDialog(const QVariantMap& apprenant)
         totaux->setText(badges.join(QStringLiteral("   ")));
         for (QWidget* w : bloc) w->show();
     };
-    ouvrir(this, d, apprenant, historique, {titreHistorique, historique, totaux}, totaux);
+    ouvrir(this, d, apprenant, historique, {titreHistorique, historique, totaux, imprimerHistorique}, totaux, paiementsLus);
 }
 
 QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, Paiement p)
@@ -483,6 +488,9 @@ QCoro::Task<bool> ApprenantsScreen::enregistrerPaiement(QVariantMap apprenant, P
     }
     PreferencesService::instance().prefs().setStrings(
         {{QStringLiteral("facture"), facture}, {QStringLiteral("modepai"), p.mode}, {QStringLiteral("client"), nom}, {QStringLiteral("ann"), p.annee}});
+    // The guardian hears of it while the receipt prints; the payment never waits for it.
+    notifierPaiementParentEcole(matricule, nom, p.devise, facture, p.codeFrais, p.libelle, montant, idm, idsuc, p.annee, p.telephone,
+                                texteOuVide(apprenant.value(QStringLiteral("tot_frais"))), _donnees->online());
     const bool marque = co_await serviceProduitEnAttente().fonctionVerification(matricule);
     journal(marque ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
     if (self)

@@ -1,4 +1,8 @@
 #include "ecole/apprenants_screen.h"
+#include "ecole/ecole_data_service.h"
+#include "medias/photo_picker_avatar.h"
+#include <QImage>
+#include <QImageReader>
 #include "outils_ecole.h"
 #include "plateforme/horloge.h"
 #include <QComboBox>
@@ -136,6 +140,30 @@ TEST_F(Registre, SeulesLesPagesDeLaDerniereRechercheSontAffichees)
     ASSERT_TRUE(attendreQue([e] { return codes(e->lignes()) == QStringList{"B1"}; }));
     patienter(2000);
     EXPECT_EQ(codes(e->lignes()), (QStringList{"B1"}));
+}
+
+TEST_F(Registre, UnePhotoChoisieEstRangeeDansLeDossierDesPhotosALEnregistrement)
+{
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    QDialog* d = remplirFormulaire(e, QStringLiteral("Kabila"), QStringLiteral("Grace"));
+    ASSERT_NE(d, nullptr);
+    QImage i(1600, 800, QImage::Format_RGB32);
+    i.fill(Qt::green);
+    const QString source = dossier() + QStringLiteral("/visage.png");
+    i.save(source);
+    auto* avatar = trouver<PhotoPickerAvatar>(d, QStringLiteral("photoAvatar"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->source(), QStringLiteral("initiales"));
+    avatar->prendre(source);
+    cliquer(d, QStringLiteral("boutonEnregistrer"));
+    ASSERT_TRUE(attendreQue([this] { return !messageInformation().isEmpty(); }));
+    calme(e);
+    const Lignes l = apprenantsLocaux();
+    ASSERT_EQ(l.size(), 1);
+    const QString photo = l[0].value("photo").toString();
+    EXPECT_TRUE(photo.startsWith(EcoleDataService::_localPhotosDir() + QStringLiteral("/apr_"))) << photo.toStdString();
+    EXPECT_EQ(QImageReader(photo).size(), QSize(600, 300));
 }
 
 TEST_F(Registre, UnApprenantAjouteLocalementEstInscritPuisEnvoye)

@@ -58,6 +58,7 @@ protected:
 
 TEST_F(PaiementScolaire, LaFeuilleEcritUneLigneDeRecetteEtOuvreLImpression)
 {
+    semer(QStringLiteral("fraisAutres"), {{"code", "TRANS"}, {"nom", "Transport"}, {"montant", 50.0}, {"devise", "USD"}});
     Fenetre f(1366, 800);
     auto* e = ouvrir(f);
     e->showPaymentDialog(e->lignes()[0]);
@@ -68,8 +69,8 @@ TEST_F(PaiementScolaire, LaFeuilleEcritUneLigneDeRecetteEtOuvreLImpression)
     EXPECT_EQ(trouver<QComboBox>(d, QStringLiteral("champMode"))->currentText(), QStringLiteral("Cash"));
     cliquer(d, QStringLiteral("choisirFrais"));
     QListWidget* liste = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (liste = trouverPartout<QListWidget>(QStringLiteral("choixFraisListe"))) != nullptr; }));
-    toucherLigne(liste, QStringLiteral("Frais scolaire (FRSC)"));
+    ASSERT_TRUE(attendreQue([&] { return (liste = trouverPartout<QListWidget>(QStringLiteral("listeFrais"))) != nullptr; }));
+    toucherLigne(liste, QStringLiteral("FRSC - Frais scolaire"));
     EXPECT_EQ(trouver<QLineEdit>(d, QStringLiteral("champCodeFrais"))->text(), QStringLiteral("FRSC"));
     EXPECT_EQ(trouver<QLineEdit>(d, QStringLiteral("champMontant"))->text(), QStringLiteral("500.00"));
     EXPECT_EQ(trouver<QLineEdit>(d, QStringLiteral("champDevise"))->text(), QStringLiteral("USD"));
