@@ -4,6 +4,7 @@
 // marking's `cle` once, and a table with open lines is never deleted.
 #include "scripts_caisse_resto.h"
 #include "scripts_factures.h"
+#include "restaurant/rapport_ventes_serveur.h"
 #include "serveur_demo.h"
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -325,6 +326,35 @@ Reponse repondre(const Requete& r, ServeurDemo& s)
     return repondreTables(r, s, action, idm, suc);
 }
 
-const Inscription inscription([](ServeurDemo& s) { s.route(QStringLiteral("/zolt/mob/api_ventes_resto_mobile.php"), repondre); });
+// The paid lines of the branch within [date_debut, date_fin), as the sales-per-waiter report reads them.
+zolt::Lignes ventesPayees(ServeurDemo& s, const Requete& r)
+{
+    const QString suc = r.champ(QStringLiteral("id_suc")), debut = r.champ(QStringLiteral("date_debut")), fin = r.champ(QStringLiteral("date_fin"));
+    zolt::Lignes l;
+    for (const auto& v : lignes_recues::lire(s, QStringLiteral("ventes"), r.champ(QStringLiteral("idm")))) {
+        const QString date = texte(v.value("date_operation"));
+        if (texte(v.value("status")) == QLatin1String("0") && texte(v.value("id_suc")) == suc && date >= debut && date < fin) l << v;
+    }
+    std::stable_sort(l.begin(), l.end(), [](const QVariantMap& a, const QVariantMap& b) { return texte(a.value("serveur")) < texte(b.value("serveur")); });
+    return l;
+}
+
+Reponse rapportServeurs(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    return succes({{"data", versTableau(zolt::RapportVentesServeur::synthese(ventesPayees(s, r)))}});
+}
+
+Reponse ventesServeur(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    return succes({{"data", versTableau(zolt::RapportVentesServeur::detail(ventesPayees(s, r), r.champ(QStringLiteral("serveur"))))}});
+}
+
+const Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/api_ventes_resto_mobile.php"), repondre);
+    s.routeAction(QStringLiteral("/zolt/mob/api_rapport_ventes.php"), QStringLiteral("get_rapport_serveurs"), rapportServeurs);
+    s.routeAction(QStringLiteral("/zolt/mob/api_rapport_ventes.php"), QStringLiteral("get_ventes_serveur"), ventesServeur);
+});
 }
 }

@@ -1,4 +1,5 @@
 #include "restaurant/caisserestodesktop.h"
+#include "restaurant/rapport_ventes_serveur.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -180,7 +181,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
         echanger(restaurant::envoiServeurs());
     });
     if (p.texte(QStringLiteral("role")) == QLatin1String("Admin"))
-        entree(QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), [pousser] { pousser(QStringLiteral("RapportVentesServeur")); });
+        entree(QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), [this] { RapportVentesServeur::show(this); });
     if (rapports) {
         entree(QStringLiteral("Historique Mensuelle des Ventes"), QStringLiteral("Historique des Ventes"), [pousser] { pousser(QStringLiteral("HistoriqueVentes")); });
         entree(QStringLiteral("Rapport des Ventes"), QStringLiteral("Rapport des Ventes"), [this] { SalesReportService::generateSalesReport(this); });

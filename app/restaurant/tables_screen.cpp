@@ -14,6 +14,7 @@
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/echange_tables.h"
+#include "restaurant/rapport_ventes_serveur.h"
 #include "restaurant/ventes_resto_screen.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
@@ -143,12 +144,7 @@ void TablesScreen::construire()
         entree(QStringLiteral("Importer les ") + quoi, QStringLiteral("importer"), [pousser] { pousser(new SyncStatsScreen(1)); });
         entree(QStringLiteral("Exporter les ") + quoi, QStringLiteral("envoi"), [pousser] { pousser(new SyncStatsScreen(0)); });
         if (_role == QLatin1String("Admin") && !_v.reservations)
-            entree(QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), [this] {
-                if (QWidget* e = creerEcranDisponible(QStringLiteral("RapportVentesServeur"))) {
-                    if (auto* n = navigateurDe(this)) n->push(e);
-                    else delete e;
-                }
-            });
+            entree(QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), [this] { RapportVentesServeur::show(this); });
         if (_voirRapport == QLatin1String("oui")) {
             entree(QStringLiteral("Historique Mensuelle des Ventes"), QStringLiteral("Historique des Ventes"), [pousser] {
                 if (QWidget* e = creerEcranDisponible(QStringLiteral("HistoriqueVentes"))) pousser(e);
