@@ -15,6 +15,11 @@ const EcransDuDomaine ecransRestaurant{
                          return new VentesRestoScreen(a.value(QStringLiteral("iuTable")).toString(), a.value(QStringLiteral("nomTable")).toString(),
                                                       a.value(QStringLiteral("nomServeur")).toString());
                      }},
+    DeclarationEcran{QStringLiteral("VentesRestoServeurScreen"),
+                     [](const QVariantMap& a) -> QWidget* {
+                         return new VentesRestoServeurScreen(a.value(QStringLiteral("iuTable")).toString(), a.value(QStringLiteral("nomTable")).toString(),
+                                                             a.value(QStringLiteral("nomServeur")).toString());
+                     }},
 };
 }
 }

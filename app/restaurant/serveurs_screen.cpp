@@ -5,6 +5,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "plateforme/journal.h"
+#include "restaurant/elements_resto.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -24,36 +25,6 @@ namespace zolt {
 
 namespace {
 constexpr int roleServeur = Qt::UserRole + 1;
-
-// A dialog of one name field and its buttons; `valider` receives the name as typed.
-QDialog* dialogueNom(QWidget* parent, const QString& nom, const QString& titre, const QString& texte, const QString& indication, const QString& bouton,
-                     std::function<void(const QString&)> valider)
-{
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    auto* champ = new QLineEdit(texte, d);
-    champ->setObjectName(QStringLiteral("nomServeur"));
-    champ->setPlaceholderText(indication);
-    champ->setAccessibleName(indication.trimmed());
-    l->addWidget(champ);
-    auto* rang = new QHBoxLayout;
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    auto* ok = new QPushButton(bouton, d);
-    ok->setObjectName(QStringLiteral("confirmer"));
-    rang->addWidget(annuler);
-    rang->addWidget(ok);
-    l->addLayout(rang);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, d, [d, champ, valider] {
-        d->accept();
-        valider(champ->text());
-    });
-    d->open();
-    return d;
-}
 }
 
 ServeursScreen::ServeursScreen(QWidget* parent) : EcranModule(QStringLiteral("ServeursScreen"), QString(), parent)
@@ -105,27 +76,14 @@ ServeursScreen::ServeursScreen(QWidget* parent) : EcranModule(QStringLiteral("Se
         menu.exec(_liste->viewport()->mapToGlobal(pos));
     });
     corps()->addWidget(_liste, 1);
-    auto* rang = new QHBoxLayout;
-    auto* modifier = new QPushButton(icone(QStringLiteral("edit")), QStringLiteral("Modifier"));
-    modifier->setObjectName(QStringLiteral("modifierServeur"));
-    auto* supprimer = new QPushButton(icone(QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28)), QStringLiteral("Supprimer"));
-    supprimer->setObjectName(QStringLiteral("supprimerServeur"));
-    auto* ajouter = new QPushButton(icone(QStringLiteral("add"), Qt::white), QStringLiteral("Ajouter"));
-    ajouter->setObjectName(QStringLiteral("ajouterServeur"));
-    ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;font-weight:bold;border-radius:18px;padding:8px 16px;}"));
-    for (QPushButton* b : {modifier, supprimer, ajouter}) b->setAccessibleName(b->text());
-    rang->addWidget(modifier);
-    rang->addWidget(supprimer);
-    rang->addStretch();
-    rang->addWidget(ajouter);
-    corps()->addLayout(rang);
-    connect(modifier, &QPushButton::clicked, this, [this] {
+    const restaurant::BoutonsListe boutons = restaurant::boutonsListe(corps(), QStringLiteral("Serveur"), QStringLiteral("Ajouter"));
+    connect(boutons.modifier, &QPushButton::clicked, this, [this] {
         if (const QVariantMap s = courant(); !s.isEmpty()) _showEditServeurDialog(s);
     });
-    connect(supprimer, &QPushButton::clicked, this, [this] {
+    connect(boutons.supprimer, &QPushButton::clicked, this, [this] {
         if (const QVariantMap s = courant(); !s.isEmpty()) _showDeleteConfirmationDialog(s);
     });
-    connect(ajouter, &QPushButton::clicked, this, &ServeursScreen::_showAddServeurDialog);
+    connect(boutons.ajouter, &QPushButton::clicked, this, &ServeursScreen::_showAddServeurDialog);
     _loadServeurs();
 }
 
@@ -208,8 +166,8 @@ void ServeursScreen::_deleteServeur(const QVariant& id)
 
 void ServeursScreen::_showAddServeurDialog()
 {
-    dialogueNom(this, QStringLiteral("dialogueAjoutServeur"), QStringLiteral("Ajouter "), {}, QStringLiteral("Nom "), QStringLiteral("Ajouter"),
-                [moi = QPointer<ServeursScreen>(this)](const QString& nom) {
+    restaurant::dialogueNom(this, QStringLiteral("dialogueAjoutServeur"), QStringLiteral("Ajouter "), {}, QStringLiteral("Nom "), QStringLiteral("nomServeur"),
+                QStringLiteral("Ajouter"), QStringLiteral("confirmer"), true, [moi = QPointer<ServeursScreen>(this)](const QString& nom) {
                     if (moi) moi->_addServeur(nom);
                 });
 }
@@ -218,8 +176,8 @@ void ServeursScreen::_showEditServeurDialog(const QVariantMap& serveur)
 {
     if (serveur.isEmpty()) return;
     const QVariant id = serveur.value(QStringLiteral("id"));
-    dialogueNom(this, QStringLiteral("dialogueRenommerServeur"), QStringLiteral("Modifier"), texteOuVide(serveur.value(QStringLiteral("nom"))), QStringLiteral("Nom"),
-                QStringLiteral("Modifier"), [moi = QPointer<ServeursScreen>(this), id](const QString& nom) {
+    restaurant::dialogueNom(this, QStringLiteral("dialogueRenommerServeur"), QStringLiteral("Modifier"), texteOuVide(serveur.value(QStringLiteral("nom"))),
+                QStringLiteral("Nom"), QStringLiteral("nomServeur"), QStringLiteral("Modifier"), QStringLiteral("confirmer"), true, [moi = QPointer<ServeursScreen>(this), id](const QString& nom) {
                     if (moi) moi->_updateServeur(id, nom);
                 });
 }

@@ -83,6 +83,20 @@ bool rendre(const QString& iuTable, const QString& appareil)
 
 void liberer(const QString& iuTable) { registre().execute(QStringLiteral("DELETE FROM tables_tenues WHERE iu_table = ?"), {iuTable}); }
 
+void rendreSiVide(const QString& iuTable, const QString& appareil)
+{
+    registre().execute(QStringLiteral("DELETE FROM tables_tenues WHERE iu_table = ? AND appareil = ? AND NOT EXISTS "
+                                      "(SELECT 1 FROM ventes WHERE tableid = tables_tenues.iu_table AND status = '3')"),
+                       {iuTable, appareil});
+}
+
+void rendreTablesVides(const QString& appareil)
+{
+    registre().execute(QStringLiteral("DELETE FROM tables_tenues WHERE appareil = ? AND NOT EXISTS "
+                                      "(SELECT 1 FROM ventes WHERE tableid = tables_tenues.iu_table AND status = '3')"),
+                       {appareil});
+}
+
 std::optional<QString> detenteur(const QString& iuTable)
 {
     const QVariant v = registre().scalaire(QStringLiteral("SELECT appareil FROM tables_tenues WHERE iu_table = ?"), {iuTable});

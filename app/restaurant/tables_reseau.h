@@ -30,6 +30,10 @@ bool rendre(const QString& iuTable, const QString& appareil);
 // Frees a table whatever device holds it (a device lost with the table), behind the
 // administrator's guard on the serving device's screen.
 void liberer(const QString& iuTable);
+// Gives back the table, when this device holds it and no open line is left on it here.
+void rendreSiVide(const QString& iuTable, const QString& appareil);
+// The same for every table the device holds (at each load of the tables).
+void rendreTablesVides(const QString& appareil);
 std::optional<QString> detenteur(const QString& iuTable);
 // Adds the two routes to the local-network server (once).
 void installerRoutes();

@@ -14,7 +14,9 @@
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/echange_tables.h"
+#include "restaurant/elements_resto.h"
 #include "restaurant/rapport_ventes_serveur.h"
+#include "restaurant/tables_reseau.h"
 #include "restaurant/ventes_resto_screen.h"
 #include "services/database_service.h"
 #include "services/iu_util.h"
@@ -209,28 +211,15 @@ void TablesScreen::construire()
     _progression->hide();
     corps()->addWidget(_progression);
 
-    auto* rang = new QHBoxLayout;
-    auto* modifier = new QPushButton(icone(QStringLiteral("edit")), QStringLiteral("Modifier"));
-    modifier->setObjectName(QStringLiteral("modifierTable"));
-    auto* supprimer = new QPushButton(icone(QStringLiteral("delete")), QStringLiteral("Supprimer"));
-    supprimer->setObjectName(QStringLiteral("supprimerTable"));
-    auto* ajouter = new QPushButton(icone(QStringLiteral("add"), Qt::white), _v.titreAjout);
-    ajouter->setVisible(!_v.reservations || _role == QLatin1String("Admin"));
-    ajouter->setObjectName(QStringLiteral("ajouterTable"));
-    ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;font-weight:bold;border-radius:18px;padding:8px 16px;}"));
-    for (QPushButton* b : {modifier, supprimer, ajouter}) b->setAccessibleName(b->text());
-    rang->addWidget(modifier);
-    rang->addWidget(supprimer);
-    rang->addStretch();
-    rang->addWidget(ajouter);
-    corps()->addLayout(rang);
-    connect(modifier, &QPushButton::clicked, this, [this] {
+    const restaurant::BoutonsListe boutons = restaurant::boutonsListe(corps(), QStringLiteral("Table"), _v.titreAjout);
+    boutons.ajouter->setVisible(!_v.reservations || _role == QLatin1String("Admin"));
+    connect(boutons.modifier, &QPushButton::clicked, this, [this] {
         if (const QVariantMap t = tableCourante(); !t.isEmpty()) demanderRenommer(t);
     });
-    connect(supprimer, &QPushButton::clicked, this, [this] {
+    connect(boutons.supprimer, &QPushButton::clicked, this, [this] {
         if (const QVariantMap t = tableCourante(); !t.isEmpty()) demanderSuppression(t);
     });
-    connect(ajouter, &QPushButton::clicked, this, &TablesScreen::ouvrirAjout);
+    connect(boutons.ajouter, &QPushButton::clicked, this, &TablesScreen::ouvrirAjout);
 }
 
 QVariantMap TablesScreen::tableCourante() const { return _grille->currentIndex().data(RoleLigne).toMap(); }
@@ -331,6 +320,8 @@ QCoro::Task<> TablesScreen::_fetchTables(bool silencieux)
         } else {
             co_await bdd().database();
             if (!moi) co_return;
+            // The serving device takes back the tables it holds without an open line.
+            if (prefs().texte(QStringLiteral("reseau_local_serveur")) == QLatin1String("oui")) restaurant::reseau::rendreTablesVides(restaurant::reseau::identifiantAppareil());
             _chargees = bdd().rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"), {idm, suc});
             _nombre = bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM tbl WHERE idm = ? AND id_suc = ? AND status = ?"), {idm, suc, QStringLiteral("0")})
                           .value(0)
@@ -431,25 +422,12 @@ QCoro::Task<> TablesScreen::_pollTablesVersion()
 
 void TablesScreen::ouvrirAjout()
 {
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueAjoutTable"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(_v.titreAjout);
-    auto* l = new QVBoxLayout(d);
-    auto* champ = new QLineEdit(_nomSaisi, d);
-    champ->setObjectName(QStringLiteral("nomTable"));
-    champ->setAccessibleName(_v.indicationNom);
-    champ->setPlaceholderText(_v.indicationNom);
-    l->addWidget(champ);
-    auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
-    ajouter->setObjectName(QStringLiteral("confirmerAjout"));
-    l->addWidget(ajouter);
-    connect(champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
-    connect(ajouter, &QPushButton::clicked, d, [this, d, champ] {
-        _addTable(champ->text());
-        d->accept();
-    });
-    d->open();
+    QPointer<TablesScreen> moi(this);
+    const auto d = restaurant::dialogueNom(this, QStringLiteral("dialogueAjoutTable"), _v.titreAjout, _nomSaisi, _v.indicationNom, QStringLiteral("nomTable"),
+                                           QStringLiteral("Ajouter"), QStringLiteral("confirmerAjout"), false, [moi](const QString& nom) {
+                                               if (moi) moi->_addTable(nom);
+                                           });
+    connect(d.champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
 }
 
 void TablesScreen::demanderRenommer(const QVariantMap& table)
@@ -459,30 +437,13 @@ void TablesScreen::demanderRenommer(const QVariantMap& table)
         return;
     }
     _nomSaisi = texteOuVide(table.value(QStringLiteral("nom_tbl")));
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueRenommerTable"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(_v.titreRenommer);
-    auto* l = new QVBoxLayout(d);
-    auto* champ = new QLineEdit(_nomSaisi, d);
-    champ->setObjectName(QStringLiteral("nomTable"));
-    champ->setAccessibleName(_v.indicationNom);
-    champ->setPlaceholderText(_v.indicationNom);
-    l->addWidget(champ);
-    auto* rang = new QHBoxLayout;
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    auto* modifier = new QPushButton(QStringLiteral("Modifier"), d);
-    modifier->setObjectName(QStringLiteral("confirmerRenommer"));
-    rang->addWidget(annuler);
-    rang->addWidget(modifier);
-    l->addLayout(rang);
-    connect(champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(modifier, &QPushButton::clicked, d, [this, d, champ, table] {
-        _updateTable(table, champ->text());
-        d->accept();
-    });
-    d->open();
+    QPointer<TablesScreen> moi(this);
+    const auto d = restaurant::dialogueNom(this, QStringLiteral("dialogueRenommerTable"), _v.titreRenommer, _nomSaisi, _v.indicationNom,
+                                           QStringLiteral("nomTable"), QStringLiteral("Modifier"), QStringLiteral("confirmerRenommer"), true,
+                                           [moi, table](const QString& nom) {
+                                               if (moi) moi->_updateTable(table, nom);
+                                           });
+    connect(d.champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
 }
 
 void TablesScreen::demanderSuppression(const QVariantMap& table)
@@ -512,6 +473,16 @@ void TablesScreen::demanderSuppression(const QVariantMap& table)
     d->open();
 }
 
+// One change of a table on the server: its success message, or the server's refusal.
+QCoro::Task<bool> TablesScreen::ecrireEnLigne(ChampsFormulaire champs, QString succes)
+{
+    QPointer<TablesScreen> moi(this);
+    const QJsonObject o = co_await requeteTables(std::move(champs), 15);
+    if (!moi) co_return false;
+    message(reussi(o) ? succes : messageOu(o, QStringLiteral("Erreur")));
+    co_return reussi(o);
+}
+
 QCoro::Task<> TablesScreen::_addTable(QString nom)
 {
     QPointer<TablesScreen> moi(this);
@@ -519,15 +490,11 @@ QCoro::Task<> TablesScreen::_addTable(QString nom)
     try {
         if (_enLigne) {
             const QString iu = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
-            const QJsonObject o = co_await requeteTables(champsDe("action", "add_table", "nom_tbl", nom, "idm", idmTables(), "id_suc", sucTables(), "iu", iu), 15);
+            const bool fait = co_await ecrireEnLigne(champsDe("action", "add_table", "nom_tbl", nom, "idm", idmTables(), "id_suc", sucTables(), "iu", iu),
+                                                     QStringLiteral("Table ajoutée avec succès"));
             if (!moi) co_return;
-            if (reussi(o)) {
-                message(QStringLiteral("Table ajoutée avec succès"));
-                co_await _fetchTables();
-                if (!moi) co_return;
-            } else {
-                message(messageOu(o, QStringLiteral("Erreur")));
-            }
+            if (fait) co_await _fetchTables();
+            if (!moi) co_return;
         } else {
             co_await bdd().database();
             if (!moi) co_return;
@@ -567,11 +534,9 @@ QCoro::Task<> TablesScreen::_updateTable(QVariantMap table, QString nom)
     ++_travaux;
     try {
         if (_enLigne) {
-            const QJsonObject o = co_await requeteTables(champsDe("action", "update_table", "id", texteOuVide(table.value(QStringLiteral("id"))), "nom_tbl", nom,
-                                                                  "idm", idmTables()),
-                                                         15);
+            co_await ecrireEnLigne(champsDe("action", "update_table", "id", texteOuVide(table.value(QStringLiteral("id"))), "nom_tbl", nom, "idm", idmTables()),
+                                   QStringLiteral("Nom modifié"));
             if (!moi) co_return;
-            message(reussi(o) ? QStringLiteral("Nom modifié") : messageOu(o, QStringLiteral("Erreur")));
         } else {
             restaurant::renommerTable(table.value(QStringLiteral("id")), nom);
         }
@@ -610,9 +575,9 @@ QCoro::Task<> TablesScreen::_deleteTable(QVariantMap table)
             l->addWidget(ok);
             f->ouvrir();
         } else if (_enLigne) {
-            const QJsonObject o = co_await requeteTables(champsDe("action", "delete_table", "id", texteOuVide(table.value(QStringLiteral("id"))), "idm", idmTables()), 15);
+            co_await ecrireEnLigne(champsDe("action", "delete_table", "id", texteOuVide(table.value(QStringLiteral("id"))), "idm", idmTables()),
+                                   QStringLiteral("Table supprimée"));
             if (!moi) co_return;
-            message(reussi(o) ? QStringLiteral("Table supprimée") : messageOu(o, QStringLiteral("Erreur")));
             co_await _fetchTables();
             if (!moi) co_return;
         } else {

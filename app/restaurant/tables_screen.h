@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "services/api_http.h"
 #include "services/sqlite_db.h"
 #include <QHash>
 #include <QPointer>
@@ -78,6 +79,7 @@ private:
     void majGrille();
     QCoro::Task<> _chargerTotaux();
     QCoro::Task<> envoiTables();
+    QCoro::Task<bool> ecrireEnLigne(ChampsFormulaire champs, QString succes);
     QCoro::Task<std::optional<QString>> choisirServeur(Lignes serveurs);
     void message(const QString& texte);
     QVariantMap tableCourante() const;

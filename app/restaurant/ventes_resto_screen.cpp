@@ -10,6 +10,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "restaurant/caisse_resto_en_ligne.h"
+#include "restaurant/tables_reseau.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -36,6 +37,16 @@ using namespace restaurant;
 namespace {
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 
+// Another device holds the table: nothing is written.
+struct TableTenueAilleurs : std::exception {};
+
+QList<qint64> idsDe(const Lignes& produits)
+{
+    QList<qint64> ids;
+    for (const auto& p : produits) ids << commande::pid(p.value(QStringLiteral("id")));
+    return ids;
+}
+
 // Counts a screen's background work while it runs, so tests and the busy state see it.
 struct Travail {
     QPointer<VentesRestoScreen> ecran;
@@ -49,9 +60,14 @@ struct Travail {
 }
 
 VentesRestoScreen::VentesRestoScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent)
-    : EcranModule(QStringLiteral("VentesRestoScreen"), nomTable, parent)
+    : VentesRestoScreen(QStringLiteral("VentesRestoScreen"), iuTable, nomTable, nomServeur, false, parent)
 {
-    _table = {iuTable, nomTable, nomServeur, estEnLigne()};
+}
+
+VentesRestoScreen::VentesRestoScreen(QString nomClasse, QString iuTable, QString nomTable, QString nomServeur, bool local, QWidget* parent)
+    : EcranModule(nomClasse, nomTable, parent)
+{
+    _table = {iuTable, nomTable, nomServeur, !local && estEnLigne()};
     _secteur = prefs().texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
     construire();
     QTimer::singleShot(0, this, [this] { _loadInitialData(); });
@@ -228,6 +244,22 @@ QCoro::Task<> VentesRestoScreen::rafraichirTable()
     }
 }
 
+// After a line was written: the product's stock, the table's figures read again rather than
+// counted here (a line grows in its own unit), then the list.
+QCoro::Task<> VentesRestoScreen::apresEcriture(qint64 id, std::optional<double> stock)
+{
+    QPointer<VentesRestoScreen> moi(this);
+    if (stock) appliquerStock(id, *stock);
+    _statsParProduit.remove(id);
+    co_await rafraichirTable();
+    if (!moi) co_return;
+    QList<qint64> ids;
+    ids << id;
+    co_await rafraichirChiffres(ids);
+    if (!moi) co_return;
+    publier();
+}
+
 QCoro::Task<> VentesRestoScreen::_loadInitialData()
 {
     QPointer<VentesRestoScreen> moi(this);
@@ -247,9 +279,7 @@ QCoro::Task<> VentesRestoScreen::_loadInitialData()
         co_await rafraichirTable();
         if (!moi) co_return;
         publier();
-        QList<qint64> ids;
-        for (const auto& p : _tousLesProduits) ids << commande::pid(p.value(QStringLiteral("id")));
-        co_await rafraichirChiffres(ids);
+        co_await rafraichirChiffres(idsDe(_tousLesProduits));
         if (!moi) co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors du chargement initial : ") + QString::fromUtf8(e.what()));
@@ -278,9 +308,7 @@ QCoro::Task<> VentesRestoScreen::_loadMoreData()
             _produitsAffiches += page;
             ++_pageCourante;
             _modele->ajouter(page);
-            QList<qint64> ids;
-            for (const auto& p : page) ids << commande::pid(p.value(QStringLiteral("id")));
-            co_await rafraichirChiffres(ids);
+            co_await rafraichirChiffres(idsDe(page));
             if (!moi) co_return;
         }
     } catch (const std::exception& e) {
@@ -306,9 +334,7 @@ QCoro::Task<> VentesRestoScreen::_performSearch(QString texte)
         const Lignes r = co_await commande::rechercher(t, texte);
         if (!moi) co_return;
         _produitsAffiches = r;
-        QList<qint64> ids;
-        for (const auto& p : r) ids << commande::pid(p.value(QStringLiteral("id")));
-        co_await rafraichirChiffres(ids);
+        co_await rafraichirChiffres(idsDe(r));
         if (!moi) co_return;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la recherche : ") + QString::fromUtf8(e.what()));
@@ -354,16 +380,15 @@ QCoro::Task<> VentesRestoScreen::_enregistrerVente(QVariantMap produit)
     _enregistrement = true;
     _modele->redessiner();
     try {
+        const bool permis = co_await avantEcriture();
+        if (!moi) co_return;
+        if (!permis) throw TableTenueAilleurs();
         const std::optional<double> stock = co_await commande::ajouter(t, produit);
         if (!moi) co_return;
-        if (stock) appliquerStock(id, *stock);
-        // The figures are read again rather than counted here: the line grew in its own unit.
-        _statsParProduit.remove(id);
-        co_await rafraichirTable();
+        co_await apresEcriture(id, stock);
         if (!moi) co_return;
-        co_await rafraichirChiffres(QList<qint64>(1, id));
-        if (!moi) co_return;
-        publier();
+    } catch (const TableTenueAilleurs&) {
+        if (moi) message(reseau::messageTableServie);
     } catch (const std::exception& e) {
         if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
     }
@@ -402,16 +427,16 @@ QCoro::Task<> VentesRestoScreen::_saveModifiedProduct(QVariantMap produit, Panie
     const qint64 id = commande::pid(produit.value(QStringLiteral("id")));
     _enregistrement = true;
     try {
+        const bool permis = co_await avantEcriture();
+        if (!moi) co_return;
+        if (!permis) throw TableTenueAilleurs();
         const std::optional<double> stock = co_await commande::modifier(t, produit, m);
         if (!moi) co_return;
-        if (stock) appliquerStock(id, *stock);
-        _statsParProduit.remove(id);
-        co_await rafraichirTable();
+        co_await apresEcriture(id, stock);
         if (!moi) co_return;
-        co_await rafraichirChiffres(QList<qint64>(1, id));
-        if (!moi) co_return;
-        publier();
         message(QStringLiteral("Vente modifiée avec succès"), false, 3000);
+    } catch (const TableTenueAilleurs&) {
+        if (moi) message(reseau::messageTableServie);
     } catch (const std::exception& e) {
         if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
     }
@@ -452,13 +477,9 @@ QCoro::Task<> VentesRestoScreen::_supprimerArticle(QVariantMap ligne)
     try {
         co_await commande::supprimer(t, ligne);
         if (!moi) co_return;
-        _statsParProduit.remove(id);
         message(QStringLiteral("Article supprimé"), false);
-        co_await rafraichirTable();
+        co_await apresEcriture(id, std::nullopt);
         if (!moi) co_return;
-        co_await rafraichirChiffres(QList<qint64>(1, id));
-        if (!moi) co_return;
-        publier();
     } catch (const std::exception& e) {
         if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
     }
@@ -472,9 +493,7 @@ QCoro::Task<> VentesRestoScreen::_printCommande(Ticket genre)
     try {
         co_await commande::imprimerTicket(t, genre);
         if (!moi) co_return;
-        QList<qint64> ids;
-        for (const auto& p : _produitsAffiches) ids << commande::pid(p.value(QStringLiteral("id")));
-        co_await rafraichirChiffres(ids);
+        co_await rafraichirChiffres(idsDe(_produitsAffiches));
     } catch (const AucuneCommande& e) {
         if (moi) message(e.texte(), false);
     } catch (const std::exception& e) {
@@ -525,5 +544,41 @@ void VentesRestoScreen::valider()
     p.setString(QStringLiteral("iu"), _table.tableid);
     p.setString(QStringLiteral("tab"), _table.nomTable);
     if (!barreTill::ouvrirApercu(this)) message(QStringLiteral("L'aperçu des ventes n'est pas disponible."));
+}
+
+VentesRestoServeurScreen::VentesRestoServeurScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent)
+    : VentesRestoScreen(QStringLiteral("VentesRestoServeurScreen"), iuTable, nomTable, nomServeur, true, parent)
+{
+}
+
+VentesRestoServeurScreen::~VentesRestoServeurScreen()
+{
+    try {
+        reseau::rendreSiVide(table().tableid, reseau::identifiantAppareil());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Table non rendue : ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<bool> VentesRestoServeurScreen::avantEcriture()
+{
+    co_return reseau::prendre(table().tableid, reseau::identifiantAppareil()).accordee;
+}
+
+void VentesRestoServeurScreen::remplirMenu(QMenu* m)
+{
+    VentesRestoScreen::remplirMenu(m);
+    barreTill::Entrees e(m, this);
+    e.ajouter(QStringLiteral("Libérer la table"), QStringLiteral("Libérer la table"), QStringLiteral("lock_open"), [this] { libererTable(); });
+}
+
+QCoro::Task<> VentesRestoServeurScreen::libererTable()
+{
+    QPointer<VentesRestoServeurScreen> moi(this);
+    const QString iu = table().tableid;
+    const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("libérer une table tenue par un autre appareil"));
+    if (!moi || !autorise) co_return;
+    reseau::liberer(iu);
+    message(QStringLiteral("Table libérée"), false);
 }
 }

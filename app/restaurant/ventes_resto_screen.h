@@ -3,6 +3,7 @@
 #include "restaurant/commande_table.h"
 #include <QHash>
 #include <QMap>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -57,17 +58,25 @@ public:
     QCoro::Task<> _openScanner();
     void valider();
 
+protected:
+    // A variant of the screen: its class name and whether it keeps the table locally whatever
+    // the data mode (the device that serves the local network).
+    VentesRestoScreen(QString nomClasse, QString iuTable, QString nomTable, QString nomServeur, bool local, QWidget* parent);
+    // Asked before each line the screen writes on the table; false: nothing is written.
+    virtual QCoro::Task<bool> avantEcriture() { co_return true; }
+    virtual void remplirMenu(QMenu* m);
+    void message(const QString& texte, bool erreur = true, int ms = 4000);
+
 private:
     void construire();
-    void remplirMenu(QMenu* m);
     void publier();
     void majValidation();
     QCoro::Task<> rafraichirChiffres(QList<qint64> ids);
     QCoro::Task<> rafraichirTable();
+    QCoro::Task<> apresEcriture(qint64 id, std::optional<double> stock);
     void appliquerStock(qint64 id, double stock);
     ApparenceTuile apparence(const QVariantMap& p) const;
     QVariantMap produitChoisi() const;
-    void message(const QString& texte, bool erreur = true, int ms = 4000);
 
     restaurant::TableCommande _table;
     QString _secteur;
@@ -90,5 +99,20 @@ private:
     QPushButton* _modifier = nullptr;
     QPushButton* _valider = nullptr;
     QTimer* _minuterieRecherche = nullptr;
+};
+
+// The order screen of the device that serves the shop's local network: the table's order in its
+// own database, written only while this device holds the table; the table goes back when the
+// screen closes without an open line, and "Libérer la table" frees a table a lost device held.
+class VentesRestoServeurScreen : public VentesRestoScreen {
+    Q_OBJECT
+public:
+    VentesRestoServeurScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent = nullptr);
+    ~VentesRestoServeurScreen() override;
+    QCoro::Task<> libererTable();
+
+protected:
+    QCoro::Task<bool> avantEcriture() override;
+    void remplirMenu(QMenu* m) override;
 };
 }

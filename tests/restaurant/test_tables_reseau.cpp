@@ -6,7 +6,10 @@
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
+#include "restaurant/tables_screen.h"
+#include "restaurant/ventes_resto_screen.h"
 #include "synchronisation/server_api.h"
+#include <QListView>
 #include <QTcpServer>
 
 using namespace zolt;
@@ -132,5 +135,60 @@ TEST_F(TablesReseau, TableKeysMadeInOneSecondDiffer)
         EXPECT_EQ(c.size(), 18);
         EXPECT_TRUE(c.startsWith("20260318123005"));
     }
+}
+
+// The serving device writes a table's order only while it holds the table, gives it back when
+// its screen closes without an open line, and frees a lost device's table.
+TEST_F(TablesReseau, TheServingDevicesOrderScreenWritesOnlyOnATableItHolds)
+{
+    prefs().setString("reseau_local_serveur", "oui");
+    prefs().setString("reseau_local", "oui");
+    prefs().setString("secteur", "RESTAURANT");
+    appareil("SERVEUR");
+    for (const auto& [iu, nom] : {qMakePair(QString("T1"), QString("Terrasse")), qMakePair(QString("T2"), QString("Salon"))})
+        bdd().insert("tbl", {{"nom_tbl", nom}, {"iu", iu}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    bdd().insert("produits", {{"id", 1}, {"produit", "Brochette"}, {"barcode", "1001"}, {"nature", "Plat"}, {"pa", 400}, {"pv", 1000}, {"tva", 0},
+                              {"devise", "FC"}, {"id_categorie", "CUISINE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", 5}});
+    // A waiter's phone holds the salon.
+    ASSERT_TRUE(reseau::prendre("T2", "TELEPHONE").accordee);
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* tables = new TablesScreen;
+    f->nav->push(tables);
+    ASSERT_TRUE(attendreQue([tables] { return !tables->occupe() && tables->tablesAffichees().size() == 2; }));
+    const auto ouvrir = [&](int rang) {
+        emit tables->grille()->activated(tables->grille()->model()->index(rang, 0));
+        VentesRestoServeurScreen* v = nullptr;
+        EXPECT_TRUE(attendreQue([&] { return (v = qobject_cast<VentesRestoServeurScreen*>(f->courant())) && v->demarre() && !v->occupe(); }));
+        return v;
+    };
+    auto* salon = ouvrir(1);
+    ASSERT_NE(salon, nullptr);
+    EXPECT_EQ(f->route(), "VentesRestoServeurScreen");
+    salon->liste()->setCurrentIndex(salon->liste()->model()->index(0, 0));
+    cliquer(salon, "ajouterProduit");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(reseau::messageTableServie); }));
+    attendreQue([salon] { return !salon->occupe(); });
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE tableid = 'T2'").value(0).value("n").toInt(), 0);
+    // The phone was lost: the serving device frees its table, then serves it.
+    attendre(salon->libererTable());
+    cliquer(salon, "ajouterProduit");
+    ASSERT_TRUE(attendreQue([salon] { return !salon->occupe() && salon->nombreLignes() == 1; }));
+    EXPECT_EQ(reseau::detenteur("T2"), std::optional<QString>("SERVEUR"));
+    f->nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An open line keeps the table held; an empty table goes back when its screen closes.
+    EXPECT_EQ(reseau::detenteur("T2"), std::optional<QString>("SERVEUR"));
+    auto* terrasse = ouvrir(0);
+    ASSERT_NE(terrasse, nullptr);
+    terrasse->liste()->setCurrentIndex(terrasse->liste()->model()->index(0, 0));
+    cliquer(terrasse, "ajouterProduit");
+    ASSERT_TRUE(attendreQue([terrasse] { return !terrasse->occupe() && terrasse->nombreLignes() == 1; }));
+    bdd().db().execute("DELETE FROM ventes WHERE tableid = 'T1'");
+    f->nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(reseau::detenteur("T1").has_value());
+    // Asked by a client over the network, the held salon is refused.
+    appareil("TELEPHONE");
+    EXPECT_EQ(demander("T2"), reseau::messageTableServie);
 }
 }
