@@ -260,22 +260,32 @@ QCoro::Task<> VentesRestoScreen::apresEcriture(qint64 id, std::optional<double> 
     publier();
 }
 
+// The next page of products joins the loaded ones; an empty page means there are no more.
+QCoro::Task<Lignes> VentesRestoScreen::pageSuivante()
+{
+    QPointer<VentesRestoScreen> moi(this);
+    const TableCommande t = _table;
+    const int numero = _pageCourante;
+    Lignes page = co_await commande::page(t, numero);
+    if (!moi) co_return Lignes{};
+    if (page.isEmpty()) {
+        _aPlusDeProduits = false;
+    } else {
+        _tousLesProduits += page;
+        ++_pageCourante;
+    }
+    co_return page;
+}
+
 QCoro::Task<> VentesRestoScreen::_loadInitialData()
 {
     QPointer<VentesRestoScreen> moi(this);
     Travail travail(this, &_travaux);
-    const TableCommande t = _table;
     _chargement = true;
     try {
-        const Lignes page = co_await commande::page(t, _pageCourante);
+        co_await pageSuivante();
         if (!moi) co_return;
-        if (page.isEmpty()) {
-            _aPlusDeProduits = false;
-        } else {
-            _tousLesProduits += page;
-            _produitsAffiches = _tousLesProduits;
-            ++_pageCourante;
-        }
+        _produitsAffiches = _tousLesProduits;
         co_await rafraichirTable();
         if (!moi) co_return;
         publier();
@@ -296,17 +306,12 @@ QCoro::Task<> VentesRestoScreen::_loadMoreData()
     if (_chargementPlus || !_aPlusDeProduits || _enRecherche) co_return;
     QPointer<VentesRestoScreen> moi(this);
     Travail travail(this, &_travaux);
-    const TableCommande t = _table;
     _chargementPlus = true;
     try {
-        const Lignes page = co_await commande::page(t, _pageCourante);
+        const Lignes page = co_await pageSuivante();
         if (!moi) co_return;
-        if (page.isEmpty()) {
-            _aPlusDeProduits = false;
-        } else {
-            _tousLesProduits += page;
+        if (!page.isEmpty()) {
             _produitsAffiches += page;
-            ++_pageCourante;
             _modele->ajouter(page);
             co_await rafraichirChiffres(idsDe(page));
             if (!moi) co_return;

@@ -73,6 +73,7 @@ private:
     void majValidation();
     QCoro::Task<> rafraichirChiffres(QList<qint64> ids);
     QCoro::Task<> rafraichirTable();
+    QCoro::Task<Lignes> pageSuivante();
     QCoro::Task<> apresEcriture(qint64 id, std::optional<double> stock);
     void appliquerStock(qint64 id, double stock);
     ApparenceTuile apparence(const QVariantMap& p) const;
