@@ -212,7 +212,18 @@ QCoro::Task<std::optional<double>> ajouter(TableCommande t, QVariantMap produit)
         QVariantMap p = produit;
         p.insert(QStringLiteral("categorie_resto"), categorieResto(produit));
         p.insert(QStringLiteral("remise"), 0.0);
-        co_return Panier::ajouter(p, 1, contexteTable(t.tableid, t.serveur), DroitsVente::depuis(prefs())).nouveauStock;
+        const ContextePanier c = contexteTable(t.tableid, t.serveur);
+        // A line sold by the pack grows by one pack: its pieces, at the line's own pack price.
+        double pieces = 1;
+        const qint64 id = pid(produit.value(QStringLiteral("id")));
+        const Lignes ligne = bdd().rawQuery(QStringLiteral("SELECT unite_vente FROM ventes WHERE id_produit = ? AND status = '3' AND tableid = ? AND idm = ? "
+                                                           "AND id_suc = ? ORDER BY id LIMIT 1"),
+                                            {id, t.tableid, c.idm, c.idSuc});
+        if (!ligne.isEmpty() && texteOuVide(ligne.first().value(QStringLiteral("unite_vente"))) == QLatin1String("gros")) {
+            const double paquet = nombre(bdd().rawQuery(QStringLiteral("SELECT qte_par_gros FROM produits WHERE id = ? LIMIT 1"), {id}).value(0).value(QStringLiteral("qte_par_gros")));
+            if (paquet > 0) pieces = paquet;
+        }
+        co_return Panier::ajouter(p, pieces, c, DroitsVente::depuis(prefs())).nouveauStock;
     }
     const auto& pr = prefs();
     const QDateTime maintenant = Horloge::maintenant();

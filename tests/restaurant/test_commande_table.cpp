@@ -247,4 +247,30 @@ TEST_F(CommandeTable, TheBillReadsEachLinesOwnTotalInBothModes)
         EXPECT_TRUE(texte.contains("Terrasse")) << texte.toStdString();
     }
 }
+
+// A tap on a product sold by the pack adds one pack, at the line's own pack price, to what the
+// line holds.
+TEST_F(CommandeTable, ATapOnAPackLineAddsOnePackInBothModes)
+{
+    QVariantMap eau = produit(5, "Eau", 500);
+    eau["qte_par_gros"] = 6;
+    eau["prix_gros"] = 2700;
+    bdd().update("produits", {{"qte_par_gros", 6}, {"prix_gros", 2700}, {"pv_gros", 2700}}, "id = 5", {});
+    demo::lignes_recues::stocker(serveur(), "produits", "M1", QJsonArray{QJsonObject::fromVariantMap(eau)});
+    for (bool enLigne : {false, true}) {
+        SCOPED_TRACE(enLigne ? "en ligne" : "local");
+        const TableCommande t = {enLigne ? "T2" : "T1", "Terrasse", "Jean", enLigne};
+        attendre(commande::ajouter(t, eau));
+        Panier::Modification m;
+        m.quantite = 2;
+        m.prix = 2700;
+        m.gros = true;
+        attendre(commande::modifier(t, eau, m));
+        attendre(commande::ajouter(t, eau));
+        const Lignes l = attendre(commande::lignes(t));
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_DOUBLE_EQ(commande::nombre(l[0].value("qte")), 18);
+        EXPECT_DOUBLE_EQ(commande::nombre(l[0].value("tot_pv")), 8100);
+    }
+}
 }
