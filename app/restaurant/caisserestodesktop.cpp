@@ -1,4 +1,5 @@
 #include "restaurant/caisserestodesktop.h"
+#include "restaurant/commande_table.h"
 #include "restaurant/rapport_ventes_serveur.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
@@ -769,11 +770,7 @@ ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantM
     const double stock = e.stock;
     e.enregistrer = [moi, id, nature, stock, c, d](double quantite, double remise, double prix, bool gros) {
         if (!moi) return;
-        Panier::Modification m;
-        m.quantite = quantite;
-        m.remise = remise;
-        m.prix = prix;
-        m.gros = gros;
+        const Panier::Modification m = restaurant::commande::modification(quantite, remise, prix, gros);
         if (restaurant::estEnLigne()) {
             moi->_modifierEnLigne(id, m);
             return;

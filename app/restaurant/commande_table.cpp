@@ -58,6 +58,16 @@ qint64 pid(const QVariant& v)
     return ok ? n : 0;
 }
 
+Panier::Modification modification(double quantite, double remise, double prix, bool gros)
+{
+    Panier::Modification m;
+    m.quantite = quantite;
+    m.remise = remise;
+    m.prix = prix;
+    m.gros = gros;
+    return m;
+}
+
 QVariantMap normaliser(QVariantMap produit)
 {
     for (const char* c : {"pv", "pa", "qte", "tva", "prix_gros", "pv_gros", "qte_par_gros", "qte_vente", "remise", "prix"}) {

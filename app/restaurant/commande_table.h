@@ -28,6 +28,8 @@ constexpr int taillePage = 20;
 double nombre(const QVariant& v);
 // A product's identifier as an integer (0 when it does not read).
 qint64 pid(const QVariant& v);
+// What the line editor validated, as the cart writers take it.
+Panier::Modification modification(double quantite, double remise, double prix, bool gros);
 // A product row with its numbers read and its identifier an integer.
 QVariantMap normaliser(QVariantMap produit);
 

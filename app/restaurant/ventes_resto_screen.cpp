@@ -413,13 +413,7 @@ QCoro::Task<> VentesRestoScreen::_showModifyModal(QVariantMap produit)
     const bool sansStock = DroitsVente::depuis(p).depassementPermis();
     barreTill::ouvrirEditeurLigne(this, produit, s.totalCount > 0 ? s.totalCount : 0, s.totalCount > 0 ? s.remise : 0, prixModifiable, sansStock,
                                   [moi, produit](double q, double r, double prix, bool gros) {
-                                      if (!moi) return;
-                                      Panier::Modification m;
-                                      m.quantite = q;
-                                      m.remise = r;
-                                      m.prix = prix;
-                                      m.gros = gros;
-                                      moi->_saveModifiedProduct(produit, m);
+                                      if (moi) moi->_saveModifiedProduct(produit, commande::modification(q, r, prix, gros));
                                   });
 }
 
