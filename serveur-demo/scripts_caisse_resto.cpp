@@ -89,7 +89,7 @@ QJsonArray versTableau(const QList<QVariantMap>& l)
     return a;
 }
 
-Reponse succes(const QJsonObject& plus = {})
+Reponse succes(const QJsonObject& plus)
 {
     QJsonObject o{{"status", "success"}};
     for (auto it = plus.begin(); it != plus.end(); ++it) o.insert(it.key(), it.value());

@@ -105,15 +105,15 @@ double totalPrincipal(const QString& tableid, const QString& principale, double 
     return total;
 }
 
-QString ajouterTable(const QString& nom)
+QString ajouterTable(const QString& nom, const QString& serveur, const QString& libelle)
 {
     const ContextePanier c = contexteTable({}, {});
     if (!bdd().rawQuery(QStringLiteral("SELECT 1 FROM tbl WHERE nom_tbl = ? AND idm = ? AND id_suc = ? AND status = '0' LIMIT 1"), {nom, c.idm, c.idSuc}).isEmpty())
-        throw RefusResto(("Table \"" + nom + "\" existe déjà.").toStdString());
+        throw RefusResto((libelle + " \"" + nom + "\" existe déjà.").toStdString());
     const QString iu = Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
     bdd().insert(QStringLiteral("tbl"),
                  {{QStringLiteral("nom_tbl"), nom}, {QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}, {QStringLiteral("status"), QStringLiteral("0")},
-                  {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("serveur"), QStringLiteral("no")}, {QStringLiteral("iu"), iu}},
+                  {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("serveur"), serveur}, {QStringLiteral("iu"), iu}},
                  Conflit::Remplacer);
     return iu;
 }

@@ -55,7 +55,8 @@ TotauxTable totauxAffiches(const QString& tableid, const QString& devisePrincipa
 // The branch's tables (`tbl`) and waiters (`serveurs`), locally.
 // A new live table, without waiter; its key is the local time as 14 digits followed by four
 // random characters. Throws RefusResto("Table \"N\" existe déjà.") for a live name of the branch.
-QString ajouterTable(const QString& nom);
+// A bill reservation is the same row with an empty waiter, refused as "Réservation".
+QString ajouterTable(const QString& nom, const QString& serveur = QStringLiteral("no"), const QString& libelle = QStringLiteral("Table"));
 void renommerTable(const QVariant& id, const QString& nom);
 // Deletes a table whose bill is empty (status "1"); refuses one with open lines.
 void supprimerTable(const QVariant& id);

@@ -1,4 +1,6 @@
 #include "restaurant/caisserestodesktop.h"
+#include "restaurant/commande_table.h"
+#include "restaurant/rapport_ventes_serveur.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -180,7 +182,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
         echanger(restaurant::envoiServeurs());
     });
     if (p.texte(QStringLiteral("role")) == QLatin1String("Admin"))
-        entree(QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), [pousser] { pousser(QStringLiteral("RapportVentesServeur")); });
+        entree(QStringLiteral("Rapport des Ventes par Serveur"), QStringLiteral("rapport_serveur"), [this] { RapportVentesServeur::show(this); });
     if (rapports) {
         entree(QStringLiteral("Historique Mensuelle des Ventes"), QStringLiteral("Historique des Ventes"), [pousser] { pousser(QStringLiteral("HistoriqueVentes")); });
         entree(QStringLiteral("Rapport des Ventes"), QStringLiteral("Rapport des Ventes"), [this] { SalesReportService::generateSalesReport(this); });
@@ -768,11 +770,7 @@ ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantM
     const double stock = e.stock;
     e.enregistrer = [moi, id, nature, stock, c, d](double quantite, double remise, double prix, bool gros) {
         if (!moi) return;
-        Panier::Modification m;
-        m.quantite = quantite;
-        m.remise = remise;
-        m.prix = prix;
-        m.gros = gros;
+        const Panier::Modification m = restaurant::commande::modification(quantite, remise, prix, gros);
         if (restaurant::estEnLigne()) {
             moi->_modifierEnLigne(id, m);
             return;

@@ -7,9 +7,19 @@ namespace {
 
 const EcransDuDomaine ecransRestaurant{
     ecran<RestaurantManagementScreen>("RestaurantManagementScreen"),
-    ecranProvisoire<ReservationsScreen>("ReservationsScreen"),
-    ecranProvisoire<ServeursScreen>("ServeursScreen"),
-    ecranProvisoire<TablesScreen>("TablesScreen"),
+    ecran<ReservationsScreen>("ReservationsScreen"),
+    ecran<ServeursScreen>("ServeursScreen"),
+    ecran<TablesScreen>("TablesScreen"),
+    DeclarationEcran{QStringLiteral("VentesRestoScreen"),
+                     [](const QVariantMap& a) -> QWidget* {
+                         return new VentesRestoScreen(a.value(QStringLiteral("iuTable")).toString(), a.value(QStringLiteral("nomTable")).toString(),
+                                                      a.value(QStringLiteral("nomServeur")).toString());
+                     }},
+    DeclarationEcran{QStringLiteral("VentesRestoServeurScreen"),
+                     [](const QVariantMap& a) -> QWidget* {
+                         return new VentesRestoServeurScreen(a.value(QStringLiteral("iuTable")).toString(), a.value(QStringLiteral("nomTable")).toString(),
+                                                             a.value(QStringLiteral("nomServeur")).toString());
+                     }},
 };
 }
 }

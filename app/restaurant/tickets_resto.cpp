@@ -253,29 +253,62 @@ CommandeTicket nouveauTicket(Ticket genre, const QString& tableid, const QString
     return t;
 }
 
-CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
+namespace {
+// The table's pending units of the lines the condition keeps, grouped by product and unit
+// price; each item's amount is the pending pieces' share of the line's own total.
+CommandeTicket preparerSelon(Ticket genre, const QPair<QString, QString>& regle, const QString& tableid, const QString& nomTable, const QString& serveur,
+                             bool emporter)
 {
     const ContextePanier c = contexteTable(tableid, serveur);
-    const auto [condition, valeur] = conditionGenre(genre);
+    const auto& [condition, valeur] = regle;
     CommandeTicket t = nouveauTicket(genre, tableid, nomTable, serveur, emporter);
     const QString base = QStringLiteral(" FROM ventes v WHERE ") + condition + QStringLiteral(" AND v.idm = ? AND v.id_suc = ? AND v.status = '3' AND v.tableid = ?");
     const QVariantList args{valeur, c.idm, c.idSuc, tableid};
-    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT v.id, v.produit, v.pv, v.qte_par_gros") + base + QStringLiteral(" AND v.qte_par_gros > 0 ORDER BY v.id"), args)) {
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT v.id, v.produit, v.pv, v.qte, v.tot_pv, v.qte_par_gros") + base +
+                                            QStringLiteral(" AND v.qte_par_gros > 0 ORDER BY v.id"),
+                                        args)) {
         const double q = Panier::nombre(l.value(QStringLiteral("qte_par_gros"))), pv = Panier::nombre(l.value(QStringLiteral("pv")));
-        const QString produit = texteOuVide(l.value(QStringLiteral("produit")));
+        const double qte = Panier::nombre(l.value(QStringLiteral("qte")));
+        const double montant = qte > 0 ? Panier::nombre(l.value(QStringLiteral("tot_pv"))) * q / qte : q * pv;
         t.prises.append({l.value(QStringLiteral("id")).toLongLong(), q});
-        auto it = std::find_if(t.articles.begin(), t.articles.end(), [&](const ArticleTicket& a) { return a.produit == produit && a.pv == pv; });
-        if (it == t.articles.end()) {
-            t.articles.append({produit, q, pv, q * pv});
-        } else {
-            it->qte += q;
-            it->total += q * pv;
-        }
+        ajouterArticle(t, texteOuVide(l.value(QStringLiteral("produit"))), q, pv, montant);
     }
     const QVariantMap sommes = bdd().rawQuery(QStringLiteral("SELECT SUM(v.remise) AS r, SUM(v.tva) AS t") + base, args).value(0);
     t.remise = Panier::nombre(sommes.value(QStringLiteral("r")));
     t.tva = Panier::nombre(sommes.value(QStringLiteral("t")));
     return t;
+}
+}
+
+void ajouterArticle(CommandeTicket& t, const QString& produit, double q, double pv, double montant)
+{
+    auto it = std::find_if(t.articles.begin(), t.articles.end(), [&](const ArticleTicket& a) { return a.produit == produit && a.pv == pv; });
+    if (it == t.articles.end()) {
+        t.articles.append({produit, q, pv, montant});
+    } else {
+        it->qte += q;
+        it->total += montant;
+    }
+}
+
+QString codeTicket(Ticket genre)
+{
+    switch (genre) {
+    case Ticket::Cuisine: return QStringLiteral("CUISINE");
+    case Ticket::Boisson: return QStringLiteral("BOISSON");
+    case Ticket::Divers: break;
+    }
+    return QStringLiteral("DIVERS");
+}
+
+CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter)
+{
+    return preparerSelon(genre, conditionGenre(genre), tableid, nomTable, serveur, emporter);
+}
+
+CommandeTicket preparerTicketParCode(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur)
+{
+    return preparerSelon(genre, {QStringLiteral("v.categorie_resto = ?"), codeTicket(genre)}, tableid, nomTable, serveur, false);
 }
 
 QByteArray ticketPdf(const CommandeTicket& t)
@@ -314,36 +347,55 @@ void marquerTicket(const CommandeTicket& t)
     });
 }
 
-QCoro::Task<> imprimerTicket(Ticket genre, QString tableid, QString nomTable, QString serveur, bool emporter)
+QCoro::Task<> imprimerTicket(Ticket genre, PreparationTicket preparer, MarquageTicket marquer)
 {
     const int cle = int(genre);
     if (enCours().contains(cle)) throw RefusResto("Un ticket de ce type est déjà en cours d'impression.");
     enCours().insert(cle);
     bool imprime = false;
     CommandeTicket t;
-    const bool enLigne = estEnLigne();
     try {
         co_await bdd().database();
-        if (enLigne) {
-            // A marking the server did not confirm goes first, so this ticket does not print its units again.
-            co_await en_ligne::renvoyerMarquages();
-            t = co_await en_ligne::preparerTicket(genre, tableid, nomTable, serveur, emporter);
-        } else {
-            t = preparerTicket(genre, tableid, nomTable, serveur, emporter);
-        }
+        t = co_await preparer();
         const QByteArray pdf = ticketPdf(t);
         OptionsImpression o;
         o.format = FormatPdf::points(largeurTicket, hauteurTicket);
         o.name = titreTicket(genre);
         const ConstructeurPdf constructeur = constructeurFixe(pdf);
         imprime = co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, o);
+    } catch (const AucuneCommande&) {
+        enCours().remove(cle);
+        throw;
     } catch (...) {
         enCours().remove(cle);
         throw RefusResto("Ticket non imprimé : les articles restent à envoyer.");
     }
     enCours().remove(cle);
     if (!imprime) throw RefusResto("Ticket non imprimé : les articles restent à envoyer.");
-    if (enLigne) co_await en_ligne::marquerTicket(t);
-    else marquerTicket(t);
+    co_await marquer(t);
+}
+
+QCoro::Task<> imprimerTicket(Ticket genre, QString tableid, QString nomTable, QString serveur, bool emporter)
+{
+    // The reading and the marking are made before the wait: g++ 12 may destroy twice a
+    // temporary built inside a co_await expression.
+    PreparationTicket preparer;
+    MarquageTicket marquer;
+    if (estEnLigne()) {
+        preparer = [=]() -> QCoro::Task<CommandeTicket> {
+            // A marking the server did not confirm goes first, so this ticket does not print its units again.
+            co_await en_ligne::renvoyerMarquages();
+            co_return co_await en_ligne::preparerTicket(genre, tableid, nomTable, serveur, emporter);
+        };
+        marquer = [](CommandeTicket t) -> QCoro::Task<> { co_await en_ligne::marquerTicket(std::move(t)); };
+    } else {
+        preparer = [=]() -> QCoro::Task<CommandeTicket> { co_return preparerTicket(genre, tableid, nomTable, serveur, emporter); };
+        marquer = [](CommandeTicket t) -> QCoro::Task<> {
+            marquerTicket(t);
+            co_return;
+        };
+    }
+    QCoro::Task<> tache = imprimerTicket(genre, std::move(preparer), std::move(marquer));
+    co_await std::move(tache);
 }
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include "restaurant/caisse_resto.h"
 #include "services/sqlite_db.h"
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace zolt::restaurant {
@@ -38,6 +40,12 @@ CommandeTicket nouveauTicket(Ticket genre, const QString& tableid, const QString
 
 // The table's pending units of the kind (local tables).
 CommandeTicket preparerTicket(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur, bool emporter);
+// The order screen's rule: the lines whose `categorie_resto` is the kind's code exactly.
+CommandeTicket preparerTicketParCode(Ticket genre, const QString& tableid, const QString& nomTable, const QString& serveur);
+// "CUISINE", "BOISSON" or "DIVERS".
+QString codeTicket(Ticket genre);
+// Adds pending pieces to the ticket's item of that product and unit price, or a new item.
+void ajouterArticle(CommandeTicket& t, const QString& produit, double q, double pv, double montant);
 // The ticket on pages 81 mm wide and 114 mm high, flowing.
 QByteArray ticketPdf(const CommandeTicket& t);
 // Marks as sent, in one transaction, the units the ticket carried: units added to a line since
@@ -64,4 +72,13 @@ double tauxDocuments();
 // "Ticket non imprimé : les articles restent à envoyer." when the print was refused or
 // cancelled, and "Un ticket de ce type est déjà en cours d'impression." while one of the kind runs.
 QCoro::Task<> imprimerTicket(Ticket genre, QString tableid, QString nomTable, QString serveur, bool emporter);
+// Nothing of the kind waits: no ticket is printed.
+class AucuneCommande : public RefusResto {
+public:
+    using RefusResto::RefusResto;
+};
+// The same with the ticket's own reading of the pending units and its own marking.
+using PreparationTicket = std::function<QCoro::Task<CommandeTicket>()>;
+using MarquageTicket = std::function<QCoro::Task<>(CommandeTicket)>;
+QCoro::Task<> imprimerTicket(Ticket genre, PreparationTicket preparer, MarquageTicket marquer);
 }

@@ -128,6 +128,16 @@ QByteArray ServeurLocal::produitsEnJson(SqliteDb& db, const QString& idm, const 
     return QByteArrayLiteral("{\"produits\":") + lignesEnJson(l) + '}';
 }
 
+namespace {
+QList<ServeurLocal::RouteLocale>& routesAjoutees()
+{
+    static QList<ServeurLocal::RouteLocale> r;
+    return r;
+}
+}
+
+void ServeurLocal::ajouterRoutes(RouteLocale routes) { routesAjoutees().append(std::move(routes)); }
+
 ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
 {
     if (!cleEgale(r.entetes.value(QByteArray(nomEnteteCle).toLower()), _cle.toUtf8())) return {401, {}, "text/plain"};
@@ -199,6 +209,8 @@ ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
         if (est("POST", {"utilisateur"}, 1)) return texteLocal(QStringLiteral("Ajouté"));
         if (est("PUT", {"utilisateur"}, 2)) return texteLocal(QStringLiteral("Modifié"));
         if (est("DELETE", {"utilisateur"}, 2)) return texteLocal(QStringLiteral("Supprimé"));
+        for (const RouteLocale& route : routesAjoutees())
+            if (auto rep = route(r, s)) return *rep;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur SQLite: ") + QString::fromUtf8(e.what()));
         return texteLocal(QStringLiteral("Erreur serveur"), 500);

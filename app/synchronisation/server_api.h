@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QTcpServer;
@@ -64,6 +67,10 @@ public:
         QByteArray corps;
     };
     Reponse traiter(const Requete& r) const;
+    // An area's routes, asked after the key check and the server's own routes, in the order they
+    // were added: the first answer wins; none answers 404. Each runs parameterised SQL only.
+    using RouteLocale = std::function<std::optional<Reponse>(const Requete& r, const QStringList& segments)>;
+    static void ajouterRoutes(RouteLocale routes);
     // The branch's products as the list route answers them, read on that connection.
     static QByteArray produitsEnJson(SqliteDb& db, const QString& idm, const QString& idSuc);
 

@@ -31,6 +31,20 @@ protected:
         Horloge::liberer();
         ZoltTest::TearDown();
     }
+    // The window at the desktop width and at a phone's, each saved as an image under the
+    // folder ZOLT_CAPTURES names (the test's own folder otherwise), for a look at the layout.
+    void capturer(const QString& nom)
+    {
+        const QString dossierImages = qEnvironmentVariable("ZOLT_CAPTURES", dossier());
+        for (int largeur : {1366, 420}) {
+            f->fenetre->resize(largeur, 800);
+            f->nav->setGeometry(0, 0, largeur, 800);
+            patienter(50);
+            EXPECT_TRUE(f->fenetre->grab().save(QStringLiteral("%1/%2-%3.png").arg(dossierImages, nom).arg(largeur)));
+        }
+        f->fenetre->resize(1366, 800);
+        f->nav->setGeometry(0, 0, 1366, 800);
+    }
     void categorie(const QString& nom, const QString& id) { bdd().insert("categories", {{"categorie", nom}, {"id_enligne", id}, {"idm", "M1"}}); }
 
     std::unique_ptr<Fenetre> f;

@@ -24,8 +24,6 @@ const QSet<QString>& ecransAConstruire()
         "FraisScreen", "PresenceEcoleScreen", "CommuniquesEcoleScreen", "PresenceCartesScreen",
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
-        // Restaurant
-        "ReservationsScreen", "ServeursScreen", "TablesScreen",
         // Hotel and rentals
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen",

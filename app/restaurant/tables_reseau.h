@@ -1,0 +1,54 @@
+#pragma once
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt::restaurant::reseau {
+
+// On the shop's local network one device holds a table's order at a time. The serving device
+// keeps who holds each table; the other devices ask it before their first line on a table
+// (POST /tables/prendre) and give the table back once they have no open line on it
+// (POST /tables/rendre). Both routes sit behind the shop's key and are idempotent: asking again
+// for a table one holds, or giving back a table one no longer holds, changes nothing.
+
+// This device's identifier, drawn once and kept in the preferences.
+QString identifiantAppareil();
+
+// The refusal shown when another device holds the table.
+inline const QString messageTableServie = QStringLiteral("Table servie sur un autre appareil");
+
+// ---- Serving device -------------------------------------------------------------------------
+struct Tenue {
+    bool accordee = false;
+    QString detenteur;   // the device that holds the table after the request
+};
+// Gives the table to the device unless another holds it.
+Tenue prendre(const QString& iuTable, const QString& appareil);
+// Gives the table back when this device holds it (or nobody does); false when another holds it.
+bool rendre(const QString& iuTable, const QString& appareil);
+// Frees a table whatever device holds it (a device lost with the table), behind the
+// administrator's guard on the serving device's screen.
+void liberer(const QString& iuTable);
+// Gives back the table, when this device holds it and no open line is left on it here.
+void rendreSiVide(const QString& iuTable, const QString& appareil);
+// The same for every table the device holds (at each load of the tables).
+void rendreTablesVides(const QString& appareil);
+std::optional<QString> detenteur(const QString& iuTable);
+// Adds the two routes to the local-network server (once).
+void installerRoutes();
+
+// ---- Client device --------------------------------------------------------------------------
+struct ReponseReseau {
+    int statut = 0;         // 0: no answer
+    QJsonObject json;
+    QString erreur;
+};
+// One POST of a JSON body to the serving device, with the shop's key.
+QCoro::Task<ReponseReseau> poster(QString adresse, QString cle, QString chemin, QJsonObject corps);
+// Asks the serving device for the table; throws RefusResto with messageTableServie when another
+// device holds it, or with the connection's message when no answer came.
+QCoro::Task<> demanderTable(QString adresse, QString cle, QString iuTable);
+// Gives the table back; true when the serving device confirmed.
+QCoro::Task<bool> rendreTable(QString adresse, QString cle, QString iuTable);
+}

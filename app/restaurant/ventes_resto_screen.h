@@ -1,0 +1,119 @@
+#pragma once
+#include "components/ecran_module.h"
+#include "restaurant/commande_table.h"
+#include <QHash>
+#include <QMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QListView;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace zolt {
+
+class ModeleTuiles;
+struct ApparenceTuile;
+
+// The order screen of one restaurant table: the branch's products in pages of 20 with the
+// table's figures on each tile, a search, scans, the line editor, the cart sheet, the order
+// tickets and the bill; "Valider le total" hands the table to the checkout. It works on the
+// local database, or through the table orders script when the device works online.
+class VentesRestoScreen : public EcranModule {
+    Q_OBJECT
+public:
+    VentesRestoScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent = nullptr);
+
+    static constexpr int delaiRechercheMs = 500;
+
+    const restaurant::TableCommande& table() const { return _table; }
+    bool occupe() const { return _chargement || _chargementPlus || _travaux > 0; }
+    bool demarre() const { return _demarre; }
+    const Lignes& produitsAffiches() const { return _produitsAffiches; }
+    const Lignes& tousLesProduits() const { return _tousLesProduits; }
+    int pageCourante() const { return _pageCourante; }
+    bool plusDeProduits() const { return _aPlusDeProduits; }
+    int nombreLignes() const { return _nombreLignes; }
+    const QMap<QString, double>& totauxDevise() const { return _totauxDevise; }
+    ChiffresProduit chiffres(qint64 id) const { return _statsParProduit.value(id); }
+    QListView* liste() const { return _liste; }
+
+    QCoro::Task<> _loadInitialData();
+    QCoro::Task<> _loadMoreData();
+    QCoro::Task<> _performSearch(QString texte);
+    // A tap on a tile: the stock rule, then one unit on the table.
+    QCoro::Task<> toucherProduit(QVariantMap produit);
+    QCoro::Task<> _enregistrerVente(QVariantMap produit);
+    // The line editor behind the administrator guard.
+    QCoro::Task<> _showModifyModal(QVariantMap produit);
+    QCoro::Task<> _saveModifiedProduct(QVariantMap produit, Panier::Modification m);
+    QCoro::Task<> afficherArticlesVentes();
+    QCoro::Task<> _supprimerArticle(QVariantMap ligne);
+    QCoro::Task<> _printCommande(restaurant::Ticket genre);
+    QCoro::Task<> _openPrintDialogAddition();
+    QCoro::Task<> _openScanner();
+    void valider();
+
+protected:
+    // A variant of the screen: its class name and whether it keeps the table locally whatever
+    // the data mode (the device that serves the local network).
+    VentesRestoScreen(QString nomClasse, QString iuTable, QString nomTable, QString nomServeur, bool local, QWidget* parent);
+    // Asked before each line the screen writes on the table; false: nothing is written.
+    virtual QCoro::Task<bool> avantEcriture() { co_return true; }
+    virtual void remplirMenu(QMenu* m);
+    void message(const QString& texte, bool erreur = true, int ms = 4000);
+
+private:
+    void construire();
+    void publier();
+    void majValidation();
+    QCoro::Task<> rafraichirChiffres(QList<qint64> ids);
+    QCoro::Task<> rafraichirTable();
+    QCoro::Task<Lignes> pageSuivante();
+    QCoro::Task<> apresEcriture(qint64 id, std::optional<double> stock);
+    void appliquerStock(qint64 id, double stock);
+    ApparenceTuile apparence(const QVariantMap& p) const;
+    QVariantMap produitChoisi() const;
+
+    restaurant::TableCommande _table;
+    QString _secteur;
+    int _pageCourante = 0;
+    bool _aPlusDeProduits = true;
+    bool _chargement = false, _chargementPlus = false, _enRecherche = false, _enregistrement = false, _demarre = false;
+    int _travaux = 0;
+    QString _derniereRecherche;
+    Lignes _tousLesProduits, _produitsAffiches;
+    QHash<qint64, ChiffresProduit> _statsParProduit;
+    QMap<QString, double> _totauxDevise;
+    int _nombreLignes = 0;
+
+    QLineEdit* _champ = nullptr;
+    QListView* _liste = nullptr;
+    ModeleTuiles* _modele = nullptr;
+    QLabel* _vide = nullptr;
+    QToolButton* _panier = nullptr;
+    QPushButton* _ajouter = nullptr;
+    QPushButton* _modifier = nullptr;
+    QPushButton* _valider = nullptr;
+    QTimer* _minuterieRecherche = nullptr;
+};
+
+// The order screen of the device that serves the shop's local network: the table's order in its
+// own database, written only while this device holds the table; the table goes back when the
+// screen closes without an open line, and "Libérer la table" frees a table a lost device held.
+class VentesRestoServeurScreen : public VentesRestoScreen {
+    Q_OBJECT
+public:
+    VentesRestoServeurScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent = nullptr);
+    ~VentesRestoServeurScreen() override;
+    QCoro::Task<> libererTable();
+
+protected:
+    QCoro::Task<bool> avantEcriture() override;
+    void remplirMenu(QMenu* m) override;
+};
+}

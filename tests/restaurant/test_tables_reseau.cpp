@@ -1,0 +1,194 @@
+// One device holds a table's order on the shop's local network: the serving device keeps the
+// holds behind the shop's key, the other devices ask for a table and give it back over loopback.
+#include "outils_restaurant.h"
+#include "plateforme/canaux.h"
+#include "plateforme/secrets.h"
+#include "restaurant/caisse_resto.h"
+#include "restaurant/caisse_resto_en_ligne.h"
+#include "restaurant/tables_reseau.h"
+#include "restaurant/tables_screen.h"
+#include "restaurant/ventes_resto_screen.h"
+#include "synchronisation/server_api.h"
+#include <QListView>
+#include <QTcpServer>
+
+using namespace zolt;
+using namespace zolt::test;
+namespace reseau = restaurant::reseau;
+
+namespace {
+
+class TablesReseau : public AvecRestaurant {
+protected:
+    void SetUp() override
+    {
+        AvecRestaurant::SetUp();
+        QTcpServer libre;
+        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+        port = libre.serverPort();
+        libre.close();
+        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
+        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
+        adresse = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    void TearDown() override
+    {
+        ServeurLocal::instance().stopServer();
+        qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
+        AvecRestaurant::TearDown();
+    }
+    // The device that asks: its identifier is read when the request leaves.
+    void appareil(const QString& id) { prefs().setString("appareil_id", id); }
+    QString demander(const QString& table)
+    {
+        try {
+            attendre(reseau::demanderTable(adresse, cle, table));
+        } catch (const restaurant::RefusResto& r) {
+            return r.texte();
+        }
+        return {};
+    }
+    quint16 port = 0;
+    QString cle, adresse;
+};
+
+TEST_F(TablesReseau, TheDeviceIdIsDrawnOnceAndKept)
+{
+    prefs().remove("appareil_id");
+    const QString id = reseau::identifiantAppareil();
+    EXPECT_TRUE(id.startsWith("APP"));
+    EXPECT_EQ(reseau::identifiantAppareil(), id);
+}
+
+TEST_F(TablesReseau, BothRoutesAreBehindTheKey)
+{
+    for (const char* chemin : {"/tables/prendre", "/tables/rendre"}) {
+        const auto r = attendre(reseau::poster(adresse, "mauvaise", chemin, QJsonObject{{"iu_table", "T1"}, {"appareil", "A"}}));
+        EXPECT_EQ(r.statut, 401) << chemin;
+    }
+    EXPECT_FALSE(reseau::detenteur("T1").has_value());
+    const auto incomplete = attendre(reseau::poster(adresse, cle, "/tables/prendre", QJsonObject{{"iu_table", "T1"}}));
+    EXPECT_EQ(incomplete.statut, 400);
+}
+
+TEST_F(TablesReseau, AHeldTableIsRefusedToAnotherDeviceUntilGivenBack)
+{
+    appareil("A");
+    EXPECT_EQ(demander("T1"), "");
+    // Asking again, as after a lost answer, changes nothing.
+    EXPECT_EQ(demander("T1"), "");
+    EXPECT_EQ(reseau::detenteur("T1"), std::optional<QString>("A"));
+    appareil("B");
+    EXPECT_EQ(demander("T1"), reseau::messageTableServie);
+    // B cannot give back what A holds.
+    EXPECT_FALSE(attendre(reseau::rendreTable(adresse, cle, "T1")));
+    EXPECT_EQ(reseau::detenteur("T1"), std::optional<QString>("A"));
+    appareil("A");
+    EXPECT_TRUE(attendre(reseau::rendreTable(adresse, cle, "T1")));
+    EXPECT_TRUE(attendre(reseau::rendreTable(adresse, cle, "T1")));
+    appareil("B");
+    EXPECT_EQ(demander("T1"), "");
+    // The serving device frees a lost device's table.
+    reseau::liberer("T1");
+    appareil("C");
+    EXPECT_EQ(demander("T1"), "");
+}
+
+TEST_F(TablesReseau, TwoDevicesRacingForOneTableGetItOnce)
+{
+    for (int manche = 0; manche < 5; ++manche) {
+        const QString table = QStringLiteral("R%1").arg(manche);
+        appareil("A");
+        auto a = reseau::demanderTable(adresse, cle, table);
+        appareil("B");
+        auto b = reseau::demanderTable(adresse, cle, table);
+        int accordes = 0, refus = 0;
+        for (auto* t : {&a, &b}) {
+            try {
+                attendre(std::move(*t));
+                ++accordes;
+            } catch (const restaurant::RefusResto& r) {
+                EXPECT_EQ(r.texte(), reseau::messageTableServie);
+                ++refus;
+            }
+        }
+        EXPECT_EQ(accordes, 1);
+        EXPECT_EQ(refus, 1);
+    }
+}
+
+TEST_F(TablesReseau, NoServingDeviceSaysSoAndHoldsNothing)
+{
+    ServeurLocal::instance().stopServer();
+    appareil("A");
+    EXPECT_EQ(demander("T9"), restaurant::messageConnexion());
+    EXPECT_FALSE(reseau::detenteur("T9").has_value());
+}
+
+TEST_F(TablesReseau, TableKeysMadeInOneSecondDiffer)
+{
+    QSet<QString> cles;
+    for (int i = 0; i < 20; ++i) cles.insert(restaurant::ajouterTable(QStringLiteral("Table %1").arg(i)));
+    EXPECT_EQ(cles.size(), 20);
+    for (const QString& c : cles) {
+        EXPECT_EQ(c.size(), 18);
+        EXPECT_TRUE(c.startsWith("20260318123005"));
+    }
+}
+
+// The serving device writes a table's order only while it holds the table, gives it back when
+// its screen closes without an open line, and frees a lost device's table.
+TEST_F(TablesReseau, TheServingDevicesOrderScreenWritesOnlyOnATableItHolds)
+{
+    prefs().setString("reseau_local_serveur", "oui");
+    prefs().setString("reseau_local", "oui");
+    prefs().setString("secteur", "RESTAURANT");
+    appareil("SERVEUR");
+    for (const auto& [iu, nom] : {qMakePair(QString("T1"), QString("Terrasse")), qMakePair(QString("T2"), QString("Salon"))})
+        bdd().insert("tbl", {{"nom_tbl", nom}, {"iu", iu}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    bdd().insert("produits", {{"id", 1}, {"produit", "Brochette"}, {"barcode", "1001"}, {"nature", "Plat"}, {"pa", 400}, {"pv", 1000}, {"tva", 0},
+                              {"devise", "FC"}, {"id_categorie", "CUISINE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", 5}});
+    // A waiter's phone holds the salon.
+    ASSERT_TRUE(reseau::prendre("T2", "TELEPHONE").accordee);
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* tables = new TablesScreen;
+    f->nav->push(tables);
+    ASSERT_TRUE(attendreQue([tables] { return !tables->occupe() && tables->tablesAffichees().size() == 2; }));
+    const auto ouvrir = [&](int rang) {
+        emit tables->grille()->activated(tables->grille()->model()->index(rang, 0));
+        VentesRestoServeurScreen* v = nullptr;
+        EXPECT_TRUE(attendreQue([&] { return (v = qobject_cast<VentesRestoServeurScreen*>(f->courant())) && v->demarre() && !v->occupe(); }));
+        return v;
+    };
+    auto* salon = ouvrir(1);
+    ASSERT_NE(salon, nullptr);
+    EXPECT_EQ(f->route(), "VentesRestoServeurScreen");
+    salon->liste()->setCurrentIndex(salon->liste()->model()->index(0, 0));
+    cliquer(salon, "ajouterProduit");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(reseau::messageTableServie); }));
+    attendreQue([salon] { return !salon->occupe(); });
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE tableid = 'T2'").value(0).value("n").toInt(), 0);
+    // The phone was lost: the serving device frees its table, then serves it.
+    attendre(salon->libererTable());
+    cliquer(salon, "ajouterProduit");
+    ASSERT_TRUE(attendreQue([salon] { return !salon->occupe() && salon->nombreLignes() == 1; }));
+    EXPECT_EQ(reseau::detenteur("T2"), std::optional<QString>("SERVEUR"));
+    f->nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // An open line keeps the table held; an empty table goes back when its screen closes.
+    EXPECT_EQ(reseau::detenteur("T2"), std::optional<QString>("SERVEUR"));
+    auto* terrasse = ouvrir(0);
+    ASSERT_NE(terrasse, nullptr);
+    terrasse->liste()->setCurrentIndex(terrasse->liste()->model()->index(0, 0));
+    cliquer(terrasse, "ajouterProduit");
+    ASSERT_TRUE(attendreQue([terrasse] { return !terrasse->occupe() && terrasse->nombreLignes() == 1; }));
+    bdd().db().execute("DELETE FROM ventes WHERE tableid = 'T1'");
+    f->nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(reseau::detenteur("T1").has_value());
+    // Asked by a client over the network, the held salon is refused.
+    appareil("TELEPHONE");
+    EXPECT_EQ(demander("T2"), reseau::messageTableServie);
+}
+}
