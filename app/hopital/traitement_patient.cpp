@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,21 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     QAction* facture = _menu->addAction(QStringLiteral("Imprimer Facture"));
     facture->setObjectName(QStringLiteral("imprimerFacture"));
     connect(facture, &QAction::triggered, this, [this] { _openSalesReportFacture(); });
+    QAction* payer = _menu->addAction(QStringLiteral("Payer"));
+    payer->setObjectName(QStringLiteral("payer"));
+    connect(payer, &QAction::triggered, this, [this] { _openPayer(); });
+    _entreeSortie = _menu->addAction(QStringLiteral("Marquer la Sortie"));
+    _entreeSortie->setObjectName(QStringLiteral("marquerSortie"));
+    connect(_entreeSortie, &QAction::triggered, this, [this] { _openSortie(); });
+    // The balance beside the entry is refreshed each time the menu opens.
+    connect(_menu, &QMenu::aboutToShow, this, [this] {
+        try {
+            const FiguresSejour f = infoPatient();
+            _entreeSortie->setText(QStringLiteral("Marquer la Sortie\nSolde : ") + QString::number(f.solde, 'f', 2) + QStringLiteral(" ") + f.devise);
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("❌ Solde : ") + QString::fromUtf8(e.what()));
+        }
+    });
 
     _recherche = new QLineEdit(this);
     _recherche->setObjectName(QStringLiteral("rechercheSoins"));
@@ -71,6 +87,16 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     _liste->setObjectName(QStringLiteral("listeSoins"));
     _liste->setAccessibleName(QStringLiteral("Soins"));
     racine->addWidget(_liste, 1);
+    auto* ajouter = new QPushButton(QStringLiteral("+"), this);
+    ajouter->setObjectName(QStringLiteral("ajouterSoin"));
+    ajouter->setAccessibleName(QStringLiteral("Ajouter Traitement"));
+    ajouter->setFixedSize(56, 56);
+    ajouter->setStyleSheet(QStringLiteral("QPushButton{border-radius:28px;background:#1565C0;color:white;font-size:26px;}"));
+    connect(ajouter, &QPushButton::clicked, this, [this] { _showModal(); });
+    auto* basDroite = new QHBoxLayout;
+    basDroite->addStretch(1);
+    basDroite->addWidget(ajouter);
+    racine->addLayout(basDroite);
     _loadSoins();
 }
 
@@ -109,11 +135,11 @@ void Traitementpatient::afficher()
 {
     _liste->clear();
     for (const auto& s : _affiches) {
-        const QString texte = s.value(QStringLiteral("description")).toString() + QStringLiteral("\n")
-                              + s.value(QStringLiteral("dosage")).toString() + QStringLiteral(" · ") + s.value(QStringLiteral("frequence")).toString()
-                              + QStringLiteral(" · ") + s.value(QStringLiteral("date_debut")).toString() + QStringLiteral(" → ")
-                              + s.value(QStringLiteral("date_fin")).toString();
-        _liste->addItem(texte);
+        auto* item = new QListWidgetItem(_liste);
+        item->setData(Qt::AccessibleTextRole, s.value(QStringLiteral("description")));
+        QWidget* c = carte(s);
+        item->setSizeHint(c->sizeHint());
+        _liste->setItemWidget(item, c);
     }
 }
 
