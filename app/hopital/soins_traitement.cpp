@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 
@@ -158,6 +159,40 @@ QCoro::Task<> Traitementpatient::_showModal()
     auto* f = new FormulaireHopital(this, QStringLiteral("Ajouter Traitement"), QStringLiteral("DialogueAjoutSoin"));
     QPointer<FormulaireHopital> garde(f);
     const ChampsSoin c = champsSoin(f, _saisie);
+    // The branch's live products whose name or category holds the typed text; a choice fills the
+    // name and the unit price and empties the list.
+    auto* suggestions = new QListWidget(f);
+    suggestions->setObjectName(QStringLiteral("suggestionsProduits"));
+    suggestions->setAccessibleName(QStringLiteral("Produits"));
+    suggestions->setFixedHeight(200);
+    suggestions->hide();
+    static_cast<QBoxLayout*>(f->layout())->insertWidget(2, suggestions);
+    QLineEdit* nom = c.description;
+    QLineEdit* prix = c.prix;
+    QObject::connect(nom, &QLineEdit::textEdited, suggestions, [suggestions](const QString& texte) {
+        suggestions->clear();
+        try {
+            for (const auto& p : bdd().rawQuery(QStringLiteral("SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? "
+                                                               "AND id_suc = ? AND status = '0'"),
+                                                {QStringLiteral("%") + texte + QStringLiteral("%"), QStringLiteral("%") + texte + QStringLiteral("%"),
+                                                 pref(QStringLiteral("idm"), {}), pref(QStringLiteral("idsuc"), {})})) {
+                auto* item = new QListWidgetItem(p.value(QStringLiteral("produit")).toString() + QStringLiteral("\n")
+                                                     + nombres::reelCourt(montant(p.value(QStringLiteral("pv")))),
+                                                 suggestions);
+                item->setData(Qt::UserRole, p.value(QStringLiteral("produit")));
+                item->setData(Qt::UserRole + 1, nombres::reelCourt(montant(p.value(QStringLiteral("pv")))));
+            }
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("❌ Produits : ") + QString::fromUtf8(e.what()));
+        }
+        suggestions->setVisible(suggestions->count() > 0);
+    });
+    QObject::connect(suggestions, &QListWidget::itemClicked, suggestions, [suggestions, nom, prix](QListWidgetItem* item) {
+        nom->setText(item->data(Qt::UserRole).toString());
+        prix->setText(item->data(Qt::UserRole + 1).toString());
+        suggestions->clear();
+        suggestions->hide();
+    });
     while (true) {
         const bool ok = co_await attendreConfirmation(f);
         if (!ok || !garde || !moi) break;

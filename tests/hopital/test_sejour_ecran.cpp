@@ -80,6 +80,33 @@ TEST_F(SejourEcran, ALineAddedIsListedAndTheAddDialogKeepsItsValues)
     cliquer(d, "annuler");
 }
 
+TEST_F(SejourEcran, TheNameSuggestsTheBranchsLiveProductsAndAChoiceFillsNameAndPrice)
+{
+    bdd().insert("produits", {{"produit", "Amoxicilline 500"}, {"pv", 2500.0}, {"id_categorie", "Antibiotiques"}, {"idm", "M1"}, {"id_suc", "S1"},
+                              {"status", "0"}, {"iu", "PR1"}});
+    bdd().insert("produits", {{"produit", "Amoxicilline sirop"}, {"pv", 10.0}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"iu", "PR2"}});
+    bdd().insert("produits", {{"produit", "Ampicilline"}, {"pv", 10.0}, {"id_categorie", "Antibiotiques"}, {"idm", "M1"}, {"id_suc", "S1"},
+                              {"status", "1"}, {"iu", "PR3"}});
+    cliquer(e, "ajouterSoin");
+    auto* d = dialogueOuvert("DialogueAjoutSoin");
+    ASSERT_NE(d, nullptr);
+    auto* liste = trouver<QListWidget>(d, "suggestionsProduits");
+    struct Cas { const char* texte; int n; };
+    for (const auto& c : std::vector<Cas>{{"amox", 1}, {"biot", 1}, {"zzz", 0}}) {
+        saisir(d, "description", c.texte);
+        EXPECT_EQ(liste->count(), c.n) << c.texte;
+        EXPECT_EQ(liste->isVisible(), c.n > 0) << c.texte;
+    }
+    saisir(d, "description", "amox");
+    ASSERT_EQ(liste->count(), 1);
+    liste->itemClicked(liste->item(0));
+    EXPECT_EQ(trouver<QLineEdit>(d, "description")->text(), "Amoxicilline 500");
+    EXPECT_EQ(trouver<QLineEdit>(d, "prix_unitaire")->text(), "2500.0");
+    EXPECT_EQ(liste->count(), 0);
+    EXPECT_FALSE(liste->isVisible());
+    cliquer(d, "annuler");
+}
+
 TEST_F(SejourEcran, ACheckOffBillsTheDayAndTheLineShowsAdministered)
 {
     ajouter();
