@@ -1,6 +1,7 @@
 #pragma once
 #include "services/pdf/mise_en_page_pdf.h"
 #include <QStringList>
+#include <qcoro/qcorotask.h>
 
 namespace zolt::hopital {
 
@@ -10,4 +11,7 @@ namespace zolt::hopital {
 void enteteDocument(ColonnePdf& c, const QString& titre, const QString& date);
 void tableauRegle(ColonnePdf& c, const QList<ColonneTableau>& colonnes, const QList<QStringList>& lignes);
 void piedZolt(ColonnePdf& c);
+// Hands a finished hospital document to the printing layer for documents; a failure is logged
+// under the document's name.
+QCoro::Task<> imprimerDocument(QByteArray pdf, QString nom);
 }

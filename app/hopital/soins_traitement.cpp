@@ -4,7 +4,7 @@
 #include "components/son.h"
 #include "hopital/dialogues_hopital.h"
 #include "hopital/traitement_patient.h"
-#include "impression/impression_routee.h"
+#include "hopital/pdf_hopital.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -377,14 +377,6 @@ QCoro::Task<> Traitementpatient::_openSortie()
 
 QCoro::Task<> Traitementpatient::_openBonsdeSortie(QString cleSortie, int jours)
 {
-    const QByteArray pdf = bonDeSortie(lit(), cleSortie, jours, Horloge::maintenant());
-    ConstructeurPdf constructeur = constructeurFixe(pdf);
-    OptionsImpression options;
-    options.name = QStringLiteral("Bon de Sortie");
-    try {
-        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document, options);
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("❌ Bon de sortie : ") + QString::fromUtf8(e.what()));
-    }
+    co_await imprimerDocument(bonDeSortie(lit(), cleSortie, jours, Horloge::maintenant()), QStringLiteral("Bon de Sortie"));
 }
 }

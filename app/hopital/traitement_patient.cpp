@@ -7,7 +7,6 @@
 #include "components/registre_ecrans.h"
 #include "hopital/pdf_hopital.h"
 #include "hopital/registre_hopital.h"
-#include "impression/impression_routee.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -238,14 +237,6 @@ QCoro::Task<> Traitementpatient::_openSalesReportFacture()
         journal(QStringLiteral("❌ Facture : patient ou date de début illisible"));
         co_return;
     }
-    const QByteArray pdf = facture(f, Horloge::maintenant());
-    ConstructeurPdf constructeur = constructeurFixe(pdf);
-    OptionsImpression options;
-    options.name = QStringLiteral("Facture");
-    try {
-        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document, options);
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("❌ Facture : ") + QString::fromUtf8(e.what()));
-    }
+    co_await imprimerDocument(facture(f, Horloge::maintenant()), QStringLiteral("Facture"));
 }
 }

@@ -17,15 +17,7 @@ protected:
     void SetUp() override
     {
         HopitalTest::SetUp();
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(14, 30)));
-        chambre("A", 4, 20);
-        lit("L1", "A");
-        lit("L2", "A");
-        patient("P1", "Kabila", "Jean");
-        bdd().update("patients", {{"genre", "Mr."}, {"date_naissance", "1990-05-04"}}, "iu = 'P1'");
-        QString stay;
-        bdd().transaction([&](Transaction& t) { stay = ouvrirSejour(t, {"P1", "Kabila Jean", "A", "L1", 5, QDate(2026, 12, 15)}, nullptr); });
-        sej = {"L1", "A", "P1", "Kabila Jean", stay, 20};
+        sej = {"L1", "A", "P1", "Kabila Jean", sejourKabila(), 20};
     }
     static SoinSaisi saisie()
     {

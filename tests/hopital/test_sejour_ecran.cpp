@@ -22,14 +22,10 @@ protected:
     void SetUp() override
     {
         HopitalTest::SetUp();
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(14, 30)));
         prefs().setString("devise", "USD");
         prefs().setString("entreprise", "Clinique Espoir");
-        chambre("A", 4, 20);
-        lit("L1", "A");
-        patient("P1", "Kabila", "Jean");
         bdd().insert("personnelsHopital", {{"nom", "Mado"}, {"prenom", "Kasa"}, {"iu", "PH1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
-        bdd().transaction([&](Transaction& t) { stay = hopital::ouvrirSejour(t, {"P1", "Kabila Jean", "A", "L1", 5, QDate(2026, 12, 15)}, nullptr); });
+        stay = sejourKabila();
         e = ouvrir<Traitementpatient>(1366, QString("L1"), QString("A"), 20.0, QString("P1"), QString("Kabila Jean"), stay);
     }
     // Waits for the dialog to close (its save ended) and for the screen's uploads to end.
