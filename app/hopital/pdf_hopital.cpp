@@ -15,13 +15,13 @@ void enteteDocument(ColonnePdf& c, const QString& titre, const QString& date)
     c.separateur();
 }
 
-void tableauRegle(ColonnePdf& c, const QList<ColonneTableau>& colonnes, const QList<QStringList>& lignes)
+void tableauRegle(ColonnePdf& c, const QList<ColonneTableau>& colonnes, const QList<QStringList>& lignes, double taille)
 {
     TableauPdf t;
     t.colonnes = colonnes;
     t.lignes = lignes;
-    t.entete = {11, true};
-    t.corps = {11};
+    t.entete = {taille, true};
+    t.corps = {taille};
     t.fondEntete = QColor();
     t.traits = TableauPdf::Traits::Grille;
     t.repeterEntete = true;

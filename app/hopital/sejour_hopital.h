@@ -71,3 +71,13 @@ Sortie sortirPatient(const LitOccupe& lit, QString* erreur);
 // The exit voucher of the closed stay `cleSortie` as a PDF.
 QByteArray bonDeSortie(const LitOccupe& lit, const QString& cleSortie, int jours, const QDateTime& maintenant);
 }
+
+namespace zolt::hopital {
+// The treatment detail of the bed's open care lines; empty when the patient is not found.
+QByteArray detailTraitement(const LitOccupe& lit, const QDateTime& maintenant);
+// The prescription of the bed's open care lines signed by doctor `iuMedecin`; empty when the
+// patient or the doctor is not found.
+QByteArray ordonnance(const LitOccupe& lit, const QString& iuMedecin, const QDateTime& maintenant);
+// The branch's active doctors as "nom prenom" with their key.
+QList<QPair<QString, QString>> medecinsActifs();
+}

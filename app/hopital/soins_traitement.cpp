@@ -379,4 +379,65 @@ QCoro::Task<> Traitementpatient::_openBonsdeSortie(QString cleSortie, int jours)
 {
     co_await imprimerDocument(bonDeSortie(lit(), cleSortie, jours, Horloge::maintenant()), QStringLiteral("Bon de Sortie"));
 }
+
+QCoro::Task<> Traitementpatient::_openSalesReportRDV10()
+{
+    QByteArray pdf;
+    try {
+        pdf = detailTraitement(lit(), Horloge::maintenant());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Détail Traitement : ") + QString::fromUtf8(e.what()));
+    }
+    if (pdf.isEmpty()) co_return;
+    co_await imprimerDocument(pdf, QStringLiteral("Détail Traitement"));
+}
+
+QCoro::Task<> Traitementpatient::_openSalesReportRDV(QString iuMedecin)
+{
+    QByteArray pdf;
+    try {
+        pdf = ordonnance(lit(), iuMedecin, Horloge::maintenant());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Ordonnance : ") + QString::fromUtf8(e.what()));
+    }
+    if (pdf.isEmpty()) co_return;
+    co_await imprimerDocument(pdf, QStringLiteral("Ordonnance"));
+}
+
+QCoro::Task<> Traitementpatient::_selectDateRangeRDV()
+{
+    QPointer<Traitementpatient> moi(this);
+    QList<QPair<QString, QString>> medecins;
+    try {
+        medecins = medecinsActifs();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Médecins : ") + QString::fromUtf8(e.what()));
+    }
+    if (medecins.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Aucun médecin disponible."), BarreMessage::rouge());
+        co_return;
+    }
+    auto* f = new FormulaireHopital(this, QStringLiteral("Sélectionnez un médecin"), QStringLiteral("DialogueMedecin"), QStringLiteral("Valider"));
+    QPointer<FormulaireHopital> garde(f);
+    QStringList noms{QString()};
+    for (const auto& m : medecins) noms << m.first;
+    QComboBox* choix = f->choix(QStringLiteral("Médecin"), QStringLiteral("medecinOrdonnance"), noms);
+    QLineEdit* cle = f->ligne(QStringLiteral("ID Médecin"), QStringLiteral("idMedecinOrdonnance"));
+    cle->setReadOnly(true);
+    QObject::connect(choix, &QComboBox::currentIndexChanged, f, [cle, medecins](int i) { cle->setText(i > 0 ? medecins.at(i - 1).second : QString()); });
+    QString iu;
+    while (true) {
+        const bool ok = co_await attendreConfirmation(f);
+        if (!ok || !garde || !moi) break;
+        if (cle->text().isEmpty()) {
+            BarreMessage::afficher(f, QStringLiteral("Veuillez remplir tous les champs."), BarreMessage::rouge());
+            continue;
+        }
+        iu = cle->text();
+        break;
+    }
+    fermer(garde);
+    if (iu.isEmpty() || !moi) co_return;
+    co_await _openSalesReportRDV(iu);
+}
 }

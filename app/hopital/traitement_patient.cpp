@@ -50,6 +50,12 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     QAction* imp = _menu->addAction(QStringLiteral("Importer les Soins"));
     imp->setObjectName(QStringLiteral("importerSoins"));
     connect(imp, &QAction::triggered, this, [ouvrirSync] { ouvrirSync(1); });
+    QAction* ord = _menu->addAction(QStringLiteral("Générer Ordonnance"));
+    ord->setObjectName(QStringLiteral("genererOrdonnance"));
+    connect(ord, &QAction::triggered, this, [this] { _selectDateRangeRDV(); });
+    QAction* detail = _menu->addAction(QStringLiteral("Détail Traitement"));
+    detail->setObjectName(QStringLiteral("detailTraitement"));
+    connect(detail, &QAction::triggered, this, [this] { _openSalesReportRDV10(); });
     QAction* facture = _menu->addAction(QStringLiteral("Imprimer Facture"));
     facture->setObjectName(QStringLiteral("imprimerFacture"));
     connect(facture, &QAction::triggered, this, [this] { _openSalesReportFacture(); });

@@ -73,6 +73,11 @@ public:
     QCoro::Task<> _openSortie();
     // Prints the exit voucher of the closed stay `cleSortie`.
     QCoro::Task<> _openBonsdeSortie(QString cleSortie, int jours);
+    // The doctor choice "Sélectionnez un médecin", then the prescription signed by that doctor.
+    QCoro::Task<> _selectDateRangeRDV();
+    QCoro::Task<> _openSalesReportRDV(QString iuMedecin);
+    // Prints the treatment detail of the bed's open care lines.
+    QCoro::Task<> _openSalesReportRDV10();
     // True once this screen's stay was discharged.
     bool sorti() const { return _sorti; }
 

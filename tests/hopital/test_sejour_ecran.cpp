@@ -167,3 +167,48 @@ TEST_F(SejourEcran, PaymentAndDischargeShowTodaysFiguresAndPrintTheirDocuments)
     EXPECT_EQ(ligne("SELECT codepatient FROM admissionHopital WHERE code = 'L1'")["codepatient"].toString(), "no");
 }
 }
+
+namespace {
+TEST_F(SejourEcran, DetailAndPrescriptionListTheBedsOpenLinesAndThePrescriptionIsSigned)
+{
+    FauxDialogue imprimante;
+    prefs().setString("zolt", "oui");
+    ajouter();
+    bdd().insert("soins", {{"description", "Ancien"}, {"idpatient", "P0"}, {"codechambre", "A"}, {"codelit", "L1"}, {"etat", "archive"},
+                           {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "OLD"}});
+    // No active doctor: the choice does not open.
+    bdd().insert("medecins", {{"nom", "Lumbala"}, {"prenom", "Eric"}, {"iu", "MD0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 1}});
+    entreeMenu(e, "menuTraitement", "genererOrdonnance");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(BarreMessage::textesVisibles(e->window()).contains("Aucun médecin disponible."));
+    EXPECT_EQ(dialogue("DialogueMedecin"), nullptr);
+    bdd().insert("medecins", {{"nom", "Tshala"}, {"prenom", "Anne"}, {"specialisation", "Pédiatrie"}, {"email", "anne@clinique.cd"}, {"iu", "MD1"},
+                              {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}});
+    entreeMenu(e, "menuTraitement", "genererOrdonnance");
+    auto* d = dialogueOuvert("DialogueMedecin");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(trouver<QComboBox>(d, "medecinOrdonnance")->findText("Lumbala Eric"), -1);
+    cliquer(d, "enregistrer");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(imprimante.ouvertures().isEmpty());
+    choisir(d, "medecinOrdonnance", "Tshala Anne");
+    EXPECT_EQ(trouver<QLineEdit>(d, "idMedecinOrdonnance")->text(), "MD1");
+    cliquer(d, "enregistrer");
+    ASSERT_TRUE(attendreQue([&] { return imprimante.ouvertures().size() == 1; }, 10000));
+    const QString o = texteDePdf(imprimante.ouvertures().first().pdf);
+    for (const char* a : {"Ordonnance Médicale", "Médecin: Tshala Anne", "Spécialisation médecin: Pédiatrie", "Email médecin: anne@clinique.cd",
+                          "Patient(e) : Kabila Jean", "Paracétamol", "Sirop", "Signature du Médecin", "Application: ZOLT"})
+        EXPECT_TRUE(o.contains(a)) << a << "\n" << o.toStdString();
+    EXPECT_FALSE(o.contains("Ancien"));
+
+    entreeMenu(e, "menuTraitement", "detailTraitement");
+    ASSERT_TRUE(attendreQue([&] { return imprimante.ouvertures().size() == 2; }, 10000));
+    const QString t = texteDePdf(imprimante.ouvertures().last().pdf);
+    for (const char* a : {"Détail de traitement et prise en charge", "Patient(e) : Kabila Jean", "Paracétamol", "5 jour(s)", "du 2026-12-15",
+                          "au2026-12-23", "Mado Kasa"})
+        EXPECT_TRUE(t.contains(a)) << a << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains("Ancien"));
+    EXPECT_FALSE(t.contains("Application: ZOLT"));
+}
+}
