@@ -12,6 +12,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include <QHBoxLayout>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,27 +45,19 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     auto ouvrirSync = [this](int onglet) {
         if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), onglet}}));
     };
-    QAction* exp = _menu->addAction(QStringLiteral("Exporter les Soins"));
-    exp->setObjectName(QStringLiteral("exporterSoins"));
-    connect(exp, &QAction::triggered, this, [ouvrirSync] { ouvrirSync(0); });
-    QAction* imp = _menu->addAction(QStringLiteral("Importer les Soins"));
-    imp->setObjectName(QStringLiteral("importerSoins"));
-    connect(imp, &QAction::triggered, this, [ouvrirSync] { ouvrirSync(1); });
-    QAction* ord = _menu->addAction(QStringLiteral("Générer Ordonnance"));
-    ord->setObjectName(QStringLiteral("genererOrdonnance"));
-    connect(ord, &QAction::triggered, this, [this] { _selectDateRangeRDV(); });
-    QAction* detail = _menu->addAction(QStringLiteral("Détail Traitement"));
-    detail->setObjectName(QStringLiteral("detailTraitement"));
-    connect(detail, &QAction::triggered, this, [this] { _openSalesReportRDV10(); });
-    QAction* facture = _menu->addAction(QStringLiteral("Imprimer Facture"));
-    facture->setObjectName(QStringLiteral("imprimerFacture"));
-    connect(facture, &QAction::triggered, this, [this] { _openSalesReportFacture(); });
-    QAction* payer = _menu->addAction(QStringLiteral("Payer"));
-    payer->setObjectName(QStringLiteral("payer"));
-    connect(payer, &QAction::triggered, this, [this] { _openPayer(); });
-    _entreeSortie = _menu->addAction(QStringLiteral("Marquer la Sortie"));
-    _entreeSortie->setObjectName(QStringLiteral("marquerSortie"));
-    connect(_entreeSortie, &QAction::triggered, this, [this] { _openSortie(); });
+    auto entree = [this](const QString& texte, const QString& nom, std::function<void()> action) {
+        QAction* a = _menu->addAction(texte);
+        a->setObjectName(nom);
+        connect(a, &QAction::triggered, this, std::move(action));
+        return a;
+    };
+    entree(QStringLiteral("Exporter les Soins"), QStringLiteral("exporterSoins"), [ouvrirSync] { ouvrirSync(0); });
+    entree(QStringLiteral("Importer les Soins"), QStringLiteral("importerSoins"), [ouvrirSync] { ouvrirSync(1); });
+    entree(QStringLiteral("Générer Ordonnance"), QStringLiteral("genererOrdonnance"), [this] { _selectDateRangeRDV(); });
+    entree(QStringLiteral("Détail Traitement"), QStringLiteral("detailTraitement"), [this] { _openSalesReportRDV10(); });
+    entree(QStringLiteral("Imprimer Facture"), QStringLiteral("imprimerFacture"), [this] { _openSalesReportFacture(); });
+    entree(QStringLiteral("Payer"), QStringLiteral("payer"), [this] { _openPayer(); });
+    _entreeSortie = entree(QStringLiteral("Marquer la Sortie"), QStringLiteral("marquerSortie"), [this] { _openSortie(); });
     // The balance beside the entry is refreshed each time the menu opens.
     connect(_menu, &QMenu::aboutToShow, this, [this] {
         try {
