@@ -212,3 +212,43 @@ TEST_F(SejourEcran, DetailAndPrescriptionListTheBedsOpenLinesAndThePrescriptionI
     EXPECT_FALSE(t.contains("Application: ZOLT"));
 }
 }
+
+namespace {
+TEST_F(SejourEcran, TheEditDialogIsFilledFromTheLineAndADeletionAsksFirst)
+{
+    ajouter();
+    const QString id = e->soins().first().value("id").toString();
+    cliquer(e, "modifier_" + id);
+    auto* d = dialogueOuvert("DialogueModifSoin");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(trouver<QLineEdit>(d, "description")->text(), "Paracétamol");
+    EXPECT_EQ(trouver<QLineEdit>(d, "prix_unitaire")->text(), "30.0");
+    EXPECT_EQ(trouver<QComboBox>(d, "forme_pharmac")->currentText(), "Sirop");
+    // The edit requires the dosage and the posology.
+    cliquer(d, "enregistrer");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->isVisible());
+    saisir(d, "description", "Ibuprofene");
+    saisir(d, "dosage", "1 cp");
+    saisir(d, "frequence", "Soir");
+    cliquer(d, "enregistrer");
+    attendreFin("DialogueModifSoin");
+    ASSERT_EQ(e->soins().size(), 1);
+    EXPECT_EQ(e->soins().first().value("description").toString(), "Ibuprofene");
+
+    // "Annuler" keeps the line; "Confirmer" marks it deleted and the list empties.
+    for (const char* bouton : {"refuser", "accepter"}) {
+        cliquer(e, "supprimer_" + id);
+        auto* c = dialogueOuvert("ConfirmerSuppressionSoin");
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(trouver<QLabel>(c, "texteConfirmation")->text(), "Êtes-vous sûr de vouloir supprimer cet enregistrement ?");
+        QPointer<QDialog> question(c);
+        cliquer(c, bouton);
+        // The answer is taken once the question is gone.
+        ASSERT_TRUE(attendreQue([&] { return question.isNull(); }));
+        ASSERT_TRUE(attendreQue([&] { return !e->envoiEnCours(); }, 10000));
+        EXPECT_EQ(e->soins().size(), QString(bouton) == "refuser" ? 1 : 0) << bouton;
+    }
+    EXPECT_EQ(ligne("SELECT status FROM soins WHERE id = ?", {id})["status"].toString(), "1");
+}
+}
