@@ -1,5 +1,7 @@
 #include "hopital/pdf_hopital.h"
 #include "hopital/hopital_commun.h"
+#include "impression/impression_routee.h"
+#include "plateforme/journal.h"
 
 namespace zolt::hopital {
 
@@ -13,13 +15,13 @@ void enteteDocument(ColonnePdf& c, const QString& titre, const QString& date)
     c.separateur();
 }
 
-void tableauRegle(ColonnePdf& c, const QList<ColonneTableau>& colonnes, const QList<QStringList>& lignes)
+void tableauRegle(ColonnePdf& c, const QList<ColonneTableau>& colonnes, const QList<QStringList>& lignes, double taille)
 {
     TableauPdf t;
     t.colonnes = colonnes;
     t.lignes = lignes;
-    t.entete = {11, true};
-    t.corps = {11};
+    t.entete = {taille, true};
+    t.corps = {taille};
     t.fondEntete = QColor();
     t.traits = TableauPdf::Traits::Grille;
     t.repeterEntete = true;
@@ -32,5 +34,17 @@ void piedZolt(ColonnePdf& c)
     c.separateur();
     c.texte(QStringLiteral("Application: ZOLT"), {12, false, Qt::AlignHCenter});
     c.texte(QStringLiteral("par Norvanta"), {10, false, Qt::AlignHCenter});
+}
+
+QCoro::Task<> imprimerDocument(QByteArray pdf, QString nom)
+{
+    ConstructeurPdf constructeur = constructeurFixe(pdf);
+    OptionsImpression options;
+    options.name = nom;
+    try {
+        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document, options);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ ") + nom + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
+    }
 }
 }

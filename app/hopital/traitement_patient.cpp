@@ -7,18 +7,19 @@
 #include "components/registre_ecrans.h"
 #include "hopital/pdf_hopital.h"
 #include "hopital/registre_hopital.h"
-#include "impression/impression_routee.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include <QHBoxLayout>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,15 +45,28 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     auto ouvrirSync = [this](int onglet) {
         if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), onglet}}));
     };
-    QAction* exp = _menu->addAction(QStringLiteral("Exporter les Soins"));
-    exp->setObjectName(QStringLiteral("exporterSoins"));
-    connect(exp, &QAction::triggered, this, [ouvrirSync] { ouvrirSync(0); });
-    QAction* imp = _menu->addAction(QStringLiteral("Importer les Soins"));
-    imp->setObjectName(QStringLiteral("importerSoins"));
-    connect(imp, &QAction::triggered, this, [ouvrirSync] { ouvrirSync(1); });
-    QAction* facture = _menu->addAction(QStringLiteral("Imprimer Facture"));
-    facture->setObjectName(QStringLiteral("imprimerFacture"));
-    connect(facture, &QAction::triggered, this, [this] { _openSalesReportFacture(); });
+    auto entree = [this](const QString& texte, const QString& nom, std::function<void()> action) {
+        QAction* a = _menu->addAction(texte);
+        a->setObjectName(nom);
+        connect(a, &QAction::triggered, this, std::move(action));
+        return a;
+    };
+    entree(QStringLiteral("Exporter les Soins"), QStringLiteral("exporterSoins"), [ouvrirSync] { ouvrirSync(0); });
+    entree(QStringLiteral("Importer les Soins"), QStringLiteral("importerSoins"), [ouvrirSync] { ouvrirSync(1); });
+    entree(QStringLiteral("Générer Ordonnance"), QStringLiteral("genererOrdonnance"), [this] { _selectDateRangeRDV(); });
+    entree(QStringLiteral("Détail Traitement"), QStringLiteral("detailTraitement"), [this] { _openSalesReportRDV10(); });
+    entree(QStringLiteral("Imprimer Facture"), QStringLiteral("imprimerFacture"), [this] { _openSalesReportFacture(); });
+    entree(QStringLiteral("Payer"), QStringLiteral("payer"), [this] { _openPayer(); });
+    _entreeSortie = entree(QStringLiteral("Marquer la Sortie"), QStringLiteral("marquerSortie"), [this] { _openSortie(); });
+    // The balance beside the entry is refreshed each time the menu opens.
+    connect(_menu, &QMenu::aboutToShow, this, [this] {
+        try {
+            const FiguresSejour f = infoPatient();
+            _entreeSortie->setText(QStringLiteral("Marquer la Sortie\nSolde : ") + QString::number(f.solde, 'f', 2) + QStringLiteral(" ") + f.devise);
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("❌ Solde : ") + QString::fromUtf8(e.what()));
+        }
+    });
 
     _recherche = new QLineEdit(this);
     _recherche->setObjectName(QStringLiteral("rechercheSoins"));
@@ -71,6 +85,16 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     _liste->setObjectName(QStringLiteral("listeSoins"));
     _liste->setAccessibleName(QStringLiteral("Soins"));
     racine->addWidget(_liste, 1);
+    auto* ajouter = new QPushButton(QStringLiteral("+"), this);
+    ajouter->setObjectName(QStringLiteral("ajouterSoin"));
+    ajouter->setAccessibleName(QStringLiteral("Ajouter Traitement"));
+    ajouter->setFixedSize(56, 56);
+    ajouter->setStyleSheet(QStringLiteral("QPushButton{border-radius:28px;background:#1565C0;color:white;font-size:26px;}"));
+    connect(ajouter, &QPushButton::clicked, this, [this] { _showModal(); });
+    auto* basDroite = new QHBoxLayout;
+    basDroite->addStretch(1);
+    basDroite->addWidget(ajouter);
+    racine->addLayout(basDroite);
     _loadSoins();
 }
 
@@ -109,11 +133,11 @@ void Traitementpatient::afficher()
 {
     _liste->clear();
     for (const auto& s : _affiches) {
-        const QString texte = s.value(QStringLiteral("description")).toString() + QStringLiteral("\n")
-                              + s.value(QStringLiteral("dosage")).toString() + QStringLiteral(" · ") + s.value(QStringLiteral("frequence")).toString()
-                              + QStringLiteral(" · ") + s.value(QStringLiteral("date_debut")).toString() + QStringLiteral(" → ")
-                              + s.value(QStringLiteral("date_fin")).toString();
-        _liste->addItem(texte);
+        auto* item = new QListWidgetItem(_liste);
+        item->setData(Qt::AccessibleTextRole, s.value(QStringLiteral("description")));
+        QWidget* c = carte(s);
+        item->setSizeHint(c->sizeHint());
+        _liste->setItemWidget(item, c);
     }
 }
 
@@ -212,14 +236,6 @@ QCoro::Task<> Traitementpatient::_openSalesReportFacture()
         journal(QStringLiteral("❌ Facture : patient ou date de début illisible"));
         co_return;
     }
-    const QByteArray pdf = facture(f, Horloge::maintenant());
-    ConstructeurPdf constructeur = constructeurFixe(pdf);
-    OptionsImpression options;
-    options.name = QStringLiteral("Facture");
-    try {
-        co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document, options);
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("❌ Facture : ") + QString::fromUtf8(e.what()));
-    }
+    co_await imprimerDocument(facture(f, Horloge::maintenant()), QStringLiteral("Facture"));
 }
 }

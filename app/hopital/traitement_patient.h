@@ -1,5 +1,6 @@
 #pragma once
 #include "hopital/hopital_commun.h"
+#include "hopital/sejour_hopital.h"
 #include "services/sqlite_db.h"
 #include <QDateTime>
 #include <QWidget>
@@ -57,12 +58,39 @@ public:
     QString idPatient() const { return _idPatient; }
     QString iuHospital() const { return _iuHospital; }
     QMenu* menu() const { return _menu; }
+    hopital::LitOccupe lit() const { return {_codeLit, _codeChambre, _idPatient, _nomPatient, _iuHospital, _tarif}; }
+
+    // The add dialog "Ajouter Traitement"; its values stay with the screen between openings.
+    QCoro::Task<> _showModal();
+    // The edit dialog "Modifier Traitement" of line `soin`.
+    QCoro::Task<> _showupdateConfirmationDialog(QVariantMap soin);
+    // Asks, then marks the line deleted, reloads and uploads.
+    QCoro::Task<> _showDeleteConfirmationDialog(qint64 id);
+    // The check-off "Traitement journalier" of line `soin`.
+    QCoro::Task<> pointer(QVariantMap soin);
+    // The payment dialog "Payer les Frais " and the discharge dialog, their figures read at opening.
+    QCoro::Task<> _openPayer();
+    QCoro::Task<> _openSortie();
+    // Prints the exit voucher of the closed stay `cleSortie`.
+    QCoro::Task<> _openBonsdeSortie(QString cleSortie, int jours);
+    // The doctor choice "Sélectionnez un médecin", then the prescription signed by that doctor.
+    QCoro::Task<> _selectDateRangeRDV();
+    QCoro::Task<> _openSalesReportRDV(QString iuMedecin);
+    // Prints the treatment detail of the bed's open care lines.
+    QCoro::Task<> _openSalesReportRDV10();
+    // True once this screen's stay was discharged.
+    bool sorti() const { return _sorti; }
 
 protected:
     void occupationChangee(bool occupe) override;
 
 private:
     void afficher();
+    QWidget* carte(const QVariantMap& soin);
+    void apresEcritureSoin();
+    hopital::SoinSaisi _saisie;
+    bool _sorti = false;
+    QAction* _entreeSortie = nullptr;
     QString _codeLit, _codeChambre;
     double _tarif;
     QString _idPatient, _nomPatient, _iuHospital;

@@ -1,5 +1,6 @@
 #pragma once
 #include "fixture.h"
+#include "hopital/admission_hopital.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
@@ -103,6 +104,17 @@ protected:
     {
         bdd().insert("admissionHopital", {{"code", code}, {"description", "Lit " + code}, {"codechambre", ch}, {"idm", "M1"}, {"id_suc", suc},
                                           {"iu", "L" + code + suc}});
+    }
+    // Patient "P1" (Mr. Kabila Jean) in bed "L1" of room "A" (20 a day) since 15 December 2026,
+    // the clock on 18 December 2026 at 14:30; the stay's key.
+    QString sejourKabila()
+    {
+        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(14, 30)));
+        chambre("A", 4, 20);
+        lit("L1", "A");
+        patient("P1", "Kabila", "Jean");
+        bdd().update("patients", {{"genre", "Mr."}, {"date_naissance", "1990-05-04"}}, "iu = 'P1'");
+        return bdd().transaction([&](Transaction& t) { return hopital::ouvrirSejour(t, {"P1", "Kabila Jean", "A", "L1", 5, QDate(2026, 12, 15)}, nullptr); });
     }
     static void patient(const QString& iu, const QString& nom, const QString& prenom, const QString& suc = "S1")
     {

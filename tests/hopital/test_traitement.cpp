@@ -15,12 +15,7 @@ protected:
     void SetUp() override
     {
         HopitalTest::SetUp();
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(14, 30)));
-        chambre("A", 4, 20);
-        lit("L1", "A");
-        patient("P1", "Kabila", "Jean");
-        bdd().update("patients", {{"genre", "Mr."}, {"date_naissance", "1990-05-04"}}, "iu = 'P1'");
-        bdd().transaction([&](Transaction& t) { stay = hopital::ouvrirSejour(t, {"P1", "Kabila Jean", "A", "L1", 5, QDate(2026, 12, 15)}, nullptr); });
+        stay = sejourKabila();
     }
     static void soin(const QString& iu, const QString& description, const QString& etat = "no", const QString& status = "no",
                      const QString& suc = "S1")

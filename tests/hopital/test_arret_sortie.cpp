@@ -1,0 +1,134 @@
+// A discharge killed in a child process while its transaction commits, then run again on the same
+// profile: the restart finds the stay untouched (bed occupied, nothing archived, no closed stay),
+// and the discharge then goes through whole.
+#include "demarrage/reinitialisation.h"
+#include "hopital/admission_hopital.h"
+#include "hopital/sejour_hopital.h"
+#include "fixture.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QProcess>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace test_arret_sortie {
+
+bool litLibere = false;
+
+void surEcriture(void*, int, const char*, const char* table, sqlite3_int64)
+{
+    if (std::strcmp(table, "admissionHopital") == 0) litLibere = true;
+}
+
+// Every row of the discharge is written: the commit stops for good and the parent kills the child.
+int surCommit(void*)
+{
+    if (!litLibere) return 0;
+    std::printf("DANS_LA_TRANSACTION\n");
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
+class EnfantSortie : public ZoltTest {};
+
+class ArretSortie : public ZoltTest {
+protected:
+    QString profil() const { return dossier() + "/profil"; }
+    std::unique_ptr<QProcess> lancer(bool arreter)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZOLT_TEST_ENFANT_SORTIE", profil());
+        env.insert("ZOLT_TEST_SERVEUR_PARENT", serveur().url());
+        if (arreter) env.insert("ZOLT_TEST_ARRET_SORTIE", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=EnfantSortie.DISABLED_Sortie"});
+        return p;
+    }
+    static double valeur(sqlite3* db, const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+        const double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    }
+};
+
+TEST_F(EnfantSortie, DISABLED_Sortie)
+{
+    const QString profil = qEnvironmentVariable("ZOLT_TEST_ENFANT_SORTIE");
+    if (profil.isEmpty()) GTEST_SKIP() << "lancé par ArretSortie";
+    qputenv("XDG_DATA_HOME", (profil + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (profil + "/config").toUtf8());
+    qputenv("ZOLT_SERVEUR", qgetenv("ZOLT_TEST_SERVEUR_PARENT"));
+    reinitialiserServices();
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@b.cd"}}) prefs().setString(k, v);
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    if (db.db().scalaire("SELECT COUNT(*) FROM patients").toInt() == 0) {
+        db.insert("chambresHopital", {{"code", "A"}, {"tarif", 20.0}, {"nombre_max", 2}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "CA"}});
+        db.insert("admissionHopital", {{"code", "L1"}, {"codechambre", "A"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "LL1"}});
+        db.insert("patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        db.transaction([&](Transaction& t) { hopital::ouvrirSejour(t, {"P1", "Kabila Jean", "A", "L1", 5, QDate(2026, 12, 15)}, nullptr); });
+        db.insert("soins", {{"description", "Perfusion"}, {"idpatient", "P1"}, {"codechambre", "A"}, {"codelit", "L1"}, {"idm", "M1"}, {"id_suc", "S1"},
+                            {"iu", "S1"}});
+        db.insert("facturepatient", {{"idpatient", "P1"}, {"prix", 40.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "F1"}});
+    }
+    const QString stay = db.db().scalaire("SELECT iu_hospital FROM patients WHERE iu = 'P1'").toString();
+    std::printf("AVANT=%d OCCUPE=%d ARCHIVES=%d\n", db.db().scalaire("SELECT COUNT(*) FROM litigeHopital").toInt(),
+                db.db().scalaire("SELECT COUNT(*) FROM admissionHopital WHERE codepatient = 'P1'").toInt(),
+                db.db().scalaire("SELECT COUNT(*) FROM soins WHERE etat = 'archive'").toInt());
+    if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_SORTIE")) {
+        sqlite3_update_hook(db.db().handle(), surEcriture, nullptr);
+        sqlite3_commit_hook(db.db().handle(), surCommit, nullptr);
+    }
+    QString erreur;
+    const hopital::Sortie s = hopital::sortirPatient({"L1", "A", "P1", "Kabila Jean", stay, 20}, &erreur);
+    std::printf("SORTIE=%s %s\n", qPrintable(s.cle), qPrintable(erreur));
+    std::fflush(stdout);
+}
+
+TEST_F(ArretSortie, AKillWhileTheDischargeCommitsLeavesNoHalfOfIt)
+{
+    auto premier = lancer(true);
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue([&] {
+        sortie += premier->readAll();
+        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+
+    auto second = lancer(false);
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    const QByteArray s2 = second->readAll();
+    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    // The restart found no part of the killed discharge.
+    EXPECT_TRUE(s2.contains("AVANT=0 OCCUPE=1 ARCHIVES=0")) << s2.toStdString();
+    EXPECT_TRUE(s2.contains("SORTIE=BS20261218100000")) << s2.toStdString();
+    const int debut = s2.indexOf("BASE="), fin = s2.indexOf('\n', debut);
+    ASSERT_GE(debut, 0) << s2.toStdString();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(s2.mid(debut + 5, fin - debut - 5).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM litigeHopital"), 1);
+    EXPECT_EQ(valeur(db, "SELECT montant FROM litigeHopital"), 40 + 3 * 20);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM soins WHERE etat = 'archive'"), 1);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM facturepatient WHERE etat = 'archive'"), 1);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM admissionHopital WHERE codepatient = 'no'"), 1);
+    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM patients WHERE code_lit = 'no'"), 1);
+    sqlite3_close(db);
+}
+}
