@@ -89,7 +89,7 @@ QWidget* Traitementpatient::carte(const QVariantMap& s)
     ajouter(QStringLiteral("Coût: ") + nombres::reelCourt(montant(s.value(QStringLiteral("cout")))));
     ajouter(s.value(QStringLiteral("medecin")).toString());
     const QString etat = etatSoin(s, Horloge::maintenant().date());
-    QLabel* statut = ajouter(QStringLiteral("Statut: <b style='color:") + (etat == QLatin1String("administré") ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"))
+    QLabel* statut = ajouter(QStringLiteral("Statut: <b style='color:") + (etat == QStringLiteral("administré") ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"))
                              + QStringLiteral("'>") + etat + QStringLiteral("</b>"));
     statut->setObjectName(QStringLiteral("statutSoin"));
     statut->setAccessibleName(etat);

@@ -522,7 +522,7 @@ QCoro::Task<> TablesScreen::envoiTables()
     majTitre();
     QString m = co_await restaurant::envoiTables();
     if (!moi) co_return;
-    if (_v.reservations && m == QLatin1String("Tables synchronisées en ligne avec succès !")) m = QStringLiteral("Réservations synchronisées en ligne avec succès !");
+    if (_v.reservations && m == QStringLiteral("Tables synchronisées en ligne avec succès !")) m = QStringLiteral("Réservations synchronisées en ligne avec succès !");
     _chargement = false;
     majTitre();
     if (!m.isEmpty()) message(m);
