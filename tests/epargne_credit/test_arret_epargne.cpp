@@ -1,9 +1,9 @@
 // A withdrawal with its fee killed in a child process while its transaction commits, then run
 // again on the same profile: the restart finds either nothing of it or all of it (operation,
 // fee and account totals), never a withdrawal without its fee.
-#include "demarrage/reinitialisation.h"
 #include "epargne_credit/operations_screen_state.h"
 #include "fixture.h"
+#include "processus_enfant.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
@@ -43,35 +43,13 @@ protected:
     QString profil() const { return dossier() + "/profil"; }
     std::unique_ptr<QProcess> lancer(bool arreter)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZOLT_TEST_ENFANT_EPARGNE", profil());
-        env.insert("ZOLT_TEST_SERVEUR_PARENT", serveur().url());
-        if (arreter) env.insert("ZOLT_TEST_ARRET_EPARGNE", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=EnfantEpargne.DISABLED_RetireAvecFrais"});
-        return p;
-    }
-    double valeur(sqlite3* db, const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
-        const double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
-        sqlite3_finalize(st);
-        return v;
+        return lancerEnfant({"EnfantEpargne.DISABLED_RetireAvecFrais", "ZOLT_TEST_ENFANT_EPARGNE", "ZOLT_TEST_ARRET_EPARGNE"}, profil(), serveur().url(), arreter);
     }
 };
 
 TEST_F(EnfantEpargne, DISABLED_RetireAvecFrais)
 {
-    const QString profil = qEnvironmentVariable("ZOLT_TEST_ENFANT_EPARGNE");
-    if (profil.isEmpty()) GTEST_SKIP() << "lancé par ArretEpargne";
-    qputenv("XDG_DATA_HOME", (profil + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (profil + "/config").toUtf8());
-    qputenv("ZOLT_SERVEUR", qgetenv("ZOLT_TEST_SERVEUR_PARENT"));
-    reinitialiserServices();
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_EPARGNE").isEmpty()) GTEST_SKIP() << "lancé par ArretEpargne";
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"email", "caisse@coop.cd"}, {"internet_only", "non"}})
         prefs().setString(k, v);
@@ -123,14 +101,12 @@ TEST_F(ArretEpargne, AKillWhileTheWithdrawalCommitsLeavesNoHalfOfIt)
     EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
     // After the restart the deposit alone was there; the withdrawal then went through whole.
     EXPECT_TRUE(s2.contains("AVANT=1")) << s2.toStdString();
-    const int debut = s2.indexOf("BASE="), fin = s2.indexOf('\n', debut);
-    ASSERT_GE(debut, 0) << s2.toStdString();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(s2.mid(debut + 5, fin - debut - 5).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM operations"), 3);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM operations WHERE operation = 'frais' AND montant = 4"), 1);
-    EXPECT_EQ(valeur(db, "SELECT sortie FROM comptes_epargne"), 204);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM comptes_epargne"), 1);
+    sqlite3* db = ouvrirBaseEnfant(s2);
+    ASSERT_NE(db, nullptr) << s2.toStdString();
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM operations"), 3);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM operations WHERE operation = 'frais' AND montant = 4"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT sortie FROM comptes_epargne"), 204);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM comptes_epargne"), 1);
     sqlite3_close(db);
 }
 }

@@ -1,10 +1,10 @@
 // A discharge killed in a child process while its transaction commits, then run again on the same
 // profile: the restart finds the stay untouched (bed occupied, nothing archived, no closed stay),
 // and the discharge then goes through whole.
-#include "demarrage/reinitialisation.h"
 #include "hopital/admission_hopital.h"
 #include "hopital/sejour_hopital.h"
 #include "fixture.h"
+#include "processus_enfant.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
@@ -43,35 +43,13 @@ protected:
     QString profil() const { return dossier() + "/profil"; }
     std::unique_ptr<QProcess> lancer(bool arreter)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZOLT_TEST_ENFANT_SORTIE", profil());
-        env.insert("ZOLT_TEST_SERVEUR_PARENT", serveur().url());
-        if (arreter) env.insert("ZOLT_TEST_ARRET_SORTIE", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=EnfantSortie.DISABLED_Sortie"});
-        return p;
-    }
-    static double valeur(sqlite3* db, const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
-        const double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
-        sqlite3_finalize(st);
-        return v;
+        return lancerEnfant({"EnfantSortie.DISABLED_Sortie", "ZOLT_TEST_ENFANT_SORTIE", "ZOLT_TEST_ARRET_SORTIE"}, profil(), serveur().url(), arreter);
     }
 };
 
 TEST_F(EnfantSortie, DISABLED_Sortie)
 {
-    const QString profil = qEnvironmentVariable("ZOLT_TEST_ENFANT_SORTIE");
-    if (profil.isEmpty()) GTEST_SKIP() << "lancé par ArretSortie";
-    qputenv("XDG_DATA_HOME", (profil + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (profil + "/config").toUtf8());
-    qputenv("ZOLT_SERVEUR", qgetenv("ZOLT_TEST_SERVEUR_PARENT"));
-    reinitialiserServices();
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_SORTIE").isEmpty()) GTEST_SKIP() << "lancé par ArretSortie";
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@b.cd"}}) prefs().setString(k, v);
     auto& db = DatabaseService::instance();
@@ -119,16 +97,14 @@ TEST_F(ArretSortie, AKillWhileTheDischargeCommitsLeavesNoHalfOfIt)
     // The restart found no part of the killed discharge.
     EXPECT_TRUE(s2.contains("AVANT=0 OCCUPE=1 ARCHIVES=0")) << s2.toStdString();
     EXPECT_TRUE(s2.contains("SORTIE=BS20261218100000")) << s2.toStdString();
-    const int debut = s2.indexOf("BASE="), fin = s2.indexOf('\n', debut);
-    ASSERT_GE(debut, 0) << s2.toStdString();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(s2.mid(debut + 5, fin - debut - 5).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM litigeHopital"), 1);
-    EXPECT_EQ(valeur(db, "SELECT montant FROM litigeHopital"), 40 + 3 * 20);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM soins WHERE etat = 'archive'"), 1);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM facturepatient WHERE etat = 'archive'"), 1);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM admissionHopital WHERE codepatient = 'no'"), 1);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM patients WHERE code_lit = 'no'"), 1);
+    sqlite3* db = ouvrirBaseEnfant(s2);
+    ASSERT_NE(db, nullptr) << s2.toStdString();
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM litigeHopital"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT montant FROM litigeHopital"), 40 + 3 * 20);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM soins WHERE etat = 'archive'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM facturepatient WHERE etat = 'archive'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM admissionHopital WHERE codepatient = 'no'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM patients WHERE code_lit = 'no'"), 1);
     sqlite3_close(db);
 }
 }

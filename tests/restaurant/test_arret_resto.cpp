@@ -2,8 +2,8 @@
 // locally inside the checkout's transaction, online after the server stored the sale but before
 // its answer came, and while an order ticket prints. Each restart leaves one sale, or every unit
 // still to send.
-#include "demarrage/reinitialisation.h"
 #include "fixture.h"
+#include "processus_enfant.h"
 #include "outils_impression.h"
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
@@ -63,17 +63,8 @@ protected:
     QString profil() const { return dossier() + "/profil"; }
     std::unique_ptr<QProcess> lancer(const QString& scenario, bool arreter)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZOLT_TEST_ENFANT_RESTO", profil());
-        env.insert("ZOLT_TEST_SCENARIO_RESTO", scenario);
-        env.insert("ZOLT_TEST_SERVEUR_PARENT", serveur().url());
-        if (arreter) env.insert("ZOLT_TEST_ARRET_RESTO", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=EnfantResto.DISABLED_ServLaTable"});
-        return p;
+        return lancerEnfant({"EnfantResto.DISABLED_ServLaTable", "ZOLT_TEST_ENFANT_RESTO", "ZOLT_TEST_ARRET_RESTO"}, profil(), serveur().url(),
+                            arreter, {{"ZOLT_TEST_SCENARIO_RESTO", scenario}});
     }
     // Runs the child until it prints the mark, then kills it.
     void tuerA(const QString& scenario, const QByteArray& marque)
@@ -96,32 +87,12 @@ protected:
         EXPECT_EQ(second->exitCode(), 0) << sortie.toStdString();
         return sortie;
     }
-    sqlite3* base(const QByteArray& sortie)
-    {
-        const int debut = sortie.indexOf("BASE="), fin = sortie.indexOf('\n', debut);
-        sqlite3* db = nullptr;
-        if (debut < 0 || sqlite3_open_v2(sortie.mid(debut + 5, fin - debut - 5).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return nullptr;
-        return db;
-    }
-    double valeur(sqlite3* db, const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
-        const double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
-        sqlite3_finalize(st);
-        return v;
-    }
 };
 
 TEST_F(EnfantResto, DISABLED_ServLaTable)
 {
-    const QString profil = qEnvironmentVariable("ZOLT_TEST_ENFANT_RESTO");
-    if (profil.isEmpty()) GTEST_SKIP() << "lancé par ArretResto";
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_RESTO").isEmpty()) GTEST_SKIP() << "lancé par ArretResto";
     const QString scenario = qEnvironmentVariable("ZOLT_TEST_SCENARIO_RESTO");
-    qputenv("XDG_DATA_HOME", (profil + "/data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (profil + "/config").toUtf8());
-    qputenv("ZOLT_SERVEUR", qgetenv("ZOLT_TEST_SERVEUR_PARENT"));
-    reinitialiserServices();
     Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(12, 30, 5)));
     for (auto [k, v] : QList<QPair<QString, QString>>{{"id", "U7"}, {"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Kasa"}, {"email", "kasa@resto.cd"},
                                                         {"devise", "FC"}, {"fidelite_client", "oui"}, {"ne_pas_considerer_point_par_produit", "oui"},
@@ -190,17 +161,17 @@ TEST_F(ArretResto, AKillInsideTheLocalCheckoutLeavesOneSaleAfterTheRestart)
     tuerA("local", "DANS_LA_TRANSACTION");
     const QByteArray sortie = relancer("local");
     EXPECT_FALSE(sortie.contains("REFUS=")) << sortie.toStdString();
-    sqlite3* db = base(sortie);
+    sqlite3* db = ouvrirBaseEnfant(sortie);
     ASSERT_NE(db, nullptr) << sortie.toStdString();
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(DISTINCT facture) FROM ventes"), 1);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM journaliers"), 1);
-    EXPECT_EQ(valeur(db, "SELECT montant FROM journaliers"), 1000);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM clients"), 1);
-    EXPECT_EQ(valeur(db, "SELECT montant_restant FROM clients"), 2000);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM gestion_fidelite"), 1);
-    EXPECT_EQ(valeur(db, "SELECT point FROM gestion_fidelite"), 30);
-    EXPECT_EQ(valeur(db, "SELECT COUNT(*) FROM tbl WHERE serveur = 'no'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(DISTINCT facture) FROM ventes"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM journaliers"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT montant FROM journaliers"), 1000);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM clients"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT montant_restant FROM clients"), 2000);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM gestion_fidelite"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT point FROM gestion_fidelite"), 30);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM tbl WHERE serveur = 'no'"), 1);
     sqlite3_close(db);
 }
 
