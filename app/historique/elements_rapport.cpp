@@ -50,6 +50,27 @@ QPushButton* boutonDate(QWidget* parent, const QString& nom, const QString& etiq
 
 void montrerDate(QPushButton* b, const QDate& d) { b->setText(d.toString(QStringLiteral("dd/MM/yyyy"))); }
 
+std::pair<QPushButton*, QPushButton*> ligneDates(QWidget* parent, QBoxLayout* l, const std::pair<QString, QString>& etiquettes,
+                                                 const std::pair<QString, QString>& noms, const std::function<void(bool)>& surClic)
+{
+    auto* dates = new QHBoxLayout;
+    QPushButton* boutons[2] = {};
+    for (bool d : {true, false}) {
+        auto* col = new QVBoxLayout;
+        auto* lab = new QLabel(d ? etiquettes.first : etiquettes.second, parent);
+        lab->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;"));
+        auto* b = boutonDate(parent, d ? noms.first : noms.second, lab->text());
+        lab->setBuddy(b);
+        col->addWidget(lab);
+        col->addWidget(b);
+        dates->addLayout(col);
+        boutons[d ? 0 : 1] = b;
+        QObject::connect(b, &QPushButton::clicked, parent, [surClic, d] { surClic(d); });
+    }
+    l->addLayout(dates);
+    return {boutons[0], boutons[1]};
+}
+
 QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QDate initiale, QDate derniere)
 {
     QPointer<QDialog> d = new QDialog(parent);

@@ -69,20 +69,9 @@ RapportVentesClient::RapportVentesClient(FeuilleBas* feuille) : QWidget(feuille-
     lp->addWidget(this);
     auto* l = new QVBoxLayout(this);
     elements_rapport::entete(feuille, l, QStringLiteral("person"), QStringLiteral("Rapport des ventes par client"));
-    auto* dates = new QHBoxLayout;
-    for (bool d : {true, false}) {
-        auto* col = new QVBoxLayout;
-        auto* lab = new QLabel(d ? QStringLiteral("Du") : QStringLiteral("Au"), this);
-        lab->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;"));
-        auto* b = elements_rapport::boutonDate(this, d ? QStringLiteral("dateDu") : QStringLiteral("dateAu"), lab->text());
-        lab->setBuddy(b);
-        col->addWidget(lab);
-        col->addWidget(b);
-        dates->addLayout(col);
-        (d ? _du : _au) = b;
-        connect(b, &QPushButton::clicked, this, [this, d] { choisirDateDansCalendrier(d); });
-    }
-    l->addLayout(dates);
+    std::tie(_du, _au) = elements_rapport::ligneDates(this, l, {QStringLiteral("Du"), QStringLiteral("Au")},
+                                                      {QStringLiteral("dateDu"), QStringLiteral("dateAu")},
+                                                      [this](bool d) { choisirDateDansCalendrier(d); });
     auto* labClient = new QLabel(QStringLiteral("Client"), this);
     _client = new QLineEdit(this);
     _client->setObjectName(QStringLiteral("champClient"));

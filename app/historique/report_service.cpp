@@ -139,20 +139,9 @@ FeuilleRapportCategorie::FeuilleRapportCategorie(FeuilleBas* feuille)
     lp->addWidget(this);
     auto* l = new QVBoxLayout(this);
     elements_rapport::entete(feuille, l, QStringLiteral("pie_chart"), QStringLiteral("Rapport par catégorie et devise"));
-    auto* dates = new QHBoxLayout;
-    for (bool d : {true, false}) {
-        auto* col = new QVBoxLayout;
-        auto* lab = new QLabel(d ? QStringLiteral("Début") : QStringLiteral("Fin"), this);
-        lab->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;"));
-        auto* b = elements_rapport::boutonDate(this, d ? QStringLiteral("dateDebut") : QStringLiteral("dateFin"), lab->text());
-        lab->setBuddy(b);
-        col->addWidget(lab);
-        col->addWidget(b);
-        dates->addLayout(col);
-        (d ? _boutonDebut : _boutonFin) = b;
-        connect(b, &QPushButton::clicked, this, [this, d] { choisirDateDansCalendrier(d); });
-    }
-    l->addLayout(dates);
+    std::tie(_boutonDebut, _boutonFin) = elements_rapport::ligneDates(this, l, {QStringLiteral("Début"), QStringLiteral("Fin")},
+                                                                      {QStringLiteral("dateDebut"), QStringLiteral("dateFin")},
+                                                                      [this](bool d) { choisirDateDansCalendrier(d); });
     auto* puces = new QHBoxLayout;
     _puces = new QButtonGroup(this);
     _puces->setExclusive(true);

@@ -100,26 +100,14 @@ RapportVentesServeur::RapportVentesServeur(FeuilleBas* feuille) : QWidget(feuill
     lp->addWidget(this);
     auto* l = new QVBoxLayout(this);
     elements_rapport::entete(feuille, l, QStringLiteral("room_service"), QStringLiteral("Rapport des ventes par serveur"));
-    auto* dates = new QHBoxLayout;
-    for (bool d : {true, false}) {
-        auto* col = new QVBoxLayout;
-        auto* lab = new QLabel(d ? QStringLiteral("Du") : QStringLiteral("Au"), this);
-        lab->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;"));
-        auto* b = elements_rapport::boutonDate(this, d ? QStringLiteral("dateDu") : QStringLiteral("dateAu"), lab->text());
-        lab->setBuddy(b);
-        col->addWidget(lab);
-        col->addWidget(b);
-        dates->addLayout(col);
-        (d ? _du : _au) = b;
-        connect(b, &QPushButton::clicked, this, [this, d] {
-            QPointer<RapportVentesServeur> moi = this;
-            [](QPointer<RapportVentesServeur> moi, bool debut, FeuilleBas* f, QDate initiale) -> QCoro::Task<> {
-                const auto choisie = co_await elements_rapport::choisirDate(f, initiale);
-                if (moi && choisie) moi->_pickDate(debut, *choisie);
-            }(moi, d, _feuille, d ? _startDate : _endDate);
-        });
-    }
-    l->addLayout(dates);
+    std::tie(_du, _au) = elements_rapport::ligneDates(this, l, {QStringLiteral("Du"), QStringLiteral("Au")},
+                                                      {QStringLiteral("dateDu"), QStringLiteral("dateAu")}, [this](bool d) {
+        QPointer<RapportVentesServeur> moi = this;
+        [](QPointer<RapportVentesServeur> moi, bool debut, FeuilleBas* f, QDate initiale) -> QCoro::Task<> {
+            const auto choisie = co_await elements_rapport::choisirDate(f, initiale);
+            if (moi && choisie) moi->_pickDate(debut, *choisie);
+        }(moi, d, _feuille, d ? _startDate : _endDate);
+    });
     auto* labServeur = new QLabel(QStringLiteral("Serveur"), this);
     _choix = new QComboBox(this);
     _choix->setObjectName(QStringLiteral("choixServeur"));
