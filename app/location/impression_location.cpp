@@ -1,16 +1,13 @@
 #include "location/impression_location.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
+#include "impression/logo_recu.h"
 #include "impression/police_recu.h"
-#include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
-#include "plateforme/journal.h"
-#include "services/logo_telechargement.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
-#include <QFile>
 
 namespace zolt {
 
@@ -40,17 +37,7 @@ QString ImpressionLocation::montant(const char* cle) const
     return devise() + QLatin1Char(' ') + nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QString::fromLatin1(cle))));
 }
 
-void ImpressionLocation::loadLogo()
-{
-    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
-    if (chemin.isEmpty()) return;
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
-        return;
-    }
-    _logo = QImage::fromData(f.readAll());
-}
+void ImpressionLocation::loadLogo() { _logo = lireLogoRecu(); }
 
 void ImpressionLocation::_loadInfos()
 {

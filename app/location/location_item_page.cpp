@@ -430,13 +430,13 @@ QCoro::Task<> LocationItemPage::supprimer(QVariantMap item)
     occuper(-1);
 }
 
-QCoro::Task<> LocationItemPage::exporter()
+QCoro::Task<> LocationItemPage::echanger(QCoro::Task<location_items::Resultat> (*echange)())
 {
     QPointer<LocationItemPage> moi(this);
     ++_echange;
     location_items::Resultat r;
     try {
-        r = co_await location_items::exporter();
+        r = co_await echange();
     } catch (const std::exception& e) {
         r = {false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
     }
@@ -445,18 +445,6 @@ QCoro::Task<> LocationItemPage::exporter()
     message(r.message, r.succes ? BarreMessage::vert() : BarreMessage::rouge());
 }
 
-QCoro::Task<> LocationItemPage::importer()
-{
-    QPointer<LocationItemPage> moi(this);
-    ++_echange;
-    location_items::Resultat r;
-    try {
-        r = co_await location_items::importer();
-    } catch (const std::exception& e) {
-        r = {false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
-    }
-    if (!moi) co_return;
-    --_echange;
-    message(r.message, r.succes ? BarreMessage::vert() : BarreMessage::rouge());
-}
+QCoro::Task<> LocationItemPage::exporter() { return echanger(&location_items::exporter); }
+QCoro::Task<> LocationItemPage::importer() { return echanger(&location_items::importer); }
 }

@@ -37,6 +37,8 @@ public:
 
 private:
     QCoro::Task<> charger();
+    // The manual export or import, its message shown at the end.
+    QCoro::Task<> echanger(QCoro::Task<location_items::Resultat> (*echange)());
     QCoro::Task<> enregistrer(location_items::SaisieItem saisie, std::optional<qint64> id);
     void filtrer();
     void afficher();
