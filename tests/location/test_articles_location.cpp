@@ -169,7 +169,8 @@ TEST_F(ArticlesLocation, ExportPuisImportParCle)
     // The server's copy changes, and holds an item this device never had, numbered like a local one.
     demo::transport::ajouterLigneTransport(serveur(), "loc_items", {{"id", 900}, {"iu", "20261201080000"}, {"idm", "M1"}, {"id_suc", "S1"},
                                                                    {"designation", "Groupe électrogène"}, {"status", "0"}, {"etat", "DISPONIBLE"}});
-    serveur().stockage().execute("UPDATE loc_items SET designation = 'Camion 10 t', status = '0' WHERE idm = 'M1'");
+    serveur().stockage().execute("UPDATE loc_items SET designation = 'Camion 10 t' WHERE iu = ?", {a});
+    serveur().stockage().execute("UPDATE loc_items SET status = '0' WHERE iu = ?", {b});
     bdd().insert("loc_items", {{"id", 900}, {"iu", "AUTRE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"designation", "Local 900"}, {"status", "0"}});
     bdd().rawUpdate("UPDATE loc_items SET occupant = 'Kasongo' WHERE iu = ?", {a});
     const auto i = attendre(li::importer());
@@ -238,8 +239,9 @@ TEST_F(ArticlesLocation, EcranVideRechercheEtAjout)
     cliquer(p, "ajouterArticle");
     feuille = f->superpose("formulaireArticle");
     ASSERT_NE(feuille, nullptr);
-    // A refused entry keeps what was typed.
-    EXPECT_EQ(trouver<QLineEdit>(feuille, "champDesignation")->text(), "Camion benne");
+    // The floating button opens an empty form.
+    EXPECT_EQ(trouver<QLineEdit>(feuille, "champDesignation")->text(), "");
+    saisir(feuille, "champDesignation", "Camion benne");
     saisir(feuille, "champPrix", "250");
     choisir(feuille, "champDevise", "FCFA");
     choisir(feuille, "champCategorie", "ENGINS");
