@@ -145,7 +145,19 @@ QCoro::Task<QString> ajouter(SaisieItem s)
     const QString suc = pref("idsuc");
     const bool enligne = enLigne();
     if (!enligne) co_await DatabaseService::instance().init();
-    const QString cle = enligne ? CleHorloge::maintenant().horodatage() : cleLibre(idm, suc);
+    QString cle;
+    if (enligne) {
+        // The server merges an upsert by key: the second is moved on past the branch's keys there.
+        const CleHorloge h = CleHorloge::maintenant();
+        for (int n = 0;; ++n) {
+            cle = h.horodatage(n);
+            const QVariantMap filtre{{QStringLiteral("iu"), cle}, {QStringLiteral("id_suc"), suc}};
+            const QVariantList memes = co_await TransportApi::lister(idm, {}, {}, table, filtre, 1);
+            if (memes.isEmpty()) break;
+        }
+    } else {
+        cle = cleLibre(idm, suc);
+    }
     QVariantMap ligne = champsModifiables(s, montant);
     ligne.insert({{QStringLiteral("code"), cle},
                   {QStringLiteral("caution_defaut"), 0.0},

@@ -209,6 +209,11 @@ TEST_F(ArticlesLocation, EnLigneSurLaCopieDuServeur)
     auto stockees = demo::transport::lignesTransport(serveur(), "loc_items", "M1");
     ASSERT_EQ(stockees.size(), 1);
     EXPECT_EQ(stockees.first().value("iu").toString(), "20261218093015");
+    attendre(li::ajouter(saisie("Grue", "300")));
+    stockees = demo::transport::lignesTransport(serveur(), "loc_items", "M1");
+    ASSERT_EQ(stockees.size(), 2);
+    EXPECT_EQ(stockees.last().value("iu").toString(), "20261218093016");
+    attendre(li::supprimer(stockees.last().value("id").toLongLong()));
     const auto lus = attendre(li::charger());
     ASSERT_EQ(noms(lus), QStringList{"Camion"});
     const qint64 id = lus.first().toMap().value("id").toLongLong();
