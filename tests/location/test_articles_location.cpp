@@ -18,11 +18,19 @@ namespace {
 class ArticlesLocation : public TransportTest {
 protected:
     std::unique_ptr<Fenetre> f;
+    void SetUp() override
+    {
+        TransportTest::SetUp();
+        // The renter's column, which the rental board adds to the table.
+        bdd().execute("ALTER TABLE loc_items ADD COLUMN occupant TEXT DEFAULT ''");
+    }
     void TearDown() override
     {
         f.reset();
         TransportTest::TearDown();
     }
+    // The cards of a list shown before the last load are deleted once the loop turns.
+    static void oublierAnciennesCartes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     li::SaisieItem saisie(const QString& nom, const QString& prix, const QString& cat = "VEHICULE", const QString& tarif = "JOUR",
                           const QString& devise = "USD")
     {
@@ -195,6 +203,7 @@ TEST_F(ArticlesLocation, EchangesRefusesOuEnPanne)
     EXPECT_EQ(attendre(li::exporter()).message, "Erreur serveur : 500");
     serveur().forcer("/zolt/mob/recuperer_loc_items.php", demo::Reponse::json({{"status", "error"}}));
     EXPECT_EQ(attendre(li::importer()).message, QString::fromUtf8("Aucune donnée"));
+    serveur().oublierRequetes();
     serveur().garderRequetes(10);
     prefs().setString("idsuc", "");
     EXPECT_EQ(attendre(li::importer()).message, "ID utilisateur ou succursale manquant !");
@@ -282,6 +291,7 @@ TEST_F(ArticlesLocation, EcranModifieEtSupprimeApresConfirmation)
 
     // Refused, then confirmed.
     for (const QString bouton : {"boutonAnnulerSuppression", "boutonConfirmerSuppression"}) {
+        oublierAnciennesCartes();
         entreeMenu(p, "menuArticle", "actionSupprimer");
         QMessageBox* q = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (q = f->superpose<QMessageBox>("confirmationSuppression")) != nullptr; }));
