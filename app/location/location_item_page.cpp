@@ -92,10 +92,7 @@ QColor couleurCategorie(const QString& c) { return codageCategorie(c).couleur; }
 
 LocationItemPage::LocationItemPage(QWidget* parent) : EcranModule(QStringLiteral("LocationItemPage"), QStringLiteral("Articles à louer"), parent)
 {
-    auto* menu = new QToolButton(this);
-    menu->setObjectName(QStringLiteral("menuLocationItems"));
-    menu->setAccessibleName(QStringLiteral("Menu"));
-    poserIcone(menu, QStringLiteral("more_vert"));
+    auto* menu = boutonIcone(QStringLiteral("more_vert"), QStringLiteral("Menu"), this, QStringLiteral("menuLocationItems"));
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
     m->addAction(QStringLiteral("Importer"), this, [this] { importer(); })->setObjectName(QStringLiteral("actionImporter"));
