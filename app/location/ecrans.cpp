@@ -1,12 +1,16 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "location/ecrans_location.h"
+#include "location/impression_location.h"
+#include "location/location_item_page.h"
 
 namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransLocation{
     ecranProvisoire<BiensLocationScreen>("BiensLocationScreen"),
+    ecran<LocationItemPage>("LocationItemPage"),
+    {QStringLiteral("ImpressionLocation"), [](const QVariantMap& a) -> QWidget* { return new ImpressionLocation(a); }},
 };
 }
 }

@@ -25,7 +25,6 @@ const EcransDuDomaine ecransTransport{
     ecranProvisoire<DestinationsPage>("DestinationsPage"),
     ecranProvisoire<ChauffeursPage>("ChauffeursPage"),
     ecranProvisoire<BusScreen>("BusScreen"),
-    ecranProvisoire<LocationItemPage>("LocationItemPage"),
 };
 }
 }

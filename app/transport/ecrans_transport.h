@@ -20,6 +20,5 @@ ZOLT_PAGE_TITREE(EnginsPage, "Sièges")
 ZOLT_PAGE_TITREE(DestinationsPage, "Destinations")
 ZOLT_PAGE_TITREE(ChauffeursPage, "Chauffeurs")
 ZOLT_PAGE_TITREE(BusScreen, "Bus")
-ZOLT_PAGE_TITREE(LocationItemPage, "Locations")
 #undef ZOLT_PAGE_TITREE
 }

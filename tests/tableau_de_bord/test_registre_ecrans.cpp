@@ -33,7 +33,7 @@ const QSet<QString>& ecransAConstruire()
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardBusScreen",
         "EnginsPage", "DestinationsPage", "ChauffeursPage",
-        "BusScreen", "LocationItemPage",
+        "BusScreen",
         // Notifications and tools
         "SaasNotificationsScreen", "AnnoncesScreen", "ContactPage", "MesFichiers",
     };

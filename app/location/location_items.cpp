@@ -1,0 +1,262 @@
+#include "location/location_items.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/cle_horloge.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include "services/transport_api.h"
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace zolt::location_items {
+
+namespace {
+const QString table = QStringLiteral("loc_items");
+
+QString pref(const char* cle, const QString& repli = {})
+{
+    const QString v = prefs().texte(QString::fromLatin1(cle));
+    return v.isEmpty() ? repli : v;
+}
+
+QVariantMap champsModifiables(const SaisieItem& s, double prix)
+{
+    return {{QStringLiteral("designation"), s.designation},
+            {QStringLiteral("categorie"), s.categorie},
+            {QStringLiteral("type_tarification"), s.typeTarif},
+            {QStringLiteral("prix_unitaire"), prix},
+            {QStringLiteral("devise"), s.devise}};
+}
+
+// The creation second, moved on while the branch already holds an item keyed by it: the server
+// merges by this key, so two items made within one second must not share it.
+QString cleLibre(const QString& idm, const QString& suc)
+{
+    const CleHorloge h = CleHorloge::maintenant();
+    auto& db = DatabaseService::instance();
+    for (int n = 0;; ++n) {
+        const QString cle = h.horodatage(n);
+        if (db.rawQuery(QStringLiteral("SELECT 1 FROM loc_items WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {cle, idm, suc}).isEmpty())
+            return cle;
+    }
+}
+
+QString erreurDe(const ReponseApi& r)
+{
+    if (!r.ok) return QStringLiteral("Erreur : ") + r.erreur;
+    if (r.statutHttp != 200) return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
+    return {};
+}
+}
+
+const QStringList& categories()
+{
+    static const QStringList l = {"VEHICULE", "MATERIEL", "ENGINS", "EVENEMENTIEL"};
+    return l;
+}
+const QStringList& typesTarif()
+{
+    static const QStringList l = {"HEURE", "JOUR", "SEMAINE", "MOIS"};
+    return l;
+}
+const QStringList& devises()
+{
+    static const QStringList l = {"USD", "FC", "EURO", "FCFA"};
+    return l;
+}
+
+std::optional<QString> verifier(const SaisieItem& s, double& prix)
+{
+    if (s.designation.isEmpty()) return QStringLiteral("La désignation est requise");
+    if (s.prix.isEmpty()) return QStringLiteral("Le prix unitaire est requis");
+    bool ok = false;
+    prix = QString(s.prix).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    if (!ok) return QStringLiteral("Veuillez entrer un prix valide");
+    return std::nullopt;
+}
+
+QVariantList filtrer(const QVariantList& lignes, const QString& recherche)
+{
+    if (recherche.isEmpty()) return lignes;
+    const QString t = recherche.toLower();
+    QVariantList r;
+    for (const QVariant& v : lignes) {
+        const QVariantMap m = v.toMap();
+        for (const char* c : {"designation", "categorie", "type_tarification", "devise", "prix_unitaire"}) {
+            const QVariant valeur = m.value(QString::fromLatin1(c));
+            // A price stored as 1500.0 is found by 1500 and by 1500.0.
+            QString texte = texteOuVide(valeur).toLower();
+            if (valeur.typeId() == QMetaType::Double) texte += QLatin1Char(' ') + QString::number(valeur.toDouble(), 'f', 1);
+            if (texte.contains(t)) {
+                r.append(v);
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+QString prix(const QVariant& montant, const QString& devise)
+{
+    QString symbole = devise;
+    if (devise == QLatin1String("USD")) symbole = QStringLiteral("$");
+    else if (devise == QLatin1String("EURO")) symbole = QStringLiteral("€");
+    else if (devise == QLatin1String("FC") || devise == QLatin1String("FCFA")) symbole = QStringLiteral("FC");
+    return symbole + QLatin1Char(' ') + QLocale(QLocale::French).toString(TransportApi::nombre(montant), 'f', 2);
+}
+
+QString date(const QVariant& sys)
+{
+    if (!sys.isValid() || sys.isNull()) return {};
+    const QString texte = sys.toString();
+    QDateTime d = QDateTime::fromString(texte, Qt::ISODate);
+    if (!d.isValid()) d = QDateTime::fromString(texte, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : texte;
+}
+
+bool enLigne() { return pref("internet_only", QStringLiteral("non")) == QLatin1String("oui"); }
+
+QCoro::Task<QVariantList> charger()
+{
+    const QString idm = pref("idm");
+    const QString suc = pref("idsuc");
+    if (enLigne()) {
+        const QVariantMap filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), suc}};
+        QVariantList l = co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), table, filtre);
+        co_return l;
+    }
+    auto& db = DatabaseService::instance();
+    co_await db.init();
+    QVariantList l;
+    for (const auto& ligne : db.rawQuery(QStringLiteral("SELECT * FROM loc_items WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY sys DESC, id DESC"), {idm, suc}))
+        l.append(ligne);
+    co_return l;
+}
+
+QCoro::Task<QString> ajouter(SaisieItem s)
+{
+    double montant = 0;
+    if (const auto refus = verifier(s, montant)) throw std::runtime_error(refus->toStdString());
+    const QString idm = pref("idm");
+    const QString suc = pref("idsuc");
+    const bool enligne = enLigne();
+    if (!enligne) co_await DatabaseService::instance().init();
+    QString cle;
+    if (enligne) {
+        // The server merges an upsert by key: the second is moved on past the branch's keys there.
+        const CleHorloge h = CleHorloge::maintenant();
+        for (int n = 0;; ++n) {
+            cle = h.horodatage(n);
+            const QVariantMap filtre{{QStringLiteral("iu"), cle}, {QStringLiteral("id_suc"), suc}};
+            const QVariantList memes = co_await TransportApi::lister(idm, {}, {}, table, filtre, 1);
+            if (memes.isEmpty()) break;
+        }
+    } else {
+        cle = cleLibre(idm, suc);
+    }
+    QVariantMap ligne = champsModifiables(s, montant);
+    ligne.insert({{QStringLiteral("code"), cle},
+                  {QStringLiteral("caution_defaut"), 0.0},
+                  {QStringLiteral("etat"), QStringLiteral("DISPONIBLE")},
+                  {QStringLiteral("idm"), idm},
+                  {QStringLiteral("id_suc"), suc},
+                  {QStringLiteral("iu"), cle},
+                  {QStringLiteral("status"), QStringLiteral("0")}});
+    if (enligne) co_await TransportApi::upsert(idm, ligne, table);
+    else DatabaseService::instance().insert(table, ligne);
+    co_return cle;
+}
+
+QCoro::Task<> modifier(qint64 id, SaisieItem s)
+{
+    double montant = 0;
+    if (const auto refus = verifier(s, montant)) throw std::runtime_error(refus->toStdString());
+    const QVariantMap champs = champsModifiables(s, montant);
+    if (enLigne()) {
+        co_await TransportApi::updateChamps(champs, pref("idm"), table, QString::number(id));
+        co_return;
+    }
+    co_await DatabaseService::instance().init();
+    DatabaseService::instance().update(table, champs, QStringLiteral("id = ?"), {id});
+}
+
+QCoro::Task<> supprimer(qint64 id)
+{
+    const QVariantMap champs{{QStringLiteral("status"), QStringLiteral("1")}};
+    if (enLigne()) {
+        co_await TransportApi::updateChamps(champs, pref("idm"), table, QString::number(id));
+        co_return;
+    }
+    co_await DatabaseService::instance().init();
+    // Through the gateway, so the row is marked for the background upload like any edit.
+    DatabaseService::instance().update(table, champs, QStringLiteral("id = ?"), {id});
+}
+
+QCoro::Task<Resultat> exporter()
+{
+    const QString idm = pref("idm");
+    const QString suc = pref("idsuc");
+    auto& db = DatabaseService::instance();
+    co_await db.init();
+    const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM loc_items WHERE idm = ? AND id_suc = ? ORDER BY id"), {idm, suc});
+    if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun article de location à synchroniser")};
+    QJsonArray tableau;
+    for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
+    const QString json = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
+    const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_loc_items.php"),
+                                                      champsDe("loc_items", json, "idm", idm, "idsuc", suc), std::chrono::seconds(10));
+    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
+    if (!r.succes()) co_return Resultat{false, QStringLiteral("Erreur : ") + r.message()};
+    co_return Resultat{true, QStringLiteral("Articles de location synchronisés avec succès !")};
+}
+
+void fusionner(const QVariantList& lignes)
+{
+    auto& db = DatabaseService::instance();
+    static const QStringList repris = {"code", "designation", "categorie", "type_tarification", "prix_unitaire",
+                                       "caution_defaut", "devise", "etat", "status"};
+    for (const QVariant& v : lignes) {
+        QVariantMap serveur = v.toMap();
+        const QVariantList cle{texteOuVide(serveur.value(QStringLiteral("iu"))), texteOuVide(serveur.value(QStringLiteral("idm"))),
+                               texteOuVide(serveur.value(QStringLiteral("id_suc")))};
+        const QString ou = QStringLiteral("COALESCE(iu, '') = ? AND COALESCE(idm, '') = ? AND COALESCE(id_suc, '') = ?");
+        if (!db.rawQuery(QStringLiteral("SELECT 1 FROM loc_items WHERE ") + ou + QStringLiteral(" LIMIT 1"), cle).isEmpty()) {
+            QVariantMap champs;
+            for (const QString& c : repris)
+                if (serveur.contains(c)) champs.insert(c, serveur.value(c));
+            db.update(table, champs, ou, cle);
+        } else {
+            // The server's row number belongs to its own store: taken here it could land on
+            // another local item, which contracts address by that number.
+            serveur.remove(QStringLiteral("id"));
+            db.insert(table, serveur);
+        }
+    }
+}
+
+QCoro::Task<Resultat> importer()
+{
+    const QString idm = pref("idm");
+    const QString suc = pref("idsuc");
+    if (idm.isEmpty() || suc.isEmpty()) co_return Resultat{false, QStringLiteral("ID utilisateur ou succursale manquant !")};
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/recuperer_loc_items.php"),
+                                                                  champsDe("idm", idm, "id_suc", suc), std::chrono::seconds(20));
+    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
+    if (!r.jsonValide) co_return Resultat{false, QStringLiteral("Erreur : ") + r.erreurJson};
+    if (r.status() != QLatin1String("success") || !r.json.contains(QStringLiteral("data"))) {
+        const QString m = r.message();
+        co_return Resultat{false, m.isEmpty() ? QStringLiteral("Aucune donnée") : m};
+    }
+    co_await DatabaseService::instance().init();
+    try {
+        fusionner(r.json.value(QStringLiteral("data")).toArray().toVariantList());
+    } catch (const std::exception& e) {
+        co_return Resultat{false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
+    }
+    co_return Resultat{true, QStringLiteral("Articles de location importés avec succès !")};
+}
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+// The rental items of the branch: read, written and exchanged either on the local table or, when
+// the device works online only, on the server's copy through the transport script.
+namespace location_items {
+
+const QStringList& categories();
+const QStringList& typesTarif();
+const QStringList& devises();
+
+// The item fields the form edits.
+struct SaisieItem {
+    QString designation;
+    QString prix;   // as typed: a comma counts as the decimal point
+    QString categorie = QStringLiteral("VEHICULE");
+    QString typeTarif = QStringLiteral("HEURE");
+    QString devise = QStringLiteral("USD");
+};
+
+// The message refusing the entry, or nothing when it can be saved (the price is then in `prix`).
+std::optional<QString> verifier(const SaisieItem& s, double& prix);
+
+// Rows shown for a search: every row when empty, else those whose name, category, pricing,
+// currency or price holds the lower-cased text, in their order.
+QVariantList filtrer(const QVariantList& lignes, const QString& recherche);
+
+// "$ 1 500,00": the currency's symbol and the amount in the French way.
+QString prix(const QVariant& montant, const QString& devise);
+// The creation time as "dd/MM/yyyy HH:mm", the stored text when it does not read as a date.
+QString date(const QVariant& sys);
+
+bool enLigne();
+QCoro::Task<QVariantList> charger();
+// A new item (returns its key) and an edited one; the deletion keeps the row with status "1".
+QCoro::Task<QString> ajouter(SaisieItem s);
+QCoro::Task<> modifier(qint64 id, SaisieItem s);
+QCoro::Task<> supprimer(qint64 id);
+
+// The manual exchanges, always on the local table. Both return the message to show and whether
+// it tells a success.
+struct Resultat {
+    bool succes = false;
+    QString message;
+};
+QCoro::Task<Resultat> exporter();
+QCoro::Task<Resultat> importer();
+// Merges the server's rows into the local table by their key, merchant and branch.
+void fusionner(const QVariantList& lignes);
+}
+}
