@@ -229,7 +229,11 @@ void PremierePage(benchmark::State& state)
 {
     auto& p = ecran();
     Chronos c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(p._loadInitialData(true)); });
+    for (auto _ : state) {
+        c.mesurer([&] { QCoro::waitFor(p._loadInitialData(true)); });
+        // The branch's count follows the page shown; it is let to end outside the page's time.
+        while (p.comptageEnCours()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     c.rapporter(state, 10);
     state.counters["lignes"] = double(p.produits().size());
     state.counters["total"] = p.totalProduits();

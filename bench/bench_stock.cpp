@@ -335,12 +335,7 @@ void HistoriqueMoisBrut(benchmark::State& state)
 {
     base();
     EntreesScreen::_createIndexes();
-    const QByteArray sql =
-        "SELECT e.*, (SELECT MAX(devise) FROM produits p WHERE p.barcode = e.barcode) AS pdevise, s.nom_succursal AS succursale "
-        "FROM entre_sorties e LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
-        "WHERE e.status = '0' AND e.operation <> 'Report initial' AND e.idm = ? "
-        "AND e.date_operation >= ? AND e.date_operation < ? AND date(e.date_operation) BETWEEN ? AND ? AND e.id_suc = ? "
-        "ORDER BY e.date_operation DESC";
+    const QByteArray sql = HistoriqueEntrees::requetePeriode(true).toUtf8();
     std::vector<double> durees;
     int n = 0;
     for (auto _ : state) {

@@ -26,6 +26,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "plateforme/canaux.h"
+#include <qcoro/qcorotimer.h>
 #include <QCborMap>
 #include "services/texte_valeur.h"
 #include "stock/outils_stock.h"
@@ -517,9 +518,6 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset)
         } else {
             co_await bdd().database();
             if (!moi) co_return;
-            _totalProducts = produits_donnees::compterProduits(_idm, _idSuc);
-            // Locally the total is the product count: the branch is counted once.
-            _productCount = _totalProducts;
             ajouterPage(produits_donnees::page(_idm, _idSuc, _currentPage, _pageSize), reset);
         }
         if (enLigne()) co_await _getProductCount();
@@ -531,6 +529,33 @@ QCoro::Task<> ProduitsScreen::_loadInitialData(bool reset)
     }
     _isLoading = false;
     _isLoadingMore = false;
+    emit etatChange();
+    if (!enLigne()) _compterApresPage();
+}
+
+QCoro::Task<> ProduitsScreen::_compterApresPage()
+{
+    // One count at a time; a count asked meanwhile runs once more at the end.
+    if (_comptageEnCours) {
+        _recompter = true;
+        co_return;
+    }
+    QPointer<ProduitsScreen> moi(this);
+    _comptageEnCours = true;
+    do {
+        _recompter = false;
+        // The page is painted before the count holds the interface thread.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!moi) co_return;
+        try {
+            // Locally the total is the product count: the branch is counted once.
+            _totalProducts = produits_donnees::compterProduits(_idm, _idSuc);
+            _productCount = _totalProducts;
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("Erreur comptage produits : ") + psErreur(e));
+        }
+    } while (_recompter);
+    _comptageEnCours = false;
     emit etatChange();
 }
 

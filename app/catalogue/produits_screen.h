@@ -52,7 +52,9 @@ public:
     // The file of the last stock list written (tests, the viewer).
     QString dernierRapport() const { return _dernierRapport; }
     QString derniereEtiquette() const { return _derniereEtiquette; }
-    bool demarre() const { return _demarre; }
+    // The first page and the branch's count are both in.
+    bool demarre() const { return _demarre && !_comptageEnCours; }
+    bool comptageEnCours() const { return _comptageEnCours; }
     bool enTable() const;
     const Lignes& succursales() const { return _succursales; }
     QString role() const { return _role; }
@@ -70,6 +72,9 @@ public:
     QCoro::Task<> _loadSuccursals();
     QCoro::Task<> _loadInitialData(bool reset = false);
     QCoro::Task<> _getProductCount();
+    // The local count, after the page it goes with has been shown: counting a large branch
+    // costs more than reading its first page.
+    QCoro::Task<> _compterApresPage();
     QCoro::Task<> _loadMoreData();
     QCoro::Task<> _performSearch(QString query);
     QCoro::Task<> refreshData();
@@ -123,6 +128,8 @@ private:
     bool _isLoading = true;
     bool _isBusy = false;
     bool _demarre = false;
+    bool _comptageEnCours = false;
+    bool _recompter = false;
     bool _copieEnCours = false;
     QString _dernierRapport;
     QString _derniereEtiquette;

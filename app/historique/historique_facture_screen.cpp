@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -265,18 +266,6 @@ QCoro::Task<> HistoriqueFactureScreen::recharger()
 }
 
 namespace {
-// A column as the gateway would read it.
-QVariant valeurColonne(sqlite3_stmt* st, int c)
-{
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, c));
-    case SQLITE_FLOAT: return sqlite3_column_double(st, c);
-    case SQLITE_TEXT: return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-    case SQLITE_BLOB: return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-    default: return {};
-    }
-}
-
 // The rows of invoice and currency gathered into one summary per invoice, newest first.
 class Regroupement {
 public:

@@ -8,6 +8,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/stock_service.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -49,21 +51,21 @@ QString reelPoint(double x)
 
 // Deletes the movement (and the other half of a transfer) in one transaction, with the stock
 // recomputed in each branch concerned.
-void supprimerLocalement(const QVariantMap& row, const QString& nomUser, const QString& quand)
+void supprimerLocalement(const MouvementHistorique& row, const QString& nomUser, const QString& quand)
 {
-    const QString barcode = StockService::bcStr(row.value("barcode"));
-    const QString idm = texteOuVide(row.value("idm"));
-    const QString suc = texteOuVide(row.value("id_suc"));
+    const QString barcode = StockService::bcStr(row.barcode);
+    const QString& idm = row.idm;
+    const QString& suc = row.idSuc;
     const QVariantMap suppression = {{"status", QStringLiteral("1")}, {"etat", QStringLiteral("no")},
                                      {"delete_user", nomUser}, {"delete_time", quand}};
     bdd().transaction([&](Transaction& t) {
         if (!barcode.isEmpty()) StockService::ensureReportInitial(t, barcode, suc, idm);
-        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {row.value("id")});
+        t.update(QStringLiteral("entre_sorties"), suppression, QStringLiteral("id = ?"), {row.id});
         if (!barcode.isEmpty()) StockService::recomputeProduit(t, barcode, suc, idm);
 
         // The other half of a transfer: N at the source, N + "D" at the destination.
-        const QString operation = texteOuVide(row.value("operation"));
-        const QString num = texteOuVide(row.value("num"));
+        const QString& operation = row.operation;
+        const QString& num = row.num;
         QString autre;
         if (operation == QLatin1String("Transfert") && !num.isEmpty()) autre = num + QLatin1Char('D');
         else if (operation == QLatin1String("Entree") && num.endsWith(QLatin1Char('D'))) autre = num.chopped(1);
@@ -71,7 +73,7 @@ void supprimerLocalement(const QVariantMap& row, const QString& nomUser, const Q
         const Lignes l = t.rawQuery(QStringLiteral("SELECT id, id_suc, barcode FROM entre_sorties WHERE idm = ? AND num = ? "
                                                    "AND barcode = ? AND CAST(status AS TEXT) = '0' "
                                                    "AND operation IN ('Transfert', 'Entree') LIMIT 1"),
-                                    {idm, autre, row.value("barcode")});
+                                    {idm, autre, row.barcode});
         if (l.isEmpty()) return;
         const QString bcAutre = StockService::bcStr(l[0].value("barcode"));
         const QString sucAutre = texteOuVide(l[0].value("id_suc"));
@@ -93,9 +95,65 @@ const QList<QPair<QString, QString>> champsDetail = {
     {"Heure Suppression", "delete_time"}};
 }
 
+namespace {
+// The columns the history keeps, in the order its statement reads them.
+enum ColonneHistorique { cId, cBarcode, cQte, cPa, cPv, cProduit, cOperation, cDate, cDevise, cPdevise, cSuccursale,
+                         cFournisseur, cNumeroFacture, cIdm, cIdSuc, cNum, cIdProduit };
+}
+
+MouvementHistorique MouvementHistorique::depuis(const QVariantMap& l)
+{
+    MouvementHistorique m;
+    m.id = l.value(QStringLiteral("id"));
+    m.barcode = l.value(QStringLiteral("barcode"));
+    m.qte = l.value(QStringLiteral("qte"));
+    m.pa = l.value(QStringLiteral("pa"));
+    m.pv = l.value(QStringLiteral("pv"));
+    m.produit = texteOuVide(l.value(QStringLiteral("produit")));
+    m.operation = texteOuVide(l.value(QStringLiteral("operation")));
+    m.dateOperation = texteOuVide(l.value(QStringLiteral("date_operation")));
+    m.devise = texteOuVide(l.value(QStringLiteral("devise")));
+    m.pdevise = texteOuVide(l.value(QStringLiteral("pdevise")));
+    m.succursale = texteOuVide(l.value(QStringLiteral("succursale")));
+    m.fournisseur = texteOuVide(l.value(QStringLiteral("fournisseur")));
+    m.numeroFacture = texteOuVide(l.value(QStringLiteral("numero_facture")));
+    m.idm = texteOuVide(l.value(QStringLiteral("idm")));
+    m.idSuc = texteOuVide(l.value(QStringLiteral("id_suc")));
+    m.num = texteOuVide(l.value(QStringLiteral("num")));
+    m.idProduit = texteOuVide(l.value(QStringLiteral("id_produit")));
+    m.complet = l;
+    return m;
+}
+
+QVariantMap MouvementHistorique::versMap() const
+{
+    return {{"id", id}, {"barcode", barcode}, {"qte", qte}, {"pa", pa}, {"pv", pv}, {"produit", produit},
+            {"operation", operation}, {"date_operation", dateOperation}, {"devise", devise}, {"pdevise", pdevise},
+            {"succursale", succursale}, {"fournisseur", fournisseur}, {"numero_facture", numeroFacture}, {"idm", idm},
+            {"id_suc", idSuc}, {"num", num}, {"id_produit", idProduit}};
+}
+
+QVariant MouvementHistorique::value(const QString& colonne) const { return versMap().value(colonne); }
+
+QString HistoriqueEntrees::requetePeriode(bool uneSuccursale)
+{
+    QString sql = QStringLiteral(
+        "SELECT e.id, e.barcode, e.qte, e.pa, e.pv, e.produit, e.operation, e.date_operation, e.devise, "
+        "(SELECT MAX(devise) FROM produits p WHERE p.barcode = e.barcode) AS pdevise, s.nom_succursal AS succursale, "
+        "e.fournisseur, e.numero_facture, e.idm, e.id_suc, e.num, e.id_produit "
+        "FROM entre_sorties e LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
+        "WHERE e.status = '0' AND e.operation <> 'Report initial' AND e.idm = ? "
+        // The raw text bounds let the index on the date find the period; date() keeps only the
+        // rows whose text reads as a day of the period (a text that is no date falls inside the
+        // bounds too).
+        "AND e.date_operation >= ? AND e.date_operation < ? AND date(e.date_operation) BETWEEN ? AND ?");
+    if (uneSuccursale) sql += QStringLiteral(" AND e.id_suc = ?");
+    return sql + QStringLiteral(" ORDER BY e.date_operation DESC");
+}
+
 // The live movements of the period (opening balances left out), newest first, with the
 // product's currency and the branch's name.
-QList<QVariantMap> HistoriqueEntrees::periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
+QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
 {
     // Each movement's product currency is found through an index of barcodes and currencies: a
     // grouped read of the whole catalogue for every period made the month cost more with each
@@ -105,22 +163,29 @@ QList<QVariantMap> HistoriqueEntrees::periodeLocale(const QString& idm, const QS
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur création index : ") + QString::fromUtf8(e.what()));
     }
-    QString sql = QStringLiteral(
-        "SELECT e.*, (SELECT MAX(devise) FROM produits p WHERE p.barcode = e.barcode) AS pdevise, s.nom_succursal AS succursale "
-        "FROM entre_sorties e LEFT JOIN succursal s ON s.id_suc = e.id_suc AND s.idm = e.idm "
-        "WHERE e.status = '0' AND e.operation <> 'Report initial' AND e.idm = ? "
-        // The raw text bounds let the index on the date find the period; date() keeps only the
-        // rows whose text reads as a day of the period (a text that is no date falls inside the
-        // bounds too).
-        "AND e.date_operation >= ? AND e.date_operation < ? AND date(e.date_operation) BETWEEN ? AND ?");
     QVariantList args = {idm, jour(debut), jour(fin.addDays(1)), jour(debut), jour(fin)};
-    if (!idSuc.isEmpty()) {
-        sql += QStringLiteral(" AND e.id_suc = ?");
-        args << idSuc;
-    }
-    sql += QStringLiteral(" ORDER BY e.date_operation DESC");
-    QList<QVariantMap> r;
-    for (const auto& l : bdd().rawQuery(sql, args)) r << l;
+    if (!idSuc.isEmpty()) args << idSuc;
+    QList<MouvementHistorique> r;
+    bdd().db().parcourir(requetePeriode(!idSuc.isEmpty()), args, [&r](sqlite3_stmt* st) {
+        MouvementHistorique& m = r.emplace_back();
+        m.id = valeurColonne(st, cId);
+        m.barcode = valeurColonne(st, cBarcode);
+        m.qte = valeurColonne(st, cQte);
+        m.pa = valeurColonne(st, cPa);
+        m.pv = valeurColonne(st, cPv);
+        m.produit = texteOuVideDeColonne(st, cProduit);
+        m.operation = texteOuVideDeColonne(st, cOperation);
+        m.dateOperation = texteOuVideDeColonne(st, cDate);
+        m.devise = texteOuVideDeColonne(st, cDevise);
+        m.pdevise = texteOuVideDeColonne(st, cPdevise);
+        m.succursale = texteOuVideDeColonne(st, cSuccursale);
+        m.fournisseur = texteOuVideDeColonne(st, cFournisseur);
+        m.numeroFacture = texteOuVideDeColonne(st, cNumeroFacture);
+        m.idm = texteOuVideDeColonne(st, cIdm);
+        m.idSuc = texteOuVideDeColonne(st, cIdSuc);
+        m.num = texteOuVideDeColonne(st, cNum);
+        m.idProduit = texteOuVideDeColonne(st, cIdProduit);
+    });
     return r;
 }
 
@@ -136,20 +201,19 @@ double HistoriqueEntrees::nombre(const QVariant& v)
 QVariant ModeleHistorique::data(const QModelIndex& i, int role) const
 {
     if (!i.isValid() || i.row() >= _lignes.size()) return {};
-    const QVariantMap& l = _lignes[i.row()];
-    if (role == Qt::UserRole) return l;
+    const MouvementHistorique& l = _lignes[i.row()];
+    if (role == Qt::UserRole) return l.complet.isEmpty() ? l.versMap() : l.complet;
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-    const double total = HistoriqueEntrees::nombre(l.value("pa")) * HistoriqueEntrees::nombre(l.value("qte"));
-    QString t = texteOuVide(l.value("produit")) + QStringLiteral("   —   ") + texteOuVide(l.value("operation"));
-    t += QStringLiteral("\nQuantité: ") + texteValeur(l.value("qte")) + QStringLiteral("    Prix: ") + texteValeur(l.value("pa"))
+    const double total = HistoriqueEntrees::nombre(l.pa) * HistoriqueEntrees::nombre(l.qte);
+    QString t = l.produit + QStringLiteral("   —   ") + l.operation;
+    t += QStringLiteral("\nQuantité: ") + texteValeur(l.qte) + QStringLiteral("    Prix: ") + texteValeur(l.pa)
         + QStringLiteral("    Total: ") + QString::number(total, 'f', 2) + QLatin1Char(' ') + HistoriqueEntrees::_rowDevise(l);
-    t += QStringLiteral("\nDate: ") + texteOuVide(l.value("date_operation")) + QStringLiteral("    ")
-        + texteOuVide(l.value("barcode"));
-    if (_toutes && !texteOuVide(l.value("succursale")).isEmpty()) t += QStringLiteral("\n🏪 ") + texteOuVide(l.value("succursale"));
+    t += QStringLiteral("\nDate: ") + l.dateOperation + QStringLiteral("    ") + texteOuVide(l.barcode);
+    if (_toutes && !l.succursale.isEmpty()) t += QStringLiteral("\n🏪 ") + l.succursale;
     return t;
 }
 
-void ModeleHistorique::remplacer(const QList<QVariantMap>& lignes, bool toutes)
+void ModeleHistorique::remplacer(const QList<MouvementHistorique>& lignes, bool toutes)
 {
     beginResetModel();
     _lignes = lignes;
@@ -273,22 +337,22 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele
         QAction* details = m.addAction(QStringLiteral("Détails"));
         QAction* supprimer = m.addAction(QStringLiteral("Supprimer"));
         QAction* choix = m.exec(_liste->viewport()->mapToGlobal(pos));
-        if (choix == details) _showDetailsModal(_modele->ligne(i.row()));
-        if (choix == supprimer) _supprimerEnregistrement(_modele->ligne(i.row()));
+        const auto l = _modele->ligne(i.row());
+        if (!l) return;
+        if (choix == details) _showDetailsModal(*l);
+        if (choix == supprimer) _supprimerEnregistrement(*l);
     });
     ll->addWidget(_liste);
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* details = bouton(QStringLiteral("Détails"), pageListe, QStringLiteral("details"));
     connect(details, &QPushButton::clicked, this, [this] {
-        const QVariantMap l = ligneChoisie();
-        if (!l.isEmpty()) _showDetailsModal(l);
+        if (const auto l = ligneChoisie()) _showDetailsModal(*l);
     });
     auto* supprimer = bouton(QStringLiteral("Supprimer"), pageListe, QStringLiteral("supprimer"));
     supprimer->setStyleSheet(QStringLiteral("QPushButton{color:white;background:#d32f2f;padding:4px 12px;}"));
     connect(supprimer, &QPushButton::clicked, this, [this] {
-        const QVariantMap l = ligneChoisie();
-        if (!l.isEmpty()) _supprimerEnregistrement(l);
+        if (const auto l = ligneChoisie()) _supprimerEnregistrement(*l);
     });
     actions->addWidget(details);
     actions->addWidget(supprimer);
@@ -306,10 +370,10 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent), _modele
     _loadEntreesForSelectedPeriod();
 }
 
-QVariantMap HistoriqueEntrees::ligneChoisie() const
+std::optional<MouvementHistorique> HistoriqueEntrees::ligneChoisie() const
 {
     const QModelIndex i = _liste->currentIndex();
-    return i.isValid() ? _modele->ligne(i.row()) : QVariantMap();
+    return i.isValid() ? _modele->ligne(i.row()) : std::nullopt;
 }
 
 void HistoriqueEntrees::modifierTableSoins()
@@ -353,11 +417,11 @@ void HistoriqueEntrees::redessiner()
     if (_occupe) _voile->raise();
 }
 
-QString HistoriqueEntrees::_rowDevise(const QVariantMap& row)
+QString HistoriqueEntrees::_rowDevise(const MouvementHistorique& row)
 {
-    const QString d = texteOuVide(row.value(QStringLiteral("devise"))).trimmed();
+    const QString d = row.devise.trimmed();
     if (!d.isEmpty()) return d;
-    return texteOuVide(row.value(QStringLiteral("pdevise"))).trimmed();
+    return row.pdevise.trimmed();
 }
 
 QCoro::Task<std::optional<QJsonObject>> HistoriqueEntrees::_apiCall(QString action, QList<QPair<QString, QString>> champs)
@@ -382,7 +446,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod()
     _chargement = true;
     _erreur.clear();
     redessiner();
-    QList<QVariantMap> lignes;
+    QList<MouvementHistorique> lignes;
     QString erreur;
     try {
         if (_internetOnly == QLatin1String("oui")) {
@@ -391,7 +455,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod()
             if (!r || !r->value(QStringLiteral("data")).isArray())
                 erreur = QStringLiteral("Impossible de charger les données (API)");
             else
-                for (const auto& v : r->value(QStringLiteral("data")).toArray()) lignes << v.toObject().toVariantMap();
+                for (const auto& v : r->value(QStringLiteral("data")).toArray()) lignes << MouvementHistorique::depuis(v.toObject().toVariantMap());
         } else if (_idm.isEmpty()) {
             erreur = QStringLiteral("Identifiants manquants en mode hors ligne");
         } else {
@@ -405,7 +469,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod()
     }
     if (!self) co_return;
     _erreur = erreur;
-    _charges = erreur.isEmpty() ? lignes : QList<QVariantMap>();
+    _charges = erreur.isEmpty() ? lignes : QList<MouvementHistorique>();
     QSet<QString> vues;
     _devises.clear();
     for (const auto& l : std::as_const(_charges)) {
@@ -428,8 +492,8 @@ void HistoriqueEntrees::_filterEntrees()
     for (const auto& l : std::as_const(_charges)) {
         if (!_devise.isEmpty() && _rowDevise(l) != _devise) continue;
         bool trouve = t.isEmpty();
-        for (const char* c : {"produit", "date_operation", "barcode", "fournisseur", "numero_facture"})
-            if (!trouve && texteOuVide(l.value(QString::fromLatin1(c))).toLower().contains(t)) trouve = true;
+        for (const QString& c : {l.produit, l.dateOperation, texteOuVide(l.barcode), l.fournisseur, l.numeroFacture})
+            if (!trouve && c.toLower().contains(t)) trouve = true;
         if (trouve) _affichees << l;
     }
     _modele->remplacer(_affichees, _idSuc.isEmpty());
@@ -484,15 +548,24 @@ QCoro::Task<std::optional<QVariantMap>> HistoriqueEntrees::_getDetails(QString i
     co_return r->value(QStringLiteral("data")).toObject().toVariantMap();
 }
 
-QCoro::Task<> HistoriqueEntrees::_showDetailsModal(QVariantMap row)
+QCoro::Task<> HistoriqueEntrees::_showDetailsModal(MouvementHistorique row)
 {
     QPointer<HistoriqueEntrees> self(this);
-    QVariantMap l = row;
+    QVariantMap l = row.complet;
     if (_internetOnly == QLatin1String("oui")) {
-        const auto d = co_await _getDetails(texteValeur(row.value(QStringLiteral("id"))));
+        const auto d = co_await _getDetails(texteValeur(row.id));
         if (d) l = *d;
+    } else if (l.isEmpty()) {
+        // The list keeps only what it shows: the record is read whole here.
+        try {
+            const Lignes complet = bdd().rawQuery(QStringLiteral("SELECT * FROM entre_sorties WHERE id = ?"), {row.id});
+            if (!complet.isEmpty()) l = complet.first();
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("Erreur lecture détails : ") + QString::fromUtf8(e.what()));
+        }
     }
     if (!self) co_return;
+    if (l.isEmpty()) l = row.versMap();
     auto* dlg = new QDialog(this);
     dlg->setObjectName(QStringLiteral("detailsEnregistrement"));
     dlg->setWindowTitle(QStringLiteral("Détails de l'enregistrement"));
@@ -526,7 +599,7 @@ QCoro::Task<> HistoriqueEntrees::_showDetailsModal(QVariantMap row)
     dlg->open();
 }
 
-QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(QVariantMap row)
+QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(MouvementHistorique row)
 {
     QPointer<HistoriqueEntrees> self(this);
     auto& p = PreferencesService::instance().init();
@@ -547,15 +620,15 @@ QCoro::Task<> HistoriqueEntrees::_supprimerEnregistrement(QVariantMap row)
         if (_internetOnly == QLatin1String("oui")) {
             const auto r = co_await _apiCall(
                 QStringLiteral("delete"),
-                champs("id", texteValeur(row.value("id")), "idm", _idm, "id_produit", texteOuVide(row.value("id_produit")),
-                       "operation", texteOuVide(row.value("operation")), "quantite", reelPoint(nombre(row.value("qte"))), "pa",
-                       reelPoint(nombre(row.value("pa"))), "pv", reelPoint(nombre(row.value("pv"))), "nomuser", nomUser,
+                champs("id", texteValeur(row.id), "idm", _idm, "id_produit", row.idProduit, "operation", row.operation,
+                       "quantite", reelPoint(nombre(row.qte)), "pa", reelPoint(nombre(row.pa)), "pv", reelPoint(nombre(row.pv)),
+                       "nomuser", nomUser,
                        "delete_time", quand));
             if (!r) throw std::runtime_error("Erreur API suppression");
         } else {
             supprimerLocalement(row, nomUser, quand);
             co_await envoiEntrees();
-            co_await envoiProduits(StockService::bcStr(row.value("barcode")));
+            co_await envoiProduits(StockService::bcStr(row.barcode));
         }
         if (self) {
             co_await _loadEntreesForSelectedPeriod();

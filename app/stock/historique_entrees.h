@@ -20,6 +20,24 @@ class QToolButton;
 
 namespace zolt {
 
+// One movement of the history with only the columns its list, search, currency filter and
+// deletion use: a month holds tens of thousands of movements, and a map of every column per
+// row cost far more than reading them. The record window reads the whole row afresh.
+struct MouvementHistorique {
+    // Kept as the row holds them: their text on the card and their binding depend on the type.
+    QVariant id, barcode, qte, pa, pv;
+    QString produit, operation, dateOperation, devise, pdevise, succursale, fournisseur, numeroFacture;
+    QString idm, idSuc, num, idProduit;
+    // The whole record, when it came from the server (no local row to read it from).
+    QVariantMap complet;
+
+    static MouvementHistorique depuis(const QVariantMap& ligne);
+    // A column by its name in the table ("date_operation", "id_suc"...); an invalid value for one not kept.
+    QVariant value(const QString& colonne) const;
+    // The kept columns by their names in the table.
+    QVariantMap versMap() const;
+};
+
 // The history's shown movements, one card text per row.
 class ModeleHistorique : public QAbstractListModel {
     Q_OBJECT
@@ -27,10 +45,14 @@ public:
     explicit ModeleHistorique(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(_lignes.size()); }
     QVariant data(const QModelIndex& i, int role) const override;
-    void remplacer(const QList<QVariantMap>& lignes, bool toutesSuccursales);
-    QVariantMap ligne(int r) const { return _lignes.value(r); }
+    void remplacer(const QList<MouvementHistorique>& lignes, bool toutesSuccursales);
+    std::optional<MouvementHistorique> ligne(int r) const
+    {
+        if (r < 0 || r >= _lignes.size()) return std::nullopt;
+        return _lignes[r];
+    }
 private:
-    QList<QVariantMap> _lignes;
+    QList<MouvementHistorique> _lignes;
     bool _toutes = false;
 };
 
@@ -44,21 +66,21 @@ public:
 
     QCoro::Task<> _loadEntreesForSelectedPeriod();
     void _filterEntrees();
-    static QString _rowDevise(const QVariantMap& row);
+    static QString _rowDevise(const MouvementHistorique& row);
     void _applyQuick(const QString& cle);
     QCoro::Task<> _selectDateRange();
     QCoro::Task<> _chooseSuccursale();
-    QCoro::Task<> _showDetailsModal(QVariantMap row);
+    QCoro::Task<> _showDetailsModal(MouvementHistorique row);
     QCoro::Task<std::optional<QVariantMap>> _getDetails(QString id);
-    QCoro::Task<> _supprimerEnregistrement(QVariantMap row);
+    QCoro::Task<> _supprimerEnregistrement(MouvementHistorique row);
     QCoro::Task<> envoiEntrees();
     QCoro::Task<> envoiProduits(QString barcode);
     QCoro::Task<std::optional<QJsonObject>> _apiCall(QString action, QList<QPair<QString, QString>> champs);
     void modifierTableSoins();
 
     // Tests.
-    const QList<QVariantMap>& lignesChargees() const { return _charges; }
-    const QList<QVariantMap>& lignesAffichees() const { return _affichees; }
+    const QList<MouvementHistorique>& lignesChargees() const { return _charges; }
+    const QList<MouvementHistorique>& lignesAffichees() const { return _affichees; }
     QStringList devises() const { return _devises; }
     QDate debut() const { return _debut; }
     QDate fin() const { return _fin; }
@@ -69,15 +91,18 @@ public:
     // The number rule of the totals and of the deletion request.
     static double nombre(const QVariant& v);
     // The live movements of the period on this device (every branch when `idSuc` is empty).
-    static QList<QVariantMap> periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin);
+    static QList<MouvementHistorique> periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin);
+    // The statement that reads it, with its arguments (idm, the text bounds, the days, then the
+    // branch when `uneSuccursale`).
+    static QString requetePeriode(bool uneSuccursale);
 
 private:
     void redessiner();
     void retourListe();
-    QVariantMap ligneChoisie() const;
+    std::optional<MouvementHistorique> ligneChoisie() const;
 
-    QList<QVariantMap> _charges;
-    QList<QVariantMap> _affichees;
+    QList<MouvementHistorique> _charges;
+    QList<MouvementHistorique> _affichees;
     QStringList _devises;
     QString _devise;
     QDate _debut, _fin;

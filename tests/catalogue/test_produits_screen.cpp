@@ -70,6 +70,27 @@ TEST_F(Catalogue, BrancheVideEtVingtProduitsExactement)
     EXPECT_EQ(trouver<QLabel>(p, "libellePage")->text(), "Page 1");
 }
 
+TEST_F(Catalogue, LeCompteSuitLaPageEtSuitChaqueRechargement)
+{
+    for (int i = 0; i < 3; ++i) produit(QString("Article %1").arg(i), QString("B%1").arg(i), 1);
+    auto* p = ouvrir();
+    EXPECT_EQ(p->totalProduits(), 3);
+    for (int i = 3; i < 25; ++i) produit(QString("Article %1").arg(i), QString("B%1").arg(i), 1);
+    attendre(p->_loadInitialData(true));
+    ASSERT_TRUE(attendreQue([&] { return !p->comptageEnCours(); }));
+    EXPECT_EQ(p->totalProduits(), 25);
+    EXPECT_EQ(p->nombreProduits(), 25);
+    EXPECT_EQ(trouver<QLabel>(p, "sousTitre")->text(), "25 enregistré·s");
+    EXPECT_EQ(trouver<QLabel>(p, "compteLignes")->text(), QString::number(p->produits().size()) + " sur 25");
+
+    // A count asked while one is pending runs once more: the one that ends sees the branch as it is now.
+    p->_compterApresPage();
+    produit("Article 25", "B25", 1);
+    p->_compterApresPage();
+    ASSERT_TRUE(attendreQue([&] { return !p->comptageEnCours(); }));
+    EXPECT_EQ(p->totalProduits(), 26);
+}
+
 TEST_F(Catalogue, RechercheParNomPuisCodeBarrePuisLeReste)
 {
     produit("Savon eau douce", "111", 1);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QPdfDocument>
 
 namespace zolt::test {
@@ -152,6 +153,28 @@ TEST_F(Historique, DeletingEitherHalfOfATransferDeletesBothAndRecomputesBothBran
     h->_supprimerEnregistrement(h->lignesChargees()[0]);
     EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Seul un administrateur peut supprimer"); }));
     EXPECT_EQ(dialogue<QDialog>("confirmation"), nullptr);
+}
+
+TEST_F(Historique, TheCardShowsTheMovementAndTheRecordWindowReadsItWhole)
+{
+    produit("Eau", "E1", 0, "Produit", {}, {{"devise", "FC"}});
+    mouvement("E1", "Entree", 3, {{"pa", 2.5}, {"numero_lot", "LOT-7"}, {"fournisseur", "BRASSERIE"}, {"num", "N9"}});
+    HistoriqueEntrees* h = ouvrir();
+    ASSERT_EQ(h->lignesChargees().size(), 1);
+    auto* liste = trouver<QListView>(h, "listeMouvements");
+    const QModelIndex i = liste->model()->index(0, 0);
+    EXPECT_EQ(i.data().toString(), "P E1   —   Entree\nQuantité: 3.0    Prix: 2.5    Total: 7.50 FC\nDate: 2026-12-15    E1");
+
+    // The list keeps only what it shows; the record window still lists every column of the row.
+    liste->setCurrentIndex(i);
+    cliquer(h, "details");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("detailsEnregistrement")) != nullptr; }));
+    EXPECT_EQ(trouver<QLabel>(d, "detail_numero_lot")->text(), "LOT-7");
+    EXPECT_EQ(trouver<QLabel>(d, "detail_fournisseur")->text(), "BRASSERIE");
+    EXPECT_EQ(trouver<QLabel>(d, "detail_num")->text(), "N9");
+    EXPECT_EQ(trouver<QLabel>(d, "detail_etat")->text(), "no");
+    d->close();
 }
 
 TEST_F(Historique, QuickPeriodsCurrenciesAndSearchNarrowTheList)
