@@ -14,6 +14,22 @@ QVariantList versListe(const Lignes& l)
     for (const auto& ligne : l) r << QVariant(ligne);
     return r;
 }
+
+// The check-ins are read by day within a branch and by member for the last visit; both indexes
+// carry the columns read so that the home never touches the table itself.
+void assurerIndexAccueil(DatabaseService& db)
+{
+    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_presences_gym_jour ON presences_gym (idm, id_suc, status, date_presence, heure, iu_abonne, nom_abonne)",
+                            "CREATE INDEX IF NOT EXISTS idx_presences_gym_abonne ON presences_gym (idm, iu_abonne, status, date_presence)",
+                            "CREATE INDEX IF NOT EXISTS idx_abonnements_salle_echeance ON abonnements_salle (idm, id_suc, status, date_echeance)",
+                            "CREATE INDEX IF NOT EXISTS idx_abonnes_salle_suc ON abonnes_salle (idm, id_suc, status, coaching)"}) {
+        try {
+            db.execute(QString::fromLatin1(sql));
+        } catch (const std::exception&) {
+            // An older table without one of the columns keeps its slower reads.
+        }
+    }
+}
 }
 
 ChiffresAccueil chiffresLocaux(DatabaseService& db, const FiltreAccueil& f)
@@ -32,6 +48,7 @@ ChiffresAccueil chiffresLocaux(DatabaseService& db, const FiltreAccueil& f)
         const Lignes l = db.rawQuery(sql, args(suite));
         return l.isEmpty() ? 0 : SalleSportApi::entier(l.first().value(QStringLiteral("t")));
     };
+    assurerIndexAccueil(db);
     const QString w = condition(QString());
     ChiffresAccueil c;
     c.abonnes = compter(QStringLiteral("SELECT COUNT(*) AS t FROM abonnes_salle WHERE %1 AND status = '0'").arg(w), {});
@@ -42,23 +59,29 @@ ChiffresAccueil chiffresLocaux(DatabaseService& db, const FiltreAccueil& f)
                             {jour, f.aujourdhui.addDays(7).toString(formatJour)});
     c.coachsPresents = compter(QStringLiteral("SELECT COUNT(*) AS t FROM presences_coach WHERE %1 AND status = '0' AND date_presence = ?").arg(w), {jour});
 
-    const QString periode = QStringLiteral("%1 AND status = '0' AND date(date_presence) BETWEEN date(?) AND date(?)").arg(w);
+    // A day stored as text sorts within the range of the period's days: the range lets the
+    // index find the rows, date() keeps the rule for every stored form of the day.
+    const QString periode = QStringLiteral("%1 AND status = '0' AND date_presence >= ? AND date_presence < ? "
+                                           "AND date(date_presence) BETWEEN date(?) AND date(?)").arg(w);
+    const QString lendemain = f.fin.addDays(1).toString(formatJour);
     c.heures = versListe(db.rawQuery(QStringLiteral("SELECT substr(heure, 1, 2) AS h, COUNT(*) AS n FROM presences_gym WHERE %1 "
-                                                    "GROUP BY h ORDER BY h ASC").arg(periode), args({debut, fin})));
+                                                    "GROUP BY h ORDER BY h ASC").arg(periode), args({debut, lendemain, debut, fin})));
     c.assidus = versListe(db.rawQuery(QStringLiteral("SELECT iu_abonne, nom_abonne, COUNT(*) AS visites FROM presences_gym WHERE %1 "
                                                      "GROUP BY iu_abonne, nom_abonne ORDER BY visites DESC LIMIT 10").arg(periode),
-                                      args({debut, fin})));
+                                      args({debut, lendemain, debut, fin})));
     c.dormants = versListe(db.rawQuery(
-        QStringLiteral("SELECT a.iu AS iu_abonne, a.nom AS nom_abonne, a.telephone, MAX(p.date_presence) AS derniere_visite "
-                       "FROM abonnes_salle a LEFT JOIN presences_gym p ON p.iu_abonne = a.iu AND p.idm = a.idm AND p.status = '0' "
-                       "WHERE %1 AND a.status = '0' GROUP BY a.iu, a.nom, a.telephone "
+        // Each member's last visit is one step down the member's index, not a scan of the visits.
+        QStringLiteral("SELECT a.iu AS iu_abonne, a.nom AS nom_abonne, a.telephone, MAX((SELECT MAX(p.date_presence) FROM presences_gym p "
+                       "WHERE p.idm = a.idm AND p.iu_abonne = a.iu AND p.status = '0')) AS derniere_visite "
+                       "FROM abonnes_salle a WHERE %1 AND a.status = '0' GROUP BY a.iu, a.nom, a.telephone "
                        "HAVING derniere_visite IS NULL OR derniere_visite = '' OR date(derniere_visite) < date(?) "
                        "ORDER BY derniere_visite ASC LIMIT 50").arg(condition(QStringLiteral("a."))),
         args({f.aujourdhui.addDays(-14).toString(formatJour)})));
     c.revenus = versListe(db.rawQuery(QStringLiteral("SELECT categorie_resto AS categorie, devise, SUM(tot_pv) AS total FROM ventes WHERE %1 "
-                                                     "AND status = '0' AND categorie_resto IN ('SALLE_ACCES', 'SALLE_COACHING') "
-                                                     "AND date(date_operation) BETWEEN date(?) AND date(?) GROUP BY categorie_resto, devise").arg(w),
-                                      args({debut, fin})));
+                                                     "AND status = '0' AND categorie_resto IN ('SALLE_ACCES', 'SALLE_COACHING') AND date_operation >= ? "
+                                                     "AND date_operation < ? AND date(date_operation) BETWEEN date(?) AND date(?) "
+                                                     "GROUP BY categorie_resto, devise").arg(w),
+                                      args({debut, lendemain, debut, fin})));
     return c;
 }
 

@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -39,6 +40,21 @@ QMap<QString, double> parDeviseObjet(const QVariant& v)
     const QVariantMap o = v.toMap();
     for (auto it = o.cbegin(); it != o.cend(); ++it) m.insert(it.key(), nombre(it.value()));
     return m;
+}
+
+// The journal reads a period's trips' sales and expenses by trip number and currency: both
+// indexes give the rows in that order, already grouped, and carry the summed columns so that
+// the reads never touch the tables.
+void assurerIndexJournal(DatabaseService& db)
+{
+    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_course ON ventes (idm, id_suc, tableid, devise, status, tot_pv, remise, tva)",
+                            "CREATE INDEX IF NOT EXISTS idx_depenses_course ON depenses (idm, id_suc, numero_course, devise, status, montant)"}) {
+        try {
+            db.execute(QString::fromLatin1(sql));
+        } catch (const std::exception&) {
+            // A database without the column keeps its older, slower reads.
+        }
+    }
 }
 
 QString montant(double v) { return nombres::montantDeuxDecimales(v); }
@@ -135,23 +151,38 @@ QCoro::Task<QList<CourseJournal>> journalCourses(Contexte c, QDate debut, QDate 
     }
     co_await DatabaseService::instance().init();
     auto& db = bdd();
+    assurerIndexJournal(db);
+    // The period's trips, then each table read once for all of them, grouped by trip and
+    // currency, and joined here by trip number.
+    const QString courses = QStringLiteral("SELECT numero_course FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                           "AND date_operation BETWEEN ? AND ? AND numero_course <> ''");
+    const QVariantList args{c.idm, c.idsuc, c.idm, c.idsuc, du, au};
+    const auto parCourse = [&](const QString& sql) {
+        QHash<QString, QMap<QString, double>> m;
+        for (const auto& r : db.rawQuery(sql.arg(courses), args))
+            m[texte(r.value(QStringLiteral("numero")))].insert(texte(r.value(QStringLiteral("devise"))), nombre(r.value(QStringLiteral("t"))));
+        return m;
+    };
+    const auto recettes = parCourse(QStringLiteral("SELECT tableid AS numero, devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS t "
+                                                   "FROM ventes WHERE idm = ? AND id_suc = ? AND tableid IN (%1) AND CAST(status AS TEXT) NOT IN ('1', '3') "
+                                                   "GROUP BY tableid, devise"));
+    QHash<QString, QMap<QString, double>> depenses;
+    try {
+        depenses = parCourse(QStringLiteral("SELECT numero_course AS numero, devise, SUM(COALESCE(montant, 0)) AS t FROM depenses "
+                                            "WHERE idm = ? AND id_suc = ? AND numero_course IN (%1) AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise"));
+    } catch (const std::exception&) {
+        // An older database without the expenses' trip column: revenue alone.
+    }
+    const auto fusionner = [](QMap<QString, double>& dans, const QMap<QString, double>& de) {
+        for (auto it = de.cbegin(); it != de.cend(); ++it) dans.insert(it.key(), it.value());
+    };
     for (const auto& row : db.rawQuery(QStringLiteral("SELECT * FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ? "
                                                       "ORDER BY date_depart DESC, id DESC"),
                                        {c.idm, c.idsuc, du, au})) {
         CourseJournal cj = CourseJournal::depuisLigne(row);
         if (!cj.numero.isEmpty()) {
-            for (const auto& r : db.rawQuery(QStringLiteral("SELECT devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS t FROM ventes "
-                                                            "WHERE idm = ? AND id_suc = ? AND tableid = ? AND CAST(status AS TEXT) NOT IN ('1', '3') GROUP BY devise"),
-                                             {c.idm, c.idsuc, cj.numero}))
-                cj.recettes.insert(texte(r.value(QStringLiteral("devise"))), nombre(r.value(QStringLiteral("t"))));
-            try {
-                for (const auto& r : db.rawQuery(QStringLiteral("SELECT devise, SUM(COALESCE(montant, 0)) AS t FROM depenses WHERE idm = ? AND id_suc = ? "
-                                                                "AND numero_course = ? AND CAST(status AS TEXT) = '0' GROUP BY devise"),
-                                                 {c.idm, c.idsuc, cj.numero}))
-                    cj.depenses.insert(texte(r.value(QStringLiteral("devise"))), nombre(r.value(QStringLiteral("t"))));
-            } catch (const std::exception&) {
-                // An older database without the expenses' trip column: revenue alone.
-            }
+            fusionner(cj.recettes, recettes.value(cj.numero));
+            fusionner(cj.depenses, depenses.value(cj.numero));
         }
         l << cj;
     }

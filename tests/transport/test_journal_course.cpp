@@ -137,3 +137,75 @@ TEST_F(Journal, EnLigneLeServeurDonneLesCourses)
     ASSERT_EQ(j->courses().size(), 1);
     EXPECT_EQ(j->courses().first().recettes.value("FC"), 5000.0);
 }
+
+namespace {
+// What a trip earned and cost, read trip by trip with one statement per table: the journal's
+// grouped reads must give the same figures.
+QPair<QMap<QString, double>, QMap<QString, double>> argentParCourse(const QString& numero)
+{
+    QMap<QString, double> recettes, depenses;
+    for (const auto& r : bdd().rawQuery("SELECT devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS t FROM ventes "
+                                        "WHERE idm = 'M1' AND id_suc = 'S1' AND tableid = ? AND CAST(status AS TEXT) NOT IN ('1', '3') GROUP BY devise",
+                                        {numero}))
+        recettes.insert(r.value("devise").toString(), r.value("t").toDouble());
+    for (const auto& r : bdd().rawQuery("SELECT devise, SUM(COALESCE(montant, 0)) AS t FROM depenses WHERE idm = 'M1' AND id_suc = 'S1' "
+                                        "AND numero_course = ? AND CAST(status AS TEXT) = '0' GROUP BY devise",
+                                        {numero}))
+        depenses.insert(r.value("devise").toString(), r.value("t").toDouble());
+    return {recettes, depenses};
+}
+}
+
+TEST_F(Journal, LesLecturesGroupeesDonnentLesMemesMontantsQueCourseParCourse)
+{
+    course("C1", "N1", "2026-12-02");
+    course("C2", "N2", "2026-12-03", {{"devise", "USD"}});
+    course("C3", "N3", "2026-12-04");
+    course("C4", "N1", "2026-12-05");   // the same number twice: both show the same money
+    course("C5", "", "2026-12-06");
+    course("C6", "N6", "2026-11-30");   // before the period
+    course("C7", "N7", "2026-12-07", {{"status", "1"}});   // deleted
+    course("C8", "N8", "2026-12-08", {{"id_suc", "S2"}});   // another branch
+    struct Vente {
+        const char* table;
+        const char* devise;
+        double total, remise, tva;
+        QVariant status;
+        const char* succursale;
+    };
+    const Vente ventes[] = {{"N1", "FC", 5000, 0, 0, "0", "S1"},  {"N1", "FC", 2500, 250, 100, "2", "S1"}, {"N1", "USD", 12.5, 0, 0.25, "5", "S1"},
+                            {"N1", "FC", 900, 0, 0, "1", "S1"},   {"N1", "FC", 800, 0, 0, "3", "S1"},     {"N1", "FC", 700, 0, 0, 1, "S1"},
+                            {"N1", "FC", 600, 0, 0, "0", "S2"},   {"N2", "USD", 40, 5, 0, 0, "S1"},       {"N2", "FC", 1000, 0, 0, "0", "S1"},
+                            {"N3", "FC", 300, 0, 0, "1", "S1"},   {"N6", "FC", 400, 0, 0, "0", "S1"},     {"N7", "FC", 450, 0, 0, "0", "S1"},
+                            {"N8", "FC", 350, 0, 0, "0", "S1"},   {"", "FC", 999, 0, 0, "0", "S1"},       {"N2", "FC", 75.5, 0, 0, "4", "S1"}};
+    int n = 0;
+    for (const Vente& v : ventes)
+        bdd().insert("ventes", {{"iu", QString("G%1").arg(++n)}, {"tableid", v.table}, {"devise", v.devise}, {"tot_pv", v.total}, {"remise", v.remise},
+                                {"tva", v.tva}, {"status", v.status}, {"idm", "M1"}, {"id_suc", v.succursale}});
+    struct Depense {
+        const char* course;
+        const char* devise;
+        double montant;
+        QVariant status;
+        const char* succursale;
+    };
+    const Depense depenses[] = {{"N1", "FC", 3000, "0", "S1"}, {"N1", "FC", 200, 0, "S1"},   {"N1", "USD", 7.5, "0", "S1"}, {"N1", "FC", 100, "1", "S1"},
+                                {"N1", "FC", 50, "0", "S2"},   {"N3", "FC", 1200, "0", "S1"}, {"N6", "FC", 80, "0", "S1"},  {"", "FC", 60, "0", "S1"}};
+    for (const Depense& d : depenses)
+        bdd().insert("depenses", {{"numero_course", d.course}, {"devise", d.devise}, {"montant", d.montant}, {"status", d.status}, {"idm", "M1"},
+                                  {"id_suc", d.succursale}});
+
+    const QList<CourseJournal> journal = attendre(journalCourses({"M1", "S1", false}, QDate(2026, 12, 1), QDate(2026, 12, 31)));
+    QStringList numeros;
+    for (const CourseJournal& c : journal) numeros << c.numero;
+    EXPECT_EQ(numeros, (QStringList{"", "N1", "N3", "N2", "N1"}));
+    for (const CourseJournal& c : journal) {
+        const auto [recettes, depenses] = c.numero.isEmpty() ? QPair<QMap<QString, double>, QMap<QString, double>>{} : argentParCourse(c.numero);
+        EXPECT_EQ(c.recettes, recettes) << c.numero.toStdString();
+        EXPECT_EQ(c.depenses, depenses) << c.numero.toStdString();
+    }
+    // The reference itself counts what it should: kept statuses, the branch, every currency.
+    EXPECT_EQ(argentParCourse("N1"), qMakePair(QMap<QString, double>{{"FC", 7350.0}, {"USD", 12.75}}, QMap<QString, double>{{"FC", 3200.0}, {"USD", 7.5}}));
+    EXPECT_EQ(argentParCourse("N2").first, (QMap<QString, double>{{"FC", 1075.5}, {"USD", 35.0}}));
+    EXPECT_EQ(argentParCourse("N3"), qMakePair(QMap<QString, double>{}, QMap<QString, double>{{"FC", 1200.0}}));
+}
