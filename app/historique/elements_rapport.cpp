@@ -71,6 +71,26 @@ std::pair<QPushButton*, QPushButton*> ligneDates(QWidget* parent, QBoxLayout* l,
     return {boutons[0], boutons[1]};
 }
 
+std::pair<QWidget*, QLabel*> piedExport(QWidget* parent, QBoxLayout* l, const QString& nom, const std::function<void()>& exporter)
+{
+    auto* pied = new QWidget(parent);
+    pied->setObjectName(QStringLiteral("piedRapport") + nom);
+    pied->setStyleSheet(QStringLiteral("QWidget#piedRapport%1{background:#EAF0F2;border-top:1px solid #B0BEC5;}").arg(nom));
+    auto* lpied = new QVBoxLayout(pied);
+    auto* totaux = new QLabel(pied);
+    totaux->setObjectName(QStringLiteral("totaux") + nom);
+    totaux->setTextFormat(Qt::RichText);
+    lpied->addWidget(totaux);
+    auto* exp = new QPushButton(QStringLiteral("Exporter PDF"), pied);
+    exp->setObjectName(QStringLiteral("exporterRapport") + nom);
+    poserIcone(exp, QStringLiteral("picture_as_pdf"), Qt::white);
+    exp->setStyleSheet(QStringLiteral("QPushButton{background:#C62828;color:white;padding:8px;border-radius:6px;}"));
+    QObject::connect(exp, &QPushButton::clicked, parent, [exporter] { exporter(); });
+    lpied->addWidget(exp);
+    l->addWidget(pied);
+    return {pied, totaux};
+}
+
 QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QDate initiale, QDate derniere)
 {
     QPointer<QDialog> d = new QDialog(parent);

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class QBoxLayout;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -26,6 +27,9 @@ void montrerDate(QPushButton* b, const QDate& d);
 // calls `surClic(true)` for the first and `surClic(false)` for the second.
 std::pair<QPushButton*, QPushButton*> ligneDates(QWidget* parent, QBoxLayout* l, const std::pair<QString, QString>& etiquettes,
                                                  const std::pair<QString, QString>& noms, const std::function<void(bool)>& surClic);
+// The sheet's foot: the per-currency totals (rich text) over a red "Exporter PDF" button that
+// calls `exporter`, added to `l`. Named "piedRapport<nom>", "totaux<nom>" and "exporterRapport<nom>".
+std::pair<QWidget*, QLabel*> piedExport(QWidget* parent, QBoxLayout* l, const QString& nom, const std::function<void()>& exporter);
 // The date picker from 1 January 2020 to the last day given; nothing when dismissed.
 QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QDate initiale, QDate derniere = QDate(2100, 1, 1));
 // Reads a preference, the fallback when it is missing.

@@ -105,21 +105,7 @@ RapportVentesClient::RapportVentesClient(FeuilleBas* feuille) : QWidget(feuille-
     _liste->setAccessibleName(QStringLiteral("Ventes du client"));
     _liste->setWordWrap(true);
     l->addWidget(_liste, 1);
-    _pied = new QWidget(this);
-    _pied->setObjectName(QStringLiteral("piedRapportClient"));
-    _pied->setStyleSheet(QStringLiteral("QWidget#piedRapportClient{background:#EAF0F2;border-top:1px solid #B0BEC5;}"));
-    auto* lpied = new QVBoxLayout(_pied);
-    _lignesTotaux = new QLabel(_pied);
-    _lignesTotaux->setObjectName(QStringLiteral("totauxClient"));
-    _lignesTotaux->setTextFormat(Qt::RichText);
-    lpied->addWidget(_lignesTotaux);
-    auto* exp = new QPushButton(QStringLiteral("Exporter PDF"), _pied);
-    exp->setObjectName(QStringLiteral("exporterRapportClient"));
-    poserIcone(exp, QStringLiteral("picture_as_pdf"), Qt::white);
-    exp->setStyleSheet(QStringLiteral("QPushButton{background:#C62828;color:white;padding:8px;border-radius:6px;}"));
-    connect(exp, &QPushButton::clicked, this, [this] { _exportPdf(); });
-    lpied->addWidget(exp);
-    l->addWidget(_pied);
+    std::tie(_pied, _lignesTotaux) = elements_rapport::piedExport(this, l, QStringLiteral("Client"), [this] { _exportPdf(); });
     rafraichir();
 }
 

@@ -136,21 +136,7 @@ RapportVentesServeur::RapportVentesServeur(FeuilleBas* feuille) : QWidget(feuill
     _liste->setAccessibleName(QStringLiteral("Ventes par serveur"));
     _liste->setWordWrap(true);
     l->addWidget(_liste, 1);
-    _pied = new QWidget(this);
-    _pied->setObjectName(QStringLiteral("piedRapportServeur"));
-    _pied->setStyleSheet(QStringLiteral("QWidget#piedRapportServeur{background:#EAF0F2;border-top:1px solid #B0BEC5;}"));
-    auto* lpied = new QVBoxLayout(_pied);
-    _lignesTotaux = new QLabel(_pied);
-    _lignesTotaux->setObjectName(QStringLiteral("totauxServeur"));
-    _lignesTotaux->setTextFormat(Qt::RichText);
-    lpied->addWidget(_lignesTotaux);
-    auto* exp = new QPushButton(QStringLiteral("Exporter PDF"), _pied);
-    exp->setObjectName(QStringLiteral("exporterRapportServeur"));
-    poserIcone(exp, QStringLiteral("picture_as_pdf"), Qt::white);
-    exp->setStyleSheet(QStringLiteral("QPushButton{background:#C62828;color:white;padding:8px;border-radius:6px;}"));
-    connect(exp, &QPushButton::clicked, this, [this] { _exportPdf(); });
-    lpied->addWidget(exp);
-    l->addWidget(_pied);
+    std::tie(_pied, _lignesTotaux) = elements_rapport::piedExport(this, l, QStringLiteral("Serveur"), [this] { _exportPdf(); });
     rafraichir();
 }
 
