@@ -16,13 +16,17 @@ namespace demo::salle {
 namespace {
 using zolt::Lignes;
 
-const QStringList tablesSalle = {"abonnes_salle", "abonnements_salle", "presences_gym", "presences_coach", "coachs_salle"};
+const QStringList tablesSalle = {"abonnes_salle", "abonnements_salle", "presences_gym", "presences_coach", "coachs_salle", "tests_niveau_salle"};
 
 zolt::SqliteDb& baseSalle(ServeurDemo& s)
 {
     auto& db = s.stockage();
     for (const QString& nom : tablesSalle)
-        if (!db.tableExiste(nom)) db.exec(QStringLiteral("CREATE TABLE %1 %2").arg(nom, schema::tableV2V18(nom).definition()));
+        if (!db.tableExiste(nom)) {
+            db.exec(QStringLiteral("CREATE TABLE %1 %2").arg(nom, schema::tableV2V18(nom).definition()));
+            // The device adds the test's coach key in a later version of its schema.
+            if (nom == QLatin1String("tests_niveau_salle")) db.exec(QStringLiteral("ALTER TABLE tests_niveau_salle ADD COLUMN iu_coach TEXT"));
+        }
     if (!db.tableExiste(QStringLiteral("ventes")))
         if (const auto* t = schema::tableV1(QStringLiteral("ventes"))) db.exec(QStringLiteral("CREATE TABLE ventes %1").arg(t->definition()));
     return db;
@@ -292,6 +296,31 @@ Reponse supprimerLigne(const Requete& r, ServeurDemo& s, const QString& table, c
     return Reponse::json({{"status", "success"}});
 }
 
+// A member's live level tests across the merchant's branches, oldest first.
+Reponse testsNiveau(const Requete& r, ServeurDemo& s)
+{
+    auto& db = baseSalle(s);
+    return Reponse::json({{"status", "success"},
+                          {"data", tableau(db.query(QStringLiteral("SELECT * FROM tests_niveau_salle WHERE idm = ? AND iu_abonne = ? AND status = '0' "
+                                                                   "ORDER BY date_test, id"),
+                                                    {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("iu_abonne"))}))}});
+}
+
+Reponse ajouterTestNiveau(const Requete& r, ServeurDemo& s)
+{
+    if (r.champ(QStringLiteral("iu")).isEmpty() || r.champ(QStringLiteral("iu_abonne")).isEmpty()) return Reponse::erreur(QStringLiteral("Test incomplet"));
+    bool ok = false;
+    const double moyenne = r.champ(QStringLiteral("moyenne")).toDouble(&ok);
+    if (!ok) return Reponse::erreur(QStringLiteral("Moyenne invalide"));
+    QVariantMap l;
+    for (const char* c : {"iu", "iu_abonne", "nom_abonne", "date_test", "observation", "coach", "iu_coach", "idm", "id_suc"})
+        l.insert(QString::fromLatin1(c), r.champ(QString::fromLatin1(c)));
+    l.insert(QStringLiteral("moyenne"), moyenne);
+    l.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ajouterLigneSalle(s, QStringLiteral("tests_niveau_salle"), l);
+    return Reponse::json({{"status", "success"}, {"message", "Test enregistré"}});
+}
+
 Reponse salleSport(const Requete& r, ServeurDemo& s)
 {
     const QString action = r.champ(QStringLiteral("action"));
@@ -309,6 +338,8 @@ Reponse salleSport(const Requete& r, ServeurDemo& s)
     if (action == QLatin1String("delete_abonnement")) return supprimerAbonnement(r, s);
     if (action == QLatin1String("get_cle_pointage")) return cleDePointage(r, s);
     if (action == QLatin1String("get_coachs")) return coachs(r, s);
+    if (action == QLatin1String("get_tests")) return testsNiveau(r, s);
+    if (action == QLatin1String("add_test")) return ajouterTestNiveau(r, s);
     if (action == QLatin1String("add_coach")) return ajouterCoach(r, s);
     if (action == QLatin1String("update_coach")) return modifierLigne(r, s, QStringLiteral("coachs_salle"), colonnesCoach, QStringLiteral("Coach introuvable"));
     if (action == QLatin1String("delete_coach")) return supprimerLigne(r, s, QStringLiteral("coachs_salle"), QStringLiteral("Coach introuvable"));

@@ -5,6 +5,7 @@
 #include "salle_sport/ecrans_salle_sport.h"
 #include "salle_sport/imprimer_abonnement_salle.h"
 #include "salle_sport/presences_gym_screen.h"
+#include "salle_sport/tests_niveau_salle_screen.h"
 
 namespace zolt {
 namespace {
@@ -17,6 +18,8 @@ const EcransDuDomaine ecransSalleSport{
      [](const QVariantMap& a) -> QWidget* { return new ImprimerAbonnementSalle(a.value(QStringLiteral("recu")).toMap()); }},
     ecran<PresencesGymScreen>("PresencesGymScreen"),
     ecran<CoachsSalleScreen>("CoachsSalleScreen"),
+    {QStringLiteral("TestsNiveauSalleScreen"),
+     [](const QVariantMap& a) -> QWidget* { return new TestsNiveauSalleScreen(a.value(QStringLiteral("abonne")).toMap()); }},
 };
 }
 }
