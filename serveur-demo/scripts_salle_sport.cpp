@@ -211,7 +211,7 @@ Reponse presences(const Requete& r, ServeurDemo& s, const QString& table)
     const Portee p(r);
     return Reponse::json({{"status", "success"},
                           {"data", tableau(db.query(QStringLiteral("SELECT * FROM %2 WHERE %1 AND status = '0' AND date_presence BETWEEN ? AND ? "
-                                                                   "ORDER BY heure DESC").arg(p.filtre, table),
+                                                                   "ORDER BY date_presence DESC, heure DESC").arg(p.filtre, table),
                                                     p.args + QVariantList{r.champ(QStringLiteral("date_debut")), r.champ(QStringLiteral("date_fin"))}))}});
 }
 

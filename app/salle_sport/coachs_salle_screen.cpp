@@ -10,6 +10,7 @@
 #include "salle_sport/presences_salle.h"
 #include <QToolButton>
 #include "salle_sport/rapports_abonnes_salle.h"
+#include "salle_sport/rapports_coachs_salle.h"
 #include "salle_sport/ui_salle.h"
 #include "services/preferences_service.h"
 #include <QCheckBox>
@@ -20,6 +21,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <functional>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +38,18 @@ using namespace salle;
 namespace {
 QString champCoach(const QVariantMap& c, const char* cle) { return c.value(QString::fromLatin1(cle)).toString(); }
 
+// A "PDF / Partager" button beside "Fermer" that closes the QR dialog first.
+void ajouterBoutonPdf(QDialog* d, std::function<void()> partager)
+{
+    auto* pdf = new QPushButton(QStringLiteral("PDF / Partager"), d);
+    pdf->setObjectName(QStringLiteral("PDF / Partager"));
+    poserIcone(pdf, QStringLiteral("picture_as_pdf"));
+    d->findChild<QWidget*>(QStringLiteral("boutonsQr"))->layout()->addWidget(pdf);
+    QObject::connect(pdf, &QPushButton::clicked, d, [d, partager] {
+        d->accept();
+        partager();
+    });
+}
 }
 
 FeuilleCoach::FeuilleCoach(QWidget* ecran, const QVariantMap& coach, const QString& deviseParDefaut)
@@ -154,22 +170,86 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent) : EcranModule(QStringLiter
     poserIcone(qr, QStringLiteral("qr_code_2"), Qt::white);
     connect(qr, &QToolButton::clicked, this, &CoachsSalleScreen::_showCoachWebQr);
     ajouterAction(qr);
+    auto* rapports = new QToolButton(this);
+    rapports->setObjectName(QStringLiteral("Rapports"));
+    rapports->setAccessibleName(rapports->objectName());
+    rapports->setToolTip(rapports->objectName());
+    rapports->setAutoRaise(true);
+    poserIcone(rapports, QStringLiteral("picture_as_pdf"), Qt::white);
+    auto* menu = new QMenu(rapports);
+    menu->setObjectName(QStringLiteral("menuRapports"));
+    connect(menu->addAction(QStringLiteral("Liste des coachs")), &QAction::triggered, this, &CoachsSalleScreen::_reportCoachs);
+    connect(menu->addAction(QStringLiteral("Présences des coachs (période)")), &QAction::triggered, this, &CoachsSalleScreen::_reportPresencesCoach);
+    rapports->setMenu(menu);
+    ouvrirMenuAuClic(rapports);
+    ajouterAction(rapports);
     ajouterAction(new Logo(32, this));
-    _recherche = champFormulaire(this, QStringLiteral("rechercheCoachs"));
+    if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
+    _onglets = new QTabWidget(this);
+    _onglets->setObjectName(QStringLiteral("ongletsCoachs"));
+    corps()->addWidget(_onglets, 1);
+
+    auto* pageCoachs = new QWidget(_onglets);
+    auto* lc = new QVBoxLayout(pageCoachs);
+    _recherche = champFormulaire(pageCoachs, QStringLiteral("rechercheCoachs"));
     _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
     _recherche->setAccessibleName(_recherche->placeholderText());
     _recherche->setClearButtonEnabled(true);
     connect(_recherche, &QLineEdit::textChanged, this, &CoachsSalleScreen::_applyFilter);
-    if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
-    corps()->addWidget(_recherche);
-    _cadre = cadreListe(this, corps(), 820, QStringLiteral("videCoachs"), QStringLiteral("listeCoachs"));
-    auto* ajouter = new QPushButton(QStringLiteral("Nouveau coach"), this);
+    lc->addWidget(_recherche);
+    _cadre = cadreListe(this, lc, 820, QStringLiteral("videCoachs"), QStringLiteral("listeCoachs"));
+    auto* ajouter = new QPushButton(QStringLiteral("Nouveau coach"), pageCoachs);
     ajouter->setObjectName(QStringLiteral("Nouveau coach"));
     poserIcone(ajouter, QStringLiteral("person_add"));
     connect(ajouter, &QPushButton::clicked, this, [this] { _showCoachForm(); });
-    corps()->addWidget(ajouter, 0, Qt::AlignRight);
+    lc->addWidget(ajouter, 0, Qt::AlignRight);
+    _onglets->addTab(pageCoachs, icone(QStringLiteral("sports")), QStringLiteral("Coachs"));
+
+    auto* pagePresences = new QWidget(_onglets);
+    auto* lp = new QVBoxLayout(pagePresences);
+    auto* aide = new QFrame(pagePresences);
+    aide->setObjectName(QStringLiteral("aidePointageCoach"));
+    aide->setStyleSheet(QStringLiteral("QFrame#aidePointageCoach{background:#EFF6FF;border-radius:6px;} QLabel{color:#1E3A8A;}"));
+    auto* ha = new QHBoxLayout(aide);
+    auto* texteAide = new QLabel(QStringLiteral("Scan du QR coach, QR salle (smartphone) ou pointage manuel."), aide);
+    texteAide->setWordWrap(true);
+    ha->addWidget(texteAide, 1);
+    auto* qrSalle = new QPushButton(QStringLiteral("QR salle"), aide);
+    qrSalle->setObjectName(QStringLiteral("QR salle"));
+    poserIcone(qrSalle, QStringLiteral("qr_code_2"));
+    connect(qrSalle, &QPushButton::clicked, this, &CoachsSalleScreen::_showCoachWebQr);
+    ha->addWidget(qrSalle);
+    auto* manuel = new QPushButton(QStringLiteral("Manuel"), aide);
+    manuel->setObjectName(QStringLiteral("Manuel"));
+    poserIcone(manuel, QStringLiteral("how_to_reg"));
+    connect(manuel, &QPushButton::clicked, this, [this] { _manualCheckin(); });
+    ha->addWidget(manuel);
+    lp->addWidget(aide);
+    ConfigPresences config;
+    config.table = pointageCoachs();
+    config.nomParDefaut = QStringLiteral("Coach");
+    config.videJour = QStringLiteral("Aucune présence coach ce jour.");
+    config.titreFeuille = QStringLiteral("Pointer un coach");
+    config.videFeuille = QStringLiteral("Aucun coach.");
+    config.sourceScan = QStringLiteral("qr_coach");
+    config.aucunQr = QStringLiteral("Aucun coach ne correspond à ce QR.");
+    config.sousTitre = [](const QVariantMap& c) {
+        const QString spe = champCoach(c, "specialite");
+        return spe.isEmpty() ? champCoach(c, "telephone") : spe;
+    };
+    _presences = new PanneauPresences(config, _c, [this] { return _charges; }, this);
+    lp->addWidget(_presences, 1);
+    auto* scanner = new QPushButton(QStringLiteral("Scanner un coach"), pagePresences);
+    scanner->setObjectName(QStringLiteral("Scanner un coach"));
+    scanner->setMinimumHeight(40);
+    poserIcone(scanner, QStringLiteral("qr_code_scanner"));
+    connect(scanner, &QPushButton::clicked, this, &CoachsSalleScreen::_scanCoach);
+    lp->addWidget(scanner, 0, Qt::AlignRight);
+    _onglets->addTab(pagePresences, icone(QStringLiteral("fact_check")), QStringLiteral("Présences"));
+
     afficher();
     _fetchCoachs();
+    _loadPresences();
 }
 
 void CoachsSalleScreen::dire(const QString& m, const QColor& couleur)
@@ -336,29 +416,23 @@ QDialog* CoachsSalleScreen::_showQr(const QVariantMap& coach)
 {
     const QString nom = champCoach(coach, "nom"), valeur = valeurQr(coach);
     QDialog* d = dialogueQr(this, QStringLiteral("dialogueQrCoach"), nom, valeur, 210, QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."));
+    ajouterBoutonPdf(d, [moi = QPointer<CoachsSalleScreen>(this), valeur, nom] {
+        if (moi) moi->_shareQrPdf(valeur, nom);
+    });
     d->setModal(true);
     d->open();
     return d;
 }
 
-QCoro::Task<> CoachsSalleScreen::_addPresence(QVariantMap coach, QString source)
-{
-    QPointer<CoachsSalleScreen> moi(this);
-    TacheEnCours o(this, &_enCours);
-    const QString nom = champCoach(coach, "nom");
-    const TablePointage t = pointageCoachs();
-    QString erreur;
-    bool nouveau = false;
-    try {
-        nouveau = co_await pointer(_c, t, coach, source);
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    if (!erreur.isEmpty()) dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
-    else if (!nouveau) dire(nom + QStringLiteral(" a déjà pointé aujourd'hui."), BarreMessage::orange());
-    else dire(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), BarreMessage::vert());
-}
+QCoro::Task<> CoachsSalleScreen::_addPresence(QVariantMap coach, QString source) { return _presences->pointer(coach, source); }
+
+QCoro::Task<> CoachsSalleScreen::_loadPresences() { return _presences->charger(); }
+
+QCoro::Task<> CoachsSalleScreen::_pickDate() { return _presences->choisirJour(); }
+
+FeuilleBas* CoachsSalleScreen::_manualCheckin() { return _presences->pointageManuel(); }
+
+QCoro::Task<> CoachsSalleScreen::_scanCoach() { return _presences->scanner(); }
 
 QCoro::Task<> CoachsSalleScreen::_showCoachWebQr()
 {
@@ -372,7 +446,79 @@ QCoro::Task<> CoachsSalleScreen::_showCoachWebQr()
     }
     QDialog* d = dialogueQr(this, QStringLiteral("dialogueQrCoachs"), QStringLiteral("QR de pointage coach"), adresseCoachs(c, *cle), 230,
                             QStringLiteral("Le coach scanne ce QR avec son smartphone\npuis saisit son numéro pour enregistrer sa présence."));
+    const QString adresse = adresseCoachs(c, *cle);
+    ajouterBoutonPdf(d, [moi, adresse] {
+        if (moi) moi->_shareCoachWebQrPdf(adresse);
+    });
     d->setModal(true);
     d->open();
+}
+
+QCoro::Task<> CoachsSalleScreen::_shareQrPdf(QString token, QString nom)
+{
+    const QByteArray pdf = feuilleQr(EnteteSalle::lire(), QStringLiteral("QR du coach"), nom, token,
+                                     QStringLiteral("À scanner pour enregistrer la présence du coach."));
+    const QString prefixe = QStringLiteral("qr_coach");
+    co_await proposerRapportPdf(this, pdf, prefixe);
+}
+
+QCoro::Task<> CoachsSalleScreen::_shareCoachWebQrPdf(QString adresse)
+{
+    const QByteArray pdf = afficheQr(EnteteSalle::lire(), QStringLiteral("Pointage des coachs"), QStringLiteral("Scannez pour pointer votre présence"), adresse,
+                                     QStringLiteral("Coach : ouvrez l'appareil photo de votre smartphone, scannez ce QR, puis saisissez votre numéro "
+                                                    "de téléphone pour enregistrer votre présence du jour."));
+    const QString prefixe = QStringLiteral("qr_pointage_coach");
+    co_await proposerRapportPdf(this, pdf, prefixe);
+}
+
+QCoro::Task<> CoachsSalleScreen::_reportCoachs()
+{
+    if (_charges.isEmpty()) {
+        dire(QStringLiteral("Aucun coach à lister."), BarreMessage::orange());
+        co_return;
+    }
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const EnteteSalle e = EnteteSalle::lire();
+    const QByteArray pdf = documentRapport(e, rapportCoachs(e, _charges, aujourdhui), aujourdhui);
+    const QString prefixe = QStringLiteral("coachs_liste");
+    co_await proposerRapportPdf(this, pdf, prefixe);
+}
+
+QCoro::Task<QVariantList> CoachsSalleScreen::_fetchPresencesRange(QDate debut, QDate fin)
+{
+    const ContexteSalle c = _c;
+    const TablePointage t = pointageCoachs();
+    co_return co_await chargerPointages(c, t, debut, fin, std::chrono::seconds(20));
+}
+
+QCoro::Task<> CoachsSalleScreen::_reportPresencesCoach()
+{
+    QPointer<CoachsSalleScreen> moi(this);
+    TacheEnCours o(this, &_enCours);
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const QDate premier(2020, 1, 1), dernier(2100, 1, 1), debutPropose = aujourdhui.addDays(-29);
+    const auto periode = co_await choisirPeriode(this, debutPropose, aujourdhui, premier, dernier);
+    if (!moi || !periode) co_return;
+    QString erreur;
+    QVariantList lignes;
+    try {
+        lignes = co_await _fetchPresencesRange(periode->first, periode->second);
+    } catch (const std::exception& ex) {
+        erreur = QString::fromUtf8(ex.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    const QList<ResumeCoach> resume = resumerPresencesCoachs(lignes);
+    if (resume.isEmpty()) {
+        dire(QStringLiteral("Aucune présence coach sur la période."), BarreMessage::orange());
+        co_return;
+    }
+    const EnteteSalle e = EnteteSalle::lire();
+    const QByteArray pdf = documentRapport(e, rapportPresencesCoachs(e, resume, periode->first, periode->second), aujourdhui);
+    const QString prefixe = QStringLiteral("presences_coachs");
+    co_await proposerRapportPdf(this, pdf, prefixe);
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
+#include "salle_sport/panneau_presences.h"
 #include "salle_sport/abonnes_salle_service.h"
 #include "salle_sport/ui_salle.h"
 #include <optional>
@@ -15,6 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTabWidget;
 
 namespace zolt {
 class ListeAdaptative;
@@ -50,15 +52,26 @@ public:
     QCoro::Task<> _saveCoach(QVariantMap valeurs, QString iu);
     QCoro::Task<> _deleteCoach(QVariantMap coach);
     QDialog* _showQr(const QVariantMap& coach);
-    // Checks the coach in for today ("manuel" from the register).
+    // Checks the coach in for today ("manuel" from the register, "qr_coach" by scan).
     QCoro::Task<> _addPresence(QVariantMap coach, QString source);
+    QCoro::Task<> _loadPresences();
+    QCoro::Task<> _pickDate();
+    FeuilleBas* _manualCheckin();
+    QCoro::Task<> _scanCoach();
     // The coaches' check-in page address as a QR, signed with the branch's key.
     QCoro::Task<> _showCoachWebQr();
+    QCoro::Task<> _shareQrPdf(QString token, QString nom);
+    QCoro::Task<> _shareCoachWebQrPdf(QString adresse);
+    QCoro::Task<> _reportCoachs();
+    QCoro::Task<> _reportPresencesCoach();
+    QCoro::Task<QVariantList> _fetchPresencesRange(QDate debut, QDate fin);
 
     const QVariantList& affiches() const { return _affiches; }
     bool chargement() const { return _chargement; }
-    bool occupe() const { return _enCours > 0; }
+    bool occupe() const { return _enCours > 0 || _presences->occupe(); }
     ListeAdaptative* liste() const { return _cadre.liste; }
+    PanneauPresences* presences() const { return _presences; }
+    QTabWidget* onglets() const { return _onglets; }
     QLineEdit* recherche() const { return _recherche; }
 
 private:
@@ -73,5 +86,7 @@ private:
     int _enCours = 0;
     QLineEdit* _recherche;
     salle::CadreListe _cadre;
+    QTabWidget* _onglets;
+    PanneauPresences* _presences;
 };
 }

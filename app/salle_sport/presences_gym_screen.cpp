@@ -106,7 +106,6 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent) : EcranModule(QStringLit
     _c = salle::ContexteSalle::lire();
     const QString m = prefs().texte(QStringLiteral("gym_checkin_model"));
     if (!m.isEmpty()) _modele = m;
-    _jour = Horloge::maintenant().date();
 
     const auto outil = [this](const QString& nom, const QString& ic) {
         auto* b = new QToolButton(this);
@@ -131,25 +130,17 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent) : EcranModule(QStringLit
     else _banniere->setText(QStringLiteral("Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone."));
     corps()->addWidget(_banniere);
 
-    auto* barreJour = new QHBoxLayout;
-    _boutonJour = new QPushButton(this);
-    _boutonJour->setObjectName(QStringLiteral("jourChoisi"));
-    _boutonJour->setFlat(true);
-    poserIcone(_boutonJour, QStringLiteral("calendar_today"));
-    connect(_boutonJour, &QPushButton::clicked, this, &PresencesGymScreen::_pickDate);
-    _compte = new QLabel(this);
-    _compte->setObjectName(QStringLiteral("comptePresences"));
-    auto* actualiser = new QToolButton(this);
-    actualiser->setObjectName(QStringLiteral("Actualiser"));
-    actualiser->setAccessibleName(QStringLiteral("Actualiser"));
-    poserIcone(actualiser, QStringLiteral("refresh"));
-    connect(actualiser, &QToolButton::clicked, this, &PresencesGymScreen::_loadPresences);
-    barreJour->addWidget(_boutonJour);
-    barreJour->addStretch();
-    barreJour->addWidget(_compte);
-    barreJour->addWidget(actualiser);
-    corps()->addLayout(barreJour);
-    _cadre = salle::cadreListe(this, corps(), 820, QStringLiteral("videPresences"), QStringLiteral("listePresences"));
+    ConfigPresences config;
+    config.table = salle::pointageAbonnes();
+    config.nomParDefaut = QStringLiteral("Abonné");
+    config.videJour = QStringLiteral("Aucune présence ce jour.");
+    config.titreFeuille = QStringLiteral("Pointer un abonné");
+    config.videFeuille = QStringLiteral("Aucun abonné.");
+    config.sourceScan = QStringLiteral("qr_abonne");
+    config.aucunQr = QStringLiteral("Aucun abonné ne correspond à ce QR.");
+    config.sousTitre = [](const QVariantMap& a) { return champ(a, "telephone"); };
+    _panneau = new PanneauPresences(config, _c, [this] { return _abonnes; }, this);
+    corps()->addWidget(_panneau, 1);
     _principal = new QPushButton(this);
     _principal->setObjectName(QStringLiteral("boutonPrincipal"));
     if (_modele == QLatin1String("A")) {
@@ -165,7 +156,6 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent) : EcranModule(QStringLit
     corps()->addWidget(_principal, 0, Qt::AlignRight);
     // The body's first item is the module's stretch: the list takes the room instead.
     if (corps()->count() > 0 && corps()->itemAt(0)->spacerItem()) delete corps()->takeAt(0);
-    afficher();
     _loadPresences();
     _loadAbonnes();
 }
@@ -175,65 +165,7 @@ void PresencesGymScreen::dire(const QString& m, const QColor& couleur)
     if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, m, couleur);
 }
 
-void PresencesGymScreen::afficher()
-{
-    _boutonJour->setText(_jour.toString(QStringLiteral("yyyy-MM-dd")));
-    _boutonJour->setAccessibleName(QStringLiteral("Jour ") + _boutonJour->text());
-    _compte->setText(QString::number(_presences.size()) + QStringLiteral(" présence(s)"));
-    if (!_cadre.montrer(_chargement, _presences.isEmpty(), QStringLiteral("Aucune présence ce jour."))) return;
-    const QVariantList lignes = _presences;
-    const auto nom = [](const QVariantMap& p) {
-        const QString n = champ(p, "nom_abonne");
-        return n.isEmpty() ? QStringLiteral("Abonné") : n;
-    };
-    _cadre.liste->remplir(
-        int(lignes.size()),
-        [lignes, nom](int i, QWidget* parent) -> QWidget* {
-            const QVariantMap p = lignes.at(i).toMap();
-            auto* carte = new QFrame(parent);
-            carte->setObjectName(QStringLiteral("cartePresence"));
-            carte->setAccessibleName(nom(p));
-            auto* h = new QHBoxLayout(carte);
-            auto* signe = new QLabel(htmlIcone(QStringLiteral("check_circle"), 20), carte);
-            h->addWidget(signe);
-            auto* v = new QVBoxLayout;
-            auto* t = new QLabel(nom(p), carte);
-            QFont f = t->font();
-            f.setBold(true);
-            t->setFont(f);
-            v->addWidget(t);
-            v->addWidget(new QLabel(salle::libelleSource(champ(p, "source")), carte));
-            h->addLayout(v, 1);
-            h->addWidget(new QLabel(champ(p, "heure"), carte));
-            return carte;
-        },
-        {QStringLiteral("Abonné"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")},
-        [lignes, nom](int i, QWidget* parent) {
-            const QVariantMap p = lignes.at(i).toMap();
-            return QList<QWidget*>{new QLabel(nom(p), parent), new QLabel(champ(p, "heure"), parent), new QLabel(champ(p, "jour_semaine"), parent),
-                                   new QLabel(salle::libelleSource(champ(p, "source")), parent)};
-        });
-}
-
-QCoro::Task<> PresencesGymScreen::_loadPresences()
-{
-    QPointer<PresencesGymScreen> moi(this);
-    salle::TacheEnCours o(this, &_enCours);
-    _chargement = true;
-    afficher();
-    QString erreur;
-    QVariantList lignes;
-    try {
-        lignes = co_await salle::chargerPresences(_c, _jour);
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    _chargement = false;
-    if (erreur.isEmpty()) _presences = lignes;
-    else dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
-    afficher();
-}
+QCoro::Task<> PresencesGymScreen::_loadPresences() { return _panneau->charger(); }
 
 QCoro::Task<> PresencesGymScreen::_loadAbonnes()
 {
@@ -247,125 +179,13 @@ QCoro::Task<> PresencesGymScreen::_loadAbonnes()
     }
 }
 
-QCoro::Task<> PresencesGymScreen::_addPresence(QVariantMap abonne, QString source)
-{
-    QPointer<PresencesGymScreen> moi(this);
-    salle::TacheEnCours o(this, &_enCours);
-    const QString nom = champ(abonne, "nom");
-    QString erreur;
-    bool nouveau = false;
-    try {
-        nouveau = co_await salle::ajouterPresence(_c, abonne, source);
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    if (!erreur.isEmpty()) {
-        dire(QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
-        co_return;
-    }
-    if (!nouveau) {
-        dire(nom + QStringLiteral(" a déjà pointé aujourd'hui."), BarreMessage::orange());
-        co_return;
-    }
-    dire(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), BarreMessage::vert());
-    if (_jour == Horloge::maintenant().date()) co_await _loadPresences();
-}
+QCoro::Task<> PresencesGymScreen::_addPresence(QVariantMap abonne, QString source) { return _panneau->pointer(abonne, source); }
 
-QCoro::Task<> PresencesGymScreen::_scanMember()
-{
-    QPointer<PresencesGymScreen> moi(this);
-    salle::TacheEnCours o(this, &_enCours);
-    const std::optional<QString> texte = co_await ScannerScreen::scanner(this);
-    if (!moi || !texte || texte->isEmpty()) co_return;
-    // A member's token first, then a member's key: a token never hides behind another's key.
-    std::optional<QVariantMap> trouve;
-    for (const char* cle : {"qr_token", "iu"}) {
-        for (const QVariant& v : std::as_const(_abonnes))
-            if (champ(v.toMap(), cle) == *texte) {
-                trouve = v.toMap();
-                break;
-            }
-        if (trouve) break;
-    }
-    if (!trouve) {
-        dire(QStringLiteral("Aucun abonné ne correspond à ce QR."), BarreMessage::orange());
-        co_return;
-    }
-    const QString source = QStringLiteral("qr_abonne");
-    co_await _addPresence(*trouve, source);
-}
+QCoro::Task<> PresencesGymScreen::_scanMember() { return _panneau->scanner(); }
 
-QCoro::Task<> PresencesGymScreen::_pickDate()
-{
-    QPointer<PresencesGymScreen> moi(this);
-    // Named first: g++ 12 may destroy a temporary of a co_await expression twice.
-    const QString aide;
-    const QDate premier(2020, 1, 1), dernier(2100, 1, 1), jour = _jour;
-    const std::optional<QDate> d = co_await choisirDate(this, aide, jour, premier, dernier);
-    if (!moi || !d) co_return;
-    _jour = *d;
-    co_await _loadPresences();
-}
+QCoro::Task<> PresencesGymScreen::_pickDate() { return _panneau->choisirJour(); }
 
-QVariantList PresencesGymScreen::filtrer(const QVariantList& abonnes, const QString& requete)
-{
-    const QString q = requete.trimmed().toLower();
-    if (q.isEmpty()) return abonnes;
-    QVariantList l;
-    for (const QVariant& v : abonnes) {
-        const QVariantMap m = v.toMap();
-        if (champ(m, "nom").toLower().contains(q) || champ(m, "telephone").toLower().contains(q)) l << v;
-    }
-    return l;
-}
-
-FeuilleBas* PresencesGymScreen::_manualCheckin()
-{
-    auto* f = new FeuilleBas(this, 0.7, QStringLiteral("feuillePointage"));
-    auto* v = new QVBoxLayout(f->panneau());
-    auto* t = new QLabel(QStringLiteral("Pointer un abonné"), f->panneau());
-    t->setObjectName(QStringLiteral("titreFeuille"));
-    t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-    v->addWidget(t);
-    auto* recherche = new QLineEdit(f->panneau());
-    recherche->setObjectName(QStringLiteral("recherchePointage"));
-    recherche->setPlaceholderText(QStringLiteral("Rechercher"));
-    recherche->setAccessibleName(QStringLiteral("Rechercher"));
-    v->addWidget(recherche);
-    auto* liste = new QListWidget(f->panneau());
-    liste->setObjectName(QStringLiteral("listePointage"));
-    liste->setAccessibleName(QStringLiteral("Pointer un abonné"));
-    v->addWidget(liste, 1);
-    auto* vide = new QLabel(QStringLiteral("Aucun abonné."), f->panneau());
-    vide->setObjectName(QStringLiteral("aucunAbonne"));
-    v->addWidget(vide);
-    const QVariantList membres = _abonnes;
-    const auto remplir = [liste, vide, membres](const QString& q) {
-        liste->clear();
-        const QVariantList l = filtrer(membres, q);
-        for (const QVariant& m : l) {
-            const QVariantMap a = m.toMap();
-            const QString nom = champ(a, "nom");
-            const QString initiale = nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper();
-            auto* it = new QListWidgetItem(QStringLiteral("(%1)  %2 — %3").arg(initiale, nom, champ(a, "telephone")), liste);
-            it->setData(Qt::UserRole, a);
-            it->setData(Qt::AccessibleTextRole, nom);
-        }
-        vide->setVisible(l.isEmpty());
-        liste->setVisible(!l.isEmpty());
-    };
-    remplir({});
-    connect(recherche, &QLineEdit::textChanged, liste, remplir);
-    QPointer<PresencesGymScreen> moi(this);
-    connect(liste, &QListWidget::itemClicked, f, [f, moi](QListWidgetItem* it) {
-        const QVariantMap a = it->data(Qt::UserRole).toMap();
-        f->fermer();
-        if (moi) moi->_addPresence(a, QStringLiteral("manuel"));
-    });
-    f->ouvrir();
-    return f;
-}
+FeuilleBas* PresencesGymScreen::_manualCheckin() { return _panneau->pointageManuel(); }
 
 QCoro::Task<> PresencesGymScreen::_showSalleQr()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "salle_sport/abonnes_salle_service.h"
+#include "salle_sport/panneau_presences.h"
 #include "salle_sport/ui_salle.h"
 #include <QDate>
 #include <QDialog>
@@ -57,33 +58,28 @@ public:
     FeuilleBas* _manualCheckin();
     QCoro::Task<> _showSalleQr();
     QCoro::Task<> _shareSalleQrPdf(QString adresse);
-    // Members of the manual list whose name or telephone holds the query.
-    static QVariantList filtrer(const QVariantList& abonnes, const QString& requete);
 
     QString modele() const { return _modele; }
-    const QVariantList& presences() const { return _presences; }
+    const QVariantList& presences() const { return _panneau->presences(); }
     const QVariantList& abonnes() const { return _abonnes; }
-    QDate jour() const { return _jour; }
-    void setJour(const QDate& j) { _jour = j; }
-    bool chargement() const { return _chargement; }
-    ListeAdaptative* liste() const { return _cadre.liste; }
+    QDate jour() const { return _panneau->jour(); }
+    void setJour(const QDate& j) { _panneau->setJour(j); }
+    bool chargement() const { return _panneau->chargement(); }
+    ListeAdaptative* liste() const { return _panneau->liste(); }
     QPointer<SalleQrDialog> dialogueQr() const { return _dialogueQr; }
     // Whether a write or a load of this screen is still running.
-    bool occupe() const { return _enCours > 0; }
+    bool occupe() const { return _enCours > 0 || _panneau->occupe(); }
 
 private:
-    void afficher();
     void dire(const QString& m, const QColor& couleur);
 
     salle::ContexteSalle _c;
     QString _modele = QStringLiteral("B");
-    QDate _jour;
-    QVariantList _presences, _abonnes;
-    bool _chargement = false;
+    QVariantList _abonnes;
     int _enCours = 0;
-    QLabel *_banniere, *_compte;
-    QPushButton *_boutonJour, *_principal;
-    salle::CadreListe _cadre;
+    QLabel* _banniere;
+    QPushButton* _principal;
+    PanneauPresences* _panneau;
     QPointer<SalleQrDialog> _dialogueQr;
 };
 }

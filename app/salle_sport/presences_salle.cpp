@@ -23,25 +23,32 @@ QString libelleSource(const QString& source)
 {
     if (source == QLatin1String("qr_salle")) return QStringLiteral("Scan QR salle (smartphone)");
     if (source == QLatin1String("qr_abonne")) return QStringLiteral("Scan QR membre (accueil)");
+    if (source == QLatin1String("qr_coach")) return QStringLiteral("Scan QR coach (accueil)");
+    if (source == QLatin1String("qr_web")) return QStringLiteral("Scan QR salle (smartphone)");
     return QStringLiteral("Pointage manuel");
+}
+
+QCoro::Task<QVariantList> chargerPointages(ContexteSalle c, TablePointage t, QDate debut, QDate fin, std::chrono::milliseconds delai)
+{
+    const QString d = debut.toString(QStringLiteral("yyyy-MM-dd")), f = fin.toString(QStringLiteral("yyyy-MM-dd"));
+    QVariantList lignes;
+    if (c.enLigne) {
+        const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc, "date_debut", d, "date_fin", f);
+        const QVariantMap r = co_await SalleSportApi::action(t.lecture, champs, delai);
+        co_return SalleSportApi::liste(r.value(QStringLiteral("data")));
+    }
+    co_await DatabaseService::instance().init();
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' AND date_presence BETWEEN ? AND ? "
+                                                       "ORDER BY date_presence DESC, heure DESC").arg(t.table),
+                                        {c.idm, c.idSuc, d, f}))
+        lignes << QVariant(l);
+    co_return lignes;
 }
 
 QCoro::Task<QVariantList> chargerPresences(ContexteSalle c, QDate jour)
 {
-    const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
-    QVariantList lignes;
-    if (c.enLigne) {
-        const QString action = QStringLiteral("get_presences");
-        const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc, "date_debut", j, "date_fin", j);
-        const QVariantMap r = co_await SalleSportApi::action(action, champs);
-        co_return SalleSportApi::liste(r.value(QStringLiteral("data")));
-    }
-    co_await DatabaseService::instance().init();
-    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM presences_gym WHERE idm = ? AND id_suc = ? AND status = '0' AND date_presence = ? "
-                                                       "ORDER BY heure DESC"),
-                                        {c.idm, c.idSuc, j}))
-        lignes << QVariant(l);
-    co_return lignes;
+    const TablePointage t = pointageAbonnes();
+    co_return co_await chargerPointages(c, t, jour, jour);
 }
 
 QCoro::Task<bool> pointer(ContexteSalle c, TablePointage t, QVariantMap personne, QString source)
@@ -83,12 +90,14 @@ QCoro::Task<bool> pointer(ContexteSalle c, TablePointage t, QVariantMap personne
 
 TablePointage pointageAbonnes()
 {
-    return {QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), QStringLiteral("nom_abonne"), QStringLiteral("add_presence")};
+    return {QStringLiteral("presences_gym"), QStringLiteral("iu_abonne"), QStringLiteral("nom_abonne"), QStringLiteral("add_presence"),
+            QStringLiteral("get_presences")};
 }
 
 TablePointage pointageCoachs()
 {
-    return {QStringLiteral("presences_coach"), QStringLiteral("iu_coach"), QStringLiteral("nom_coach"), QStringLiteral("add_presence_coach")};
+    return {QStringLiteral("presences_coach"), QStringLiteral("iu_coach"), QStringLiteral("nom_coach"), QStringLiteral("add_presence_coach"),
+            QStringLiteral("get_presences_coach")};
 }
 
 QCoro::Task<bool> ajouterPresence(ContexteSalle c, QVariantMap abonne, QString source)

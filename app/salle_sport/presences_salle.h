@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -13,14 +14,18 @@ QString jourSemaine(const QDate& jour);
 // How a check-in was made, as the list shows it.
 QString libelleSource(const QString& source);
 
-// The day's live check-ins of the branch, latest first.
-QCoro::Task<QVariantList> chargerPresences(ContexteSalle c, QDate jour);
-// A check-in table: the person's key and name columns and the server action that adds a row.
+// A check-in table: the person's key and name columns and the server actions that add and
+// read rows.
 struct TablePointage {
-    QString table, colonneCle, colonneNom, action;
+    QString table, colonneCle, colonneNom, action, lecture;
 };
 TablePointage pointageAbonnes();
 TablePointage pointageCoachs();
+// The branch's live check-ins from one day to another (both included), latest first.
+QCoro::Task<QVariantList> chargerPointages(ContexteSalle c, TablePointage t, QDate debut, QDate fin,
+                                           std::chrono::milliseconds delai = std::chrono::seconds(15));
+// The day's live member check-ins of the branch, latest first.
+QCoro::Task<QVariantList> chargerPresences(ContexteSalle c, QDate jour);
 // Records a person's check-in of today (at most one per person and day in the merchant); false
 // for a second one. Online, any answer but a JSON "success" is "Échec pointage".
 QCoro::Task<bool> pointer(ContexteSalle c, TablePointage t, QVariantMap personne, QString source);

@@ -115,18 +115,24 @@ QDialog* dialogueQr(QWidget* parent, const QString& nomObjet, const QString& tit
     return d;
 }
 
-QByteArray feuilleQrAbonne(const EnteteSalle& e, const QString& nom, const QString& valeur)
+QByteArray feuilleQr(const EnteteSalle& e, const QString& titre, const QString& nom, const QString& valeur, const QString& consigne)
 {
-    DocumentPdf d = pageQr(e, QStringLiteral("QR personnel de l'abonné"));
+    DocumentPdf d = pageQr(e, titre);
     d.espace(60);
     d.texte(nom, {24, true, Qt::AlignHCenter});
     d.espace(18);
     qrEncadre(d, valeur, 300);
     d.espace(16);
-    d.texte(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."), {12, false, Qt::AlignHCenter, QColor(0x37, 0x41, 0x51)});
+    d.texte(consigne, {12, false, Qt::AlignHCenter, QColor(0x37, 0x41, 0x51)});
     d.espace(40);
     d.texte(QStringLiteral("ZOLT par Norvanta"), {9, false, Qt::AlignHCenter, gris});
-    return d.construire(QStringLiteral("QR personnel de l'abonné"));
+    return d.construire(titre);
+}
+
+QByteArray feuilleQrAbonne(const EnteteSalle& e, const QString& nom, const QString& valeur)
+{
+    return feuilleQr(e, QStringLiteral("QR personnel de l'abonné"), nom, valeur,
+                     QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."));
 }
 
 QByteArray afficheQr(const EnteteSalle& e, const QString& titre, const QString& appel, const QString& valeur, const QString& consigne)
@@ -195,13 +201,16 @@ QByteArray documentRapport(const EnteteSalle& e, const RapportSalle& r, const QD
 {
     DocumentPdf d = rapport_a4::document();
     rapport_a4::bandeauTitre(d, e.entreprise, e.succursale, r.titre);
-    rapport_a4::blocInfos(d, {{QStringLiteral("Adresse"), e.adresse},
-                              {QStringLiteral("Téléphone"), e.telephone},
-                              {QStringLiteral("Édité le"), aujourdhui.toString(QStringLiteral("yyyy-MM-dd"))},
-                              {QStringLiteral("Total"), QString::number(r.lignes.size()) + QStringLiteral(" abonné(s)/ligne(s)")}});
+    const QList<QPair<QString, QString>> infos =
+        !r.infos.isEmpty() ? r.infos
+                           : QList<QPair<QString, QString>>{{QStringLiteral("Adresse"), e.adresse},
+                                                            {QStringLiteral("Téléphone"), e.telephone},
+                                                            {QStringLiteral("Édité le"), aujourdhui.toString(QStringLiteral("yyyy-MM-dd"))},
+                                                            {QStringLiteral("Total"), QString::number(r.lignes.size()) + QStringLiteral(" abonné(s)/ligne(s)")}};
+    rapport_a4::blocInfos(d, infos);
     QList<ColonneTableau> colonnes;
-    const double poids[] = {0.4, 2, 1.3, 1.2, 1.1, 1};
-    for (int i = 0; i < r.entetes.size(); ++i) colonnes << ColonneTableau{r.entetes.at(i), poids[i], Qt::AlignLeft};
+    const QList<double> poids = !r.poids.isEmpty() ? r.poids : QList<double>{0.4, 2, 1.3, 1.2, 1.1, 1};
+    for (int i = 0; i < r.entetes.size(); ++i) colonnes << ColonneTableau{r.entetes.at(i), poids.value(i, 1), Qt::AlignLeft};
     TableauPdf t = rapport_a4::tableau(colonnes, r.lignes);
     t.hauteurEntete = 22;
     t.hauteurLigne = 18;

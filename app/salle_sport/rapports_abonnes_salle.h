@@ -28,17 +28,22 @@ QImage imageQr(const QString& valeur, int cote);
 // own buttons to the returned row's layout (named "boutonsQr").
 QDialog* dialogueQr(QWidget* parent, const QString& nomObjet, const QString& titre, const QString& valeur, int cote, const QString& texte);
 
-// The member's QR sheet: one A4 page with the title band, the member's name and the QR.
+// A person's QR sheet: one A4 page with the title band, the name, the QR and how to use it.
+QByteArray feuilleQr(const EnteteSalle& e, const QString& titre, const QString& nom, const QString& valeur, const QString& consigne);
+// The member's QR sheet.
 QByteArray feuilleQrAbonne(const EnteteSalle& e, const QString& nom, const QString& valeur);
 // The gym's one-page A4 poster: a title band, the contact line, the QR of the check-in page
 // and how to use it.
 QByteArray afficheQr(const EnteteSalle& e, const QString& titre, const QString& appel, const QString& valeur, const QString& consigne);
 
-// One member list: its title, six headers and rows of six texts numbered from 1.
+// One list: its title, headers and rows of texts numbered from 1; the information block's pairs
+// and the columns' relative widths when they are not those of the member lists.
 struct RapportSalle {
     QString titre;
     QStringList entetes;
     QList<QStringList> lignes;
+    QList<QPair<QString, QString>> infos;
+    QList<double> poids;
 };
 // The report of a kind ("actifs", "expires", "bientot") over the members and their due dates.
 RapportSalle rapportAbonnes(const QString& genre, const QVariantList& abonnes, const EcheancesResume& echeances, const QDate& aujourdhui);

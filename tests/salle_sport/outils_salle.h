@@ -3,9 +3,23 @@
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "scripts_salle_sport.h"
+#include "plateforme/dossiers.h"
 #include "services/database_service.h"
+#include <QDir>
+#include <QFile>
 
 namespace zolt::test {
+
+// The newest document written to the temporary folder under that prefix (empty when none).
+inline QByteArray dernierPdfSalle(const QString& prefixe)
+{
+    const QDir d(Dossiers::temporaire());
+    const QStringList l = d.entryList({prefixe + "_*.pdf"}, QDir::Files, QDir::Time);
+    if (l.isEmpty()) return {};
+    QFile fichier(d.filePath(l.first()));
+    fichier.open(QIODevice::ReadOnly);
+    return fichier.readAll();
+}
 
 // A gym merchant "M1" on branch "S1", local unless a case switches it online, on
 // 18 December 2026 at 10:00; its rows are written on the device and on the demo server alike.

@@ -66,10 +66,10 @@ TEST_F(PresencesSalle, JoursEtSources)
     EXPECT_EQ(salle::libelleSource("qr_abonne"), "Scan QR membre (accueil)");
     EXPECT_EQ(salle::libelleSource("autre"), "Pointage manuel");
     const QVariantList m{QVariantMap{{"nom", "BORA Neema"}, {"telephone", "0990123456"}}, QVariantMap{{"nom", "Amani"}, {"telephone", "0811"}}};
-    EXPECT_EQ(PresencesGymScreen::filtrer(m, "bora").size(), 1);
-    EXPECT_EQ(PresencesGymScreen::filtrer(m, "0123").size(), 1);
-    EXPECT_EQ(PresencesGymScreen::filtrer(m, "   ").size(), 2);
-    EXPECT_EQ(PresencesGymScreen::filtrer(m, "zz").size(), 0);
+    EXPECT_EQ(PanneauPresences::filtrer(m, "bora").size(), 1);
+    EXPECT_EQ(PanneauPresences::filtrer(m, "0123").size(), 1);
+    EXPECT_EQ(PanneauPresences::filtrer(m, "   ").size(), 2);
+    EXPECT_EQ(PanneauPresences::filtrer(m, "zz").size(), 0);
 }
 
 TEST_F(PresencesSalle, UnPointageParJourDansToutLeMarchand)
@@ -142,7 +142,7 @@ TEST_F(PresencesSalle, ScanEtPointageManuel)
     ASSERT_EQ(liste->count(), 1);
     s->findChild<QLineEdit*>("recherchePointage")->setText("zz");
     EXPECT_EQ(liste->count(), 0);
-    EXPECT_TRUE(s->findChild<QLabel*>("aucunAbonne")->isVisibleTo(s));
+    EXPECT_TRUE(s->findChild<QLabel*>("aucunePersonne")->isVisibleTo(s));
     s->findChild<QLineEdit*>("recherchePointage")->setText("0811");
     ASSERT_EQ(liste->count(), 1);
     emit liste->itemClicked(liste->item(0));

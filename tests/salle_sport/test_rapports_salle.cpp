@@ -52,15 +52,7 @@ protected:
         EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
         return e;
     }
-    static QByteArray dernierPdf(const QString& prefixe)
-    {
-        const QDir d(Dossiers::temporaire());
-        const QStringList l = d.entryList({prefixe + "_*.pdf"}, QDir::Files, QDir::Time);
-        if (l.isEmpty()) return {};
-        QFile fichier(d.filePath(l.first()));
-        fichier.open(QIODevice::ReadOnly);
-        return fichier.readAll();
-    }
+    static QByteArray dernierPdf(const QString& prefixe) { return dernierPdfSalle(prefixe); }
 };
 }
 
