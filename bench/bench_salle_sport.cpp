@@ -73,6 +73,9 @@ salle::FiltreAccueil filtre() { return {QStringLiteral("M1"), QStringLiteral("S1
 void Accueil(benchmark::State& state)
 {
     salle();
+    // The first load after an upgrade builds the home's indexes once; it is not what a merchant
+    // waits for each time.
+    salle::chiffresLocaux(DatabaseService::instance(), filtre());
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)
@@ -118,6 +121,7 @@ salle::ContexteSalle contexte() { return {QStringLiteral("M1"), QStringLiteral("
 void Registre(benchmark::State& state)
 {
     salle();
+    QCoro::waitFor(salle::chargerEcheances(contexte()));   // builds the due dates' index once
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)

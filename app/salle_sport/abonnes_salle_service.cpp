@@ -65,13 +65,15 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
 
 QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete, bool coachesSeulement)
 {
-    const QString q = requete.trimmed().toLower();
+    // Runs on every keystroke over the whole register: no text is lower-cased per row.
+    static const QString cleCoaching = QStringLiteral("coaching"), cleNom = QStringLiteral("nom"), cleTel = QStringLiteral("telephone");
+    const QString q = requete.trimmed();
     QVariantList l;
     for (const QVariant& v : abonnes) {
         const QVariantMap a = v.toMap();
-        if (coachesSeulement && a.value(QStringLiteral("coaching")).toString() != QLatin1String("oui")) continue;
-        if (!q.isEmpty() && !a.value(QStringLiteral("nom")).toString().toLower().contains(q) &&
-            !a.value(QStringLiteral("telephone")).toString().toLower().contains(q))
+        if (coachesSeulement && a.value(cleCoaching).toString() != QLatin1String("oui")) continue;
+        if (!q.isEmpty() && !a.value(cleNom).toString().contains(q, Qt::CaseInsensitive) &&
+            !a.value(cleTel).toString().contains(q, Qt::CaseInsensitive))
             continue;
         l << v;
     }
@@ -88,6 +90,13 @@ QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
         lignes = SalleSportApi::liste(r.value(QStringLiteral("data")));
     } else {
         co_await DatabaseService::instance().init();
+        try {
+            // Each member's latest due date per category read in key order, without a sort.
+            bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnements_salle_resume ON abonnements_salle "
+                                         "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
+        } catch (const std::exception&) {
+            // An older table without one of the columns keeps its slower read.
+        }
         for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) AS date_echeance FROM abonnements_salle "
                                                            "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY iu_abonne, categorie"),
                                             {c.idm, c.idSuc}))

@@ -22,7 +22,10 @@ void assurerIndexAccueil(DatabaseService& db)
     for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_presences_gym_jour ON presences_gym (idm, id_suc, status, date_presence, heure, iu_abonne, nom_abonne)",
                             "CREATE INDEX IF NOT EXISTS idx_presences_gym_abonne ON presences_gym (idm, iu_abonne, status, date_presence)",
                             "CREATE INDEX IF NOT EXISTS idx_abonnements_salle_echeance ON abonnements_salle (idm, id_suc, status, date_echeance)",
-                            "CREATE INDEX IF NOT EXISTS idx_abonnes_salle_suc ON abonnes_salle (idm, id_suc, status, coaching)"}) {
+                            "CREATE INDEX IF NOT EXISTS idx_abonnes_salle_suc ON abonnes_salle (idm, id_suc, status, coaching)",
+                            // Only the gym's own sales: the other sectors' sales pay nothing for it.
+                            "CREATE INDEX IF NOT EXISTS idx_ventes_salle_revenus ON ventes (idm, id_suc, status, categorie_resto, date_operation, devise, tot_pv) "
+                            "WHERE categorie_resto IN ('SALLE_ACCES', 'SALLE_COACHING')"}) {
         try {
             db.execute(QString::fromLatin1(sql));
         } catch (const std::exception&) {
@@ -70,11 +73,12 @@ ChiffresAccueil chiffresLocaux(DatabaseService& db, const FiltreAccueil& f)
                                                      "GROUP BY iu_abonne, nom_abonne ORDER BY visites DESC LIMIT 10").arg(periode),
                                       args({debut, lendemain, debut, fin})));
     c.dormants = versListe(db.rawQuery(
-        // Each member's last visit is one step down the member's index, not a scan of the visits.
-        QStringLiteral("SELECT a.iu AS iu_abonne, a.nom AS nom_abonne, a.telephone, MAX((SELECT MAX(p.date_presence) FROM presences_gym p "
-                       "WHERE p.idm = a.idm AND p.iu_abonne = a.iu AND p.status = '0')) AS derniere_visite "
-                       "FROM abonnes_salle a WHERE %1 AND a.status = '0' GROUP BY a.iu, a.nom, a.telephone "
-                       "HAVING derniere_visite IS NULL OR derniere_visite = '' OR date(derniere_visite) < date(?) "
+        // Each member's last visit is one step down the member's index, not a scan of the visits;
+        // computed once per member (the filter and the order would each run it again).
+        QStringLiteral("WITH derniers AS MATERIALIZED (SELECT a.iu AS iu_abonne, a.nom AS nom_abonne, a.telephone, "
+                       "MAX((SELECT MAX(p.date_presence) FROM presences_gym p WHERE p.idm = a.idm AND p.iu_abonne = a.iu AND p.status = '0')) "
+                       "AS derniere_visite FROM abonnes_salle a WHERE %1 AND a.status = '0' GROUP BY a.iu, a.nom, a.telephone) "
+                       "SELECT * FROM derniers WHERE derniere_visite IS NULL OR derniere_visite = '' OR date(derniere_visite) < date(?) "
                        "ORDER BY derniere_visite ASC LIMIT 50").arg(condition(QStringLiteral("a."))),
         args({f.aujourdhui.addDays(-14).toString(formatJour)})));
     c.revenus = versListe(db.rawQuery(QStringLiteral("SELECT categorie_resto AS categorie, devise, SUM(tot_pv) AS total FROM ventes WHERE %1 "
