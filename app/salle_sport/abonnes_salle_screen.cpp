@@ -482,23 +482,31 @@ FeuillePaiementSalle* AbonnesSalleScreen::_showPaiement(const QVariantMap& abonn
     auto* f = new FeuillePaiementSalle(this, abonne, _echeances.value(champAbonne(abonne, "iu")), _devise);
     QPointer<FeuillePaiementSalle> garde(f);
     QPointer<AbonnesSalleScreen> moi(this);
-    connect(f->encaisser(), &QPushButton::clicked, f, [moi, garde]() -> QCoro::Task<> {
-        if (!moi || !garde) co_return;
+    // Not a coroutine: the sheet closes here and takes this connection with it, so whatever waits
+    // must live in the screen's own coroutine.
+    connect(f->encaisser(), &QPushButton::clicked, f, [moi, garde] {
+        if (!moi || !garde) return;
         QString message;
         const auto p = garde->paiement(&message);
         if (!p) {
             BarreMessage::afficher(moi, message, BarreMessage::orange());
-            co_return;
+            return;
         }
         garde->fermer();
-        if (modeMobile(p->mode)) {
-            const bool confirme = co_await collecterMobile(moi, *p);
-            if (!confirme || !moi) co_return;
-        }
-        co_await moi->_persistPaiement(*p);
+        moi->_encaisser(*p);
     });
     f->ouvrir();
     return f;
+}
+
+QCoro::Task<> AbonnesSalleScreen::_encaisser(Paiement p)
+{
+    QPointer<AbonnesSalleScreen> moi(this);
+    if (modeMobile(p.mode)) {
+        const bool confirme = co_await collecterMobile(this, p);
+        if (!confirme || !moi) co_return;
+    }
+    co_await _persistPaiement(p);
 }
 
 QCoro::Task<bool> AbonnesSalleScreen::_persistPaiement(Paiement p)

@@ -55,6 +55,8 @@ public:
 
     FeuillePaiementSalle* _showPaiement(const QVariantMap& abonne);
     QCoro::Task<bool> _persistPaiement(salle::Paiement p);
+    // Collects a mobile-money payment first when its mode asks for it, then records it.
+    QCoro::Task<> _encaisser(salle::Paiement p);
     FeuilleHistoriqueSalle* _showHistory(const QVariantMap& abonne);
     QCoro::Task<> _deletePaiement(QVariantMap paiement, QPointer<FeuilleHistoriqueSalle> feuille, QVariantMap abonne);
     void _reimprimer(const QVariantMap& paiement, const QVariantMap& abonne);

@@ -1,4 +1,5 @@
 #include "salle_sport/paiements_salle.h"
+#include "abonnes/paiement_mobile_abonne.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/salle_sport_api.h"
 #include "services/api_http.h"
@@ -148,10 +149,22 @@ void definirCollecteMobile(CollecteMobile f) { collecte() = std::move(f); }
 
 QCoro::Task<bool> collecterMobile(QWidget* ecran, const Paiement& p)
 {
-    if (!collecte()) co_return false;
     const QString payeur = p.abonne.value(QStringLiteral("nom")).toString(), tel = p.abonne.value(QStringLiteral("telephone")).toString();
     const QString libelle = QStringLiteral("Abonnement salle - ") + p.categorie;
-    const bool confirme = co_await collecte()(ecran, p.mode, payeur, tel, p.montant, p.devise, libelle);
-    co_return confirme;
+    if (collecte()) {
+        const bool confirme = co_await collecte()(ecran, p.mode, payeur, tel, p.montant, p.devise, libelle);
+        co_return confirme;
+    }
+    // The amount and currency are locked: what the gateway confirms is what is then recorded.
+    ParametresPaiementMobileAbonne m;
+    m.modePaiement = p.mode;
+    m.nomClient = payeur;
+    m.telephone = tel;
+    m.montant = p.montant;
+    m.devise = p.devise;
+    m.libelle = libelle;
+    m.verrouille = true;
+    const std::optional<PaiementMobileConfirme> r = co_await PaiementMobileAbonne::ouvrir(ecran, m);
+    co_return r.has_value();
 }
 }

@@ -37,9 +37,9 @@ QVariantMap recuDePaiement(const QVariantMap& paiement, const QVariantMap& abonn
 
 // Whether a mode is collected through the mobile-money dialog.
 bool modeMobile(const QString& mode);
-// The mobile-money collection, given by whoever provides it: mode, payer, telephone, amount,
-// currency, label; true only once the payment was confirmed. Without one, no mobile-money
-// payment is ever confirmed.
+// A stand-in for the mobile-money collection (tests): mode, payer, telephone, amount, currency,
+// label; true only once the payment was confirmed. Without one, the mobile-money page collects
+// through the gateway.
 using CollecteMobile = std::function<QCoro::Task<bool>(QWidget* ecran, QString mode, QString payeur, QString telephone, double montant,
                                                        QString devise, QString libelle)>;
 void definirCollecteMobile(CollecteMobile f);

@@ -1,7 +1,10 @@
 // Gym payments: the due-date rule, the payment dialog, both rows in one transaction, the history
 // with reprint and cancellation, online and local.
 #include "outils_salle.h"
+#include "abonnes/paiement_mobile_abonne.h"
 #include "salle_sport/abonnes_salle_screen.h"
+#include "scripts_appercu_ventes.h"
+#include "services/passerelle_mobile_money.h"
 #include "salle_sport/feuilles_paiement_salle.h"
 #include "salle_sport/salle_sport_api.h"
 #include <QApplication>
@@ -206,6 +209,30 @@ TEST_F(PaiementsSalle, MobileMoneyNonConfirmeNEnregistreRien)
             EXPECT_TRUE(f->messages().isEmpty());
         }
     }
+}
+
+TEST_F(PaiementsSalle, MobileMoneyParLaPasserelle)
+{
+    // No stand-in: the payment page collects through the demo gateway, amount and currency locked.
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    PasserelleMobileMoney::setCadences(30, 30);
+    auto* e = ouvrir();
+    auto* d = dialogue(e);
+    d->findChild<QComboBox*>("Mode de paiement")->setCurrentText("Orange Money");
+    encaisser(d);
+    PaiementMobileAbonne* page = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (page = qobject_cast<PaiementMobileAbonne*>(f->courant())) != nullptr; }));
+    EXPECT_TRUE(page->findChild<QLineEdit*>("montantMobile")->isReadOnly());
+    EXPECT_EQ(page->findChild<QLineEdit*>("montantMobile")->text(), "15000.00");
+    EXPECT_TRUE(abonnements().isEmpty());
+    cliquer(page, "confirmerPaiement");
+    EXPECT_TRUE(attendreQue([&] { return abonnements().size() == 1; }, 10000));
+    PasserelleMobileMoney::setCadences(5000, 1000);
+    EXPECT_EQ(abonnements().value(0)["mode_paiement"].toString(), "Orange Money");
+    const auto envois = serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php");
+    ASSERT_EQ(envois.size(), 1);
+    EXPECT_DOUBLE_EQ(envois.first().json.value("montantTotal").toDouble(), 15000);
+    EXPECT_EQ(envois.first().json.value("CurrencyCode").toString(), "CDF");
 }
 
 TEST_F(PaiementsSalle, HistoriqueReimpressionEtAnnulation)
