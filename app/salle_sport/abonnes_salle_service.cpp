@@ -43,22 +43,33 @@ QString texteChamp(const QVariant& v)
 
 QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
 {
+    static const QString acces = QStringLiteral("montant_acces"), coaching = QStringLiteral("montant_coaching");
+    // Each row is changed while it is the only holder of its data: no row is copied.
+    const auto montants = [](QVariantMap& m) {
+        m.insert(acces, SalleSportApi::nombre(m.value(acces)));
+        m.insert(coaching, SalleSportApi::nombre(m.value(coaching)));
+    };
     QVariantList lignes;
     if (c.enLigne) {
         const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
         const QString action = QStringLiteral("get_abonnes");
         const QVariantMap r = co_await SalleSportApi::action(action, champs);
-        lignes = SalleSportApi::liste(r.value(QStringLiteral("data")));
-    } else {
-        co_await DatabaseService::instance().init();
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' "
-                                                           "ORDER BY nom COLLATE NOCASE"), {c.idm, c.idSuc}))
-            lignes << QVariant(l);
+        const QVariantList recus = SalleSportApi::liste(r.value(QStringLiteral("data")));
+        lignes.reserve(recus.size());
+        for (const QVariant& v : recus) {
+            QVariantMap m = v.toMap();
+            montants(m);
+            lignes << QVariant(std::move(m));
+        }
+        co_return lignes;
     }
-    for (QVariant& v : lignes) {
-        QVariantMap m = v.toMap();
-        for (const char* f : {"montant_acces", "montant_coaching"}) m.insert(QString::fromLatin1(f), SalleSportApi::nombre(m.value(QString::fromLatin1(f))));
-        v = m;
+    co_await DatabaseService::instance().init();
+    Lignes lues = bdd().rawQuery(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY nom COLLATE NOCASE"),
+                                 {c.idm, c.idSuc});
+    lignes.reserve(lues.size());
+    for (QVariantMap& m : lues) {
+        montants(m);
+        lignes << QVariant(std::move(m));
     }
     co_return lignes;
 }
