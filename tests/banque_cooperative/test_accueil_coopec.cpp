@@ -60,6 +60,7 @@ TEST_F(AccueilCoopec, MembersAreCountedMenAndWomenApartAndTheDaysTotalsPerCurren
     EXPECT_EQ(trouver<QLabel>(e, "titreJour")->text(), "Opérations du 2026-12-18");
     EXPECT_EQ(lignesJour(e), QStringList{"USD 50.00"});
     EXPECT_EQ(e->entreprise(), "Coop Lumière");
+    patienter(50);
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("accueil_coopec_1366.png"));
 }
 
@@ -68,6 +69,7 @@ TEST_F(AccueilCoopec, WithoutOperationsTheDayCardSaysSoAndDepositsAndWithdrawals
     auto* e = ouvrir(420);
     EXPECT_NE(trouverAffiche<QLabel>(e, "aucuneOperation"), nullptr);
     EXPECT_TRUE(lignesJour(e).isEmpty());
+    patienter(50);
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("accueil_coopec_420.png"));
     operation("T1", 100, "FC");
     operation("T2", 25.5, "FC", "2026-12-18", "retrait");

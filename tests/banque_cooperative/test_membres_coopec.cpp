@@ -214,6 +214,7 @@ TEST_F(MembresCoopec, TheEditSheetIsPrefilledAndSavesItsFieldsKeepingKeyAndDiges
     EXPECT_EQ(feuille->valeur("État civil"), "Marié(e)");
     EXPECT_EQ(feuille->valeur("Nombre de parts"), "4.0");
     EXPECT_EQ(feuille->valeur("Compte (laisser vide pour générer)"), "C1");
+    patienter(50);
     feuille->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membre_coopec_feuille.png"));
     // A required field left empty keeps the sheet open.
     trouver<QLineEdit>(feuille, "champ_telephone")->clear();
