@@ -420,15 +420,17 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> DashboardCoopecScreen::chois
         valider->setEnabled(debut->has_value() && fin->has_value());
     };
     rafraichir();
-    const auto choisir = [contenu, rafraichir, maintenant](std::shared_ptr<std::optional<QDate>> cible, QString aide) -> QCoro::Task<> {
-        QPointer<QWidget> garde(contenu);
-        const auto d = co_await choisirDate(contenu, aide, cible->value_or(maintenant.date()), QDate(2000, 1, 1), maintenant.date());
+    // A coroutine lambda without captures: what it needs comes as parameters, which live in its frame.
+    const auto choisir = [](QPointer<QWidget> garde, std::function<void()> apres, QDate jour, std::shared_ptr<std::optional<QDate>> cible,
+                            QString aide) -> QCoro::Task<> {
+        const auto d = co_await choisirDate(garde, aide, cible->value_or(jour), QDate(2000, 1, 1), jour);
         if (!garde || !d) co_return;
         *cible = *d;
-        rafraichir();
+        apres();
     };
-    connect(boutonDebut, &QPushButton::clicked, contenu, [=] { choisir(debut, QStringLiteral("Date de début")); });
-    connect(boutonFin, &QPushButton::clicked, contenu, [=] { choisir(fin, QStringLiteral("Date de fin")); });
+    const QDate aujourdhui = maintenant.date();
+    connect(boutonDebut, &QPushButton::clicked, contenu, [=] { choisir(contenu, rafraichir, aujourdhui, debut, QStringLiteral("Date de début")); });
+    connect(boutonFin, &QPushButton::clicked, contenu, [=] { choisir(contenu, rafraichir, aujourdhui, fin, QStringLiteral("Date de fin")); });
     l->addWidget(boutonDebut);
     l->addWidget(boutonFin);
     auto* boutons = new QHBoxLayout;

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -141,6 +142,13 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent)
     zone->addLayout(boutons);
     l->addLayout(zone, 1);
     _loadSession();
+}
+
+void MembresCoopecScreen::keyPressEvent(QKeyEvent* e)
+{
+    // F5 stands for pulling the list down.
+    if (e->key() == Qt::Key_F5) _loadMembres();
+    else QWidget::keyPressEvent(e);
 }
 
 QVariantMap MembresCoopecScreen::ligneChoisie() const

@@ -34,6 +34,9 @@ public:
     const Lignes& lignes() const { return _lignes; }
     bool occupe() const { return _occupe > 0; }
 
+protected:
+    void keyPressEvent(class QKeyEvent* e) override;
+
 private:
     void afficher(const QString& erreur = {});
     QVariantMap ligneChoisie() const;

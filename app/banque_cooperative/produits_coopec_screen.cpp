@@ -84,6 +84,13 @@ QCoro::Task<> ProduitsCoopecScreen::_refreshProduits()
     afficher();
 }
 
+void ProduitsCoopecScreen::keyPressEvent(QKeyEvent* e)
+{
+    // F5 stands for pulling the list down.
+    if (e->key() == Qt::Key_F5) _refreshProduits();
+    else QWidget::keyPressEvent(e);
+}
+
 void ProduitsCoopecScreen::afficher()
 {
     _pile->setCurrentIndex(_chargement ? 0 : 1);

@@ -25,6 +25,9 @@ public:
     QString idm() const { return _idm; }
     bool chargement() const { return _chargement; }
 
+protected:
+    void keyPressEvent(class QKeyEvent* e) override;
+
 private:
     void afficher();
     const QString _table;
