@@ -52,44 +52,38 @@ Reponse lire(const Requete& r, ServeurDemo& s, const QString& table)
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 lignes").arg(l.size())}, {"data", tableau(l)}});
 }
 
+// Writes a row, its columns unknown to the table left out.
+void ecrire(zolt::SqliteDb& db, const QString& table, const QVariantMap& ligne)
+{
+    QSet<QString> connues;
+    for (const auto& c : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table))) connues.insert(c.value(QStringLiteral("name")).toString());
+    QStringList noms, marques;
+    QVariantList valeurs;
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
+        if (!connues.contains(it.key())) continue;
+        noms << it.key();
+        marques << QStringLiteral("?");
+        valeurs << it.value();
+    }
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(table, noms.join(QLatin1Char(',')), marques.join(QLatin1Char(','))), valeurs);
+}
+
 // Rows of one upload: replaced by their merchant, branch, transaction and device row number.
 Reponse recevoir(const Requete& r, ServeurDemo& s, const QString& table, const QString& champ, const QString& cle)
 {
     auto& db = base(s);
     const QJsonDocument doc = QJsonDocument::fromJson(r.champ(champ).toUtf8());
     if (!doc.isArray()) return Reponse::erreur(QStringLiteral("Données invalides"));
-    QSet<QString> connues;
-    for (const auto& ligne : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table))) connues.insert(ligne.value(QStringLiteral("name")).toString());
     int n = 0;
     for (const QJsonValue& v : doc.array()) {
         QVariantMap ligne = v.toObject().toVariantMap();
         ligne.insert(QStringLiteral("id_local"), ligne.take(QStringLiteral("id")));
         db.execute(QStringLiteral("DELETE FROM %1 WHERE idm = ? AND idsuc = ? AND %2 = ? AND id_local = ?").arg(table, cle),
                    {ligne.value(QStringLiteral("idm")), ligne.value(QStringLiteral("idsuc")), ligne.value(cle), ligne.value(QStringLiteral("id_local"))});
-        QStringList noms, marques;
-        QVariantList valeurs;
-        for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
-            if (!connues.contains(it.key())) continue;
-            noms << it.key();
-            marques << QStringLiteral("?");
-            valeurs << it.value();
-        }
-        db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, noms.join(QLatin1Char(',')), marques.join(QLatin1Char(','))), valeurs);
+        ecrire(db, table, ligne);
         ++n;
     }
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 lignes reçues").arg(n)}});
-}
-
-void inserer(ServeurDemo& s, const QString& table, const QVariantMap& ligne)
-{
-    QStringList noms, marques;
-    QVariantList valeurs;
-    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) {
-        noms << it.key();
-        marques << QStringLiteral("?");
-        valeurs << it.value();
-    }
-    base(s).execute(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(table, noms.join(QLatin1Char(',')), marques.join(QLatin1Char(','))), valeurs);
 }
 
 const Inscription inscription([](ServeurDemo& s) {
@@ -105,8 +99,8 @@ const Inscription inscription([](ServeurDemo& s) {
 });
 }
 
-void ajouterMembre(ServeurDemo& s, const QVariantMap& ligne) { inserer(s, QStringLiteral("srv_membres_coopec"), ligne); }
-void ajouterSolde(ServeurDemo& s, const QVariantMap& ligne) { inserer(s, QStringLiteral("srv_soldes_epargne_coopec"), ligne); }
+void ajouterMembre(ServeurDemo& s, const QVariantMap& ligne) { ecrire(base(s), QStringLiteral("srv_membres_coopec"), ligne); }
+void ajouterSolde(ServeurDemo& s, const QVariantMap& ligne) { ecrire(base(s), QStringLiteral("srv_soldes_epargne_coopec"), ligne); }
 Lignes operationsRecues(ServeurDemo& s, const QString& idm)
 {
     return base(s).query(QStringLiteral("SELECT * FROM srv_operations_coopec WHERE idm = ? ORDER BY id_local"), {idm});

@@ -7,6 +7,7 @@
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include "services/reponse_lot.h"
 #include "services/reglages_installation.h"
 #include "services/texte_valeur.h"
 #include <QHash>
@@ -46,20 +47,8 @@ QString reglage(const char* cle, const char* defaut)
     return valeur;
 }
 
-std::optional<qint64> entier(const QJsonValue& v)
-{
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == std::floor(d)) return qint64(d);
-        return std::nullopt;
-    }
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (ok) return n;
-    }
-    return std::nullopt;
-}
+// A whole number received as a number or as its text.
+std::optional<qint64> entier(const QJsonValue& v) { return idAcquitte(v); }
 
 QVariant reel(const QJsonValue& v)
 {

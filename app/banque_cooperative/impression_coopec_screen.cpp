@@ -1,16 +1,13 @@
 #include "banque_cooperative/impression_coopec_screen.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
+#include "impression/logo_recu.h"
 #include "impression/police_recu.h"
-#include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
-#include "plateforme/journal.h"
-#include "services/logo_telechargement.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -61,17 +58,7 @@ void ImpressionCoopecScreen::_loadInfos()
     _operateur = p.texte(QStringLiteral("nom"));
 }
 
-void ImpressionCoopecScreen::loadLogo()
-{
-    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
-    if (chemin.isEmpty()) return;
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
-        return;
-    }
-    _logo = QImage::fromData(f.readAll());
-}
+void ImpressionCoopecScreen::loadLogo() { _logo = lireLogoRecu(); }
 
 QString ImpressionCoopecScreen::devise() const
 {
