@@ -224,6 +224,8 @@ QCoro::Task<QByteArray> cleMotsDePasse()
 
 bool memeValeur(const QVariant& a, const QVariant& b)
 {
+    // Most values come back as they went in: same type, same value.
+    if (a.typeId() == b.typeId() && a == b) return true;
     const bool videA = !a.isValid() || a.isNull(), videB = !b.isValid() || b.isNull();
     if (videA || videB) return videA == videB;
     const auto na = commeNombre(a), nb = commeNombre(b);
@@ -237,6 +239,11 @@ QCoro::Task<Bilan> recevoirMembres()
     verifierSession(idm, idsuc);
     const QJsonArray recus = co_await telecharger(QStringLiteral("/zolt/mob/recuperer_membresCoopec.php"), idm, idsuc, QStringLiteral("Aucun membre trouvé"));
     const QByteArray cle = co_await cleMotsDePasse();
+    co_return fusionnerMembres(recus, idm, idsuc, cle);
+}
+
+Bilan fusionnerMembres(const QJsonArray& recus, const QString& idm, const QString& idsuc, const QByteArray& cle)
+{
     QHash<QString, QVariantMap> locaux;
     for (const auto& l : bdd().query(QStringLiteral("membres"), {{}, QStringLiteral("idm = ? AND idsuc = ?"), {idm, idsuc}}))
         locaux.insert(texteOuVide(l.value(QStringLiteral("tmp"))), l);
@@ -276,7 +283,7 @@ QCoro::Task<Bilan> recevoirMembres()
             if (c == QLatin1String("tmp") || c == QLatin1String("compte")) continue;
             if (c == QLatin1String("mdp")) {
                 const QString stocke = texteOuVide(local->value(c));
-                change = mdpRecu.isEmpty() ? !stocke.isEmpty() : stocke != empreinteMotDePasse(cle, tmp, mdpRecu);
+                change = mdpRecu.isEmpty() ? !stocke.isEmpty() : stocke != ligne.value(c).toString();
             } else {
                 change = !memeValeur(local->value(c), ligne.value(c));
             }
@@ -293,7 +300,7 @@ QCoro::Task<Bilan> recevoirMembres()
         ++b.modifies;
     }
     lot.commit();
-    co_return b;
+    return b;
 }
 
 QCoro::Task<Bilan> recevoirSoldes()
@@ -301,6 +308,11 @@ QCoro::Task<Bilan> recevoirSoldes()
     const QString idm = pref("idm"), idsuc = pref("idsuc");
     verifierSession(idm, idsuc);
     const QJsonArray recus = co_await telecharger(QStringLiteral("/zolt/mob/recuperer_soldes_epargneCoopec.php"), idm, idsuc, QStringLiteral("Aucun solde trouvé"));
+    co_return fusionnerSoldes(recus, idm, idsuc);
+}
+
+Bilan fusionnerSoldes(const QJsonArray& recus, const QString& idm, const QString& idsuc)
+{
     const auto cleDe = [](const QString& iu, const QString& m, const QString& s) { return iu + QLatin1Char('|') + m + QLatin1Char('|') + s; };
     QHash<QString, QVariantMap> locaux;
     for (const auto& l : bdd().query(QStringLiteral("solde_epargne"), {{}, QStringLiteral("idm = ? AND idsuc = ?"), {idm, idsuc}})) {
@@ -345,7 +357,7 @@ QCoro::Task<Bilan> recevoirSoldes()
         ++b.modifies;
     }
     lot.commit();
-    co_return b;
+    return b;
 }
 
 Lignes comptesMembre(const QString& idm, const QString& tmp)

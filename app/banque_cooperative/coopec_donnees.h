@@ -2,6 +2,7 @@
 #include "services/sqlite_db.h"
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -55,6 +56,10 @@ struct Bilan {
 // "Erreur lors de la synchronisation : ".
 QCoro::Task<Bilan> recevoirMembres();
 QCoro::Task<Bilan> recevoirSoldes();
+// The merges of received rows into the branch's local copies, in one batch each: the local
+// rows are read once into a lookup by key and compared in memory.
+Bilan fusionnerMembres(const QJsonArray& recus, const QString& idm, const QString& idsuc, const QByteArray& cle);
+Bilan fusionnerSoldes(const QJsonArray& recus, const QString& idm, const QString& idsuc);
 
 // The digest kept for a member's password: HMAC-SHA-256 of the member key and the password
 // under the installation's key, in lower-case hex. The password itself is never stored.

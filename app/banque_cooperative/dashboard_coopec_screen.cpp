@@ -531,8 +531,15 @@ void DashboardCoopecScreen::_reimprimerOperation(const QVariantMap& operation)
 {
     auto* nav = navigateurDe(this);
     if (!nav) return;
-    if (_liste) _liste->fermer();
-    nav->push(new ImpressionCoopecScreen(coopec::donneesReimpression(operation), true));
+    auto* recu = new ImpressionCoopecScreen(coopec::donneesReimpression(operation), true);
+    // The list stays open under the receipt: set aside while the receipt is shown, back when it closes.
+    if (_liste) {
+        _liste->hide();
+        connect(recu, &QObject::destroyed, _liste.data(), [liste = _liste] {
+            if (liste && !liste->estFermee()) liste->ouvrir();
+        });
+    }
+    nav->push(recu);
 }
 
 QCoro::Task<> DashboardCoopecScreen::_confirmerSuppression(QVariantMap operation)

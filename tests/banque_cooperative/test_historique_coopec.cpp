@@ -91,6 +91,10 @@ TEST_F(HistoriqueCoopec, AReprintIsADuplicateThatNamesTheMemberAndAccount)
     EXPECT_EQ(r->donnees.value("compte").toString(), "3301");
     EXPECT_EQ(r->donnees.value("montant").toDouble(), 100);
     EXPECT_TRUE(attendreQue([&] { return impression.ouvertures().size() == 1 && !r->impressionEnCours(); }));
+    EXPECT_EQ(liste(), nullptr);   // set aside under the receipt
+    f->nav->pop();
+    ASSERT_TRUE(attendreQue([&] { return liste() != nullptr; }));
+    EXPECT_EQ(liste()->count(), 1);
     // An operation whose member is unknown here still reprints.
     EXPECT_EQ(coopec::donneesReimpression({{"idtrans", "X"}, {"idmemb", "404"}}).value("nomMembre").toString(), "Inconnu");
 }
