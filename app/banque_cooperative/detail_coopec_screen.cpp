@@ -13,6 +13,7 @@
 #include "services/texte_valeur.h"
 #include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,8 +63,11 @@ DetailCoopecScreen::DetailCoopecScreen(QVariantMap m, QWidget* parent) : QWidget
     ajouter->setFixedSize(56, 56);
     ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:28px;font-size:24px;}"));
     connect(ajouter, &QPushButton::clicked, this, &DetailCoopecScreen::_ouvrirFormulaireOperation);
-    l->addWidget(ajouter, 0, Qt::AlignRight);
-    l->addSpacing(16);
+    auto* pied = new QHBoxLayout;
+    pied->setContentsMargins(16, 0, 16, 16);
+    pied->addStretch(1);
+    pied->addWidget(ajouter);
+    l->addLayout(pied);
     _initData();
 }
 

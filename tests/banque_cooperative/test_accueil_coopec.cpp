@@ -106,6 +106,31 @@ TEST_F(AccueilCoopec, TheAdministratorEntriesFollowTheRoleWhateverItsCase)
     }
 }
 
+TEST_F(AccueilCoopec, EachMenuEntryOpensItsScreenAboveTheHome)
+{
+    auto* e = ouvrir();
+    for (const auto& [valeur, ecran] : QList<QPair<QString, QString>>{{"Profil", "ProfileScreen"},
+                                                                       {"Exporter", "SyncStatsScreen"},
+                                                                       {"Succursales", "SuccursalPage"},
+                                                                       {"Travailleurs", "GestionPersonnel"},
+                                                                       {"Transactions Mobile Money", "TransactionMobileMoneyScreen"},
+                                                                       {"Fichiers Sauvegardés", "MesFichiers"},
+                                                                       {"Annonces", "AnnoncesScreen"},
+                                                                       {"Contact", "ContactPage"}}) {
+        e->_onMenu(valeur);
+        ASSERT_TRUE(attendreQue([&] { return f->route() == ecran; })) << valeur.toStdString() << " -> " << f->route().toStdString();
+        EXPECT_EQ(f->nav->count(), 2);
+        f->nav->pop();
+        ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardCoopecScreen"; }));
+    }
+    // A user who is not an administrator reaches none of the administrator's screens.
+    prefs().setString("role", "User");
+    attendre(e->_loadEntreprise());
+    e->_onMenu("Succursales");
+    patienter(20);
+    EXPECT_EQ(f->route(), "DashboardCoopecScreen");
+}
+
 TEST_F(AccueilCoopec, TheMembersCardOpensTheMembersAndProductsReplaceTheHome)
 {
     auto* e = ouvrir();

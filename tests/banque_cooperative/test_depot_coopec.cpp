@@ -106,6 +106,8 @@ TEST_F(DepotCoopec, ADepositWritesItsRowAndTwoBalancedLedgerRowsOpensTheReceiptA
     emit liste->itemClicked(liste->item(0));
     attendre(std::move(choix));
     EXPECT_EQ(trouver<QPushButton>(s, "choixCompte")->text(), "3301");
+    patienter(50);
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("depot_coopec_1366.png"));
     Horloge::fixer(QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9)));
     trouver<QLineEdit>(s, "montant")->setText("20");
     coopec::oublierReglagesDits();

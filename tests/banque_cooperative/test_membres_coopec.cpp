@@ -170,6 +170,8 @@ TEST_F(MembresCoopec, SearchMatchesNamesAndTelephoneAndHiddenMembersNeverShow)
     membre({{"nom", "Cache"}, {"prenom", "Anne"}, {"tmp", "3"}, {"telephone", "0811223344"}, {"delete_status", 1}});
     auto* e = ouvrir();
     EXPECT_EQ(titres(e), (QStringList{"Bisimwa Anne", "Mado Kasa Lunda"}));
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_coopec_1366.png"));
     for (const auto& [recherche, attendu] : QList<QPair<QString, QStringList>>{{"1122334", {"Bisimwa Anne"}},
                                                                                {"kas", {"Mado Kasa Lunda"}},
                                                                                {"lund", {"Mado Kasa Lunda"}},
