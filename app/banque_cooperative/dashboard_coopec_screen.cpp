@@ -329,13 +329,13 @@ void DashboardCoopecScreen::_onMenu(const QString& valeur)
             if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QStringLiteral("ProduitEpargneCoopecScreen")));
         } else if (valeur == QLatin1String("Exporter")) {
             ouvrir(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}});
-        } else if (valeur == QLatin1String("Rapport de Trésorerie")) {
+        } else if (valeur == QStringLiteral("Rapport de Trésorerie")) {
             _showRapportTresorerieModal();
         } else if (valeur == QLatin1String("Historique")) {
             _showHistoriqueModal();
-        } else if (valeur == QLatin1String("Télécharger")) {
+        } else if (valeur == QStringLiteral("Télécharger")) {
             checkAndDownloadLogo();
-        } else if (valeur == QLatin1String("Déconnexion")) {
+        } else if (valeur == QStringLiteral("Déconnexion")) {
             LogoutService::logout(this);
         } else {
             ouvrir(QString::fromLatin1(e.ecran));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -123,6 +124,19 @@ TEST_F(AccueilCoopec, EachMenuEntryOpensItsScreenAboveTheHome)
         f->nav->pop();
         ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardCoopecScreen"; }));
     }
+    // The entries handled by the home itself: the history's dialog, the report's sheet, the logo.
+    e->_onMenu("Historique");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("periodeHistorique") != nullptr; }));
+    cliquer(dialogue<QDialog>("periodeHistorique"), "annulerPeriode");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("periodeHistorique") == nullptr; }));
+    e->_onMenu("Rapport de Trésorerie");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose<QWidget>("periodeTresorerie") != nullptr; }));
+    cliquer(f->superpose<QWidget>("periodeTresorerie"), "annulerPeriode");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose<QWidget>("periodeTresorerie") == nullptr; }));
+    serveur().garderRequetes(5);
+    prefs().setString("logo", serveur().url() + "/logos/c.png");
+    e->_onMenu("Télécharger");
+    ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/logos/c.png").isEmpty() && !e->travailEnCours(); }));
     // A user who is not an administrator reaches none of the administrator's screens.
     prefs().setString("role", "User");
     attendre(e->_loadEntreprise());
