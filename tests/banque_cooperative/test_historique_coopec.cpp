@@ -8,6 +8,7 @@
 #include "outils_coopec.h"
 #include "outils_impression.h"
 #include "plateforme/dossiers.h"
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -55,12 +56,23 @@ TEST_F(HistoriqueCoopec, ThePeriodDialogStartsAWeekAgoAndListsTheLiveOperationsN
     auto* d = dialogue<QDialog>("periodeHistorique");
     EXPECT_EQ(trouver<QPushButton>(d, "dateDebut")->text(), "2026-12-11");
     EXPECT_EQ(trouver<QPushButton>(d, "dateFin")->text(), "2026-12-18");
+    // The start moved back to the 1st through the date picker, which stops at today.
+    cliquer(d, "dateDebut");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("choixDate") != nullptr; }));
+    auto* calendrier = trouver<QCalendarWidget>(dialogue<QDialog>("choixDate"), "calendrier");
+    EXPECT_EQ(calendrier->maximumDate(), QDate(2026, 12, 18));
+    EXPECT_EQ(calendrier->minimumDate(), QDate(2000, 1, 1));
+    EXPECT_EQ(calendrier->selectedDate(), QDate(2026, 12, 11));
+    calendrier->setSelectedDate(QDate(2026, 12, 1));
+    cliquer(dialogue<QDialog>("choixDate"), "validerDate");
+    ASSERT_TRUE(attendreQue([&] { return trouver<QPushButton>(d, "dateDebut")->text() == "2026-12-01"; }));
     cliquer(d, "validerPeriode");
     attendre(std::move(t));
     ASSERT_NE(liste(), nullptr);
-    ASSERT_EQ(liste()->count(), 2);
+    ASSERT_EQ(liste()->count(), 3);
     EXPECT_EQ(liste()->item(0)->text(), "depot   [depot]\nID Membre: 7781\n17/12/2026 00:00\nMontant: 20.00 USD");
     EXPECT_TRUE(liste()->item(1)->text().endsWith("Montant: 100.00 FC"));
+    EXPECT_TRUE(liste()->item(2)->text().endsWith("Montant: 40.00 FC"));
     f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("historique_coopec_1366.png"));
 }
 
