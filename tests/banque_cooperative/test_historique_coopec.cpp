@@ -119,6 +119,11 @@ TEST_F(HistoriqueCoopec, OnlyTheAdminRoleExactlyDeletesAndTheDeletionMarksUpload
     operation("AUTRE", 5, "FC");
     auto* e = ouvrir();
     const QVariantMap ligne = bdd().query("operationsCoopec", {{}, "idtrans = ?", {idtrans}}).value(0);
+    // A row without its transaction number changes nothing.
+    QVariantMap sansNumero = ligne;
+    sansNumero.remove("idtrans");
+    attendre(e->_supprimerOperation(sansNumero));
+    EXPECT_TRUE(f->messages().isEmpty());
     prefs().setString("role", "admin");
     attendre(e->_supprimerOperation(ligne));
     EXPECT_TRUE(f->aAffiche("Vous n'êtes pas autorisés à supprimer."));

@@ -129,6 +129,7 @@ TEST_F(MembresCoopec, ServerRefusalsShowTheirTextsAndChangeNothing)
         {demo::Reponse::json({{"status", "error"}}), "Aucun membre trouvé"},
         {demo::Reponse::json({{"status", "error"}, {"message", "Compte suspendu"}}), "Compte suspendu"},
         {demo::Reponse::brut("pas du json", "text/plain"), "Erreur lors de la synchronisation : "},
+        {demo::Reponse::coupure(), "Erreur lors de la synchronisation : "},
     };
     auto* e = ouvrir();
     for (const Cas& c : cas) {
