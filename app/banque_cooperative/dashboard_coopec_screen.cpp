@@ -19,6 +19,7 @@
 #include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "stock/stock_ecarts_screen.h"
 #include "synchronisation/choix_date.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QAction>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -201,6 +203,8 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
 
     _loadEntreprise();
     _chargerChiffres();
+    // The start check every home makes, not awaited and quiet once this home is gone.
+    QTimer::singleShot(0, this, [this] { proposerEcartsStock(this); });
 }
 
 QCoro::Task<> DashboardCoopecScreen::_loadEntreprise()
