@@ -610,7 +610,8 @@ QCoro::Task<> DashboardCoopecScreen::_genererRapportTresorerie(QDate debut, QDat
         if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Aucune opération sur cette période."));
         co_return;
     }
-    const QString copie = co_await proposerRapportPdf(this, pdf, QStringLiteral("rapport_tresorerie"));
+    const QString copie = co_await proposerRapportPdf(this, pdf, QStringLiteral("rapport_tresorerie"), {}, QStringLiteral("Choisissez une action pour ce fichier"),
+                                                      QStringLiteral("Rapport de Trésorerie"));
     if (!moi) co_return;
     --_travaux;
     if (!copie.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Rapport sauvegardé avec succès"), BarreMessage::vert());

@@ -7,11 +7,16 @@
 #include "components/feuille_bas.h"
 #include "outils_coopec.h"
 #include "outils_impression.h"
+#include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
+#include <QCborArray>
+#include <QCborMap>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -195,6 +200,23 @@ TEST_F(HistoriqueCoopec, TheReportOfAnEmptyPeriodSaysSoAndAGeneratedOneIsOffered
     attendre(e->_genererRapportTresorerie(QDate(2026, 12, 11), QDate(2026, 12, 18)));
     EXPECT_TRUE(f->aAffiche("Aucune opération sur cette période."));
     operation("T1", 10, "FC", "2026-12-17");
+    // Shared: the file with the report's text.
+    QCborValue partage;
+    Canaux::instance().enregistrer(canal::partage, gestionnaireCbor([&](const QString&, const QCborValue& a) {
+        partage = a;
+        return ReponseCanal::succes(true);
+    }));
+    auto p = e->_genererRapportTresorerie(QDate(2026, 12, 11), QDate(2026, 12, 18));
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("DialogueRapportGenere") != nullptr; }));
+    QStringList textes;
+    for (auto* l : dialogue<QDialog>("DialogueRapportGenere")->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains("Choisissez une action pour ce fichier")) << textes.join('|').toStdString();
+    cliquer(dialogue<QDialog>("DialogueRapportGenere"), "partager");
+    attendre(std::move(p));
+    EXPECT_EQ(partage["texte"].toString(), "Rapport de Trésorerie");
+    ASSERT_EQ(partage["fichiers"].toArray().size(), 1);
+    EXPECT_TRUE(QFileInfo(partage["fichiers"].toArray().at(0).toString()).fileName().startsWith("rapport_tresorerie_"));
+    // Saved: a copy in the Norvanta folder.
     auto t = e->_genererRapportTresorerie(QDate(2026, 12, 11), QDate(2026, 12, 18));
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("DialogueRapportGenere") != nullptr; }));
     cliquer(dialogue<QDialog>("DialogueRapportGenere"), "sauvegarder");
