@@ -592,15 +592,16 @@ QByteArray pdfTresorerie(const Tresorerie& t, const QDate& debut, const QDate& f
         tab.traits = TableauPdf::Traits::Grille;
         tab.couleurTraits = gris;
         tab.epaisseur = 0.5;
-        tab.marge = 4;
+        tab.marge = 3;
         tab.repeterEntete = true;
     };
-    // 25 pt and 40 pt columns, the rest shared 2.5 : 2 : 2 : 2 over the remaining width.
-    const double part = (595.28 - 40 - 25 - 40) / 8.5;
+    // Fixed columns for the number and the currency (46 pt: the bold header "Devise" needs it
+    // with the cells' inner space), the rest shared 2.5 : 2 : 2 : 2 over the remaining width.
+    const double part = (595.28 - 40 - 25 - 46) / 8.5;
     TableauPdf ops;
     ops.colonnes = {{QStringLiteral("#"), 25 / part, Qt::AlignRight},         {QStringLiteral("Date/Heure"), 2.5, Qt::AlignLeft},
                     {QStringLiteral("Opération"), 2, Qt::AlignLeft},         {QStringLiteral("Montant"), 2, Qt::AlignRight},
-                    {QStringLiteral("Devise"), 40 / part, Qt::AlignHCenter}, {QStringLiteral("Membre"), 2, Qt::AlignLeft}};
+                    {QStringLiteral("Devise"), 46 / part, Qt::AlignHCenter}, {QStringLiteral("Membre"), 2, Qt::AlignLeft}};
     style(ops, 9);
     for (const auto& l : t.lignes) ops.lignes << QStringList{l.numero, l.date, l.operation, l.montant, l.devise, l.membre};
     d.tableau(ops);

@@ -6,6 +6,7 @@
 #include "services/nombres.h"
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -59,6 +60,10 @@ TEST_F(RecuCoopec, ADuplicateIsMarkedOnScreenOnBothLayoutsAndInTheText)
     patienter(50);
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("recu_coopec_1366.png"));
     EXPECT_TRUE(texte(e->_createPdfA4()).contains("DUPLICATA"));
+    for (const auto& [nom, pdf] : QList<QPair<QString, QByteArray>>{{"recu_coopec_a4.pdf", e->_createPdfA4()}, {"recu_coopec_rouleau.pdf", e->_createPdfThermique()}}) {
+        QFile sortie(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom));
+        if (sortie.open(QIODevice::WriteOnly)) sortie.write(pdf);
+    }
     const QString rouleau = texte(e->_createPdfThermique());
     for (const char* attendu : {"Coop du Reçu", "Tel: 0811", "*** DUPLICATA ***", "REÇU DE DÉPÔT", "ID:", "090514030325E12D7781", "Membre:",
                                 "Téléphone:", "Compte:", "Agent:", "Amani", "MONTANT", "1 500,50 FC", "Application: ZOLT", "par Norvanta"})
