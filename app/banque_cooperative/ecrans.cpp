@@ -6,7 +6,15 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransBanqueCooperative{
-    ecranProvisoire<DashboardCoopecScreen>("DashboardCoopecScreen"),
+    ecran<DashboardCoopecScreen>("DashboardCoopecScreen"),
+    ecran<MembresCoopecScreen>("MembresCoopecScreen"),
+    ecran<ProduitEpargneCoopecScreen>("ProduitEpargneCoopecScreen"),
+    ecran<ProduitCreditCoopecScreen>("ProduitCreditCoopecScreen"),
+    {QStringLiteral("DetailCoopecScreen"), [](const QVariantMap& a) -> QWidget* { return new DetailCoopecScreen(a.value(QStringLiteral("membre")).toMap()); }},
+    {QStringLiteral("ImpressionCoopecScreen"),
+     [](const QVariantMap& a) -> QWidget* {
+         return new ImpressionCoopecScreen(a.value(QStringLiteral("donnees")).toMap(), a.value(QStringLiteral("duplicata")).toBool());
+     }},
 };
 }
 }

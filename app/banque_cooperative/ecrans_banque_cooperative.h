@@ -1,12 +1,6 @@
 #pragma once
-#include "tableau_de_bord/accueil_secteur.h"
-
-namespace zolt {
-
-// Cooperative bank home, reduced to its title.
-class DashboardCoopecScreen : public AccueilSecteur {
-public:
-    explicit DashboardCoopecScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("DashboardCoopecScreen"), QStringLiteral("Banque coopérative"), parent) {}
-};
-
-}
+#include "banque_cooperative/dashboard_coopec_screen.h"
+#include "banque_cooperative/detail_coopec_screen.h"
+#include "banque_cooperative/impression_coopec_screen.h"
+#include "banque_cooperative/membres_coopec_screen.h"
+#include "banque_cooperative/produits_coopec_screen.h"

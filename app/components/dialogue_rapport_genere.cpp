@@ -9,7 +9,7 @@
 
 namespace zolt {
 
-QCoro::Task<ChoixRapport> demanderActionRapport(QWidget* ecran)
+QCoro::Task<ChoixRapport> demanderActionRapport(QWidget* ecran, QString invite)
 {
     QPointer<QDialog> d = new QDialog(ecran);
     d->setObjectName(QStringLiteral("DialogueRapportGenere"));
@@ -21,7 +21,7 @@ QCoro::Task<ChoixRapport> demanderActionRapport(QWidget* ecran)
     f.setPointSizeF(f.pointSizeF() * 1.2);
     titre->setFont(f);
     l->addWidget(titre);
-    l->addWidget(new QLabel(QStringLiteral("Choisissez une action"), d));
+    l->addWidget(new QLabel(invite.isEmpty() ? QStringLiteral("Choisissez une action") : invite, d));
     auto* rang = new QHBoxLayout;
     const std::pair<const char*, ChoixRapport> actions[] = {
         {"Partager", ChoixRapport::Partager}, {"Afficher", ChoixRapport::Afficher}, {"Sauvegarder", ChoixRapport::Sauvegarder}};

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -7,7 +8,8 @@ namespace zolt {
 
 enum class ChoixRapport { Aucun, Partager, Afficher, Sauvegarder };
 
-// The dialog "Rapport généré" that follows the writing of a report: "Choisissez une action",
-// then "Partager", "Afficher" or "Sauvegarder". Closing it otherwise chooses nothing.
-QCoro::Task<ChoixRapport> demanderActionRapport(QWidget* ecran);
+// The dialog "Rapport généré" that follows the writing of a report: its prompt ("Choisissez une
+// action" unless the report names its own), then "Partager", "Afficher" or "Sauvegarder".
+// Closing it otherwise chooses nothing.
+QCoro::Task<ChoixRapport> demanderActionRapport(QWidget* ecran, QString invite = {});
 }

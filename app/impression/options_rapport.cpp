@@ -20,7 +20,7 @@ void montrerPdf(QWidget* ecran, const QString& chemin)
 }
 }
 
-QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier)
+QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier, QString invite, QString textePartage)
 {
     QPointer<QWidget> moi(ecran);
     QString temporaire;
@@ -34,11 +34,11 @@ QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString 
         co_return QString();
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return QString();
-    const ChoixRapport choix = co_await demanderActionRapport(moi);
+    const ChoixRapport choix = co_await demanderActionRapport(moi, invite);
     if (!moi) co_return QString();
     switch (choix) {
     case ChoixRapport::Partager:
-        if (const auto erreur = partagerFichier(temporaire, {})) journal(QStringLiteral("Rapport PDF: ") + *erreur);
+        if (const auto erreur = partagerFichier(temporaire, textePartage)) journal(QStringLiteral("Rapport PDF: ") + *erreur);
         break;
     case ChoixRapport::Afficher:
         montrerPdf(moi, temporaire);

@@ -10,6 +10,8 @@ namespace zolt {
 // Writes a report to the temporary folder as <prefixe>_<milliseconds>.pdf, then offers
 // "Rapport généré": share the file, show it in the viewer, or save a copy in the Norvanta folder
 // as <prefixe>_<yyMMdd_HHmmss>.pdf and show that copy. Failures go to the console only.
-// Returns the path of the saved copy, if one was saved. dossier: where the copy goes instead.
-QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier = {});
+// Returns the path of the saved copy, if one was saved. dossier: where the copy goes instead;
+// invite: the dialog's own prompt; textePartage: the text handed with the shared file.
+QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier = {}, QString invite = {},
+                                        QString textePartage = {});
 }

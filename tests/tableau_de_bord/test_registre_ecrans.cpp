@@ -28,7 +28,7 @@ const QSet<QString>& ecransAConstruire()
         "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
-        "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
+        "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardBusScreen",

@@ -22,11 +22,15 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
     }
     gauche.contenu.texte(entreprise, {t(24), true});
     gauche.contenu.texte(adresse, {t(11)});
-    gauche.contenu.texte(QStringLiteral("Téléphone: ") + telephone, {t(11)});
+    gauche.contenu.texte(libelleTelephone + telephone, {t(11)});
     if (!infos.isEmpty()) {
         StyleTexte italique{t(10)};
         italique.italique = true;
         gauche.contenu.texte(infos, italique);
+    }
+    if (!marque.isEmpty()) {
+        droite.contenu.texte(marque, {t(16), true, Qt::AlignRight, QColor(0xF4, 0x43, 0x36)});
+        droite.contenu.espace(4);
     }
     droite.contenu.texte(titre, {t(20), true, Qt::AlignRight});
     droite.contenu.espace(6);
@@ -126,6 +130,7 @@ QByteArray RecuRouleau::construire(const QString& titreDocument) const
     r.texte(adresse, {8, false, Qt::AlignHCenter});
     r.texte(QStringLiteral("Tel: ") + telephone, {8, false, Qt::AlignHCenter});
     r.separateur(1, 2);
+    if (!marque.isEmpty()) r.texte(marque, {10, true, Qt::AlignHCenter, QColor(0xF4, 0x43, 0x36)});
     for (const QString& titre : titres) r.texte(titre, {10, true, Qt::AlignHCenter});
     r.separateur(0.5, 2);
     const StyleTexte etiquette{8}, valeur{8, true};

@@ -22,6 +22,8 @@ struct RecuA4 {
     EchellePolice taille = [](double t) { return t; };
     QImage logo;
     QString entreprise, adresse, telephone, infos;
+    QString libelleTelephone = QStringLiteral("Téléphone: ");
+    QString marque;   // a red mark above the title (a reprint's "DUPLICATA"); none when empty
     QString titre, reference, texteQr;
     QStringList infosGauche, infosDroite;
     QString titreDetails;
@@ -46,6 +48,7 @@ struct RecuRouleau {
     CalquePdf calque;
     QImage logo;
     QString entreprise, adresse, telephone;
+    QString marque;   // a red line before the titles (a reprint's "*** DUPLICATA ***"); none when empty
     QStringList titres;
     LignesRecu lignes;
     QString libelleMontant = QStringLiteral("MONTANT");
