@@ -3,29 +3,12 @@
 #include "salle_sport/salle_sport_api.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include <cmath>
 
 namespace zolt::salle {
 
-double moyenneTest(const QVariant& valeur)
-{
-    switch (valeur.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return valeur.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double v = valeur.toString().trimmed().toDouble(&ok);
-        return ok ? v : 0;
-    }
-    default:
-        return 0;
-    }
-}
+double moyenneTest(const QVariant& valeur) { return nombres::lireNombreStrict(valeur); }
 
 std::optional<double> lireMoyenneSaisie(QString texte)
 {
