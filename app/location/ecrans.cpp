@@ -3,6 +3,7 @@
 #include "location/ecrans_location.h"
 #include "location/impression_location.h"
 #include "location/location_item_page.h"
+#include "location/location_operation_page.h"
 
 namespace zolt {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 const EcransDuDomaine ecransLocation{
     ecranProvisoire<BiensLocationScreen>("BiensLocationScreen"),
     ecran<LocationItemPage>("LocationItemPage"),
+    ecran<LocationOperationPage>("LocationOperationPage"),
     {QStringLiteral("ImpressionLocation"), [](const QVariantMap& a) -> QWidget* { return new ImpressionLocation(a); }},
 };
 }
