@@ -427,9 +427,16 @@ QCoro::Task<QHash<qint64, QVariantMap>> contratsActifs(QList<qint64> items)
         }
         co_return r;
     }
+    co_await DatabaseService::instance().init();
+    co_return contratsActifsLocaux(items);
+}
+
+QHash<qint64, QVariantMap> contratsActifsLocaux(const QList<qint64>& items)
+{
+    QHash<qint64, QVariantMap> r;
     auto& db = DatabaseService::instance();
-    co_await db.init();
-    // One read for the whole board, in chunks under SQLite's parameter limit.
+    // One read for the whole board, in chunks under SQLite's parameter limit; newest first, so
+    // the first row met for an item is its active contract.
     for (qsizetype debut = 0; debut < items.size(); debut += 500) {
         const QList<qint64> morceau = items.mid(debut, 500);
         QStringList marques;
@@ -441,9 +448,12 @@ QCoro::Task<QHash<qint64, QVariantMap>> contratsActifs(QList<qint64> items)
         const QString sql = QStringLiteral("SELECT * FROM loc_contrats WHERE statut = 'en_cours' AND status = '0' AND id_item IN (%1) "
                                            "ORDER BY sys DESC, id DESC")
                                 .arg(marques.join(QLatin1Char(',')));
-        for (const auto& c : db.rawQuery(sql, args)) garder(c);
+        for (const auto& c : db.rawQuery(sql, args)) {
+            const qint64 id = c.value(QStringLiteral("id_item")).toLongLong();
+            if (!r.contains(id)) r.insert(id, c);
+        }
     }
-    co_return r;
+    return r;
 }
 
 void verifierColonnes()

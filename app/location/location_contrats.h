@@ -72,6 +72,8 @@ QCoro::Task<> cloturer(QVariantMap item, QVariantMap contrat);
 QCoro::Task<QVariantList> chargerItems();
 // The active contract of each item ("en_cours", status "0", newest by `sys`), found in one read.
 QCoro::Task<QHash<qint64, QVariantMap>> contratsActifs(QList<qint64> items);
+// The same on the local table, the database open.
+QHash<qint64, QVariantMap> contratsActifsLocaux(const QList<qint64>& items);
 
 // Local table checks: the renter's column on the items, the operation day on the contracts.
 void verifierColonnes();

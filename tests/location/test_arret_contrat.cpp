@@ -1,0 +1,104 @@
+// A new rental with its payment killed in a child process while its transaction commits, then run
+// again on the same profile: the restart finds no contract, the item still available and no
+// receipt row, and the rental then goes through whole.
+#include "fixture.h"
+#include "location/location_contrats.h"
+#include "plateforme/horloge.h"
+#include "processus_enfant.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QProcess>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace test_arret_contrat {
+
+bool venteEcrite = false;
+
+void surEcriture(void*, int, const char*, const char* table, sqlite3_int64)
+{
+    if (std::strcmp(table, "ventes") == 0) venteEcrite = true;
+}
+
+// The contract, the item and the receipt row are written: the commit stops for good.
+int surCommit(void*)
+{
+    if (!venteEcrite) return 0;
+    std::printf("DANS_LA_TRANSACTION\n");
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
+class EnfantContrat : public ZoltTest {};
+
+class ArretContrat : public ZoltTest {
+protected:
+    QString profil() const { return dossier() + "/profil"; }
+    std::unique_ptr<QProcess> lancer(bool arreter)
+    {
+        return lancerEnfant({"EnfantContrat.DISABLED_Location", "ZOLT_TEST_ENFANT_CONTRAT", "ZOLT_TEST_ARRET_CONTRAT"}, profil(), serveur().url(), arreter);
+    }
+};
+
+TEST_F(EnfantContrat, DISABLED_Location)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_CONTRAT").isEmpty()) GTEST_SKIP() << "lancé par ArretContrat";
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}}) prefs().setString(k, v);
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    location_contrats::verifierColonnes();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    if (db.db().scalaire("SELECT COUNT(*) FROM loc_items").toInt() == 0)
+        db.insert("loc_items", {{"iu", "IT1"}, {"designation", "Camion"}, {"type_tarification", "JOUR"}, {"prix_unitaire", 10.0}, {"devise", "USD"},
+                                {"etat", "DISPONIBLE"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    const Lignes items = db.rawQuery("SELECT * FROM loc_items");
+    std::printf("AVANT=%d LOUES=%d VENTES=%d\n", db.db().scalaire("SELECT COUNT(*) FROM loc_contrats").toInt(),
+                db.db().scalaire("SELECT COUNT(*) FROM loc_items WHERE etat = 'LOUE'").toInt(), db.db().scalaire("SELECT COUNT(*) FROM ventes").toInt());
+    if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_CONTRAT")) {
+        sqlite3_update_hook(db.db().handle(), surEcriture, nullptr);
+        sqlite3_commit_hook(db.db().handle(), surCommit, nullptr);
+    }
+    location_contrats::SaisieContrat s;
+    s.nom = "Mado";
+    s.debut = Horloge::maintenant();
+    s.quantite = "2";
+    s.payeMaintenant = "15";
+    const auto e = location_contrats::enregistrerLocal(items.first(), std::nullopt, s, "M1", "S1");
+    std::printf("CONTRAT=%s\n", qPrintable(e.numeroContrat));
+    std::fflush(stdout);
+}
+
+TEST_F(ArretContrat, UnArretPendantLEnregistrementNeLaisseAucuneMoitie)
+{
+    auto premier = lancer(true);
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue([&] {
+        sortie += premier->readAll();
+        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+
+    auto second = lancer(false);
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    const QByteArray s2 = second->readAll();
+    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    EXPECT_TRUE(s2.contains("AVANT=0 LOUES=0 VENTES=0")) << s2.toStdString();
+    EXPECT_TRUE(s2.contains("CONTRAT=LOC-20261218100000")) << s2.toStdString();
+    sqlite3* db = ouvrirBaseEnfant(s2);
+    ASSERT_NE(db, nullptr) << s2.toStdString();
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM loc_contrats"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM loc_items WHERE etat = 'LOUE'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM ventes WHERE facture = 'F20261218100000'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT tot_pv FROM ventes"), 15);
+    sqlite3_close(db);
+}
+}
