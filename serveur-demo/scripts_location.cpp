@@ -1,6 +1,7 @@
 // The rental items' and contracts' manual exchanges: the rows sent up, merged by key, and the
 // branch's rows read back (the contracts of a period of operation days). The store's rows keep
 // their own numbers.
+#include "scripts_factures.h"
 #include "scripts_transport.h"
 #include "serveur_demo.h"
 #include <QJsonArray>
@@ -85,10 +86,22 @@ Reponse recupererLocContrats(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"data", data}, {"message", QStringLiteral("%1 contrat(s)").arg(data.size())}});
 }
 
+// The goods for rent: the branch's whole list, kept as received.
+Reponse syncBiens(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("biens")).toUtf8());
+    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste biens illisible."));
+    lignes_recues::stocker(s, QStringLiteral("biens"), idm, d.array());
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 bien(s) reçu(s)").arg(d.array().size())}});
+}
+
 const Inscription inscription([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/sync_loc_items.php"), syncLocItems);
     s.route(QStringLiteral("/zolt/mob/recuperer_loc_items.php"), recupererLocItems);
     s.route(QStringLiteral("/zolt/mob/sync_loc_contrats.php"), syncLocContrats);
+    s.route(QStringLiteral("/zolt/mob/sync_biens.php"), syncBiens);
     s.route(QStringLiteral("/zolt/mob/recuperer_loc_contrats.php"), recupererLocContrats);
 });
 }

@@ -4,6 +4,7 @@
 #include "components/navigateur.h"
 #include "impression/ui_impression.h"
 #include "location/impression_location.h"
+#include "location/location_items.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/texte_valeur.h"
@@ -34,8 +35,6 @@ const QString affichage = QStringLiteral("dd/MM/yyyy HH:mm");
 
 QString valeur(const QVariantMap& m, const char* cle) { return texteOuVide(m.value(QString::fromLatin1(cle))); }
 
-// A stored number as it is held: a whole real keeps its ".0" ("10.0").
-QString nombreTel(const QVariant& v) { return valeurVide(v) ? QString() : texteValeur(v); }
 
 QLineEdit* champ(QWidget* parent, const QString& nom, const QString& libelle)
 {
@@ -88,7 +87,7 @@ ContratForm::ContratForm(QVariantMap item, std::optional<QVariantMap> contrat, s
     designation->setWordWrap(true);
     vb->addWidget(designation);
     vb->addWidget(new QLabel(valeur(_item, "categorie"), boite));
-    auto* prix = new QLabel(QStringLiteral("Prix: ") + nombreTel(_item.value(QStringLiteral("prix_unitaire"))) + QLatin1Char(' ') + valeur(_item, "devise") + QStringLiteral(" /  ") +
+    auto* prix = new QLabel(QStringLiteral("Prix: ") + location_items::nombreStocke(_item.value(QStringLiteral("prix_unitaire"))) + QLatin1Char(' ') + valeur(_item, "devise") + QStringLiteral(" /  ") +
                                 valeur(_item, "type_tarification"),
                             boite);
     prix->setObjectName(QStringLiteral("prixArticle"));

@@ -109,6 +109,8 @@ QString prix(const QVariant& montant, const QString& devise)
     return symbole + QLatin1Char(' ') + QLocale(QLocale::French).toString(TransportApi::nombre(montant), 'f', 2);
 }
 
+QString nombreStocke(const QVariant& v) { return valeurVide(v) ? QString() : texteValeur(v); }
+
 QString date(const QVariant& sys)
 {
     if (!sys.isValid() || sys.isNull()) return {};

@@ -34,6 +34,8 @@ QVariantList filtrer(const QVariantList& lignes, const QString& recherche);
 
 // "$ 1 500,00": the currency's symbol and the amount in the French way.
 QString prix(const QVariant& montant, const QString& devise);
+// A stored number as it is held: a whole real keeps its ".0" ("10.0"); empty when absent.
+QString nombreStocke(const QVariant& v);
 // The creation time as "dd/MM/yyyy HH:mm", the stored text when it does not read as a date.
 QString date(const QVariant& sys);
 

@@ -8,6 +8,7 @@
 #include "impression/ui_impression.h"
 #include "location/contrat_form.h"
 #include "location/location_item_page.h"
+#include "location/location_items.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
@@ -198,8 +199,7 @@ QWidget* LocationOperationPage::carte(const QVariantMap& item)
     badges->addWidget(badge(champDe(item, "type_tarification"), QStringLiteral("#6A1B9A"), QStringLiteral("#F3E5F5"), c));
     badges->addStretch();
     v->addLayout(badges);
-    const QVariant p = item.value(QStringLiteral("prix_unitaire"));
-    auto* prix = new QLabel((valeurVide(p) ? QString() : texteValeur(p)) + QLatin1Char(' ') + champDe(item, "devise"), c);
+    auto* prix = new QLabel(location_items::nombreStocke(item.value(QStringLiteral("prix_unitaire"))) + QLatin1Char(' ') + champDe(item, "devise"), c);
     prix->setObjectName(QStringLiteral("prixCarte"));
     v->addWidget(prix);
     if (loue) {

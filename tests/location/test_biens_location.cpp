@@ -1,0 +1,313 @@
+// The goods rental register: rental state from the latest rental record, routing of a tap, the
+// entry's rules, deletion by role, the currency upkeep, the upload one at a time, and the screen.
+#include "../transport/outils_transport.h"
+#include "location/biens_location.h"
+#include "location/biens_location_screen.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace zolt;
+using namespace zolt::test;
+namespace bl = zolt::biens_location;
+
+namespace {
+const QDateTime midi(QDate(2026, 12, 18), QTime(12, 0));
+
+class BiensLocation : public TransportTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    void SetUp() override
+    {
+        TransportTest::SetUp();
+        prefs().setString("id", "7");
+        bdd().insert("categories", {{"categorie", "Salles"}, {"idm", "M1"}});
+        bdd().insert("categories", {{"categorie", "Engins"}, {"idm", "M1"}});
+    }
+    void TearDown() override
+    {
+        f.reset();
+        TransportTest::TearDown();
+    }
+    qint64 bien(const QString& nom, const QString& frequence = "Jour", const QString& client = "no", const QString& iu = {})
+    {
+        return bdd().insert("biens", {{"nom", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"categorie", "Salles"}, {"frequence", frequence},
+                                      {"prix", 25.0}, {"client", client}, {"iu", iu.isEmpty() ? "B-" + nom : iu}, {"devise", "USD"}, {"status", "0"}});
+    }
+    static QVariantMap location(const QString& frequence, const QString& dateFin, const QString& heureFin = "no")
+    {
+        return {{"frequence", frequence}, {"date_fin", dateFin}, {"heure_fin", heureFin}};
+    }
+    BiensLocationScreen* ouvrir(int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* p = new BiensLocationScreen;
+        f->nav->push(p);
+        EXPECT_TRUE(attendreQue([p] { return p->findChild<QPushButton*>("tuileBien") || p->compte() > 0 || p->biens().isEmpty(); }));
+        patienter(50);
+        return p;
+    }
+    static QPushButton* tuile(QWidget* p, const QString& nom)
+    {
+        for (auto* t : p->findChildren<QPushButton*>("tuileBien"))
+            if (t->accessibleName() == nom && !t->isHidden()) return t;
+        return nullptr;
+    }
+    void capturer(QWidget* w, const QString& nom)
+    {
+        patienter(50);
+        w->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom));
+    }
+};
+}
+
+TEST_F(BiensLocation, EtatEtRoutageDUneTuile)
+{
+    using E = bl::Etat;
+    using D = bl::Dialogue;
+    struct Cas {
+        QString frequence, client;
+        std::optional<QVariantMap> location;
+        E::Nature nature;
+        qint64 retard;
+        D dialogue;
+    };
+    const QList<Cas> cas = {
+        {"Jour", "no", std::nullopt, E::libre, 0, D::louer},
+        {"Jour", "Kito", std::nullopt, E::loue, 0, D::louer},
+        // A day rental turns red from midnight at the start of its end date.
+        {"Jour", "Kito", location("Jour", "2026-12-18"), E::depasse, 0, D::depasse},
+        {"Jour", "Kito", location("Jour", "2026-12-15"), E::depasse, 3, D::depasse},
+        {"Jour", "Kito", location("Jour", "2026-12-19"), E::loue, 0, D::cloturer},
+        {"Heure", "Kito", location("Heure", "2026-12-18", "11:30"), E::depasse, 0, D::depasse},
+        {"Heure", "Kito", location("Heure", "2026-12-18", " 9 : 15"), E::depasse, 2, D::depasse},
+        {"Heure", "Kito", location("Heure", "2026-12-18", "12:00"), E::loue, 0, D::cloturer},
+        {"Mois", "Kito", location("Mois", "2020-01-01"), E::loue, 0, D::paiementMensuel},
+        {QString::fromUtf8("Année"), "Kito", location(QString::fromUtf8("Année"), "2020-01-01"), E::loue, 0, D::paiementMensuel},
+        {"Semaine", "Kito", location("Semaine", "2020-01-01"), E::loue, 0, D::aucun},
+    };
+    for (const auto& c : cas) {
+        const QVariantMap b{{"frequence", c.frequence}, {"client", c.client}};
+        const E e = bl::etat(b, c.location, midi);
+        EXPECT_EQ(e.nature, c.nature) << c.frequence.toStdString() << ' ' << (c.location ? c.location->value("date_fin").toString().toStdString() : "-");
+        EXPECT_EQ(e.retard, c.retard) << c.frequence.toStdString();
+        EXPECT_EQ(bl::dialoguePour(b, e), c.dialogue) << c.frequence.toStdString();
+    }
+}
+
+TEST_F(BiensLocation, LaLocationEstLaPlusRecente)
+{
+    bdd().insert("clients", {{"client", "Ancien"}, {"iutable", "B1"}, {"frequence", "Jour"}, {"date_fin", "2026-12-01"}});
+    bdd().insert("clients", {{"client", "Actuel"}, {"iutable", "B1"}, {"frequence", "Jour"}, {"date_fin", "2026-12-30"}});
+    bdd().insert("clients", {{"client", "Autre"}, {"iutable", "B2"}, {"frequence", "Heure"}});
+    const auto l = bl::locations({"B1", "B2", "B3"});
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l.value("B1").value("client").toString(), "Actuel");
+    EXPECT_EQ(l.value("B2").value("client").toString(), "Autre");
+    EXPECT_EQ(bl::etat({{"client", "Actuel"}, {"frequence", "Jour"}}, l.value("B1"), midi).nature, bl::Etat::loue);
+}
+
+TEST_F(BiensLocation, RechercheSurNomCategorieEtLocataire)
+{
+    const QVariantList l = {QVariantMap{{"nom", "Salle A"}, {"categorie", "Salles"}, {"client", "no"}},
+                            QVariantMap{{"nom", "Grue"}, {"categorie", "Engins"}, {"client", "Kito Mbala"}}};
+    EXPECT_EQ(bl::filtrer(l, "").size(), 2);
+    EXPECT_EQ(bl::filtrer(l, "MBALA").size(), 1);
+    EXPECT_EQ(bl::filtrer(l, "salle").size(), 1);
+    EXPECT_EQ(bl::filtrer(l, "engins").first().toMap().value("nom").toString(), "Grue");
+    EXPECT_TRUE(bl::filtrer(l, "zz").isEmpty());
+}
+
+TEST_F(BiensLocation, AjoutRefuseLeDoublonMemeSupprime)
+{
+    const bl::Saisie s{"Salle A", "Salles", "Jour", "", "25,5", "abc"};
+    EXPECT_FALSE(bl::ajouter(s, "M1", "S1").has_value());
+    EXPECT_FALSE(bl::ajouter({"Salle B", "Salles", "Heure", "FC", "10", "16"}, "M1", "S1").has_value());
+    const auto lignes = local("SELECT * FROM biens ORDER BY id");
+    ASSERT_EQ(lignes.size(), 2);
+    const auto a = lignes.first();
+    EXPECT_DOUBLE_EQ(a.value("prix").toDouble(), 25.5);
+    EXPECT_DOUBLE_EQ(a.value("tva").toDouble(), 0);
+    EXPECT_EQ(a.value("devise").toString(), "");
+    EXPECT_EQ(a.value("client").toString(), "no");
+    EXPECT_EQ(a.value("status").toString(), "0");
+    EXPECT_EQ(a.value("etat").toString(), "no");
+    // Two goods of one second keep distinct keys: 14 digits and a suffix.
+    EXPECT_EQ(a.value("iu").toString().size(), 18);
+    EXPECT_TRUE(a.value("iu").toString().startsWith("20261218093015"));
+    EXPECT_NE(a.value("iu"), lignes.last().value("iu"));
+
+    bdd().rawUpdate("UPDATE biens SET status = '1' WHERE nom = 'Salle A'");
+    EXPECT_EQ(bl::ajouter(s, "M1", "S1").value_or(QString()), QString::fromUtf8("\"Salle A\" existe déjà."));
+    EXPECT_FALSE(bl::ajouter(s, "M1", "S2").has_value());   // another branch
+    EXPECT_EQ(bl::compter("M1", "S1"), 1);
+}
+
+TEST_F(BiensLocation, SeulUnAdminSupprime)
+{
+    const qint64 id = bien("Salle A");
+    bdd().rawUpdate("UPDATE biens SET etat = 'ok'");
+    EXPECT_EQ(bl::supprimer(id, "Caissier").value_or(QString()),
+              QString::fromUtf8("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."));
+    EXPECT_EQ(bl::compter("M1", "S1"), 1);
+    EXPECT_FALSE(bl::supprimer(id, "Admin").has_value());
+    const auto r = local("SELECT status, etat FROM biens").first();
+    EXPECT_EQ(r.value("status").toInt(), 1);
+    EXPECT_EQ(r.value("etat").toString(), "no");
+    EXPECT_EQ(bl::compter("M1", "S1"), 0);
+    EXPECT_TRUE(bl::charger("M1", "S1").isEmpty());
+}
+
+TEST_F(BiensLocation, DeviseManquanteRemplieParLaPreference)
+{
+    bdd().insert("biens", {{"nom", "X"}, {"idm", "M1"}, {"id_suc", "S1"}, {"devise", ""}});
+    bdd().insert("biens", {{"nom", "Y"}, {"idm", "M1"}, {"id_suc", "S1"}, {"devise", "FC"}});
+    prefs().setString("devise", "FCFA");
+    bl::miseAJourDevise("biens");
+    EXPECT_EQ(local("SELECT devise FROM biens WHERE nom = 'X'").first().value("devise").toString(), "FCFA");
+    EXPECT_EQ(local("SELECT devise FROM biens WHERE nom = 'Y'").first().value("devise").toString(), "FC");
+    // A table that lacks the column gets it.
+    bdd().execute("DROP TABLE paiementloyer");
+    bdd().execute("CREATE TABLE paiementloyer (id INTEGER PRIMARY KEY, client TEXT, etat TEXT DEFAULT 'no')");
+    DatabaseService::viderCacheColonnes();
+    bdd().insert("paiementloyer", {{"client", "Kito"}});
+    bl::miseAJourDevise("paiementloyer");
+    EXPECT_EQ(local("SELECT devise FROM paiementloyer").first().value("devise").toString(), "FCFA");
+}
+
+TEST_F(BiensLocation, EnvoiDeLaListe)
+{
+    serveur().garderRequetes(10);
+    EXPECT_EQ(attendre(bl::envoyer()).message, QString::fromUtf8("Aucune donnée à synchroniser !"));
+    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_biens.php").isEmpty());
+    bien("Salle A");
+    const qint64 b = bien("Salle B");
+    bl::supprimer(b, "Admin");
+    const auto r = attendre(bl::envoyer());
+    EXPECT_TRUE(r.succes);
+    EXPECT_EQ(r.message, QString::fromUtf8("Biens synchronisés en ligne avec succès !"));
+    const auto envois = serveur().requetesVers("/zolt/mob/sync_biens.php");
+    ASSERT_EQ(envois.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(envois.first().champ("biens").toUtf8()).array().size(), 2);
+    EXPECT_EQ(envois.first().champ("idsuc"), "S1");
+    serveur().forcer("/zolt/mob/sync_biens.php", demo::Reponse::brut("{}", "application/json", 502));
+    EXPECT_EQ(attendre(bl::envoyer()).message, "Erreur serveur : 502");
+}
+
+TEST_F(BiensLocation, GrilleParLargeurEtCouleurs)
+{
+    bien("Salle libre");
+    bien("Salle louée", "Jour", "Kito", "BL");
+    bien("Salle en retard", "Heure", "Mado", "BR");
+    bdd().insert("clients", {{"client", "Kito"}, {"iutable", "BL"}, {"frequence", "Jour"}, {"date_fin", "2026-12-25"}});
+    bdd().insert("clients", {{"client", "Mado"}, {"iutable", "BR"}, {"frequence", "Heure"}, {"date_fin", "2026-12-18"}, {"heure_fin", "08:00"}});
+    for (const auto& [largeur, colonnes] : QList<QPair<int, int>>{{1200, 8}, {1199, 6}, {800, 6}, {799, 3}}) {
+        auto* p = ouvrir(largeur);
+        EXPECT_EQ(p->colonnes(), colonnes) << largeur;
+        if (largeur == 1200) capturer(p, "biens_location_1200.png");
+    }
+    auto* p = ouvrir(1366);
+    EXPECT_EQ(p->compte(), 3);
+    EXPECT_EQ(p->findChild<QLabel*>("compteBiens")->text(), QString::fromUtf8("3 bien·s"));
+    EXPECT_EQ(tuile(p, "Salle libre")->property("etat").toInt(), int(bl::Etat::libre));
+    EXPECT_EQ(tuile(p, QString::fromUtf8("Salle louée"))->property("etat").toInt(), int(bl::Etat::loue));
+    EXPECT_EQ(tuile(p, "Salle en retard")->property("etat").toInt(), int(bl::Etat::depasse));
+    EXPECT_EQ(tuile(p, "Salle libre")->width(), tuile(p, "Salle libre")->height());
+    EXPECT_EQ(tuile(p, QString::fromUtf8("Salle louée"))->findChild<QLabel*>("clientTuile")->text(), "Kito");
+    EXPECT_EQ(tuile(p, "Salle libre")->findChild<QLabel*>("prixTuile")->text(), "25.0 / Jour");
+    capturer(p, "biens_location_1366.png");
+
+    // A tap leads by the state.
+    QList<std::tuple<bl::Dialogue, QString, qint64>> vus;
+    QObject::connect(p, &BiensLocationScreen::dialogueDemande, p,
+                     [&](bl::Dialogue d, const QVariantMap& b, qint64 r) { vus.append({d, b.value("nom").toString(), r}); });
+    QTest::mouseClick(tuile(p, "Salle en retard"), Qt::LeftButton);
+    QTest::mouseClick(tuile(p, "Salle libre"), Qt::LeftButton);
+    ASSERT_EQ(vus.size(), 2);
+    EXPECT_EQ(std::get<0>(vus.at(0)), bl::Dialogue::depasse);
+    EXPECT_EQ(std::get<2>(vus.at(0)), 1);
+    EXPECT_EQ(std::get<0>(vus.at(1)), bl::Dialogue::louer);
+
+    saisir(p, "rechercheBiens", "mado");
+    EXPECT_EQ(p->affiches().size(), 1);
+    saisir(p, "rechercheBiens", "");
+    EXPECT_EQ(p->affiches().size(), 3);
+}
+
+TEST_F(BiensLocation, CompteZeroSansIdentifiant)
+{
+    prefs().setString("id", "");
+    bien("Salle A");
+    auto* p = ouvrir(760);
+    ASSERT_TRUE(attendreQue([p] { return p->biens().size() == 1; }));
+    EXPECT_EQ(p->compte(), 0);
+    capturer(p, "biens_location_760.png");
+}
+
+TEST_F(BiensLocation, AjoutParLeDialogueEtSuppressionParLeMenu)
+{
+    serveur().garderRequetes(20);
+    auto* p = ouvrir();
+    cliquer(p, "ajouterBien");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueAjoutBien")) != nullptr; }));
+    EXPECT_EQ(trouver<QComboBox>(d, "champCategorieBien")->count(), 2);
+    saisir(d, "champNomBien", "Salle C");
+    cliquer(d, "confirmerAjoutBien");
+    QMessageBox* info = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (info = dialogue<QMessageBox>("information")) != nullptr; }));
+    EXPECT_EQ(info->text(), "Veuillez remplir tous les champs.");
+    cliquer(info, "okInformation");
+    ASSERT_TRUE(attendreQue([&] { return !dialogue<QMessageBox>("information"); }));
+    ASSERT_TRUE(d->isVisible());
+    choisir(d, "champCategorieBien", "Engins");
+    choisir(d, "champFrequenceBien", "Heure");
+    saisir(d, "champPrixBien", "12.5");
+    cliquer(d, "confirmerAjoutBien");
+    ASSERT_TRUE(attendreQue([&] { return p->biens().size() == 1 && p->auRepos(); }));
+    EXPECT_EQ(p->compte(), 1);
+    EXPECT_EQ(local("SELECT categorie FROM biens").first().value("categorie").toString(), "Engins");
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_biens.php").size(), 1);
+    ASSERT_TRUE(attendreQue([&] { return tuile(p, "Salle C") != nullptr; }));
+
+    prefs().setString("role", "Caissier");
+    for (const QString attendu : {"refus", "ok"}) {
+        auto* t = tuile(p, "Salle C");
+        ASSERT_NE(t, nullptr);
+        t->findChild<QAction*>("actionSupprimerBien")->trigger();
+        QMessageBox* q = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (q = dialogue<QMessageBox>("confirmationSuppressionBien")) != nullptr; }));
+        EXPECT_EQ(q->windowTitle(), "Supprimer Salle C ?");
+        cliquer(q, "confirmerSuppressionBien");
+        if (attendu == "refus") {
+            ASSERT_TRUE(attendreQue([&] { return (info = dialogue<QMessageBox>("information")) != nullptr; }));
+            EXPECT_TRUE(info->text().startsWith(QString::fromUtf8("Vous n'êtes pas autorisé")));
+            cliquer(info, "okInformation");
+            prefs().setString("role", "Admin");
+        }
+    }
+    ASSERT_TRUE(attendreQue([&] { return p->biens().isEmpty() && p->auRepos(); }));
+    EXPECT_EQ(p->compte(), 0);
+}
+
+TEST_F(BiensLocation, EnvoisUnAUnRepriseUneFois)
+{
+    bien("Salle A");
+    auto* p = ouvrir();
+    ASSERT_TRUE(attendreQue([p] { return p->auRepos(); }));
+    serveur().garderRequetes(20);
+    // Three uploads asked while the first runs: the first, then one re-run, never side by side.
+    p->envoiBiens();
+    p->envoiBiens();
+    p->envoiBiens();
+    ASSERT_TRUE(attendreQue([p] { return p->auRepos(); }));
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_biens.php").size(), 2);
+    EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Biens synchronisés en ligne avec succès !")));
+}
