@@ -55,6 +55,60 @@ void modifier(qint64 id, const Saisie& s);
 // The refusal to show when the role may not delete, or nothing once the good is marked deleted.
 std::optional<QString> supprimer(qint64 id, const QString& role);
 
+// --- Renting out, rent payments and closings -------------------------------------------------
+
+// Who records and where.
+struct Contexte {
+    QString idm, suc, nom, email;
+};
+
+// The numbers of one save: the row key (14 digits and a suffix), the invoice number "FS" and 14
+// digits (moved to the next free second while the branch holds it), the day, month and year.
+struct Numeros {
+    QString iu, facture, jour, mois, annee;
+};
+Numeros numeros(const Contexte& c);
+
+// Units, TVA amount (price × units × TVA ÷ 100) and total of a rent-out.
+struct Calcul {
+    double unites = 0;
+    double tva = 0;
+    double total = 0;
+};
+Calcul calculer(const QVariantMap& bien, const QString& unites);
+
+// The end of a rental: by the hour from the start time, otherwise by the day at "23:59".
+struct Fin {
+    QString date, heure;
+    bool calculee = false;
+};
+Fin finLocation(const QString& dateDebut, const QString& heureDebut, const QString& unites, const Fin& precedente);
+
+struct SaisieLocation {
+    QString client, telephone, unites, montant, dateDebut, heureDebut;
+    bool garantie = false;
+    QString valeurGarantie, natureGarantie, descriptionGarantie;
+};
+struct Location {
+    Fin fin;
+    QString facture;
+    bool recu = false;   // false: the record only (no units), the dialog stays open
+};
+// Refuses (throws) a missing name or telephone and a number of units that is not whole; writes
+// the rental record, the receipt row or the part payment and the good's columns in one
+// transaction.
+Location louer(const QVariantMap& bien, const SaisieLocation& s, const Fin& precedente, const Contexte& c);
+
+// One month's payment; the refusal when that good's month and year are already paid.
+std::optional<QString> payerMois(const QVariantMap& bien, const QString& montant, const QString& mois, const QString& annee,
+                                 const Contexte& c, QString* facture = nullptr);
+// The good freed (its five rental columns back to "no"), by its key.
+void liberer(const QVariantMap& bien);
+// An overdue rental settled: the receipt of the amount when above 0, and the good freed.
+void reglerRetard(const QVariantMap& bien, qint64 retard, double montant, const Contexte& c, QString* facture = nullptr);
+
+const QStringList& mois();
+
 // Posts every good of the branch (deleted ones too); the message of the outcome, empty when
 // there was nothing to send. `succes` tells the success message from a console one.
 struct Envoi {

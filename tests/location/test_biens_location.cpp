@@ -311,3 +311,148 @@ TEST_F(BiensLocation, EnvoisUnAUnRepriseUneFois)
     EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_biens.php").size(), 2);
     EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Biens synchronisés en ligne avec succès !")));
 }
+
+namespace {
+class LocationBiens : public BiensLocation {
+protected:
+    const bl::Contexte ctx{"M1", "S1", "Agent Mbuyi", "agent@transport.cd"};
+    QVariantMap ligne(qint64 id) { return local("SELECT * FROM biens WHERE id = ?", {id}).first(); }
+    static bl::SaisieLocation saisie(const QString& unites, const QString& montant, const QString& date = "2026-01-10", const QString& heure = {})
+    {
+        bl::SaisieLocation s;
+        s.client = "Kito";
+        s.telephone = "0990000000";
+        s.unites = unites;
+        s.montant = montant;
+        s.dateDebut = date;
+        s.heureDebut = heure;
+        return s;
+    }
+    int compte(const QString& table) { return local("SELECT COUNT(*) AS n FROM " + table).first().value("n").toInt(); }
+};
+}
+
+TEST_F(LocationBiens, FinEtMontantsDUneLocation)
+{
+    const bl::Fin avant{"2023-06-19", "13:00", false};
+    struct Cas {
+        QString date, heure, unites, finDate, finHeure;
+        bool calculee;
+    };
+    const QList<Cas> cas = {{"2026-01-10", "22:30", "3", "2026-01-11", "01:30", true},
+                            {"2026-01-30", "", "2", "2026-02-01", "23:59", true},
+                            {"2026-01-30", "", "x", "2026-01-30", "23:59", true},
+                            {"", "", "2", "2023-06-19", "13:00", false}};
+    for (const auto& c : cas) {
+        const bl::Fin f = bl::finLocation(c.date, c.heure, c.unites, avant);
+        EXPECT_EQ(f.date, c.finDate) << c.date.toStdString();
+        EXPECT_EQ(f.heure, c.finHeure) << c.date.toStdString();
+        EXPECT_EQ(f.calculee, c.calculee);
+    }
+    const QVariantMap b{{"prix", 100.0}, {"tva", 16.0}};
+    const auto calc = bl::calculer(b, "2");
+    EXPECT_DOUBLE_EQ(calc.tva, 32);   // price × units × TVA ÷ 100
+    EXPECT_DOUBLE_EQ(calc.total, 232);
+    EXPECT_DOUBLE_EQ(bl::calculer({{"prix", 100.0}}, "2").tva, 0);
+}
+
+TEST_F(LocationBiens, LocationPayeeOuPartielle)
+{
+    const qint64 a = bien("Salle A", "Jour");
+    bdd().rawUpdate("UPDATE biens SET tva = 10, devise = 'USD'");
+    // Paid in full: a receipt row, no payment line, the record's amounts at 0.
+    const auto r = bl::louer(ligne(a), saisie("2", "55"), {}, ctx);
+    EXPECT_TRUE(r.recu);
+    EXPECT_EQ(r.facture, "FS20261218093015");
+    EXPECT_EQ(r.fin.date, "2026-01-12");
+    const auto v = local("SELECT * FROM ventes").first();
+    EXPECT_EQ(v.value("nature").toString(), "BIEN");
+    EXPECT_DOUBLE_EQ(v.value("tot_pv").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(v.value("tva").toDouble(), 5);
+    EXPECT_EQ(v.value("barcode").toString(), "B-Salle A");
+    EXPECT_EQ(v.value("tel_client").toString(), "0990000000");
+    EXPECT_EQ(compte("journaliers"), 0);
+    const auto fiche = local("SELECT * FROM clients WHERE iutable = 'B-Salle A'").first();
+    EXPECT_DOUBLE_EQ(fiche.value("montant").toDouble(), 0);
+    EXPECT_EQ(fiche.value("numero_ticket").toString(), "FS20261218093015");
+    EXPECT_EQ(ligne(a).value("client").toString(), "Kito");
+    EXPECT_EQ(ligne(a).value("date_fin").toString(), "2026-01-12");
+    EXPECT_EQ(ligne(a).value("heure_fin").toString(), "23:59");
+
+    // Part-paid, in the same second: its own invoice number, a payment line and no receipt row.
+    const qint64 b = bien("Salle B", "Jour");
+    const auto p = bl::louer(ligne(b), saisie("2", "20"), {}, ctx);
+    EXPECT_EQ(p.facture, "FS20261218093016");
+    EXPECT_EQ(compte("ventes"), 1);
+    const auto j = local("SELECT * FROM journaliers").first();
+    EXPECT_DOUBLE_EQ(j.value("montant").toDouble(), 20);
+    const auto fb = local("SELECT * FROM clients WHERE iutable = 'B-Salle B'").first();
+    EXPECT_DOUBLE_EQ(fb.value("montant").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(fb.value("montant_restant").toDouble(), 30);
+
+    // Refusals write nothing.
+    auto sansTel = saisie("2", "50");
+    sansTel.telephone.clear();
+    EXPECT_THROW(bl::louer(ligne(a), sansTel, {}, ctx), std::runtime_error);
+    EXPECT_THROW(bl::louer(ligne(a), saisie("1.5", "50"), {}, ctx), std::runtime_error);
+    EXPECT_EQ(compte("clients"), 2);
+}
+
+TEST_F(LocationBiens, UnePanneNeLaissePasDeMoitieDeLocation)
+{
+    const qint64 a = bien("Salle A", "Jour");
+    bdd().execute("CREATE TRIGGER panne BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    EXPECT_THROW(bl::louer(ligne(a), saisie("2", "50"), {}, ctx), std::exception);
+    EXPECT_EQ(compte("clients"), 0);
+    EXPECT_EQ(ligne(a).value("client").toString(), "no");
+}
+
+TEST_F(LocationBiens, PaiementMensuelUnParBienEtParMois)
+{
+    const qint64 a = bien("Appartement 1", "Mois", "Kito", "APP1");
+    const qint64 b = bien("Appartement 2", "Mois", "Mado", "APP2");
+    bdd().rawUpdate("UPDATE biens SET tva = 16, prix = 100");
+    QString facture;
+    EXPECT_FALSE(bl::payerMois(ligne(a), "1 500,50", "Mars", "2025", ctx, &facture).has_value());
+    const auto p = local("SELECT * FROM paiementloyer").first();
+    EXPECT_EQ(p.value("mois").toString(), "Mars");
+    EXPECT_EQ(p.value("annee").toString(), "2025");
+    EXPECT_DOUBLE_EQ(p.value("paye").toDouble(), 1500.5);
+    EXPECT_DOUBLE_EQ(p.value("tva").toDouble(), 16);
+    EXPECT_DOUBLE_EQ(p.value("solde").toDouble(), 100 + 16 - 1500.5);
+    EXPECT_EQ(p.value("idbien").toString(), "APP1");
+    const auto v = local("SELECT * FROM ventes").first();
+    EXPECT_EQ(v.value("mois").toString(), "12");
+    EXPECT_EQ(v.value("annee").toString(), "2026");
+    EXPECT_EQ(v.value("mode_paiement").toString(), "CASH");
+    EXPECT_EQ(v.value("facture").toString(), facture);
+    EXPECT_EQ(bl::payerMois(ligne(a), "100", "Mars", "2025", ctx).value_or(QString()),
+              QString::fromUtf8("Un paiement existe déjà pour ce mois et cette année."));
+    // Another good's month is its own.
+    EXPECT_FALSE(bl::payerMois(ligne(b), "100", "Mars", "2025", ctx).has_value());
+    EXPECT_EQ(compte("paiementloyer"), 2);
+    bl::liberer(ligne(a));
+    EXPECT_EQ(ligne(a).value("client").toString(), "no");
+    EXPECT_EQ(ligne(a).value("date_fin").toString(), "no");
+}
+
+TEST_F(LocationBiens, RetardRegleOuLibereSansRecu)
+{
+    const qint64 a = bien("Salle A", "Heure", "Kito", "SA");
+    const qint64 b = bien("Salle B", "Heure", "Mado", "SB");
+    const qint64 c = bien("Salle C", "Heure", "Lina", "SC");
+    bl::reglerRetard(ligne(a), 3, 75, ctx);
+    const auto v = local("SELECT * FROM ventes").first();
+    EXPECT_EQ(v.value("qte").toInt(), 3);
+    EXPECT_DOUBLE_EQ(v.value("pv").toDouble(), 25);
+    EXPECT_EQ(v.value("client").toString(), "Kito");
+    EXPECT_EQ(ligne(a).value("client").toString(), "no");
+    // Late by less than one hour: one unit at the whole amount.
+    bl::reglerRetard(ligne(b), 0, 40, ctx);
+    const auto v0 = local("SELECT * FROM ventes WHERE client = 'Mado'").first();
+    EXPECT_EQ(v0.value("qte").toInt(), 1);
+    EXPECT_DOUBLE_EQ(v0.value("pv").toDouble(), 40);
+    bl::reglerRetard(ligne(c), 2, 0, ctx);
+    EXPECT_EQ(compte("ventes"), 2);
+    EXPECT_EQ(ligne(c).value("client").toString(), "no");
+}
