@@ -108,6 +108,10 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : EcranModule(QStringL
     _attente->hide();
 
     connect(ajout, &QPushButton::clicked, this, [this] { ouvrirAjout(); });
+    connect(this, &BiensLocationScreen::dialogueDemande, this, &BiensLocationScreen::ouvrirDialogue);
+    const QDate aujourdhui = Horloge::maintenant().date();
+    _mois = bl::mois().at(aujourdhui.month() - 1);
+    _annee = QString::number(aujourdhui.year());
     connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterTables(); });
 
     auto& p = prefs();

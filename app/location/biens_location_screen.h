@@ -35,6 +35,15 @@ public:
     // The upload of the list, one at a time; a request made meanwhile runs once after it.
     QCoro::Task<> envoiBiens();
 
+    // The rental dialogs a tap opens.
+    QCoro::Task<> _showDetailDialog(QVariantMap bien);
+    QCoro::Task<> _showDetailPaieDialog(QVariantMap bien);
+    QCoro::Task<> _showDetailsDialog(QVariantMap bien);
+    QCoro::Task<> _showExpiredDialog(QVariantMap bien, qint64 retard, double montant);
+    const biens_location::Fin& finCourante() const { return _finCourante; }
+    QString moisChoisi() const { return _mois; }
+    QString anneeChoisie() const { return _annee; }
+
 signals:
     void dialogueDemande(biens_location::Dialogue d, const QVariantMap& bien, qint64 retard);
 
@@ -42,6 +51,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void ouvrirDialogue(biens_location::Dialogue d, const QVariantMap& bien, qint64 retard);
+    biens_location::Contexte contexte() const;
+    void ouvrirImpression();
+    QWidget* lignesPeriode(const QVariantMap& bien, QWidget* parent) const;
     void _fetchTables();
     void _getSalesCount();
     void _filterTables();
@@ -60,6 +73,8 @@ private:
     bool _envoi = false;
     bool _envoiDemande = false;
     biens_location::Dialogue _dernier = biens_location::Dialogue::aucun;
+    biens_location::Fin _finCourante{QStringLiteral("2023-06-19"), QStringLiteral("13:00"), false};
+    QString _mois, _annee;
     QLabel* _sousTitre;
     QLabel* _attente;
     QLineEdit* _recherche;

@@ -1,6 +1,7 @@
 // The goods rental register: rental state from the latest rental record, routing of a tap, the
 // entry's rules, deletion by role, the currency upkeep, the upload one at a time, and the screen.
 #include "../transport/outils_transport.h"
+#include "outils_impression.h"
 #include "location/biens_location.h"
 #include "location/biens_location_screen.h"
 #include <QAction>
@@ -229,7 +230,12 @@ TEST_F(BiensLocation, GrilleParLargeurEtCouleurs)
     QObject::connect(p, &BiensLocationScreen::dialogueDemande, p,
                      [&](bl::Dialogue d, const QVariantMap& b, qint64 r) { vus.append({d, b.value("nom").toString(), r}); });
     QTest::mouseClick(tuile(p, "Salle en retard"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueRetard") != nullptr; }));
+    cliquer(dialogue<QDialog>("dialogueRetard"), "annulerRetard");
     QTest::mouseClick(tuile(p, "Salle libre"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueLouer") != nullptr; }));
+    cliquer(dialogue<QDialog>("dialogueLouer"), "annulerLocation");
+    ASSERT_TRUE(attendreQue([] { return !dialogue<QDialog>("dialogueLouer"); }));
     ASSERT_EQ(vus.size(), 2);
     EXPECT_EQ(std::get<0>(vus.at(0)), bl::Dialogue::depasse);
     EXPECT_EQ(std::get<2>(vus.at(0)), 1);
@@ -455,4 +461,79 @@ TEST_F(LocationBiens, RetardRegleOuLibereSansRecu)
     bl::reglerRetard(ligne(c), 2, 0, ctx);
     EXPECT_EQ(compte("ventes"), 2);
     EXPECT_EQ(ligne(c).value("client").toString(), "no");
+}
+
+TEST_F(LocationBiens, DialoguesDeLaGrille)
+{
+    FauxDialogue impression;
+    bien("Salle libre", "Jour");
+    bien("Salle en retard", "Heure", "Mado", "BR");
+    bien("Salle du jour", "Jour", "Kito", "BJ");
+    bien("Appartement", "Mois", "Lina", "AP");
+    bdd().insert("clients", {{"client", "Mado"}, {"iutable", "BR"}, {"frequence", "Heure"}, {"date_fin", "2026-12-18"}, {"heure_fin", "07:00"}});
+    bdd().insert("clients", {{"client", "Kito"}, {"iutable", "BJ"}, {"frequence", "Jour"}, {"date_fin", "2026-12-25"}});
+    bdd().insert("clients", {{"client", "Lina"}, {"iutable", "AP"}, {"frequence", "Mois"}, {"date_fin", "2027-01-18"}});
+    auto* p = ouvrir();
+
+    // Overdue by 2 hours, the amount fixed unless sales may be changed.
+    QTest::mouseClick(tuile(p, "Salle en retard"), Qt::LeftButton);
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueRetard")) != nullptr; }));
+    EXPECT_EQ(d->findChild<QLabel*>("texteRetard")->text(), QString::fromUtf8("Montant dû pour 2 heure(s) écoulé(e)(s) de retard :"));
+    EXPECT_EQ(trouver<QLineEdit>(d, "champMontantRetard")->text(), "50.0");
+    EXPECT_TRUE(trouver<QLineEdit>(d, "champMontantRetard")->isReadOnly());
+    capturer(d, "biens_dialogue_retard.png");
+    cliquer(d, "enregistrerRetard");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Clôturé avec succès !")) && !dialogue<QDialog>("dialogueRetard"); }));
+    EXPECT_DOUBLE_EQ(local("SELECT tot_pv FROM ventes WHERE client = 'Mado'").first().value("tot_pv").toDouble(), 50);
+    EXPECT_EQ(local("SELECT client FROM biens WHERE iu = 'BR'").first().value("client").toString(), "no");
+
+    // A running day rental closed.
+    QTest::mouseClick(tuile(p, "Salle du jour"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueBienLoue")) != nullptr; }));
+    cliquer(d, "cloturerBienLoue");
+    ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialogueBienLoue"); }));
+    EXPECT_EQ(local("SELECT client FROM biens WHERE iu = 'BJ'").first().value("client").toString(), "no");
+
+    // A month paid once, refused the second time.
+    for (int fois = 0; fois < 2; ++fois) {
+        QTest::mouseClick(tuile(p, "Appartement"), Qt::LeftButton);
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialoguePaiementMensuel")) != nullptr; }));
+        EXPECT_EQ(trouver<QComboBox>(d, "champMois")->currentText(), "Decembre");
+        EXPECT_EQ(trouver<QComboBox>(d, "champAnnee")->count(), 82);
+        cliquer(d, "enregistrerPaiementMois");
+        if (fois == 0) {
+            ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialoguePaiementMensuel") && f->courant()->objectName() == "ImprimerScreen"; }));
+            f->nav->pop();
+        } else {
+            ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Un paiement existe déjà pour ce mois et cette année.")); }));
+            cliquer(d, "libererBien");
+            ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialoguePaiementMensuel"); }));
+        }
+    }
+    EXPECT_EQ(local("SELECT COUNT(*) AS n FROM paiementloyer").first().value("n").toInt(), 1);
+    EXPECT_EQ(prefs().texte("client"), "Lina");
+    EXPECT_EQ(local("SELECT client FROM biens WHERE iu = 'AP'").first().value("client").toString(), "no");
+
+    // A rent-out refused without a telephone, then recorded and printed.
+    patienter(20);
+    QTest::mouseClick(tuile(p, "Salle libre"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueLouer")) != nullptr; }));
+    saisir(d, "champClient", "Nora");
+    saisir(d, "champUnites", "3");
+    EXPECT_EQ(trouver<QLineEdit>(d, "champMontantLocation")->text(), "75.00");
+    EXPECT_EQ(d->findChild<QLabel*>("totalLocation")->text(), "Total : 75.00 USD\nTVA: 0.00 USD");
+    cliquer(d, "enregistrerLocation");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Veuillez remplir tous les champs obligatoires."); }));
+    saisir(d, "champTelephoneClient", "0811111111");
+    trouver<QLineEdit>(d, "champDateDebut")->setText("2026-12-18");
+    capturer(d, "biens_dialogue_louer.png");
+    cliquer(d, "enregistrerLocation");
+    ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialogueLouer") && f->courant()->objectName() == "ImprimerScreen"; }));
+    EXPECT_EQ(prefs().texte("expirationdate"), "2026-12-21");
+    EXPECT_EQ(prefs().texte("expirationheure"), "23:59");
+    EXPECT_EQ(prefs().texte("facture"), local("SELECT facture FROM ventes WHERE client = 'Nora'").first().value("facture").toString());
+    EXPECT_EQ(p->finCourante().date, "2026-12-21");
+    f->nav->pop();
+    ASSERT_TRUE(attendreQue([&] { return tuile(p, "Salle libre") && tuile(p, "Salle libre")->property("etat").toInt() == int(bl::Etat::loue); }));
 }
