@@ -7,6 +7,7 @@
 #include "impression/ui_impression.h"
 #include "location/biens_location_screen.h"
 #include "location/location_items.h"
+#include "location/ui_location.h"
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
@@ -58,55 +59,22 @@ QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre
     return d;
 }
 
-// A picker in a small dialog; nothing when cancelled.
 QCoro::Task<std::optional<QString>> choisirJour(QWidget* parent)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("choixDateDebut"));
-    auto* l = new QVBoxLayout(d);
-    auto* cal = new QCalendarWidget(d);
+    auto* cal = new QCalendarWidget;
     cal->setObjectName(QStringLiteral("calendrierDebut"));
     cal->setLocale(QLocale(QLocale::French));
     cal->setDateRange(QDate(2000, 1, 1), QDate(2101, 1, 1));
     cal->setSelectedDate(Horloge::maintenant().date());
-    l->addWidget(cal);
-    auto* b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    b->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
-    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(b);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (!garde) co_return std::nullopt;
-    const QDate jour = cal->selectedDate();
-    d->deleteLater();
-    if (r != QDialog::Accepted) co_return std::nullopt;
-    co_return jour.toString(QStringLiteral("yyyy-MM-dd"));
+    return ui_location::choisir(parent, QStringLiteral("choixDateDebut"), cal, [cal] { return cal->selectedDate().toString(QStringLiteral("yyyy-MM-dd")); });
 }
 
 QCoro::Task<std::optional<QString>> choisirHeure(QWidget* parent)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("choixHeureDebut"));
-    auto* l = new QVBoxLayout(d);
-    auto* h = new QTimeEdit(Horloge::maintenant().time(), d);
+    auto* h = new QTimeEdit(Horloge::maintenant().time());
     h->setObjectName(QStringLiteral("heureChoisie"));
     h->setDisplayFormat(QStringLiteral("HH:mm"));
-    l->addWidget(h);
-    auto* b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-    b->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
-    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(b);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (!garde) co_return std::nullopt;
-    const QTime t = h->time();
-    d->deleteLater();
-    if (r != QDialog::Accepted) co_return std::nullopt;
-    co_return t.toString(QStringLiteral("HH:mm"));
+    return ui_location::choisir(parent, QStringLiteral("choixHeureDebut"), h, [h] { return h->time().toString(QStringLiteral("HH:mm")); });
 }
 
 QString libelleUnites(const QString& frequence)

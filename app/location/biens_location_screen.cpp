@@ -1,4 +1,5 @@
 #include "location/biens_location_screen.h"
+#include "location/ui_location.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -286,6 +287,63 @@ QCoro::Task<> BiensLocationScreen::information(QString message)
     if (garde) garde->deleteLater();
 }
 
+namespace {
+// The fields of a good, in the order the dialog lays them; the labels differ between adding and
+// editing.
+struct ChampsBien {
+    QLineEdit *nom, *prix, *tva;
+    QComboBox *categorie, *devise, *frequence;
+
+    ChampsBien(QDialog* d, QFormLayout* f, const QVariantMap& bien, const QStringList& categories, bool ajout)
+    {
+        const auto ligne = [d](const QString& nomObjet, const QString& texte) {
+            auto* e = new QLineEdit(texte, d);
+            e->setObjectName(nomObjet);
+            return e;
+        };
+        nom = ligne(QStringLiteral("champNomBien"), champ(bien, "nom"));
+        prix = ligne(QStringLiteral("champPrixBien"), location_items::nombreStocke(bien.value(QStringLiteral("prix"))));
+        tva = ligne(QStringLiteral("champTvaBien"), location_items::nombreStocke(bien.value(QStringLiteral("tva"))));
+        categorie = listeChoix(categories, champ(bien, "categorie"), d, QStringLiteral("champCategorieBien"));
+        devise = listeChoix(bl::devises(), champ(bien, "devise"), d, QStringLiteral("champDeviseBien"));
+        frequence = listeChoix(bl::frequences(), champ(bien, "frequence"), d, QStringLiteral("champFrequenceBien"));
+        const QList<QPair<QString, QWidget*>> lignes =
+            ajout ? QList<QPair<QString, QWidget*>>{{QStringLiteral("Nom du bien"), nom}, {QStringLiteral("Catégorie"), categorie},
+                                                   {QStringLiteral("Prix"), prix}, {QStringLiteral("TVA"), tva},
+                                                   {QStringLiteral("Devise"), devise}, {QStringLiteral("Fréquence de location"), frequence}}
+                  : QList<QPair<QString, QWidget*>>{{QStringLiteral("Nom"), nom}, {QStringLiteral("Prix"), prix},
+                                                   {QStringLiteral("TVA"), tva}, {QStringLiteral("Catégorie"), categorie},
+                                                   {QStringLiteral("Devise"), devise}, {QStringLiteral("Fréquence"), frequence}};
+        for (const auto& [libelle, w] : lignes) f->addRow(libelle, w);
+    }
+    bl::Saisie saisie() const
+    {
+        return {nom->text(), categorie->currentText(), frequence->currentText(), devise->currentText(), prix->text(), tva->text()};
+    }
+};
+
+// A dialog of a good; its buttons come after the fields, the confirming one returned.
+QDialog* dialogueBien(QWidget* parent, const QString& nom, const QString& titre, QFormLayout** f)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    *f = new QFormLayout(d);
+    return d;
+}
+
+QPushButton* boutonsBien(QDialog* d, QFormLayout* f, const QString& nomAnnuler, const QString& texteOui, const QString& nomOui)
+{
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(nomAnnuler);
+    auto* oui = boutons->addButton(texteOui, QDialogButtonBox::ActionRole);
+    oui->setObjectName(nomOui);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    f->addRow(boutons);
+    return oui;
+}
+}
+
 QCoro::Task<> BiensLocationScreen::ouvrirAjout()
 {
     QPointer<BiensLocationScreen> moi(this);
@@ -294,34 +352,13 @@ QCoro::Task<> BiensLocationScreen::ouvrirAjout()
         const QString nom = texteOuVide(c.value(QStringLiteral("categorie")));
         categories << (nom.isEmpty() ? QStringLiteral("Nom inconnu") : nom);
     }
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueAjoutBien"));
-    d->setWindowTitle(QStringLiteral("Ajouter un bien"));
-    auto* f = new QFormLayout(d);
-    auto* nom = new QLineEdit(d);
-    nom->setObjectName(QStringLiteral("champNomBien"));
-    auto* cat = listeChoix(categories, QString(), d, QStringLiteral("champCategorieBien"));
-    auto* prix = new QLineEdit(d);
-    prix->setObjectName(QStringLiteral("champPrixBien"));
-    auto* tva = new QLineEdit(d);
-    tva->setObjectName(QStringLiteral("champTvaBien"));
-    auto* devise = listeChoix(bl::devises(), QString(), d, QStringLiteral("champDeviseBien"));
-    auto* frequence = listeChoix(bl::frequences(), QString(), d, QStringLiteral("champFrequenceBien"));
-    f->addRow(QStringLiteral("Nom du bien"), nom);
-    f->addRow(QStringLiteral("Catégorie"), cat);
-    f->addRow(QStringLiteral("Prix"), prix);
-    f->addRow(QStringLiteral("TVA"), tva);
-    f->addRow(QStringLiteral("Devise"), devise);
-    f->addRow(QStringLiteral("Fréquence de location"), frequence);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerAjoutBien"));
-    auto* ajouter = boutons->addButton(QStringLiteral("Ajouter"), QDialogButtonBox::ActionRole);
-    ajouter->setObjectName(QStringLiteral("confirmerAjoutBien"));
-    connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    f->addRow(boutons);
+    QFormLayout* f = nullptr;
+    auto* d = dialogueBien(this, QStringLiteral("dialogueAjoutBien"), QStringLiteral("Ajouter un bien"), &f);
+    const ChampsBien champs(d, f, {}, categories, true);
+    auto* ajouter = boutonsBien(d, f, QStringLiteral("annulerAjoutBien"), QStringLiteral("Ajouter"), QStringLiteral("confirmerAjoutBien"));
     // An incomplete entry keeps the dialog open with its values.
     connect(ajouter, &QPushButton::clicked, d, [=, this] {
-        if (nom->text().isEmpty() || cat->currentIndex() < 0 || frequence->currentIndex() < 0 || prix->text().isEmpty()) {
+        if (champs.nom->text().isEmpty() || champs.categorie->currentIndex() < 0 || champs.frequence->currentIndex() < 0 || champs.prix->text().isEmpty()) {
             information(QStringLiteral("Veuillez remplir tous les champs."));
             return;
         }
@@ -330,7 +367,7 @@ QCoro::Task<> BiensLocationScreen::ouvrirAjout()
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
     if (!moi || !garde) co_return;
-    const bl::Saisie s{nom->text(), cat->currentText(), frequence->currentText(), devise->currentText(), prix->text(), tva->text()};
+    const bl::Saisie s = champs.saisie();
     d->deleteLater();
     if (r != QDialog::Accepted) co_return;
     std::optional<QString> refus;
@@ -346,35 +383,15 @@ QCoro::Task<> BiensLocationScreen::ouvrirAjout()
 QCoro::Task<> BiensLocationScreen::ouvrirModification(QVariantMap bien)
 {
     QPointer<BiensLocationScreen> moi(this);
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueModifierBien"));
-    d->setWindowTitle(QStringLiteral("Modifier"));
-    auto* f = new QFormLayout(d);
-    auto* nom = new QLineEdit(champ(bien, "nom"), d);
-    nom->setObjectName(QStringLiteral("champNomBien"));
-    auto* prix = new QLineEdit(location_items::nombreStocke(bien.value(QStringLiteral("prix"))), d);
-    prix->setObjectName(QStringLiteral("champPrixBien"));
-    auto* tva = new QLineEdit(location_items::nombreStocke(bien.value(QStringLiteral("tva"))), d);
-    tva->setObjectName(QStringLiteral("champTvaBien"));
-    auto* cat = listeChoix(_categories, champ(bien, "categorie"), d, QStringLiteral("champCategorieBien"));
-    auto* devise = listeChoix(bl::devises(), champ(bien, "devise"), d, QStringLiteral("champDeviseBien"));
-    auto* frequence = listeChoix(bl::frequences(), champ(bien, "frequence"), d, QStringLiteral("champFrequenceBien"));
-    f->addRow(QStringLiteral("Nom"), nom);
-    f->addRow(QStringLiteral("Prix"), prix);
-    f->addRow(QStringLiteral("TVA"), tva);
-    f->addRow(QStringLiteral("Catégorie"), cat);
-    f->addRow(QStringLiteral("Devise"), devise);
-    f->addRow(QStringLiteral("Fréquence"), frequence);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerModifierBien"));
-    boutons->addButton(QStringLiteral("Enregistrer"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("enregistrerBien"));
-    connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    f->addRow(boutons);
+    QFormLayout* f = nullptr;
+    auto* d = dialogueBien(this, QStringLiteral("dialogueModifierBien"), QStringLiteral("Modifier"), &f);
+    const ChampsBien champs(d, f, bien, _categories, false);
+    auto* enregistrer = boutonsBien(d, f, QStringLiteral("annulerModifierBien"), QStringLiteral("Enregistrer"), QStringLiteral("enregistrerBien"));
+    connect(enregistrer, &QPushButton::clicked, d, &QDialog::accept);
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
     if (!moi || !garde) co_return;
-    const bl::Saisie s{nom->text(), cat->currentText(), frequence->currentText(), devise->currentText(), prix->text(), tva->text()};
+    const bl::Saisie s = champs.saisie();
     d->deleteLater();
     if (r != QDialog::Accepted) co_return;
     try {
@@ -388,18 +405,10 @@ QCoro::Task<> BiensLocationScreen::ouvrirModification(QVariantMap bien)
 QCoro::Task<> BiensLocationScreen::confirmerSuppression(QVariantMap bien)
 {
     QPointer<BiensLocationScreen> moi(this);
-    auto* q = new QMessageBox(QMessageBox::Question, QStringLiteral("Supprimer ") + champ(bien, "nom") + QStringLiteral(" ?"),
-                              QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), QMessageBox::NoButton, this);
-    q->setObjectName(QStringLiteral("confirmationSuppressionBien"));
-    q->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("annulerSuppressionBien"));
-    auto* oui = q->addButton(QStringLiteral("Supprimer"), QMessageBox::AcceptRole);
-    oui->setObjectName(QStringLiteral("confirmerSuppressionBien"));
-    QPointer<QMessageBox> garde(q);
-    co_await executerDialogue(q);
-    if (!moi || !garde) co_return;
-    const bool ok = q->clickedButton() == oui;
-    q->deleteLater();
-    if (!ok) co_return;
+    const bool ok = co_await ui_location::confirmer(this, QStringLiteral("confirmationSuppressionBien"), QStringLiteral("Supprimer ") + champ(bien, "nom") + QStringLiteral(" ?"),
+                                                    QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), QStringLiteral("annulerSuppressionBien"),
+                                                    QStringLiteral("Supprimer"), QStringLiteral("confirmerSuppressionBien"));
+    if (!moi || !ok) co_return;
     const auto refus = bl::supprimer(bien.value(QStringLiteral("id")).toLongLong(), prefs().texte(QStringLiteral("role")));
     if (refus) {
         co_await information(*refus);

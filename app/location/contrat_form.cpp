@@ -4,6 +4,7 @@
 #include "components/navigateur.h"
 #include "impression/ui_impression.h"
 #include "location/impression_location.h"
+#include "location/ui_location.h"
 #include "location/location_items.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -330,11 +331,10 @@ QCoro::Task<> ContratForm::choisirDebut()
 {
     QPointer<ContratForm> moi(this);
     const QDate aujourdhui = Horloge::maintenant().date();
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("choixDebut"));
-    d->setWindowTitle(QStringLiteral("Date de début"));
-    auto* l = new QVBoxLayout(d);
-    auto* cal = new QCalendarWidget(d);
+    auto* choix = new QWidget;
+    auto* l = new QVBoxLayout(choix);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* cal = new QCalendarWidget(choix);
     cal->setObjectName(QStringLiteral("calendrierDebut"));
     cal->setAccessibleName(QStringLiteral("Date de début"));
     cal->setLocale(QLocale(QLocale::French));
@@ -343,25 +343,16 @@ QCoro::Task<> ContratForm::choisirDebut()
     cal->setMaximumDate(Horloge::maintenant().addSecs(31536000).date());
     cal->setSelectedDate(_debut.date());
     l->addWidget(cal);
-    auto* heure = new QTimeEdit(_debut.time(), d);
+    auto* heure = new QTimeEdit(_debut.time(), choix);
     heure->setObjectName(QStringLiteral("heureDebut"));
     heure->setAccessibleName(QStringLiteral("Heure de début"));
     heure->setDisplayFormat(QStringLiteral("HH:mm"));
     l->addWidget(heure);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerDebut"));
-    boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerDebut"));
-    connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (!moi || !garde) co_return;
-    const QDate jour = cal->selectedDate();
-    const QTime t = heure->time();
-    d->deleteLater();
-    if (r != QDialog::Accepted) co_return;
-    setDebut(QDateTime(jour, QTime(t.hour(), t.minute(), 0)));
+    const auto choisi = co_await ui_location::choisir(this, QStringLiteral("choixDebut"), choix, [cal, heure] {
+        return QDateTime(cal->selectedDate(), QTime(heure->time().hour(), heure->time().minute(), 0)).toString(Qt::ISODate);
+    });
+    if (!moi || !choisi) co_return;
+    setDebut(QDateTime::fromString(*choisi, Qt::ISODate));
 }
 
 void ContratForm::occuper(bool oui)
@@ -393,10 +384,8 @@ QCoro::Task<> ContratForm::_saveContrat()
     QString erreur;
     try {
         fait = co_await lc::enregistrer(_item, _contrat, saisie(), _idm, _suc);
-    } catch (const ErreurTransport& e) {
-        erreur = e.message();
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+    } catch (...) {
+        erreur = ui_location::texteErreur(std::current_exception());
     }
     if (!moi) co_return;
     occuper(false);
@@ -432,29 +421,18 @@ QCoro::Task<> ContratForm::_cloturerContrat()
 {
     if (_occupe || !_contrat) co_return;
     QPointer<ContratForm> moi(this);
-    auto* q = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous vraiment clôturer ce contrat ?"),
-                              QMessageBox::NoButton, this);
-    q->setObjectName(QStringLiteral("confirmationCloture"));
-    q->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("annulerCloture"));
-    auto* oui = q->addButton(QStringLiteral("Clôturer"), QMessageBox::AcceptRole);
-    oui->setObjectName(QStringLiteral("confirmerCloture"));
-    oui->setStyleSheet(QStringLiteral("color:#D32F2F;"));
-    QPointer<QMessageBox> garde(q);
-    co_await executerDialogue(q);
-    if (!moi || !garde) co_return;
-    const bool ok = q->clickedButton() == oui;
-    q->deleteLater();
-    if (!ok) co_return;
+    const bool ok = co_await ui_location::confirmer(this, QStringLiteral("confirmationCloture"), QStringLiteral("Confirmation"),
+                                                    QStringLiteral("Voulez-vous vraiment clôturer ce contrat ?"), QStringLiteral("annulerCloture"),
+                                                    QStringLiteral("Clôturer"), QStringLiteral("confirmerCloture"));
+    if (!moi || !ok) co_return;
     occuper(true);
     QString erreur;
     bool reussi = false;
     try {
         co_await lc::cloturer(_item, *_contrat);
         reussi = true;
-    } catch (const ErreurTransport& e) {
-        erreur = e.message();
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
+    } catch (...) {
+        erreur = ui_location::texteErreur(std::current_exception());
     }
     if (!moi) co_return;
     occuper(false);

@@ -34,13 +34,6 @@ QString texte(const QVariantMap& m, const char* cle) { return texteOuVide(m.valu
 
 QString jsonDe(const QVariantMap& m) { return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(m)).toJson(QJsonDocument::Compact)); }
 
-QString erreurDe(const ReponseApi& r)
-{
-    if (!r.ok) return QStringLiteral("Erreur : ") + r.erreur;
-    if (r.statutHttp != 200) return QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp);
-    return {};
-}
-
 bool existeLocal(const QString& sql, const QVariantList& args) { return !DatabaseService::instance().rawQuery(sql, args).isEmpty(); }
 
 // The save's second, moved on while the branch already holds the contract number or the
@@ -391,23 +384,6 @@ QCoro::Task<> cloturer(QVariantMap item, QVariantMap contrat)
     signalerEcritures(false);
 }
 
-QCoro::Task<QVariantList> chargerItems()
-{
-    const QString idm = pref("idm"), suc = pref("idsuc");
-    if (enLigne()) {
-        const QVariantMap filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), suc}};
-        QVariantList l = co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), tItems, filtre);
-        co_return l;
-    }
-    auto& db = DatabaseService::instance();
-    co_await db.init();
-    QVariantList l;
-    for (const auto& r : db.rawQuery(QStringLiteral("SELECT * FROM loc_items WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY sys DESC, id DESC"),
-                                     {idm, suc}))
-        l.append(r);
-    co_return l;
-}
-
 QCoro::Task<QHash<qint64, QVariantMap>> contratsActifs(QList<qint64> items)
 {
     QHash<qint64, QVariantMap> r;
@@ -494,14 +470,9 @@ QCoro::Task<Resultat> exporter(QDate debut, QDate fin)
                                                      "ORDER BY id"),
                                       {idm, suc, debut.toString(formatJour), fin.toString(formatJour)});
     if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun contrat à synchroniser pour cette période")};
-    QJsonArray a;
-    for (const auto& l : lignes) a.append(QJsonObject::fromVariantMap(l));
-    const QString json = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-    const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_loc_contrats.php"), champsDe("loc_contrats", json, "idm", idm, "idsuc", suc),
-                                                      std::chrono::seconds(10));
-    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
-    if (!r.succes()) co_return Resultat{false, QStringLiteral("Erreur : ") + r.message()};
-    co_return Resultat{true, QStringLiteral("Contrats synchronisés avec succès !")};
+    Resultat r = co_await location_items::envoyerLignes(QStringLiteral("/zolt/mob/sync_loc_contrats.php"), tContrats, lignes, idm, suc,
+                                                        QStringLiteral("Contrats synchronisés avec succès !"));
+    co_return r;
 }
 
 void fusionner(const QVariantList& lignes)
@@ -546,21 +517,9 @@ QCoro::Task<Resultat> importer(QDate debut, QDate fin)
 {
     const QString idm = pref("idm"), suc = pref("idsuc");
     if (idm.isEmpty() || suc.isEmpty()) co_return Resultat{false, QStringLiteral("ID utilisateur ou succursale manquant !")};
-    const ReponseApi r = co_await ApiHttp::instance().postLecture(
-        QStringLiteral("/zolt/mob/recuperer_loc_contrats.php"),
-        champsDe("idm", idm, "id_suc", suc, "date_debut", debut.toString(formatJour), "date_fin", fin.toString(formatJour)), std::chrono::seconds(20));
-    if (!r.ok) co_return Resultat{false, QStringLiteral("Erreur : ") + r.erreur};
-    if (r.statutHttp != 200) co_return Resultat{false, QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)};
-    if (!r.jsonValide || r.status() != QLatin1String("success") || !r.json.value(QStringLiteral("data")).isArray()) {
-        const QString m = r.message();
-        co_return Resultat{false, m.isEmpty() ? QStringLiteral("Aucune donnée") : m};
-    }
-    co_await DatabaseService::instance().init();
-    try {
-        fusionner(r.json.value(QStringLiteral("data")).toArray().toVariantList());
-    } catch (const std::exception& e) {
-        co_return Resultat{false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
-    }
-    co_return Resultat{true, QStringLiteral("Contrats importés avec succès !")};
+    const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", suc, "date_debut", debut.toString(formatJour), "date_fin", fin.toString(formatJour));
+    Resultat r = co_await location_items::recevoirLignes(QStringLiteral("/zolt/mob/recuperer_loc_contrats.php"), champs, &fusionner,
+                                                         QStringLiteral("Contrats importés avec succès !"));
+    co_return r;
 }
 }

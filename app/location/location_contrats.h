@@ -1,4 +1,5 @@
 #pragma once
+#include "location/location_items.h"
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -68,8 +69,6 @@ QCoro::Task<> envoiVente(QString iu);
 // Closes the contract (return stamped, penalty, final total) and frees the item.
 QCoro::Task<> cloturer(QVariantMap item, QVariantMap contrat);
 
-// The items of the branch, newest first.
-QCoro::Task<QVariantList> chargerItems();
 // The active contract of each item ("en_cours", status "0", newest by `sys`), found in one read.
 QCoro::Task<QHash<qint64, QVariantMap>> contratsActifs(QList<qint64> items);
 // The same on the local table, the database open.
@@ -79,10 +78,7 @@ QHash<qint64, QVariantMap> contratsActifsLocaux(const QList<qint64>& items);
 void verifierColonnes();
 
 // The manual exchanges of the contracts of a period, always on the local table.
-struct Resultat {
-    bool succes = false;
-    QString message;
-};
+using Resultat = location_items::Resultat;
 QCoro::Task<Resultat> exporter(QDate debut, QDate fin);
 QCoro::Task<Resultat> importer(QDate debut, QDate fin);
 // Merges the server's contracts by key, merchant and branch; each takes the local number of

@@ -119,7 +119,7 @@ QCoro::Task<> LocationOperationPage::_loadItems()
         QVariantList items;
         QHash<qint64, QVariantMap> contrats;
         try {
-            items = co_await lc::chargerItems();
+            items = co_await location_items::charger();
             QList<qint64> loues;
             for (const QVariant& v : items) {
                 const QVariantMap i = v.toMap();
