@@ -9,6 +9,8 @@ InscriptionMigration<MigrationV53> v53;
 
 void MigrationV53::upgrade(SqliteDb& db, PreferencesStore&)
 {
+    // The goods register reads the rental record of every rented good at once, by the good's key.
+    if (db.tableExiste(QStringLiteral("clients"))) db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clients_iutable ON clients(iutable)"));
     if (!db.tableExiste(QStringLiteral("loc_contrats"))) return;
     if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('loc_contrats') WHERE name = 'iu_item'")).isEmpty())
         db.exec(QStringLiteral("ALTER TABLE loc_contrats ADD COLUMN iu_item TEXT DEFAULT ''"));
