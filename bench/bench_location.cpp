@@ -1,7 +1,9 @@
 // The rental board of a large fleet: 500 items, 300 of them rented, over 100,000 contracts. A
 // load reads the active contract of every rented item in one query (target p95 under 20 ms),
-// measured beside the 300 lookups of one item each that it replaces.
+// measured beside the 300 lookups of one item each that it replaces. The goods register of 1,000
+// rented goods reads their latest rental records in one query too.
 #include "mesures.h"
+#include "location/biens_location.h"
 #include "location/location_contrats.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
@@ -21,6 +23,7 @@ const int contrats = bench::taille("ZOLT_BENCH_CONTRATS", 100'000);
 struct Parc {
     QTemporaryDir dossier;
     QList<qint64> louesIds;
+    QStringList biensIus;
     Parc()
     {
         bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@x.cd"}});
@@ -42,6 +45,16 @@ struct Parc {
                                           "'2026-12-20 08:00:00', ?, '0', 'M1', 'S1', ?, ?, '2026-12-01')"),
                            {QStringLiteral("LOC-%1").arg(c), item, actif ? QStringLiteral("en_cours") : QStringLiteral("termine"),
                             QStringLiteral("C%1").arg(c), QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(c * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            }
+            // 1,000 rented goods, each rented five times over the years.
+            for (int b = 0; b < 1000; ++b) {
+                const QString iu = QStringLiteral("BIEN%1").arg(b);
+                biensIus << iu;
+                db.execute(QStringLiteral("INSERT INTO biens (nom, frequence, prix, client, iu, idm, id_suc, status) VALUES (?, 'Jour', 20, 'Client', ?, 'M1', 'S1', '0')"),
+                           {QStringLiteral("Bien %1").arg(b), iu});
+                for (int k = 0; k < 5; ++k)
+                    db.execute(QStringLiteral("INSERT INTO clients (client, tel, iutable, frequence, date_fin, idm, id_suc) VALUES ('Client', '0', ?, 'Jour', ?, 'M1', 'S1')"),
+                               {iu, QDate(2022 + k, 1, 1).toString(QStringLiteral("yyyy-MM-dd"))});
             }
         });
     }
@@ -82,6 +95,16 @@ void UneLectureParArticle(benchmark::State& state)
     state.counters["p95_ms"] = c.p95();
     state.counters["contrats_actifs"] = double(trouves);
 }
+
+void LocationsDesBiens(benchmark::State& state)
+{
+    auto& p = parc();
+    Chrono c;
+    qsizetype trouves = 0;
+    for (auto _ : state) c.mesurer([&] { trouves = biens_location::locations(p.biensIus).size(); });
+    state.counters["p95_ms"] = c.p95();
+    state.counters["biens"] = double(trouves);
+}
 }
 
 int main(int argc, char** argv)
@@ -92,6 +115,9 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(30);
     benchmark::RegisterBenchmark("les mêmes, une lecture par article", UneLectureParArticle)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("locations de 1 000 biens loués (5 fiches chacun), une lecture", LocationsDesBiens)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

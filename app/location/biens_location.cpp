@@ -139,11 +139,9 @@ QHash<QString, QVariantMap> locations(const QStringList& ius)
             marques << QStringLiteral("?");
             args << iu;
         }
-        const QString sql = QStringLiteral("SELECT * FROM clients WHERE iutable IN (%1) ORDER BY id DESC").arg(marques.join(QLatin1Char(',')));
-        for (const auto& c : db.rawQuery(sql, args)) {
-            const QString cle = texte(c, "iutable");
-            if (!r.contains(cle)) r.insert(cle, c);
-        }
+        const QString sql = QStringLiteral("SELECT * FROM clients WHERE id IN (SELECT MAX(id) FROM clients WHERE iutable IN (%1) GROUP BY iutable)")
+                                .arg(marques.join(QLatin1Char(',')));
+        for (const auto& c : db.rawQuery(sql, args)) r.insert(texte(c, "iutable"), c);
     }
     return r;
 }
