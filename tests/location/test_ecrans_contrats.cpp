@@ -271,3 +271,23 @@ TEST_F(EcransContrats, RegistreEtTableauSeRemplacent)
     auto* retour = qobject_cast<LocationItemPage*>(f->courant());
     ASSERT_TRUE(attendreQue([retour] { return retour->auRepos(); }));
 }
+
+TEST_F(EcransContrats, EnLigneLesCartesEtContratsViennentDuServeur)
+{
+    enLigne(true);
+    demo::transport::ajouterLigneTransport(serveur(), "loc_items", {{"id", 40}, {"iu", "SRV"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"},
+                                                                   {"designation", "Groupe électrogène"}, {"type_tarification", "HEURE"},
+                                                                   {"prix_unitaire", 15.0}, {"devise", "USD"}, {"etat", "LOUE"}, {"occupant", "Nora"}});
+    demo::transport::ajouterLigneTransport(serveur(), "loc_contrats", {{"iu", "KS"}, {"idm", "M1"}, {"id_suc", "S1"}, {"id_item", 40}, {"statut", "en_cours"},
+                                                                      {"status", "0"}, {"date_debut", "2026-12-18 08:00:00"},
+                                                                      {"date_fin_prevue", "2026-12-18 12:00:00"}, {"sys", "2026-12-18 08:00:00"}});
+    auto* p = ouvrir();
+    ASSERT_TRUE(p->enLigne());
+    ASSERT_EQ(p->items().size(), 1);
+    EXPECT_TRUE(local("SELECT * FROM loc_items").isEmpty());
+    auto* g = carte(p, QString::fromUtf8("Groupe électrogène"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(texte(g, "occupantCarte"), "Nora");
+    // Planned end 12:00, now 09:30.
+    EXPECT_EQ(texte(g, "tempsCarte"), "Reste 2 h");
+}
