@@ -1,7 +1,8 @@
-// A new rental with its payment killed in a child process while its transaction commits, then run
-// again on the same profile: the restart finds no contract, the item still available and no
-// receipt row, and the rental then goes through whole.
+// A new rental with its payment, and a goods rent-out paid in full, each killed in a child process
+// while its transaction commits, then run again on the same profile: the restart finds no half of
+// it, and the save then goes through whole.
 #include "fixture.h"
+#include "location/biens_location.h"
 #include "location/location_contrats.h"
 #include "plateforme/horloge.h"
 #include "processus_enfant.h"
@@ -36,6 +37,7 @@ int surCommit(void*)
 }
 
 class EnfantContrat : public ZoltTest {};
+class EnfantBien : public ZoltTest {};
 
 class ArretContrat : public ZoltTest {
 protected:
@@ -73,6 +75,60 @@ TEST_F(EnfantContrat, DISABLED_Location)
     const auto e = location_contrats::enregistrerLocal(items.first(), std::nullopt, s, "M1", "S1");
     std::printf("CONTRAT=%s\n", qPrintable(e.numeroContrat));
     std::fflush(stdout);
+}
+
+TEST_F(EnfantBien, DISABLED_Location)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_BIEN").isEmpty()) GTEST_SKIP() << "lancé par ArretContrat";
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    std::printf("BASE=%s\n", qPrintable(db.chemin()));
+    if (db.db().scalaire("SELECT COUNT(*) FROM biens").toInt() == 0)
+        db.insert("biens", {{"nom", "Salle"}, {"frequence", "Jour"}, {"prix", 25.0}, {"iu", "B1"}, {"idm", "M1"}, {"id_suc", "S1"}});
+    std::printf("AVANT=%d LOUES=%d VENTES=%d\n", db.db().scalaire("SELECT COUNT(*) FROM clients").toInt(),
+                db.db().scalaire("SELECT COUNT(*) FROM biens WHERE client <> 'no'").toInt(), db.db().scalaire("SELECT COUNT(*) FROM ventes").toInt());
+    if (qEnvironmentVariableIsSet("ZOLT_TEST_ARRET_BIEN")) {
+        sqlite3_update_hook(db.db().handle(), surEcriture, nullptr);
+        sqlite3_commit_hook(db.db().handle(), surCommit, nullptr);
+    }
+    biens_location::SaisieLocation s;
+    s.client = "Mado";
+    s.telephone = "0990000000";
+    s.unites = "2";
+    s.montant = "50";
+    s.dateDebut = "2026-12-18";
+    const auto r = biens_location::louer(db.rawQuery("SELECT * FROM biens").first(), s, {}, {"M1", "S1", "Agent", "a@b.cd"});
+    std::printf("FACTURE=%s\n", qPrintable(r.facture));
+    std::fflush(stdout);
+}
+
+TEST_F(ArretContrat, UneLocationDeBienArreteeNeLaisseAucuneMoitie)
+{
+    const auto lancerBien = [this](bool arreter) {
+        return lancerEnfant({"EnfantBien.DISABLED_Location", "ZOLT_TEST_ENFANT_BIEN", "ZOLT_TEST_ARRET_BIEN"}, profil(), serveur().url(), arreter);
+    };
+    auto premier = lancerBien(true);
+    QByteArray sortie;
+    ASSERT_TRUE(attendreQue([&] {
+        sortie += premier->readAll();
+        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+    ::kill(pid_t(premier->processId()), SIGKILL);
+    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+    auto second = lancerBien(false);
+    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    const QByteArray s2 = second->readAll();
+    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    EXPECT_TRUE(s2.contains("AVANT=0 LOUES=0 VENTES=0")) << s2.toStdString();
+    EXPECT_TRUE(s2.contains("FACTURE=FS20261218100000")) << s2.toStdString();
+    sqlite3* db = ouvrirBaseEnfant(s2);
+    ASSERT_NE(db, nullptr) << s2.toStdString();
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM clients"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT COUNT(*) FROM biens WHERE client = 'Mado'"), 1);
+    EXPECT_EQ(valeurSql(db, "SELECT tot_pv FROM ventes"), 50);
+    sqlite3_close(db);
 }
 
 TEST_F(ArretContrat, UnArretPendantLEnregistrementNeLaisseAucuneMoitie)
