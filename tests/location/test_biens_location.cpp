@@ -2,6 +2,7 @@
 // entry's rules, deletion by role, the currency upkeep, the upload one at a time, and the screen.
 #include "../transport/outils_transport.h"
 #include "outils_impression.h"
+#include "factures/imprimer_screen.h"
 #include "location/biens_location.h"
 #include "location/biens_location_screen.h"
 #include <QAction>
@@ -335,6 +336,12 @@ protected:
         return s;
     }
     int compte(const QString& table) { return local("SELECT COUNT(*) AS n FROM " + table).first().value("n").toInt(); }
+    // The print screen is on top and its own work (printing, pushes) has ended.
+    bool impressionAuRepos() const
+    {
+        auto* i = qobject_cast<ImprimerScreen*>(f->courant());
+        return i && !i->occupe() && i->envoisTermines();
+    }
 };
 }
 
@@ -503,7 +510,7 @@ TEST_F(LocationBiens, DialoguesDeLaGrille)
         EXPECT_EQ(trouver<QComboBox>(d, "champAnnee")->count(), 82);
         cliquer(d, "enregistrerPaiementMois");
         if (fois == 0) {
-            ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialoguePaiementMensuel") && f->courant()->objectName() == "ImprimerScreen"; }));
+            ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialoguePaiementMensuel") && impressionAuRepos(); }));
             f->nav->pop();
         } else {
             ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Un paiement existe déjà pour ce mois et cette année.")); }));
@@ -529,7 +536,7 @@ TEST_F(LocationBiens, DialoguesDeLaGrille)
     trouver<QLineEdit>(d, "champDateDebut")->setText("2026-12-18");
     capturer(d, "biens_dialogue_louer.png");
     cliquer(d, "enregistrerLocation");
-    ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialogueLouer") && f->courant()->objectName() == "ImprimerScreen"; }));
+    ASSERT_TRUE(attendreQue([&] { return !dialogue<QDialog>("dialogueLouer") && impressionAuRepos(); }));
     EXPECT_EQ(prefs().texte("expirationdate"), "2026-12-21");
     EXPECT_EQ(prefs().texte("expirationheure"), "23:59");
     EXPECT_EQ(prefs().texte("facture"), local("SELECT facture FROM ventes WHERE client = 'Nora'").first().value("facture").toString());
