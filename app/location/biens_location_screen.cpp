@@ -342,6 +342,18 @@ QPushButton* boutonsBien(QDialog* d, QFormLayout* f, const QString& nomAnnuler, 
     f->addRow(boutons);
     return oui;
 }
+
+// Runs the dialog of a good; its entry once accepted, nothing when cancelled or gone.
+QCoro::Task<std::optional<bl::Saisie>> saisieAcceptee(QDialog* d, ChampsBien champs)
+{
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (!garde) co_return std::nullopt;
+    const bl::Saisie s = champs.saisie();
+    d->deleteLater();
+    if (r != QDialog::Accepted) co_return std::nullopt;
+    co_return s;
+}
 }
 
 QCoro::Task<> BiensLocationScreen::ouvrirAjout()
@@ -364,12 +376,9 @@ QCoro::Task<> BiensLocationScreen::ouvrirAjout()
         }
         d->accept();
     });
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (!moi || !garde) co_return;
-    const bl::Saisie s = champs.saisie();
-    d->deleteLater();
-    if (r != QDialog::Accepted) co_return;
+    const auto saisie = co_await saisieAcceptee(d, champs);
+    if (!moi || !saisie) co_return;
+    const bl::Saisie& s = *saisie;
     std::optional<QString> refus;
     try {
         refus = bl::ajouter(s, _idm, _suc);
@@ -388,12 +397,9 @@ QCoro::Task<> BiensLocationScreen::ouvrirModification(QVariantMap bien)
     const ChampsBien champs(d, f, bien, _categories, false);
     auto* enregistrer = boutonsBien(d, f, QStringLiteral("annulerModifierBien"), QStringLiteral("Enregistrer"), QStringLiteral("enregistrerBien"));
     connect(enregistrer, &QPushButton::clicked, d, &QDialog::accept);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (!moi || !garde) co_return;
-    const bl::Saisie s = champs.saisie();
-    d->deleteLater();
-    if (r != QDialog::Accepted) co_return;
+    const auto saisie = co_await saisieAcceptee(d, champs);
+    if (!moi || !saisie) co_return;
+    const bl::Saisie& s = *saisie;
     try {
         bl::modifier(bien.value(QStringLiteral("id")).toLongLong(), s);
     } catch (const std::exception& e) {

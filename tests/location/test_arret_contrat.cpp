@@ -10,6 +10,7 @@
 #include "services/preferences_service.h"
 #include <QProcess>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -45,6 +46,24 @@ protected:
     std::unique_ptr<QProcess> lancer(bool arreter)
     {
         return lancerEnfant({"EnfantContrat.DISABLED_Location", "ZOLT_TEST_ENFANT_CONTRAT", "ZOLT_TEST_ARRET_CONTRAT"}, profil(), serveur().url(), arreter);
+    }
+    // The first run stopped inside its commit and killed, the second run to its end: its output
+    // and exit code.
+    static void arreterPuisRelancer(const std::function<std::unique_ptr<QProcess>(bool)>& lancerCas, QByteArray& sortie2, int& code)
+    {
+        auto premier = lancerCas(true);
+        QByteArray sortie;
+        ASSERT_TRUE(attendreQue([&] {
+            sortie += premier->readAll();
+            return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
+        }, 60000));
+        ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
+        ::kill(pid_t(premier->processId()), SIGKILL);
+        ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
+        auto second = lancerCas(false);
+        ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
+        sortie2 = second->readAll();
+        code = second->exitCode();
     }
 };
 
@@ -108,19 +127,10 @@ TEST_F(ArretContrat, UneLocationDeBienArreteeNeLaisseAucuneMoitie)
     const auto lancerBien = [this](bool arreter) {
         return lancerEnfant({"EnfantBien.DISABLED_Location", "ZOLT_TEST_ENFANT_BIEN", "ZOLT_TEST_ARRET_BIEN"}, profil(), serveur().url(), arreter);
     };
-    auto premier = lancerBien(true);
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue([&] {
-        sortie += premier->readAll();
-        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
-    }, 60000));
-    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
-    ::kill(pid_t(premier->processId()), SIGKILL);
-    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
-    auto second = lancerBien(false);
-    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
-    const QByteArray s2 = second->readAll();
-    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    QByteArray s2;
+    int code = -1;
+    ASSERT_NO_FATAL_FAILURE(arreterPuisRelancer(lancerBien, s2, code));
+    EXPECT_EQ(code, 0) << s2.toStdString();
     EXPECT_TRUE(s2.contains("AVANT=0 LOUES=0 VENTES=0")) << s2.toStdString();
     EXPECT_TRUE(s2.contains("FACTURE=FS20261218100000")) << s2.toStdString();
     sqlite3* db = ouvrirBaseEnfant(s2);
@@ -133,20 +143,10 @@ TEST_F(ArretContrat, UneLocationDeBienArreteeNeLaisseAucuneMoitie)
 
 TEST_F(ArretContrat, UnArretPendantLEnregistrementNeLaisseAucuneMoitie)
 {
-    auto premier = lancer(true);
-    QByteArray sortie;
-    ASSERT_TRUE(attendreQue([&] {
-        sortie += premier->readAll();
-        return sortie.contains("DANS_LA_TRANSACTION") || premier->state() == QProcess::NotRunning;
-    }, 60000));
-    ASSERT_EQ(premier->state(), QProcess::Running) << sortie.toStdString();
-    ::kill(pid_t(premier->processId()), SIGKILL);
-    ASSERT_TRUE(attendreQue([&] { return premier->state() == QProcess::NotRunning; }, 10000));
-
-    auto second = lancer(false);
-    ASSERT_TRUE(attendreQue([&] { return second->state() == QProcess::NotRunning; }, 60000));
-    const QByteArray s2 = second->readAll();
-    EXPECT_EQ(second->exitCode(), 0) << s2.toStdString();
+    QByteArray s2;
+    int code = -1;
+    ASSERT_NO_FATAL_FAILURE(arreterPuisRelancer([this](bool arreter) { return lancer(arreter); }, s2, code));
+    EXPECT_EQ(code, 0) << s2.toStdString();
     EXPECT_TRUE(s2.contains("AVANT=0 LOUES=0 VENTES=0")) << s2.toStdString();
     EXPECT_TRUE(s2.contains("CONTRAT=LOC-20261218100000")) << s2.toStdString();
     sqlite3* db = ouvrirBaseEnfant(s2);
