@@ -409,6 +409,16 @@ TEST_F(LocationBiens, LocationPayeeOuPartielle)
     EXPECT_THROW(bl::louer(ligne(a), sansTel, {}, ctx), std::runtime_error);
     EXPECT_THROW(bl::louer(ligne(a), saisie("1.5", "50"), {}, ctx), std::runtime_error);
     EXPECT_EQ(compte("clients"), 2);
+
+    // No units: the record and the renter only, no money row.
+    const qint64 c = bien("Salle C", "Jour");
+    const auto z = bl::louer(ligne(c), saisie("0", "0", "2026-12-18"), {}, ctx);
+    EXPECT_FALSE(z.recu);
+    EXPECT_EQ(compte("clients"), 3);
+    EXPECT_EQ(ligne(c).value("client").toString(), "Kito");
+    EXPECT_EQ(ligne(c).value("date_debut").toString(), "2026-12-18");
+    EXPECT_EQ(ligne(c).value("date_fin").toString(), "no");
+    EXPECT_EQ(compte("ventes") + compte("journaliers"), 2);
 }
 
 TEST_F(LocationBiens, UnePanneNeLaissePasDeMoitieDeLocation)
