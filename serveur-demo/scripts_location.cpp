@@ -1,5 +1,7 @@
-// The rental items' manual exchange: the branch's whole register sent up, merged by key, and the
-// branch's register read back. The store's rows keep their own numbers.
+// The rental items' and contracts' manual exchanges: the rows sent up, merged by key, and the
+// branch's rows read back (the contracts of a period of operation days). The store's rows keep
+// their own numbers.
+#include "scripts_factures.h"
 #include "scripts_transport.h"
 #include "serveur_demo.h"
 #include <QJsonArray>
@@ -17,18 +19,19 @@ zolt::SqliteDb& base(ServeurDemo& s)
     return s.stockage();
 }
 
-Reponse syncLocItems(const Requete& r, ServeurDemo& s)
+// Rows of a table merged by key, merchant and branch; the sender's numbers are not kept.
+Reponse recevoir(const Requete& r, ServeurDemo& s, const QString& table, const QString& unite)
 {
     auto& db = base(s);
     const QString idm = r.champ(QStringLiteral("idm"));
     const QString suc = r.champ(QStringLiteral("idsuc"));
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
-    const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("loc_items")).toUtf8());
-    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste loc_items illisible."));
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(table).toUtf8());
+    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste %1 illisible.").arg(table));
     QSet<QString> cols;
-    for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('loc_items')"))) cols << l.value(QStringLiteral("name")).toString();
+    for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) cols << l.value(QStringLiteral("name")).toString();
     cols.remove(QStringLiteral("id"));
-    db.pointDeSauvegarde(QStringLiteral("sync_loc_items"), [&] {
+    db.pointDeSauvegarde(QStringLiteral("sync_") + table, [&] {
         for (const QJsonValue& v : d.array()) {
             QVariantMap m;
             const QVariantMap recu = v.toObject().toVariantMap();
@@ -37,7 +40,7 @@ Reponse syncLocItems(const Requete& r, ServeurDemo& s)
             m.insert(QStringLiteral("idm"), idm);
             if (!m.contains(QStringLiteral("id_suc"))) m.insert(QStringLiteral("id_suc"), suc);
             const QVariantList cle{m.value(QStringLiteral("iu")).toString(), idm, m.value(QStringLiteral("id_suc")).toString()};
-            db.execute(QStringLiteral("DELETE FROM loc_items WHERE iu = ? AND idm = ? AND id_suc = ?"), cle);
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE iu = ? AND idm = ? AND id_suc = ?").arg(table), cle);
             QStringList noms, marques;
             QVariantList valeurs;
             for (auto it = m.begin(); it != m.end(); ++it) {
@@ -45,28 +48,61 @@ Reponse syncLocItems(const Requete& r, ServeurDemo& s)
                 marques << QStringLiteral("?");
                 valeurs << it.value();
             }
-            db.execute(QStringLiteral("INSERT INTO loc_items (%1) VALUES (%2)").arg(noms.join(','), marques.join(',')), valeurs);
+            db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, noms.join(','), marques.join(',')), valeurs);
         }
     });
-    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 article(s) reçu(s)").arg(d.array().size())}});
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 %2 reçu(s)").arg(d.array().size()).arg(unite)}});
+}
+
+Reponse syncLocItems(const Requete& r, ServeurDemo& s) { return recevoir(r, s, QStringLiteral("loc_items"), QStringLiteral("article(s)")); }
+Reponse syncLocContrats(const Requete& r, ServeurDemo& s) { return recevoir(r, s, QStringLiteral("loc_contrats"), QStringLiteral("contrat(s)")); }
+
+QJsonArray enJson(const zolt::Lignes& lignes)
+{
+    QJsonArray data;
+    for (const auto& l : lignes) {
+        QJsonObject o = QJsonObject::fromVariantMap(l);
+        for (const char* c : {"iu", "idm", "id_suc"}) o.insert(QLatin1String(c), l.value(QString::fromLatin1(c)).toString());
+        data.append(o);
+    }
+    return data;
 }
 
 Reponse recupererLocItems(const Requete& r, ServeurDemo& s)
 {
     const QString idm = r.champ(QStringLiteral("idm"));
     if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
-    QJsonArray data;
-    for (const auto& l : base(s).query(QStringLiteral("SELECT * FROM loc_items WHERE idm = ? AND id_suc = ? ORDER BY id"), {idm, r.champ(QStringLiteral("id_suc"))})) {
-        QJsonObject o = QJsonObject::fromVariantMap(l);
-        for (const char* c : {"iu", "idm", "id_suc"}) o.insert(QLatin1String(c), l.value(QString::fromLatin1(c)).toString());
-        data.append(o);
-    }
+    const QJsonArray data = enJson(base(s).query(QStringLiteral("SELECT * FROM loc_items WHERE idm = ? AND id_suc = ? ORDER BY id"), {idm, r.champ(QStringLiteral("id_suc"))}));
     return Reponse::json({{"status", "success"}, {"data", data}, {"message", QStringLiteral("%1 article(s)").arg(data.size())}});
+}
+
+Reponse recupererLocContrats(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QJsonArray data = enJson(base(s).query(
+        QStringLiteral("SELECT * FROM loc_contrats WHERE idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? ORDER BY id"),
+        {idm, r.champ(QStringLiteral("id_suc")), r.champ(QStringLiteral("date_debut")), r.champ(QStringLiteral("date_fin"))}));
+    return Reponse::json({{"status", "success"}, {"data", data}, {"message", QStringLiteral("%1 contrat(s)").arg(data.size())}});
+}
+
+// The goods for rent: the branch's whole list, kept as received.
+Reponse syncBiens(const Requete& r, ServeurDemo& s)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Identifiant du marchand manquant."));
+    const QJsonDocument d = QJsonDocument::fromJson(r.champ(QStringLiteral("biens")).toUtf8());
+    if (!d.isArray()) return Reponse::erreur(QStringLiteral("Liste biens illisible."));
+    lignes_recues::stocker(s, QStringLiteral("biens"), idm, d.array());
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 bien(s) reçu(s)").arg(d.array().size())}});
 }
 
 const Inscription inscription([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/sync_loc_items.php"), syncLocItems);
     s.route(QStringLiteral("/zolt/mob/recuperer_loc_items.php"), recupererLocItems);
+    s.route(QStringLiteral("/zolt/mob/sync_loc_contrats.php"), syncLocContrats);
+    s.route(QStringLiteral("/zolt/mob/sync_biens.php"), syncBiens);
+    s.route(QStringLiteral("/zolt/mob/recuperer_loc_contrats.php"), recupererLocContrats);
 });
 }
 }

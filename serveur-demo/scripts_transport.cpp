@@ -41,7 +41,8 @@ zolt::SqliteDb& base(ServeurDemo& s)
         if (const auto* t = definition(nom)) db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(nom, t->definition()));
     // Columns the device's later schema steps add to its older tables.
     const QList<QPair<QString, QString>> ajouts = {{"depenses", "numero_course TEXT DEFAULT ''"}, {"sieges_engins", "etat_sync TEXT DEFAULT 'no'"},
-                                                     {"loc_items", "occupant TEXT DEFAULT ''"}};
+                                                     {"loc_items", "occupant TEXT DEFAULT ''"},
+                                                     {"loc_contrats", "iu_item TEXT DEFAULT ''"}};
     for (const auto& a : ajouts) {
         const QString col = a.second.section(QLatin1Char(' '), 0, 0);
         if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name=?").arg(a.first), {col}).isEmpty())

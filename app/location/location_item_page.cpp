@@ -3,7 +3,9 @@
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
+#include "components/navigateur.h"
 #include "impression/ui_impression.h"
+#include "location/location_operation_page.h"
 #include "plateforme/journal.h"
 #include "services/texte_valeur.h"
 #include "services/transport_api.h"
@@ -95,6 +97,9 @@ LocationItemPage::LocationItemPage(QWidget* parent) : EcranModule(QStringLiteral
     auto* menu = boutonIcone(QStringLiteral("more_vert"), QStringLiteral("Menu"), this, QStringLiteral("menuLocationItems"));
     menu->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(menu);
+    m->addAction(QStringLiteral("Opérations"), this, [this] {
+        if (auto* nav = Navigateur::racine()) nav->replaceScreen(this, new LocationOperationPage);
+    })->setObjectName(QStringLiteral("actionOperations"));
     m->addAction(QStringLiteral("Importer"), this, [this] { importer(); })->setObjectName(QStringLiteral("actionImporter"));
     m->addAction(QStringLiteral("Exporter "), this, [this] { exporter(); })->setObjectName(QStringLiteral("actionExporter"));
     menu->setMenu(m);

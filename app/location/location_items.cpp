@@ -109,6 +109,8 @@ QString prix(const QVariant& montant, const QString& devise)
     return symbole + QLatin1Char(' ') + QLocale(QLocale::French).toString(TransportApi::nombre(montant), 'f', 2);
 }
 
+QString nombreStocke(const QVariant& v) { return valeurVide(v) ? QString() : texteValeur(v); }
+
 QString date(const QVariant& sys)
 {
     if (!sys.isValid() || sys.isNull()) return {};
@@ -196,6 +198,36 @@ QCoro::Task<> supprimer(qint64 id)
     DatabaseService::instance().update(table, champs, QStringLiteral("id = ?"), {id});
 }
 
+QCoro::Task<Resultat> envoyerLignes(QString script, QString table, QList<QVariantMap> lignes, QString idm, QString suc, QString succes)
+{
+    QJsonArray tableau;
+    for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
+    const QString json = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
+    const ChampsFormulaire champs{{table, json}, {QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), suc}};
+    const ReponseApi r = co_await ApiHttp::postUnique(script, champs, std::chrono::seconds(10));
+    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
+    if (!r.succes()) co_return Resultat{false, QStringLiteral("Erreur : ") + r.message()};
+    co_return Resultat{true, succes};
+}
+
+QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QString>> champs, void (*fusion)(const QVariantList&), QString succes)
+{
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(script, champs, std::chrono::seconds(20));
+    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
+    if (!r.jsonValide) co_return Resultat{false, QStringLiteral("Erreur : ") + r.erreurJson};
+    if (r.status() != QLatin1String("success") || !r.json.value(QStringLiteral("data")).isArray()) {
+        const QString m = r.message();
+        co_return Resultat{false, m.isEmpty() ? QStringLiteral("Aucune donnée") : m};
+    }
+    co_await DatabaseService::instance().init();
+    try {
+        fusion(r.json.value(QStringLiteral("data")).toArray().toVariantList());
+    } catch (const std::exception& e) {
+        co_return Resultat{false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
+    }
+    co_return Resultat{true, succes};
+}
+
 QCoro::Task<Resultat> exporter()
 {
     const QString idm = pref("idm");
@@ -204,14 +236,9 @@ QCoro::Task<Resultat> exporter()
     co_await db.init();
     const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM loc_items WHERE idm = ? AND id_suc = ? ORDER BY id"), {idm, suc});
     if (lignes.isEmpty()) co_return Resultat{false, QStringLiteral("Aucun article de location à synchroniser")};
-    QJsonArray tableau;
-    for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
-    const QString json = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-    const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/sync_loc_items.php"),
-                                                      champsDe("loc_items", json, "idm", idm, "idsuc", suc), std::chrono::seconds(10));
-    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
-    if (!r.succes()) co_return Resultat{false, QStringLiteral("Erreur : ") + r.message()};
-    co_return Resultat{true, QStringLiteral("Articles de location synchronisés avec succès !")};
+    Resultat r = co_await envoyerLignes(QStringLiteral("/zolt/mob/sync_loc_items.php"), table, lignes, idm, suc,
+                                        QStringLiteral("Articles de location synchronisés avec succès !"));
+    co_return r;
 }
 
 void fusionner(const QVariantList& lignes)
@@ -243,20 +270,9 @@ QCoro::Task<Resultat> importer()
     const QString idm = pref("idm");
     const QString suc = pref("idsuc");
     if (idm.isEmpty() || suc.isEmpty()) co_return Resultat{false, QStringLiteral("ID utilisateur ou succursale manquant !")};
-    const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/recuperer_loc_items.php"),
-                                                                  champsDe("idm", idm, "id_suc", suc), std::chrono::seconds(20));
-    if (const QString e = erreurDe(r); !e.isEmpty()) co_return Resultat{false, e};
-    if (!r.jsonValide) co_return Resultat{false, QStringLiteral("Erreur : ") + r.erreurJson};
-    if (r.status() != QLatin1String("success") || !r.json.contains(QStringLiteral("data"))) {
-        const QString m = r.message();
-        co_return Resultat{false, m.isEmpty() ? QStringLiteral("Aucune donnée") : m};
-    }
-    co_await DatabaseService::instance().init();
-    try {
-        fusionner(r.json.value(QStringLiteral("data")).toArray().toVariantList());
-    } catch (const std::exception& e) {
-        co_return Resultat{false, QStringLiteral("Erreur : ") + QString::fromUtf8(e.what())};
-    }
-    co_return Resultat{true, QStringLiteral("Articles de location importés avec succès !")};
+    const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", suc);
+    Resultat r = co_await recevoirLignes(QStringLiteral("/zolt/mob/recuperer_loc_items.php"), champs, &fusionner,
+                                         QStringLiteral("Articles de location importés avec succès !"));
+    co_return r;
 }
 }

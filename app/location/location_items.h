@@ -34,6 +34,8 @@ QVariantList filtrer(const QVariantList& lignes, const QString& recherche);
 
 // "$ 1 500,00": the currency's symbol and the amount in the French way.
 QString prix(const QVariant& montant, const QString& devise);
+// A stored number as it is held: a whole real keeps its ".0" ("10.0"); empty when absent.
+QString nombreStocke(const QVariant& v);
 // The creation time as "dd/MM/yyyy HH:mm", the stored text when it does not read as a date.
 QString date(const QVariant& sys);
 
@@ -52,6 +54,12 @@ struct Resultat {
 };
 QCoro::Task<Resultat> exporter();
 QCoro::Task<Resultat> importer();
+
+// The steps both registers' exchanges share: rows sent up as one JSON list in the field named
+// after the table (with `idm` and `idsuc`, 10 s); rows read back with the fields given (20 s) and
+// merged by the function given.
+QCoro::Task<Resultat> envoyerLignes(QString script, QString table, QList<QVariantMap> lignes, QString idm, QString suc, QString succes);
+QCoro::Task<Resultat> recevoirLignes(QString script, QList<QPair<QString, QString>> champs, void (*fusion)(const QVariantList&), QString succes);
 // Merges the server's rows into the local table by their key, merchant and branch.
 void fusionner(const QVariantList& lignes);
 }

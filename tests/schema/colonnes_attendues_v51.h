@@ -718,6 +718,7 @@ inline const std::vector<TableAttendue>& colonnesAttenduesV51()
             {"status", "TEXT", 0, nullptr},
             {"sys", "TIMESTAMP", 0, "CURRENT_TIMESTAMP"},
             {"etat_sync", "TEXT", 0, "'no'"},
+            {"iu_item", "TEXT", 0, "''"},
         }},
         {"libelle_caisse", {
             {"libelle", "TEXT", 0, nullptr},

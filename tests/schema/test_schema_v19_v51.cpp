@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "52");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 52);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "53");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 53);
 
     QSet<QString> attendues, presentes;
     for (const auto& t : test::colonnesAttenduesV51()) attendues.insert(QString::fromUtf8(t.table));

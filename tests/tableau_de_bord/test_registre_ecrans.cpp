@@ -25,7 +25,7 @@ const QSet<QString>& ecransAConstruire()
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
         // Hotel and rentals
-        "BiensLocationScreen", "HotelTableauBordScreen", "HotelPlanningScreen",
+        "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
         "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
