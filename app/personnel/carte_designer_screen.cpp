@@ -5,7 +5,10 @@
 #include "components/interrupteur.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
+#include "components/editeur_modele_carte.h"
 #include "impression/impression_routee.h"
+#include "medias/photo_service.h"
+#include "services/paquet_modeles_carte.h"
 #include "impression/lire_pdf.h"
 #include "personnel/document_cartes.h"
 #include "personnel/ui_personnel.h"
@@ -101,10 +104,37 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
         _chips << chip;
     }
     l->addLayout(grilleModeles);
-    l->addWidget(new QLabel(QStringLiteral("<b>Couleurs</b>"), contenu));
+    // The custom templates' chips, then "Personnalisé"; rebuilt when the list changes.
+    _grillePerso = new QGridLayout;
+    l->addLayout(_grillePerso);
+
+    _actionsPerso = new QWidget(contenu);
+    auto* actions = new QHBoxLayout(_actionsPerso);
+    actions->setContentsMargins(0, 0, 0, 0);
+    for (auto [nom, icone] : {std::pair{"Modifier", "edit"}, std::pair{"Dupliquer", "content_copy"}, std::pair{"Supprimer", "delete"}}) {
+        auto* b = new QPushButton(QString::fromUtf8(nom), _actionsPerso);
+        b->setObjectName(QString::fromUtf8(nom));
+        const bool rouge = QByteArray(nom) == "Supprimer";
+        poserIcone(b, QString::fromLatin1(icone), rouge ? rougeCarte : navy);
+        if (rouge) b->setStyleSheet(QStringLiteral("color:#F44336;"));
+        actions->addWidget(b);
+        if (QByteArray(nom) == "Modifier")
+            connect(b, &QPushButton::clicked, this, [this] {
+                if (const ModeleCarte* m = _customSel()) _openTemplateEditor(*m);
+            });
+        else if (rouge) connect(b, &QPushButton::clicked, this, [this] { _deleteCustom(); });
+        else connect(b, &QPushButton::clicked, this, [this] { _dupliquer(); });
+    }
+    actions->addStretch();
+    l->addWidget(_actionsPerso);
+
+    _reglagesPreset = new QWidget(contenu);
+    auto* reglages = new QVBoxLayout(_reglagesPreset);
+    reglages->setContentsMargins(0, 0, 0, 0);
+    reglages->addWidget(new QLabel(QStringLiteral("<b>Couleurs</b>"), _reglagesPreset));
     auto* ligneCouleurs = new QHBoxLayout;
     for (int i = 0; i < int(palettes().size()); ++i) {
-        auto* s = new QPushButton(contenu);
+        auto* s = new QPushButton(_reglagesPreset);
         s->setObjectName(QStringLiteral("palette_%1").arg(i));
         s->setAccessibleName(QString::fromUtf8(palettes().at(i).nom));
         s->setFixedSize(40, 40);
@@ -113,7 +143,8 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
         _swatches << s;
     }
     ligneCouleurs->addStretch();
-    l->addLayout(ligneCouleurs);
+    reglages->addLayout(ligneCouleurs);
+    l->addWidget(_reglagesPreset);
     if (_genre == Genre::Travailleur) {
         l->addWidget(new QLabel(QStringLiteral("<b>Informations sur la carte</b>"), contenu));
         for (auto [inter, sous, titre] : {std::tuple{&_naissance, &_sousNaissance, "Date de naissance"}, std::tuple{&_entree, &_sousEntree, "Date d'entrée"}}) {
@@ -157,6 +188,7 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     l->addWidget(_une);
     l->addWidget(note(QStringLiteral("Format carte bancaire (85,6 × 54 mm) — imprimable sans réajustement."), contenu));
     l->addStretch();
+    remplirPuces();
     rafraichir();
 }
 
@@ -175,6 +207,10 @@ void CarteDesignerScreen::_init()
         _showNaissance = boolPref(QStringLiteral("service_card_show_naissance"));
         _showEntree = boolPref(QStringLiteral("service_card_show_entree"));
     }
+    _customs = lireModeles(prefs().texte(QStringLiteral("service_card_templates")));
+    const QString choisi = prefs().texte(QStringLiteral("service_card_selected_custom"));
+    for (const ModeleCarte& m : _customs)
+        if (!choisi.isEmpty() && m.id == choisi) _selectedCustomId = choisi;
     const QJsonDocument d = QJsonDocument::fromJson(prefs().texte(cleReglages()).toUtf8());
     if (d.isObject()) {
         const QJsonObject o = d.object();
@@ -210,9 +246,131 @@ void CarteDesignerScreen::_saveChoice()
 void CarteDesignerScreen::_selectPreset(int index)
 {
     _model = qBound(0, index, 9);
+    _selectedCustomId.clear();
     rafraichir();
     _saveChoice();
-    prefs().setString(QStringLiteral("service_card_selected_custom"), QString());
+    _persistSelection();
+}
+
+void CarteDesignerScreen::_selectCustom(const QString& id)
+{
+    _selectedCustomId = id;
+    rafraichir();
+    _persistSelection();
+}
+
+void CarteDesignerScreen::_saveTemplates() { prefs().setString(QStringLiteral("service_card_templates"), ecrireModeles(_customs)); }
+
+void CarteDesignerScreen::_persistSelection() { prefs().setString(QStringLiteral("service_card_selected_custom"), _selectedCustomId); }
+
+const ModeleCarte* CarteDesignerScreen::_customSel() const
+{
+    if (_selectedCustomId.isEmpty()) return nullptr;
+    for (const ModeleCarte& m : _customs)
+        if (m.id == _selectedCustomId) return &m;
+    return nullptr;
+}
+
+void CarteDesignerScreen::remplirPuces()
+{
+    for (QPushButton* b : std::as_const(_chipsPerso)) delete b;
+    _chipsPerso.clear();
+    QWidget* contenu = _chips.first()->parentWidget();
+    for (int i = 0; i <= _customs.size(); ++i) {
+        const bool plus = i == _customs.size();
+        auto* chip = new QPushButton(plus ? QStringLiteral("Personnalisé") : _customs.at(i).name, contenu);
+        chip->setObjectName(plus ? QStringLiteral("Personnalisé") : QStringLiteral("perso_%1").arg(i));
+        chip->setAccessibleName(chip->text());
+        chip->setCheckable(!plus);
+        poserIcone(chip, plus ? QStringLiteral("add") : QStringLiteral("brush"), navy);
+        if (plus) {
+            connect(chip, &QPushButton::clicked, this, [this] { _openTemplateEditor(); });
+        } else {
+            const QString id = _customs.at(i).id;
+            connect(chip, &QPushButton::clicked, this, [this, id] { _selectCustom(id); });
+        }
+        _grillePerso->addWidget(chip, i / 5, i % 5);
+        _chipsPerso << chip;
+    }
+}
+
+std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const FaceCarte& f, CibleFace cible) const
+{
+    const ModeleCarte* m = _customSel();
+    if (!m) return {};
+    const DonneesCarte d = donneesCarte(f);
+    const QImage recto = fichierUtilisable(m->rectoBg) ? QImage(m->rectoBg) : QImage(), verso = fichierUtilisable(m->versoBg) ? QImage(m->versoBg) : QImage();
+    return {rectoModele(*m, d, recto, cible, 340), versoModele(*m, d, verso, cible)};
+}
+
+void CarteDesignerScreen::_dupliquer()
+{
+    const ModeleCarte* m = _customSel();
+    if (!m) return;
+    ModeleCarte copie = *m;
+    copie.id = nouvelIdModele();
+    copie.name = m->name + QStringLiteral(" (copie)");
+    _customs << copie;
+    _selectedCustomId = copie.id;
+    remplirPuces();
+    rafraichir();
+    _saveTemplates();
+    _persistSelection();
+}
+
+QCoro::Task<> CarteDesignerScreen::_deleteCustom()
+{
+    const ModeleCarte* m = _customSel();
+    if (!m) co_return;
+    QPointer<CarteDesignerScreen> moi(this);
+    const QString id = m->id;
+    const bool oui = co_await personnel::confirmer(this, QStringLiteral("supprimerModele"), QStringLiteral("Supprimer le modèle"),
+                                                   QStringLiteral("Supprimer « ") + m->name + QStringLiteral(" » ?"), QStringLiteral("Annuler"),
+                                                   QStringLiteral("Supprimer"));
+    if (!moi || !oui) co_return;
+    _customs.removeIf([&id](const ModeleCarte& t) { return t.id == id; });
+    if (_selectedCustomId == id) _selectedCustomId.clear();
+    remplirPuces();
+    rafraichir();
+    _saveTemplates();
+    _persistSelection();
+}
+
+QCoro::Task<> CarteDesignerScreen::_openTemplateEditor(std::optional<ModeleCarte> existing)
+{
+    QPointer<CarteDesignerScreen> moi(this);
+    const bool nouveau = !existing;
+    const ModeleCarte m = existing ? *existing : ModeleCarte::blank(_palette);
+    FaceCarte f = face(_titulaire);
+    f.photo = photoLocale(_titulaire);
+    EditeurModeleCarte::Libelles libelles;
+    if (_genre == Genre::Abonne) {
+        libelles.numeroVerso = QStringLiteral("N° Abonné (verso)");
+        libelles.numeroBas = QStringLiteral("N° Abonné en bas du recto");
+    }
+    auto* editeur = new EditeurModeleCarte(m, nouveau, donneesCarte(f), libelles,
+                                           [](const QString& fichier) { return PhotoService::compressFile(fichier, 1100, 82); }, this);
+    QPointer<EditeurModeleCarte> garde(editeur);
+    editeur->open();
+    co_await qCoro(editeur, &QDialog::finished);
+    if (!moi || !garde) co_return;
+    const bool enregistre = garde->result() == QDialog::Accepted;
+    const ModeleCarte edite = garde->modele();
+    garde->deleteLater();
+    if (!enregistre) co_return;
+    bool remplace = false;
+    for (ModeleCarte& t : _customs)
+        if (t.id == edite.id) {
+            t = edite;
+            remplace = true;
+            break;
+        }
+    if (!remplace) _customs << edite;
+    _selectedCustomId = edite.id;
+    remplirPuces();
+    rafraichir();
+    _saveTemplates();
+    _persistSelection();
 }
 
 void CarteDesignerScreen::_selectPalette(int index)
@@ -243,13 +401,24 @@ void CarteDesignerScreen::rafraichir()
 {
     FaceCarte f = face(_titulaire);
     f.photo = photoLocale(_titulaire);
-    _recto->setPixmap(QPixmap::fromImage(imageFace(f, true, 340)));
-    _verso->setPixmap(QPixmap::fromImage(imageFace(f, false, 340)));
-    for (int i = 0; i < _chips.size(); ++i) {
-        _chips[i]->setChecked(i == _model);
-        _chips[i]->setStyleSheet(i == _model ? QStringLiteral("background:#002060;color:white;border-radius:12px;padding:4px 10px;")
-                                             : QStringLiteral("border:1px solid #BDBDBD;border-radius:12px;padding:4px 10px;"));
+    const ModeleCarte* perso = _customSel();
+    if (perso) {
+        const auto [recto, verso] = facesPerso(f, CibleFace::Ecran);
+        _recto->setPixmap(QPixmap::fromImage(imageElements(recto, 340)));
+        _verso->setPixmap(QPixmap::fromImage(imageElements(verso, 340)));
+    } else {
+        _recto->setPixmap(QPixmap::fromImage(imageFace(f, true, 340)));
+        _verso->setPixmap(QPixmap::fromImage(imageFace(f, false, 340)));
     }
+    const auto marquer = [](QPushButton* chip, bool choisi) {
+        chip->setChecked(choisi);
+        chip->setStyleSheet(choisi ? QStringLiteral("background:#002060;color:white;border-radius:12px;padding:4px 10px;")
+                                   : QStringLiteral("border:1px solid #BDBDBD;border-radius:12px;padding:4px 10px;"));
+    };
+    for (int i = 0; i < _chips.size(); ++i) marquer(_chips[i], !perso && i == _model);
+    for (int i = 0; i < _chipsPerso.size() && i < _customs.size(); ++i) marquer(_chipsPerso[i], perso && _customs.at(i).id == _selectedCustomId);
+    _actionsPerso->setVisible(perso != nullptr);
+    _reglagesPreset->setVisible(perso == nullptr);
     for (int i = 0; i < _swatches.size(); ++i) {
         const Palette& p = palettes().at(i);
         _swatches[i]->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:0.7 %1,stop:0.71 %2,stop:1 %2);border:%3;"
@@ -289,7 +458,12 @@ QCoro::Task<> CarteDesignerScreen::_genererPdf()
         DocumentCartes doc(chemin);
         FaceCarte f = face(_titulaire);
         f.photo = photoLocale(_titulaire);
-        doc.ajouter(f);
+        if (_customSel()) {
+            const auto [recto, verso] = facesPerso(f, CibleFace::Pdf);
+            doc.ajouter(recto, verso);
+        } else {
+            doc.ajouter(f);
+        }
         if (!doc.terminer()) erreur = QStringLiteral("écriture du PDF impossible");
     }
     if (!erreur.isEmpty()) {
@@ -339,7 +513,12 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
         f.titulaire = ligne.toMap();
         // A photo that cannot be decoded leaves the initials; the run goes on (the reason is logged).
         f.photo = photoLocale(f.titulaire);
-        doc->ajouter(f);
+        if (_customSel()) {
+            const auto [recto, verso] = facesPerso(f, CibleFace::Pdf);
+            doc->ajouter(recto, verso);
+        } else {
+            doc->ajouter(f);
+        }
         ++n;
         if (gProgres) texteProgres->setText(QStringLiteral("Cartes générées : %1 / %2").arg(n).arg(liste.size()));
         // Lets the cancel button and the screen breathe between two holders.

@@ -1,12 +1,15 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "personnel/faces_carte.h"
+#include "services/modele_carte.h"
+#include <optional>
 #include <QMap>
 #include <QPointer>
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -24,10 +27,20 @@ public:
 
     void _selectPreset(int index);
     void _selectPalette(int index);
+    void _selectCustom(const QString& id);
+    // The editor on a new blank template, or on a copy of `existing`; saved, the template is
+    // put in the list (in place of the one with its id) and chosen.
+    QCoro::Task<> _openTemplateEditor(std::optional<cartes::ModeleCarte> existing = std::nullopt);
+    void _dupliquer();
+    QCoro::Task<> _deleteCustom();
     QCoro::Task<> _genererPdf();
     QCoro::Task<> _genererMasse();
 
     int modele() const { return _model; }
+    const QList<cartes::ModeleCarte>& modelesPerso() const { return _customs; }
+    QString choixPerso() const { return _selectedCustomId; }
+    // The chosen custom template, or none when a preset model is chosen.
+    const cartes::ModeleCarte* _customSel() const;
     int palette() const { return _palette; }
     bool occupe() const { return _busy; }
     bool modeMasse() const { return _liste.size() > 1; }
@@ -41,6 +54,11 @@ public:
 private:
     void _init();
     void _saveChoice();
+    void _saveTemplates();
+    void _persistSelection();
+    void remplirPuces();
+    // The recto and verso of the chosen template for that holder, for the screen or the page.
+    std::pair<cartes::FaceElements, cartes::FaceElements> facesPerso(const cartes::FaceCarte& f, cartes::CibleFace cible) const;
     void rafraichir();
     void dire(const QString& m, const QColor& couleur);
     QCoro::Task<> _showPdfOptions(QString chemin, QString base);
@@ -52,10 +70,14 @@ private:
     int _model = 0, _palette = 0;
     bool _showNaissance = true, _showEntree = true;
     QMap<int, cartes::ReglagePreset> _tweaks;
+    QList<cartes::ModeleCarte> _customs;
+    QString _selectedCustomId;
     QString _entreprise, _mention, _logo, _dernier;
     bool _busy = false, _annule = false;
     QLabel *_recto, *_verso;
-    QList<QPushButton*> _chips, _swatches;
+    QList<QPushButton*> _chips, _swatches, _chipsPerso;
+    QGridLayout* _grillePerso = nullptr;
+    QWidget *_actionsPerso = nullptr, *_reglagesPreset = nullptr;
     Interrupteur *_naissance = nullptr, *_entree = nullptr;
     QLabel *_sousNaissance = nullptr, *_sousEntree = nullptr;
     QPushButton *_masse = nullptr, *_une;

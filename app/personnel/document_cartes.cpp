@@ -25,13 +25,24 @@ DocumentCartes::~DocumentCartes()
     if (_peintre && _peintre->isActive()) _peintre->end();
 }
 
+void DocumentCartes::pageSuivante()
+{
+    if (!_peintre) _peintre = std::make_unique<QPainter>(_ecrivain.get());
+    else _ecrivain->newPage();
+}
+
+void DocumentCartes::ajouter(const FaceElements& recto, const FaceElements& verso)
+{
+    pageSuivante();
+    dessinerElements(*_peintre, recto);
+    _ecrivain->newPage();
+    dessinerElements(*_peintre, verso);
+    ++_cartes;
+}
+
 void DocumentCartes::ajouter(const FaceCarte& face)
 {
-    if (!_peintre) {
-        _peintre = std::make_unique<QPainter>(_ecrivain.get());
-    } else {
-        _ecrivain->newPage();
-    }
+    pageSuivante();
     dessinerRecto(*_peintre, face);
     _ecrivain->newPage();
     dessinerVerso(*_peintre, face);

@@ -16,11 +16,14 @@ public:
     DocumentCartes& operator=(const DocumentCartes&) = delete;
 
     void ajouter(const FaceCarte& face);
+    // One card of a custom template: its recto page then its verso page.
+    void ajouter(const FaceElements& recto, const FaceElements& verso);
     int cartes() const { return _cartes; }
     // Ends the file; false when it could not be written.
     bool terminer();
 
 private:
+    void pageSuivante();
     QString _chemin;
     std::unique_ptr<QPdfWriter> _ecrivain;
     std::unique_ptr<QPainter> _peintre;
