@@ -362,13 +362,13 @@ QCoro::Task<> EditeurModeleCarte::choisirFond(bool recto)
     const QString choisi = r.valeur.toString();
     const QString petit = _compresser ? _compresser(choisi) : choisi;
     const QString dossier = Dossiers::documents() + QStringLiteral("/card_bg");
-    const QString copie = dossier + QStringLiteral("/bg_") + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".jpg");
+    // Each pick keeps its own file: a name already taken moves to the next millisecond.
+    qint64 ms = Horloge::msDepuisEpoque();
+    while (QFileInfo::exists(dossier + QStringLiteral("/bg_") + QString::number(ms) + QStringLiteral(".jpg"))) ++ms;
+    const QString copie = dossier + QStringLiteral("/bg_") + QString::number(ms) + QStringLiteral(".jpg");
     if (!QFileInfo::exists(petit)) erreur = QStringLiteral("fichier introuvable");
     else if (!QDir().mkpath(dossier)) erreur = QStringLiteral("dossier card_bg impossible à créer");
-    else {
-        QFile::remove(copie);
-        if (!QFile::copy(petit, copie)) erreur = QStringLiteral("copie impossible");
-    }
+    else if (!QFile::copy(petit, copie)) erreur = QStringLiteral("copie impossible");
     if (!erreur.isEmpty()) {
         BarreMessage::afficher(ecran ? ecran : this, QStringLiteral("Erreur image : ") + erreur, QColor::fromRgba(0xFFF44336));
         co_return;

@@ -250,3 +250,249 @@ TEST_F(FacesModele, ApercuEtPageDessinentLaMemeDescription)
     EXPECT_GT(fond.red(), 200);
     EXPECT_LT(qAbs(fond.red() - fond.blue()), 12);
 }
+
+namespace {
+class ConcepteurModeles : public PersonnelTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    QVariantMap kahindo{{"iu", "261234567890"}, {"civilite", "Mme"}, {"nom", "Kahindo Furaha"}, {"fonction", "Comptable"}, {"photo", "no"}};
+    void TearDown() override
+    {
+        if (f)
+            for (auto* e : f->fenetre->findChildren<CarteDesignerScreen*>()) attendreQue([e] { return !e->occupe(); });
+        f.reset();
+        PersonnelTest::TearDown();
+    }
+    CarteDesignerScreen* ouvrir(CarteDesignerScreen* e, int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        f->nav->push(e);
+        return e;
+    }
+    EditeurModeleCarte* editeur()
+    {
+        EditeurModeleCarte* d = nullptr;
+        attendreQue([&] { return (d = dialogue<EditeurModeleCarte>("editeurModeleCarte")) != nullptr; });
+        return d;
+    }
+    // Ends the editor with that button and waits for the screen to take the answer.
+    void fermer(EditeurModeleCarte* d, const char* bouton)
+    {
+        QPointer<EditeurModeleCarte> garde(d);
+        cliquer(d, bouton);
+        attendreQue([&] { return !garde; });
+    }
+    QList<ModeleCarte> stockes() { return lireModeles(prefs().texte("service_card_templates")); }
+    void stocker(const QList<ModeleCarte>& m, const QString& choisi = {})
+    {
+        prefs().setString("service_card_templates", ecrireModeles(m));
+        prefs().setString("service_card_selected_custom", choisi);
+    }
+    ModeleCarte nomme(const QString& id, const QString& nom)
+    {
+        ModeleCarte m;
+        m.id = id;
+        m.name = nom;
+        return m;
+    }
+};
+}
+
+TEST_F(ConcepteurModeles, PersonnaliseEnregistreTelQuelAjouteEtChoisit)
+{
+    prefs().setString("service_card_palette", "3");
+    auto* e = ouvrir(new CarteTravailleurScreen(kahindo));
+    cliquer(e, "Personnalisé");
+    EditeurModeleCarte* d = editeur();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Nouveau modèle personnalisé");
+    fermer(d, "Enregistrer");
+    ASSERT_EQ(stockes().size(), 1);
+    const ModeleCarte m = stockes().first();
+    EXPECT_EQ(m.name, "Mon modèle");
+    EXPECT_EQ(m.paletteIndex, 3);
+    EXPECT_TRUE(m.id.startsWith("tpl_"));
+    EXPECT_EQ(m.fontScale, 1);
+    EXPECT_TRUE(m.showHeader);
+    EXPECT_EQ(prefs().texte("service_card_selected_custom"), m.id);
+    EXPECT_EQ(e->choixPerso(), m.id);
+    // A template chosen: its actions instead of the palette; the chip is checked.
+    EXPECT_TRUE(trouver<QPushButton>(e, "Modifier")->isVisible());
+    EXPECT_FALSE(trouver<QPushButton>(e, "palette_0")->isVisible());
+    EXPECT_TRUE(trouver<QPushButton>(e, "perso_0")->isChecked());
+    EXPECT_FALSE(trouver<QPushButton>(e, "modele_0")->isChecked());
+}
+
+TEST_F(ConcepteurModeles, AnnulerNeChangeRienEtEnregistrerRemplaceEnPlace)
+{
+    stocker({nomme("tpl_1", "Un"), nomme("tpl_2", "Deux"), nomme("tpl_3", "Trois")}, "tpl_2");
+    auto* e = ouvrir(new CarteTravailleurScreen(kahindo));
+    ASSERT_EQ(e->choixPerso(), "tpl_2");
+    const QString avant = prefs().texte("service_card_templates");
+    cliquer(e, "Modifier");
+    EditeurModeleCarte* d = editeur();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Modifier le modèle");
+    for (QSlider* s : d->findChildren<QSlider*>()) s->setValue(s->maximum());
+    fermer(d, "Annuler");
+    EXPECT_EQ(prefs().texte("service_card_templates"), avant);
+
+    cliquer(e, "Modifier");
+    d = editeur();
+    ASSERT_NE(d, nullptr);
+    saisir(d, "Nom du modèle", "  Badge bleu  ");
+    trouver<QSlider>(d, "Taille du texte :")->setValue(10);
+    fermer(d, "Enregistrer");
+    const QList<ModeleCarte> apres = stockes();
+    ASSERT_EQ(apres.size(), 3);
+    EXPECT_EQ(apres.at(1).id, "tpl_2");
+    EXPECT_EQ(apres.at(1).name, "Badge bleu");
+    EXPECT_DOUBLE_EQ(apres.at(1).fontScale, 1.35);
+    EXPECT_EQ(apres.at(0).name, "Un");
+    EXPECT_EQ(trouver<QPushButton>(e, "perso_1")->text(), "Badge bleu");
+}
+
+TEST_F(ConcepteurModeles, DupliquerPuisSupprimerRevientAuModelePrecedent)
+{
+    prefs().setString("service_card_model", "4");
+    stocker({nomme("tpl_1", "Mon modèle")});
+    auto* e = ouvrir(new CarteAbonneScreen({{"iu", "AB1"}, {"nom", "Client"}}));
+    EXPECT_EQ(e->choixPerso(), QString());
+    cliquer(e, "perso_0");
+    EXPECT_EQ(prefs().texte("service_card_selected_custom"), "tpl_1");
+    cliquer(e, "Dupliquer");
+    ASSERT_EQ(stockes().size(), 2);
+    EXPECT_EQ(stockes().at(1).name, "Mon modèle (copie)");
+    EXPECT_NE(stockes().at(1).id, "tpl_1");
+    EXPECT_EQ(e->choixPerso(), stockes().at(1).id);
+    cliquer(e, "Dupliquer");
+    EXPECT_EQ(stockes().at(2).name, "Mon modèle (copie) (copie)");
+
+    cliquer(e, "Supprimer");
+    QDialog* q = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (q = dialogue<QDialog>("supprimerModele")) != nullptr; }));
+    EXPECT_EQ(q->windowTitle(), "Supprimer le modèle");
+    cliquer(q, "Supprimer");
+    ASSERT_TRUE(attendreQue([&] { return stockes().size() == 2; }));
+    EXPECT_EQ(e->choixPerso(), QString());
+    EXPECT_EQ(prefs().texte("service_card_selected_custom"), QString());
+    EXPECT_TRUE(trouver<QPushButton>(e, "modele_4")->isChecked());
+    EXPECT_TRUE(trouver<QPushButton>(e, "palette_0")->isVisible());
+}
+
+TEST_F(ConcepteurModeles, DeuxModelesDeMemeIdSupprimesEnsemble)
+{
+    stocker({nomme("tpl_0", "A"), nomme("tpl_0", "B"), nomme("tpl_9", "C")}, "tpl_0");
+    auto* e = ouvrir(new CarteTravailleurScreen(kahindo));
+    cliquer(e, "perso_1");
+    // The chosen template is the first with the id: both chips read as chosen.
+    EXPECT_EQ(e->_customSel()->name, "A");
+    cliquer(e, "Supprimer");
+    QDialog* q = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (q = dialogue<QDialog>("supprimerModele")) != nullptr; }));
+    cliquer(q, "Supprimer");
+    ASSERT_TRUE(attendreQue([&] { return stockes().size() == 1; }));
+    EXPECT_EQ(stockes().first().name, "C");
+}
+
+TEST_F(ConcepteurModeles, CarteDuModeleChoisiEnPdf)
+{
+    ModeleCarte m = nomme("tpl_5", "Sombre");
+    m.lightText = true;
+    m.nameCase = 1;
+    stocker({m}, "tpl_5");
+    prefs().setString("entreprise", "Boutique Umoja");
+    auto* e = ouvrir(new CarteTravailleurScreen(kahindo));
+    cliquer(e, "genererCarte");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("carteGeneree")) != nullptr; }));
+    const QByteArray pdf = octetsDe(e->dernierDocument());
+    d->reject();
+    ASSERT_EQ(pagesPdf(pdf), 2);
+    const QString texte = sansBlancs(pdftotext(pdf));
+    EXPECT_TRUE(texte.contains("MMEKAHINDOFURAHA")) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("Matricule:261234567890"));
+    EXPECT_EQ(lireCode(pdf, 1), "261234567890");
+}
+
+TEST_F(ConcepteurModeles, EditeurValeursHorsPlageMargesEtPolice)
+{
+    ModeleCarte m = nomme("tpl_7", "   ");
+    m.fontScale = 1.6;
+    m.font = "Comic";
+    stocker({m}, "tpl_7");
+    auto* e = ouvrir(new CarteTravailleurScreen(kahindo), 600);
+    cliquer(e, "Modifier");
+    EditeurModeleCarte* d = editeur();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(trouver<QLabel>(d, "Taille du texte : valeur")->text(), "Taille du texte : 160 %");
+    EXPECT_EQ(trouver<QSlider>(d, "Taille du texte :")->value(), 10);
+    EXPECT_EQ(trouver<QComboBox>(d, "Police")->currentText(), "Défaut");
+    // Side by side in a 520-wide content from a window of 600.
+    EXPECT_EQ(trouver<QWidget>(d, "apercuRectoModele")->y(), trouver<QWidget>(d, "apercuVersoModele")->y());
+    auto* reset = trouver<QPushButton>(d, "Réinitialiser les marges");
+    EXPECT_TRUE(reset->isHidden());
+    trouver<QSlider>(d, "Marge haut")->setValue(1);
+    EXPECT_FALSE(reset->isHidden());
+    EXPECT_EQ(trouver<QLabel>(d, "Marge haut valeur")->text(), "1");
+    cliquer(d, "Réinitialiser les marges");
+    EXPECT_TRUE(reset->isHidden());
+    EXPECT_EQ(trouver<QSlider>(d, "Marge haut")->value(), 0);
+    cliquer(d, "MAJUSCULES");
+    cliquer(d, "Texte clair");
+    cliquer(d, "accent_2");
+    fermer(d, "Enregistrer");
+    const ModeleCarte apres = stockes().first();
+    EXPECT_EQ(apres.name, "Mon modèle");
+    EXPECT_EQ(apres.font, "Comic");
+    EXPECT_EQ(apres.fontScale, 1.6);
+    EXPECT_EQ(apres.vTop, 0);
+    EXPECT_EQ(apres.nameCase, 1);
+    EXPECT_TRUE(apres.lightText);
+    EXPECT_EQ(apres.paletteIndex, 2);
+}
+
+TEST_F(ConcepteurModeles, FondChoisiCopieDansCardBgEtRetire)
+{
+    const QString image = dossier() + "/fond.png";
+    {
+        QImage i(2000, 1000, QImage::Format_RGB32);
+        i.fill(QColor(200, 30, 30));
+        ASSERT_TRUE(i.save(image));
+    }
+    QString reponse;
+    Canaux::instance().enregistrer(canal::images, gestionnaireCbor([&reponse](const QString& m, const QCborValue&) {
+        if (m != QLatin1String("choisir")) return ReponseCanal::echec("methode_inconnue", m);
+        return ReponseCanal::succes(reponse.isEmpty() ? QCborValue() : QCborValue(reponse));
+    }));
+    auto* e = ouvrir(new CarteTravailleurScreen(kahindo), 480);
+    cliquer(e, "Personnalisé");
+    EditeurModeleCarte* d = editeur();
+    ASSERT_NE(d, nullptr);
+    // 92 % of a 480 window: the verso under the recto.
+    EXPECT_GT(trouver<QWidget>(d, "apercuVersoModele")->y(), trouver<QWidget>(d, "apercuRectoModele")->y());
+    cliquer(d, "Fond recto");
+    patienter(50);
+    EXPECT_TRUE(trouver<QToolButton>(d, "Fond recto retirer")->isHidden());
+    reponse = image;
+    cliquer(d, "Fond recto");
+    ASSERT_TRUE(attendreQue([&] { return !trouver<QToolButton>(d, "Fond recto retirer")->isHidden(); }));
+    cliquer(d, "Fond recto");
+    const QDir dossierFonds(Dossiers::documents() + "/card_bg");
+    ASSERT_TRUE(attendreQue([&] { return dossierFonds.entryList(QDir::Files).size() == 2; }));
+    const QImage copie(dossierFonds.filePath(dossierFonds.entryList(QDir::Files).first()));
+    EXPECT_EQ(qMax(copie.width(), copie.height()), 1100);
+    fermer(d, "Enregistrer");
+    const ModeleCarte m = stockes().first();
+    EXPECT_TRUE(m.rectoBg.startsWith(dossierFonds.absolutePath() + "/bg_")) << m.rectoBg.toStdString();
+    EXPECT_TRUE(m.versoBg.isEmpty());
+
+    cliquer(e, "Modifier");
+    d = editeur();
+    ASSERT_NE(d, nullptr);
+    QFile::remove(m.rectoBg);
+    cliquer(d, "Fond recto retirer");
+    EXPECT_TRUE(trouver<QToolButton>(d, "Fond recto retirer")->isHidden());
+    fermer(d, "Enregistrer");
+    EXPECT_TRUE(stockes().first().rectoBg.isEmpty());
+}
