@@ -32,68 +32,30 @@ const char* const styleLibre = "border:1px solid #BDBDBD;border-radius:12px;padd
 QString pourcent(double v) { return QString::number(std::llround(v * 100)); }
 
 QImage imageSi(const QString& chemin) { return fichierUtilisable(chemin) ? QImage(chemin) : QImage(); }
-
-// The width the window gives the dialog's content: 520 from a window of 560, else 92 % of it.
-double largeurContenu(const QWidget* parent)
-{
-    const QWidget* fenetre = parent ? parent->window() : nullptr;
-    const double w = fenetre ? fenetre->width() : 1024;
-    return w >= 560 ? 520 : 0.92 * w;
-}
 }
 
 EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, const DonneesCarte& titulaire, const Libelles& libelles,
                                        Compresseur compresser, QWidget* parent)
-    : QDialog(parent), _m(modele), _titulaire(titulaire), _libelles(libelles), _compresser(std::move(compresser))
+    : DialogueCarte(QStringLiteral("editeurModeleCarte"), nouveau ? QStringLiteral("Nouveau modèle personnalisé") : QStringLiteral("Modifier le modèle"),
+                    QStringLiteral("Enregistrer"), parent),
+      _m(modele), _titulaire(titulaire), _libelles(libelles), _compresser(std::move(compresser))
 {
-    setObjectName(QStringLiteral("editeurModeleCarte"));
-    setWindowTitle(nouveau ? QStringLiteral("Nouveau modèle personnalisé") : QStringLiteral("Modifier le modèle"));
-    setModal(true);
-    const double largeur = largeurContenu(parent);
-    auto* racine = new QVBoxLayout(this);
-    auto* titreDialogue = new QLabel(QStringLiteral("<b>") + windowTitle().toHtmlEscaped() + QStringLiteral("</b>"), this);
-    racine->addWidget(titreDialogue);
-    auto* defile = new QScrollArea(this);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* contenu = new QWidget(defile);
-    contenu->setFixedWidth(int(largeur));
-    _colonne = new QVBoxLayout(contenu);
-    _colonne->setContentsMargins(0, 0, 0, 0);
-    defile->setWidget(contenu);
-    defile->setMinimumWidth(int(largeur) + 16);
-    racine->addWidget(defile, 1);
-
-    // Preview: side by side from a content of 460, else the verso under the recto.
-    _apercus = new QBoxLayout(largeur >= 460 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    _apercus->setSpacing(12);
-    _recto = new ApercuElements(210, contenu);
-    _recto->setObjectName(QStringLiteral("apercuRectoModele"));
-    _recto->setAccessibleName(QStringLiteral("Aperçu recto"));
-    _verso = new ApercuElements(210, contenu);
-    _verso->setObjectName(QStringLiteral("apercuVersoModele"));
-    _verso->setAccessibleName(QStringLiteral("Aperçu verso"));
-    _apercus->addStretch();
-    _apercus->addWidget(_recto, 0, Qt::AlignCenter);
-    _apercus->addWidget(_verso, 0, Qt::AlignCenter);
-    _apercus->addStretch();
-    _colonne->addLayout(_apercus);
-
+    QWidget* contenu = this->contenu();
+    QVBoxLayout* lignes = colonne();
     auto* libNom = new QLabel(QStringLiteral("Nom du modèle"), contenu);
     _nom = new QLineEdit(_m.name, contenu);
     _nom->setObjectName(QStringLiteral("Nom du modèle"));
     _nom->setAccessibleName(QStringLiteral("Nom du modèle"));
     libNom->setBuddy(_nom);
     connect(_nom, &QLineEdit::textEdited, this, [this](const QString& t) { _m.name = t; });
-    _colonne->addWidget(libNom);
-    _colonne->addWidget(_nom);
+    lignes->addWidget(libNom);
+    lignes->addWidget(_nom);
 
-    titre(QStringLiteral("Image de fond"));
-    _colonne->addWidget(ligneFond(true));
-    _colonne->addWidget(ligneFond(false));
+    section(QStringLiteral("Image de fond"));
+    lignes->addWidget(ligneFond(true));
+    lignes->addWidget(ligneFond(false));
 
-    titre(QStringLiteral("Police"));
+    section(QStringLiteral("Police"));
     _police = new QComboBox(contenu);
     _police->setObjectName(QStringLiteral("Police"));
     _police->setAccessibleName(QStringLiteral("Police"));
@@ -108,12 +70,12 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
         _m.font = _police->itemData(i).toString();
         rafraichir();
     });
-    _colonne->addWidget(_police);
+    lignes->addWidget(_police);
 
     curseur(QStringLiteral("Taille du texte : "), &ModeleCarte::fontScale, 0.85, 1.35, 10, false);
     curseur(QStringLiteral("Taille du QR (verso) : "), &ModeleCarte::qrScale, 0.7, 1.3, 12, false);
     curseur(QStringLiteral("Taille de la photo (recto) : "), &ModeleCarte::photoScale, 0.7, 1.5, 16, false);
-    titre(QStringLiteral("Tailles détaillées (par élément)"), QStringLiteral("Réglez la taille de chaque texte séparément."));
+    section(QStringLiteral("Tailles détaillées (par élément)"), QStringLiteral("Réglez la taille de chaque texte séparément."));
     curseur(QStringLiteral("Nom (recto)"), &ModeleCarte::rectoNameScale, 0.6, 1.8, 24, true);
     curseur(QStringLiteral("Infos (recto)"), &ModeleCarte::rectoInfoScale, 0.6, 1.8, 24, true);
     curseur(QStringLiteral("Nom (verso)"), &ModeleCarte::versoNameScale, 0.6, 1.8, 24, true);
@@ -121,7 +83,7 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
     curseur(QStringLiteral("Texte scan (verso)"), &ModeleCarte::versoScanScale, 0.6, 1.8, 24, true);
 
     // Chips acting as radio buttons: the one of the value is checked.
-    const auto puces = [this, contenu](const QStringList& textes, std::function<int()> lire, std::function<void(int)> ecrire) {
+    const auto puces = [this, contenu, lignes](const QStringList& textes, std::function<int()> lire, std::function<void(int)> ecrire) {
         auto* ligne = new QHBoxLayout;
         QList<QPushButton*> boutons;
         for (int i = 0; i < textes.size(); ++i) {
@@ -137,7 +99,7 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
             boutons << b;
         }
         ligne->addStretch();
-        _colonne->addLayout(ligne);
+        lignes->addLayout(ligne);
         _misesAJour << [boutons, lire] {
             for (int i = 0; i < boutons.size(); ++i) {
                 boutons[i]->setChecked(i == lire());
@@ -145,11 +107,11 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
             }
         };
     };
-    titre(QStringLiteral("Casse du nom (recto & verso)"));
+    section(QStringLiteral("Casse du nom (recto & verso)"));
     puces({QStringLiteral("Normal"), QStringLiteral("MAJUSCULES"), QStringLiteral("minuscules"), QStringLiteral("Première Lettre")},
           [this] { return _m.nameCase; }, [this](int i) { _m.nameCase = i; });
 
-    titre(QStringLiteral("Éléments affichés"));
+    section(QStringLiteral("Éléments affichés"));
     for (auto [champ, texte, sous] :
          {std::tuple{&ModeleCarte::showHeader, QStringLiteral("En-tête (école, logo, année)"), QStringLiteral("Masquez-le si votre image de fond le contient déjà.")},
           std::tuple{&ModeleCarte::showBottomMatricule, _libelles.numeroBas,
@@ -166,7 +128,7 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
         inter->setObjectName(texte);
         inter->setAccessibleName(texte);
         h->addWidget(inter);
-        _colonne->addLayout(h);
+        lignes->addLayout(h);
         connect(inter, &QAbstractButton::toggled, this, [this, champ = champ](bool oui) {
             _m.*champ = oui;
             rafraichir();
@@ -177,7 +139,7 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
         };
     }
 
-    titre(QStringLiteral("Ajuster le bloc du verso"), QStringLiteral("Décalez le contenu (QR, nom, matricule…) pour l'accorder à votre fond."));
+    section(QStringLiteral("Ajuster le bloc du verso"), QStringLiteral("Décalez le contenu (QR, nom, matricule…) pour l'accorder à votre fond."));
     curseur(QStringLiteral("Marge haut"), &ModeleCarte::vTop, 0, 40, 40, true, true);
     curseur(QStringLiteral("Marge bas"), &ModeleCarte::vBottom, 0, 40, 40, true, true);
     curseur(QStringLiteral("Marge gauche"), &ModeleCarte::vLeft, 0, 40, 40, true, true);
@@ -189,13 +151,13 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
         _m.vTop = _m.vBottom = _m.vLeft = _m.vRight = 0;
         rafraichir();
     });
-    _colonne->addWidget(_resetMarges, 0, Qt::AlignLeft);
+    lignes->addWidget(_resetMarges, 0, Qt::AlignLeft);
 
-    titre(QStringLiteral("Couleur du texte"));
+    section(QStringLiteral("Couleur du texte"));
     puces({QStringLiteral("Texte sombre"), QStringLiteral("Texte clair")}, [this] { return _m.lightText ? 1 : 0; },
           [this](int i) { _m.lightText = i == 1; });
 
-    titre(QStringLiteral("Couleur d'accent"));
+    section(QStringLiteral("Couleur d'accent"));
     auto* nuancier = new QHBoxLayout;
     QList<QPushButton*> teintes;
     for (int i = 0; i < int(palettes().size()); ++i) {
@@ -211,7 +173,7 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
         teintes << s;
     }
     nuancier->addStretch();
-    _colonne->addLayout(nuancier);
+    lignes->addLayout(nuancier);
     _misesAJour << [this, teintes] {
         for (int i = 0; i < teintes.size(); ++i) {
             const Palette& p = palettes().at(i);
@@ -222,22 +184,8 @@ EditeurModeleCarte::EditeurModeleCarte(const ModeleCarte& modele, bool nouveau, 
                                                i == _m.paletteIndex ? QStringLiteral("2.5px solid black") : QStringLiteral("none")));
         }
     };
-    _colonne->addStretch();
+    lignes->addStretch();
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-    annuler->setObjectName(QStringLiteral("Annuler"));
-    annuler->setFlat(true);
-    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
-    enregistrer->setObjectName(QStringLiteral("Enregistrer"));
-    enregistrer->setStyleSheet(QStringLiteral("background:#002060;color:white;padding:6px 14px;"));
-    connect(enregistrer, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(annuler);
-    actions->addWidget(enregistrer);
-    racine->addLayout(actions);
-    if (const QWidget* fenetre = parent ? parent->window() : nullptr) resize(int(largeur) + 40, qMin(760, fenetre->height() - 20));
     rafraichir();
 }
 
@@ -249,50 +197,30 @@ ModeleCarte EditeurModeleCarte::modele() const
     return m;
 }
 
-void EditeurModeleCarte::titre(const QString& texte, const QString& aide)
-{
-    auto* l = new QLabel(QStringLiteral("<b>") + texte.toHtmlEscaped() + QStringLiteral("</b>"), _colonne->parentWidget());
-    _colonne->addSpacing(6);
-    _colonne->addWidget(l);
-    if (!aide.isEmpty()) {
-        auto* a = new QLabel(aide, _colonne->parentWidget());
-        a->setWordWrap(true);
-        a->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
-        _colonne->addWidget(a);
-    }
-}
-
 void EditeurModeleCarte::curseur(const QString& nom, double ModeleCarte::* champ, double min, double max, int divisions, bool compact, bool entier)
 {
-    QWidget* contenu = _colonne->parentWidget();
     const double pas = (max - min) / divisions;
-    auto* s = new QSlider(Qt::Horizontal, contenu);
-    s->setObjectName(nom.trimmed());
-    s->setAccessibleName(nom.trimmed());
-    s->setRange(0, divisions);
-    s->setPageStep(1);
-    auto* valeur = new QLabel(contenu);
-    valeur->setObjectName(nom.trimmed() + QStringLiteral(" valeur"));
+    QSlider* s = nullptr;
+    QLabel* valeur = nullptr;
     if (compact) {
-        auto* h = new QHBoxLayout;
-        auto* l = new QLabel(nom, contenu);
-        l->setMinimumWidth(130);
-        l->setBuddy(s);
-        h->addWidget(l);
-        h->addWidget(s, 1);
-        valeur->setMinimumWidth(44);
-        valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        h->addWidget(valeur);
-        _colonne->addLayout(h);
+        const Curseur c = curseurCompact(nom, divisions);
+        s = c.curseur;
+        valeur = c.valeur;
     } else {
+        s = new QSlider(Qt::Horizontal, contenu());
+        s->setObjectName(nom.trimmed());
+        s->setAccessibleName(nom.trimmed());
+        s->setRange(0, divisions);
+        s->setPageStep(1);
+        valeur = new QLabel(contenu());
+        valeur->setObjectName(nom.trimmed() + QStringLiteral(" valeur"));
         valeur->setBuddy(s);
-        _colonne->addWidget(valeur);
-        _colonne->addWidget(s);
+        colonne()->addWidget(valeur);
+        colonne()->addWidget(s);
     }
     connect(s, &QSlider::valueChanged, this, [this, champ, min, pas](int i) {
-        _m.*champ = min + i * pas;
-        // Snapped to the step: 0.05 or 1, without the binary remainder of the sum.
-        _m.*champ = std::round(_m.*champ * 100) / 100;
+        // Snapped to the step (0.05 or 1), without the binary remainder of the sum.
+        _m.*champ = std::round((min + i * pas) * 100) / 100;
         rafraichir();
     });
     _misesAJour << [this, s, valeur, champ, min, max, pas, nom, compact, entier] {
@@ -308,7 +236,7 @@ void EditeurModeleCarte::curseur(const QString& nom, double ModeleCarte::* champ
 
 QWidget* EditeurModeleCarte::ligneFond(bool recto)
 {
-    auto* ligne = new QWidget(_colonne->parentWidget());
+    auto* ligne = new QWidget(contenu());
     auto* h = new QHBoxLayout(ligne);
     h->setContentsMargins(0, 0, 0, 0);
     const QString libelle = recto ? QStringLiteral("Fond recto") : QStringLiteral("Fond verso");
@@ -386,7 +314,7 @@ void EditeurModeleCarte::rafraichir()
         const QSignalBlocker b(_police);
         _police->setCurrentIndex(i < 0 ? 0 : i);
     }
-    _recto->setFace(rectoModele(_m, _titulaire, imageSi(_m.rectoBg), CibleFace::Ecran, 210));
-    _verso->setFace(versoModele(_m, _titulaire, imageSi(_m.versoBg), CibleFace::Ecran));
+    apercuRecto()->setFace(rectoModele(_m, _titulaire, imageSi(_m.rectoBg), CibleFace::Ecran, 210));
+    apercuVerso()->setFace(versoModele(_m, _titulaire, imageSi(_m.versoBg), CibleFace::Ecran));
 }
 }

@@ -1,6 +1,6 @@
 #pragma once
+#include "components/dialogue_carte.h"
 #include "components/faces_modele_carte.h"
-#include <QDialog>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -18,7 +18,7 @@ namespace zolt::cartes {
 
 // The editor of one card template: a live preview of its two faces over every setting. It
 // works on its own copy; the caller takes `modele()` only when it ends accepted ("Enregistrer").
-class EditeurModeleCarte : public QDialog {
+class EditeurModeleCarte : public DialogueCarte {
     Q_OBJECT
 public:
     // The two labels that name the holder's number, which each designer words its own way.
@@ -41,15 +41,11 @@ private:
     void rafraichir();
     QWidget* ligneFond(bool recto);
     void curseur(const QString& nom, double ModeleCarte::* champ, double min, double max, int divisions, bool compact, bool entier = false);
-    void titre(const QString& texte, const QString& aide = {});
 
     ModeleCarte _m;
     DonneesCarte _titulaire;
     Libelles _libelles;
     Compresseur _compresser;
-    class QVBoxLayout* _colonne = nullptr;
-    class QBoxLayout* _apercus = nullptr;
-    ApercuElements *_recto = nullptr, *_verso = nullptr;
     QLineEdit* _nom = nullptr;
     QComboBox* _police = nullptr;
     QList<std::function<void()>> _misesAJour;

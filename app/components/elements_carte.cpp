@@ -180,6 +180,14 @@ void ApercuElements::setFace(const FaceElements& face)
     update();
 }
 
+void ApercuElements::setImage(const QImage& image)
+{
+    _face = FaceElements{image.size(), 0, {}};
+    _image = image;
+    setFixedSize(sizeHint());
+    update();
+}
+
 QSize ApercuElements::sizeHint() const
 {
     const double h = _face.taille.width() > 0 ? _largeur * _face.taille.height() / _face.taille.width() : _largeur * 153.0 / 242.6;

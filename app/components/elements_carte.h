@@ -62,6 +62,8 @@ class ApercuElements : public QWidget {
 public:
     explicit ApercuElements(int largeur, QWidget* parent = nullptr);
     void setFace(const FaceElements& face);
+    // An image drawn some other way (a preset model's face), shown at the same width.
+    void setImage(const QImage& image);
     const FaceElements& face() const { return _face; }
     QSize sizeHint() const override;
 

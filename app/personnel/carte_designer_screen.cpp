@@ -11,6 +11,7 @@
 #include "services/paquet_modeles_carte.h"
 #include "impression/lire_pdf.h"
 #include "personnel/document_cartes.h"
+#include "personnel/reglages_preset_dialog.h"
 #include "personnel/ui_personnel.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
@@ -131,6 +132,19 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     _reglagesPreset = new QWidget(contenu);
     auto* reglages = new QVBoxLayout(_reglagesPreset);
     reglages->setContentsMargins(0, 0, 0, 0);
+    auto* tailles = new QHBoxLayout;
+    auto* regler = new QPushButton(QStringLiteral("Régler les tailles"), _reglagesPreset);
+    regler->setObjectName(QStringLiteral("Régler les tailles"));
+    poserIcone(regler, QStringLiteral("tune"), navy);
+    connect(regler, &QPushButton::clicked, this, [this] { _openPresetTweakEditor(); });
+    tailles->addWidget(regler);
+    _reinitialiser = new QPushButton(QStringLiteral("Réinitialiser"), _reglagesPreset);
+    _reinitialiser->setObjectName(QStringLiteral("Réinitialiser"));
+    _reinitialiser->setStyleSheet(QStringLiteral("color:#FF9800;"));
+    connect(_reinitialiser, &QPushButton::clicked, this, [this] { _reinitialiserReglage(); });
+    tailles->addWidget(_reinitialiser);
+    tailles->addStretch();
+    reglages->addLayout(tailles);
     reglages->addWidget(new QLabel(QStringLiteral("<b>Couleurs</b>"), _reglagesPreset));
     auto* ligneCouleurs = new QHBoxLayout;
     for (int i = 0; i < int(palettes().size()); ++i) {
@@ -303,6 +317,35 @@ std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const Face
     return {rectoModele(*m, d, recto, cible, 340), versoModele(*m, d, verso, cible)};
 }
 
+void CarteDesignerScreen::_savePresetTweaks() { prefs().setString(cleReglages(), ecrireReglages(_tweaks)); }
+
+void CarteDesignerScreen::_reinitialiserReglage()
+{
+    _tweaks.remove(_model);
+    rafraichir();
+    _savePresetTweaks();
+}
+
+QCoro::Task<> CarteDesignerScreen::_openPresetTweakEditor()
+{
+    QPointer<CarteDesignerScreen> moi(this);
+    FaceCarte f = face(_titulaire);
+    f.photo = photoLocale(_titulaire);
+    auto* dialogue = new ReglagesPresetDialog(f, this);
+    QPointer<ReglagesPresetDialog> garde(dialogue);
+    dialogue->open();
+    co_await qCoro(dialogue, &QDialog::finished);
+    if (!moi || !garde) co_return;
+    const bool applique = garde->result() == QDialog::Accepted;
+    const ReglagePreset r = garde->reglage();
+    garde->deleteLater();
+    if (!applique) co_return;
+    if (r.neutre()) _tweaks.remove(f.modele);
+    else _tweaks.insert(f.modele, r);
+    rafraichir();
+    _savePresetTweaks();
+}
+
 void CarteDesignerScreen::_dupliquer()
 {
     const ModeleCarte* m = _customSel();
@@ -418,6 +461,7 @@ void CarteDesignerScreen::rafraichir()
     for (int i = 0; i < _chips.size(); ++i) marquer(_chips[i], !perso && i == _model);
     for (int i = 0; i < _chipsPerso.size() && i < _customs.size(); ++i) marquer(_chipsPerso[i], perso && _customs.at(i).id == _selectedCustomId);
     _actionsPerso->setVisible(perso != nullptr);
+    _reinitialiser->setVisible(_tweaks.contains(_model) && !_tweaks.value(_model).neutre());
     _reglagesPreset->setVisible(perso == nullptr);
     for (int i = 0; i < _swatches.size(); ++i) {
         const Palette& p = palettes().at(i);

@@ -32,6 +32,10 @@ public:
     // put in the list (in place of the one with its id) and chosen.
     QCoro::Task<> _openTemplateEditor(std::optional<cartes::ModeleCarte> existing = std::nullopt);
     void _dupliquer();
+    // The size tweaks of the chosen preset; applied, they are stored at once.
+    QCoro::Task<> _openPresetTweakEditor();
+    void _reinitialiserReglage();
+    const QMap<int, cartes::ReglagePreset>& reglages() const { return _tweaks; }
     QCoro::Task<> _deleteCustom();
     QCoro::Task<> _genererPdf();
     QCoro::Task<> _genererMasse();
@@ -56,6 +60,7 @@ private:
     void _saveChoice();
     void _saveTemplates();
     void _persistSelection();
+    void _savePresetTweaks();
     void remplirPuces();
     // The recto and verso of the chosen template for that holder, for the screen or the page.
     std::pair<cartes::FaceElements, cartes::FaceElements> facesPerso(const cartes::FaceCarte& f, cartes::CibleFace cible) const;
@@ -78,6 +83,7 @@ private:
     QList<QPushButton*> _chips, _swatches, _chipsPerso;
     QGridLayout* _grillePerso = nullptr;
     QWidget *_actionsPerso = nullptr, *_reglagesPreset = nullptr;
+    QPushButton* _reinitialiser = nullptr;
     Interrupteur *_naissance = nullptr, *_entree = nullptr;
     QLabel *_sousNaissance = nullptr, *_sousEntree = nullptr;
     QPushButton *_masse = nullptr, *_une;
