@@ -10,7 +10,9 @@
 #include "medias/photo_service.h"
 #include "services/paquet_modeles_carte.h"
 #include "impression/lire_pdf.h"
+#include "ecole/ecole_data_service.h"
 #include "personnel/document_cartes.h"
+#include "plateforme/canaux.h"
 #include "personnel/reglages_preset_dialog.h"
 #include "personnel/ui_personnel.h"
 #include "plateforme/dossiers.h"
@@ -25,7 +27,11 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCborMap>
 #include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,6 +84,20 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
                   genre == Genre::Abonne ? QStringLiteral("Carte de l'abonné") : QStringLiteral("Carte de service"), parent),
       _genre(genre), _titulaire(titulaire), _liste(liste)
 {
+    QMenu* menu = nullptr;
+    QToolButton* bouton = personnel::boutonMenu(this, &menu);
+    bouton->setToolTip(QStringLiteral("Modèles personnalisés"));
+    const auto entree = [menu, this](const QString& texte, auto action) {
+        QAction* a = menu->addAction(texte);
+        a->setObjectName(texte);
+        connect(a, &QAction::triggered, this, [this, action] { (this->*action)(); });
+    };
+    entree(QStringLiteral("Exporter vers le serveur"), &CarteDesignerScreen::_exportTemplatesServer);
+    entree(QStringLiteral("Importer depuis le serveur"), &CarteDesignerScreen::_importTemplatesServer);
+    menu->addSeparator();
+    entree(QStringLiteral("Exporter dans un fichier"), &CarteDesignerScreen::_exportTemplates);
+    entree(QStringLiteral("Importer depuis un fichier"), &CarteDesignerScreen::_importTemplates);
+    ajouterAction(bouton);
     ajouterAction(new Logo(32, this));
     _init();
     QVBoxLayout* l = personnel::colonneDefilante(corps(), this, 760);
@@ -315,6 +335,115 @@ std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const Face
     const DonneesCarte d = donneesCarte(f);
     const QImage recto = fichierUtilisable(m->rectoBg) ? QImage(m->rectoBg) : QImage(), verso = fichierUtilisable(m->versoBg) ? QImage(m->versoBg) : QImage();
     return {rectoModele(*m, d, recto, cible, 340), versoModele(*m, d, verso, cible)};
+}
+
+namespace {
+const QString typePaquet = QStringLiteral("zolt_service_templates");
+const QString genrePaquet = QStringLiteral("service");
+QString dossierFonds() { return Dossiers::documents() + QStringLiteral("/card_bg"); }
+}
+
+QByteArray CarteDesignerScreen::_buildBundleJson() const { return construirePaquet(_customs, typePaquet); }
+
+int CarteDesignerScreen::_applyBundleJson(const QByteArray& texte)
+{
+    const QList<ModeleCarte> ajoutes = lirePaquet(texte, typePaquet, dossierFonds());
+    if (ajoutes.isEmpty()) return 0;
+    _customs << ajoutes;
+    remplirPuces();
+    rafraichir();
+    _saveTemplates();
+    return int(ajoutes.size());
+}
+
+QCoro::Task<> CarteDesignerScreen::_exportTemplates()
+{
+    if (_customs.isEmpty()) {
+        dire(QStringLiteral("Aucun modèle personnalisé à exporter."), orangeCarte);
+        co_return;
+    }
+    const QByteArray paquet = _buildBundleJson();
+    const ReponseCanal choix = Canaux::instance().appeler(
+        QString::fromLatin1(canal::fichiers), QStringLiteral("enregistrer"),
+        QCborMap{{QStringLiteral("titre"), QStringLiteral("Exporter les modèles")},
+                 {QStringLiteral("nom"), QStringLiteral("modeles_cartes_") + Horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmm")) + QStringLiteral(".zolt")},
+                 {QStringLiteral("filtre"), QStringLiteral("Modèles de cartes ZOLT (*.zolt *.json)")}});
+    if (!choix.ok || choix.valeur.toString().isEmpty()) co_return;
+    QSaveFile f(choix.valeur.toString());
+    if (!f.open(QIODevice::WriteOnly) || f.write(paquet) != paquet.size() || !f.commit()) {
+        dire(QStringLiteral("Export impossible : ") + f.errorString(), rougeCarte);
+        co_return;
+    }
+    dire(QString::number(_customs.size()) + QStringLiteral(" modèle(s) exporté(s) ✔"), navy);
+}
+
+QCoro::Task<> CarteDesignerScreen::_importTemplates()
+{
+    const ReponseCanal choix = Canaux::instance().appeler(QString::fromLatin1(canal::fichiers), QStringLiteral("ouvrir"),
+                                                          QCborMap{{QStringLiteral("titre"), QStringLiteral("Importer des modèles")},
+                                                                   {QStringLiteral("filtre"), QStringLiteral("Modèles de cartes ZOLT (*.zolt *.json)")}});
+    if (!choix.ok || choix.valeur.toString().isEmpty()) co_return;
+    QFile f(choix.valeur.toString());
+    try {
+        if (!f.open(QIODevice::ReadOnly)) throw ErreurPaquet(f.errorString().toStdString());
+        const int n = _applyBundleJson(f.readAll());
+        if (n > 0) dire(QString::number(n) + QStringLiteral(" modèle(s) importé(s) ✔"), navy);
+        else dire(QStringLiteral("Aucun modèle trouvé dans le fichier."), navy);
+    } catch (const std::exception& e) {
+        dire(QStringLiteral("Import impossible : ") + QString::fromUtf8(e.what()), rougeCarte);
+    }
+}
+
+QCoro::Task<> CarteDesignerScreen::_exportTemplatesServer()
+{
+    if (_customs.isEmpty()) {
+        dire(QStringLiteral("Aucun modèle personnalisé à exporter."), orangeCarte);
+        co_return;
+    }
+    QPointer<CarteDesignerScreen> moi(this);
+    dire(QStringLiteral("Envoi des modèles au serveur…"), navy);
+    if (!_ecoleSvc) _ecoleSvc = std::make_shared<EcoleDataService>();
+    const std::shared_ptr<EcoleDataService> service = _ecoleSvc;
+    const int n = int(_customs.size());
+    QString erreur;
+    try {
+        co_await service->uploadCardTemplates(QString::fromUtf8(_buildBundleJson()), genrePaquet);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (erreur.isEmpty()) dire(QString::number(n) + QStringLiteral(" modèle(s) sauvegardé(s) en ligne ✔"), navy);
+    else dire(QStringLiteral("Envoi impossible : ") + erreur, rougeCarte);
+}
+
+QCoro::Task<> CarteDesignerScreen::_importTemplatesServer()
+{
+    QPointer<CarteDesignerScreen> moi(this);
+    dire(QStringLiteral("Récupération des modèles depuis le serveur…"), navy);
+    if (!_ecoleSvc) _ecoleSvc = std::make_shared<EcoleDataService>();
+    const std::shared_ptr<EcoleDataService> service = _ecoleSvc;
+    QString paquet, erreur;
+    try {
+        paquet = co_await service->downloadCardTemplates(genrePaquet);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        dire(QStringLiteral("Import impossible : ") + erreur, rougeCarte);
+        co_return;
+    }
+    if (paquet.trimmed().isEmpty()) {
+        dire(QStringLiteral("Aucun modèle enregistré en ligne pour ce compte."), orangeCarte);
+        co_return;
+    }
+    try {
+        const int n = _applyBundleJson(paquet.toUtf8());
+        if (n > 0) dire(QString::number(n) + QStringLiteral(" modèle(s) importé(s) depuis le serveur ✔"), navy);
+        else dire(QStringLiteral("Aucun modèle à importer."), navy);
+    } catch (const std::exception& e) {
+        dire(QStringLiteral("Import impossible : ") + QString::fromUtf8(e.what()), rougeCarte);
+    }
 }
 
 void CarteDesignerScreen::_savePresetTweaks() { prefs().setString(cleReglages(), ecrireReglages(_tweaks)); }

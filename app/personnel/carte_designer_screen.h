@@ -2,6 +2,7 @@
 #include "components/ecran_module.h"
 #include "personnel/faces_carte.h"
 #include "services/modele_carte.h"
+#include <memory>
 #include <optional>
 #include <QMap>
 #include <QPointer>
@@ -9,6 +10,9 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+namespace zolt {
+class EcoleDataService;
+}
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -35,6 +39,14 @@ public:
     // The size tweaks of the chosen preset; applied, they are stored at once.
     QCoro::Task<> _openPresetTweakEditor();
     void _reinitialiserReglage();
+    // Template bundles: to and from a file the user chooses, to and from the server.
+    QByteArray _buildBundleJson() const;
+    // The number of templates added; throws for a text that is not a bundle.
+    int _applyBundleJson(const QByteArray& texte);
+    QCoro::Task<> _exportTemplates();
+    QCoro::Task<> _importTemplates();
+    QCoro::Task<> _exportTemplatesServer();
+    QCoro::Task<> _importTemplatesServer();
     const QMap<int, cartes::ReglagePreset>& reglages() const { return _tweaks; }
     QCoro::Task<> _deleteCustom();
     QCoro::Task<> _genererPdf();
@@ -76,6 +88,7 @@ private:
     bool _showNaissance = true, _showEntree = true;
     QMap<int, cartes::ReglagePreset> _tweaks;
     QList<cartes::ModeleCarte> _customs;
+    std::shared_ptr<EcoleDataService> _ecoleSvc;
     QString _selectedCustomId;
     QString _entreprise, _mention, _logo, _dernier;
     bool _busy = false, _annule = false;

@@ -66,7 +66,10 @@ QList<ModeleCarte> lirePaquet(const QByteArray& texte, const QString& type, cons
     if (!d.isObject() || o.value(QLatin1String("type")) != QJsonValue(type)) throw ErreurPaquet("Données de modèles invalides");
     if (!QDir().mkpath(dossierFonds)) throw ErreurPaquet("dossier des fonds impossible à créer");
 
-    const qint64 ms = Horloge::msDepuisEpoque();
+    // Each import writes its own files: a stamp already used in the folder moves to the next.
+    qint64 ms = Horloge::msDepuisEpoque();
+    const QDir dossier(dossierFonds);
+    while (!dossier.entryList({QStringLiteral("imp_%1_*").arg(ms)}, QDir::Files).isEmpty()) ++ms;
     int compteur = 0;
     QHash<QString, QString> ecrites;
     const QJsonValue images = o.value(QLatin1String("images"));
