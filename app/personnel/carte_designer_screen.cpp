@@ -7,7 +7,10 @@
 #include "components/navigateur.h"
 #include "components/editeur_modele_carte.h"
 #include "impression/impression_routee.h"
+#include "medias/photo_picker_avatar.h"
 #include "medias/photo_service.h"
+#include "services/database_service.h"
+#include "services/envoi_multipart.h"
 #include "services/paquet_modeles_carte.h"
 #include "impression/lire_pdf.h"
 #include "ecole/ecole_data_service.h"
@@ -22,6 +25,9 @@
 #include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QJsonParseError>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,6 +108,7 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     _init();
     QVBoxLayout* l = personnel::colonneDefilante(corps(), this, 760);
     QWidget* contenu = l->parentWidget();
+    l->addWidget(_photoEditor(contenu));
     auto* apercus = new QHBoxLayout;
     for (auto [cible, titre] : {std::pair{&_recto, "Aperçu recto"}, std::pair{&_verso, "Aperçu verso"}}) {
         auto* v = new QVBoxLayout;
@@ -446,6 +453,131 @@ QCoro::Task<> CarteDesignerScreen::_importTemplatesServer()
     }
 }
 
+QWidget* CarteDesignerScreen::_photoEditor(QWidget* parent)
+{
+    const bool abonne = _genre == Genre::Abonne;
+    auto* panneau = new QFrame(parent);
+    panneau->setObjectName(QStringLiteral("blocPhoto"));
+    panneau->setStyleSheet(QStringLiteral("#blocPhoto{background:white;border:1px solid #E3E8F2;border-radius:12px;}"));
+    auto* v = new QVBoxLayout(panneau);
+    v->setContentsMargins(12, 12, 12, 12);
+    auto* ligne = new QHBoxLayout;
+    auto* avatar = new PhotoPickerAvatar(valeur(_titulaire.value(QStringLiteral("photo_url"))), valeur(_titulaire.value(QStringLiteral("photo"))),
+                                         initialesCarte(_titulaire), 34, [this](const QString& f) { _onPhotoPicked(f); }, panneau);
+    avatar->setObjectName(QStringLiteral("photoTitulaire"));
+    ligne->addWidget(avatar);
+    ligne->addSpacing(14);
+    auto* textes = new QVBoxLayout;
+    textes->addWidget(new QLabel(QStringLiteral("<b>") + (abonne ? QStringLiteral("Photo de l'abonné") : QStringLiteral("Photo de l'agent")) +
+                                     QStringLiteral("</b>"),
+                                 panneau));
+    _aidePhoto = new QLabel(panneau);
+    _aidePhoto->setObjectName(QStringLiteral("aidePhoto"));
+    _aidePhoto->setWordWrap(true);
+    _aidePhoto->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
+    textes->addWidget(_aidePhoto);
+    ligne->addLayout(textes, 1);
+    auto* progres = new QProgressBar(panneau);
+    progres->setRange(0, 0);
+    progres->setTextVisible(false);
+    progres->setFixedSize(18, 18);
+    _progresPhoto = progres;
+    ligne->addSpacing(8);
+    ligne->addWidget(progres);
+    v->addLayout(ligne);
+    if (abonne) {
+        auto* h = new QHBoxLayout;
+        auto* t = new QVBoxLayout;
+        t->addWidget(new QLabel(QStringLiteral("Afficher la photo sur la carte"), panneau));
+        t->addWidget(note(QStringLiteral("Si désactivé, aucun cadre photo n'apparaît (infos élargies)."), panneau));
+        h->addLayout(t, 1);
+        auto* inter = new Interrupteur(panneau);
+        inter->setObjectName(QStringLiteral("Afficher la photo sur la carte"));
+        inter->setAccessibleName(QStringLiteral("Afficher la photo sur la carte"));
+        inter->setChecked(true);
+        connect(inter, &QAbstractButton::toggled, this, [this](bool oui) {
+            _showPhoto = oui;
+            rafraichir();
+        });
+        h->addWidget(inter);
+        v->addLayout(h);
+    }
+    return panneau;
+}
+
+QImage CarteDesignerScreen::photoDe(const QVariantMap& titulaire) const
+{
+    if (!_photoFile.isEmpty() && valeur(titulaire.value(QStringLiteral("iu"))) == valeur(_titulaire.value(QStringLiteral("iu")))) {
+        const QImage choisie(_photoFile);
+        if (!choisie.isNull()) return choisie;
+    }
+    return photoLocale(titulaire);
+}
+
+QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
+{
+    QPointer<CarteDesignerScreen> moi(this);
+    const bool abonne = _genre == Genre::Abonne;
+    _photoFile = fichier;
+    _savingPhoto = true;
+    rafraichir();
+    const QString idm = prefs().texte(QStringLiteral("idm"));
+    const QString iu = valeur(_titulaire.value(QStringLiteral("iu")));
+    QString erreur, photo, url;
+    try {
+        if (prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
+            QFile f(fichier);
+            if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(("fichier illisible : " + f.errorString()).toStdString());
+            const PartieMultipart partie{QStringLiteral("photo"), QFileInfo(fichier).fileName(), QByteArrayLiteral("application/octet-stream"), f.readAll()};
+            const QString script = abonne ? QStringLiteral("/zolt/mob/api_abonnes.php") : QStringLiteral("/zolt/mob/api_personnel.php");
+            const QByteArray corps = co_await envoyerMultipart(
+                script, champsDe("action", "upload_photo", "idm", idm, abonne ? "iu" : "matricule", iu), partie, std::chrono::seconds(40));
+            QJsonParseError pe{};
+            const QJsonDocument d = QJsonDocument::fromJson(corps, &pe);
+            if (pe.error != QJsonParseError::NoError) throw std::runtime_error(QStringLiteral("réponse illisible du serveur").toStdString());
+            const QJsonObject o = d.object();
+            if (!d.isObject()) throw std::runtime_error("Exception: Upload échoué");
+            if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+                const QJsonValue m = o.value(QStringLiteral("message"));
+                throw std::runtime_error((m.isUndefined() || m.isNull() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + m.toString()).toStdString());
+            }
+            photo = o.value(QStringLiteral("photo")).toString();
+            url = ApiHttp::adresse(abonne ? QStringLiteral("/zolt/images_abonnes/") : QStringLiteral("/zolt/images_travailleurs/")).toString() + photo;
+        } else {
+            const QString dossier = Dossiers::documents() + (abonne ? QStringLiteral("/images_abonnes") : QStringLiteral("/images_travailleurs"));
+            if (!QDir().mkpath(dossier)) throw std::runtime_error("dossier des photos impossible à créer");
+            qint64 ms = Horloge::msDepuisEpoque();
+            while (QFileInfo::exists(dossier + QStringLiteral("/trav_%1.jpg").arg(ms))) ++ms;
+            photo = dossier + QStringLiteral("/trav_%1.jpg").arg(ms);
+            if (!QFile::copy(fichier, photo)) throw std::runtime_error("copie de la photo impossible");
+            DatabaseService& base = DatabaseService::instance();
+            co_await base.init();
+            base.update(abonne ? QStringLiteral("abonnes_service") : QStringLiteral("travailleurs"), {{QStringLiteral("photo"), photo}},
+                        QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+        }
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (erreur.isEmpty()) {
+        _titulaire.insert(QStringLiteral("photo"), photo);
+        _titulaire.insert(QStringLiteral("photo_url"), url);
+        if (!_liste.isEmpty()) {
+            QVariantMap premier = _liste.first().toMap();
+            if (valeur(premier.value(QStringLiteral("iu"))) == iu) {
+                premier.insert(QStringLiteral("photo"), photo);
+                premier.insert(QStringLiteral("photo_url"), url);
+                _liste[0] = premier;
+            }
+        }
+        dire(QStringLiteral("Photo mise à jour ✔"), navy);
+    } else {
+        dire(QStringLiteral("Photo non enregistrée : ") + erreur, rougeCarte);
+    }
+    _savingPhoto = false;
+    rafraichir();
+}
+
 void CarteDesignerScreen::_savePresetTweaks() { prefs().setString(cleReglages(), ecrireReglages(_tweaks)); }
 
 void CarteDesignerScreen::_reinitialiserReglage()
@@ -459,7 +591,7 @@ QCoro::Task<> CarteDesignerScreen::_openPresetTweakEditor()
 {
     QPointer<CarteDesignerScreen> moi(this);
     FaceCarte f = face(_titulaire);
-    f.photo = photoLocale(_titulaire);
+    f.photo = photoDe(_titulaire);
     auto* dialogue = new ReglagesPresetDialog(f, this);
     QPointer<ReglagesPresetDialog> garde(dialogue);
     dialogue->open();
@@ -514,7 +646,7 @@ QCoro::Task<> CarteDesignerScreen::_openTemplateEditor(std::optional<ModeleCarte
     const bool nouveau = !existing;
     const ModeleCarte m = existing ? *existing : ModeleCarte::blank(_palette);
     FaceCarte f = face(_titulaire);
-    f.photo = photoLocale(_titulaire);
+    f.photo = photoDe(_titulaire);
     EditeurModeleCarte::Libelles libelles;
     if (_genre == Genre::Abonne) {
         libelles.numeroVerso = QStringLiteral("N° Abonné (verso)");
@@ -560,6 +692,7 @@ FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire) const
     f.entreprise = _entreprise;
     f.mention = _mention;
     f.afficherNaissance = _showNaissance;
+    f.afficherPhoto = _genre == Genre::Travailleur || _showPhoto;
     f.afficherEntree = _showEntree;
     f.modele = _model;
     f.palette = _palette;
@@ -572,7 +705,7 @@ FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire) const
 void CarteDesignerScreen::rafraichir()
 {
     FaceCarte f = face(_titulaire);
-    f.photo = photoLocale(_titulaire);
+    f.photo = photoDe(_titulaire);
     const ModeleCarte* perso = _customSel();
     if (perso) {
         const auto [recto, verso] = facesPerso(f, CibleFace::Ecran);
@@ -608,6 +741,9 @@ void CarteDesignerScreen::rafraichir()
         _sousNaissance->setText(naissance.isEmpty() ? QStringLiteral("Non renseignée pour ce travailleur") : QStringLiteral("Né(e) le ") + naissance);
         _sousEntree->setText(entree.isEmpty() ? QStringLiteral("Non renseignée pour ce travailleur") : QStringLiteral("Depuis le ") + entree);
     }
+    _aidePhoto->setText(_savingPhoto ? QStringLiteral("Enregistrement de la photo…")
+                                     : QStringLiteral("Appuyez sur la photo pour la changer (caméra, galerie ou webcam)."));
+    _progresPhoto->setVisible(_savingPhoto);
     _une->setEnabled(!_busy);
     if (_masse) _masse->setEnabled(!_busy);
 }
@@ -630,7 +766,7 @@ QCoro::Task<> CarteDesignerScreen::_genererPdf()
     {
         DocumentCartes doc(chemin);
         FaceCarte f = face(_titulaire);
-        f.photo = photoLocale(_titulaire);
+        f.photo = photoDe(_titulaire);
         if (_customSel()) {
             const auto [recto, verso] = facesPerso(f, CibleFace::Pdf);
             doc.ajouter(recto, verso);
@@ -685,7 +821,7 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
         FaceCarte f = modeleFace;
         f.titulaire = ligne.toMap();
         // A photo that cannot be decoded leaves the initials; the run goes on (the reason is logged).
-        f.photo = photoLocale(f.titulaire);
+        f.photo = photoDe(f.titulaire);
         if (_customSel()) {
             const auto [recto, verso] = facesPerso(f, CibleFace::Pdf);
             doc->ajouter(recto, verso);

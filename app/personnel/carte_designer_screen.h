@@ -47,6 +47,11 @@ public:
     QCoro::Task<> _importTemplates();
     QCoro::Task<> _exportTemplatesServer();
     QCoro::Task<> _importTemplatesServer();
+    // Stores a photo picked in the photo block: to the server online, else copied into the
+    // documents and written into the holder's row; the previews and cards use it at once.
+    QCoro::Task<> _onPhotoPicked(QString fichier);
+    bool enregistrementPhoto() const { return _savingPhoto; }
+    const QVariantMap& titulaire() const { return _titulaire; }
     const QMap<int, cartes::ReglagePreset>& reglages() const { return _tweaks; }
     QCoro::Task<> _deleteCustom();
     QCoro::Task<> _genererPdf();
@@ -74,6 +79,9 @@ private:
     void _persistSelection();
     void _savePresetTweaks();
     void remplirPuces();
+    QWidget* _photoEditor(QWidget* parent);
+    // The holder's photo for a face: the one picked here for the screen's own holder, else its file.
+    QImage photoDe(const QVariantMap& titulaire) const;
     // The recto and verso of the chosen template for that holder, for the screen or the page.
     std::pair<cartes::FaceElements, cartes::FaceElements> facesPerso(const cartes::FaceCarte& f, cartes::CibleFace cible) const;
     void rafraichir();
@@ -90,6 +98,10 @@ private:
     QList<cartes::ModeleCarte> _customs;
     std::shared_ptr<EcoleDataService> _ecoleSvc;
     QString _selectedCustomId;
+    QString _photoFile;
+    bool _savingPhoto = false, _showPhoto = true;
+    QLabel* _aidePhoto = nullptr;
+    QWidget* _progresPhoto = nullptr;
     QString _entreprise, _mention, _logo, _dernier;
     bool _busy = false, _annule = false;
     QLabel *_recto, *_verso;

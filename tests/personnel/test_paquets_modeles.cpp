@@ -233,3 +233,94 @@ TEST_F(EchangesModeles, RefusDuServeur)
     EXPECT_TRUE(affiche("Import impossible : Identifiant du marchand manquant."));
     EXPECT_EQ(e->modelesPerso().size(), 2);
 }
+
+namespace {
+// The photo block of the card designers: a photo picked is stored on the server online, else
+// copied into the documents and written into the holder's row.
+class PhotoCarte : public PersonnelTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    QString image;
+    void SetUp() override
+    {
+        PersonnelTest::SetUp();
+        image = dossier() + "/prise.jpg";
+        QImage i(120, 160, QImage::Format_RGB32);
+        i.fill(QColor(30, 120, 200));
+        ASSERT_TRUE(i.save(image));
+    }
+    void TearDown() override
+    {
+        if (f)
+            for (auto* e : f->fenetre->findChildren<CarteDesignerScreen*>()) attendreQue([e] { return !e->enregistrementPhoto() && !e->occupe(); });
+        f.reset();
+        PersonnelTest::TearDown();
+    }
+    CarteDesignerScreen* ouvrir(CarteDesignerScreen* e)
+    {
+        f = std::make_unique<Fenetre>(1366, 800);
+        f->nav->push(e);
+        return e;
+    }
+    // Picks the photo in the block and waits for its store to end; the message shown.
+    // Online, the block says so while the server has not answered.
+    QString prendre(CarteDesignerScreen* e, bool attenteVisible = false)
+    {
+        e->_onPhotoPicked(image);
+        if (attenteVisible) {
+            EXPECT_TRUE(e->enregistrementPhoto());
+            EXPECT_EQ(trouver<QLabel>(e, "aidePhoto")->text(), "Enregistrement de la photo…");
+        }
+        attendreQue([e] { return !e->enregistrementPhoto(); }, 45000);
+        const QStringList m = f->messages();
+        return m.isEmpty() ? QString() : m.last();
+    }
+};
+}
+
+TEST_F(PhotoCarte, LocaleCopieeEtEcriteDansLaLigneDuTravailleur)
+{
+    travailleur("261234567890", "Kahindo", {{"etat", "ok"}});
+    travailleur("261234567890", "Autre marchand", {{"idm", "M2"}, {"etat", "ok"}});
+    auto* e = ouvrir(new CarteTravailleurScreen({{"iu", "261234567890"}, {"nom", "Kahindo"}, {"photo", "no"}}));
+    EXPECT_EQ(prendre(e), "Photo mise à jour ✔");
+    const QString photo = e->titulaire().value("photo").toString();
+    EXPECT_TRUE(photo.startsWith(Dossiers::documents() + "/images_travailleurs/trav_")) << photo.toStdString();
+    EXPECT_TRUE(QFile::exists(photo));
+    EXPECT_EQ(e->titulaire().value("photo_url").toString(), "");
+    const Lignes lignes = bdd().rawQuery("SELECT idm, photo, etat FROM travailleurs ORDER BY id");
+    EXPECT_EQ(lignes.at(0).value("photo").toString(), photo);
+    EXPECT_EQ(lignes.at(0).value("etat").toString(), "no");
+    EXPECT_EQ(lignes.at(1).value("photo").toString(), "no");
+    EXPECT_EQ(trouver<QLabel>(e, "aidePhoto")->text(), "Appuyez sur la photo pour la changer (caméra, galerie ou webcam).");
+    // The card drawn now carries the photo, not the initials.
+    EXPECT_FALSE(photoLocale(e->titulaire()).isNull());
+}
+
+TEST_F(PhotoCarte, AbonneSansCleEtInterrupteurDeLaPhoto)
+{
+    auto* e = ouvrir(new CarteAbonneScreen({{"nom", "Client"}}));
+    EXPECT_TRUE(e->face(e->titulaire()).afficherPhoto);
+    cliquer(e, "Afficher la photo sur la carte");
+    EXPECT_FALSE(e->face(e->titulaire()).afficherPhoto);
+    EXPECT_EQ(prendre(e), "Photo mise à jour ✔");
+    EXPECT_TRUE(e->titulaire().value("photo").toString().startsWith(Dossiers::documents() + "/images_abonnes/trav_"));
+}
+
+TEST_F(PhotoCarte, EnLigneEnvoyeeAuServeurSansToucherLaBase)
+{
+    enLigne(true);
+    travailleur("261234567890", "Kahindo", {{"etat", "ok"}});
+    auto* e = ouvrir(new CarteTravailleurScreen({{"iu", "261234567890"}, {"nom", "Kahindo"}, {"photo", "no"}}));
+    EXPECT_EQ(prendre(e, true), "Photo mise à jour ✔");
+    const QString nom = e->titulaire().value("photo").toString();
+    EXPECT_FALSE(nom.isEmpty());
+    EXPECT_FALSE(nom.contains('/'));
+    EXPECT_EQ(e->titulaire().value("photo_url").toString(), serveur().url() + "/zolt/images_travailleurs/" + nom);
+    EXPECT_EQ(bdd().rawQuery("SELECT photo FROM travailleurs").first().value("photo").toString(), "no");
+
+    f.reset();
+    auto* a = ouvrir(new CarteAbonneScreen({{"nom", "Sans clé"}}));
+    EXPECT_EQ(prendre(a), "Photo non enregistrée : Exception: Photo ou abonné manquant.");
+    EXPECT_EQ(a->titulaire().value("photo"), QVariant());
+}
