@@ -109,7 +109,8 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     QVBoxLayout* l = personnel::colonneDefilante(corps(), this, 760);
     QWidget* contenu = l->parentWidget();
     l->addWidget(_photoEditor(contenu));
-    auto* apercus = new QHBoxLayout;
+    auto* apercus = new QBoxLayout(QBoxLayout::LeftToRight);
+    _apercus = apercus;
     for (auto [cible, titre] : {std::pair{&_recto, "Aperçu recto"}, std::pair{&_verso, "Aperçu verso"}}) {
         auto* v = new QVBoxLayout;
         v->addWidget(new QLabel(QString::fromUtf8(titre), contenu));
@@ -122,19 +123,17 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     l->addLayout(apercus);
     l->addWidget(new QLabel(QStringLiteral("<b>Modèle</b>"), contenu));
     auto* grilleModeles = new QGridLayout;
+    _grillePerso = grilleModeles;
     for (int i = 0; i < int(styles().size()); ++i) {
         auto* chip = new QPushButton(QString::fromUtf8(styles().at(i).nom), contenu);
         chip->setObjectName(QStringLiteral("modele_%1").arg(i));
         chip->setAccessibleName(QString::fromUtf8(styles().at(i).nom));
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, i] { _selectPreset(i); });
-        grilleModeles->addWidget(chip, i / 5, i % 5);
+        grilleModeles->addWidget(chip, i / colonnesPuces(), i % colonnesPuces());
         _chips << chip;
     }
     l->addLayout(grilleModeles);
-    // The custom templates' chips, then "Personnalisé"; rebuilt when the list changes.
-    _grillePerso = new QGridLayout;
-    l->addLayout(_grillePerso);
 
     _actionsPerso = new QWidget(contenu);
     auto* actions = new QHBoxLayout(_actionsPerso);
@@ -330,9 +329,30 @@ void CarteDesignerScreen::remplirPuces()
             const QString id = _customs.at(i).id;
             connect(chip, &QPushButton::clicked, this, [this, id] { _selectCustom(id); });
         }
-        _grillePerso->addWidget(chip, i / 5, i % 5);
         _chipsPerso << chip;
     }
+    placerPuces();
+}
+
+int CarteDesignerScreen::colonnesPuces() const { return width() > 0 && width() < 740 ? 3 : 5; }
+
+void CarteDesignerScreen::placerPuces()
+{
+    // The presets, then the custom templates' chips and "Personnalisé", row after row.
+    const int n = colonnesPuces();
+    QList<QPushButton*> toutes = _chips;
+    toutes << _chipsPerso;
+    for (QPushButton* b : toutes) _grillePerso->removeWidget(b);
+    for (int i = 0; i < toutes.size(); ++i) _grillePerso->addWidget(toutes.at(i), i / n, i % n);
+}
+
+void CarteDesignerScreen::resizeEvent(QResizeEvent* e)
+{
+    EcranModule::resizeEvent(e);
+    // Narrow windows: the verso under the recto, three chips a row.
+    const QBoxLayout::Direction sens = width() < 740 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (_apercus->direction() != sens) _apercus->setDirection(sens);
+    placerPuces();
 }
 
 std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const FaceCarte& f, CibleFace cible) const

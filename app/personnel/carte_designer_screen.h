@@ -79,6 +79,9 @@ private:
     void _persistSelection();
     void _savePresetTweaks();
     void remplirPuces();
+    void placerPuces();
+    int colonnesPuces() const;
+    void resizeEvent(QResizeEvent* e) override;
     QWidget* _photoEditor(QWidget* parent);
     // The holder's photo for a face: the one picked here for the screen's own holder, else its file.
     QImage photoDe(const QVariantMap& titulaire) const;
@@ -107,6 +110,7 @@ private:
     QLabel *_recto, *_verso;
     QList<QPushButton*> _chips, _swatches, _chipsPerso;
     QGridLayout* _grillePerso = nullptr;
+    class QBoxLayout* _apercus = nullptr;
     QWidget *_actionsPerso = nullptr, *_reglagesPreset = nullptr;
     QPushButton* _reinitialiser = nullptr;
     Interrupteur *_naissance = nullptr, *_entree = nullptr;
