@@ -4,7 +4,7 @@
 #include "components/editeur_modele_carte.h"
 #include "components/interrupteur.h"
 #include "outils_impression.h"
-#include "outils_personnel.h"
+#include "outils_cartes.h"
 #include "personnel/carte_designer_screen.h"
 #include "personnel/document_cartes.h"
 #include "plateforme/dossiers.h"
@@ -252,36 +252,10 @@ TEST_F(FacesModele, ApercuEtPageDessinentLaMemeDescription)
 }
 
 namespace {
-class ConcepteurModeles : public PersonnelTest {
+class ConcepteurModeles : public CarteTest {
 protected:
-    std::unique_ptr<Fenetre> f;
     QVariantMap kahindo{{"iu", "261234567890"}, {"civilite", "Mme"}, {"nom", "Kahindo Furaha"}, {"fonction", "Comptable"}, {"photo", "no"}};
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<CarteDesignerScreen*>()) attendreQue([e] { return !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
-    CarteDesignerScreen* ouvrir(CarteDesignerScreen* e, int largeur = 1366)
-    {
-        f = std::make_unique<Fenetre>(largeur, 800);
-        f->nav->push(e);
-        return e;
-    }
-    EditeurModeleCarte* editeur()
-    {
-        EditeurModeleCarte* d = nullptr;
-        attendreQue([&] { return (d = dialogue<EditeurModeleCarte>("editeurModeleCarte")) != nullptr; });
-        return d;
-    }
-    // Ends the editor with that button and waits for the screen to take the answer.
-    void fermer(EditeurModeleCarte* d, const char* bouton)
-    {
-        QPointer<EditeurModeleCarte> garde(d);
-        cliquer(d, bouton);
-        attendreQue([&] { return !garde; });
-    }
+    EditeurModeleCarte* editeur() { return attendreDialogue<EditeurModeleCarte>("editeurModeleCarte"); }
     QList<ModeleCarte> stockes() { return lireModeles(prefs().texte("service_card_templates")); }
     void stocker(const QList<ModeleCarte>& m, const QString& choisi = {})
     {

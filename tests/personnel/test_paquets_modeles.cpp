@@ -1,6 +1,6 @@
 // Template bundles: what a bundle carries (each background once, missing files left out), what
 // an import adds and refuses, and the designer's four exchanges, by file and with the server.
-#include "outils_personnel.h"
+#include "outils_cartes.h"
 #include "personnel/carte_designer_screen.h"
 #include "plateforme/dossiers.h"
 #include "services/paquet_modeles_carte.h"
@@ -17,7 +17,7 @@ using namespace zolt::test;
 namespace {
 const QString typeService = QStringLiteral("zolt_service_templates");
 
-class PaquetsModeles : public PersonnelTest {
+class PaquetsModeles : public CarteTest {
 protected:
     QString fichier(const QString& nom, const QByteArray& octets)
     {
@@ -130,7 +130,6 @@ TEST_F(PaquetsModeles, ImportsRefusesEtPartiels)
 namespace {
 class EchangesModeles : public PaquetsModeles {
 protected:
-    std::unique_ptr<Fenetre> f;
     QString reponseFichier;
     void SetUp() override
     {
@@ -138,17 +137,6 @@ protected:
         Canaux::instance().enregistrer(canal::fichiers, gestionnaireCbor([this](const QString&, const QCborValue&) {
             return ReponseCanal::succes(reponseFichier.isEmpty() ? QCborValue() : QCborValue(reponseFichier));
         }));
-    }
-    void TearDown() override
-    {
-        f.reset();
-        PaquetsModeles::TearDown();
-    }
-    CarteDesignerScreen* ouvrir(CarteDesignerScreen* e)
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        f->nav->push(e);
-        return e;
     }
     bool affiche(const QString& m) { return attendreQue([&] { return f->aAffiche(m); }); }
     void deuxModeles()
@@ -165,7 +153,7 @@ TEST_F(EchangesModeles, ExportEtImportParFichier)
     auto* e = ouvrir(new CarteTravailleurScreen({{"iu", "1"}, {"nom", "A"}}));
     entreeMenu(e, "Menu", "Exporter dans un fichier");
     EXPECT_TRUE(affiche("Aucun modèle personnalisé à exporter."));
-    f.reset();
+    fermerEcran();
 
     deuxModeles();
     e = ouvrir(new CarteTravailleurScreen({{"iu", "1"}, {"nom", "A"}}));
@@ -181,7 +169,7 @@ TEST_F(EchangesModeles, ExportEtImportParFichier)
     ASSERT_TRUE(sortie.open(QIODevice::ReadOnly));
     const QByteArray paquet = sortie.readAll();
     EXPECT_EQ(QJsonDocument::fromJson(paquet).object().value("images").toObject().size(), 1);
-    f.reset();
+    fermerEcran();
 
     // The other designer takes them in, after its own, with new ids; the choice stays.
     auto* a = ouvrir(new CarteAbonneScreen({{"iu", "AB1"}, {"nom", "Client"}}));
@@ -208,7 +196,7 @@ TEST_F(EchangesModeles, ExportEtImportParLeServeur)
     auto* e = ouvrir(new CarteTravailleurScreen({{"iu", "1"}, {"nom", "A"}}));
     entreeMenu(e, "Menu", "Importer depuis le serveur");
     EXPECT_TRUE(affiche("Aucun modèle enregistré en ligne pour ce compte."));
-    f.reset();
+    fermerEcran();
 
     deuxModeles();
     e = ouvrir(new CarteTravailleurScreen({{"iu", "1"}, {"nom", "A"}}));
@@ -237,9 +225,8 @@ TEST_F(EchangesModeles, RefusDuServeur)
 namespace {
 // The photo block of the card designers: a photo picked is stored on the server online, else
 // copied into the documents and written into the holder's row.
-class PhotoCarte : public PersonnelTest {
+class PhotoCarte : public CarteTest {
 protected:
-    std::unique_ptr<Fenetre> f;
     QString image;
     void SetUp() override
     {
@@ -248,19 +235,6 @@ protected:
         QImage i(120, 160, QImage::Format_RGB32);
         i.fill(QColor(30, 120, 200));
         ASSERT_TRUE(i.save(image));
-    }
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<CarteDesignerScreen*>()) attendreQue([e] { return !e->enregistrementPhoto() && !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
-    CarteDesignerScreen* ouvrir(CarteDesignerScreen* e)
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        f->nav->push(e);
-        return e;
     }
     // Picks the photo in the block and waits for its store to end; the message shown.
     // Online, the block says so while the server has not answered.
@@ -319,7 +293,7 @@ TEST_F(PhotoCarte, EnLigneEnvoyeeAuServeurSansToucherLaBase)
     EXPECT_EQ(e->titulaire().value("photo_url").toString(), serveur().url() + "/zolt/images_travailleurs/" + nom);
     EXPECT_EQ(bdd().rawQuery("SELECT photo FROM travailleurs").first().value("photo").toString(), "no");
 
-    f.reset();
+    fermerEcran();
     auto* a = ouvrir(new CarteAbonneScreen({{"nom", "Sans clé"}}));
     EXPECT_EQ(prendre(a), "Photo non enregistrée : Exception: Photo ou abonné manquant.");
     EXPECT_EQ(a->titulaire().value("photo"), QVariant());

@@ -2,7 +2,7 @@
 // "Annuler" and the resets store, and their effect on the printed card.
 #include "components/elements_carte.h"
 #include "outils_impression.h"
-#include "outils_personnel.h"
+#include "outils_cartes.h"
 #include "personnel/carte_designer_screen.h"
 #include "personnel/reglages_preset_dialog.h"
 #include <QDialog>
@@ -16,35 +16,13 @@ using namespace zolt::cartes;
 using namespace zolt::test;
 
 namespace {
-class ReglagesPreset : public PersonnelTest {
+class ReglagesPreset : public CarteTest {
 protected:
-    std::unique_ptr<Fenetre> f;
     QVariantMap agent{{"iu", "261234567890"}, {"civilite", "Mr"}, {"nom", "Amani Bisimwa"}, {"fonction", "Caissier"}, {"photo", "no"}};
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<CarteDesignerScreen*>()) attendreQue([e] { return !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
-    CarteDesignerScreen* ouvrir(CarteDesignerScreen* e, int largeur = 1366)
-    {
-        f = std::make_unique<Fenetre>(largeur, 800);
-        f->nav->push(e);
-        return e;
-    }
     ReglagesPresetDialog* editeur(CarteDesignerScreen* e)
     {
         cliquer(e, "Régler les tailles");
-        ReglagesPresetDialog* d = nullptr;
-        attendreQue([&] { return (d = dialogue<ReglagesPresetDialog>("reglagesPreset")) != nullptr; });
-        return d;
-    }
-    void fermer(QDialog* d, const char* bouton)
-    {
-        QPointer<QDialog> garde(d);
-        cliquer(d, bouton);
-        attendreQue([&] { return !garde; });
+        return attendreDialogue<ReglagesPresetDialog>("reglagesPreset");
     }
     QString stocke() { return prefs().texte("travailleur_card_preset_tweaks"); }
 };
@@ -134,7 +112,7 @@ TEST_F(ReglagesPreset, LargeurDuContenuSelonLaFenetre)
         EXPECT_EQ(recto->width(), 210);
         EXPECT_EQ(recto->y() == verso->y(), c.coteACote) << c.fenetre;
         fermer(d, "Annuler");
-        f.reset();
+        fermerEcran();
     }
 }
 
@@ -150,8 +128,7 @@ TEST_F(ReglagesPreset, LeReglageAgranditLeNomSurLaCartePdf)
         EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
         if (d) d->reject();
         const QList<double> h = hauteursMots(pdf.readAll()).value("Bisimwa");
-        attendreQue([e] { return !e->occupe(); });
-        f.reset();
+        fermerEcran();
         return h.isEmpty() ? 0.0 : h.first();
     };
     const double neutre = hauteurNom({});
