@@ -10,6 +10,7 @@
 #include "medias/photo_picker_avatar.h"
 #include "medias/photo_service.h"
 #include "services/database_service.h"
+#include "services/api_http.h"
 #include "services/envoi_multipart.h"
 #include "services/paquet_modeles_carte.h"
 #include "impression/lire_pdf.h"
@@ -230,6 +231,7 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     l->addStretch();
     remplirPuces();
     rafraichir();
+    chargerPhotoWeb();
 }
 
 QString CarteDesignerScreen::cleReglages() const
@@ -525,13 +527,48 @@ QWidget* CarteDesignerScreen::_photoEditor(QWidget* parent)
     return panneau;
 }
 
+namespace {
+bool memeTitulaire(const QVariantMap& a, const QVariantMap& b) { return valeur(a.value(QStringLiteral("iu"))) == valeur(b.value(QStringLiteral("iu"))); }
+
+QCoro::Task<QImage> photoEnLigne(QString url)
+{
+    const ReponseApi r = co_await ApiHttp::getUnique(url, std::chrono::seconds(15));
+    QImage image;
+    if (!r.ok || r.statutHttp != 200 || !image.loadFromData(r.corps))
+        journal(QStringLiteral("⚠️ [cartes] photo en ligne indisponible (") + url + QStringLiteral(") — initiales à la place"));
+    co_return image;
+}
+}
+
 QImage CarteDesignerScreen::photoDe(const QVariantMap& titulaire) const
 {
-    if (!_photoFile.isEmpty() && valeur(titulaire.value(QStringLiteral("iu"))) == valeur(_titulaire.value(QStringLiteral("iu")))) {
-        const QImage choisie(_photoFile);
-        if (!choisie.isNull()) return choisie;
+    if (memeTitulaire(titulaire, _titulaire)) {
+        if (!_photoFile.isEmpty()) {
+            const QImage choisie(_photoFile);
+            if (!choisie.isNull()) return choisie;
+        }
+        if (!valeur(titulaire.value(QStringLiteral("photo_url"))).isEmpty()) return _photoWeb;
     }
     return photoLocale(titulaire);
+}
+
+QCoro::Task<QImage> CarteDesignerScreen::photoCarte(QVariantMap titulaire) const
+{
+    const QString url = valeur(titulaire.value(QStringLiteral("photo_url")));
+    if ((memeTitulaire(titulaire, _titulaire) && !_photoFile.isEmpty()) || url.isEmpty()) co_return photoDe(titulaire);
+    QImage image = co_await photoEnLigne(url);
+    co_return image;
+}
+
+QCoro::Task<> CarteDesignerScreen::chargerPhotoWeb()
+{
+    QPointer<CarteDesignerScreen> moi(this);
+    const QString url = valeur(_titulaire.value(QStringLiteral("photo_url")));
+    if (url.isEmpty()) co_return;
+    QImage image = co_await photoEnLigne(url);
+    if (!moi) co_return;
+    _photoWeb = image;
+    rafraichir();
 }
 
 QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
@@ -783,10 +820,15 @@ QCoro::Task<> CarteDesignerScreen::_genererPdf()
     const QString chemin = Dossiers::temporaire() + QLatin1Char('/') + nomSur(base) + QLatin1Char('_') + QString::number(Horloge::msDepuisEpoque()) +
                            QStringLiteral(".pdf");
     QString erreur;
+    QImage photo;
+    if (_genre == Genre::Travailleur || _showPhoto) {
+        photo = co_await photoCarte(_titulaire);
+        if (!moi) co_return;
+    }
     {
         DocumentCartes doc(chemin);
         FaceCarte f = face(_titulaire);
-        f.photo = photoDe(_titulaire);
+        f.photo = photo;
         if (_customSel()) {
             const auto [recto, verso] = facesPerso(f, CibleFace::Pdf);
             doc.ajouter(recto, verso);
@@ -840,8 +882,12 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
         if (_annule) break;
         FaceCarte f = modeleFace;
         f.titulaire = ligne.toMap();
-        // A photo that cannot be decoded leaves the initials; the run goes on (the reason is logged).
-        f.photo = photoDe(f.titulaire);
+        // A photo that cannot be decoded or fetched leaves the initials; the run goes on (the reason is logged).
+        if (f.afficherPhoto) {
+            QImage photo = co_await photoCarte(f.titulaire);
+            if (!moi) co_return;
+            f.photo = photo;
+        }
         if (_customSel()) {
             const auto [recto, verso] = facesPerso(f, CibleFace::Pdf);
             doc->ajouter(recto, verso);

@@ -85,6 +85,10 @@ private:
     QWidget* _photoEditor(QWidget* parent);
     // The holder's photo for a face: the one picked here for the screen's own holder, else its file.
     QImage photoDe(const QVariantMap& titulaire) const;
+    // The photo a card prints: the one picked here for the screen's own holder, else the web
+    // photo (15 s, an answer 200 only; otherwise the initials), else the local file.
+    QCoro::Task<QImage> photoCarte(QVariantMap titulaire) const;
+    QCoro::Task<> chargerPhotoWeb();
     // The recto and verso of the chosen template for that holder, for the screen or the page.
     std::pair<cartes::FaceElements, cartes::FaceElements> facesPerso(const cartes::FaceCarte& f, cartes::CibleFace cible) const;
     void rafraichir();
@@ -102,6 +106,7 @@ private:
     std::shared_ptr<EcoleDataService> _ecoleSvc;
     QString _selectedCustomId;
     QString _photoFile;
+    QImage _photoWeb;
     bool _savingPhoto = false, _showPhoto = true;
     QLabel* _aidePhoto = nullptr;
     QWidget* _progresPhoto = nullptr;

@@ -4,6 +4,7 @@
 #include "personnel/carte_designer_screen.h"
 #include "plateforme/dossiers.h"
 #include "services/paquet_modeles_carte.h"
+#include "services/pdf/rendu_pdf.h"
 #include <QCborValue>
 #include <QDir>
 #include <QFile>
@@ -297,4 +298,42 @@ TEST_F(PhotoCarte, EnLigneEnvoyeeAuServeurSansToucherLaBase)
     auto* a = ouvrir(new CarteAbonneScreen({{"nom", "Sans clé"}}));
     EXPECT_EQ(prendre(a), "Photo non enregistrée : Exception: Photo ou abonné manquant.");
     EXPECT_EQ(a->titulaire().value("photo"), QVariant());
+}
+
+namespace {
+// The pixels of the first page near the photo's own colour.
+int pixelsDeLaPhoto(const QString& chemin)
+{
+    RenduPdf rendu;
+    if (!rendu.ouvrir(chemin)) return -1;
+    const QImage page = rendu.rendre(0, 2).convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (qAbs(c.red() - 30) < 12 && qAbs(c.green() - 120) < 12 && qAbs(c.blue() - 200) < 12) ++n;
+        }
+    return n;
+}
+}
+
+TEST_F(PhotoCarte, LaCarteImprimeLaPhotoEnLigneOuLesInitiales)
+{
+    enLigne(true);
+    travailleur("261234567890", "Kahindo");
+    auto* e = ouvrir(new CarteTravailleurScreen({{"iu", "261234567890"}, {"nom", "Kahindo"}, {"photo", "no"}}));
+    ASSERT_EQ(prendre(e), "Photo mise à jour ✔");
+    const QVariantMap enLigneAvecPhoto = e->titulaire();
+    const auto carte = [this](const QVariantMap& t) {
+        auto* ecran = ouvrir(new CarteTravailleurScreen(t));
+        cliquer(ecran, "genererCarte");
+        QDialog* d = attendreDialogue("carteGeneree");
+        if (d) d->reject();
+        attendreQue([ecran] { return !ecran->occupe(); });
+        return pixelsDeLaPhoto(ecran->dernierDocument());
+    };
+    EXPECT_GT(carte(enLigneAvecPhoto), 500);
+    QVariantMap absente = enLigneAvecPhoto;
+    absente.insert("photo_url", serveur().url() + "/zolt/images_travailleurs/absente.jpg");
+    EXPECT_EQ(carte(absente), 0);
 }
