@@ -336,6 +336,21 @@ void CarteDesignerScreen::remplirPuces()
     placerPuces();
 }
 
+QImage CarteDesignerScreen::fondDe(const QString& chemin) const
+{
+    if (!fichierUtilisable(chemin)) return {};
+    // A mass run draws the same two backgrounds on every card: each is decoded once while it
+    // stays the template's (a file replaced under the same name is read again).
+    const QFileInfo info(chemin);
+    const QString cle = info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+                        QString::number(info.size());
+    if (!_fonds.contains(cle)) {
+        if (_fonds.size() >= 4) _fonds.clear();
+        _fonds.insert(cle, QImage(chemin));
+    }
+    return _fonds.value(cle);
+}
+
 int CarteDesignerScreen::colonnesPuces() const { return width() > 0 && width() < 740 ? 3 : 5; }
 
 void CarteDesignerScreen::placerPuces()
@@ -362,7 +377,7 @@ std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const Face
     const ModeleCarte* m = _customSel();
     if (!m) return {};
     const DonneesCarte d = donneesCarte(f);
-    const QImage recto = fichierUtilisable(m->rectoBg) ? QImage(m->rectoBg) : QImage(), verso = fichierUtilisable(m->versoBg) ? QImage(m->versoBg) : QImage();
+    const QImage recto = fondDe(m->rectoBg), verso = fondDe(m->versoBg);
     return {rectoModele(*m, d, recto, cible, 340), versoModele(*m, d, verso, cible)};
 }
 
@@ -576,60 +591,71 @@ QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
     QPointer<CarteDesignerScreen> moi(this);
     const bool abonne = _genre == Genre::Abonne;
     _photoFile = fichier;
+    // One store at a time: two uploads of one holder could reach the server out of order. A photo
+    // picked meanwhile is stored once the running store ends (the latest one only).
+    if (_savingPhoto) {
+        _photoEnAttente = fichier;
+        rafraichir();
+        co_return;
+    }
     _savingPhoto = true;
     rafraichir();
-    const QString idm = prefs().texte(QStringLiteral("idm"));
-    const QString iu = valeur(_titulaire.value(QStringLiteral("iu")));
-    QString erreur, photo, url;
-    try {
-        if (prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
-            QFile f(fichier);
-            if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(("fichier illisible : " + f.errorString()).toStdString());
-            const PartieMultipart partie{QStringLiteral("photo"), QFileInfo(fichier).fileName(), QByteArrayLiteral("application/octet-stream"), f.readAll()};
-            const QString script = abonne ? QStringLiteral("/zolt/mob/api_abonnes.php") : QStringLiteral("/zolt/mob/api_personnel.php");
-            const QByteArray corps = co_await envoyerMultipart(
-                script, champsDe("action", "upload_photo", "idm", idm, abonne ? "iu" : "matricule", iu), partie, std::chrono::seconds(40));
-            QJsonParseError pe{};
-            const QJsonDocument d = QJsonDocument::fromJson(corps, &pe);
-            if (pe.error != QJsonParseError::NoError) throw std::runtime_error(QStringLiteral("réponse illisible du serveur").toStdString());
-            const QJsonObject o = d.object();
-            if (!d.isObject()) throw std::runtime_error("Exception: Upload échoué");
-            if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
-                const QJsonValue m = o.value(QStringLiteral("message"));
-                throw std::runtime_error((m.isUndefined() || m.isNull() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + m.toString()).toStdString());
+    for (;;) {
+        const QString idm = prefs().texte(QStringLiteral("idm"));
+        const QString iu = valeur(_titulaire.value(QStringLiteral("iu")));
+        QString erreur, photo, url;
+        try {
+            if (prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
+                QFile f(fichier);
+                if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(("fichier illisible : " + f.errorString()).toStdString());
+                const PartieMultipart partie{QStringLiteral("photo"), QFileInfo(fichier).fileName(), QByteArrayLiteral("application/octet-stream"), f.readAll()};
+                const QString script = abonne ? QStringLiteral("/zolt/mob/api_abonnes.php") : QStringLiteral("/zolt/mob/api_personnel.php");
+                const QByteArray corps = co_await envoyerMultipart(
+                    script, champsDe("action", "upload_photo", "idm", idm, abonne ? "iu" : "matricule", iu), partie, std::chrono::seconds(40));
+                QJsonParseError pe{};
+                const QJsonDocument d = QJsonDocument::fromJson(corps, &pe);
+                if (pe.error != QJsonParseError::NoError) throw std::runtime_error(QStringLiteral("réponse illisible du serveur").toStdString());
+                const QJsonObject o = d.object();
+                if (!d.isObject()) throw std::runtime_error("Exception: Upload échoué");
+                if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+                    const QJsonValue m = o.value(QStringLiteral("message"));
+                    throw std::runtime_error((m.isUndefined() || m.isNull() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + m.toString()).toStdString());
+                }
+                photo = o.value(QStringLiteral("photo")).toString();
+                url = ApiHttp::adresse(abonne ? QStringLiteral("/zolt/images_abonnes/") : QStringLiteral("/zolt/images_travailleurs/")).toString() + photo;
+            } else {
+                const QString dossier = Dossiers::documents() + (abonne ? QStringLiteral("/images_abonnes") : QStringLiteral("/images_travailleurs"));
+                if (!QDir().mkpath(dossier)) throw std::runtime_error("dossier des photos impossible à créer");
+                qint64 ms = Horloge::msDepuisEpoque();
+                while (QFileInfo::exists(dossier + QStringLiteral("/trav_%1.jpg").arg(ms))) ++ms;
+                photo = dossier + QStringLiteral("/trav_%1.jpg").arg(ms);
+                if (!QFile::copy(fichier, photo)) throw std::runtime_error("copie de la photo impossible");
+                DatabaseService& base = DatabaseService::instance();
+                co_await base.init();
+                base.update(abonne ? QStringLiteral("abonnes_service") : QStringLiteral("travailleurs"), {{QStringLiteral("photo"), photo}},
+                            QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
             }
-            photo = o.value(QStringLiteral("photo")).toString();
-            url = ApiHttp::adresse(abonne ? QStringLiteral("/zolt/images_abonnes/") : QStringLiteral("/zolt/images_travailleurs/")).toString() + photo;
+        } catch (const std::exception& e) {
+            erreur = QString::fromUtf8(e.what());
+        }
+        if (!moi) co_return;
+        if (erreur.isEmpty()) {
+            _titulaire.insert(QStringLiteral("photo"), photo);
+            _titulaire.insert(QStringLiteral("photo_url"), url);
+            if (!_liste.isEmpty()) {
+                QVariantMap premier = _liste.first().toMap();
+                if (valeur(premier.value(QStringLiteral("iu"))) == iu) {
+                    premier.insert(QStringLiteral("photo"), photo);
+                    premier.insert(QStringLiteral("photo_url"), url);
+                    _liste[0] = premier;
+                }
+            }
+            dire(QStringLiteral("Photo mise à jour ✔"), navy);
         } else {
-            const QString dossier = Dossiers::documents() + (abonne ? QStringLiteral("/images_abonnes") : QStringLiteral("/images_travailleurs"));
-            if (!QDir().mkpath(dossier)) throw std::runtime_error("dossier des photos impossible à créer");
-            qint64 ms = Horloge::msDepuisEpoque();
-            while (QFileInfo::exists(dossier + QStringLiteral("/trav_%1.jpg").arg(ms))) ++ms;
-            photo = dossier + QStringLiteral("/trav_%1.jpg").arg(ms);
-            if (!QFile::copy(fichier, photo)) throw std::runtime_error("copie de la photo impossible");
-            DatabaseService& base = DatabaseService::instance();
-            co_await base.init();
-            base.update(abonne ? QStringLiteral("abonnes_service") : QStringLiteral("travailleurs"), {{QStringLiteral("photo"), photo}},
-                        QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+            dire(QStringLiteral("Photo non enregistrée : ") + erreur, rougeCarte);
         }
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    if (erreur.isEmpty()) {
-        _titulaire.insert(QStringLiteral("photo"), photo);
-        _titulaire.insert(QStringLiteral("photo_url"), url);
-        if (!_liste.isEmpty()) {
-            QVariantMap premier = _liste.first().toMap();
-            if (valeur(premier.value(QStringLiteral("iu"))) == iu) {
-                premier.insert(QStringLiteral("photo"), photo);
-                premier.insert(QStringLiteral("photo_url"), url);
-                _liste[0] = premier;
-            }
-        }
-        dire(QStringLiteral("Photo mise à jour ✔"), navy);
-    } else {
-        dire(QStringLiteral("Photo non enregistrée : ") + erreur, rougeCarte);
+        if (_photoEnAttente.isEmpty()) break;
+        fichier = std::exchange(_photoEnAttente, QString());
     }
     _savingPhoto = false;
     rafraichir();

@@ -4,6 +4,8 @@
 #include "services/modele_carte.h"
 #include <memory>
 #include <optional>
+#include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QPointer>
 #include <QVariantList>
@@ -81,6 +83,8 @@ private:
     void remplirPuces();
     void placerPuces();
     int colonnesPuces() const;
+    // A template's background, decoded once for as long as its file stays the same.
+    QImage fondDe(const QString& chemin) const;
     void resizeEvent(QResizeEvent* e) override;
     QWidget* _photoEditor(QWidget* parent);
     // The holder's photo for a face: the one picked here for the screen's own holder, else its file.
@@ -105,8 +109,9 @@ private:
     QList<cartes::ModeleCarte> _customs;
     std::shared_ptr<EcoleDataService> _ecoleSvc;
     QString _selectedCustomId;
-    QString _photoFile;
+    QString _photoFile, _photoEnAttente;
     QImage _photoWeb;
+    mutable QHash<QString, QImage> _fonds;
     bool _savingPhoto = false, _showPhoto = true;
     QLabel* _aidePhoto = nullptr;
     QWidget* _progresPhoto = nullptr;

@@ -337,3 +337,23 @@ TEST_F(PhotoCarte, LaCarteImprimeLaPhotoEnLigneOuLesInitiales)
     absente.insert("photo_url", serveur().url() + "/zolt/images_travailleurs/absente.jpg");
     EXPECT_EQ(carte(absente), 0);
 }
+
+TEST_F(PhotoCarte, DesPhotosChoisiesPendantUnEnvoiPartentUneAUneLaDerniereSeule)
+{
+    enLigne(true);
+    serveur().garderRequetes(20);
+    travailleur("261234567890", "Kahindo");
+    auto* e = ouvrir(new CarteTravailleurScreen({{"iu", "261234567890"}, {"nom", "Kahindo"}, {"photo", "no"}}));
+    const QString b = dossier() + "/b.jpg", c = dossier() + "/c.jpg";
+    QFile::copy(image, b);
+    QFile::copy(image, c);
+    e->_onPhotoPicked(image);
+    e->_onPhotoPicked(b);
+    e->_onPhotoPicked(c);
+    ASSERT_TRUE(attendreQue([e] { return !e->enregistrementPhoto(); }, 45000));
+    const QList<demo::Requete> envois = serveur().requetesVers("/zolt/mob/api_personnel.php");
+    ASSERT_EQ(envois.size(), 2);
+    EXPECT_TRUE(envois.at(0).corps.contains("filename=\"prise.jpg\""));
+    EXPECT_TRUE(envois.at(1).corps.contains("filename=\"c.jpg\""));
+    EXPECT_EQ(f->messages().count("Photo mise à jour ✔"), 2);
+}
