@@ -448,6 +448,13 @@ TEST_F(ConcepteurModeles, FondChoisiCopieDansCardBgEtRetire)
     cliquer(d, "Fond recto");
     patienter(50);
     EXPECT_TRUE(trouver<QToolButton>(d, "Fond recto retirer")->isHidden());
+    EXPECT_TRUE(f->messages().isEmpty());
+    // A picked file that has gone: a red message, the field and the dialog as they were.
+    reponse = dossier() + "/disparu.png";
+    cliquer(d, "Fond recto");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Erreur image : fichier introuvable"); }));
+    EXPECT_TRUE(trouver<QToolButton>(d, "Fond recto retirer")->isHidden());
+    EXPECT_TRUE(d->isVisible());
     reponse = image;
     cliquer(d, "Fond recto");
     ASSERT_TRUE(attendreQue([&] { return !trouver<QToolButton>(d, "Fond recto retirer")->isHidden(); }));
