@@ -63,7 +63,7 @@ QPainterPath forme(const ElementCarte& e)
     return c;
 }
 
-void texte(QPainter& p, const ElementCarte& e)
+void dessinerTexte(QPainter& p, const ElementCarte& e)
 {
     if (e.texte.isEmpty() || e.zone.width() <= 0) return;
     QTextLayout l(e.texte, e.police, p.device());
@@ -133,7 +133,7 @@ void dessinerElements(QPainter& p, const FaceElements& face)
             p.drawImage(QRectF(e.zone.center() - QPointF(taille.width() / 2, taille.height() / 2), taille), e.image);
             break;
         }
-        case ElementCarte::Sorte::Texte: texte(p, e); break;
+        case ElementCarte::Sorte::Texte: dessinerTexte(p, e); break;
         case ElementCarte::Sorte::Qr:
             if (e.couleur.isValid()) p.fillPath(forme(e), e.couleur);
             CodesPdf::dessiner(p, e.zone, TypeCode::QrNiveauL, e.texte);

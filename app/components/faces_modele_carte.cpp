@@ -90,7 +90,7 @@ Teintes teintes(const ModeleCarte& m, CibleFace cible)
     return {QColor(Qt::white), e ? QColor::fromRgba(0xB3FFFFFF) : QColor::fromRgba(0xD9FFFFFF), QColor(Qt::white), primaire, primaire, primaire, accent, clair};
 }
 
-QFont police(const QString& famille, double taille, int poids = QFont::Normal, bool italique = false, double espacement = 0)
+QFont policeFace(const QString& famille, double taille, int poids = QFont::Normal, bool italique = false, double espacement = 0)
 {
     QFont f(famille);
     f.setPointSizeF(std::max(0.5, taille));
@@ -100,7 +100,7 @@ QFont police(const QString& famille, double taille, int poids = QFont::Normal, b
     return f;
 }
 
-ElementCarte rectangle(const QRectF& r, const QColor& c, double rayon = 0)
+ElementCarte elementRectangle(const QRectF& r, const QColor& c, double rayon = 0)
 {
     ElementCarte e;
     e.zone = r;
@@ -109,7 +109,7 @@ ElementCarte rectangle(const QRectF& r, const QColor& c, double rayon = 0)
     return e;
 }
 
-ElementCarte texte(const QRectF& r, const QString& t, const QFont& f, const QColor& c, int lignes, Qt::Alignment a = Qt::AlignLeft, bool ellipse = false,
+ElementCarte elementTexte(const QRectF& r, const QString& t, const QFont& f, const QColor& c, int lignes, Qt::Alignment a = Qt::AlignLeft, bool ellipse = false,
                    double interligne = 0)
 {
     ElementCarte e;
@@ -136,7 +136,7 @@ void fond(FaceElements& face, const QImage& image, const QColor& uni, bool clair
         e.image = image;
         face.elements << e;
     } else {
-        face.elements << rectangle(tout, uni);
+        face.elements << elementRectangle(tout, uni);
     }
     ElementCarte v;
     v.sorte = Sorte::Degrade;
@@ -183,7 +183,7 @@ FaceElements rectoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
     // Header: laid out even when hidden, so that the body stays where it is.
     const bool logo = !d.logo.isNull();
     const double xTexte = contenu.x() + (logo ? t.logo + t.ecartLogo : 0), wTexte = contenu.right() - xTexte;
-    const QFont fe = police(famille, t.entreprise * f, QFont::Bold), ft = police(famille, t.titre * f, QFont::Normal, false, t.espacementTitre);
+    const QFont fe = policeFace(famille, t.entreprise * f, QFont::Bold), ft = policeFace(famille, t.titre * f, QFont::Normal, false, t.espacementTitre);
     const double h1 = hauteurTexte(entreprise(d), fe, wTexte, 2, t.interligneTitre), h2 = hauteurTexte(d.titre, ft, wTexte, 1);
     const double hEntete = std::max(logo ? t.logo : 0.0, h1 + h2);
     if (m.showHeader) {
@@ -197,23 +197,23 @@ FaceElements rectoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
             face.elements << cercle;
         }
         const double y = contenu.y() + (hEntete - h1 - h2) / 2;
-        face.elements << texte(QRectF(xTexte, y, wTexte, h1), entreprise(d), fe, c.entete, 2, Qt::AlignLeft, surEcran, t.interligneTitre);
-        face.elements << texte(QRectF(xTexte, y + h1, wTexte, h2), d.titre, ft, c.libelle, 1, Qt::AlignLeft, surEcran);
+        face.elements << elementTexte(QRectF(xTexte, y, wTexte, h1), entreprise(d), fe, c.entete, 2, Qt::AlignLeft, surEcran, t.interligneTitre);
+        face.elements << elementTexte(QRectF(xTexte, y + h1, wTexte, h2), d.titre, ft, c.libelle, 1, Qt::AlignLeft, surEcran);
     }
 
     // Bottom row: the number at the left and/or the mention at the right.
     double bas = contenu.bottom();
     if (m.showBottomMatricule || !d.mention.isEmpty()) {
-        const QFont fn = police(famille, t.numeroBas * f, QFont::Bold, false, t.espacementBas), fm = police(famille, t.mention * f, QFont::Normal, true);
+        const QFont fn = policeFace(famille, t.numeroBas * f, QFont::Bold, false, t.espacementBas), fm = policeFace(famille, t.mention * f, QFont::Normal, true);
         const QString numero = d.prefixeBas + d.numero;
         const double wNumero = m.showBottomMatricule ? std::min(contenu.width(), largeurTexte(numero, fn) + 2) : 0;
         const double hn = m.showBottomMatricule ? hauteurTexte(numero, fn, contenu.width(), 1) : 0;
         const double hm = d.mention.isEmpty() ? 0 : hauteurTexte(d.mention, fm, std::max(1.0, contenu.width() - wNumero), 1);
         const double h = std::max(hn, hm);
         bas -= h;
-        if (m.showBottomMatricule) face.elements << texte(QRectF(contenu.x(), bas + (h - hn), wNumero, hn), numero, fn, c.texte, 1);
+        if (m.showBottomMatricule) face.elements << elementTexte(QRectF(contenu.x(), bas + (h - hn), wNumero, hn), numero, fn, c.texte, 1);
         if (!d.mention.isEmpty())
-            face.elements << texte(QRectF(contenu.x() + wNumero, bas + (h - hm), contenu.width() - wNumero, hm), d.mention, fm, c.libelle, 1, Qt::AlignRight,
+            face.elements << elementTexte(QRectF(contenu.x() + wNumero, bas + (h - hm), contenu.width() - wNumero, hm), d.mention, fm, c.libelle, 1, Qt::AlignRight,
                                    surEcran);
     }
 
@@ -234,10 +234,10 @@ FaceElements rectoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
         cadre.coupe = corps;
         if (d.photo.isNull()) {
             face.elements << cadre;
-            const QFont fi = police(famille, surEcran ? 0.4 * s : 24, QFont::Bold);
+            const QFont fi = policeFace(famille, surEcran ? 0.4 * s : 24, QFont::Bold);
             const QString ini = d.initiales.isEmpty() ? QStringLiteral("?") : d.initiales;
             const double hi = hauteurTexte(ini, fi, s, 1);
-            ElementCarte initiales = texte(QRectF(cadre.zone.x(), cadre.zone.y() + (s - hi) / 2, s, hi), ini, fi, c.primaire, 1, Qt::AlignHCenter);
+            ElementCarte initiales = elementTexte(QRectF(cadre.zone.x(), cadre.zone.y() + (s - hi) / 2, s, hi), ini, fi, c.primaire, 1, Qt::AlignHCenter);
             initiales.coupe = corps;
             face.elements << initiales;
         } else {
@@ -249,19 +249,19 @@ FaceElements rectoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
     double y = corps.y();
     QList<ElementCarte> colonne;
     const QString nom = casseNom(d.nom, m.nameCase);
-    const QFont fnom = police(famille, t.nom * f * borne(m.rectoNameScale), QFont::Bold);
+    const QFont fnom = policeFace(famille, t.nom * f * borne(m.rectoNameScale), QFont::Bold);
     const double hNom = hauteurTexte(nom, fnom, w, 2, t.interligneTitre);
-    colonne << texte(QRectF(x, y, w, hNom), nom, fnom, c.entete, 2, Qt::AlignLeft, surEcran, t.interligneTitre);
+    colonne << elementTexte(QRectF(x, y, w, hNom), nom, fnom, c.entete, 2, Qt::AlignLeft, surEcran, t.interligneTitre);
     y += hNom + 3;
-    colonne << rectangle(QRectF(x, y, t.barre, 2), c.accent);
+    colonne << elementRectangle(QRectF(x, y, t.barre, 2), c.accent);
     y += 2 + 4;
     const double fi = f * borne(m.rectoInfoScale);
-    const QFont fl = police(famille, t.libelle * fi, QFont::Bold), fv = police(famille, t.valeur * fi, t.poidsValeur);
+    const QFont fl = policeFace(famille, t.libelle * fi, QFont::Bold), fv = policeFace(famille, t.valeur * fi, t.poidsValeur);
     for (const auto& [libelle, valeur] : d.lignes) {
         if (!renseignee(valeur)) continue;
         const double hl = hauteurTexte(libelle.toUpper(), fl, t.boiteLibelle, 0), hv = hauteurTexte(valeur, fv, w - t.boiteLibelle, 1);
-        colonne << texte(QRectF(x, y, t.boiteLibelle, hl), libelle.toUpper(), fl, c.libelle, 0);
-        colonne << texte(QRectF(x + t.boiteLibelle, y, w - t.boiteLibelle, hv), valeur, fv, c.texte, 1, Qt::AlignLeft, surEcran);
+        colonne << elementTexte(QRectF(x, y, t.boiteLibelle, hl), libelle.toUpper(), fl, c.libelle, 0);
+        colonne << elementTexte(QRectF(x + t.boiteLibelle, y, w - t.boiteLibelle, hv), valeur, fv, c.texte, 1, Qt::AlignLeft, surEcran);
         y += std::max(hl, hv) + t.espaceLigne;
     }
     for (ElementCarte& e : colonne) e.coupe = corps;
@@ -283,8 +283,8 @@ FaceElements versoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
     const double q = std::isfinite(dv.cote) ? dv.cote : 71.2, e = std::isfinite(dv.facteurTexte) ? dv.facteurTexte : 0.7625;
     const QRectF interieur(8, 6, face.taille.width() - 16, face.taille.height() - 12);
     const double w = interieur.width();
-    const QFont fe = police(famille, 10 * e, QFont::Bold), fn = police(famille, 9.5 * e * borne(m.versoNameScale), QFont::Bold),
-                fm = police(famille, 7.5 * e * borne(m.versoMatriculeScale)), fs = police(famille, 6.5 * e * borne(m.versoScanScale));
+    const QFont fe = policeFace(famille, 10 * e, QFont::Bold), fn = policeFace(famille, 9.5 * e * borne(m.versoNameScale), QFont::Bold),
+                fm = policeFace(famille, 7.5 * e * borne(m.versoMatriculeScale)), fs = policeFace(famille, 6.5 * e * borne(m.versoScanScale));
     const QString nom = casseNom(d.nom, m.nameCase), numero = d.libelleNumeroVerso + d.numero;
     const double he = m.showHeader ? hauteurTexte(entreprise(d), fe, w, 1) : 0;
     const double boite = q + 8;
@@ -296,7 +296,7 @@ FaceElements versoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
                         : interieur.y() + 0.71 * libre - (25 + borneMarge(m.vBottom) - borneMarge(m.vTop));
     const double x = interieur.x() + dx;
     if (m.showHeader) {
-        face.elements << texte(QRectF(x, y, w, he), entreprise(d), fe, c.texte, 1, Qt::AlignHCenter, surEcran);
+        face.elements << elementTexte(QRectF(x, y, w, he), entreprise(d), fe, c.texte, 1, Qt::AlignHCenter, surEcran);
         y += he + 6;
     }
     ElementCarte code;
@@ -316,11 +316,11 @@ FaceElements versoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
     code.bordure = QColor();
     face.elements << code;
     y += boite + 5;
-    face.elements << texte(QRectF(x, y, w, hn), nom, fn, c.texte, 1, Qt::AlignHCenter, surEcran);
+    face.elements << elementTexte(QRectF(x, y, w, hn), nom, fn, c.texte, 1, Qt::AlignHCenter, surEcran);
     y += hn;
-    face.elements << texte(QRectF(x, y, w, hm), numero, fm, c.libelle, 0, Qt::AlignHCenter);
+    face.elements << elementTexte(QRectF(x, y, w, hm), numero, fm, c.libelle, 0, Qt::AlignHCenter);
     y += hm + 3;
-    face.elements << texte(QRectF(x, y, w, hs), d.texteScan, fs, c.libelle, 2, Qt::AlignHCenter, surEcran);
+    face.elements << elementTexte(QRectF(x, y, w, hs), d.texteScan, fs, c.libelle, 2, Qt::AlignHCenter, surEcran);
     return face;
 }
 }
