@@ -1,11 +1,15 @@
 #include "cibles.h"
 #include "impression/imprimantes_reseau.h"
 #include "impression/lecteur_http.h"
+#include "services/paquet_modeles_carte.h"
 #include "services/reponse_lot.h"
 #include "services/spreadsheet_reader.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #if defined(__has_feature)
@@ -189,10 +193,51 @@ int reponseLot(const uint8_t* donnees, size_t taille)
     return 0;
 }
 
+int paquetModelesCarte(const uint8_t* donnees, size_t taille)
+{
+    const QByteArray texte(reinterpret_cast<const char*>(donnees), qsizetype(taille));
+    const QString type = QStringLiteral("zolt_service_templates");
+    QTemporaryDir tmp;
+    exiger(tmp.isValid());
+    const QString dossier = tmp.path() + QStringLiteral("/card_bg");
+    QList<cartes::ModeleCarte> lus;
+    try {
+        lus = cartes::lirePaquet(texte, type, dossier);
+    } catch (const cartes::ErreurPaquet& e) {
+        exiger(std::string(e.what()).size() > 0);
+    }
+    // Nothing is written outside the folder, and only under the import's own names.
+    const QDir d(dossier);
+    for (const QFileInfo& f : QDir(tmp.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) exiger(f.fileName() == QLatin1String("card_bg"));
+    for (const QFileInfo& f : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) exiger(f.isFile() && f.fileName().startsWith(QLatin1String("imp_")));
+    for (int i = 0; i < lus.size(); ++i) {
+        const cartes::ModeleCarte& m = lus.at(i);
+        exiger(m.id.startsWith(QLatin1String("tpl_")) && m.id.endsWith(QLatin1Char('_') + QString::number(i)));
+        for (const QString& fond : {m.rectoBg, m.versoBg})
+            exiger(fond.isEmpty() || (QFileInfo(fond).isFile() && QFileInfo(fond).absolutePath() == d.absolutePath()));
+    }
+    // Carried again, the templates come back with the same values and as many backgrounds.
+    if (!lus.isEmpty()) {
+        QTemporaryDir autre;
+        const QList<cartes::ModeleCarte> encore = cartes::lirePaquet(cartes::construirePaquet(lus, type), type, autre.path() + QStringLiteral("/card_bg"));
+        exiger(encore.size() == lus.size());
+        for (int i = 0; i < lus.size(); ++i) {
+            cartes::ModeleCarte a = lus.at(i), b = encore.at(i);
+            exiger(a.rectoBg.isEmpty() == b.rectoBg.isEmpty() && a.versoBg.isEmpty() == b.versoBg.isEmpty());
+            a.id = b.id;
+            a.rectoBg = b.rectoBg;
+            a.versoBg = b.versoBg;
+            // Reals read back from their shortest JSON text: compared through that text.
+            exiger(a.enTexte() == b.enTexte());
+        }
+    }
+    return 0;
+}
+
 const std::vector<Cible>& cibles()
 {
     static const std::vector<Cible> liste = {{"reponse_http", reponseHttp}, {"reponse_ipp", reponseIpp}, {"tableur_xlsx", tableurXlsx},
-                                             {"tableur_csv", tableurCsv}, {"reponse_lot", reponseLot}};
+                                             {"tableur_csv", tableurCsv}, {"reponse_lot", reponseLot}, {"paquet_modeles_carte", paquetModelesCarte}};
     return liste;
 }
 }

@@ -26,5 +26,10 @@ int tableurCsv(const uint8_t* donnees, size_t taille);
 // each once; a batch nothing was said of fails, in French.
 int reponseLot(const uint8_t* donnees, size_t taille);
 
+// A bundle of card templates imported into an empty folder: a refusal of its own kind, or
+// templates whose backgrounds are files written directly in that folder; what it gives is
+// carried again by a new bundle unchanged.
+int paquetModelesCarte(const uint8_t* donnees, size_t taille);
+
 const std::vector<Cible>& cibles();
 }

@@ -1,12 +1,21 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "personnel/faces_carte.h"
+#include "services/modele_carte.h"
+#include <memory>
+#include <optional>
+#include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QPointer>
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+namespace zolt {
+class EcoleDataService;
+}
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -24,10 +33,37 @@ public:
 
     void _selectPreset(int index);
     void _selectPalette(int index);
+    void _selectCustom(const QString& id);
+    // The editor on a new blank template, or on a copy of `existing`; saved, the template is
+    // put in the list (in place of the one with its id) and chosen.
+    QCoro::Task<> _openTemplateEditor(std::optional<cartes::ModeleCarte> existing = std::nullopt);
+    void _dupliquer();
+    // The size tweaks of the chosen preset; applied, they are stored at once.
+    QCoro::Task<> _openPresetTweakEditor();
+    void _reinitialiserReglage();
+    // Template bundles: to and from a file the user chooses, to and from the server.
+    QByteArray _buildBundleJson() const;
+    // The number of templates added; throws for a text that is not a bundle.
+    int _applyBundleJson(const QByteArray& texte);
+    QCoro::Task<> _exportTemplates();
+    QCoro::Task<> _importTemplates();
+    QCoro::Task<> _exportTemplatesServer();
+    QCoro::Task<> _importTemplatesServer();
+    // Stores a photo picked in the photo block: to the server online, else copied into the
+    // documents and written into the holder's row; the previews and cards use it at once.
+    QCoro::Task<> _onPhotoPicked(QString fichier);
+    bool enregistrementPhoto() const { return _savingPhoto; }
+    const QVariantMap& titulaire() const { return _titulaire; }
+    const QMap<int, cartes::ReglagePreset>& reglages() const { return _tweaks; }
+    QCoro::Task<> _deleteCustom();
     QCoro::Task<> _genererPdf();
     QCoro::Task<> _genererMasse();
 
     int modele() const { return _model; }
+    const QList<cartes::ModeleCarte>& modelesPerso() const { return _customs; }
+    QString choixPerso() const { return _selectedCustomId; }
+    // The chosen custom template, or none when a preset model is chosen.
+    const cartes::ModeleCarte* _customSel() const;
     int palette() const { return _palette; }
     bool occupe() const { return _busy; }
     bool modeMasse() const { return _liste.size() > 1; }
@@ -41,6 +77,24 @@ public:
 private:
     void _init();
     void _saveChoice();
+    void _saveTemplates();
+    void _persistSelection();
+    void _savePresetTweaks();
+    void remplirPuces();
+    void placerPuces();
+    int colonnesPuces() const;
+    // A template's background, decoded once for as long as its file stays the same.
+    QImage fondDe(const QString& chemin) const;
+    void resizeEvent(QResizeEvent* e) override;
+    QWidget* _photoEditor(QWidget* parent);
+    // The holder's photo for a face: the one picked here for the screen's own holder, else its file.
+    QImage photoDe(const QVariantMap& titulaire) const;
+    // The photo a card prints: the one picked here for the screen's own holder, else the web
+    // photo (15 s, an answer 200 only; otherwise the initials), else the local file.
+    QCoro::Task<QImage> photoCarte(QVariantMap titulaire) const;
+    QCoro::Task<> chargerPhotoWeb();
+    // The recto and verso of the chosen template for that holder, for the screen or the page.
+    std::pair<cartes::FaceElements, cartes::FaceElements> facesPerso(const cartes::FaceCarte& f, cartes::CibleFace cible) const;
     void rafraichir();
     void dire(const QString& m, const QColor& couleur);
     QCoro::Task<> _showPdfOptions(QString chemin, QString base);
@@ -52,10 +106,23 @@ private:
     int _model = 0, _palette = 0;
     bool _showNaissance = true, _showEntree = true;
     QMap<int, cartes::ReglagePreset> _tweaks;
+    QList<cartes::ModeleCarte> _customs;
+    std::shared_ptr<EcoleDataService> _ecoleSvc;
+    QString _selectedCustomId;
+    QString _photoFile, _photoEnAttente;
+    QImage _photoWeb;
+    mutable QHash<QString, QImage> _fonds;
+    bool _savingPhoto = false, _showPhoto = true;
+    QLabel* _aidePhoto = nullptr;
+    QWidget* _progresPhoto = nullptr;
     QString _entreprise, _mention, _logo, _dernier;
     bool _busy = false, _annule = false;
     QLabel *_recto, *_verso;
-    QList<QPushButton*> _chips, _swatches;
+    QList<QPushButton*> _chips, _swatches, _chipsPerso;
+    QGridLayout* _grillePerso = nullptr;
+    class QBoxLayout* _apercus = nullptr;
+    QWidget *_actionsPerso = nullptr, *_reglagesPreset = nullptr;
+    QPushButton* _reinitialiser = nullptr;
     Interrupteur *_naissance = nullptr, *_entree = nullptr;
     QLabel *_sousNaissance = nullptr, *_sousEntree = nullptr;
     QPushButton *_masse = nullptr, *_une;

@@ -1,29 +1,26 @@
 #pragma once
+#include "components/document_id1.h"
 #include "personnel/faces_carte.h"
-#include <memory>
-
-class QPainter;
-class QPdfWriter;
 
 namespace zolt::cartes {
 
-// A PDF of ID-1 cards being written: each holder adds its recto page then its verso page.
+// A PDF of the cards of preset models or of custom templates: each holder adds its recto page
+// then its verso page.
 class DocumentCartes {
 public:
-    explicit DocumentCartes(const QString& chemin);
-    ~DocumentCartes();
-    DocumentCartes(const DocumentCartes&) = delete;
-    DocumentCartes& operator=(const DocumentCartes&) = delete;
+    explicit DocumentCartes(const QString& chemin) : _document(chemin) {}
 
     void ajouter(const FaceCarte& face);
+    void ajouter(const FaceElements& recto, const FaceElements& verso)
+    {
+        _document.ajouter(recto, verso);
+        ++_cartes;
+    }
     int cartes() const { return _cartes; }
-    // Ends the file; false when it could not be written.
-    bool terminer();
+    bool terminer() { return _document.terminer(); }
 
 private:
-    QString _chemin;
-    std::unique_ptr<QPdfWriter> _ecrivain;
-    std::unique_ptr<QPainter> _peintre;
+    DocumentId1 _document;
     int _cartes = 0;
 };
 

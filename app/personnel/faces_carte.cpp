@@ -24,17 +24,6 @@ const std::array<StyleCarte, 10>& styles()
     return s;
 }
 
-const std::array<Palette, 6>& palettes()
-{
-    static const std::array<Palette, 6> p{{{"Bleu nuit", 0xFF002060, 0xFFFFC107, 0xFFEAF0FB, 0xFFFFFFFF},
-                                           {"Émeraude", 0xFF0B6E4F, 0xFF8BD3B0, 0xFFE6F4EE, 0xFFFFFFFF},
-                                           {"Bordeaux", 0xFF7B1E2B, 0xFFD9A441, 0xFFF7E9E9, 0xFFFFFFFF},
-                                           {"Indigo", 0xFF3F3D9C, 0xFF9C97F0, 0xFFECEBFB, 0xFFFFFFFF},
-                                           {"Ardoise", 0xFF22252B, 0xFF00B8A9, 0xFFEDEEF0, 0xFFFFFFFF},
-                                           {"Océan", 0xFF0277BD, 0xFF7FD3FF, 0xFFE3F4FD, 0xFFFFFFFF}}};
-    return p;
-}
-
 QString valeur(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return {};
@@ -383,6 +372,24 @@ void dessinerVerso(QPainter& p, const FaceCarte& f)
     texte(p, true, {milieu.x(), y}, milieu.width(), scan, fs, gris, 2, Qt::AlignHCenter);
     p.restore();
     p.restore();
+}
+
+DonneesCarte donneesCarte(const FaceCarte& f)
+{
+    const bool abonne = f.genre == Genre::Abonne;
+    DonneesCarte d;
+    d.entreprise = f.entreprise;
+    d.mention = f.mention;
+    d.nom = nomComplet(f.titulaire);
+    d.numero = numero(f);
+    d.initiales = initialesCarte(f.titulaire);
+    for (const LigneInfo& l : lignesInfo(f)) d.lignes.append({l.libelle, l.valeur});
+    d.prefixeBas = abonne ? QStringLiteral("N° ABONNÉ ") : QStringLiteral("MATRICULE ");
+    d.libelleNumeroVerso = abonne ? QStringLiteral("N° Abonné : ") : QStringLiteral("Matricule : ");
+    d.afficherPhoto = !abonne || f.afficherPhoto;
+    d.photo = f.photo;
+    d.logo = f.logo;
+    return d;
 }
 
 QImage imageFace(const FaceCarte& f, bool recto, int largeurPixels)

@@ -1,4 +1,5 @@
 #pragma once
+#include "components/faces_modele_carte.h"
 #include <QColor>
 #include <array>
 #include <QDate>
@@ -24,11 +25,6 @@ struct StyleCarte {
 };
 const std::array<StyleCarte, 10>& styles();
 
-struct Palette {
-    const char* nom;
-    QRgb primaire, accent, clair, surPrimaire;
-};
-const std::array<Palette, 6>& palettes();
 
 // The seven size factors of a preset model (1 each when neutral).
 struct ReglagePreset {
@@ -62,6 +58,8 @@ QString initialesCarte(const QVariantMap& titulaire);
 // writer at 72 dpi, or an image at 72 dpi under a scale).
 void dessinerRecto(QPainter& p, const FaceCarte& f);
 void dessinerVerso(QPainter& p, const FaceCarte& f);
+// What a custom template prints of the holder, worded for its kind (subscriber or worker).
+DonneesCarte donneesCarte(const FaceCarte& f);
 // A face as an image of the given width, for the on-screen preview.
 QImage imageFace(const FaceCarte& f, bool recto, int largeurPixels);
 }

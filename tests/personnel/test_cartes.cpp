@@ -1,7 +1,7 @@
 // Worker and subscriber cards: the preset faces as ID-1 PDF pages (size, text, QR code at level
 // L), the designer's stored choices, one card and a mass run with its cancel and a bad photo.
 #include "outils_impression.h"
-#include "outils_personnel.h"
+#include "outils_cartes.h"
 #include "personnel/carte_designer_screen.h"
 #include "personnel/document_cartes.h"
 #include "plateforme/dossiers.h"
@@ -50,30 +50,11 @@ std::pair<QString, QString> codeEtNiveau(const QByteArray& pdf, int page)
     return {QString::fromStdString(r.text()), QString::fromStdString(r.ecLevel())};
 }
 
-class Cartes : public PersonnelTest {
+class Cartes : public CarteTest {
 protected:
-    std::unique_ptr<Fenetre> f;
     QVariantMap kahindo{{"iu", "261234567890"}, {"civilite", "Mme"}, {"nom", "Kahindo Furaha"}, {"fonction", "Comptable"}, {"telephone", "0990001122"},
                         {"date_naissance", "1990-04-02"}, {"date_entree", "2021-06-01"}, {"photo", "no"}};
-    void TearDown() override
-    {
-        if (f)
-            for (auto* e : f->fenetre->findChildren<CarteDesignerScreen*>()) attendreQue([e] { return !e->occupe(); });
-        f.reset();
-        PersonnelTest::TearDown();
-    }
-    CarteDesignerScreen* ouvrir(CarteDesignerScreen* e)
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        f->nav->push(e);
-        return e;
-    }
-    QDialog* options()
-    {
-        QDialog* d = nullptr;
-        attendreQue([&] { return (d = dialogue<QDialog>("carteGeneree")) != nullptr; });
-        return d;
-    }
+    QDialog* options() { return attendreDialogue("carteGeneree"); }
 };
 }
 
