@@ -168,6 +168,7 @@ QPlainTextEdit* champDossier(FormulaireHopital* f, QFormLayout* forme, const QSt
     forme->addRow(lab, bloc);
     return e;
 }
+}
 
 QCoro::Task<> choisirMedecin(QWidget* f, QLineEdit* nom, QLineEdit* id)
 {
@@ -207,7 +208,6 @@ QCoro::Task<> choisirHeure(QWidget* f, QLineEdit* champ)
     const int r = co_await executerDialogue(d);
     if (gd && r == QDialog::Accepted && g) g->setText(h->time().toString(QStringLiteral("HH:mm")));
     if (gd) gd->deleteLater();
-}
 }
 
 QCoro::Task<bool> consulter(QWidget* ecran, QVariantMap patient)

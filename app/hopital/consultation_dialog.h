@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+class QLineEdit;
 class QWidget;
 
 namespace zolt::hopital {
@@ -34,6 +35,12 @@ ResultatConsultation enregistrerConsultation(const Consultation& c);
 
 // The history line of a consultation.
 QString entreeHistorique(const Consultation& c, const QDate& jour);
+
+// The branch's doctors in a sheet ("Aucun médecin disponible." without one): the name as surname
+// and first name, the doctor's key in `id`. Cancelling leaves both as they were.
+QCoro::Task<> choisirMedecin(QWidget* f, QLineEdit* nom, QLineEdit* id);
+// The hour picker opening on the current time; "HH:mm" in the field.
+QCoro::Task<> choisirHeure(QWidget* f, QLineEdit* champ);
 
 // The dialog "Consultation" of a patient of the register; true once a consultation was recorded.
 QCoro::Task<bool> consulter(QWidget* ecran, QVariantMap patient);

@@ -1,4 +1,6 @@
 #include "hopital/historique_consultations.h"
+#include "hopital/pdf_hopital.h"
+#include "hopital/rendez_vous_hopital.h"
 #include "components/barre_message.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
@@ -37,6 +39,10 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent)
             [ouvrirSync] { ouvrirSync(1); });
     connect(entreeMenu(QStringLiteral("Exporter les Consultations"), QStringLiteral("exporter")), &QAction::triggered, this,
             [ouvrirSync] { ouvrirSync(0); });
+    connect(entreeMenu(QStringLiteral("Rapport des Consulations"), QStringLiteral("rapportConsultations")), &QAction::triggered, this,
+            &HistoriqueConsulationsScreen::rapportConsultations);
+    connect(entreeMenu(QStringLiteral("Liste des rendez-vous"), QStringLiteral("rapportRendezVous")), &QAction::triggered, this,
+            &HistoriqueConsulationsScreen::rapportRendezVous);
     _plus = new QPushButton(QStringLiteral("Afficher plus"), this);
     _plus->setObjectName(QStringLiteral("afficherPlus"));
     _plus->hide();
@@ -114,9 +120,13 @@ void HistoriqueConsulationsScreen::afficher()
         auto* imp = carte->menu()->addAction(QStringLiteral("Imprimer"));
         imp->setObjectName(QStringLiteral("imprimer"));
         connect(imp, &QAction::triggered, this, [this, c] { imprimer(c); });
+        auto* mod = carte->menu()->addAction(QStringLiteral("Modifier"));
+        mod->setObjectName(QStringLiteral("modifier"));
+        connect(mod, &QAction::triggered, this, [this, c] { modifier(c); });
         auto* sup = carte->menu()->addAction(QStringLiteral("Supprimer"));
         sup->setObjectName(QStringLiteral("supprimer"));
         connect(sup, &QAction::triggered, this, [this, c] { supprimer(c); });
+        connect(carte, &CarteHopital::modifier, this, [this, c] { modifier(c); });
         connect(carte, &CarteHopital::supprimer, this, [this, c] { supprimer(c); });
         ajouterCarte(carte);
     }
@@ -149,5 +159,45 @@ QCoro::Task<> HistoriqueConsulationsScreen::supprimer(QVariantMap c)
         co_return;
     }
     charger();
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::modifier(QVariantMap c)
+{
+    QPointer<HistoriqueConsulationsScreen> moi(this);
+    const bool modifie = co_await modifierConsultation(this, c);
+    if (moi && modifie) charger();
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::rapportConsultations()
+{
+    QPointer<HistoriqueConsulationsScreen> moi(this);
+    const auto periode = co_await choisirPeriodeConsultations(this);
+    if (!moi || !periode) co_return;
+    QByteArray pdf;
+    try {
+        pdf = hopital::rapportConsultations(periode->first, periode->second, Horloge::maintenant());
+    } catch (const std::exception& e) {
+        // A failing read prints nothing.
+        journal(QStringLiteral("❌ Rapport des consultations : ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    const QString nom = QStringLiteral("Rapport des Consultations");
+    co_await imprimerDocument(pdf, nom);
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::rapportRendezVous()
+{
+    QPointer<HistoriqueConsulationsScreen> moi(this);
+    const auto p = co_await choisirPeriodeRendezVous(this);
+    if (!moi || !p) co_return;
+    QByteArray pdf;
+    try {
+        pdf = hopital::rapportRendezVous(p->debut, p->fin, p->medecin, p->iuMedecin, Horloge::maintenant());
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Rendez-vous : ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    const QString nom = QStringLiteral("Rendez-vous");
+    co_await imprimerDocument(pdf, nom);
 }
 }

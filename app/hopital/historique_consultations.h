@@ -24,6 +24,12 @@ public:
     // What the branch's live consultations of that day (yyyy-MM-dd) were paid.
     static double payeDuJour(const QString& idm, const QString& idsuc, const QString& jour);
     static constexpr int taillePage = 100;
+    // The edit dialog of a consultation, then a reload when it changed a row.
+    QCoro::Task<> modifier(QVariantMap c);
+    // "Rapport des Consulations" and "Liste des rendez-vous": a period (and a doctor), then the
+    // PDF to the printing layer.
+    QCoro::Task<> rapportConsultations();
+    QCoro::Task<> rapportRendezVous();
 
 protected:
     void recharger() override;

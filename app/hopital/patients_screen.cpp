@@ -1,4 +1,5 @@
 #include "hopital/patients_screen.h"
+#include "hopital/rendez_vous_hopital.h"
 #include <QSet>
 #include <algorithm>
 #include "components/barre_message.h"
@@ -141,6 +142,9 @@ CarteHopital* PatientsScreen::carte(const QVariantMap& p)
         a->setObjectName(QStringLiteral("payer"));
         connect(a, &QAction::triggered, this, [this, p] { payer(p); });
     }
+    auto* rdv = m->addAction(QStringLiteral("Rendez-vous"));
+    rdv->setObjectName(QStringLiteral("rendezvous"));
+    connect(rdv, &QAction::triggered, this, [this, p] { rendezvous(this, this, p); });
     auto* mod = m->addAction(QStringLiteral("Modifier"));
     mod->setObjectName(QStringLiteral("modifier"));
     connect(mod, &QAction::triggered, this, [this, p] { modifier(p); });
