@@ -13,7 +13,7 @@ paquets=(
   libsqlite3-dev sqlite3 libsodium-dev libzip-dev libzint-dev libzxing-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3-openpyxl
   poppler-utils cups-ipp-utils gnome-keyring dbus dbus-bin libsecret-tools
-  fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji xauth xvfb
+  fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-lato fonts-roboto xauth xvfb
   clang libfuzzer-14-dev
 )
 

@@ -1,6 +1,7 @@
 #include "components/faces_modele_carte.h"
 #include "services/pdf/polices_pdf.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
@@ -42,11 +43,12 @@ QString familleModele(const QString& font)
     QString dossier = font.toLower();
     dossier.remove(QLatin1Char(' '));
     const QString compact = QString(font).remove(QLatin1Char(' '));
+    // Some packages keep the faces one folder further down (fonts-roboto: unhinted/RobotoTTF/).
     for (const QString& racine : {QStringLiteral("/usr/share/fonts/truetype/"), QStringLiteral("/usr/share/fonts/opentype/")}) {
-        for (const QString& face : {QStringLiteral("-Regular.ttf"), QStringLiteral("-Bold.ttf")}) {
-            const QString f = racine + dossier + QLatin1Char('/') + compact + face;
-            if (!QFile::exists(f)) continue;
-            const int id = QFontDatabase::addApplicationFont(f);
+        QDirIterator it(racine + dossier, {compact + QStringLiteral("-Regular.ttf"), compact + QStringLiteral("-Bold.ttf")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const int id = QFontDatabase::addApplicationFont(it.next());
             const QStringList noms = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
             if (!noms.isEmpty() && trouvee.isEmpty()) trouvee = noms.first();
         }

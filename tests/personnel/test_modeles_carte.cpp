@@ -2,6 +2,8 @@
 // and in the preview (one description for both), their editor and the designer's template
 // chips, duplicates and deletions.
 #include "components/editeur_modele_carte.h"
+#include "components/faces_modele_carte.h"
+#include "services/pdf/polices_pdf.h"
 #include "components/interrupteur.h"
 #include "outils_impression.h"
 #include "outils_cartes.h"
@@ -476,4 +478,14 @@ TEST_F(ConcepteurModeles, FondChoisiCopieDansCardBgEtRetire)
     EXPECT_TRUE(trouver<QToolButton>(d, "Fond recto retirer")->isHidden());
     fermer(d, "Enregistrer");
     EXPECT_TRUE(stockes().first().rectoBg.isEmpty());
+}
+
+// The two typefaces the installation script brings are found in their packages' folders (one of
+// them a folder further down); a family without files takes the documents' own face.
+TEST(PolicesModeleCarte, FamillesDesPaquetsDebian)
+{
+    EXPECT_EQ(cartes::familleModele("Lato"), "Lato");
+    EXPECT_EQ(cartes::familleModele("Roboto"), "Roboto");
+    EXPECT_EQ(cartes::familleModele("Inconnue"), PolicesPdf::famille());
+    EXPECT_EQ(cartes::familleModele(""), PolicesPdf::famille());
 }
