@@ -1,6 +1,7 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "transport/courses.h"
+#include "transport/dashboard_bus_screen.h"
 #include "transport/dashboard_transport_logiqtique.h"
 #include "transport/ecrans_transport.h"
 #include "transport/impression_transaction_transport.h"
@@ -17,7 +18,7 @@ const EcransDuDomaine ecransTransport{
     // Opened after a sale with the ticket's data.
     DeclarationEcran{QStringLiteral("ImpressionTransactionTransport"),
                      [](const QVariantMap& a) -> QWidget* { return new ImpressionTransactionTransport(a.value(QStringLiteral("ticket")).toMap()); }},
-    ecranProvisoire<DashboardBusScreen>("DashboardBusScreen"),
+    ecran<DashboardBusScreen>("DashboardBusScreen"),
     ecran<PassagersPage>("PassagersPage"),
     ecran<ServicesTransportScreen>("ServicesTransportScreen"),
     ecran<JournalCourseScreen>("JournalCourseScreen"),

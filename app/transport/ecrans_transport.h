@@ -1,14 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
-#include "tableau_de_bord/accueil_secteur.h"
 
 namespace zolt {
-
-// The bus-rental home, reduced to its title.
-class DashboardBusScreen : public AccueilSecteur {
-public:
-    explicit DashboardBusScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("DashboardBusScreen"), QStringLiteral("Location de bus"), parent) {}
-};
 
 // Transport screens reduced to their title until they are built.
 #define ZOLT_PAGE_TITREE(Classe, Titre) \

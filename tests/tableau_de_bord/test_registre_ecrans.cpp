@@ -31,7 +31,7 @@ const QSet<QString>& ecransAConstruire()
         "DashboardCoopecScreen", "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
-        "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardBusScreen",
+        "DashboardTaxesScreen", "DashboardParkingScreen",
         "EnginsPage", "DestinationsPage", "ChauffeursPage",
         "BusScreen",
         // Notifications and tools
