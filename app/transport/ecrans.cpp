@@ -7,6 +7,7 @@
 #include "transport/impression_transaction_transport.h"
 #include "transport/journal_course_screen.h"
 #include "transport/passagers.h"
+#include "transport/registres_transport.h"
 #include "transport/services_transport_screen.h"
 
 namespace zolt {
@@ -22,9 +23,9 @@ const EcransDuDomaine ecransTransport{
     ecran<PassagersPage>("PassagersPage"),
     ecran<ServicesTransportScreen>("ServicesTransportScreen"),
     ecran<JournalCourseScreen>("JournalCourseScreen"),
-    ecranProvisoire<EnginsPage>("EnginsPage"),
-    ecranProvisoire<DestinationsPage>("DestinationsPage"),
-    ecranProvisoire<ChauffeursPage>("ChauffeursPage"),
+    ecran<EnginsPage>("EnginsPage"),
+    ecran<DestinationsPage>("DestinationsPage"),
+    ecran<ChauffeursPage>("ChauffeursPage"),
     ecranProvisoire<BusScreen>("BusScreen"),
 };
 }

@@ -9,9 +9,6 @@ namespace zolt {
     public: \
         explicit Classe(QWidget* parent = nullptr) : EcranModule(QStringLiteral(#Classe), QStringLiteral(Titre), parent) {} \
     };
-ZOLT_PAGE_TITREE(EnginsPage, "Sièges")
-ZOLT_PAGE_TITREE(DestinationsPage, "Destinations")
-ZOLT_PAGE_TITREE(ChauffeursPage, "Chauffeurs")
 ZOLT_PAGE_TITREE(BusScreen, "Bus")
 #undef ZOLT_PAGE_TITREE
 }
