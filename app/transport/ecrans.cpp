@@ -3,7 +3,7 @@
 #include "transport/courses.h"
 #include "transport/dashboard_bus_screen.h"
 #include "transport/dashboard_transport_logiqtique.h"
-#include "transport/ecrans_transport.h"
+#include "transport/bus_gestion.h"
 #include "transport/impression_transaction_transport.h"
 #include "transport/journal_course_screen.h"
 #include "transport/passagers.h"
@@ -26,7 +26,7 @@ const EcransDuDomaine ecransTransport{
     ecran<EnginsPage>("EnginsPage"),
     ecran<DestinationsPage>("DestinationsPage"),
     ecran<ChauffeursPage>("ChauffeursPage"),
-    ecranProvisoire<BusScreen>("BusScreen"),
+    ecran<BusScreen>("BusScreen"),
 };
 }
 }

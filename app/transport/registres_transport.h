@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -97,6 +98,11 @@ private:
     QWidget* _vide;
     QPushButton* _effacer;
 };
+
+namespace registres {
+// A failure's text as the registers show it: "Exception: " and the message for a refusal.
+QString erreurDe(const std::exception& e);
+}
 
 class DestinationsPage : public RegistreTransport {
     Q_OBJECT

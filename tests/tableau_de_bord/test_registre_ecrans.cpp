@@ -32,7 +32,6 @@ const QSet<QString>& ecransAConstruire()
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen", "DashboardParkingScreen",
-        "BusScreen",
         // Notifications and tools
         "SaasNotificationsScreen", "AnnoncesScreen", "ContactPage", "MesFichiers",
     };

@@ -1,6 +1,7 @@
 // The three transport reference registers on their one template: local and online writes,
 // search, soft deletion, and the manual push and pull against the demo server.
 #include "outils_transport.h"
+#include "transport/bus_gestion.h"
 #include "transport/registres_transport.h"
 #include <QComboBox>
 #include <QDir>
@@ -250,4 +251,101 @@ TEST_F(Registres, ExporterPuisImporterFusionneParCle)
     attendre(r->recevoir());
     EXPECT_TRUE(f->aAffiche("ID utilisateur ou succursale manquant !"));
     EXPECT_TRUE(serveur().requetes().isEmpty());
+}
+
+namespace {
+class RegistreBus : public Registres {
+protected:
+    BusScreen* ouvrirBus(int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* b = new BusScreen;
+        f->nav->push(b);
+        EXPECT_TRUE(attendreQue([b] { return !b->chargement(); }));
+        return b;
+    }
+    // Fills the open bus dialog and presses its action.
+    static void dialogueBus(const QString& immat, const QString& places, const QString& action)
+    {
+        QWidget* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue("DialogueBus")) != nullptr; }));
+        saisir(d, "Immatriculation", immat);
+        saisir(d, "Marque", " Yutong ");
+        saisir(d, "Places", places);
+        cliquer(d, action);
+    }
+};
+}
+
+TEST_F(RegistreBus, AjoutDoublonModificationSuppressionEtEchanges)
+{
+    auto* b = ouvrirBus();
+    attendre(b->_exporterBus());
+    EXPECT_TRUE(f->aAffiche("Exception: Aucune donnée à synchroniser !"));
+    cliquer(b, "Ajouter un bus");
+    dialogueBus(" 1234ab01 ", "45", "Ajouter");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus ajouté avec succès"); }));
+    ASSERT_EQ(b->bus().size(), 1);
+    const QVariantMap l = local("SELECT * FROM bus").first();
+    EXPECT_EQ(l.value("immatriculation").toString(), "1234ab01");
+    EXPECT_EQ(l.value("marque").toString(), "Yutong");
+    EXPECT_EQ(l.value("nb_places").toInt(), 45);
+    EXPECT_TRUE(l.value("iu").toString().startsWith("VEK"));
+    EXPECT_EQ(b->liste()->item(0)->text(), "1234AB01\nYutong\n45 places");
+    // Same plate, other case and blanks: refused.
+    cliquer(b, "Ajouter un bus");
+    dialogueBus("1234AB01", "2,5", "Ajouter");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Ce bus existe déjà (immatriculation identique)"); }));
+    EXPECT_EQ(local("SELECT COUNT(*) n FROM bus").first().value("n").toInt(), 1);
+    EXPECT_EQ(BusScreen::lirePlaces("2,5"), 0);
+    b->_showEditBusDialog(b->bus().first().toMap());
+    dialogueBus("5678CD02", "", "Modifier");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus modifié avec succès"); }));
+    EXPECT_EQ(b->liste()->item(0)->text(), "5678CD02\nYutong");
+    b->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("bus_1366.png"));
+    attendre(b->_exporterBus());
+    EXPECT_TRUE(f->aAffiche("Bus synchronisés en ligne avec succès !"));
+    const auto envoi = serveur().requetesVers("/zolt/mob/sync_bus.php");
+    ASSERT_EQ(envoi.size(), 1);
+    EXPECT_TRUE(QString::fromUtf8(envoi.first().corps).startsWith("bus=%5B%7B"));
+    EXPECT_EQ(distant("bus").size(), 1);
+    // The pull matches on the plate: a changed server make refreshes the local bus, a new plate
+    // is added.
+    serveur().stockage().execute("UPDATE bus SET marque = 'Higer' WHERE immatriculation = '5678CD02'");
+    demo::transport::ajouterLigneTransport(serveur(), "bus", {{"immatriculation", "9999ZZ09"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "BX"}});
+    attendre(b->_importerBus());
+    EXPECT_TRUE(f->aAffiche("Bus importés avec succès!"));
+    EXPECT_TRUE(attendreQue([&] { return b->bus().size() == 2; }));
+    EXPECT_EQ(local("SELECT marque FROM bus WHERE immatriculation = '5678CD02'").first().value("marque").toString(), "Higer");
+    auto suppression = b->_deleteBus(b->bus().first().toMap());
+    confirmer("Supprimer");
+    attendre(std::move(suppression));
+    EXPECT_TRUE(f->aAffiche("Bus supprimé avec succès"));
+    EXPECT_EQ(b->bus().size(), 1);
+    EXPECT_EQ(local("SELECT COUNT(*) n FROM bus WHERE status = '1' AND etat = 'no'").first().value("n").toInt(), 1);
+    saisir(b, "recherche", "higer");
+    EXPECT_TRUE(b->affiches().isEmpty());
+    prefs().setString("idm", "");
+    attendre(b->_importerBus());
+    EXPECT_TRUE(f->aAffiche("Erreur : ID utilisateur manquant !"));
+}
+
+TEST_F(RegistreBus, EnLigneParLApiDeTransport)
+{
+    enLigne(true);
+    ajouter("bus", {{"immatriculation", "B2"}, {"iu", "IB2"}});
+    ajouter("bus", {{"immatriculation", "a1"}, {"iu", "IB1"}});
+    auto* b = ouvrirBus(420);
+    ASSERT_EQ(b->bus().size(), 2);
+    b->_showEditBusDialog(b->bus().first().toMap());
+    dialogueBus("A1-NEUF", "30", "Modifier");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus modifié avec succès"); }));
+    bool trouve = false;
+    for (const auto& l : distant("bus")) trouve = trouve || (l.value("immatriculation") == "A1-NEUF" && l.value("nb_places").toInt() == 30);
+    EXPECT_TRUE(trouve);
+    b->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("bus_420.png"));
+    serveur().forcer(TransportApi::script, demo::Reponse::erreur("Refusé"));
+    attendre(b->_loadBuses());
+    EXPECT_TRUE(f->aAffiche("Chargement des bus impossible : Exception: Refusé"));
+    EXPECT_EQ(b->bus().size(), 2);
 }
