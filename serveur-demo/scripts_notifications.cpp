@@ -3,7 +3,10 @@
 // The script's other actions belong to the areas that send notifications.
 #include "scripts_notifications.h"
 #include "services/sqlite_db.h"
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace demo::notifications {
@@ -15,7 +18,9 @@ zolt::SqliteDb& base(ServeurDemo& s)
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS push_boite (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT DEFAULT '', tel TEXT DEFAULT '', "
                            "id_user TEXT DEFAULT '', titre TEXT, message TEXT, route TEXT, lien TEXT, sys TEXT DEFAULT CURRENT_TIMESTAMP);"
                            "CREATE TABLE IF NOT EXISTS push_lecteurs (cle TEXT PRIMARY KEY);"
-                           "CREATE TABLE IF NOT EXISTS push_jetons_oublies (jeton TEXT)"));
+                           "CREATE TABLE IF NOT EXISTS push_jetons_oublies (jeton TEXT);"
+                           "CREATE TABLE IF NOT EXISTS publicites (id INTEGER PRIMARY KEY AUTOINCREMENT, entreprise TEXT, link TEXT, titre TEXT, "
+                           "description TEXT, objectif TEXT, action TEXT)"));
     return db;
 }
 
@@ -38,13 +43,54 @@ Reponse inbox(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"data", a}});
 }
 
+// A small picture for the demo announcements.
+QByteArray imageDemo()
+{
+    QImage img(320, 160, QImage::Format_RGB32);
+    img.fill(QColor(0x0D, 0x47, 0xA1));
+    QByteArray octets;
+    QBuffer b(&octets);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return octets;
+}
+
+Reponse publicites(const Requete&, ServeurDemo& s)
+{
+    auto& db = base(s);
+    QJsonArray a;
+    for (const auto& x : db.query(QStringLiteral("SELECT entreprise, link, titre, description, objectif, action FROM publicites ORDER BY id"))) {
+        QJsonObject o;
+        for (auto it = x.cbegin(); it != x.cend(); ++it)
+            if (!it.value().isNull()) o.insert(it.key(), it.value().toString());
+        a.append(o);
+    }
+    return Reponse::brut(QJsonDocument(a).toJson(QJsonDocument::Compact), "application/json; charset=utf-8");
+}
+
+Reponse contact(const Requete&, ServeurDemo&)
+{
+    return Reponse::json({{"status", "success"}, {"telephone", "+243990000001"}, {"whatsapp", "243990000001"}, {"email", "support@zolt.example"},
+                          {"adresse", QStringLiteral("12, avenue du Commerce, Gombe, Kinshasa")}, {"entreprise", "Groupe Quelmar"}});
+}
+
 Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/contact_rodavaruvozov.php"), contact);
+    s.route(QStringLiteral("/qirma/mob/publicite.php"), publicites);
+    s.route(QStringLiteral("/qirma/mob/img/annonce.png"), [](const Requete&, ServeurDemo&) { return Reponse::brut(imageDemo(), "image/png"); });
     s.routeAction(QStringLiteral("/zolt/mob/api_push.php"), QStringLiteral("inbox"), inbox);
     s.routeAction(QStringLiteral("/zolt/mob/api_push.php"), QStringLiteral("delete_token"), [](const Requete& r, ServeurDemo& sd) {
         base(sd).execute(QStringLiteral("INSERT INTO push_jetons_oublies (jeton) VALUES (?)"), {r.champ(QStringLiteral("token"))});
         return Reponse::json({{"status", "success"}});
     });
 });
+}
+
+void ajouterPublicite(ServeurDemo& s, const QVariantMap& annonce)
+{
+    base(s).execute(QStringLiteral("INSERT INTO publicites (entreprise, link, titre, description, objectif, action) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {annonce.value("entreprise"), annonce.value("link"), annonce.value("titre"), annonce.value("description"), annonce.value("objectif"),
+                     annonce.value("action")});
 }
 
 qint64 ajouterNotification(ServeurDemo& s, const QVariantMap& item)
