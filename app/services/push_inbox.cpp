@@ -1,12 +1,11 @@
 // The inbox half of PushService: the poll of the server's notifications, their filing in the
 // preferences, the unread count and the device's token.
-#include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/local_alerts_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
-#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,13 +19,6 @@ const QString scriptPush = QStringLiteral("/zolt/mob/api_push.php");
 
 QString texteJson(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QString() : v.toVariant().toString(); }
 
-// The desktop notification of new items; a missing notifier is only a console line.
-void annoncer(const QString& titre, const QString& texte)
-{
-    const auto r = Canaux::instance().appeler(QString::fromLatin1(canal::notifications), QStringLiteral("afficher"),
-                                              QCborMap{{QStringLiteral("titre"), titre}, {QStringLiteral("texte"), texte}, {QStringLiteral("id"), 9105}});
-    if (!r.ok) journal(QStringLiteral("🔔 ") + titre + QStringLiteral(" : ") + texte);
-}
 }
 
 QList<QVariantMap> PushService::inbox()
@@ -121,7 +113,7 @@ QCoro::Task<> PushService::syncInbox(bool force)
         if (maj) emit notificateur().majDemandee();
         if (!nouveaux.isEmpty()) {
             pr.setInt(QStringLiteral("notif_unread"), pr.getInt(QStringLiteral("notif_unread")).value_or(0) + nouveaux.size());
-            annoncer(premierTitre, nouveaux.size() == 1 ? premierMessage : QString::number(nouveaux.size()) + QStringLiteral(" nouvelles notifications"));
+            LocalAlertsService::instance().afficherMaintenantMac(premierTitre, nouveaux.size() == 1 ? premierMessage : QString::number(nouveaux.size()) + QStringLiteral(" nouvelles notifications"));
         }
         refreshUnread();
     } catch (const std::exception& e) {
