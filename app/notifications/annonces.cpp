@@ -1,7 +1,7 @@
 #include "notifications/annonces.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
-#include "components/logo.h"
 #include "components/navigateur.h"
 #include "notifications/contact_page.h"
 #include "services/api_http.h"
@@ -160,26 +160,9 @@ AnnoncesScreen::AnnoncesScreen(QWidget* parent) : QWidget(parent)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreAnnonces"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreAnnonces{background:#0D47A1;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(8, 8, 8, 8);
-    auto* retour = new QToolButton(barre);
-    retour->setObjectName(QStringLiteral("Retour"));
-    retour->setAccessibleName(QStringLiteral("Retour"));
-    retour->setAutoRaise(true);
-    poserIcone(retour, QStringLiteral("arrow_back"), Qt::white);
-    connect(retour, &QToolButton::clicked, this, [this] {
+    l->addWidget(bandeauEcran(this, QStringLiteral("Annonces"), [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
-    });
-    lb->addWidget(retour);
-    auto* titre = new QLabel(QStringLiteral("Annonces"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    lb->addWidget(titre, 1);
-    lb->addWidget(new Logo(36, barre));
-    l->addWidget(barre);
+    }).barre);
     _etat = new QLabel(QStringLiteral("Chargement..."), this);
     _etat->setObjectName(QStringLiteral("etatAnnonces"));
     _etat->setAlignment(Qt::AlignCenter);

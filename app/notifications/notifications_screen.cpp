@@ -1,7 +1,7 @@
 #include "notifications/notifications_screen.h"
+#include "components/bandeau_ecran.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
-#include "components/logo.h"
 #include "components/navigateur.h"
 #include "comptes/email_verification_service.h"
 #include "services/preferences_service.h"
@@ -49,34 +49,13 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreNotifications"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreNotifications{background:#0D47A1;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(8, 8, 8, 8);
-    auto* retour = new QToolButton(barre);
-    retour->setObjectName(QStringLiteral("Retour"));
-    retour->setAccessibleName(QStringLiteral("Retour"));
-    retour->setAutoRaise(true);
-    poserIcone(retour, QStringLiteral("arrow_back"), Qt::white);
-    connect(retour, &QToolButton::clicked, this, [this] {
+    const BandeauEcran barre = bandeauEcran(this, QStringLiteral("Notifications"), [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
     });
-    lb->addWidget(retour);
-    auto* titre = new QLabel(QStringLiteral("Notifications"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    lb->addWidget(titre, 1);
-    _boutonVider = new QToolButton(barre);
-    _boutonVider->setObjectName(QStringLiteral("Tout effacer"));
-    _boutonVider->setAccessibleName(QStringLiteral("Tout effacer"));
-    _boutonVider->setToolTip(QStringLiteral("Tout effacer"));
-    _boutonVider->setAutoRaise(true);
-    poserIcone(_boutonVider, QStringLiteral("cleaning_services"), Qt::white);
+    _boutonVider = boutonBarre(barre.barre, QStringLiteral("Tout effacer"), QStringLiteral("cleaning_services"));
     connect(_boutonVider, &QToolButton::clicked, this, &NotificationsScreen::_vider);
-    lb->addWidget(_boutonVider);
-    lb->addWidget(new Logo(36, barre));
-    l->addWidget(barre);
+    barre.avantLogo->addWidget(_boutonVider);
+    l->addWidget(barre.barre);
 
     auto* colonne = new QWidget;
     auto* lc = new QVBoxLayout(colonne);

@@ -1,8 +1,8 @@
 #include "transport/bus_gestion.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
-#include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "impression/ui_impression.h"
@@ -48,41 +48,20 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreBusGestion"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreBusGestion{background:#0D47A1;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(8, 8, 8, 8);
-    auto* retour = new QToolButton(barre);
-    retour->setObjectName(QStringLiteral("Retour"));
-    retour->setAccessibleName(QStringLiteral("Retour"));
-    retour->setAutoRaise(true);
-    poserIcone(retour, QStringLiteral("arrow_back"), Qt::white);
-    connect(retour, &QToolButton::clicked, this, [this] { allerAccueil(this); });
-    lb->addWidget(retour);
-    auto* titres = new QVBoxLayout;
-    auto* titre = new QLabel(QStringLiteral("Gestion des bus"), barre);
-    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    titres->addWidget(titre);
-    titres->addWidget(new QLabel(p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")), barre));
-    lb->addLayout(titres, 1);
-    lb->addWidget(new Logo(36, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuBusGestion"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    const BandeauEcran barre = bandeauEcran(this, QStringLiteral("Gestion des bus"), [this] { allerAccueil(this); },
+                                        p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
+    auto* menuBtn = boutonBarre(barre.barre, QStringLiteral("Menu"), QStringLiteral("more_vert"));
     auto* menu = new QMenu(menuBtn);
     menu->addAction(QStringLiteral("Importer les bus"), this, [this] { _importerBus(); });
     menu->addAction(QStringLiteral("Exporter les bus"), this, [this] { _exporterBus(); });
     menuBtn->setMenu(menu);
     ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    barre.apresLogo->addWidget(menuBtn);
+    l->addWidget(barre.barre);
 
     auto* corps = new QWidget(this);
     auto* lc = new QVBoxLayout(corps);
+    lc->setContentsMargins(9, 9, 9, 76);   // room for the floating add button
     _recherche = new QLineEdit(corps);
     _recherche->setObjectName(QStringLiteral("recherche"));
     _recherche->setAccessibleName(QStringLiteral("Rechercher"));
@@ -350,17 +329,7 @@ QCoro::Task<> BusScreen::_updateBus(QVariantMap bus, QString immatriculation, QS
 QCoro::Task<> BusScreen::_deleteBus(QVariantMap bus)
 {
     QPointer<BusScreen> moi(this);
-    QPointer<QMessageBox> d = new QMessageBox(this);
-    d->setObjectName(QStringLiteral("confirmationSuppression"));
-    d->setWindowTitle(QStringLiteral("Confirmation"));
-    d->setText(QStringLiteral("Voulez-vous vraiment supprimer ce bus ?"));
-    d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
-    auto* oui = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
-    oui->setObjectName(QStringLiteral("Supprimer"));
-    oui->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
-    co_await executerDialogue(d);
-    const bool confirme = d && d->clickedButton() == oui;
-    if (d) d->deleteLater();
+    const bool confirme = co_await registres::confirmerSuppression(this, QStringLiteral("Confirmation"), QStringLiteral("Voulez-vous vraiment supprimer ce bus ?"));
     if (!confirme || !moi) co_return;
     const QString idm = _idm;
     QVariantMap statut;

@@ -1,7 +1,7 @@
 #include "transport/dashboard_bus_screen.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
-#include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "components/theme_provider.h"
@@ -440,51 +440,29 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreBus"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreBus{background:#0D47A1;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 8, 8, 8);
-    auto* titres = new QVBoxLayout;
-    _entreprise = new QLabel(barre);
-    _entreprise->setObjectName(QStringLiteral("entrepriseBus"));
-    _entreprise->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    titres->addWidget(_entreprise);
-    auto* sous = new QLabel(QStringLiteral("Tableau de bord"), barre);
-    sous->setStyleSheet(QStringLiteral("font-size:12px;"));
-    titres->addWidget(sous);
-    lb->addLayout(titres, 1);
+    const BandeauEcran barre = bandeauEcran(this, QString(), {}, QStringLiteral("Tableau de bord"));
+    _entreprise = barre.barre->findChild<QLabel*>(QStringLiteral("titreEcran"));
     QPointer<DashboardBusScreen> moi(this);
-    lb->addWidget(new SuccursaleSwitcher([moi](const QString&, const QString&) {
+    barre.avantLogo->addWidget(new SuccursaleSwitcher([moi](const QString&, const QString&) {
         if (moi) moi->_loadAllData();
-    }, barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    _theme = new QToolButton(barre);
-    _theme->setObjectName(QStringLiteral("basculerTheme"));
-    _theme->setToolTip(QStringLiteral("Basculer le thème"));
-    _theme->setAccessibleName(QStringLiteral("Basculer le thème"));
-    _theme->setAutoRaise(true);
+    }, barre.barre));
+    barre.avantLogo->addWidget(new NotificationBell(Qt::white, barre.barre));
+    _theme = boutonBarre(barre.barre, QStringLiteral("Basculer le thème"), QStringLiteral("dark_mode"));
     const auto iconeTheme = [this] {
         poserIcone(_theme, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white);
     };
     iconeTheme();
     connect(_theme, &QToolButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
     connect(&ThemeProvider::instance(), &ThemeProvider::changed, this, iconeTheme);
-    lb->addWidget(_theme);
-    lb->addWidget(new Logo(40, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuBus"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    barre.avantLogo->addWidget(_theme);
+    auto* menuBtn = boutonBarre(barre.barre, QStringLiteral("Menu"), QStringLiteral("more_vert"));
     _menu = new QMenu(menuBtn);
     _menu->setObjectName(QStringLiteral("menuBusListe"));
     connect(_menu, &QMenu::aboutToShow, this, &DashboardBusScreen::reconstruireMenu);
     menuBtn->setMenu(_menu);
     ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    barre.apresLogo->addWidget(menuBtn);
+    l->addWidget(barre.barre);
 
     auto* defil = new QScrollArea(this);
     defil->setWidgetResizable(true);

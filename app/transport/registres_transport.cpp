@@ -1,9 +1,9 @@
 #include "transport/registres_transport.h"
+#include "components/bandeau_ecran.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
-#include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "impression/ui_impression.h"
@@ -66,6 +66,22 @@ QCoro::Task<QJsonObject> posterChauffeurs(ChampsFormulaire champs, bool lecture)
     throw ErreurTransport(r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message());
 }
 
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString titre, QString question)
+{
+    QPointer<QMessageBox> d = new QMessageBox(parent);
+    d->setObjectName(QStringLiteral("confirmationSuppression"));
+    d->setWindowTitle(titre);
+    d->setText(question);
+    d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
+    auto* oui = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    oui->setObjectName(QStringLiteral("Supprimer"));
+    oui->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
+    co_await executerDialogue(d);
+    const bool confirme = d && d->clickedButton() == oui;
+    if (d) d->deleteLater();
+    co_return confirme;
+}
+
 // A modal wait that the user cannot dismiss, closed exactly once.
 class AttenteModale {
 public:
@@ -111,40 +127,21 @@ RegistreTransport::RegistreTransport(DefRegistre def, QWidget* parent) : QWidget
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreRegistre"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreRegistre{background:#0D47A1;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(8, 8, 8, 8);
-    auto* retour = new QToolButton(barre);
-    retour->setObjectName(QStringLiteral("Retour"));
-    retour->setAccessibleName(QStringLiteral("Retour"));
-    retour->setAutoRaise(true);
-    poserIcone(retour, QStringLiteral("arrow_back"), Qt::white);
-    connect(retour, &QToolButton::clicked, this, [this] {
+    const BandeauEcran barre = bandeauEcran(this, _def.titre, [this] {
         if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QStringLiteral("TransportLogistiqueDashboard")));
     });
-    lb->addWidget(retour);
-    auto* titre = new QLabel(_def.titre, barre);
-    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    lb->addWidget(titre, 1);
-    lb->addWidget(new Logo(36, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuRegistre"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    auto* menuBtn = boutonBarre(barre.barre, QStringLiteral("Menu"), QStringLiteral("more_vert"));
     auto* menu = new QMenu(menuBtn);
     menu->addAction(QStringLiteral("Importer"), this, [this] { recevoir(); })->setObjectName(QStringLiteral("Importer"));
     menu->addAction(QStringLiteral("Exporter"), this, [this] { envoyer(); })->setObjectName(QStringLiteral("Exporter"));
     menuBtn->setMenu(menu);
     ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    barre.apresLogo->addWidget(menuBtn);
+    l->addWidget(barre.barre);
 
     auto* corps = new QWidget(this);
     auto* lc = new QVBoxLayout(corps);
+    lc->setContentsMargins(9, 9, 9, 76);   // room for the floating add button
     _champRecherche = new QLineEdit(corps);
     _champRecherche->setObjectName(QStringLiteral("recherche"));
     _champRecherche->setAccessibleName(_def.indiceRecherche);
@@ -615,17 +612,7 @@ QCoro::Task<> RegistreTransport::supprimerEnLigne(QVariant id)
 QCoro::Task<> RegistreTransport::supprimer(QVariant id)
 {
     QPointer<RegistreTransport> moi(this);
-    QPointer<QMessageBox> d = new QMessageBox(this);
-    d->setObjectName(QStringLiteral("confirmationSuppression"));
-    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    d->setText(_def.confirmation);
-    d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
-    auto* oui = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
-    oui->setObjectName(QStringLiteral("Supprimer"));
-    oui->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
-    co_await executerDialogue(d);
-    const bool confirme = d && d->clickedButton() == oui;
-    if (d) d->deleteLater();
+    const bool confirme = co_await confirmerSuppression(this, QStringLiteral("Confirmer la suppression"), _def.confirmation);
     if (!confirme || !moi) co_return;
     const DefRegistre def = _def;
     _chargement = true;

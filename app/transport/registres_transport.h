@@ -102,6 +102,8 @@ private:
 namespace registres {
 // A failure's text as the registers show it: "Exception: " and the message for a refusal.
 QString erreurDe(const std::exception& e);
+// The deletion question with "Annuler" and a red "Supprimer"; true only for "Supprimer".
+QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString titre, QString question);
 }
 
 class DestinationsPage : public RegistreTransport {
