@@ -3,6 +3,8 @@
 #include "components/logo.h"
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +19,26 @@ QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& nom
     b->setAutoRaise(true);
     poserIcone(b, nomIcone, Qt::white);
     return b;
+}
+
+QMenu* menuBandeau(const BandeauEcran& bandeau)
+{
+    auto* bouton = boutonBarre(bandeau.barre, QStringLiteral("Menu"), QStringLiteral("more_vert"));
+    auto* menu = new QMenu(bouton);
+    bouton->setMenu(menu);
+    ouvrirMenuAuClic(bouton);
+    bandeau.apresLogo->addWidget(bouton);
+    return menu;
+}
+
+QLineEdit* champRecherche(QWidget* parent, const QString& indice)
+{
+    auto* c = new QLineEdit(parent);
+    c->setObjectName(QStringLiteral("recherche"));
+    c->setAccessibleName(indice);
+    c->setPlaceholderText(indice);
+    c->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    return c;
 }
 
 BandeauEcran bandeauEcran(QWidget* ecran, const QString& titre, const std::function<void()>& retour, const QString& sousTitre)

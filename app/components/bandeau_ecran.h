@@ -3,6 +3,8 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLineEdit;
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -19,4 +21,8 @@ struct BandeauEcran {
 BandeauEcran bandeauEcran(QWidget* ecran, const QString& titre, const std::function<void()>& retour, const QString& sousTitre = {});
 // A white icon button of the bar, named for readers and tests.
 QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& icone);
+// The menu button after the logo; its menu, for the screen's entries.
+QMenu* menuBandeau(const BandeauEcran& bandeau);
+// The search field under the bar, with its symbol and its hint as its name.
+QLineEdit* champRecherche(QWidget* parent, const QString& indice);
 }

@@ -50,23 +50,15 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent)
     l->setSpacing(0);
     const BandeauEcran barre = bandeauEcran(this, QStringLiteral("Gestion des bus"), [this] { allerAccueil(this); },
                                         p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
-    auto* menuBtn = boutonBarre(barre.barre, QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    auto* menu = new QMenu(menuBtn);
+    QMenu* menu = menuBandeau(barre);
     menu->addAction(QStringLiteral("Importer les bus"), this, [this] { _importerBus(); });
     menu->addAction(QStringLiteral("Exporter les bus"), this, [this] { _exporterBus(); });
-    menuBtn->setMenu(menu);
-    ouvrirMenuAuClic(menuBtn);
-    barre.apresLogo->addWidget(menuBtn);
     l->addWidget(barre.barre);
 
     auto* corps = new QWidget(this);
     auto* lc = new QVBoxLayout(corps);
     lc->setContentsMargins(9, 9, 9, 76);   // room for the floating add button
-    _recherche = new QLineEdit(corps);
-    _recherche->setObjectName(QStringLiteral("recherche"));
-    _recherche->setAccessibleName(QStringLiteral("Rechercher"));
-    _recherche->setPlaceholderText(QStringLiteral("Rechercher par immatriculation, marque ou modèle..."));
-    _recherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    _recherche = champRecherche(corps, QStringLiteral("Rechercher par immatriculation, marque ou modèle..."));
     connect(_recherche, &QLineEdit::textChanged, this, &BusScreen::_filterBuses);
     lc->addWidget(_recherche);
     _etat = new QLabel(QStringLiteral("Chargement..."), corps);
@@ -149,6 +141,7 @@ void BusScreen::afficher()
     }
     _etat->setVisible(_chargement);
     _liste->parentWidget()->setVisible(!_chargement && !_affiches.isEmpty());
+    findChild<QPushButton*>(QStringLiteral("Supprimer"))->setVisible(!_chargement && !_affiches.isEmpty());
     _vide->setVisible(!_chargement && _affiches.isEmpty());
 }
 

@@ -455,13 +455,9 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent)
     connect(_theme, &QToolButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
     connect(&ThemeProvider::instance(), &ThemeProvider::changed, this, iconeTheme);
     barre.avantLogo->addWidget(_theme);
-    auto* menuBtn = boutonBarre(barre.barre, QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    _menu = new QMenu(menuBtn);
+    _menu = menuBandeau(barre);
     _menu->setObjectName(QStringLiteral("menuBusListe"));
     connect(_menu, &QMenu::aboutToShow, this, &DashboardBusScreen::reconstruireMenu);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    barre.apresLogo->addWidget(menuBtn);
     l->addWidget(barre.barre);
 
     auto* defil = new QScrollArea(this);

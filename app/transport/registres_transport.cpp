@@ -130,23 +130,15 @@ RegistreTransport::RegistreTransport(DefRegistre def, QWidget* parent) : QWidget
     const BandeauEcran barre = bandeauEcran(this, _def.titre, [this] {
         if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QStringLiteral("TransportLogistiqueDashboard")));
     });
-    auto* menuBtn = boutonBarre(barre.barre, QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    auto* menu = new QMenu(menuBtn);
+    QMenu* menu = menuBandeau(barre);
     menu->addAction(QStringLiteral("Importer"), this, [this] { recevoir(); })->setObjectName(QStringLiteral("Importer"));
     menu->addAction(QStringLiteral("Exporter"), this, [this] { envoyer(); })->setObjectName(QStringLiteral("Exporter"));
-    menuBtn->setMenu(menu);
-    ouvrirMenuAuClic(menuBtn);
-    barre.apresLogo->addWidget(menuBtn);
     l->addWidget(barre.barre);
 
     auto* corps = new QWidget(this);
     auto* lc = new QVBoxLayout(corps);
     lc->setContentsMargins(9, 9, 9, 76);   // room for the floating add button
-    _champRecherche = new QLineEdit(corps);
-    _champRecherche->setObjectName(QStringLiteral("recherche"));
-    _champRecherche->setAccessibleName(_def.indiceRecherche);
-    _champRecherche->setPlaceholderText(_def.indiceRecherche);
-    _champRecherche->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    _champRecherche = champRecherche(corps, _def.indiceRecherche);
     connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
         _recherche = t;
         filtrer();
@@ -229,12 +221,14 @@ RegistreTransport::RegistreTransport(DefRegistre def, QWidget* parent) : QWidget
     auto* responsive = new ListeResponsive(_liste, corps);
     lc->addWidget(responsive, 1);
     // A row's actions: the context menu and the buttons under the list, on the selected row.
-    auto* actions = new QHBoxLayout;
+    _actionsLigne = new QWidget(corps);
+    auto* actions = new QHBoxLayout(_actionsLigne);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->addStretch();
     const QList<QPair<QString, QString>> defs = {{QStringLiteral("Modifier"), QStringLiteral("edit")},
                                                  {QStringLiteral("Supprimer"), QStringLiteral("delete")}};
     for (const auto& [texteAction, nomIcone] : defs) {
-        auto* b = new QPushButton(icone(nomIcone), texteAction, corps);
+        auto* b = new QPushButton(icone(nomIcone), texteAction, _actionsLigne);
         b->setObjectName(texteAction);
         b->setEnabled(false);
         auto* a = new QAction(b->icon(), texteAction, _liste);
@@ -252,7 +246,7 @@ RegistreTransport::RegistreTransport(DefRegistre def, QWidget* parent) : QWidget
         connect(_liste, &QListWidget::currentRowChanged, b, [b](int r) { b->setEnabled(r >= 0); });
         actions->addWidget(b);
     }
-    lc->addLayout(actions);
+    lc->addWidget(_actionsLigne);
 
     _vide = new QWidget(corps);
     auto* lv = new QVBoxLayout(_vide);
@@ -399,6 +393,7 @@ void RegistreTransport::afficherListe()
     const bool vide = !_chargement && _affichees.isEmpty();
     _etat->setVisible(_chargement);
     _liste->parentWidget()->setVisible(!_chargement && !vide);
+    _actionsLigne->setVisible(!_chargement && !vide);
     _vide->setVisible(vide);
     if (vide) {
         _vide->findChild<QLabel*>(QStringLiteral("texteVide"))

@@ -96,6 +96,7 @@ private:
     QPushButton *_valider, *_ajouter;
     QListWidget* _liste;
     QWidget* _vide;
+    QWidget* _actionsLigne;
     QPushButton* _effacer;
 };
 
