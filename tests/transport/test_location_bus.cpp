@@ -561,3 +561,25 @@ TEST_F(LocationBus, LaFactureA4SelonSesLignes)
     } nombres[] = {{QVariant(2.5), 2.5}, {QVariant(3), 3}, {QVariant(" 12,5 "), 12.5}, {QVariant("1 500"), 0}, {QVariant(), 0}, {QVariant(true), 0}};
     for (const auto& n : nombres) EXPECT_EQ(FactureService::_toDouble(n.v), n.d) << n.v.toString().toStdString();
 }
+
+TEST_F(LocationBus, LesCartesOuvrentLeurEcranEtLeDetailDesFlux)
+{
+    operation("Sodeico", "CL1", "USD", 150, "2026-12-02", false, "0");
+    ligne("depenses", {{"montant", 20.0}, {"devise", "FC"}, {"date_operation", "2026-12-05"}});
+    auto* d = ouvrir();
+    emit d->carte("Bus")->clicked();
+    EXPECT_TRUE(attendreQue([&] { return f->route() == "BusScreen"; }));
+    f->nav->pop();
+    emit d->carte("Total facturé")->clicked();
+    EXPECT_NE(f->fenetre->findChild<FeuillesFacturesBus*>(), nullptr);
+    f->fenetre->findChild<FeuillesFacturesBus*>()->fermer();
+    emit d->carte("Flux du mois")->clicked();
+    QWidget* flux = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (flux = dialogue("DetailFluxBus")) != nullptr; }));
+    QStringList textes;
+    for (auto* l : flux->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_EQ(textes, (QStringList{"Détail des flux du mois", "Entrées par devise:", "USD: 150.00", "Sorties par devise:", "FC: 20.00",
+                                   "Solde par devise:", "USD: 150.00, FC: -20.00"}));
+    cliquer(flux, "Rapport de Trésorerie");
+    EXPECT_TRUE(attendreQue([&] { return f->route() == "RapportCaisseScreen"; }));
+}

@@ -349,3 +349,14 @@ TEST_F(RegistreBus, EnLigneParLApiDeTransport)
     EXPECT_TRUE(f->aAffiche("Chargement des bus impossible : Exception: Refusé"));
     EXPECT_EQ(b->bus().size(), 2);
 }
+
+TEST_F(Registres, LaFlecheRetourRemplaceLeRegistreParLAccueilTransport)
+{
+    for (const Membre& m : membres) {
+        auto* r = ouvrir(m.classe);
+        cliquer(r, "Retour");
+        EXPECT_TRUE(attendreQue([&] { return f->route() == "TransportLogistiqueDashboard"; })) << m.classe;
+        EXPECT_EQ(f->nav->profondeur(), 1) << m.classe;
+        f.reset();
+    }
+}
