@@ -9,14 +9,5 @@ public:
     explicit SaasNotificationsScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("SaasNotificationsScreen"), QStringLiteral("Envoi notifications aux clients SaaS"), parent) {}
 };
 
-class AnnoncesScreen : public EcranModule {
-public:
-    explicit AnnoncesScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("AnnoncesScreen"), QStringLiteral("Annonces"), parent) {}
-};
-
-class ContactPage : public EcranModule {
-public:
-    explicit ContactPage(QWidget* parent = nullptr) : EcranModule(QStringLiteral("ContactPage"), QStringLiteral("Nous contacter"), parent) {}
-};
 
 }

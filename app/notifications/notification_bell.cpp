@@ -1,7 +1,12 @@
 #include "notifications/notification_bell.h"
+#include "components/navigateur.h"
+#include "maj/app_update_service.h"
+#include "notifications/notifications_screen.h"
 #include "services/push_service.h"
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace zolt {
 
@@ -11,7 +16,38 @@ NotificationBell::NotificationBell(const QColor& couleur, QWidget* parent) : QTo
     setFixedSize(40, 40);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
+    // An update announced by the inbox starts the update check, once for the process.
+    static const bool majBranchee = [] {
+        QObject::connect(&PushService::notificateur(), &NotificateurPush::majDemandee, &AppUpdateService::instance(),
+                         [] { AppUpdateService::instance().surNotificationMaj(); });
+        return true;
+    }();
+    Q_UNUSED(majBranchee);
+    connect(&PushService::notificateur(), &NotificateurPush::nonLusChange, this, &NotificationBell::actualiser);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState etat) {
+        if (etat != Qt::ApplicationActive) return;
+        PushService::refreshUnread();
+        PushService::syncInbox(false);
+    });
+    connect(this, &QToolButton::clicked, this, &NotificationBell::_ouvrir);
+    PushService::refreshUnread();
     actualiser();
+    PushService::syncInbox(false);
+}
+
+QString NotificationBell::texteBadge() const
+{
+    if (_nonLus <= 0) return {};
+    return _nonLus > 99 ? QStringLiteral("99+") : QString::number(_nonLus);
+}
+
+void NotificationBell::_ouvrir()
+{
+    auto* nav = navigateurDe(this);
+    if (!nav) return;
+    auto* ecran = new NotificationsScreen;
+    connect(ecran, &QObject::destroyed, &PushService::notificateur(), [] { PushService::refreshUnread(); });
+    nav->push(ecran);
 }
 
 void NotificationBell::actualiser()
@@ -19,7 +55,7 @@ void NotificationBell::actualiser()
     _nonLus = PushService::unread();
     setAccessibleName(QStringLiteral("Notifications"));
     setAccessibleDescription(QString::number(_nonLus));
-    setToolTip(_nonLus > 0 ? QStringLiteral("Notifications (%1)").arg(_nonLus) : QStringLiteral("Notifications"));
+    setToolTip(QStringLiteral("Notifications"));
     update();
 }
 
@@ -40,7 +76,7 @@ void NotificationBell::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(r.left() + 1, r.bottom() - 5, r.width() - 2, 2.5), 1, 1);
     p.drawEllipse(QPointF(r.center().x(), r.bottom() - 1), 2.5, 2.5);
     if (_nonLus <= 0) return;
-    const QString t = _nonLus > 99 ? QStringLiteral("99+") : QString::number(_nonLus);
+    const QString t = texteBadge();
     QFont f = font();
     f.setPixelSize(10);
     f.setBold(true);
@@ -48,6 +84,7 @@ void NotificationBell::paintEvent(QPaintEvent*)
     const qreal w = qMax<qreal>(16, QFontMetricsF(f).horizontalAdvance(t) + 8);
     const QRectF badge(width() - w - 1, 2, w, 16);
     p.setBrush(QColor(0xd3, 0x2f, 0x2f));
+    p.setPen(QPen(Qt::white, 1));
     p.drawRoundedRect(badge, 8, 8);
     p.setPen(Qt::white);
     p.drawText(badge, Qt::AlignCenter, t);

@@ -42,40 +42,42 @@ void LocalAlertsService::reprogrammerAlerteRecettes(const QString& texte)
     assurerHorloge();
 }
 
-void LocalAlertsService::montrer(const QString& cle, int heure, const QString& titre, const QString& texte)
+bool LocalAlertsService::afficher(int id, const QString& titre, const QString& texte)
+{
+    const auto r = Canaux::instance().appeler(QString::fromLatin1(canal::notifications), QStringLiteral("afficher"),
+                                              QCborMap{{QStringLiteral("id"), id}, {QStringLiteral("titre"), titre}, {QStringLiteral("texte"), texte}});
+    if (!r.ok) journal(QStringLiteral("🔔 ") + titre + QStringLiteral(" : ") + texte);
+    return r.ok;
+}
+
+void LocalAlertsService::afficherMaintenantMac(const QString& titre, const QString& texte)
+{
+    afficher(9107, titre.isEmpty() ? QStringLiteral("ZOLT") : titre, texte);
+}
+
+void LocalAlertsService::montrer(const QString& marque, int id, int heure, const QString& titre, const QString& texte)
 {
     const QDateTime t = Horloge::maintenant();
     if (texte.isEmpty() || t.time().hour() != heure) return;
     auto& p = PreferencesService::instance().init();
-    const QString jour = t.date().toString(Qt::ISODate);
-    const QString clePref = QStringLiteral("alerte_locale_") + cle + QLatin1Char('_') + QString::number(heure);
-    if (p.texte(clePref) == jour) return;
-    p.setString(clePref, jour);
-    const auto r = Canaux::instance().appeler(QString::fromLatin1(canal::notifications), QStringLiteral("afficher"),
-                                              QCborMap{{QStringLiteral("titre"), titre}, {QStringLiteral("texte"), texte}});
-    if (!r.ok) journal(QStringLiteral("🔔 ") + titre + QStringLiteral(" : ") + texte);
+    const QString jour = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (p.texte(marque) == jour) return;
+    p.setString(marque, jour);
+    afficher(id, titre, texte);
 }
 
 void LocalAlertsService::verifier()
 {
     try {
-        if (_enAttente > 0) {
-            const QString texte = _enAttente == 1 ? QStringLiteral("1 enregistrement attend d'être envoyé en ligne.")
-                                                  : QStringLiteral("%1 enregistrements attendent d'être envoyés en ligne.").arg(_enAttente);
-            for (int h : {15, 18}) montrer(QStringLiteral("pending"), h, QStringLiteral("Données non envoyées en ligne"), texte);
-        }
+        const QString texte = _enAttente <= 0 ? QString()
+                              : _enAttente == 1 ? QStringLiteral("1 enregistrement attend d'être envoyé en ligne.")
+                                                : QStringLiteral("%1 enregistrements attendent d'être envoyés en ligne.").arg(_enAttente);
+        montrer(QStringLiteral("alerte_pend15_jour"), 9101, 15, QStringLiteral("Données non envoyées en ligne"), texte);
+        montrer(QStringLiteral("alerte_pend18_jour"), 9102, 18, QStringLiteral("Données non envoyées en ligne"), texte);
+        montrer(QStringLiteral("alerte_matin_jour"), 9103, 7, QStringLiteral("Alerte stock"), _matin);
+        montrer(QStringLiteral("alerte_recettes_jour"), 9104, 19, QStringLiteral("Recettes du jour"), _recettes);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("LocalAlerts pending: ") + QString::fromUtf8(e.what()));
-    }
-    try {
-        montrer(QStringLiteral("matin"), 7, QStringLiteral("Alerte stock"), _matin);
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("LocalAlerts matin: ") + QString::fromUtf8(e.what()));
-    }
-    try {
-        montrer(QStringLiteral("recettes"), 19, QStringLiteral("Recettes du jour"), _recettes);
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("LocalAlerts recettes: ") + QString::fromUtf8(e.what()));
+        journal(QStringLiteral("LocalAlerts: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -16,6 +16,9 @@ public:
     void reprogrammerAlerteMatin(const QString& texte);
     void reprogrammerAlerteRecettes(const QString& texte);
 
+    // A notification shown at once (new inbox items), "ZOLT" for an empty title.
+    void afficherMaintenantMac(const QString& titre, const QString& texte);
+
     // One look at the clock (the timer's work; tests call it with a set clock).
     void verifier();
     bool horlogeActive() const { return _horloge.isActive(); }
@@ -25,7 +28,9 @@ public:
 private:
     LocalAlertsService();
     void assurerHorloge();
-    void montrer(const QString& cle, int heure, const QString& titre, const QString& texte);
+    // Shows the alert once a day at its hour; the day mark is written before the display.
+    void montrer(const QString& marque, int id, int heure, const QString& titre, const QString& texte);
+    static bool afficher(int id, const QString& titre, const QString& texte);
 
     QTimer _horloge;
     int _enAttente = 0;

@@ -20,13 +20,24 @@ SignalStock& PushService::stockSignal()
 }
 
 int PushService::unread() { return nonLus; }
-void PushService::setUnread(int n) { nonLus = n; }
+void PushService::setUnread(int n)
+{
+    if (n == nonLus) return;
+    nonLus = n;
+    emit notificateur().nonLusChange(n);
+}
+
+NotificateurPush& PushService::notificateur()
+{
+    static NotificateurPush* n = new NotificateurPush;
+    return *n;
+}
 
 int PushService::compterNonLus()
 {
     try {
         auto& p = PreferencesService::instance().init();
-        return int(p.getInt(QStringLiteral("push_unread")).value_or(0)) + (p.getBool(QStringLiteral("email_warn_active")).value_or(false) ? 1 : 0);
+        return int(p.getInt(QStringLiteral("notif_unread")).value_or(0)) + (p.getBool(QStringLiteral("email_warn_active")).value_or(false) ? 1 : 0);
     } catch (...) {
         return 0;
     }

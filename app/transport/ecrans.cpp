@@ -1,11 +1,13 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "transport/courses.h"
+#include "transport/dashboard_bus_screen.h"
 #include "transport/dashboard_transport_logiqtique.h"
-#include "transport/ecrans_transport.h"
+#include "transport/bus_gestion.h"
 #include "transport/impression_transaction_transport.h"
 #include "transport/journal_course_screen.h"
 #include "transport/passagers.h"
+#include "transport/registres_transport.h"
 #include "transport/services_transport_screen.h"
 
 namespace zolt {
@@ -17,14 +19,14 @@ const EcransDuDomaine ecransTransport{
     // Opened after a sale with the ticket's data.
     DeclarationEcran{QStringLiteral("ImpressionTransactionTransport"),
                      [](const QVariantMap& a) -> QWidget* { return new ImpressionTransactionTransport(a.value(QStringLiteral("ticket")).toMap()); }},
-    ecranProvisoire<DashboardBusScreen>("DashboardBusScreen"),
+    ecran<DashboardBusScreen>("DashboardBusScreen"),
     ecran<PassagersPage>("PassagersPage"),
     ecran<ServicesTransportScreen>("ServicesTransportScreen"),
     ecran<JournalCourseScreen>("JournalCourseScreen"),
-    ecranProvisoire<EnginsPage>("EnginsPage"),
-    ecranProvisoire<DestinationsPage>("DestinationsPage"),
-    ecranProvisoire<ChauffeursPage>("ChauffeursPage"),
-    ecranProvisoire<BusScreen>("BusScreen"),
+    ecran<EnginsPage>("EnginsPage"),
+    ecran<DestinationsPage>("DestinationsPage"),
+    ecran<ChauffeursPage>("ChauffeursPage"),
+    ecran<BusScreen>("BusScreen"),
 };
 }
 }

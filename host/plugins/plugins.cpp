@@ -114,8 +114,19 @@ ReponseCanal dossiers(const QString& m, const QCborValue&)
 
 ReponseCanal liens(const QString& m, const QCborValue& a)
 {
-    if (m != QLatin1String("ouvrir")) return inconnue(m);
     const QUrl url(a[QStringLiteral("url")].toString());
+    if (m == QLatin1String("peutOuvrir")) {
+        // Web pages always have a browser; other schemes (tel:, mailto:) only when the desktop
+        // names a handler for them.
+        const QString schema = url.scheme().toLower();
+        if (schema == QLatin1String("http") || schema == QLatin1String("https")) return ReponseCanal::succes(true);
+        if (schema.isEmpty()) return ReponseCanal::succes(false);
+        QProcess p;
+        p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + schema});
+        const bool fini = p.waitForFinished(3000);
+        return ReponseCanal::succes(fini && p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty());
+    }
+    if (m != QLatin1String("ouvrir")) return inconnue(m);
     if (!url.isValid() || url.scheme().isEmpty()) return ReponseCanal::echec(QStringLiteral("invalide"), QStringLiteral("Lien invalide"));
     return QDesktopServices::openUrl(url) ? ReponseCanal::succes(true)
                                           : ReponseCanal::echec(QStringLiteral("echec"), QStringLiteral("Impossible d'ouvrir le lien"));

@@ -31,11 +31,9 @@ const QSet<QString>& ecransAConstruire()
         "DashboardEpargneCarteScreen", "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
-        "DashboardTaxesScreen", "DashboardParkingScreen", "DashboardBusScreen",
-        "EnginsPage", "DestinationsPage", "ChauffeursPage",
-        "BusScreen",
+        "DashboardTaxesScreen", "DashboardParkingScreen",
         // Notifications and tools
-        "SaasNotificationsScreen", "AnnoncesScreen", "ContactPage", "MesFichiers",
+        "SaasNotificationsScreen", "MesFichiers",
     };
     return n;
 }

@@ -1,0 +1,508 @@
+#include "transport/factures_bus.h"
+#include "components/barre_message.h"
+#include "components/icone.h"
+#include "impression/ui_impression.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/preferences_service.h"
+#include "services/transport_api.h"
+#include "transport/facture_service.h"
+#include "transport/location_bus_service.h"
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+using transport::texte;
+
+namespace facturesbus {
+// A question with "Annuler" and "Oui"; true only for "Oui".
+QCoro::Task<bool> confirmer(QWidget* parent, QString question)
+{
+    QPointer<QMessageBox> d = new QMessageBox(parent);
+    d->setObjectName(QStringLiteral("ConfirmationFactureBus"));
+    d->setWindowTitle(QStringLiteral("Confirmation"));
+    d->setText(question);
+    d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
+    auto* oui = d->addButton(QStringLiteral("Oui"), QMessageBox::AcceptRole);
+    oui->setObjectName(QStringLiteral("Oui"));
+    co_await executerDialogue(d);
+    const bool confirme = d && d->clickedButton() == oui;
+    if (d) d->deleteLater();
+    co_return confirme;
+}
+
+QString message(const std::exception& e)
+{
+    if (const auto* t = dynamic_cast<const ErreurTransport*>(&e)) return t->message();
+    return QString::fromUtf8(e.what());
+}
+
+void erreur(QWidget* ecran, const QString& m)
+{
+    journal(QStringLiteral("❌ [location bus] ") + m);
+    if (ecran) BarreMessage::afficher(ecran, QStringLiteral("Erreur : ") + m, BarreMessage::rouge());
+}
+
+QListWidget* listeNommee(QWidget* parent, const QString& nom)
+{
+    auto* l = new QListWidget(parent);
+    l->setObjectName(nom);
+    l->setAccessibleName(nom);
+    l->setWordWrap(true);
+    l->setSpacing(4);
+    l->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return l;
+}
+
+QPushButton* bouton(QWidget* parent, const QString& texteBouton, const QString& nomIcone, const QString& couleur = QStringLiteral("#1565C0"))
+{
+    auto* b = new QPushButton(icone(nomIcone), texteBouton, parent);
+    b->setObjectName(texteBouton);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:bold;padding:6px 12px;}").arg(couleur));
+    return b;
+}
+
+// The row selected in the list, or nothing.
+QVariantMap choisie(QListWidget* l)
+{
+    auto* item = l->currentItem();
+    return item ? item->data(Qt::UserRole).toMap() : QVariantMap();
+}
+
+// A button below the list and the same action in the rows' context menu, both acting on the
+// selected row.
+void actionSurLigne(QListWidget* liste, QPushButton* b, std::function<void(const QVariantMap&)> faire)
+{
+    auto* a = new QAction(b->icon(), b->text(), liste);
+    liste->addAction(a);
+    const auto agir = [liste, faire] {
+        const QVariantMap l = choisie(liste);
+        if (!l.isEmpty()) faire(l);
+    };
+    QObject::connect(b, &QPushButton::clicked, liste, agir);
+    QObject::connect(a, &QAction::triggered, liste, agir);
+    b->setEnabled(false);
+    QObject::connect(liste, &QListWidget::currentRowChanged, b, [b](int r) { b->setEnabled(r >= 0); });
+}
+}
+
+using namespace facturesbus;
+
+QCoro::Task<> locationbus::imprimerFacture(QWidget* ecran, transport::Contexte c, QString clientIu, QString nomRepli, QString numero,
+                                           QVariantList lignes)
+{
+    QPointer<QWidget> garde(ecran);
+    const QDateTime instant = Horloge::maintenant();
+    InfoClient client = co_await infoClient(c, clientIu);
+    if (client.nom.isEmpty()) client.nom = nomRepli;
+    auto& p = prefs();
+    const QByteArray pdf = FactureService::generateA4(p.texte(QStringLiteral("adresse")), client.adresse, client.nom, client.tel, instant,
+                                                      p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
+    if (!garde) co_return;
+    if (!FactureService::showPrintDialog(garde, pdf)) throw ErreurTransport(QStringLiteral("la facture n'a pas pu être écrite"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+OngletImpayesBus::OngletImpayesBus(std::function<void()> rafraichir, QWidget* parent) : QWidget(parent), _rafraichir(std::move(rafraichir))
+{
+    setObjectName(QStringLiteral("Non payées"));
+    auto* l = new QVBoxLayout(this);
+    _etat = new QLabel(this);
+    _etat->setAlignment(Qt::AlignCenter);
+    l->addWidget(_etat);
+    _liste = listeNommee(this, QStringLiteral("listeImpayes"));
+    l->addWidget(_liste, 1);
+    auto* supprimer = bouton(this, QStringLiteral("Supprimer"), QStringLiteral("delete"), QStringLiteral("#C62828"));
+    QPointer<OngletImpayesBus> moi(this);
+    actionSurLigne(_liste, supprimer, [moi](const QVariantMap& r) {
+        if (moi) moi->_deleteFacture(texte(r.value(QStringLiteral("id"))));
+    });
+    l->addWidget(supprimer, 0, Qt::AlignRight);
+    afficher();
+}
+
+void OngletImpayesBus::afficher()
+{
+    _liste->clear();
+    _etat->setText(_chargement ? QStringLiteral("Chargement...") : QStringLiteral("Aucune facture non payée"));
+    _etat->setVisible(_chargement || _lignes.isEmpty());
+    _liste->setVisible(!_chargement && !_lignes.isEmpty());
+    for (const QVariant& v : _lignes) {
+        const QVariantMap r = v.toMap();
+        const QString produit = texte(r.value(QStringLiteral("produit"))), client = texte(r.value(QStringLiteral("client")));
+        auto* item = new QListWidgetItem(icone(QStringLiteral("receipt")),
+                                         (produit.isEmpty() ? QStringLiteral("Produit") : produit) + QStringLiteral("\nClient : ") +
+                                             (client.isEmpty() ? QStringLiteral("N/A") : client) + QStringLiteral("\nID Client : ") +
+                                             texte(r.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') + texte(r.value(QStringLiteral("devise"))) +
+                                             QStringLiteral(" : ") + texte(r.value(QStringLiteral("tot_pv"))) + QStringLiteral("\nDate : ") +
+                                             texte(r.value(QStringLiteral("date_operation"))) + QLatin1Char(' ') + texte(r.value(QStringLiteral("heure"))),
+                                         _liste);
+        item->setData(Qt::UserRole, r);
+    }
+}
+
+QCoro::Task<> OngletImpayesBus::_loadData()
+{
+    QPointer<OngletImpayesBus> moi(this);
+    const transport::Contexte c = transport::Contexte::lire();
+    _chargement = true;
+    afficher();
+    try {
+        QVariantList l = co_await locationbus::impayes(c);
+        if (!moi) co_return;
+        _lignes = l;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement factures impayées: ") + message(e));
+        if (!moi) co_return;
+    }
+    _chargement = false;
+    afficher();
+}
+
+QCoro::Task<> OngletImpayesBus::_deleteFacture(QString id)
+{
+    QPointer<OngletImpayesBus> moi(this);
+    const bool oui = co_await confirmer(this, QStringLiteral("Supprimer cette facture ?"));
+    if (!oui || !moi) co_return;
+    const transport::Contexte c = transport::Contexte::lire();
+    try {
+        co_await locationbus::supprimerImpaye(c, id);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur suppression facture: ") + message(e));
+        co_return;
+    }
+    if (!moi) co_return;
+    const auto rafraichir = _rafraichir;
+    co_await _loadData();
+    if (rafraichir) rafraichir();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::function<void()> fermer, QWidget* parent)
+    : QWidget(parent), _rafraichir(std::move(rafraichir)), _fermer(std::move(fermer))
+{
+    setObjectName(QStringLiteral("Par client"));
+    auto* l = new QVBoxLayout(this);
+    _etat = new QLabel(this);
+    _etat->setAlignment(Qt::AlignCenter);
+    l->addWidget(_etat);
+    _liste = listeNommee(this, QStringLiteral("listeClientsImpayes"));
+    l->addWidget(_liste, 1);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    auto* payer = bouton(this, QStringLiteral("Payer"), QStringLiteral("payment"), QStringLiteral("#2E7D32"));
+    auto* generer = bouton(this, QStringLiteral("Générer Facture"), QStringLiteral("receipt"));
+    QPointer<OngletClientsBus> moi(this);
+    actionSurLigne(_liste, payer, [moi](const QVariantMap& g) {
+        if (moi) moi->_payerClient(g);
+    });
+    actionSurLigne(_liste, generer, [moi](const QVariantMap& g) {
+        if (moi) moi->_genererFactureClient(g);
+    });
+    boutons->addWidget(payer);
+    boutons->addWidget(generer);
+    l->addLayout(boutons);
+    afficher();
+}
+
+void OngletClientsBus::afficher()
+{
+    _liste->clear();
+    _etat->setText(_charge ? QStringLiteral("Aucun client avec factures impayées") : QStringLiteral("Chargement..."));
+    _etat->setVisible(_groupes.isEmpty());
+    _liste->setVisible(!_groupes.isEmpty());
+    for (const QVariant& v : _groupes) {
+        const QVariantMap g = v.toMap();
+        auto* item = new QListWidgetItem(texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) +
+                                             QLatin1Char('\n') + texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") +
+                                             QString::number(g.value(QStringLiteral("total")).toDouble(), 'f', 2),
+                                         _liste);
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+        item->setData(Qt::UserRole, g);
+    }
+}
+
+QCoro::Task<> OngletClientsBus::_loadClients()
+{
+    QPointer<OngletClientsBus> moi(this);
+    const transport::Contexte c = transport::Contexte::lire();
+    try {
+        QVariantList g = co_await locationbus::groupesClients(c);
+        if (!moi) co_return;
+        _groupes = g;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement clients: ") + message(e));
+        if (!moi) co_return;
+    }
+    _charge = true;
+    afficher();
+}
+
+QCoro::Task<> OngletClientsBus::_genererFactureClient(QVariantMap groupe)
+{
+    QPointer<OngletClientsBus> moi(this);
+    QWidget* ecran = window();
+    QPointer<QWidget> garde(ecran);
+    const transport::Contexte c = transport::Contexte::lire();
+    const QString idp = texte(groupe.value(QStringLiteral("id_produit"))), client = texte(groupe.value(QStringLiteral("client")));
+    try {
+        const QString numero = locationbus::nouveauNumero(c, QStringLiteral("F"), Horloge::maintenant());
+        const QVariantList lignes = co_await locationbus::lignesClient(c, idp, client);
+        if (lignes.isEmpty() || !garde) co_return;
+        co_await locationbus::imprimerFacture(garde, c, idp, client, numero, lignes);
+    } catch (const std::exception& e) {
+        erreur(garde, message(e));
+    }
+}
+
+QCoro::Task<> OngletClientsBus::_payerClient(QVariantMap groupe)
+{
+    QPointer<OngletClientsBus> moi(this);
+    const QString idp = texte(groupe.value(QStringLiteral("id_produit"))), client = texte(groupe.value(QStringLiteral("client")));
+    const bool oui = co_await confirmer(this, QStringLiteral("Marquer toutes les factures impayées de ") + client + QStringLiteral(" comme payées ?"));
+    if (!oui || !moi) co_return;
+    // The invoice opens over the home: the sheet closes after the payment.
+    QPointer<QWidget> ecran(window());
+    const auto rafraichir = _rafraichir, fermer = _fermer;
+    const transport::Contexte c = transport::Contexte::lire();
+    try {
+        const QString numero = co_await locationbus::payerClient(c, idp, client, Horloge::maintenant());
+        if (rafraichir) rafraichir();
+        if (fermer) fermer();
+        const QVariantList lignes = co_await locationbus::lignesFacture(c, numero);
+        if (!ecran) co_return;
+        co_await locationbus::imprimerFacture(ecran, c, idp, client, numero, lignes);
+    } catch (const std::exception& e) {
+        erreur(ecran, message(e));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+OngletPayeesBus::OngletPayeesBus(std::function<void()> rafraichir, QString role, QWidget* parent)
+    : QWidget(parent), _rafraichir(std::move(rafraichir)), _role(std::move(role))
+{
+    setObjectName(QStringLiteral("Payées"));
+    auto* l = new QVBoxLayout(this);
+    auto* filtres = new QHBoxLayout;
+    _boutonDebut = new QPushButton(icone(QStringLiteral("date_range")), QStringLiteral("Début"), this);
+    _boutonDebut->setObjectName(QStringLiteral("Début"));
+    _boutonDebut->setAccessibleName(QStringLiteral("Début"));
+    _boutonFin = new QPushButton(icone(QStringLiteral("date_range")), QStringLiteral("Fin"), this);
+    _boutonFin->setObjectName(QStringLiteral("Fin"));
+    _boutonFin->setAccessibleName(QStringLiteral("Fin"));
+    auto* effacer = new QPushButton(icone(QStringLiteral("clear")), QString(), this);
+    effacer->setObjectName(QStringLiteral("Effacer les filtres"));
+    effacer->setAccessibleName(QStringLiteral("Effacer les filtres"));
+    effacer->setToolTip(QStringLiteral("Effacer les filtres"));
+    filtres->addWidget(_boutonDebut, 1);
+    filtres->addWidget(_boutonFin, 1);
+    filtres->addWidget(effacer);
+    l->addLayout(filtres);
+    _champRecherche = new QLineEdit(this);
+    _champRecherche->setObjectName(QStringLiteral("N° facture"));
+    _champRecherche->setAccessibleName(QStringLiteral("N° facture"));
+    _champRecherche->setPlaceholderText(QStringLiteral("N° facture"));
+    l->addWidget(_champRecherche);
+    _etat = new QLabel(this);
+    _etat->setAlignment(Qt::AlignCenter);
+    l->addWidget(_etat);
+    _liste = listeNommee(this, QStringLiteral("listePayees"));
+    l->addWidget(_liste, 1);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    auto* reimprimer = bouton(this, QStringLiteral("Réimprimer"), QStringLiteral("print"));
+    QPointer<OngletPayeesBus> moi(this);
+    actionSurLigne(_liste, reimprimer, [moi](const QVariantMap& f) {
+        if (moi) moi->_rePrint(f);
+    });
+    boutons->addWidget(reimprimer);
+    _supprimer = bouton(this, QStringLiteral("Supprimer"), QStringLiteral("delete"), QStringLiteral("#C62828"));
+    if (_role.toLower() == QLatin1String("admin")) {
+        actionSurLigne(_liste, _supprimer, [moi](const QVariantMap& f) {
+            if (moi) moi->_deleteFacture(texte(f.value(QStringLiteral("facture"))));
+        });
+        boutons->addWidget(_supprimer);
+    } else {
+        _supprimer->hide();
+    }
+    l->addLayout(boutons);
+
+    connect(_boutonDebut, &QPushButton::clicked, this, [this] { choisirDate(true); });
+    connect(_boutonFin, &QPushButton::clicked, this, [this] { choisirDate(false); });
+    connect(effacer, &QPushButton::clicked, this, [this] {
+        _debut = _fin = QDate();
+        _recherche.clear();
+        _champRecherche->clear();
+        _boutonDebut->setText(QStringLiteral("Début"));
+        _boutonFin->setText(QStringLiteral("Fin"));
+        _loadData();
+    });
+    connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t == _recherche) return;
+        _recherche = t;
+        _loadData();
+    });
+    afficher();
+}
+
+void OngletPayeesBus::setPeriode(const QDate& debut, const QDate& fin)
+{
+    _debut = debut;
+    _fin = fin;
+    _boutonDebut->setText(debut.isValid() ? debut.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Début"));
+    _boutonFin->setText(fin.isValid() ? fin.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("Fin"));
+    _loadData();
+}
+
+QCoro::Task<> OngletPayeesBus::choisirDate(bool debut)
+{
+    QPointer<OngletPayeesBus> moi(this);
+    QPointer<QDialog> d = new QDialog(this);
+    d->setObjectName(QStringLiteral("ChoixDateFactures"));
+    d->setWindowTitle(debut ? QStringLiteral("Début") : QStringLiteral("Fin"));
+    auto* l = new QVBoxLayout(d);
+    auto* cal = new QCalendarWidget(d);
+    cal->setObjectName(QStringLiteral("calendrier"));
+    cal->setLocale(QLocale(QLocale::French));
+    const QDate aujourdhui = Horloge::maintenant().date();
+    cal->setDateRange(QDate(2000, 1, 1), aujourdhui);
+    cal->setSelectedDate(aujourdhui);
+    l->addWidget(cal);
+    auto* bb = new QDialogButtonBox(d);
+    bb->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Annuler"));
+    bb->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("OK"));
+    connect(bb, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    connect(bb, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(bb);
+    const int r = co_await executerDialogue(d);
+    const QDate choisieDate = d ? cal->selectedDate() : QDate();
+    if (d) d->deleteLater();
+    if (!moi || r != QDialog::Accepted) co_return;
+    if (debut) setPeriode(choisieDate, _fin);
+    else setPeriode(_debut, choisieDate);
+}
+
+void OngletPayeesBus::afficher()
+{
+    _liste->clear();
+    _etat->setText(_chargement ? QStringLiteral("Chargement...") : QStringLiteral("Aucune facture payée"));
+    _etat->setVisible(_chargement || _factures.isEmpty());
+    _liste->setVisible(!_chargement && !_factures.isEmpty());
+    for (const QVariant& v : _factures) {
+        const QVariantMap f = v.toMap();
+        auto* item = new QListWidgetItem(QStringLiteral("Facture N° : ") + texte(f.value(QStringLiteral("facture"))) + QStringLiteral("\nClient : ") +
+                                             texte(f.value(QStringLiteral("client"))) + QStringLiteral("\nMontant : ") + texte(f.value(QStringLiteral("total"))) +
+                                             QLatin1Char(' ') + texte(f.value(QStringLiteral("devise"))) + QStringLiteral("\nPayée le : ") +
+                                             texte(f.value(QStringLiteral("date_expiration"))),
+                                         _liste);
+        item->setData(Qt::UserRole, f);
+    }
+}
+
+QCoro::Task<> OngletPayeesBus::_loadData()
+{
+    QPointer<OngletPayeesBus> moi(this);
+    const transport::Contexte c = transport::Contexte::lire();
+    // Loads started by fast typing overlap: only the latest one's list is shown.
+    const int generation = ++_generation;
+    _chargement = true;
+    afficher();
+    try {
+        QVariantList f = co_await locationbus::facturesPayees(c, _debut, _fin, _recherche);
+        if (!moi || generation != _generation) co_return;
+        _factures = f;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement factures payées: ") + message(e));
+        if (!moi || generation != _generation) co_return;
+    }
+    _chargement = false;
+    afficher();
+}
+
+QCoro::Task<> OngletPayeesBus::_deleteFacture(QString numero)
+{
+    QPointer<OngletPayeesBus> moi(this);
+    const bool oui = co_await confirmer(this, QStringLiteral("Supprimer définitivement la facture ") + numero + QStringLiteral(" ?"));
+    if (!oui || !moi) co_return;
+    const transport::Contexte c = transport::Contexte::lire();
+    const auto rafraichir = _rafraichir;
+    try {
+        co_await locationbus::supprimerFacturePayee(c, numero);
+    } catch (const std::exception& e) {
+        erreur(moi ? moi->window() : nullptr, message(e));
+        co_return;
+    }
+    if (!moi) co_return;
+    co_await _loadData();
+    if (rafraichir) rafraichir();
+}
+
+QCoro::Task<> OngletPayeesBus::_rePrint(QVariantMap facture)
+{
+    QPointer<QWidget> ecran(window());
+    const transport::Contexte c = transport::Contexte::lire();
+    const QString numero = texte(facture.value(QStringLiteral("facture")));
+    try {
+        const QVariantList lignes = co_await locationbus::lignesFacture(c, numero);
+        if (lignes.isEmpty() || !ecran) co_return;
+        co_await locationbus::imprimerFacture(ecran, c, texte(facture.value(QStringLiteral("client_iu"))), texte(facture.value(QStringLiteral("client"))),
+                                             numero, lignes);
+    } catch (const std::exception& e) {
+        erreur(ecran, message(e));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FeuillesFacturesBus::FeuillesFacturesBus(QWidget* fenetre, std::function<void()> rafraichir)
+    : FeuilleBas(fenetre, 0.85, QStringLiteral("FeuilleFacturesBus"))
+{
+    auto* l = new QVBoxLayout(panneau());
+    auto* poignee = new QFrame(panneau());
+    poignee->setFixedSize(40, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
+    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    auto* titre = new QLabel(QStringLiteral("Gestion des factures"), panneau());
+    titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    l->addWidget(titre);
+    _onglets = new QTabWidget(panneau());
+    _onglets->setObjectName(QStringLiteral("ongletsFactures"));
+    QPointer<FeuillesFacturesBus> moi(this);
+    auto* impayes = new OngletImpayesBus(rafraichir, _onglets);
+    auto* clients = new OngletClientsBus(rafraichir, [moi] {
+        if (moi) moi->fermer();
+    }, _onglets);
+    auto* payees = new OngletPayeesBus(rafraichir, prefs().texte(QStringLiteral("role"), QStringLiteral("User")), _onglets);
+    _onglets->addTab(impayes, QStringLiteral("Non payées"));
+    _onglets->addTab(clients, QStringLiteral("Par client"));
+    _onglets->addTab(payees, QStringLiteral("Payées"));
+    l->addWidget(_onglets, 1);
+    // Each tab loads when it is first shown.
+    auto charges = std::make_shared<QSet<int>>();
+    const auto charger = [impayes, clients, payees, charges](int i) {
+        if (charges->contains(i)) return;
+        charges->insert(i);
+        if (i == 0) impayes->_loadData();
+        else if (i == 1) clients->_loadClients();
+        else if (i == 2) payees->_loadData();
+    };
+    connect(_onglets, &QTabWidget::currentChanged, this, charger);
+    charger(0);
+}
+}

@@ -1,0 +1,362 @@
+// The three transport reference registers on their one template: local and online writes,
+// search, soft deletion, and the manual push and pull against the demo server.
+#include "outils_transport.h"
+#include "transport/bus_gestion.h"
+#include "transport/registres_transport.h"
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+struct Membre {
+    const char* classe;
+    const char* table;
+    const char* champNom;
+    const char* colonneNom;
+    const char* ajoute;
+    const char* supprime;
+    const char* drapeau;
+};
+const Membre membres[] = {
+    {"DestinationsPage", "destination_libelle", "Libellé de la destination *", "libelle", "Destination ajoutée avec succès",
+     "Destination supprimée avec succès", "etat"},
+    {"EnginsPage", "sieges_engins", "Nom du siège *", "nom", "Engin ajouté avec succès", "Engin supprimé avec succès", "etat_sync"},
+    {"ChauffeursPage", "chauffeurs", "Nom du chauffeur *", "nom", "Chauffeur ajouté avec succès", "Chauffeur supprimé avec succès", "etat"},
+};
+
+class Registres : public TransportTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    void SetUp() override
+    {
+        TransportTest::SetUp();
+        serveur().garderRequetes(50);
+    }
+    void TearDown() override
+    {
+        f.reset();
+        TransportTest::TearDown();
+    }
+    RegistreTransport* ouvrir(const QString& classe, int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        RegistreTransport* r = nullptr;
+        if (classe == "DestinationsPage") r = new DestinationsPage;
+        else if (classe == "EnginsPage") r = new EnginsPage;
+        else r = new ChauffeursPage;
+        f->nav->push(r);
+        EXPECT_TRUE(attendreQue([r] { return !r->chargement(); }));
+        return r;
+    }
+    void remplir(RegistreTransport* r, const Membre& m, const QString& nom)
+    {
+        saisir(r, m.champNom, nom);
+        if (QString(m.classe) == "DestinationsPage") saisir(r, "Montant *", "12,5");
+    }
+    static void confirmer(const QString& bouton)
+    {
+        QMessageBox* b = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (b = dialogue<QMessageBox>("confirmationSuppression")) != nullptr; }));
+        trouver<QPushButton>(b, bouton)->click();
+    }
+};
+}
+
+TEST_F(Registres, AjoutModificationEtSuppressionLocales)
+{
+    for (const Membre& m : membres) {
+        auto* r = ouvrir(m.classe);
+        cliquer(r, r->def().titreAjout);
+        ASSERT_TRUE(r->formulaireVisible()) << m.classe;
+        remplir(r, m, "Premier");
+        cliquer(r, "validerRegistre");
+        ASSERT_TRUE(attendreQue([&] { return f->aAffiche(m.ajoute); })) << m.classe;
+        ASSERT_TRUE(attendreQue([&] { return !r->chargement() && r->lignes().size() == 1; })) << m.classe;
+        const QVariantMap l = local(QStringLiteral("SELECT * FROM %1").arg(m.table)).first();
+        EXPECT_TRUE(QRegularExpression("^20261218093015[A-Z0-9]{4}$").match(l.value("iu").toString()).hasMatch()) << l.value("iu").toString().toStdString();
+        EXPECT_EQ(l.value("idm").toString(), "M1");
+        EXPECT_EQ(l.value("status").toString(), "0");
+        if (QString(m.classe) == "DestinationsPage") EXPECT_EQ(l.value("montant").toDouble(), 12.5);
+        // Two rows of one second get distinct keys.
+        cliquer(r, r->def().titreAjout);
+        remplir(r, m, "Second");
+        cliquer(r, "validerRegistre");
+        ASSERT_TRUE(attendreQue([&] { return !r->chargement() && r->lignes().size() == 2; })) << m.classe;
+        const Lignes cles = local(QStringLiteral("SELECT DISTINCT iu FROM %1").arg(m.table));
+        EXPECT_EQ(cles.size(), 2) << m.classe;
+        // Editing from the row's action.
+        r->liste()->setCurrentRow(0);
+        const QVariantMap premiere = r->liste()->item(0)->data(Qt::UserRole).toMap();
+        cliquer(r, "Modifier");
+        EXPECT_EQ(trouver<QLineEdit>(r, m.champNom)->text(), premiere.value(m.colonneNom).toString());
+        saisir(r, m.champNom, "Renommé");
+        cliquer(r, "validerRegistre");
+        ASSERT_TRUE(attendreQue([&] { return !r->chargement() && !local(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = 'Renommé'").arg(m.table, m.colonneNom)).isEmpty(); }))
+            << m.classe;
+        // A deletion marks the row deleted and waiting for upload, even once acknowledged.
+        bdd().rawUpdate(QStringLiteral("UPDATE %1 SET %2 = 'ok'").arg(m.table, m.drapeau));
+        auto suppression = r->supprimer(premiere.value("id"));
+        confirmer("Supprimer");
+        attendre(std::move(suppression));
+        EXPECT_TRUE(f->aAffiche(m.supprime)) << m.classe;
+        const QVariantMap supprimee = local(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(m.table), {premiere.value("id")}).first();
+        EXPECT_EQ(supprimee.value("status").toString(), "1") << m.classe;
+        EXPECT_EQ(supprimee.value(m.drapeau).toString(), "no") << m.classe;
+        EXPECT_EQ(r->lignes().size(), 1) << m.classe;
+        EXPECT_TRUE(serveur().requetesVers(TransportApi::script).isEmpty());
+        f.reset();
+    }
+}
+
+TEST_F(Registres, ChecksDuFormulaireDesDestinations)
+{
+    auto* r = ouvrir("DestinationsPage");
+    cliquer(r, "Ajouter une destination");
+    const struct {
+        const char* nom;
+        const char* montant;
+        const char* message;
+    } cas[] = {{"", "", "Le libellé de la destination est requis"},
+               {"Goma", "", "Le montant est requis"},
+               {"Goma", "1 500", "Veuillez entrer un montant valide"},
+               {"Goma", "abc", "Veuillez entrer un montant valide"}};
+    for (const auto& c : cas) {
+        saisir(r, "Libellé de la destination *", c.nom);
+        saisir(r, "Montant *", c.montant);
+        QString message;
+        EXPECT_FALSE(r->valeursFormulaire(&message).has_value()) << c.message;
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+    }
+    // A name of blanks passes; the currency is the drop-down's.
+    saisir(r, "Libellé de la destination *", "  ");
+    saisir(r, "Montant *", "12,5");
+    choisir(r, "Devise *", "FCFA");
+    QString message;
+    const auto v = r->valeursFormulaire(&message);
+    ASSERT_TRUE(v.has_value());
+    QStringList cles;
+    for (const auto& p : *v) cles << p.first;
+    EXPECT_EQ(cles, (QStringList{"libelle", "montant", "devise", "idm", "id_suc", "status"}));
+    EXPECT_EQ(v->at(2).second.toString(), "FCFA");
+    patienter(30);
+    r->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("registre_destinations_1366.png"));
+}
+
+TEST_F(Registres, RechercheEtEtatVide)
+{
+    ajouter("destination_libelle", {{"iu", "D1"}, {"libelle", "Goma"}, {"montant", 1500.0}, {"devise", "USD"}});
+    ajouter("destination_libelle", {{"iu", "D2"}, {"libelle", "Bukavu"}, {"montant", 30.0}, {"devise", "FCFA"}});
+    auto* r = ouvrir("DestinationsPage", 420);
+    EXPECT_EQ(r->affichees().size(), 2);
+    saisir(r, "recherche", "usd");
+    EXPECT_EQ(r->affichees().size(), 1);
+    saisir(r, "recherche", "150");   // 1500.0 as text
+    EXPECT_EQ(r->affichees().size(), 1);
+    saisir(r, "recherche", "zzz");
+    EXPECT_TRUE(r->affichees().isEmpty());
+    EXPECT_EQ(trouver<QLabel>(r, "texteVide")->text(), "Aucun résultat pour \"zzz\"");
+    r->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("registre_destinations_420.png"));
+    cliquer(r, "Effacer la recherche");
+    EXPECT_EQ(r->affichees().size(), 2);
+    EXPECT_EQ(RegistreTransport::_formatCurrency("FCFA", 30), "FC 30,00");
+    EXPECT_EQ(RegistreTransport::_formatCurrency("USD", 1500), "$ 1" + QString(QChar(0x202F)) + "500,00");
+    EXPECT_EQ(RegistreTransport::_getEtatIcon("Bizarre"), "help");
+    EXPECT_EQ(RegistreTransport::_formatDate("2026-12-18 09:30:15"), "18/12/2026 09:30");
+    EXPECT_EQ(RegistreTransport::_formatDate("hier"), "hier");
+}
+
+TEST_F(Registres, EnLigneDestinationsParLApiEtChauffeursParLeurScript)
+{
+    enLigne(true);
+    referencesDeBase();
+    auto* r = ouvrir("DestinationsPage");
+    EXPECT_EQ(r->lignes().size(), 2);
+    cliquer(r, "Ajouter une destination");
+    remplir(r, membres[0], "Kisangani");
+    cliquer(r, "validerRegistre");
+    ASSERT_TRUE(attendreQue([&] { return !r->chargement() && r->lignes().size() == 3; }));
+    EXPECT_TRUE(local("SELECT 1 FROM destination_libelle WHERE libelle = 'Kisangani'").isEmpty());
+    f.reset();
+    auto* c = ouvrir("ChauffeursPage");
+    EXPECT_EQ(c->lignes().size(), 1);
+    cliquer(c, "Ajouter un chauffeur");
+    saisir(c, "Nom du chauffeur *", "Paul Mwamba");
+    cliquer(c, "validerRegistre");
+    ASSERT_TRUE(attendreQue([&] { return !c->chargement() && c->lignes().size() == 2; }));
+    const auto reqs = serveur().requetesVers("/zolt/mob/api_chauffeurs.php");
+    QStringList actions;
+    for (const auto& q : reqs) actions << q.champ("action");
+    EXPECT_EQ(actions, (QStringList{"get_chauffeurs", "add_chauffeur", "get_chauffeurs"}));
+    EXPECT_TRUE(QString::fromUtf8(reqs.at(1).corps).startsWith("action=add_chauffeur&nom=Paul%20Mwamba&idm=M1&id_suc=S1&status=0&iu=20261218093015"));
+    QVariantMap paul;
+    for (const QVariant& v : c->lignes())
+        if (v.toMap().value("nom") == "Paul Mwamba") paul = v.toMap();
+    auto suppression = c->supprimer(paul.value("id"));
+    confirmer("Supprimer");
+    attendre(std::move(suppression));
+    EXPECT_EQ(c->lignes().size(), 1);
+    // A refused load keeps the rows and says why.
+    serveur().forcer("/zolt/mob/api_chauffeurs.php", demo::Reponse::brut("panne", "text/plain", 503));
+    attendre(c->charger());
+    EXPECT_TRUE(f->aAffiche("Erreur de chargement: Exception: Erreur serveur (503)"));
+    EXPECT_EQ(c->lignes().size(), 1);
+}
+
+TEST_F(Registres, ExporterPuisImporterFusionneParCle)
+{
+    auto* r = ouvrir("EnginsPage");
+    attendre(r->envoyer());
+    EXPECT_TRUE(f->aAffiche("Aucun siège à synchroniser"));
+    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_sieges_engins.php").isEmpty());
+    bdd().insert("sieges_engins", {{"iu", "SG1"}, {"nom", "A1"}, {"etat", "Disponible"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    bdd().insert("sieges_engins", {{"iu", "SG2"}, {"nom", "A2"}, {"etat", "Occupé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "1"}});
+    attendre(r->envoyer());
+    EXPECT_TRUE(f->aAffiche("Sièges engins synchronisés avec succès !"));
+    EXPECT_EQ(distant("sieges_engins").size(), 2);   // deleted rows go too
+    // The server's copy changes; the pull refreshes the matching row and adds the new one.
+    serveur().stockage().execute("UPDATE sieges_engins SET nom = 'A1 bis', status = '1' WHERE iu = 'SG1'");
+    demo::transport::ajouterLigneTransport(serveur(), "sieges_engins", {{"iu", "SG9"}, {"nom", "B9"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"id", 999}});
+    attendre(r->recevoir());
+    EXPECT_TRUE(f->aAffiche("Sièges engins importés avec succès !"));
+    const Lignes l = local("SELECT iu, nom, status, etat_sync, id FROM sieges_engins ORDER BY iu");
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l.at(0).value("nom").toString(), "A1 bis");
+    EXPECT_EQ(l.at(0).value("status").toString(), "1");
+    EXPECT_EQ(l.at(0).value("etat_sync").toString(), "no");
+    EXPECT_EQ(l.at(2).value("iu").toString(), "SG9");
+    EXPECT_NE(l.at(2).value("id").toInt(), 999);
+    // The list is not reloaded by the pull.
+    EXPECT_TRUE(r->lignes().isEmpty());
+    // Server failures, each with its own wording.
+    serveur().forcer("/zolt/mob/recuperer_sieges_engins.php", demo::Reponse::brut("x", "text/plain", 500));
+    attendre(r->recevoir());
+    EXPECT_TRUE(f->aAffiche("Erreur serveur : 500"));
+    serveur().forcer("/zolt/mob/sync_sieges_engins.php", demo::Reponse::brut("x", "text/plain", 500));
+    attendre(r->envoyer());
+    EXPECT_TRUE(f->aAffiche("Erreur : Exception: Erreur serveur : 500"));
+    serveur().forcer("/zolt/mob/recuperer_sieges_engins.php", demo::Reponse::json({{"status", "error"}}));
+    attendre(r->recevoir());
+    EXPECT_TRUE(f->aAffiche("Aucune donnée"));
+    EXPECT_EQ(dialogue("AttenteRegistre"), nullptr);
+    prefs().setString("idsuc", "");
+    serveur().oublierRequetes();
+    attendre(r->recevoir());
+    EXPECT_TRUE(f->aAffiche("ID utilisateur ou succursale manquant !"));
+    EXPECT_TRUE(serveur().requetes().isEmpty());
+}
+
+namespace {
+class RegistreBus : public Registres {
+protected:
+    BusScreen* ouvrirBus(int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* b = new BusScreen;
+        f->nav->push(b);
+        EXPECT_TRUE(attendreQue([b] { return !b->chargement(); }));
+        return b;
+    }
+    // Fills the open bus dialog and presses its action.
+    static void dialogueBus(const QString& immat, const QString& places, const QString& action)
+    {
+        QWidget* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue("DialogueBus")) != nullptr; }));
+        saisir(d, "Immatriculation", immat);
+        saisir(d, "Marque", " Yutong ");
+        saisir(d, "Places", places);
+        cliquer(d, action);
+    }
+};
+}
+
+TEST_F(RegistreBus, AjoutDoublonModificationSuppressionEtEchanges)
+{
+    auto* b = ouvrirBus();
+    attendre(b->_exporterBus());
+    EXPECT_TRUE(f->aAffiche("Exception: Aucune donnée à synchroniser !"));
+    cliquer(b, "Ajouter un bus");
+    dialogueBus(" 1234ab01 ", "45", "Ajouter");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus ajouté avec succès"); }));
+    ASSERT_EQ(b->bus().size(), 1);
+    const QVariantMap l = local("SELECT * FROM bus").first();
+    EXPECT_EQ(l.value("immatriculation").toString(), "1234ab01");
+    EXPECT_EQ(l.value("marque").toString(), "Yutong");
+    EXPECT_EQ(l.value("nb_places").toInt(), 45);
+    EXPECT_TRUE(l.value("iu").toString().startsWith("VEK"));
+    EXPECT_EQ(b->liste()->item(0)->text(), "1234AB01\nYutong\n45 places");
+    // Same plate, other case and blanks: refused.
+    cliquer(b, "Ajouter un bus");
+    dialogueBus("1234AB01", "2,5", "Ajouter");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Ce bus existe déjà (immatriculation identique)"); }));
+    EXPECT_EQ(local("SELECT COUNT(*) n FROM bus").first().value("n").toInt(), 1);
+    EXPECT_EQ(BusScreen::lirePlaces("2,5"), 0);
+    b->_showEditBusDialog(b->bus().first().toMap());
+    dialogueBus("5678CD02", "", "Modifier");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus modifié avec succès"); }));
+    EXPECT_EQ(b->liste()->item(0)->text(), "5678CD02\nYutong");
+    b->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("bus_1366.png"));
+    attendre(b->_exporterBus());
+    EXPECT_TRUE(f->aAffiche("Bus synchronisés en ligne avec succès !"));
+    const auto envoi = serveur().requetesVers("/zolt/mob/sync_bus.php");
+    ASSERT_EQ(envoi.size(), 1);
+    EXPECT_TRUE(QString::fromUtf8(envoi.first().corps).startsWith("bus=%5B%7B"));
+    EXPECT_EQ(distant("bus").size(), 1);
+    // The pull matches on the plate: a changed server make refreshes the local bus, a new plate
+    // is added.
+    serveur().stockage().execute("UPDATE bus SET marque = 'Higer' WHERE immatriculation = '5678CD02'");
+    demo::transport::ajouterLigneTransport(serveur(), "bus", {{"immatriculation", "9999ZZ09"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "BX"}});
+    attendre(b->_importerBus());
+    EXPECT_TRUE(f->aAffiche("Bus importés avec succès!"));
+    EXPECT_TRUE(attendreQue([&] { return b->bus().size() == 2; }));
+    EXPECT_EQ(local("SELECT marque FROM bus WHERE immatriculation = '5678CD02'").first().value("marque").toString(), "Higer");
+    auto suppression = b->_deleteBus(b->bus().first().toMap());
+    confirmer("Supprimer");
+    attendre(std::move(suppression));
+    EXPECT_TRUE(f->aAffiche("Bus supprimé avec succès"));
+    EXPECT_EQ(b->bus().size(), 1);
+    EXPECT_EQ(local("SELECT COUNT(*) n FROM bus WHERE status = '1' AND etat = 'no'").first().value("n").toInt(), 1);
+    saisir(b, "recherche", "higer");
+    EXPECT_TRUE(b->affiches().isEmpty());
+    prefs().setString("idm", "");
+    attendre(b->_importerBus());
+    EXPECT_TRUE(f->aAffiche("Erreur : ID utilisateur manquant !"));
+}
+
+TEST_F(RegistreBus, EnLigneParLApiDeTransport)
+{
+    enLigne(true);
+    ajouter("bus", {{"immatriculation", "B2"}, {"iu", "IB2"}});
+    ajouter("bus", {{"immatriculation", "a1"}, {"iu", "IB1"}});
+    auto* b = ouvrirBus(420);
+    ASSERT_EQ(b->bus().size(), 2);
+    b->_showEditBusDialog(b->bus().first().toMap());
+    dialogueBus("A1-NEUF", "30", "Modifier");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus modifié avec succès"); }));
+    bool trouve = false;
+    for (const auto& l : distant("bus")) trouve = trouve || (l.value("immatriculation") == "A1-NEUF" && l.value("nb_places").toInt() == 30);
+    EXPECT_TRUE(trouve);
+    b->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("bus_420.png"));
+    serveur().forcer(TransportApi::script, demo::Reponse::erreur("Refusé"));
+    attendre(b->_loadBuses());
+    EXPECT_TRUE(f->aAffiche("Chargement des bus impossible : Exception: Refusé"));
+    EXPECT_EQ(b->bus().size(), 2);
+}
+
+TEST_F(Registres, LaFlecheRetourRemplaceLeRegistreParLAccueilTransport)
+{
+    for (const Membre& m : membres) {
+        auto* r = ouvrir(m.classe);
+        cliquer(r, "Retour");
+        EXPECT_TRUE(attendreQue([&] { return f->route() == "TransportLogistiqueDashboard"; })) << m.classe;
+        EXPECT_EQ(f->nav->profondeur(), 1) << m.classe;
+        f.reset();
+    }
+}
