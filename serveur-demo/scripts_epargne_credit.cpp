@@ -24,6 +24,9 @@ zolt::SqliteDb& base(ServeurDemo& s)
     for (const QString& nom : tablesEpargne)
         if (!db.tableExiste(nom))
             if (const auto* t = schema::tableV1(nom)) db.exec(QStringLiteral("CREATE TABLE %1 %2").arg(nom, t->definition()));
+    // Members carry their photo's file name, as the device's register adds it.
+    if (db.query(QStringLiteral("SELECT 1 FROM pragma_table_info('membres_epargne') WHERE name = 'image_name'")).isEmpty())
+        db.exec(QStringLiteral("ALTER TABLE membres_epargne ADD COLUMN image_name TEXT"));
     return db;
 }
 
@@ -194,6 +197,13 @@ Reponse apiEpargne(const Requete& r, ServeurDemo& s)
         return Reponse::json({{"status", "success"}});
     }
     if (action == QLatin1String("save_operation")) return enregistrer(r, db);
+    if (action == QLatin1String("get_membres")) {
+        const QString suc = r.champ(QStringLiteral("id_suc"));
+        const int total = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM membres_epargne WHERE idm = ? AND id_suc = ? AND status = '0'"), {idm, suc}).toInt();
+        const Lignes l = db.query(QStringLiteral("SELECT * FROM membres_epargne WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id DESC LIMIT ? OFFSET ?"),
+                                  {idm, suc, r.champ(QStringLiteral("limit")).toInt(), r.champ(QStringLiteral("offset")).toInt()});
+        return Reponse::json({{"status", "success"}, {"total", total}, {"data", tableau(l)}});
+    }
     if (action == QLatin1String("get_stats_jour")) return statsJour(r, db);
     if (action == QLatin1String("get_devises"))
         return Reponse::json({{"status", "success"}, {"data", tableau(db.query(QStringLiteral("SELECT * FROM devises WHERE idm = ?"), {idm}))}});
@@ -239,7 +249,65 @@ Reponse reception(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"data", tableau(l)}});
 }
 
+// The columns a member upload compares and writes.
+const QStringList colonnesMembre{"nom", "postnom", "image_name", "prenom", "civilite", "date_naissance", "telephone", "adresse",
+                                 "commune", "ville", "type_membre", "piece_identite", "numero_piece", "date_entree", "sys", "status"};
+
+// Members upload: each member is kept once per key, merchant and branch; the answer counts the
+// new, changed and unchanged members.
+Reponse envoiMembres(const Requete& r, ServeurDemo& s)
+{
+    auto& db = base(s);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("membres_epargne")).toUtf8());
+    if (!doc.isArray()) return Reponse::erreur(QStringLiteral("Données invalides"));
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    int nouveaux = 0, modifies = 0, inchanges = 0;
+    for (const auto& v : doc.array()) {
+        QVariantMap l = v.toObject().toVariantMap();
+        const QString iu = l.value(QStringLiteral("iu")).toString();
+        if (iu.isEmpty()) continue;
+        if (l.value(QStringLiteral("idm")).toString().isEmpty()) l.insert(QStringLiteral("idm"), r.champ(QStringLiteral("idm")));
+        if (l.value(QStringLiteral("id_suc")).toString().isEmpty()) l.insert(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
+        const QVariantList cle{iu, l.value("idm"), l.value("id_suc")};
+        const Lignes existants = db.query(QStringLiteral("SELECT * FROM membres_epargne WHERE iu = ? AND idm = ? AND id_suc = ?"), cle);
+        if (existants.isEmpty()) {
+            inserer(db, QStringLiteral("membres_epargne"), l);
+            ++nouveaux;
+            continue;
+        }
+        bool pareil = true;
+        for (const QString& c : colonnesMembre)
+            pareil = pareil && zolt::texteOuVide(existants.first().value(c)) == zolt::texteOuVide(l.value(c));
+        if (pareil) {
+            ++inchanges;
+            continue;
+        }
+        QStringList affect;
+        QVariantList valeurs;
+        for (const QString& c : colonnesMembre) {
+            affect << c + QStringLiteral(" = ?");
+            valeurs << l.value(c);
+        }
+        db.query(QStringLiteral("UPDATE membres_epargne SET %1 WHERE iu = ? AND idm = ? AND id_suc = ?").arg(affect.join(QLatin1Char(','))), valeurs + cle);
+        ++modifies;
+    }
+    return Reponse::json({{"status", "success"},
+                          {"message", QStringLiteral("%1 membres reçus").arg(nouveaux + modifies + inchanges)},
+                          {"details", QJsonObject{{"nouveaux_inseres", nouveaux}, {"existants_modifies", modifies}, {"existants_inchanges", inchanges}}}});
+}
+
+// Members download: every member of the branch, deleted ones included.
+Reponse receptionMembres(const Requete& r, ServeurDemo& s)
+{
+    auto& db = base(s);
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    const Lignes l = db.query(QStringLiteral("SELECT * FROM membres_epargne WHERE idm = ? AND id_suc = ? ORDER BY id"), {r.champ("idm"), r.champ("id_suc")});
+    return Reponse::json({{"status", "success"}, {"data", tableau(l)}});
+}
+
 Inscription inscriptionEpargne([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/sync_membres.php"), envoiMembres);
+    s.route(QStringLiteral("/zolt/mob/recuperer_comptes_membres.php"), receptionMembres);
     s.route(QStringLiteral("/zolt/mob/api_epargne_credit_mobile.php"), apiEpargne);
     s.route(QStringLiteral("/zolt/mob/sync_operationsFinances.php"), envoi);
     s.route(QStringLiteral("/zolt/mob/recuperer_operations.php"), reception);

@@ -20,16 +20,6 @@ const QString scriptRapports = QStringLiteral("/zolt/mob/api_epargne_credit_mobi
 
 QString preference(const char* cle, const QString& repli = {}) { return prefs().texte(QString::fromLatin1(cle), repli); }
 
-// The back arrow of a report: a new home in the report's place, the pages below kept.
-void retourAccueil(QWidget* ecran)
-{
-    if (auto* retour = ecran->findChild<QToolButton*>(QStringLiteral("retour"))) {
-        retour->disconnect();
-        QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
-            if (auto* nav = navigateurDe(ecran)) nav->replaceScreen(ecran, creerEcran(QStringLiteral("DashboardPage")));
-        });
-    }
-}
 
 QComboBox* filtre(QWidget* parent, const QString& nom, const QString& libelle, QFormLayout* f)
 {
@@ -50,6 +40,16 @@ QCoro::Task<QVariantMap> apiEpargnePost(QList<QPair<QString, QString>> champs, i
     co_return r.json.toVariantMap();
 }
 
+void retourAccueilEpargne(QWidget* ecran)
+{
+    if (auto* retour = ecran->findChild<QToolButton*>(QStringLiteral("retour"))) {
+        retour->disconnect();
+        QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] {
+            if (auto* nav = navigateurDe(ecran)) nav->replaceScreen(ecran, creerEcran(QStringLiteral("DashboardPage")));
+        });
+    }
+}
+
 double _apiNum(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toDouble();
@@ -68,7 +68,7 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent)
     _produit = filtre(zone, QStringLiteral("filtreProduit"), QStringLiteral("Produit"), f);
     corps()->addWidget(zone, 0, Qt::AlignHCenter);
     corps()->addStretch(1);
-    retourAccueil(this);
+    retourAccueilEpargne(this);
     // Both lists load side by side when the screen opens.
     _loadDevises();
     _loadProduits();
@@ -150,7 +150,7 @@ RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent)
     _mode = filtre(zone, QStringLiteral("filtreModePaiement"), QStringLiteral("Mode de paiement"), f);
     corps()->addWidget(zone, 0, Qt::AlignHCenter);
     corps()->addStretch(1);
-    retourAccueil(this);
+    retourAccueilEpargne(this);
     _init();
 }
 

@@ -11,6 +11,8 @@ namespace zolt {
 // A posted request to the savings-and-credit script: the answer when its status is "success",
 // else an ErreurEpargne with the server's message, "Erreur serveur" or "Réponse invalide".
 QCoro::Task<QVariantMap> apiEpargnePost(QList<QPair<QString, QString>> champs, int delaiSecondes);
+// The back arrow of a sector screen: a new home in its place, the pages below kept.
+void retourAccueilEpargne(QWidget* ecran);
 // A number of an answer: numbers stay, any other value is read as text with a point, 0 otherwise.
 double _apiNum(const QVariant& valeur);
 

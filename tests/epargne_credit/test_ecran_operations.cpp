@@ -214,11 +214,14 @@ TEST_F(RegistreMembres, ActiveMembersOpenTheirOperationsPageWithTheSevenValues)
     f.nav->push(creerEcran("MembresEpargneScreen"));
     auto* e = qobject_cast<MembresEpargneScreen*>(f.courant());
     ASSERT_NE(e, nullptr);
-    ASSERT_EQ(e->membres().size(), 2);
-    const QVariantMap zola = e->argumentsOperations(e->membres().at(1));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    // The register lists the live members of the signed-in branch only.
+    ASSERT_EQ(e->membres().size(), 1);
+    const QVariantMap zola = e->argumentsOperations(bdd().rawQuery("SELECT * FROM membres_epargne WHERE iu = 'MB2'").value(0));
     EXPECT_EQ(zola["membreNomComplet"].toString(), "Zola  Ben");
     EXPECT_EQ(zola["membreSuccursale"].toString(), "");
     EXPECT_EQ(zola["secteurCompte"].toString(), "EPARGNE ET CREDIT");
+    cliquer(e, "basculerRecherche");
     saisir(e, "rechercheMembres", "kasa");
     auto* liste = trouver<QListWidget>(e, "listeMembres");
     ASSERT_EQ(liste->count(), 1);
