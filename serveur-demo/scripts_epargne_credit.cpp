@@ -305,7 +305,46 @@ Reponse receptionMembres(const Requete& r, ServeurDemo& s)
     return Reponse::json({{"status", "success"}, {"data", tableau(l)}});
 }
 
+// Products upload: each row is kept once per key, merchant and branch; a row sent again replaces
+// it. A row may carry the device's row number or not: it is never stored.
+Reponse envoiProduits(const Requete& r, ServeurDemo& s, const QString& table, const QString& champ)
+{
+    auto& db = base(s);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.champ(champ).toUtf8());
+    if (!doc.isArray()) return Reponse::erreur(QStringLiteral("Données invalides"));
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    int n = 0;
+    for (const auto& v : doc.array()) {
+        QVariantMap l = v.toObject().toVariantMap();
+        const QString iu = l.value(QStringLiteral("iu")).toString();
+        if (iu.isEmpty()) continue;
+        if (l.value(QStringLiteral("idm")).toString().isEmpty()) l.insert(QStringLiteral("idm"), r.champ(QStringLiteral("idm")));
+        if (l.value(QStringLiteral("id_suc")).toString().isEmpty()) l.insert(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
+        db.query(QStringLiteral("DELETE FROM %1 WHERE iu = ? AND idm = ? AND id_suc = ?").arg(table), {iu, l.value("idm"), l.value("id_suc")});
+        inserer(db, table, l);
+        ++n;
+    }
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 produits reçus").arg(n)}});
+}
+
+// Products download: the branch's products, deleted ones included.
+Reponse receptionProduits(const Requete& r, ServeurDemo& s, const QString& table)
+{
+    auto& db = base(s);
+    if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    const Lignes l = db.query(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? ORDER BY id").arg(table), {r.champ("idm"), r.champ("id_suc")});
+    return Reponse::json({{"status", "success"}, {"data", tableau(l)}});
+}
+
 Inscription inscriptionEpargne([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/sync_produits_epargne.php"),
+            [](const Requete& r, ServeurDemo& s) { return envoiProduits(r, s, QStringLiteral("produit_epargne"), QStringLiteral("produits_epargne")); });
+    s.route(QStringLiteral("/zolt/mob/sync_produits_credit.php"),
+            [](const Requete& r, ServeurDemo& s) { return envoiProduits(r, s, QStringLiteral("produit_credit"), QStringLiteral("produits_credit")); });
+    s.route(QStringLiteral("/zolt/mob/recuperer_produits_epargne.php"),
+            [](const Requete& r, ServeurDemo& s) { return receptionProduits(r, s, QStringLiteral("produit_epargne")); });
+    s.route(QStringLiteral("/zolt/mob/recuperer_produits_credit.php"),
+            [](const Requete& r, ServeurDemo& s) { return receptionProduits(r, s, QStringLiteral("produit_credit")); });
     s.route(QStringLiteral("/zolt/mob/sync_membres.php"), envoiMembres);
     s.route(QStringLiteral("/zolt/mob/recuperer_comptes_membres.php"), receptionMembres);
     s.route(QStringLiteral("/zolt/mob/api_epargne_credit_mobile.php"), apiEpargne);
