@@ -123,6 +123,9 @@ Reponse enregistrer(const Requete& r, zolt::SqliteDb& db)
     if (!ok || montant <= 0) return Reponse::erreur(QStringLiteral("Montant invalide"));
     if (r.champ(QStringLiteral("iu")).isEmpty() || r.champ(QStringLiteral("iu_membre")).isEmpty()) return Reponse::erreur(QStringLiteral("Opération incomplète"));
     const double frais = r.champ(QStringLiteral("frais_montant")).toDouble();
+    // An operation is applied once per key: a retry of one already recorded only says so.
+    if (!db.query(QStringLiteral("SELECT 1 FROM operations WHERE idm = ? AND iu = ?"), {r.champ("idm"), r.champ("iu")}).isEmpty())
+        return Reponse::json({{"status", "success"}, {"message", "Opération déjà enregistrée"}});
     if (r.champ(QStringLiteral("verifier_solde")) == QLatin1String("1")) {
         const Lignes l = db.query(QStringLiteral("SELECT operation, montant FROM operations WHERE idm = ? AND iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
                                                  "AND devise = ? AND status = '0' AND type IN ('Epargne','Cotisation')"),

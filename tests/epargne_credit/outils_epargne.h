@@ -59,7 +59,7 @@ protected:
         QObject::connect(s.get(), &OperationsScreenState::message, [this](const QString& t, const QColor&) { messages << t; });
         QObject::connect(s.get(), &OperationsScreenState::recuDemande, [this](const QVariantMap& r) { recus << r; });
         s->initState();
-        EXPECT_TRUE(attendreQue([&] { return !s->_isLoading && !s->_modesPaiement.isEmpty() && s->_typeOperationController; }));
+        EXPECT_TRUE(attendreQue([&] { return !s->_chargement && !s->_modesPaiement.isEmpty() && s->_typeOperationController; }));
         patienter(20);
         return s;
     }

@@ -44,7 +44,7 @@ protected:
                                                                                   {"membreSuccursale", "Agence Centre"}}));
         EXPECT_NE(e, nullptr);
         f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->state()._isLoading && e->state()._typeOperationController; }));
+        EXPECT_TRUE(attendreQue([&] { return !e->state()._chargement && e->state()._typeOperationController; }));
         patienter(30);
         return e;
     }
@@ -167,7 +167,7 @@ TEST_F(EcranOperations, TheHistorySearchesReprintsAndDeletesForAnAdministrator)
     ASSERT_TRUE(attendreQue([&] { return liste->findChildren<QFrame*>("carteOperation").isEmpty(); }));
     EXPECT_TRUE(f->aAffiche("Opération supprimée avec succès"));
     // The member's rows were sent again, the deleted one included.
-    ASSERT_TRUE(attendreQue([&] { return !e->state()._isLoading && serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size() >= 4; }));
+    ASSERT_TRUE(attendreQue([&] { return !e->state()._chargement && serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size() >= 4; }));
 }
 
 TEST_F(EcranOperations, AUserOtherThanAdminMayOnlyReprint)
@@ -236,6 +236,6 @@ TEST_F(RegistreMembres, ActiveMembersOpenTheirOperationsPageWithTheSevenValues)
     EXPECT_EQ(o->state().membreTelephone, "");
     EXPECT_EQ(o->state().membreType, "Particulier");
     EXPECT_EQ(o->state().membreIdSuc, "S1");
-    ASSERT_TRUE(attendreQue([&] { return !o->state()._isLoading; }));
+    ASSERT_TRUE(attendreQue([&] { return !o->state()._chargement; }));
 }
 }
