@@ -200,6 +200,39 @@ Reponse apiEpargne(const Requete& r, ServeurDemo& s)
         return Reponse::json({{"status", "success"}});
     }
     if (action == QLatin1String("save_operation")) return enregistrer(r, db);
+    if (action == QLatin1String("get_rapport_tresorerie")) {
+        // The period's live rows of the branch, filtered by user and mode as the device filters.
+        QString cond = QStringLiteral("idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? AND IFNULL(status, '') <> '1'");
+        QVariantList args{idm, r.champ("id_suc"), r.champ("date_debut"), r.champ("date_fin")};
+        QString condOps = cond, condDep = cond;
+        QVariantList argsOps = args, argsDep = args;
+        if (!r.champ(QStringLiteral("id_user")).isEmpty()) {
+            condOps += QStringLiteral(" AND id_user = ?");
+            argsOps << r.champ("id_user");
+            condDep += QStringLiteral(" AND user = ?");
+            argsDep << r.champ("id_user");
+        }
+        if (r.champ(QStringLiteral("mode_paiement")) != QLatin1String("Tous")) {
+            condOps += QStringLiteral(" AND mode_paiement = ?");
+            argsOps << r.champ("mode_paiement");
+            condDep += QStringLiteral(" AND mode_paiement = ?");
+            argsDep << r.champ("mode_paiement");
+        }
+        const Lignes ops = db.query(QStringLiteral("SELECT * FROM operations WHERE %1 ORDER BY date_operation").arg(condOps), argsOps);
+        const Lignes dep = db.query(QStringLiteral("SELECT * FROM depenses WHERE %1 ORDER BY date_operation").arg(condDep), argsDep);
+        const auto devises = [](const Lignes& l) {
+            QJsonArray a;
+            QSet<QString> vues;
+            for (const auto& x : l) {
+                const QString d = x.value(QStringLiteral("devise")).toString();
+                if (!d.isEmpty() && !vues.contains(d)) a.append(QJsonObject{{"devise", d}});
+                vues.insert(d);
+            }
+            return a;
+        };
+        return Reponse::json({{"status", "success"}, {"operations", tableau(ops)}, {"depenses", tableau(dep)}, {"soldes_initiaux", QJsonArray()},
+                              {"devises_operations", devises(ops)}, {"devises_depenses", devises(dep)}});
+    }
     if (action == QLatin1String("get_membres")) {
         const QString suc = r.champ(QStringLiteral("id_suc"));
         const int total = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM membres_epargne WHERE idm = ? AND id_suc = ? AND status = '0'"), {idm, suc}).toInt();

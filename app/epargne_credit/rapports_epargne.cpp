@@ -1,7 +1,14 @@
 #include "epargne_credit/rapports_epargne.h"
+#include "components/barre_message.h"
+#include "components/icone.h"
+#include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "epargne_credit/operations_screen_state.h"
+#include "epargne_credit/rapport_caisse_epargne.h"
+#include "impression/options_rapport.h"
+#include "plateforme/horloge.h"
+#include "synchronisation/choix_date.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
@@ -10,6 +17,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QToolButton>
 
@@ -141,13 +150,43 @@ void RecouvrementMembresScreen::afficher()
 }
 
 RapportCaisseScreenFinances::RapportCaisseScreenFinances(QWidget* parent)
-    : EcranModule(QStringLiteral("RapportCaisseScreenFinances"), QStringLiteral("Rapport de caisse"), parent)
+    : EcranModule(QStringLiteral("RapportCaisseScreenFinances"), QStringLiteral("Rapport de Trésorerie"), parent)
 {
+    ajouterAction(new Logo(32, this));
     auto* zone = new QWidget(this);
     zone->setMaximumWidth(760);
+    zone->setMinimumWidth(320);
     auto* f = new QFormLayout(zone);
-    _utilisateur = filtre(zone, QStringLiteral("filtreUtilisateur"), QStringLiteral("Utilisateur"), f);
+    const auto champDate = [this, zone, f](const QString& nom, const QString& libelle, bool debut) {
+        auto* e = new QLineEdit(zone);
+        e->setObjectName(nom);
+        e->setAccessibleName(libelle);
+        e->setReadOnly(true);
+        QAction* cal = e->addAction(icone(QStringLiteral("calendar_today")), QLineEdit::TrailingPosition);
+        connect(cal, &QAction::triggered, this, [this, debut] {
+            [](QPointer<RapportCaisseScreenFinances> moi, bool debut) -> QCoro::Task<> {
+                const QDate initiale = debut ? (moi->_dateDebut.isValid() ? moi->_dateDebut : Horloge::maintenant().date())
+                                             : (moi->_dateFin.isValid() ? moi->_dateFin : moi->_dateDebut.isValid() ? moi->_dateDebut : QDate(2000, 1, 1));
+                const QDate minimum = debut || !moi->_dateDebut.isValid() ? QDate(2000, 1, 1) : moi->_dateDebut;
+                const std::optional<QDate> d = co_await choisirDate(moi, debut ? QStringLiteral("Date de début") : QStringLiteral("Date de fin"), initiale,
+                                                                    minimum, QDate(2101, 1, 1));
+                if (!moi || !d) co_return;
+                if (debut) moi->setDateDebut(*d);
+                else moi->setDateFin(*d);
+            }(this, debut);
+        });
+        f->addRow(libelle, e);
+        return e;
+    };
+    _debut = champDate(QStringLiteral("dateDebut"), QStringLiteral("Date de début"), true);
+    _fin = champDate(QStringLiteral("dateFin"), QStringLiteral("Date de fin"), false);
     _mode = filtre(zone, QStringLiteral("filtreModePaiement"), QStringLiteral("Mode de paiement"), f);
+    _utilisateur = filtre(zone, QStringLiteral("filtreUtilisateur"), QStringLiteral("Utilisateur"), f);
+    _generer = new QPushButton(QStringLiteral("Générer le Rapport PDF"), zone);
+    _generer->setObjectName(QStringLiteral("genererRapport"));
+    _generer->setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;padding:10px;border-radius:6px;} QPushButton:disabled{background:#90A4AE;}"));
+    f->addRow(_generer);
+    connect(_generer, &QPushButton::clicked, this, [this] { _generateAndShowPdf(); });
     corps()->addWidget(zone, 0, Qt::AlignHCenter);
     corps()->addStretch(1);
     retourAccueilEpargne(this);
@@ -212,10 +251,97 @@ QCoro::Task<> RapportCaisseScreenFinances::_loadPaymentModes()
     if (moi) afficher();
 }
 
+void RapportCaisseScreenFinances::setDateDebut(const QDate& d)
+{
+    _dateDebut = d;
+    _debut->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+    if (_dateFin.isValid() && _dateFin < d) {
+        BarreMessage::afficher(this, QStringLiteral("La date de fin ne peut pas être avant la date de début"), BarreMessage::rouge());
+        _dateFin = QDate();
+        _fin->clear();
+    }
+}
+
+void RapportCaisseScreenFinances::setDateFin(const QDate& d)
+{
+    if (_dateDebut.isValid() && d < _dateDebut) {
+        BarreMessage::afficher(this, QStringLiteral("La date de fin ne peut pas être avant la date de début"), BarreMessage::rouge());
+        return;
+    }
+    _dateFin = d;
+    _fin->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QCoro::Task<> RapportCaisseScreenFinances::_generateAndShowPdf()
+{
+    // The user combo holds "Tous" for everyone, else the user's e-mail.
+    const QString utilisateur = _utilisateur->currentIndex() < 0 ? QString() : _utilisateur->currentData().toString();
+    if (_debut->text().isEmpty() || _fin->text().isEmpty() || utilisateur.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Veuillez sélectionner les dates et un utilisateur"), BarreMessage::orange(), 4000);
+        co_return;
+    }
+    if (_enCours) co_return;
+    QPointer<RapportCaisseScreenFinances> moi(this);
+    _enCours = true;
+    _generer->setEnabled(false);
+    _generer->setText(QStringLiteral("Veuillez patienter..."));
+    caisse_epargne::Filtres f;
+    f.idm = preference("idm");
+    f.idsuc = preference("idsuc");
+    f.debut = _debut->text();
+    f.fin = _fin->text();
+    f.utilisateur = utilisateur;
+    f.mode = _mode->currentText().isEmpty() ? QStringLiteral("Tous") : _mode->currentText();
+    f.deviseDefaut = preference("devise", QStringLiteral("FC"));
+    f.secteur = secteur;
+    f.enLigne = enLigne;
+    const QString entreprise = preference("entreprise", QStringLiteral("Entreprise"));
+    const QString adresse = preference("adresse"), telephone = preference("telephone");
+    QString caissier = QStringLiteral("Tous les utilisateurs");
+    if (!f.tous()) {
+        caissier = f.utilisateur;
+        if (enLigne) {
+            for (const auto& u : utilisateurs)
+                if (texteOuVide(u.value(QStringLiteral("email"))) == f.utilisateur && !texteOuVide(u.value(QStringLiteral("nom"))).isEmpty()) {
+                    caissier = texteOuVide(u.value(QStringLiteral("nom")));
+                    break;
+                }
+        } else {
+            caissier = caisse_epargne::nomUtilisateur(f.utilisateur);
+        }
+    }
+    QString erreur;
+    QByteArray document;
+    try {
+        const caisse_epargne::Donnees d = co_await caisse_epargne::charger(f);
+        if (!moi) co_return;
+        document = caisse_epargne::pdf(f, d, entreprise, adresse, telephone, caissier);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Erreur lors de la génération du rapport : ") + erreur, BarreMessage::rouge());
+    } else {
+        _dernierPdf = document;
+        co_await proposerRapportPdf(this, document, caisse_epargne::nomFichierSur(QStringLiteral("rapport_caisse")));
+    }
+    if (!moi) co_return;
+    _enCours = false;
+    _generer->setEnabled(true);
+    _generer->setText(QStringLiteral("Générer le Rapport PDF"));
+}
+
 void RapportCaisseScreenFinances::afficher()
 {
     _utilisateur->clear();
-    for (const auto& u : utilisateurs) _utilisateur->addItem(texteOuVide(u.value(QStringLiteral("nom"))), u.value(QStringLiteral("email")));
+    for (const auto& u : utilisateurs) {
+        if (u.value(QStringLiteral("id")).toInt() == 0 && texteOuVide(u.value(QStringLiteral("email"))).isEmpty())
+            _utilisateur->addItem(QStringLiteral("Tous les utilisateurs"), QStringLiteral("Tous"));
+        else
+            _utilisateur->addItem(texteOuVide(u.value(QStringLiteral("nom"))), texteOuVide(u.value(QStringLiteral("email"))));
+    }
+    _utilisateur->setCurrentIndex(-1);
     _mode->clear();
     _mode->addItems(modesPaiement);
     _mode->setCurrentText(QStringLiteral("Tous"));

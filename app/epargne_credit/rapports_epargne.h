@@ -1,10 +1,13 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "services/sqlite_db.h"
+#include <QDate>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 
 namespace zolt {
 
@@ -50,10 +53,23 @@ public:
     QCoro::Task<> _loadUsers();
     QCoro::Task<> _loadPaymentModes();
     bool chargementFini() const { return _fini; }
+    // The period's dates; a start after the end clears the end, an end before the start is refused.
+    void setDateDebut(const QDate& d);
+    void setDateFin(const QDate& d);
+    // One run: the filters checked, the data gathered, the PDF written and offered.
+    QCoro::Task<> _generateAndShowPdf();
+    bool enCours() const { return _enCours; }
+    // The last PDF written by a run.
+    QByteArray dernierPdf() const { return _dernierPdf; }
 
 private:
     void afficher();
     QComboBox *_utilisateur, *_mode;
+    QLineEdit *_debut, *_fin;
+    QPushButton* _generer;
+    QDate _dateDebut, _dateFin;
+    QByteArray _dernierPdf;
     bool _fini = false;
+    bool _enCours = false;
 };
 }
