@@ -233,6 +233,34 @@ Reponse apiEpargne(const Requete& r, ServeurDemo& s)
         return Reponse::json({{"status", "success"}, {"operations", tableau(ops)}, {"depenses", tableau(dep)}, {"soldes_initiaux", QJsonArray()},
                               {"devises_operations", devises(ops)}, {"devises_depenses", devises(dep)}});
     }
+    if (action == QLatin1String("get_rapport_recouvrement")) {
+        // One row per live member of the branch with its sums in the currency (one product or all).
+        const bool epargne = r.champ(QStringLiteral("type")) == QLatin1String("epargne");
+        const QString produit = r.champ(QStringLiteral("iu_produit"));
+        const QString filtre = produit.isEmpty() ? QString() : QStringLiteral(" AND o.iu_produit = ?");
+        const QString entree = epargne ? QStringLiteral("'depot'") : QStringLiteral("'octroi'");
+        const QString sortie = epargne ? QStringLiteral("'retrait'") : QStringLiteral("'rembours','remboursement'");
+        const QString sql = QStringLiteral("SELECT m.iu, m.nom, m.postnom, m.prenom, m.civilite, m.telephone, %1 "
+                                           "COALESCE(SUM(CASE WHEN o.operation IN (%2) THEN o.montant END), 0) AS %3, "
+                                           "COALESCE(SUM(CASE WHEN o.operation IN (%4) THEN o.montant END), 0) AS %5, "
+                                           "COALESCE(SUM(CASE WHEN o.operation IN (%2) THEN o.montant WHEN o.operation IN (%4) THEN -o.montant END), 0) AS solde "
+                                           "FROM membres_epargne m LEFT JOIN operations o ON o.iu_membre = m.iu AND o.devise = ? "
+                                           "AND IFNULL(o.status, '') <> '1'%6 %7 WHERE m.idm = ? AND m.id_suc = ? AND IFNULL(m.status, '') <> '1' "
+                                           "GROUP BY m.iu ORDER BY m.nom")
+                                .arg(epargne ? QStringLiteral("0 AS montant_cotisation,") : QStringLiteral("COALESCE(p.taux, 0) AS taux,"), entree,
+                                     epargne ? QStringLiteral("total_depot") : QStringLiteral("total_octroi"), sortie,
+                                     epargne ? QStringLiteral("total_retrait") : QStringLiteral("total_rembours"), filtre,
+                                     epargne ? QString() : QStringLiteral("LEFT JOIN produit_credit p ON p.iu = o.iu_produit"));
+        QVariantList args{r.champ("devise")};
+        if (!produit.isEmpty()) args << produit;
+        args << idm << r.champ("id_suc");
+        QJsonObject reponse{{"status", "success"}, {"membres", tableau(db.query(sql, args))}};
+        if (epargne && !produit.isEmpty()) {
+            const Lignes p = db.query(QStringLiteral("SELECT categorie, montant_cotisation FROM produit_epargne WHERE iu = ? AND idm = ?"), {produit, idm});
+            if (!p.isEmpty()) reponse.insert("produit", QJsonObject::fromVariantMap(p.first()));
+        }
+        return Reponse::json(reponse);
+    }
     if (action == QLatin1String("get_membres")) {
         const QString suc = r.champ(QStringLiteral("id_suc"));
         const int total = db.scalaire(QStringLiteral("SELECT COUNT(*) FROM membres_epargne WHERE idm = ? AND id_suc = ? AND status = '0'"), {idm, suc}).toInt();

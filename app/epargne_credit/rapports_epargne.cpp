@@ -5,7 +5,9 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "epargne_credit/operations_screen_state.h"
+#include "epargne_credit/operations_screen.h"
 #include "epargne_credit/rapport_caisse_epargne.h"
+#include "epargne_credit/situation_membres.h"
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "synchronisation/choix_date.h"
@@ -16,6 +18,8 @@
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,13 +72,48 @@ double _apiNum(const QVariant& v)
 }
 
 RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent)
-    : EcranModule(QStringLiteral("RecouvrementMembresScreen"), QStringLiteral("Situation des membres"), parent)
+    : EcranModule(QStringLiteral("RecouvrementMembresScreen"), QStringLiteral("Stituation des Membres"), parent)
 {
+    ajouterAction(new Logo(32, this));
+    secteur = preference("secteur");
     auto* zone = new QWidget(this);
     zone->setMaximumWidth(760);
-    auto* f = new QFormLayout(zone);
+    zone->setMinimumWidth(320);
+    auto* v = new QVBoxLayout(zone);
+    auto* boutons = new QHBoxLayout;
+    const auto bouton = [zone, boutons](const QString& nom, const QString& ic, const QString& titre, const QString& sous, const QString& couleur) {
+        auto* b = new QPushButton(titre + QLatin1Char('\n') + sous, zone);
+        b->setObjectName(nom);
+        b->setAccessibleName(titre);
+        poserIcone(b, ic, Qt::white);
+        b->setIconSize(QSize(28, 28));
+        b->setMinimumHeight(90);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:bold;padding:8px;} QPushButton:disabled{background:#B0BEC5;}")
+                             .arg(couleur));
+        boutons->addWidget(b, 1);
+        return b;
+    };
+    const bool ong = secteur == QLatin1String("ONG");
+    _epargne = bouton(QStringLiteral("boutonEpargnes"), QStringLiteral("savings"), ong ? QStringLiteral("Cotisations") : QStringLiteral("Épargnes"),
+                      QStringLiteral("Dépôts, retraits et soldes"), QStringLiteral("#2E7D32"));
+    _credit = bouton(QStringLiteral("boutonCredits"), QStringLiteral("credit_card"), QStringLiteral("Crédits"), QStringLiteral("Octrois, rembours et soldes"),
+                     QStringLiteral("#EF6C00"));
+    connect(_epargne, &QPushButton::clicked, this, [this] { _showDeviseSelectionModal(QStringLiteral("Épargne")); });
+    connect(_credit, &QPushButton::clicked, this, [this] { _showDeviseSelectionModal(QStringLiteral("Crédit")); });
+    v->addLayout(boutons);
+    _choix = new QLabel(zone);
+    _choix->setObjectName(QStringLiteral("choixRapport"));
+    _choix->setStyleSheet(QStringLiteral("border:1px solid #90CAF9;border-radius:6px;padding:8px;"));
+    _choix->hide();
+    v->addWidget(_choix);
+    // The loaded lists, for readers: the dialogs offer them.
+    auto* f = new QFormLayout;
     _devise = filtre(zone, QStringLiteral("filtreDevise"), QStringLiteral("Devise"), f);
     _produit = filtre(zone, QStringLiteral("filtreProduit"), QStringLiteral("Produit"), f);
+    _devise->hide();
+    _produit->hide();
+    for (QWidget* w : {static_cast<QWidget*>(_devise), static_cast<QWidget*>(_produit)}) f->setRowVisible(w, false);
+    v->addLayout(f);
     corps()->addWidget(zone, 0, Qt::AlignHCenter);
     corps()->addStretch(1);
     retourAccueilEpargne(this);
@@ -249,6 +288,72 @@ QCoro::Task<> RapportCaisseScreenFinances::_loadPaymentModes()
         if (moi) modesPaiement = {QStringLiteral("Tous"), QStringLiteral("Cash")};
     }
     if (moi) afficher();
+}
+
+void RecouvrementMembresScreen::_showDeviseSelectionModal(const QString& type)
+{
+    const QString libelle = situation_membres::libelle(type, secteur);
+    dialogueChoix(this, QStringLiteral("Sélectionner la devise - Rapport ") + libelle, QStringLiteral("dialogueDeviseRapport"), devises, [this, type](int i) {
+        _deviseChoisie = devises.value(i);
+        _produitChoisi.reset();
+        _choix->setText(QStringLiteral("✔ Devise: ") + _deviseChoisie);
+        _choix->show();
+        _showProduitSelectionModal(type, _deviseChoisie);
+    });
+}
+
+void RecouvrementMembresScreen::_showProduitSelectionModal(const QString& type, const QString& devise)
+{
+    const Lignes produits = situation_membres::epargne(type) ? produitsEpargne : produitsCredit;
+    QStringList lignes{QStringLiteral("Tous les produits")};
+    for (int i = 0; i < produits.size(); ++i)
+        lignes << QStringLiteral("%1. ").arg(i + 1) + texteOuVide(produits[i].value(QStringLiteral("produit"))) + QStringLiteral("\nIU: ") +
+                      texteOuVide(produits[i].value(QStringLiteral("iu")));
+    dialogueChoix(this, QStringLiteral("Sélectionner le produit / catégorie - Rapport ") + situation_membres::libelle(type, secteur),
+                  QStringLiteral("dialogueProduitRapport"), lignes, [this, type, devise, produits](int i) {
+                      if (i == 0) _generateReport(type, devise, std::nullopt, QString());
+                      else
+                          _generateReport(type, devise, texteOuVide(produits.value(i - 1).value(QStringLiteral("produit"))),
+                                          texteOuVide(produits.value(i - 1).value(QStringLiteral("iu"))));
+                  });
+}
+
+QCoro::Task<> RecouvrementMembresScreen::_generateReport(QString type, QString devise, std::optional<QString> produit, QString produitIu)
+{
+    if (_enCours) co_return;
+    QPointer<RecouvrementMembresScreen> moi(this);
+    _enCours = true;
+    _epargne->setEnabled(false);
+    _credit->setEnabled(false);
+    _produitChoisi = produit;
+    _choix->setText(QStringLiteral("✔ Devise: ") + devise + (produit ? QStringLiteral("\n") + *produit : QString()));
+    _choix->show();
+    const QString entreprise = preference("entreprise", QStringLiteral("Entreprise"));
+    const QString adresse = preference("adresse"), telephone = preference("telephone");
+    const QString libelle = situation_membres::libelle(type, secteur);
+    const QString titre = situation_membres::titre(libelle, devise, produit ? &*produit : nullptr);
+    QString erreur;
+    QByteArray document;
+    try {
+        const situation_membres::Resultat r =
+            co_await situation_membres::_fetchReportData(type, devise, produitIu, preference("idm"), preference("idsuc"), enLigne);
+        if (!moi) co_return;
+        document = situation_membres::pdf(r, type, libelle, devise, produit ? &*produit : nullptr, entreprise, adresse, telephone);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+    } else {
+        _dernierPdf = document;
+        _dernierFichier = situation_membres::nomFichier(type, devise, produit ? &*produit : nullptr);
+        co_await proposerRapportPdf(this, document, caisse_epargne::nomFichierSur(QString(titre).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+    if (!moi) co_return;
+    _enCours = false;
+    _epargne->setEnabled(true);
+    _credit->setEnabled(true);
 }
 
 void RapportCaisseScreenFinances::setDateDebut(const QDate& d)

@@ -3,9 +3,11 @@
 #include "services/sqlite_db.h"
 #include <QDate>
 #include <QStringList>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,11 +34,25 @@ public:
     QCoro::Task<> _loadDevises();
     QCoro::Task<> _loadProduits();
     bool chargementsFinis() const { return _finis == 2; }
+    // The currency dialog of a kind ("Épargne" or "Crédit"), then its product dialog.
+    void _showDeviseSelectionModal(const QString& type);
+    void _showProduitSelectionModal(const QString& type, const QString& devise);
+    // One report: the data gathered, the PDF written and offered; `produit` null for all.
+    QCoro::Task<> _generateReport(QString type, QString devise, std::optional<QString> produit, QString produitIu);
+    bool enCours() const { return _enCours; }
+    QByteArray dernierPdf() const { return _dernierPdf; }
+    QString dernierFichier() const { return _dernierFichier; }
 
 private:
     void afficher();
     QComboBox *_devise, *_produit;
+    QPushButton *_epargne, *_credit;
+    QLabel* _choix;
+    QByteArray _dernierPdf;
+    QString _dernierFichier, _deviseChoisie;
+    std::optional<QString> _produitChoisi;
     int _finis = 0;
+    bool _enCours = false;
 };
 
 // The sector's cash report, holding its filters: the users (all of them first) and the payment
