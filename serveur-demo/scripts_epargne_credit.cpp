@@ -4,6 +4,11 @@
 // the device's table definitions; accounts and totals are computed from the live operations as
 // the device computes them.
 #include "scripts_epargne_credit.h"
+#include "formulaire_multipart.h"
+#include "services/archive_zip.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include "services/schema/tables_v1.h"
 #include "services/texte_valeur.h"
 #include <QJsonArray>
@@ -400,7 +405,83 @@ Reponse receptionProduits(const Requete& r, ServeurDemo& s, const QString& table
     return Reponse::json({{"status", "success"}, {"data", tableau(l)}});
 }
 
+// Members' photos kept by the store: one folder per merchant and branch, and the member each
+// photo was sent for.
+QString dossierPhotos(ServeurDemo& s, const QString& idm, const QString& suc)
+{
+    const QString d = s.dossier() + QStringLiteral("/images_membres/") + QString(idm).replace(QLatin1Char('/'), QLatin1Char('_')) +
+                      QLatin1Char('_') + QString(suc).replace(QLatin1Char('/'), QLatin1Char('_'));
+    QDir().mkpath(d);
+    return d;
+}
+
+zolt::SqliteDb& basePhotos(ServeurDemo& s)
+{
+    auto& db = base(s);
+    if (!db.tableExiste(QStringLiteral("srv_images_membres")))
+        db.exec(QStringLiteral("CREATE TABLE srv_images_membres (idm TEXT, id_suc TEXT, iu TEXT, image_name TEXT, file_size INTEGER, modified TEXT)"));
+    return db;
+}
+
+// Photos upload: a zip of photos and their description; each photo replaces the one of its name.
+Reponse envoiPhotos(const Requete& r, ServeurDemo& s)
+{
+    const FormulaireMultipart f = FormulaireMultipart::lire(r);
+    if (!f.valide || !f.fichiers.contains(QStringLiteral("images_zip"))) return Reponse::erreur(QStringLiteral("Archive manquante"));
+    const QString idm = f.champs.value(QStringLiteral("idm")), suc = f.champs.value(QStringLiteral("id_suc"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    auto& db = basePhotos(s);
+    const QString dossier = dossierPhotos(s, idm, suc);
+    try {
+        for (const auto& [nom, octets] : zolt::archive_zip::lire(f.fichiers.value(QStringLiteral("images_zip")).octets)) {
+            if (!zolt::archive_zip::nomSimple(nom)) continue;
+            QFile photo(dossier + QLatin1Char('/') + nom);
+            if (photo.open(QIODevice::WriteOnly | QIODevice::Truncate)) photo.write(octets);
+        }
+    } catch (const std::exception& e) {
+        return Reponse::erreur(QString::fromUtf8(e.what()));
+    }
+    for (const auto& v : QJsonDocument::fromJson(f.champs.value(QStringLiteral("metadata")).toUtf8()).array()) {
+        const QJsonObject o = v.toObject();
+        db.query(QStringLiteral("DELETE FROM srv_images_membres WHERE idm = ? AND id_suc = ? AND iu = ?"), {idm, suc, o.value("iu").toString()});
+        db.query(QStringLiteral("INSERT INTO srv_images_membres VALUES (?, ?, ?, ?, ?, ?)"),
+                 {idm, suc, o.value("iu").toString(), o.value("image_name").toString(), o.value("file_size").toInteger(), o.value("modified").toString()});
+    }
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("Lot %1 reçu").arg(f.champs.value(QStringLiteral("batch_index")))}});
+}
+
+// Photos listing: each member's photo with the SHA-256 digest of the stored file.
+Reponse listePhotos(const Requete& r, ServeurDemo& s)
+{
+    auto& db = basePhotos(s);
+    const QString dossier = dossierPhotos(s, r.champ("idm"), r.champ("id_suc"));
+    QJsonArray images;
+    for (const auto& l : db.query(QStringLiteral("SELECT iu, image_name FROM srv_images_membres WHERE idm = ? AND id_suc = ?"), {r.champ("idm"), r.champ("id_suc")})) {
+        QFile f(dossier + QLatin1Char('/') + l.value("image_name").toString());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        images.append(QJsonObject{{"iu", l.value("iu").toString()}, {"image_name", l.value("image_name").toString()},
+                                  {"hash", QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex())}});
+    }
+    return Reponse::json({{"status", "success"}, {"images", images}});
+}
+
+// Photos download: the asked photos in one zip body.
+Reponse telechargementPhotos(const Requete& r, ServeurDemo& s)
+{
+    const QString dossier = dossierPhotos(s, r.champ("idm"), r.champ("id_suc"));
+    QList<QPair<QString, QByteArray>> entrees;
+    for (const auto& v : QJsonDocument::fromJson(r.champ(QStringLiteral("images")).toUtf8()).array()) {
+        const QString nom = v.toString();
+        QFile f(dossier + QLatin1Char('/') + nom);
+        if (zolt::archive_zip::nomSimple(nom) && f.open(QIODevice::ReadOnly)) entrees.append(qMakePair(nom, f.readAll()));
+    }
+    return Reponse::brut(zolt::archive_zip::ecrire(entrees), "application/zip");
+}
+
 Inscription inscriptionEpargne([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/sync_images_export.php"), envoiPhotos);
+    s.route(QStringLiteral("/zolt/mob/sync_images_import.php"), listePhotos);
+    s.route(QStringLiteral("/zolt/mob/sync_images_download.php"), telechargementPhotos);
     s.route(QStringLiteral("/zolt/mob/sync_produits_epargne.php"),
             [](const Requete& r, ServeurDemo& s) { return envoiProduits(r, s, QStringLiteral("produit_epargne"), QStringLiteral("produits_epargne")); });
     s.route(QStringLiteral("/zolt/mob/sync_produits_credit.php"),

@@ -8,6 +8,7 @@
 #include "epargne_credit/feuille_membre.h"
 #include "epargne_credit/membres_echanges.h"
 #include "epargne_credit/operations_screen_state.h"
+#include "epargne_credit/photos_echanges.h"
 #include "epargne_credit/photos_membres.h"
 #include "epargne_credit/rapports_epargne.h"
 #include "plateforme/horloge.h"
@@ -146,6 +147,8 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
         a->setObjectName(QString::fromLatin1(nom));
     }
     connect(_menu->findChild<QAction*>(QStringLiteral("importerMembres")), &QAction::triggered, this, [this] { recevoirMembresEpargne(); });
+    connect(_menu->findChild<QAction*>(QStringLiteral("importerPhotos")), &QAction::triggered, this, [this] { importImagesFromServer(); });
+    connect(_menu->findChild<QAction*>(QStringLiteral("exporterPhotos")), &QAction::triggered, this, [this] { exportImagesToServer(); });
     connect(_menu->findChild<QAction*>(QStringLiteral("exporterMembres")), &QAction::triggered, this, [this] { envoiMembresEpargne(); });
     menuBtn->setMenu(_menu);
     ouvrirMenuAuClic(menuBtn);
@@ -575,6 +578,43 @@ QCoro::Task<> MembresEpargneScreen::recevoirMembresEpargne()
     }
     afficher();
     BarreMessage::afficher(this, r.texte, r.ok ? BarreMessage::vert() : BarreMessage::rouge(), 4000);
+}
+
+QCoro::Task<> MembresEpargneScreen::exportImagesToServer()
+{
+    QPointer<MembresEpargneScreen> moi(this);
+    _isLoading = true;
+    afficher();
+    try {
+        co_await photos_echanges::exportImagesToServer(prefs().texte(QStringLiteral("idm")), prefs().texte(QStringLiteral("idsuc")));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur export : ") + QString::fromUtf8(e.what()));
+    }
+    if (!moi) co_return;
+    _isLoading = false;
+    afficher();
+}
+
+QCoro::Task<> MembresEpargneScreen::importImagesFromServer()
+{
+    QPointer<MembresEpargneScreen> moi(this);
+    _isLoading = true;
+    afficher();
+    bool recharger = false;
+    try {
+        const photos_echanges::Import r =
+            co_await photos_echanges::importImagesFromServer(prefs().texte(QStringLiteral("idm")), prefs().texte(QStringLiteral("idsuc")));
+        recharger = r.nomsEcrits;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur import : ") + QString::fromUtf8(e.what()));
+    }
+    if (!moi) co_return;
+    _isLoading = false;
+    if (recharger) {
+        co_await refreshMembres();
+        if (!moi) co_return;
+    }
+    afficher();
 }
 
 // ---- The member sheets -------------------------------------------------------------------

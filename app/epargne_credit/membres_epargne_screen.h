@@ -44,6 +44,8 @@ public:
     QCoro::Task<> envoiMembresEpargne();
     QCoro::Task<> envoiMembresEpargneUN(QString iu);
     QCoro::Task<> recevoirMembresEpargne();
+    QCoro::Task<> exportImagesToServer();
+    QCoro::Task<> importImagesFromServer();
     // The member sheets.
     FeuilleMembre* showAddBottomSheet();
     FeuilleMembre* showEditBottomSheet(const QVariantMap& membre);

@@ -296,7 +296,7 @@ void RecouvrementMembresScreen::_showDeviseSelectionModal(const QString& type)
     dialogueChoix(this, QStringLiteral("Sélectionner la devise - Rapport ") + libelle, QStringLiteral("dialogueDeviseRapport"), devises, [this, type](int i) {
         _deviseChoisie = devises.value(i);
         _produitChoisi.reset();
-        _choix->setText(QStringLiteral("✔ Devise: ") + _deviseChoisie);
+        _choix->setText(QStringLiteral("Devise: ") + _deviseChoisie);
         _choix->show();
         _showProduitSelectionModal(type, _deviseChoisie);
     });
@@ -326,7 +326,7 @@ QCoro::Task<> RecouvrementMembresScreen::_generateReport(QString type, QString d
     _epargne->setEnabled(false);
     _credit->setEnabled(false);
     _produitChoisi = produit;
-    _choix->setText(QStringLiteral("✔ Devise: ") + devise + (produit ? QStringLiteral("\n") + *produit : QString()));
+    _choix->setText(QStringLiteral("Devise: ") + devise + (produit ? QStringLiteral("\n") + *produit : QString()));
     _choix->show();
     const QString entreprise = preference("entreprise", QStringLiteral("Entreprise"));
     const QString adresse = preference("adresse"), telephone = preference("telephone");

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 using namespace zolt;
@@ -496,5 +497,130 @@ TEST_F(PhotosMembres, APhotoPickedForANewMemberIsStoredUnderItsNewName)
     EXPECT_TRUE(QFile::exists(dossier() + "/pris.jpeg"));   // the picker's file stays
     attendreQue([e] { return !e->occupe() && e->_totalMembres == 2; });
     patienter(100);
+}
+}
+
+// ---- Photos with the server ------------------------------------------------------------------
+
+#include "epargne_credit/photos_echanges.h"
+#include "services/archive_zip.h"
+
+namespace {
+
+class PhotosServeur : public Membres {
+protected:
+    // n members of the branch with a photo each, named p1.png, p2.png...
+    void photosMembres(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            const QString nom = QStringLiteral("p%1.png").arg(i);
+            QImage img(2, 2, QImage::Format_RGB32);
+            img.fill(QColor(i % 256, 0, 0));
+            img.save(photos_membres::chemin(nom));
+            bdd().insert("membres_epargne", {{"nom", QStringLiteral("P%1").arg(i)}, {"iu", QStringLiteral("PH%1").arg(i)}, {"idm", "M1"}, {"id_suc", "S1"},
+                                             {"status", "0"}, {"image_name", nom}});
+        }
+    }
+};
+
+TEST_F(PhotosServeur, ArchivesKeepTheirEntriesAndNamesAreOnlyPlainFileNames)
+{
+    const QByteArray zip = archive_zip::ecrire({{"a.png", "AAA"}, {"b.jpg", QByteArray(5000, 'b')}});
+    const auto entrees = archive_zip::lire(zip);
+    ASSERT_EQ(entrees.size(), 2);
+    EXPECT_EQ(entrees[1].first, "b.jpg");
+    EXPECT_EQ(entrees[1].second.size(), 5000);
+    EXPECT_THROW(archive_zip::lire("pas une archive"), std::runtime_error);
+    for (auto [nom, simple] : QList<QPair<QString, bool>>{{"a.png", true}, {"../a.png", false}, {"d/a.png", false}, {"..", false}, {".", false}, {"", false}})
+        EXPECT_EQ(archive_zip::nomSimple(nom), simple) << nom.toStdString();
+    QFile f(dossier() + "/h.bin");
+    f.open(QIODevice::WriteOnly);
+    f.write("abc");
+    f.close();
+    EXPECT_EQ(photos_echanges::_computeFileHash(dossier() + "/h.bin"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(PhotosServeur, ExportedPhotosComeBackOnAnotherDeviceAndOnlyChangedOnesAreDownloaded)
+{
+    serveur().garderRequetes(20);
+    EXPECT_EQ(attendre(photos_echanges::exportImagesToServer("M1", "S1")), 0);   // no photo yet
+    EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_images_export.php").isEmpty());
+    photosMembres(201);
+    QFile::remove(photos_membres::chemin("p3.png"));   // named but missing: counted, not sent
+    EXPECT_EQ(attendre(photos_echanges::exportImagesToServer("M1", "S1")), 201);
+    const auto lots = serveur().requetesVers("/zolt/mob/sync_images_export.php");
+    ASSERT_EQ(lots.size(), 2);
+    // Another device: the photos are gone, one is kept but differs, one is identical.
+    const QByteArray p2 = [] {
+        QFile f(photos_membres::chemin("p2.png"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    for (const QString& nom : photos()) QFile::remove(photos_membres::chemin(nom));
+    QFile garde(photos_membres::chemin("p2.png"));
+    garde.open(QIODevice::WriteOnly);
+    garde.write(p2);
+    garde.close();
+    QFile autre(photos_membres::chemin("p4.png"));
+    autre.open(QIODevice::WriteOnly);
+    autre.write("différent");
+    autre.close();
+    bdd().rawUpdate("UPDATE membres_epargne SET image_name = NULL");
+    const auto r = attendre(photos_echanges::importImagesFromServer("M1", "S1"));
+    EXPECT_TRUE(r.nomsEcrits);
+    EXPECT_EQ(r.telecharges, 199);   // 200 listed, p2 already here
+    const auto demandes = serveur().requetesVers("/zolt/mob/sync_images_download.php");
+    ASSERT_EQ(demandes.size(), 1);
+    EXPECT_FALSE(demandes[0].champ("images").contains("\"p2.png\""));
+    EXPECT_TRUE(demandes[0].champ("images").contains("\"p4.png\""));
+    EXPECT_FALSE(QImage(photos_membres::chemin("p4.png")).isNull());   // the differing photo was replaced
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM membres_epargne WHERE image_name IS NOT NULL"), 200);
+    EXPECT_FALSE(QFile::exists(photos_membres::chemin("p3.png")));
+    // Everything up to date: nothing more is downloaded, names are still written.
+    bdd().rawUpdate("UPDATE membres_epargne SET image_name = NULL");
+    const auto encore = attendre(photos_echanges::importImagesFromServer("M1", "S1"));
+    EXPECT_EQ(encore.telecharges, 0);
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_images_download.php").size(), 1);
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM membres_epargne WHERE image_name IS NOT NULL"), 200);
+}
+
+TEST_F(PhotosServeur, AnUpperCaseDigestNeverMatchesAndARefusedBatchStopsTheExport)
+{
+    photosMembres(1);
+    serveur().route("/zolt/mob/sync_images_import.php", [](const demo::Requete&, demo::ServeurDemo&) {
+        QFile f(photos_membres::chemin("p1.png"));
+        f.open(QIODevice::ReadOnly);
+        const QString h = QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()).toUpper();
+        return demo::Reponse::json({{"status", "success"}, {"images", QJsonArray{QJsonObject{{"iu", "PH1"}, {"image_name", "p1.png"}, {"hash", h}}}}});
+    });
+    serveur().route("/zolt/mob/sync_images_download.php", [](const demo::Requete&, demo::ServeurDemo&) {
+        return demo::Reponse::brut(archive_zip::ecrire({{"p1.png", "neuf"}, {"../evade.png", "x"}}), "application/zip");
+    });
+    EXPECT_EQ(attendre(photos_echanges::importImagesFromServer("M1", "S1")).telecharges, 1);
+    EXPECT_FALSE(QFile::exists(Dossiers::donnees() + "/evade.png"));
+    serveur().route("/zolt/mob/sync_images_export.php", [](const demo::Requete&, demo::ServeurDemo&) { return demo::Reponse::json({{"status", "error"}}); });
+    try {
+        attendre(photos_echanges::exportImagesToServer("M1", "S1"));
+        ADD_FAILURE() << "l'envoi refusé doit échouer";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Erreur lot 0");
+    }
+}
+
+TEST_F(PhotosServeur, TheRegisterMenuSendsAndFetchesThePhotosAndReloadsItsPage)
+{
+    serveur().garderRequetes(20);
+    photosMembres(2);
+    auto* e = ouvrir();
+    entreeMenu(e, "menuMembres", "exporterPhotos");
+    ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/sync_images_export.php").size() == 1 && !e->occupe(); }));
+    bdd().rawUpdate("UPDATE membres_epargne SET image_name = NULL");
+    entreeMenu(e, "menuMembres", "importerPhotos");
+    ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/sync_images_import.php").size() == 1 && !e->occupe(); }));
+    ASSERT_TRUE(attendreQue([&] {
+        int n = 0;
+        for (const auto& m : e->_filteredMembres) n += !m.value("image_name").toString().isEmpty();
+        return n == 2;
+    }));
 }
 }
