@@ -286,6 +286,15 @@ Reponse apiEpargne(const Requete& r, ServeurDemo& s)
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }
 
+// A row of an upload, its merchant and branch taken from the request when it has none.
+QVariantMap ligneRecue(const QJsonValue& v, const Requete& r)
+{
+    QVariantMap l = v.toObject().toVariantMap();
+    if (l.value(QStringLiteral("idm")).toString().isEmpty()) l.insert(QStringLiteral("idm"), r.champ(QStringLiteral("idm")));
+    if (l.value(QStringLiteral("id_suc")).toString().isEmpty()) l.insert(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
+    return l;
+}
+
 // Upload: each row is kept once per key, merchant and branch; a row sent again replaces it.
 Reponse envoi(const Requete& r, ServeurDemo& s)
 {
@@ -295,11 +304,9 @@ Reponse envoi(const Requete& r, ServeurDemo& s)
     if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
     int n = 0;
     for (const auto& v : doc.array()) {
-        QVariantMap l = v.toObject().toVariantMap();
+        const QVariantMap l = ligneRecue(v, r);
         const QString iu = l.value(QStringLiteral("iu")).toString();
         if (iu.isEmpty()) continue;
-        if (l.value(QStringLiteral("idm")).toString().isEmpty()) l.insert(QStringLiteral("idm"), r.champ(QStringLiteral("idm")));
-        if (l.value(QStringLiteral("id_suc")).toString().isEmpty()) l.insert(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
         db.query(QStringLiteral("DELETE FROM operations WHERE iu = ? AND idm = ? AND id_suc = ?"), {iu, l.value("idm"), l.value("id_suc")});
         inserer(db, QStringLiteral("operations"), l);
         ++n;
@@ -332,11 +339,9 @@ Reponse envoiMembres(const Requete& r, ServeurDemo& s)
     if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
     int nouveaux = 0, modifies = 0, inchanges = 0;
     for (const auto& v : doc.array()) {
-        QVariantMap l = v.toObject().toVariantMap();
+        const QVariantMap l = ligneRecue(v, r);
         const QString iu = l.value(QStringLiteral("iu")).toString();
         if (iu.isEmpty()) continue;
-        if (l.value(QStringLiteral("idm")).toString().isEmpty()) l.insert(QStringLiteral("idm"), r.champ(QStringLiteral("idm")));
-        if (l.value(QStringLiteral("id_suc")).toString().isEmpty()) l.insert(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
         const QVariantList cle{iu, l.value("idm"), l.value("id_suc")};
         const Lignes existants = db.query(QStringLiteral("SELECT * FROM membres_epargne WHERE iu = ? AND idm = ? AND id_suc = ?"), cle);
         if (existants.isEmpty()) {
@@ -384,11 +389,9 @@ Reponse envoiProduits(const Requete& r, ServeurDemo& s, const QString& table, co
     if (r.champ(QStringLiteral("idm")).isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
     int n = 0;
     for (const auto& v : doc.array()) {
-        QVariantMap l = v.toObject().toVariantMap();
+        const QVariantMap l = ligneRecue(v, r);
         const QString iu = l.value(QStringLiteral("iu")).toString();
         if (iu.isEmpty()) continue;
-        if (l.value(QStringLiteral("idm")).toString().isEmpty()) l.insert(QStringLiteral("idm"), r.champ(QStringLiteral("idm")));
-        if (l.value(QStringLiteral("id_suc")).toString().isEmpty()) l.insert(QStringLiteral("id_suc"), r.champ(QStringLiteral("idsuc")));
         db.query(QStringLiteral("DELETE FROM %1 WHERE iu = ? AND idm = ? AND id_suc = ?").arg(table), {iu, l.value("idm"), l.value("id_suc")});
         inserer(db, table, l);
         ++n;

@@ -361,30 +361,10 @@ QDialog* CatalogueProduitsScreen::ouvrirDialogue(const QVariantMap& ligne)
 
 QCoro::Task<> CatalogueProduitsScreen::showDeleteDialog(qint64 id, QString nom)
 {
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("confirmerSuppressionProduit"));
-    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    auto* v = new QVBoxLayout(d);
-    v->addWidget(new QLabel(QStringLiteral("Êtes-vous sûr de vouloir supprimer le produit \"") + nom + QStringLiteral("\" ?"), d));
-    auto* h = new QHBoxLayout;
-    h->addStretch(1);
-    auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-    non->setObjectName(QStringLiteral("Annuler"));
-    auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
-    oui->setObjectName(QStringLiteral("Supprimer"));
-    oui->setStyleSheet(QStringLiteral("color:#E53935;"));
-    h->addWidget(non);
-    h->addWidget(oui);
-    v->addLayout(h);
-    connect(non, &QPushButton::clicked, d, &QDialog::reject);
-    connect(oui, &QPushButton::clicked, d, &QDialog::accept);
     QPointer<CatalogueProduitsScreen> moi(this);
-    QPointer<QDialog> garde(d);
-    d->open();
-    co_await qCoro(d, &QDialog::finished);
-    const bool accepte = garde && garde->result() == QDialog::Accepted;
-    if (garde) garde->deleteLater();
-    if (moi && accepte) moi->deleteProduit(id);
+    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionProduit"), QStringLiteral("Confirmer la suppression"),
+                                                          QStringLiteral("Êtes-vous sûr de vouloir supprimer le produit \"") + nom + QStringLiteral("\" ?"));
+    if (moi && oui) moi->deleteProduit(id);
 }
 
 void CatalogueProduitsScreen::deleteProduit(qint64 id)

@@ -78,35 +78,6 @@ QPixmap avatarCarte(const QVariantMap& m, int taille)
     return p;
 }
 
-// A yes/no dialog with "Annuler" and a red action button; true when the action was chosen.
-QCoro::Task<bool> confirmerMembre(QWidget* parent, QString nom, QString titre, QString texte)
-{
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    auto* v = new QVBoxLayout(d);
-    auto* l = new QLabel(texte, d);
-    l->setWordWrap(true);
-    v->addWidget(l);
-    auto* h = new QHBoxLayout;
-    h->addStretch(1);
-    auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-    non->setObjectName(QStringLiteral("Annuler"));
-    auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
-    oui->setObjectName(QStringLiteral("Supprimer"));
-    oui->setStyleSheet(QStringLiteral("color:white;background:#E53935;padding:6px 14px;border-radius:4px;"));
-    h->addWidget(non);
-    h->addWidget(oui);
-    v->addLayout(h);
-    QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    d->open();
-    QPointer<QDialog> garde(d);
-    co_await qCoro(d, &QDialog::finished);
-    const bool r = garde && garde->result() == QDialog::Accepted;
-    if (garde) garde->deleteLater();
-    co_return r;
-}
 }
 
 MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStringLiteral("MembresEpargneScreen"), QStringLiteral("Membres"), parent)
@@ -527,7 +498,7 @@ QCoro::Task<> MembresEpargneScreen::deleteMember(QVariantMap membre)
     }
     QPointer<MembresEpargneScreen> moi(this);
     const QString nom = texteOuVide(membre.value(QStringLiteral("nom"))) + QLatin1Char(' ') + texteOuVide(membre.value(QStringLiteral("postnom")));
-    const bool oui = co_await confirmerMembre(this, QStringLiteral("confirmerSuppressionMembre"), QStringLiteral("Confirmer la suppression"),
+    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionMembre"), QStringLiteral("Confirmer la suppression"),
                                               QStringLiteral("Êtes-vous sûr de vouloir supprimer \"") + nom + QStringLiteral("\" ?"));
     if (!moi || !oui) co_return;
     try {
@@ -817,46 +788,47 @@ QCoro::Task<> MembresEpargneScreen::_pickImageForMember(QVariantMap membre)
     if (!nom) co_return;
     const QString ancien = texteOuVide(membre.value(QStringLiteral("image_name")));
     if (!ancien.isEmpty() && !photos_membres::_deleteImageFile(ancien)) co_return;
-    QVariantMap apres;
-    try {
-        auto& db = DatabaseService::instance();
-        const qint64 id = idLocal(membre);
-        db.update(tableMembres, {{QStringLiteral("image_name"), *nom}}, QStringLiteral("id = ?"), {id});
-        apres = db.rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE id = ?"), {id}).value(0);
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur mise à jour photo: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    co_await publier(apres);
-    if (!moi) co_return;
-    co_await refreshMembres();
-    if (!moi) co_return;
-    BarreMessage::afficher(this, QStringLiteral("Photo mise à jour"), BarreMessage::vert());
+    const QVariantMap apres = ecrireNomPhoto(membre, *nom);
+    if (apres.isEmpty()) co_return;
+    co_await apresPhoto(apres, QStringLiteral("Photo mise à jour"));
 }
 
 QCoro::Task<> MembresEpargneScreen::_confirmDeletePhoto(QVariantMap membre)
 {
     QPointer<MembresEpargneScreen> moi(this);
-    const bool oui = co_await confirmerMembre(this, QStringLiteral("confirmerSuppressionPhoto"), QStringLiteral("Supprimer la photo"),
+    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionPhoto"), QStringLiteral("Supprimer la photo"),
                                               QStringLiteral("Voulez-vous vraiment supprimer cette photo ?"));
     if (!moi || !oui) co_return;
     const QString image = texteOuVide(membre.value(QStringLiteral("image_name")));
     if (image.isEmpty()) co_return;
     if (!photos_membres::_deleteImageFile(image)) co_return;
-    QVariantMap apres;
+    const QVariantMap apres = ecrireNomPhoto(membre, QVariant());
+    if (apres.isEmpty()) co_return;
+    co_await apresPhoto(apres, QStringLiteral("Photo supprimée"));
+}
+
+QVariantMap MembresEpargneScreen::ecrireNomPhoto(const QVariantMap& membre, const QVariant& nom)
+{
     try {
         auto& db = DatabaseService::instance();
         const qint64 id = idLocal(membre);
-        db.update(tableMembres, {{QStringLiteral("image_name"), QVariant()}}, QStringLiteral("id = ?"), {id});
-        apres = db.rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE id = ?"), {id}).value(0);
+        QVariantMap valeurs;
+        valeurs.insert(QStringLiteral("image_name"), nom);
+        db.update(tableMembres, valeurs, QStringLiteral("id = ?"), {id});
+        return db.rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE id = ?"), {id}).value(0);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur suppression photo: ") + QString::fromUtf8(e.what()));
-        co_return;
+        journal(QStringLiteral("Erreur mise à jour photo: ") + QString::fromUtf8(e.what()));
+        return {};
     }
-    co_await publier(apres);
+}
+
+QCoro::Task<> MembresEpargneScreen::apresPhoto(QVariantMap membre, QString message)
+{
+    QPointer<MembresEpargneScreen> moi(this);
+    co_await publier(membre);
     if (!moi) co_return;
     co_await refreshMembres();
     if (!moi) co_return;
-    BarreMessage::afficher(this, QStringLiteral("Photo supprimée"), BarreMessage::vert());
+    BarreMessage::afficher(this, message, BarreMessage::vert());
 }
 }

@@ -83,6 +83,10 @@ private:
     qint64 idLocal(const QVariantMap& membre);
     // Online, a changed member is posted at once, alone.
     QCoro::Task<> publier(QVariantMap membre);
+    // A member's photo name written on its local row: the row as it now stands, empty on failure.
+    QVariantMap ecrireNomPhoto(const QVariantMap& membre, const QVariant& nom);
+    // After a photo change: posted (online), the page reloaded, the message shown.
+    QCoro::Task<> apresPhoto(QVariantMap membre, QString message);
     QCoro::Task<Lignes> lirePage(int page, int* total);
     QLabel* _vide;
     QLineEdit* _recherche;

@@ -12,6 +12,7 @@
 namespace zolt::caisse_epargne {
 
 namespace {
+const FormatPdf formatPaysage = FormatPdf::points(841.89, 595.28, 20);
 const QStringList operationsCaisse{QStringLiteral("depot"), QStringLiteral("rembours"), QStringLiteral("remboursement"), QStringLiteral("retrait"),
                                    QStringLiteral("octroi")};
 
@@ -201,12 +202,8 @@ Donnees assembler(const Filtres& f, const QVariantMap& reponse)
 
 QByteArray pdf(const Filtres& f, const Donnees& d, const QString& entreprise, const QString& adresse, const QString& telephone, const QString& caissier)
 {
-    const FormatPdf format = FormatPdf::points(841.89, 595.28, 20);
-    DocumentPdf doc(format);
-    doc.texte(entreprise, {18, true});
-    if (!adresse.isEmpty()) doc.texte(adresse, {12});
-    if (!telephone.isEmpty()) doc.texte(QStringLiteral("Tél: ") + telephone, {12});
-    doc.espace(10);
+    DocumentPdf doc = documentPaysage();
+    enteteSociete(doc, entreprise, adresse, telephone);
     doc.texte(QStringLiteral("Rapport de Trésorerie"), {16});
     doc.espace(5);
     doc.ligne(QStringLiteral("Période: ") + f.debut + QStringLiteral(" - ") + f.fin, QStringLiteral("Caissier: ") + caissier);
@@ -215,19 +212,14 @@ QByteArray pdf(const Filtres& f, const Donnees& d, const QString& entreprise, co
     doc.espace(10);
 
     // Widths: the number column 30 points, two shares for the texts, 1.5 for each amount.
-    const double largeur = format.zoneUtile().width();
+    const double largeur = formatPaysage.zoneUtile().width();
     const double part = (largeur - 30) / (4 + 1.5 * 3 * d.devises.size());
-    TableauPdf t;
+    TableauPdf t = tableauGrille(10, 10);
     t.colonnes << ColonneTableau{QStringLiteral("N°"), 30 / part, Qt::AlignLeft} << ColonneTableau{QStringLiteral("Libellé"), 2, Qt::AlignLeft}
                << ColonneTableau{QStringLiteral("Client/Bénéficiaire"), 2, Qt::AlignLeft};
     for (const QString& c : d.devises)
         for (const QString& titre : {QStringLiteral("Entrée "), QStringLiteral("Sortie "), QStringLiteral("Solde ")})
             t.colonnes << ColonneTableau{titre + c, 1.5, Qt::AlignRight};
-    t.entete = {10, true};
-    t.corps = {10};
-    t.fondEntete = QColor();
-    t.traits = TableauPdf::Traits::Grille;
-    t.marge = 4;
     for (int i = 0; i < d.lignes.size(); ++i) {
         const QVariantMap& l = d.lignes[i];
         const bool ouverture = texteOuVide(l.value(QStringLiteral("type"))) == QLatin1String("solde_initial");
@@ -247,6 +239,27 @@ QByteArray pdf(const Filtres& f, const Donnees& d, const QString& entreprise, co
     doc.tableau(t);
     doc.espace(20);
     return doc.construire(QStringLiteral("Rapport de Trésorerie"));
+}
+
+DocumentPdf documentPaysage() { return DocumentPdf(formatPaysage); }
+
+void enteteSociete(DocumentPdf& doc, const QString& entreprise, const QString& adresse, const QString& telephone)
+{
+    doc.texte(entreprise, {18, true});
+    if (!adresse.isEmpty()) doc.texte(adresse, {12});
+    if (!telephone.isEmpty()) doc.texte(QStringLiteral("Tél: ") + telephone, {12});
+    doc.espace(10);
+}
+
+TableauPdf tableauGrille(double tailleEntete, double tailleCorps)
+{
+    TableauPdf t;
+    t.entete = {tailleEntete, true};
+    t.corps = {tailleCorps};
+    t.fondEntete = QColor();
+    t.traits = TableauPdf::Traits::Grille;
+    t.marge = 4;
+    return t;
 }
 
 QString nomFichierSur(const QString& texte)

@@ -5,6 +5,11 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+namespace zolt {
+class DocumentPdf;
+struct TableauPdf;
+}
+
 namespace zolt::caisse_epargne {
 
 // The filters of one cash report run.
@@ -43,6 +48,11 @@ QCoro::Task<Donnees> charger(Filtres f);
 Donnees assembler(const Filtres& f, const QVariantMap& reponseEnLigne);
 // The landscape A4 report.
 QByteArray pdf(const Filtres& f, const Donnees& d, const QString& entreprise, const QString& adresse, const QString& telephone, const QString& caissier);
+// The landscape A4 page of the sector's reports, and its company heading (name, address, phone).
+DocumentPdf documentPaysage();
+void enteteSociete(DocumentPdf& doc, const QString& entreprise, const QString& adresse, const QString& telephone);
+// A table with a black grid, 4-point cell margins, no header band and the given text sizes.
+TableauPdf tableauGrille(double tailleEntete, double tailleCorps);
 // A file name part: letters, digits, "-" and "_" kept, anything else "_".
 QString nomFichierSur(const QString& texte);
 }

@@ -150,12 +150,8 @@ QString nomFichier(const QString& type, const QString& devise, const QString* pr
 QByteArray pdf(const Resultat& r, const QString& type, const QString& libelleType, const QString& devise, const QString* produit, const QString& entreprise,
                const QString& adresse, const QString& telephone)
 {
-    const FormatPdf format = FormatPdf::points(841.89, 595.28, 20);
-    DocumentPdf doc(format);
-    doc.texte(entreprise, {18, true});
-    if (!adresse.isEmpty()) doc.texte(adresse, {12});
-    if (!telephone.isEmpty()) doc.texte(QStringLiteral("Tél: ") + telephone, {12});
-    doc.espace(10);
+    DocumentPdf doc = caisse_epargne::documentPaysage();
+    caisse_epargne::enteteSociete(doc, entreprise, adresse, telephone);
     doc.texte(QStringLiteral("SITUATION - ") + libelleType, {16, true});
     doc.texte(QStringLiteral("Devise: ") + devise, {12});
     doc.texte(produit && !produit->isEmpty() ? *produit : QStringLiteral("Tous les produits / Catégories"), {12});
@@ -182,17 +178,12 @@ QByteArray pdf(const Resultat& r, const QString& type, const QString& libelleTyp
     }
     const QLocale fr(QLocale::French);
     const auto entier = [&fr](double v) { return fr.toString(v, 'f', 0); };
-    const double largeur = format.zoneUtile().width();
+    const double largeur = FormatPdf::points(841.89, 595.28, 20).zoneUtile().width();
     const double part = (largeur - 80) / (5 + 1.5 * colonnes.size());
-    TableauPdf t;
+    TableauPdf t = caisse_epargne::tableauGrille(9, 8);
     t.colonnes << ColonneTableau{QStringLiteral("N°"), 30 / part, Qt::AlignLeft} << ColonneTableau{QStringLiteral("Nom complet"), 3, Qt::AlignLeft}
                << ColonneTableau{QStringLiteral("Téléphone"), 2, Qt::AlignLeft} << ColonneTableau{QStringLiteral("Civilité"), 50 / part, Qt::AlignLeft};
     for (const auto& [titreColonne, _] : colonnes) t.colonnes << ColonneTableau{titreColonne, 1.5, Qt::AlignRight};
-    t.entete = {9, true};
-    t.corps = {8};
-    t.fondEntete = QColor();
-    t.traits = TableauPdf::Traits::Grille;
-    t.marge = 4;
     for (int i = 0; i < r.membres.size(); ++i) {
         const QVariantMap& m = r.membres[i];
         QStringList ligne{QString::number(i + 1),

@@ -155,14 +155,7 @@ TEST_F(RapportCaisse, TheScreenNeedsDatesAndAUserAndWritesALandscapeReport)
     auto* users = trouver<QComboBox>(e, "filtreUtilisateur");
     users->setCurrentIndex(users->findText("Tous les utilisateurs"));
     cliquer(e, "genererRapport");
-    QDialog* d = nullptr;
-    ASSERT_TRUE(attendreQue([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* x = qobject_cast<QDialog*>(w); x && x->isVisible()) d = x;
-        return d != nullptr;
-    }));
-    d->reject();
-    ASSERT_TRUE(attendreQue([e] { return !e->enCours(); }));
+    ASSERT_TRUE(fermerOptions([e] { return !e->enCours(); }));
     const QByteArray pdf = e->dernierPdf();
     const QSizeF taille = taillePagePdf(pdf);
     EXPECT_NEAR(taille.width(), 841.89, 1);
@@ -178,14 +171,7 @@ TEST_F(RapportCaisse, TheScreenNeedsDatesAndAUserAndWritesALandscapeReport)
     modes->addItem("Cash");
     modes->setCurrentText("Cash");
     cliquer(e, "genererRapport");
-    d = nullptr;
-    ASSERT_TRUE(attendreQue([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* x = qobject_cast<QDialog*>(w); x && x->isVisible()) d = x;
-        return d != nullptr;
-    }));
-    d->reject();
-    ASSERT_TRUE(attendreQue([e] { return !e->enCours(); }));
+    ASSERT_TRUE(fermerOptions([e] { return !e->enCours(); }));
     const QString second = pdftotext(e->dernierPdf());
     EXPECT_TRUE(second.contains("Caissier: Amani"));
     EXPECT_TRUE(second.contains("Mode de paiement : Cash"));

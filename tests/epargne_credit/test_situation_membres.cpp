@@ -117,15 +117,9 @@ TEST_F(Situation, TheScreenAsksTheCurrencyThenTheProductAndOffersTheReport)
     toucherLigne(d->findChild<QListWidget*>(), "FC");
     ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("dialogueProduitRapport")) != nullptr; }));
     toucherLigne(d->findChild<QListWidget*>(), "Tontine fermée");
-    QDialog* options = nullptr;
-    ASSERT_TRUE(attendreQue([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* x = qobject_cast<QDialog*>(w); x && x->isVisible() && x->objectName() != "dialogueProduitRapport") options = x;
-        return options != nullptr;
-    }));
+    ASSERT_TRUE(attendreQue([e] { return e->enCours(); }));
     EXPECT_FALSE(trouver<QPushButton>(e, "boutonCredits")->isEnabled());
-    options->reject();
-    ASSERT_TRUE(attendreQue([e] { return !e->enCours(); }));
+    ASSERT_TRUE(fermerOptions([e] { return !e->enCours(); }, "dialogueProduitRapport"));
     EXPECT_EQ(e->dernierFichier(), "recouvrement_épargne_FC_Tontine_fermée.pdf");
     const QString texte = pdftotext(e->dernierPdf());
     EXPECT_TRUE(texte.contains("Reste")) << texte.toStdString();
