@@ -23,14 +23,16 @@ namespace zolt::photos_echanges {
 namespace {
 constexpr int lotEnvoi = 200;
 constexpr int lotTelechargement = 500;
+// A batch of photos has two minutes to travel: a server that never answers does not hold the
+// register's overlay up for ever.
+constexpr auto delaiLot = std::chrono::seconds(120);
 
 QString fichierTemporaire()
 {
     return Dossiers::assurer(Dossiers::temporaire()) + QStringLiteral("/images_batch_") + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".zip");
 }
 
-// One multipart post of the fields and the archive, sent once and waited for without deadline;
-// the body as it came.
+// One multipart post of the fields and the archive, sent once; the body as it came.
 QCoro::Task<QByteArray> envoyerLot(ChampsFormulaire champs, QString fichier)
 {
     QFile f(fichier);
@@ -52,6 +54,7 @@ QCoro::Task<QByteArray> envoyerLot(ChampsFormulaire champs, QString fichier)
     multi->append(zip);
     QNetworkRequest requete(ApiHttp::adresse(QStringLiteral("/zolt/mob/sync_images_export.php")));
     requete.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    requete.setTransferTimeout(int(std::chrono::milliseconds(delaiLot).count()));
     QPointer<QNetworkReply> reponse = ApiHttp::instance().reseau().post(requete, multi);
     multi->setParent(reponse);
     co_await qCoro(reponse.data()).waitForFinished();
@@ -152,7 +155,7 @@ QCoro::Task<Import> importImagesFromServer(QString idm, QString idsuc)
         const QStringList lot = aTelecharger.mid(debut, lotTelechargement);
         const ChampsFormulaire champs =
             champsDe("idm", idm, "id_suc", idsuc, "images", QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(lot)).toJson(QJsonDocument::Compact)));
-        const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/sync_images_download.php"), champs, std::chrono::minutes(30));
+        const ReponseApi r = co_await ApiHttp::instance().postLecture(QStringLiteral("/zolt/mob/sync_images_download.php"), champs, delaiLot);
         if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
         if (r.statutHttp != 200) throw std::runtime_error(QStringLiteral("Erreur téléchargement lot %1").arg(debut).toStdString());
         const QString fichier = fichierTemporaire();

@@ -121,6 +121,10 @@ TEST_F(Membres, PagesOf20NewestFirstOfTheBranchOnlyAndTheEmptyRegister)
     EXPECT_TRUE(liste->item(0)->text().startsWith("N001"));
     EXPECT_EQ(pagesBoutons(e), (QStringList{"pagePrecedente", "page_1", "page_2"}));
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_page2_1366.png"));
+    f->fenetre->resize(420, 800);
+    f->nav->setGeometry(0, 0, 420, 800);
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_page2_420.png"));
 }
 
 TEST_F(Membres, LoadMoreAppendsTheNextPageOnceAndTheSearchReadsEveryPage)
