@@ -399,31 +399,46 @@ QCoro::Task<> CatalogueProduitsScreen::envoiProduits() { return envoyer(QString(
 
 QCoro::Task<> CatalogueProduitsScreen::envoyer(QString iu)
 {
+    // One send at a time: two sends of the same rows could reach the server out of order. A send
+    // asked meanwhile becomes one more send of the whole catalogue when the running one ends.
+    if (_envoiEnCours) {
+        _renvoyerTout = true;
+        co_return;
+    }
     QPointer<CatalogueProduitsScreen> moi(this);
     const ReglagesCatalogue r = _r;
-    const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+    _envoiEnCours = true;
     isLoading = true;
     ++_echanges;
-    try {
-        auto& db = DatabaseService::instance();
-        const Lignes lignes = iu.isEmpty()
-            ? db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? ORDER BY id").arg(r.table), {idm, idsuc})
-            : db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id").arg(r.table), {idm, idsuc, iu});
-        if (lignes.isEmpty()) throw std::runtime_error("Aucune donnée à synchroniser !");
-        QJsonArray tableau;
-        for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
-        const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-        const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptEnvoi, champsDe(r.champEnvoi, corps, "idm", idm, "idsuc", idsuc), std::chrono::seconds(10));
-        if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
-        if (rep.statutHttp != 200) throw std::runtime_error(QStringLiteral("Erreur serveur : %1").arg(rep.statutHttp).toStdString());
-        if (!rep.jsonValide) throw std::runtime_error("Réponse invalide");
-        if (rep.status() != QLatin1String("success")) throw std::runtime_error(rep.message().toStdString());
-        if (moi) BarreMessage::afficher(moi, r.messageEnvoi, BarreMessage::vert(), 4000);
-    } catch (const std::exception& e) {
-        // The catalogue stays as it is; the user may send it again from the menu.
-        journal(QStringLiteral("Erreur synchronisation produits: ") + QString::fromUtf8(e.what()));
+    QString cle = iu;
+    for (;;) {
+        const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+        try {
+            auto& db = DatabaseService::instance();
+            const Lignes lignes = cle.isEmpty()
+                ? db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? ORDER BY id").arg(r.table), {idm, idsuc})
+                : db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id").arg(r.table), {idm, idsuc, cle});
+            if (lignes.isEmpty()) throw std::runtime_error("Aucune donnée à synchroniser !");
+            QJsonArray tableau;
+            for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
+            const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
+            const ChampsFormulaire champs = champsDe(r.champEnvoi, corps, "idm", idm, "idsuc", idsuc);
+            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptEnvoi, champs, std::chrono::seconds(10));
+            if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+            if (rep.statutHttp != 200) throw std::runtime_error(QStringLiteral("Erreur serveur : %1").arg(rep.statutHttp).toStdString());
+            if (!rep.jsonValide) throw std::runtime_error("Réponse invalide");
+            if (rep.status() != QLatin1String("success")) throw std::runtime_error(rep.message().toStdString());
+            if (moi) BarreMessage::afficher(moi, r.messageEnvoi, BarreMessage::vert(), 4000);
+        } catch (const std::exception& e) {
+            // The catalogue stays as it is; the user may send it again from the menu.
+            journal(QStringLiteral("Erreur synchronisation produits: ") + QString::fromUtf8(e.what()));
+        }
+        if (!moi) co_return;
+        if (!_renvoyerTout) break;
+        _renvoyerTout = false;
+        cle.clear();
     }
-    if (!moi) co_return;
+    _envoiEnCours = false;
     isLoading = false;
     --_echanges;
 }

@@ -101,6 +101,7 @@ private:
     QLineEdit* _recherche;
     QMenu* _menu;
     int _echanges = 0;
+    bool _envoiEnCours = false, _renvoyerTout = false;
 };
 
 // The savings products catalogue: five categories, each with its own inputs.

@@ -483,11 +483,22 @@ qint64 MembresEpargneScreen::idLocal(const QVariantMap& m)
 QCoro::Task<> MembresEpargneScreen::publier(QVariantMap membre)
 {
     if (!enLigne()) co_return;
+    // One post at a time: a member changed twice quickly is posted in order. Members changed
+    // meanwhile wait their turn, each posted once with its latest row.
+    const QVariantList cle{texteOuVide(membre.value(QStringLiteral("idm"))), texteOuVide(membre.value(QStringLiteral("id_suc"))),
+                           texteOuVide(membre.value(QStringLiteral("iu")))};
+    if (!_publicationsEnAttente.contains(cle)) _publicationsEnAttente.append(cle);
+    if (_publicationEnCours) co_return;
     QPointer<MembresEpargneScreen> moi(this);
-    const membres_echanges::Resultat r = co_await membres_echanges::envoyer(texteOuVide(membre.value(QStringLiteral("idm"))),
-                                                                            texteOuVide(membre.value(QStringLiteral("id_suc"))),
-                                                                            texteOuVide(membre.value(QStringLiteral("iu"))));
-    if (moi && !r.ok) BarreMessage::afficher(moi, r.texte, BarreMessage::rouge());
+    _publicationEnCours = true;
+    while (!_publicationsEnAttente.isEmpty()) {
+        const QVariantList suivant = _publicationsEnAttente.takeFirst();
+        const membres_echanges::Resultat r =
+            co_await membres_echanges::envoyer(suivant.value(0).toString(), suivant.value(1).toString(), suivant.value(2).toString());
+        if (!moi) co_return;
+        if (!r.ok) BarreMessage::afficher(this, r.texte, BarreMessage::rouge());
+    }
+    _publicationEnCours = false;
 }
 
 QCoro::Task<> MembresEpargneScreen::deleteMember(QVariantMap membre)

@@ -100,5 +100,7 @@ private:
     bool _rechargerApres = false;
     bool _pageSuivanteEnCours = false;
     bool _remplissage = false;
+    bool _publicationEnCours = false;
+    QList<QVariantList> _publicationsEnAttente;
 };
 }

@@ -281,4 +281,22 @@ TEST_F(Catalogues, ExportAndImportRoundTripThroughTheDemoServer)
     EXPECT_EQ(ligne("produit_credit", "Crédit PME").value("taux").toDouble(), 7);
     attendreQue([e] { return e->echangesEnCours() == 0; });
 }
+
+TEST_F(Catalogues, SendsRunOneAtATimeAndThoseAskedMeanwhileBecomeOneMoreWholeSend)
+{
+    serveur().garderRequetes(20);
+    auto* e = ouvrir<ProduitEpargneScreen>();
+    serveur().route("/zolt/mob/sync_produits_epargne.php", [](const demo::Requete&, demo::ServeurDemo&) {
+        demo::Reponse rep = demo::Reponse::json({{"status", "success"}});
+        rep.delaiMs = 300;
+        return rep;
+    });
+    e->envoiProduitsUN("PE1");
+    patienter(50);
+    e->envoiProduits();
+    e->envoiProduits();
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_produits_epargne.php").size(), 1);
+    ASSERT_TRUE(attendreQue([e] { return e->echangesEnCours() == 0; }));
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_produits_epargne.php").size(), 2);
+}
 }
