@@ -49,21 +49,10 @@ void choisirDansListe(QWidget* ecran, const QString& titre, const QString& nom, 
 
 QPixmap avatarRond(const QString& fichier, int taille)
 {
-    QPixmap p(taille, taille);
-    p.fill(Qt::transparent);
-    QPainter peintre(&p);
-    peintre.setRenderHint(QPainter::Antialiasing);
-    QPainterPath rond;
-    rond.addEllipse(0, 0, taille, taille);
-    peintre.setClipPath(rond);
-    const QImage image(fichier);
-    if (image.isNull()) {
-        peintre.fillPath(rond, QColor(0xE0, 0xE0, 0xE0));
-        peintre.drawPixmap(taille / 4, taille / 4, pixmapIcone(QStringLiteral("photo_camera"), taille / 2, QColor(0x75, 0x75, 0x75)));
-    } else {
-        peintre.drawImage(QRect(0, 0, taille, taille), image.scaled(taille, taille, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    }
-    return p;
+    return photos_membres::disque(taille, [&](QPainter& p, const QPainterPath& rond) {
+        if (!photos_membres::peindrePhoto(p, rond, taille, fichier, QColor(0xE0, 0xE0, 0xE0)))
+            p.drawPixmap(taille / 4, taille / 4, pixmapIcone(QStringLiteral("photo_camera"), taille / 2, QColor(0x75, 0x75, 0x75)));
+    });
 }
 }
 

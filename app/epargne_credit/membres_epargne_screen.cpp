@@ -53,29 +53,21 @@ QString prefMembre(const char* cle, const QString& sinon)
 // missing), else a disc green for "Effectif", blue otherwise, with the name's initial.
 QPixmap avatarCarte(const QVariantMap& m, int taille)
 {
-    QPixmap p(taille, taille);
-    p.fill(Qt::transparent);
-    QPainter peintre(&p);
-    peintre.setRenderHint(QPainter::Antialiasing);
-    QPainterPath rond;
-    rond.addEllipse(0, 0, taille, taille);
-    const QString image = texteOuVide(m.value(QStringLiteral("image_name")));
-    if (!image.isEmpty()) {
-        peintre.setClipPath(rond);
-        peintre.fillPath(rond, QColor(0xEE, 0xEE, 0xEE));
-        const QImage photo(photos_membres::chemin(image));
-        if (!photo.isNull()) peintre.drawImage(QRect(0, 0, taille, taille), photo.scaled(taille, taille, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        return p;
-    }
-    const bool effectif = texteOuVide(m.value(QStringLiteral("type_membre"))) == QLatin1String("Effectif");
-    peintre.fillPath(rond, effectif ? QColor(0x2E, 0x7D, 0x32) : QColor(0x15, 0x65, 0xC0));
-    peintre.setPen(Qt::white);
-    QFont f = peintre.font();
-    f.setBold(true);
-    f.setPixelSize(taille / 2);
-    peintre.setFont(f);
-    peintre.drawText(QRect(0, 0, taille, taille), Qt::AlignCenter, texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper());
-    return p;
+    return photos_membres::disque(taille, [&](QPainter& p, const QPainterPath& rond) {
+        const QString image = texteOuVide(m.value(QStringLiteral("image_name")));
+        if (!image.isEmpty()) {
+            photos_membres::peindrePhoto(p, rond, taille, photos_membres::chemin(image), QColor(0xEE, 0xEE, 0xEE));
+            return;
+        }
+        const bool effectif = texteOuVide(m.value(QStringLiteral("type_membre"))) == QLatin1String("Effectif");
+        p.fillPath(rond, effectif ? QColor(0x2E, 0x7D, 0x32) : QColor(0x15, 0x65, 0xC0));
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(taille / 2);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, taille, taille), Qt::AlignCenter, texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper());
+    });
 }
 
 }

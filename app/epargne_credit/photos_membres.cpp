@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRandomGenerator>
 
 namespace zolt::photos_membres {
@@ -64,6 +67,28 @@ bool _updateImage(const QString& source, const QString& nom)
         return false;
     }
     return QFile::rename(provisoire, cible);
+}
+
+QPixmap disque(int taille, const std::function<void(QPainter&, const QPainterPath&)>& dessin)
+{
+    QPixmap p(taille, taille);
+    p.fill(Qt::transparent);
+    QPainter peintre(&p);
+    peintre.setRenderHint(QPainter::Antialiasing);
+    QPainterPath rond;
+    rond.addEllipse(0, 0, taille, taille);
+    peintre.setClipPath(rond);
+    dessin(peintre, rond);
+    return p;
+}
+
+bool peindrePhoto(QPainter& p, const QPainterPath& rond, int taille, const QString& fichier, const QColor& fond)
+{
+    p.fillPath(rond, fond);
+    const QImage image(fichier);
+    if (image.isNull()) return false;
+    p.drawImage(QRect(0, 0, taille, taille), image.scaled(taille, taille, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    return true;
 }
 
 bool _deleteImageFile(const QString& nom)

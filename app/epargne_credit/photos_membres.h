@@ -1,6 +1,12 @@
 #pragma once
+#include <QColor>
+#include <QPixmap>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QPainter;
+class QPainterPath;
 
 namespace zolt::photos_membres {
 
@@ -19,6 +25,11 @@ QString extensionDe(const QString& fichier);
 std::optional<QString> _saveNewImage(const QString& source);
 // Replaces the photo of that name by the picked file, keeping the name; false when it failed.
 bool _updateImage(const QString& source, const QString& nom);
+// A round picture of that size; `dessin` paints inside the disc, clipped to it.
+QPixmap disque(int taille, const std::function<void(QPainter&, const QPainterPath&)>& dessin);
+// Paints the photo file over the ground colour, scaled to fill the disc; false when the file
+// does not read as an image (the ground alone is painted).
+bool peindrePhoto(QPainter& p, const QPainterPath& rond, int taille, const QString& fichier, const QColor& fond);
 // Removes the photo of that plain name when it exists; false when a present file stays.
 bool _deleteImageFile(const QString& nom);
 }
