@@ -1,8 +1,22 @@
 #include "epargne_credit/dashboard_page.h"
+#include "components/barre_message.h"
 #include "components/icone.h"
+#include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "components/theme_provider.h"
+#include "comptes/logout_service.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/journal.h"
+#include "services/logo_telechargement.h"
 #include "services/nombres.h"
+#include "services/preferences_service.h"
+#include "services/storage_permission.h"
+#include "utilisateurs/succursale_switcher.h"
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,6 +44,38 @@ protected:
 };
 }
 
+namespace {
+// Each menu entry: the value its action is chosen by, its label (and the label of the sector
+// "ONG" where it differs), its icon, what it opens, whether it replaces the home, and whether
+// only an administrator sees it.
+struct EntreeMenuEpargne {
+    const char* valeur;
+    const char* libelle;
+    const char* libelleOng;
+    const char* icone;
+    const char* ecran;
+    bool remplace;
+    bool admin;
+};
+const EntreeMenuEpargne entreesMenuEpargne[] = {
+    {"Produits Epargne", "Produits Epargne", "Catégories Cotisations", "savings", "ProduitEpargneScreen", true, false},
+    {"Produits Crédit", "Produits Crédit", "Catégories Emprunts", "account_balance_wallet", "ProduitCreditScreen", true, false},
+    {"Comptes de Trésorerie", "Comptes de Trésorerie", nullptr, "account_balance", "GestionCompteScreen", false, false},
+    {"Importer", "Importer les opérations", nullptr, "download_done", "SyncStatsScreen", false, false},
+    {"Profil", "Profil", nullptr, "person", "ProfileScreen", false, false},
+    {"Exporter", "Exporter les opérations", nullptr, "upload", "SyncStatsScreen", false, false},
+    {"Rapport de Trésorerie", "Rapport de Trésorerie", nullptr, "bar_chart", "RapportCaisseScreenFinances", false, false},
+    {"Rapport Membres", "Situation des Membres", nullptr, "folder", "RecouvrementMembresScreen", false, false},
+    {"Dépenses", "Dépenses", nullptr, "money_off", "DepensesScreen", true, false},
+    {"Succursales", "Succursales", nullptr, "store", "SuccursalPage", false, true},
+    {"Travailleurs", "Travailleurs", nullptr, "groups", "GestionPersonnel", false, true},
+    {"Transactions Mobile Money", "Transactions Mobile Money", nullptr, "smartphone", "TransactionMobileMoneyScreen", false, true},
+    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", nullptr, "folder_special", "MesFichiers", false, false},
+    {"Télécharger", "Télécharger logo", nullptr, "download", "", false, false},
+    {"Déconnexion", "Déconnexion", nullptr, "logout", "", false, false},
+};
+}
+
 int DashboardPage::colonnesPour(int largeur) { return largeur < 600 ? 2 : largeur < 1000 ? 3 : 4; }
 
 DashboardPage::DashboardPage(QWidget* parent)
@@ -54,13 +100,117 @@ DashboardPage::DashboardPage(QWidget* parent)
     _pile->addWidget(defil);
     corps()->addWidget(_pile, 1);
     connect(&controller, &DashboardController::change, this, &DashboardPage::redessiner);
+
+    // The bar: the company name as it was when the home was built, the branch switcher, the
+    // product's logo and the menu; signing out is one of the menu's entries.
+    if (auto* sortie = findChild<QPushButton*>(QStringLiteral("deconnexion"))) sortie->hide();
+    const QString entreprise = prefs().texte(QStringLiteral("entreprise"));
+    titre()->setTextFormat(Qt::RichText);
+    titre()->setText(QStringLiteral("<span style='color:white;font-weight:bold;font-size:18px;'>%1</span><br>"
+                                    "<span style='color:#B0BEC5;font-size:12px;'>Tableau de bord</span>")
+                         .arg(entreprise.toHtmlEscaped()));
+    titre()->setAccessibleName(entreprise + QStringLiteral(" Tableau de bord"));
+    ajouterAction(new SuccursaleSwitcher([](const QString&, const QString&) {}, this));
+    ajouterAction(new Logo(40, this));
+    auto* menuBtn = new QToolButton(this);
+    menuBtn->setObjectName(QStringLiteral("menuEpargne"));
+    menuBtn->setAccessibleName(QStringLiteral("Menu"));
+    menuBtn->setAutoRaise(true);
+    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    _menu = new QMenu(menuBtn);
+    _menu->setObjectName(QStringLiteral("menuEpargneListe"));
+    connect(_menu, &QMenu::aboutToShow, this, &DashboardPage::reconstruireMenu);
+    menuBtn->setMenu(_menu);
+    ouvrirMenuAuClic(menuBtn);
+    ajouterAction(menuBtn);
+
+    _theme = new QPushButton(this);
+    _theme->setObjectName(QStringLiteral("basculerTheme"));
+    _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
+    _theme->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
+    _theme->setFixedSize(52, 52);
+    _theme->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;border-radius:26px;}"));
+    connect(_theme, &QPushButton::clicked, this, [] { ThemeProvider::instance().toggleTheme(); });
+    connect(&ThemeProvider::instance(), &ThemeProvider::changed, this, &DashboardPage::appliquerTheme);
+    reconstruireMenu();
+    appliquerTheme();
+}
+
+void DashboardPage::appliquerTheme()
+{
+    // A sun offers to leave the dark mode, a moon to enter it.
+    _theme->setIcon(icone(ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white));
+    _theme->setIconSize(QSize(28, 28));
+    _colonnes = 0;
     redessiner();
+    checkAndAccessStorage();
+}
+
+QCoro::Task<> DashboardPage::checkAndAccessStorage()
+{
+    if (!ensureStoragePermission()) BarreMessage::afficher(this, QStringLiteral("Permission refusée"), BarreMessage::orange(), 2000);
+    co_return;
+}
+
+QStringList DashboardPage::entreesMenu()
+{
+    reconstruireMenu();
+    QStringList l;
+    for (QAction* a : _menu->actions()) l << a->text();
+    return l;
+}
+
+void DashboardPage::reconstruireMenu()
+{
+    _menu->clear();
+    const bool admin = controller.role.toLower() == QLatin1String("admin");
+    const bool ong = controller.secteur == QLatin1String("ONG");
+    for (const auto& e : entreesMenuEpargne) {
+        if (e.admin && !admin) continue;
+        const QString libelle = QString::fromUtf8(ong && e.libelleOng ? e.libelleOng : e.libelle);
+        QAction* a = _menu->addAction(icone(QString::fromLatin1(e.icone)), libelle);
+        const QString valeur = QString::fromUtf8(e.valeur);
+        // The sign-out entry bears the name every home gives it.
+        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
+        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
+    }
+}
+
+void DashboardPage::_onMenu(const QString& valeur)
+{
+    if (valeur == QStringLiteral("Télécharger")) return void(checkAndDownloadLogo());
+    if (valeur == QStringLiteral("Déconnexion")) return void(LogoutService::logout(this));
+    auto* nav = navigateurDe(this);
+    if (!nav) return;
+    for (const auto& e : entreesMenuEpargne) {
+        if (QString::fromUtf8(e.valeur) != valeur) continue;
+        const QString ecran = QString::fromLatin1(e.ecran);
+        QVariantMap args;
+        if (valeur == QLatin1String("Importer")) args.insert(QStringLiteral("onglet"), 1);
+        if (valeur == QLatin1String("Exporter")) args.insert(QStringLiteral("onglet"), 0);
+        if (e.remplace) nav->replaceScreen(this, creerEcran(ecran, args));
+        else nav->push(creerEcran(ecran, args));
+        return;
+    }
+}
+
+QCoro::Task<> DashboardPage::checkAndDownloadLogo()
+{
+    QPointer<DashboardPage> moi(this);
+    try {
+        const QString dossier = Dossiers::donnees() + QStringLiteral("/img");
+        const QString adresse = prefs().texte(QStringLiteral("logo"));
+        const QString fichier = co_await telechargerLogo(dossier, adresse);
+        if (!fichier.isEmpty() && moi) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
+    } catch (const std::exception& e) {
+        const QString m = QString::fromUtf8(e.what());
+        journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + m);
+        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + m, BarreMessage::rouge());
+    }
 }
 
 void DashboardPage::redessiner()
 {
-    const QString entreprise = controller.entreprise.isEmpty() ? QStringLiteral("Tableau de bord") : controller.entreprise;
-    titre()->setText(entreprise + QStringLiteral("\nTableau de bord"));
     _pile->setCurrentIndex(controller.isLoading ? 0 : 1);
     // The old cards leave the page at once (a search no longer finds them) and are freed later.
     for (QWidget* c : _cartes) {
@@ -85,6 +235,8 @@ void DashboardPage::resizeEvent(QResizeEvent* e)
 {
     AccueilSecteur::resizeEvent(e);
     placer();
+    _theme->move(width() - _theme->width() - 20, height() - _theme->height() - 20);
+    _theme->raise();
 }
 
 void DashboardPage::placer()

@@ -2,8 +2,12 @@
 #include "epargne_credit/dashboard_controller.h"
 #include "tableau_de_bord/accueil_secteur.h"
 
+#include <qcoro/qcorotask.h>
+
 class QGridLayout;
 class QLabel;
+class QMenu;
+class QPushButton;
 class QStackedWidget;
 
 namespace zolt {
@@ -18,11 +22,24 @@ public:
     // Columns of the grid for a width: 2 under 600, 3 under 1000, 4 from 1000.
     static int colonnesPour(int largeur);
 
+    // Runs the storage check; "Permission refusée" when it is not granted.
+    QCoro::Task<> checkAndAccessStorage();
+    // Downloads the logo of the preference `logo` into the "img" folder of the data folder.
+    QCoro::Task<> checkAndDownloadLogo();
+    // The menu's labels, as built for the controller's sector and role at this moment.
+    QStringList entreesMenu();
+    QMenu* menu() const { return _menu; }
+    QPushButton* boutonTheme() const { return _theme; }
+    // The action of a menu value.
+    void _onMenu(const QString& valeur);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void redessiner();
+    void reconstruireMenu();
+    void appliquerTheme();
     QWidget* _buildCard(const QString& titre, const QString& icone, const QColor& couleur, const QString& ecran, const QString& contenu);
     QWidget* _buildCardWithDevises(const QColor& couleur, const QString& icone, const QString& ecran, const QString& titre, const MontantsDevises& m);
     void placer();
@@ -31,5 +48,7 @@ private:
     QGridLayout* _disposition;
     QList<QWidget*> _cartes;
     int _colonnes = 0;
+    QMenu* _menu;
+    QPushButton* _theme;
 };
 }

@@ -8,6 +8,8 @@ namespace {
 const EcransDuDomaine ecransEpargneCredit{
     ecran<DashboardPage>("DashboardPage"),
     ecran<MembresEpargneScreen>("MembresEpargneScreen"),
+    ecran<ProduitEpargneScreen>("ProduitEpargneScreen"),
+    ecran<ProduitCreditScreen>("ProduitCreditScreen"),
     ecran<RecouvrementMembresScreen>("RecouvrementMembresScreen"),
     ecran<RapportCaisseScreenFinances>("RapportCaisseScreenFinances"),
     {QStringLiteral("OperationsScreen"), [](const QVariantMap& a) -> QWidget* { return OperationsScreen::depuisArguments(a); }},

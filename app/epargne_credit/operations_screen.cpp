@@ -185,7 +185,7 @@ QString OperationsScreen::titreCredit() const { return _state->secteurCompte == 
 
 void OperationsScreen::build()
 {
-    _pile->setCurrentIndex(_state->_isLoading ? 0 : 1);
+    _pile->setCurrentIndex(_state->_chargement ? 0 : 1);
     while (QLayoutItem* i = _sections->takeAt(0)) retirer(i);
     _buildEpargneCards(_sections);
     _buildCreditCards(_sections);
@@ -413,15 +413,15 @@ void OperationsScreen::_showOperationBottomSheet()
         compte->setAccessibleName(libelle);
         compte->setPlaceholderText(aComptes ? QStringLiteral("Sélectionnez le compte")
                                             : (credit ? QStringLiteral("Aucun compte crédit") : QStringLiteral("Aucun compte épargne")));
-        compte->setText(credit ? s._numeroCompteCredit : s._numeroCompteEpargne);
+        compte->setText(credit ? s._compteCredit : s._compteEpargne);
         ajouter->setProperty("typeCompte", credit ? QStringLiteral("Credit") : QStringLiteral("Epargne"));
-        const bool produitChoisi = !s._produitDetails.isEmpty();
+        const bool produitChoisi = !s._produitSelectionne.isEmpty();
         operation->setVisible(produitChoisi);
         libelleOperation->setVisible(produitChoisi);
         while (QLayoutItem* i = dv->takeAt(0)) retirer(i);
         details->setVisible(produitChoisi && s.secteurCompte != QLatin1String("ONG"));
         if (details->isVisibleTo(details->parentWidget())) {
-            const auto v = [&](const char* c) { return texteOuVide(s._produitDetails.value(QString::fromLatin1(c))); };
+            const auto v = [&](const char* c) { return texteOuVide(s._produitSelectionne.value(QString::fromLatin1(c))); };
             dv->addWidget(texte(QStringLiteral("📋 Détails du produit"), details, true));
             const auto ligne = [&](const QString& l, const QString& val) {
                 auto* w = new QWidget(details);
@@ -505,48 +505,82 @@ void OperationsScreen::_showOperationBottomSheet()
 void OperationsScreen::_showAjouterCompteBottomSheet(const QString& type)
 {
     auto& s = *_state;
-    auto* f = new FeuilleBas(this, 0.6, QStringLiteral("feuilleNouveauCompte"));
+    auto* f = new FeuilleBas(this, 0.7, QStringLiteral("feuilleNouveauCompte"));
     auto* v = new QVBoxLayout(f->panneau());
-    v->addWidget(texte(QStringLiteral("Créer un nouveau compte ") + type, f->panneau(), true, 1.2));
+    auto* tete = new QHBoxLayout;
+    tete->addWidget(etiquetteIcone(type == QLatin1String("Credit") ? QStringLiteral("credit_card") : QStringLiteral("account_balance"), 28, QColor(0x0D, 0x47, 0xA1),
+                                   f->panneau()));
+    tete->addWidget(texte(QStringLiteral("Créer un nouveau compte ") + type, f->panneau(), true, 1.2), 1);
+    v->addLayout(tete);
     v->addWidget(texte(QStringLiteral("Client: ") + s.membreNomComplet, f->panneau()));
     auto* numero = new QLineEdit(s._genererNumeroCompte(), f->panneau());
     numero->setObjectName(QStringLiteral("champNumeroCompte"));
     numero->setAccessibleName(QStringLiteral("Numéro de compte"));
+    QAction* nouveau = numero->addAction(icone(QStringLiteral("refresh")), QLineEdit::TrailingPosition);
+    nouveau->setObjectName(QStringLiteral("nouveauNumeroCompte"));
+    nouveau->setToolTip(QStringLiteral("Nouveau numéro"));
+    // A fresh number follows the form's currency, not the sheet's.
+    connect(nouveau, &QAction::triggered, numero, [this, numero] { numero->setText(_state->_genererNumeroCompte()); });
     v->addWidget(texte(QStringLiteral("Numéro de compte"), f->panneau(), true));
     v->addWidget(numero);
-    // The catalogue of the type, by name.
+    // The form's own list of the kind: the merchant's live products, or online the server's.
     Lignes catalogue = type == QLatin1String("Credit") ? s._produitsCredit : s._produitsEpargne;
     std::sort(catalogue.begin(), catalogue.end(), [](const QVariantMap& a, const QVariantMap& b) {
         return a.value(QStringLiteral("produit")).toString() < b.value(QStringLiteral("produit")).toString();
     });
-    auto* produit = new ChampChoix(QStringLiteral("champProduitCompte"), QStringLiteral("Sélectionnez le produit"), f->panneau());
-    produit->setAccessibleName(QStringLiteral("Produit"));
+    auto* produit = new ChampChoix(QStringLiteral("champProduitCompte"), QStringLiteral("Appuyez pour sélectionner"), f->panneau());
+    produit->setAccessibleName(QStringLiteral("Produit ou catégorie"));
     auto choisi = std::make_shared<QVariantMap>();
-    for (const auto& p : catalogue)
-        if (texteOuVide(p.value(QStringLiteral("produit"))) == s._nomProduit && !s._nomProduit.isEmpty()) *choisi = p;
+    if (!s._nomProduit.isEmpty() && !s._produitSelectionne.isEmpty()) *choisi = s._produitSelectionne;
     produit->setText(texteOuVide(choisi->value(QStringLiteral("produit"))));
-    v->addWidget(texte(QStringLiteral("Produit"), f->panneau(), true));
+    v->addWidget(texte(QStringLiteral("Produit ou catégorie"), f->panneau(), true));
     v->addWidget(produit);
-    auto* devise = new ChampChoix(QStringLiteral("champDeviseCompte"), QStringLiteral("Sélectionnez la devise"), f->panneau());
+    auto* devise = new ChampChoix(QStringLiteral("champDeviseCompte"), QStringLiteral("Appuyez pour sélectionner"), f->panneau());
     devise->setAccessibleName(QStringLiteral("Devise"));
     devise->setText(s._devise);
     v->addWidget(texte(QStringLiteral("Devise"), f->panneau(), true));
     v->addWidget(devise);
+    auto* note = texte(QStringLiteral("* Si vous sélectionnez un produit différent, le formulaire principal sera mis à jour"), f->panneau());
+    note->setStyleSheet(QStringLiteral("color:gray;font-size:11px;"));
+    note->setWordWrap(true);
+    v->addWidget(note);
+    auto* selection = texte(QString(), f->panneau());
+    selection->setObjectName(QStringLiteral("produitSelectionneCompte"));
+    selection->setStyleSheet(QStringLiteral("border:1px solid #90CAF9;border-radius:6px;padding:6px;"));
+    v->addWidget(selection);
+    const auto montrerChoix = [selection, choisi] {
+        selection->setVisible(!choisi->isEmpty());
+        selection->setText(QStringLiteral("Produit sélectionné: ") + texteOuVide(choisi->value(QStringLiteral("produit"))));
+    };
+    montrerChoix();
+    auto* boutons = new QHBoxLayout;
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), f->panneau());
+    annuler->setObjectName(QStringLiteral("annulerCompte"));
+    connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
     auto* creer = new QPushButton(QStringLiteral("Créer le compte"), f->panneau());
     creer->setObjectName(QStringLiteral("boutonCreerCompte"));
-    v->addWidget(creer);
+    boutons->addWidget(annuler);
+    boutons->addWidget(creer);
+    v->addLayout(boutons);
     v->addStretch(1);
-    connect(produit, &ChampChoix::touche, f, [this, catalogue, produit, choisi] {
+    connect(produit, &ChampChoix::touche, f, [this, catalogue, produit, choisi, montrerChoix] {
         QStringList l;
-        for (const auto& p : catalogue) l << texteOuVide(p.value(QStringLiteral("produit")));
-        dialogueChoix(this, QStringLiteral("Produit"), QStringLiteral("dialogueProduitCompte"), l, [catalogue, produit, choisi](int i) {
-            *choisi = catalogue.value(i);
-            produit->setText(texteOuVide(choisi->value(QStringLiteral("produit"))));
-        });
+        int courant = -1;
+        for (const auto& p : catalogue) {
+            if (!choisi->isEmpty() && texteOuVide(p.value(QStringLiteral("produit"))) == texteOuVide(choisi->value(QStringLiteral("produit")))) courant = int(l.size());
+            l << texteOuVide(p.value(QStringLiteral("produit")));
+        }
+        dialogueChoix(this, QStringLiteral("Sélectionner un produit"), QStringLiteral("dialogueProduitCompte"), l,
+                      [catalogue, produit, choisi, montrerChoix](int i) {
+                          *choisi = catalogue.value(i);
+                          produit->setText(texteOuVide(choisi->value(QStringLiteral("produit"))));
+                          montrerChoix();
+                      },
+                      courant);
     });
     connect(devise, &ChampChoix::touche, f, [this, devise] {
-        dialogueChoix(this, QStringLiteral("Devise"), QStringLiteral("dialogueDeviseCompte"), _state->_devises,
-                      [this, devise](int i) { devise->setText(_state->_devises.value(i)); });
+        dialogueChoix(this, QStringLiteral("Sélectionner une devise"), QStringLiteral("dialogueDeviseCompte"), _state->_devises,
+                      [this, devise](int i) { devise->setText(_state->_devises.value(i)); }, int(_state->_devises.indexOf(devise->text())));
     });
     connect(creer, &QPushButton::clicked, f, [this, f, type, numero, choisi, devise, creer] {
         creer->setEnabled(false);

@@ -144,8 +144,8 @@ QString OperationsScreenState::libelleOperation(const QString& code)
 void OperationsScreenState::_initialiseControllers()
 {
     _typeOperationController = new ControleurTexte(_typeOperation, this);
-    _compteEpargneController = new ControleurTexte(_numeroCompteEpargne, this);
-    _compteCreditController = new ControleurTexte(_numeroCompteCredit, this);
+    _compteEpargneController = new ControleurTexte(_compteEpargne, this);
+    _compteCreditController = new ControleurTexte(_compteCredit, this);
     _produitController = new ControleurTexte(_nomProduit, this);
     _operationController = new ControleurTexte(libelleOperation(_operation), this);
     _deviseController = new ControleurTexte(_devise, this);
@@ -156,8 +156,8 @@ void OperationsScreenState::mettreAJourChamps()
 {
     if (!_typeOperationController) return;
     _typeOperationController->setText(_typeOperation);
-    _compteEpargneController->setText(_numeroCompteEpargne);
-    _compteCreditController->setText(_numeroCompteCredit);
+    _compteEpargneController->setText(_compteEpargne);
+    _compteCreditController->setText(_compteCredit);
     _produitController->setText(_nomProduit);
     _operationController->setText(libelleOperation(_operation));
     _deviseController->setText(_devise);
@@ -242,8 +242,8 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre()
         }
         _comptesEpargne = epargne;
         _comptesCredit = credit;
-        _numeroCompteEpargne = epargne.isEmpty() ? _genererNumeroCompte() : texteOuVide(epargne.first().value(QStringLiteral("numero_compte")));
-        _numeroCompteCredit = credit.isEmpty() ? _genererNumeroCompte() : texteOuVide(credit.first().value(QStringLiteral("numero_compte")));
+        _compteEpargne = epargne.isEmpty() ? _genererNumeroCompte() : texteOuVide(epargne.first().value(QStringLiteral("numero_compte")));
+        _compteCredit = credit.isEmpty() ? _genererNumeroCompte() : texteOuVide(credit.first().value(QStringLiteral("numero_compte")));
     } catch (const std::exception& e) {
         if (!moi) co_return;
         journal(QStringLiteral("Erreur lors du chargement des comptes: ") + QString::fromUtf8(e.what()));
@@ -283,7 +283,7 @@ QCoro::Task<> OperationsScreenState::checkAndCreateCompteCreditTable()
 QCoro::Task<> OperationsScreenState::_chargerStatistiques()
 {
     QPointer<OperationsScreenState> moi(this);
-    _isLoading = true;
+    _chargement = true;
     emit redessiner();
     try {
         if (_enLigne) {
@@ -328,7 +328,7 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques()
         if (!moi) co_return;
         journal(QStringLiteral("Erreur lors du chargement des statistiques: ") + QString::fromUtf8(e.what()));
     }
-    _isLoading = false;
+    _chargement = false;
     emit redessiner();
 }
 
@@ -362,7 +362,7 @@ void OperationsScreenState::_onTypeOperationChange(const QString& type)
     _typeOperation = type;
     _nomProduit.clear();
     _operation.clear();
-    _produitDetails.clear();
+    _produitSelectionne.clear();
     mettreAJourChamps();
     _chargerComptesMembre();
 }
@@ -370,7 +370,7 @@ void OperationsScreenState::_onTypeOperationChange(const QString& type)
 void OperationsScreenState::choisirProduit(const QVariantMap& produit)
 {
     _nomProduit = texteOuVide(produit.value(QStringLiteral("produit")));
-    _produitDetails = produit;
+    _produitSelectionne = produit;
     _operation = operationsDuType().first();
     mettreAJourChamps();
 }
@@ -389,13 +389,13 @@ void OperationsScreenState::choisirDevise(const QString& devise)
 
 void OperationsScreenState::choisirCompteEpargne(const QString& numero)
 {
-    _numeroCompteEpargne = numero;
+    _compteEpargne = numero;
     mettreAJourChamps();
 }
 
 void OperationsScreenState::choisirCompteCredit(const QString& numero)
 {
-    _numeroCompteCredit = numero;
+    _compteCredit = numero;
     mettreAJourChamps();
 }
 
@@ -405,7 +405,7 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperation()
 {
     if (_enregistrementEnCours) co_return;
     const QString texte = _montantController->text().trimmed();
-    if (_typeOperation.isEmpty() || _nomProduit.isEmpty() || _operation.isEmpty() || _devise.isEmpty() || _produitDetails.isEmpty() || texte.isEmpty()) {
+    if (_typeOperation.isEmpty() || _nomProduit.isEmpty() || _operation.isEmpty() || _devise.isEmpty() || _produitSelectionne.isEmpty() || texte.isEmpty()) {
         afficher(QStringLiteral("Veuillez remplir tous les champs !"), BarreMessage::rouge());
         co_return;
     }
@@ -440,7 +440,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
     const QString idUser = pref(QStringLiteral("email"), QStringLiteral("no"));
     const QString sys = cle.instant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString refC = cle.cle(QStringLiteral("C"));
-    const QString iuProduit = texteOuVide(_produitDetails.value(QStringLiteral("iu")));
+    const QString iuProduit = texteOuVide(_produitSelectionne.value(QStringLiteral("iu")));
     const QString type = _typeOperation, operation = _operation, devise = _devise, nomProduit = _nomProduit;
     const QString mode = _paymentController->text();
     Bilan bilan;
@@ -468,8 +468,8 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                 t.insert(table, compte, Conflit::Remplacer);
                 return numero;
             };
-            if (typeCompteEpargne(type)) i.numero = resoudre(QStringLiteral("comptes_epargne"), _comptesEpargne, _numeroCompteEpargne, false);
-            else if (type == QLatin1String("Credit")) i.numero = resoudre(QStringLiteral("comptes_credit"), _comptesCredit, _numeroCompteCredit, true);
+            if (typeCompteEpargne(type)) i.numero = resoudre(QStringLiteral("comptes_epargne"), _comptesEpargne, _compteEpargne, false);
+            else if (type == QLatin1String("Credit")) i.numero = resoudre(QStringLiteral("comptes_credit"), _comptesCredit, _compteCredit, true);
             const QVariantMap ligne{{"iu_membre", membreIu},     {"iu_produit", iuProduit}, {"nom_produit", nomProduit},  {"numero_compte", i.numero},
                                     {"type", type},              {"montant", montant},      {"devise", devise},           {"operation", operation},
                                     {"sys", sys},                {"id_user", idUser},       {"date_operation", cle.instant().toString(QStringLiteral("yyyy-MM-dd"))},
@@ -547,7 +547,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                                  {"succursaleNom", membreSuccursale},
                                  {"date", sys},
                                  {"iu", refC},
-                                 {"produit_details", _produitDetails}});
+                                 {"produit_details", _produitSelectionne}});
     if (!moi) co_return;
     _chargerComptesMembre();
     afficher(QStringLiteral("Opération enregistrée avec succès !"), BarreMessage::vert());
@@ -557,22 +557,35 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperationEnLigne(double montant
 {
     QPointer<OperationsScreenState> moi(this);
     const bool credit = _typeOperation == QLatin1String("Credit");
-    const Lignes& catalogue = produitsDuType();
-    const QString iuProduit = texteOuVide(_produitDetails.value(QStringLiteral("iu")));
-    QVariantMap produit;
-    for (const auto& p : catalogue)
-        if (texteOuVide(p.value(QStringLiteral("iu"))) == iuProduit) produit = p;
-    if (produit.isEmpty()) {
-        afficher(QStringLiteral("Informations produit non trouvées !"), BarreMessage::rouge());
-        co_return;
-    }
-    QString numero;
-    if (typeCompteEpargne(_typeOperation)) numero = !_comptesEpargne.isEmpty() && !_numeroCompteEpargne.isEmpty() ? _numeroCompteEpargne : _genererNumeroCompte();
-    else if (credit) numero = !_comptesCredit.isEmpty() && !_numeroCompteCredit.isEmpty() ? _numeroCompteCredit : _genererNumeroCompte();
-    const CleHorloge cle = CleHorloge::maintenant();
-    const QString sys = cle.instant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool retrait = _typeOperation == QLatin1String("Epargne") && _operation == QLatin1String("retrait");
     const bool octroi = credit && _operation == QLatin1String("octroi");
+    const QString iuProduit = texteOuVide(_produitSelectionne.value(QStringLiteral("iu")));
+    // Only a withdrawal's fee and a grant's interest need the product's rates.
+    QVariantMap produit;
+    if (retrait || octroi) {
+        for (const auto& p : retrait ? _produitsEpargne : _produitsCredit)
+            if (produit.isEmpty() && texteOuVide(p.value(QStringLiteral("iu"))) == iuProduit) produit = p;
+        if (produit.isEmpty()) {
+            afficher(QStringLiteral("Informations produit non trouvées !"), BarreMessage::rouge());
+            co_return;
+        }
+    }
+    // The form as it stands: a retry of the same form after an unknown outcome reuses the keys,
+    // the time and the account number of the first try, so the server applies it once.
+    const QString mode = _paymentController->text();
+    const QString choixSaisis = QStringList{_typeOperation, iuProduit, _nomProduit, _operation, reel(montant), _devise, mode,
+                                            credit ? _compteCredit : _compteEpargne}
+                                    .join(QChar(0x1F));
+    if (_essaiEnAttente.formulaire != choixSaisis) {
+        _essaiEnAttente = {};
+        _essaiEnAttente.formulaire = choixSaisis;
+        _essaiEnAttente.cle = std::make_shared<CleHorloge>(CleHorloge::maintenant());
+        if (typeCompteEpargne(_typeOperation)) _essaiEnAttente.numero = !_comptesEpargne.isEmpty() && !_compteEpargne.isEmpty() ? _compteEpargne : _genererNumeroCompte();
+        else if (credit) _essaiEnAttente.numero = !_comptesCredit.isEmpty() && !_compteCredit.isEmpty() ? _compteCredit : _genererNumeroCompte();
+    }
+    const CleHorloge cle = *_essaiEnAttente.cle;
+    const QString numero = _essaiEnAttente.numero;
+    const QString sys = cle.instant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     double frais = 0;
     QString codeFrais, iuFrais;
     if (retrait) {
@@ -585,7 +598,6 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperationEnLigne(double montant
         iuFrais = cle.cle(QStringLiteral("I"), 1);
     }
     const QString refC = cle.cle(QStringLiteral("C"));
-    const QString mode = _paymentController->text();
     const ChampsFormulaire champs{{"action", "save_operation"},
                                   {"idm", pref(QStringLiteral("idm"), QStringLiteral("no"))},
                                   {"id_suc", membreIdSuc},
@@ -611,12 +623,14 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperationEnLigne(double montant
     const QVariantMap transaction{{"type", _typeOperation}, {"produit", _nomProduit}, {"operation", _operation}, {"montant", montant},
                                   {"devise", _devise},      {"client", membreNomComplet}, {"type_client", membreType}, {"numero_compte", numero},
                                   {"frais", frais},         {"mode_paiement", mode},  {"succursaleNom", membreSuccursale}, {"date", sys},
-                                  {"iu", refC},             {"produit_details", _produitDetails}};
+                                  {"iu", refC},             {"produit_details", _produitSelectionne}};
     const QString devise = _devise;
-    // A recording is never sent twice: an answer that did not come means nothing is known.
+    // A recording is never sent twice by the client: an answer that did not come means nothing
+    // is known, and the user's retry carries the same keys.
     const ReponseApi r = co_await ApiHttp::postUnique(scriptEpargne, champs, std::chrono::seconds(30));
     if (!moi) co_return;
     if (r.ok && r.jsonValide && r.status() == QLatin1String("success")) {
+        _essaiEnAttente = {};
         if (frais > 0)
             afficher((retrait ? QStringLiteral("Frais de retrait appliqués: ") : QStringLiteral("Intérêts appliqués: ")) + reel(frais) + QLatin1Char(' ') + devise,
                      BarreMessage::orange());
@@ -630,13 +644,23 @@ QCoro::Task<> OperationsScreenState::_enregistrerOperationEnLigne(double montant
         co_return;
     }
     if (r.ok && r.jsonValide && r.json.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
+        _essaiEnAttente = {};
         const double solde = nombre(r.json.value(QStringLiteral("solde")).toVariant());
         afficher(QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") + reel(montant + frais) +
                      QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") + reel(frais) + QLatin1Char(')'),
                  BarreMessage::rouge());
         co_return;
     }
-    afficher(QStringLiteral("Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion puis réessayez."), BarreMessage::rouge());
+    if (r.ok && r.statutHttp == 200 && r.jsonValide) {
+        // The server read the operation and refused it: nothing was recorded.
+        _essaiEnAttente = {};
+        journal(QStringLiteral("Erreur save_operation: ") + (r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message()));
+        afficher(QStringLiteral("Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion puis réessayez."), BarreMessage::rouge());
+        co_return;
+    }
+    // A time-out, a cut or an unreadable answer: the server may have recorded it.
+    journal(QStringLiteral("Erreur save_operation: ") + (r.ok ? (r.jsonValide ? QStringLiteral("Erreur serveur") : QStringLiteral("Réponse invalide")) : r.erreur));
+    afficher(QStringLiteral("Résultat inconnu : l'opération a peut-être été enregistrée. Réessayez, elle ne sera pas comptée deux fois."), BarreMessage::rouge());
 }
 
 void OperationsScreenState::_mettreAJourCompteEpargne(Transaction& t, const QString& membre, const QString& numero, const QString& produit, const QString& devise)
@@ -763,12 +787,14 @@ QCoro::Task<bool> OperationsScreenState::creerCompte(QString type, QString numer
     QPointer<OperationsScreenState> moi(this);
     const bool credit = type == QLatin1String("Credit");
     const QString iuProduit = texteOuVide(produit.value(QStringLiteral("iu")));
-    if (numero.trimmed().isEmpty()) {
-        afficher(QStringLiteral("Le numéro de compte est requis !"), BarreMessage::rouge());
+    // A product counts as chosen once a row was picked, even one without a name.
+    if (produit.isEmpty() || devise.isEmpty()) {
+        afficher(QStringLiteral("Veuillez sélectionner un produit et une devise !"), BarreMessage::rouge());
         co_return false;
     }
-    if (iuProduit.isEmpty() || devise.isEmpty()) {
-        afficher(QStringLiteral("Veuillez sélectionner un produit et une devise !"), BarreMessage::rouge());
+    // The number is kept as typed: blanks count as filled.
+    if (numero.isEmpty()) {
+        afficher(QStringLiteral("Le numéro de compte est requis !"), BarreMessage::rouge());
         co_return false;
     }
     const QString table = credit ? QStringLiteral("comptes_credit") : QStringLiteral("comptes_epargne");
@@ -787,25 +813,28 @@ QCoro::Task<bool> OperationsScreenState::creerCompte(QString type, QString numer
             co_return false;
         }
         const QString nom = texteOuVide(produit.value(QStringLiteral("produit")));
-        QVariantMap compte{{"iu_membre", membreIu}, {"iu_produit", iuProduit}, {"nom_produit", nom}, {"numero_compte", numero.trimmed()}, {"devise", devise},
+        QVariantMap compte{{"iu_membre", membreIu}, {"iu_produit", iuProduit}, {"nom_produit", nom}, {"numero_compte", numero}, {"devise", devise},
                            {"sys", Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, {"idm", pref(QStringLiteral("idm"))},
                            {"id_suc", membreIdSuc}, {"status", "0"}};
         if (credit) compte.insert({{"numero_epargne", numeroEpargneDe(_db.db(), membreIu)}, {"octroi", 0.0}, {"rembours", 0.0}, {"penalite", 0.0}});
         else compte.insert({{"entree", 0.0}, {"sortie", 0.0}, {"interet", 0.0}});
-        if (_enLigne) (credit ? _comptesCredit : _comptesEpargne).append(compte);
+        // Online, the account lives in the page's list until its first operation reaches the server.
+        if (_enLigne)
+            (credit ? _comptesCredit : _comptesEpargne)
+                .append(QVariantMap{{"numero_compte", numero}, {"nom_produit", nom}, {"iu_produit", iuProduit}, {"devise", devise}});
         else _db.insert(table, compte);
-        if (credit) _numeroCompteCredit = numero.trimmed();
-        else _numeroCompteEpargne = numero.trimmed();
+        if (credit) _compteCredit = numero;
+        else _compteEpargne = numero;
         _nomProduit = nom;
         _devise = devise;
-        if (_produitDetails.isEmpty()) _produitDetails = QVariantMap{{"iu", iuProduit}};
+        // The form takes the sheet's whole product row, so recording reads its key and rates.
+        _produitSelectionne = produit;
         mettreAJourChamps();
         if (!_enLigne) {
-            // The reload selects the first account; the new one stays chosen.
+            // The reload chooses again the first savings account (oldest) and credit account
+            // (newest): a new credit account is chosen, a new savings account only when first.
             co_await _chargerComptesMembre();
             if (!moi) co_return false;
-            if (credit) _numeroCompteCredit = numero.trimmed();
-            else _numeroCompteEpargne = numero.trimmed();
             mettreAJourChamps();
         }
         afficher(QStringLiteral("Compte ") + type + QStringLiteral(" créé avec succès !"), BarreMessage::vert());
@@ -863,7 +892,7 @@ QCoro::Task<int> envoyer(QString condition, QVariantList arguments)
 QCoro::Task<> OperationsScreenState::envoiOperations()
 {
     QPointer<OperationsScreenState> moi(this);
-    _isLoading = true;
+    _chargement = true;
     emit redessiner();
     try {
         // Every row of the member for this merchant, whatever branch recorded it.
@@ -874,14 +903,14 @@ QCoro::Task<> OperationsScreenState::envoiOperations()
         journal(QStringLiteral("Erreur envoi opérations: ") + QString::fromUtf8(e.what()));
     }
     if (!moi) co_return;
-    _isLoading = false;
+    _chargement = false;
     emit redessiner();
 }
 
 QCoro::Task<> OperationsScreenState::recevoirOperations()
 {
     QPointer<OperationsScreenState> moi(this);
-    _isLoading = true;
+    _chargement = true;
     emit redessiner();
     try {
         const QString idm = pref(QStringLiteral("idm")), suc = pref(QStringLiteral("idsuc"));
@@ -963,7 +992,7 @@ QCoro::Task<> OperationsScreenState::recevoirOperations()
         afficher(QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
     if (!moi) co_return;
-    _isLoading = false;
+    _chargement = false;
     emit redessiner();
 }
 

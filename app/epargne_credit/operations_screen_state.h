@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <stdexcept>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
 
 class DatabaseService;
+class CleHorloge;
 class Transaction;
 
 // A text that several fields show and edit, kept by the screen's state so that the form shows
@@ -72,18 +74,18 @@ public:
     const QStringList _operationsEpargne{QStringLiteral("depot"), QStringLiteral("retrait")};
     const QStringList _operationsCredit{QStringLiteral("octroi"), QStringLiteral("rembours")};
     QStringList _modesPaiement{QStringLiteral("Cash")};
-    QString _numeroCompteEpargne, _numeroCompteCredit;
+    QString _compteEpargne, _compteCredit;
     Lignes _comptesEpargne, _comptesCredit;
     QMap<QString, StatsEpargne> _statsEpargne;
     QMap<QString, StatsCredit> _statsCredit;
-    bool _isLoading = true;
+    bool _chargement = true;
     QString _role;
     bool _enLigne = false;
     bool _enregistrementEnCours = false;
     ControleurTexte* _montantController;
     QString _typeOperation, _nomProduit, _operation, _devise;
     Lignes _produitsEpargne, _produitsCredit;
-    QVariantMap _produitDetails;
+    QVariantMap _produitSelectionne;
     QString _idm;
     ControleurTexte *_typeOperationController = nullptr, *_compteEpargneController = nullptr, *_compteCreditController = nullptr,
                     *_produitController = nullptr, *_operationController = nullptr, *_deviseController = nullptr, *_paymentController = nullptr;
@@ -111,9 +113,16 @@ public:
     void choisirCompteCredit(const QString& numero);
     void choisirModePaiement(const QString& mode);
     // The catalogue and the operations the type offers.
-    bool familleEpargne() const { return _typeOperation != QLatin1String("Credit"); }
+    // The four savings types; "Credit" and no type at all take the credit lists.
+    bool familleEpargne() const
+    {
+        return _typeOperation == QLatin1String("Epargne") || _typeOperation == QLatin1String("Cotisation") || _typeOperation == QLatin1String("Produit") ||
+               _typeOperation == QLatin1String("Service");
+    }
     const Lignes& produitsDuType() const { return familleEpargne() ? _produitsEpargne : _produitsCredit; }
     const QStringList& operationsDuType() const { return familleEpargne() ? _operationsEpargne : _operationsCredit; }
+    const Lignes& _getProduitsList() const { return produitsDuType(); }
+    const QStringList& _getOperationsList() const { return operationsDuType(); }
     static QString libelleOperation(const QString& code);
 
     // Records the operation of the form; false while another recording of this page runs.
@@ -141,6 +150,13 @@ public:
     QCoro::Task<> _supprimerOperationHybride(QVariantMap ligne);
     // The receipt data of a history row, read from the local tables.
     QVariantMap donneesReimpression(const QVariantMap& ligne);
+
+    // The keys of an online recording whose outcome is unknown, kept for a retry of the same form.
+    struct EssaiEnLigne {
+        QString formulaire, numero;
+        std::shared_ptr<CleHorloge> cle;
+    };
+    EssaiEnLigne _essaiEnAttente;
 
 signals:
     void message(const QString& texte, const QColor& fond);

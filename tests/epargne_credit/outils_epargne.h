@@ -6,6 +6,9 @@
 #include "plateforme/horloge.h"
 #include "scripts_epargne_credit.h"
 #include "services/database_service.h"
+#include <QApplication>
+#include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace zolt::test {
@@ -59,7 +62,7 @@ protected:
         QObject::connect(s.get(), &OperationsScreenState::message, [this](const QString& t, const QColor&) { messages << t; });
         QObject::connect(s.get(), &OperationsScreenState::recuDemande, [this](const QVariantMap& r) { recus << r; });
         s->initState();
-        EXPECT_TRUE(attendreQue([&] { return !s->_isLoading && !s->_modesPaiement.isEmpty() && s->_typeOperationController; }));
+        EXPECT_TRUE(attendreQue([&] { return !s->_chargement && !s->_modesPaiement.isEmpty() && s->_typeOperationController; }));
         patienter(20);
         return s;
     }
@@ -80,6 +83,21 @@ protected:
         s._montantController->setText(montant);
         attendre(s._enregistrerOperation());
         attendreQue([&] { return !s._enregistrementEnCours; });
+    }
+
+    // Waits for a shown dialog (other than the one named `sauf`), closes it as "Annuler" and
+    // waits for `fini`: a report's options dialog ends its run.
+    bool fermerOptions(const std::function<bool()>& fini, const QString& sauf = {})
+    {
+        QDialog* d = nullptr;
+        const bool vu = attendreQue([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* x = qobject_cast<QDialog*>(w); x && x->isVisible() && x->objectName() != sauf) d = x;
+            return d != nullptr;
+        });
+        if (!vu) return false;
+        d->reject();
+        return attendreQue(fini);
     }
 
     double scalaire(const QString& sql, const QVariantList& args = {}) { return bdd().db().scalaire(sql, args).toDouble(); }

@@ -2,7 +2,16 @@
 // 30-second spacing of server requests, the tick skipped while a load runs, and the card grid.
 #include "epargne_credit/dashboard_page.h"
 #include "outils_epargne.h"
+#include "components/icone.h"
+#include "components/theme_provider.h"
+#include "plateforme/dossiers.h"
+#include "services/logo_telechargement.h"
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -131,5 +140,118 @@ TEST_F(Accueil, TheGridHasTwoThreeOrFourColumnsByWidthAndShowsTheFigures)
     DashboardPage autre;
     EXPECT_EQ(&autre.controller, &p->controller);
     EXPECT_NE(autre.findChild<QLabel*>("montant_FC"), nullptr);
+}
+
+// The home's menu for a sector and a role: its labels in order.
+class MenuAccueil : public Accueil {
+protected:
+    QStringList entrees(const QString& secteur, const QString& role)
+    {
+        prefs().setString("secteur", secteur);
+        prefs().setString("role", role);
+        DashboardController::oublier();
+        charge();
+        DashboardPage p;
+        return p.entreesMenu();
+    }
+};
+
+TEST_F(MenuAccueil, TheMenuFollowsTheSectorsWordsAndTheAdministratorsRole)
+{
+    const QStringList complet{"Produits Epargne", "Produits Crédit", "Comptes de Trésorerie", "Importer les opérations", "Profil",
+                              "Exporter les opérations", "Rapport de Trésorerie", "Situation des Membres", "Dépenses", "Succursales",
+                              "Travailleurs", "Transactions Mobile Money", "Fichiers Sauvegardés", "Télécharger logo", "Déconnexion"};
+    QStringList sansAdmin = complet;
+    for (const char* n : {"Succursales", "Travailleurs", "Transactions Mobile Money"}) sansAdmin.removeAll(n);
+    QStringList ong = complet;
+    ong[0] = "Catégories Cotisations";
+    ong[1] = "Catégories Emprunts";
+    struct Cas {
+        const char* secteur;
+        const char* role;
+        QStringList attendu;
+    };
+    const QList<Cas> cas{{"EPARGNE ET CREDIT", "Admin", complet}, {"EPARGNE ET CREDIT", "ADMIN", complet}, {"EPARGNE ET CREDIT", "admin", complet},
+                         {"EPARGNE ET CREDIT", "User", sansAdmin}, {"ONG", "Admin", ong}, {"ong", "Admin", complet}};
+    for (const auto& c : cas) EXPECT_EQ(entrees(c.secteur, c.role), c.attendu) << c.secteur << " " << c.role;
+    EXPECT_EQ(sansAdmin.size(), 12);
+}
+
+TEST_F(MenuAccueil, CataloguesAndExpensesReplaceTheHomeAndTheOtherScreensOpenOverIt)
+{
+    prefs().setString("secteur", "ONG");
+    charge();
+    Fenetre f(1366, 800);
+    const QList<QPair<QString, QString>> remplacent{{"Produits Epargne", "ProduitEpargneScreen"}, {"Produits Crédit", "ProduitCreditScreen"},
+                                                    {"Dépenses", "DepensesScreen"}};
+    for (const auto& [valeur, ecran] : remplacent) {
+        auto* p = new DashboardPage;
+        f.nav->push(p);
+        const int avant = f.nav->profondeur();
+        p->_onMenu(valeur);
+        EXPECT_EQ(f.route(), ecran) << valeur.toStdString();
+        EXPECT_EQ(f.nav->profondeur(), avant) << valeur.toStdString();
+    }
+    const QList<QPair<QString, QString>> ouvrent{{"Rapport de Trésorerie", "RapportCaisseScreenFinances"},
+                                                 {"Rapport Membres", "RecouvrementMembresScreen"},
+                                                 {"Fichiers Sauvegardés", "MesFichiers"},
+                                                 {"Comptes de Trésorerie", "GestionCompteScreen"}};
+    for (const auto& [valeur, ecran] : ouvrent) {
+        auto* p = new DashboardPage;
+        f.nav->push(p);
+        const int avant = f.nav->profondeur();
+        p->_onMenu(valeur);
+        EXPECT_EQ(f.route(), ecran) << valeur.toStdString();
+        EXPECT_EQ(f.nav->profondeur(), avant + 1) << valeur.toStdString();
+        patienter(30);
+    }
+}
+
+TEST_F(MenuAccueil, EveryEntryAndTheThemeButtonHaveTheirIcons)
+{
+    charge();
+    DashboardPage p;
+    p.entreesMenu();
+    for (QAction* a : p.menu()->actions()) EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    for (const char* n : {"savings", "account_balance_wallet", "account_balance", "download_done", "upload", "bar_chart", "folder", "money_off",
+                          "store", "groups", "smartphone", "folder_special", "download", "logout", "light_mode", "dark_mode"})
+        EXPECT_TRUE(iconeConnue(n)) << n;
+}
+
+TEST_F(MenuAccueil, TheThemeButtonTogglesTheModeAndTheLogoMenuKeepsTheOldLogoOnAFailure)
+{
+    charge();
+    Fenetre f(1366, 800);
+    auto* p = new DashboardPage;
+    f.nav->push(p);
+    const bool sombre = ThemeProvider::instance().estSombre();
+    p->boutonTheme()->click();
+    EXPECT_NE(ThemeProvider::instance().estSombre(), sombre);
+    p->boutonTheme()->click();
+    EXPECT_EQ(ThemeProvider::instance().estSombre(), sombre);
+
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    serveur().route("/logos/coop.JPG", [png](const demo::Requete&, demo::ServeurDemo&) { return demo::Reponse::brut(png, "image/png"); });
+    serveur().route("/logos/absent.png", [](const demo::Requete&, demo::ServeurDemo&) { return demo::Reponse::brut("non", "text/plain", 404); });
+    const QString img = Dossiers::donnees() + "/img";
+    QDir().mkpath(img);
+    image.save(img + "/logo.png");
+    prefs().setString("logo", serveur().url() + "/logos/absent.png");
+    emit p->menu()->aboutToShow();
+    p->menu()->findChild<QAction*>("Télécharger")->trigger();
+    EXPECT_TRUE(attendreQue([&] { return f.aAffiche("Erreur: Échec du téléchargement: 404"); }));
+    EXPECT_EQ(fichierLogo(img), img + "/logo.png");
+    prefs().setString("logo", serveur().url() + "/logos/coop.JPG");
+    emit p->menu()->aboutToShow();
+    p->menu()->findChild<QAction*>("Télécharger")->trigger();
+    EXPECT_TRUE(attendreQue([&] { return f.aAffiche("Logo mis à jour avec succès"); }));
+    EXPECT_EQ(fichierLogo(img), img + "/logo.jpg");
+    EXPECT_FALSE(QFile::exists(img + "/logo.png"));
+    p->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("accueil_epargne_barre.png"));
 }
 }

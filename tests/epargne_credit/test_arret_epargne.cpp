@@ -60,13 +60,13 @@ TEST_F(EnfantEpargne, DISABLED_RetireAvecFrais)
         db.insert("produit_epargne", {{"produit", "Epargne libre"}, {"iu", "PE1"}, {"pourcentage_retrait", 2}, {"idm", "M1"}, {"status", "0"}});
     OperationsScreenState s({"MB1", "0990", "Mado Kasa", "Particulier", "EPARGNE ET CREDIT", "S1", ""});
     s.initState();
-    attendreQue([&] { return !s._isLoading && !s._produitsEpargne.isEmpty(); });
+    attendreQue([&] { return !s._chargement && !s._produitsEpargne.isEmpty(); });
     s.choisirProduit(s._produitsEpargne.first());
     s.choisirDevise("FC");
     if (db.db().scalaire("SELECT COUNT(*) FROM operations").toInt() == 0) {
         s._montantController->setText("1000");
         attendre(s._enregistrerOperation());
-        attendreQue([&] { return !s._isLoading; });
+        attendreQue([&] { return !s._chargement; });
     }
     s.choisirOperation("retrait");
     s._montantController->setText("200");
@@ -77,7 +77,7 @@ TEST_F(EnfantEpargne, DISABLED_RetireAvecFrais)
         std::printf("AVANT=%d\n", db.db().scalaire("SELECT COUNT(*) FROM operations").toInt());
     }
     attendre(s._enregistrerOperation());
-    attendreQue([&] { return !s._isLoading; });
+    attendreQue([&] { return !s._chargement; });
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 // A member's operations exchanged with the demo server: the upload of the member's rows (every
 // branch, deleted rows too), the merge of a download, and the recording and loaders online.
 #include "outils_epargne.h"
+#include "services/api_http.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,7 @@ TEST_F(Echanges, TheUploadSendsEveryRowOfTheMemberOfAnyBranchDeletedOnesIncluded
     EXPECT_EQ(r.champ("idm"), "M1");
     EXPECT_EQ(r.champ("idsuc"), "S1");
     EXPECT_TRUE(messages.contains("opérations synchronisés en ligne avec succès !"));
-    EXPECT_FALSE(s->_isLoading);
+    EXPECT_FALSE(s->_chargement);
     // The server keeps them under their own branch.
     EXPECT_EQ(demo::epargne::lignesEpargne(serveur(), "operations", "M1").size(), 3);
 }
@@ -56,7 +57,7 @@ TEST_F(Echanges, AnUploadWithoutRowsPostsNothingAndShowsNothing)
     attendre(s->envoiOperations());
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").isEmpty());
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(s->_isLoading);
+    EXPECT_FALSE(s->_chargement);
 }
 
 TEST_F(Echanges, TwoUploadsOfTheSameRowsNeverTravelTogether)
@@ -153,7 +154,7 @@ TEST_F(Echanges, TheDownloadSaysWhyItDidNothing)
     serveur().forcer("/zolt/mob/recuperer_operations.php", demo::Reponse::brut("pas du json", "text/plain"));
     attendre(s->recevoirOperations());
     EXPECT_TRUE(messages.last().startsWith("Erreur lors de la synchronisation : ")) << messages.last().toStdString();
-    EXPECT_FALSE(s->_isLoading);
+    EXPECT_FALSE(s->_chargement);
 }
 
 TEST_F(Echanges, OnlineTheRecordingGoesToTheServerWithItsFeeAndNothingIsWrittenHere)
@@ -180,11 +181,65 @@ TEST_F(Echanges, OnlineTheRecordingGoesToTheServerWithItsFeeAndNothingIsWrittenH
     // The server refuses a withdrawal above the balance and says it.
     enregistrer(*s, "Epargne", "PE1", "retrait", "1000");
     EXPECT_EQ(messages.last(), "Solde insuffisant ! Solde actuel: 398.0 FC, Total requis: 1020.0 FC (Montant: 1000.0 + Frais: 20.0)");
-    // A server that does not answer: nothing recorded, and it says so.
+    // A server that does not answer: the outcome is unknown, and it says so.
     serveur().forcer("/zolt/mob/api_epargne_credit_mobile.php", demo::Reponse::coupure());
     enregistrer(*s, "Epargne", "PE1", "depot", "5");
-    EXPECT_EQ(messages.last(), "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion puis réessayez.");
+    EXPECT_EQ(messages.last(), "Résultat inconnu : l'opération a peut-être été enregistrée. Réessayez, elle ne sera pas comptée deux fois.");
     EXPECT_EQ(recus.size(), 2);
+    // A refusal the server explains: nothing was recorded.
+    serveur().forcer("/zolt/mob/api_epargne_credit_mobile.php", demo::Reponse::json({{"status", "error"}, {"message", "Compte bloqué"}}));
+    enregistrer(*s, "Epargne", "PE1", "depot", "6");
+    EXPECT_EQ(messages.last(), "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion puis réessayez.");
+}
+
+TEST_F(Echanges, OnlineARetryOfTheSameFormAfterAnUnknownOutcomeCarriesTheSameKeysAndCountsOnce)
+{
+    serveur().garderRequetes(50);
+    enLigne(true);
+    auto s = etat();
+    enregistrer(*s, "Epargne", "PE1", "depot", "500");
+    const auto cles = [this] {
+        QStringList l;
+        for (const auto& q : serveur().requetesVers("/zolt/mob/api_epargne_credit_mobile.php"))
+            if (q.champ("action") == "save_operation") l << q.champ("iu") + "/" + q.champ("frais_iu") + "/" + q.champ("numero_compte");
+        return l;
+    };
+    serveur().forcer("/zolt/mob/api_epargne_credit_mobile.php", demo::Reponse::coupure());
+    enregistrer(*s, "Epargne", "PE1", "retrait", "100");
+    EXPECT_EQ(messages.last(), "Résultat inconnu : l'opération a peut-être été enregistrée. Réessayez, elle ne sera pas comptée deux fois.");
+    Horloge::avancer(5000);   // the retry comes later: its keys are still the first try's
+    serveur().nePlusForcer("/zolt/mob/api_epargne_credit_mobile.php");
+    enregistrer(*s, "Epargne", "PE1", "retrait", "100");
+    EXPECT_EQ(messages.last(), "Opération enregistrée avec succès !");
+    QStringList l = cles();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l[1], l[2]);
+    EXPECT_TRUE(l[1].startsWith("C20261218100000")) << l[1].toStdString();
+    // The same form once more is a new operation with new keys.
+    enregistrer(*s, "Epargne", "PE1", "retrait", "100");
+    l = cles();
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_NE(l[3].section('/', 0, 0), l[2].section('/', 0, 0));
+    // A changed form after an unknown outcome is another operation too.
+    serveur().forcer("/zolt/mob/api_epargne_credit_mobile.php", demo::Reponse::coupure());
+    enregistrer(*s, "Epargne", "PE1", "depot", "7");
+    serveur().nePlusForcer("/zolt/mob/api_epargne_credit_mobile.php");
+    enregistrer(*s, "Epargne", "PE1", "depot", "8");
+    l = cles();
+    ASSERT_EQ(l.size(), 6);
+    EXPECT_NE(l[4].section('/', 0, 0), l[5].section('/', 0, 0));
+}
+
+TEST_F(Echanges, TheServerAppliesAnOperationKeyOnce)
+{
+    const ChampsFormulaire champs{{"action", "save_operation"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "C20261218100000ab12"}, {"iu_membre", "MB1"},
+                                  {"iu_produit", "PE1"}, {"type", "Epargne"}, {"montant", "50.0"}, {"devise", "FC"}, {"operation", "depot"},
+                                  {"frais_montant", "0.0"}, {"verifier_solde", "0"}};
+    for (int i = 0; i < 2; ++i) {
+        const ReponseApi r = attendre(ApiHttp::postUnique("/zolt/mob/api_epargne_credit_mobile.php", champs, std::chrono::seconds(5)));
+        EXPECT_EQ(r.status(), "success");
+    }
+    EXPECT_EQ(demo::epargne::lignesEpargne(serveur(), "operations", "M1").size(), 1);
 }
 
 TEST_F(Echanges, OnlineASecondPressWhileTheServerThinksIsIgnored)
@@ -227,7 +282,7 @@ TEST_F(Echanges, OnlineLoadersReadTheServersAnswersAndTheirNumbersGivenAsText)
     EXPECT_EQ(s->_statsEpargne["FC"].total_depot, 12.5);
     EXPECT_EQ(s->_statsEpargne["FC"].total_retrait, 0);
     EXPECT_EQ(s->_statsCredit[""].total_octroi, 3);
-    EXPECT_EQ(s->_numeroCompteEpargne, "S9");
+    EXPECT_EQ(s->_compteEpargne, "S9");
     const auto situation = attendre(s->_chargerSituationComptes());
     ASSERT_EQ(situation.first.size(), 1);
     EXPECT_EQ(situation.first[0]["entree"].toDouble(), 40);
@@ -255,7 +310,7 @@ TEST_F(SuppressionEnLigne, OnlineTheHistoryIsTheServersAndADeletionAsksTheServer
     const Lignes avant = attendre(s->_getAllOperations());
     ASSERT_EQ(avant.size(), 1);
     attendre(s->_supprimerOperationHybride(avant.first()));
-    ASSERT_TRUE(attendreQue([&] { return !s->_isLoading; }));
+    ASSERT_TRUE(attendreQue([&] { return !s->_chargement; }));
     EXPECT_TRUE(attendre(s->_getAllOperations()).isEmpty());
     demo::Requete suppression;
     for (const auto& q : serveur().requetesVers("/zolt/mob/api_epargne_credit_mobile.php"))

@@ -44,7 +44,7 @@ protected:
                                                                                   {"membreSuccursale", "Agence Centre"}}));
         EXPECT_NE(e, nullptr);
         f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->state()._isLoading && e->state()._typeOperationController; }));
+        EXPECT_TRUE(attendreQue([&] { return !e->state()._chargement && e->state()._typeOperationController; }));
         patienter(30);
         return e;
     }
@@ -167,7 +167,7 @@ TEST_F(EcranOperations, TheHistorySearchesReprintsAndDeletesForAnAdministrator)
     ASSERT_TRUE(attendreQue([&] { return liste->findChildren<QFrame*>("carteOperation").isEmpty(); }));
     EXPECT_TRUE(f->aAffiche("Opération supprimée avec succès"));
     // The member's rows were sent again, the deleted one included.
-    ASSERT_TRUE(attendreQue([&] { return !e->state()._isLoading && serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size() >= 4; }));
+    ASSERT_TRUE(attendreQue([&] { return !e->state()._chargement && serveur().requetesVers("/zolt/mob/sync_operationsFinances.php").size() >= 4; }));
 }
 
 TEST_F(EcranOperations, AUserOtherThanAdminMayOnlyReprint)
@@ -214,11 +214,14 @@ TEST_F(RegistreMembres, ActiveMembersOpenTheirOperationsPageWithTheSevenValues)
     f.nav->push(creerEcran("MembresEpargneScreen"));
     auto* e = qobject_cast<MembresEpargneScreen*>(f.courant());
     ASSERT_NE(e, nullptr);
-    ASSERT_EQ(e->membres().size(), 2);
-    const QVariantMap zola = e->argumentsOperations(e->membres().at(1));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    // The register lists the live members of the signed-in branch only.
+    ASSERT_EQ(e->membres().size(), 1);
+    const QVariantMap zola = e->argumentsOperations(bdd().rawQuery("SELECT * FROM membres_epargne WHERE iu = 'MB2'").value(0));
     EXPECT_EQ(zola["membreNomComplet"].toString(), "Zola  Ben");
     EXPECT_EQ(zola["membreSuccursale"].toString(), "");
     EXPECT_EQ(zola["secteurCompte"].toString(), "EPARGNE ET CREDIT");
+    cliquer(e, "basculerRecherche");
     saisir(e, "rechercheMembres", "kasa");
     auto* liste = trouver<QListWidget>(e, "listeMembres");
     ASSERT_EQ(liste->count(), 1);
@@ -233,6 +236,6 @@ TEST_F(RegistreMembres, ActiveMembersOpenTheirOperationsPageWithTheSevenValues)
     EXPECT_EQ(o->state().membreTelephone, "");
     EXPECT_EQ(o->state().membreType, "Particulier");
     EXPECT_EQ(o->state().membreIdSuc, "S1");
-    ASSERT_TRUE(attendreQue([&] { return !o->state()._isLoading; }));
+    ASSERT_TRUE(attendreQue([&] { return !o->state()._chargement; }));
 }
 }

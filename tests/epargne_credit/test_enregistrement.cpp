@@ -15,8 +15,8 @@ TEST_F(Enregistrement, AFirstDepositOpensTheAccountWithAFreshNumberAndCountsInIt
 {
     auto s = etat();
     // Before any account the form shows a provisional number, never stored.
-    ASSERT_EQ(s->_numeroCompteEpargne.size(), 17);
-    EXPECT_TRUE(s->_numeroCompteEpargne.startsWith("3")) << s->_numeroCompteEpargne.toStdString();
+    ASSERT_EQ(s->_compteEpargne.size(), 17);
+    EXPECT_TRUE(s->_compteEpargne.startsWith("3")) << s->_compteEpargne.toStdString();
     enregistrer(*s, "Epargne", "PE1", "depot", "1000");
     const Lignes comptes = bdd().rawQuery("SELECT * FROM comptes_epargne WHERE iu_membre = 'MB1'");
     ASSERT_EQ(comptes.size(), 1);
@@ -135,7 +135,7 @@ TEST_F(Enregistrement, BadInputIsRefusedWithItsMessageAndWritesNothing)
     auto s = etat();
     for (const Cas& c : cas) {
         messages.clear();
-        s->_produitDetails.clear();
+        s->_produitSelectionne.clear();
         s->_nomProduit.clear();
         s->_operation.clear();
         if (c.produit) s->choisirProduit(s->_produitsEpargne.first());
@@ -187,7 +187,7 @@ TEST_F(Enregistrement, AnExistingAccountIsUsedAsChosenAndAnotherCurrencyGetsItsO
 {
     auto s = etat();
     enregistrer(*s, "Epargne", "PE1", "depot", "100");
-    const QString numero = s->_numeroCompteEpargne;
+    const QString numero = s->_compteEpargne;
     enregistrer(*s, "Epargne", "PE1", "depot", "7", "USD");
     const Lignes comptes = bdd().rawQuery("SELECT numero_compte, devise, entree FROM comptes_epargne ORDER BY id");
     ASSERT_EQ(comptes.size(), 2);
@@ -232,8 +232,8 @@ TEST_F(Enregistrement, TheSectorChoosesTheFirstTypeAndTheAccountsArePreselected)
     bdd().insert("comptes_credit", {{"iu_membre", "MB1"}, {"numero_compte", "K2"}, {"iu_produit", "PC1"}, {"devise", "USD"}, {"status", "0"}});
     auto s = etat();
     EXPECT_EQ(s->_typeOperation, "Epargne");
-    EXPECT_EQ(s->_numeroCompteEpargne, "A1");
-    EXPECT_EQ(s->_numeroCompteCredit, "K2");
+    EXPECT_EQ(s->_compteEpargne, "A1");
+    EXPECT_EQ(s->_compteCredit, "K2");
     EXPECT_EQ(s->_modesPaiement, QStringList{"Cash"});
 }
 
@@ -247,9 +247,55 @@ TEST_F(Enregistrement, AnAccountCreatedFromTheSheetIsSelectedAndASecondOneForThe
     EXPECT_EQ(messages.last(), "Veuillez sélectionner un produit et une devise !");
     EXPECT_TRUE(attendre(s->creerCompte("Epargne", "N1", s->_produitsEpargne.first(), "FC")));
     EXPECT_EQ(messages.last(), "Compte Epargne créé avec succès !");
-    EXPECT_EQ(s->_numeroCompteEpargne, "N1");
+    EXPECT_EQ(s->_compteEpargne, "N1");
     EXPECT_FALSE(attendre(s->creerCompte("Epargne", "N2", s->_produitsEpargne.first(), "FC")));
     EXPECT_EQ(messages.last(), "Un compte existe déjà pour ce produit et cette devise !");
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_epargne"), 1);
+}
+
+TEST_F(Enregistrement, TheAccountSheetChecksTheChoiceFirstKeepsTheNumberAsTypedAndHandsItsWholeProductToTheForm)
+{
+    ajouter("produit_epargne", {{"produit", "Plan B"}, {"iu", "PE2"}, {"pourcentage_retrait", 4}});
+    auto s = etat();
+    // Nothing chosen and no number: the choice is asked first.
+    EXPECT_FALSE(attendre(s->creerCompte("Epargne", "", {}, "")));
+    EXPECT_EQ(messages.last(), "Veuillez sélectionner un produit et une devise !");
+    // Blanks count as a number and are kept.
+    QVariantMap planB;
+    for (const auto& p : s->_produitsEpargne)
+        if (p.value("iu") == "PE2") planB = p;
+    ASSERT_FALSE(planB.isEmpty());
+    EXPECT_TRUE(attendre(s->creerCompte("Epargne", " N1 ", planB, "USD")));
+    EXPECT_EQ(bdd().rawQuery("SELECT numero_compte FROM comptes_epargne").value(0).value("numero_compte").toString(), " N1 ");
+    EXPECT_EQ(s->_produitSelectionne.value("pourcentage_retrait").toDouble(), 4);
+    EXPECT_EQ(s->_nomProduit, "Plan B");
+    EXPECT_EQ(s->_devise, "USD");
+    // Same product in another currency, another product in the same currency: both accepted; a
+    // second savings account leaves the first one chosen after the reload.
+    EXPECT_TRUE(attendre(s->creerCompte("Epargne", "N2", planB, "FC")));
+    EXPECT_TRUE(attendreQue([&] { return s->_compteEpargne == " N1 "; }));
+    EXPECT_TRUE(attendre(s->creerCompte("Epargne", "N3", s->_produitsEpargne.first(), "USD")));
+    EXPECT_FALSE(attendre(s->creerCompte("Epargne", "N4", planB, "USD")));
+    EXPECT_EQ(messages.last(), "Un compte existe déjà pour ce produit et cette devise !");
+    // A new credit account is chosen; the member's first savings account is linked to it.
+    EXPECT_TRUE(attendre(s->creerCompte("Credit", "K1", s->_produitsCredit.first(), "USD")));
+    EXPECT_TRUE(attendre(s->creerCompte("Credit", "K2", s->_produitsCredit.first(), "FC")));
+    EXPECT_TRUE(attendreQue([&] { return s->_compteCredit == "K2"; }));
+    EXPECT_EQ(bdd().rawQuery("SELECT numero_epargne FROM comptes_credit WHERE numero_compte = 'K2'").value(0).value("numero_epargne").toString(), " N1 ");
+}
+
+TEST_F(Enregistrement, OnlineANewAccountLivesInTheListWithItsFourValues)
+{
+    enLigne(true);
+    auto s = etat();
+    const int avant = int(s->_comptesCredit.size());
+    EXPECT_TRUE(attendre(s->creerCompte("Credit", "K9", s->_produitsCredit.first(), "FC")));
+    ASSERT_EQ(s->_comptesCredit.size(), avant + 1);
+    const QVariantMap c = s->_comptesCredit.last();
+    EXPECT_EQ(c.keys(), (QStringList{"devise", "iu_produit", "nom_produit", "numero_compte"}));
+    EXPECT_EQ(c.value("iu_produit").toString(), "PC1");
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM comptes_credit"), 0);
+    EXPECT_FALSE(attendre(s->creerCompte("Credit", "K10", s->_produitsCredit.first(), "FC")));
+    EXPECT_EQ(messages.last(), "Un compte existe déjà pour ce produit et cette devise !");
 }
 }

@@ -1,0 +1,646 @@
+#include "epargne_credit/catalogue_produits.h"
+#include "components/barre_message.h"
+#include "components/icone.h"
+#include "components/liste_responsive.h"
+#include "components/logo.h"
+#include "epargne_credit/rapports_epargne.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/api_http.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include "services/schema/tables_v1.h"
+#include "services/texte_valeur.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace zolt {
+
+namespace {
+QPixmap disqueIcone(const QString& nom, const QColor& couleur, int taille)
+{
+    QPixmap p(taille, taille);
+    p.fill(Qt::transparent);
+    QPainter peintre(&p);
+    peintre.setRenderHint(QPainter::Antialiasing);
+    peintre.setBrush(QColor(couleur.red(), couleur.green(), couleur.blue(), 40));
+    peintre.setPen(Qt::NoPen);
+    peintre.drawEllipse(0, 0, taille, taille);
+    peintre.drawPixmap(taille / 4, taille / 4, pixmapIcone(nom, taille / 2, couleur));
+    return p;
+}
+
+// The texts the dialog's inputs hold, by column (a choice without value gives an empty text).
+QMap<QString, QString> saisiesDe(QDialog* d, const QList<ChampCatalogue>& champs)
+{
+    QMap<QString, QString> s;
+    for (const auto& c : champs) {
+        if (auto* e = d->findChild<QLineEdit*>(c.colonne)) s.insert(c.colonne, e->text());
+        if (auto* b = d->findChild<QComboBox*>(c.colonne)) s.insert(c.colonne, b->currentIndex() >= 0 ? b->currentText() : QString());
+    }
+    return s;
+}
+}
+
+CatalogueProduitsScreen::CatalogueProduitsScreen(ReglagesCatalogue reglages, QWidget* parent)
+    : EcranModule(reglages.nomEcran, reglages.titreEcran, parent), _r(std::move(reglages))
+{
+    titre()->hide();
+    _recherche = new QLineEdit(titre()->parentWidget());
+    _recherche->setObjectName(QStringLiteral("rechercheProduits"));
+    _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit..."));
+    _recherche->setAccessibleName(QStringLiteral("Rechercher un produit"));
+    _recherche->setStyleSheet(QStringLiteral("QLineEdit{background:white;color:black;border-radius:4px;padding:4px;}"));
+    if (auto* l = qobject_cast<QBoxLayout*>(titre()->parentWidget()->layout())) l->insertWidget(l->indexOf(titre()) + 1, _recherche, 1);
+    connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+        recherche = t;
+        refreshProduits();
+    });
+    ajouterAction(new Logo(32, this));
+    auto* menuBtn = new QToolButton(this);
+    menuBtn->setObjectName(QStringLiteral("menuProduits"));
+    menuBtn->setAccessibleName(QStringLiteral("Menu"));
+    menuBtn->setAutoRaise(true);
+    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    _menu = new QMenu(menuBtn);
+    QAction* importer = _menu->addAction(icone(QStringLiteral("download")), QStringLiteral("Importer les Produits"));
+    importer->setObjectName(QStringLiteral("importerProduits"));
+    connect(importer, &QAction::triggered, this, [this] { recevoirProduits(); });
+    QAction* exporter = _menu->addAction(icone(QStringLiteral("upload")), QStringLiteral("Exporter les Produits"));
+    exporter->setObjectName(QStringLiteral("exporterProduits"));
+    connect(exporter, &QAction::triggered, this, [this] { envoiProduits(); });
+    menuBtn->setMenu(_menu);
+    ouvrirMenuAuClic(menuBtn);
+    ajouterAction(menuBtn);
+
+    auto* colonne = new QWidget(this);
+    auto* v = new QVBoxLayout(colonne);
+    v->setContentsMargins(12, 12, 12, 12);
+    _liste = new QListWidget(colonne);
+    _liste->setObjectName(QStringLiteral("listeProduits"));
+    _liste->setAccessibleName(_r.titreEcran);
+    _liste->setIconSize(QSize(48, 48));
+    _liste->setSpacing(2);
+    _liste->setContextMenuPolicy(Qt::CustomContextMenu);
+    v->addWidget(_liste, 1);
+    // Each card's actions: for the selected card, and in its context menu.
+    auto* actions = new QHBoxLayout;
+    auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), colonne);
+    ajouter->setObjectName(QStringLiteral("ajouterProduit"));
+    poserIcone(ajouter, QStringLiteral("add"));
+    auto* modifier = new QPushButton(QStringLiteral("Modifier"), colonne);
+    modifier->setObjectName(QStringLiteral("modifierProduit"));
+    poserIcone(modifier, QStringLiteral("edit"));
+    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), colonne);
+    supprimer->setObjectName(QStringLiteral("supprimerProduit"));
+    poserIcone(supprimer, QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35));
+    actions->addWidget(ajouter);
+    actions->addWidget(modifier);
+    actions->addWidget(supprimer);
+    actions->addStretch(1);
+    v->addLayout(actions);
+    corps()->addWidget(new ListeResponsive(colonne, this), 1);
+    connect(ajouter, &QPushButton::clicked, this, [this] { showAddDialog(); });
+    connect(modifier, &QPushButton::clicked, this, [this] {
+        const QVariantMap l = ligneChoisie();
+        if (!l.isEmpty()) showEditDialog(l);
+    });
+    connect(supprimer, &QPushButton::clicked, this, [this] {
+        const QVariantMap l = ligneChoisie();
+        if (!l.isEmpty()) showDeleteDialog(l.value(QStringLiteral("id")).toLongLong(), texteOuVide(l.value(QStringLiteral("produit"))));
+    });
+    connect(_liste, &QListWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QListWidgetItem* item = _liste->itemAt(p);
+        if (!item) return;
+        const QVariantMap l = item->data(Qt::UserRole).toMap();
+        QMenu menu(this);
+        connect(menu.addAction(icone(QStringLiteral("edit")), QStringLiteral("Modifier")), &QAction::triggered, this, [this, l] { showEditDialog(l); });
+        connect(menu.addAction(icone(QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35)), QStringLiteral("Supprimer")), &QAction::triggered, this,
+                [this, l] { showDeleteDialog(l.value(QStringLiteral("id")).toLongLong(), texteOuVide(l.value(QStringLiteral("produit")))); });
+        menu.exec(_liste->viewport()->mapToGlobal(p));
+    });
+    retourAccueilEpargne(this);
+    checkAndCreateProduitsTable();
+    refreshProduits();
+}
+
+void CatalogueProduitsScreen::checkAndCreateProduitsTable()
+{
+    auto& db = DatabaseService::instance();
+    if (!db.estOuverte()) return;
+    try {
+        if (!db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {_r.table}).isEmpty()) {
+            journal(QStringLiteral("La table '%1' existe déjà.").arg(_r.table));
+            return;
+        }
+        const auto* t = schema::tableV1(_r.table);
+        if (!t) return;
+        db.execute(QStringLiteral("CREATE TABLE %1 %2").arg(_r.table, t->definition()));
+        DatabaseService::viderCacheColonnes();
+        journal(QStringLiteral("La table '%1' a été créée avec succès.").arg(_r.table));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la création de la table '%1': ").arg(_r.table) + QString::fromUtf8(e.what()));
+    }
+}
+
+void CatalogueProduitsScreen::refreshProduits()
+{
+    auto& db = DatabaseService::instance();
+    if (!db.estOuverte()) return;
+    QStringList conditions;
+    for (const QString& c : _r.colonnesRecherche) conditions << c + QStringLiteral(" LIKE ?3");
+    try {
+        produits = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND (%2)").arg(_r.table, conditions.join(QStringLiteral(" OR "))),
+                               {prefs().texte(QStringLiteral("idm")), prefs().texte(QStringLiteral("idsuc")), QLatin1Char('%') + recherche + QLatin1Char('%')});
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what()));
+    }
+    afficher();
+}
+
+QString CatalogueProduitsScreen::nombre(const QVariant& v)
+{
+    const double d = v.isNull() ? 0 : v.toDouble();
+    // The fewest decimals that read back the same value, at least one.
+    for (int p = 1; p < 16; ++p) {
+        const QString essai = QString::number(d, 'f', p);
+        if (essai.toDouble() == d) return essai;
+    }
+    return QString::number(d, 'f', 16);
+}
+
+void CatalogueProduitsScreen::afficher()
+{
+    _liste->clear();
+    for (const auto& l : produits) {
+        QStringList lignes{texteOuVide(l.value(QStringLiteral("produit")))};
+        if (_r.sousTitre) lignes << _r.sousTitre(l);
+        if (_r.aDroite) lignes << _r.aDroite(l).join(QStringLiteral(" · "));
+        const auto [nomIcone, couleur] = _r.icone ? _r.icone(l) : qMakePair(QStringLiteral("savings"), QColor(Qt::gray));
+        auto* item = new QListWidgetItem(QIcon(disqueIcone(nomIcone, couleur, 48)), lignes.join(QLatin1Char('\n')), _liste);
+        item->setData(Qt::UserRole, l);
+    }
+    emit produitsAffiches();
+}
+
+QVariantMap CatalogueProduitsScreen::ligneChoisie() const
+{
+    QListWidgetItem* i = _liste->currentItem();
+    return i ? i->data(Qt::UserRole).toMap() : QVariantMap();
+}
+
+std::optional<double> CatalogueProduitsScreen::lireSaisie(const QString& texte)
+{
+    QString t = texte.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || t.isEmpty()) return std::nullopt;
+    return d;
+}
+
+QVariantMap CatalogueProduitsScreen::valeursFormulaire(const QString& categorie, const QMap<QString, QString>& saisies) const
+{
+    QVariantMap v{{QStringLiteral("categorie"), categorie}};
+    const QStringList visibles = _r.champsVisibles ? _r.champsVisibles(categorie) : QStringList();
+    for (const auto& c : _r.champs) {
+        const bool montre = visibles.contains(c.colonne);
+        if (c.sorte == ChampCatalogue::Sorte::Nombre) v.insert(c.colonne, montre ? lireSaisie(saisies.value(c.colonne)).value_or(0) : 0.0);
+        else v.insert(c.colonne, montre ? saisies.value(c.colonne) : QString());
+    }
+    return v;
+}
+
+QDialog* CatalogueProduitsScreen::showAddDialog() { return ouvrirDialogue({}); }
+
+QDialog* CatalogueProduitsScreen::showEditDialog(const QVariantMap& ligne) { return ouvrirDialogue(ligne); }
+
+QDialog* CatalogueProduitsScreen::ouvrirDialogue(const QVariantMap& ligne)
+{
+    const bool ajout = ligne.isEmpty();
+    auto* d = new QDialog(this);
+    d->setObjectName(ajout ? QStringLiteral("ajouterProduitDialogue") : QStringLiteral("modifierProduitDialogue"));
+    d->setWindowTitle(ajout ? _r.titreAjout : QStringLiteral("Modifier : ") + texteOuVide(ligne.value(QStringLiteral("produit"))));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setMinimumWidth(420);
+    auto* v = new QVBoxLayout(d);
+    auto* titreD = new QLabel(d->windowTitle(), d);
+    titreD->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
+    v->addWidget(titreD);
+    auto* f = new QFormLayout;
+    auto* nom = new QLineEdit(texteOuVide(ligne.value(QStringLiteral("produit"))), d);
+    nom->setObjectName(QStringLiteral("produit"));
+    nom->setAccessibleName(ajout ? _r.libelleNomAjout : _r.libelleNomModif);
+    f->addRow(nom->accessibleName(), nom);
+    auto* categorie = new QComboBox(d);
+    categorie->setObjectName(QStringLiteral("categorie"));
+    categorie->setAccessibleName(QStringLiteral("Catégorie"));
+    categorie->addItems(_r.categories);
+    categorie->setPlaceholderText(QStringLiteral("Catégorie"));
+    const QString categorieLigne = texteOuVide(ligne.value(QStringLiteral("categorie")));
+    if (!categorieLigne.isEmpty() && !_r.categories.contains(categorieLigne)) categorie->addItem(categorieLigne);
+    categorie->setCurrentIndex(categorie->findText(categorieLigne));
+    f->addRow(QStringLiteral("Catégorie"), categorie);
+    for (const auto& c : _r.champs) {
+        QWidget* w = nullptr;
+        if (c.sorte == ChampCatalogue::Sorte::Choix) {
+            auto* b = new QComboBox(d);
+            b->addItems(c.choix);
+            b->setPlaceholderText(c.libelle);
+            b->setCurrentIndex(c.choix.indexOf(texteOuVide(ligne.value(c.colonne))));
+            w = b;
+        } else {
+            auto* e = new QLineEdit(d);
+            if (c.sorte == ChampCatalogue::Sorte::Nombre) {
+                e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                if (!ajout) e->setText(nombre(ligne.value(c.colonne)));
+            } else if (!ajout) {
+                e->setText(texteOuVide(ligne.value(c.colonne)));
+            }
+            w = e;
+        }
+        w->setObjectName(c.colonne);
+        w->setAccessibleName(c.libelle);
+        f->addRow(c.libelle, w);
+    }
+    v->addLayout(f);
+    // The inputs a category does not show are hidden and emptied.
+    const auto montrer = [this, d, f, categorie](bool vider) {
+        const QStringList visibles = _r.champsVisibles ? _r.champsVisibles(categorie->currentIndex() >= 0 ? categorie->currentText() : QString()) : QStringList();
+        for (const auto& c : _r.champs) {
+            QWidget* w = d->findChild<QWidget*>(c.colonne);
+            const bool montre = visibles.contains(c.colonne);
+            f->setRowVisible(w, montre);
+            if (montre || !vider) continue;
+            if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+            if (auto* b = qobject_cast<QComboBox*>(w)) b->setCurrentIndex(-1);
+        }
+    };
+    montrer(false);
+    connect(categorie, &QComboBox::currentIndexChanged, d, [montrer] { montrer(true); });
+    auto* h = new QHBoxLayout;
+    h->addStretch(1);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setObjectName(QStringLiteral("Annuler"));
+    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    auto* ok = new QPushButton(ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d);
+    ok->setObjectName(ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"));
+    h->addWidget(annuler);
+    h->addWidget(ok);
+    v->addLayout(h);
+    QPointer<QDialog> garde(d);
+    const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
+    connect(ok, &QPushButton::clicked, d, [this, garde, nom, categorie, ok, ajout, id] {
+        if (!garde || !ok->isEnabled()) return;
+        const QString texteNom = _r.rognerNom ? nom->text().trimmed() : nom->text();
+        const QString cat = categorie->currentIndex() >= 0 ? categorie->currentText() : QString();
+        const QMap<QString, QString> saisies = saisiesDe(garde, _r.champs);
+        if (_r.verifier)
+            if (const auto refus = _r.verifier(texteNom, cat, saisies)) {
+                BarreMessage::afficher(this, *refus, BarreMessage::orange());
+                return;
+            }
+        QVariantMap valeurs = valeursFormulaire(cat, saisies);
+        valeurs.insert(QStringLiteral("produit"), texteNom);
+        for (auto it = _r.colonnesFixes.cbegin(); it != _r.colonnesFixes.cend(); ++it) valeurs.insert(it.key(), it.value());
+        valeurs.insert(QStringLiteral("sys"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        ok->setEnabled(false);   // a second press while the save runs does nothing
+        auto& db = DatabaseService::instance();
+        if (!ajout) {
+            try {
+                db.update(_r.table, valeurs, QStringLiteral("id = ?"), {id});
+            } catch (const std::exception& e) {
+                BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            }
+            garde->accept();
+            refreshProduits();
+            envoiProduits();
+            return;
+        }
+        if (_r.testDoublon)
+            for (const auto& p : produits)
+                if (texteOuVide(p.value(QStringLiteral("produit"))) == texteNom) {
+                    BarreMessage::afficher(this, QStringLiteral("Ce produit existe déjà !"), BarreMessage::orange());
+                    garde->accept();
+                    return;
+                }
+        const QString iu = generateRandomIU();
+        valeurs.insert(QStringLiteral("iu"), iu);
+        valeurs.insert(QStringLiteral("idm"), prefs().texte(QStringLiteral("idm")));
+        valeurs.insert(QStringLiteral("id_suc"), prefs().texte(QStringLiteral("idsuc")));
+        valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
+        try {
+            db.insert(_r.table, valeurs);
+        } catch (const std::exception& e) {
+            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            garde->accept();
+            return;
+        }
+        refreshProduits();
+        garde->accept();
+        envoiProduitsUN(iu);
+    });
+    d->open();
+    return d;
+}
+
+QCoro::Task<> CatalogueProduitsScreen::showDeleteDialog(qint64 id, QString nom)
+{
+    QPointer<CatalogueProduitsScreen> moi(this);
+    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionProduit"), QStringLiteral("Confirmer la suppression"),
+                                                          QStringLiteral("Êtes-vous sûr de vouloir supprimer le produit \"") + nom + QStringLiteral("\" ?"));
+    if (moi && oui) moi->deleteProduit(id);
+}
+
+void CatalogueProduitsScreen::deleteProduit(qint64 id)
+{
+    if (prefs().texte(QStringLiteral("role")) != QLatin1String("Admin")) {
+        BarreMessage::afficher(this, QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."),
+                               BarreMessage::rouge(), 4000);
+        return;
+    }
+    try {
+        DatabaseService::instance().update(_r.table, {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"), {id});
+    } catch (const std::exception& e) {
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        return;
+    }
+    refreshProduits();
+    envoiProduits();
+}
+
+QString CatalogueProduitsScreen::generateRandomIU()
+{
+    static const QString lettres = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QRandomGenerator g(QRandomGenerator::global()->generate());
+    QString cle;
+    for (int i = 0; i < 10; ++i) cle += lettres.at(g.bounded(int(lettres.size())));
+    return cle;
+}
+
+QCoro::Task<> CatalogueProduitsScreen::envoiProduitsUN(QString iu) { return envoyer(iu); }
+
+QCoro::Task<> CatalogueProduitsScreen::envoiProduits() { return envoyer(QString()); }
+
+QCoro::Task<> CatalogueProduitsScreen::envoyer(QString iu)
+{
+    // One send at a time: two sends of the same rows could reach the server out of order. A send
+    // asked meanwhile becomes one more send of the whole catalogue when the running one ends.
+    if (_envoiEnCours) {
+        _renvoyerTout = true;
+        co_return;
+    }
+    QPointer<CatalogueProduitsScreen> moi(this);
+    const ReglagesCatalogue r = _r;
+    _envoiEnCours = true;
+    isLoading = true;
+    ++_echanges;
+    QString cle = iu;
+    for (;;) {
+        const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+        try {
+            auto& db = DatabaseService::instance();
+            const Lignes lignes = cle.isEmpty()
+                ? db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? ORDER BY id").arg(r.table), {idm, idsuc})
+                : db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id").arg(r.table), {idm, idsuc, cle});
+            if (lignes.isEmpty()) throw std::runtime_error("Aucune donnée à synchroniser !");
+            QJsonArray tableau;
+            for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
+            const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
+            const ChampsFormulaire champs = champsDe(r.champEnvoi, corps, "idm", idm, "idsuc", idsuc);
+            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptEnvoi, champs, std::chrono::seconds(10));
+            if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+            if (rep.statutHttp != 200) throw std::runtime_error(QStringLiteral("Erreur serveur : %1").arg(rep.statutHttp).toStdString());
+            if (!rep.jsonValide) throw std::runtime_error("Réponse invalide");
+            if (rep.status() != QLatin1String("success")) throw std::runtime_error(rep.message().toStdString());
+            if (moi) BarreMessage::afficher(moi, r.messageEnvoi, BarreMessage::vert(), 4000);
+        } catch (const std::exception& e) {
+            // The catalogue stays as it is; the user may send it again from the menu.
+            journal(QStringLiteral("Erreur synchronisation produits: ") + QString::fromUtf8(e.what()));
+        }
+        if (!moi) co_return;
+        if (!_renvoyerTout) break;
+        _renvoyerTout = false;
+        cle.clear();
+    }
+    _envoiEnCours = false;
+    isLoading = false;
+    --_echanges;
+}
+
+QCoro::Task<> CatalogueProduitsScreen::recevoirProduits()
+{
+    QPointer<CatalogueProduitsScreen> moi(this);
+    const ReglagesCatalogue r = _r;
+    const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
+    isLoading = true;
+    ++_echanges;
+    QString message;
+    bool ok = false;
+    if (idm.isEmpty() || idsuc.isEmpty()) {
+        message = QStringLiteral("Erreur : ID utilisateur ou succursale manquant !");
+    } else {
+        try {
+            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptReception, champsDe("idm", idm, "id_suc", idsuc), std::chrono::seconds(20));
+            if (rep.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
+            if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
+            if (rep.statutHttp != 200) {
+                message = QStringLiteral("Erreur serveur : %1.").arg(rep.statutHttp);
+            } else {
+                if (!rep.jsonValide) throw std::runtime_error("Réponse invalide");
+                if (rep.status() != QLatin1String("success") || !rep.json.value(QStringLiteral("data")).isArray()) {
+                    message = rep.message().isEmpty() ? r.messageAucun : rep.message();
+                } else {
+                    auto& db = DatabaseService::instance();
+                    for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) {
+                        const QVariantMap o = v.toObject().toVariantMap();
+                        QVariantList cle;
+                        QStringList conditions;
+                        for (const QString& c : r.cleFusion) {
+                            cle << texteOuVide(o.value(c));
+                            conditions << c + QStringLiteral(" = ?");
+                        }
+                        QVariantMap valeurs;
+                        for (const QString& c : r.colonnesFusion) valeurs.insert(c, o.value(c));
+                        const QString ou = conditions.join(QStringLiteral(" AND "));
+                        if (!db.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(r.table, ou), cle).isEmpty()) {
+                            db.update(r.table, valeurs, ou, cle);
+                        } else {
+                            for (int i = 0; i < r.cleFusion.size(); ++i) valeurs.insert(r.cleFusion[i], cle[i]);
+                            db.insert(r.table, valeurs);
+                        }
+                    }
+                    ok = true;
+                    message = r.messageReception;
+                }
+            }
+        } catch (const std::exception& e) {
+            message = QStringLiteral("Erreur lors de la synchronisation : ") + QString::fromUtf8(e.what());
+        }
+    }
+    if (!moi) co_return;
+    if (ok) refreshProduits();
+    BarreMessage::afficher(this, message, ok ? BarreMessage::vert() : BarreMessage::rouge(), 4000);
+    isLoading = false;
+    --_echanges;
+}
+
+// ---- The savings catalogue ---------------------------------------------------------------
+
+namespace {
+const QString fermee = QStringLiteral("COTISATION FERMEE");
+const QString dat = QStringLiteral("DAT");
+bool vide(const QMap<QString, QString>& s, const char* c) { return !CatalogueProduitsScreen::lireSaisie(s.value(QLatin1String(c))).has_value(); }
+}
+
+ReglagesCatalogue ProduitEpargneScreen::reglagesEpargne()
+{
+    ReglagesCatalogue r;
+    r.nomEcran = QStringLiteral("ProduitEpargneScreen");
+    r.table = QStringLiteral("produit_epargne");
+    r.titreEcran = QStringLiteral("Produits Epargne");
+    r.titreAjout = QStringLiteral("Ajouter un Produit ou Libellé");
+    r.libelleNomAjout = QStringLiteral("Nom du Produit ou libellé");
+    r.libelleNomModif = QStringLiteral("Nom du Produit");
+    r.colonnesRecherche = {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("frequence_interet")};
+    r.categories = {QStringLiteral("COTISATION OUVERTE"), fermee, dat, QStringLiteral("TOTTINE"), QStringLiteral("COURANT")};
+    using S = ChampCatalogue::Sorte;
+    r.champs = {{QStringLiteral("montant_cotisation"), QStringLiteral("Montant de cotisation"), S::Nombre, {}},
+                {QStringLiteral("devise"), QStringLiteral("Devise"), S::Texte, {}},
+                {QStringLiteral("pourcentage_dat"), QStringLiteral("Pourcentage DAT (%)"), S::Nombre, {}},
+                {QStringLiteral("pourcentage_retrait"), QStringLiteral("Pourcentage Retrait (%)"), S::Nombre, {}},
+                {QStringLiteral("frequence_interet"), QStringLiteral("Fréquence d'Intérêt"), S::Choix,
+                 {QStringLiteral("Journalier"), QStringLiteral("Hebdo"), QStringLiteral("Mensuel"), QStringLiteral("Annuel")}}};
+    r.champsVisibles = [](const QString& c) -> QStringList {
+        if (c == fermee) return {QStringLiteral("montant_cotisation"), QStringLiteral("devise")};
+        if (c == dat) return {QStringLiteral("pourcentage_dat"), QStringLiteral("pourcentage_retrait"), QStringLiteral("frequence_interet")};
+        if (c == QLatin1String("TOTTINE") || c == QLatin1String("COURANT")) return {QStringLiteral("pourcentage_retrait")};
+        return {};
+    };
+    r.verifier = [](const QString& nom, const QString& c, const QMap<QString, QString>& s) -> std::optional<QString> {
+        if (nom.isEmpty() || c.isEmpty()) return QStringLiteral("Veuillez remplir le nom du produit et la catégorie !");
+        if (c == fermee && vide(s, "montant_cotisation")) return QStringLiteral("Veuillez saisir le montant de cotisation !");
+        if (c == dat && (vide(s, "pourcentage_dat") || vide(s, "pourcentage_retrait") || s.value(QStringLiteral("frequence_interet")).isEmpty()))
+            return QStringLiteral("Veuillez remplir tous les champs !");
+        if ((c == QLatin1String("TOTTINE") || c == QLatin1String("COURANT")) && vide(s, "pourcentage_retrait"))
+            return QStringLiteral("Veuillez saisir le pourcentage de retrait !");
+        return std::nullopt;
+    };
+    r.colonnesFixes = {{QStringLiteral("date_debut"), QString()}};
+    r.scriptEnvoi = QStringLiteral("/zolt/mob/sync_produits_epargne.php");
+    r.champEnvoi = QStringLiteral("produits_epargne");
+    r.scriptReception = QStringLiteral("/zolt/mob/recuperer_produits_epargne.php");
+    r.colonnesFusion = {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("pourcentage_dat"), QStringLiteral("pourcentage_retrait"),
+                        QStringLiteral("montant_cotisation"), QStringLiteral("devise"), QStringLiteral("frequence_interet"), QStringLiteral("date_debut"),
+                        QStringLiteral("sys"), QStringLiteral("status")};
+    r.messageEnvoi = QStringLiteral("Produits d'épargne synchronisés en ligne avec succès !");
+    r.messageReception = QStringLiteral("Produits d'épargne importés avec succès !");
+    r.messageAucun = QStringLiteral("Aucun produit d'épargne trouvé");
+    r.sousTitre = [](const QVariantMap& l) -> QStringList {
+        const QString c = texteOuVide(l.value(QStringLiteral("categorie")));
+        const auto n = [&l](const char* col) { return CatalogueProduitsScreen::nombre(l.value(QLatin1String(col))); };
+        if (c == fermee) return {QStringLiteral("💰 ") + n("montant_cotisation") + QLatin1Char(' ') + texteOuVide(l.value(QStringLiteral("devise")))};
+        if (c == dat)
+            return {QStringLiteral("📈 DAT: ") + n("pourcentage_dat") + QLatin1Char('%'), QStringLiteral("💰 Retrait: ") + n("pourcentage_retrait") + QLatin1Char('%'),
+                    QStringLiteral("🔄 Fréquence: ") + texteOuVide(l.value(QStringLiteral("frequence_interet")))};
+        if (c == QLatin1String("COURANT") || c == QLatin1String("TOTTINE")) return {QStringLiteral("💰 Retrait: ") + n("pourcentage_retrait") + QLatin1Char('%')};
+        return {};
+    };
+    r.aDroite = [](const QVariantMap& l) { return QStringList{texteOuVide(l.value(QStringLiteral("categorie")))}; };
+    r.icone = [](const QVariantMap& l) -> QPair<QString, QColor> {
+        const QString c = texteOuVide(l.value(QStringLiteral("categorie")));
+        if (c == QLatin1String("COTISATION OUVERTE")) return {QStringLiteral("payments"), QColor(0x8E, 0x24, 0xAA)};
+        if (c == fermee) return {QStringLiteral("payments"), QColor(0xE5, 0x39, 0x35)};
+        if (c == dat) return {QStringLiteral("trending_up"), QColor(0x1E, 0x88, 0xE5)};
+        if (c == QLatin1String("TOTTINE")) return {QStringLiteral("groups"), QColor(0xFB, 0x8C, 0x00)};
+        if (c == QLatin1String("COURANT")) return {QStringLiteral("account_balance"), QColor(0x43, 0xA0, 0x47)};
+        return {QStringLiteral("account_balance"), QColor(0x75, 0x75, 0x75)};
+    };
+    return r;
+}
+
+ProduitEpargneScreen::ProduitEpargneScreen(QWidget* parent) : CatalogueProduitsScreen(reglagesEpargne(), parent)
+{
+    ajouterColonnesProduitEpargne();
+}
+
+void ProduitEpargneScreen::ajouterColonnesProduitEpargne()
+{
+    auto& db = DatabaseService::instance();
+    if (!db.estOuverte()) return;
+    try {
+        QSet<QString> colonnes;
+        for (const auto& c : db.rawQuery(QStringLiteral("PRAGMA table_info(produit_epargne)"))) colonnes << texteOuVide(c.value(QStringLiteral("name")));
+        for (const auto& [nom, type] : {std::pair{"montant_cotisation", "REAL"}, std::pair{"devise", "TEXT"}}) {
+            if (colonnes.contains(QLatin1String(nom))) continue;
+            db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN %1 %2").arg(QLatin1String(nom), QLatin1String(type)));
+            journal(QStringLiteral("✅ Colonne %1 ajoutée.").arg(QLatin1String(nom)));
+        }
+        DatabaseService::viderCacheColonnes();
+        journal(QStringLiteral("✅ Mise à jour terminée."));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Erreur lors de la mise à jour de produit_epargne : ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- The credit catalogue ----------------------------------------------------------------
+
+ReglagesCatalogue ProduitCreditScreen::reglagesCredit()
+{
+    ReglagesCatalogue r;
+    r.nomEcran = QStringLiteral("ProduitCreditScreen");
+    r.table = QStringLiteral("produit_credit");
+    r.titreEcran = QStringLiteral("Produits Crédit");
+    r.titreAjout = QStringLiteral("Ajouter un Produit de Crédit");
+    r.libelleNomAjout = QStringLiteral("Nom du Produit");
+    r.libelleNomModif = QStringLiteral("Nom du Produit");
+    r.colonnesRecherche = {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("mode_remboursement")};
+    r.categories = {QStringLiteral("CREDIT COURT TERME"), QStringLiteral("COURT MOYEN TERME"), QStringLiteral("CREDIT LONG TERME")};
+    using S = ChampCatalogue::Sorte;
+    r.champs = {{QStringLiteral("taux"), QStringLiteral("Taux d'intérêt (%)"), S::Nombre, {}},
+                {QStringLiteral("pourcentage_penalite"), QStringLiteral("Pourcentage Pénalité (%)"), S::Nombre, {}},
+                {QStringLiteral("mode_remboursement"), QStringLiteral("Mode de Remboursement"), S::Choix, {QStringLiteral("DEGRESSIF"), QStringLiteral("CONSTANT")}}};
+    r.champsVisibles = [](const QString&) {
+        return QStringList{QStringLiteral("taux"), QStringLiteral("pourcentage_penalite"), QStringLiteral("mode_remboursement")};
+    };
+    r.verifier = [](const QString& nom, const QString& c, const QMap<QString, QString>& s) -> std::optional<QString> {
+        if (nom.isEmpty() || c.isEmpty() || vide(s, "taux") || vide(s, "pourcentage_penalite") || s.value(QStringLiteral("mode_remboursement")).isEmpty())
+            return QStringLiteral("Veuillez remplir tous les champs !");
+        return std::nullopt;
+    };
+    r.scriptEnvoi = QStringLiteral("/zolt/mob/sync_produits_credit.php");
+    r.champEnvoi = QStringLiteral("produits_credit");
+    r.scriptReception = QStringLiteral("/zolt/mob/recuperer_produits_credit.php");
+    r.colonnesFusion = {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("taux"), QStringLiteral("pourcentage_penalite"),
+                        QStringLiteral("mode_remboursement"), QStringLiteral("sys"), QStringLiteral("status")};
+    r.messageEnvoi = QStringLiteral("Produits de crédit synchronisés en ligne avec succès !");
+    r.messageReception = QStringLiteral("Produits de crédit importés avec succès !");
+    r.messageAucun = QStringLiteral("Aucun produit de crédit trouvé");
+    r.sousTitre = [](const QVariantMap& l) {
+        return QStringList{texteOuVide(l.value(QStringLiteral("iu"))), QStringLiteral("Taux: ") + CatalogueProduitsScreen::nombre(l.value(QStringLiteral("taux"))) + QLatin1Char('%')};
+    };
+    r.aDroite = [](const QVariantMap& l) {
+        return QStringList{QStringLiteral("Pénalité: ") + CatalogueProduitsScreen::nombre(l.value(QStringLiteral("pourcentage_penalite"))) + QLatin1Char('%'),
+                           texteOuVide(l.value(QStringLiteral("mode_remboursement")))};
+    };
+    r.icone = [](const QVariantMap&) { return qMakePair(QStringLiteral("credit_card"), QColor(0x1E, 0x88, 0xE5)); };
+    return r;
+}
+
+ProduitCreditScreen::ProduitCreditScreen(QWidget* parent) : CatalogueProduitsScreen(reglagesCredit(), parent) {}
+}
