@@ -1,0 +1,300 @@
+#include "components/barre_message.h"
+#include "plateforme/journal.h"
+#include "plateforme/secrets.h"
+#include "restaurant/caisse_resto.h"
+#include "restaurant/tables_reseau.h"
+#include "restaurant/ventes_resto_screen.h"
+#include "services/preferences_service.h"
+#include "services/texte_valeur.h"
+#include "synchronisation/server_api.h"
+#include "ventes/ventes_serveur_barre.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+using namespace restaurant;
+
+namespace {
+const QString cleRefusee = QStringLiteral("Clé du réseau local refusée : saisissez la clé du serveur.");
+
+QString segment(const QString& v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); }
+QString nombreChemin(double v) { return QString::number(v, 'f', 2); }
+}
+
+VentesRestoClientScreen::VentesRestoClientScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent)
+    : VentesRestoScreen(QStringLiteral("VentesRestoClientScreen"), iuTable, nomTable, nomServeur, true, parent)
+{
+    masquerPanierEtScanner();
+    _adresse = prefs().texte(QStringLiteral("server_url"));
+    apresComptes();
+    // Lines and products without a currency get the user's, through the gateway.
+    Panier::reparerDevises(prefs());
+    // One read at a time: the next is planned once the previous one has ended.
+    _minuteur = new QTimer(this);
+    _minuteur->setSingleShot(true);
+    _minuteur->setInterval(periodeProduitsMs);
+    connect(_minuteur, &QTimer::timeout, this, [this] { tic(); });
+    _minuteur->start();
+}
+
+VentesRestoClientScreen::~VentesRestoClientScreen()
+{
+    // The table goes back once no open line is left on it here; the coroutine holds only values.
+    if (!_adresse.isEmpty()) reseau::rendreSiVideClient(_adresse, _cle, table().tableid);
+}
+
+void VentesRestoClientScreen::apresComptes()
+{
+    sousTitre()->setText(QString::number(nombreLignes()) + QStringLiteral(" article·s"));
+}
+
+QCoro::Task<> VentesRestoClientScreen::lireCle()
+{
+    if (_cleLue) co_return;
+    QPointer<VentesRestoClientScreen> moi(this);
+    const auto cle = co_await Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete));
+    if (!moi) co_return;
+    if (!_cleLue) _cle = cle.value_or(QString());
+    _cleLue = true;
+}
+
+QCoro::Task<Lignes> VentesRestoClientScreen::lirePage(TableCommande, int numero)
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    co_await lireCle();
+    if (!moi || numero > 0) co_return Lignes{};
+    if (_adresse.isEmpty()) {
+        _showServerUrlDialog();
+        co_return Lignes{};
+    }
+    const std::optional<Lignes> l = co_await lireProduits();
+    if (!moi || !l) co_return Lignes{};
+    co_return *l;
+}
+
+// The search runs on the last list received, by name or barcode, whatever the case.
+QCoro::Task<Lignes> VentesRestoClientScreen::chercher(TableCommande, QString texte)
+{
+    const QString t = texte.toLower();
+    Lignes r;
+    for (const auto& p : tousLesProduits())
+        if (texteOuVide(p.value(QStringLiteral("produit"))).toLower().contains(t) || texteOuVide(p.value(QStringLiteral("barcode"))).toLower().contains(t))
+            r << p;
+    co_return r;
+}
+
+QCoro::Task<std::optional<Lignes>> VentesRestoClientScreen::lireProduits()
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    const auto& p = prefs();
+    const QString chemin = QStringLiteral("/produits/%1/%2").arg(segment(p.texte(QStringLiteral("idm"))), segment(p.texte(QStringLiteral("idsuc"))));
+    const QString adresse = _adresse, cle = _cle;
+    ++_lectures;
+    const reseau::ReponseReseau r = co_await reseau::lire(adresse, cle, chemin);
+    if (!moi) co_return std::nullopt;
+    const QString prefixe = QStringLiteral("Erreur lors de la récupération des produits : ");
+    if (r.delai) {
+        message(QStringLiteral("Timeout - Serveur non joignable"));
+        co_return std::nullopt;
+    }
+    if (r.statut == 0) {
+        journal(QStringLiteral("Pas de connexion au serveur"));
+        journal(prefixe + r.erreur);
+        message(QStringLiteral("Pas de connexion au serveur"));
+        co_return std::nullopt;
+    }
+    if (r.statut == 401) {
+        message(cleRefusee);
+        if (!_dialogue) _showServerUrlDialog();
+        co_return std::nullopt;
+    }
+    if (r.statut != 200) {
+        journal(prefixe + QStringLiteral("Erreur serveur: ") + QString::number(r.statut));
+        co_return std::nullopt;
+    }
+    const QJsonValue liste = QJsonDocument::fromJson(r.corps).object().value(QStringLiteral("produits"));
+    if (!liste.isArray()) {
+        journal(prefixe + QStringLiteral("réponse sans liste de produits"));
+        co_return std::nullopt;
+    }
+    Lignes produits;
+    for (const auto& v : liste.toArray()) produits << commande::normaliser(v.toObject().toVariantMap());
+    co_return produits;
+}
+
+QCoro::Task<> VentesRestoClientScreen::fetchProduits()
+{
+    if (_adresse.isEmpty()) co_return;
+    QPointer<VentesRestoClientScreen> moi(this);
+    co_await lireCle();
+    if (!moi) co_return;
+    const std::optional<Lignes> l = co_await lireProduits();
+    if (!moi || !l) co_return;
+    co_await remplacerProduits(*l);
+}
+
+QCoro::Task<> VentesRestoClientScreen::tic()
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    try {
+        // What waits in the outbox leaves as soon as the serving device answers again.
+        if (!_adresse.isEmpty() && reseau::nombreEnAttente() > 0) {
+            const QString adresse = _adresse, cle = _cle;
+            co_await reseau::envoyerEnAttente(adresse, cle);
+            if (!moi) co_return;
+        }
+        co_await fetchProduits();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la récupération des produits : ") + QString::fromUtf8(e.what()));
+    }
+    if (moi) _minuteur->start();
+}
+
+QCoro::Task<> VentesRestoClientScreen::checkServer(QString adresse)
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    co_await lireCle();
+    if (!moi) co_return;
+    const QString cle = _cle;
+    const reseau::ReponseReseau r = co_await reseau::lire(adresse, cle, QStringLiteral("/utilisateurs"));
+    if (r.statut == 200) {
+        journal(QStringLiteral("✅ Connexion réussie au serveur."));
+        if (moi) co_await fetchProduits();
+    } else if (r.delai) {
+        journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre."));
+    } else if (r.statut == 0) {
+        journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur);
+    } else {
+        journal(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statut));
+    }
+}
+
+void VentesRestoClientScreen::_showServerUrlDialog()
+{
+    if (_dialogue) return;
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("dialogueServeur"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Configuration du serveur"));
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
+    auto* f = new QFormLayout;
+    auto* url = new QLineEdit(prefs().texte(QStringLiteral("server_url")), d);
+    url->setObjectName(QStringLiteral("urlServeur"));
+    url->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
+    url->setAccessibleName(QStringLiteral("http://192.168.x.x:8080"));
+    url->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    url->setMinimumWidth(280);
+    f->addRow(QStringLiteral("URL"), url);
+    // The serving device shows its key on its panel; every request must carry it.
+    auto* cle = new QLineEdit(_cle, d);
+    cle->setObjectName(QStringLiteral("cleServeur"));
+    cle->setEchoMode(QLineEdit::Password);
+    cle->setAccessibleName(QStringLiteral("Clé du réseau local"));
+    f->addRow(QStringLiteral("Clé du réseau local"), cle);
+    l->addLayout(f);
+    auto* boutons = new QDialogButtonBox(d);
+    auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    annuler->setObjectName(QStringLiteral("annuler"));
+    auto* enregistrer = boutons->addButton(QStringLiteral("Enregistrer"), QDialogButtonBox::AcceptRole);
+    enregistrer->setObjectName(QStringLiteral("enregistrer"));
+    l->addWidget(boutons);
+    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QPointer<VentesRestoClientScreen> moi(this);
+    connect(enregistrer, &QPushButton::clicked, d, [d, url, cle, moi] {
+        if (url->text().isEmpty()) {
+            BarreMessage::afficher(d, QStringLiteral("Veuillez entrer une URL valide"), BarreMessage::rouge());
+            return;
+        }
+        // Kept as typed: the requests append their path to it.
+        prefs().setString(QStringLiteral("server_url"), url->text());
+        if (moi) {
+            moi->_adresse = url->text();
+            if (!cle->text().isEmpty()) {
+                moi->_cle = cle->text();
+                moi->_cleLue = true;
+                Secrets::ecrire(QString::fromLatin1(ServeurLocal::cleSecrete), cle->text());
+            }
+            moi->checkServer(url->text());
+            moi->envoyer();
+        }
+        d->accept();
+    });
+    // A click beside it does not close it: it is modal.
+    d->setModal(true);
+    _dialogue = d;
+    d->open();
+}
+
+void VentesRestoClientScreen::remplirMenu(QMenu* m)
+{
+    VentesRestoScreen::remplirMenu(m);
+    barreTill::Entrees e(m, this);
+    e.ajouter(QStringLiteral("Configurer Serveur"), QStringLiteral("Configurer Serveur"), QStringLiteral("settings"), [this] { _showServerUrlDialog(); });
+}
+
+// Before the first line here the serving device must give this device the table; a table it
+// confirmed stays writable while the serving device is away.
+QCoro::Task<bool> VentesRestoClientScreen::avantEcriture()
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    co_await lireCle();
+    if (!moi) co_return false;
+    const QString adresse = _adresse, cle = _cle, iu = table().tableid;
+    if (reseau::tenueConfirmee(iu)) co_return true;
+    if (adresse.isEmpty()) throw RefusResto("Adresse du serveur local non configurée.");
+    try {
+        co_await reseau::tenirTable(adresse, cle, iu);
+    } catch (const RefusResto& r) {
+        if (r.texte() == reseau::messageTableServie) co_return false;
+        if (moi && r.texte() == cleRefusee) _showServerUrlDialog();
+        throw;
+    }
+    co_return true;
+}
+
+// A stocked product's report to the serving device leaves through the outbox before the line is
+// written here; the serving device rebuilds the stock from its own records, so a resent report
+// changes nothing more.
+QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireAjout(TableCommande t, QVariantMap produit)
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    if (texteOuVide(produit.value(QStringLiteral("nature"))) == QLatin1String("Produit")) {
+        const double reste = commande::nombre(produit.value(QStringLiteral("qte"))) - 1;
+        reseau::mettreEnAttente(QStringLiteral("GET"), QStringLiteral("/produits/updateStock/%1/%2/%3/%4")
+                                                           .arg(commande::pid(produit.value(QStringLiteral("id"))))
+                                                           .arg(nombreChemin(reste), nombreChemin(commande::nombre(produit.value(QStringLiteral("pa"))) * reste),
+                                                                nombreChemin(commande::nombre(produit.value(QStringLiteral("pv"))) * reste)));
+    }
+    co_await commande::ajouter(t, produit);
+    if (!moi) co_return std::nullopt;
+    envoyer();
+    // The stock shown comes from the serving device's next list.
+    co_return std::nullopt;
+}
+
+void VentesRestoClientScreen::envoyer()
+{
+    if (_adresse.isEmpty()) return;
+    QPointer<VentesRestoClientScreen> moi(this);
+    const QString adresse = _adresse, cle = _cle;
+    [](QPointer<VentesRestoClientScreen> moi, QString adresse, QString cle) -> QCoro::Task<> {
+        co_await reseau::envoyerEnAttente(adresse, cle);
+        if (moi) co_await moi->fetchProduits();
+    }(moi, adresse, cle);
+}
+
+void VentesRestoClientScreen::avantValidation() { commande::purger(table()); }
+}

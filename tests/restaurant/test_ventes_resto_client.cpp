@@ -1,0 +1,226 @@
+// A client device's order screen: the serving device (in this process, on loopback) lists the
+// products; the table's lines are written here once the serving device gave this device the
+// table, and the stock reports leave through the outbox until the serving device answers.
+#include "outils_restaurant.h"
+#include "restaurant/caisse_resto_en_ligne.h"
+#include "restaurant/tables_reseau.h"
+#include "restaurant/ventes_resto_screen.h"
+#include <QDialog>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace zolt;
+using namespace zolt::test;
+namespace reseau = restaurant::reseau;
+
+namespace {
+
+class VentesRestoClient : public AvecServeurLocal {
+protected:
+    void SetUp() override
+    {
+        AvecServeurLocal::SetUp();
+        auto& p = prefs();
+        p.setString("reseau_local", "oui");
+        p.setString("secteur", "RESTAURANT");
+        p.setString("server_url", adresse);
+        appareil("TELEPHONE");
+        bdd().insert("tbl", {{"nom_tbl", "Terrasse"}, {"iu", "T1"}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        produit(1, "Brochette", "1001", "Plat", 0);
+        produit(2, "Fanta", "2002", "Produit", 3);
+        produit(3, "Sel", "3003", "Consommable", 9);
+        bdd().insert("produits", {{"id", 4}, {"produit", "Autre branche"}, {"nature", "Produit"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"qte", 1}});
+    }
+    void TearDown() override
+    {
+        // A closed screen gives its table back in the background: that ends before the next case.
+        supprimerDialoguesOuverts();
+        f.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        attendreEnvois();
+        AvecServeurLocal::TearDown();
+    }
+    void produit(int id, const QString& nom, const QString& code, const QString& nature, double qte)
+    {
+        bdd().insert("produits", {{"id", id}, {"produit", nom}, {"barcode", code}, {"nature", nature}, {"pa", 400}, {"pv", 1000}, {"tva", 0}, {"devise", "FC"},
+                                  {"id_categorie", "BOISSON"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", qte}});
+    }
+    void attendreEnvois() { attendreQue([] { return !reseau::envoiEnCours(); }); }
+    VentesRestoClientScreen* ouvrir()
+    {
+        f = std::make_unique<Fenetre>(1366, 800);
+        // The tables screen stands below, so that closing the order screen leaves it.
+        f->nav->push(new QWidget);
+        auto* v = new VentesRestoClientScreen("T1", "Terrasse", "Jean");
+        f->nav->push(v);
+        EXPECT_TRUE(attendreQue([v] { return v->demarre() && !v->occupe(); }));
+        return v;
+    }
+    QStringList noms(VentesRestoClientScreen* v)
+    {
+        QStringList r;
+        for (const auto& p : v->produitsAffiches()) r << p.value("produit").toString();
+        return r;
+    }
+    // One unit of the named product through the screen's "Ajouter au panier".
+    void ajouter(VentesRestoClientScreen* v, const QString& nom)
+    {
+        const int rang = int(noms(v).indexOf(nom));
+        ASSERT_GE(rang, 0) << nom.toStdString();
+        v->liste()->setCurrentIndex(v->liste()->model()->index(rang, 0));
+        cliquer(v, "ajouterProduit");
+        patienter(20);
+        attendreQue([v] { return !v->occupe(); });
+    }
+    int lignes(const QString& table = "T1")
+    {
+        return bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE status = '3' AND tableid = ?", {table}).value(0).value("n").toInt();
+    }
+};
+
+TEST_F(VentesRestoClient, ListsTheServingDevicesProductsAndReadsThemAgain)
+{
+    auto* v = ouvrir();
+    EXPECT_EQ(noms(v), (QStringList{"Brochette", "Fanta"}));
+    EXPECT_EQ(trouver<QLabel>(v, "dateTill")->text(), "0 article·s");
+    EXPECT_FALSE(trouver<QToolButton>(v, "boutonPanier")->isVisible());
+    EXPECT_FALSE(trouver<QToolButton>(v, "ouvrirScanner")->isVisible());
+    // A product added on the serving device shows at a following read.
+    produit(5, "Jus de COCKTAIL", "5005", "Plat", 2);
+    EXPECT_TRUE(attendreQue([&] { return noms(v).contains("Jus de COCKTAIL"); }, 8000));
+    // The search runs on the list received, by name or barcode, whatever the case.
+    for (const auto& [texte, attendu] : QList<QPair<QString, QStringList>>{{"cocktail", {"Jus de COCKTAIL"}}, {"200", {"Fanta"}}, {"rien", {}}}) {
+        saisir(v, "rechercheProduit", texte);
+        EXPECT_TRUE(attendreQue([&] { return noms(v) == attendu; })) << texte.toStdString();
+    }
+    capturer("client-commande");
+}
+
+TEST_F(VentesRestoClient, AnAddWritesHereOnATableTheServingDeviceGaveAndReportsTheStock)
+{
+    auto* v = ouvrir();
+    ajouter(v, "Fanta");
+    ajouter(v, "Fanta");
+    ajouter(v, "Brochette");
+    const Lignes l = bdd().rawQuery("SELECT id_produit, qte, tot_pv, serveur FROM ventes WHERE status = '3' AND tableid = 'T1' ORDER BY id_produit");
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].value("id_produit").toInt(), 1);
+    EXPECT_DOUBLE_EQ(l[1].value("qte").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(l[1].value("tot_pv").toDouble(), 2000);
+    EXPECT_EQ(l[1].value("serveur").toString(), "Jean");
+    EXPECT_EQ(reseau::detenteur("T1"), std::optional<QString>("TELEPHONE"));
+    EXPECT_TRUE(reseau::tenueConfirmee("T1"));
+    EXPECT_EQ(v->nombreLignes(), 2);
+    EXPECT_EQ(trouver<QLabel>(v, "dateTill")->text(), "2 article·s");
+    // Both stock reports of the stocked product reached the serving device; the dish made none.
+    attendreEnvois();
+    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+}
+
+TEST_F(VentesRestoClient, ATableAnotherDeviceHoldsIsRefusedAndNothingIsWritten)
+{
+    ASSERT_TRUE(reseau::prendre("T1", "CAISSE").accordee);
+    auto* v = ouvrir();
+    ajouter(v, "Brochette");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche(reseau::messageTableServie); }));
+    EXPECT_EQ(lignes(), 0);
+    EXPECT_FALSE(reseau::tenueConfirmee("T1"));
+    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+}
+
+// A confirmed table stays writable while the serving device is away: its reports wait here and
+// leave once it answers again; without a confirmed table nothing is written.
+TEST_F(VentesRestoClient, WhileTheServingDeviceIsAwayOnlyAConfirmedTableIsWritten)
+{
+    auto* v = ouvrir();
+    ajouter(v, "Brochette");
+    ASSERT_TRUE(reseau::tenueConfirmee("T1"));
+    ServeurLocal::instance().stopServer();
+    ajouter(v, "Fanta");
+    EXPECT_EQ(lignes(), 2);
+    attendreEnvois();
+    EXPECT_EQ(reseau::nombreEnAttente(), 1);
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Pas de connexion au serveur"); }, 8000));
+    // Another table, never confirmed, gets nothing.
+    bdd().insert("tbl", {{"nom_tbl", "Salon"}, {"iu", "T2"}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* salon = new VentesRestoClientScreen("T2", "Salon", "Jean");
+    f->nav->push(salon);
+    ASSERT_TRUE(attendreQue([salon] { return salon->demarre() && !salon->occupe(); }));
+    attendre(salon->_enregistrerVente(v->tousLesProduits().first()));
+    EXPECT_TRUE(f->aAffiche(QStringLiteral("Erreur : ") + restaurant::messageConnexion()));
+    EXPECT_EQ(lignes("T2"), 0);
+    EXPECT_FALSE(reseau::tenueConfirmee("T2"));
+    f->nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The serving device is back: the waiting report leaves at the next read.
+    attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+    EXPECT_TRUE(attendreQue([] { return reseau::nombreEnAttente() == 0; }, 10000));
+}
+
+TEST_F(VentesRestoClient, ClosingTheScreenGivesBackATableWithoutOpenLine)
+{
+    auto* v = ouvrir();
+    ajouter(v, "Brochette");
+    ASSERT_EQ(reseau::detenteur("T1"), std::optional<QString>("TELEPHONE"));
+    // An open line keeps the table.
+    f->nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    attendreEnvois();
+    EXPECT_EQ(reseau::detenteur("T1"), std::optional<QString>("TELEPHONE"));
+    v = ouvrir();
+    bdd().db().execute("DELETE FROM ventes WHERE tableid = 'T1'");
+    f->nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(attendreQue([] { return !reseau::envoiEnCours() && reseau::nombreEnAttente() == 0; }));
+    EXPECT_FALSE(reseau::detenteur("T1").has_value());
+    EXPECT_FALSE(reseau::tenueConfirmee("T1"));
+    f.reset();
+}
+
+TEST_F(VentesRestoClient, WithoutAnAddressTheDialogAsksForItAndKeepsItAsTyped)
+{
+    prefs().remove("server_url");
+    auto* v = ouvrir();
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = v->dialogueServeur()) && d->isVisible(); }));
+    EXPECT_EQ(d->windowTitle(), "Configuration du serveur");
+    EXPECT_TRUE(v->produitsAffiches().isEmpty());
+    cliquer(d, "enregistrer");
+    EXPECT_TRUE(d->isVisible());
+    saisir(d, "urlServeur", adresse + "/");
+    cliquer(d, "enregistrer");
+    EXPECT_EQ(prefs().texte("server_url"), adresse + "/");
+    // Paths are appended to the address as stored: the double slash still reaches the routes.
+    EXPECT_TRUE(attendreQue([&] { return v->produitsAffiches().size() == 2; }, 8000));
+}
+
+TEST_F(VentesRestoClient, TheMenuOffersTheTicketsTheBillAndTheServerAddress)
+{
+    auto* v = ouvrir();
+    auto* menu = trouver<QToolButton>(v, "menuTill");
+    ASSERT_NE(menu, nullptr);
+    emit menu->menu()->aboutToShow();
+    QStringList valeurs;
+    for (QAction* a : menu->menu()->actions()) valeurs << a->objectName();
+    for (const char* attendu : {"Commandes Cuisine", "Commandes Boisson", "Commandes Divers", "Addition", "Configurer Serveur"})
+        EXPECT_TRUE(valeurs.contains(attendu)) << attendu;
+    menu->menu()->findChild<QAction*>("Configurer Serveur")->trigger();
+    EXPECT_TRUE(attendreQue([v] { return v->dialogueServeur() && v->dialogueServeur()->isVisible(); }));
+    cliquer(v->dialogueServeur(), "annuler");
+}
+
+TEST_F(VentesRestoClient, ValidatingDropsEmptyLinesAndHandsTheTableToTheCheckout)
+{
+    auto* v = ouvrir();
+    ajouter(v, "Brochette");
+    bdd().insert("ventes", {{"produit", "Vide"}, {"id_produit", 9}, {"qte", 0}, {"status", "3"}, {"tableid", "T1"}, {"idm", "M1"}, {"id_suc", "S1"},
+                            {"facture", "U7"}, {"iu", "VIDE1"}});
+    cliquer(v, "validerTotal");
+    EXPECT_EQ(prefs().texte("serveur"), "Jean");
+    EXPECT_EQ(prefs().texte("iu"), "T1");
+    EXPECT_EQ(prefs().texte("tab"), "Terrasse");
+    EXPECT_EQ(lignes(), 1);
+}
+}
