@@ -4,6 +4,7 @@
 #include "restaurant/caisse_resto.h"
 #include "restaurant/tables_reseau.h"
 #include "restaurant/ventes_resto_screen.h"
+#include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/server_api.h"
@@ -282,6 +283,39 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireAjout(TableCom
     if (!moi) co_return std::nullopt;
     envoyer();
     // The stock shown comes from the serving device's next list.
+    co_return std::nullopt;
+}
+
+// The edit reads the product's record from the serving device first; the line is then rewritten
+// here as the serving device would (the units already sent stay sent), and the product's new stock
+// is reported through the outbox.
+QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireModification(TableCommande t, QVariantMap produit, Panier::Modification m)
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    const qint64 id = commande::pid(produit.value(QStringLiteral("id")));
+    const QString adresse = _adresse, cle = _cle;
+    const reseau::ReponseReseau r = co_await reseau::lire(adresse, cle, QStringLiteral("/searchProduits/%1").arg(id));
+    if (r.statut == 0) throw RefusResto(r.delai ? "Timeout - Serveur non joignable" : "Pas de connexion au serveur");
+    if (r.statut == 401) throw RefusResto(cleRefusee.toStdString());
+    if (r.statut != 200) throw RefusResto(QStringLiteral("Erreur serveur: %1").arg(r.statut).toStdString());
+    const QJsonArray fiches = QJsonDocument::fromJson(r.corps).array();
+    if (fiches.isEmpty()) throw RefusResto("Produit non trouvé.");
+    const QVariantMap fiche = commande::normaliser(fiches.first().toObject().toVariantMap());
+    const QString nature = texteOuVide(fiche.value(QStringLiteral("nature")));
+    const ContextePanier c = contexteTable(t.tableid, t.serveur);
+    const double auPanier = commande::nombre(bdd().db().scalaire(QStringLiteral("SELECT COALESCE(SUM(qte), 0) FROM ventes WHERE id_produit = ? AND status = '3' "
+                                                                                  "AND tableid = ? AND idm = ? AND id_suc = ?"),
+                                                                   {id, t.tableid, c.idm, c.idSuc}));
+    const double stockAffiche = commande::nombre(produit.value(QStringLiteral("qte")));
+    const Panier::ResultatModification res = Panier::modifier(fiche, id, nature, m, stockAffiche, c, DroitsVente::depuis(prefs()));
+    if (nature == QLatin1String("Produit")) {
+        const double stock = stockAffiche + auPanier - res.pieces;
+        reseau::mettreEnAttente(QStringLiteral("GET"), QStringLiteral("/actualiserStock/%1/%2/%3/%4")
+                                                           .arg(id)
+                                                           .arg(nombreChemin(stock), nombreChemin(commande::nombre(fiche.value(QStringLiteral("pa"))) * stock),
+                                                                nombreChemin(commande::nombre(fiche.value(QStringLiteral("pv"))) * stock)));
+    }
+    if (moi) envoyer();
     co_return std::nullopt;
 }
 

@@ -166,6 +166,11 @@ QCoro::Task<Lignes> VentesRestoScreen::chercher(TableCommande t, QString texte) 
 
 QCoro::Task<std::optional<double>> VentesRestoScreen::ecrireAjout(TableCommande t, QVariantMap produit) { return commande::ajouter(t, produit); }
 
+QCoro::Task<std::optional<double>> VentesRestoScreen::ecrireModification(TableCommande t, QVariantMap produit, Panier::Modification m)
+{
+    return commande::modifier(t, produit, m);
+}
+
 QCoro::Task<> VentesRestoScreen::remplacerProduits(Lignes produits)
 {
     QPointer<VentesRestoScreen> moi(this);
@@ -465,13 +470,15 @@ QCoro::Task<> VentesRestoScreen::_saveModifiedProduct(QVariantMap produit, Panie
         const bool permis = co_await avantEcriture();
         if (!moi) co_return;
         if (!permis) throw TableTenueAilleurs();
-        const std::optional<double> stock = co_await commande::modifier(t, produit, m);
+        const std::optional<double> stock = co_await ecrireModification(t, produit, m);
         if (!moi) co_return;
         co_await apresEcriture(id, stock);
         if (!moi) co_return;
         message(QStringLiteral("Vente modifiée avec succès"), false, 3000);
     } catch (const TableTenueAilleurs&) {
         if (moi) message(reseau::messageTableServie);
+    } catch (const RefusResto& r) {
+        if (moi) message(r.texte(), true, 6000);
     } catch (const std::exception& e) {
         if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
     }

@@ -71,6 +71,7 @@ protected:
     virtual QCoro::Task<Lignes> lirePage(restaurant::TableCommande t, int numero);
     virtual QCoro::Task<Lignes> chercher(restaurant::TableCommande t, QString texte);
     virtual QCoro::Task<std::optional<double>> ecrireAjout(restaurant::TableCommande t, QVariantMap produit);
+    virtual QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m);
     // Run before the checkout opens.
     virtual void avantValidation() {}
     // Run each time the table's count and totals were read again.
@@ -161,6 +162,7 @@ protected:
     QCoro::Task<Lignes> lirePage(restaurant::TableCommande t, int numero) override;
     QCoro::Task<Lignes> chercher(restaurant::TableCommande t, QString texte) override;
     QCoro::Task<std::optional<double>> ecrireAjout(restaurant::TableCommande t, QVariantMap produit) override;
+    QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m) override;
     void avantValidation() override;
     void apresComptes() override;
 

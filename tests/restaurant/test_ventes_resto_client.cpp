@@ -1,6 +1,7 @@
 // A client device's order screen: the serving device (in this process, on loopback) lists the
 // products; the table's lines are written here once the serving device gave this device the
 // table, and the stock reports leave through the outbox until the serving device answers.
+#include "capture_console.h"
 #include "outils_restaurant.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
@@ -221,6 +222,58 @@ TEST_F(VentesRestoClient, ValidatingDropsEmptyLinesAndHandsTheTableToTheCheckout
     EXPECT_EQ(prefs().texte("serveur"), "Jean");
     EXPECT_EQ(prefs().texte("iu"), "T1");
     EXPECT_EQ(prefs().texte("tab"), "Terrasse");
+    EXPECT_EQ(lignes(), 1);
+}
+}
+
+namespace {
+// An edit reads the product from the serving device, keeps the units already sent to the kitchen
+// and reports the product's new stock: what was shown, plus what the table held, less the edit.
+TEST_F(VentesRestoClient, AnEditKeepsTheSentUnitsAndReportsTheNewStock)
+{
+    auto* v = ouvrir();
+    for (int i = 0; i < 3; ++i) ajouter(v, "Brochette");
+    ajouter(v, "Fanta");
+    attendreEnvois();
+    // Two of the three brochettes went to the kitchen.
+    bdd().db().execute("UPDATE ventes SET qte_par_gros = 1, print_resto = 'ok' WHERE id_produit = 1 AND tableid = 'T1'");
+    const auto produitAffiche = [v](int id) {
+        for (const auto& p : v->tousLesProduits())
+            if (p.value("id").toInt() == id) return p;
+        return QVariantMap{};
+    };
+    Panier::Modification m;
+    m.quantite = 5;
+    m.prix = 1000;
+    attendre(v->_saveModifiedProduct(produitAffiche(1), m));
+    const Lignes brochettes = bdd().rawQuery("SELECT qte, qte_par_gros, tot_pv FROM ventes WHERE status = '3' AND tableid = 'T1' AND id_produit = 1");
+    ASSERT_EQ(brochettes.size(), 1);
+    EXPECT_DOUBLE_EQ(brochettes[0].value("qte").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(brochettes[0].value("qte_par_gros").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(brochettes[0].value("tot_pv").toDouble(), 5000);
+
+    CaptureConsole console;
+    QVariantMap fanta = produitAffiche(2);
+    fanta.insert("qte", 3);
+    m.quantite = 2;
+    attendre(v->_saveModifiedProduct(fanta, m));
+    attendreEnvois();
+    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+    EXPECT_TRUE(console.texte().contains("GET 200 /actualiserStock/2/2.00/800.00/2000.00")) << console.texte().toStdString();
+    EXPECT_DOUBLE_EQ(bdd().rawQuery("SELECT SUM(qte) AS q FROM ventes WHERE status = '3' AND tableid = 'T1' AND id_produit = 2").value(0).value("q").toDouble(), 2);
+}
+
+TEST_F(VentesRestoClient, AnEditOfAProductGoneFromTheServingDeviceWritesNothing)
+{
+    auto* v = ouvrir();
+    ajouter(v, "Brochette");
+    QVariantMap disparu = v->tousLesProduits().first();
+    disparu.insert("id", 99);
+    Panier::Modification m;
+    m.quantite = 4;
+    m.prix = 1000;
+    attendre(v->_saveModifiedProduct(disparu, m));
+    EXPECT_TRUE(f->aAffiche("Produit non trouvé."));
     EXPECT_EQ(lignes(), 1);
 }
 }
