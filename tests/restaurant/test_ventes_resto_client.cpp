@@ -2,6 +2,7 @@
 // products; the table's lines are written here once the serving device gave this device the
 // table, and the stock reports leave through the outbox until the serving device answers.
 #include "capture_console.h"
+#include "outils_impression.h"
 #include "outils_restaurant.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
@@ -29,7 +30,7 @@ protected:
         p.setString("server_url", adresse);
         appareil("TELEPHONE");
         bdd().insert("tbl", {{"nom_tbl", "Terrasse"}, {"iu", "T1"}, {"serveur", "Jean"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-        produit(1, "Brochette", "1001", "Plat", 0);
+        produit(1, "Brochette", "1001", "Plat", 0, "CUISINE");
         produit(2, "Fanta", "2002", "Produit", 3);
         produit(3, "Sel", "3003", "Consommable", 9);
         bdd().insert("produits", {{"id", 4}, {"produit", "Autre branche"}, {"nature", "Produit"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"qte", 1}});
@@ -43,10 +44,11 @@ protected:
         attendreEnvois();
         AvecServeurLocal::TearDown();
     }
-    void produit(int id, const QString& nom, const QString& code, const QString& nature, double qte)
+    void produit(int id, const QString& nom, const QString& code, const QString& nature, double qte, const QString& categorie = "BOISSON")
     {
         bdd().insert("produits", {{"id", id}, {"produit", nom}, {"barcode", code}, {"nature", nature}, {"pa", 400}, {"pv", 1000}, {"tva", 0}, {"devise", "FC"},
-                                  {"id_categorie", "BOISSON"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", qte}});
+                                  {"id_categorie", categorie}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", qte}, {"qte_par_gros", 6},
+                                  {"prix_gros", 5500}});
     }
     void attendreEnvois() { attendreQue([] { return !reseau::envoiEnCours(); }); }
     VentesRestoClientScreen* ouvrir()
@@ -275,5 +277,60 @@ TEST_F(VentesRestoClient, AnEditOfAProductGoneFromTheServingDeviceWritesNothing)
     attendre(v->_saveModifiedProduct(disparu, m));
     EXPECT_TRUE(f->aAffiche("Produit non trouvé."));
     EXPECT_EQ(lignes(), 1);
+}
+}
+
+namespace {
+// A tap on a product sold by the pack adds one pack, read from the serving device's record.
+TEST_F(VentesRestoClient, ATapOnAPackLineAddsAPack)
+{
+    auto* v = ouvrir();
+    QVariantMap fanta;
+    for (const auto& p : v->tousLesProduits())
+        if (p.value("id").toInt() == 2) fanta = p;
+    ASSERT_FALSE(fanta.isEmpty());
+    Panier::Modification m;
+    m.quantite = 1;
+    m.prix = 5500;
+    m.gros = true;
+    attendre(v->_saveModifiedProduct(fanta, m));
+    ASSERT_EQ(lignes(), 1);
+    // A client's products are not in its own database: the pack comes from the record listed.
+    bdd().db().execute("DELETE FROM produits WHERE id = 2");
+    attendre(v->_enregistrerVente(fanta));
+    const Lignes l = bdd().rawQuery("SELECT qte, unite_vente, tot_pv FROM ventes WHERE status = '3' AND tableid = 'T1'");
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].value("unite_vente").toString(), "gros");
+    EXPECT_DOUBLE_EQ(l[0].value("qte").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(l[0].value("tot_pv").toDouble(), 11000);
+}
+
+// The bill and the order tickets read this device's own lines of the table.
+TEST_F(VentesRestoClient, TheBillAndTheTicketsComeFromThisDevicesLines)
+{
+    FauxDialogue dialogue;
+    auto* v = ouvrir();
+    ajouter(v, "Brochette");
+    ajouter(v, "Brochette");
+    ajouter(v, "Fanta");
+    attendre(v->_openPrintDialogAddition());
+    ASSERT_EQ(dialogue.ouvertures().size(), 1);
+    const QString addition = pdftotext(dialogue.ouvertures().first().pdf);
+    for (const char* mot : {"Brochette", "Fanta", "Terrasse", "3 000"}) EXPECT_TRUE(addition.contains(mot)) << mot << addition.toStdString();
+
+    attendre(v->_printCommande(restaurant::Ticket::Cuisine));
+    ASSERT_EQ(dialogue.ouvertures().size(), 2);
+    const QString cuisine = pdftotext(dialogue.ouvertures().last().pdf);
+    EXPECT_TRUE(cuisine.contains("Brochette"));
+    EXPECT_FALSE(cuisine.contains("Fanta"));
+    // A cancelled print leaves the drinks to send.
+    dialogue.repondre(FauxDialogue::Reponse::annule);
+    attendre(v->_printCommande(restaurant::Ticket::Boisson));
+    EXPECT_TRUE(f->aAffiche("Ticket non imprimé : les articles restent à envoyer."));
+    const auto enAttente = [](int id) {
+        return bdd().rawQuery("SELECT SUM(qte_par_gros) AS n FROM ventes WHERE status = '3' AND tableid = 'T1' AND id_produit = ?", {id}).value(0).value("n").toDouble();
+    };
+    EXPECT_DOUBLE_EQ(enAttente(1), 0);
+    EXPECT_DOUBLE_EQ(enAttente(2), 1);
 }
 }
