@@ -1,6 +1,7 @@
 #include "restaurant/tables_reseau.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "plateforme/secrets.h"
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "services/api_http.h"
@@ -271,5 +272,16 @@ QCoro::Task<> rendreSiVideClient(QString adresse, QString cle, QString iuTable)
                    Horloge::maintenant().toString(Qt::ISODate)});
     });
     co_await envoyerEnAttente(adresse, cle);
+}
+
+QCoro::Task<> rendreTablesVidesClient()
+{
+    const QString adresse = prefs().texte(QStringLiteral("server_url"));
+    if (adresse.isEmpty()) co_return;
+    const Lignes vides = boite().query(QStringLiteral("SELECT iu_table FROM tables_tenues_ici t WHERE NOT EXISTS "
+                                                      "(SELECT 1 FROM ventes WHERE tableid = t.iu_table AND status = '3')"));
+    if (vides.isEmpty()) co_return;
+    const std::optional<QString> cle = co_await Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete));
+    for (const auto& v : vides) co_await rendreSiVideClient(adresse, cle.value_or(QString()), v.value(QStringLiteral("iu_table")).toString());
 }
 }

@@ -76,4 +76,7 @@ bool tenueConfirmee(const QString& iuTable);
 QCoro::Task<> tenirTable(QString adresse, QString cle, QString iuTable);
 // The table goes back (through the outbox) when no open line is left on it on this device.
 QCoro::Task<> rendreSiVideClient(QString adresse, QString cle, QString iuTable);
+// The same for every table this device holds (at each load of the tables), to the serving device
+// of the preference `server_url` with the key kept on this device.
+QCoro::Task<> rendreTablesVidesClient();
 }

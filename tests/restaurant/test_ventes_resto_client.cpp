@@ -6,6 +6,9 @@
 #include "outils_restaurant.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
+#include "restaurant/tables_screen.h"
+#include "services/nombres.h"
+#include <QPushButton>
 #include "restaurant/ventes_resto_screen.h"
 #include <QDialog>
 #include <QLabel>
@@ -332,5 +335,56 @@ TEST_F(VentesRestoClient, TheBillAndTheTicketsComeFromThisDevicesLines)
     };
     EXPECT_DOUBLE_EQ(enAttente(1), 0);
     EXPECT_DOUBLE_EQ(enAttente(2), 1);
+}
+}
+
+namespace {
+// A key the serving device refuses asks for the key again; saved, the products come.
+TEST_F(VentesRestoClient, ARefusedKeyAsksForTheKeyAgain)
+{
+    attendre(Secrets::ecrire(ServeurLocal::cleSecrete, "ANCIENNE-CLE"));
+    auto* v = ouvrir();
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = v->dialogueServeur()) && d->isVisible(); }, 8000));
+    EXPECT_TRUE(f->aAffiche("Clé du réseau local refusée : saisissez la clé du serveur."));
+    EXPECT_TRUE(v->produitsAffiches().isEmpty());
+    saisir(d, "cleServeur", cle);
+    cliquer(d, "enregistrer");
+    EXPECT_TRUE(attendreQue([&] { return v->produitsAffiches().size() == 2; }, 8000));
+    EXPECT_EQ(*attendre(Secrets::lire(ServeurLocal::cleSecrete)), cle);
+}
+
+// The amount to validate is this table's open lines, sent or not, less their discounts; lines
+// without a currency get the user's at opening.
+TEST_F(VentesRestoClient, TheValidateAmountIsThisTablesOpenLinesLessDiscounts)
+{
+    const auto ligne = [](const QString& table, const QString& iu, double totPv, double remise, const QString& imprime, const QVariant& devise) {
+        bdd().insert("ventes", {{"produit", "Brochette"}, {"id_produit", 1}, {"qte", 1}, {"pv", totPv}, {"tot_pv", totPv}, {"tva", 0}, {"remise", remise},
+                                {"status", "3"}, {"tableid", table}, {"idm", "M1"}, {"id_suc", "S1"}, {"facture", "U7"}, {"iu", iu},
+                                {"print_resto", imprime}, {"qte_par_gros", 0}, {"devise", devise}});
+    };
+    ligne("T1", "L1", 3000, 500, "ok", QVariant());
+    ligne("T1", "L2", 1000, 0, "no", "FC");
+    ligne("T2", "L3", 7000, 0, "no", "FC");
+    // The repair runs once per run of the program: this case stands for a fresh start.
+    Panier::oublierReparationDevises();
+    auto* v = ouvrir();
+    EXPECT_EQ(bdd().rawQuery("SELECT devise FROM ventes WHERE iu = 'L1'").value(0).value("devise").toString(), "FC");
+    EXPECT_TRUE(attendreQue([v] { return v->totauxDevise().value("FC") == 3500; })) << v->totauxDevise().value("FC");
+    EXPECT_TRUE(trouver<QPushButton>(v, "validerTotal")->text().contains(nombres::montantDeuxDecimales(3500) + " FC"));
+}
+
+// At each load of the tables a client gives back what it holds without an open line.
+TEST_F(VentesRestoClient, LoadingTheTablesGivesBackEmptyTablesHeld)
+{
+    auto* v = ouvrir();
+    ajouter(v, "Brochette");
+    ASSERT_EQ(reseau::detenteur("T1"), std::optional<QString>("TELEPHONE"));
+    // The line left with the checkout while the screen was still open.
+    bdd().db().execute("UPDATE ventes SET status = '0' WHERE tableid = 'T1'");
+    auto* tables = new TablesScreen;
+    f->nav->push(tables);
+    EXPECT_TRUE(attendreQue([] { return !reseau::tenueConfirmee("T1") && !reseau::envoiEnCours() && reseau::nombreEnAttente() == 0; }));
+    EXPECT_FALSE(reseau::detenteur("T1").has_value());
 }
 }
