@@ -273,11 +273,9 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireAjout(TableCom
 {
     QPointer<VentesRestoClientScreen> moi(this);
     if (texteOuVide(produit.value(QStringLiteral("nature"))) == QLatin1String("Produit")) {
-        const double reste = commande::nombre(produit.value(QStringLiteral("qte"))) - 1;
-        reseau::mettreEnAttente(QStringLiteral("GET"), QStringLiteral("/produits/updateStock/%1/%2/%3/%4")
-                                                           .arg(commande::pid(produit.value(QStringLiteral("id"))))
-                                                           .arg(nombreChemin(reste), nombreChemin(commande::nombre(produit.value(QStringLiteral("pa"))) * reste),
-                                                                nombreChemin(commande::nombre(produit.value(QStringLiteral("pv"))) * reste)));
+        signalerStock(QStringLiteral("/produits/updateStock"), commande::pid(produit.value(QStringLiteral("id"))),
+                      commande::nombre(produit.value(QStringLiteral("qte"))) - 1, commande::nombre(produit.value(QStringLiteral("pa"))),
+                      commande::nombre(produit.value(QStringLiteral("pv"))));
     }
     co_await commande::ajouter(t, produit);
     if (!moi) co_return std::nullopt;
@@ -309,14 +307,34 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireModification(T
     const double stockAffiche = commande::nombre(produit.value(QStringLiteral("qte")));
     const Panier::ResultatModification res = Panier::modifier(fiche, id, nature, m, stockAffiche, c, DroitsVente::depuis(prefs()));
     if (nature == QLatin1String("Produit")) {
-        const double stock = stockAffiche + auPanier - res.pieces;
-        reseau::mettreEnAttente(QStringLiteral("GET"), QStringLiteral("/actualiserStock/%1/%2/%3/%4")
-                                                           .arg(id)
-                                                           .arg(nombreChemin(stock), nombreChemin(commande::nombre(fiche.value(QStringLiteral("pa"))) * stock),
-                                                                nombreChemin(commande::nombre(fiche.value(QStringLiteral("pv"))) * stock)));
+        signalerStock(QStringLiteral("/actualiserStock"), id, stockAffiche + auPanier - res.pieces, commande::nombre(fiche.value(QStringLiteral("pa"))),
+                      commande::nombre(fiche.value(QStringLiteral("pv"))));
     }
     if (moi) envoyer();
     co_return std::nullopt;
+}
+
+void VentesRestoClientScreen::signalerStock(const QString& route, qint64 id, double stock, double pa, double pv)
+{
+    reseau::mettreEnAttente(QStringLiteral("GET"),
+                            route + QStringLiteral("/%1/%2/%3/%4").arg(id).arg(nombreChemin(stock), nombreChemin(pa * stock), nombreChemin(pv * stock)));
+}
+
+// A line taken off the table gives its pieces back to the product's stock on the serving device.
+QCoro::Task<> VentesRestoClientScreen::ecrireSuppression(TableCommande t, QVariantMap ligne)
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    co_await commande::supprimer(t, ligne);
+    if (!moi) co_return;
+    if (texteOuVide(ligne.value(QStringLiteral("nature"))) == QLatin1String("Produit")) {
+        const qint64 id = commande::pid(ligne.value(QStringLiteral("id_produit")));
+        double stock = 0;
+        for (const auto& p : tousLesProduits())
+            if (commande::pid(p.value(QStringLiteral("id"))) == id) stock = commande::nombre(p.value(QStringLiteral("qte")));
+        signalerStock(QStringLiteral("/actualiserStock"), id, stock + commande::nombre(ligne.value(QStringLiteral("qte"))),
+                      commande::nombre(ligne.value(QStringLiteral("pa"))), commande::nombre(ligne.value(QStringLiteral("pv"))));
+    }
+    envoyer();
 }
 
 void VentesRestoClientScreen::envoyer()

@@ -171,6 +171,8 @@ QCoro::Task<std::optional<double>> VentesRestoScreen::ecrireModification(TableCo
     return commande::modifier(t, produit, m);
 }
 
+QCoro::Task<> VentesRestoScreen::ecrireSuppression(TableCommande t, QVariantMap ligne) { return commande::supprimer(t, ligne); }
+
 QCoro::Task<> VentesRestoScreen::remplacerProduits(Lignes produits)
 {
     QPointer<VentesRestoScreen> moi(this);
@@ -517,7 +519,7 @@ QCoro::Task<> VentesRestoScreen::_supprimerArticle(QVariantMap ligne)
     const TableCommande t = _table;
     const qint64 id = commande::pid(ligne.value(QStringLiteral("id_produit")));
     try {
-        co_await commande::supprimer(t, ligne);
+        co_await ecrireSuppression(t, ligne);
         if (!moi) co_return;
         message(QStringLiteral("Article supprimé"), false);
         co_await apresEcriture(id, std::nullopt);

@@ -72,6 +72,7 @@ protected:
     virtual QCoro::Task<Lignes> chercher(restaurant::TableCommande t, QString texte);
     virtual QCoro::Task<std::optional<double>> ecrireAjout(restaurant::TableCommande t, QVariantMap produit);
     virtual QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m);
+    virtual QCoro::Task<> ecrireSuppression(restaurant::TableCommande t, QVariantMap ligne);
     // Run before the checkout opens.
     virtual void avantValidation() {}
     // Run each time the table's count and totals were read again.
@@ -163,6 +164,9 @@ protected:
     QCoro::Task<Lignes> chercher(restaurant::TableCommande t, QString texte) override;
     QCoro::Task<std::optional<double>> ecrireAjout(restaurant::TableCommande t, QVariantMap produit) override;
     QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m) override;
+    QCoro::Task<> ecrireSuppression(restaurant::TableCommande t, QVariantMap ligne) override;
+    // A stock report to the serving device, through the outbox.
+    void signalerStock(const QString& route, qint64 id, double stock, double pa, double pv);
     void avantValidation() override;
     void apresComptes() override;
 

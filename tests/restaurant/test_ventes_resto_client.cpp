@@ -388,3 +388,21 @@ TEST_F(VentesRestoClient, LoadingTheTablesGivesBackEmptyTablesHeld)
     EXPECT_FALSE(reseau::detenteur("T1").has_value());
 }
 }
+
+namespace {
+// A line taken off the table is reported to the serving device, which rebuilds the stock.
+TEST_F(VentesRestoClient, ALineTakenOffTheTableIsReported)
+{
+    auto* v = ouvrir();
+    ajouter(v, "Fanta");
+    attendreEnvois();
+    const Lignes l = bdd().rawQuery("SELECT * FROM ventes WHERE status = '3' AND tableid = 'T1'");
+    ASSERT_EQ(l.size(), 1);
+    CaptureConsole console;
+    attendre(v->_supprimerArticle(l.first()));
+    attendreEnvois();
+    EXPECT_EQ(lignes(), 0);
+    EXPECT_EQ(reseau::nombreEnAttente(), 0);
+    EXPECT_TRUE(console.texte().contains("GET 200 /actualiserStock/2/")) << console.texte().toStdString();
+}
+}
