@@ -1,4 +1,4 @@
-#include "components/barre_message.h"
+#include "components/dialogue_serveur_local.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
 #include "restaurant/caisse_resto.h"
@@ -11,17 +11,11 @@
 #include "ventes/ventes_serveur_barre.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace zolt {
 
@@ -185,58 +179,18 @@ QCoro::Task<> VentesRestoClientScreen::checkServer(QString adresse)
 void VentesRestoClientScreen::_showServerUrlDialog()
 {
     if (_dialogue) return;
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueServeur"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Configuration du serveur"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
-    auto* f = new QFormLayout;
-    auto* url = new QLineEdit(prefs().texte(QStringLiteral("server_url")), d);
-    url->setObjectName(QStringLiteral("urlServeur"));
-    url->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
-    url->setAccessibleName(QStringLiteral("http://192.168.x.x:8080"));
-    url->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    url->setMinimumWidth(280);
-    f->addRow(QStringLiteral("URL"), url);
-    // The serving device shows its key on its panel; every request must carry it.
-    auto* cle = new QLineEdit(_cle, d);
-    cle->setObjectName(QStringLiteral("cleServeur"));
-    cle->setEchoMode(QLineEdit::Password);
-    cle->setAccessibleName(QStringLiteral("Clé du réseau local"));
-    f->addRow(QStringLiteral("Clé du réseau local"), cle);
-    l->addLayout(f);
-    auto* boutons = new QDialogButtonBox(d);
-    auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    annuler->setObjectName(QStringLiteral("annuler"));
-    auto* enregistrer = boutons->addButton(QStringLiteral("Enregistrer"), QDialogButtonBox::AcceptRole);
-    enregistrer->setObjectName(QStringLiteral("enregistrer"));
-    l->addWidget(boutons);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<VentesRestoClientScreen> moi(this);
-    connect(enregistrer, &QPushButton::clicked, d, [d, url, cle, moi] {
-        if (url->text().isEmpty()) {
-            BarreMessage::afficher(d, QStringLiteral("Veuillez entrer une URL valide"), BarreMessage::rouge());
-            return;
+    _dialogue = ouvrirDialogueServeurLocal(this, QStringLiteral("dialogueServeur"), _cle, [moi](const QString& adresse, const QString& cle) {
+        if (!moi) return;
+        moi->_adresse = adresse;
+        if (!cle.isEmpty()) {
+            moi->_cle = cle;
+            moi->_cleLue = true;
+            Secrets::ecrire(QString::fromLatin1(ServeurLocal::cleSecrete), cle);
         }
-        // Kept as typed: the requests append their path to it.
-        prefs().setString(QStringLiteral("server_url"), url->text());
-        if (moi) {
-            moi->_adresse = url->text();
-            if (!cle->text().isEmpty()) {
-                moi->_cle = cle->text();
-                moi->_cleLue = true;
-                Secrets::ecrire(QString::fromLatin1(ServeurLocal::cleSecrete), cle->text());
-            }
-            moi->checkServer(url->text());
-            moi->envoyer();
-        }
-        d->accept();
+        moi->checkServer(adresse);
+        moi->envoyer();
     });
-    // A click beside it does not close it: it is modal.
-    d->setModal(true);
-    _dialogue = d;
-    d->open();
 }
 
 void VentesRestoClientScreen::remplirMenu(QMenu* m)
