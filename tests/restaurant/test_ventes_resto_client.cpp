@@ -101,7 +101,6 @@ TEST_F(VentesRestoClient, ListsTheServingDevicesProductsAndReadsThemAgain)
         saisir(v, "rechercheProduit", texte);
         EXPECT_TRUE(attendreQue([&] { return noms(v) == attendu; })) << texte.toStdString();
     }
-    capturer("client-commande");
 }
 
 TEST_F(VentesRestoClient, AnAddWritesHereOnATableTheServingDeviceGaveAndReportsTheStock)
@@ -120,6 +119,7 @@ TEST_F(VentesRestoClient, AnAddWritesHereOnATableTheServingDeviceGaveAndReportsT
     EXPECT_TRUE(reseau::tenueConfirmee("T1"));
     EXPECT_EQ(v->nombreLignes(), 2);
     EXPECT_EQ(trouver<QLabel>(v, "dateTill")->text(), "2 article·s");
+    capturer("client-commande");
     // Both stock reports of the stocked product reached the serving device; the dish made none.
     attendreEnvois();
     EXPECT_EQ(reseau::nombreEnAttente(), 0);
