@@ -1,3 +1,4 @@
+#include "catalogue/marqueur_produits_attente.h"
 #include "components/dialogue_serveur_local.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
@@ -234,6 +235,10 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireAjout(TableCom
     co_await commande::ajouter(t, produit);
     if (!moi) co_return std::nullopt;
     envoyer();
+    // The product is marked as sold today on this device (only logged).
+    const bool marque = co_await serviceProduitEnAttente().fonctionVerification(texteOuVide(produit.value(QStringLiteral("barcode"))));
+    journal(marque ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
+    if (!moi) co_return std::nullopt;
     // The stock shown comes from the serving device's next list.
     co_return std::nullopt;
 }

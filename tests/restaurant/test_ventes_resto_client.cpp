@@ -406,3 +406,24 @@ TEST_F(VentesRestoClient, ALineTakenOffTheTableIsReported)
     EXPECT_TRUE(console.texte().contains("GET 200 /actualiserStock/2/")) << console.texte().toStdString();
 }
 }
+
+namespace {
+// On a client device the tables screen opens the client's order screen for the table tapped;
+// the products a waiter adds are marked as sold today on this device.
+TEST_F(VentesRestoClient, TheTablesScreenOfAClientOpensTheClientOrderScreen)
+{
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* tables = new TablesScreen;
+    f->nav->push(tables);
+    ASSERT_TRUE(attendreQue([tables] { return !tables->occupe() && tables->tablesAffichees().size() == 1; }));
+    emit tables->grille()->activated(tables->grille()->model()->index(0, 0));
+    VentesRestoClientScreen* v = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (v = qobject_cast<VentesRestoClientScreen*>(f->courant())) && v->demarre() && !v->occupe(); }));
+    EXPECT_EQ(f->route(), "VentesRestoClientScreen");
+    EXPECT_EQ(v->table().tableid, "T1");
+    EXPECT_EQ(noms(v), (QStringList{"Brochette", "Fanta"}));
+    ajouter(v, "Fanta");
+    EXPECT_EQ(lignes(), 1);
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits_attente WHERE barcode = '2002'").value(0).value("n").toInt(), 1);
+}
+}
