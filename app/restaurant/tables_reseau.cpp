@@ -224,7 +224,8 @@ QCoro::Task<int> envoyerEnAttente(QString adresse, QString cle)
             ReponseReseau r;
             try {
                 if (envoi.value(QStringLiteral("methode")).toString() == QLatin1String("POST")) {
-                    r = co_await poster(adresse, cle, chemin, QJsonDocument::fromJson(envoi.value(QStringLiteral("corps")).toString().toUtf8()).object());
+                    const QJsonObject corps = QJsonDocument::fromJson(envoi.value(QStringLiteral("corps")).toString().toUtf8()).object();
+                    r = co_await poster(adresse, cle, chemin, corps);
                 } else {
                     r = co_await lire(adresse, cle, chemin);
                 }
@@ -281,7 +282,13 @@ QCoro::Task<> rendreTablesVidesClient()
     const Lignes vides = boite().query(QStringLiteral("SELECT iu_table FROM tables_tenues_ici t WHERE NOT EXISTS "
                                                       "(SELECT 1 FROM ventes WHERE tableid = t.iu_table AND status = '3')"));
     if (vides.isEmpty()) co_return;
-    const std::optional<QString> cle = co_await Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete));
-    for (const auto& v : vides) co_await rendreSiVideClient(adresse, cle.value_or(QString()), v.value(QStringLiteral("iu_table")).toString());
+    // No temporary inside an awaited expression (g++ 12).
+    const QString nom = QString::fromLatin1(ServeurLocal::cleSecrete);
+    const std::optional<QString> lue = co_await Secrets::lire(nom);
+    const QString cle = lue.value_or(QString());
+    for (const auto& v : vides) {
+        const QString iu = v.value(QStringLiteral("iu_table")).toString();
+        co_await rendreSiVideClient(adresse, cle, iu);
+    }
 }
 }

@@ -60,7 +60,9 @@ QCoro::Task<> VentesRestoClientScreen::lireCle()
 {
     if (_cleLue) co_return;
     QPointer<VentesRestoClientScreen> moi(this);
-    const auto cle = co_await Secrets::lire(QString::fromLatin1(ServeurLocal::cleSecrete));
+    // No temporary inside the awaited expression (g++ 12).
+    const QString nom = QString::fromLatin1(ServeurLocal::cleSecrete);
+    const auto cle = co_await Secrets::lire(nom);
     if (!moi) co_return;
     if (!_cleLue) _cle = cle.value_or(QString());
     _cleLue = true;
@@ -164,7 +166,8 @@ QCoro::Task<> VentesRestoClientScreen::checkServer(QString adresse)
     co_await lireCle();
     if (!moi) co_return;
     const QString cle = _cle;
-    const reseau::ReponseReseau r = co_await reseau::lire(adresse, cle, QStringLiteral("/utilisateurs"));
+    const QString chemin = QStringLiteral("/utilisateurs");
+    const reseau::ReponseReseau r = co_await reseau::lire(adresse, cle, chemin);
     if (r.statut == 200) {
         journal(QStringLiteral("✅ Connexion réussie au serveur."));
         if (moi) co_await fetchProduits();
@@ -236,7 +239,8 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireAjout(TableCom
     if (!moi) co_return std::nullopt;
     envoyer();
     // The product is marked as sold today on this device (only logged).
-    const bool marque = co_await serviceProduitEnAttente().fonctionVerification(texteOuVide(produit.value(QStringLiteral("barcode"))));
+    const QString code = texteOuVide(produit.value(QStringLiteral("barcode")));
+    const bool marque = co_await serviceProduitEnAttente().fonctionVerification(code);
     journal(marque ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
     if (!moi) co_return std::nullopt;
     // The stock shown comes from the serving device's next list.
@@ -251,7 +255,8 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireModification(T
     QPointer<VentesRestoClientScreen> moi(this);
     const qint64 id = commande::pid(produit.value(QStringLiteral("id")));
     const QString adresse = _adresse, cle = _cle;
-    const reseau::ReponseReseau r = co_await reseau::lire(adresse, cle, QStringLiteral("/searchProduits/%1").arg(id));
+    const QString chemin = QStringLiteral("/searchProduits/%1").arg(id);
+    const reseau::ReponseReseau r = co_await reseau::lire(adresse, cle, chemin);
     if (r.statut == 0) throw RefusResto(r.delai ? "Timeout - Serveur non joignable" : "Pas de connexion au serveur");
     if (r.statut == 401) throw RefusResto(cleRefusee.toStdString());
     if (r.statut != 200) throw RefusResto(QStringLiteral("Erreur serveur: %1").arg(r.statut).toStdString());
@@ -275,6 +280,7 @@ QCoro::Task<std::optional<double>> VentesRestoClientScreen::ecrireModification(T
 
 void VentesRestoClientScreen::signalerStock(const QString& route, qint64 id, double stock, double pa, double pv)
 {
+    // Static: the report is queued even when the screen closed during the wait before it.
     reseau::mettreEnAttente(QStringLiteral("GET"),
                             route + QStringLiteral("/%1/%2/%3/%4").arg(id).arg(nombreChemin(stock), nombreChemin(pa * stock), nombreChemin(pv * stock)));
 }

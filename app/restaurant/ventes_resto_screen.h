@@ -166,7 +166,7 @@ protected:
     QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m) override;
     QCoro::Task<> ecrireSuppression(restaurant::TableCommande t, QVariantMap ligne) override;
     // A stock report to the serving device, through the outbox.
-    void signalerStock(const QString& route, qint64 id, double stock, double pa, double pv);
+    static void signalerStock(const QString& route, qint64 id, double stock, double pa, double pv);
     void avantValidation() override;
     void apresComptes() override;
 
