@@ -230,7 +230,10 @@ QCoro::Task<std::optional<double>> ajouter(TableCommande t, QVariantMap produit)
                                                            "AND id_suc = ? ORDER BY id LIMIT 1"),
                                             {id, t.tableid, c.idm, c.idSuc});
         if (!ligne.isEmpty() && texteOuVide(ligne.first().value(QStringLiteral("unite_vente"))) == QLatin1String("gros")) {
-            const double paquet = nombre(bdd().rawQuery(QStringLiteral("SELECT qte_par_gros FROM produits WHERE id = ? LIMIT 1"), {id}).value(0).value(QStringLiteral("qte_par_gros")));
+            // The pack of the product as listed: a client device's products live on the serving device.
+            double paquet = nombre(produit.value(QStringLiteral("qte_par_gros")));
+            if (!(paquet > 0))
+                paquet = nombre(bdd().rawQuery(QStringLiteral("SELECT qte_par_gros FROM produits WHERE id = ? LIMIT 1"), {id}).value(0).value(QStringLiteral("qte_par_gros")));
             if (paquet > 0) pieces = paquet;
         }
         co_return Panier::ajouter(p, pieces, c, DroitsVente::depuis(prefs())).nouveauStock;

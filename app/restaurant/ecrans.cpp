@@ -20,6 +20,11 @@ const EcransDuDomaine ecransRestaurant{
                          return new VentesRestoServeurScreen(a.value(QStringLiteral("iuTable")).toString(), a.value(QStringLiteral("nomTable")).toString(),
                                                              a.value(QStringLiteral("nomServeur")).toString());
                      }},
+    DeclarationEcran{QStringLiteral("VentesRestoClientScreen"),
+                     [](const QVariantMap& a) -> QWidget* {
+                         return new VentesRestoClientScreen(a.value(QStringLiteral("iuTable")).toString(), a.value(QStringLiteral("nomTable")).toString(),
+                                                            a.value(QStringLiteral("nomServeur")).toString());
+                     }},
 };
 }
 }

@@ -1,5 +1,7 @@
 #include "restaurant/tables_reseau.h"
 #include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "plateforme/secrets.h"
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "services/api_http.h"
@@ -149,5 +151,144 @@ QCoro::Task<bool> rendreTable(QString adresse, QString cle, QString iuTable)
     const QJsonObject corps{{QStringLiteral("iu_table"), iuTable}, {QStringLiteral("appareil"), identifiantAppareil()}};
     const ReponseReseau r = co_await poster(adresse, cle, QStringLiteral("/tables/rendre"), corps);
     co_return r.statut == 200;
+}
+
+QCoro::Task<ReponseReseau> lire(QString adresse, QString cle, QString chemin)
+{
+    ReponseReseau r;
+    QNetworkRequest q(QUrl(adresse + chemin));
+    q.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    q.setRawHeader(ServeurLocal::nomEnteteCle, cle.toUtf8());
+    q.setTransferTimeout(delaiReseauMs);
+    QNetworkReply* reponse = ApiHttp::instance().reseau().get(q);
+    QPointer<QNetworkReply> garde(reponse);
+    co_await qCoro(reponse).waitForFinished();
+    if (!garde) co_return r;
+    r.statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.corps = reponse->readAll();
+    r.json = QJsonDocument::fromJson(r.corps).object();
+    if (r.statut == 0) {
+        r.erreur = reponse->errorString();
+        r.delai = reponse->error() == QNetworkReply::OperationCanceledError || reponse->error() == QNetworkReply::TimeoutError;
+    }
+    reponse->deleteLater();
+    co_return r;
+}
+
+namespace {
+SqliteDb& boite()
+{
+    SqliteDb& db = bdd().db();
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS envois_reseau (id INTEGER PRIMARY KEY AUTOINCREMENT, methode TEXT NOT NULL, chemin TEXT NOT NULL, "
+                           "corps TEXT, cree TEXT)"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tables_tenues_ici (iu_table TEXT PRIMARY KEY, depuis TEXT)"));
+    return db;
+}
+
+struct EtatEnvoi {
+    bool enCours = false;
+    bool relancer = false;
+};
+EtatEnvoi& etatEnvoi()
+{
+    static EtatEnvoi e;
+    return e;
+}
+}
+
+void mettreEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps)
+{
+    boite().execute(QStringLiteral("INSERT INTO envois_reseau (methode, chemin, corps, cree) VALUES (?, ?, ?, ?)"),
+                    {methode, chemin, QString::fromUtf8(QJsonDocument(corps).toJson(QJsonDocument::Compact)), Horloge::maintenant().toString(Qt::ISODate)});
+}
+
+bool envoiEnCours() { return etatEnvoi().enCours; }
+
+int nombreEnAttente() { return boite().scalaire(QStringLiteral("SELECT COUNT(*) FROM envois_reseau")).toInt(); }
+
+QCoro::Task<int> envoyerEnAttente(QString adresse, QString cle)
+{
+    EtatEnvoi& e = etatEnvoi();
+    if (e.enCours) {
+        e.relancer = true;
+        co_return nombreEnAttente();
+    }
+    e.enCours = true;
+    do {
+        e.relancer = false;
+        for (;;) {
+            const Lignes l = boite().query(QStringLiteral("SELECT id, methode, chemin, corps FROM envois_reseau ORDER BY id LIMIT 1"));
+            if (l.isEmpty()) break;
+            const QVariantMap& envoi = l.first();
+            const QString chemin = envoi.value(QStringLiteral("chemin")).toString();
+            ReponseReseau r;
+            try {
+                if (envoi.value(QStringLiteral("methode")).toString() == QLatin1String("POST")) {
+                    const QJsonObject corps = QJsonDocument::fromJson(envoi.value(QStringLiteral("corps")).toString().toUtf8()).object();
+                    r = co_await poster(adresse, cle, chemin, corps);
+                } else {
+                    r = co_await lire(adresse, cle, chemin);
+                }
+            } catch (const std::exception&) {
+                r = {};
+            }
+            // No answer, or the key refused: it stays for the next sending.
+            if (r.statut == 0 || r.statut == 401) {
+                e.relancer = false;
+                break;
+            }
+            // Any other answer settles it (an error status would come back the same).
+            if (r.statut != 200) journal(QStringLiteral("Envoi au serveur local refusé (%1) : %2").arg(r.statut).arg(chemin));
+            boite().execute(QStringLiteral("DELETE FROM envois_reseau WHERE id = ?"), {envoi.value(QStringLiteral("id"))});
+        }
+    } while (e.relancer);
+    e.enCours = false;
+    co_return nombreEnAttente();
+}
+
+bool tenueConfirmee(const QString& iuTable)
+{
+    return boite().scalaire(QStringLiteral("SELECT COUNT(*) FROM tables_tenues_ici WHERE iu_table = ?"), {iuTable}).toInt() > 0;
+}
+
+QCoro::Task<> tenirTable(QString adresse, QString cle, QString iuTable)
+{
+    if (tenueConfirmee(iuTable)) co_return;
+    co_await demanderTable(adresse, cle, iuTable);
+    boite().execute(QStringLiteral("INSERT OR IGNORE INTO tables_tenues_ici (iu_table, depuis) VALUES (?, ?)"),
+                    {iuTable, Horloge::maintenant().toString(Qt::ISODate)});
+}
+
+QCoro::Task<> rendreSiVideClient(QString adresse, QString cle, QString iuTable)
+{
+    if (!tenueConfirmee(iuTable)) co_return;
+    const int ouvertes = bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM ventes WHERE tableid = ? AND status = '3'"), {iuTable}).toInt();
+    if (ouvertes > 0) co_return;
+    SqliteDb& db = boite();
+    db.pointDeSauvegarde(QStringLiteral("rendre_table"), [&] {
+        db.execute(QStringLiteral("DELETE FROM tables_tenues_ici WHERE iu_table = ?"), {iuTable});
+        db.execute(QStringLiteral("INSERT INTO envois_reseau (methode, chemin, corps, cree) VALUES ('POST', '/tables/rendre', ?, ?)"),
+                  {QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("iu_table"), iuTable}, {QStringLiteral("appareil"), identifiantAppareil()}})
+                                         .toJson(QJsonDocument::Compact)),
+                   Horloge::maintenant().toString(Qt::ISODate)});
+    });
+    co_await envoyerEnAttente(adresse, cle);
+}
+
+QCoro::Task<> rendreTablesVidesClient()
+{
+    const QString adresse = prefs().texte(QStringLiteral("server_url"));
+    if (adresse.isEmpty()) co_return;
+    const Lignes vides = boite().query(QStringLiteral("SELECT iu_table FROM tables_tenues_ici t WHERE NOT EXISTS "
+                                                      "(SELECT 1 FROM ventes WHERE tableid = t.iu_table AND status = '3')"));
+    if (vides.isEmpty()) co_return;
+    // No temporary inside an awaited expression (g++ 12).
+    const QString nom = QString::fromLatin1(ServeurLocal::cleSecrete);
+    const std::optional<QString> lue = co_await Secrets::lire(nom);
+    const QString cle = lue.value_or(QString());
+    for (const auto& v : vides) {
+        const QString iu = v.value(QStringLiteral("iu_table")).toString();
+        co_await rendreSiVideClient(adresse, cle, iu);
+    }
 }
 }

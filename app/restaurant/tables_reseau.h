@@ -43,7 +43,13 @@ struct ReponseReseau {
     int statut = 0;         // 0: no answer
     QJsonObject json;
     QString erreur;
+    bool delai = false;     // no answer within the time allowed
+    QByteArray corps;
 };
+// Requests to the serving device wait this long for its answer.
+constexpr int delaiReseauMs = 60000;
+// One GET of a path of the serving device, with the shop's key.
+QCoro::Task<ReponseReseau> lire(QString adresse, QString cle, QString chemin);
 // One POST of a JSON body to the serving device, with the shop's key.
 QCoro::Task<ReponseReseau> poster(QString adresse, QString cle, QString chemin, QJsonObject corps);
 // Asks the serving device for the table; throws RefusResto with messageTableServie when another
@@ -51,4 +57,26 @@ QCoro::Task<ReponseReseau> poster(QString adresse, QString cle, QString chemin, 
 QCoro::Task<> demanderTable(QString adresse, QString cle, QString iuTable);
 // Gives the table back; true when the serving device confirmed.
 QCoro::Task<bool> rendreTable(QString adresse, QString cle, QString iuTable);
+
+// ---- Outbox of a client device --------------------------------------------------------------
+// What must reach the serving device exactly once in effect (stock reports, give-backs) waits in
+// this device's database and is sent in order until the serving device answers it; each of those
+// routes is idempotent there, so a request resent after a lost answer changes nothing more.
+void mettreEnAttente(const QString& methode, const QString& chemin, const QJsonObject& corps = {});
+int nombreEnAttente();
+bool envoiEnCours();
+// Sends what waits, oldest first, and stops at the first request left without an answer. One
+// sending at a time: a call during a sending runs once more after it. Gives what still waits.
+QCoro::Task<int> envoyerEnAttente(QString adresse, QString cle);
+
+// The tables this device holds as confirmed by the serving device: they stay writable while the
+// serving device is away.
+bool tenueConfirmee(const QString& iuTable);
+// Asks for the table unless already confirmed; then the table is kept as confirmed.
+QCoro::Task<> tenirTable(QString adresse, QString cle, QString iuTable);
+// The table goes back (through the outbox) when no open line is left on it on this device.
+QCoro::Task<> rendreSiVideClient(QString adresse, QString cle, QString iuTable);
+// The same for every table this device holds (at each load of the tables), to the serving device
+// of the preference `server_url` with the key kept on this device.
+QCoro::Task<> rendreTablesVidesClient();
 }

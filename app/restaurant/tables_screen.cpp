@@ -321,7 +321,11 @@ QCoro::Task<> TablesScreen::_fetchTables(bool silencieux)
             co_await bdd().database();
             if (!moi) co_return;
             // The serving device takes back the tables it holds without an open line.
-            if (prefs().texte(QStringLiteral("reseau_local_serveur")) == QLatin1String("oui")) restaurant::reseau::rendreTablesVides(restaurant::reseau::identifiantAppareil());
+            if (prefs().texte(QStringLiteral("reseau_local_serveur")) == QLatin1String("oui"))
+                restaurant::reseau::rendreTablesVides(restaurant::reseau::identifiantAppareil());
+            // A client device gives back, through its outbox, the tables it holds without an open line.
+            else if (prefs().texte(QStringLiteral("reseau_local")) == QLatin1String("oui"))
+                restaurant::reseau::rendreTablesVidesClient();
             _chargees = bdd().rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"), {idm, suc});
             _nombre = bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS count FROM tbl WHERE idm = ? AND id_suc = ? AND status = ?"), {idm, suc, QStringLiteral("0")})
                           .value(0)

@@ -136,7 +136,8 @@ QByteArray additionPdf(const Lignes& lignes, const QString& nomTable, const QStr
         it->tva += Panier::nombre(l.value(QStringLiteral("tva")));
     }
     const bool plusieurs = sommes.size() > 1;
-    const bool enFc = p.texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui") && !plusieurs &&
+    // Without a rate above 0 nothing is converted.
+    const bool enFc = p.texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui") && taux > 0 && !plusieurs &&
                       !sommes.isEmpty() && sommes.first().devise == QLatin1String("USD");
     // Francs and dollars make the grand total; another currency keeps its own.
     double g = 0;
@@ -315,7 +316,7 @@ QByteArray ticketPdf(const CommandeTicket& t)
 {
     const auto& p = prefs();
     const double taux = tauxDocuments();
-    const double k = p.texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui") ? taux : 1;
+    const double k = p.texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui") && taux > 0 ? taux : 1;
     TicketPdf doc(largeurTicket, 10);
     doc.setHauteurPage(hauteurTicket);
     enteteRouleau(doc, titreTicket(t.genre), t.emporter ? QStringLiteral("à emporter") : QStringLiteral(" "), t.nomTable, t.serveur);

@@ -77,6 +77,8 @@ void VentesRestoScreen::construire()
 {
     const barreTill::Till till = barreTill::construireTill(this, [this](QMenu* m) { remplirMenu(m); });
     till.sousTitre->setText(Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+    _sousTitre = till.sousTitre;
+    _scanner = till.scanner;
     _panier = till.panier;
     _champ = till.champ;
     connect(_panier, &QToolButton::clicked, this, [this] { afficherArticlesVentes(); });
@@ -152,6 +154,46 @@ void VentesRestoScreen::construire()
     });
 }
 
+void VentesRestoScreen::masquerPanierEtScanner()
+{
+    _panier->hide();
+    _scanner->hide();
+}
+
+QCoro::Task<Lignes> VentesRestoScreen::lirePage(TableCommande t, int numero) { return commande::page(t, numero); }
+
+QCoro::Task<Lignes> VentesRestoScreen::chercher(TableCommande t, QString texte) { return commande::rechercher(t, texte); }
+
+QCoro::Task<std::optional<double>> VentesRestoScreen::ecrireAjout(TableCommande t, QVariantMap produit) { return commande::ajouter(t, produit); }
+
+QCoro::Task<std::optional<double>> VentesRestoScreen::ecrireModification(TableCommande t, QVariantMap produit, Panier::Modification m)
+{
+    return commande::modifier(t, produit, m);
+}
+
+QCoro::Task<> VentesRestoScreen::ecrireSuppression(TableCommande t, QVariantMap ligne) { return commande::supprimer(t, ligne); }
+
+QCoro::Task<> VentesRestoScreen::remplacerProduits(Lignes produits)
+{
+    QPointer<VentesRestoScreen> moi(this);
+    _tousLesProduits = produits;
+    _aPlusDeProduits = false;
+    _pageCourante = 1;
+    if (_enRecherche) {
+        const TableCommande t = _table;
+        const QString texte = _derniereRecherche;
+        Lignes r = co_await chercher(t, texte);
+        if (!moi) co_return;
+        _produitsAffiches = r;
+    } else {
+        _produitsAffiches = _tousLesProduits;
+    }
+    _chargement = false;
+    _demarre = true;
+    publier();
+    co_await rafraichirChiffres(idsDe(_produitsAffiches));
+}
+
 void VentesRestoScreen::remplirMenu(QMenu* m)
 {
     barreTill::Entrees e(m, this);
@@ -209,6 +251,7 @@ void VentesRestoScreen::majValidation()
     _valider->setText(l.join(QLatin1Char('\n')));
     _valider->setMinimumHeight(std::max(44, 22 * int(l.size())));
     barreTill::afficherCompte(_panier, _nombreLignes);
+    apresComptes();
 }
 
 QCoro::Task<> VentesRestoScreen::rafraichirChiffres(QList<qint64> ids)
@@ -266,7 +309,7 @@ QCoro::Task<Lignes> VentesRestoScreen::pageSuivante()
     QPointer<VentesRestoScreen> moi(this);
     const TableCommande t = _table;
     const int numero = _pageCourante;
-    Lignes page = co_await commande::page(t, numero);
+    Lignes page = co_await lirePage(t, numero);
     if (!moi) co_return Lignes{};
     if (page.isEmpty()) {
         _aPlusDeProduits = false;
@@ -336,7 +379,7 @@ QCoro::Task<> VentesRestoScreen::_performSearch(QString texte)
     _enRecherche = true;
     _chargement = true;
     try {
-        const Lignes r = co_await commande::rechercher(t, texte);
+        const Lignes r = co_await chercher(t, texte);
         if (!moi) co_return;
         _produitsAffiches = r;
         co_await rafraichirChiffres(idsDe(r));
@@ -388,7 +431,7 @@ QCoro::Task<> VentesRestoScreen::_enregistrerVente(QVariantMap produit)
         const bool permis = co_await avantEcriture();
         if (!moi) co_return;
         if (!permis) throw TableTenueAilleurs();
-        const std::optional<double> stock = co_await commande::ajouter(t, produit);
+        const std::optional<double> stock = co_await ecrireAjout(t, produit);
         if (!moi) co_return;
         co_await apresEcriture(id, stock);
         if (!moi) co_return;
@@ -429,13 +472,15 @@ QCoro::Task<> VentesRestoScreen::_saveModifiedProduct(QVariantMap produit, Panie
         const bool permis = co_await avantEcriture();
         if (!moi) co_return;
         if (!permis) throw TableTenueAilleurs();
-        const std::optional<double> stock = co_await commande::modifier(t, produit, m);
+        const std::optional<double> stock = co_await ecrireModification(t, produit, m);
         if (!moi) co_return;
         co_await apresEcriture(id, stock);
         if (!moi) co_return;
         message(QStringLiteral("Vente modifiée avec succès"), false, 3000);
     } catch (const TableTenueAilleurs&) {
         if (moi) message(reseau::messageTableServie);
+    } catch (const RefusResto& r) {
+        if (moi) message(r.texte(), true, 6000);
     } catch (const std::exception& e) {
         if (moi) message(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true, 6000);
     }
@@ -474,7 +519,7 @@ QCoro::Task<> VentesRestoScreen::_supprimerArticle(QVariantMap ligne)
     const TableCommande t = _table;
     const qint64 id = commande::pid(ligne.value(QStringLiteral("id_produit")));
     try {
-        co_await commande::supprimer(t, ligne);
+        co_await ecrireSuppression(t, ligne);
         if (!moi) co_return;
         message(QStringLiteral("Article supprimé"), false);
         co_await apresEcriture(id, std::nullopt);
@@ -542,6 +587,7 @@ void VentesRestoScreen::valider()
     p.setString(QStringLiteral("serveur"), _table.serveur);
     p.setString(QStringLiteral("iu"), _table.tableid);
     p.setString(QStringLiteral("tab"), _table.nomTable);
+    avantValidation();
     if (!barreTill::ouvrirApercu(this)) message(QStringLiteral("L'aperçu des ventes n'est pas disponible."));
 }
 

@@ -3,6 +3,7 @@
 #include "restaurant/commande_table.h"
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -13,6 +14,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QDialog;
 
 namespace zolt {
 
@@ -65,14 +67,29 @@ protected:
     // Asked before each line the screen writes on the table; false: nothing is written.
     virtual QCoro::Task<bool> avantEcriture() { co_return true; }
     virtual void remplirMenu(QMenu* m);
+    // Where the products come from: a page of the branch's products, a search, one unit added.
+    virtual QCoro::Task<Lignes> lirePage(restaurant::TableCommande t, int numero);
+    virtual QCoro::Task<Lignes> chercher(restaurant::TableCommande t, QString texte);
+    virtual QCoro::Task<std::optional<double>> ecrireAjout(restaurant::TableCommande t, QVariantMap produit);
+    virtual QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m);
+    virtual QCoro::Task<> ecrireSuppression(restaurant::TableCommande t, QVariantMap ligne);
+    // Run before the checkout opens.
+    virtual void avantValidation() {}
+    // Run each time the table's count and totals were read again.
+    virtual void apresComptes() {}
     void message(const QString& texte, bool erreur = true, int ms = 4000);
+    // A new list of every product replaces the loaded one; the search in progress applies to it.
+    QCoro::Task<> remplacerProduits(Lignes produits);
+    QLabel* sousTitre() const { return _sousTitre; }
+    QLineEdit* champRecherche() const { return _champ; }
+    void masquerPanierEtScanner();
+    QCoro::Task<> rafraichirTable();
 
 private:
     void construire();
     void publier();
     void majValidation();
     QCoro::Task<> rafraichirChiffres(QList<qint64> ids);
-    QCoro::Task<> rafraichirTable();
     QCoro::Task<Lignes> pageSuivante();
     QCoro::Task<> apresEcriture(qint64 id, std::optional<double> stock);
     void appliquerStock(qint64 id, double stock);
@@ -96,6 +113,8 @@ private:
     ModeleTuiles* _modele = nullptr;
     QLabel* _vide = nullptr;
     QToolButton* _panier = nullptr;
+    QToolButton* _scanner = nullptr;
+    QLabel* _sousTitre = nullptr;
     QPushButton* _ajouter = nullptr;
     QPushButton* _modifier = nullptr;
     QPushButton* _valider = nullptr;
@@ -115,5 +134,53 @@ public:
 protected:
     QCoro::Task<bool> avantEcriture() override;
     void remplirMenu(QMenu* m) override;
+};
+
+// The order screen of a device that works as a client of the shop's serving device: the products
+// and their stock come from the serving device (read again 3 s after each read ends), the table's
+// order stays in this device's own database once the serving device gave it the table, and each
+// stocked line asks the serving device, through this device's outbox, to rebuild the product's
+// stock. Every request carries the shop's key; a refused key opens the address dialog again.
+class VentesRestoClientScreen : public VentesRestoScreen {
+    Q_OBJECT
+public:
+    VentesRestoClientScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent = nullptr);
+    ~VentesRestoClientScreen() override;
+
+    static constexpr int periodeProduitsMs = 3000;
+
+    bool configure() const { return !_adresse.isEmpty(); }
+    int lectures() const { return _lectures; }
+    QDialog* dialogueServeur() const { return _dialogue; }
+
+    QCoro::Task<> fetchProduits();
+    QCoro::Task<> checkServer(QString adresse);
+    void _showServerUrlDialog();
+
+protected:
+    QCoro::Task<bool> avantEcriture() override;
+    void remplirMenu(QMenu* m) override;
+    QCoro::Task<Lignes> lirePage(restaurant::TableCommande t, int numero) override;
+    QCoro::Task<Lignes> chercher(restaurant::TableCommande t, QString texte) override;
+    QCoro::Task<std::optional<double>> ecrireAjout(restaurant::TableCommande t, QVariantMap produit) override;
+    QCoro::Task<std::optional<double>> ecrireModification(restaurant::TableCommande t, QVariantMap produit, Panier::Modification m) override;
+    QCoro::Task<> ecrireSuppression(restaurant::TableCommande t, QVariantMap ligne) override;
+    // A stock report to the serving device, through the outbox.
+    static void signalerStock(const QString& route, qint64 id, double stock, double pa, double pv);
+    void avantValidation() override;
+    void apresComptes() override;
+
+private:
+    QCoro::Task<> lireCle();
+    // The products of the serving device; nothing when the read failed (said to the user).
+    QCoro::Task<std::optional<Lignes>> lireProduits();
+    QCoro::Task<> tic();
+    void envoyer();
+
+    QString _adresse, _cle;
+    bool _cleLue = false;
+    int _lectures = 0;
+    QPointer<QDialog> _dialogue;
+    QTimer* _minuteur = nullptr;
 };
 }

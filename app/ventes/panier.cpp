@@ -219,7 +219,14 @@ Panier::ResultatModification Panier::modifier(qint64 idProduit, const QString& n
         throw std::runtime_error("Quantité invalide");
     const Lignes fiches = bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {idProduit});
     if (fiches.isEmpty()) throw std::runtime_error("Produit non trouvé");
-    const QVariantMap produit = fiches.first();
+    return modifier(fiches.first(), idProduit, nature, m, stockCourant, c, d, o);
+}
+
+Panier::ResultatModification Panier::modifier(const QVariantMap& produit, qint64 idProduit, const QString& nature, const Modification& m,
+                                              double stockCourant, const ContextePanier& c, const DroitsVente& d, const Options& o)
+{
+    if (!std::isfinite(m.quantite) || !std::isfinite(m.prix) || !std::isfinite(m.remise))
+        throw std::runtime_error("Quantité invalide");
     const double n = nombre(produit.value("qte_par_gros"));
     const bool regleGros = m.gros && n > 0;
     const double q = m.quantite, p = m.prix, rem = m.remise;

@@ -121,6 +121,10 @@ public:
     static ResultatModification modifier(qint64 idProduit, const QString& nature, const Modification& m,
                                          double stockCourant, const ContextePanier& c, const DroitsVente& d,
                                          const OptionsPanier& o = OptionsPanier());
+    // The same from the product's record as given (a device whose products live elsewhere).
+    static ResultatModification modifier(const QVariantMap& produit, qint64 idProduit, const QString& nature, const Modification& m,
+                                         double stockCourant, const ContextePanier& c, const DroitsVente& d,
+                                         const OptionsPanier& o = OptionsPanier());
 
     // Deletes one open line (by its `id`), giving its quantity back to the product's stock when
     // the line's nature is "Produit". Returns the product's new stock when recomputed.

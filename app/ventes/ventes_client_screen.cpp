@@ -1,5 +1,6 @@
 #include "ventes/ventes_client_screen.h"
 #include "components/barre_message.h"
+#include "components/dialogue_serveur_local.h"
 #include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -25,8 +26,6 @@
 #include "ventes/ventes_serveur_tuiles.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -252,56 +251,18 @@ void VentesClientScreen::planifierFetch()
 void VentesClientScreen::_showServerUrlDialog()
 {
     if (_dialogue) return;
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("configurationServeur"));
-    d->setWindowTitle(QStringLiteral("Configuration du serveur"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
-    auto* f = new QFormLayout;
-    auto* url = new QLineEdit(prefs().texte("server_url"), d);
-    url->setObjectName(QStringLiteral("urlServeur"));
-    url->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
-    url->setAccessibleName(QStringLiteral("http://192.168.x.x:8080"));
-    url->setMinimumWidth(280);
-    f->addRow(QStringLiteral("URL"), url);
-    // The server device shows its key on its panel; every request must carry it.
-    auto* cle = new QLineEdit(_cle, d);
-    cle->setObjectName(QStringLiteral("cleServeur"));
-    cle->setEchoMode(QLineEdit::Password);
-    cle->setAccessibleName(QStringLiteral("Clé du réseau local"));
-    f->addRow(QStringLiteral("Clé du réseau local"), cle);
-    l->addLayout(f);
-    auto* boutons = new QDialogButtonBox(d);
-    auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    annuler->setObjectName(QStringLiteral("annuler"));
-    auto* enregistrer = boutons->addButton(QStringLiteral("Enregistrer"), QDialogButtonBox::AcceptRole);
-    enregistrer->setObjectName(QStringLiteral("enregistrer"));
-    l->addWidget(boutons);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<VentesClientScreen> moi(this);
-    connect(enregistrer, &QPushButton::clicked, d, [d, url, cle, moi] {
-        if (url->text().isEmpty()) {
-            BarreMessage::afficher(d, QStringLiteral("Veuillez entrer une URL valide"), BarreMessage::rouge());
-            return;
+    _dialogue = ouvrirDialogueServeurLocal(this, QStringLiteral("configurationServeur"), _cle, [moi](const QString& adresse, const QString& cle) {
+        if (!moi) return;
+        moi->_adresse = adresse;
+        moi->_configure = true;
+        if (!cle.isEmpty()) {
+            moi->_cle = cle;
+            Secrets::ecrire(QString::fromLatin1(ServeurLocal::cleSecrete), cle);
         }
-        prefs().setString(QStringLiteral("server_url"), url->text());
-        if (moi) {
-            moi->_adresse = url->text();
-            moi->_configure = true;
-            if (!cle->text().isEmpty()) {
-                moi->_cle = cle->text();
-                Secrets::ecrire(QString::fromLatin1(ServeurLocal::cleSecrete), cle->text());
-            }
-            moi->afficherListe();
-            moi->checkServer(url->text());
-        }
-        d->accept();
+        moi->afficherListe();
+        moi->checkServer(adresse);
     });
-    // A click beside it does not close it: it is modal and has no close-on-outside behaviour.
-    d->setModal(true);
-    _dialogue = d;
-    d->open();
 }
 
 QCoro::Task<ReponseServeurLocal> VentesClientScreen::appeler(QString chemin)

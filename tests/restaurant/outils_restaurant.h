@@ -4,9 +4,12 @@
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
+#include "plateforme/secrets.h"
+#include "synchronisation/server_api.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "ventes/caisse_service.h"
+#include <QTcpServer>
 
 namespace zolt::test {
 
@@ -48,5 +51,32 @@ protected:
     void categorie(const QString& nom, const QString& id) { bdd().insert("categories", {{"categorie", nom}, {"id_enligne", id}, {"idm", "M1"}}); }
 
     std::unique_ptr<Fenetre> f;
+};
+
+// The same branch serving the shop's local network on a free loopback port, with its key.
+class AvecServeurLocal : public AvecRestaurant {
+protected:
+    void SetUp() override
+    {
+        AvecRestaurant::SetUp();
+        QTcpServer libre;
+        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+        port = libre.serverPort();
+        libre.close();
+        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
+        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
+        adresse = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    void TearDown() override
+    {
+        ServeurLocal::instance().stopServer();
+        qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
+        AvecRestaurant::TearDown();
+    }
+    // The device that asks: its identifier is read when the request leaves.
+    void appareil(const QString& id) { prefs().setString("appareil_id", id); }
+    quint16 port = 0;
+    QString cle, adresse;
 };
 }

@@ -18,28 +18,8 @@ namespace reseau = restaurant::reseau;
 
 namespace {
 
-class TablesReseau : public AvecRestaurant {
+class TablesReseau : public AvecServeurLocal {
 protected:
-    void SetUp() override
-    {
-        AvecRestaurant::SetUp();
-        QTcpServer libre;
-        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
-        port = libre.serverPort();
-        libre.close();
-        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
-        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
-        cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
-        adresse = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    }
-    void TearDown() override
-    {
-        ServeurLocal::instance().stopServer();
-        qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
-        AvecRestaurant::TearDown();
-    }
-    // The device that asks: its identifier is read when the request leaves.
-    void appareil(const QString& id) { prefs().setString("appareil_id", id); }
     QString demander(const QString& table)
     {
         try {
@@ -49,8 +29,6 @@ protected:
         }
         return {};
     }
-    quint16 port = 0;
-    QString cle, adresse;
 };
 
 TEST_F(TablesReseau, TheDeviceIdIsDrawnOnceAndKept)

@@ -172,6 +172,26 @@ TEST_F(TicketsResto, TheBillTotalsEachCurrencyAndKeepsAForeignOneOutOfTheGrandTo
     EXPECT_EQ(bdd().rawQuery("SELECT * FROM ventes WHERE status = '3'").size(), 2);
 }
 
+// Without a rate above 0 the bill and the tickets convert nothing: the amounts stay as recorded.
+TEST_F(TicketsResto, WithoutARateNothingIsConverted)
+{
+    prefs().setString("convertir_enfc", "oui");
+    for (const char* taux : {"0", "-5", ""}) {
+        bdd().execute("DELETE FROM ventes");
+        if (*taux) prefs().setString("taux", taux);
+        else prefs().remove("taux");
+        QVariantMap p = produit(1, "Whisky", 10);
+        p.insert("devise", "USD");
+        bdd().insert("produits", p, Conflit::Remplacer);
+        taper(p, 2);
+        const QString addition = pdftotext(restaurant::additionPdf("T1", "Table 1", "Jean"));
+        EXPECT_TRUE(addition.contains("Total TTC: 20,00 $")) << taux << addition.toStdString();
+        EXPECT_FALSE(addition.contains("0,00 FC")) << taux << addition.toStdString();
+        const QString ticket = pdftotext(restaurant::ticketPdf(restaurant::preparerTicket(Ticket::Cuisine, "T1", "Table 1", "Jean", false)));
+        EXPECT_TRUE(ticket.contains("20.00")) << taux << ticket.toStdString();
+    }
+}
+
 TEST_F(TicketsResto, TheOpenOrdersListEveryTableByItsKeyOnA4)
 {
     EXPECT_TRUE(restaurant::commandesEnCoursPdf().isEmpty());
