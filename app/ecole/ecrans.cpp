@@ -1,7 +1,9 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
+#include "ecole/baremes_frais_annee.h"
 #include "ecole/ecrans_ecole.h"
 #include "ecole/import_apprenants_screen.h"
+#include "ecole/rapport_reinscriptions_ecole.h"
 
 namespace zolt {
 namespace {
@@ -15,7 +17,9 @@ const EcransDuDomaine ecransEcole{
     ecran<SectionsScreen>("SectionsScreen"),
     ecran<OptionsScreen>("OptionsScreen"),
     ecran<AnneesScreen>("AnneesScreen"),
-    ecranProvisoire<FraisScreen>("FraisScreen"),
+    ecran<FraisScreen>("FraisScreen"),
+    ecran<BaremesFraisAnneeScreen>("BaremesFraisAnneeScreen"),
+    ecran<RapportReinscriptionsScreen>("RapportReinscriptionsScreen"),
     ecranProvisoire<PresenceEcoleScreen>("PresenceEcoleScreen"),
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };

@@ -3,6 +3,7 @@
 #include "ecole/apprenants_screen.h"
 #include "ecole/chercher_apprenant_screen.h"
 #include "ecole/ecran_reference.h"
+#include "ecole/frais_screen.h"
 #include "tableau_de_bord/accueil_secteur.h"
 
 namespace zolt {
@@ -11,11 +12,6 @@ namespace zolt {
 class PresenceCartesScreen : public AccueilSecteur {
 public:
     explicit PresenceCartesScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("PresenceCartesScreen"), QStringLiteral("Présence par cartes"), parent) {}
-};
-
-class FraisScreen : public EcranModule {
-public:
-    explicit FraisScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("FraisScreen"), QStringLiteral("Frais"), parent) {}
 };
 
 class PresenceEcoleScreen : public EcranModule {

@@ -40,6 +40,12 @@ public:
     // kept in place; a grown scale is stored back on an existing enrolment. Other years: the
     // stored scale as it is.
     QCoro::Task<QVariantList> baremeAnnee(QString annee, Lignes typesFrais, QString matricule, double totFrais);
+    // Writes one fee scale (lines of `code`, `libelle`, `montant`, `devise`) into the live
+    // enrolments of a year, of one class when given; without `ecraser`, only into those that have
+    // no scale yet. Returns how many were written; an empty year writes none.
+    QCoro::Task<int> appliquerBareme(QString annee, QString classe, bool ecraser, QVariantList lignes);
+    // Scale lines as JSON with their keys in reading order (code, libelle, montant, devise, ...).
+    static QString encoderBaremeOrdonne(const QVariantList& lignes);
     // The texts that name a class: the value and the code and name of every class it designates.
     QCoro::Task<QSet<QString>> aliasClasse(QString classe);
     // Whether a fee type concerns a learner: its public ("nouveaux", "anciens") and its class
