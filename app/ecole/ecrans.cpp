@@ -3,6 +3,7 @@
 #include "ecole/baremes_frais_annee.h"
 #include "ecole/ecrans_ecole.h"
 #include "ecole/import_apprenants_screen.h"
+#include "ecole/passage_classe_ecole.h"
 #include "ecole/rapport_reinscriptions_ecole.h"
 
 namespace zolt {
@@ -20,6 +21,7 @@ const EcransDuDomaine ecransEcole{
     ecran<FraisScreen>("FraisScreen"),
     ecran<BaremesFraisAnneeScreen>("BaremesFraisAnneeScreen"),
     ecran<RapportReinscriptionsScreen>("RapportReinscriptionsScreen"),
+    ecran<PassageClasseScreen>("PassageClasseScreen"),
     ecranProvisoire<PresenceEcoleScreen>("PresenceEcoleScreen"),
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };

@@ -653,7 +653,9 @@ QCoro::Task<> FraisScreen::_choisirClasses(QPointer<QDialog> parentDialogue, std
     for (const auto& c : std::as_const(classes)) {
         const QString codeClasse = txtFrais(c, "code");
         const QString nomClasse = txtFrais(c, "nom");
-        auto* item = new QListWidgetItem(nomClasse.isEmpty() ? codeClasse : nomClasse + QStringLiteral("\n") + codeClasse, liste);
+        QString texte = codeClasse;
+        if (!nomClasse.isEmpty()) texte = nomClasse + QStringLiteral("\n") + codeClasse;
+        auto* item = new QListWidgetItem(texte, liste);
         item->setData(Qt::UserRole, codeClasse);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         tousCodes << codeClasse;

@@ -127,7 +127,9 @@ QCoro::Task<> RapportReinscriptionsScreen::_init()
     _annees = annees;
     _typesFrais = frais;
     const QString courante = _inscriptions->anneeCourante();
-    _annee = _annees.contains(courante) ? courante : _annees.value(0);
+    // No conditional expressions over temporaries in a coroutine: g++ 12 destroys them twice.
+    _annee = _annees.value(0);
+    if (_annees.contains(courante)) _annee = courante;
     _frais.clear();
     for (const auto& f : std::as_const(_typesFrais))
         if (texteEcole(f, "nom").toLower().contains(QStringLiteral("inscription"))) {
@@ -206,9 +208,11 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher()
         _resultats = lignes;
         _recherche = false;
         redessiner();
-        if (_resultats.isEmpty())
-            BarreMessage::afficher(this, soldes ? QStringLiteral("Aucun impayé pour ce frais.") : QStringLiteral("Aucune inscription concernée par ce frais."),
-                                   BarreMessage::vert());
+        if (_resultats.isEmpty()) {
+            QString message = QStringLiteral("Aucune inscription concernée par ce frais.");
+            if (soldes) message = QStringLiteral("Aucun impayé pour ce frais.");
+            BarreMessage::afficher(this, message, BarreMessage::vert());
+        }
     } catch (const std::exception& e) {
         if (!self) co_return;
         _recherche = false;

@@ -190,3 +190,132 @@ TEST(FusionBareme, LesLignesAjouteesRemplacentOuSAjoutent)
 }
 }
 }
+
+#include "ecole/passage_classe_ecole.h"
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace zolt::test {
+namespace {
+
+class AssistantPassage : public PassageClasse {
+protected:
+    PassageClasseScreen* ouvrir(Fenetre& f)
+    {
+        auto* e = new PassageClasseScreen;
+        f.nav->push(e);
+        EXPECT_TRUE(attendreQue([e] { return !e->occupe(); }));
+        return e;
+    }
+    void SetUp() override
+    {
+        PassageClasse::SetUp();
+        prefs().setString("annee", "2024-2025");
+        semerReference(QStringLiteral("anneescolaire"), QStringLiteral("2025-2026"), QStringLiteral("A25"));
+        semerReference(QStringLiteral("anneescolaire"), QStringLiteral("2024-2025"), QStringLiteral("A24"));
+        semer(QStringLiteral("fraisAutres"), {{"nom", "Réinscription"}, {"code", "REI"}, {"montant", 15000}, {"devise", "FC"}});
+    }
+};
+
+TEST_F(AssistantPassage, UnePromotionAvecFraisDeReinscriptionPuisSonAnnulationDepuisLAssistant)
+{
+    for (bool online : {false, true}) {
+        enLigne(online);
+        Fenetre f(1366, 800);
+        auto* e = ouvrir(f);
+        EXPECT_EQ(e->nomsAnnees(), (QStringList{"2024-2025", "2025-2026"}));
+        EXPECT_EQ(e->anneeDepart(), QStringLiteral("2024-2025"));
+        EXPECT_EQ(e->anneeArrivee(), QStringLiteral("2025-2026"));
+        cliquer(e, QStringLiteral("suivant"));
+        EXPECT_TRUE(f.aAffiche(QStringLiteral("Chargez d'abord les apprenants.")));
+        e->choisirClasseDepart("GEN", "BIO", "6A");
+        cliquer(e, QStringLiteral("chargerApprenants"));
+        ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->entrees().size() == 2; })) << online;
+        cliquer(e, QStringLiteral("suivant"));
+        EXPECT_EQ(e->etape(), 1);
+        cliquer(e, QStringLiteral("suivant"));   // promoted without an arrival class
+        EXPECT_TRUE(f.aAffiche(QStringLiteral("Complétez la décision (année / classe d'arrivée).")));
+        e->choisirClasseArrivee("GEN", "BIO", "5A");
+        trouver<QCheckBox>(e, QStringLiteral("facturerReinscription"))->setChecked(true);
+        cliquer(e, QStringLiteral("chipFrais_REI"));
+        EXPECT_EQ(trouver<QLineEdit>(e, QStringLiteral("champMontantReinscription"))->text(), QStringLiteral("15000"));
+        cliquer(e, QStringLiteral("suivant"));
+        EXPECT_EQ(e->etape(), 2);
+        auto* liste = trouver<QListWidget>(e, QStringLiteral("listePassage"));
+        ASSERT_EQ(liste->count(), 2);
+        liste->item(1)->setCheckState(Qt::Unchecked);   // M2 stays behind
+        EXPECT_EQ(trouver<QLabel>(e, QStringLiteral("titreValidation"))->text(), QStringLiteral("Apprenants (1/2)"));
+        QDialog* d = e->_appliquer();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(trouver<QLabel>(d, QStringLiteral("texteConfirmation"))->text(),
+                  QStringLiteral("1 apprenants seront marqués promu(e)s pour 2024-2025.\n\nNouvelle inscription en 2025-2026 (classe d'arrivée "
+                                 "choisie).\n\nFrais de réinscription : Réinscription 15000.0 FC — porté au barème de 2025-2026 pour ces 1 apprenants."));
+        cliquer(d, QStringLiteral("boutonOui"));
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("1 apprenants traité(s).")); })) << online;
+        ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+        EXPECT_TRUE(e->entrees().isEmpty());
+        EXPECT_EQ(classeFiche(online, "M1"), QStringLiteral("5A"));
+        EXPECT_EQ(classeFiche(online, "M2"), QStringLiteral("6A"));
+        ASSERT_TRUE(inscription(online, "M1", "2025-2026"));
+        EXPECT_TRUE(inscription(online, "M1", "2025-2026")->value("frais_detail").toString().contains("\"code\":\"REI\""));
+        EXPECT_EQ(prefs().getString("ecole_reins_code").value_or(""), QStringLiteral("REI"));
+
+        // Undo: the departure class again, its learners now carry their status.
+        e->allerEtape(0);
+        cliquer(e, QStringLiteral("chargerApprenants"));
+        ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->entrees().size() == 2; }));
+        EXPECT_TRUE(trouver<QListWidget>(e, QStringLiteral("listePassage"))->item(0)->text().endsWith(QStringLiteral("  •  promu")));
+        e->allerEtape(2);
+        trouver<QListWidget>(e, QStringLiteral("listePassage"))->item(1)->setCheckState(Qt::Unchecked);
+        d = e->_annuler();
+        ASSERT_NE(d, nullptr);
+        cliquer(d, QStringLiteral("boutonOui"));
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("1 passage(s) annulé(s).")); })) << online;
+        ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+        EXPECT_FALSE(inscription(online, "M1", "2025-2026"));
+        EXPECT_EQ(classeFiche(online, "M1"), QStringLiteral("6A"));
+        EXPECT_EQ(inscription(online, "M1", "2024-2025")->value("statut").toString(), QStringLiteral("inscrit"));
+    }
+}
+
+TEST_F(AssistantPassage, LesRefusDeLAssistantSontDitsAvantToutEcrit)
+{
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    cliquer(e, QStringLiteral("chargerApprenants"));
+    EXPECT_TRUE(f.aAffiche(QStringLiteral("Choisissez l'année scolaire et la classe de départ.")));
+    e->choisirClasseDepart("", "", "6A");
+    cliquer(e, QStringLiteral("chargerApprenants"));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->entrees().isEmpty(); }));
+    struct Cas {
+        const char* decision;
+        const char* anneeArrivee;
+        const char* classeArrivee;
+        const char* message;
+    };
+    for (const Cas& c : {Cas{"promu", "", "", "Choisissez l'année scolaire d'arrivée."},
+                         Cas{"promu", "2025-2026", "", "Choisissez la classe d'arrivée."},
+                         Cas{"promu", "2024-2025", "6A", "La classe d'arrivée est identique à celle de départ."}}) {
+        e->choisirDecision(QString::fromLatin1(c.decision));
+        e->choisirAnneeArrivee(QString::fromLatin1(c.anneeArrivee));
+        if (*c.classeArrivee) e->choisirClasseArrivee("", "", QString::fromLatin1(c.classeArrivee));
+        EXPECT_EQ(e->_appliquer(), nullptr);
+        EXPECT_TRUE(f.aAffiche(QString::fromUtf8(c.message))) << c.message;
+    }
+    // A new decision forgets the arrival class.
+    e->choisirDecision("parti");
+    EXPECT_TRUE(e->classeArrivee().isEmpty());
+    QDialog* d = e->_appliquer();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(trouver<QLabel>(d, QStringLiteral("texteConfirmation"))->text().endsWith(QStringLiteral("Aucune nouvelle inscription ne sera créée.")));
+    d->reject();
+    e->allerEtape(2);
+    cliquer(e, QStringLiteral("toutDecocher"));
+    EXPECT_EQ(e->_appliquer(), nullptr);
+    EXPECT_TRUE(f.aAffiche(QStringLiteral("Aucun apprenant sélectionné.")));
+}
+}
+}
