@@ -221,6 +221,8 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
         QList<QJsonObject> l;
         for (const QJsonObject& o : paiements(s, idm, suc))
             if (texte(o.value(QStringLiteral("barcode"))) == r.champ(QStringLiteral("barcode"))) l << o;
+        // Newest first, as the device reads its own: the later of two rows of one date first.
+        std::reverse(l.begin(), l.end());
         std::stable_sort(l.begin(), l.end(), [](const QJsonObject& a, const QJsonObject& b) {
             return texte(a.value(QStringLiteral("date_operation"))) > texte(b.value(QStringLiteral("date_operation")));
         });

@@ -1,4 +1,5 @@
 #include "ecole/apprenants_screen.h"
+#include "ecole/parcours_eleve_ecole.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
 #include "components/icone.h"
@@ -424,6 +425,7 @@ void ApprenantsScreen::menuLigne(const QVariantMap& ligne, const QPoint& global)
     QMenu m(this);
     QAction* payer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Payer"));
     QAction* detail = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Détail"));
+    QAction* parcours = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Parcours"));
     QAction* carte = m.addAction(QStringLiteral("Carte"));
     QAction* modifier = m.addAction(QStringLiteral("Modifier"));
     QAction* supprimer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Supprimer"));
@@ -431,6 +433,7 @@ void ApprenantsScreen::menuLigne(const QVariantMap& ligne, const QPoint& global)
     if (!choix) return;
     if (choix == payer) showPaymentDialog(ligne);
     if (choix == detail) _showDetailBottomSheet(ligne);
+    if (choix == parcours) showParcoursEleveSheet(this, ligne);
     if (choix == carte) ouvrirCarte(ligne);
     if (choix == modifier) showApprenantDialog(ligne);
     if (choix == supprimer) _confirmDeleteApprenant(ligne);
