@@ -22,7 +22,7 @@ const EcransDuDomaine ecransEcole{
     ecran<BaremesFraisAnneeScreen>("BaremesFraisAnneeScreen"),
     ecran<RapportReinscriptionsScreen>("RapportReinscriptionsScreen"),
     ecran<PassageClasseScreen>("PassageClasseScreen"),
-    ecranProvisoire<PresenceEcoleScreen>("PresenceEcoleScreen"),
+    ecran<PresenceEcoleScreen>("PresenceEcoleScreen"),
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };
 }

@@ -4,6 +4,7 @@
 #include "ecole/chercher_apprenant_screen.h"
 #include "ecole/ecran_reference.h"
 #include "ecole/frais_screen.h"
+#include "ecole/presence_ecole_screen.h"
 #include "tableau_de_bord/accueil_secteur.h"
 
 namespace zolt {
@@ -12,11 +13,6 @@ namespace zolt {
 class PresenceCartesScreen : public AccueilSecteur {
 public:
     explicit PresenceCartesScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("PresenceCartesScreen"), QStringLiteral("Présence par cartes"), parent) {}
-};
-
-class PresenceEcoleScreen : public EcranModule {
-public:
-    explicit PresenceEcoleScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("PresenceEcoleScreen"), QStringLiteral("Présence"), parent) {}
 };
 
 class CommuniquesEcoleScreen : public EcranModule {

@@ -21,7 +21,7 @@ const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
         // Schools
-        "PresenceEcoleScreen", "CommuniquesEcoleScreen", "PresenceCartesScreen",
+        "CommuniquesEcoleScreen", "PresenceCartesScreen",
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
         // Hotel and rentals
