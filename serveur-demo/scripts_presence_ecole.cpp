@@ -147,7 +147,7 @@ Reponse presenceMobile(const Requete& r, ServeurDemo& s)
 
     if (action == QLatin1String("notifier_presence")) {
         const bool sms = r.champ(QStringLiteral("envoyer_sms")) != QLatin1String("0");
-        return ok({{"notif", QJsonObject{{"sms", sms}, {"push", true}, {"solde", 0}, {"message", QStringLiteral("Notification envoyée.")}}}});
+        return ok({{"notif", QJsonObject{{"sms", sms}, {"push", 1}, {"solde", 250}, {"message", QStringLiteral("Notification envoyée.")}}}});
     }
     return Reponse::erreur(QStringLiteral("Action inconnue"));
 }

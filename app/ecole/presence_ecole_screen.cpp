@@ -5,6 +5,8 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "ecole/ecole_data_service.h"
+#include "historique/scanner_screen.h"
+#include "plateforme/journal.h"
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/section_option_classe_selector.h"
 #include "ecole/terms.h"
@@ -18,6 +20,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -204,10 +207,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent)
     corps()->insertWidget(6, _liste, 1);
     _scanner = boutonEcole(QString(), QStringLiteral("scanner"), this);
     _scanner->setStyleSheet(QStringLiteral("QPushButton{background:#0D47A1;color:white;padding:10px;border-radius:20px;}"));
-    // Card scanning needs the camera screen; until it is wired the button says so.
-    connect(_scanner, &QPushButton::clicked, this, [this] {
-        BarreMessage::afficher(this, QStringLiteral("Le scan des cartes n'est pas encore disponible sur cet appareil."), BarreMessage::orange());
-    });
+    connect(_scanner, &QPushButton::clicked, this, [this] { _scan(); });
     corps()->insertWidget(7, _scanner, 0, Qt::AlignRight);
 
     redessiner();
@@ -426,6 +426,8 @@ QCoro::Task<> PresenceEcoleScreen::_pointerLigne(QVariantMap ligne, QString sens
         if (!moi) co_return;
         if (fait == QLatin1String("complet"))
             BarreMessage::afficher(this, QStringLiteral("Déjà pointé (arrivée et sortie)."), BarreMessage::orange());
+        else
+            _notifierTuteur(fait, heure, txtPres(ligne, "matricule"));
         co_await _loadRoster();
         if (!moi) co_return;
     } catch (const std::exception& e) {
@@ -704,5 +706,164 @@ void PresenceEcoleScreen::redessiner()
     }
     _scanner->setText(QStringLiteral("Scanner (") + (_modeScan == QLatin1String("arrivee") ? QStringLiteral("Arrivée") : QStringLiteral("Sortie"))
                       + QStringLiteral(")"));
+}
+
+void PresenceEcoleScreen::choisirModeScan(bool arrivee)
+{
+    if (arrivee)
+        _scanArrivee->setChecked(true);
+    else
+        _scanSortie->setChecked(true);
+}
+
+QString PresenceEcoleScreen::_faitLabel(const QString& fait, const QString& heure)
+{
+    if (fait == QLatin1String("arrivee")) return QStringLiteral("Arrivée enregistrée à ") + heure;
+    if (fait == QLatin1String("sortie")) return QStringLiteral("Sortie enregistrée à ") + heure;
+    return QStringLiteral("Arrivée et sortie déjà enregistrées");
+}
+
+QCoro::Task<> PresenceEcoleScreen::_scan()
+{
+    QPointer<PresenceEcoleScreen> moi(this);
+    const std::optional<QString> lu = co_await ScannerScreen::scanner(this);
+    if (!moi || !lu || lu->trimmed().isEmpty()) co_return;
+    const QString code = lu->trimmed();
+    std::optional<QVariantMap> apprenant;
+    try {
+        if (_online == QLatin1String("oui")) {
+            const QJsonObject r = co_await _post(champsDe("action", "get_apprenant_by_matricule", "idm", _idm, "id_suc", _idsuc, "matricule", code));
+            if (r.value(QStringLiteral("data")).isObject()) apprenant = r.value(QStringLiteral("data")).toObject().toVariantMap();
+        } else {
+            co_await bdd().database();
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM apprenants WHERE idm=? AND code=? AND status='0' LIMIT 1"), {_idm, code});
+            if (!l.isEmpty()) apprenant = l.first();
+        }
+    } catch (const std::exception&) {
+        apprenant.reset();
+    }
+    if (!moi) co_return;
+    if (!apprenant) {
+        BarreMessage::afficher(this, Terms::etudiant() + QStringLiteral(" introuvable pour ce QR."), BarreMessage::orange());
+        co_return;
+    }
+    QString nom = txtPres(*apprenant, "nom_complet");
+    if (nom.isEmpty()) {
+        QStringList parties;
+        for (const char* c : {"nom", "postnom", "prenom"})
+            if (const QString n = txtPres(*apprenant, c).trimmed(); !n.isEmpty() && n != QLatin1String("no")) parties << n;
+        nom = parties.join(QLatin1Char(' '));
+    }
+    const QString classe = txtPres(*apprenant, "classe");
+    ++_enCours;
+    try {
+        const QString fait = co_await _pointer(classe, code, nom, txtPres(*apprenant, "optiona"), txtPres(*apprenant, "section"), _modeScan,
+                                               QStringLiteral("scan"));
+        const QString heure = Horloge::maintenant().toString(QStringLiteral("HH:mm"));
+        if (!moi) co_return;
+        _showScanResult(nom, classe, fait, heure);
+        _notifierTuteur(fait, heure, code);
+        if (classe == _classe) co_await _loadRoster();
+        if (!moi) co_return;
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        BarreMessage::afficher(this, QStringLiteral("Erreur de pointage : ") + texteErreurEcole(e), BarreMessage::rouge());
+    }
+    --_enCours;
+    redessiner();
+}
+
+QDialog* PresenceEcoleScreen::_showScanResult(const QString& nom, const QString& classe, const QString& fait, const QString& heure)
+{
+    const bool fait_ = fait != QLatin1String("complet");
+    auto* d = new QDialog(this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(QStringLiteral("resultatScan"));
+    d->setWindowTitle(nom);
+    d->setAccessibleName(nom);
+    auto* l = new QVBoxLayout(d);
+    auto* marque = new QLabel(d);
+    marque->setPixmap(icone(fait_ ? QStringLiteral("check_circle") : QStringLiteral("info"), fait_ ? QColor(0x2e, 0x7d, 0x32) : QColor(0xef, 0x6c, 0x00))
+                          .pixmap(72, 72));
+    marque->setAlignment(Qt::AlignCenter);
+    l->addWidget(marque);
+    auto* titre = new QLabel(QStringLiteral("<b>") + nom.toHtmlEscaped() + QStringLiteral("</b>"), d);
+    titre->setAlignment(Qt::AlignCenter);
+    l->addWidget(titre);
+    if (!classe.isEmpty()) {
+        auto* c = new QLabel(Terms::classe() + QStringLiteral(" : ") + classe, d);
+        c->setAlignment(Qt::AlignCenter);
+        c->setStyleSheet(QStringLiteral("color:#757575;"));
+        l->addWidget(c);
+    }
+    auto* resultat = new QLabel(_faitLabel(fait, heure), d);
+    resultat->setObjectName(QStringLiteral("texteResultat"));
+    resultat->setAlignment(Qt::AlignCenter);
+    resultat->setStyleSheet(fait_ ? QStringLiteral("color:#2e7d32;") : QStringLiteral("color:#ef6c00;"));
+    l->addWidget(resultat);
+    auto* b = new QHBoxLayout;
+    auto* fermer = boutonEcole(QStringLiteral("Fermer"), QStringLiteral("boutonFermer"), d);
+    auto* suivant = boutonEcole(QStringLiteral("Scanner suivant"), QStringLiteral("scannerSuivant"), d);
+    suivant->setIcon(icone(QStringLiteral("qr_code_scanner"), QColor(0x0D, 0x47, 0xA1)));
+    connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
+    connect(suivant, &QPushButton::clicked, this, [this, d] {
+        d->accept();
+        _scan();
+    });
+    b->addWidget(fermer);
+    b->addWidget(suivant);
+    l->addLayout(b);
+    d->open();
+    return d;
+}
+
+std::optional<QString> PresenceEcoleScreen::texteNotification(const QJsonObject& notif)
+{
+    const bool sms = notif.value(QStringLiteral("sms")).toBool();
+    const QJsonValue p = notif.value(QStringLiteral("push"));
+    const int push = p.isDouble() ? p.toInt() : p.toString().trimmed().toInt();
+    if (!sms && push <= 0) return std::nullopt;
+    QString t = QStringLiteral("Parent notifié");
+    if (sms) t += QStringLiteral(" par SMS");
+    if (sms && push > 0) t += QStringLiteral(" +");
+    if (push > 0) t += QStringLiteral(" notification");
+    if (sms) {
+        const QJsonValue solde = notif.value(QStringLiteral("solde"));
+        QString reste = QStringLiteral("?");
+        if (!solde.isUndefined() && !solde.isNull()) reste = solde.isDouble() ? QString::number(solde.toDouble()) : solde.toString();
+        t += QStringLiteral(" (reste ") + reste + QStringLiteral(" SMS)");
+    }
+    return t + QStringLiteral(".");
+}
+
+QCoro::Task<> PresenceEcoleScreen::_notifierTuteur(QString fait, QString heure, QString matricule)
+{
+    if ((fait != QLatin1String("arrivee") && fait != QLatin1String("sortie")) || matricule.isEmpty()) co_return;
+    QPointer<PresenceEcoleScreen> moi(this);
+    QString sms = QStringLiteral("0");
+    if (_sms->isChecked()) sms = QStringLiteral("1");
+    QString h = heure.trimmed();
+    if (h.isEmpty()) h = Horloge::maintenant().toString(QStringLiteral("HH:mm"));
+    ++_notices;
+    try {
+        const QJsonObject r = co_await _post(champsDe("action", "notifier_presence", "idm", _idm, "id_suc", _idsuc, "matricule", matricule, "fait", fait,
+                                                      "heure", h, "date_presence", dateTexte(), "envoyer_sms", sms));
+        const QJsonValue notif = r.value(QStringLiteral("notif"));
+        QJsonObject trace = r;
+        if (notif.isObject()) trace = notif.toObject();
+        journal(QStringLiteral("PRESENCE ▶ NOTIF: ") + QString::fromUtf8(QJsonDocument(trace).toJson(QJsonDocument::Compact)));
+        if (moi && notif.isObject()) {
+            if (const auto t = texteNotification(notif.toObject())) {
+                BarreMessage::afficher(this, *t, BarreMessage::vert());
+            } else {
+                QString m = texteValeur(notif.toObject().value(QStringLiteral("message")));
+                if (!notif.toObject().contains(QStringLiteral("message")) || m.isEmpty()) m = QStringLiteral("Parent non notifié.");
+                BarreMessage::afficher(this, m, BarreMessage::orange());
+            }
+        }
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("PRESENCE ▶ NOTIF: ") + texteErreurEcole(e));
+    }
+    if (moi) --_notices;
 }
 }

@@ -41,6 +41,16 @@ public:
     // The departure sheet of a row; "Enregistrer la sortie" records.
     QDialog* _pointerSortie(const QVariantMap& ligne);
 
+    // Reads a learner's card, records his arrival or departure after the scan mode, shows the
+    // result and tells his guardian.
+    QCoro::Task<> _scan();
+    QDialog* _showScanResult(const QString& nom, const QString& classe, const QString& fait, const QString& heure);
+    static QString _faitLabel(const QString& fait, const QString& heure);
+    // Asks the server to tell the guardian of a recorded arrival or departure.
+    QCoro::Task<> _notifierTuteur(QString fait, QString heure, QString matricule);
+    // The green text of a delivered notice, or nothing when nothing was delivered.
+    static std::optional<QString> texteNotification(const QJsonObject& notif);
+
     void choisirClasse(const QString& section, const QString& option, const QString& classe);
     void choisirDate(const QDate& date);
     bool _isAdmin() const { return _role == QLatin1String("Admin"); }
@@ -48,7 +58,8 @@ public:
     static std::pair<int, int> _resteCalendaire(const QDate& reference, const QDate& fin);
 
     // Tests.
-    bool occupe() const { return _chargements > 0 || _enCours > 0; }
+    bool occupe() const { return _chargements > 0 || _enCours > 0 || _notices > 0; }
+    void choisirModeScan(bool arrivee);
     const Lignes& roster() const { return _roster; }
     QDate date() const { return _date; }
     const PresenceConfig& config() const { return _config; }
@@ -67,7 +78,7 @@ private:
     QString _modeScan = QStringLiteral("arrivee");
     Lignes _roster;
     PresenceConfig _config;
-    int _chargements = 0, _enCours = 0;
+    int _chargements = 0, _enCours = 0, _notices = 0;
     quint64 _generation = 0;
 
     QWidget* _filtres;

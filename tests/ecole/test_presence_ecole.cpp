@@ -1,4 +1,7 @@
 #include "ecole/presence_ecole_screen.h"
+#include "historique/scanner_screen.h"
+#include <QJsonObject>
+#include <QTest>
 #include "outils_ecole.h"
 #include "plateforme/horloge.h"
 #include <QCheckBox>
@@ -53,6 +56,16 @@ protected:
             return r;
         }
         return bdd().rawQuery(QStringLiteral("SELECT * FROM presences_ecole WHERE matricule=? AND status='0'"), {m});
+    }
+
+    // Scans a code with the keyboard wedge from the roll call's button.
+    void scanner(Fenetre& f, PresenceEcoleScreen* e, const QString& code)
+    {
+        cliquer(e, "scanner");
+        ASSERT_TRUE(attendreQue([&] { return qobject_cast<ScannerScreen*>(f.courant()) != nullptr; }));
+        auto* champ = trouver<QLineEdit>(f.courant(), "saisieScanner");
+        champ->setText(code);
+        QTest::keyClick(champ, Qt::Key_Return);
     }
 
     static QVariantMap ligne(PresenceEcoleScreen* e, const QString& m)
@@ -149,6 +162,58 @@ TEST_F(AppelEcole, LaCarteDeLAnneeCompteLesJoursEtLeTempsRestant)
     ASSERT_TRUE(attendreQue([e] { return !e->texteCarteAnnee().isEmpty(); }));
     // 15 working days; the 3rd to the 10th March: 6 travelled.
     EXPECT_EQ(e->texteCarteAnnee(), QStringLiteral("Année 2024-2025 • Classe 6A   40%\nJours au total : 15   Parcourus : 6   Restants : 9\nIl reste 11 jours"));
+}
+TEST_F(AppelEcole, UneCarteScanneeEnregistreLApprenantDansSaClasseEtPrevientLeTuteur)
+{
+    for (bool online : {false, true}) {
+        enLigne(online);
+        Fenetre f(1366, 800);
+        auto* e = ouvrir(f);
+        const qsizetype avant = requetesVers("api_ecole_presence_mobile.php").size();
+        trouver<QCheckBox>(e, "envoyerSms")->setChecked(false);
+        scanner(f, e, "  M9 ");   // a learner of another class
+        QDialog* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("resultatScan")) != nullptr; })) << online;
+        EXPECT_EQ(trouver<QLabel>(d, "texteResultat")->text(), QStringLiteral("Arrivée et sortie déjà enregistrées"));   // arrived already
+        cliquer(d, "boutonFermer");
+        e->choisirModeScan(false);
+        scanner(f, e, "M2");
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("resultatScan")) != nullptr; }));
+        EXPECT_EQ(trouver<QLabel>(d, "texteResultat")->text(), QStringLiteral("Sortie enregistrée à 07:50"));
+        cliquer(d, "boutonFermer");
+        ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Parent notifié notification.")); })) << f.messages().join("|").toStdString();
+        const auto notices = requetesVers("api_ecole_presence_mobile.php");
+        int n = 0;
+        for (const auto& r : notices.mid(avant))
+            if (r.champ("action") == "notifier_presence") {
+                ++n;
+                EXPECT_EQ(r.champ("fait"), QStringLiteral("sortie"));
+                EXPECT_EQ(r.champ("envoyer_sms"), QStringLiteral("0"));
+                EXPECT_EQ(r.champ("matricule"), QStringLiteral("M2"));
+            }
+        EXPECT_EQ(n, 1);   // the "complet" scan told nobody
+        const Lignes r = records(online, "M2");
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].value("source_sortie").toString(), QStringLiteral("scan"));
+        EXPECT_TRUE(r[0].value("heure_arrivee").toString().isEmpty());
+        EXPECT_FALSE(ligne(e, "M2").value("heure_sortie").toString().isEmpty());   // same class: roster rebuilt
+        scanner(f, e, "INCONNU");
+        ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Apprenant introuvable pour ce QR.")); }));
+    }
+}
+
+TEST(NoticeTuteur, LeMessageDitCeQuiAEteEnvoye)
+{
+    struct Cas {
+        QJsonObject notif;
+        const char* texte;
+    };
+    for (const Cas& c : {Cas{{{"sms", true}, {"push", "2"}, {"solde", 14}}, "Parent notifié par SMS + notification (reste 14 SMS)."},
+                         Cas{{{"sms", true}, {"push", 0}}, "Parent notifié par SMS (reste ? SMS)."},
+                         Cas{{{"sms", false}, {"push", 1}}, "Parent notifié notification."},
+                         Cas{{{"sms", false}, {"push", "x"}, {"message", ""}}, ""}})
+        EXPECT_EQ(PresenceEcoleScreen::texteNotification(c.notif).value_or(QString()), QString::fromUtf8(c.texte));
 }
 }
 }
