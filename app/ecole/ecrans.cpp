@@ -10,7 +10,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransEcole{
-    ecranProvisoire<PresenceCartesScreen>("PresenceCartesScreen"),
+    ecran<PresenceCartesScreen>("PresenceCartesScreen"),
     ecran<ApprenantsScreen>("ApprenantsScreen"),
     ecran<ChercherApprenantScreen>("ChercherApprenantScreen"),
     ecran<ImportApprenantsScreen>("ImportApprenantsScreen"),
