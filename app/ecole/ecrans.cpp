@@ -1,6 +1,7 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "ecole/baremes_frais_annee.h"
+#include "ecole/config_presence_ecole.h"
 #include "ecole/ecrans_ecole.h"
 #include "ecole/import_apprenants_screen.h"
 #include "ecole/passage_classe_ecole.h"
@@ -23,6 +24,7 @@ const EcransDuDomaine ecransEcole{
     ecran<RapportReinscriptionsScreen>("RapportReinscriptionsScreen"),
     ecran<PassageClasseScreen>("PassageClasseScreen"),
     ecran<PresenceEcoleScreen>("PresenceEcoleScreen"),
+    ecran<ConfigPresenceEcoleScreen>("ConfigPresenceEcoleScreen"),
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };
 }
