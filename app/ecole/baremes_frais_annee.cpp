@@ -183,9 +183,7 @@ QCoro::Task<> BaremesFraisAnneeScreen::_init()
     try {
         const Lignes lignes = co_await donnees.getAnnees();
         if (!self) co_return;
-        for (const auto& l : lignes)
-            if (const QString n = texteOuVide(l.value(QStringLiteral("nom"))); !n.isEmpty() && !annees.contains(n)) annees << n;
-        std::sort(annees.begin(), annees.end(), std::greater<QString>());
+        annees = nomsAnneesDecroissants(lignes);
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
@@ -360,25 +358,9 @@ void BaremesFraisAnneeScreen::_appliquer()
                                               : QStringLiteral("toute l'") + Terms::anneeScolaire().toLower() + QLatin1Char(' ') + _annee;
     const bool remplacer = _remplacer->isChecked();
 
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("confirmationBareme"));
-    d->setWindowTitle(QStringLiteral("Confirmer"));
-    d->setAccessibleName(d->windowTitle());
-    auto* l = new QVBoxLayout(d);
-    auto* texte = new QLabel(texteConfirmation(int(valides.size()), cible, _nbInscriptions, _nbBaremes, remplacer), d);
-    texte->setObjectName(QStringLiteral("texteConfirmation"));
-    texte->setWordWrap(true);
-    l->addWidget(texte);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    auto* annuler = boutonEcole(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
-    auto* oui = boutonEcole(QStringLiteral("Appliquer"), QStringLiteral("boutonAppliquer"), d);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    boutons->addWidget(annuler);
-    boutons->addWidget(oui);
-    l->addLayout(boutons);
+    QDialog* d = dialogueQuestionEcole(this, QStringLiteral("confirmationBareme"), QStringLiteral("Confirmer"),
+                                       texteConfirmation(int(valides.size()), cible, _nbInscriptions, _nbBaremes, remplacer), QStringLiteral("Annuler"),
+                                       QStringLiteral("Appliquer"));
     _application = true;   // no second confirmation while this one is open
     redessiner();
     connect(d, &QDialog::finished, this, [this, valides, remplacer](int reponse) {
@@ -389,7 +371,6 @@ void BaremesFraisAnneeScreen::_appliquer()
         _application = false;
         redessiner();
     });
-    d->open();
 }
 
 QCoro::Task<> BaremesFraisAnneeScreen::ecrire(QVariantList valides, bool remplacer)

@@ -40,25 +40,9 @@ QString prefCfg(const char* cle) { return PreferencesService::instance().getStri
 const char* const joursCles[7] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
 const char* const joursNoms[7] = {"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"};
 
-// A date chosen on a calendar from 2019 to 2100, handed to `choisi` as "yyyy-MM-dd".
 void choisirJour(QWidget* parent, QDate depart, const std::function<void(QDate)>& choisi)
 {
-    auto* d = new QDialog(parent);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("choixDate"));
-    d->setWindowTitle(QStringLiteral("Date"));
-    auto* l = new QVBoxLayout(d);
-    auto* cal = new QCalendarWidget(d);
-    cal->setLocale(QLocale(QLocale::French));
-    cal->setDateRange(QDate(2019, 1, 1), QDate(2100, 1, 1));
-    if (!depart.isValid()) depart = Horloge::maintenant().date();
-    cal->setSelectedDate(depart);
-    QObject::connect(cal, &QCalendarWidget::activated, d, [d, choisi](const QDate& j) {
-        d->accept();
-        choisi(j);
-    });
-    l->addWidget(cal);
-    d->open();
+    choisirDateEcole(parent, depart, QDate(2019, 1, 1), choisi);
 }
 
 QLabel* carteTexte(const QString& texte, QWidget* parent)
@@ -289,20 +273,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::ecrireFormulaire(QPointer<QDialog> d, Q
 
 QDialog* ConfigPresenceEcoleScreen::_confirmDelete(const QString& question, const QString& table, const QString& iu)
 {
-    auto* d = dialogueFormulaire(this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer"));
-    auto* l = new QVBoxLayout(d);
-    auto* q = new QLabel(question, d);
-    q->setObjectName(QStringLiteral("questionSuppression"));
-    l->addWidget(q);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    auto* non = boutonEcole(QStringLiteral("Non"), QStringLiteral("boutonNon"), d);
-    auto* oui = boutonEcole(QStringLiteral("Oui"), QStringLiteral("boutonOui"), d);
-    connect(non, &QPushButton::clicked, d, &QDialog::reject);
-    connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    b->addWidget(non);
-    b->addWidget(oui);
-    l->addLayout(b);
+    QDialog* d = dialogueQuestionEcole(this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer"), question, QStringLiteral("Non"),
+                                       QStringLiteral("Oui"));
     auto supprimer = [](QPointer<ConfigPresenceEcoleScreen> moi, QString table, QString iu) -> QCoro::Task<> {
         ++moi->_ecritures;
         try {
@@ -317,7 +289,6 @@ QDialog* ConfigPresenceEcoleScreen::_confirmDelete(const QString& question, cons
         --moi->_ecritures;
     };
     connect(d, &QDialog::accepted, this, [this, table, iu, supprimer] { supprimer(this, table, iu); });
-    d->open();
     return d;
 }
 

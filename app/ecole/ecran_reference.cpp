@@ -152,21 +152,7 @@ EcranReference::EcranReference(MembreReference membre, const QString& nomClasse,
         refreshList();
     });
     ajouterAction(_champRecherche);
-    auto* menuBtn = boutonOutil(nullptr, QStringLiteral("menuReference"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    auto* menu = new QMenu(menuBtn);
-    for (int onglet : {1, 0}) {
-        const QString texte = (onglet == 1 ? QStringLiteral("Importer les ") : QStringLiteral("Exporter les ")) + t.menuPluriel;
-        QAction* a = menu->addAction(texte);
-        a->setObjectName(onglet == 1 ? QStringLiteral("Importer") : QStringLiteral("Exporter"));
-        connect(a, &QAction::triggered, this, [this, onglet] {
-            QVariantMap arguments;
-            arguments.insert(QStringLiteral("onglet"), onglet);
-            if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), arguments));
-        });
-    }
-    menuBtn->setMenu(menu);
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    ajouterAction(menuBtn);
+    menuSynchroEcole(this, QStringLiteral("menuReference"), t.menuPluriel);
 
     // The module's body ends with a stretch; the list takes the space before it.
     auto* corpsListe = new QWidget(this);

@@ -95,20 +95,7 @@ FraisScreen::FraisScreen(QWidget* parent)
         refreshFrais();
     });
     ajouterAction(_champRecherche);
-    auto* menuBtn = boutonOutil(nullptr, QStringLiteral("menuFrais"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    auto* menu = new QMenu(menuBtn);
-    for (int onglet : {1, 0}) {
-        QAction* a = menu->addAction(onglet == 1 ? QStringLiteral("Importer les Autres Frais") : QStringLiteral("Exporter les Autres Frais"));
-        a->setObjectName(onglet == 1 ? QStringLiteral("Importer") : QStringLiteral("Exporter"));
-        connect(a, &QAction::triggered, this, [this, onglet] {
-            QVariantMap arguments;
-            arguments.insert(QStringLiteral("onglet"), onglet);
-            if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), arguments));
-        });
-    }
-    menuBtn->setMenu(menu);
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    ajouterAction(menuBtn);
+    menuSynchroEcole(this, QStringLiteral("menuFrais"), QStringLiteral("Autres Frais"));
 
     auto* corpsListe = new QWidget(this);
     auto* racine = new QVBoxLayout(corpsListe);

@@ -11,6 +11,7 @@
 namespace zolt {
 
 class EcoleDataService;
+class Transaction;
 
 // The learners' enrolments per school year (`inscriptions_ecole`), in the local table or through
 // the online school script. An enrolment is found by its matricule and school year within the
@@ -90,6 +91,9 @@ public:
 private:
     void _ensure();
     void assurerTableMemo();
+    std::optional<QVariantMap> lireLocale(Transaction& t, const QString& annee, const QString& matricule);
+    QString ecrireLocale(Transaction& t, const QString& annee, const QString& matricule, const QString& source, const QVariantMap& champs);
+    void ficheLocale(Transaction& t, const QString& matricule, QVariantMap valeurs);
     std::optional<QVariantMap> memoPassage(const QString& anneeArrivee, const QString& matricule);
     QCoro::Task<QString> upsertEnLigne(QString annee, QString matricule, QVariantMap champs, QString source = QStringLiteral("passage"));
     // Stores a scale on the learner's enrolment of that year, its source kept (or this one).

@@ -537,28 +537,8 @@ Lignes PassageClasseScreen::choisies() const
 QDialog* PassageClasseScreen::confirmation(const QString& nom, const QString& titre, const QString& texte, const QString& non, const QString& oui,
                                            bool annulation)
 {
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    d->setAccessibleName(titre);
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(titreDialogueEcole(titre, d));
-    auto* corpsTexte = new QLabel(texte, d);
-    corpsTexte->setObjectName(QStringLiteral("texteConfirmation"));
-    corpsTexte->setWordWrap(true);
-    l->addWidget(corpsTexte);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    auto* b1 = boutonEcole(non, QStringLiteral("boutonNon"), d);
-    auto* b2 = boutonEcole(oui, QStringLiteral("boutonOui"), d);
-    connect(b1, &QPushButton::clicked, d, &QDialog::reject);
-    connect(b2, &QPushButton::clicked, d, &QDialog::accept);
-    boutons->addWidget(b1);
-    boutons->addWidget(b2);
-    l->addLayout(boutons);
+    QDialog* d = dialogueQuestionEcole(this, nom, titre, texte, non, oui);
     connect(d, &QDialog::accepted, this, [this, annulation] { executer(annulation); });
-    d->open();
     return d;
 }
 

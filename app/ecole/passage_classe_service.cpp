@@ -147,6 +147,40 @@ std::optional<QVariantMap> InscriptionEcoleService::memoPassage(const QString& a
     return l.first();
 }
 
+std::optional<QVariantMap> InscriptionEcoleService::lireLocale(Transaction& t, const QString& annee, const QString& matricule)
+{
+    const Lignes l = t.rawQuery(QStringLiteral("SELECT * FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND "
+                                               "status='0' LIMIT 1"),
+                                {_idm, _idSuc, matricule, annee});
+    if (l.isEmpty()) return std::nullopt;
+    return l.first();
+}
+
+QString InscriptionEcoleService::ecrireLocale(Transaction& t, const QString& annee, const QString& matricule, const QString& source,
+                                              const QVariantMap& champs)
+{
+    const auto existante = lireLocale(t, annee, matricule);
+    QVariantMap r = rangeeUpsert(existante, annee, matricule, source, champs, _idm, _idSuc);
+    r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    r.insert(QStringLiteral("user"), _nom);
+    if (existante) {
+        t.update(tableInscriptions, r, QStringLiteral("id=?"), {existante->value(QStringLiteral("id"))});
+    } else {
+        r.insert(QStringLiteral("id_enligne"), 0);
+        r.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(Qt::ISODate));
+        t.insert(tableInscriptions, r, Conflit::Remplacer);
+    }
+    return r.value(QStringLiteral("iu")).toString();
+}
+
+void InscriptionEcoleService::ficheLocale(Transaction& t, const QString& matricule, QVariantMap valeurs)
+{
+    // A learner row is named by its own matricule only, never by the code fallback.
+    if (matricule.isEmpty()) return;
+    valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    t.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("idm=? AND id_suc=? AND code=?"), {_idm, _idSuc, matricule});
+}
+
 QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QString anneeDepart, QString classeArrivee, Lignes entrees,
                                                         QVariantList lignesReinscription, QString optionArrivee, QString sectionArrivee,
                                                         QString decision)
@@ -176,45 +210,20 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
     };
 
     if (_online != QLatin1String("oui")) {
-        auto lire = [&](Transaction& t, const QString& annee, const QString& matricule) -> std::optional<QVariantMap> {
-            const Lignes l = t.rawQuery(QStringLiteral("SELECT * FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND matricule=? AND "
-                                                       "annee_scolaire=? AND status='0' LIMIT 1"),
-                                        {_idm, _idSuc, matricule, annee});
-            if (l.isEmpty()) return std::nullopt;
-            return l.first();
-        };
-        auto ecrire = [&](Transaction& t, const QString& annee, const QString& matricule, const QVariantMap& champs) {
-            const auto existante = lire(t, annee, matricule);
-            QVariantMap r = rangeeUpsert(existante, annee, matricule, QStringLiteral("passage"), champs, _idm, _idSuc);
-            r.insert(QStringLiteral("etat"), QStringLiteral("no"));
-            r.insert(QStringLiteral("user"), _nom);
-            if (existante) {
-                t.update(tableInscriptions, r, QStringLiteral("id=?"), {existante->value(QStringLiteral("id"))});
-            } else {
-                r.insert(QStringLiteral("id_enligne"), 0);
-                r.insert(QStringLiteral("date_creation"), maintenant);
-                t.insert(tableInscriptions, r, Conflit::Remplacer);
-            }
-            return r.value(QStringLiteral("iu")).toString();
-        };
         const int n = bdd().transaction([&](Transaction& t) {
             int compte = 0;
             for (const QVariantMap& e : std::as_const(entrees)) {
                 const QString matricule = matriculeEntree(e);
                 if (matricule.isEmpty()) continue;
-                ecrire(t, anneeDepart, matricule, champsDepart(e, decision));
+                ecrireLocale(t, anneeDepart, matricule, QStringLiteral("passage"), champsDepart(e, decision));
                 if (arrivee) {
-                    const auto avant = lire(t, anneeArrivee, matricule);
+                    const auto avant = lireLocale(t, anneeArrivee, matricule);
                     QVariantMap champs = champsArrivee(e, decision, classeArrivee, sectionArrivee, optionArrivee);
                     if (const auto fd = baremeArrivee(avant)) champs.insert(QStringLiteral("frais_detail"), *fd);
-                    const QString cle = ecrire(t, anneeArrivee, matricule, champs);
+                    const QString cle = ecrireLocale(t, anneeArrivee, matricule, QStringLiteral("passage"), champs);
                     memoriser(t, matricule, avant, cle);
                 }
-                if (promu && !txtPassage(e, "matricule").isEmpty()) {
-                    QVariantMap v = valeursFiche(classeArrivee, sectionArrivee, optionArrivee);
-                    v.insert(QStringLiteral("etat"), QStringLiteral("no"));
-                    t.update(QStringLiteral("apprenants"), v, QStringLiteral("idm=? AND id_suc=? AND code=?"), {_idm, _idSuc, txtPassage(e, "matricule")});
-                }
+                if (promu) ficheLocale(t, txtPassage(e, "matricule"), valeursFiche(classeArrivee, sectionArrivee, optionArrivee));
                 ++compte;
             }
             return compte;
@@ -281,7 +290,6 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
     co_await bdd().database();
     assurerTableMemo();
     const bool arrivee = !anneeArrivee.isEmpty() && anneeArrivee != anneeDepart;
-    const QString maintenant = Horloge::maintenant().toString(Qt::ISODate);
 
     if (_online != QLatin1String("oui")) {
         const int n = bdd().transaction([&](Transaction& t) {
@@ -311,27 +319,8 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
                         t.update(tableInscriptions, retire, ou + QStringLiteral(" AND source='passage'"), args);
                     }
                 }
-                const Lignes l = t.rawQuery(QStringLiteral("SELECT * FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND matricule=? AND "
-                                                           "annee_scolaire=? AND status='0' LIMIT 1"),
-                                            {_idm, _idSuc, matricule, anneeDepart});
-                std::optional<QVariantMap> depart;
-                if (!l.isEmpty()) depart = l.first();
-                QVariantMap r = rangeeUpsert(depart, anneeDepart, matricule, QStringLiteral("annulation"), champsDepart(e, QStringLiteral("inscrit")),
-                                             _idm, _idSuc);
-                r.insert(QStringLiteral("etat"), QStringLiteral("no"));
-                r.insert(QStringLiteral("user"), _nom);
-                if (depart) {
-                    t.update(tableInscriptions, r, QStringLiteral("id=?"), {depart->value(QStringLiteral("id"))});
-                } else {
-                    r.insert(QStringLiteral("id_enligne"), 0);
-                    r.insert(QStringLiteral("date_creation"), maintenant);
-                    t.insert(tableInscriptions, r, Conflit::Remplacer);
-                }
-                if (!txtPassage(e, "matricule").isEmpty()) {
-                    QVariantMap v = valeursFiche(txtPassage(e, "classe"), txtPassage(e, "section"), txtPassage(e, "optiona"));
-                    v.insert(QStringLiteral("etat"), QStringLiteral("no"));
-                    t.update(QStringLiteral("apprenants"), v, QStringLiteral("idm=? AND id_suc=? AND code=?"), {_idm, _idSuc, txtPassage(e, "matricule")});
-                }
+                ecrireLocale(t, anneeDepart, matricule, QStringLiteral("annulation"), champsDepart(e, QStringLiteral("inscrit")));
+                ficheLocale(t, txtPassage(e, "matricule"), valeursFiche(txtPassage(e, "classe"), txtPassage(e, "section"), txtPassage(e, "optiona")));
                 ++compte;
             }
             return compte;

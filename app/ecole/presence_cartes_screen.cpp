@@ -112,28 +112,13 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& symbo
 
 QWidget* PresenceCartesScreen::_confirmLogout()
 {
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("confirmationDeconnexion"));
-    d->setWindowTitle(QStringLiteral("Déconnexion"));
-    d->setAccessibleName(d->windowTitle());
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Voulez-vous vraiment vous déconnecter ?"), d));
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    auto* annuler = boutonEcole(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
-    auto* oui = boutonEcole(QStringLiteral("Se déconnecter"), QStringLiteral("boutonDeconnecter"), d);
-    oui->setStyleSheet(QStringLiteral("QPushButton{background:#c62828;color:white;padding:6px 14px;}"));
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    b->addWidget(annuler);
-    b->addWidget(oui);
-    l->addLayout(b);
+    QDialog* d = dialogueQuestionEcole(this, QStringLiteral("confirmationDeconnexion"), QStringLiteral("Déconnexion"),
+                                       QStringLiteral("Voulez-vous vraiment vous déconnecter ?"), QStringLiteral("Annuler"), QStringLiteral("Se déconnecter"),
+                                       true);
     QPointer<PresenceCartesScreen> moi(this);
     connect(d, &QDialog::accepted, this, [moi] {
         if (moi) LogoutService::logout(moi);
     });
-    d->open();
     return d;
 }
 }

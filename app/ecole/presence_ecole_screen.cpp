@@ -126,23 +126,8 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent)
     libelleDate->setBuddy(_champDate);
     auto* choisirJour = boutonEcole(QStringLiteral("Choisir"), QStringLiteral("choisirDate"), _filtres);
     choisirJour->setAccessibleName(QStringLiteral("Choisir la date"));
-    connect(choisirJour, &QPushButton::clicked, this, [this] {
-        auto* d = new QDialog(this);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        d->setObjectName(QStringLiteral("choixDate"));
-        d->setWindowTitle(QStringLiteral("Date"));
-        auto* l = new QVBoxLayout(d);
-        auto* cal = new QCalendarWidget(d);
-        cal->setLocale(QLocale(QLocale::French));
-        cal->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
-        cal->setSelectedDate(_date);
-        connect(cal, &QCalendarWidget::activated, d, [this, d](const QDate& j) {
-            d->accept();
-            choisirDate(j);
-        });
-        l->addWidget(cal);
-        d->open();
-    });
+    connect(choisirJour, &QPushButton::clicked, this,
+            [this] { choisirDateEcole(this, _date, QDate(2020, 1, 1), [this](QDate j) { choisirDate(j); }); });
     ligneDate->addWidget(libelleDate);
     ligneDate->addWidget(_champDate, 1);
     ligneDate->addWidget(choisirJour);
@@ -480,28 +465,10 @@ QDialog* PresenceEcoleScreen::_deletePresenceEcole(const QVariantMap& ligne)
         BarreMessage::afficher(this, QStringLiteral("Suppression impossible (matricule manquant)."), BarreMessage::rouge());
         return nullptr;
     }
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("confirmationSuppressionPresence"));
-    d->setWindowTitle(QStringLiteral("Supprimer la présence"));
-    d->setAccessibleName(d->windowTitle());
-    auto* l = new QVBoxLayout(d);
-    auto* q = new QLabel(QStringLiteral("Supprimer la présence de « ") + txtPres(ligne, "nom_complet") + QStringLiteral(" » du ")
-                             + _date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?"),
-                         d);
-    q->setObjectName(QStringLiteral("questionSuppression"));
-    q->setWordWrap(true);
-    l->addWidget(q);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    auto* annuler = boutonEcole(QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"), d);
-    auto* oui = boutonEcole(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), d);
-    oui->setStyleSheet(QStringLiteral("QPushButton{background:#c62828;color:white;padding:6px 14px;}"));
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    b->addWidget(annuler);
-    b->addWidget(oui);
-    l->addLayout(b);
+    QDialog* d = dialogueQuestionEcole(this, QStringLiteral("confirmationSuppressionPresence"), QStringLiteral("Supprimer la présence"),
+                                       QStringLiteral("Supprimer la présence de « ") + txtPres(ligne, "nom_complet") + QStringLiteral(" » du ")
+                                           + _date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?"),
+                                       QStringLiteral("Annuler"), QStringLiteral("Supprimer"), true);
     const QString date = dateTexte();
     auto supprimer = [](QPointer<PresenceEcoleScreen> moi, QString matricule, QString date) -> QCoro::Task<> {
         ++moi->_enCours;
@@ -524,7 +491,6 @@ QDialog* PresenceEcoleScreen::_deletePresenceEcole(const QVariantMap& ligne)
         moi->redessiner();
     };
     connect(d, &QDialog::accepted, this, [this, matricule, date, supprimer] { supprimer(this, matricule, date); });
-    d->open();
     return d;
 }
 

@@ -111,9 +111,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_init()
     try {
         const Lignes lignes = co_await donnees.getAnnees();
         if (!self) co_return;
-        for (const auto& l : lignes)
-            if (const QString n = texteOuVide(l.value(QStringLiteral("nom"))); !n.isEmpty() && !annees.contains(n)) annees << n;
-        std::sort(annees.begin(), annees.end(), std::greater<QString>());
+        annees = nomsAnneesDecroissants(lignes);
     } catch (const std::exception& e) {
         if (!self) co_return;
         BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());

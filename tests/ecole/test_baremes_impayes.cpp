@@ -108,11 +108,11 @@ TEST_F(BaremesEtImpayes, UneAnneeSansBaremePartDesFraisActuelsEtNEcritQueLesLign
         cliquer(e, QStringLiteral("appliquerBareme"));
         QDialog* c = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (c = dialogue<QDialog>(QStringLiteral("confirmationBareme"))) != nullptr; }));
-        EXPECT_EQ(trouver<QLabel>(c, QStringLiteral("texteConfirmation"))->text(),
+        EXPECT_EQ(trouver<QLabel>(c, QStringLiteral("questionDialogue"))->text(),
                   QStringLiteral("1 frais seront enregistrés comme barème de toute l'année scolaire 2024-2025.\n\n2 inscription(s) concernée(s), "
                                  "dont 0 ayant déjà un barème.\n\nLes barèmes existants seront REMPLACÉS.\n\nLes montants déjà PAYÉS ne sont "
                                  "jamais modifiés."));
-        cliquer(c, QStringLiteral("boutonAppliquer"));
+        cliquer(c, QStringLiteral("boutonOui"));
         ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Barème appliqué à 2 inscription(s).")); })) << online;
         ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
         EXPECT_EQ(e->nombreBaremes(), 2);
@@ -164,10 +164,10 @@ TEST_F(BaremesEtImpayes, SansRemplacerSeulesLesInscriptionsSansBaremeDeLaClasseS
     cliquer(e, QStringLiteral("appliquerBareme"));
     QDialog* c = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (c = dialogue<QDialog>(QStringLiteral("confirmationBareme"))) != nullptr; }));
-    const QString texte = trouver<QLabel>(c, QStringLiteral("texteConfirmation"))->text();
+    const QString texte = trouver<QLabel>(c, QStringLiteral("questionDialogue"))->text();
     EXPECT_TRUE(texte.startsWith(QStringLiteral("2 frais seront enregistrés comme barème de 2024-2025 — 6A.")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Les barèmes existants seront conservés.")));
-    cliquer(c, QStringLiteral("boutonAnnuler"));
+    cliquer(c, QStringLiteral("boutonNon"));
     ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
     EXPECT_TRUE(f.messages().isEmpty());
 }

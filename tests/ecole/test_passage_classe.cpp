@@ -250,7 +250,7 @@ TEST_F(AssistantPassage, UnePromotionAvecFraisDeReinscriptionPuisSonAnnulationDe
         EXPECT_EQ(trouver<QLabel>(e, QStringLiteral("titreValidation"))->text(), QStringLiteral("Apprenants (1/2)"));
         QDialog* d = e->_appliquer();
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(trouver<QLabel>(d, QStringLiteral("texteConfirmation"))->text(),
+        EXPECT_EQ(trouver<QLabel>(d, QStringLiteral("questionDialogue"))->text(),
                   QStringLiteral("1 apprenants seront marqués promu(e)s pour 2024-2025.\n\nNouvelle inscription en 2025-2026 (classe d'arrivée "
                                  "choisie).\n\nFrais de réinscription : Réinscription 15000.0 FC — porté au barème de 2025-2026 pour ces 1 apprenants."));
         cliquer(d, QStringLiteral("boutonOui"));
@@ -310,7 +310,7 @@ TEST_F(AssistantPassage, LesRefusDeLAssistantSontDitsAvantToutEcrit)
     EXPECT_TRUE(e->classeArrivee().isEmpty());
     QDialog* d = e->_appliquer();
     ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(trouver<QLabel>(d, QStringLiteral("texteConfirmation"))->text().endsWith(QStringLiteral("Aucune nouvelle inscription ne sera créée.")));
+    EXPECT_TRUE(trouver<QLabel>(d, QStringLiteral("questionDialogue"))->text().endsWith(QStringLiteral("Aucune nouvelle inscription ne sera créée.")));
     d->reject();
     e->allerEtape(2);
     cliquer(e, QStringLiteral("toutDecocher"));

@@ -47,7 +47,7 @@ TEST_F(AccueilPresenceCartes, LesTuilesSuiventLeSecteurEtOuvrentLeursEcrans)
     cliquer(e, "seDeconnecter");
     auto* d = dialogue<QDialog>("confirmationDeconnexion");
     ASSERT_NE(d, nullptr);
-    cliquer(d, "boutonAnnuler");
+    cliquer(d, "boutonNon");
     QCoreApplication::processEvents();
     EXPECT_EQ(f.courant(), e);
     EXPECT_EQ(prefs().getString("idm").value_or(""), idm);

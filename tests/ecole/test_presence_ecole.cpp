@@ -118,8 +118,8 @@ TEST_F(AppelEcole, UnAppelALaMainEnregistreUneSeuleLignePourLApprenantEtLaDate)
         // Deletion by an administrator.
         d = e->_deletePresenceEcole(ligne(e, "M2"));
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(trouver<QLabel>(d, "questionSuppression")->text(), QStringLiteral("Supprimer la présence de « Bolamba Paul » du 10/03/2025 ?"));
-        cliquer(d, "boutonSupprimer");
+        EXPECT_EQ(trouver<QLabel>(d, "questionDialogue")->text(), QStringLiteral("Supprimer la présence de « Bolamba Paul » du 10/03/2025 ?"));
+        cliquer(d, "boutonOui");
         ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Présence supprimée.")); }));
         ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
         EXPECT_TRUE(records(online, "M2").isEmpty());
