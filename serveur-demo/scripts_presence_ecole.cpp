@@ -139,6 +139,55 @@ Reponse presenceMobile(const Requete& r, ServeurDemo& s)
         return ok({{"message", QStringLiteral("%1 présence(s) supprimée(s).").arg(retirees.size())}});
     }
 
+    if (action == QLatin1String("get_analyse")) {
+        // Each learner of the class, then those who left it but have records in the period.
+        const QString classe = r.champ(QStringLiteral("classe")), debut = r.champ(QStringLiteral("date_debut")), fin = r.champ(QStringLiteral("date_fin"));
+        const QString annee = r.champ(QStringLiteral("annee_scolaire"));
+        auto minutes = [](const QString& t) -> std::optional<int> {
+            const QStringList p = t.split(QLatin1Char(':'));
+            bool a = false, b = false;
+            const int h = p.value(0).toInt(&a), m = p.value(1).toInt(&b);
+            if (p.size() < 2 || !a || !b) return std::nullopt;
+            return h * 60 + m;
+        };
+        const int s0 = minutes(r.champ(QStringLiteral("heure_debut"))).value_or(0), e0 = minutes(r.champ(QStringLiteral("heure_fin"))).value_or(0);
+        QList<QJsonObject> eleves;
+        for (const QJsonObject& a : lignesStockees(s, QStringLiteral("apprenants"), idm))
+            if (vivante(a) && txt(a, "classe") == classe) eleves << a;
+        std::stable_sort(eleves.begin(), eleves.end(),
+                         [](const QJsonObject& a, const QJsonObject& b) { return txt(a, "nom").compare(txt(b, "nom"), Qt::CaseInsensitive) < 0; });
+        QJsonArray data;
+        QHash<QString, int> index;
+        for (const QJsonObject& a : std::as_const(eleves)) {
+            index.insert(txt(a, "code"), int(data.size()));
+            data.append(QJsonObject{{"matricule", txt(a, "code")}, {"nom_complet", nomComplet(a)}, {"ancien", 0}});
+        }
+        QHash<QString, QSet<QString>> jours;
+        QHash<QString, int> arr, sor;
+        for (const QJsonObject& p : presences(s, idm)) {
+            const QString d = txt(p, "date_presence"), m = txt(p, "matricule");
+            if (txt(p, "classe") != classe || d < debut || d > fin) continue;
+            if (!txt(p, "annee_scolaire").isEmpty() && txt(p, "annee_scolaire") != annee) continue;
+            if (!index.contains(m) && !m.isEmpty()) {
+                index.insert(m, int(data.size()));
+                data.append(QJsonObject{{"matricule", m}, {"nom_complet", txt(p, "nom_complet")}, {"ancien", 1}});
+            }
+            if (const auto a = minutes(txt(p, "heure_arrivee"))) {
+                jours[m].insert(d);
+                arr[m] += *a - s0;
+            }
+            if (const auto so = minutes(txt(p, "heure_sortie"))) sor[m] += *so - e0;
+        }
+        for (int i = 0; i < data.size(); ++i) {
+            QJsonObject o = data[i].toObject();
+            const QString m = txt(o, "matricule");
+            o.insert(QStringLiteral("jours_present"), int(jours.value(m).size()));
+            o.insert(QStringLiteral("retard_arrivee_min"), arr.value(m));
+            o.insert(QStringLiteral("retard_sortie_min"), sor.value(m));
+            data[i] = o;
+        }
+        return ok({{"data", data}});
+    }
     if (action == QLatin1String("get_apprenant_by_matricule")) {
         for (const QJsonObject& a : lignesStockees(s, QStringLiteral("apprenants"), idm))
             if (vivante(a) && txt(a, "code") == matricule) return ok({{"data", a}});

@@ -5,6 +5,7 @@
 #include "ecole/ecrans_ecole.h"
 #include "ecole/import_apprenants_screen.h"
 #include "ecole/passage_classe_ecole.h"
+#include "ecole/rapport_presence_ecole.h"
 #include "ecole/rapport_reinscriptions_ecole.h"
 
 namespace zolt {
@@ -25,6 +26,7 @@ const EcransDuDomaine ecransEcole{
     ecran<PassageClasseScreen>("PassageClasseScreen"),
     ecran<PresenceEcoleScreen>("PresenceEcoleScreen"),
     ecran<ConfigPresenceEcoleScreen>("ConfigPresenceEcoleScreen"),
+    ecran<RapportPresenceEcoleScreen>("RapportPresenceEcoleScreen"),
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };
 }
