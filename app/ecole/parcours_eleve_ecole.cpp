@@ -1,5 +1,6 @@
 #include "ecole/parcours_eleve_ecole.h"
 #include "components/barre_message.h"
+#include "components/icone.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
 #include "ecole/outils_ecrans_ecole.h"
@@ -565,17 +566,12 @@ QWidget* ParcoursEleveSheet::vueAnnee(const AnneeParcours& a)
     l->addWidget(entete);
     l->addWidget(tableauFrais(a.lignes, a.baremeEnregistre, false));
     l->addWidget(blocPresence(a));
+    l->addWidget(blocDetails(a));
     const AnneeParcours copie = a;
     auto* exporterFrais = boutonPdf(QStringLiteral("Exporter les frais ") + a.annee + QStringLiteral(" (PDF)"), QStringLiteral("exporterFrais"), page);
     connect(exporterFrais, &QPushButton::clicked, this,
             [this, copie] { exporter(_parcours->documentFrais(&copie), QStringLiteral("frais_") + copie.annee); });
     l->addWidget(exporterFrais);
-    auto* fiche = boutonPdf(QStringLiteral("Générer la fiche ") + a.annee + QStringLiteral(" (PDF)"), QStringLiteral("genererFiche"), page);
-    fiche->setStyleSheet(QStringLiteral("QPushButton{background:#00796b;color:white;border-radius:6px;}"));
-    connect(fiche, &QPushButton::clicked, this, [this, copie] {
-        exporter(_parcours->documentFiche(copie), QStringLiteral("fiche_") + _parcours->matricule() + QLatin1Char('_') + copie.annee);
-    });
-    l->addWidget(fiche);
     l->addStretch();
     return defilant(page, nullptr);
 }
@@ -663,6 +659,65 @@ QWidget* ParcoursEleveSheet::blocPresence(const AnneeParcours& a)
                        + QStringLiteral(", hors jours fériés."));
     }
     l->addWidget(texte);
+    return c;
+}
+
+QWidget* ParcoursEleveSheet::blocDetails(const AnneeParcours& a)
+{
+    const ParcoursEleve& p = *_parcours;
+    const QVariantMap& e = p.apprenant();
+    auto* c = carteParcours(nullptr);
+    auto* l = new QVBoxLayout(c);
+    auto* ouvrir = boutonEcole(QStringLiteral("Détails de l'") + Terms::etudiantMin(), QStringLiteral("detailsApprenant"), c);
+    ouvrir->setIcon(icone(QStringLiteral("badge"), QColor(0x00, 0x20, 0x60)));
+    ouvrir->setCheckable(true);
+    ouvrir->setFlat(true);
+    ouvrir->setStyleSheet(QStringLiteral("QPushButton{color:#002060;font-weight:bold;text-align:left;}"));
+    l->addWidget(ouvrir);
+    auto* contenu = new QWidget(c);
+    contenu->setObjectName(QStringLiteral("contenuDetails"));
+    auto* grille = new QGridLayout(contenu);
+    int rang = 0;
+    // A line shows nothing for an empty, "no" or "inconnu" value.
+    auto detail = [&](const QString& libelle, const QString& valeur) {
+        if (!valeurAffichable(valeur)) return;
+        auto* g = new QLabel(libelle, contenu);
+        g->setStyleSheet(QStringLiteral("color:#757575;"));
+        g->setFixedWidth(130);
+        grille->addWidget(g, rang, 0, Qt::AlignTop);
+        grille->addWidget(new QLabel(valeur, contenu), rang++, 1, Qt::AlignTop);
+    };
+    detail(QStringLiteral("Nom"), sP(e, "nom"));
+    detail(QStringLiteral("Post-nom"), sP(e, "postnom"));
+    detail(QStringLiteral("Prénom"), sP(e, "prenom"));
+    detail(QStringLiteral("Sexe"), sP(e, "sexe"));
+    detail(QStringLiteral("Matricule"), p.matricule());
+    detail(QStringLiteral("Né(e) le"), sP(e, "date_naissance"));
+    detail(QStringLiteral("Lieu de naissance"), sP(e, "lieu_naissance"));
+    detail(QStringLiteral("École de provenance"), sP(e, "ecole_provenance"));
+    detail(Terms::classe(), p.nomRef(p._classes, a.classe));
+    detail(QStringLiteral("Section"), p.nomRef(p._sections, a.section));
+    detail(QStringLiteral("Option"), p.nomRef(p._options, a.optiona));
+    detail(Terms::annee() + QStringLiteral(" d'entrée"), sP(e, "annee_entree"));
+    detail(QStringLiteral("Date d'entrée"), sP(e, "date_entree"));
+    detail(QStringLiteral("Père"), sP(e, "nom_pere"));
+    detail(QStringLiteral("Tél père"), sP(e, "tel_pere"));
+    detail(QStringLiteral("Mère"), sP(e, "nom_mere"));
+    detail(QStringLiteral("Tél mère"), sP(e, "tel_mere"));
+    detail(QStringLiteral("Tuteur"), sP(e, "tutaire"));
+    detail(QStringLiteral("Tél tuteur"), sP(e, "tel_tutaire"));
+    detail(QStringLiteral("Adresse"), sP(e, "adresse"));
+    detail(QStringLiteral("Email"), sP(e, "email"));
+    const AnneeParcours copie = a;
+    auto* fiche = boutonPdf(QStringLiteral("Générer la fiche ") + a.annee + QStringLiteral(" (PDF)"), QStringLiteral("genererFiche"), contenu);
+    fiche->setStyleSheet(QStringLiteral("QPushButton{background:#00796b;color:white;border-radius:6px;}"));
+    connect(fiche, &QPushButton::clicked, this, [this, copie] {
+        exporter(_parcours->documentFiche(copie), QStringLiteral("fiche_") + _parcours->matricule() + QLatin1Char('_') + copie.annee);
+    });
+    grille->addWidget(fiche, rang, 0, 1, 2);
+    contenu->setVisible(false);
+    connect(ouvrir, &QPushButton::toggled, contenu, &QWidget::setVisible);
+    l->addWidget(contenu);
     return c;
 }
 

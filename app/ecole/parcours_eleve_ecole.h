@@ -111,6 +111,7 @@ private:
     QWidget* vueTotal();
     QWidget* tableauFrais(const QList<LigneFraisParcours>& lignes, bool bareme, bool avecAnnees);
     QWidget* blocPresence(const AnneeParcours& a);
+    QWidget* blocDetails(const AnneeParcours& a);
 
     std::unique_ptr<ParcoursEleve> _parcours;
     QStackedWidget* _corps;

@@ -196,6 +196,14 @@ TEST_F(Parcours, LaFicheSAfficheParAnneeEtExporteSonReleve)
     bool trouve = false;
     for (auto* l : onglets->widget(1)->findChildren<QLabel*>("presenceAnnee")) trouve = trouve || l->text().startsWith("Appréciation : Ponctuel");
     EXPECT_TRUE(trouve);
+    // The details open on demand and name the year's class; blank values have no line.
+    cliquer(onglets->widget(1), "detailsApprenant");
+    QStringList details;
+    for (auto* l : onglets->widget(1)->findChild<QWidget*>("contenuDetails")->findChildren<QLabel*>()) details << l->text();
+    EXPECT_TRUE(details.contains("Sixième A"));
+    EXPECT_TRUE(details.contains("Jean Amani"));
+    EXPECT_FALSE(details.contains("Email"));
+    EXPECT_FALSE(details.contains("Post-nom"));
     cliquer(onglets->widget(1), "exporterFrais");
     QDialog* options = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (options = dialogue<QDialog>(QStringLiteral("DialogueRapportGenere"))) != nullptr; }));
