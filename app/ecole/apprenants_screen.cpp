@@ -131,11 +131,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
         refreshData();
     });
 
-    _progres = new QProgressBar(contenu);
-    _progres->setObjectName(QStringLiteral("chargementApprenants"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("chargementApprenants"), contenu, 4);
     racine->addWidget(_progres);
 
     _pages = new QStackedWidget(contenu);

@@ -134,11 +134,7 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
     aide->setWordWrap(true);
     aide->setStyleSheet(QStringLiteral("color:#757575;"));
     l2->addWidget(aide);
-    _progres = new QProgressBar(c2);
-    _progres->setObjectName(QStringLiteral("chargementBareme"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(6);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("chargementBareme"), c2, 6);
     l2->addWidget(_progres);
     _zoneLignes = new QVBoxLayout;
     l2->addLayout(_zoneLignes);

@@ -83,11 +83,7 @@ ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent)
     _online = prefCfg("internet_only") == QLatin1String("oui");
     Terms::setSecteur(prefCfg("secteur"));
     _donnees->refresh();
-    _progres = new QProgressBar(this);
-    _progres->setObjectName(QStringLiteral("chargementConfig"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(6);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("chargementConfig"), this, 6);
     corps()->insertWidget(0, _progres);
     _onglets = new QTabWidget(this);
     _onglets->setObjectName(QStringLiteral("ongletsConfig"));

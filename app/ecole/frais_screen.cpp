@@ -100,11 +100,7 @@ FraisScreen::FraisScreen(QWidget* parent)
     auto* corpsListe = new QWidget(this);
     auto* racine = new QVBoxLayout(corpsListe);
     racine->setContentsMargins(0, 0, 0, 0);
-    _progres = new QProgressBar(corpsListe);
-    _progres->setObjectName(QStringLiteral("chargementFrais"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("chargementFrais"), corpsListe, 4);
     racine->addWidget(_progres);
 
     _pages = new QStackedWidget(corpsListe);

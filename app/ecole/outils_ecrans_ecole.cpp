@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,6 +81,16 @@ QPushButton* boutonEcole(const QString& texte, const QString& nom, QWidget* pare
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
     b->setAccessibleName(texte);
+    return b;
+}
+
+QProgressBar* barreAttenteEcole(const QString& nom, QWidget* parent, int hauteur)
+{
+    auto* b = new QProgressBar(parent);
+    b->setObjectName(nom);
+    b->setRange(0, 0);
+    b->setMaximumHeight(hauteur);
+    b->setTextVisible(false);
     return b;
 }
 

@@ -12,6 +12,7 @@ class QDialog;
 class QJsonArray;
 class QLineEdit;
 class QListView;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -32,6 +33,8 @@ void menuSynchroEcole(EcranModule* ecran, const QString& nomMenu, const QString&
 QListView* vueCartesEcole(QAbstractItemModel* modele, const QString& nom, const QString& nomAccessible, QWidget* parent);
 // A plain button named for tests, its text read by screen readers.
 QPushButton* boutonEcole(const QString& texte, const QString& nom, QWidget* parent);
+// The thin bar that runs while a screen waits, named for tests.
+QProgressBar* barreAttenteEcole(const QString& nom, QWidget* parent, int hauteur = 4);
 // The round "+" at the foot of a list.
 QPushButton* boutonAjoutEcole(const QString& libelle, QWidget* parent);
 // "Confirmer la suppression" with the question, "Annuler" and "Supprimer" (returned through

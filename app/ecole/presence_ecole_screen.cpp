@@ -161,11 +161,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent)
     _barreMasquee->setFlat(true);
     connect(_barreMasquee, &QPushButton::clicked, this, [this, basculer] { basculer->click(); });
     corps()->insertWidget(1, _barreMasquee);
-    _progres = new QProgressBar(this);
-    _progres->setObjectName(QStringLiteral("chargementPresence"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("chargementPresence"), this, 4);
     corps()->insertWidget(2, _progres);
     _carteAnnee = new QLabel(this);
     _carteAnnee->setObjectName(QStringLiteral("carteAnnee"));

@@ -68,11 +68,7 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
     lc->addWidget(_rechercherBouton);
     corps()->insertWidget(0, carte);
 
-    _progres = new QProgressBar(this);
-    _progres->setObjectName(QStringLiteral("rechercheEnCours"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(6);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("rechercheEnCours"), this, 6);
     corps()->insertWidget(1, _progres);
     _compte = new QLabel(this);
     _compte->setObjectName(QStringLiteral("compteResultats"));
