@@ -221,6 +221,8 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
         QList<QJsonObject> l;
         for (const QJsonObject& o : paiements(s, idm, suc))
             if (texte(o.value(QStringLiteral("barcode"))) == r.champ(QStringLiteral("barcode"))) l << o;
+        // Newest first, as the device reads its own: the later of two rows of one date first.
+        std::reverse(l.begin(), l.end());
         std::stable_sort(l.begin(), l.end(), [](const QJsonObject& a, const QJsonObject& b) {
             return texte(a.value(QStringLiteral("date_operation"))) > texte(b.value(QStringLiteral("date_operation")));
         });
@@ -260,6 +262,23 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
             if (garde) l << o;
         }
         return liste(l);
+    }
+    if (action == QLatin1String("apply_bareme")) {
+        const QString annee = r.champ(QStringLiteral("annee_scolaire")), classe = r.champ(QStringLiteral("classe"));
+        if (annee.isEmpty()) return Reponse::erreur(QStringLiteral("Année manquante."));
+        if (!QJsonDocument::fromJson(r.champ(QStringLiteral("frais_detail")).toUtf8()).isArray()) return Reponse::erreur(QStringLiteral("Barème illisible."));
+        const bool ecraser = r.champ(QStringLiteral("ecraser")) == QLatin1String("1");
+        QList<QJsonObject> ecrites;
+        for (QJsonObject o : duSuc(s, QStringLiteral("inscriptions_ecole"), idm, suc)) {
+            if (texte(o.value(QStringLiteral("annee_scolaire"))) != annee) continue;
+            if (!classe.isEmpty() && texte(o.value(QStringLiteral("classe"))) != classe) continue;
+            const QString actuel = texte(o.value(QStringLiteral("frais_detail"))).trimmed();
+            if (!ecraser && !actuel.isEmpty() && actuel != QLatin1String("no")) continue;
+            o.insert(QStringLiteral("frais_detail"), r.champ(QStringLiteral("frais_detail")));
+            ecrites << o;
+        }
+        stockerLignes(s, QStringLiteral("inscriptions_ecole"), idm, ecrites);
+        return succes({{"touches", QString::number(ecrites.size())}});
     }
     if (action == QLatin1String("upsert_inscription")) {
         const QString annee = r.champ(QStringLiteral("annee_scolaire")), matricule = r.champ(QStringLiteral("matricule"));
@@ -432,6 +451,7 @@ Inscription inscription([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/sync_options_ecole.php"), envoiStructure(QStringLiteral("optionsEcole"), QStringLiteral("options_ecole")));
     s.route(QStringLiteral("/zolt/mob/sync_apprenants.php"), envoiApprenants);
     s.route(QStringLiteral("/zolt/mob/sync_classes.php"), envoiStructure(QStringLiteral("classes"), QStringLiteral("classes")));
+    s.route(QStringLiteral("/zolt/mob/sync_frais_autres.php"), envoiStructure(QStringLiteral("fraisAutres"), QStringLiteral("frais_autres")));
     // The current-year check answers a plain word.
     s.route(QStringLiteral("/zolt/mob/checkanne.php"), [](const Requete&, ServeurDemo&) { return Reponse::brut("success", "text/plain; charset=utf-8"); });
 });

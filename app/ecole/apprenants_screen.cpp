@@ -1,4 +1,5 @@
 #include "ecole/apprenants_screen.h"
+#include "ecole/parcours_eleve_ecole.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
 #include "components/icone.h"
@@ -130,11 +131,7 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
         refreshData();
     });
 
-    _progres = new QProgressBar(contenu);
-    _progres->setObjectName(QStringLiteral("chargementApprenants"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("chargementApprenants"), contenu, 4);
     racine->addWidget(_progres);
 
     _pages = new QStackedWidget(contenu);
@@ -424,6 +421,7 @@ void ApprenantsScreen::menuLigne(const QVariantMap& ligne, const QPoint& global)
     QMenu m(this);
     QAction* payer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Payer"));
     QAction* detail = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Détail"));
+    QAction* parcours = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Parcours"));
     QAction* carte = m.addAction(QStringLiteral("Carte"));
     QAction* modifier = m.addAction(QStringLiteral("Modifier"));
     QAction* supprimer = cartesSeules() ? nullptr : m.addAction(QStringLiteral("Supprimer"));
@@ -431,6 +429,7 @@ void ApprenantsScreen::menuLigne(const QVariantMap& ligne, const QPoint& global)
     if (!choix) return;
     if (choix == payer) showPaymentDialog(ligne);
     if (choix == detail) _showDetailBottomSheet(ligne);
+    if (choix == parcours) showParcoursEleveSheet(this, ligne);
     if (choix == carte) ouvrirCarte(ligne);
     if (choix == modifier) showApprenantDialog(ligne);
     if (choix == supprimer) _confirmDeleteApprenant(ligne);

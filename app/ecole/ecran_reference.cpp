@@ -152,31 +152,13 @@ EcranReference::EcranReference(MembreReference membre, const QString& nomClasse,
         refreshList();
     });
     ajouterAction(_champRecherche);
-    auto* menuBtn = boutonOutil(nullptr, QStringLiteral("menuReference"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
-    auto* menu = new QMenu(menuBtn);
-    for (int onglet : {1, 0}) {
-        const QString texte = (onglet == 1 ? QStringLiteral("Importer les ") : QStringLiteral("Exporter les ")) + t.menuPluriel;
-        QAction* a = menu->addAction(texte);
-        a->setObjectName(onglet == 1 ? QStringLiteral("Importer") : QStringLiteral("Exporter"));
-        connect(a, &QAction::triggered, this, [this, onglet] {
-            QVariantMap arguments;
-            arguments.insert(QStringLiteral("onglet"), onglet);
-            if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), arguments));
-        });
-    }
-    menuBtn->setMenu(menu);
-    menuBtn->setPopupMode(QToolButton::InstantPopup);
-    ajouterAction(menuBtn);
+    menuSynchroEcole(this, QStringLiteral("menuReference"), t.menuPluriel);
 
     // The module's body ends with a stretch; the list takes the space before it.
     auto* corpsListe = new QWidget(this);
     auto* racine = new QVBoxLayout(corpsListe);
     racine->setContentsMargins(0, 0, 0, 0);
-    _progres = new QProgressBar(corpsListe);
-    _progres->setObjectName(QStringLiteral("chargementReference"));
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
+    _progres = barreAttenteEcole(QStringLiteral("chargementReference"), corpsListe, 4);
     racine->addWidget(_progres);
 
     _pages = new QStackedWidget(corpsListe);
@@ -657,11 +639,7 @@ QDialog* EcranReference::dialogue(bool edition, const QVariantMap& ligne)
         auto* caseCourante = new QCheckBox(QStringLiteral("Définir comme ") + Terms::annee().toLower() + QStringLiteral(" en cours"), d);
         caseCourante->setObjectName(QStringLiteral("caseAnneeEnCours"));
         caseCourante->setAccessibleName(caseCourante->text());
-        auto* verification = new QProgressBar(d);
-        verification->setObjectName(QStringLiteral("verificationAnnee"));
-        verification->setRange(0, 0);
-        verification->setMaximumHeight(6);
-        verification->setTextVisible(false);
+        auto* verification = barreAttenteEcole(QStringLiteral("verificationAnnee"), d, 6);
         verification->hide();
         connect(caseCourante, &QCheckBox::toggled, this, [this, d, edition, id](bool coche) {
             if (coche) definirAnneeCourante(d, edition, id);

@@ -1,13 +1,18 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
+#include "ecole/baremes_frais_annee.h"
+#include "ecole/config_presence_ecole.h"
 #include "ecole/ecrans_ecole.h"
 #include "ecole/import_apprenants_screen.h"
+#include "ecole/passage_classe_ecole.h"
+#include "ecole/rapport_presence_ecole.h"
+#include "ecole/rapport_reinscriptions_ecole.h"
 
 namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransEcole{
-    ecranProvisoire<PresenceCartesScreen>("PresenceCartesScreen"),
+    ecran<PresenceCartesScreen>("PresenceCartesScreen"),
     ecran<ApprenantsScreen>("ApprenantsScreen"),
     ecran<ChercherApprenantScreen>("ChercherApprenantScreen"),
     ecran<ImportApprenantsScreen>("ImportApprenantsScreen"),
@@ -15,8 +20,13 @@ const EcransDuDomaine ecransEcole{
     ecran<SectionsScreen>("SectionsScreen"),
     ecran<OptionsScreen>("OptionsScreen"),
     ecran<AnneesScreen>("AnneesScreen"),
-    ecranProvisoire<FraisScreen>("FraisScreen"),
-    ecranProvisoire<PresenceEcoleScreen>("PresenceEcoleScreen"),
+    ecran<FraisScreen>("FraisScreen"),
+    ecran<BaremesFraisAnneeScreen>("BaremesFraisAnneeScreen"),
+    ecran<RapportReinscriptionsScreen>("RapportReinscriptionsScreen"),
+    ecran<PassageClasseScreen>("PassageClasseScreen"),
+    ecran<PresenceEcoleScreen>("PresenceEcoleScreen"),
+    ecran<ConfigPresenceEcoleScreen>("ConfigPresenceEcoleScreen"),
+    ecran<RapportPresenceEcoleScreen>("RapportPresenceEcoleScreen"),
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };
 }

@@ -3,26 +3,13 @@
 #include "ecole/apprenants_screen.h"
 #include "ecole/chercher_apprenant_screen.h"
 #include "ecole/ecran_reference.h"
-#include "tableau_de_bord/accueil_secteur.h"
+#include "ecole/frais_screen.h"
+#include "ecole/presence_cartes_screen.h"
+#include "ecole/presence_ecole_screen.h"
 
 namespace zolt {
 
 // School screens, reduced to their titled page until the school subsystems are built.
-class PresenceCartesScreen : public AccueilSecteur {
-public:
-    explicit PresenceCartesScreen(QWidget* parent = nullptr) : AccueilSecteur(QStringLiteral("PresenceCartesScreen"), QStringLiteral("Présence par cartes"), parent) {}
-};
-
-class FraisScreen : public EcranModule {
-public:
-    explicit FraisScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("FraisScreen"), QStringLiteral("Frais"), parent) {}
-};
-
-class PresenceEcoleScreen : public EcranModule {
-public:
-    explicit PresenceEcoleScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("PresenceEcoleScreen"), QStringLiteral("Présence"), parent) {}
-};
-
 class CommuniquesEcoleScreen : public EcranModule {
 public:
     explicit CommuniquesEcoleScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("CommuniquesEcoleScreen"), QStringLiteral("Communiqués aux parents"), parent) {}

@@ -298,6 +298,52 @@ QCoro::Task<> InscriptionEcoleService::stockerBareme(QString annee, QString matr
                  {_idm, _idSuc, matricule, annee});
 }
 
+QString InscriptionEcoleService::encoderBaremeOrdonne(const QVariantList& lignes)
+{
+    // A scale line's keys keep the order people read them in; other keys follow by name.
+    static const QStringList ordre{QStringLiteral("code"), QStringLiteral("libelle"), QStringLiteral("montant"), QStringLiteral("devise"),
+                                   QStringLiteral("plein"), QStringLiteral("remise_type"), QStringLiteral("remise_val"), QStringLiteral("motif")};
+    auto valeur = [](const QVariant& v) {
+        const QByteArray t = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(t.mid(1, t.size() - 2));
+    };
+    QStringList objets;
+    for (const QVariant& v : lignes) {
+        const QVariantMap m = v.toMap();
+        QStringList cles;
+        for (const QString& c : ordre)
+            if (m.contains(c)) cles << c;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (!ordre.contains(it.key())) cles << it.key();
+        QStringList paires;
+        for (const QString& c : std::as_const(cles)) paires << valeur(c) + QLatin1Char(':') + valeur(m.value(c));
+        objets << QLatin1Char('{') + paires.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    return QLatin1Char('[') + objets.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QCoro::Task<int> InscriptionEcoleService::appliquerBareme(QString annee, QString classe, bool ecraser, QVariantList lignes)
+{
+    _ensure();
+    if (annee.isEmpty()) co_return 0;
+    const QString json = encoderBaremeOrdonne(lignes);
+    if (_online == QLatin1String("oui")) {
+        const QJsonObject r = co_await _donnees->postRaw(champsDe("action", "apply_bareme", "idm", _idm, "id_suc", _idSuc, "annee_scolaire", annee,
+                                                                  "classe", classe, "frais_detail", json, "ecraser",
+                                                                  ecraser ? QStringLiteral("1") : QStringLiteral("0")));
+        bool ok = false;
+        const QJsonValue t = r.value(QStringLiteral("touches"));
+        const int n = t.isDouble() ? t.toInt() : t.toString().trimmed().toInt(&ok);
+        co_return t.isDouble() || ok ? n : 0;
+    }
+    co_await bdd().database();
+    QString where = QStringLiteral("idm=? AND id_suc=? AND annee_scolaire=? AND status='0'");
+    QVariantList args{_idm, _idSuc, annee};
+    if (!classe.isEmpty()) where += QStringLiteral(" AND classe=?"), args << classe;
+    if (!ecraser) where += QStringLiteral(" AND (frais_detail IS NULL OR TRIM(frais_detail)='' OR frais_detail='no')");
+    co_return bdd().update(QStringLiteral("inscriptions_ecole"), {{QStringLiteral("frais_detail"), json}}, where, args);
+}
+
 QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe)
 {
     _ensure();

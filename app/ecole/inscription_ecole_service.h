@@ -11,6 +11,7 @@
 namespace zolt {
 
 class EcoleDataService;
+class Transaction;
 
 // The learners' enrolments per school year (`inscriptions_ecole`), in the local table or through
 // the online school script. An enrolment is found by its matricule and school year within the
@@ -40,6 +41,27 @@ public:
     // kept in place; a grown scale is stored back on an existing enrolment. Other years: the
     // stored scale as it is.
     QCoro::Task<QVariantList> baremeAnnee(QString annee, Lignes typesFrais, QString matricule, double totFrais);
+    // Writes one fee scale (lines of `code`, `libelle`, `montant`, `devise`) into the live
+    // enrolments of a year, of one class when given; without `ecraser`, only into those that have
+    // no scale yet. Returns how many were written; an empty year writes none.
+    QCoro::Task<int> appliquerBareme(QString annee, QString classe, bool ecraser, QVariantList lignes);
+    // Scale lines as JSON with their keys in reading order (code, libelle, montant, devise, ...).
+    static QString encoderBaremeOrdonne(const QVariantList& lignes);
+    // Closes the departure year of each learner with the decision ("promu", "redoublant",
+    // "parti", "diplome") and, for the first two, opens his arrival enrolment (with the
+    // re-enrolment lines merged into its scale); a promoted learner's row takes the arrival class.
+    // Locally the whole run is one transaction. Returns how many learners were processed.
+    QCoro::Task<int> passageClasse(QString anneeArrivee, QString anneeDepart, QString classeArrivee, Lignes entrees,
+                                   QVariantList lignesReinscription, QString optionArrivee, QString sectionArrivee, QString decision);
+    // Gives each learner's arrival enrolment back as it was before the promotion (removing only
+    // what the promotion made), sets his departure enrolment back to "inscrit" and his row back
+    // to the departure class. Locally one transaction.
+    QCoro::Task<int> annulerPassage(QString anneeArrivee, QString anneeDepart, Lignes entrees);
+    // Soft-deletes a learner's enrolment of a year.
+    QCoro::Task<> deleteInscription(QString annee, QString matricule);
+    // Scale lines by code in their first order: added lines are appended, or replace the line of
+    // their code when `remplacer`.
+    static QVariantList fusionnerBareme(const QVariantList& base, const QVariantList& ajout, bool remplacer);
     // The texts that name a class: the value and the code and name of every class it designates.
     QCoro::Task<QSet<QString>> aliasClasse(QString classe);
     // Whether a fee type concerns a learner: its public ("nouveaux", "anciens") and its class
@@ -68,6 +90,12 @@ public:
 
 private:
     void _ensure();
+    void assurerTableMemo();
+    std::optional<QVariantMap> lireLocale(Transaction& t, const QString& annee, const QString& matricule);
+    QString ecrireLocale(Transaction& t, const QString& annee, const QString& matricule, const QString& source, const QVariantMap& champs);
+    void ficheLocale(Transaction& t, const QString& matricule, QVariantMap valeurs);
+    std::optional<QVariantMap> memoPassage(const QString& anneeArrivee, const QString& matricule);
+    QCoro::Task<QString> upsertEnLigne(QString annee, QString matricule, QVariantMap champs, QString source = QStringLiteral("passage"));
     // Stores a scale on the learner's enrolment of that year, its source kept (or this one).
     QCoro::Task<> stockerBareme(QString annee, QString matricule, QVariantList bareme, QString source);
 

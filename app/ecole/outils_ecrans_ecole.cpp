@@ -1,7 +1,12 @@
 #include "ecole/outils_ecrans_ecole.h"
+#include "components/bouton_outil.h"
 #include "components/ecran_module.h"
+#include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "ecole/ecole_data_service.h"
+#include "plateforme/horloge.h"
+#include "services/texte_valeur.h"
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QFont>
 #include <QHBoxLayout>
@@ -10,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +45,24 @@ void retourAuTableauDeBord(EcranModule* ecran)
     }
 }
 
+void menuSynchroEcole(EcranModule* ecran, const QString& nomMenu, const QString& pluriel)
+{
+    auto* menuBtn = boutonOutil(nullptr, nomMenu, QStringLiteral("Menu"), QStringLiteral("more_vert"));
+    auto* menu = new QMenu(menuBtn);
+    for (int onglet : {1, 0}) {
+        QAction* a = menu->addAction((onglet == 1 ? QStringLiteral("Importer les ") : QStringLiteral("Exporter les ")) + pluriel);
+        a->setObjectName(onglet == 1 ? QStringLiteral("Importer") : QStringLiteral("Exporter"));
+        QObject::connect(a, &QAction::triggered, ecran, [ecran, onglet] {
+            QVariantMap arguments;
+            arguments.insert(QStringLiteral("onglet"), onglet);
+            if (auto* nav = navigateurDe(ecran)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), arguments));
+        });
+    }
+    menuBtn->setMenu(menu);
+    menuBtn->setPopupMode(QToolButton::InstantPopup);
+    ecran->ajouterAction(menuBtn);
+}
+
 QListView* vueCartesEcole(QAbstractItemModel* modele, const QString& nom, const QString& nomAccessible, QWidget* parent)
 {
     auto* v = new QListView(parent);
@@ -56,6 +81,16 @@ QPushButton* boutonEcole(const QString& texte, const QString& nom, QWidget* pare
     auto* b = new QPushButton(texte, parent);
     b->setObjectName(nom);
     b->setAccessibleName(texte);
+    return b;
+}
+
+QProgressBar* barreAttenteEcole(const QString& nom, QWidget* parent, int hauteur)
+{
+    auto* b = new QProgressBar(parent);
+    b->setObjectName(nom);
+    b->setRange(0, 0);
+    b->setMaximumHeight(hauteur);
+    b->setTextVisible(false);
     return b;
 }
 
@@ -96,6 +131,67 @@ QDialog* dialogueSuppressionEcole(QWidget* parent, const QString& question, QPus
     boutons->addWidget(*oui);
     l->addLayout(boutons);
     return d;
+}
+
+QDialog* dialogueQuestionEcole(QWidget* parent, const QString& nom, const QString& titre, const QString& question, const QString& non,
+                               const QString& oui, bool ouiRouge)
+{
+    auto* d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    d->setAccessibleName(titre);
+    auto* l = new QVBoxLayout(d);
+    auto* entete = new QLabel(titre, d);
+    QFont f = entete->font();
+    f.setBold(true);
+    entete->setFont(f);
+    l->addWidget(entete);
+    auto* texte = new QLabel(question, d);
+    texte->setObjectName(QStringLiteral("questionDialogue"));
+    texte->setWordWrap(true);
+    l->addWidget(texte);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    auto* bNon = boutonEcole(non, QStringLiteral("boutonNon"), d);
+    auto* bOui = boutonEcole(oui, QStringLiteral("boutonOui"), d);
+    if (ouiRouge) bOui->setStyleSheet(QStringLiteral("QPushButton{background:#c62828;color:white;padding:6px 14px;}"));
+    QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+    boutons->addWidget(bNon);
+    boutons->addWidget(bOui);
+    l->addLayout(boutons);
+    d->open();
+    return d;
+}
+
+void choisirDateEcole(QWidget* parent, QDate depart, QDate premier, const std::function<void(QDate)>& choisi)
+{
+    auto* d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(QStringLiteral("choixDate"));
+    d->setWindowTitle(QStringLiteral("Date"));
+    auto* l = new QVBoxLayout(d);
+    auto* cal = new QCalendarWidget(d);
+    cal->setLocale(QLocale(QLocale::French));
+    cal->setDateRange(premier, QDate(2100, 1, 1));
+    if (!depart.isValid()) depart = Horloge::maintenant().date();
+    cal->setSelectedDate(depart);
+    QObject::connect(cal, &QCalendarWidget::activated, d, [d, choisi](const QDate& j) {
+        d->accept();
+        choisi(j);
+    });
+    l->addWidget(cal);
+    d->open();
+}
+
+QStringList nomsAnneesDecroissants(const Lignes& annees)
+{
+    QStringList noms;
+    for (const auto& a : annees)
+        if (const QString n = texteOuVide(a.value(QStringLiteral("nom"))); !n.isEmpty() && !noms.contains(n)) noms << n;
+    std::sort(noms.begin(), noms.end(), std::greater<QString>());
+    return noms;
 }
 
 QCoro::Task<> envoyerLignesEcole(QString script, QString cle, QJsonArray lignes, QString idm, QString idsuc)

@@ -21,7 +21,7 @@ const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
         // Schools
-        "FraisScreen", "PresenceEcoleScreen", "CommuniquesEcoleScreen", "PresenceCartesScreen",
+        "CommuniquesEcoleScreen",
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
         // Hotel and rentals
