@@ -16,6 +16,7 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
