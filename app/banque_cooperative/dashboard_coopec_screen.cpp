@@ -319,7 +319,8 @@ void DashboardCoopecScreen::reconstruireMenu()
         if (e.admin && !admin) continue;
         QAction* a = _menu->addAction(QString::fromUtf8(e.libelle));
         const QString valeur = QString::fromUtf8(e.valeur);
-        a->setObjectName(valeur);
+        // The sign-out entry carries the name every home gives it.
+        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
         connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
     }
 }
