@@ -1,6 +1,7 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "epargne_carte/ecrans_epargne_carte.h"
+#include "epargne_carte/imprimer_carte_epargne.h"
 #include "epargne_carte/membres_epargne_carte_screen.h"
 
 namespace zolt {
@@ -9,6 +10,7 @@ namespace {
 const EcransDuDomaine ecransEpargneCarte{
     ecranProvisoire<DashboardEpargneCarteScreen>("DashboardEpargneCarteScreen"),
     ecran<MembresEpargneCarteScreen>("MembresEpargneCarteScreen"),
+    {QStringLiteral("ImprimerCarteEpargne"), [](const QVariantMap& recu) -> QWidget* { return new ImprimerCarteEpargne(recu); }},
 };
 }
 }

@@ -1,4 +1,5 @@
 #include "epargne_carte/epargne_carte_service.h"
+#include "epargne_carte/outils_epargne_carte.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/epargne_permissions.h"
@@ -32,12 +33,7 @@ struct Restriction {
     QString texte() const { return filtre.value_or(QString()); }
 };
 
-double reel(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0;
-}
+double reel(const QVariant& v) { return epargne_carte::d(v); }
 
 QVariantMap objetDe(const QJsonValue& v)
 {

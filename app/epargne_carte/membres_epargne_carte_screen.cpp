@@ -35,36 +35,6 @@
 
 namespace zolt {
 
-namespace epargne_carte {
-const QColor bleu(0x00, 0x20, 0x60);
-
-QString s(const QVariant& v, const QString& repli) { return (!v.isValid() || v.isNull()) ? repli : texteOuVide(v); }
-
-double d(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toDouble();
-    bool ok = false;
-    const double x = s(v).trimmed().toDouble(&ok);
-    return ok ? x : 0;
-}
-
-QString nomComplet(const QVariantMap& m) { return (s(m.value("nom")) + QLatin1Char(' ') + s(m.value("prenom"))).trimmed(); }
-QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
-QString money(double montant) { return nombres::montantDeuxDecimales(montant); }
-
-void message(QWidget* ecran, const QString& texte, const QColor& fond)
-{
-    if (ecran && ecranToujoursAffiche(ecran)) BarreMessage::afficher(ecran, texte, fond);
-}
-
-bool autorise(QWidget* ecran, const QString& cle, const QString& action)
-{
-    if (EpargnePermissions::a(cle)) return true;
-    message(ecran, QStringLiteral("Vous n'êtes pas autorisé à ") + action + QStringLiteral(". Demandez l'accès à votre administrateur."), BarreMessage::orange());
-    return false;
-}
-}
-
 using namespace epargne_carte;
 
 namespace {

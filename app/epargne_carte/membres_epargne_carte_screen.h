@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "epargne_carte/outils_epargne_carte.h"
 #include "services/sqlite_db.h"
 #include <QColor>
 #include <QPointer>
@@ -18,20 +19,6 @@ class QStackedWidget;
 class QToolButton;
 
 namespace zolt {
-
-// What the card-savings sheets and documents share: the company's identity, the card price,
-// the right test with its refusal message, and the messages of the screen.
-namespace epargne_carte {
-QString nomComplet(const QVariantMap& membre);
-QString aujourdhui();
-QString money(double montant);
-double d(const QVariant& v);
-QString s(const QVariant& v, const QString& repli = {});
-// True when the user holds the right; otherwise says why in orange over the screen.
-bool autorise(QWidget* ecran, const QString& cle, const QString& action);
-void message(QWidget* ecran, const QString& texte, const QColor& fond);
-extern const QColor bleu;
-}
 
 // The register of the branch's card-savings members: search, the member's cards and operations,
 // the member form and the deletion, each under the user's rights.

@@ -5,6 +5,8 @@
 #include "epargne_carte/membres_epargne_carte_screen.h"
 #include "outils_epargne_carte.h"
 #include "pilotage_ecrans.h"
+#include "epargne_carte/imprimer_carte_epargne.h"
+#include "outils_impression.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -160,9 +162,20 @@ TEST_F(MembresEcran, RightsHideTheActionsAUserDoesNotHold)
 // The sale, the deposits and the withdrawal of one card, on the device and online.
 class CartesEcran : public MembresEcran, public ::testing::WithParamInterface<bool> {
 protected:
+    std::unique_ptr<FauxDialogue> impression;
+    // The receipt opened over the register prints by itself; the agent then goes back.
+    void revenir(int recus)
+    {
+        ASSERT_TRUE(attendreQue([&] { return impression->ouvertures().size() == recus; }));
+        auto* r = qobject_cast<ImprimerCarteEpargne*>(f->courant());
+        ASSERT_NE(r, nullptr);
+        ASSERT_TRUE(attendreQue([&] { return !r->impressionEnCours(); }));
+        f->nav->pop();
+    }
     void SetUp() override
     {
         MembresEcran::SetUp();
+        impression = std::make_unique<FauxDialogue>();
         enLigne(GetParam());
         prefs().setString("prix_carte_epargne", "2.5");
         prefs().setString("devise_carte", "USD");
@@ -214,8 +227,10 @@ TEST_P(CartesEcran, ACardIsSoldFilledByDepositsAndPaidOut)
     EXPECT_EQ(recu.value("mise").toDouble(), 1.5);
     const QString carte = recu.value("iu").toString();
     EXPECT_EQ(attendre(svc().getOperationsCarte(carte)).size(), 1) << "the receipt carries the card's key";
+    revenir(1);
 
     deposer(e, "4");
+    revenir(2);
     recu = e->dernierRecu();
     EXPECT_EQ(recu.value("type").toString(), "depot");
     EXPECT_EQ(recu.value("montant").toDouble(), 6);
@@ -242,6 +257,9 @@ TEST_P(CartesEcran, ACardIsSoldFilledByDepositsAndPaidOut)
     cliquer(s, "validerOperation");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Retrait enregistré."); }));
     ASSERT_TRUE(attendreQue([] { return OperationCarteSheet::enCours() == 0; }));
+    revenir(3);
+    const QString texteRecu = pdftotext(impression->ouvertures().last().pdf).simplified();
+    EXPECT_TRUE(texteRecu.contains("REÇU - RETRAIT")) << texteRecu.toStdString();
     recu = e->dernierRecu();
     EXPECT_EQ(recu.value("type").toString(), "retrait");
     EXPECT_EQ(recu.value("montant").toDouble(), 4.5);

@@ -1,0 +1,25 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QWidget;
+
+namespace zolt {
+
+// What the card-savings sheets and documents share: the company's identity, the card price,
+// the right test with its refusal message, and the messages of the screen.
+namespace epargne_carte {
+QString nomComplet(const QVariantMap& membre);
+QString aujourdhui();
+QString money(double montant);
+double d(const QVariant& v);
+QString s(const QVariant& v, const QString& repli = {});
+// True when the user holds the right; otherwise says why in orange over the screen.
+bool autorise(QWidget* ecran, const QString& cle, const QString& action);
+void message(QWidget* ecran, const QString& texte, const QColor& fond);
+extern const QColor bleu;
+}
+
+}
