@@ -8,7 +8,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransEpargneCarte{
-    ecranProvisoire<DashboardEpargneCarteScreen>("DashboardEpargneCarteScreen"),
+    ecran<DashboardEpargneCarteScreen>("DashboardEpargneCarteScreen"),
     ecran<MembresEpargneCarteScreen>("MembresEpargneCarteScreen"),
     {QStringLiteral("ImprimerCarteEpargne"), [](const QVariantMap& recu) -> QWidget* { return new ImprimerCarteEpargne(recu); }},
 };

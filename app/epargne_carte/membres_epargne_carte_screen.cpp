@@ -7,7 +7,9 @@
 #include "components/registre_ecrans.h"
 #include "epargne_carte/cartes_epargne_carte.h"
 #include "epargne_carte/epargne_carte_service.h"
+#include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
+#include "services/logo_telechargement.h"
 #include "plateforme/journal.h"
 #include "services/epargne_permissions.h"
 #include "services/nombres.h"
@@ -40,21 +42,16 @@ using namespace epargne_carte;
 namespace {
 QByteArray lireLogo()
 {
-    const QDir dossier(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/img"));
-    if (!dossier.exists()) return {};
-    for (const char* nom : {"logo.png", "logo.jpg", "logo.jpeg"}) {
-        QFile f(dossier.filePath(QString::fromLatin1(nom)));
-        if (!f.exists()) continue;
-        if (!f.open(QIODevice::ReadOnly)) {
-            journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
-            return {};
-        }
-        return f.readAll();
+    const QString fichier = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
+    if (fichier.isEmpty()) return {};
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly)) {
+        journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
+        return {};
     }
-    return {};
+    return f.readAll();
 }
 
-QString pref(const char* cle, const QString& repli = {}) { return prefs().getString(QString::fromLatin1(cle)).value_or(repli); }
 }
 
 MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(parent)

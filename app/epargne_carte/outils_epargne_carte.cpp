@@ -4,12 +4,15 @@
 #include "plateforme/horloge.h"
 #include "services/epargne_permissions.h"
 #include "services/nombres.h"
+#include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 
 namespace zolt {
 
 namespace epargne_carte {
 const QColor bleu(0x00, 0x20, 0x60);
+
+QString pref(const char* cle, const QString& repli) { return prefs().getString(QString::fromLatin1(cle)).value_or(repli); }
 
 QString s(const QVariant& v, const QString& repli) { return (!v.isValid() || v.isNull()) ? repli : texteOuVide(v); }
 

@@ -20,6 +20,8 @@ QString s(const QVariant& v, const QString& repli = {});
 bool autorise(QWidget* ecran, const QString& cle, const QString& action);
 void message(QWidget* ecran, const QString& texte, const QColor& fond);
 extern const QColor bleu;
+// A stored preference, or the fallback when it is absent.
+QString pref(const char* cle, const QString& repli = {});
 }
 
 }
