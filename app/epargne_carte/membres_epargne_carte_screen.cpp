@@ -7,6 +7,7 @@
 #include "components/registre_ecrans.h"
 #include "epargne_carte/cartes_epargne_carte.h"
 #include "epargne_carte/epargne_carte_service.h"
+#include "epargne_carte/historique_epargne_carte.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/logo_telechargement.h"
@@ -167,7 +168,7 @@ void MembresEpargneCarteScreen::majDroits()
         connect(a, &QAction::triggered, this, std::move(f));
     };
     if (EpargnePermissions::peutVoirHistorique())
-        entree(haut, QStringLiteral("Historique des opérations"), [this] { autorise(this, QStringLiteral("ec_historique"), QStringLiteral("consulter l'historique")); });
+        entree(haut, QStringLiteral("Historique des opérations"), [this] { _showHistorique(); });
     if (EpargnePermissions::peutVoirArchives())
         entree(haut, QStringLiteral("Cartes archivées"), [this] { autorise(this, QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées")); });
     _actions->menu()->clear();
@@ -316,6 +317,12 @@ QCoro::Task<> MembresEpargneCarteScreen::_showOperation(QVariantMap membre, QVar
         co_return;
     }
     (new OperationCarteSheet(this, membre, carte, etat))->ouvrir();
+}
+
+void MembresEpargneCarteScreen::_showHistorique()
+{
+    if (!autorise(this, QStringLiteral("ec_historique"), QStringLiteral("consulter l'historique"))) return;
+    (new HistoriqueEpargneCarteSheet(this))->ouvrir();
 }
 
 void MembresEpargneCarteScreen::_showNouvelleCarte(const QVariantMap& membre)

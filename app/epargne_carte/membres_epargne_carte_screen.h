@@ -36,6 +36,7 @@ public:
     QCoro::Task<> _showCartesOperation(QVariantMap membre);
     QCoro::Task<> _showOperation(QVariantMap membre, QVariantMap carte);
     void _showNouvelleCarte(const QVariantMap& membre);
+    void _showHistorique();
     // Opens the receipt of a sale, a deposit or a withdrawal over the screen.
     void _printRecu(const QVariantMap& recu);
     // The receipt data of a deposit or a withdrawal; `iu` is the operation's own key.
