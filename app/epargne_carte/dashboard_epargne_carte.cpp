@@ -198,11 +198,7 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     section->setStyleSheet(QStringLiteral("#sectionEpargne{background:white;border:1px solid #E0E0E0;border-radius:12px;}"));
     _lignes = new QVBoxLayout(section);
     c->addWidget(section);
-    _progres = new QProgressBar(corps);
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
-    _progres->hide();
+    _progres = barreProgres(corps);
     c->addWidget(_progres);
     c->addStretch(1);
     defil->setWidget(fond);

@@ -3,6 +3,7 @@
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "epargne_carte/epargne_carte_service.h"
+#include "epargne_carte/outils_epargne_carte.h"
 #include "epargne_carte/membres_epargne_carte_screen.h"
 #include "plateforme/horloge.h"
 #include "synchronisation/choix_date.h"
@@ -82,10 +83,7 @@ HistoriqueEpargneCarteSheet::HistoriqueEpargneCarteSheet(MembresEpargneCarteScre
     _recherche->addAction(icone(QStringLiteral("search"), bleu), QLineEdit::LeadingPosition);
     connect(_recherche, &QLineEdit::textChanged, this, [this] { charger(); });
     l->addWidget(_recherche);
-    _progres = new QProgressBar(panneau());
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
+    _progres = barreProgres(panneau());
     l->addWidget(_progres);
     _vide = new QLabel(QStringLiteral("Aucune opération."), panneau());
     _vide->setObjectName(QStringLiteral("aucuneOperation"));

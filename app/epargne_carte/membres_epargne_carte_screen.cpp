@@ -7,6 +7,7 @@
 #include "components/registre_ecrans.h"
 #include "epargne_carte/cartes_epargne_carte.h"
 #include "epargne_carte/epargne_carte_service.h"
+#include "epargne_carte/outils_epargne_carte.h"
 #include "epargne_carte/historique_epargne_carte.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
@@ -92,11 +93,7 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
     connect(fleche, &QToolButton::clicked, this, [this] { _fetch(); });
     ligneRecherche->addWidget(fleche);
     zone->addLayout(ligneRecherche);
-    _progres = new QProgressBar(this);
-    _progres->setRange(0, 0);
-    _progres->setMaximumHeight(4);
-    _progres->setTextVisible(false);
-    _progres->hide();
+    _progres = barreProgres(this);
     zone->addWidget(_progres);
 
     _pile = new QStackedWidget(this);

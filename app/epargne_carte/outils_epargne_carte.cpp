@@ -6,11 +6,22 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include <QProgressBar>
 
 namespace zolt {
 
 namespace epargne_carte {
 const QColor bleu(0x00, 0x20, 0x60);
+
+QProgressBar* barreProgres(QWidget* parent)
+{
+    auto* b = new QProgressBar(parent);
+    b->setRange(0, 0);
+    b->setMaximumHeight(4);
+    b->setTextVisible(false);
+    b->hide();
+    return b;
+}
 
 QString pref(const char* cle, const QString& repli) { return prefs().getString(QString::fromLatin1(cle)).value_or(repli); }
 

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class QProgressBar;
 class QWidget;
 
 namespace zolt {
@@ -20,6 +21,8 @@ QString s(const QVariant& v, const QString& repli = {});
 bool autorise(QWidget* ecran, const QString& cle, const QString& action);
 void message(QWidget* ecran, const QString& texte, const QColor& fond);
 extern const QColor bleu;
+// The thin bar shown under a search while a load runs; hidden at first.
+QProgressBar* barreProgres(QWidget* parent);
 // A stored preference, or the fallback when it is absent.
 QString pref(const char* cle, const QString& repli = {});
 }
