@@ -19,7 +19,9 @@
 #include "services/texte_valeur.h"
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <qcoro/qcorosignal.h>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,6 +70,7 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
     });
     _rapports = coopec_ui::boutonBarre(barre, QStringLiteral("picture_as_pdf"), QStringLiteral("Rapports"), QStringLiteral("rapports"));
     _sync = coopec_ui::boutonBarre(barre, QStringLiteral("sync"), QStringLiteral("Importer / Exporter"), QStringLiteral("importerExporter"));
+    connect(_sync, &QToolButton::clicked, this, [this] { _showSyncMenu(); });
     _menu = coopec_ui::boutonBarre(barre, QStringLiteral("more_vert"), QStringLiteral("Menu"), QStringLiteral("menuMembres"));
     _menu->setMenu(new QMenu(_menu));
     ouvrirMenuAuClic(_menu);
@@ -320,6 +323,128 @@ void MembresEpargneCarteScreen::_showHistorique()
 {
     if (!autorise(this, QStringLiteral("ec_historique"), QStringLiteral("consulter l'historique"))) return;
     (new HistoriqueEpargneCarteSheet(this))->ouvrir();
+}
+
+QCoro::Task<std::optional<QPair<QDate, QDate>>> MembresEpargneCarteScreen::_pickPeriode()
+{
+    QPointer<QDialog> d = new QDialog(this);
+    d->setObjectName(QStringLiteral("periodeEpargneCarte"));
+    d->setWindowTitle(QStringLiteral("Période"));
+    auto* l = new QVBoxLayout(d);
+    auto* titre = new QLabel(QStringLiteral("Période"), d);
+    titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    l->addWidget(titre);
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const auto ligne = [&](const QString& libelle, const QString& nom, const QDate& jour) {
+        auto* h = new QHBoxLayout;
+        auto* lib = new QLabel(libelle, d);
+        auto* e = new QDateEdit(jour, d);
+        e->setObjectName(nom);
+        e->setAccessibleName(libelle);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        e->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+        lib->setBuddy(e);
+        h->addWidget(lib);
+        h->addWidget(e, 1);
+        l->addLayout(h);
+        return e;
+    };
+    QDateEdit* du = ligne(QStringLiteral("Du"), QStringLiteral("periodeDu"), Horloge::maintenant().addSecs(-2592000).date());
+    QDateEdit* au = ligne(QStringLiteral("Au"), QStringLiteral("periodeAu"), aujourdhui);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch(1);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setObjectName(QStringLiteral("annulerPeriode"));
+    auto* valider = new QPushButton(QStringLiteral("Valider"), d);
+    valider->setObjectName(QStringLiteral("validerPeriode"));
+    boutons->addWidget(annuler);
+    boutons->addWidget(valider);
+    l->addLayout(boutons);
+    connect(annuler, &QPushButton::clicked, d.data(), &QDialog::reject);
+    connect(valider, &QPushButton::clicked, d.data(), &QDialog::accept);
+    d->setWindowModality(Qt::WindowModal);
+    d->open();
+    const int r = co_await qCoro(d.data(), &QDialog::finished);
+    std::optional<QPair<QDate, QDate>> periode;
+    if (d && r == QDialog::Accepted) periode = QPair<QDate, QDate>(du->date(), au->date());
+    if (d) d->deleteLater();
+    co_return periode;
+}
+
+void MembresEpargneCarteScreen::_showSyncMenu()
+{
+    auto* f = new FeuilleBas(this, 0.3, QStringLiteral("SyncEpargneCarteSheet"));
+    auto* l = new QVBoxLayout(f->panneau());
+    const auto entree = [&](const QString& texte, const QString& nom, const QString& ic, bool exporter) {
+        auto* b = new QPushButton(texte, f->panneau());
+        b->setObjectName(nom);
+        b->setAccessibleName(texte);
+        b->setMinimumHeight(44);
+        poserIcone(b, ic, bleu);
+        connect(b, &QPushButton::clicked, this, [this, f, exporter] {
+            f->fermer();
+            _runSync(exporter);
+        });
+        l->addWidget(b);
+    };
+    entree(QStringLiteral("Exporter vers le serveur"), QStringLiteral("exporterServeur"), QStringLiteral("upload"), true);
+    entree(QStringLiteral("Importer depuis le serveur"), QStringLiteral("importerServeur"), QStringLiteral("download"), false);
+    l->addStretch(1);
+    f->ouvrir();
+}
+
+void MembresEpargneCarteScreen::_showLoader()
+{
+    auto* d = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    d->setObjectName(QStringLiteral("loaderEpargneCarte"));
+    d->setWindowTitle(QStringLiteral("Génération en cours..."));
+    d->setModal(true);
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(barreProgres(d));
+    l->itemAt(0)->widget()->show();
+    l->addWidget(new QLabel(QStringLiteral("Génération en cours..."), d));
+    d->open();
+    _loader = d;
+}
+
+void MembresEpargneCarteScreen::_closeLoader()
+{
+    if (_loader) _loader->deleteLater();
+    _loader = nullptr;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter)
+{
+    QPointer<MembresEpargneCarteScreen> moi(this);
+    ++_synchro;
+    const auto periode = co_await _pickPeriode();
+    if (!moi) co_return;
+    if (!periode) {
+        --_synchro;
+        co_return;
+    }
+    const QString du = periode->first.toString(QStringLiteral("yyyy-MM-dd")), au = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+    _showLoader();
+    auto& service = EpargneCarteService::instance();
+    QString erreur;
+    int n = 0;
+    try {
+        if (exporter) n = co_await service.exportVersServeur(du, au);
+        else n = co_await service.importerDepuisServeur(du, au);
+    } catch (const std::exception& e) {
+        erreur = texteErreurEpargneCarte(e);
+    }
+    if (!moi) co_return;
+    _closeLoader();
+    if (!erreur.isEmpty()) {
+        message(this, QStringLiteral("Erreur de synchronisation : ") + erreur, BarreMessage::rouge());
+    } else {
+        message(this, (exporter ? QStringLiteral("Export") : QStringLiteral("Import")) + QStringLiteral(" terminé (%1 éléments).").arg(n), BarreMessage::vert());
+        co_await _fetch();
+        if (!moi) co_return;
+    }
+    --_synchro;
 }
 
 void MembresEpargneCarteScreen::_showNouvelleCarte(const QVariantMap& membre)

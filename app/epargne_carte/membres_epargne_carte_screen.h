@@ -3,6 +3,9 @@
 #include "epargne_carte/outils_epargne_carte.h"
 #include "services/sqlite_db.h"
 #include <QColor>
+#include <QDate>
+#include <QDialog>
+#include <optional>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -37,6 +40,13 @@ public:
     QCoro::Task<> _showOperation(QVariantMap membre, QVariantMap carte);
     void _showNouvelleCarte(const QVariantMap& membre);
     void _showHistorique();
+    // Asks for a period (the last 30 days by default); nothing when cancelled.
+    QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriode();
+    void _showSyncMenu();
+    QCoro::Task<> _runSync(bool exporter);
+    void _showLoader();
+    void _closeLoader();
+    bool synchronisationEnCours() const { return _synchro > 0; }
     // Opens the receipt of a sale, a deposit or a withdrawal over the screen.
     void _printRecu(const QVariantMap& recu);
     // The receipt data of a deposit or a withdrawal; `iu` is the operation's own key.
@@ -66,6 +76,8 @@ private:
 
     Lignes _membres;
     QVariantMap _dernierRecu;
+    QPointer<QDialog> _loader;
+    int _synchro = 0;
     int _chargement = 0;
     bool _demarre = false;
     QLineEdit* _recherche;
