@@ -112,6 +112,23 @@ CartesActivesSheet::CartesActivesSheet(MembresEpargneCarteScreen* ecran, QVarian
         _liste->addItem(item);
     }
     connect(_liste, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { ouvrirCarte(_liste->row(i)); });
+    if (!_cartes.isEmpty()) _liste->setCurrentRow(0);
+    // The selected card's passbook, outside the list so that every user reaches it.
+    auto* carnet = new QPushButton(QStringLiteral("Carnet"), panneau());
+    carnet->setObjectName(QStringLiteral("carnetCarte"));
+    carnet->setAccessibleName(QStringLiteral("Carnet"));
+    poserIcone(carnet, QStringLiteral("menu_book"), bleu);
+    connect(carnet, &QPushButton::clicked, this, [this] { ouvrirCarnet(_liste->currentRow()); });
+    panneau()->layout()->addWidget(carnet);
+}
+
+void CartesActivesSheet::ouvrirCarnet(int rang)
+{
+    if (rang < 0 || rang >= _cartes.size()) return;
+    const QVariantMap carte = _cartes[rang], membre = _membre;
+    QPointer<MembresEpargneCarteScreen> ecran = _ecran;
+    fermer();
+    if (ecran) ecran->_genCarnet(membre, carte);
 }
 
 void CartesActivesSheet::ouvrirCarte(int rang)

@@ -22,6 +22,7 @@ public:
     CartesActivesSheet(MembresEpargneCarteScreen* ecran, QVariantMap membre, const QList<QVariantMap>& cartes);
     QListWidget* liste() const { return _liste; }
     void ouvrirCarte(int rang);
+    void ouvrirCarnet(int rang);
 
 private:
     QPointer<MembresEpargneCarteScreen> _ecran;

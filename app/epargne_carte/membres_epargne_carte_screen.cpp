@@ -5,7 +5,9 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "epargne_carte/carnet_epargne_carte.h"
 #include "epargne_carte/cartes_epargne_carte.h"
+#include "impression/options_rapport.h"
 #include "epargne_carte/epargne_carte_service.h"
 #include "epargne_carte/outils_epargne_carte.h"
 #include "epargne_carte/historique_epargne_carte.h"
@@ -370,6 +372,27 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> MembresEpargneCarteScreen::_pick
     if (d && r == QDialog::Accepted) periode = QPair<QDate, QDate>(du->date(), au->date());
     if (d) d->deleteLater();
     co_return periode;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(QVariantMap membre, QVariantMap carte)
+{
+    QPointer<MembresEpargneCarteScreen> moi(this);
+    ++_synchro;
+    _showLoader();
+    auto& service = EpargneCarteService::instance();
+    QByteArray pdf;
+    QString erreur;
+    try {
+        const Lignes ops = co_await service.getOperationsCarte(s(carte.value("iu")));
+        if (moi) pdf = pdfCarnet({entreprise, succursale, nomUtilisateur}, membre, carte, ops);
+    } catch (const std::exception& e) {
+        erreur = texteErreurEpargneCarte(e);
+    }
+    if (!moi) co_return;
+    _closeLoader();
+    if (!erreur.isEmpty()) message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    else co_await proposerRapportPdf(this, pdf, QStringLiteral("carnet_") + s(carte.value("numero")));
+    if (moi) --_synchro;
 }
 
 void MembresEpargneCarteScreen::_showSyncMenu()

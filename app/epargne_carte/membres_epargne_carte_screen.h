@@ -40,6 +40,8 @@ public:
     QCoro::Task<> _showOperation(QVariantMap membre, QVariantMap carte);
     void _showNouvelleCarte(const QVariantMap& membre);
     void _showHistorique();
+    // The passbook of an active card as a PDF, then what to do with it.
+    QCoro::Task<> _genCarnet(QVariantMap membre, QVariantMap carte);
     // Asks for a period (the last 30 days by default); nothing when cancelled.
     QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriode();
     void _showSyncMenu();
