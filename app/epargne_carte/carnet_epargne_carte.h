@@ -23,4 +23,7 @@ FiguresCarnet figuresCarnet(const Lignes& operations);
 // The passbook of an active card: the member and card boxes, the operations with their running
 // balance, and the totals; A4 with the page count in every footer.
 QByteArray pdfCarnet(const EnteteCarnet& e, const QVariantMap& membre, const QVariantMap& carte, const Lignes& operations);
+// The same for a closed card, as the archived cards list gives it (with `membre`, `telephone`
+// and `date_retrait`), with the agent of each operation.
+QByteArray pdfCarteArchivee(const EnteteCarnet& e, const QVariantMap& carte, const Lignes& operations);
 }

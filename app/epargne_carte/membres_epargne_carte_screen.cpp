@@ -5,6 +5,7 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "epargne_carte/archives_epargne_carte.h"
 #include "epargne_carte/carnet_epargne_carte.h"
 #include "epargne_carte/cartes_epargne_carte.h"
 #include "impression/options_rapport.h"
@@ -172,7 +173,7 @@ void MembresEpargneCarteScreen::majDroits()
     if (EpargnePermissions::peutVoirHistorique())
         entree(haut, QStringLiteral("Historique des opérations"), [this] { _showHistorique(); });
     if (EpargnePermissions::peutVoirArchives())
-        entree(haut, QStringLiteral("Cartes archivées"), [this] { autorise(this, QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées")); });
+        entree(haut, QStringLiteral("Cartes archivées"), [this] { _showCartesArchivees(); });
     _actions->menu()->clear();
     remplirMenu(_actions->menu(), choisi());
     _actions->setEnabled(!choisi().isEmpty());
@@ -376,6 +377,22 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> MembresEpargneCarteScreen::_pick
 
 QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(QVariantMap membre, QVariantMap carte)
 {
+    // The arguments go by value into the frame of the work that awaits; nothing is built inside
+    // an awaited expression.
+    const EnteteCarnet e{entreprise, succursale, nomUtilisateur};
+    return genererPdfCarte(s(carte.value("iu")), QStringLiteral("carnet_") + s(carte.value("numero")),
+                           [e, membre, carte](const Lignes& ops) { return pdfCarnet(e, membre, carte, ops); });
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_genCarnetArchive(QVariantMap carte)
+{
+    const EnteteCarnet e{entreprise, succursale, nomUtilisateur};
+    return genererPdfCarte(s(carte.value("iu")), QStringLiteral("carte_archivee_") + s(carte.value("numero")),
+                           [e, carte](const Lignes& ops) { return pdfCarteArchivee(e, carte, ops); });
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::genererPdfCarte(QString iuCarte, QString prefixe, std::function<QByteArray(const Lignes&)> construire)
+{
     QPointer<MembresEpargneCarteScreen> moi(this);
     ++_synchro;
     _showLoader();
@@ -383,16 +400,26 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(QVariantMap membre, QVariant
     QByteArray pdf;
     QString erreur;
     try {
-        const Lignes ops = co_await service.getOperationsCarte(s(carte.value("iu")));
-        if (moi) pdf = pdfCarnet({entreprise, succursale, nomUtilisateur}, membre, carte, ops);
+        const Lignes ops = co_await service.getOperationsCarte(iuCarte);
+        pdf = construire(ops);
     } catch (const std::exception& e) {
         erreur = texteErreurEpargneCarte(e);
     }
     if (!moi) co_return;
     _closeLoader();
-    if (!erreur.isEmpty()) message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
-    else co_await proposerRapportPdf(this, pdf, QStringLiteral("carnet_") + s(carte.value("numero")));
+    if (!erreur.isEmpty()) {
+        message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+    } else {
+        QCoro::Task<QString> options = proposerRapportPdf(this, pdf, prefixe);
+        co_await std::move(options);
+    }
     if (moi) --_synchro;
+}
+
+void MembresEpargneCarteScreen::_showCartesArchivees()
+{
+    if (!autorise(this, QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées"))) return;
+    (new ArchivesEpargneCarteSheet(this))->ouvrir();
 }
 
 void MembresEpargneCarteScreen::_showSyncMenu()

@@ -42,6 +42,8 @@ public:
     void _showHistorique();
     // The passbook of an active card as a PDF, then what to do with it.
     QCoro::Task<> _genCarnet(QVariantMap membre, QVariantMap carte);
+    QCoro::Task<> _genCarnetArchive(QVariantMap carte);
+    void _showCartesArchivees();
     // Asks for a period (the last 30 days by default); nothing when cancelled.
     QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriode();
     void _showSyncMenu();
@@ -75,6 +77,7 @@ private:
     void majDroits();
     QVariantMap choisi() const;
     void remplirMenu(QMenu* menu, const QVariantMap& membre);
+    QCoro::Task<> genererPdfCarte(QString iuCarte, QString prefixe, std::function<QByteArray(const Lignes&)> construire);
 
     Lignes _membres;
     QVariantMap _dernierRecu;
