@@ -20,15 +20,8 @@ using namespace epargne_carte;
 ArchivesEpargneCarteSheet::ArchivesEpargneCarteSheet(MembresEpargneCarteScreen* ecran)
     : FeuilleBas(ecran, 0.85, QStringLiteral("ArchivesEpargneCarteSheet")), _ecran(ecran)
 {
-    auto* l = new QVBoxLayout(panneau());
-    auto* poignee = new QFrame(panneau());
-    poignee->setFixedSize(40, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    l->addWidget(poignee, 0, Qt::AlignHCenter);
-    _titre = new QLabel(panneau());
-    _titre->setObjectName(QStringLiteral("titreFeuille"));
-    _titre->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-    l->addWidget(_titre);
+    auto* l = enteteFeuille(panneau(), QString());
+    _titre = panneau()->findChild<QLabel*>(QStringLiteral("titreFeuille"));
     auto* ligne = new QHBoxLayout;
     _recherche = new QLineEdit(panneau());
     _recherche->setObjectName(QStringLiteral("rechercheArchives"));

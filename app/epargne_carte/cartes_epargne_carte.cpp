@@ -20,24 +20,6 @@ namespace zolt {
 using namespace epargne_carte;
 
 namespace {
-// The sheets' top: the handle and the title.
-QVBoxLayout* entete(QFrame* panneau, const QString& titre)
-{
-    auto* l = new QVBoxLayout(panneau);
-    l->setContentsMargins(16, 8, 16, 16);
-    auto* poignee = new QFrame(panneau);
-    poignee->setFixedSize(40, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    l->addWidget(poignee, 0, Qt::AlignHCenter);
-    l->addSpacing(12);
-    auto* t = new QLabel(titre, panneau);
-    t->setObjectName(QStringLiteral("titreFeuille"));
-    t->setWordWrap(true);
-    t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-    l->addWidget(t);
-    return l;
-}
-
 QPushButton* grandBouton(QWidget* parent, const QString& texte, const QString& nom, const QString& icone, const QString& fond)
 {
     auto* b = new QPushButton(texte, parent);
@@ -148,7 +130,7 @@ OperationCarteSheet::OperationCarteSheet(MembresEpargneCarteScreen* ecran, QVari
     _mode = _etat.droitDepot ? QStringLiteral("depot") : QStringLiteral("retrait");
     const QString devise = s(_carte.value("devise"));
     const double mise = d(_carte.value("mise"));
-    auto* l = entete(panneau(), QStringLiteral("Opération — Carte N° ") + s(_carte.value("numero")));
+    auto* l = enteteFeuille(panneau(), QStringLiteral("Opération — Carte N° ") + s(_carte.value("numero")));
     auto* sous = new QLabel(nomComplet(_membre) + QStringLiteral("  •  Mise : ") + money(mise) + QLatin1Char(' ') + devise, panneau());
     sous->setObjectName(QStringLiteral("sousTitre"));
     sous->setStyleSheet(QStringLiteral("color:grey;font-size:12px;"));
@@ -329,7 +311,7 @@ QString NouvelleCarteSheet::genNumero() { return QString::number(10000 + QRandom
 NouvelleCarteSheet::NouvelleCarteSheet(MembresEpargneCarteScreen* ecran, QVariantMap membre)
     : FeuilleBas(ecran, 0.75, QStringLiteral("NouvelleCarteSheet")), _ecran(ecran), _membre(std::move(membre))
 {
-    auto* l = entete(panneau(), QStringLiteral("Nouvelle carte — ") + nomComplet(_membre));
+    auto* l = enteteFeuille(panneau(), QStringLiteral("Nouvelle carte — ") + nomComplet(_membre));
     _prix = champEtiquete(panneau(), l, QStringLiteral("Montant de la carte à payer"), QStringLiteral("prixCarte"));
     _prix->setText(ecran->prixCarte > 0 ? QString::number(ecran->prixCarte, 'f', 2) : QString());
     _numero = champEtiquete(panneau(), l, QStringLiteral("Numéro de la carte (5 chiffres)"), QStringLiteral("numeroCarte"));

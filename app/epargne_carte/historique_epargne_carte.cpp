@@ -41,15 +41,7 @@ HistoriqueEpargneCarteSheet::HistoriqueEpargneCarteSheet(MembresEpargneCarteScre
     const QDate aujourdhui = Horloge::maintenant().date();
     _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
     _fin = aujourdhui;
-    auto* l = new QVBoxLayout(panneau());
-    auto* poignee = new QFrame(panneau());
-    poignee->setFixedSize(40, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    l->addWidget(poignee, 0, Qt::AlignHCenter);
-    auto* titre = new QLabel(QStringLiteral("Historique des opérations"), panneau());
-    titre->setObjectName(QStringLiteral("titreFeuille"));
-    titre->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
-    l->addWidget(titre);
+    auto* l = enteteFeuille(panneau(), QStringLiteral("Historique des opérations"));
     auto* chips = new QHBoxLayout;
     for (const auto& [texte, valeur] : QList<QPair<QString, QString>>{{QStringLiteral("Aujourd'hui"), "today"}, {QStringLiteral("Semaine"), "week"},
                                                                       {QStringLiteral("Mois"), "month"}, {QStringLiteral("Année"), "year"}}) {

@@ -6,12 +6,32 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include <QFrame>
+#include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
 namespace zolt {
 
 namespace epargne_carte {
 const QColor bleu(0x00, 0x20, 0x60);
+
+QVBoxLayout* enteteFeuille(QFrame* panneau, const QString& titre)
+{
+    auto* l = new QVBoxLayout(panneau);
+    l->setContentsMargins(16, 8, 16, 16);
+    auto* poignee = new QFrame(panneau);
+    poignee->setFixedSize(40, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
+    l->addWidget(poignee, 0, Qt::AlignHCenter);
+    l->addSpacing(12);
+    auto* t = new QLabel(titre, panneau);
+    t->setObjectName(QStringLiteral("titreFeuille"));
+    t->setWordWrap(true);
+    t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
+    l->addWidget(t);
+    return l;
+}
 
 QProgressBar* barreProgres(QWidget* parent)
 {

@@ -4,7 +4,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class QFrame;
 class QProgressBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace zolt {
@@ -21,6 +23,8 @@ QString s(const QVariant& v, const QString& repli = {});
 bool autorise(QWidget* ecran, const QString& cle, const QString& action);
 void message(QWidget* ecran, const QString& texte, const QColor& fond);
 extern const QColor bleu;
+// A sheet's top: the handle and the title (named "titreFeuille"); returns the panel's layout.
+QVBoxLayout* enteteFeuille(QFrame* panneau, const QString& titre);
 // The thin bar shown under a search while a load runs; hidden at first.
 QProgressBar* barreProgres(QWidget* parent);
 // A stored preference, or the fallback when it is absent.
