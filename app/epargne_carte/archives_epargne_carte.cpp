@@ -55,6 +55,10 @@ ArchivesEpargneCarteSheet::ArchivesEpargneCarteSheet(MembresEpargneCarteScreen* 
     _liste = new QListWidget(panneau());
     _liste->setObjectName(QStringLiteral("listeArchives"));
     _liste->setAccessibleName(QStringLiteral("Cartes archivées"));
+    connect(_liste, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) {
+        const int r = _liste->row(i);
+        if (r >= 0 && r < _cartes.size() && _ecran) (new OperationsCarteArchiveeSheet(_ecran, _cartes[r]))->ouvrir();
+    });
     l->addWidget(_liste, 1);
     // The selected card's PDF, outside the list so that every user reaches it.
     auto* pdf = new QPushButton(QStringLiteral("Générer le PDF"), panneau());
@@ -130,5 +134,91 @@ void ArchivesEpargneCarteSheet::afficher()
         _liste->addItem(item);
     }
     if (!_cartes.isEmpty()) _liste->setCurrentRow(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+OperationsCarteArchiveeSheet::OperationsCarteArchiveeSheet(MembresEpargneCarteScreen* ecran, QVariantMap carte)
+    : FeuilleBas(ecran, 0.8, QStringLiteral("OperationsCarteArchiveeSheet")), _ecran(ecran), _carte(std::move(carte))
+{
+    const QString membre = s(_carte.value("membre")).isEmpty() ? QStringLiteral("Membre inconnu") : s(_carte.value("membre"));
+    auto* l = enteteFeuille(panneau(), membre + QStringLiteral("  [Carte archivée]"));
+    QString infos = QStringLiteral("Carte n° ") + s(_carte.value("numero")) + QStringLiteral(" · Mise ") + money(d(_carte.value("mise"))) + QLatin1Char(' ') +
+                    s(_carte.value("devise")) + QStringLiteral(" · ") + s(_carte.value("mois")) + QLatin1Char(' ') + s(_carte.value("annee"));
+    if (!s(_carte.value("date_retrait")).isEmpty()) infos += QStringLiteral("\nRetirée le ") + s(_carte.value("date_retrait"));
+    auto* lib = new QLabel(infos, panneau());
+    lib->setObjectName(QStringLiteral("infosCarte"));
+    lib->setStyleSheet(QStringLiteral("color:grey;font-size:12px;"));
+    l->addWidget(lib);
+    auto* pdf = new QPushButton(QStringLiteral("Générer le PDF de cette carte"), panneau());
+    pdf->setObjectName(QStringLiteral("pdfCarteArchivee"));
+    pdf->setAccessibleName(pdf->text());
+    pdf->setMinimumHeight(44);
+    pdf->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;}"));
+    poserIcone(pdf, QStringLiteral("picture_as_pdf"), Qt::white);
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        if (_ecran) _ecran->_genCarnetArchive(_carte);
+    });
+    l->addWidget(pdf);
+    _totaux = new QWidget(panneau());
+    new QHBoxLayout(_totaux);
+    l->addWidget(_totaux);
+    _vide = new QLabel(QStringLiteral("Aucune opération."), panneau());
+    _vide->setObjectName(QStringLiteral("aucuneOperationArchivee"));
+    _vide->setStyleSheet(QStringLiteral("color:grey;"));
+    l->addWidget(_vide);
+    _liste = new QListWidget(panneau());
+    _liste->setObjectName(QStringLiteral("listeOperationsArchivee"));
+    _liste->setAccessibleName(QStringLiteral("Opérations"));
+    l->addWidget(_liste, 1);
+    charger();
+}
+
+QCoro::Task<> OperationsCarteArchiveeSheet::charger()
+{
+    QPointer<OperationsCarteArchiveeSheet> moi(this);
+    auto& service = EpargneCarteService::instance();
+    Lignes ops;
+    try {
+        ops = co_await service.getOperationsCarte(s(_carte.value("iu")));
+    } catch (const std::exception&) {
+        // A card whose operations cannot be read shows as a card without operations.
+    }
+    if (!moi) co_return;
+    _operations = ops;
+    const QString devise = s(_carte.value("devise"));
+    double depots = 0, retraits = 0, autres = 0;
+    for (const auto& o : ops) {
+        const QString op = s(o.value("operation"));
+        (op == QLatin1String("depot") ? depots : op == QLatin1String("retrait") ? retraits : autres) += d(o.value("montant"));
+        QString sous = s(o.value("date_operation"));
+        if (!s(o.value("nom_user")).isEmpty()) sous += QStringLiteral(" · ") + s(o.value("nom_user"));
+        if (d(o.value("nombre_case")) > 0) sous += QStringLiteral(" · %1 case(s)").arg(int(d(o.value("nombre_case"))));
+        auto* item = new QListWidgetItem(money(d(o.value("montant"))) + QLatin1Char(' ') + devise + QStringLiteral(" · ") + op + QLatin1Char('\n') + sous);
+        item->setIcon(icone(op == QLatin1String("depot") ? QStringLiteral("south") : QStringLiteral("north"),
+                            op == QLatin1String("depot") ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28)));
+        _liste->addItem(item);
+    }
+    const auto puce = [this, &devise](const QString& libelle, const QColor& couleur, double montant) {
+        auto* p = new QLabel(libelle + QStringLiteral(" : ") + money(montant) + QLatin1Char(' ') + devise, _totaux);
+        p->setObjectName(QStringLiteral("totalArchive"));
+        p->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;font-size:12px;background:rgba(%2,%3,%4,20);border-radius:8px;padding:4px 8px;")
+                             .arg(couleur.name()).arg(couleur.red()).arg(couleur.green()).arg(couleur.blue()));
+        _totaux->layout()->addWidget(p);
+        p->show();
+    };
+    puce(QStringLiteral("Dépôts"), QColor(0x2E, 0x7D, 0x32), depots);
+    puce(QStringLiteral("Retraits"), QColor(0xC6, 0x28, 0x28), retraits);
+    if (autres > 0) puce(QStringLiteral("Frais"), QColor(0xEF, 0x6C, 0x00), autres);
+    _vide->setVisible(ops.isEmpty());
+    _liste->setVisible(!ops.isEmpty());
+    _demarre = true;
+}
+
+QStringList OperationsCarteArchiveeSheet::totaux() const
+{
+    QStringList t;
+    for (auto* p : _totaux->findChildren<QLabel*>(QStringLiteral("totalArchive"))) t << p->text();
+    return t;
 }
 }

@@ -15,6 +15,26 @@ namespace zolt {
 
 class MembresEpargneCarteScreen;
 
+// One closed card's operations with their totals, and its PDF.
+class OperationsCarteArchiveeSheet : public FeuilleBas {
+    Q_OBJECT
+public:
+    OperationsCarteArchiveeSheet(MembresEpargneCarteScreen* ecran, QVariantMap carte);
+    QCoro::Task<> charger();
+    QStringList totaux() const;
+    const Lignes& operations() const { return _operations; }
+    bool demarre() const { return _demarre; }
+
+private:
+    QPointer<MembresEpargneCarteScreen> _ecran;
+    QVariantMap _carte;
+    Lignes _operations;
+    bool _demarre = false;
+    QWidget* _totaux;
+    QListWidget* _liste;
+    QLabel* _vide;
+};
+
 // The closed cards of the branch, searched and filtered by the day of their withdrawal, each
 // printable as a PDF.
 class ArchivesEpargneCarteSheet : public FeuilleBas {

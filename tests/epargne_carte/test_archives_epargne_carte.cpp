@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -98,5 +99,26 @@ TEST_F(ArchivesEpargne, TheArchivedCardPdfNamesItsWithdrawalAndAgents)
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("DialogueRapportGenere") != nullptr; }));
     dialogue<QDialog>("DialogueRapportGenere")->reject();
     patienter(50);
+}
+
+TEST_F(ArchivesEpargne, AClosedCardsOperationsShowTheirTotalsWithTheSaleAmongTheFees)
+{
+    const QString c = attendre(svc().addCarte({{"iu_membre", attendre(svc().addMembre({{"nom", "Kasa"}, {"prenom", "Lea"}}))}, {"date_operation", "2026-12-18"},
+                                               {"mise", 500.0}, {"devise", "FC"}, {"numero", "9"}, {"mois", "Décembre"}, {"annee", "2026"}},
+                                              "", "Kasa Lea", 300));
+    depot(c, 2);
+    attendre(svc().addRetrait("2026-12-18", "FC", c, "m", "Kasa Lea", 500, 500));
+    auto* a = ouvrir();
+    ASSERT_NE(a, nullptr);
+    auto* liste = trouver<QListWidget>(a, "listeArchives");
+    ASSERT_EQ(liste->count(), 1);
+    emit liste->itemActivated(liste->item(0));
+    ASSERT_TRUE(attendreQue([&] { return f->superpose<OperationsCarteArchiveeSheet>("OperationsCarteArchiveeSheet") != nullptr; }));
+    auto* o = f->superpose<OperationsCarteArchiveeSheet>("OperationsCarteArchiveeSheet");
+    ASSERT_TRUE(attendreQue([&] { return o->demarre(); }));
+    EXPECT_EQ(o->operations().size(), 4);
+    const QString fc = " FC";
+    EXPECT_EQ(o->totaux(), (QStringList{"Dépôts : " + epargne_carte::money(1000) + fc, "Retraits : " + epargne_carte::money(500) + fc,
+                                        "Frais : " + epargne_carte::money(800) + fc}));
 }
 }
