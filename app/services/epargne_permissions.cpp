@@ -1,4 +1,5 @@
 #include "services/epargne_permissions.h"
+#include "services/preferences_store.h"
 
 namespace zolt {
 
@@ -30,5 +31,45 @@ QString EpargnePermissions::defautDe(const QString& key)
     for (const auto& p : table())
         if (p.key == key) return p.defaut;
     return QStringLiteral("oui");
+}
+
+void EpargnePermissions::charger(const PreferencesStore& prefs)
+{
+    _admin = prefs.getString(QStringLiteral("role")).value_or(QString()).toLower() == QLatin1String("admin");
+    if (const auto email = prefs.getString(QStringLiteral("email"))) _identifiant = *email;
+    else _identifiant = prefs.getString(QStringLiteral("nom")).value_or(QString());
+    QMap<QString, QString> valeurs;
+    for (const auto& p : table()) valeurs.insert(p.key, prefs.getString(p.key).value_or(QString()).trimmed());
+    _valeurs = valeurs;
+}
+
+bool EpargnePermissions::a(const QString& key)
+{
+    if (_admin) return true;
+    const QString v = _valeurs.value(key).toLower();
+    if (v == QLatin1String("oui") || v == QLatin1String("1") || v == QLatin1String("true")) return true;
+    if (v == QLatin1String("non") || v == QLatin1String("0") || v == QLatin1String("false")) return false;
+    return defautDe(key) == QLatin1String("oui");
+}
+
+std::optional<QString> EpargnePermissions::filtreMembres()
+{
+    if (membresLimites()) return _identifiant;
+    return std::nullopt;
+}
+
+std::optional<QString> EpargnePermissions::filtreOperations()
+{
+    if (operationsLimitees()) return _identifiant;
+    return std::nullopt;
+}
+
+std::optional<QString> EpargnePermissions::mentionPortee()
+{
+    const bool m = filtreMembres().has_value(), o = filtreOperations().has_value();
+    if (m && o) return QStringLiteral("Vue limitée à vos membres et à vos opérations.");
+    if (m) return QStringLiteral("Vue limitée aux membres que vous avez enregistrés.");
+    if (o) return QStringLiteral("Vue limitée à vos propres opérations.");
+    return std::nullopt;
 }
 }

@@ -64,20 +64,23 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
         d.espace(10);
     }
 
-    ColonnePdf boite;
-    boite.texte(libelleMontant, {t(16), true, Qt::AlignHCenter});
-    boite.espace(8);
-    PartieColonnes chiffre, unite;
-    chiffre.contenu.texte(montant, {t(36), true, Qt::AlignRight});
-    unite.contenu.espace(t(36) - t(24));
-    unite.contenu.texte(QStringLiteral(" ") + devise, {t(24), true, Qt::AlignLeft});
-    boite.colonnes({chiffre, unite}, 6);
-    StyleCadre cadre;
-    cadre.epaisseur = 2;
-    cadre.rayon = 6;
-    cadre.marge = 16;
-    d.cadre(boite, cadre);
-    d.espace(10);
+    // A receipt whose table already carries its amounts has no amount box.
+    if (!montant.isEmpty()) {
+        ColonnePdf boite;
+        boite.texte(libelleMontant, {t(16), true, Qt::AlignHCenter});
+        boite.espace(8);
+        PartieColonnes chiffre, unite;
+        chiffre.contenu.texte(montant, {t(36), true, Qt::AlignRight});
+        unite.contenu.espace(t(36) - t(24));
+        unite.contenu.texte(QStringLiteral(" ") + devise, {t(24), true, Qt::AlignLeft});
+        boite.colonnes({chiffre, unite}, 6);
+        StyleCadre cadre;
+        cadre.epaisseur = 2;
+        cadre.rayon = 6;
+        cadre.marge = 16;
+        d.cadre(boite, cadre);
+        d.espace(10);
+    }
 
     if (!caracteristiques.isEmpty()) {
         ColonnePdf details;
@@ -98,16 +101,18 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
         d.espace(10);
     }
 
-    PartieColonnes g3, d3;
-    g3.contenu.texte(signatureGauche, {t(11)});
-    g3.contenu.espace(40);
-    g3.contenu.texte(soulignement, {t(11)});
-    g3.contenu.texte(nomGauche, {t(11), true});
-    d3.contenu.texte(signatureDroite, {t(11), false, Qt::AlignRight});
-    d3.contenu.espace(40);
-    d3.contenu.texte(soulignement, {t(11), false, Qt::AlignRight});
-    d3.contenu.texte(nomDroite, {t(11), true, Qt::AlignRight});
-    d.colonnes({g3, d3});
+    if (!signatureGauche.isEmpty() || !signatureDroite.isEmpty()) {
+        PartieColonnes g3, d3;
+        g3.contenu.texte(signatureGauche, {t(11)});
+        g3.contenu.espace(40);
+        g3.contenu.texte(soulignement, {t(11)});
+        g3.contenu.texte(nomGauche, {t(11), true});
+        d3.contenu.texte(signatureDroite, {t(11), false, Qt::AlignRight});
+        d3.contenu.espace(40);
+        d3.contenu.texte(soulignement, {t(11), false, Qt::AlignRight});
+        d3.contenu.texte(nomDroite, {t(11), true, Qt::AlignRight});
+        d.colonnes({g3, d3});
+    }
     d.espace(6);
     d.separateur(1, 4);
     d.code(TypeCode::Qr, texteQr, 60, 60);
@@ -146,14 +151,16 @@ QByteArray RecuRouleau::construire(const QString& titreDocument) const
         r.espace(1);
     }
     r.separateur(0.5, 2);
-    ColonnePdf boite;
-    boite.texte(libelleMontant, {9, true, Qt::AlignHCenter});
-    boite.espace(3);
-    boite.texte(montant + QStringLiteral(" ") + devise, {14, true, Qt::AlignHCenter});
-    StyleCadre cadre;
-    cadre.epaisseur = 1;
-    cadre.marge = 4;
-    r.cadre(boite, cadre);
+    if (!montant.isEmpty()) {
+        ColonnePdf boite;
+        boite.texte(libelleMontant, {9, true, Qt::AlignHCenter});
+        boite.espace(3);
+        boite.texte(montant + QStringLiteral(" ") + devise, {14, true, Qt::AlignHCenter});
+        StyleCadre cadre;
+        cadre.epaisseur = 1;
+        cadre.marge = 4;
+        r.cadre(boite, cadre);
+    }
     r.espace(6);
     r.code(TypeCode::Qr, texteQr, 50, 50);
     if (!mention.isEmpty() && mention != QLatin1String("null")) {

@@ -29,10 +29,10 @@ struct RecuA4 {
     QString titreDetails;
     LignesRecu tableau;
     QString libelleMontant = QStringLiteral("MONTANT TOTAL");
-    QString montant, devise;
+    QString montant, devise;   // no amount box when the amount is empty
     QString titreCaracteristiques;
     LignesRecu caracteristiques;   // shown only when not empty
-    QString signatureGauche, nomGauche, signatureDroite, nomDroite;
+    QString signatureGauche, nomGauche, signatureDroite, nomDroite;   // no signatures when both labels are empty
     QString legendeQr;
 
     QByteArray construire(const QString& titreDocument) const;
@@ -52,7 +52,7 @@ struct RecuRouleau {
     QStringList titres;
     LignesRecu lignes;
     QString libelleMontant = QStringLiteral("MONTANT");
-    QString montant, devise;
+    QString montant, devise;   // no amount box when the amount is empty
     QString texteQr;
     QString mention;              // none when empty or "null"
     bool mentionApplication = false;

@@ -1,0 +1,401 @@
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
+#include "comptes/email_verification_service.h"
+#include "comptes/logout_service.h"
+#include "epargne_carte/ecrans_epargne_carte.h"
+#include "epargne_carte/epargne_carte_service.h"
+#include "epargne_carte/outils_epargne_carte.h"
+#include "notifications/notification_bell.h"
+#include "plateforme/dossiers.h"
+#include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
+#include "services/epargne_permissions.h"
+#include "services/logo_telechargement.h"
+#include "services/preferences_service.h"
+#include "stock/stock_ecarts_screen.h"
+#include "utilisateurs/succursale_switcher.h"
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+using namespace epargne_carte;
+
+namespace {
+// The menu: label, value, administrators only, the screen it opens ("" when handled apart), and
+// whether the figures are reloaded on return.
+struct EntreeMenuCarte {
+    const char* libelle;
+    const char* valeur;
+    bool admin;
+    const char* ecran;
+    bool recharger;
+};
+const EntreeMenuCarte entreesMenuCarte[] = {
+    {"Membres", "membres", false, "MembresEpargneCarteScreen", true},
+    {"-", "", false, "", false},
+    {"Dépenses", "depenses", false, "DepensesScreen", true},
+    {"Succursales", "Succursales", true, "SuccursalPage", true},
+    {"Travailleurs", "travailleurs", true, "GestionPersonnel", true},
+    {"Transactions Mobile Money", "transactions_mm", true, "TransactionMobileMoneyScreen", true},
+    {"-", "", false, "", false},
+    {"Profil", "profil", false, "ProfileScreen", true},
+    {"Télécharger le logo", "logo", false, "", false},
+    {"Annonces", "Annonces", false, "AnnoncesScreen", false},
+    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", false, "MesFichiers", false},
+    {"Nous contacter", "Contact", false, "ContactPage", false},
+    {"Déconnexion", "logout", false, "", false},
+};
+
+QLabel* etiquette(const QString& t, QWidget* parent, const QString& nom = {}, const QString& style = {})
+{
+    auto* l = new QLabel(t, parent);
+    if (!nom.isEmpty()) l->setObjectName(nom);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+}
+
+DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DashboardEpargneCarteScreen"));
+    setAccessibleName(QStringLiteral("DashboardEpargneCarteScreen"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    auto* barre = new QFrame(this);
+    barre->setObjectName(QStringLiteral("barreEpargneCarte"));
+    barre->setStyleSheet(QStringLiteral("#barreEpargneCarte{background:#002060;}"));
+    auto* lb = new QHBoxLayout(barre);
+    lb->setContentsMargins(16, 6, 8, 6);
+    _titre = etiquette(QStringLiteral("Épargne à la carte"), barre, QStringLiteral("titreEpargneCarte"), QStringLiteral("color:white;font-size:17px;font-weight:bold;"));
+    lb->addWidget(_titre, 1);
+    lb->addWidget(new SuccursaleSwitcher(
+        [moi = QPointer<DashboardEpargneCarteScreen>(this)](const QString&, const QString&) -> void {
+            if (!moi) return;
+            moi->_loadAll();
+            // The main home routes again by the new branch's sector.
+            allerAccueil(moi);
+        },
+        barre));
+    lb->addWidget(new NotificationBell(Qt::white, barre));
+    lb->addWidget(new Logo(36, barre));
+    auto* menuBtn = new QToolButton(barre);
+    menuBtn->setObjectName(QStringLiteral("menuEpargneCarte"));
+    menuBtn->setAccessibleName(QStringLiteral("Menu"));
+    menuBtn->setToolTip(QStringLiteral("Menu"));
+    menuBtn->setAutoRaise(true);
+    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    _menu = new QMenu(menuBtn);
+    menuBtn->setMenu(_menu);
+    ouvrirMenuAuClic(menuBtn);
+    lb->addWidget(menuBtn);
+    l->addWidget(barre);
+
+    auto* defil = new QScrollArea(this);
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fond = new QWidget(defil);
+    auto* centre = new QHBoxLayout(fond);
+    auto* corps = new QWidget(fond);
+    corps->setMaximumWidth(1000);
+    centre->addWidget(corps);
+    auto* c = new QVBoxLayout(corps);
+    c->setSpacing(12);
+
+    auto* accueil = new QFrame(corps);
+    accueil->setObjectName(QStringLiteral("carteAccueil"));
+    accueil->setStyleSheet(QStringLiteral("#carteAccueil{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #002060,stop:1 #1F4E99);border-radius:12px;}"
+                                          "#carteAccueil QLabel{color:white;}"));
+    auto* la = new QVBoxLayout(accueil);
+    la->addWidget(etiquette(QStringLiteral("Épargne à la carte"), accueil, {}, QStringLiteral("font-size:20px;font-weight:bold;")));
+    auto* ligneNom = new QHBoxLayout;
+    auto* agent = new QLabel(accueil);
+    poserIcone(agent, QStringLiteral("support_agent"), 18, Qt::white);
+    ligneNom->addWidget(agent);
+    _nomUtilisateur = etiquette(QString(), accueil, QStringLiteral("nomUtilisateur"));
+    ligneNom->addWidget(_nomUtilisateur, 1);
+    la->addLayout(ligneNom);
+    c->addWidget(accueil);
+
+    _notice = new QFrame(corps);
+    _notice->setObjectName(QStringLiteral("noticePortee"));
+    _notice->setStyleSheet(QStringLiteral("#noticePortee{background:#FFF3E0;border:1px solid #FB8C00;border-radius:8px;}"));
+    auto* ln = new QHBoxLayout(_notice);
+    auto* oeil = new QLabel(_notice);
+    poserIcone(oeil, QStringLiteral("visibility"), 18, QColor(0xEF, 0x6C, 0x00));
+    ln->addWidget(oeil);
+    _mention = etiquette(QString(), _notice, QStringLiteral("mentionPortee"), QStringLiteral("color:#E65100;"));
+    _mention->setWordWrap(true);
+    ln->addWidget(_mention, 1);
+    _notice->hide();
+    c->addWidget(_notice);
+
+    _grille = new QGridLayout;
+    _grille->setSpacing(10);
+    const QList<std::tuple<QString, QString, QString, QColor>> cartes = {
+        {QStringLiteral("Membres"), QStringLiteral("chiffreMembres"), QStringLiteral("groups"), QColor(0x19, 0x76, 0xD2)},
+        {QStringLiteral("Cartes vendues"), QStringLiteral("chiffreCartes"), QStringLiteral("credit_card"), QColor(0x2E, 0x7D, 0x32)},
+        {QStringLiteral("Cartes actives"), QStringLiteral("chiffreActives"), QStringLiteral("check_circle"), QColor(0xEF, 0x6C, 0x00)},
+        {QStringLiteral("Devises"), QStringLiteral("chiffreDevises"), QStringLiteral("currency_exchange"), QColor(0x6A, 0x1B, 0x9A)}};
+    for (const auto& [libelle, nom, ic, couleur] : cartes) {
+        auto* carte = new QFrame(corps);
+        carte->setObjectName(nom + QStringLiteral("Carte"));
+        carte->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E0E0E0;border-radius:12px;}").arg(carte->objectName()));
+        carte->setMinimumHeight(80);
+        auto* lc = new QVBoxLayout(carte);
+        auto* haut = new QHBoxLayout;
+        auto* symbole = new QLabel(carte);
+        poserIcone(symbole, ic, 22, couleur);
+        haut->addWidget(symbole);
+        haut->addStretch(1);
+        lc->addLayout(haut);
+        auto* valeur = etiquette(QStringLiteral("0"), carte, nom, QStringLiteral("font-size:22px;font-weight:bold;color:%1;").arg(couleur.name()));
+        valeur->setAccessibleName(libelle);
+        lc->addWidget(valeur);
+        lc->addWidget(etiquette(libelle, carte, {}, QStringLiteral("color:grey;")));
+        _cartesChiffres << carte;
+        _valeurs << valeur;
+    }
+    c->addLayout(_grille);
+    placerCartes();
+
+    auto* actions = new QHBoxLayout;
+    const auto bouton = [&](const QString& texte, const QString& nom, const QString& ic, const QString& ecran) {
+        auto* b = new QPushButton(texte, corps);
+        b->setObjectName(nom);
+        b->setAccessibleName(texte);
+        b->setMinimumHeight(44);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:8px;font-weight:bold;}"));
+        poserIcone(b, ic, Qt::white);
+        connect(b, &QPushButton::clicked, this, [this, ecran] { _go(ecran); });
+        actions->addWidget(b, 1);
+        return b;
+    };
+    bouton(QStringLiteral("Membres"), QStringLiteral("actionMembres"), QStringLiteral("groups"), QStringLiteral("MembresEpargneCarteScreen"));
+    _depenses = bouton(QStringLiteral("Dépenses"), QStringLiteral("actionDepenses"), QStringLiteral("receipt_long"), QStringLiteral("DepensesScreen"));
+    c->addLayout(actions);
+
+    c->addWidget(etiquette(QStringLiteral("Épargne détenue par devise"), corps, {}, QStringLiteral("font-size:16px;font-weight:bold;")));
+    auto* section = new QFrame(corps);
+    section->setObjectName(QStringLiteral("sectionEpargne"));
+    section->setStyleSheet(QStringLiteral("#sectionEpargne{background:white;border:1px solid #E0E0E0;border-radius:12px;}"));
+    _lignes = new QVBoxLayout(section);
+    c->addWidget(section);
+    _progres = barreProgres(corps);
+    c->addWidget(_progres);
+    c->addStretch(1);
+    defil->setWidget(fond);
+    l->addWidget(defil, 1);
+
+    auto* flottant = new QPushButton(QStringLiteral("Membres"), this);
+    flottant->setObjectName(QStringLiteral("boutonMembres"));
+    flottant->setAccessibleName(QStringLiteral("Membres"));
+    flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:8px 16px;border-radius:18px;}"));
+    poserIcone(flottant, QStringLiteral("groups"), Qt::white);
+    connect(flottant, &QPushButton::clicked, this, [this] { _go(QStringLiteral("MembresEpargneCarteScreen")); });
+    auto* bas = new QHBoxLayout;
+    bas->setContentsMargins(12, 4, 12, 8);
+    bas->addStretch(1);
+    bas->addWidget(flottant);
+    l->addLayout(bas);
+
+    AutoSyncService::instance().kick();
+    _role = pref("role");
+    _nom = pref("nom");
+    _succursale = pref("nomsuccursale");
+    afficher();
+    QTimer::singleShot(0, this, [moi = QPointer<DashboardEpargneCarteScreen>(this)] {
+        if (!moi || !ecranToujoursAffiche(moi)) return;
+        EmailVerificationService::check(moi);
+        if (pref("internet_only") != QLatin1String("oui")) proposerEcartsStock(moi);
+    });
+    _loadAll();
+}
+
+bool DashboardEpargneCarteScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+
+void DashboardEpargneCarteScreen::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Back from a screen opened over the home: its figures follow what was done there.
+    if (_demarre && !chargement()) _loadAll();
+}
+
+void DashboardEpargneCarteScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placerCartes();
+}
+
+void DashboardEpargneCarteScreen::placerCartes()
+{
+    const int colonnes = width() >= 720 ? 4 : 2;
+    if (colonnes == _colonnes && _grille->count() == _cartesChiffres.size()) return;
+    _colonnes = colonnes;
+    for (QWidget* w : _cartesChiffres) _grille->removeWidget(w);
+    for (int i = 0; i < _cartesChiffres.size(); ++i) _grille->addWidget(_cartesChiffres[i], i / colonnes, i % colonnes);
+}
+
+QCoro::Task<> DashboardEpargneCarteScreen::_loadAll()
+{
+    QPointer<DashboardEpargneCarteScreen> moi(this);
+    if (!ecranToujoursAffiche(this)) co_return;
+    ++_chargement;
+    _progres->show();
+    auto& service = EpargneCarteService::instance();
+    try {
+        const QVariantMap s = co_await service.getStats();
+        if (!moi) co_return;
+        _membres = int(d(s.value("membres")));
+        _cartes = int(d(s.value("cartes")));
+        _actives = int(d(s.value("cartes_actives")));
+        _epargne = s.value("epargne_par_devise").toList();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Dashboard épargne: ") + texteErreurEpargneCarte(e));
+    }
+    if (!moi) co_return;
+    if (--_chargement == 0) _progres->hide();
+    _demarre = true;
+    afficher();
+}
+
+void DashboardEpargneCarteScreen::afficher()
+{
+    _titre->setText(_succursale.isEmpty() ? QStringLiteral("Épargne à la carte") : _succursale);
+    _nomUtilisateur->setText(_nom);
+    const auto mention = EpargnePermissions::mentionPortee();
+    _notice->setVisible(mention.has_value());
+    _mention->setText(mention.value_or(QString()));
+    const QList<int> v = {_membres, _cartes, _actives, int(_epargne.size())};
+    for (int i = 0; i < _valeurs.size(); ++i) _valeurs[i]->setText(QString::number(v[i]));
+    _depenses->setVisible(_isAdmin());
+    while (QLayoutItem* it = _lignes->takeAt(0)) {
+        delete it->widget();
+        delete it->layout();
+        delete it;
+    }
+    if (_epargne.isEmpty()) {
+        auto* vide = etiquette(QStringLiteral("Aucune épargne enregistrée."), nullptr, QStringLiteral("aucuneEpargne"), QStringLiteral("color:grey;"));
+        _lignes->addWidget(vide);
+        vide->show();
+    }
+    for (const QVariant& r : _epargne) {
+        const QVariantMap m = r.toMap();
+        const QString devise = s(m.value("devise")).isEmpty() ? QStringLiteral("—") : s(m.value("devise"));
+        auto* ligne = new QWidget;
+        ligne->setObjectName(QStringLiteral("ligneEpargne"));
+        auto* h = new QHBoxLayout(ligne);
+        h->setContentsMargins(4, 2, 4, 2);
+        h->addWidget(etiquette(devise, ligne, QStringLiteral("deviseEpargne"), QStringLiteral("font-weight:bold;")));
+        h->addStretch(1);
+        h->addWidget(etiquette(money(d(m.value("solde"))) + QLatin1Char(' ') + devise, ligne, QStringLiteral("soldeEpargne"), QStringLiteral("color:#002060;font-weight:bold;")));
+        _lignes->addWidget(ligne);
+        ligne->show();
+    }
+    reconstruireMenu();
+}
+
+QStringList DashboardEpargneCarteScreen::chiffres() const
+{
+    QStringList l;
+    for (auto* v : _valeurs) l << v->text();
+    return l;
+}
+
+QStringList DashboardEpargneCarteScreen::lignesEpargne() const
+{
+    QStringList l;
+    for (auto* w : findChildren<QWidget*>(QStringLiteral("ligneEpargne")))
+        if (w->isVisibleTo(this)) l << w->findChild<QLabel*>(QStringLiteral("deviseEpargne"))->text() + QLatin1Char('|') + w->findChild<QLabel*>(QStringLiteral("soldeEpargne"))->text();
+    if (auto* vide = findChild<QLabel*>(QStringLiteral("aucuneEpargne")); vide && vide->isVisibleTo(this)) l << vide->text();
+    return l;
+}
+
+QStringList DashboardEpargneCarteScreen::entreesMenu() const
+{
+    QStringList l;
+    for (QAction* a : _menu->actions()) l << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return l;
+}
+
+void DashboardEpargneCarteScreen::reconstruireMenu()
+{
+    _menu->clear();
+    for (const auto& e : entreesMenuCarte) {
+        if (e.admin && !_isAdmin()) continue;
+        if (QLatin1String(e.libelle) == QLatin1String("-")) {
+            _menu->addSeparator();
+            continue;
+        }
+        QAction* a = _menu->addAction(QString::fromUtf8(e.libelle));
+        const QString valeur = QString::fromUtf8(e.valeur);
+        a->setObjectName(valeur);
+        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
+    }
+}
+
+void DashboardEpargneCarteScreen::_onMenu(const QString& valeur)
+{
+    for (const auto& e : entreesMenuCarte) {
+        if (QString::fromUtf8(e.valeur) != valeur || valeur.isEmpty()) continue;
+        if (e.admin && !_isAdmin()) return;
+        if (valeur == QLatin1String("logo")) _checkAndDownloadLogo();
+        else if (valeur == QLatin1String("logout")) LogoutService::logout(this);
+        else if (e.recharger) _go(QString::fromLatin1(e.ecran));
+        else if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QString::fromLatin1(e.ecran)));
+        return;
+    }
+}
+
+void DashboardEpargneCarteScreen::_go(const QString& ecran)
+{
+    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(ecran));
+}
+
+QCoro::Task<> DashboardEpargneCarteScreen::_checkAndDownloadLogo()
+{
+    QPointer<DashboardEpargneCarteScreen> moi(this);
+    const QString dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
+    const QString adresse = pref("logo");
+    if (adresse.trimmed().isEmpty()) {
+        BarreMessage::afficher(this, QStringLiteral("Aucun logo configuré"), BarreMessage::neutre(), 4000);
+        co_return;
+    }
+    ++_travaux;
+    QString erreur;
+    bool ecrit = false;
+    try {
+        const QString fichier = co_await telechargerLogo(dossier, adresse, std::chrono::seconds(30));
+        ecrit = !fichier.isEmpty();
+    } catch (const ErreurLogo& e) {
+        erreur = e.message();
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!erreur.isEmpty()) journal(QStringLiteral("Erreur logo: ") + erreur);
+    if (!moi) co_return;
+    --_travaux;
+    if (!ecranToujoursAffiche(this)) co_return;
+    if (!erreur.isEmpty())
+        BarreMessage::afficher(this, QStringLiteral("Erreur lors du téléchargement du logo : ") + erreur, BarreMessage::rouge());
+    else if (ecrit)
+        BarreMessage::afficher(this, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
+}
+}
