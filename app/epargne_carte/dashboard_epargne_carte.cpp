@@ -346,7 +346,8 @@ void DashboardEpargneCarteScreen::reconstruireMenu()
         }
         QAction* a = _menu->addAction(QString::fromUtf8(e.libelle));
         const QString valeur = QString::fromUtf8(e.valeur);
-        a->setObjectName(valeur);
+        // The sign-out entry carries the name every home gives it.
+        a->setObjectName(valeur == QLatin1String("logout") ? QStringLiteral("Deconnexion") : valeur);
         connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
     }
 }
