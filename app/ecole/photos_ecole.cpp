@@ -3,55 +3,30 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/envoi_multipart.h"
 #include "services/texte_valeur.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QRegularExpression>
-#include <qcoro/qcoronetworkreply.h>
 
 namespace zolt {
 
 namespace {
-struct PartieFichier {
-    QString nom, nomFichier;
-    QByteArray type, octets;
-};
+using PartieFichier = PartieMultipart;
 
-// One multipart form POST on a connection of its own; the body as it came. A transport failure
-// or a deadline passed fails with the network's own words.
+// One multipart form POST; the school's screens read its failures as their own errors.
 QCoro::Task<QByteArray> postMultipart(QString chemin, ChampsFormulaire champs, PartieFichier fichier, std::chrono::milliseconds delai)
 {
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [cle, valeur] : champs) {
-        QHttpPart p;
-        p.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(cle));
-        p.setBody(valeur.toUtf8());
-        multi->append(p);
+    QString erreur;
+    try {
+        co_return co_await envoyerMultipart(chemin, champs, fichier, delai);
+    } catch (const ErreurEnvoiMultipart& e) {
+        erreur = QString::fromStdString(e.what());
     }
-    QHttpPart f;
-    f.setHeader(QNetworkRequest::ContentDispositionHeader,
-                QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(fichier.nom, fichier.nomFichier));
-    f.setHeader(QNetworkRequest::ContentTypeHeader, fichier.type);
-    f.setBody(fichier.octets);
-    multi->append(f);
-    QNetworkRequest requete(ApiHttp::adresse(chemin));
-    requete.setTransferTimeout(int(delai.count()));
-    QPointer<QNetworkReply> reponse = ApiHttp::instance().reseau().post(requete, multi);
-    multi->setParent(reponse);
-    co_await qCoro(reponse.data()).waitForFinished();
-    if (!reponse) throw ErreurEcole(QStringLiteral("La requête a échoué."));
-    const QByteArray corps = reponse->readAll();
-    const bool transport = reponse->error() != QNetworkReply::NoError && reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull();
-    const QString erreur = reponse->errorString();
-    reponse->deleteLater();
-    if (transport) throw ErreurEcole(erreur);
-    co_return corps;
+    throw ErreurEcole(erreur);
 }
 
 // The answer object of a script whose status is not tested; `repli` when it is no object.

@@ -170,6 +170,28 @@ QPlainTextEdit* champDossier(FormulaireHopital* f, QFormLayout* forme, const QSt
 }
 }
 
+QLineEdit* ligneFormulaire(QWidget* corps, QFormLayout* forme, const QString& libelle, const QString& nom, QPushButton** bouton, QLabel** etiquette)
+{
+    auto* rangee = new QWidget(corps);
+    auto* h = new QHBoxLayout(rangee);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* e = new QLineEdit(rangee);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    h->addWidget(e, 1);
+    if (bouton) {
+        *bouton = new QPushButton(QStringLiteral("Choisir"), rangee);
+        (*bouton)->setObjectName(QStringLiteral("choisir_") + nom);
+        (*bouton)->setAccessibleName(QStringLiteral("Choisir : ") + libelle);
+        h->addWidget(*bouton);
+    }
+    auto* lab = new QLabel(libelle, corps);
+    lab->setBuddy(e);
+    forme->addRow(lab, rangee);
+    if (etiquette) *etiquette = lab;
+    return e;
+}
+
 QCoro::Task<> choisirMedecin(QWidget* f, QLineEdit* nom, QLineEdit* id)
 {
     QPointer<QLineEdit> gn(nom), gi(id);
@@ -226,23 +248,9 @@ QCoro::Task<bool> consulter(QWidget* ecran, QVariantMap patient)
     QMap<QString, QPlainTextEdit*> dossier;
     for (const auto& c : champsDossier) dossier.insert(QString::fromLatin1(c.colonne), champDossier(f, forme, QString::fromUtf8(c.libelle), QString::fromLatin1(c.colonne)));
     auto ligne = [&](const QString& libelle, const QString& nomChamp, bool lectureSeule, QPushButton** bouton) {
-        auto* rangee = new QWidget(corps);
-        auto* h = new QHBoxLayout(rangee);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* e = new QLineEdit(rangee);
-        e->setObjectName(nomChamp);
-        e->setAccessibleName(libelle);
+        QLabel* lab = nullptr;
+        QLineEdit* e = ligneFormulaire(corps, forme, libelle, nomChamp, bouton, &lab);
         e->setReadOnly(lectureSeule);
-        h->addWidget(e, 1);
-        if (bouton) {
-            *bouton = new QPushButton(QStringLiteral("Choisir"), rangee);
-            (*bouton)->setObjectName(QStringLiteral("choisir_") + nomChamp);
-            (*bouton)->setAccessibleName(QStringLiteral("Choisir : ") + libelle);
-            h->addWidget(*bouton);
-        }
-        auto* lab = new QLabel(libelle, corps);
-        lab->setBuddy(e);
-        forme->addRow(lab, rangee);
         return std::make_pair(e, lab);
     };
     auto* type = new QComboBox(corps);

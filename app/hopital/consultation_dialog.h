@@ -4,7 +4,10 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+class QFormLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace zolt::hopital {
@@ -36,6 +39,10 @@ ResultatConsultation enregistrerConsultation(const Consultation& c);
 // The history line of a consultation.
 QString entreeHistorique(const Consultation& c, const QDate& jour);
 
+// A labelled line of the long hospital forms, named `nom`, with its "Choisir" button when
+// `bouton` is given; its row is added to the form, its label handed back when asked.
+QLineEdit* ligneFormulaire(QWidget* corps, QFormLayout* forme, const QString& libelle, const QString& nom, QPushButton** bouton = nullptr,
+                           QLabel** etiquette = nullptr);
 // The branch's doctors in a sheet ("Aucun médecin disponible." without one): the name as surname
 // and first name, the doctor's key in `id`. Cancelling leaves both as they were.
 QCoro::Task<> choisirMedecin(QWidget* f, QLineEdit* nom, QLineEdit* id);

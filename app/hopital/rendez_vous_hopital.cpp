@@ -124,22 +124,8 @@ QCoro::Task<bool> modifierConsultation(QWidget* ecran, QVariantMap c)
     static_cast<QBoxLayout*>(f->layout())->insertWidget(1, defil, 1);
     f->resize(560, 700);
     const auto ligne = [&](const QString& libelle, const QString& colonne, QPushButton** bouton = nullptr) {
-        auto* rangee = new QWidget(corps);
-        auto* h = new QHBoxLayout(rangee);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* e = new QLineEdit(c.value(colonne).toString(), rangee);
-        e->setObjectName(colonne);
-        e->setAccessibleName(libelle);
-        h->addWidget(e, 1);
-        if (bouton) {
-            *bouton = new QPushButton(QStringLiteral("Choisir"), rangee);
-            (*bouton)->setObjectName(QStringLiteral("choisir_") + colonne);
-            (*bouton)->setAccessibleName(QStringLiteral("Choisir : ") + libelle);
-            h->addWidget(*bouton);
-        }
-        auto* lab = new QLabel(libelle, corps);
-        lab->setBuddy(e);
-        forme->addRow(lab, rangee);
+        QLineEdit* e = ligneFormulaire(corps, forme, libelle, colonne, bouton);
+        e->setText(c.value(colonne).toString());
         return e;
     };
     QMap<QString, QPlainTextEdit*> textes;
