@@ -3,13 +3,12 @@
 #include "components/navigateur.h"
 #include "components/saisie_mobile_money.h"
 #include "components/son.h"
+#include "ecole/attente_paiement_mobile_ecole.h"
 #include "ecole/ecole_data_service.h"
-#include "ecole/inscription_ecole_service.h"
 #include "ecole/notif_paiement_ecole.h"
 #include "ecole/terms.h"
 #include "factures/imprimer_screen.h"
 #include "impression/ui_impression.h"
-#include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
@@ -35,7 +34,7 @@ QString ouNA(const QString& v) { return v.isEmpty() ? QStringLiteral("N/A") : v;
 }
 
 PaiementMobileEcoleScreen::PaiementMobileEcoleScreen(QVariantMap arguments, QWidget* parent)
-    : QWidget(parent), _a(std::move(arguments)), _inscriptions(std::make_unique<InscriptionEcoleService>())
+    : QWidget(parent), _a(std::move(arguments))
 {
     setObjectName(QStringLiteral("PaiementMobileEcoleScreen"));
     _apprenant = _a.value(QStringLiteral("apprenant")).toMap();
@@ -43,7 +42,10 @@ PaiementMobileEcoleScreen::PaiementMobileEcoleScreen(QVariantMap arguments, QWid
     _deviseFrais = arg("devise");
     _selectedDevise = _deviseFrais;
     Terms::setSecteur(prefs().texte(QStringLiteral("secteur")));
-    connect(&_passerelle, &PasserelleMobileMoney::change, this, [this] { rafraichir(); });
+    connect(&_passerelle, &PasserelleMobileMoney::change, this, [this] {
+        suivreAttente();
+        rafraichir();
+    });
     connect(&_passerelle, &PasserelleMobileMoney::paye, this, [this](const QString& m) { confirme(m); });
     construire();
     rafraichir();
@@ -315,44 +317,25 @@ QVariantMap PaiementMobileEcoleScreen::ligneVente() const
 QCoro::Task<bool> PaiementMobileEcoleScreen::_enregistrerVenteHybride()
 {
     QPointer<PaiementMobileEcoleScreen> moi(this);
-    QVariantMap row = ligneVente();
-    const QString annee = arg("annee"), matricule = texteOuVide(row.value(QStringLiteral("barcode")));
-    InscriptionEcoleService& inscriptions = *_inscriptions;
-    // A past year's payment carries the class and section of that year's enrolment.
-    try {
-        inscriptions.refresh();
-        if (annee != inscriptions.anneeCourante()) {
-            const auto ins = co_await inscriptions.getInscription(annee, matricule);
-            if (!moi) co_return false;
-            if (ins) {
-                const QString classe = texteOuVide(ins->value(QStringLiteral("classe")));
-                const QString section = texteOuVide(ins->value(QStringLiteral("section")));
-                if (!classe.isEmpty()) row.insert(QStringLiteral("print_resto"), classe);
-                if (!section.isEmpty()) row.insert(QStringLiteral("tableid"), section);
-            }
-        }
-    } catch (const std::exception&) {
-    }
-    if (!moi) co_return false;
-    auto donnees = std::make_shared<EcoleDataService>();
-    donnees->refresh();
-    if (donnees->online()) {
-        co_await donnees->addPaiementScolaireOnline(EcoleDataService::champsDeLigne(row));
-    } else {
-        // Replacing on the row key: a second confirmation of the same payment writes no second row.
-        bdd().insert(QStringLiteral("ventes"), row, Conflit::Remplacer);
-    }
+    co_await attente_mobile_ecole::enregistrerVenteFrais(ligneVente());
     if (!moi) co_return true;
     _enregistre = true;
-    try {
-        const auto payes = co_await donnees->getPayesParCategorie(matricule, annee);
-        if (!moi) co_return true;
-        double total = 0;
-        for (double v : payes) total += v;
-        co_await inscriptions.majMontantPaye(annee, matricule, total);
-    } catch (const std::exception&) {
-    }
     co_return true;
+}
+
+void PaiementMobileEcoleScreen::suivreAttente()
+{
+    // Kept on this device before the first status check: a payment confirmed after this page
+    // is gone is recorded when the register next opens.
+    const QString reference = _passerelle.transactionId();
+    if (!reference.isEmpty() && reference != _referenceMemorisee && !_enregistre) {
+        _referenceMemorisee = reference;
+        attente_mobile_ecole::memoriser(reference, ligneVente());
+    }
+    if (_passerelle.statut() == QLatin1String("echec") && !_referenceMemorisee.isEmpty()) {
+        attente_mobile_ecole::oublier(arg("iu"));
+        _referenceMemorisee.clear();
+    }
 }
 
 QCoro::Task<> PaiementMobileEcoleScreen::confirme(QString message)

@@ -2,7 +2,6 @@
 #include "services/passerelle_mobile_money.h"
 #include <QVariantMap>
 #include <QWidget>
-#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
@@ -12,9 +11,6 @@ class QProgressBar;
 class QPushButton;
 
 namespace zolt {
-
-class EcoleDataService;
-class InscriptionEcoleService;
 
 // One school-fee payment collected from the payer's mobile-money account. The learners'
 // payment dialog prepares everything the sale row needs and opens this page; once the gateway
@@ -52,6 +48,7 @@ private:
     QString arg(const char* cle) const;
     void construire();
     void rafraichir();
+    void suivreAttente();
     QCoro::Task<> confirme(QString message);
     QCoro::Task<> apresEnregistrement(QString message);
 
@@ -62,7 +59,7 @@ private:
     bool _enregistre = false, _enCours = false;
     QString _messageSucces;
     PasserelleMobileMoney _passerelle;
-    std::unique_ptr<InscriptionEcoleService> _inscriptions;
+    QString _referenceMemorisee;
     QLineEdit* _numero = nullptr;
     QLineEdit* _montant = nullptr;
     QComboBox* _devises = nullptr;

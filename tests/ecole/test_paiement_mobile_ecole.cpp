@@ -2,6 +2,8 @@
 // server's gateway: the fields and the remainder, the details, and the row the confirmed
 // payment writes.
 #include "components/registre_ecrans.h"
+#include "ecole/apprenants_screen.h"
+#include "ecole/attente_paiement_mobile_ecole.h"
 #include "ecole/paiement_mobile_ecole.h"
 #include "outils_ecole.h"
 #include "pilotage_ecrans.h"
@@ -209,6 +211,44 @@ TEST_F(PaiementMobileEcole, OnlineNothingIsWrittenHere)
     ASSERT_EQ(lignes.size(), 1);
     EXPECT_EQ(lignes[0].value("iu").toString(), "20251001101500AbCd");
     EXPECT_EQ(lignes[0].value("devise").toString(), "USD");
+}
+
+// A page closed while the payer had not confirmed yet: the register, when it next opens, asks
+// the gateway once and records the payment a single time; a refused one is dropped.
+TEST_F(PaiementMobileEcole, AWaitLeftByAClosedPageIsSettledWhenTheRegisterOpens)
+{
+    semerApprenant("M1", "Kabila", "Jean", {{"classe", "6B"}, {"section", "SC"}, {"tot_frais", 500.0}});
+    const auto enAttente = [] { return bdd().rawQuery(QStringLiteral("SELECT * FROM paiements_mobile_ecole_attente")).size(); };
+    struct Cas {
+        int verifications;  // the status check of the register that answers (see the demo gateway)
+        int lignes, resteEnAttente;
+    };
+    for (const Cas& c : QList<Cas>{{-1, 0, 0}, {2, 1, 0}}) {
+        SCOPED_TRACE(c.verifications);
+        bdd().execute(QStringLiteral("DELETE FROM ventes"));
+        demo::definirVerificationsAvantConfirmation(serveur(), 0);
+        auto* e = ouvrir(10, "USD");
+        cliquer(e, "confirmerPaiement");
+        ASSERT_TRUE(attendreQue([&] { return !e->passerelle().transactionId().isEmpty(); }, 10000));
+        ASSERT_EQ(enAttente(), 1);
+        const QString id = e->passerelle().transactionId();
+        f->nav->pushAndRemoveAll(new QWidget);
+        ASSERT_TRUE(ventes().isEmpty());
+        // The gateway answers "paid" (or "refused") at the next check: the register's own.
+        int dejaFaites = 0;
+        for (const auto& r : serveur().requetesVers("/qirma/mob/transactionid_tarvixpos.php"))
+            if (r.champ("transactionId") == id) ++dejaFaites;
+        demo::definirVerificationsAvantConfirmation(serveur(), c.verifications > 0 ? dejaFaites + 1 : -(dejaFaites + 1));
+        auto* registre = new ApprenantsScreen;
+        f->nav->push(registre);
+        ASSERT_TRUE(attendreQue([&] { return enAttente() == c.resteEnAttente; }, 10000));
+        ASSERT_TRUE(attendreQue([&] { return ventes().size() == c.lignes; }, 10000));
+        // Opening again asks nothing more and writes nothing more.
+        f->nav->pushAndRemoveAll(new ApprenantsScreen);
+        QTest::qWait(200);
+        EXPECT_EQ(ventes().size(), c.lignes);
+        if (c.lignes) EXPECT_EQ(ventes()[0].value("iu").toString(), "20251001101500AbCd");
+    }
 }
 }
 }
