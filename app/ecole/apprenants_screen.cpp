@@ -1,4 +1,5 @@
 #include "ecole/apprenants_screen.h"
+#include "ecole/attente_paiement_mobile_ecole.h"
 #include "ecole/parcours_eleve_ecole.h"
 #include "components/barre_message.h"
 #include "components/bouton_outil.h"
@@ -233,6 +234,12 @@ QCoro::Task<> ApprenantsScreen::demarrer()
     co_await _loadPaymentModes();
     if (!self) co_return;
     _donnees->refresh();
+    co_await refreshData();
+    if (!self) co_return;
+    // Mobile-money payments whose page closed before the payer confirmed are asked about once.
+    const QStringList recus = co_await attente_mobile_ecole::verifierEnAttente();
+    if (!self || recus.isEmpty()) co_return;
+    BarreMessage::afficher(this, QStringLiteral("Paiement mobile money confirmé et enregistré : ") + recus.join(QStringLiteral(", ")));
     co_await refreshData();
 }
 

@@ -4,6 +4,7 @@
 #include "ecole/config_presence_ecole.h"
 #include "ecole/ecrans_ecole.h"
 #include "ecole/import_apprenants_screen.h"
+#include "ecole/paiement_mobile_ecole.h"
 #include "ecole/passage_classe_ecole.h"
 #include "ecole/rapport_presence_ecole.h"
 #include "ecole/rapport_reinscriptions_ecole.h"
@@ -27,6 +28,7 @@ const EcransDuDomaine ecransEcole{
     ecran<PresenceEcoleScreen>("PresenceEcoleScreen"),
     ecran<ConfigPresenceEcoleScreen>("ConfigPresenceEcoleScreen"),
     ecran<RapportPresenceEcoleScreen>("RapportPresenceEcoleScreen"),
+    DeclarationEcran{QStringLiteral("PaiementMobileEcoleScreen"), [](const QVariantMap& a) -> QWidget* { return new PaiementMobileEcoleScreen(a); }},
     ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };
 }

@@ -190,6 +190,15 @@ void PasserelleMobileMoney::tic()
     emit change();
 }
 
+QCoro::Task<QString> PasserelleMobileMoney::etatReference(QString transactionId)
+{
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(cheminStatut, champsDe(QStringLiteral("transactionId"), transactionId),
+                                                                  std::chrono::seconds(20));
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps.trimmed());
+    if (!r.ok || r.delaiDepasse || !doc.isObject()) co_return QString();
+    co_return doc.object().value(QStringLiteral("code")).toVariant().toString();
+}
+
 QCoro::Task<> PasserelleMobileMoney::verifier()
 {
     if (_arrete) co_return;

@@ -73,6 +73,9 @@ public:
     // Tests: the period of the status checks and the length of one countdown second (the checks
     // run every period / second ticks of the countdown).
     static void setCadences(int verificationMs, int secondeMs);
+    // One status check of a reference, outside any wait: "0" paid, "1" failed, anything else
+    // still pending (empty when the gateway could not be read). A number counts as its text.
+    static QCoro::Task<QString> etatReference(QString transactionId);
 
 signals:
     void change();
