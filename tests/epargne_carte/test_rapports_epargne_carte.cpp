@@ -228,6 +228,7 @@ TEST_F(RapportsEcran, OnlyAnAdministratorGetsTheAgentReportOfTheChosenAgent)
     effacerRapports();
     cliquer(ecran, "rapports");
     ASSERT_TRUE(attendreQue([&] { return f->superpose("RapportsEpargneCarteSheet") != nullptr; }));
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) f->fenetre->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/rapports_epargne_carte.png");
     cliquer(f->superpose("RapportsEpargneCarteSheet"), "Rapport par agent");
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("choixAgentEpargneCarte") != nullptr; }));
     auto* liste = trouver<QListWidget>(dialogue<QDialog>("choixAgentEpargneCarte"), "listeAgents");
@@ -237,6 +238,10 @@ TEST_F(RapportsEcran, OnlyAnAdministratorGetsTheAgentReportOfTheChosenAgent)
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("periodeEpargneCarte") != nullptr; }));
     cliquer(dialogue<QDialog>("periodeEpargneCarte"), "validerPeriode");
     attendreDocument();
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) {
+        QFile pdf(qEnvironmentVariable("ZOLT_CAPTURES") + "/rapport_agent.pdf");
+        if (pdf.open(QIODevice::WriteOnly)) pdf.write(dernierRapport("rapport_agent"));
+    }
     contient(texte(dernierRapport("rapport_agent")), {"Agent: agent@ec.cd", "Opérations: 2", "Somme des mises (FC) 1 000,00 FC", "Cartes vendues 0"});
 }
 
