@@ -378,6 +378,20 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> MembresEpargneCarteScreen::_pick
     co_return periode;
 }
 
+QCoro::Task<std::optional<QPair<QString, QString>>> MembresEpargneCarteScreen::periodeEnTexte()
+{
+    QPointer<MembresEpargneCarteScreen> moi(this);
+    ++_synchro;
+    const auto periode = co_await _pickPeriode();
+    if (!moi) co_return std::nullopt;
+    if (!periode) {
+        --_synchro;
+        co_return std::nullopt;
+    }
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    co_return QPair<QString, QString>(periode->first.toString(format), periode->second.toString(format));
+}
+
 QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(QVariantMap membre, QVariantMap carte)
 {
     // The arguments go by value into the frame of the work that awaits; nothing is built inside
@@ -392,6 +406,18 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnetArchive(QVariantMap carte)
     const EnteteCarnet e{entreprise, succursale, nomUtilisateur};
     return genererPdfCarte(s(carte.value("iu")), QStringLiteral("carte_archivee_") + s(carte.value("numero")),
                            [e, carte](const Lignes& ops) { return pdfCarteArchivee(e, carte, ops); });
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::livrerPdf(QByteArray pdf, QString erreur, QString prefixe)
+{
+    _closeLoader();
+    if (!erreur.isEmpty()) {
+        message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    // Nothing of the screen is touched once the options are offered.
+    QCoro::Task<QString> options = proposerRapportPdf(this, pdf, prefixe);
+    co_await std::move(options);
 }
 
 QCoro::Task<> MembresEpargneCarteScreen::genererPdfCarte(QString iuCarte, QString prefixe, std::function<QByteArray(const Lignes&)> construire)
@@ -409,13 +435,8 @@ QCoro::Task<> MembresEpargneCarteScreen::genererPdfCarte(QString iuCarte, QStrin
         erreur = texteErreurEpargneCarte(e);
     }
     if (!moi) co_return;
-    _closeLoader();
-    if (!erreur.isEmpty()) {
-        message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
-    } else {
-        QCoro::Task<QString> options = proposerRapportPdf(this, pdf, prefixe);
-        co_await std::move(options);
-    }
+    QCoro::Task<> livraison = livrerPdf(pdf, erreur, prefixe);
+    co_await std::move(livraison);
     if (moi) --_synchro;
 }
 
@@ -534,14 +555,9 @@ QCoro::Task<QString> MembresEpargneCarteScreen::choisirAgent(QStringList agents)
 QCoro::Task<> MembresEpargneCarteScreen::genererRapport(QString genre, QString titre, QString prefixe, QString agent)
 {
     QPointer<MembresEpargneCarteScreen> moi(this);
-    ++_synchro;
-    const auto periode = co_await _pickPeriode();
-    if (!moi) co_return;
-    if (!periode) {
-        --_synchro;
-        co_return;
-    }
-    const QString du = periode->first.toString(QStringLiteral("yyyy-MM-dd")), au = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto periode = co_await periodeEnTexte();
+    if (!moi || !periode) co_return;
+    const auto [du, au] = *periode;
     const EnteteRapport e{entreprise, succursale, nomUtilisateur, adresse, telephone};
     const bool parOperation = genre == QLatin1String("depot") || genre == QLatin1String("retrait");
     _showLoader();
@@ -561,13 +577,8 @@ QCoro::Task<> MembresEpargneCarteScreen::genererRapport(QString genre, QString t
         erreur = texteErreurEpargneCarte(x);
     }
     if (!moi) co_return;
-    _closeLoader();
-    if (!erreur.isEmpty()) {
-        message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
-    } else {
-        QCoro::Task<QString> options = proposerRapportPdf(this, pdf, prefixe);
-        co_await std::move(options);
-    }
+    QCoro::Task<> livraison = livrerPdf(pdf, erreur, prefixe);
+    co_await std::move(livraison);
     if (moi) --_synchro;
 }
 
@@ -616,14 +627,9 @@ void MembresEpargneCarteScreen::_closeLoader()
 QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter)
 {
     QPointer<MembresEpargneCarteScreen> moi(this);
-    ++_synchro;
-    const auto periode = co_await _pickPeriode();
-    if (!moi) co_return;
-    if (!periode) {
-        --_synchro;
-        co_return;
-    }
-    const QString du = periode->first.toString(QStringLiteral("yyyy-MM-dd")), au = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto periode = co_await periodeEnTexte();
+    if (!moi || !periode) co_return;
+    const auto [du, au] = *periode;
     _showLoader();
     auto& service = EpargneCarteService::instance();
     QString erreur;
