@@ -5,6 +5,16 @@
 
 namespace zolt::epargne_carte {
 
+DocumentPdf documentEpargneCarte(const EnteteCarnet& e, const QString& titre)
+{
+    DocumentPdf doc = rapport_a4::document();
+    doc.setPiedDePage(QStringLiteral("ZOLT par Norvanta  -  Page {page}/{pages}"), 8);
+    rapport_a4::bandeauTitre(doc, e.entreprise, e.succursale, titre);
+    doc.espace(8);
+    return doc;
+}
+
+
 FiguresCarnet figuresCarnet(const Lignes& operations)
 {
     FiguresCarnet f;
@@ -51,20 +61,12 @@ void tableEtTotaux(DocumentPdf& doc, const QStringList& entetes, const Lignes& o
                              {QStringLiteral("Solde"), argent(f.solde())}});
 }
 
-DocumentPdf documentCarnet(const EnteteCarnet& e, const QString& titre)
-{
-    DocumentPdf doc = rapport_a4::document();
-    doc.setPiedDePage(QStringLiteral("ZOLT par Norvanta  -  Page {page}/{pages}"), 8);
-    rapport_a4::bandeauTitre(doc, e.entreprise, e.succursale, titre);
-    doc.espace(8);
-    return doc;
-}
 }
 
 QByteArray pdfCarnet(const EnteteCarnet& e, const QVariantMap& membre, const QVariantMap& carte, const Lignes& operations)
 {
     const QString devise = s(carte.value("devise"));
-    DocumentPdf doc = documentCarnet(e, QStringLiteral("Carnet d'épargne"));
+    DocumentPdf doc = documentEpargneCarte(e, QStringLiteral("Carnet d'épargne"));
     rapport_a4::blocInfos(doc, {{QStringLiteral("Nom"), nomComplet(membre)},
                                 {QStringLiteral("Téléphone"), s(membre.value("telephone"))},
                                 {QStringLiteral("Profession"), s(membre.value("profession"))},
@@ -85,7 +87,7 @@ QByteArray pdfCarteArchivee(const EnteteCarnet& e, const QVariantMap& carte, con
 {
     const QString devise = s(carte.value("devise"));
     const QString retrait = s(carte.value("date_retrait"));
-    DocumentPdf doc = documentCarnet(e, QStringLiteral("Carte archivée"));
+    DocumentPdf doc = documentEpargneCarte(e, QStringLiteral("Carte archivée"));
     doc.texte(QStringLiteral("CARTE ARCHIVÉE — retirée le ") + (retrait.isEmpty() ? QStringLiteral("date inconnue") : retrait), {10, true, Qt::AlignHCenter});
     doc.espace(8);
     rapport_a4::blocInfos(doc, {{QStringLiteral("Nom"), s(carte.value("membre"))}, {QStringLiteral("Téléphone"), s(carte.value("telephone"))}});

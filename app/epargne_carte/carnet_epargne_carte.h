@@ -1,4 +1,5 @@
 #pragma once
+#include "services/pdf/mise_en_page_pdf.h"
 #include "services/sqlite_db.h"
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,9 @@ namespace zolt::epargne_carte {
 struct EnteteCarnet {
     QString entreprise, succursale, agent;
 };
+
+// An A4 document of the sector: the page count in every footer, the title band, then a gap.
+DocumentPdf documentEpargneCarte(const EnteteCarnet& e, const QString& titre);
 
 // The passbook figures of a card. A card's sale row counts in neither the totals nor the
 // running balance: the price is the agent's income, not the member's saving.

@@ -12,6 +12,7 @@
 #include "epargne_carte/epargne_carte_service.h"
 #include "epargne_carte/outils_epargne_carte.h"
 #include "epargne_carte/historique_epargne_carte.h"
+#include "epargne_carte/rapports_epargne_carte.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/logo_telechargement.h"
@@ -41,6 +42,7 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace zolt {
 
@@ -73,6 +75,7 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
     });
     _rapports = coopec_ui::boutonBarre(barre, QStringLiteral("picture_as_pdf"), QStringLiteral("Rapports"), QStringLiteral("rapports"));
     _sync = coopec_ui::boutonBarre(barre, QStringLiteral("sync"), QStringLiteral("Importer / Exporter"), QStringLiteral("importerExporter"));
+    connect(_rapports, &QToolButton::clicked, this, [this] { _showRapportsMenu(); });
     connect(_sync, &QToolButton::clicked, this, [this] { _showSyncMenu(); });
     _menu = coopec_ui::boutonBarre(barre, QStringLiteral("more_vert"), QStringLiteral("Menu"), QStringLiteral("menuMembres"));
     _menu->setMenu(new QMenu(_menu));
@@ -375,6 +378,20 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> MembresEpargneCarteScreen::_pick
     co_return periode;
 }
 
+QCoro::Task<std::optional<QPair<QString, QString>>> MembresEpargneCarteScreen::periodeEnTexte()
+{
+    QPointer<MembresEpargneCarteScreen> moi(this);
+    ++_synchro;
+    const auto periode = co_await _pickPeriode();
+    if (!moi) co_return std::nullopt;
+    if (!periode) {
+        --_synchro;
+        co_return std::nullopt;
+    }
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    co_return QPair<QString, QString>(periode->first.toString(format), periode->second.toString(format));
+}
+
 QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(QVariantMap membre, QVariantMap carte)
 {
     // The arguments go by value into the frame of the work that awaits; nothing is built inside
@@ -389,6 +406,18 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnetArchive(QVariantMap carte)
     const EnteteCarnet e{entreprise, succursale, nomUtilisateur};
     return genererPdfCarte(s(carte.value("iu")), QStringLiteral("carte_archivee_") + s(carte.value("numero")),
                            [e, carte](const Lignes& ops) { return pdfCarteArchivee(e, carte, ops); });
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::livrerPdf(QByteArray pdf, QString erreur, QString prefixe)
+{
+    _closeLoader();
+    if (!erreur.isEmpty()) {
+        message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    // Nothing of the screen is touched once the options are offered.
+    QCoro::Task<QString> options = proposerRapportPdf(this, pdf, prefixe);
+    co_await std::move(options);
 }
 
 QCoro::Task<> MembresEpargneCarteScreen::genererPdfCarte(QString iuCarte, QString prefixe, std::function<QByteArray(const Lignes&)> construire)
@@ -406,13 +435,8 @@ QCoro::Task<> MembresEpargneCarteScreen::genererPdfCarte(QString iuCarte, QStrin
         erreur = texteErreurEpargneCarte(e);
     }
     if (!moi) co_return;
-    _closeLoader();
-    if (!erreur.isEmpty()) {
-        message(this, QStringLiteral("Erreur : ") + erreur, BarreMessage::rouge());
-    } else {
-        QCoro::Task<QString> options = proposerRapportPdf(this, pdf, prefixe);
-        co_await std::move(options);
-    }
+    QCoro::Task<> livraison = livrerPdf(pdf, erreur, prefixe);
+    co_await std::move(livraison);
     if (moi) --_synchro;
 }
 
@@ -420,6 +444,142 @@ void MembresEpargneCarteScreen::_showCartesArchivees()
 {
     if (!autorise(this, QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées"))) return;
     (new ArchivesEpargneCarteSheet(this))->ouvrir();
+}
+
+QStringList MembresEpargneCarteScreen::entreesRapports() const
+{
+    QStringList r{QStringLiteral("Rapport de dépôts"), QStringLiteral("Rapport de retraits"), QStringLiteral("Situation globale (par devise)"),
+                  QStringLiteral("Rapport de profit")};
+    // An administrator holds every right; other users never see this entry.
+    if (_isAdmin() && EpargnePermissions::a(QStringLiteral("ec_voir_toutes_operations"))) r << QStringLiteral("Rapport par agent");
+    return r;
+}
+
+void MembresEpargneCarteScreen::_showRapportsMenu()
+{
+    if (!autorise(this, QStringLiteral("ec_rapports"), QStringLiteral("consulter les rapports"))) return;
+    auto* f = new FeuilleBas(this, 0.45, QStringLiteral("RapportsEpargneCarteSheet"));
+    QVBoxLayout* l = enteteFeuille(f->panneau(), QStringLiteral("Rapports"));
+    const QList<std::pair<QString, std::function<void()>>> actions = {
+        {QStringLiteral("download"), [this] { _rapportOperations(QStringLiteral("depot"), QStringLiteral("Rapport de dépôts")); }},
+        {QStringLiteral("upload"), [this] { _rapportOperations(QStringLiteral("retrait"), QStringLiteral("Rapport de retraits")); }},
+        {QStringLiteral("account_balance"), [this] { _rapportSituation(); }},
+        {QStringLiteral("trending_up"), [this] { _rapportProfit(); }},
+        {QStringLiteral("person"), [this] { _rapportAgent(); }},
+    };
+    const QStringList textes = entreesRapports();
+    for (int i = 0; i < textes.size(); ++i) {
+        auto* b = new QPushButton(textes[i], f->panneau());
+        b->setObjectName(textes[i]);
+        b->setAccessibleName(textes[i]);
+        b->setMinimumHeight(44);
+        b->setStyleSheet(QStringLiteral("text-align:left;padding-left:12px;"));
+        poserIcone(b, actions[i].first, bleu);
+        connect(b, &QPushButton::clicked, this, [f, lancer = actions[i].second] {
+            f->fermer();
+            lancer();
+        });
+        l->addWidget(b);
+    }
+    l->addStretch(1);
+    f->ouvrir();
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportOperations(QString operation, QString titre)
+{
+    return genererRapport(operation, titre, operation == QLatin1String("depot") ? QStringLiteral("depots") : QStringLiteral("retraits"));
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportSituation()
+{
+    return genererRapport(QStringLiteral("situation"), QStringLiteral("Situation globale"), QStringLiteral("situation_globale"));
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportProfit()
+{
+    return genererRapport(QStringLiteral("profit"), QStringLiteral("Rapport de profit"), QStringLiteral("profit"));
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportAgent()
+{
+    QPointer<MembresEpargneCarteScreen> moi(this);
+    auto& service = EpargneCarteService::instance();
+    ++_synchro;
+    QStringList agents;
+    try {
+        agents = co_await service.getUsers();
+    } catch (const std::exception& x) {
+        // Listing the agents failing counts as having none.
+        journal(QStringLiteral("Erreur getUsers: ") + QString::fromUtf8(x.what()));
+    }
+    if (!moi) co_return;
+    QString agent;
+    if (agents.isEmpty()) {
+        message(this, QStringLiteral("Aucune opération à attribuer."), BarreMessage::orange());
+    } else {
+        agent = co_await choisirAgent(agents);
+        if (!moi) co_return;
+    }
+    --_synchro;
+    if (agent.isEmpty()) co_return;
+    QCoro::Task<> rapport = genererRapport(QStringLiteral("agent"), QStringLiteral("Rapport des opérations par agent"), QStringLiteral("rapport_agent"), agent);
+    co_await std::move(rapport);
+}
+
+QCoro::Task<QString> MembresEpargneCarteScreen::choisirAgent(QStringList agents)
+{
+    QPointer<QDialog> d = new QDialog(this);
+    d->setObjectName(QStringLiteral("choixAgentEpargneCarte"));
+    d->setWindowTitle(QStringLiteral("Choisir un agent"));
+    auto* l = new QVBoxLayout(d);
+    auto* titre = new QLabel(QStringLiteral("Choisir un agent"), d);
+    titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    l->addWidget(titre);
+    auto* liste = new QListWidget(d);
+    liste->setObjectName(QStringLiteral("listeAgents"));
+    liste->setAccessibleName(QStringLiteral("Agents"));
+    liste->addItems(agents);
+    l->addWidget(liste);
+    auto choisi = std::make_shared<QString>();
+    connect(liste, &QListWidget::itemClicked, d.data(), [d, choisi](QListWidgetItem* i) {
+        *choisi = i->text();
+        d->accept();
+    });
+    d->setWindowModality(Qt::WindowModal);
+    d->open();
+    const int r = co_await qCoro(d.data(), &QDialog::finished);
+    if (d) d->deleteLater();
+    co_return r == QDialog::Accepted ? *choisi : QString();
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::genererRapport(QString genre, QString titre, QString prefixe, QString agent)
+{
+    QPointer<MembresEpargneCarteScreen> moi(this);
+    const auto periode = co_await periodeEnTexte();
+    if (!moi || !periode) co_return;
+    const auto [du, au] = *periode;
+    const EnteteRapport e{entreprise, succursale, nomUtilisateur, adresse, telephone};
+    const bool parOperation = genre == QLatin1String("depot") || genre == QLatin1String("retrait");
+    _showLoader();
+    auto& service = EpargneCarteService::instance();
+    QByteArray pdf;
+    QString erreur;
+    try {
+        const Lignes ops = co_await service.getOperationsPeriode(du, au, parOperation ? genre : QString(), agent);
+        Lignes depenses;
+        if (genre == QLatin1String("profit")) depenses = co_await service.getDepensesPeriode(du, au);
+        if (parOperation) pdf = pdfRapportOperations(e, titre, du, au, ops);
+        else if (genre == QLatin1String("situation")) pdf = pdfSituation(e, du, au, ops);
+        else if (genre == QLatin1String("agent")) pdf = pdfRapportAgent(e, agent, du, au, ops);
+        else pdf = pdfProfit(e, du, au, ops, depenses);
+        if (pdf.isEmpty()) erreur = QStringLiteral("le document n'a pas pu être construit");
+    } catch (const std::exception& x) {
+        erreur = texteErreurEpargneCarte(x);
+    }
+    if (!moi) co_return;
+    QCoro::Task<> livraison = livrerPdf(pdf, erreur, prefixe);
+    co_await std::move(livraison);
+    if (moi) --_synchro;
 }
 
 void MembresEpargneCarteScreen::_showSyncMenu()
@@ -467,14 +627,9 @@ void MembresEpargneCarteScreen::_closeLoader()
 QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter)
 {
     QPointer<MembresEpargneCarteScreen> moi(this);
-    ++_synchro;
-    const auto periode = co_await _pickPeriode();
-    if (!moi) co_return;
-    if (!periode) {
-        --_synchro;
-        co_return;
-    }
-    const QString du = periode->first.toString(QStringLiteral("yyyy-MM-dd")), au = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto periode = co_await periodeEnTexte();
+    if (!moi || !periode) co_return;
+    const auto [du, au] = *periode;
     _showLoader();
     auto& service = EpargneCarteService::instance();
     QString erreur;

@@ -46,6 +46,17 @@ public:
     void _showCartesArchivees();
     // Asks for a period (the last 30 days by default); nothing when cancelled.
     QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriode();
+    // The period reports, each under the right to see reports.
+    void _showRapportsMenu();
+    QStringList entreesRapports() const;
+    QCoro::Task<> _rapportOperations(QString operation, QString titre);
+    QCoro::Task<> _rapportSituation();
+    QCoro::Task<> _rapportProfit();
+    QCoro::Task<> _rapportAgent();
+    bool _isAdmin() const { return role.toLower() == QLatin1String("admin"); }
+    // Counts the screen busy and asks for the period, given as the service's "yyyy-MM-dd" texts
+    // (both days included); the caller ends the busy count. Cancelled: not busy, nothing given.
+    QCoro::Task<std::optional<QPair<QString, QString>>> periodeEnTexte();
     void _showSyncMenu();
     QCoro::Task<> _runSync(bool exporter);
     void _showLoader();
@@ -77,6 +88,12 @@ private:
     void majDroits();
     QVariantMap choisi() const;
     void remplirMenu(QMenu* menu, const QVariantMap& membre);
+    // Asks for the period, reads its operations (and expenses for the profit) and offers the PDF.
+    QCoro::Task<> genererRapport(QString genre, QString titre, QString prefixe, QString agent = {});
+    // The agent chosen in the list; empty when the dialog is dismissed.
+    QCoro::Task<QString> choisirAgent(QStringList agents);
+    // Closes the loader, then shows the failure in red or offers the document.
+    QCoro::Task<> livrerPdf(QByteArray pdf, QString erreur, QString prefixe);
     QCoro::Task<> genererPdfCarte(QString iuCarte, QString prefixe, std::function<QByteArray(const Lignes&)> construire);
 
     Lignes _membres;
