@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <functional>
@@ -34,7 +33,9 @@ enum VueFichiers { vueAttente, vueErreur, vueVide, vueListe };
 class TexteCoupe : public QLabel {
 public:
     using QLabel::QLabel;
+    // However long the name, the card keeps to the list's width: the text is cut instead.
     QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {20, QLabel::sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -65,18 +66,20 @@ private:
     std::function<void()> _action;
 };
 
-QPushButton* boutonCarte(const QString& nom, const QString& texte, const QString& icon, const QString& couleur, QWidget* parent)
+// An icon button of a card, named for screen readers and by its tip.
+QToolButton* boutonCarte(const QString& nom, const QString& texte, const QString& icon, const QColor& couleur, QWidget* parent)
 {
-    auto* b = new QPushButton(texte, parent);
+    auto* b = new QToolButton(parent);
     b->setObjectName(nom);
     b->setAccessibleName(texte);
     b->setToolTip(texte);
-    poserIcone(b, icon, QColor(couleur));
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;padding:4px 8px;}").arg(couleur));
+    poserIcone(b, icon, couleur);
+    b->setIconSize(QSize(24, 24));
+    b->setFixedSize(40, 40);
+    b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-}
+}}
 
 MesFichiers::MesFichiers(QWidget* parent) : EcranModule(QStringLiteral("MesFichiers"), QStringLiteral("Fichiers Sauvegardés"), parent)
 {
@@ -129,6 +132,8 @@ MesFichiers::MesFichiers(QWidget* parent) : EcranModule(QStringLiteral("MesFichi
     _liste->setSelectionMode(QAbstractItemView::NoSelection);
     _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _liste->setSpacing(4);
+    _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _liste->setResizeMode(QListView::Adjust);
     _pages->addWidget(_liste);
     l->addWidget(_pages, 1);
     corps()->insertWidget(0, contenu, 1);
@@ -189,7 +194,7 @@ void MesFichiers::afficher()
         item->setData(Qt::UserRole, e.chemin);
         item->setText(e.nom());
         QWidget* c = carte(e);
-        item->setSizeHint(c->sizeHint());
+        item->setSizeHint(QSize(0, c->sizeHint().height()));
         _liste->setItemWidget(item, c);
     }
     _liste->setUpdatesEnabled(true);
@@ -224,11 +229,11 @@ QWidget* MesFichiers::carte(const EntreeFichier& e)
     taille->setObjectName(QStringLiteral("tailleFichier"));
     textes->addWidget(taille);
     h->addLayout(textes, 1);
-    auto* partager = boutonCarte(QStringLiteral("boutonPartager"), QStringLiteral("Partager"), QStringLiteral("share"), QStringLiteral("#1565C0"), c);
-    connect(partager, &QPushButton::clicked, this, [this, e] { _shareFile(e); });
+    auto* partager = boutonCarte(QStringLiteral("boutonPartager"), QStringLiteral("Partager"), QStringLiteral("share"), QColor(0x15, 0x65, 0xC0), c);
+    connect(partager, &QToolButton::clicked, this, [this, e] { _shareFile(e); });
     h->addWidget(partager);
-    auto* supprimer = boutonCarte(QStringLiteral("boutonSupprimer"), QStringLiteral("Supprimer"), QStringLiteral("delete"), QStringLiteral("#D32F2F"), c);
-    connect(supprimer, &QPushButton::clicked, this, [this, e] { _confirmDelete(e); });
+    auto* supprimer = boutonCarte(QStringLiteral("boutonSupprimer"), QStringLiteral("Supprimer"), QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F), c);
+    connect(supprimer, &QToolButton::clicked, this, [this, e] { _confirmDelete(e); });
     h->addWidget(supprimer);
     return c;
 }

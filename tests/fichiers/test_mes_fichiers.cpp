@@ -83,6 +83,10 @@ protected:
         auto* t = trouver<QLabel>(e, nom);
         return t && t->isVisible() ? t->text() : QString();
     }
+    void capturer(Fenetre& f, const QString& nom)
+    {
+        f.fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", ZoltTest::dossier())).filePath(nom));
+    }
     // Answers the deletion question with the button of that name.
     void repondre(MesFichiers* e, int rang, const QString& bouton)
     {
@@ -145,7 +149,7 @@ TEST_F(MesFichiersTest, ScreenShowsCardsSearchesAndSaysWhenNothingMatches)
     EXPECT_EQ(trouver<QLabel>(carte(e, 0), "tailleFichier")->text(), "2.00 KB");
     EXPECT_EQ(trouver<QLabel>(carte(e, 1), "tailleFichier")->text(), "0.00 KB");
     EXPECT_EQ(trouver<QLabel>(carte(e, 2), "tailleFichier")->text(), "0.50 KB");
-    f.fenetre->grab().save(QDir::tempPath() + "/mes_fichiers_1366.png");
+    capturer(f, "mes_fichiers_1366.png");
 
     saisir(e, "rechercheFichier", "FACT");
     EXPECT_EQ(noms(e), QStringList({"FACTURE_bus_261202.pdf", "facture_261201.pdf"}));
@@ -154,6 +158,30 @@ TEST_F(MesFichiersTest, ScreenShowsCardsSearchesAndSaysWhenNothingMatches)
     EXPECT_EQ(texteAffiche(e, "aucunFichier"), "Aucun résultat pour \"zzz\"");
     saisir(e, "rechercheFichier", "");
     EXPECT_EQ(noms(e).size(), 3);
+}
+
+TEST_F(MesFichiersTest, NarrowWindowKeepsTheNameTheDetailsAndBothButtonsApart)
+{
+    ecrire("facture_bus_location_entreprise_tres_long_nom_de_fichier_261201.pdf", 512, jour(1));
+    Fenetre f(360, 740);
+    auto* e = ouvrir(f);
+    QWidget* c = carte(e, 0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(attendreQue([c] { return c->isVisible(); }));
+    auto* nom = trouver<QLabel>(c, "nomFichier");
+    auto* partager = trouver<QWidget>(c, "boutonPartager");
+    auto* supprimer = trouver<QWidget>(c, "boutonSupprimer");
+    EXPECT_GT(nom->width(), 60);
+    // The time and the size are read whole; only the name is cut.
+    for (const char* detail : {"dateFichier", "tailleFichier"}) {
+        auto* l = trouver<QLabel>(c, detail);
+        EXPECT_GE(l->width(), l->sizeHint().width()) << detail;
+    }
+    EXPECT_LE(nom->geometry().right(), partager->geometry().left());
+    EXPECT_LE(partager->geometry().right(), supprimer->geometry().left());
+    EXPECT_LE(supprimer->geometry().right(), c->width());
+    EXPECT_LE(c->width(), trouver<QListWidget>(e, "listeFichiers")->viewport()->width());
+    capturer(f, "mes_fichiers_360.png");
 }
 
 TEST_F(MesFichiersTest, MissingFolderAndUnreadableFolderShowTheirTexts)
@@ -171,7 +199,7 @@ TEST_F(MesFichiersTest, MissingFolderAndUnreadableFolderShowTheirTexts)
     // Typing does not hide the failure.
     saisir(e, "rechercheFichier", "a");
     EXPECT_EQ(texteAffiche(e, "erreurFichiers"), erreur);
-    f.fenetre->grab().save(QDir::tempPath() + "/mes_fichiers_360.png");
+    capturer(f, "mes_fichiers_erreur_360.png");
 }
 
 TEST_F(MesFichiersTest, DeletesOnlyAfterYesThenListsEveryRemainingFile)
