@@ -19,7 +19,11 @@ public:
     bool chargement() const { return _chargement; }
     const QList<EntreeFichier>& affiches() const { return _affiches; }
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
+    void garnirVisibles();
     QCoro::Task<> _refreshFiles();
     void _filterFiles();
     void afficher();
@@ -30,6 +34,7 @@ private:
 
     bool _chargement = false;
     quint64 _chargements = 0;
+    int _hauteurCarte = 0;
     QString _erreur;
     QList<EntreeFichier> _tous;
     QList<EntreeFichier> _affiches;

@@ -20,6 +20,9 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <memory>
 #include <functional>
 
 namespace zolt {
@@ -135,6 +138,8 @@ MesFichiers::MesFichiers(QWidget* parent) : EcranModule(QStringLiteral("MesFichi
     _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _liste->setResizeMode(QListView::Adjust);
     _pages->addWidget(_liste);
+    connect(_liste->verticalScrollBar(), &QScrollBar::valueChanged, this, &MesFichiers::garnirVisibles);
+    _liste->viewport()->installEventFilter(this);
     l->addWidget(_pages, 1);
     corps()->insertWidget(0, contenu, 1);
 
@@ -188,17 +193,42 @@ void MesFichiers::afficher()
         _pages->setCurrentIndex(vueVide);
         return;
     }
+    // Rows are plain items of one height; a card is built only for a row that comes into view,
+    // so thousands of files cost no thousands of widgets at each keystroke.
+    if (_hauteurCarte == 0) {
+        std::unique_ptr<QWidget> modele(carte(_affiches.first()));
+        _hauteurCarte = modele->sizeHint().height();
+    }
     _liste->setUpdatesEnabled(false);
     for (const EntreeFichier& e : std::as_const(_affiches)) {
         auto* item = new QListWidgetItem(_liste);
         item->setData(Qt::UserRole, e.chemin);
         item->setText(e.nom());
-        QWidget* c = carte(e);
-        item->setSizeHint(QSize(0, c->sizeHint().height()));
-        _liste->setItemWidget(item, c);
+        item->setSizeHint(QSize(0, _hauteurCarte));
     }
     _liste->setUpdatesEnabled(true);
     _pages->setCurrentIndex(vueListe);
+    garnirVisibles();
+}
+
+void MesFichiers::garnirVisibles()
+{
+    if (_liste->count() == 0) return;
+    const QRect vue = _liste->viewport()->rect();
+    const QModelIndex haut = _liste->indexAt(vue.topLeft() + QPoint(4, 4));
+    int premier = haut.isValid() ? haut.row() : 0;
+    const int parPage = vue.height() / std::max(1, _hauteurCarte) + 2;
+    const int dernier = std::min<int>(premier + parPage, std::min<int>(_liste->count(), _affiches.size()) - 1);
+    for (int i = premier; i <= dernier; ++i) {
+        QListWidgetItem* item = _liste->item(i);
+        if (!_liste->itemWidget(item)) _liste->setItemWidget(item, carte(_affiches.at(i)));
+    }
+}
+
+bool MesFichiers::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == _liste->viewport() && e->type() == QEvent::Resize) QTimer::singleShot(0, this, &MesFichiers::garnirVisibles);
+    return EcranModule::eventFilter(o, e);
 }
 
 QWidget* MesFichiers::carte(const EntreeFichier& e)

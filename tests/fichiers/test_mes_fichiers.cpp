@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScrollBar>
 
 namespace zolt::test {
 namespace test_mes_fichiers {
@@ -182,6 +183,25 @@ TEST_F(MesFichiersTest, NarrowWindowKeepsTheNameTheDetailsAndBothButtonsApart)
     EXPECT_LE(supprimer->geometry().right(), c->width());
     EXPECT_LE(c->width(), trouver<QListWidget>(e, "listeFichiers")->viewport()->width());
     capturer(f, "mes_fichiers_360.png");
+}
+
+TEST_F(MesFichiersTest, ScrollingShowsACardForEveryRowThatComesIntoView)
+{
+    for (int i = 0; i < 40; ++i) ecrire(QString("rapport_%1.pdf").arg(i, 2, 10, QChar('0')), i, jour(1, 8, i));
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    auto* liste = trouver<QListWidget>(e, "listeFichiers");
+    ASSERT_EQ(liste->count(), 40);
+    liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
+    QListWidgetItem* dernier = liste->item(39);
+    ASSERT_TRUE(attendreQue([&] { return liste->itemWidget(dernier) != nullptr; }));
+    EXPECT_EQ(trouver<QLabel>(liste->itemWidget(dernier), "nomFichier")->text(), "rapport_00.pdf");
+    EXPECT_EQ(trouver<QLabel>(liste->itemWidget(dernier), "tailleFichier")->text(), "0.00 KB");
+    // Searching rebuilds the rows: the first match has its card at once.
+    saisir(e, "rechercheFichier", "_39");
+    ASSERT_EQ(noms(e), QStringList({"rapport_39.pdf"}));
+    ASSERT_NE(carte(e, 0), nullptr);
+    EXPECT_EQ(trouver<QLabel>(carte(e, 0), "tailleFichier")->text(), "0.04 KB");
 }
 
 TEST_F(MesFichiersTest, MissingFolderAndUnreadableFolderShowTheirTexts)
