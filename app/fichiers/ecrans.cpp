@@ -6,7 +6,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransFichiers{
-    ecranProvisoire<MesFichiers>("MesFichiers"),
+    ecran<MesFichiers>("MesFichiers"),
 };
 }
 }

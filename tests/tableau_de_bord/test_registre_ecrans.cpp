@@ -33,7 +33,7 @@ const QSet<QString>& ecransAConstruire()
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen", "DashboardParkingScreen",
         // Notifications and tools
-        "SaasNotificationsScreen", "MesFichiers",
+        "SaasNotificationsScreen",
     };
     return n;
 }
