@@ -1,4 +1,5 @@
 #include "banque_cooperative/impression_coopec_screen.h"
+#include "impression/ticket_recu.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
 #include "impression/logo_recu.h"
@@ -150,12 +151,7 @@ QByteArray ImpressionCoopecScreen::_createPdfThermique() const
 {
     const auto v = [this](const char* cle) { return texteOuVide(donnees.value(QString::fromLatin1(cle))); };
     const QDateTime maintenant = Horloge::maintenant();
-    const double largeur = LargeurTicket::largeurPdfOu(largeurRouleauCoopec);
-    RecuRouleau r;
-    r.largeur = largeur;
-    r.hauteurPage = hauteurRouleauCoopec;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.calque = CachetRecu::calque(largeur);
+    RecuRouleau r = recuRouleau(largeurRouleauCoopec, hauteurRouleauCoopec);
     r.logo = _logo;
     r.entreprise = v("entreprise");
     r.adresse = v("adresse");

@@ -3,6 +3,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "epargne_credit/operations_screen_state.h"
+#include "impression/ticket_recu.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
@@ -167,12 +168,7 @@ QByteArray ImpressionTransaction::_createPdfA4() const
 QByteArray ImpressionTransaction::_createPdfThermique() const
 {
     const QDateTime maintenant = Horloge::maintenant();
-    const double largeur = LargeurTicket::largeurPdfOu(largeurRouleau);
-    RecuRouleau r;
-    r.largeur = largeur;
-    r.hauteurPage = hauteurRouleau;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.calque = CachetRecu::calque(largeur);
+    RecuRouleau r = recuRouleau(largeurRouleau, hauteurRouleau);
     r.logo = _logo;
     r.entreprise = _entreprise;
     r.adresse = _adresse;

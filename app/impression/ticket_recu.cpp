@@ -5,6 +5,16 @@
 
 namespace zolt {
 
+RecuRouleau recuRouleau(double largeurParDefautPt, double hauteurPage)
+{
+    RecuRouleau r;
+    r.largeur = LargeurTicket::largeurPdfOu(largeurParDefautPt);
+    r.hauteurPage = hauteurPage;
+    r.taille = [](double t) { return PoliceRecu::auto_(t); };
+    r.calque = CachetRecu::calque(r.largeur);
+    return r;
+}
+
 TicketPdf ticketRecu(double largeurParDefautPt, bool avecCachet)
 {
     const double largeur = LargeurTicket::largeurPdfOu(largeurParDefautPt);

@@ -1,4 +1,5 @@
 #include "location/impression_location.h"
+#include "impression/ticket_recu.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
 #include "impression/logo_recu.h"
@@ -145,12 +146,7 @@ QByteArray ImpressionLocation::_createPdfThermique() const
 {
     const auto v = [this](const char* c) { return texteOuVide(recu.value(QString::fromLatin1(c))); };
     const QDateTime maintenant = Horloge::maintenant();
-    const double largeur = LargeurTicket::largeurPdfOu(largeurRouleau);
-    RecuRouleau r;
-    r.largeur = largeur;
-    r.hauteurPage = hauteurRouleau;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.calque = CachetRecu::calque(largeur);
+    RecuRouleau r = recuRouleau(largeurRouleau, hauteurRouleau);
     r.logo = _logo;
     r.entreprise = _entreprise;
     r.adresse = _adresse;
