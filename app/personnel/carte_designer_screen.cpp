@@ -28,6 +28,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
 #include <QJsonParseError>
 #include <QFile>
 #include <QGridLayout>
@@ -53,6 +56,29 @@ namespace {
 const QColor navy = QColor::fromRgba(0xFF002060);
 const QColor orangeCarte = QColor::fromRgba(0xFFFF9800);
 const QColor rougeCarte = QColor::fromRgba(0xFFF44336);
+
+// A preview face clipped to the card's rounded outline (corner radius 10): what lies outside is cut off.
+QPixmap cadreCarte(const QImage& face)
+{
+    QPixmap pm(face.size());
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath contour;
+    contour.addRoundedRect(QRectF(pm.rect()), 10, 10);
+    p.setClipPath(contour);
+    p.drawImage(0, 0, face);
+    return pm;
+}
+
+// A short window must not squeeze the preview: the whole card stays visible and the page scrolls.
+void montrerFace(QLabel* cible, const QImage& face)
+{
+    const QPixmap pm = cadreCarte(face);
+    cible->setPixmap(pm);
+    const QMargins m = cible->contentsMargins();
+    cible->setMinimumSize(pm.width() + m.left() + m.right(), pm.height() + m.top() + m.bottom());
+}
 
 int entierPref(const QString& cle, int repli)
 {
@@ -118,6 +144,13 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
         *cible = new QLabel(contenu);
         (*cible)->setObjectName(QString::fromUtf8(titre));
         (*cible)->setAccessibleName(QString::fromUtf8(titre));
+        // The card frame: a soft shadow under the rounded face, as a printed card lies on the desk.
+        auto* ombre = new QGraphicsDropShadowEffect(*cible);
+        ombre->setColor(QColor(0, 0, 0, 46));
+        ombre->setOffset(0, 3);
+        ombre->setBlurRadius(8);
+        (*cible)->setGraphicsEffect(ombre);
+        (*cible)->setContentsMargins(4, 2, 4, 8);
         v->addWidget(*cible);
         apercus->addLayout(v);
     }
@@ -792,11 +825,11 @@ void CarteDesignerScreen::rafraichir()
     const ModeleCarte* perso = _customSel();
     if (perso) {
         const auto [recto, verso] = facesPerso(f, CibleFace::Ecran);
-        _recto->setPixmap(QPixmap::fromImage(imageElements(recto, 340)));
-        _verso->setPixmap(QPixmap::fromImage(imageElements(verso, 340)));
+        montrerFace(_recto, imageElements(recto, 340));
+        montrerFace(_verso, imageElements(verso, 340));
     } else {
-        _recto->setPixmap(QPixmap::fromImage(imageFace(f, true, 340)));
-        _verso->setPixmap(QPixmap::fromImage(imageFace(f, false, 340)));
+        montrerFace(_recto, imageFace(f, true, 340));
+        montrerFace(_verso, imageFace(f, false, 340));
     }
     const auto marquer = [](QPushButton* chip, bool choisi) {
         chip->setChecked(choisi);

@@ -146,6 +146,24 @@ TEST_F(Cartes, ChoixStockesEtPartagesEntreLesDeuxEcrans)
     EXPECT_EQ(trouver(a, "Date d'entrée"), nullptr);
 }
 
+TEST_F(Cartes, ApercuEntierDecoupeAuxCoinsArrondis)
+{
+    // The preset faces are painted edge to edge on white: only the rounded outline makes a corner see-through.
+    auto* e = ouvrir(new CarteTravailleurScreen(kahindo));
+    // A window 800 high once squeezed the preview, cutting the card's top and bottom off.
+    e->resize(1366, 800);
+    QCoreApplication::processEvents();
+    for (const char* nom : {"Aperçu recto", "Aperçu verso"}) {
+        auto* apercu = trouver<QLabel>(e, QString::fromUtf8(nom));
+        const QImage face = apercu->pixmap().toImage();
+        ASSERT_FALSE(face.isNull()) << nom;
+        EXPECT_GE(apercu->contentsRect().height(), face.height()) << nom;
+        EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0) << nom;
+        EXPECT_EQ(qAlpha(face.pixel(face.width() - 1, face.height() - 1)), 0) << nom;
+        EXPECT_EQ(qAlpha(face.pixel(face.width() / 2, 1)), 255) << nom;
+    }
+}
+
 TEST_F(Cartes, UneCarteSauvegardeeDansNorvanta)
 {
     auto* e = ouvrir(new CarteTravailleurScreen(kahindo));
