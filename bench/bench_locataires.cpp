@@ -69,15 +69,31 @@ void ChargementListe(benchmark::State& state)
     for (auto _ : state)
         c.mesurer([&] {
             impayes = 0;
-            for (const auto& l : lireListe()) {
-                Lignes loyers;
-                for (const auto& x : l.value(QStringLiteral("loyers")).toList()) loyers << x.toMap();
-                impayes += hotel::moisImpayesReels(l, loyers).size();
-            }
+            for (const auto& l : lireListe()) impayes += hotel::impayesDuLocataire(l).size();
         });
     state.counters["p95_ms"] = c.p95();
     state.counters["cible_ms"] = 200;
     state.counters["mois_impayes"] = double(impayes);
+}
+
+// The list's three statements on the raw handle, every column read as text: what the load costs
+// below the rows it builds.
+void ChargementListeBrut(benchmark::State& state)
+{
+    immeuble();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT * FROM hotel_locataires WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE", {"M1", "S1"});
+            n += bench::lignesBrutes("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise FROM hotel_loyers "
+                                     "WHERE idm=? AND id_suc=? AND status='0' ORDER BY id DESC",
+                                     {"M1", "S1"});
+            n += bench::lignesBrutes("SELECT id_locataire, devise, SUM(CASE WHEN type='depot' THEN montant ELSE -montant END) AS s "
+                                     "FROM hotel_garanties WHERE idm=? AND id_suc=? AND status='0' GROUP BY id_locataire, devise",
+                                     {"M1", "S1"});
+        });
+    bench::rapporterP95(state, c, 0, n);
 }
 
 void RapportSituation(benchmark::State& state)
@@ -104,6 +120,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("liste des locataires, 2 000 × 36 mois, une lecture (cible p95 < 200 ms)", ChargementListe)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(20);
+    benchmark::RegisterBenchmark("liste des locataires, ses trois lectures brutes", ChargementListeBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("rapport de situation des 2 000 locataires", RapportSituation)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

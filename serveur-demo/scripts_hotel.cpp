@@ -82,11 +82,11 @@ std::optional<Reponse> locataires(const QString& action, const Requete& r, Trans
         QJsonArray data;
         for (const auto& l : s.locatairesAvecSituation()) {
             QVariantMap sans = l;
-            const QVariantList loyers = sans.take(QStringLiteral("loyers")).toList();
+            sans.remove(QStringLiteral("impayes"));
             const double solde = sans.take(QStringLiteral("solde_garantie")).toDouble();
             QJsonObject o = ligneEnTexte(sans);
             QJsonArray lj;
-            for (const auto& x : loyers) lj.append(ligneEnTexte(x.toMap()));
+            for (const auto& x : s.loyers(l.value(QStringLiteral("iu")).toString())) lj.append(ligneEnTexte(x));
             o.insert(QStringLiteral("loyers"), lj);
             o.insert(QStringLiteral("solde_garantie"), solde);
             data.append(o);

@@ -262,12 +262,7 @@ QByteArray situationLocataires(const QString& entreprise, const Lignes& locatair
     QList<QStringList> rangs;
     int n = 0;
     for (const auto& l : locataires) {
-        const Lignes loyers = [&] {
-            Lignes r;
-            for (const auto& x : l.value(QStringLiteral("loyers")).toList()) r << x.toMap();
-            return r;
-        }();
-        const Lignes impayes = moisImpayesReels(l, loyers);
+        const Lignes impayes = impayesDuLocataire(l);
         const QString devise = deviseLocataire(l);
         rangs << QStringList{QString::number(++n), texteDe(l.value(QStringLiteral("nom"))),
                              texteOu(l.value(QStringLiteral("bien")), QStringLiteral("-")),

@@ -1,9 +1,12 @@
 #include "hotel/hotel_local_store.h"
 #include "hotel/hotel_tarification.h"
+#include "hotel/locataires_mois.h"
+#include "services/colonne_sqlite.h"
 #include "plateforme/horloge.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sqlite3.h>
 
 namespace zolt::hotel {
 
@@ -161,12 +164,25 @@ double HotelLocalStore::soldeGarantie(const QString& iuLocataire)
 Lignes HotelLocalStore::locatairesAvecSituation()
 {
     Lignes locs = locataires();
-    QHash<qint64, QVariantList> loyersPar;
-    // Only what the unpaid months and the reports read: the list holds every month of every tenant.
-    for (const auto& r : _t.rawQuery(QStringLiteral("SELECT id_locataire, iu, periode, montant_du, montant_paye, deduit_garantie, devise, statut "
-                                                    "FROM hotel_loyers WHERE idm=? AND id_suc=? AND status='0' ORDER BY periode DESC, id DESC"),
-                                     {_idm, _idSuc}))
-        loyersPar[r.value(QStringLiteral("id_locataire")).toLongLong()] << r;
+    // Every month of every tenant is read, reduced to what the unpaid months need: the list
+    // carries each tenant's unpaid months, not its whole rent history. Newest rows first, so that
+    // of two rows for one month the older counts, as in the tenant's own page (no sort needed).
+    QHash<qint64, QList<MoisLoyer>> loyersPar;
+    // Periods and currencies repeat across tenants: each distinct text is made once and shared.
+    QHash<QByteArray, QString> textes;
+    const auto texteColonne = [&textes](sqlite3_stmt* st, int c) -> QString {
+        if (sqlite3_column_type(st, c) != SQLITE_TEXT) return texteOuVideDeColonne(st, c);
+        const QByteArray brut = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        auto it = textes.constFind(brut);
+        if (it == textes.cend()) it = textes.insert(QByteArray(brut.constData(), brut.size()), QString::fromUtf8(brut));
+        return *it;
+    };
+    _t.db().parcourir(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise "
+                                     "FROM hotel_loyers WHERE idm=? AND id_suc=? AND status='0' ORDER BY id DESC"),
+                      {_idm, _idSuc}, [&](sqlite3_stmt* st) {
+                          loyersPar[sqlite3_column_int64(st, 0)] << moisLoyer(texteColonne(st, 1), valeurColonne(st, 2), valeurColonne(st, 3),
+                                                                             valeurColonne(st, 4), texteColonne(st, 5));
+                      });
     QHash<QString, double> soldes;
     for (const auto& r : _t.rawQuery(QStringLiteral("SELECT id_locataire, devise, SUM(CASE WHEN type='depot' THEN montant ELSE -montant END) AS s "
                                                     "FROM hotel_garanties WHERE idm=? AND id_suc=? AND status='0' GROUP BY id_locataire, devise"),
@@ -175,7 +191,9 @@ Lignes HotelLocalStore::locatairesAvecSituation()
                       reel(r.value(QStringLiteral("s"))));
     for (auto& l : locs) {
         const qint64 id = l.value(QStringLiteral("id")).toLongLong();
-        l.insert(QStringLiteral("loyers"), loyersPar.value(id));
+        QVariantList impayes;
+        for (auto& m : moisImpayes(l, loyersPar.value(id))) impayes << QVariant(std::move(m));
+        l.insert(QStringLiteral("impayes"), impayes);
         l.insert(QStringLiteral("solde_garantie"),
                  soldes.value(QString::number(id) + QLatin1Char('|') + texteOu(l.value(QStringLiteral("devise")), QStringLiteral("FC"))));
     }

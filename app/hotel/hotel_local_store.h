@@ -56,9 +56,8 @@ public:
     // Deposits less every other movement, in the tenant's currency only: movements in another
     // currency are never added to it.
     double soldeGarantie(const QString& iuLocataire);
-    // Every live tenant with its live rent rows (`loyers`, latest period first; their keys,
-    // periods, amounts, currency and status) and deposit balance (`solde_garantie`), in three
-    // reads whatever the number of tenants.
+    // Every live tenant with its unpaid months (`impayes`, as `moisImpayes` gives them) and
+    // deposit balance (`solde_garantie`), in three reads whatever the number of tenants.
     Lignes locatairesAvecSituation();
     // Adds an instalment (and what the deposit covers) to the tenant's live row of the period,
     // or starts that row under `iu`; an instalment whose key the row already holds is not added

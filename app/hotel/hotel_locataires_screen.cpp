@@ -217,10 +217,8 @@ QCoro::Task<> HotelLocatairesScreen::_load()
     for (const auto& l : locs) {
         const QString iu = texteLoc(l.value(QStringLiteral("iu")));
         if (iu.isEmpty()) continue;
-        Lignes loyers;
-        for (const auto& x : l.value(QStringLiteral("loyers")).toList()) loyers << x.toMap();
         _soldes.insert(iu, reel(l.value(QStringLiteral("solde_garantie"))));
-        _impayes.insert(iu, int(hotel::moisImpayesReels(l, loyers).size()));
+        _impayes.insert(iu, int(hotel::impayesDuLocataire(l).size()));
     }
     _role = prefs().getString(QStringLiteral("role")).value_or(QString());
     _locataires = locs;

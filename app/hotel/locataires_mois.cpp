@@ -48,21 +48,39 @@ QString montantFr(double v) { return nombres::montantDeuxDecimales(v); }
 
 QString deviseLocataire(const QVariantMap& locataire) { return texteOu(locataire.value(QStringLiteral("devise")), QStringLiteral("FC")); }
 
-QString moisDebutLoc(const QVariantMap& locataire, const Lignes& loyers)
+namespace {
+// The first rent month from the lease start, else from the earliest well-formed period.
+template <typename Periodes>
+QString premierMois(const QVariantMap& locataire, const Periodes& periodesDe)
 {
     const QString bail = texte(locataire.value(QStringLiteral("date_debut_bail")));
     if (debutMois().match(bail).hasMatch()) return bail.left(7);
     QStringList periodes;
-    for (const auto& l : loyers) {
-        const QString p = texte(l.value(QStringLiteral("periode")));
+    periodesDe([&](const QString& p) {
         if (moisExact().match(p).hasMatch()) periodes << p;
-    }
+    });
     periodes.sort();
     return periodes.isEmpty() ? QString() : periodes.first();
+}
+}
+
+QString moisDebutLoc(const QVariantMap& locataire, const Lignes& loyers)
+{
+    return premierMois(locataire, [&](const auto& f) {
+        for (const auto& l : loyers) f(texte(l.value(QStringLiteral("periode"))));
+    });
 }
 
 QStringList moisJusquaCourant(const QString& premierMois)
 {
+    // A building's tenants mostly share a few first months: each list is built once per current
+    // month and shared.
+    thread_local QHash<QString, QStringList> deja;
+    const QDate jour = Horloge::maintenant().date();
+    const QString cle = premierMois + QLatin1Char('|') + QString::number(jour.year() * 12 + jour.month());
+    const auto trouve = deja.constFind(cle);
+    if (trouve != deja.cend()) return *trouve;
+    if (deja.size() > 256) deja.clear();
     const auto m = debutMois().match(premierMois);
     if (!m.hasMatch()) return {};
     // A month number outside 1-12 rolls over, as the cursor moves by months.
@@ -74,6 +92,7 @@ QStringList moisJusquaCourant(const QString& premierMois)
         l << QStringLiteral("%1-%2").arg(curseur.year(), 4, 10, QLatin1Char('0')).arg(curseur.month(), 2, 10, QLatin1Char('0'));
         curseur = curseur.addMonths(1);
     }
+    deja.insert(cle, l);
     return l;
 }
 
@@ -85,34 +104,71 @@ double resteDuMois(const QVariantMap& mois)
 
 bool moisSolde(const QVariantMap& mois) { return resteDuMois(mois) <= tolerance; }
 
-Lignes moisImpayesReels(const QVariantMap& locataire, const Lignes& loyers)
+MoisLoyer moisLoyer(const QVariant& periode, const QVariant& du, const QVariant& paye, const QVariant& deduit, const QVariant& devise)
+{
+    return {texte(periode), nombre(du), reel(paye), reel(deduit), texte(devise)};
+}
+
+MoisLoyer moisLoyer(const QVariantMap& ligne)
+{
+    return moisLoyer(ligne.value(QStringLiteral("periode")), ligne.value(QStringLiteral("montant_du")), ligne.value(QStringLiteral("montant_paye")),
+                     ligne.value(QStringLiteral("deduit_garantie")), ligne.value(QStringLiteral("devise")));
+}
+
+Lignes moisImpayes(const QVariantMap& locataire, const QList<MoisLoyer>& loyers)
 {
     const double loyer = nombre(locataire.value(QStringLiteral("loyer_mensuel"))).value_or(0);
     const QString devise = deviseLocataire(locataire);
-    const QStringList mois = moisJusquaCourant(moisDebutLoc(locataire, loyers));
+    const QStringList mois = moisJusquaCourant(premierMois(locataire, [&](const auto& f) {
+        for (const auto& l : loyers) f(l.periode);
+    }));
+    const auto entree = [](const QString& periode, double du, double paye, double deduit, const QString& dev) {
+        return QVariantMap{{QStringLiteral("periode"), periode},
+                           {QStringLiteral("montant_du"), du},
+                           {QStringLiteral("montant_paye"), paye},
+                           {QStringLiteral("deduit_garantie"), deduit},
+                           {QStringLiteral("devise"), dev}};
+    };
     Lignes r;
     if (mois.isEmpty()) {
         for (const auto& l : loyers)
-            if (!moisSolde(l)) r << l;
+            if (l.du.value_or(0) - l.paye - l.deduit > tolerance) r << entree(l.periode, l.du.value_or(0), l.paye, l.deduit, l.devise);
         return r;
     }
-    QHash<QString, const QVariantMap*> parPeriode;
+    QHash<QString, const MoisLoyer*> parPeriode;
     parPeriode.reserve(loyers.size());
-    for (const auto& l : loyers) parPeriode.insert(texte(l.value(QStringLiteral("periode"))), &l);
+    for (const auto& l : loyers) parPeriode.insert(l.periode, &l);
     for (const QString& p : mois) {
-        const QVariantMap* ligne = parPeriode.value(p, nullptr);
-        const double du = ligne ? nombre(ligne->value(QStringLiteral("montant_du"))).value_or(loyer) : loyer;
-        const double paye = ligne ? reel(ligne->value(QStringLiteral("montant_paye"))) : 0.0;
-        const double deduit = ligne ? reel(ligne->value(QStringLiteral("deduit_garantie"))) : 0.0;
+        const MoisLoyer* ligne = parPeriode.value(p, nullptr);
+        const double du = ligne ? ligne->du.value_or(loyer) : loyer;
+        const double paye = ligne ? ligne->paye : 0.0;
+        const double deduit = ligne ? ligne->deduit : 0.0;
         // Only an unpaid month becomes an entry: most months of a long lease are settled.
         if (du - paye - deduit <= tolerance) continue;
-        r << QVariantMap{{QStringLiteral("periode"), p},
-                         {QStringLiteral("montant_du"), du},
-                         {QStringLiteral("montant_paye"), paye},
-                         {QStringLiteral("deduit_garantie"), deduit},
-                         {QStringLiteral("devise"), ligne ? texteOu(ligne->value(QStringLiteral("devise")), devise) : devise}};
+        r << entree(p, du, paye, deduit, ligne && !ligne->devise.isEmpty() ? ligne->devise : devise);
     }
     return r;
+}
+
+Lignes moisImpayesReels(const QVariantMap& locataire, const Lignes& loyers)
+{
+    QList<MoisLoyer> reduits;
+    reduits.reserve(loyers.size());
+    for (const auto& l : loyers) reduits << moisLoyer(l);
+    return moisImpayes(locataire, reduits);
+}
+
+Lignes impayesDuLocataire(const QVariantMap& locataire)
+{
+    static const QString cleImpayes = QStringLiteral("impayes");
+    Lignes r;
+    const auto it = locataire.constFind(cleImpayes);
+    if (it != locataire.cend()) {
+        for (const auto& x : it->toList()) r << x.toMap();
+        return r;
+    }
+    for (const auto& x : locataire.value(QStringLiteral("loyers")).toList()) r << x.toMap();
+    return moisImpayesReels(locataire, r);
 }
 
 MontantsParDevise arrieres(const QVariantMap& locataire, const Lignes& impayes)

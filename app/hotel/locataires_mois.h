@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 namespace zolt::hotel {
 
@@ -25,6 +26,23 @@ bool moisSolde(const QVariantMap& mois);
 // devise}. Without a month list (no first month, or one in the future), the stored rows that
 // still owe something.
 Lignes moisImpayesReels(const QVariantMap& locataire, const Lignes& loyers);
+// One rent row reduced to what the unpaid months read: a building's list reads tens of
+// thousands of them, and a map per row cost more than the rest of the load.
+struct MoisLoyer {
+    QString periode;
+    std::optional<double> du;   // nothing when missing or unreadable: the tenant's rent applies
+    double paye = 0;
+    double deduit = 0;
+    QString devise;
+};
+MoisLoyer moisLoyer(const QVariantMap& ligne);
+MoisLoyer moisLoyer(const QVariant& periode, const QVariant& du, const QVariant& paye, const QVariant& deduit, const QVariant& devise);
+// The same unpaid months as `moisImpayesReels`, from reduced rows (the fallback rows carry the
+// five fields only).
+Lignes moisImpayes(const QVariantMap& locataire, const QList<MoisLoyer>& loyers);
+// A tenant row's unpaid months: those its list load computed (`impayes`), else from its rent
+// rows (`loyers`, as the server sends them).
+Lignes impayesDuLocataire(const QVariantMap& locataire);
 // What the unpaid months owe, per currency, the tenant's currency first.
 MontantsParDevise arrieres(const QVariantMap& locataire, const Lignes& impayes);
 // Amounts per currency as one text: "100,00 FC + 20,00 USD" (the first currency always shown).

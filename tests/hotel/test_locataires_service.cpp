@@ -173,7 +173,11 @@ TEST_P(Locataires, LocataireAvecGarantieInitialeListeEtSolde)
     const Lignes s = attendre(h.getLocatairesSituation());
     ASSERT_EQ(s.size(), 1);
     EXPECT_DOUBLE_EQ(s.first().value("solde_garantie").toDouble(), 300);
-    EXPECT_TRUE(s.first().value("loyers").toList().isEmpty());
+    // Its unpaid months are those its rent rows give.
+    attendre(h.ajouterTrancheLoyer("Kabila Jean", "0990000002", "FC", iu, "Cash", 0, 150, 40, "2025-02"));
+    const QVariantMap t = attendre(h.getLocatairesSituation()).first();
+    EXPECT_EQ(periodes(impayesDuLocataire(t)), periodes(moisImpayesReels(t, attendre(h.getLoyers(iu)))));
+    EXPECT_TRUE(periodes(impayesDuLocataire(t)).contains("2025-02"));
 }
 
 TEST_P(Locataires, DeuxTranchesDontUneSurLaGarantieSoldentLeMois)
