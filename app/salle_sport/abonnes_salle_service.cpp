@@ -2,10 +2,12 @@
 #include "plateforme/horloge.h"
 #include "salle_sport/salle_sport_api.h"
 #include "services/api_http.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include <QLocale>
 #include <cmath>
+#include <iterator>
 
 namespace zolt::salle {
 
@@ -93,33 +95,39 @@ QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete,
 
 QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
 {
-    QVariantList lignes;
+    EcheancesResume r;
+    const auto retenir = [&r](const QString& iu, const QString& categorie, const QString& d) {
+        if (iu.isEmpty() || d.isEmpty()) return;
+        // Rows come in member order: the member just read is the map's last, found at once.
+        auto dernier = r.isEmpty() ? r.end() : std::prev(r.end());
+        if (dernier == r.end() || dernier.key() != iu) dernier = r.insert(iu, {});
+        dernier.value()[categorie] = d;
+    };
     if (c.enLigne) {
         const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
         const QString action = QStringLiteral("get_echeances_resume");
-        const QVariantMap r = co_await SalleSportApi::donnees(action, champs);
-        lignes = SalleSportApi::liste(r.value(QStringLiteral("data")));
-    } else {
-        co_await DatabaseService::instance().init();
-        try {
-            // Each member's latest due date per category read in key order, without a sort.
-            bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnements_salle_resume ON abonnements_salle "
-                                         "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
-        } catch (const std::exception&) {
-            // An older table without one of the columns keeps its slower read.
+        const QVariantMap reponse = co_await SalleSportApi::donnees(action, champs);
+        for (const QVariant& v : SalleSportApi::liste(reponse.value(QStringLiteral("data")))) {
+            const QVariantMap m = v.toMap();
+            retenir(m.value(QStringLiteral("iu_abonne")).toString(), m.value(QStringLiteral("categorie")).toString(),
+                    m.value(QStringLiteral("date_echeance")).toString());
         }
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) AS date_echeance FROM abonnements_salle "
-                                                           "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY iu_abonne, categorie"),
-                                            {c.idm, c.idSuc}))
-            lignes << QVariant(l);
+        co_return r;
     }
-    EcheancesResume r;
-    for (const QVariant& v : lignes) {
-        const QVariantMap m = v.toMap();
-        const QString iu = m.value(QStringLiteral("iu_abonne")).toString(), d = m.value(QStringLiteral("date_echeance")).toString();
-        if (iu.isEmpty() || d.isEmpty()) continue;
-        r[iu][m.value(QStringLiteral("categorie")).toString()] = d;
+    co_await DatabaseService::instance().init();
+    try {
+        // Each member's latest due date per category read in key order, without a sort.
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnements_salle_resume ON abonnements_salle "
+                                     "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
+    } catch (const std::exception&) {
+        // An older table without one of the columns keeps its slower read.
     }
+    // Read straight from the statement: ten thousand members need no row maps.
+    bdd().db().parcourir(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) AS date_echeance FROM abonnements_salle "
+                                        "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY iu_abonne, categorie"),
+                         {c.idm, c.idSuc}, [&retenir](sqlite3_stmt* st) {
+                             retenir(texteOuVideDeColonne(st, 0), texteOuVideDeColonne(st, 1), texteOuVideDeColonne(st, 2));
+                         });
     co_return r;
 }
 
