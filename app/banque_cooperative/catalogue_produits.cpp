@@ -233,7 +233,11 @@ void CatalogueProduitsScreen::afficher()
         const QString nom = texteOuVide(l.value(_r.colonneNom));
         QStringList lignes{nom};
         if (_r.sousTitre) lignes << _r.sousTitre(l);
-        if (_r.aDroite) lignes << _r.aDroite(l).join(QStringLiteral(" · "));
+        if (_r.aDroite) {
+            QStringList droite = _r.aDroite(l);
+            droite.removeAll(QString());   // an empty value leaves no dangling separator
+            lignes << droite.join(QStringLiteral(" · "));
+        }
         const auto [nomIcone, couleur] = _r.icone ? _r.icone(l) : qMakePair(QStringLiteral("savings"), QColor(Qt::gray));
         const QPixmap badge = _r.badgeLettre ? disqueLettre(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), couleur, 48)
                                              : disqueIcone(nomIcone, couleur, 48);

@@ -21,22 +21,8 @@ using namespace zolt::test;
 
 namespace {
 
-class CataloguesCoopec : public CoopecTest {
+class CataloguesCoopec : public CoopecEcranTest {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        f.reset();
-        CoopecTest::TearDown();
-    }
-    template <typename T>
-    T* ouvrir()
-    {
-        if (!f) f = std::make_unique<Fenetre>(1366, 800);
-        auto* e = new T;
-        f->nav->push(e);
-        return e;
-    }
     // Fills the open form: name, category and the inputs by column, then presses its button.
     static void remplir(QDialog* d, const QString& nom, const QString& categorie, const QMap<QString, QString>& saisies = {})
     {

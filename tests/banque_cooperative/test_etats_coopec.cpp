@@ -15,23 +15,7 @@ using namespace zolt::test;
 
 namespace {
 
-class EtatsCoopec : public CoopecTest {
-protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        f.reset();
-        CoopecTest::TearDown();
-    }
-    template <typename T>
-    T* ouvrir()
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        auto* e = new T;
-        f->nav->push(e);
-        return e;
-    }
-};
+using EtatsCoopec = CoopecEcranTest;
 
 TEST_F(EtatsCoopec, TheHomeTitleIsTheCompanyOnceReadAndEmptyWithoutOne)
 {

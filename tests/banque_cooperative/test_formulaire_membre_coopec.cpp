@@ -17,21 +17,13 @@ using namespace zolt::test;
 
 namespace {
 
-class FormulaireMembre : public CoopecTest {
+class FormulaireMembre : public CoopecEcranTest {
 protected:
-    std::unique_ptr<Fenetre> f;
     MembresCoopecScreen* ecran = nullptr;
-    void TearDown() override
-    {
-        f.reset();
-        CoopecTest::TearDown();
-    }
     // The sheet opened on Mado's row, as the list's edit button opens it.
-    _MemberFormSheet* ouvrir()
+    _MemberFormSheet* ouvrirFeuille()
     {
-        f = std::make_unique<Fenetre>(1366, 800);
-        ecran = new MembresCoopecScreen;
-        f->nav->push(ecran);
+        ecran = ouvrir<MembresCoopecScreen>();
         ecran->_showMemberForm(mado());
         return f->superpose<_MemberFormSheet>("_MemberFormSheet");
     }
@@ -50,7 +42,7 @@ TEST_F(FormulaireMembre, TheSheetShowsTheRowStoredValuesAndLabelsOfItsChoices)
     bdd().update("membres",
                  {{"date_naissance", "1990-04-02"}, {"nbre_parts", 4}, {"etat_civil", "Marié"}, {"profession", "Salarié"}, {"compte", "C1"}, {"zone", "Kauka"}},
                  "tmp = '7781'");
-    auto* feuille = ouvrir();
+    auto* feuille = ouvrirFeuille();
     ASSERT_NE(feuille, nullptr);
     EXPECT_EQ(feuille->valeur("Nom *"), "Mado");
     EXPECT_EQ(feuille->valeur("Postnom"), "Kasa");
@@ -71,7 +63,7 @@ TEST_F(FormulaireMembre, TheSheetShowsTheRowStoredValuesAndLabelsOfItsChoices)
 TEST_F(FormulaireMembre, TheSaveWritesTheFieldsAndTheAgentAndLeavesTheRegisterColumnsAsDownloaded)
 {
     bdd().update("membres", colonnesDuRegistre(), "tmp = '7781'");
-    auto* feuille = ouvrir();
+    auto* feuille = ouvrirFeuille();
     ASSERT_NE(feuille, nullptr);
     champ(feuille, "telephone")->setText("0977000000");
     champ(feuille, "adresse")->setText("  Av. Kato 3 ");
@@ -98,7 +90,7 @@ TEST_F(FormulaireMembre, SharesReadAsAWholeNumberOrZero)
 {
     const QList<QPair<QString, qint64>> cas{{"7", 7}, {"4.5", 0}, {"abc", 0}, {"", 0}, {"12", 12}};
     for (const auto& [texte, attendu] : cas) {
-        auto* feuille = ouvrir();
+        auto* feuille = ouvrirFeuille();
         ASSERT_NE(feuille, nullptr);
         champ(feuille, "nbre_parts")->setText(texte);
         choisir(feuille, "champ_civilite", "Mr.");
@@ -110,14 +102,14 @@ TEST_F(FormulaireMembre, SharesReadAsAWholeNumberOrZero)
 
 TEST_F(FormulaireMembre, AnEmptyAccountIsMadeFromTheTimeAndATypedOneIsKeptAsTyped)
 {
-    auto* feuille = ouvrir();
+    auto* feuille = ouvrirFeuille();
     ASSERT_NE(feuille, nullptr);
     champ(feuille, "compte")->clear();
     EXPECT_TRUE(feuille->_save());
     EXPECT_EQ(mado().value("compte").toString(), "COMP" + QString::number(Horloge::msDepuisEpoque()));
     EXPECT_EQ(mado().value("compte").toString().size(), 17);
     f.reset();
-    feuille = ouvrir();
+    feuille = ouvrirFeuille();
     champ(feuille, "compte")->setText(" C-9 ");
     EXPECT_TRUE(feuille->_save());
     EXPECT_EQ(mado().value("compte").toString(), " C-9 ");
@@ -126,7 +118,7 @@ TEST_F(FormulaireMembre, AnEmptyAccountIsMadeFromTheTimeAndATypedOneIsKeptAsType
 TEST_F(FormulaireMembre, RequiredFieldsShowRequisAndNothingIsWrittenUntilFilled)
 {
     bdd().update("membres", {{"civilite", QVariant()}}, "tmp = '7781'");
-    auto* feuille = ouvrir();
+    auto* feuille = ouvrirFeuille();
     ASSERT_NE(feuille, nullptr);
     champ(feuille, "nom")->clear();
     champ(feuille, "telephone")->setText("0811111111");
@@ -148,7 +140,7 @@ TEST_F(FormulaireMembre, RequiredFieldsShowRequisAndNothingIsWrittenUntilFilled)
 
 TEST_F(FormulaireMembre, TheDatePickerStartsTwentyYearsBackAndAPickedDateIsSaved)
 {
-    auto* feuille = ouvrir();
+    auto* feuille = ouvrirFeuille();
     ASSERT_NE(feuille, nullptr);
     EXPECT_EQ(feuille->valeur("Date de naissance"), "Sélectionner");
     cliquer(feuille, "champ_date_naissance");
@@ -174,7 +166,7 @@ TEST_F(FormulaireMembre, TheDatePickerStartsTwentyYearsBackAndAPickedDateIsSaved
 TEST_F(FormulaireMembre, AMemberWithoutADateOfBirthKeepsNone)
 {
     bdd().update("membres", {{"date_naissance", "pas une date"}}, "tmp = '7781'");
-    auto* feuille = ouvrir();
+    auto* feuille = ouvrirFeuille();
     ASSERT_NE(feuille, nullptr);
     EXPECT_FALSE(feuille->dateNaissance().has_value());
     EXPECT_TRUE(feuille->_save());
@@ -188,7 +180,7 @@ TEST_F(FormulaireMembre, LookUpsOfferTenLiveValuesOfTheBranchInOrder)
     membre({{"nom", "Ailleurs"}, {"tmp", "9101"}, {"zone", "Zone 00 ailleurs"}, {"idsuc", "S2"}});
     membre({{"nom", "Doublon"}, {"tmp", "9102"}, {"zone", "Zone 01"}});
     membre({{"nom", "Ville"}, {"tmp", "9103"}, {"ville", "Goma"}, {"province", "Nord-Kivu"}, {"commune", "Karisimbi"}, {"nationalite", "RDC"}});
-    auto* feuille = ouvrir();
+    auto* feuille = ouvrirFeuille();
     ASSERT_NE(feuille, nullptr);
     const QStringList z = feuille->_searchZone("zone");
     ASSERT_EQ(z.size(), 10);
