@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QShortcut>
@@ -79,6 +80,7 @@ QMap<QString, QString> saisiesDe(QDialog* d, const QList<ChampCatalogue>& champs
     for (const auto& c : champs) {
         if (auto* e = d->findChild<QLineEdit*>(c.colonne)) s.insert(c.colonne, e->text());
         if (auto* b = d->findChild<QComboBox*>(c.colonne)) s.insert(c.colonne, b->currentIndex() >= 0 ? b->currentText() : QString());
+        if (auto* p = d->findChild<QPlainTextEdit*>(c.colonne)) s.insert(c.colonne, p->toPlainText());
     }
     return s;
 }
@@ -322,6 +324,12 @@ QDialog* CatalogueProduitsScreen::ouvrirDialogue(const QVariantMap& ligne)
             b->setPlaceholderText(c.libelle);
             b->setCurrentIndex(c.choix.indexOf(texteOuVide(ligne.value(c.colonne))));
             w = b;
+        } else if (c.sorte == ChampCatalogue::Sorte::Paragraphe) {
+            auto* p = new QPlainTextEdit(texteOuVide(ligne.value(c.colonne)), d);
+            p->setTabChangesFocus(true);
+            // Three lines high.
+            p->setFixedHeight(p->fontMetrics().lineSpacing() * 3 + 2 * p->frameWidth() + 8);
+            w = p;
         } else {
             auto* e = new QLineEdit(d);
             if (c.sorte == ChampCatalogue::Sorte::Nombre) {

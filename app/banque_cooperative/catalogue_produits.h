@@ -20,7 +20,7 @@ namespace zolt {
 
 // One input of a catalogue's form, after the name and the category.
 struct ChampCatalogue {
-    enum class Sorte { Texte, Nombre, Entier, Choix };
+    enum class Sorte { Texte, Paragraphe, Nombre, Entier, Choix };
     QString colonne, libelle;
     Sorte sorte = Sorte::Texte;
     QStringList choix;   // the values of a choice, in their order

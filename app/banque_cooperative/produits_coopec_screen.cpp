@@ -100,7 +100,7 @@ ReglagesCatalogue ProduitCreditCoopecScreen::reglagesCreditCoopec()
                 {QStringLiteral("type_frais_etude"), QStringLiteral("Type frais d'étude"), Sorte::Choix, {"FIXE", "POURCENTAGE"}},
                 {QStringLiteral("modalite_application_penalite"), QStringLiteral("Modalité application pénalité"), Sorte::Choix, {"JOURNALIER", "MENSUEL", "ANNUEL"}},
                 {QStringLiteral("type_credit"), QStringLiteral("Type de crédit"), Sorte::Choix, {"ORDINAIRE", "URGENT", "SCOLAIRE"}},
-                {QStringLiteral("commentaire"), QStringLiteral("Commentaire"), Sorte::Texte, {}},
+                {QStringLiteral("commentaire"), QStringLiteral("Commentaire"), Sorte::Paragraphe, {}},
                 {QStringLiteral("origine_fonds"), QStringLiteral("Origine des fonds"), Sorte::Texte, {}}};
     // Every input is shown, whatever the category.
     r.champsVisibles = [colonnes = colonnesDe(r.champs)](const QString&) { return colonnes; };

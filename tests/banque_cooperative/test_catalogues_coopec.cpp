@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -31,6 +32,7 @@ protected:
         c->setCurrentIndex(c->findText(categorie));
         for (auto it = saisies.cbegin(); it != saisies.cend(); ++it) {
             if (auto* e = d->findChild<QLineEdit*>(it.key())) e->setText(it.value());
+            if (auto* p = d->findChild<QPlainTextEdit*>(it.key())) p->setPlainText(it.value());
             if (auto* b = d->findChild<QComboBox*>(it.key())) b->setCurrentIndex(b->findText(it.value()));
         }
     }
@@ -167,6 +169,7 @@ TEST_F(CataloguesCoopec, AnEditKeepsItsOwnNameRefusesAnotherLiveOneAndLeavesKeys
                                                  {"categorie", "CREDIT COURT TERME"},
                                                  {"type_credit", "SCOLAIRE"},
                                                  {"compte_penalite", "5701"},
+                                                 {"commentaire", "Ligne 1\nLigne 2"},
                                                  {"iu", "ABCDEFGHIJ"}});
     produit("credit_produit", {{"nom", "Crédit Agricole"}});
     auto* e = ouvrir<ProduitCreditCoopecScreen>();
@@ -176,6 +179,7 @@ TEST_F(CataloguesCoopec, AnEditKeepsItsOwnNameRefusesAnotherLiveOneAndLeavesKeys
     EXPECT_EQ(d->findChild<QLineEdit*>("taux_interet")->text(), "12.0");
     EXPECT_EQ(d->findChild<QLineEdit*>("duree")->text(), "6");
     EXPECT_EQ(d->findChild<QComboBox*>("type_credit")->currentText(), "SCOLAIRE");
+    EXPECT_EQ(d->findChild<QPlainTextEdit*>("commentaire")->toPlainText(), "Ligne 1\nLigne 2");
     EXPECT_EQ(d->findChild<QComboBox*>("categorie")->currentText(), "CREDIT COURT TERME");
     d->findChild<QLineEdit*>("produit")->setText("Crédit Agricole");
     valider(d);
@@ -191,6 +195,7 @@ TEST_F(CataloguesCoopec, AnEditKeepsItsOwnNameRefusesAnotherLiveOneAndLeavesKeys
     EXPECT_DOUBLE_EQ(p.value("taux_interet").toDouble(), 9.5);
     EXPECT_EQ(p.value("iu").toString(), "ABCDEFGHIJ");
     EXPECT_EQ(p.value("compte_penalite").toString(), "5701");
+    EXPECT_EQ(p.value("commentaire").toString(), "Ligne 1\nLigne 2");
     EXPECT_EQ(p.value("idm").toString(), "M1");
     EXPECT_TRUE(serveur().requetesVers("/zolt/mob/sync_produits_credit.php").isEmpty());
 }
