@@ -469,8 +469,11 @@ QCoro::Task<> CatalogueProduitsScreen::showDeleteDialog(qint64 id, QString nom)
         BarreMessage::afficher(this, _r.refusSuppression, BarreMessage::orange(), 4000);
         co_return;
     }
-    const QString texte = _r.texteConfirmation.contains(QLatin1String("%1")) ? _r.texteConfirmation.arg(nom) : _r.texteConfirmation;
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionProduit"), _r.titreConfirmation, texte);
+    QString texte = _r.texteConfirmation;
+    if (texte.contains(QLatin1String("%1"))) texte = texte.arg(nom);
+    const QString nomDialogue = QStringLiteral("confirmerSuppressionProduit");
+    const QString titreDialogue = _r.titreConfirmation;
+    const bool oui = co_await confirmerSuppressionEpargne(this, nomDialogue, titreDialogue, texte);
     if (moi && oui) moi->deleteProduit(id);
 }
 
@@ -539,7 +542,8 @@ QCoro::Task<> CatalogueProduitsScreen::envoyer(QString iu)
             for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
             const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
             const ChampsFormulaire champs = champsDe(r.champEnvoi, corps, "idm", idm, "idsuc", idsuc);
-            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptEnvoi, champs, std::chrono::seconds(10));
+            const std::chrono::seconds delai(10);
+            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptEnvoi, champs, delai);
             if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
             if (rep.statutHttp != 200) throw ErreurEnvoi(QStringLiteral("Erreur serveur : %1").arg(rep.statutHttp).toStdString());
             if (!rep.jsonValide) throw ErreurEnvoi("Réponse invalide");
@@ -548,7 +552,8 @@ QCoro::Task<> CatalogueProduitsScreen::envoyer(QString iu)
         } catch (const std::exception& e) {
             // The catalogue stays as it is; the user may send it again from the menu. The
             // refusals of the steps above read as exceptions, the client's errors as they are.
-            const QString texte = (dynamic_cast<const ErreurEnvoi*>(&e) ? QStringLiteral("Exception: ") : QString()) + QString::fromUtf8(e.what());
+            QString texte = QString::fromUtf8(e.what());
+            if (dynamic_cast<const ErreurEnvoi*>(&e)) texte.prepend(QStringLiteral("Exception: "));
             journal(QStringLiteral("Erreur synchronisation produits: ") + texte);
             if (moi && r.afficherErreurEnvoi) BarreMessage::afficher(moi, QStringLiteral("Erreur : ") + texte, BarreMessage::rouge(), 4000);
         }
@@ -575,7 +580,9 @@ QCoro::Task<> CatalogueProduitsScreen::recevoirProduits()
         message = QStringLiteral("Erreur : ID utilisateur ou succursale manquant !");
     } else {
         try {
-            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptReception, champsDe("idm", idm, "id_suc", idsuc), std::chrono::seconds(20));
+            const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", idsuc);
+            const std::chrono::seconds delai(20);
+            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptReception, champs, delai);
             if (rep.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
             if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
             if (rep.statutHttp != 200) {
