@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <optional>
 
 using namespace zolt;
 using zolt::bench::Chrono;
@@ -22,19 +21,7 @@ const int membres = bench::taille("ZOLT_BENCH_MEMBRES", 10'000);
 constexpr int cartesParMembre = 3;
 constexpr int operationsParCarte = 20;
 
-// Waits for a task by running the event loop (the service awaits the database's open).
-template <typename T>
-T executer(QCoro::Task<T>&& t)
-{
-    std::optional<T> r;
-    bool fini = false;
-    [](QCoro::Task<T> t, std::optional<T>& r, bool& fini) -> QCoro::Task<> {
-        r = co_await t;
-        fini = true;
-    }(std::move(t), r, fini);
-    while (!fini) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(*r);
-}
+using bench::executer;
 
 // One branch of a merchant: every member holds three cards of 20 operations (the sale, the fee,
 // deposits and, on the first card, the withdrawal that closed it), spread over 2026.
@@ -112,7 +99,7 @@ void RechercheMembre(benchmark::State& state)
     qint64 n = 0;
     int i = 0;
     for (auto _ : state)
-        chrono.mesurer([&] { n = executer(s.getMembres(QStringLiteral("Nom%1").arg(4000 + 37 * i++))).size(); });
+        chrono.mesurer([&] { n = executer(s.getMembres(QStringLiteral("Nom%1").arg((4000 + 37 * i++) % membres))).size(); });
     rapporterP95(state, chrono, 30, n);
 }
 
@@ -124,11 +111,10 @@ void RechercheMembreBrute(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         chrono.mesurer([&] {
+            const QByteArray motif = QStringLiteral("%Nom%1%").arg((4000 + 37 * i++) % membres).toUtf8();
             n = bench::lignesBrutes("SELECT * FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? AND status = '0' AND "
                                     "(nom LIKE ? OR prenom LIKE ? OR telephone LIKE ?) ORDER BY id DESC",
-                                    {"M1", "S1", QStringLiteral("%Nom%1%").arg(4000 + 37 * i).toUtf8(), QStringLiteral("%Nom%1%").arg(4000 + 37 * i).toUtf8(),
-                                     QStringLiteral("%Nom%1%").arg(4000 + 37 * i).toUtf8()});
-            ++i;
+                                    {"M1", "S1", motif, motif, motif});
         });
     rapporterP95(state, chrono, 0, n);
 }
@@ -142,19 +128,22 @@ void CartesArchiveesAnnee(benchmark::State& state)
     rapporterP95(state, chrono, 100, n);
 }
 
-void CartesArchiveesBrutes(benchmark::State& state)
+// The same reading straight on sqlite3.
+void mesurerBrut(benchmark::State& state, const QByteArray& sql, const QList<QByteArray>& args)
 {
     epargne();
     Chrono chrono;
     qint64 n = 0;
-    for (auto _ : state)
-        chrono.mesurer([&] {
-            n = bench::lignesBrutes("SELECT c.*, m.nom, m.prenom, m.telephone FROM cartes_membres c JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre "
-                                    "AND m.idm = c.idm WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' "
-                                    "AND c.date_operation BETWEEN ? AND ?",
-                                    {"M1", "S1", "2026-01-01", "2026-12-31"});
-        });
+    for (auto _ : state) chrono.mesurer([&] { n = bench::lignesBrutes(sql, args); });
     rapporterP95(state, chrono, 0, n);
+}
+
+void CartesArchiveesBrutes(benchmark::State& state)
+{
+    mesurerBrut(state,
+                "SELECT c.*, m.nom, m.prenom, m.telephone FROM cartes_membres c JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre "
+                "AND m.idm = c.idm WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' AND c.date_operation BETWEEN ? AND ?",
+                {"M1", "S1", "2026-01-01", "2026-12-31"});
 }
 
 void RapportDepotsMois(benchmark::State& state)
@@ -179,16 +168,10 @@ void RapportDepotsMois(benchmark::State& state)
 
 void OperationsMoisBrutes(benchmark::State& state)
 {
-    epargne();
-    Chrono chrono;
-    qint64 n = 0;
-    for (auto _ : state)
-        chrono.mesurer([&] {
-            n = bench::lignesBrutes("SELECT * FROM operations_epargne_carte WHERE idm = ? AND id_suc = ? AND status = '0' AND operation = 'depot' "
-                                    "AND date_operation BETWEEN ? AND ? ORDER BY date_operation DESC",
-                                    {"M1", "S1", "2026-03-01", "2026-03-31"});
-        });
-    rapporterP95(state, chrono, 0, n);
+    mesurerBrut(state,
+                "SELECT * FROM operations_epargne_carte WHERE idm = ? AND id_suc = ? AND status = '0' AND operation = 'depot' "
+                "AND date_operation BETWEEN ? AND ? ORDER BY date_operation DESC",
+                {"M1", "S1", "2026-03-01", "2026-03-31"});
 }
 }
 
