@@ -589,11 +589,16 @@ QCoro::Task<> CatalogueProduitsScreen::recevoirProduits()
                 message = QStringLiteral("Erreur serveur : %1.").arg(rep.statutHttp);
             } else {
                 if (!rep.jsonValide) throw std::runtime_error("Réponse invalide");
-                if (rep.status() != QLatin1String("success") || !rep.json.value(QStringLiteral("data")).isArray()) {
-                    message = rep.message().isEmpty() ? r.messageAucun : rep.message();
+                const QJsonValue data = rep.json.value(QStringLiteral("data"));
+                if (rep.status() != QLatin1String("success") || data.isUndefined() || data.isNull()) {
+                    message = rep.message();
+                    if (message.isEmpty()) message = r.messageAucun;
                 } else {
+                    // Rows that are not a list of objects are a failure, not an empty catalogue.
+                    if (!data.isArray()) throw std::runtime_error("les données reçues ne sont pas une liste");
                     auto& db = DatabaseService::instance();
-                    for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) {
+                    for (const QJsonValue& v : data.toArray()) {
+                        if (!v.isObject()) throw std::runtime_error("une ligne reçue n'est pas un objet");
                         const QVariantMap o = v.toObject().toVariantMap();
                         QVariantList cle;
                         QStringList conditions;

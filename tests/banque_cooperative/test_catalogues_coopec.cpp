@@ -311,6 +311,10 @@ TEST_F(CataloguesCoopec, TheImportSaysWhatItFoundAndWritesNothingOtherwise)
         {"nothing found", demo::Reponse::json({{"status", "success"}}), "Aucun produit de crédit trouvé"},
         {"a refusal", demo::Reponse::json({{"status", "error"}, {"message", "Marchand inconnu"}}), "Marchand inconnu"},
         {"HTTP 500", demo::Reponse::erreur("panne", 500), "Erreur serveur : 500."},
+        {"rows that are no list", demo::Reponse::json({{"status", "success"}, {"data", "rien"}}),
+         "Erreur lors de la synchronisation : les données reçues ne sont pas une liste"},
+        {"a row that is no object", demo::Reponse::json({{"status", "success"}, {"data", QJsonArray{42}}}),
+         "Erreur lors de la synchronisation : une ligne reçue n'est pas un objet"},
     };
     for (const Cas& c : cas) {
         serveur().forcer("/zolt/mob/recuperer_produits_credit.php", *c.reponse);
