@@ -2,6 +2,7 @@
 // uploads of 100,000 pending rows, journal pulls of 100,000 rows, the pending counts, and the
 // shop's local-network server under parallel clients.
 #include "demarrage/reinitialisation.h"
+#include "mesures.h"
 #include "plateforme/secrets.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -25,32 +26,8 @@ namespace {
 
 constexpr int lignes = 100'000;
 
-// Sleeps until something happens: a loop that polls would charge its own spinning to the
-// synchronisation it measures.
-void attendreEvenement() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
-
-template <typename T>
-T executer(QCoro::Task<T>&& t)
-{
-    std::optional<T> r;
-    bool fini = false;
-    [](QCoro::Task<T> t, std::optional<T>& r, bool& fini) -> QCoro::Task<> {
-        r = co_await t;
-        fini = true;
-    }(std::move(t), r, fini);
-    while (!fini) attendreEvenement();
-    return std::move(*r);
-}
-
-void executer(QCoro::Task<>&& t)
-{
-    bool fini = false;
-    [](QCoro::Task<> t, bool& fini) -> QCoro::Task<> {
-        co_await t;
-        fini = true;
-    }(std::move(t), fini);
-    while (!fini) attendreEvenement();
-}
+using bench::attendreEvenement;
+using bench::executer;
 
 quint16 portLibre()
 {

@@ -6,12 +6,16 @@
 #include "services/preferences_service.h"
 #include <QByteArray>
 #include <QtGlobal>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QPair>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
+#include <qcoro/qcorotask.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <vector>
@@ -83,6 +87,34 @@ inline int lignesBrutes(const QByteArray& sql, const QList<QByteArray>& args)
     }
     sqlite3_finalize(st);
     return n;
+}
+
+// Waits for a task by running the event loop.
+// Sleeps until something happens: a loop that polls would charge its own spinning to the
+// synchronisation it measures.
+inline void attendreEvenement() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+template <typename T>
+T executer(QCoro::Task<T>&& t)
+{
+    std::optional<T> r;
+    bool fini = false;
+    [](QCoro::Task<T> t, std::optional<T>& r, bool& fini) -> QCoro::Task<> {
+        r = co_await t;
+        fini = true;
+    }(std::move(t), r, fini);
+    while (!fini) attendreEvenement();
+    return std::move(*r);
+}
+
+inline void executer(QCoro::Task<>&& t)
+{
+    bool fini = false;
+    [](QCoro::Task<> t, bool& fini) -> QCoro::Task<> {
+        co_await t;
+        fini = true;
+    }(std::move(t), fini);
+    while (!fini) attendreEvenement();
 }
 
 // The p95 of the runs, the target when there is one, and how many rows the last run handled.

@@ -34,6 +34,11 @@ zolt::SqliteDb& base(ServeurDemo& s)
         db.exec(QStringLiteral("CREATE TABLE srv_operations_coopec (id_local INTEGER, %1)").arg(colonnes("operationsCoopec", {})));
         db.exec(QStringLiteral("CREATE TABLE srv_livre_compta (id_local INTEGER, %1)").arg(colonnes("livre_compta", {})));
     }
+    // The catalogues keep the device's columns under the store's own row number.
+    for (const char* t : {"credit_produit", "epargne_produit"}) {
+        const QString table = QStringLiteral("srv_%1_coopec").arg(QLatin1String(t));
+        if (!db.tableExiste(table)) db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, %2)").arg(table, colonnes(t, {"id"})));
+    }
     return db;
 }
 
@@ -86,7 +91,22 @@ Reponse recevoir(const Requete& r, ServeurDemo& s, const QString& table, const Q
     return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 lignes reçues").arg(n)}});
 }
 
+QString tableProduits(const QString& champ)
+{
+    return champ == QLatin1String("produits_credit") ? QStringLiteral("srv_credit_produit_coopec") : QStringLiteral("srv_epargne_produit_coopec");
+}
+
+Reponse lireProduits(const Requete& r, ServeurDemo& s, const QString& table)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty() || r.champ(QStringLiteral("id_suc")).isEmpty()) return Reponse::erreur(QStringLiteral("idm ou id_suc manquant"));
+    const Lignes l = base(s).query(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(table), {idm});
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 produits").arg(l.size())}, {"data", tableau(l)}});
+}
+
 const Inscription inscription([](ServeurDemo& s) {
+    s.route(QStringLiteral("/zolt/mob/recuperer_produits_epargneCoopec.php"),
+            [](const Requete& r, ServeurDemo& s) { return lireProduits(r, s, QStringLiteral("srv_epargne_produit_coopec")); });
     s.route(QStringLiteral("/zolt/mob/recuperer_membresCoopec.php"), [](const Requete& r, ServeurDemo& s) { return lire(r, s, QStringLiteral("srv_membres_coopec")); });
     s.route(QStringLiteral("/zolt/mob/recuperer_soldes_epargneCoopec.php"),
             [](const Requete& r, ServeurDemo& s) { return lire(r, s, QStringLiteral("srv_soldes_epargne_coopec")); });
@@ -105,5 +125,44 @@ Lignes operationsRecues(ServeurDemo& s, const QString& idm)
 {
     return base(s).query(QStringLiteral("SELECT * FROM srv_operations_coopec WHERE idm = ? ORDER BY id_local"), {idm});
 }
+std::optional<Reponse> envoiProduitsCoopec(const Requete& r, ServeurDemo& s, const QString& champ)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(r.champ(champ).toUtf8());
+    // The cooperative's rows are named by `nom`; the savings sector's by `produit`.
+    if (!doc.isArray() || doc.array().isEmpty()) return std::nullopt;
+    const QJsonObject premier = doc.array().at(0).toObject();
+    if (!premier.contains(QStringLiteral("nom")) || premier.contains(QStringLiteral("produit"))) return std::nullopt;
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("Marchand manquant"));
+    auto& db = base(s);
+    const QString table = tableProduits(champ);
+    int n = 0;
+    // Upserted by key and merchant: a catalogue sent again replaces its earlier copy.
+    for (const QJsonValue& v : doc.array()) {
+        QVariantMap ligne = v.toObject().toVariantMap();
+        ligne.remove(QStringLiteral("id"));
+        const QString iu = ligne.value(QStringLiteral("iu")).toString();
+        if (iu.isEmpty() || ligne.value(QStringLiteral("idm")).toString() != idm) continue;
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE iu = ? AND idm = ?").arg(table), {iu, idm});
+        ecrire(db, table, ligne);
+        ++n;
+    }
+    return Reponse::json({{"status", "success"}, {"message", QStringLiteral("%1 produits synchronisés").arg(n)}});
+}
+
+std::optional<Reponse> recuperationProduitsCreditCoopec(const Requete& r, ServeurDemo& s)
+{
+    // A merchant whose credit catalogue came from the cooperative gets it back in that shape.
+    const Lignes l = base(s).query(QStringLiteral("SELECT 1 FROM srv_credit_produit_coopec WHERE idm = ? LIMIT 1"), {r.champ(QStringLiteral("idm"))});
+    if (l.isEmpty()) return std::nullopt;
+    return lireProduits(r, s, QStringLiteral("srv_credit_produit_coopec"));
+}
+
+void ajouterProduit(ServeurDemo& s, const QString& champ, const QVariantMap& ligne) { ecrire(base(s), tableProduits(champ), ligne); }
+Lignes produitsRecus(ServeurDemo& s, const QString& champ, const QString& idm)
+{
+    return base(s).query(QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(tableProduits(champ)), {idm});
+}
+
 Lignes livreRecu(ServeurDemo& s, const QString& idm) { return base(s).query(QStringLiteral("SELECT * FROM srv_livre_compta WHERE idm = ? ORDER BY id_local"), {idm}); }
 }

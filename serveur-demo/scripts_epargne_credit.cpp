@@ -4,6 +4,7 @@
 // the device's table definitions; accounts and totals are computed from the live operations as
 // the device computes them.
 #include "scripts_epargne_credit.h"
+#include "scripts_banque_cooperative.h"
 #include "formulaire_multipart.h"
 #include "services/archive_zip.h"
 #include <QCryptographicHash>
@@ -485,14 +486,21 @@ Inscription inscriptionEpargne([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/sync_images_export.php"), envoiPhotos);
     s.route(QStringLiteral("/zolt/mob/sync_images_import.php"), listePhotos);
     s.route(QStringLiteral("/zolt/mob/sync_images_download.php"), telechargementPhotos);
-    s.route(QStringLiteral("/zolt/mob/sync_produits_epargne.php"),
-            [](const Requete& r, ServeurDemo& s) { return envoiProduits(r, s, QStringLiteral("produit_epargne"), QStringLiteral("produits_epargne")); });
-    s.route(QStringLiteral("/zolt/mob/sync_produits_credit.php"),
-            [](const Requete& r, ServeurDemo& s) { return envoiProduits(r, s, QStringLiteral("produit_credit"), QStringLiteral("produits_credit")); });
+    // The cooperative bank shares these scripts with its own rows.
+    s.route(QStringLiteral("/zolt/mob/sync_produits_epargne.php"), [](const Requete& r, ServeurDemo& s) {
+        if (auto coopec = demo::coopec::envoiProduitsCoopec(r, s, QStringLiteral("produits_epargne"))) return *coopec;
+        return envoiProduits(r, s, QStringLiteral("produit_epargne"), QStringLiteral("produits_epargne"));
+    });
+    s.route(QStringLiteral("/zolt/mob/sync_produits_credit.php"), [](const Requete& r, ServeurDemo& s) {
+        if (auto coopec = demo::coopec::envoiProduitsCoopec(r, s, QStringLiteral("produits_credit"))) return *coopec;
+        return envoiProduits(r, s, QStringLiteral("produit_credit"), QStringLiteral("produits_credit"));
+    });
     s.route(QStringLiteral("/zolt/mob/recuperer_produits_epargne.php"),
             [](const Requete& r, ServeurDemo& s) { return receptionProduits(r, s, QStringLiteral("produit_epargne")); });
-    s.route(QStringLiteral("/zolt/mob/recuperer_produits_credit.php"),
-            [](const Requete& r, ServeurDemo& s) { return receptionProduits(r, s, QStringLiteral("produit_credit")); });
+    s.route(QStringLiteral("/zolt/mob/recuperer_produits_credit.php"), [](const Requete& r, ServeurDemo& s) {
+        if (auto coopec = demo::coopec::recuperationProduitsCreditCoopec(r, s)) return *coopec;
+        return receptionProduits(r, s, QStringLiteral("produit_credit"));
+    });
     s.route(QStringLiteral("/zolt/mob/sync_membres.php"), envoiMembres);
     s.route(QStringLiteral("/zolt/mob/recuperer_comptes_membres.php"), receptionMembres);
     s.route(QStringLiteral("/zolt/mob/api_epargne_credit_mobile.php"), apiEpargne);

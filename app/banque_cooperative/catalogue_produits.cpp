@@ -3,6 +3,8 @@
 #include "components/icone.h"
 #include "components/liste_responsive.h"
 #include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
 #include "epargne_credit/rapports_epargne.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -23,8 +25,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -32,6 +36,12 @@
 namespace zolt {
 
 namespace {
+// A refusal met while sending (no rows, an HTTP status, the server's answer), as opposed to the
+// client's own errors.
+struct ErreurEnvoi : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 QPixmap disqueIcone(const QString& nom, const QColor& couleur, int taille)
 {
     QPixmap p(taille, taille);
@@ -45,6 +55,24 @@ QPixmap disqueIcone(const QString& nom, const QColor& couleur, int taille)
     return p;
 }
 
+QPixmap disqueLettre(const QString& lettre, const QColor& couleur, int taille)
+{
+    QPixmap p(taille, taille);
+    p.fill(Qt::transparent);
+    QPainter peintre(&p);
+    peintre.setRenderHint(QPainter::Antialiasing);
+    peintre.setBrush(couleur);
+    peintre.setPen(Qt::NoPen);
+    peintre.drawEllipse(0, 0, taille, taille);
+    QFont police = peintre.font();
+    police.setBold(true);
+    police.setPixelSize(taille / 2);
+    peintre.setFont(police);
+    peintre.setPen(Qt::white);
+    peintre.drawText(QRect(0, 0, taille, taille), Qt::AlignCenter, lettre);
+    return p;
+}
+
 // The texts the dialog's inputs hold, by column (a choice without value gives an empty text).
 QMap<QString, QString> saisiesDe(QDialog* d, const QList<ChampCatalogue>& champs)
 {
@@ -52,6 +80,7 @@ QMap<QString, QString> saisiesDe(QDialog* d, const QList<ChampCatalogue>& champs
     for (const auto& c : champs) {
         if (auto* e = d->findChild<QLineEdit*>(c.colonne)) s.insert(c.colonne, e->text());
         if (auto* b = d->findChild<QComboBox*>(c.colonne)) s.insert(c.colonne, b->currentIndex() >= 0 ? b->currentText() : QString());
+        if (auto* p = d->findChild<QPlainTextEdit*>(c.colonne)) s.insert(c.colonne, p->toPlainText());
     }
     return s;
 }
@@ -69,8 +98,11 @@ CatalogueProduitsScreen::CatalogueProduitsScreen(ReglagesCatalogue reglages, QWi
     if (auto* l = qobject_cast<QBoxLayout*>(titre()->parentWidget()->layout())) l->insertWidget(l->indexOf(titre()) + 1, _recherche, 1);
     connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
         recherche = t;
-        refreshProduits();
+        if (_r.rechargerALaFrappe) refreshProduits();
     });
+    connect(_recherche, &QLineEdit::returnPressed, this, [this] { refreshProduits(); });
+    // F5 stands for pulling the list down.
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] { refreshProduits(); });
     ajouterAction(new Logo(32, this));
     auto* menuBtn = new QToolButton(this);
     menuBtn->setObjectName(QStringLiteral("menuProduits"));
@@ -122,7 +154,7 @@ CatalogueProduitsScreen::CatalogueProduitsScreen(ReglagesCatalogue reglages, QWi
     });
     connect(supprimer, &QPushButton::clicked, this, [this] {
         const QVariantMap l = ligneChoisie();
-        if (!l.isEmpty()) showDeleteDialog(l.value(QStringLiteral("id")).toLongLong(), texteOuVide(l.value(QStringLiteral("produit"))));
+        if (!l.isEmpty()) showDeleteDialog(l.value(QStringLiteral("id")).toLongLong(), texteOuVide(l.value(_r.colonneNom)));
     });
     connect(_liste, &QListWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QListWidgetItem* item = _liste->itemAt(p);
@@ -131,10 +163,15 @@ CatalogueProduitsScreen::CatalogueProduitsScreen(ReglagesCatalogue reglages, QWi
         QMenu menu(this);
         connect(menu.addAction(icone(QStringLiteral("edit")), QStringLiteral("Modifier")), &QAction::triggered, this, [this, l] { showEditDialog(l); });
         connect(menu.addAction(icone(QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35)), QStringLiteral("Supprimer")), &QAction::triggered, this,
-                [this, l] { showDeleteDialog(l.value(QStringLiteral("id")).toLongLong(), texteOuVide(l.value(QStringLiteral("produit")))); });
+                [this, l] { showDeleteDialog(l.value(QStringLiteral("id")).toLongLong(), texteOuVide(l.value(_r.colonneNom))); });
         menu.exec(_liste->viewport()->mapToGlobal(p));
     });
-    retourAccueilEpargne(this);
+    if (auto* retour = findChild<QToolButton*>(QStringLiteral("retour"))) {
+        retour->disconnect();
+        connect(retour, &QToolButton::clicked, this, [this] {
+            if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(_r.ecranRetour));
+        });
+    }
     checkAndCreateProduitsTable();
     refreshProduits();
 }
@@ -162,11 +199,18 @@ void CatalogueProduitsScreen::refreshProduits()
 {
     auto& db = DatabaseService::instance();
     if (!db.estOuverte()) return;
+    // Without a merchant there is nothing of its own to show: the list stays as it is.
+    const QString idm = prefs().texte(QStringLiteral("idm"));
+    if (idm.isEmpty()) return;
     QStringList conditions;
     for (const QString& c : _r.colonnesRecherche) conditions << c + QStringLiteral(" LIKE ?3");
+    const QString succursale = _r.parSuccursale ? QStringLiteral(" AND id_suc = ?2") : QString();
+    const QString ordre = _r.ordre.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + _r.ordre;
     try {
-        produits = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND (%2)").arg(_r.table, conditions.join(QStringLiteral(" OR "))),
-                               {prefs().texte(QStringLiteral("idm")), prefs().texte(QStringLiteral("idsuc")), QLatin1Char('%') + recherche + QLatin1Char('%')});
+        // Numbered parameters: ?2 may go unused, and SQLite still counts it up to ?4.
+        produits = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ?1%2 AND %3 = ?4 AND (%4)%5")
+                                   .arg(_r.table, succursale, _r.colonneEtat, conditions.join(QStringLiteral(" OR ")), ordre),
+                               {idm, prefs().texte(QStringLiteral("idsuc")), QLatin1Char('%') + recherche + QLatin1Char('%'), _r.etatVivant});
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what()));
     }
@@ -188,11 +232,18 @@ void CatalogueProduitsScreen::afficher()
 {
     _liste->clear();
     for (const auto& l : produits) {
-        QStringList lignes{texteOuVide(l.value(QStringLiteral("produit")))};
+        const QString nom = texteOuVide(l.value(_r.colonneNom));
+        QStringList lignes{nom};
         if (_r.sousTitre) lignes << _r.sousTitre(l);
-        if (_r.aDroite) lignes << _r.aDroite(l).join(QStringLiteral(" · "));
+        if (_r.aDroite) {
+            QStringList droite = _r.aDroite(l);
+            droite.removeAll(QString());   // an empty value leaves no dangling separator
+            lignes << droite.join(QStringLiteral(" · "));
+        }
         const auto [nomIcone, couleur] = _r.icone ? _r.icone(l) : qMakePair(QStringLiteral("savings"), QColor(Qt::gray));
-        auto* item = new QListWidgetItem(QIcon(disqueIcone(nomIcone, couleur, 48)), lignes.join(QLatin1Char('\n')), _liste);
+        const QPixmap badge = _r.badgeLettre ? disqueLettre(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), couleur, 48)
+                                             : disqueIcone(nomIcone, couleur, 48);
+        auto* item = new QListWidgetItem(QIcon(badge), lignes.join(QLatin1Char('\n')), _liste);
         item->setData(Qt::UserRole, l);
     }
     emit produitsAffiches();
@@ -220,8 +271,14 @@ QVariantMap CatalogueProduitsScreen::valeursFormulaire(const QString& categorie,
     const QStringList visibles = _r.champsVisibles ? _r.champsVisibles(categorie) : QStringList();
     for (const auto& c : _r.champs) {
         const bool montre = visibles.contains(c.colonne);
-        if (c.sorte == ChampCatalogue::Sorte::Nombre) v.insert(c.colonne, montre ? lireSaisie(saisies.value(c.colonne)).value_or(0) : 0.0);
-        else v.insert(c.colonne, montre ? saisies.value(c.colonne) : QString());
+        if (c.sorte == ChampCatalogue::Sorte::Nombre) {
+            v.insert(c.colonne, montre ? lireSaisie(saisies.value(c.colonne)).value_or(0) : 0.0);
+        } else if (c.sorte == ChampCatalogue::Sorte::Entier) {
+            bool ok = false;
+            const qint64 n = saisies.value(c.colonne).trimmed().toLongLong(&ok);
+            v.insert(c.colonne, montre && ok ? n : qint64(0));
+        } else
+            v.insert(c.colonne, montre ? saisies.value(c.colonne) : QString());
     }
     return v;
 }
@@ -233,9 +290,10 @@ QDialog* CatalogueProduitsScreen::showEditDialog(const QVariantMap& ligne) { ret
 QDialog* CatalogueProduitsScreen::ouvrirDialogue(const QVariantMap& ligne)
 {
     const bool ajout = ligne.isEmpty();
+    const QString nomLigne = texteOuVide(ligne.value(_r.colonneNom));
     auto* d = new QDialog(this);
     d->setObjectName(ajout ? QStringLiteral("ajouterProduitDialogue") : QStringLiteral("modifierProduitDialogue"));
-    d->setWindowTitle(ajout ? _r.titreAjout : QStringLiteral("Modifier : ") + texteOuVide(ligne.value(QStringLiteral("produit"))));
+    d->setWindowTitle(ajout ? _r.titreAjout : _r.titreModif.isEmpty() ? QStringLiteral("Modifier : ") + nomLigne : _r.titreModif);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setMinimumWidth(420);
     auto* v = new QVBoxLayout(d);
@@ -243,20 +301,22 @@ QDialog* CatalogueProduitsScreen::ouvrirDialogue(const QVariantMap& ligne)
     titreD->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
     v->addWidget(titreD);
     auto* f = new QFormLayout;
-    auto* nom = new QLineEdit(texteOuVide(ligne.value(QStringLiteral("produit"))), d);
+    auto* nom = new QLineEdit(nomLigne, d);
     nom->setObjectName(QStringLiteral("produit"));
     nom->setAccessibleName(ajout ? _r.libelleNomAjout : _r.libelleNomModif);
     f->addRow(nom->accessibleName(), nom);
     auto* categorie = new QComboBox(d);
     categorie->setObjectName(QStringLiteral("categorie"));
-    categorie->setAccessibleName(QStringLiteral("Catégorie"));
+    categorie->setAccessibleName(_r.libelleCategorie);
     categorie->addItems(_r.categories);
-    categorie->setPlaceholderText(QStringLiteral("Catégorie"));
+    categorie->setPlaceholderText(_r.libelleCategorie);
     const QString categorieLigne = texteOuVide(ligne.value(QStringLiteral("categorie")));
     if (!categorieLigne.isEmpty() && !_r.categories.contains(categorieLigne)) categorie->addItem(categorieLigne);
     categorie->setCurrentIndex(categorie->findText(categorieLigne));
-    f->addRow(QStringLiteral("Catégorie"), categorie);
-    for (const auto& c : _r.champs) {
+    for (int i = 0; i <= _r.champs.size(); ++i) {
+        if (i == qBound(0, _r.rangCategorie, int(_r.champs.size()))) f->addRow(_r.libelleCategorie, categorie);
+        if (i == _r.champs.size()) break;
+        const ChampCatalogue& c = _r.champs[i];
         QWidget* w = nullptr;
         if (c.sorte == ChampCatalogue::Sorte::Choix) {
             auto* b = new QComboBox(d);
@@ -264,11 +324,20 @@ QDialog* CatalogueProduitsScreen::ouvrirDialogue(const QVariantMap& ligne)
             b->setPlaceholderText(c.libelle);
             b->setCurrentIndex(c.choix.indexOf(texteOuVide(ligne.value(c.colonne))));
             w = b;
+        } else if (c.sorte == ChampCatalogue::Sorte::Paragraphe) {
+            auto* p = new QPlainTextEdit(texteOuVide(ligne.value(c.colonne)), d);
+            p->setTabChangesFocus(true);
+            // Three lines high.
+            p->setFixedHeight(p->fontMetrics().lineSpacing() * 3 + 2 * p->frameWidth() + 8);
+            w = p;
         } else {
             auto* e = new QLineEdit(d);
             if (c.sorte == ChampCatalogue::Sorte::Nombre) {
                 e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
                 if (!ajout) e->setText(nombre(ligne.value(c.colonne)));
+            } else if (c.sorte == ChampCatalogue::Sorte::Entier) {
+                e->setInputMethodHints(Qt::ImhDigitsOnly);
+                if (!ajout) e->setText(QString::number(ligne.value(c.colonne).toLongLong()));
             } else if (!ajout) {
                 e->setText(texteOuVide(ligne.value(c.colonne)));
             }
@@ -298,90 +367,131 @@ QDialog* CatalogueProduitsScreen::ouvrirDialogue(const QVariantMap& ligne)
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
     annuler->setObjectName(QStringLiteral("Annuler"));
     connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    auto* ok = new QPushButton(ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d);
-    ok->setObjectName(ajout ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"));
+    const QString texteOk = ajout ? _r.boutonAjout : QStringLiteral("Modifier");
+    auto* ok = new QPushButton(texteOk, d);
+    ok->setObjectName(texteOk);
     h->addWidget(annuler);
     h->addWidget(ok);
     v->addLayout(h);
     QPointer<QDialog> garde(d);
     const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
     connect(ok, &QPushButton::clicked, d, [this, garde, nom, categorie, ok, ajout, id] {
-        if (!garde || !ok->isEnabled()) return;
-        const QString texteNom = _r.rognerNom ? nom->text().trimmed() : nom->text();
-        const QString cat = categorie->currentIndex() >= 0 ? categorie->currentText() : QString();
-        const QMap<QString, QString> saisies = saisiesDe(garde, _r.champs);
-        if (_r.verifier)
-            if (const auto refus = _r.verifier(texteNom, cat, saisies)) {
-                BarreMessage::afficher(this, *refus, BarreMessage::orange());
-                return;
-            }
-        QVariantMap valeurs = valeursFormulaire(cat, saisies);
-        valeurs.insert(QStringLiteral("produit"), texteNom);
-        for (auto it = _r.colonnesFixes.cbegin(); it != _r.colonnesFixes.cend(); ++it) valeurs.insert(it.key(), it.value());
-        valeurs.insert(QStringLiteral("sys"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        ok->setEnabled(false);   // a second press while the save runs does nothing
-        auto& db = DatabaseService::instance();
-        if (!ajout) {
-            try {
-                db.update(_r.table, valeurs, QStringLiteral("id = ?"), {id});
-            } catch (const std::exception& e) {
-                BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-            }
-            garde->accept();
-            refreshProduits();
-            envoiProduits();
-            return;
-        }
-        if (_r.testDoublon)
-            for (const auto& p : produits)
-                if (texteOuVide(p.value(QStringLiteral("produit"))) == texteNom) {
-                    BarreMessage::afficher(this, QStringLiteral("Ce produit existe déjà !"), BarreMessage::orange());
-                    garde->accept();
-                    return;
-                }
-        const QString iu = generateRandomIU();
-        valeurs.insert(QStringLiteral("iu"), iu);
-        valeurs.insert(QStringLiteral("idm"), prefs().texte(QStringLiteral("idm")));
-        valeurs.insert(QStringLiteral("id_suc"), prefs().texte(QStringLiteral("idsuc")));
-        valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
-        try {
-            db.insert(_r.table, valeurs);
-        } catch (const std::exception& e) {
-            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
-            garde->accept();
-            return;
-        }
-        refreshProduits();
-        garde->accept();
-        envoiProduitsUN(iu);
+        if (garde && ok->isEnabled()) enregistrerFormulaire(garde, nom, categorie, ok, ajout, id);
     });
     d->open();
     return d;
 }
 
+bool CatalogueProduitsScreen::nomPris(const QString& nom, qint64 sauf) const
+{
+    if (!_r.doublonSurTable) {
+        for (const auto& p : produits)
+            if (texteOuVide(p.value(_r.colonneNom)) == nom) return true;
+        return false;
+    }
+    // Exact comparison, case and accents included; deleted products free their name.
+    const Lignes l = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT id FROM %1 WHERE idm = ? AND %2 = ? AND %3 = ?").arg(_r.table, _r.colonneNom, _r.colonneEtat),
+        {prefs().texte(QStringLiteral("idm")), nom, _r.etatVivant});
+    for (const auto& x : l)
+        if (x.value(QStringLiteral("id")).toLongLong() != sauf) return true;
+    return false;
+}
+
+void CatalogueProduitsScreen::enregistrerFormulaire(QDialog* d, QLineEdit* nom, QComboBox* categorie, QPushButton* ok, bool ajout, qint64 id)
+{
+    const QString texteNom = _r.rognerNom ? nom->text().trimmed() : nom->text();
+    const QString cat = categorie->currentIndex() >= 0 ? categorie->currentText() : QString();
+    const QMap<QString, QString> saisies = saisiesDe(d, _r.champs);
+    // The check reads the name as typed: blanks alone count as a name.
+    if (_r.verifier)
+        if (const auto refus = _r.verifier(nom->text(), cat, saisies)) {
+            BarreMessage::afficher(this, *refus, BarreMessage::orange());
+            return;
+        }
+    QVariantMap valeurs = valeursFormulaire(cat, saisies);
+    valeurs.insert(_r.colonneNom, texteNom);
+    for (auto it = _r.colonnesFixes.cbegin(); it != _r.colonnesFixes.cend(); ++it) valeurs.insert(it.key(), it.value());
+    if (_r.completer) _r.completer(valeurs);
+    valeurs.insert(QStringLiteral("sys"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    auto& db = DatabaseService::instance();
+    if (!ajout) {
+        if (_r.doublonSurTable && nomPris(texteNom, id)) {
+            BarreMessage::afficher(this, _r.messageDoublonModif, BarreMessage::orange());
+            return;
+        }
+        ok->setEnabled(false);   // a second press while the save runs does nothing
+        try {
+            db.update(_r.table, valeurs, QStringLiteral("id = ?"), {id});
+        } catch (const std::exception& e) {
+            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            if (_r.doublonSurTable) {
+                ok->setEnabled(true);   // what was typed stays, to try again
+                return;
+            }
+        }
+        d->accept();
+        refreshProduits();
+        if (!_r.messageModif.isEmpty()) BarreMessage::afficher(this, _r.messageModif, BarreMessage::vert());
+        if (_r.envoiApresModification) envoiProduits();
+        return;
+    }
+    if (_r.testDoublon && nomPris(texteNom, -1)) {
+        BarreMessage::afficher(this, QStringLiteral("Ce produit existe déjà !"), BarreMessage::orange());
+        if (!_r.doublonSurTable) d->accept();
+        return;
+    }
+    ok->setEnabled(false);
+    const QString iu = generateRandomIU();
+    valeurs.insert(QStringLiteral("iu"), iu);
+    valeurs.insert(QStringLiteral("idm"), prefs().texte(QStringLiteral("idm")));
+    if (_r.parSuccursale) valeurs.insert(QStringLiteral("id_suc"), prefs().texte(QStringLiteral("idsuc")));
+    valeurs.insert(_r.colonneEtat, _r.etatVivant);
+    for (auto it = _r.colonnesAjout.cbegin(); it != _r.colonnesAjout.cend(); ++it) valeurs.insert(it.key(), it.value());
+    try {
+        db.insert(_r.table, valeurs);
+    } catch (const std::exception& e) {
+        BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (_r.doublonSurTable) ok->setEnabled(true);
+        else d->accept();
+        return;
+    }
+    refreshProduits();
+    d->accept();
+    if (!_r.messageAjout.isEmpty()) BarreMessage::afficher(this, _r.messageAjout, BarreMessage::vert());
+    if (_r.envoiApresModification) envoiProduitsUN(iu);
+}
+
 QCoro::Task<> CatalogueProduitsScreen::showDeleteDialog(qint64 id, QString nom)
 {
     QPointer<CatalogueProduitsScreen> moi(this);
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionProduit"), QStringLiteral("Confirmer la suppression"),
-                                                          QStringLiteral("Êtes-vous sûr de vouloir supprimer le produit \"") + nom + QStringLiteral("\" ?"));
+    if (_r.roleAvantConfirmation && prefs().texte(QStringLiteral("role")) != QLatin1String("Admin")) {
+        BarreMessage::afficher(this, _r.refusSuppression, BarreMessage::orange(), 4000);
+        co_return;
+    }
+    QString texte = _r.texteConfirmation;
+    if (texte.contains(QLatin1String("%1"))) texte = texte.arg(nom);
+    const QString nomDialogue = QStringLiteral("confirmerSuppressionProduit");
+    const QString titreDialogue = _r.titreConfirmation;
+    const bool oui = co_await confirmerSuppressionEpargne(this, nomDialogue, titreDialogue, texte);
     if (moi && oui) moi->deleteProduit(id);
 }
 
 void CatalogueProduitsScreen::deleteProduit(qint64 id)
 {
     if (prefs().texte(QStringLiteral("role")) != QLatin1String("Admin")) {
-        BarreMessage::afficher(this, QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."),
-                               BarreMessage::rouge(), 4000);
+        BarreMessage::afficher(this, _r.refusSuppression, BarreMessage::rouge(), 4000);
         return;
     }
     try {
-        DatabaseService::instance().update(_r.table, {{QStringLiteral("status"), QStringLiteral("1")}}, QStringLiteral("id = ?"), {id});
+        DatabaseService::instance().update(_r.table, {{_r.colonneEtat, _r.etatSupprime}}, QStringLiteral("id = ?"), {id});
     } catch (const std::exception& e) {
         BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         return;
     }
     refreshProduits();
-    envoiProduits();
+    if (!_r.messageSuppression.isEmpty()) BarreMessage::afficher(this, _r.messageSuppression, BarreMessage::vert());
+    if (_r.envoiApresModification) envoiProduits();
 }
 
 QString CatalogueProduitsScreen::generateRandomIU()
@@ -415,23 +525,37 @@ QCoro::Task<> CatalogueProduitsScreen::envoyer(QString iu)
         const QString idm = prefs().texte(QStringLiteral("idm")), idsuc = prefs().texte(QStringLiteral("idsuc"));
         try {
             auto& db = DatabaseService::instance();
-            const Lignes lignes = cle.isEmpty()
-                ? db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? ORDER BY id").arg(r.table), {idm, idsuc})
-                : db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id").arg(r.table), {idm, idsuc, cle});
-            if (lignes.isEmpty()) throw std::runtime_error("Aucune donnée à synchroniser !");
+            // Every row of the merchant (of the branch when rows have one), deleted ones included.
+            QString ou = QStringLiteral("idm = ?");
+            QVariantList args{idm};
+            if (r.parSuccursale) {
+                ou += QStringLiteral(" AND id_suc = ?");
+                args << idsuc;
+            }
+            if (!cle.isEmpty()) {
+                ou += QStringLiteral(" AND iu = ?");
+                args << cle;
+            }
+            const Lignes lignes = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id").arg(r.table, ou), args);
+            if (lignes.isEmpty()) throw ErreurEnvoi("Aucune donnée à synchroniser !");
             QJsonArray tableau;
             for (const auto& l : lignes) tableau.append(QJsonObject::fromVariantMap(l));
             const QString corps = QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
             const ChampsFormulaire champs = champsDe(r.champEnvoi, corps, "idm", idm, "idsuc", idsuc);
-            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptEnvoi, champs, std::chrono::seconds(10));
+            const std::chrono::seconds delai(10);
+            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptEnvoi, champs, delai);
             if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
-            if (rep.statutHttp != 200) throw std::runtime_error(QStringLiteral("Erreur serveur : %1").arg(rep.statutHttp).toStdString());
-            if (!rep.jsonValide) throw std::runtime_error("Réponse invalide");
-            if (rep.status() != QLatin1String("success")) throw std::runtime_error(rep.message().toStdString());
+            if (rep.statutHttp != 200) throw ErreurEnvoi(QStringLiteral("Erreur serveur : %1").arg(rep.statutHttp).toStdString());
+            if (!rep.jsonValide) throw ErreurEnvoi("Réponse invalide");
+            if (rep.status() != QLatin1String("success")) throw ErreurEnvoi(rep.message().toStdString());
             if (moi) BarreMessage::afficher(moi, r.messageEnvoi, BarreMessage::vert(), 4000);
         } catch (const std::exception& e) {
-            // The catalogue stays as it is; the user may send it again from the menu.
-            journal(QStringLiteral("Erreur synchronisation produits: ") + QString::fromUtf8(e.what()));
+            // The catalogue stays as it is; the user may send it again from the menu. The
+            // refusals of the steps above read as exceptions, the client's errors as they are.
+            QString texte = QString::fromUtf8(e.what());
+            if (dynamic_cast<const ErreurEnvoi*>(&e)) texte.prepend(QStringLiteral("Exception: "));
+            journal(QStringLiteral("Erreur synchronisation produits: ") + texte);
+            if (moi && r.afficherErreurEnvoi) BarreMessage::afficher(moi, QStringLiteral("Erreur : ") + texte, BarreMessage::rouge(), 4000);
         }
         if (!moi) co_return;
         if (!_renvoyerTout) break;
@@ -456,18 +580,25 @@ QCoro::Task<> CatalogueProduitsScreen::recevoirProduits()
         message = QStringLiteral("Erreur : ID utilisateur ou succursale manquant !");
     } else {
         try {
-            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptReception, champsDe("idm", idm, "id_suc", idsuc), std::chrono::seconds(20));
+            const ChampsFormulaire champs = champsDe("idm", idm, "id_suc", idsuc);
+            const std::chrono::seconds delai(20);
+            const ReponseApi rep = co_await ApiHttp::postUnique(r.scriptReception, champs, delai);
             if (rep.delaiDepasse) throw std::runtime_error("Délai d'attente de la requête dépassé");
             if (!rep.ok) throw std::runtime_error(rep.erreur.toStdString());
             if (rep.statutHttp != 200) {
                 message = QStringLiteral("Erreur serveur : %1.").arg(rep.statutHttp);
             } else {
                 if (!rep.jsonValide) throw std::runtime_error("Réponse invalide");
-                if (rep.status() != QLatin1String("success") || !rep.json.value(QStringLiteral("data")).isArray()) {
-                    message = rep.message().isEmpty() ? r.messageAucun : rep.message();
+                const QJsonValue data = rep.json.value(QStringLiteral("data"));
+                if (rep.status() != QLatin1String("success") || data.isUndefined() || data.isNull()) {
+                    message = rep.message();
+                    if (message.isEmpty()) message = r.messageAucun;
                 } else {
+                    // Rows that are not a list of objects are a failure, not an empty catalogue.
+                    if (!data.isArray()) throw std::runtime_error("les données reçues ne sont pas une liste");
                     auto& db = DatabaseService::instance();
-                    for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) {
+                    for (const QJsonValue& v : data.toArray()) {
+                        if (!v.isObject()) throw std::runtime_error("une ligne reçue n'est pas un objet");
                         const QVariantMap o = v.toObject().toVariantMap();
                         QVariantList cle;
                         QStringList conditions;
@@ -475,12 +606,16 @@ QCoro::Task<> CatalogueProduitsScreen::recevoirProduits()
                             cle << texteOuVide(o.value(c));
                             conditions << c + QStringLiteral(" = ?");
                         }
+                        // A missing field leaves the column without value unless the settings
+                        // give it one; an insert also writes its own columns, defaults included.
+                        const auto recu = [&o](const QString& c, const QVariant& defaut) { return o.contains(c) && !o.value(c).isNull() ? o.value(c) : defaut; };
                         QVariantMap valeurs;
-                        for (const QString& c : r.colonnesFusion) valeurs.insert(c, o.value(c));
+                        for (const QString& c : r.colonnesFusion) valeurs.insert(c, recu(c, r.defautsFusion.value(c)));
                         const QString ou = conditions.join(QStringLiteral(" AND "));
                         if (!db.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(r.table, ou), cle).isEmpty()) {
                             db.update(r.table, valeurs, ou, cle);
                         } else {
+                            for (auto it = r.defautsInsertion.cbegin(); it != r.defautsInsertion.cend(); ++it) valeurs.insert(it.key(), recu(it.key(), it.value()));
                             for (int i = 0; i < r.cleFusion.size(); ++i) valeurs.insert(r.cleFusion[i], cle[i]);
                             db.insert(r.table, valeurs);
                         }

@@ -14,12 +14,13 @@ class QFormLayout;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPushButton;
 
 namespace zolt {
 
 // One input of a catalogue's form, after the name and the category.
 struct ChampCatalogue {
-    enum class Sorte { Texte, Nombre, Choix };
+    enum class Sorte { Texte, Paragraphe, Nombre, Entier, Choix };
     QString colonne, libelle;
     Sorte sorte = Sorte::Texte;
     QStringList choix;   // the values of a choice, in their order
@@ -44,6 +45,47 @@ struct ReglagesCatalogue {
     bool rognerNom = false;
     // Refuses a new product whose name is already shown.
     bool testDoublon = true;
+    // The table's shape: its name column, whether rows belong to a branch (`id_suc`), the
+    // deletion flag with its live and deleted values, and the list's order ("" = table order).
+    QString colonneNom = QStringLiteral("produit");
+    bool parSuccursale = true;
+    QString colonneEtat = QStringLiteral("status");
+    QVariant etatVivant = QStringLiteral("0"), etatSupprime = QStringLiteral("1");
+    QString ordre;
+    // Typing in the search reloads the list; otherwise Return (or F5) does.
+    bool rechargerALaFrappe = true;
+    // The form: the category's label and how many inputs of `champs` come before it, the titles
+    // (an empty edit title gives "Modifier : " and the name) and the add button's text.
+    QString libelleCategorie = QStringLiteral("Catégorie");
+    int rangCategorie = 0;
+    QString titreModif;
+    QString boutonAjout = QStringLiteral("Enregistrer");
+    // The duplicate test asks the table for a live product of the merchant with that name (the
+    // edited one excepted) and keeps the form open; otherwise it reads the shown products.
+    bool doublonSurTable = false;
+    QString messageDoublonModif;
+    // Shown after a save or a deletion when not empty.
+    QString messageAjout, messageModif, messageSuppression;
+    // Every save and deletion is sent to the server at once.
+    bool envoiApresModification = true;
+    // Deletion: the role is checked before the confirmation, whose texts are these (`%1` the name).
+    bool roleAvantConfirmation = false;
+    QString refusSuppression = QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
+    QString titreConfirmation = QStringLiteral("Confirmer la suppression");
+    QString texteConfirmation = QStringLiteral("Êtes-vous sûr de vouloir supprimer le produit \"%1\" ?");
+    // A failed send shows "Erreur : " and its text (otherwise it is only written to the console).
+    bool afficherErreurEnvoi = false;
+    // Columns only a new product writes (empty accounts), and values a save derives from the
+    // others (a second column holding the same choice).
+    QVariantMap colonnesAjout;
+    std::function<void(QVariantMap&)> completer;
+    // Download: a received row without one of these columns gets this value, when updated and
+    // inserted; `defautsInsertion` also names the columns only an insert writes.
+    QVariantMap defautsFusion, defautsInsertion;
+    // The screen the back arrow puts in this one's place.
+    QString ecranRetour = QStringLiteral("DashboardPage");
+    // Cards lead with a disc holding the name's first letter instead of an icon.
+    bool badgeLettre = false;
     // Upload and download: scripts, the upload's field, the columns a download writes, the key a
     // fetched row is matched on, and the messages.
     QString scriptEnvoi, champEnvoi, scriptReception;
@@ -85,7 +127,7 @@ public:
     static QString nombre(const QVariant& v);
     // The row values the dialog gives for the category (hidden inputs give 0 or empty).
     QVariantMap valeursFormulaire(const QString& categorie, const QMap<QString, QString>& saisies) const;
-    // True once an exchange started by the screen has ended.
+    // Number of exchanges started by the screen that have not ended.
     int echangesEnCours() const { return _echanges; }
 
 signals:
@@ -96,6 +138,8 @@ private:
     QCoro::Task<> envoyer(QString iu);
     void afficher();
     QVariantMap ligneChoisie() const;
+    bool nomPris(const QString& nom, qint64 sauf) const;
+    void enregistrerFormulaire(QDialog* d, QLineEdit* nom, QComboBox* categorie, QPushButton* ok, bool ajout, qint64 id);
     ReglagesCatalogue _r;
     QListWidget* _liste;
     QLineEdit* _recherche;

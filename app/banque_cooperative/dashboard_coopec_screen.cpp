@@ -52,6 +52,7 @@ struct EntreeMenu {
 };
 const EntreeMenu entreesCoopec[] = {
     {"Produit Epargne", "Produit Epargne", false, "ProduitEpargneCoopecScreen"},
+    {"Produit Crédit", "Produit Crédit", false, "ProduitCreditCoopecScreen"},
     {"Profil", "Profil", false, "ProfileScreen"},
     {"Exporter les opérations", "Exporter", false, "SyncStatsScreen"},
     {"Rapport de Trésorerie", "Rapport de Trésorerie", false, ""},
@@ -330,8 +331,9 @@ void DashboardCoopecScreen::_onMenu(const QString& valeur)
     for (const auto& e : entreesCoopec) {
         if (QString::fromUtf8(e.valeur) != valeur) continue;
         if (e.admin && _role.toLower() != QLatin1String("admin")) return;
-        if (valeur == QLatin1String("Produit Epargne")) {
-            if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QStringLiteral("ProduitEpargneCoopecScreen")));
+        if (valeur == QLatin1String("Produit Epargne") || valeur == QStringLiteral("Produit Crédit")) {
+            // The catalogues take the home's place.
+            if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QString::fromUtf8(e.ecran)));
         } else if (valeur == QLatin1String("Exporter")) {
             ouvrir(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}});
         } else if (valeur == QStringLiteral("Rapport de Trésorerie")) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "components/feuille_bas.h"
+#include "banque_cooperative/membre_form_sheet.h"
 #include "services/sqlite_db.h"
 #include <QPointer>
 #include <QWidget>
@@ -51,21 +51,4 @@ private:
     QListWidget* _liste;
 };
 
-// The edit sheet of a cooperative member: the member's identity fields, saved into its row
-// (found by `id`; its key and password digest stay as they are).
-class _MemberFormSheet : public FeuilleBas {
-    Q_OBJECT
-public:
-    _MemberFormSheet(QWidget* ecran, QVariantMap membre, QString idm, QString idsuc, std::function<void()> rappel);
-    // Field values by the labels of the sheet (for readers and tests).
-    QString valeur(const QString& libelle) const;
-    bool _save();
-
-private:
-    QPointer<QWidget> _ecran;
-    QVariantMap _membre;
-    std::function<void()> _rappel;
-    QList<QPair<QString, QWidget*>> _champs;   // label, field
-    QLabel* _erreur;
-};
 }

@@ -1,53 +1,34 @@
 #pragma once
-#include "services/sqlite_db.h"
-#include <QWidget>
-#include <qcoro/qcorotask.h>
-
-class QLineEdit;
-class QListWidget;
-class QStackedWidget;
+#include "banque_cooperative/catalogue_produits.h"
 
 namespace zolt {
 
-// A product catalogue of the cooperative (savings or credit): the merchant's live products whose
-// name matches the search, newest first. Its return replaces it with a new home.
-class ProduitsCoopecScreen : public QWidget {
+// A product catalogue of the cooperative (savings or credit): the catalogue screen on the
+// merchant's table (no branch, `delete_status` as its flag), with its own form and texts, kept
+// on this device and exchanged with the server only from its menu. Its return replaces it with
+// a new home.
+class ProduitsCoopecScreen : public CatalogueProduitsScreen {
     Q_OBJECT
 public:
-    ProduitsCoopecScreen(const QString& nomClasse, const QString& titre, const QString& table, QWidget* parent = nullptr);
+    ProduitsCoopecScreen(ReglagesCatalogue reglages, QWidget* parent = nullptr);
 
-    QCoro::Task<> _initDatabase();
-    QCoro::Task<> _loadIdm();
+    // Waits for the database, then reloads the rows on display.
     QCoro::Task<> _refreshProduits();
-
     // For readers and tests.
-    const Lignes& produits() const { return _produits; }
-    QString idm() const { return _idm; }
-    bool chargement() const { return _chargement; }
-
-protected:
-    void keyPressEvent(class QKeyEvent* e) override;
-
-private:
-    void afficher();
-    const QString _table;
-    QString _idm, _recherche;
-    Lignes _produits;
-    bool _chargement = false;
-    QLineEdit* _champRecherche;
-    QStackedWidget* _pile;
-    QListWidget* _liste;
+    const Lignes& produits() const { return CatalogueProduitsScreen::produits; }
 };
 
 class ProduitEpargneCoopecScreen : public ProduitsCoopecScreen {
     Q_OBJECT
 public:
     explicit ProduitEpargneCoopecScreen(QWidget* parent = nullptr);
+    static ReglagesCatalogue reglagesEpargneCoopec();
 };
 
 class ProduitCreditCoopecScreen : public ProduitsCoopecScreen {
     Q_OBJECT
 public:
     explicit ProduitCreditCoopecScreen(QWidget* parent = nullptr);
+    static ReglagesCatalogue reglagesCreditCoopec();
 };
 }

@@ -63,4 +63,24 @@ protected:
                                           {"id_sous_compte", devise == "USD" ? "502" : "501"}});
     }
 };
+
+// The same, with the program's window: a screen pushed on it by `ouvrir`, the window closed at
+// the end of each case.
+class CoopecEcranTest : public CoopecTest {
+protected:
+    std::unique_ptr<Fenetre> f;
+    void TearDown() override
+    {
+        f.reset();
+        CoopecTest::TearDown();
+    }
+    template <typename T>
+    T* ouvrir()
+    {
+        if (!f) f = std::make_unique<Fenetre>(1366, 800);
+        auto* e = new T;
+        f->nav->push(e);
+        return e;
+    }
+};
 }

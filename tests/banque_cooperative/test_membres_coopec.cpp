@@ -202,35 +202,4 @@ TEST_F(MembresCoopec, AMemberIsHiddenAfterConfirmationOnly)
     ASSERT_TRUE(attendreQue([&] { return titres(e).isEmpty(); }));
 }
 
-TEST_F(MembresCoopec, TheEditSheetIsPrefilledAndSavesItsFieldsKeepingKeyAndDigest)
-{
-    bdd().update("membres", {{"date_naissance", "1990-04-02"}, {"nbre_parts", 4}, {"mdp", "empreinte"}, {"etat_civil", "Marié(e)"}, {"compte", "C1"}},
-                 "tmp = '7781'");
-    auto* e = ouvrir();
-    e->_showMemberForm(mado());
-    auto* feuille = f->superpose<_MemberFormSheet>("_MemberFormSheet");
-    ASSERT_NE(feuille, nullptr);
-    EXPECT_EQ(feuille->valeur("Nom *"), "Mado");
-    EXPECT_EQ(feuille->valeur("Postnom"), "Kasa");
-    EXPECT_EQ(feuille->valeur("Civilité *"), "M");
-    EXPECT_EQ(feuille->valeur("Date de naissance"), "1990-04-02");
-    EXPECT_EQ(feuille->valeur("État civil"), "Marié(e)");
-    EXPECT_EQ(feuille->valeur("Nombre de parts"), "4.0");
-    EXPECT_EQ(feuille->valeur("Compte (laisser vide pour générer)"), "C1");
-    patienter(50);
-    feuille->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membre_coopec_feuille.png"));
-    // A required field left empty keeps the sheet open.
-    trouver<QLineEdit>(feuille, "champ_telephone")->clear();
-    EXPECT_FALSE(feuille->_save());
-    EXPECT_NE(f->superpose<_MemberFormSheet>("_MemberFormSheet"), nullptr);
-    trouver<QLineEdit>(feuille, "champ_telephone")->setText("0977000000");
-    trouver<QComboBox>(feuille, "champ_civilite")->setCurrentText("Mme");
-    EXPECT_TRUE(feuille->_save());
-    const QVariantMap m = mado();
-    EXPECT_EQ(m.value("telephone").toString(), "0977000000");
-    EXPECT_EQ(m.value("civilite").toString(), "Mme");
-    EXPECT_EQ(m.value("mdp").toString(), "empreinte");
-    EXPECT_EQ(m.value("tmp").toString(), "7781");
-    EXPECT_TRUE(f->aAffiche("Membre modifié"));
-}
 }

@@ -1,0 +1,196 @@
+// Card savings over 10,000 members, 30,000 cards and 600,000 operations: the home's figures
+// (p95 under 50 ms), a member search (under 30 ms), a year's archived cards (under 100 ms), and a
+// month's deposits report as a PDF (time and peak memory), each beside the same reading done
+// straight on sqlite3.
+#include "epargne_carte/epargne_carte_service.h"
+#include "epargne_carte/rapports_epargne_carte.h"
+#include "mesures.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zolt;
+using zolt::bench::Chrono;
+using zolt::bench::rapporterP95;
+
+namespace {
+
+const int membres = bench::taille("ZOLT_BENCH_MEMBRES", 10'000);
+constexpr int cartesParMembre = 3;
+constexpr int operationsParCarte = 20;
+
+using bench::executer;
+
+// One branch of a merchant: every member holds three cards of 20 operations (the sale, the fee,
+// deposits and, on the first card, the withdrawal that closed it), spread over 2026.
+struct Epargne {
+    QTemporaryDir dossier;
+    Epargne()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"},
+                                      {"idsuc", "S1"},
+                                      {"email", "agent@x.cd"},
+                                      {"nom", "Agent"},
+                                      {"role", "Admin"},
+                                      {"internet_only", "non"},
+                                      {"entreprise", "Épargne Bench"}});
+        DatabaseService::instance().transaction([](Transaction& t) {
+            int op = 0;
+            for (int m = 0; m < membres; ++m) {
+                const QString iuM = QStringLiteral("M%1").arg(m, 6, 10, QLatin1Char('0'));
+                t.db().execute(QStringLiteral("INSERT INTO membres_epargnes_cartes (nom, prenom, telephone, iu, idm, id_suc, status, user) "
+                                              "VALUES (?, ?, ?, ?, 'M1', 'S1', '0', 'agent@x.cd')"),
+                               {QStringLiteral("Nom%1").arg(m), QStringLiteral("Prénom %1").arg(m % 97), QStringLiteral("09%1").arg(m, 8, 10, QLatin1Char('0')), iuM});
+                for (int c = 0; c < cartesParMembre; ++c) {
+                    const QString iuC = QStringLiteral("C%1_%2").arg(m).arg(c);
+                    const QDate vente(2026, 1 + (m + c) % 12, 1 + m % 28);
+                    const bool fermee = c == 0;
+                    t.db().execute(QStringLiteral("INSERT INTO cartes_membres (iu_membre, date_operation, mise, devise, numero, iu, idm, id_suc, status, "
+                                                  "status_retrait, user) VALUES (?, ?, 500, ?, ?, ?, 'M1', 'S1', '0', ?, 'agent@x.cd')"),
+                                   {iuM, vente.toString(QStringLiteral("yyyy-MM-dd")), c % 2 ? "USD" : "FC", QString::number(c + 1), iuC,
+                                    fermee ? "fait" : "en cours"});
+                    for (int o = 0; o < operationsParCarte; ++o, ++op) {
+                        const char* genre = o == 0 ? "carte" : o == 1 ? "frais" : (fermee && o == operationsParCarte - 1) ? "retrait" : "depot";
+                        const QDate jour = vente.addDays(o);
+                        t.db().execute(QStringLiteral("INSERT INTO operations_epargne_carte (date_operation, montant, devise, mise, nombre_case, iu_carte, "
+                                                      "iu_membre, membre, operation, iu, status, idm, id_suc, user, nom_user) "
+                                                      "VALUES (?, 500, ?, 500, 1, ?, ?, ?, ?, ?, '0', 'M1', 'S1', 'agent@x.cd', 'Agent')"),
+                                       {jour.toString(QStringLiteral("yyyy-MM-dd")), c % 2 ? "USD" : "FC", iuC, iuM, QStringLiteral("Nom%1").arg(m),
+                                        QString::fromLatin1(genre), QString::number(op)});
+                    }
+                }
+            }
+        });
+        bdd().execute(QStringLiteral("ANALYZE"));
+    }
+};
+
+Epargne& epargne()
+{
+    static Epargne e;
+    return e;
+}
+
+EpargneCarteService& service()
+{
+    epargne();
+    return EpargneCarteService::instance();
+}
+
+void ChiffresAccueil(benchmark::State& state)
+{
+    auto& s = service();
+    Chrono chrono;
+    qint64 n = 0;
+    for (auto _ : state)
+        chrono.mesurer([&] {
+            const QVariantMap r = executer(s.getStats());
+            n = r.value(QStringLiteral("membres")).toLongLong();
+        });
+    rapporterP95(state, chrono, 50, n);
+}
+
+void RechercheMembre(benchmark::State& state)
+{
+    auto& s = service();
+    Chrono chrono;
+    qint64 n = 0;
+    int i = 0;
+    for (auto _ : state)
+        chrono.mesurer([&] { n = executer(s.getMembres(QStringLiteral("Nom%1").arg((4000 + 37 * i++) % membres))).size(); });
+    rapporterP95(state, chrono, 30, n);
+}
+
+void RechercheMembreBrute(benchmark::State& state)
+{
+    epargne();
+    Chrono chrono;
+    qint64 n = 0;
+    int i = 0;
+    for (auto _ : state)
+        chrono.mesurer([&] {
+            const QByteArray motif = QStringLiteral("%Nom%1%").arg((4000 + 37 * i++) % membres).toUtf8();
+            n = bench::lignesBrutes("SELECT * FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? AND status = '0' AND "
+                                    "(nom LIKE ? OR prenom LIKE ? OR telephone LIKE ?) ORDER BY id DESC",
+                                    {"M1", "S1", motif, motif, motif});
+        });
+    rapporterP95(state, chrono, 0, n);
+}
+
+void CartesArchiveesAnnee(benchmark::State& state)
+{
+    auto& s = service();
+    Chrono chrono;
+    qint64 n = 0;
+    for (auto _ : state) chrono.mesurer([&] { n = executer(s.getCartesArchivees(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString())).size(); });
+    rapporterP95(state, chrono, 100, n);
+}
+
+// The same reading straight on sqlite3.
+void mesurerBrut(benchmark::State& state, const QByteArray& sql, const QList<QByteArray>& args)
+{
+    epargne();
+    Chrono chrono;
+    qint64 n = 0;
+    for (auto _ : state) chrono.mesurer([&] { n = bench::lignesBrutes(sql, args); });
+    rapporterP95(state, chrono, 0, n);
+}
+
+void CartesArchiveesBrutes(benchmark::State& state)
+{
+    mesurerBrut(state,
+                "SELECT c.*, m.nom, m.prenom, m.telephone FROM cartes_membres c JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre "
+                "AND m.idm = c.idm WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' AND c.date_operation BETWEEN ? AND ?",
+                {"M1", "S1", "2026-01-01", "2026-12-31"});
+}
+
+void RapportDepotsMois(benchmark::State& state)
+{
+    auto& s = service();
+    const epargne_carte::EnteteRapport entete{QStringLiteral("Épargne Bench"), QStringLiteral("S1"), QStringLiteral("Agent"), QStringLiteral("Av. 1"),
+                                              QStringLiteral("0990")};
+    Chrono chrono;
+    qint64 n = 0, octets = 0;
+    for (auto _ : state)
+        chrono.mesurer([&] {
+            const Lignes l = executer(s.getOperationsPeriode(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), QStringLiteral("depot")));
+            const QByteArray pdf = epargne_carte::pdfRapportOperations(entete, QStringLiteral("RAPPORT DES DÉPÔTS"), QStringLiteral("01/03/2026"),
+                                                                        QStringLiteral("31/03/2026"), l);
+            n = l.size();
+            octets = pdf.size();
+        });
+    rapporterP95(state, chrono, 0, n);
+    state.counters["pdf_ko"] = double(octets) / 1024;
+    state.counters["pointe_memoire_mo"] = bench::pointeMemoireMo();
+}
+
+void OperationsMoisBrutes(benchmark::State& state)
+{
+    mesurerBrut(state,
+                "SELECT * FROM operations_epargne_carte WHERE idm = ? AND id_suc = ? AND status = '0' AND operation = 'depot' "
+                "AND date_operation BETWEEN ? AND ? ORDER BY date_operation DESC",
+                {"M1", "S1", "2026-03-01", "2026-03-31"});
+}
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
+    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
+        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    };
+    enregistrer("chiffres de l'accueil, 600 000 opérations (cible p95 < 50 ms)", ChiffresAccueil, 20);
+    enregistrer("recherche d'un membre parmi 10 000 (cible p95 < 30 ms)", RechercheMembre, 20);
+    enregistrer("recherche d'un membre, sqlite3 brut", RechercheMembreBrute, 20);
+    enregistrer("cartes archivées d'une année (cible p95 < 100 ms)", CartesArchiveesAnnee, 10);
+    enregistrer("cartes archivées d'une année, sqlite3 brut", CartesArchiveesBrutes, 10);
+    enregistrer("rapport PDF des dépôts d'un mois (temps, pointe mémoire)", RapportDepotsMois, 3);
+    enregistrer("opérations de dépôt d'un mois, sqlite3 brut", OperationsMoisBrutes, 10);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
