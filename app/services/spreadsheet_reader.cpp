@@ -73,6 +73,14 @@ struct TableurBudget {
     explicit TableurBudget(const LimitesTableur& l) : limites(l) {}
     const LimitesTableur& limites;
     std::atomic<qint64> cellules{0};
+    std::atomic<qint64> lignes{0};
+
+    // One more row: no spreadsheet program holds more than the sheet's last row.
+    void ligne()
+    {
+        if (lignes.fetch_add(1) + 1 > limites.lignes)
+            throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
+    }
 
     // Counts what a row adds (the row itself and its new cells) and refuses past the limit.
     void prendre(qint64 nombre)
@@ -194,9 +202,12 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
         if (!dansLigne) {
             if (nomElement == QLatin1String("row")) {
                 budget.prendre(1);
+                budget.ligne();
                 dansLigne = true;
                 profondeurLigne = profondeur;
                 numeroLigne = xml.attributes().value(QLatin1String("r")).toString();
+                if (numeroLigne.toLongLong() > limites.lignes)
+                    throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
                 if (numeroLigne.isEmpty()) numeroLigne = QString::number(table.size() + 1);
             }
             continue;
@@ -477,6 +488,7 @@ SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets, 
     const qint64 avantFeuille = budget.cellules;
     if (auto table = tableurFeuilleEnTranches(octetsFeuille, nomFeuille, partagees, budget)) return std::move(*table);
     budget.cellules = avantFeuille;
+    budget.lignes = 0;
     const QString texte = tableurDecoderUtf8(octetsFeuille, QStringLiteral("« %1 »").arg(nomFeuille));
     return tableurFeuille(texte, nomFeuille, partagees, budget);
 }
@@ -497,6 +509,7 @@ SpreadsheetReader::Table SpreadsheetReader::_readCsv(const QString& texte, const
         // read, the row and its cells are counted, each cell is checked.
         QStringList cellules = _splitCsvLine(ligne, *delimiteur, limites.colonnes);
         budget.prendre(1 + cellules.size());
+        budget.ligne();
         for (qsizetype c = 0; c < cellules.size(); ++c)
             tableurVerifierTexte(cellules.at(c), limites, [&] { return QStringLiteral("la cellule ") + lettresColonne(int(c)) + QString::number(numero); });
         table << std::move(cellules);
