@@ -386,9 +386,9 @@ void ajouterCopies(std::vector<EtapeImport>& r, std::initializer_list<Copie> cop
     }
 }
 
-// The specialised steps of the school and health groups: copy of every field, keyed by the
+// The school and health steps: copy of every field, keyed by the
 // row's `iu`, merchant and branch.
-void ajouterSpecialisees(std::vector<EtapeImport>& r, std::initializer_list<std::tuple<const char16_t*, const char*, const char*>> etapes)
+void ajouterParCle(std::vector<EtapeImport>& r, std::initializer_list<std::tuple<const char16_t*, const char*, const char*>> etapes)
 {
     for (const auto& [libelle, action, table] : etapes) {
         EtapeImport e = etape(QString::fromUtf16(libelle), QString::fromLatin1(action), QString::fromLatin1(table), Mode::Fusionner);
@@ -620,7 +620,7 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
         };
         r.push_back(s);
     } else if (isEcoleSector(secteur)) {
-        ajouterSpecialisees(r, {{u"Années scolaires", "get_annees_scolaires", "anneescolaire"},
+        ajouterParCle(r, {{u"Années scolaires", "get_annees_scolaires", "anneescolaire"},
                                 {u"Sections", "get_sections", "sections"},
                                 {u"Options école", "get_options_ecole", "optionsEcole"},
                                 {u"Classes", "get_classes", "classes"},
@@ -632,7 +632,7 @@ std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& sect
         presences.periode = presences.pagine = true;
     } else if (secteur == QLatin1String("CENTRE DE SANTE") || secteur == QLatin1String("CABINET MEDICAL") || secteur == QLatin1String("CLINIQUE") ||
                secteur == QLatin1String("HOPITAL")) {
-        ajouterSpecialisees(r, {{u"Médecins", "get_medecins", "medecins"},
+        ajouterParCle(r, {{u"Médecins", "get_medecins", "medecins"},
                                 {u"Personnels hôpital", "get_personnels_hopital", "personnelsHopital"},
                                 {u"Chambres hôpital", "get_chambres_hopital", "chambresHopital"},
                                 {u"Admissions", "get_admissions_hopital", "admissionHopital"},
