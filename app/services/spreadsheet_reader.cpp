@@ -359,6 +359,35 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
     return table;
 }
 
+// A cell's text as XML characters. A carriage return travels as a character reference (a raw
+// one would be read back as a line feed, or not at all); a character that XML cannot carry in
+// any form refuses the whole workbook rather than let it come back as another text.
+void tableurEcrireTexte(QXmlStreamWriter& w, const QString& texte, const QString& reference)
+{
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        const char16_t u = c.unicode();
+        bool interdit = (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
+                ++i;
+            else
+                interdit = true;
+        } else if (c.isLowSurrogate()) {
+            interdit = true;
+        }
+        if (interdit)
+            throw ErreurFormatTableur(QStringLiteral("Classeur impossible à écrire : la cellule %1 contient un caractère non permis (U+%2).")
+                                          .arg(reference, QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+        if (u != u'\r') continue;
+        w.writeCharacters(texte.mid(debut, i - debut));
+        w.writeEntityReference(QStringLiteral("#13"));
+        debut = i + 1;
+    }
+    w.writeCharacters(texte.mid(debut));
+}
+
 void tableurAjouterEntree(zip_t* za, std::vector<std::unique_ptr<QByteArray>>& gardes, const char* nom, QByteArray contenu)
 {
     gardes.push_back(std::make_unique<QByteArray>(std::move(contenu)));
@@ -612,7 +641,7 @@ QByteArray SpreadsheetReader::buildXlsxBytes(const Table& rows, const QString& s
                     w.writeStartElement(QStringLiteral("is"));
                     w.writeStartElement(QStringLiteral("t"));
                     w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                    w.writeCharacters(texte);
+                    tableurEcrireTexte(w, texte, lettresColonne(j) + numeroLigne);
                     w.writeEndElement();
                     w.writeEndElement();
                 }

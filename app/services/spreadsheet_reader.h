@@ -57,6 +57,7 @@ public:
     // The same reading on bytes already in memory, the kind chosen by the name's extension.
     static Table lireOctets(const QString& nom, const QByteArray& octets, const LimitesTableur& limites = {});
 
+    // Throws ErreurFormatTableur for a cell holding a character no workbook can carry.
     static QByteArray buildXlsxBytes(const Table& rows, const QString& sheetName = QStringLiteral("Abonnes"));
 
     static Table _readXlsx(const QByteArray& octets, const LimitesTableur& limites = {});

@@ -44,3 +44,25 @@ TEST(TableurLignes, RowsUpToTheLastRowAreReadAndOneMoreIsRefused)
         }
     }
 }
+
+TEST(TableurLignes, AWorkbookGivesBackTheTextsItWasWrittenWith)
+{
+    // Line breaks of every kind, tabs and markup characters inside cells come back unchanged.
+    const SpreadsheetReader::Table table{{QStringLiteral("a\rb"), QStringLiteral("c\r\nd"), QStringLiteral("x\ty")},
+                                         {QStringLiteral("<&\">"), QStringLiteral("ligne 1\nligne 2")}};
+    EXPECT_EQ(SpreadsheetReader::_readXlsx(SpreadsheetReader::buildXlsxBytes(table)), table);
+}
+
+TEST(TableurLignes, ATextNoWorkbookCanCarryIsRefusedWhenWritten)
+{
+    for (const QChar c : {QChar(0x0007), QChar(0xFFFE), QChar(0xDC00)}) {
+        SCOPED_TRACE(int(c.unicode()));
+        const SpreadsheetReader::Table table{{QStringLiteral("x")}, {QStringLiteral("a") + c, QStringLiteral("z")}};
+        try {
+            SpreadsheetReader::buildXlsxBytes(table);
+            ADD_FAILURE() << "written, then read back as another text";
+        } catch (const ErreurFormatTableur& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).startsWith(QStringLiteral("Classeur impossible à écrire : la cellule A2 ")));
+        }
+    }
+}
