@@ -203,17 +203,20 @@ int tableurAllerRetour(const uint8_t* donnees, size_t taille)
     for (const QString& ligne : texte.split(QChar(0x1E))) {
         const QStringList cellules = ligne.isEmpty() ? QStringList() : ligne.split(QChar(0x1F));
         table << cellules;
+        // The writer refuses a text XML cannot carry, wherever it stands.
+        for (const QString& c : cellules)
+            if (horsXml(c)) representable = false;
         QStringList lue;
         for (qsizetype i = 0; i < cellules.size() && i < limites.colonnes; ++i) {
             lue << SpreadsheetReader::rogner(cellules.at(i));
-            if (horsXml(cellules.at(i)) || SpreadsheetReader::controleInterdit(lue.last()) >= 0 || lue.last().size() > limites.longueurCellule)
+            if (SpreadsheetReader::controleInterdit(lue.last()) >= 0 || lue.last().size() > limites.longueurCellule)
                 representable = false;
         }
         attendu << lue;
         construit += 1 + cellules.size();
     }
-    const QByteArray classeur = SpreadsheetReader::buildXlsxBytes(table);
     try {
+        const QByteArray classeur = SpreadsheetReader::buildXlsxBytes(table);
         const SpreadsheetReader::Table relue = SpreadsheetReader::_readXlsx(classeur, limites);
         // What was read is what was written, cells trimmed; a text that cannot travel is never
         // read back as another one.
