@@ -169,6 +169,65 @@ int lireTableur(const QString& nom, const uint8_t* donnees, size_t taille)
 }
 
 int tableurXlsx(const uint8_t* donnees, size_t taille) { return lireTableur(QStringLiteral("f.xlsx"), donnees, taille); }
+
+namespace {
+// A character that an XML text cannot carry, even escaped.
+bool horsXml(QStringView texte)
+{
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') return true;
+        if (u == 0xFFFE || u == 0xFFFF) return true;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= texte.size() || !texte.at(i + 1).isLowSurrogate()) return true;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+}
+
+int tableurAllerRetour(const uint8_t* donnees, size_t taille)
+{
+    // The bytes as a table: rows split at U+001E, cells at U+001F, so that cells may hold any
+    // other character, line breaks and tabs included.
+    const QString texte = QString::fromUtf8(reinterpret_cast<const char*>(donnees), qsizetype(taille));
+    const LimitesTableur limites = limitesFuzz();
+    SpreadsheetReader::Table table;
+    SpreadsheetReader::Table attendu;
+    bool representable = true;
+    qint64 construit = 0;
+    for (const QString& ligne : texte.split(QChar(0x1E))) {
+        const QStringList cellules = ligne.isEmpty() ? QStringList() : ligne.split(QChar(0x1F));
+        table << cellules;
+        // The writer refuses a text XML cannot carry, wherever it stands.
+        for (const QString& c : cellules)
+            if (horsXml(c)) representable = false;
+        QStringList lue;
+        for (qsizetype i = 0; i < cellules.size() && i < limites.colonnes; ++i) {
+            lue << SpreadsheetReader::rogner(cellules.at(i));
+            if (SpreadsheetReader::controleInterdit(lue.last()) >= 0 || lue.last().size() > limites.longueurCellule)
+                representable = false;
+        }
+        attendu << lue;
+        construit += 1 + cellules.size();
+    }
+    try {
+        const QByteArray classeur = SpreadsheetReader::buildXlsxBytes(table);
+        const SpreadsheetReader::Table relue = SpreadsheetReader::_readXlsx(classeur, limites);
+        // What was read is what was written, cells trimmed; a text that cannot travel is never
+        // read back as another one.
+        exiger(relue == attendu);
+    } catch (const ErreurFormatTableur&) {
+        exiger(!representable || construit > limites.cellules);
+    } catch (const ErreurLectureTableur&) {
+        exiger(!representable);
+    }
+    return 0;
+}
 int tableurCsv(const uint8_t* donnees, size_t taille) { return lireTableur(QStringLiteral("f.csv"), donnees, taille); }
 
 int reponseLot(const uint8_t* donnees, size_t taille)
@@ -237,7 +296,7 @@ int paquetModelesCarte(const uint8_t* donnees, size_t taille)
 const std::vector<Cible>& cibles()
 {
     static const std::vector<Cible> liste = {{"reponse_http", reponseHttp}, {"reponse_ipp", reponseIpp}, {"tableur_xlsx", tableurXlsx},
-                                             {"tableur_csv", tableurCsv}, {"reponse_lot", reponseLot}, {"paquet_modeles_carte", paquetModelesCarte}};
+                                             {"tableur_csv", tableurCsv}, {"tableur_aller_retour", tableurAllerRetour}, {"reponse_lot", reponseLot}, {"paquet_modeles_carte", paquetModelesCarte}};
     return liste;
 }
 }

@@ -21,6 +21,9 @@ int reponseIpp(const uint8_t* donnees, size_t taille);
 // trimmed cells, or a refusal of the reader's own kinds, never anything else.
 int tableurXlsx(const uint8_t* donnees, size_t taille);
 int tableurCsv(const uint8_t* donnees, size_t taille);
+// A table written as a workbook and read back: the same rows of trimmed cells, control
+// characters included, or a refusal of the reader's own kinds for a text a workbook cannot carry.
+int tableurAllerRetour(const uint8_t* donnees, size_t taille);
 
 // The server's JSON answer to a batch of uploaded rows: only ids of the batch are acknowledged,
 // each once; a batch nothing was said of fails, in French.

@@ -17,6 +17,7 @@ struct EtatSync {
     int taillePage = 500;
     QString cleReancrage;
     QString cleCache;
+    QString clePurge;
     bool commandes = false;
 };
 
@@ -33,6 +34,11 @@ std::optional<Panne> prendrePanne(ServeurDemo& s, const QString& script, const Q
     for (const QString& cle : {script + '|' + action, script + '|'}) {
         auto& liste = etat(s).pannes[cle];
         if (liste.isEmpty()) continue;
+        // The first requests pass untouched: a cut in the middle of a run.
+        if (liste.first().sauter > 0) {
+            --liste.first().sauter;
+            return std::nullopt;
+        }
         Panne p = liste.first();
         if (--liste.first().fois <= 0) liste.removeFirst();
         return p;
@@ -110,9 +116,16 @@ QString tableDeSync(const QString& action)
 
 QString tableDeLecture(const QString& action)
 {
-    if (action == QLatin1String("get_paiements_loyer")) return QStringLiteral("paiementloyer");
+    static const QHash<QString, QString> propres = {
+        {"get_paiements_loyer", "paiementloyer"},          {"get_personnels_hopital", "personnelsHopital"},
+        {"get_chambres_hopital", "chambresHopital"},       {"get_admissions_hopital", "admissionHopital"},
+        {"get_factures_patient", "facturepatient"},        {"get_litiges_hopital", "litigeHopital"},
+        {"get_presences_ecole", "presences_ecole"},        {"get_inventaire_lignes", "inventaire_lignes"}};
+    if (propres.contains(action)) return propres.value(action);
     if (!action.startsWith(QLatin1String("get_"))) return {};
-    return tableDeSync(QStringLiteral("sync_") + action.mid(4));
+    const QString t = tableDeSync(QStringLiteral("sync_") + action.mid(4));
+    // The tables copied whole are read under their own name.
+    return t.isEmpty() ? action.mid(4) : t;
 }
 
 Reponse appliquerPanneReponse(const std::optional<Panne>& p, const QJsonObject& corps)
@@ -257,17 +270,25 @@ Reponse lecture(const Requete& r, ServeurDemo& s)
         sql += QStringLiteral(" AND maj > ?");
         args << r.champ(QStringLiteral("depuis"));
     }
+    // Rows in the order of their server number; `offset` and `limit` page through them.
+    const bool pagine = !r.champ(QStringLiteral("limit")).isEmpty();
+    const qint64 offset = std::max<qint64>(0, r.champ(QStringLiteral("offset")).toLongLong());
+    const qint64 limite = r.champ(QStringLiteral("limit")).toLongLong();
     QJsonArray data;
-    for (const auto& l : magasin(s).query(sql + QStringLiteral(" ORDER BY num"), args)) {
+    qint64 rang = 0;
+    for (const auto& l : magasin(s).query(sql + QStringLiteral(" ORDER BY rowid"), args)) {
         const QJsonObject o = ligneServie(l);
         if (table == QLatin1String("produits") && !depuis && action == QLatin1String("get_produits") &&
             texte(o.value(QStringLiteral("status"))) != QLatin1String("0") && o.contains(QStringLiteral("status")))
             continue;
-        if (dansFenetre(o, r)) data.append(o);
+        if (!dansFenetre(o, r)) continue;
+        if (pagine && (rang++ < offset || data.size() >= limite)) continue;
+        data.append(o);
     }
     const auto panne = prendrePanne(s, QStringLiteral("api_dashboard_import.php"), action);
-    if (panne && panne->type == Panne::Type::NonJson) return Reponse::brut("Fatal error", "text/html");
+    if (panne && panne->type == Panne::Type::NonJson) return Reponse::brut("<html><body>Fatal error</body></html>", "text/html");
     if (panne && panne->type == Panne::Type::StatutErreur) return Reponse::erreur(QStringLiteral("base du serveur indisponible"));
+    if (panne && panne->type == Panne::Type::CouperAvant) return Reponse::coupure();
     return appliquerPanneReponse(panne, {{"status", "success"}, {"data", data}, {"tronque", false}, {"maintenant", maintenant()}});
 }
 
@@ -363,6 +384,30 @@ Reponse entretien(const Requete& r, ServeurDemo& s)
                           {"differents", 0}, {"recalcules", 0}, {"complet", true}});
 }
 
+// The purge scripts: the merchant's rows of the named tables leave the store. Only a request
+// with the installation's purge key is obeyed.
+Reponse purger(const Requete& r, ServeurDemo& s, const QString& script, const QStringList& tables)
+{
+    const QString idm = r.champ(QStringLiteral("idm"));
+    if (idm.isEmpty()) return Reponse::erreur(QStringLiteral("idm manquant"));
+    if (!cleAcceptee(etat(s).clePurge, r.champ(QStringLiteral("cle")))) return Reponse::erreur(QStringLiteral("Clé refusée"));
+    const auto panne = prendrePanne(s, script, {});
+    if (panne && panne->type == Panne::Type::CouperAvant) return Reponse::coupure();
+    if (panne && panne->type == Panne::Type::NonJson) return Reponse::brut("<html><body>Erreur interne</body></html>", "text/html");
+    if (panne && panne->type == Panne::Type::StatutErreur) return Reponse::erreur(QStringLiteral("base du serveur indisponible"));
+    zolt::SqliteDb& db = magasin(s);
+    if (tables.isEmpty()) {
+        db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ?"), {idm});
+    } else if (tables == QStringList{QStringLiteral("stock")}) {
+        db.execute(QStringLiteral("UPDATE sync_lignes SET donnees = json_set(donnees, '$.qte', 0, '$.tot_pa', 0, '$.tot_pv', 0) "
+                                  "WHERE tbl = 'produits' AND idm = ?"),
+                   {idm});
+    } else {
+        for (const auto& t : tables) db.execute(QStringLiteral("DELETE FROM sync_lignes WHERE idm = ? AND tbl = ?"), {idm, t});
+    }
+    return appliquerPanneReponse(panne, {{"status", "success"}, {"message", "Données purgées"}});
+}
+
 Reponse commandePannes(const Requete& r, ServeurDemo& s)
 {
     if (!etat(s).commandes) return Reponse::erreur(QStringLiteral("Script inconnu : ") + r.chemin, 404);
@@ -383,6 +428,7 @@ Reponse commandePannes(const Requete& r, ServeurDemo& s)
         p.secondes = o.value(QStringLiteral("secondes")).toInt();
         p.nombre = o.value(QStringLiteral("nombre")).toInt();
         p.fois = std::max(1, o.value(QStringLiteral("fois")).toInt(1));
+        p.sauter = std::max(0, o.value(QStringLiteral("sauter")).toInt());
         for (const auto& v : o.value(QStringLiteral("lids")).toArray()) p.lids << qint64(v.toDouble());
         ajouterPanne(s, o.value(QStringLiteral("script")).toString(), o.value(QStringLiteral("action")).toString(), p);
     }
@@ -397,11 +443,24 @@ Inscription inscription([](ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/recalc_cache_stock.php"), recalculerCache);
     s.route(QStringLiteral("/zolt/mob/maintenance_coherence.php"), entretien);
     s.route(QStringLiteral("/zolt/test/pannes.php"), commandePannes);
+    const QList<QPair<QString, QStringList>> purges = {{"restaurer.php", {}},
+                                                        {"restaurerventes.php", {"ventes", "journaliers"}},
+                                                        {"restaurerclients.php", {"clients", "journaliers"}},
+                                                        {"restaurerentrees.php", {"entre_sorties"}},
+                                                        {"restaurerproduit.php", {"produits"}},
+                                                        {"restaurerstock.php", {"stock"}}};
+    for (const auto& purge : purges) {
+        const QString script = purge.first;
+        const QStringList tables = purge.second;
+        s.route(QStringLiteral("/zolt/mob/") + script,
+                [script, tables](const Requete& r, ServeurDemo& serveur) { return purger(r, serveur, script, tables); });
+    }
     const QString reancrage = qEnvironmentVariable("ZOLT_DEMO_CLE_REANCRAGE");
     const QString cache = qEnvironmentVariable("ZOLT_DEMO_CLE_CACHE_STOCK");
     etat(s) = EtatSync{};
     etat(s).cleReancrage = reancrage;
     etat(s).cleCache = cache;
+    etat(s).clePurge = qEnvironmentVariable("ZOLT_DEMO_CLE_PURGE");
 });
 }
 
@@ -417,6 +476,7 @@ void definirClesEntretien(ServeurDemo& s, const QString& reancrage, const QStrin
     etat(s).cleReancrage = reancrage;
     etat(s).cleCache = cacheStock;
 }
+void definirClePurge(ServeurDemo& s, const QString& cle) { etat(s).clePurge = cle; }
 void activerCommandesPannes(ServeurDemo& s, bool actif) { etat(s).commandes = actif; }
 
 QList<QJsonObject> lignesStockees(ServeurDemo& s, const QString& table, const QString& idm)

@@ -22,6 +22,7 @@ struct Panne {
     int nombre = 0;
     QList<qint64> lids;
     int fois = 1;
+    int sauter = 0;   // matching requests let through before the fault plays
 };
 
 void ajouterPanne(ServeurDemo& s, const QString& script, const QString& action, const Panne& p);
@@ -30,6 +31,8 @@ void viderPannes(ServeurDemo& s);
 void definirTaillePage(ServeurDemo& s, int taille);
 // The two access keys of the stock maintenance scripts; unset, every request is refused.
 void definirClesEntretien(ServeurDemo& s, const QString& reancrage, const QString& cacheStock);
+// The purge key of the data reset scripts; unset, every purge is refused.
+void definirClePurge(ServeurDemo& s, const QString& cle);
 // Lets the loopback control script `/zolt/test/pannes.php` add faults (the `--pannes` option).
 void activerCommandesPannes(ServeurDemo& s, bool actif = true);
 

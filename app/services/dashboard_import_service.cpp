@@ -1,107 +1,773 @@
 #include "services/dashboard_import_service.h"
 #include "plateforme/journal.h"
-#include "services/api_http.h"
 #include "services/database_service.h"
 #include "services/fusion_lignes.h"
 #include "services/preferences_service.h"
+#include "services/sector_terms.h"
 #include "services/stock_service.h"
+#include "services/sync_registry.h"
 #include "services/texte_valeur.h"
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+#include <cmath>
+#include <qcoro/qcorotimer.h>
 
 namespace zolt {
 
+const QString DashboardImportService::scriptImport = QStringLiteral("/zolt/mob/api_dashboard_import.php");
+const QString DashboardImportService::messageDelai = QStringLiteral("Délai dépassé (3 min) — connexion lente ou volume trop grand");
+
 namespace {
-struct EtapeImport {
-    QString libelle;
-    QString action;
-    QString table;
+
+using Mode = EtapeImport::Mode;
+
+std::chrono::milliseconds& delaiEtapeCourant()
+{
+    static std::chrono::milliseconds d = std::chrono::seconds(180);
+    return d;
+}
+
+// One run (or one retried step) at a time: two imports writing the same tables together would
+// interleave their pages and offsets.
+bool& importEnCours()
+{
+    static bool b = false;
+    return b;
+}
+
+struct EchecEtape : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
-QList<EtapeImport> etapesDuSecteur(const QString&)
+QString texteDe(const QVariant& v) { return texteOuVide(v); }
+
+double reelDe(const QVariant& v)
 {
-    return {{QStringLiteral("Produits"), QStringLiteral("get_produits"), QStringLiteral("produits")},
-            {QStringLiteral("Ventes"), QStringLiteral("get_ventes"), QStringLiteral("ventes")},
-            {QStringLiteral("Mouvements de stock"), QStringLiteral("get_entrees"), QStringLiteral("entre_sorties")},
-            {QStringLiteral("Clients"), QStringLiteral("get_clients"), QStringLiteral("clients")},
-            {QStringLiteral("Proformas"), QStringLiteral("get_proformas"), QStringLiteral("proforma")}};
+    if (!v.isValid() || v.isNull()) return 0.0;
+    bool ok = false;
+    const double d = texteOuVide(v).trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
 }
 
-void ecrireEtape(SqliteDb& db, const EtapeImport& e, const QList<QVariantMap>& lignes, const QString& idm, const QString& idsuc)
+qint64 entierDe(const QVariant& v)
+{
+    bool ok = false;
+    const qint64 n = texteOuVide(v).trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+bool cleAbsente(const QString& k) { return k.isEmpty() || k == QLatin1String("no") || k == QLatin1String("0") || k == QLatin1String("null"); }
+
+// The server fields kept as they come; the key texts of the row added.
+QVariantMap copier(const QVariantMap& ligne, const QStringList& colonnes, const QStringList& clesTextes = {"iu", "idm", "id_suc"})
+{
+    QVariantMap v;
+    for (const auto& c : colonnes)
+        if (ligne.contains(c)) v.insert(c, ligne.value(c));
+    for (const auto& c : clesTextes) v.insert(c, texteDe(ligne.value(c)));
+    return v;
+}
+
+// Every field, null values as empty texts.
+QVariantMap toutCopier(const QVariantMap& ligne)
+{
+    QVariantMap v;
+    for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) v.insert(v.cend(), it.key(), it.value().isNull() ? QVariant(QString()) : it.value());
+    v.remove(QStringLiteral("id"));
+    return v;
+}
+
+EtapeImport::Conversion colonnesCopiees(QStringList colonnes)
+{
+    return [colonnes](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> { return copier(l, colonnes); };
+}
+
+EtapeImport etape(const QString& libelle, const QString& action, const QString& table, Mode mode = Mode::Generique)
+{
+    EtapeImport e;
+    e.libelle = libelle;
+    e.action = action;
+    e.table = table;
+    e.mode = mode;
+    if (mode != Mode::Generique && mode != Mode::Local) e.cles = QStringList{"iu", "idm", "id_suc"};
+    return e;
+}
+
+// Sale lines and movements: the product's server number kept behind "No", the barcode in its
+// canonical form, the server's row number in `id_enligne`.
+void commun(QVariantMap& v, const QVariantMap& l)
+{
+    v.insert(QStringLiteral("id_produit"), QStringLiteral("No") + texteDe(l.value(QStringLiteral("id_produit"))));
+    v.insert(QStringLiteral("barcode"), StockService::bcStr(l.value(QStringLiteral("barcode"))));
+    v.insert(QStringLiteral("id_enligne"), entierDe(l.value(QStringLiteral("id"))));
+}
+
+void textesVides(QVariantMap& v, const QVariantMap& l, const QStringList& colonnes)
+{
+    for (const auto& c : colonnes) v.insert(c, texteDe(l.value(c)));
+}
+
+void reels(QVariantMap& v, const QVariantMap& l, const QStringList& colonnes)
+{
+    for (const auto& c : colonnes) v.insert(c, reelDe(l.value(c)));
+}
+
+EtapeImport categories()
+{
+    EtapeImport e = etape(QStringLiteral("Catégories"), QStringLiteral("get_categories"), QStringLiteral("categories"), Mode::Fusionner);
+    e.cles = QStringList{"categorie", "idm"};
+    e.miseAJour = QStringList{"id_enligne", "status"};
+    e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
+        const QString cat = texteDe(l.value(QStringLiteral("categorie")));
+        if (cat.isEmpty()) return std::nullopt;
+        QString status = texteDe(l.value(QStringLiteral("status")));
+        if (status.isEmpty()) status = QStringLiteral("0");
+        return QVariantMap{{"categorie", cat},
+                           {"id_enligne", texteDe(l.value(QStringLiteral("id")))},
+                           {"idm", texteDe(l.value(QStringLiteral("idm")))},
+                           {"status", status},
+                           {"iu", texteDe(l.value(QStringLiteral("iu")))}};
+    };
+    e.apres = [](SqliteDb& db, const ContexteImport& c) {
+        db.execute(QStringLiteral("UPDATE categories SET status = '0' WHERE idm = ? AND COALESCE(status, '') = ''"), {c.idm});
+    };
+    return e;
+}
+
+EtapeImport produits()
+{
+    EtapeImport e = etape(QStringLiteral("Produits"), QStringLiteral("get_produits"), QStringLiteral("produits"), Mode::Remplacer);
+    e.cles = QStringList{"barcode", "idm", "id_suc"};
+    e.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
+        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
+        if (bc.isEmpty()) return std::nullopt;
+        QVariantMap v{{"barcode", bc}, {"idm", c.idm}, {"id_suc", c.idSuc}};
+        reels(v, l, {"pa", "pv", "qte", "prix_gros", "remise", "point", "qte_par_gros", "stoc_risque"});
+        v.insert(QStringLiteral("tot_pa"), v.value("pa").toDouble() * v.value("qte").toDouble());
+        v.insert(QStringLiteral("tot_pv"), v.value("pv").toDouble() * v.value("qte").toDouble());
+        textesVides(v, l,
+                    {"id_categorie", "produit", "tva", "nature", "emplacement", "dateexp", "devise", "fournisseur", "unite_base", "unite_gros"});
+        v.insert(QStringLiteral("status"), l.value(QStringLiteral("status")).isNull() ? QVariant(0) : l.value(QStringLiteral("status")));
+        return v;
+    };
+    // A product changed here and not yet uploaded keeps its prices; only the server's count of
+    // it is taken.
+    e.enAttente = [](SqliteDb& db, qint64 id, const QVariantMap& v) {
+        const double q = v.value(QStringLiteral("qte")).toDouble();
+        db.execute(QStringLiteral("UPDATE produits SET qte = ?, tot_pa = pa * ?, tot_pv = pv * ? WHERE id = ?"),
+                                                 {q, q, q, id});
+    };
+    e.apres = [](SqliteDb& db, const ContexteImport& c) { StockService::reconstruireBaselineApresImport(db, c.idSuc, c.idm); };
+    return e;
+}
+
+EtapeImport entrees()
+{
+    EtapeImport e = etape(QStringLiteral("Entrées stock"), QStringLiteral("get_entrees"), QStringLiteral("entre_sorties"), Mode::Fusionner);
+    e.periode = e.pagine = true;
+    e.cles = QStringList{"iu", "idm", "id_suc", "barcode"};
+    // A movement this device already holds keeps its own product link: only its state changes.
+    e.miseAJour = QStringList{"status"};
+    e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
+        // Opening balances are rebuilt on the device, never copied.
+        if (texteDe(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) return std::nullopt;
+        QVariantMap v = copier(l, {"pa", "pv", "produit", "status", "provenance", "destination", "date_operation", "user", "operation", "id_user"});
+        commun(v, l);
+        v.insert(QStringLiteral("qte"), reelDe(l.value(QStringLiteral("qte"))));
+        v.insert(QStringLiteral("num"), texteDe(l.value(QStringLiteral("num"))));
+        reels(v, l, {"qte_gros", "qte_detail", "qte_par_gros"});
+        textesVides(v, l, {"type_entree", "numero_facture", "fournisseur", "date_expiration", "numero_lot"});
+        return v;
+    };
+    return e;
+}
+
+EtapeImport ventes()
+{
+    EtapeImport e = etape(QStringLiteral("Ventes"), QStringLiteral("get_ventes"), QStringLiteral("ventes"), Mode::Fusionner);
+    e.periode = e.pagine = true;
+    e.cles = QStringList{"iu", "idm", "id_suc", "barcode"};
+    e.miseAJour = QStringList{"status"};
+    e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
+        // An open cart line of the device that sold it.
+        if (texteDe(l.value(QStringLiteral("status"))) == QLatin1String("3")) return std::nullopt;
+        QVariantMap v = copier(l, {"id_categorie", "produit", "mois", "annee", "facture", "client", "date_operation", "remise", "tva", "user",
+                                   "status", "mode_paiement", "tel_client", "operation", "id_user", "tableid", "serveur", "print_resto", "devise",
+                                   "nature"});
+        commun(v, l);
+        reels(v, l, {"pa", "pv", "qte", "qte_vente", "qte_par_gros"});
+        v.insert(QStringLiteral("tot_pa"), v.value("pa").toDouble() * v.value("qte").toDouble());
+        v.insert(QStringLiteral("tot_pv"), v.value("pv").toDouble() * v.value("qte").toDouble());
+        textesVides(v, l, {"unite_vente", "date_expiration", "numero_lot", "vendre_sans_stock"});
+        return v;
+    };
+    return e;
+}
+
+EtapeImport clients()
+{
+    EtapeImport e = etape(QStringLiteral("Clients"), QStringLiteral("get_clients"), QStringLiteral("clients"), Mode::Fusionner);
+    e.cles = QStringList{"iu", "idm"};
+    e.drapeauDuServeur = true;
+    e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
+        QVariantMap v = toutCopier(l);
+        v.insert(QStringLiteral("iu"), texteDe(l.value(QStringLiteral("iu"))));
+        v.insert(QStringLiteral("idm"), texteDe(l.value(QStringLiteral("idm"))));
+        return v;
+    };
+    return e;
+}
+
+enum class Drapeau { DuServeur, ParDefaut };
+
+EtapeImport copiees(const QString& libelle, const QString& action, const QString& table, Mode mode, const QStringList& colonnes,
+                    Drapeau drapeau)
+{
+    EtapeImport e = etape(libelle, action, table, mode);
+    e.convertir = colonnesCopiees(colonnes);
+    if (drapeau == Drapeau::DuServeur)
+        e.drapeauDuServeur = true;
+    else
+        e.drapeau.clear();
+    return e;
+}
+
+std::vector<EtapeImport> etapesCommunes()
+{
+    std::vector<EtapeImport> r;
+    r.push_back(categories());
+    r.push_back(produits());
+    r.push_back(entrees());
+    r.push_back(ventes());
+    {
+        EtapeImport e = copiees(QStringLiteral("Dépenses"), QStringLiteral("get_depenses"), QStringLiteral("depenses"), Mode::Remplacer,
+                                {"motif", "categorie", "montant", "mois", "annee", "date_operation", "beneficiaire", "user", "status", "id_user",
+                                 "devise", "etat", "type_depense", "mode_paiement"}, Drapeau::DuServeur);
+        e.periode = true;
+        r.push_back(e);
+    }
+    r.push_back(clients());
+    {
+        EtapeImport e = etape(QStringLiteral("Catégories de dépenses"), QStringLiteral("get_categories_depenses"), QStringLiteral("categories_depenses"),
+                              Mode::Remplacer);
+        e.sucVide = true;
+        e.cles = QStringList{"iu", "idm"};
+        e.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
+            QVariantMap v = toutCopier(l);
+            v.insert(QStringLiteral("iu"), texteDe(l.value(QStringLiteral("iu"))));
+            v.insert(QStringLiteral("idm"), c.idm);
+            return v;
+        };
+        r.push_back(e);
+    }
+    r.push_back(copiees(QStringLiteral("Fournisseurs"), QStringLiteral("get_fournisseurs"), QStringLiteral("fournisseurs"), Mode::Remplacer,
+                        {"nom", "tel", "email", "adresse", "status", "etat"}, Drapeau::DuServeur));
+    {
+        EtapeImport e = etape(QStringLiteral("Journaliers"), QStringLiteral("get_journaliers"), QStringLiteral("journaliers"), Mode::Remplacer);
+        e.periode = true;
+        e.drapeauDuServeur = true;
+        e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
+            QVariantMap v = copier(l, {"client", "facture", "montant", "etat", "id_enligne", "status", "date_operation", "devise"});
+            const QString mode = texteDe(l.value(QStringLiteral("mode_paiement")));
+            v.insert(QStringLiteral("mode_paiement"), mode.isEmpty() ? QStringLiteral("Cash") : l.value(QStringLiteral("mode_paiement")));
+            return v;
+        };
+        r.push_back(e);
+    }
+    {
+        EtapeImport e = copiees(QStringLiteral("Proformas"), QStringLiteral("get_proformas"), QStringLiteral("proforma"), Mode::Remplacer,
+                                {"produit", "id_produit", "qte", "pa", "pv", "mois", "annee", "id_categorie", "facture", "client", "date_operation",
+                                 "remise", "tva", "user", "status", "tot_pa", "tot_pv", "mode_paiement", "tel_client", "operation", "id_user",
+                                 "barcode", "etat", "nature"}, Drapeau::DuServeur);
+        e.convertir = [base = e.convertir](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
+            auto v = base(l, c);
+            // Lines brought from the server keep a mark of it.
+            if (v) v->insert(QStringLiteral("id_enligne"), 1);
+            return v;
+        };
+        r.push_back(e);
+    }
+    {
+        EtapeImport e = copiees(QStringLiteral("Bons commandes"), QStringLiteral("get_bons_commandes"), QStringLiteral("bons_commandes"),
+                                Mode::Remplacer,
+                                {"produit", "id_produit", "operation", "user", "date_operation", "pa", "pv", "provenance", "destination", "barcode",
+                                 "status", "id_user", "etat", "num", "fournisseur"}, Drapeau::DuServeur);
+        e.convertir = [base = e.convertir](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
+            auto v = base(l, c);
+            if (v) v->insert(QStringLiteral("qte"), QString::number(reelDe(l.value(QStringLiteral("qte"))), 'g', 15));
+            return v;
+        };
+        r.push_back(e);
+    }
+    r.push_back(copiees(QStringLiteral("Entrées trésorerie"), QStringLiteral("get_approvisionner_caisse"), QStringLiteral("approvisionner_caisse"),
+                        Mode::Remplacer,
+                        {"date_operation", "montant", "caisse", "devise", "nom_caissier", "provenance", "nom_provenance", "libelle", "client",
+                         "status", "mode_paiement"}, Drapeau::ParDefaut));
+    r.push_back(copiees(QStringLiteral("Solde caisse"), QStringLiteral("get_solde_caisse"), QStringLiteral("solde_caisse"), Mode::Remplacer,
+                        {"date_operation", "montant", "caisse", "devise", "status", "mode_paiement"}, Drapeau::ParDefaut));
+    r.push_back(copiees(QStringLiteral("Biens"), QStringLiteral("get_biens"), QStringLiteral("biens"), Mode::InsererSiAbsent,
+                        {"nom", "categorie", "frequence", "composition", "prix", "tva", "valeur", "client", "date_debut", "date_fin", "heure_debut",
+                         "heure_fin", "status"}, Drapeau::ParDefaut));
+    r.push_back(copiees(QStringLiteral("Paiements loyer"), QStringLiteral("get_paiements_loyer"), QStringLiteral("paiementloyer"),
+                        Mode::InsererSiAbsent,
+                        {"client", "frequence", "facture", "user", "id_user", "mois", "annee", "prix", "tva", "paye", "solde", "date_operation",
+                         "idbien", "status"}, Drapeau::ParDefaut));
+    {
+        EtapeImport e = etape(QStringLiteral("Succursales"), QStringLiteral("get"), QStringLiteral("succursal"), Mode::Remplacer);
+        e.script = QStringLiteral("/zolt/mob/api_succursal.php");
+        e.cles = QStringList{"id_suc", "idm"};
+        e.drapeau.clear();
+        e.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
+            QString suc = texteDe(l.value(QStringLiteral("id_suc")));
+            if (suc.isEmpty()) suc = texteDe(l.value(QStringLiteral("id")));
+            if (suc.isEmpty()) return std::nullopt;
+            return QVariantMap{{"nom_succursal", texteDe(l.value(QStringLiteral("nom_succursal")))},
+                               {"secteur", texteDe(l.value(QStringLiteral("secteur")))},
+                               {"idm", c.idm},
+                               {"id_suc", suc}};
+        };
+        r.push_back(e);
+    }
+    {
+        EtapeImport e = etape(QStringLiteral("Inventaires"), QStringLiteral("get_inventaires"), QStringLiteral("inventaires"), Mode::Fusionner);
+        e.cles = QStringList{"code", "idm", "id_suc"};
+        e.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
+            const QString code = texteDe(l.value(QStringLiteral("code")));
+            if (code.isEmpty()) return std::nullopt;
+            QVariantMap v = copier(l, {"user", "date_operation", "statut", "nb_produits", "nb_ecarts", "valeur_ecart", "note"}, {});
+            v.insert(QStringLiteral("code"), code);
+            v.insert(QStringLiteral("idm"), c.idm);
+            v.insert(QStringLiteral("id_suc"), c.idSuc);
+            const QString iu = texteDe(l.value(QStringLiteral("iu")));
+            v.insert(QStringLiteral("iu"), iu.isEmpty() ? code : iu);
+            const QString st = texteDe(l.value(QStringLiteral("status")));
+            v.insert(QStringLiteral("status"), st.isEmpty() ? QStringLiteral("0") : st);
+            return v;
+        };
+        EtapeImport lignes = etape(QStringLiteral("Inventaires"), QStringLiteral("get_inventaire_lignes"), QStringLiteral("inventaire_lignes"),
+                                   Mode::Fusionner);
+        lignes.cles = QStringList{"code", "idm", "id_suc", "barcode"};
+        lignes.convertir = [](const QVariantMap& l, const ContexteImport& c) -> std::optional<QVariantMap> {
+            const QString code = texteDe(l.value(QStringLiteral("code")));
+            const QString bc = texteDe(l.value(QStringLiteral("barcode")));
+            if (code.isEmpty() || bc.isEmpty()) return std::nullopt;
+            QVariantMap v = copier(l, {"produit", "stock_theorique", "stock_compte", "pa", "date_operation"}, {});
+            v.insert(QStringLiteral("code"), code);
+            v.insert(QStringLiteral("barcode"), bc);
+            v.insert(QStringLiteral("idm"), c.idm);
+            v.insert(QStringLiteral("id_suc"), c.idSuc);
+            const QString iu = texteDe(l.value(QStringLiteral("iu")));
+            v.insert(QStringLiteral("iu"), iu.isEmpty() ? code + '_' + bc : iu);
+            return v;
+        };
+        e.ensuite.push_back(lignes);
+        r.push_back(e);
+    }
+    {
+        EtapeImport e = etape(QStringLiteral("Charges de revient"), QStringLiteral("get_charges_produit"), QStringLiteral("charges_produit"));
+        r.push_back(e);
+    }
+    return r;
+}
+
+// A group of generic copies: label → table, action "get_" + the table unless given.
+struct Copie {
+    const char16_t* libelle;
+    const char* table;
+};
+
+void ajouterCopies(std::vector<EtapeImport>& r, std::initializer_list<Copie> copies)
+{
+    for (const auto& c : copies) {
+        const QString table = QString::fromLatin1(c.table);
+        r.push_back(etape(QString::fromUtf16(c.libelle), QStringLiteral("get_") + table, table));
+    }
+}
+
+// The school and health steps: copy of every field, keyed by the
+// row's `iu`, merchant and branch.
+void ajouterParCle(std::vector<EtapeImport>& r, std::initializer_list<std::tuple<const char16_t*, const char*, const char*>> etapes)
+{
+    for (const auto& [libelle, action, table] : etapes) {
+        EtapeImport e = etape(QString::fromUtf16(libelle), QString::fromLatin1(action), QString::fromLatin1(table), Mode::Fusionner);
+        e.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
+            QVariantMap v = toutCopier(l);
+            for (const char* k : {"iu", "idm", "id_suc"}) v.insert(QString::fromLatin1(k), texteDe(l.value(QString::fromLatin1(k))));
+            v.insert(QStringLiteral("id_enligne"), entierDe(l.value(QStringLiteral("id"))));
+            return v;
+        };
+        r.push_back(e);
+    }
+}
+
+QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// The generic copy's reading of one server row (a whole-table copy).
+QVariantMap lectureGenerique(const QVariantMap& l, const ContexteImport& c, const FusionLignes& f, const QString& table)
+{
+    QVariantMap v = l;
+    const QVariant id = v.take(QStringLiteral("id"));
+    if (f.aColonne(QStringLiteral("id_enligne"))) {
+        const QVariant e = v.value(QStringLiteral("id_enligne"));
+        if (!e.isValid() || e.isNull() || texteDe(e) == QLatin1String("0")) v.insert(QStringLiteral("id_enligne"), id);
+    }
+    v.remove(QStringLiteral("id_local"));
+    v.insert(QStringLiteral("idm"), c.idm);
+    if (f.aColonne(QStringLiteral("id_suc"))) v.insert(QStringLiteral("id_suc"), c.idSuc);
+    if (const auto d = SyncRegistry::etatColDe(table))
+        v.insert(*d, QStringLiteral("ok"));
+    else
+        for (const char* d : {"etat", "status_sync"}) v.insert(QString::fromLatin1(d), QStringLiteral("ok"));
+    return v;
+}
+
+// Writes one page of rows in the caller's transaction.
+void ecrirePage(SqliteDb& db, const EtapeImport& e, const QList<QVariantMap>& lignes, const ContexteImport& c)
 {
     FusionLignes f(db, e.table);
-    if (!f.existe()) return;
-    const bool aSuc = f.aColonne(QStringLiteral("id_suc"));
-    QStringList produits;
-    for (const auto& l : lignes) {
-        if (e.table == QLatin1String("entre_sorties") && texteOuVide(l.value(QStringLiteral("operation"))) == QLatin1String("Report initial")) continue;
-        const bool parCodeBarre = e.table == QLatin1String("produits");
-        const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        QVariantMap imposer{{"idm", idm}, {"etat", QStringLiteral("ok")}};
-        if (aSuc && !idsuc.isEmpty()) imposer.insert(QStringLiteral("id_suc"), idsuc);
-        // Pro-forma lines keep a mark of where they came from.
-        if (e.table == QLatin1String("proforma")) imposer.insert(QStringLiteral("id_enligne"), 1);
-        if (f.aColonne(QStringLiteral("barcode")) && l.contains(QStringLiteral("barcode"))) imposer.insert(QStringLiteral("barcode"), bc);
-        const QVariantMap v = f.valeurs(l, {"id", "id_local", "sync"}, imposer);
-        QList<QPair<QString, QVariant>> cles{{"idm", idm}};
-        if (aSuc && !idsuc.isEmpty()) cles.append({QStringLiteral("id_suc"), idsuc});
-        if (parCodeBarre) {
-            if (bc.isEmpty()) continue;
-            f.fusionner(cles, v, bc);
-            produits << bc;
+    if (!f.existe()) return;   // a table this device does not have
+    Mode mode = e.mode;
+    QStringList cles = e.cles;
+    if (mode == Mode::Generique) {
+        const QString cle = f.aColonne(QStringLiteral("iu")) ? QStringLiteral("iu") : f.aColonne(QStringLiteral("code")) ? QStringLiteral("code") : QString();
+        if (cle.isEmpty()) {
+            if (f.aColonne(QStringLiteral("id_suc")))
+                f.supprimerSaufEnAttente(QStringLiteral("idm = ? AND COALESCE(id_suc, '') = ?"), {c.idm, c.idSuc});
+            else
+                f.supprimerSaufEnAttente(QStringLiteral("idm = ?"), {c.idm});
         } else {
-            const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
-            if (iu.isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null")) continue;
-            cles.prepend({QStringLiteral("iu"), iu});
-            f.fusionner(cles, v);
+            cles = QStringList{cle, QStringLiteral("idm")};
+            if (f.aColonne(QStringLiteral("id_suc"))) cles << QStringLiteral("id_suc");
+        }
+        mode = Mode::Fusionner;
+    }
+    const std::optional<QString> drapeau = f.drapeau();
+    for (const auto& l : lignes) {
+        std::optional<QVariantMap> v = e.convertir ? e.convertir(l, c) : std::optional<QVariantMap>(lectureGenerique(l, c, f, e.table));
+        if (!v) continue;
+        // Rows copied from the server are its copy: "ok", unless the step keeps the flag it sent.
+        if (!e.drapeau.isEmpty() && drapeau && !(e.drapeauDuServeur && !texteDe(v->value(*drapeau)).isEmpty())) v->insert(*drapeau, e.drapeau);
+        const QVariantMap w = f.valeurs(*v, {QStringLiteral("id")}, {});
+        if (cles.isEmpty()) {
+            f.inserer(w);
+            continue;
+        }
+        if (cleAbsente(texteDe(w.value(cles.first())))) continue;
+        QList<QPair<QString, QVariant>> k;
+        std::optional<QString> bc;
+        for (const auto& col : cles) {
+            if (col == QLatin1String("barcode"))
+                bc = StockService::bcStr(w.value(col));
+            else
+                k.append({col, texteDe(w.value(col))});
+        }
+        const auto t = f.chercher(k, bc);
+        if (!t) {
+            f.inserer(w);
+        } else if (t->enAttente) {
+            if (e.enAttente) e.enAttente(db, t->id, w);
+        } else if (mode == Mode::Fusionner) {
+            if (e.miseAJour.isEmpty()) {
+                f.mettreAJour(t->id, w);
+            } else {
+                QVariantMap partiel;
+                for (const auto& col : e.miseAJour)
+                    if (w.contains(col)) partiel.insert(col, w.value(col));
+                if (drapeau && w.contains(*drapeau)) partiel.insert(*drapeau, w.value(*drapeau));
+                f.mettreAJour(t->id, partiel);
+            }
+        } else if (mode == Mode::Remplacer) {
+            f.supprimerSaufEnAttente(QStringLiteral("id = ?"), {t->id});
+            f.inserer(w);
         }
     }
-    if (!produits.isEmpty() && !idsuc.isEmpty())
-        for (qsizetype i = 0; i < produits.size(); i += 400) StockService::reconstruireBaselineApresImport(db, idsuc, idm, produits.mid(i, 400));
 }
+
+struct Delai {
+    QElapsedTimer t;
+    std::chrono::milliseconds limite;
+    std::chrono::milliseconds reste() const
+    {
+        const auto r = limite - std::chrono::milliseconds(t.elapsed());
+        return std::max(r, std::chrono::milliseconds(0));
+    }
+};
+
+QCoro::Task<QList<QVariantMap>> demander(const EtapeImport& e, ChampsFormulaire form, const QString& cleDonnees, const Delai& d)
+{
+    if (d.reste().count() <= 0) throw EchecEtape(DashboardImportService::messageDelai.toStdString());
+    const auto delai = std::min<std::chrono::milliseconds>(d.reste(), std::chrono::seconds(90));
+    const QString url = e.script.isEmpty() ? DashboardImportService::scriptImport : e.script;
+    const QJsonObject o = co_await DashboardImportService::_apiPost(form, url, delai);
+    if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+        // The request ran out of the step's own time: the step is past its limit.
+        const bool delaiEtape = o.value(QStringLiteral("delai_depasse")).toBool() && delai < std::chrono::seconds(90);
+        if (delaiEtape || d.reste().count() <= 0) throw EchecEtape(DashboardImportService::messageDelai.toStdString());
+        QString m = o.value(QStringLiteral("message")).toString();
+        if (m.isEmpty()) m = QStringLiteral("erreur ") + e.action;
+        throw EchecEtape(m.toStdString());
+    }
+    co_return FusionLignes::depuisJson(o.value(cleDonnees).toArray());
+}
+
+void ecrireEnTransaction(const EtapeImport& e, const QList<QVariantMap>& lignes, const ContexteImport& c, bool dernier)
+{
+    DatabaseService::instance().transaction([&](Transaction& t) {
+        // No rows writes nothing: a table without key is never emptied by an empty answer.
+        if (!lignes.isEmpty()) ecrirePage(t.db(), e, lignes, c);
+        if (dernier && e.apres) e.apres(t.db(), c);
+    });
+}
+
+QCoro::Task<> executerUne(const EtapeImport& e, const ContexteImport& c, const Delai& d)
+{
+    ChampsFormulaire form = champsDe("action", e.action, "idm", c.idm, "id_suc", e.sucVide ? QString() : c.idSuc);
+    if (e.periode) form << qMakePair(QStringLiteral("start_date"), c.debut) << qMakePair(QStringLiteral("end_date"), c.fin);
+    if (e.mode == Mode::Local) {
+        ecrireEnTransaction(e, {}, c, true);
+        co_return;
+    }
+    if (!e.pagine) {
+        const QList<QVariantMap> lignes = co_await demander(e, form, e.cleDonnees, d);
+        ecrireEnTransaction(e, lignes, c, true);
+        co_return;
+    }
+    auto& p = PreferencesService::instance().init();
+    const QString cle = DashboardImportService::cleOffset(c.idm, e.action, e.periode ? c.debut : QString(), e.periode ? c.fin : QString());
+    qint64 offset = std::max<qint64>(0, p.getInt(cle).value_or(0));
+    for (int page = 0; page < DashboardImportService::pagesMax; ++page) {
+        ChampsFormulaire f = form;
+        f << qMakePair(QStringLiteral("offset"), QString::number(offset))
+          << qMakePair(QStringLiteral("limit"), QString::number(DashboardImportService::taillePage));
+        const QList<QVariantMap> lignes = co_await demander(e, f, QStringLiteral("data"), d);
+        if (lignes.isEmpty()) break;
+        // The offset moves only once the page is committed: a run killed in between writes
+        // this page again, and its rows are then met by their keys.
+        ecrireEnTransaction(e, lignes, c, false);
+        offset += lignes.size();
+        p.setInt(cle, offset);
+        if (lignes.size() != DashboardImportService::taillePage) break;
+    }
+    if (e.apres) ecrireEnTransaction(e, {}, c, true);
+    p.remove(cle);
+}
+}
+
+namespace {
+QJsonObject echec(const QString& message)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("status"), QStringLiteral("error"));
+    o.insert(QStringLiteral("message"), message);
+    return o;
+}
+
+QJsonObject lireReponse(const ReponseApi& r)
+{
+    if (!r.ok && r.delaiDepasse) {
+        QJsonObject o = echec(r.erreur);
+        o.insert(QStringLiteral("delai_depasse"), true);
+        return o;
+    }
+    if (!r.ok) return echec(r.erreur.isEmpty() ? QStringLiteral("Erreur réseau") : r.erreur);
+    if (r.statutHttp != 200) return echec(QStringLiteral("HTTP %1").arg(r.statutHttp));
+    const QString corps = QString::fromUtf8(r.corps).trimmed();
+    if (!corps.startsWith('{') && !corps.startsWith('[')) return echec(QStringLiteral("Reponse non-JSON: ") + corps.left(80));
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &err);
+    if (err.error != QJsonParseError::NoError) return echec(err.errorString());
+    if (!doc.isObject()) return echec(QStringLiteral("Réponse sans objet JSON"));
+    return doc.object();
+}
+}
+
+QCoro::Task<QJsonObject> DashboardImportService::_apiPost(ChampsFormulaire form, QString url, std::chrono::milliseconds delai)
+{
+    if (url.isEmpty()) url = scriptImport;
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(url, form, delai);
+    co_return lireReponse(r);
+}
+
+QCoro::Task<ResultatEtape> DashboardImportService::executer(EtapeImport etape, ContexteImport contexte)
+{
+    ResultatEtape r{etape.libelle, false, {}};
+    Delai d{{}, delaiEtape()};
+    d.t.start();
+    try {
+        co_await executerUne(etape, contexte, d);
+        for (const auto& suite : etape.ensuite) co_await executerUne(suite, contexte, d);
+        r.ok = true;
+    } catch (const std::exception& ex) {
+        r.message = QString::fromUtf8(ex.what());
+    }
+    co_return r;
+}
+
+std::vector<EtapeImport> DashboardImportService::_buildSteps(const QString& secteur)
+{
+    std::vector<EtapeImport> r = etapesCommunes();
+    if (secteur == QLatin1String("RESTAURANT") || secteur == QLatin1String("SALON DE COIFFURE MIXTE")) {
+        r.push_back(copiees(QStringLiteral("Tables"), QStringLiteral("get_tables"), QStringLiteral("tbl"), Mode::Remplacer,
+                            {"nom_tbl", "serveur", "status", "etat"}, Drapeau::DuServeur));
+        EtapeImport s = etape(QStringLiteral("Serveurs"), QStringLiteral("get_serveurs"), QStringLiteral("serveurs"), Mode::Fusionner);
+        s.cles = QStringList{"nom", "idm", "id_suc"};
+        s.miseAJour = QStringList{"status"};
+        s.drapeau.clear();
+        s.convertir = [](const QVariantMap& l, const ContexteImport&) -> std::optional<QVariantMap> {
+            return copier(l, {"status"}, {"nom", "idm", "id_suc"});
+        };
+        r.push_back(s);
+    } else if (isEcoleSector(secteur)) {
+        ajouterParCle(r, {{u"Années scolaires", "get_annees_scolaires", "anneescolaire"},
+                                {u"Sections", "get_sections", "sections"},
+                                {u"Options école", "get_options_ecole", "optionsEcole"},
+                                {u"Classes", "get_classes", "classes"},
+                                {u"Frais autres", "get_frais_autres", "fraisAutres"},
+                                {u"Apprenants", "get_apprenants", "apprenants"},
+                                {u"Présences école", "get_presences_ecole", "presences_ecole"},
+                                {u"Inscriptions par année", "get_inscriptions_ecole", "inscriptions_ecole"}});
+        EtapeImport& presences = r[r.size() - 2];
+        presences.periode = presences.pagine = true;
+    } else if (secteur == QLatin1String("CENTRE DE SANTE") || secteur == QLatin1String("CABINET MEDICAL") || secteur == QLatin1String("CLINIQUE") ||
+               secteur == QLatin1String("HOPITAL")) {
+        ajouterParCle(r, {{u"Médecins", "get_medecins", "medecins"},
+                                {u"Personnels hôpital", "get_personnels_hopital", "personnelsHopital"},
+                                {u"Chambres hôpital", "get_chambres_hopital", "chambresHopital"},
+                                {u"Admissions", "get_admissions_hopital", "admissionHopital"},
+                                {u"Patients", "get_patients", "patients"},
+                                {u"Consultations", "get_consultations", "consultations"},
+                                {u"Factures patient", "get_factures_patient", "facturepatient"},
+                                {u"Soins", "get_soins", "soins"},
+                                {u"Litiges", "get_litiges_hopital", "litigeHopital"}});
+    } else if (secteur == QLatin1String("SALLE DE SPORT")) {
+        ajouterCopies(r, {{u"Abonnés salle", "abonnes_salle"},
+                          {u"Abonnements salle", "abonnements_salle"},
+                          {u"Présences salle", "presences_gym"},
+                          {u"Tests de niveau", "tests_niveau_salle"},
+                          {u"Coachs", "coachs_salle"},
+                          {u"Présences coachs", "presences_coach"}});
+    } else if (secteur == QLatin1String("PARKING")) {
+        ajouterCopies(r, {{u"Tarifs parking", "parking_tarifs"},
+                          {u"Places parking", "parking_places"},
+                          {u"Abonnés parking", "parking_abonnes"},
+                          {u"Encaissements parking", "parking_encaissements"},
+                          {u"Tickets parking", "parking_tickets"}});
+    } else if (secteur == QLatin1String("COLLECTE DES TAXES / PAIEMENTS")) {
+        ajouterCopies(r, {{u"Services taxes", "services_taxes"},
+                          {u"Libellés taxes", "libelles_taxes"},
+                          {u"Contribuables", "contribuables"},
+                          {u"Paiements taxes", "operations_paiement_taxes"}});
+    } else if (secteur == QLatin1String("CHANGE ET MOBILE MONEY")) {
+        ajouterCopies(r, {{u"Opérations de change", "operations_changes"},
+                          {u"Taux de change", "produits_change"},
+                          {u"Opérations mobile money", "operations_mobile_money"},
+                          {u"Réseaux", "resaux"},
+                          {u"Devises", "devises"},
+                          {u"Caisse change", "caisse_change"}});
+    } else if (secteur == QLatin1String("EPARGNE A LA CARTE")) {
+        ajouterCopies(r, {{u"Membres épargne", "membres_epargnes_cartes"},
+                          {u"Cartes membres", "cartes_membres"},
+                          {u"Opérations épargne carte", "operations_epargne_carte"}});
+    } else if (secteur == QLatin1String("TRANSPORT ET LOGISTIQUE") || secteur == QLatin1String("LOCATION BUS AUX ENTREPRISES")) {
+        ajouterCopies(r, {{u"Bus", "bus"},
+                          {u"Chauffeurs", "chauffeurs"},
+                          {u"Passagers", "passagers"},
+                          {u"Destinations", "destination_libelle"},
+                          {u"Sièges / engins", "sieges_engins"},
+                          {u"Biens en location", "loc_items"},
+                          {u"Contrats de location", "loc_contrats"},
+                          {u"Courses", "courses_transport"},
+                          {u"Services supplementaires", "services_transport"}});
+    } else if (isHotelSector(secteur)) {
+        const std::initializer_list<Copie> hotel = {{u"Hôtel — config", "hotel_config"},
+                                                    {u"Hôtel — chambres", "hotel_chambres"},
+                                                    {u"Hôtel — tarifs", "hotel_tarifs"},
+                                                    {u"Hôtel — réservations", "hotel_reservations"},
+                                                    {u"Hôtel — séjours", "hotel_sejours"},
+                                                    {u"Hôtel — consommations", "hotel_consommations"},
+                                                    {u"Hôtel — factures", "hotel_factures"},
+                                                    {u"Hôtel — paiements", "hotel_paiements"},
+                                                    {u"Hôtel — locataires", "hotel_locataires"},
+                                                    {u"Hôtel — garanties", "hotel_garanties"},
+                                                    {u"Hôtel — loyers", "hotel_loyers"}};
+        for (const auto& c : hotel) {
+            const QString table = QString::fromLatin1(c.table);
+            EtapeImport e = etape(QString::fromUtf16(c.libelle), QStringLiteral("get_") + table.mid(6), table);
+            e.script = QStringLiteral("/zolt/mob/api_hotel_mobile.php");
+            r.push_back(e);
+        }
+    } else if (secteur == QLatin1String("SERVICE ABONNEMENT")) {
+        EtapeImport a = etape(QStringLiteral("Abonnés service"), QString(), QStringLiteral("abonnes_service"));
+        a.script = QStringLiteral("/zolt/mob/recuperer_abonnes_service.php");
+        a.cleDonnees = QStringLiteral("abonnes_service");
+        r.push_back(a);
+        EtapeImport p = etape(QStringLiteral("Prestations abonnés"), QString(), QStringLiteral("prestation_abonnes"));
+        p.script = QStringLiteral("/zolt/mob/recuperer_prestation_abonnes.php");
+        p.cleDonnees = QStringLiteral("prestation_abonnes");
+        r.push_back(p);
+        EtapeImport z = etape(QStringLiteral("Zones abonnés"), QStringLiteral("get_zones"), QStringLiteral("zones_abonnes"));
+        z.script = QStringLiteral("/zolt/mob/api_zones.php");
+        r.push_back(z);
+    }
+    EtapeImport recalage = etape(QStringLiteral("Recalage du stock"), QString(), QStringLiteral("produits"), Mode::Local);
+    recalage.apres = [](SqliteDb& db, const ContexteImport& c) { StockService::reconstruireBaselineApresImport(db, c.idSuc, c.idm); };
+    r.push_back(recalage);
+    return r;
 }
 
 QString DashboardImportService::cleReprise(const QString& idm, const QDate& debut, const QDate& fin)
 {
-    return QStringLiteral("import_step2_") + idm + '_' + debut.toString(QStringLiteral("yyyy-MM-dd")) + '_' + fin.toString(QStringLiteral("yyyy-MM-dd"));
+    return QStringLiteral("import_step2_") + idm + '_' + jour(debut) + '_' + jour(fin);
 }
+
+QString DashboardImportService::cleOffset(const QString& idm, const QString& action, const QString& debut, const QString& fin)
+{
+    return QStringLiteral("import_off_") + idm + '_' + action + '_' + debut + '_' + fin;
+}
+
+ContexteImport DashboardImportService::contexte(const QDate& debut, const QDate& fin)
+{
+    auto& p = PreferencesService::instance().init();
+    return ContexteImport{p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), jour(debut), jour(fin)};
+}
+
+QCoro::Task<std::shared_ptr<void>> DashboardImportService::prendreTour()
+{
+    while (importEnCours()) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    importEnCours() = true;
+    co_return std::shared_ptr<void>(nullptr, [](void*) { importEnCours() = false; });
+}
+
+void DashboardImportService::setDelaiEtape(std::chrono::milliseconds d) { delaiEtapeCourant() = d; }
+std::chrono::milliseconds DashboardImportService::delaiEtape() { return delaiEtapeCourant(); }
 
 QCoro::Task<bool> DashboardImportService::importAllSilencieux(QDate debut, QDate fin, Progression progression, QString secteur)
 {
-    auto& p = PreferencesService::instance().init();
-    const QString idm = p.texte(QStringLiteral("idm"));
-    const QString idsuc = p.texte(QStringLiteral("idsuc"));
-    if (idm.isEmpty()) co_return false;
-    const QList<EtapeImport> etapes = etapesDuSecteur(secteur);
-    const QString cle = cleReprise(idm, debut, fin);
-    qint64 reprise = p.getInt(cle).value_or(0);
-    if (reprise < 0 || reprise >= etapes.size()) reprise = 0;
+    const ContexteImport c = contexte(debut, fin);
+    if (c.idm.isEmpty()) co_return false;
+    const std::shared_ptr<void> tour = co_await prendreTour();
     co_await DatabaseService::instance().database();
+    const std::vector<EtapeImport> etapes = _buildSteps(secteur);
+    auto& p = PreferencesService::instance().init();
+    const QString cle = cleReprise(c.idm, debut, fin);
+    qint64 reprise = p.getInt(cle).value_or(0);
+    if (reprise < 0 || reprise >= qint64(etapes.size())) reprise = 0;
     bool tout = true;
     bool suite = true;   // the stored index moves only over steps that succeeded one after the other
-    for (qsizetype i = reprise; i < etapes.size(); ++i) {
-        const EtapeImport& e = etapes[i];
+    for (qint64 i = reprise; i < qint64(etapes.size()); ++i) {
+        const EtapeImport& e = etapes[size_t(i)];
         if (progression) progression(int(i + 1), int(etapes.size()), e.libelle);
-        bool ok = false;
-        try {
-            const ReponseApi r = co_await ApiHttp::instance().postLecture(
-                QStringLiteral("/zolt/mob/api_dashboard_import.php"),
-                champsDe("action", e.action, "idm", idm, "id_suc", idsuc, "start_date", debut.toString(QStringLiteral("yyyy-MM-dd")), "end_date",
-                         fin.toString(QStringLiteral("yyyy-MM-dd"))),
-                std::chrono::seconds(180));
-            QJsonObject o;
-            if (r.ok && ApiHttp::lireJsonStrict(r.corps, o) && o.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
-                const auto lignes = FusionLignes::depuisJson(o.value(QStringLiteral("data")).toArray());
-                DatabaseService::instance().transaction([&](Transaction& t) { ecrireEtape(t.db(), e, lignes, idm, idsuc); });
-                ok = true;
-            } else {
-                journal(QStringLiteral("⚠️ [Import] %1 : %2").arg(e.libelle, r.ok ? o.value(QStringLiteral("message")).toString() : r.erreur));
-            }
-        } catch (const std::exception& ex) {
-            journal(QStringLiteral("⚠️ [Import] %1 : %2").arg(e.libelle, QString::fromUtf8(ex.what())));
+        const ResultatEtape r = co_await executer(e, c);
+        if (!r.ok) {
+            journal(QStringLiteral("⚠️ importAllSilencieux [") + e.libelle + QStringLiteral("]: ") + r.message);
+            tout = false;
+            suite = false;
+        } else if (suite && i == reprise) {
+            reprise = i + 1;
+            p.setInt(cle, reprise);
         }
-        tout = tout && ok;
-        suite = suite && ok;
-        if (suite) p.setInt(cle, i + 1);
     }
     if (tout) p.remove(cle);
     co_return tout;

@@ -73,6 +73,14 @@ struct TableurBudget {
     explicit TableurBudget(const LimitesTableur& l) : limites(l) {}
     const LimitesTableur& limites;
     std::atomic<qint64> cellules{0};
+    std::atomic<qint64> lignes{0};
+
+    // One more row: no spreadsheet program holds more than the sheet's last row.
+    void ligne()
+    {
+        if (lignes.fetch_add(1) + 1 > limites.lignes)
+            throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
+    }
 
     // Counts what a row adds (the row itself and its new cells) and refuses past the limit.
     void prendre(qint64 nombre)
@@ -194,9 +202,12 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
         if (!dansLigne) {
             if (nomElement == QLatin1String("row")) {
                 budget.prendre(1);
+                budget.ligne();
                 dansLigne = true;
                 profondeurLigne = profondeur;
                 numeroLigne = xml.attributes().value(QLatin1String("r")).toString();
+                if (numeroLigne.toLongLong() > limites.lignes)
+                    throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
                 if (numeroLigne.isEmpty()) numeroLigne = QString::number(table.size() + 1);
             }
             continue;
@@ -348,6 +359,35 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
     return table;
 }
 
+// A cell's text as XML characters. A carriage return travels as a character reference (a raw
+// one would be read back as a line feed, or not at all); a character that XML cannot carry in
+// any form refuses the whole workbook rather than let it come back as another text.
+void tableurEcrireTexte(QXmlStreamWriter& w, const QString& texte, const QString& reference)
+{
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte.at(i);
+        const char16_t u = c.unicode();
+        bool interdit = (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < texte.size() && texte.at(i + 1).isLowSurrogate())
+                ++i;
+            else
+                interdit = true;
+        } else if (c.isLowSurrogate()) {
+            interdit = true;
+        }
+        if (interdit)
+            throw ErreurFormatTableur(QStringLiteral("Classeur impossible à écrire : la cellule %1 contient un caractère non permis (U+%2).")
+                                          .arg(reference, QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+        if (u != u'\r') continue;
+        w.writeCharacters(texte.mid(debut, i - debut));
+        w.writeEntityReference(QStringLiteral("#13"));
+        debut = i + 1;
+    }
+    w.writeCharacters(texte.mid(debut));
+}
+
 void tableurAjouterEntree(zip_t* za, std::vector<std::unique_ptr<QByteArray>>& gardes, const char* nom, QByteArray contenu)
 {
     gardes.push_back(std::make_unique<QByteArray>(std::move(contenu)));
@@ -477,6 +517,7 @@ SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets, 
     const qint64 avantFeuille = budget.cellules;
     if (auto table = tableurFeuilleEnTranches(octetsFeuille, nomFeuille, partagees, budget)) return std::move(*table);
     budget.cellules = avantFeuille;
+    budget.lignes = 0;
     const QString texte = tableurDecoderUtf8(octetsFeuille, QStringLiteral("« %1 »").arg(nomFeuille));
     return tableurFeuille(texte, nomFeuille, partagees, budget);
 }
@@ -497,6 +538,7 @@ SpreadsheetReader::Table SpreadsheetReader::_readCsv(const QString& texte, const
         // read, the row and its cells are counted, each cell is checked.
         QStringList cellules = _splitCsvLine(ligne, *delimiteur, limites.colonnes);
         budget.prendre(1 + cellules.size());
+        budget.ligne();
         for (qsizetype c = 0; c < cellules.size(); ++c)
             tableurVerifierTexte(cellules.at(c), limites, [&] { return QStringLiteral("la cellule ") + lettresColonne(int(c)) + QString::number(numero); });
         table << std::move(cellules);
@@ -599,7 +641,7 @@ QByteArray SpreadsheetReader::buildXlsxBytes(const Table& rows, const QString& s
                     w.writeStartElement(QStringLiteral("is"));
                     w.writeStartElement(QStringLiteral("t"));
                     w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                    w.writeCharacters(texte);
+                    tableurEcrireTexte(w, texte, lettresColonne(j) + numeroLigne);
                     w.writeEndElement();
                     w.writeEndElement();
                 }

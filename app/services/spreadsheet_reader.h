@@ -24,13 +24,14 @@ public:
 
 // What a reading may build, so that a small file cannot make it fill the memory: the bytes of a
 // part once unpacked, the columns kept (cells further right are read but not kept), the cells
-// kept in all and the characters of one cell. Past any of them the file is refused, except the
-// columns, which are only cut.
+// kept in all, the characters of one cell and the rows. Past any of them the file is refused,
+// except the columns, which are only cut.
 struct LimitesTableur {
     qint64 tailleMaxPartie = 100LL * 1024 * 1024;
     int colonnes = 16384;
     qint64 cellules = 10'000'000;
     int longueurCellule = 32767;   // what a spreadsheet program lets a cell hold
+    qint64 lignes = 1048576;       // the last row of a sheet
 };
 
 // Reads .csv and .xlsx files into rows of trimmed cell texts and writes a minimal one-sheet .xlsx
@@ -56,6 +57,7 @@ public:
     // The same reading on bytes already in memory, the kind chosen by the name's extension.
     static Table lireOctets(const QString& nom, const QByteArray& octets, const LimitesTableur& limites = {});
 
+    // Throws ErreurFormatTableur for a cell holding a character no workbook can carry.
     static QByteArray buildXlsxBytes(const Table& rows, const QString& sheetName = QStringLiteral("Abonnes"));
 
     static Table _readXlsx(const QByteArray& octets, const LimitesTableur& limites = {});

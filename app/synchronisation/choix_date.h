@@ -1,5 +1,7 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
+#include <QPair>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -13,4 +15,8 @@ QCoro::Task<std::optional<QDate>> choisirDate(QWidget* parent, QString aide, QDa
 // "Sélectionner la période": a start and an end day (the end never before the start), or
 // nothing when cancelled.
 QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeImport(QWidget* parent);
+
+// "Exporter les données": a start day (at 00:00) and an end, the current moment until a day is
+// picked; nothing when cancelled.
+QCoro::Task<std::optional<QPair<QDateTime, QDateTime>>> choisirPeriodeExport(QWidget* parent);
 }

@@ -63,11 +63,16 @@ ClesServeurDialog::ClesServeurDialog(QWidget* parent) : QDialog(parent)
     _cache = champCle(this, QStringLiteral("cleCacheStock"), QStringLiteral("Clé de réalignement du stock en ligne"));
     _etatCache = new QLabel(this);
     _etatCache->setObjectName(QStringLiteral("etatCleCacheStock"));
-    for (auto* e : {_etatReancrage, _etatCache}) e->setStyleSheet(QStringLiteral("color:grey;"));
+    _purge = champCle(this, QStringLiteral("clePurge"), QStringLiteral("Clé de purge des données"));
+    _etatPurge = new QLabel(this);
+    _etatPurge->setObjectName(QStringLiteral("etatClePurge"));
+    for (auto* e : {_etatReancrage, _etatCache, _etatPurge}) e->setStyleSheet(QStringLiteral("color:grey;"));
     f->addRow(QStringLiteral("Clé de ré-ancrage du stock"), _reancrage);
     f->addRow(QString(), _etatReancrage);
     f->addRow(QStringLiteral("Clé de réalignement du stock en ligne"), _cache);
     f->addRow(QString(), _etatCache);
+    f->addRow(QStringLiteral("Clé de purge des données"), _purge);
+    f->addRow(QString(), _etatPurge);
     l->addLayout(f);
     _erreur = new QLabel(this);
     _erreur->setObjectName(QStringLiteral("erreurClesServeur"));
@@ -86,27 +91,31 @@ ClesServeurDialog::ClesServeurDialog(QWidget* parent) : QDialog(parent)
     resize(520, sizeHint().height());
     afficherEtat(_etatReancrage, QString::fromLatin1(AutoSyncService::secretCleReancrage));
     afficherEtat(_etatCache, QString::fromLatin1(AutoSyncService::secretCleCacheStock));
+    afficherEtat(_etatPurge, QString::fromLatin1(secretClePurge));
 }
 
 void ClesServeurDialog::enregistrer()
 {
     const QString reancrage = _reancrage->text().trimmed();
     const QString cache = _cache->text().trimmed();
-    if (reancrage.isEmpty() && cache.isEmpty()) {
+    const QString purge = _purge->text().trimmed();
+    if (reancrage.isEmpty() && cache.isEmpty() && purge.isEmpty()) {
         reject();
         return;
     }
-    if ((!reancrage.isEmpty() && !cleValide(reancrage, false)) || (!cache.isEmpty() && !cleValide(cache, true))) {
+    if ((!reancrage.isEmpty() && !cleValide(reancrage, false)) || (!cache.isEmpty() && !cleValide(cache, true)) ||
+        (!purge.isEmpty() && !cleValide(purge, false))) {
         _erreur->setText(QStringLiteral("Une clé est faite de lettres et de chiffres en groupes reliés par des tirets (majuscules seulement pour "
                                         "la clé du stock en ligne)."));
         _erreur->show();
         return;
     }
     _enregistrer->setEnabled(false);
-    [](QPointer<ClesServeurDialog> d, QString reancrage, QString cache) -> QCoro::Task<> {
+    [](QPointer<ClesServeurDialog> d, QString reancrage, QString cache, QString purge) -> QCoro::Task<> {
         bool ok = true;
         if (!reancrage.isEmpty()) ok = co_await Secrets::ecrire(QString::fromLatin1(AutoSyncService::secretCleReancrage), reancrage) && ok;
         if (!cache.isEmpty()) ok = co_await Secrets::ecrire(QString::fromLatin1(AutoSyncService::secretCleCacheStock), cache) && ok;
+        if (!purge.isEmpty()) ok = co_await Secrets::ecrire(QString::fromLatin1(secretClePurge), purge) && ok;
         if (!d) co_return;
         if (!ok) {
             d->_erreur->setText(QStringLiteral("Le trousseau de l'appareil a refusé la clé : rien n'a été changé pour elle."));
@@ -115,7 +124,7 @@ void ClesServeurDialog::enregistrer()
             co_return;
         }
         d->accept();
-    }(this, reancrage, cache);
+    }(this, reancrage, cache, purge);
 }
 
 void ouvrirClesServeur(QWidget* ecran)

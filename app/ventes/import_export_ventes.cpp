@@ -295,6 +295,8 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                     const QString paire = iemTexte(o.value(QStringLiteral("idm"))) + QLatin1Char('|') + iemTexte(o.value(QStringLiteral("id_suc")));
                     if (!bc.isEmpty() && !codes[paire].contains(bc)) codes[paire] << bc;
                     const QString iu = iemTexte(o.value(QStringLiteral("iu")));
+                    // A line without key cannot be matched again later: it is left out.
+                    if (iu.isEmpty()) continue;
                     if (connues.contains(iu + QLatin1Char('|') + bc)) {
                         t.execute(QStringLiteral("UPDATE OR REPLACE ventes SET status = ?, etat = 'ok' WHERE iu = ? AND COALESCE(barcode,'') = ? AND idm = ? "
                                                  "AND id_suc = ? AND COALESCE(etat,'') <> 'no'"),
@@ -315,6 +317,8 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                                           "serveur", "print_resto"})
                         if (o.contains(QString::fromLatin1(c))) ligne[QString::fromLatin1(c)] = o.value(QString::fromLatin1(c));
                     t.insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+                    // The same line twice in one answer is inserted once.
+                    connues.insert(iu + QLatin1Char('|') + bc);
                 }
                 for (auto it = codes.begin(); it != codes.end(); ++it) {
                     const QStringList parts = it.key().split(QLatin1Char('|'));

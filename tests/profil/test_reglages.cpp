@@ -91,14 +91,18 @@ TEST_F(Reglages, LeModeInternetDansLesDeuxSensJoignableOuNon)
     ASSERT_TRUE(attendreQue([&] { return prefs().texte("internet_only") == "non"; }));
     EXPECT_TRUE(prefs().getBool("stock_rebase_requis").value_or(false));
     QDialog* import = nullptr;
-    ASSERT_TRUE(attendreQue([&] { return (import = dialogue<QDialog>("DialogueImportPeriode")) != nullptr; }));
-    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(import, "etapeImport")->text() == "Import terminé."; }));
-    const auto demandes = serveur().requetesVers("/zolt/mob/api_dashboard_import.php");
+    ASSERT_TRUE(attendreQue([&] { return (import = dialogue<QDialog>("ImportProgressDialog")) != nullptr; }));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(import, "titreImport")->text() == "Import terminé"; }, 20000));
+    EXPECT_FALSE(trouver<QLabel>(import, "noteImport")->isVisible());
+    // The steps of a period (movements, sales, expenses, journal) send the last seven days.
+    QList<demo::Requete> demandes;
+    for (const auto& q : serveur().requetesVers("/zolt/mob/api_dashboard_import.php"))
+        if (q.champ("action") == "get_ventes") demandes << q;
     ASSERT_FALSE(demandes.isEmpty());
     EXPECT_EQ(demandes.first().champ("start_date"), "2026-03-05");
     EXPECT_EQ(demandes.first().champ("end_date"), "2026-03-12");
     EXPECT_FALSE(f.aAffiche("Mode hors ligne activé : les données des 7 derniers jours ont été importées sur cet appareil."));
-    cliquer(import, "fermerImport");
+    cliquer(import, "boutonImport");
     ASSERT_TRUE(attendreQue([&] { return f.aAffiche("Mode hors ligne activé : les données des 7 derniers jours ont été importées sur cet appareil."); }));
 
     // An import that fails is not reported as done.
@@ -110,14 +114,15 @@ TEST_F(Reglages, LeModeInternetDansLesDeuxSensJoignableOuNon)
     panne.delaiMs = 300;
     serveur().forcer("/zolt/mob/api_dashboard_import.php", panne);
     basculer(profil, "internet_only");
-    ASSERT_TRUE(attendreQue([&] { return (import = dialogue<QDialog>("DialogueImportPeriode")) != nullptr; }));
+    ASSERT_TRUE(attendreQue([&] { return (import = dialogue<QDialog>("ImportProgressDialog")) != nullptr; }));
     // Escape closes it only once the import has ended.
     import->reject();
     patienter(50);
     EXPECT_TRUE(import->isVisible());
-    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(import, "etapeImport")->text() == "Import partiel — reprise auto."; }));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLabel>(import, "titreImport")->text() == "Import terminé"; }, 20000));
+    EXPECT_TRUE(trouver<QLabel>(import, "noteImport")->isVisible());
     import->reject();
-    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("DialogueImportPeriode") == nullptr; }));
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("ImportProgressDialog") == nullptr; }));
     ASSERT_TRUE(attendreQue([&] {
         return f.aAffiche("Mode hors ligne activé, mais la connexion est absente : importez les données plus tard depuis « Données en "
                           "ligne » (onglet Importer).");

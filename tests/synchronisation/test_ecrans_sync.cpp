@@ -219,6 +219,11 @@ TEST_F(EcransSyncTest, TheServerKeysAreTypedInKeptInTheCredentialStoreAndNeverSh
     EXPECT_TRUE(reancrage->text().isEmpty()) << "une clé enregistrée n'est jamais réaffichée";
     EXPECT_EQ(reancrage->echoMode(), QLineEdit::Password);
     EXPECT_EQ(cache->echoMode(), QLineEdit::Password);
+    auto* purge = d->findChild<QLineEdit*>("clePurge");
+    ASSERT_NE(purge, nullptr);
+    EXPECT_EQ(purge->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(attendreQue([&] { return !texte(d, "etatClePurge").isEmpty(); }));
+    EXPECT_EQ(texte(d, "etatClePurge"), "Aucune clé enregistrée");
     capture(d, "cles_serveur");
 
     struct Cas { const char* nom; const char* reancrage; const char* cache; bool accepte; };
@@ -241,11 +246,14 @@ TEST_F(EcransSyncTest, TheServerKeysAreTypedInKeptInTheCredentialStoreAndNeverSh
     // An empty field keeps the stored key; the typed one replaces its own.
     reancrage->clear();
     cache->setText("  CACHE-9876-ZYXW-5432  ");
+    purge->setText(" AB12-CD34-EF56-GH78X ");
     QPointer<ClesServeurDialog> garde(d);
     QTest::mouseClick(d->findChild<QPushButton*>("enregistrerCles"), Qt::LeftButton);
     ASSERT_TRUE(attendreQue([&] { return !garde || !garde->isVisible(); }));
     EXPECT_EQ(attendre(Secrets::lire(AutoSyncService::secretCleReancrage)).value_or(""), "ANCRE-1111-AAAA-2222-XY");
     EXPECT_EQ(attendre(Secrets::lire(AutoSyncService::secretCleCacheStock)).value_or(""), "CACHE-9876-ZYXW-5432");
+    // The data reset's purge key is the third one, kept the same way.
+    EXPECT_EQ(attendre(Secrets::lire(ClesServeurDialog::secretClePurge)).value_or(""), "AB12-CD34-EF56-GH78X");
 }
 
 TEST_F(EcransSyncTest, TheStockCardFollowsTheReconciliationsCounterOnly)

@@ -144,12 +144,14 @@ TEST_F(PullTest, AnInterruptedImportResumesAtItsFirstStepThatFailed)
     const auto suivre = [&](int n, int total, const QString& libelle) { etapes << QStringLiteral("%1/%2 %3").arg(n).arg(total).arg(libelle); };
     demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", {demo::Panne::Type::StatutErreur});
     EXPECT_FALSE(attendre(import.importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), suivre, {})));
-    EXPECT_EQ(etapes, (QStringList{"1/5 Produits", "2/5 Ventes", "3/5 Mouvements de stock", "4/5 Clients", "5/5 Proformas"}));
-    EXPECT_EQ(prefs().getInt(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))).value_or(-1), 1);
+    ASSERT_EQ(etapes.size(), 19);
+    EXPECT_EQ(etapes.mid(0, 4), (QStringList{"1/19 Catégories", "2/19 Produits", "3/19 Entrées stock", "4/19 Ventes"}));
+    EXPECT_EQ(etapes.last(), "19/19 Recalage du stock");
+    EXPECT_EQ(prefs().getInt(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))).value_or(-1), 3);
     etapes.clear();
     serveur().oublierRequetes();
     EXPECT_TRUE(attendre(import.importAllSilencieux(QDate(2026, 1, 1), QDate(2026, 12, 31), suivre, {})));
-    EXPECT_EQ(etapes.value(0), "2/5 Ventes");
+    EXPECT_EQ(etapes.value(0), "4/19 Ventes");
     for (const auto& r : serveur().requetesVers("/zolt/mob/api_dashboard_import.php")) EXPECT_NE(r.champ("action"), "get_produits");
     EXPECT_FALSE(prefs().contient(DashboardImportService::cleReprise("M1", QDate(2026, 1, 1), QDate(2026, 12, 31))));
 }

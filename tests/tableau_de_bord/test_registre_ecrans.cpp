@@ -22,8 +22,6 @@ const QSet<QString>& ecransAConstruire()
     static const QSet<QString> n{
         // Schools
         "CommuniquesEcoleScreen",
-        // Expenses, data reset, cash desk and treasury
-        "DeleteScreen",
         // Hotel and rentals
         "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen",

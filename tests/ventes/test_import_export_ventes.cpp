@@ -105,3 +105,19 @@ TEST_F(ImportExportVentes, ACancelledPeriodDoesNothing)
     EXPECT_FALSE(SalesImportExportService::chargementAffiche());
 }
 }
+
+TEST_F(ImportExportVentes, ReceivedSalesWithoutKeyAreLeftOutAndALineSentTwiceIsKeptOnce)
+{
+    const QJsonObject ligne{{"iu", "d1"}, {"barcode", 555.0}, {"qte", 2}, {"pv", 5}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"},
+                            {"date_operation", "2026-03-04"}};
+    QJsonObject sansCle = ligne;
+    sansCle.insert("iu", "");
+    QJsonObject autreProduit = ligne;
+    autreProduit.insert("barcode", "556");
+    serveur().forcer("/zolt/mob/recuperer_ventes.php",
+                     demo::Reponse::json({{"status", "success"}, {"ventes", QJsonArray{ligne, sansCle, ligne, autreProduit}}}));
+    attendre(SalesImportExportService::recevoirVentes(ecran, "2026-03-01", "2026-03-31"));
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes").first().value("n").toInt(), 2);
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE iu = 'd1' AND barcode = '555'").first().value("n").toInt(), 1);
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE COALESCE(iu, '') = ''").first().value("n").toInt(), 0);
+}

@@ -1,0 +1,129 @@
+// The import progress dialog: each step's outcome, the retry of a failed step followed by the
+// stock rebuild, the cancel that lets the running step end, and the step time limit.
+#include "outils_import.h"
+#include "profil/dialogue_import_periode.h"
+#include "pilotage_ecrans.h"
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+class DialogueImport : public ImportTest {
+protected:
+    ImportProgressDialog* ouvrir(const QString& secteur = {})
+    {
+        auto* d = new ImportProgressDialog(DashboardImportService::_buildSteps(secteur),
+                                           DashboardImportService::contexte(QDate(2026, 1, 1), QDate(2026, 12, 31)), nullptr);
+        d->setAttribute(Qt::WA_DeleteOnClose, false);
+        d->open();
+        _dialogue = d;
+        return d;
+    }
+    void TearDown() override
+    {
+        // The dialog's own work ends before the case does.
+        if (_dialogue) {
+            attendreQue([&] { return !_dialogue || _dialogue->etat().termine || !_dialogue->isVisible(); }, 20000);
+            attendreQue([&] { return !_dialogue || !_dialogue->etat().relance; }, 20000);
+            delete _dialogue.data();
+        }
+        attendre(DashboardImportService::prendreTour());
+        ImportTest::TearDown();
+    }
+    static QString texte(QWidget* d, const char* nom) { return trouver<QLabel>(d, nom)->text(); }
+    static bool fini(ImportProgressDialog* d) { return attendreQue([&] { return d->etat().termine && !d->etat().relance; }, 20000); }
+    QPointer<ImportProgressDialog> _dialogue;
+};
+}
+
+TEST_F(DialogueImport, ARunWhereEveryStepSucceedsEndsGreenWithTheFullCount)
+{
+    auto* d = ouvrir();
+    ASSERT_TRUE(fini(d));
+    EXPECT_EQ(texte(d, "titreImport"), "Import terminé");
+    EXPECT_EQ(trouver<QLabel>(d, "marqueImport")->property("icone").toString(), "check_circle");
+    EXPECT_EQ(trouver<QProgressBar>(d, "barreImport")->value(), trouver<QProgressBar>(d, "barreImport")->maximum());
+    EXPECT_EQ(trouver<QProgressBar>(d, "barreImport")->property("couleur").toString(), "#002060");
+    EXPECT_EQ(texte(d, "compteImport"), "19 / 19 étapes");
+    EXPECT_EQ(d->etat().resultats.size(), 19u);
+    for (int i = 0; i < 19; ++i) EXPECT_NE(d->findChild<QWidget*>(QStringLiteral("etape_%1").arg(i)), nullptr) << i;
+    EXPECT_FALSE(trouver<QLabel>(d, "noteImport")->isVisible());
+    auto* bouton = trouver<QPushButton>(d, "boutonImport");
+    EXPECT_EQ(bouton->text(), "Fermer");
+    EXPECT_TRUE(bouton->isEnabled());
+    // Neither Escape nor a click outside closed it while it ran; "Fermer" does.
+    cliquer(d, "boutonImport");
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(DialogueImport, AFailedSalesStepTurnsOrangeAndItsRetryRebuildsTheStockAfterIt)
+{
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", {demo::Panne::Type::StatutErreur});
+    auto* d = ouvrir();
+    ASSERT_TRUE(fini(d));
+    EXPECT_EQ(trouver<QLabel>(d, "marqueImport")->property("icone").toString(), "warning");
+    EXPECT_NE(trouver<QProgressBar>(d, "barreImport")->property("couleur").toString(), "#002060");
+    QWidget* ventes = d->findChild<QWidget*>("etape_3");
+    ASSERT_NE(ventes, nullptr);
+    EXPECT_EQ(trouver<QLabel>(ventes, "libelleEtape")->text(), "Ventes");
+    EXPECT_EQ(trouver<QLabel>(ventes, "messageEtape")->text(), "base du serveur indisponible");
+    EXPECT_TRUE(trouver<QLabel>(d, "noteImport")->isVisible());
+    EXPECT_EQ(texte(d, "noteImport"), "Certaines étapes ont échoué. Utilisez « Réessayer » sur chacune, ou vérifiez votre connexion.");
+    EXPECT_EQ(d->findChild<QPushButton*>("reessayer_2"), nullptr) << "only failed steps offer a retry";
+
+    demo::Panne lente{demo::Panne::Type::RetenirApres};
+    lente.secondes = 1;
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_ventes", lente);
+    serveur().oublierRequetes();
+    cliquer(d, "reessayer_3");
+    // While it runs, its entry spins and nothing else can be pressed.
+    ASSERT_TRUE(attendreQue([&] { return d->etat().relance == 3; }));
+    EXPECT_FALSE(trouver<QPushButton>(d, "boutonImport")->isEnabled());
+    EXPECT_EQ(d->findChild<QPushButton*>("reessayer_3"), nullptr);
+    d->reject();
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_TRUE(fini(d));
+    EXPECT_EQ(actions(), QStringList{"get_ventes"});
+    EXPECT_TRUE(d->etat().resultats[3].ok);
+    EXPECT_TRUE(d->etat().resultats[18].ok);
+    EXPECT_EQ(trouver<QLabel>(d, "marqueImport")->property("icone").toString(), "check_circle");
+    EXPECT_EQ(trouver<QProgressBar>(d, "barreImport")->property("couleur").toString(), "#002060");
+    EXPECT_FALSE(trouver<QLabel>(d, "noteImport")->isVisible());
+    EXPECT_TRUE(trouver<QPushButton>(d, "boutonImport")->isEnabled());
+}
+
+TEST_F(DialogueImport, CancelClosesAtOnceLetsTheRunningStepEndAndStartsNoOther)
+{
+    ventesServeur(3);
+    demo::Panne lente{demo::Panne::Type::RetenirApres};
+    lente.secondes = 1;
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_entrees", lente);
+    auto* d = ouvrir();
+    ASSERT_TRUE(attendreQue([&] { return texte(d, "enCoursImport") == "En cours : Entrées stock"; }));
+    cliquer(d, "boutonImport");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(d->etat().annule);
+    // The step under way ends in the background; the next never starts.
+    attendre(DashboardImportService::prendreTour());
+    patienter(200);
+    EXPECT_EQ(demandes("get_entrees").size(), 1);
+    EXPECT_TRUE(demandes("get_ventes").isEmpty());
+    EXPECT_EQ(lignes("ventes"), 0);
+}
+
+TEST_F(DialogueImport, AStepPastItsTimeLimitIsRedAndTheNextStepStarts)
+{
+    DashboardImportService::setDelaiEtape(std::chrono::milliseconds(500));
+    demo::Panne lente{demo::Panne::Type::RetenirApres};
+    lente.secondes = 3;
+    demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_categories", lente);
+    auto* d = ouvrir();
+    ASSERT_TRUE(fini(d));
+    EXPECT_FALSE(d->etat().resultats[0].ok);
+    EXPECT_EQ(d->etat().resultats[0].message, DashboardImportService::messageDelai);
+    EXPECT_TRUE(d->etat().resultats[1].ok);
+    EXPECT_EQ(demandes("get_produits").size(), 1);
+}
