@@ -20,8 +20,6 @@ namespace {
 const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
-        // Schools
-        "CommuniquesEcoleScreen",
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
         // Hotel and rentals
