@@ -31,7 +31,20 @@ QNetworkAccessManager& ApiHttp::reseau()
     return *_reseau;
 }
 
-void ApiHttp::renouveler() { _reseau = std::make_unique<QNetworkAccessManager>(); }
+void ApiHttp::renouveler()
+{
+    // Calls still under way on the old client end there: deleting it would delete their replies
+    // and leave them waiting for ever. It goes once its last reply has gone.
+    if (QNetworkAccessManager* ancien = _reseau.release()) {
+        auto retirerSiVide = [ancien] {
+            if (ancien->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) ancien->deleteLater();
+        };
+        for (QNetworkReply* r : ancien->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+            QObject::connect(r, &QObject::destroyed, ancien, [ancien, retirerSiVide] { QTimer::singleShot(0, ancien, retirerSiVide); });
+        retirerSiVide();
+    }
+    _reseau = std::make_unique<QNetworkAccessManager>();
+}
 
 QString ApiHttp::urlServeur()
 {
