@@ -63,18 +63,10 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
         if (auto* n = navigateurDe(this)) n->pop();
     });
     l->addWidget(b.barre);
-    auto* defile = new QScrollArea(this);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget(defile);
-    auto* lf = new QHBoxLayout(fond);
-    auto* col = new QWidget(fond);
-    col->setMaximumWidth(760);
-    lf->addWidget(col, 1, Qt::AlignHCenter | Qt::AlignTop);
+    QWidget* col = nullptr;
+    l->addWidget(parent_ui::zoneCentree(this, 760, &col), 1);
     auto* c = new QVBoxLayout(col);
     c->setSpacing(10);
-    defile->setWidget(fond);
-    l->addWidget(defile, 1);
 
     auto* titre = new QLabel(QStringLiteral("Nouveau communiqué"), col);
     titre->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));

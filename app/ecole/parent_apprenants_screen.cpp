@@ -107,7 +107,11 @@ ParentApprenantsScreen::ParentApprenantsScreen(const QString& telephone, const Q
     }
     poserIcone(_recevoir, QStringLiteral("key"), Qt::white);
     connect(_recevoir, &QPushButton::clicked, this, [this] { _recevoirCode(); });
-    lco->addWidget(barreCode, 0, Qt::AlignHCenter);
+    auto* bas = new QHBoxLayout;
+    bas->addStretch(1);
+    bas->addWidget(barreCode, 1000);
+    bas->addStretch(1);
+    lco->addLayout(bas);
     _pages->addWidget(contenu);
 
     redessiner();

@@ -53,18 +53,10 @@ ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const
     _texteErreur->setObjectName(QStringLiteral("erreurCommuniques"));
     _pages->addWidget(_texteErreur);
 
-    auto* defile = new QScrollArea(_pages);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget(defile);
-    auto* lf = new QHBoxLayout(fond);
-    auto* col = new QWidget(fond);
-    col->setMaximumWidth(760);
-    lf->addWidget(col, 1, Qt::AlignHCenter | Qt::AlignTop);
+    QWidget* col = nullptr;
+    _pages->addWidget(parent_ui::zoneCentree(_pages, 760, &col));
     _cartes = new QVBoxLayout(col);
     _cartes->setSpacing(10);
-    defile->setWidget(fond);
-    _pages->addWidget(defile);
 
     auto* vide = new QWidget(_pages);
     vide->setObjectName(QStringLiteral("aucunCommunique"));

@@ -108,15 +108,9 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QW
     _texteMessage->setObjectName(QStringLiteral("messageTableau"));
     _pages->addWidget(_texteMessage);
 
-    auto* defile = new QScrollArea(_pages);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget(defile);
-    auto* lf = new QHBoxLayout(fond);
-    auto* colonne = new QWidget(fond);
+    QWidget* colonne = nullptr;
+    QScrollArea* defile = parent_ui::zoneCentree(_pages, 760, &colonne);
     colonne->setObjectName(QStringLiteral("contenuTableau"));
-    colonne->setMaximumWidth(760);
-    lf->addWidget(colonne, 1, Qt::AlignHCenter | Qt::AlignTop);
     auto* lcol = new QVBoxLayout(colonne);
     lcol->setSpacing(10);
     auto* communiques = _actionCard(QColor(0x6A, 0x1B, 0x9A), QStringLiteral("campaign"), QStringLiteral("de l'école"), QStringLiteral("Communiqués"));
@@ -151,7 +145,6 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QW
     _cartesSituation->setSpacing(10);
     lcol->addLayout(_cartesSituation);
     lcol->addStretch();
-    defile->setWidget(fond);
     _pages->addWidget(defile);
 
     // The desktop's pull-to-refresh.

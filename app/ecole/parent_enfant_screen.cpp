@@ -49,17 +49,9 @@ QVBoxLayout* colonneDefilante(QWidget* page, int largeur, const QString& nom)
 {
     auto* lp = new QVBoxLayout(page);
     lp->setContentsMargins(0, 0, 0, 0);
-    auto* defile = new QScrollArea(page);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget(defile);
-    auto* lf = new QHBoxLayout(fond);
-    auto* col = new QWidget(fond);
+    QWidget* col = nullptr;
+    lp->addWidget(parent_ui::zoneCentree(page, largeur, &col));
     col->setObjectName(nom);
-    col->setMaximumWidth(largeur);
-    lf->addWidget(col, 1, Qt::AlignHCenter | Qt::AlignTop);
-    defile->setWidget(fond);
-    lp->addWidget(defile);
     auto* l = new QVBoxLayout(col);
     l->setSpacing(10);
     return l;
@@ -365,14 +357,14 @@ QWidget* ParentEnfantScreen::_fraisCard(const QVariantMap& ligne)
     fig(QStringLiteral("Payé"), montantDe(ligne, "paye"), vert);
     fig(QStringLiteral("Reste"), reste, regle ? vert : orange);
     bas->addStretch();
+    l->addLayout(bas);
     if (!regle) {
         auto* payer = parent_ui::bouton(QStringLiteral("Payer par Mobile Money"), QStringLiteral("payerFrais"), f,
                                         QStringLiteral("QPushButton{background:#2E7D32;color:white;border-radius:8px;padding:6px 12px;}"));
         const QString code = ParentApi::texte(ligne, "code"), libelle = libelleFrais(ligne);
         connect(payer, &QPushButton::clicked, this, [this, code, libelle, devise, reste] { _payerFrais(code, libelle, devise, reste); });
-        bas->addWidget(payer);
+        l->addWidget(payer, 0, Qt::AlignRight);
     }
-    l->addLayout(bas);
     return f;
 }
 

@@ -2,7 +2,10 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "services/api_http.h"
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -136,6 +139,25 @@ void ouvrir(QWidget* depuis, const QString& nom, const QVariantMap& arguments)
     auto* nav = navigateurDe(depuis);
     if (!nav) return;
     nav->push(creerEcran(nom, arguments));
+}
+
+QScrollArea* zoneCentree(QWidget* parent, int largeur, QWidget** colonne)
+{
+    auto* defile = new QScrollArea(parent);
+    defile->setWidgetResizable(true);
+    defile->setFrameShape(QFrame::NoFrame);
+    defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fond = new QWidget(defile);
+    auto* l = new QHBoxLayout(fond);
+    auto* col = new QWidget(fond);
+    col->setMaximumWidth(largeur);
+    // The column takes the width up to its limit; the margins share what is left.
+    l->addStretch(1);
+    l->addWidget(col, 1000);
+    l->addStretch(1);
+    defile->setWidget(fond);
+    *colonne = col;
+    return defile;
 }
 
 void vider(QLayout* l)

@@ -32,6 +32,9 @@ QLabel* texteGris(const QString& texte, QWidget* parent);
 QPushButton* bouton(const QString& texte, const QString& nom, QWidget* parent, const QString& style = {});
 // Opens the screen `nom` above `depuis` in its navigator.
 void ouvrir(QWidget* depuis, const QString& nom, const QVariantMap& arguments);
+// A scroll area (no frame, no horizontal bar) holding a column at most `largeur` wide,
+// centred; *colonne receives the column, for the caller's layout.
+class QScrollArea* zoneCentree(QWidget* parent, int largeur, QWidget** colonne);
 // Removes every child of a layout (widgets deleted).
 void vider(class QLayout* l);
 

@@ -41,10 +41,9 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
 
     auto* page = new QWidget(_pages);
     auto* lp = new QVBoxLayout(page);
-    auto* colonne = new QWidget(page);
-    colonne->setMaximumWidth(520);
-    lp->addWidget(colonne, 0, Qt::AlignHCenter | Qt::AlignTop);
-    lp->addStretch();
+    lp->setContentsMargins(0, 0, 0, 0);
+    QWidget* colonne = nullptr;
+    lp->addWidget(parent_ui::zoneCentree(page, 520, &colonne));
     auto* lc = new QVBoxLayout(colonne);
     lc->setSpacing(10);
     auto* avatar = new QLabel(colonne);
@@ -78,6 +77,7 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
     poserIcone(_enregistrer, QStringLiteral("save"), Qt::white);
     connect(_enregistrer, &QPushButton::clicked, this, [this] { _save(); });
     lc->addWidget(_enregistrer);
+    lc->addStretch();
     _pages->addWidget(page);
     redessiner();
     _load();

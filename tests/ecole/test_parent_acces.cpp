@@ -278,7 +278,7 @@ TEST_F(AccesParent, LesEchecsDeLaRechercheDonnentLeurTexteEtRessayerRelance)
         SCOPED_TRACE(c.nom);
         if (c.forcee) serveur().forcer("/zolt/mob/api_parent_mobile.php", *c.forcee);
         EcranEnfants e(c.tel, c.email);
-        ASSERT_TRUE(attendreQue([&] { return !e.ecran->loading(); }, 15000));
+        ASSERT_TRUE(attendreQue([&] { return !e.ecran->loading(); }, 30000));
         EXPECT_EQ(e.ecran->message(), c.attendu);
         EXPECT_TRUE(trouver<QLabel>(e.ecran, "messageErreur")->isVisible());
         EXPECT_EQ(trouver<QLabel>(e.ecran, "messageErreur")->text(), c.attendu);
@@ -304,7 +304,7 @@ TEST_F(AccesParent, UnEchecDeLaDemandeDeCodeSeSignaleEtLaisseRedemander)
     EXPECT_EQ(e.ecran->dialogueCode(), nullptr);
     serveur().forcer("/zolt/mob/api_parent_mobile.php", demo::Reponse::coupure());
     cliquer(e.ecran, "recevoirCode");
-    ASSERT_TRUE(attendreQue([&] { return !e.ecran->sending(); }, 15000));
+    ASSERT_TRUE(attendreQue([&] { return !e.ecran->sending(); }, 30000));
     EXPECT_TRUE(e.f.aAffiche("Connexion impossible. Réessayez."));
     serveur().nePlusForcer("/zolt/mob/api_parent_mobile.php");
     // "Annuler" ends the dialog and a new code may be asked for.

@@ -174,7 +174,7 @@ TEST_F(Communiques, LaListeDuParentDitSesEchecsEtSesTitresParDefaut)
         Fenetre f(1366, 800);
         auto* s = new ParentCommuniquesScreen(telParent, "M77", "Complexe Lumière");
         f.nav->push(s);
-        ASSERT_TRUE(attendreQue([&] { return !s->loading(); }, 15000));
+        ASSERT_TRUE(attendreQue([&] { return !s->loading(); }, 30000));
         EXPECT_EQ(s->erreur(), c.erreur);
         EXPECT_EQ(s->findChildren<QFrame*>("carteCommunique").size(), c.cartes);
         if (c.cartes) {

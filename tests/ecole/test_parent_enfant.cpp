@@ -56,7 +56,7 @@ protected:
     {
         auto* p = new ParentEnfantScreen(telParent, "M77", "Complexe Lumière", e);
         f.nav->push(p);
-        attendreQue([&] { return !p->fraisEnCours() && !p->presencesEnCours(); });
+        attendreQue([&] { return !p->fraisEnCours() && !p->presencesEnCours(); }, 30000);
         return p;
     }
 

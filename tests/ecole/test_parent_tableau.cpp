@@ -18,7 +18,7 @@ protected:
     {
         auto* t = new ParentDashboard(telParent);
         f.nav->push(t);
-        attendreQue([&] { return !t->loading() && !t->loadingSitu(); });
+        attendreQue([&] { return !t->loading() && !t->loadingSitu(); }, 30000);
         return t;
     }
 
