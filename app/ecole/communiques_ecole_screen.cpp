@@ -59,9 +59,7 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    const BandeauEcran b = bandeauEcran(this, QStringLiteral("Communiqués"), [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
+    const BandeauEcran b = parent_ui::bandeauRetour(this, QStringLiteral("Communiqués"));
     l->addWidget(b.barre);
     QWidget* col = nullptr;
     l->addWidget(parent_ui::zoneCentree(this, 760, &col), 1);

@@ -27,24 +27,7 @@ ParentApprenantsScreen::ParentApprenantsScreen(const QString& telephone, const Q
     : QWidget(parent), _telArgument(telephone.trimmed()), _email(email.trimmed()), _telephone(telephone.trimmed())
 {
     setObjectName(QStringLiteral("ParentApprenantsScreen"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    const BandeauEcran b = bandeauEcran(this, QStringLiteral("Mes enfants"), [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
-    l->addWidget(b.barre);
-    _pages = new QStackedWidget(this);
-    l->addWidget(_pages, 1);
-
-    auto* chargement = new QWidget(_pages);
-    auto* lc = new QVBoxLayout(chargement);
-    lc->addStretch();
-    auto* barre = parent_ui::attente(QStringLiteral("chargementEnfants"), chargement, 6);
-    barre->setFixedWidth(120);
-    lc->addWidget(barre, 0, Qt::AlignHCenter);
-    lc->addStretch();
-    _pages->addWidget(chargement);
+    _pages = parent_ui::pagesAvecAttente(this, parent_ui::bandeauRetour(this, QStringLiteral("Mes enfants")), QStringLiteral("chargementEnfants"));
 
     auto* erreur = new QWidget(_pages);
     auto* le = new QVBoxLayout(erreur);

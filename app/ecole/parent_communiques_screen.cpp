@@ -32,23 +32,7 @@ ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const
     : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole)
 {
     setObjectName(QStringLiteral("ParentCommuniquesScreen"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    const BandeauEcran b = bandeauEcran(this, QStringLiteral("Communiqués"), [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
-    l->addWidget(b.barre);
-    _pages = new QStackedWidget(this);
-    l->addWidget(_pages, 1);
-    auto* attente = new QWidget(_pages);
-    auto* la = new QVBoxLayout(attente);
-    la->addStretch();
-    auto* barre = parent_ui::attente(QStringLiteral("chargementCommuniques"), attente, 6);
-    barre->setFixedWidth(120);
-    la->addWidget(barre, 0, Qt::AlignHCenter);
-    la->addStretch();
-    _pages->addWidget(attente);
+    _pages = parent_ui::pagesAvecAttente(this, parent_ui::bandeauRetour(this, QStringLiteral("Communiqués")), QStringLiteral("chargementCommuniques"));
     _texteErreur = parent_ui::texteGris(QString(), _pages);
     _texteErreur->setObjectName(QStringLiteral("erreurCommuniques"));
     _pages->addWidget(_texteErreur);

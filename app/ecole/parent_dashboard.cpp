@@ -70,9 +70,6 @@ QList<CarteDevise> parDevise(const QList<QVariantMap>& lignes)
 ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QWidget(parent), _telephone(telephone)
 {
     setObjectName(QStringLiteral("ParentDashboard"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
     const BandeauEcran b = bandeauEcran(this, QStringLiteral("Espace Parent"), {}, QStringLiteral("Espace Parent"));
     _titre = b.barre->findChild<QLabel*>(QStringLiteral("titreEcran"));
     for (auto* lab : b.barre->findChildren<QLabel*>())
@@ -92,18 +89,8 @@ ParentDashboard::ParentDashboard(const QString& telephone, QWidget* parent) : QW
     // The routing's check of every home looks for this name.
     sortir->setObjectName(QStringLiteral("Deconnexion"));
     connect(sortir, &QAction::triggered, this, [this] { _logout(); });
-    l->addWidget(b.barre);
 
-    _pages = new QStackedWidget(this);
-    l->addWidget(_pages, 1);
-    auto* chargement = new QWidget(_pages);
-    auto* lc = new QVBoxLayout(chargement);
-    lc->addStretch();
-    auto* barre = parent_ui::attente(QStringLiteral("chargementTableau"), chargement, 6);
-    barre->setFixedWidth(120);
-    lc->addWidget(barre, 0, Qt::AlignHCenter);
-    lc->addStretch();
-    _pages->addWidget(chargement);
+    _pages = parent_ui::pagesAvecAttente(this, b, QStringLiteral("chargementTableau"));
     _texteMessage = parent_ui::texteGris(QString(), _pages);
     _texteMessage->setObjectName(QStringLiteral("messageTableau"));
     _pages->addWidget(_texteMessage);

@@ -57,18 +57,6 @@ QVBoxLayout* colonneDefilante(QWidget* page, int largeur, const QString& nom)
     return l;
 }
 
-QWidget* pageAttente(QWidget* parent, const QString& nom)
-{
-    auto* w = new QWidget(parent);
-    auto* l = new QVBoxLayout(w);
-    l->addStretch();
-    auto* b = parent_ui::attente(nom, w, 6);
-    b->setFixedWidth(120);
-    l->addWidget(b, 0, Qt::AlignHCenter);
-    l->addStretch();
-    return w;
-}
-
 QPixmap codeQr(const QString& donnees, int cote)
 {
     QPixmap p(cote, cote);
@@ -113,9 +101,7 @@ ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    const BandeauEcran b = bandeauEcran(this, _nom, [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
+    const BandeauEcran b = parent_ui::bandeauRetour(this, _nom);
     auto* parcours = boutonBarre(b.barre, QStringLiteral("Parcours (toutes les années)"), QStringLiteral("timeline"));
     connect(parcours, &QToolButton::clicked, this, [this] {
         parent_ui::ouvrir(this, QStringLiteral("ParentParcoursScreen"),
@@ -138,7 +124,7 @@ ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& 
 
     // Fees.
     _pagesFrais = new QStackedWidget;
-    _pagesFrais->addWidget(pageAttente(_pagesFrais, QStringLiteral("chargementFrais")));
+    _pagesFrais->addWidget(parent_ui::pageAttente(_pagesFrais, QStringLiteral("chargementFrais")));
     _texteErreurFrais = parent_ui::texteGris(QString(), _pagesFrais);
     _texteErreurFrais->setObjectName(QStringLiteral("erreurFrais"));
     _pagesFrais->addWidget(_texteErreurFrais);
@@ -218,7 +204,7 @@ ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& 
     ls->addWidget(fs);
     lp->addWidget(_stats);
     _pagesPres = new QStackedWidget(pres);
-    _pagesPres->addWidget(pageAttente(_pagesPres, QStringLiteral("chargementPresences")));
+    _pagesPres->addWidget(parent_ui::pageAttente(_pagesPres, QStringLiteral("chargementPresences")));
     _texteErreurPres = parent_ui::texteGris(QString(), _pagesPres);
     _texteErreurPres->setObjectName(QStringLiteral("erreurPresences"));
     _pagesPres->addWidget(_texteErreurPres);

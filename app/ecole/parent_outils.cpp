@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -139,6 +141,37 @@ void ouvrir(QWidget* depuis, const QString& nom, const QVariantMap& arguments)
     auto* nav = navigateurDe(depuis);
     if (!nav) return;
     nav->push(creerEcran(nom, arguments));
+}
+
+BandeauEcran bandeauRetour(QWidget* ecran, const QString& titre)
+{
+    return bandeauEcran(ecran, titre, [ecran] {
+        if (auto* n = navigateurDe(ecran)) n->pop();
+    });
+}
+
+QWidget* pageAttente(QWidget* parent, const QString& nom)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->addStretch();
+    auto* b = attente(nom, w, 6);
+    b->setFixedWidth(120);
+    l->addWidget(b, 0, Qt::AlignHCenter);
+    l->addStretch();
+    return w;
+}
+
+QStackedWidget* pagesAvecAttente(QWidget* ecran, const BandeauEcran& bandeau, const QString& nomAttente)
+{
+    auto* l = new QVBoxLayout(ecran);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(bandeau.barre);
+    auto* pages = new QStackedWidget(ecran);
+    l->addWidget(pages, 1);
+    pages->addWidget(pageAttente(pages, nomAttente));
+    return pages;
 }
 
 QScrollArea* zoneCentree(QWidget* parent, int largeur, QWidget** colonne)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QString>
+#include "components/bandeau_ecran.h"
 #include <QVariantMap>
 #include <functional>
 
@@ -32,6 +33,13 @@ QLabel* texteGris(const QString& texte, QWidget* parent);
 QPushButton* bouton(const QString& texte, const QString& nom, QWidget* parent, const QString& style = {});
 // Opens the screen `nom` above `depuis` in its navigator.
 void ouvrir(QWidget* depuis, const QString& nom, const QVariantMap& arguments);
+// The bar of a parents' screen with its back arrow (it leaves the screen) and its title.
+BandeauEcran bandeauRetour(QWidget* ecran, const QString& titre);
+// Lays out the screen: the bar, then pages of which the first is a centred busy bar named
+// `nomAttente`; returns the pages for the screen's others.
+class QStackedWidget* pagesAvecAttente(QWidget* ecran, const BandeauEcran& bandeau, const QString& nomAttente);
+// A page holding only a centred busy bar.
+QWidget* pageAttente(QWidget* parent, const QString& nom);
 // A scroll area (no frame, no horizontal bar) holding a column at most `largeur` wide,
 // centred; *colonne receives the column, for the caller's layout.
 class QScrollArea* zoneCentree(QWidget* parent, int largeur, QWidget** colonne);

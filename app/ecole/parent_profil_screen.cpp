@@ -21,23 +21,7 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
     : QWidget(parent), _telephone(telephone), _couleur(parent_ui::bleuGris)
 {
     setObjectName(QStringLiteral("ParentProfilScreen"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    const BandeauEcran b = bandeauEcran(this, QStringLiteral("Mon profil"), [this] {
-        if (auto* n = navigateurDe(this)) n->pop();
-    });
-    l->addWidget(b.barre);
-    _pages = new QStackedWidget(this);
-    l->addWidget(_pages, 1);
-    auto* attente = new QWidget(_pages);
-    auto* la = new QVBoxLayout(attente);
-    la->addStretch();
-    auto* barre = parent_ui::attente(QStringLiteral("chargementProfil"), attente, 6);
-    barre->setFixedWidth(120);
-    la->addWidget(barre, 0, Qt::AlignHCenter);
-    la->addStretch();
-    _pages->addWidget(attente);
+    _pages = parent_ui::pagesAvecAttente(this, parent_ui::bandeauRetour(this, QStringLiteral("Mon profil")), QStringLiteral("chargementProfil"));
 
     auto* page = new QWidget(_pages);
     auto* lp = new QVBoxLayout(page);
