@@ -1,6 +1,7 @@
 // A parent's fee payment by mobile money through the demo gateway: the checks before sending,
 // the wait for the PIN, the recording on the server with its transaction, and a transaction
 // left unrecorded that the parents' screens finish later.
+#include "ecole/parent_dashboard.h"
 #include "ecole/parent_enfant_screen.h"
 #include "ecole/parent_paiement_frais.h"
 #include "outils_parents.h"
@@ -217,6 +218,30 @@ TEST_F(PaiementParent, LaFeuilleFermeeAvantLaReponsePuisRepriseEnregistreUneSeul
     EXPECT_EQ(ventesServeur()[0].value("transaction_id").toString(), transaction);
     EXPECT_FALSE(attendre(reprendrePaiementParent()));
     EXPECT_EQ(demo::nombrePaiementsParents(serveur()), 1);
+}
+
+TEST_F(PaiementParent, LeTableauDeBordFinitAussiUnPaiementLaisseEnAttente)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "40");
+    ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
+    trouver<QPushButton>(s, "fermerPaiement")->click();
+    ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    patienter(200);
+    ASSERT_FALSE(paiementParentEnAttente().isEmpty());
+    // The parent quits; the next start opens the dashboard, and the payer has validated since.
+    f.reset();
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* tableau = new ParentDashboard(telParent);
+    f->nav->push(tableau);
+    ASSERT_TRUE(attendreQue([&] { return paiementParentEnAttente().isEmpty(); }, 10000));
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Paiement réussi et enregistré. Reçu disponible."); }));
+    ASSERT_EQ(ventesServeur().size(), 1);
+    EXPECT_DOUBLE_EQ(ventesServeur()[0].value("tot_pv").toDouble(), 40);
+    ASSERT_TRUE(attendreQue([&] { return !tableau->loading() && !tableau->loadingSitu(); }));
 }
 
 TEST_F(PaiementParent, LaFinDuDelaiRendLaMainEtGardeLaTransaction)
