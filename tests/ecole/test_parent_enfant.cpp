@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+// Text results as UTF-8, as every other reader of this program builds them (one definition).
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 namespace zolt::test {
@@ -176,7 +178,7 @@ TEST_F(PageEnfant, LaCarteMontreLeQrDuMatriculeEtLInitiale)
     options.setTryHarder(true);
     const ZXing::Result r = ZXing::ReadBarcode({qr.constBits(), qr.width(), qr.height(), ZXing::ImageFormat::Lum, int(qr.bytesPerLine())}, options);
     ASSERT_TRUE(r.isValid());
-    EXPECT_EQ(QString::fromStdWString(r.text()), matricule);
+    EXPECT_EQ(QString::fromStdString(r.text()), matricule);
     f.nav->pop();
 
     struct Cas {
