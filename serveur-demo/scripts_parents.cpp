@@ -1,6 +1,6 @@
 // The parents' script: a parent is known only by the telephone or e-mail address a school wrote
 // in a learner's record. Before the one-time code the script tells only how many children
-// match; the code check issues a token, and every call inside the parents' space must carry
+// match; the code check hands out a token, and every call inside the parents' space must carry
 // the telephone and that token. Fees are computed from the school's own rows (school fee,
 // other fee types, recorded payments), so what a school device uploads is what a parent sees.
 #include "plateforme/horloge.h"
@@ -156,7 +156,7 @@ QString nouveauJeton()
     return j;
 }
 
-// The telephone a token was issued to, when the token is known and matches it.
+// The telephone a token was handed to, when the token is known and matches it.
 bool jetonValide(ServeurDemo& s, const QString& telephone, const QString& jeton)
 {
     if (jeton.isEmpty()) return false;

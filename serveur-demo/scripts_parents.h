@@ -14,7 +14,7 @@ Reponse parcoursParent(ServeurDemo& s, const QJsonObject& enfant);
 Reponse communiquesParent(ServeurDemo& s, const Requete& r);
 }
 
-// Tests: the last token issued to that telephone (empty when none).
+// Tests: the last token handed to that telephone (empty when none).
 QString dernierJetonParent(ServeurDemo& s, const QString& telephone);
 // How many gateway transactions the parents' script has recorded as fee payments.
 int nombrePaiementsParents(ServeurDemo& s);

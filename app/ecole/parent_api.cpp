@@ -18,7 +18,7 @@ const QString cleJeton = QStringLiteral("parent_token");
 
 QString ReponseParent::texteEchec(const QString& refusParDefaut, const QString& connexion) const
 {
-    if (issue == Issue::Exception) return connexion;
+    if (nature == Nature::Exception) return connexion;
     return message.isEmpty() ? refusParDefaut : message;
 }
 
@@ -30,11 +30,11 @@ ReponseParent ParentApi::lire(const ReponseApi& r)
     QJsonParseError e{};
     const QJsonDocument d = QJsonDocument::fromJson(r.corps.trimmed(), &e);
     if (e.error != QJsonParseError::NoError || d.isNull()) return p;
-    p.issue = ReponseParent::Issue::Refus;
+    p.nature = ReponseParent::Nature::Refus;
     if (!d.isObject()) return p;
     p.donnees = d.object();
     if (p.donnees.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
-        p.issue = ReponseParent::Issue::Succes;
+        p.nature = ReponseParent::Nature::Succes;
         return p;
     }
     const QJsonValue m = p.donnees.value(QStringLiteral("message"));

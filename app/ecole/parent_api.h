@@ -11,14 +11,14 @@ namespace zolt {
 // (an object whose status is "success"), refused (any other JSON body), or not read at all (no
 // connection, time-out, a body that is not JSON).
 struct ReponseParent {
-    enum class Issue { Succes, Refus, Exception };
-    Issue issue = Issue::Exception;
+    enum class Nature { Succes, Refus, Exception };
+    Nature nature = Nature::Exception;
     QJsonObject donnees;   // the answer's object (empty when the body held none)
     QString message;       // a refusal's own "message", when it carried one
 
-    bool succes() const { return issue == Issue::Succes; }
-    bool refus() const { return issue == Issue::Refus; }
-    bool exception() const { return issue == Issue::Exception; }
+    bool succes() const { return nature == Nature::Succes; }
+    bool refus() const { return nature == Nature::Refus; }
+    bool exception() const { return nature == Nature::Exception; }
     // What a failed call shows: the refusal's message (else the refusal's default text), or the
     // connection text when nothing was read.
     QString texteEchec(const QString& refusParDefaut, const QString& connexion) const;

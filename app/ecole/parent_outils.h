@@ -12,7 +12,7 @@ class QWidget;
 
 namespace zolt {
 
-// Pieces the parents' screens share.
+// What the parents' screens share.
 namespace parent_ui {
 // A round avatar: the photo at `url` once it has loaded over the network, the name's capital
 // initial ("?" for an empty name) on a light blue disc until then or without a photo.

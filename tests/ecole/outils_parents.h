@@ -44,7 +44,7 @@ protected:
     void semerLigne(const QString& table, const QString& idm, const QJsonObject& o) { demo::stockerLignes(serveur(), table, idm, {o}); }
 
     // A parent signed in as the code check leaves it: telephone in the preferences, the token the
-    // server issued in the credential store.
+    // server handed out, in the credential store.
     void connecter(const QString& tel)
     {
         const ReponseParent demande = attendre(ParentApi::appeler(champsDe(QStringLiteral("action"), QStringLiteral("request_otp"), QStringLiteral("telephone"), tel), 25, true));

@@ -17,24 +17,24 @@ protected:
     const std::function<bool(const std::function<bool()>&)> attente = [](const std::function<bool()>& c) { return attendreQue(c); };
 };
 
-TEST_F(AccesParent, LesReponsesSeRangentEnTroisIssues)
+TEST_F(AccesParent, LesReponsesSeRangentEnTroisCas)
 {
     struct Cas {
         const char* nom;
         bool arrivee;
         QByteArray corps;
-        ReponseParent::Issue issue;
+        ReponseParent::Nature nature;
         QString message;
     };
     const std::vector<Cas> cas = {
-        {"succès", true, R"({"status":"success","enfants":[]})", ReponseParent::Issue::Succes, {}},
-        {"refus avec message", true, R"({"status":"error","message":"Numéro bloqué"})", ReponseParent::Issue::Refus, "Numéro bloqué"},
-        {"refus sans message", true, R"({"status":"fail"})", ReponseParent::Issue::Refus, {}},
-        {"message nul", true, R"({"status":"error","message":null})", ReponseParent::Issue::Refus, {}},
-        {"tableau JSON", true, R"([{"status":"success"}])", ReponseParent::Issue::Refus, {}},
-        {"page d'erreur avec accolade", true, "<html>Erreur {500}</html>", ReponseParent::Issue::Exception, {}},
-        {"texte avant l'objet", true, "Notice: x {\"status\":\"success\"}", ReponseParent::Issue::Exception, {}},
-        {"pas de réponse", false, {}, ReponseParent::Issue::Exception, {}},
+        {"succès", true, R"({"status":"success","enfants":[]})", ReponseParent::Nature::Succes, {}},
+        {"refus avec message", true, R"({"status":"error","message":"Numéro bloqué"})", ReponseParent::Nature::Refus, "Numéro bloqué"},
+        {"refus sans message", true, R"({"status":"fail"})", ReponseParent::Nature::Refus, {}},
+        {"message nul", true, R"({"status":"error","message":null})", ReponseParent::Nature::Refus, {}},
+        {"tableau JSON", true, R"([{"status":"success"}])", ReponseParent::Nature::Refus, {}},
+        {"page d'erreur avec accolade", true, "<html>Erreur {500}</html>", ReponseParent::Nature::Exception, {}},
+        {"texte avant l'objet", true, "Notice: x {\"status\":\"success\"}", ReponseParent::Nature::Exception, {}},
+        {"pas de réponse", false, {}, ReponseParent::Nature::Exception, {}},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -43,10 +43,10 @@ TEST_F(AccesParent, LesReponsesSeRangentEnTroisIssues)
         r.statutHttp = 500;   // the status code is never looked at
         r.corps = c.corps;
         const ReponseParent p = ParentApi::lire(r);
-        EXPECT_EQ(p.issue, c.issue);
+        EXPECT_EQ(p.nature, c.nature);
         EXPECT_EQ(p.message, c.message);
         EXPECT_EQ(p.texteEchec("Défaut.", "Connexion."),
-                  c.issue == ReponseParent::Issue::Exception ? QString("Connexion.") : c.message.isEmpty() ? QString("Défaut.") : c.message);
+                  c.nature == ReponseParent::Nature::Exception ? QString("Connexion.") : c.message.isEmpty() ? QString("Défaut.") : c.message);
     }
 }
 
