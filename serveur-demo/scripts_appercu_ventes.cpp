@@ -336,4 +336,14 @@ void definirVerificationsAvantConfirmation(ServeurDemo& s, int verifications)
 }
 
 void refuserPaiements(ServeurDemo& s, const QString& raison) { scripts_appercu::ecrireReglage(s, QStringLiteral("refus"), raison); }
+
+std::optional<QJsonObject> paiementPasserelleConfirme(ServeurDemo& s, const QString& transactionId)
+{
+    using namespace scripts_appercu;
+    const auto l = base(s).query(QStringLiteral("SELECT verifications, donnees FROM passerelle_paiements WHERE id = ?"), {transactionId});
+    if (l.isEmpty()) return std::nullopt;
+    const int seuil = reglage(s, QStringLiteral("verifications"), QStringLiteral("2")).toInt();
+    if (seuil <= 0 || l.first().value(QStringLiteral("verifications")).toInt() < seuil) return std::nullopt;
+    return QJsonDocument::fromJson(l.first().value(QStringLiteral("donnees")).toByteArray()).object();
+}
 }

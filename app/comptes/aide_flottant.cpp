@@ -5,6 +5,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "ecole/parent_onglet.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
@@ -31,14 +32,6 @@ namespace zolt {
 
 namespace {
 const QString bleuMarque = QStringLiteral("#002060");
-
-// The parents' space of the telephone or e-mail given, as its area declares it.
-QWidget* espaceParentPour(const QString& identifiant)
-{
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("telephone"), identifiant);
-    return creerEcran(QStringLiteral("ParentDashboard"), arguments);
-}
 
 // Chips that wrap onto as many lines as they need.
 class Rangement : public QLayout {
@@ -253,12 +246,7 @@ QWidget* pageAPropos(FeuilleBas* feuille, bool sombre, std::function<void()> bas
 bool identifiantParentValide(const QString& saisie)
 {
     const QString t = saisie.trimmed();
-    static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s.]+$"));
-    if (email.match(t).hasMatch()) return true;
-    int chiffres = 0;
-    for (const QChar c : t)
-        if (c.isDigit()) ++chiffres;
-    return !t.contains('@') && chiffres >= 9;
+    return t.contains('@') ? emailParentValide(t) : telephoneParentValide(t);
 }
 
 namespace {
@@ -270,57 +258,10 @@ void ouvrirEcran(QWidget* ecran, QWidget* nouveau)
 
 QWidget* pageParent(FeuilleBas* feuille, QWidget* ecran)
 {
-    auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("_ParentTabView"));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(18, 14, 18, 24);
     QPointer<FeuilleBas> f(feuille);
-    QPointer<QWidget> e(ecran);
-    auto& p = prefs();
-    const QString tel = p.texte(QStringLiteral("parent_tel"));
-    const QString jeton = p.texte(QStringLiteral("parent_token"));
-    auto* titre = new QLabel(QStringLiteral("Espace Parent"), w);
-    titre->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:bold;").arg(bleuMarque));
-    l->addWidget(titre);
-    if (!tel.isEmpty() && !jeton.isEmpty()) {
-        l->addWidget(new QLabel(QStringLiteral("Vous êtes déjà connecté avec le ") + tel + QStringLiteral("."), w));
-        auto* aller = new QPushButton(QStringLiteral("Ouvrir l'espace parent"), w);
-        aller->setObjectName(QStringLiteral("ouvrirEspaceParent"));
-        aller->setAccessibleName(aller->text());
-        QObject::connect(aller, &QPushButton::clicked, w, [f, e, tel] {
-            if (f) f->fermer();
-            if (e) ouvrirEcran(e, espaceParentPour(tel));
-        });
-        l->addWidget(aller);
-    }
-    auto* intro = new QLabel(QStringLiteral("Parents d'élèves : connectez-vous avec le numéro de téléphone ou l'adresse email que vous "
-                                            "avez donnés à l'école."),
-                             w);
-    intro->setWordWrap(true);
-    l->addWidget(intro);
-    auto* champ = new QLineEdit(w);
-    champ->setObjectName(QStringLiteral("identifiantParent"));
-    champ->setPlaceholderText(QStringLiteral("Téléphone ou email"));
-    champ->setAccessibleName(QStringLiteral("Téléphone ou email"));
-    l->addWidget(champ);
-    auto* continuer = new QPushButton(QStringLiteral("Continuer"), w);
-    continuer->setObjectName(QStringLiteral("continuerParent"));
-    continuer->setAccessibleName(continuer->text());
-    QObject::connect(continuer, &QPushButton::clicked, w, [f, e, champ, w] {
-        const QString v = champ->text().trimmed();
-        if (!identifiantParentValide(v)) {
-            BarreMessage::afficher(w, v.contains('@') ? QStringLiteral("Entrez une adresse email valide.")
-                                                      : QStringLiteral("Entrez un numéro de téléphone valide (min. 9 chiffres)."),
-                                   BarreMessage::orange(), 4000);
-            return;
-        }
+    return creerOngletParent([f] {
         if (f) f->fermer();
-        if (!e) return;
-        ouvrirEcran(e, espaceParentPour(v));
-    });
-    l->addWidget(continuer);
-    l->addStretch();
-    return w;
+    }, ecran);
 }
 
 QPushButton* _toolTile(const QString& description, const QString& icone, const QString& titre, QWidget* parent)

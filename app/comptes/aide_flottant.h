@@ -28,7 +28,7 @@ private:
 QCoro::Task<> showAideSheet(QWidget* ecran, bool sombre, const std::function<void()>& basculerTheme);
 
 // The sheet's tools ("NotavoScreen", "PrinterServicesScreen") and its parents' tab
-// ("ParentDashboard", given the "telephone" typed) open screens of the screen registry.
+// ("ParentApprenantsScreen", "ParentDashboard") open screens of the screen registry.
 
 // What the parents' tab accepts: a telephone of at least 9 digits or an e-mail address.
 bool identifiantParentValide(const QString& saisie);

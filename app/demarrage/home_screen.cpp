@@ -3,7 +3,9 @@
 #include "components/registre_ecrans.h"
 #include "comptes/login_page.h"
 #include "components/navigateur.h"
+#include "plateforme/secrets.h"
 #include "services/preferences_service.h"
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,17 +40,26 @@ void HomeScreen::_routeAfterSplash()
 {
     if (_route) return;
     _route = true;
+    router();
+}
+
+QCoro::Task<> HomeScreen::router()
+{
+    QPointer<HomeScreen> moi(this);
     auto& prefs = PreferencesService::instance();
     const QString email = prefs.getUserEmail().value_or(QString());
     if (!email.isEmpty()) {
         _go(nouvelAccueil());
-        return;
+        co_return;
     }
+    // The parent's token lives in the credential store, never in the preferences.
     const QString tel = prefs.getString(QStringLiteral("parent_tel")).value_or(QString());
-    const QString jeton = prefs.getString(QStringLiteral("parent_token")).value_or(QString());
-    if (!tel.isEmpty() && !jeton.isEmpty()) {
+    std::optional<QString> jeton;
+    if (!tel.isEmpty()) jeton = co_await Secrets::lire(QStringLiteral("parent_token"));
+    if (!moi) co_return;
+    if (!tel.isEmpty() && !jeton.value_or(QString()).isEmpty()) {
         _go(creerEcran(QStringLiteral("ParentDashboard"), {{QStringLiteral("telephone"), tel}}));
-        return;
+        co_return;
     }
     _goToLogin();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 namespace zolt {
 
@@ -13,6 +14,7 @@ public:
     void _go(QWidget* ecran);
     void _goToLogin();
 private:
+    QCoro::Task<> router();
     bool _route = false;
 };
 }

@@ -29,7 +29,6 @@ const EcransDuDomaine ecransEcole{
     ecran<ConfigPresenceEcoleScreen>("ConfigPresenceEcoleScreen"),
     ecran<RapportPresenceEcoleScreen>("RapportPresenceEcoleScreen"),
     DeclarationEcran{QStringLiteral("PaiementMobileEcoleScreen"), [](const QVariantMap& a) -> QWidget* { return new PaiementMobileEcoleScreen(a); }},
-    ecranProvisoire<CommuniquesEcoleScreen>("CommuniquesEcoleScreen"),
 };
 }
 }

@@ -31,7 +31,37 @@ QNetworkAccessManager& ApiHttp::reseau()
     return *_reseau;
 }
 
-void ApiHttp::renouveler() { _reseau = std::make_unique<QNetworkAccessManager>(); }
+namespace {
+// Clients left after a cut connection, while the calls they still carry end there.
+QList<QPointer<QNetworkAccessManager>>& clientsRetires()
+{
+    static QList<QPointer<QNetworkAccessManager>> l;
+    return l;
+}
+
+// Deleting a client deletes its replies and leaves their calls waiting for ever: the old one
+// goes once its last reply has gone.
+void retirerApresSesAppels(QNetworkAccessManager* ancien)
+{
+    if (!ancien) return;
+    clientsRetires().removeIf([](const QPointer<QNetworkAccessManager>& c) { return c.isNull(); });
+    clientsRetires().append(ancien);
+    auto retirerSiVide = [ancien] {
+        if (ancien->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) ancien->deleteLater();
+    };
+    for (QNetworkReply* r : ancien->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        QObject::connect(r, &QObject::destroyed, ancien, [ancien, retirerSiVide] { QTimer::singleShot(0, ancien, retirerSiVide); });
+    retirerSiVide();
+}
+}
+
+// Drops every call under way (a reset), on the current client and on those left after a cut.
+void ApiHttp::renouveler()
+{
+    for (const QPointer<QNetworkAccessManager>& c : std::as_const(clientsRetires())) delete c.data();
+    clientsRetires().clear();
+    _reseau = std::make_unique<QNetworkAccessManager>();
+}
 
 QString ApiHttp::urlServeur()
 {
@@ -302,8 +332,10 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
                                : reprise == Reprise::SiJamaisParti       ? jamaisParti(erreur)
                                                                          : false;
         if (essai == 0 && reprendre && depuis.elapsed() < qint64(delai.count())) {
-            // A kept connection may have gone stale: try once more on a new client.
-            renouveler();
+            // A kept connection may have gone stale: try once more on a new client. The other
+            // calls under way on the old one end there.
+            retirerApresSesAppels(_reseau.release());
+            _reseau = std::make_unique<QNetworkAccessManager>();
             continue;
         }
         break;

@@ -190,13 +190,39 @@ void PasserelleMobileMoney::tic()
     emit change();
 }
 
-QCoro::Task<QString> PasserelleMobileMoney::etatReference(QString transactionId)
+QCoro::Task<QString> PasserelleMobileMoney::etatReference(QString transactionId, std::chrono::milliseconds delai)
 {
-    const ReponseApi r = co_await ApiHttp::instance().postLecture(cheminStatut, champsDe(QStringLiteral("transactionId"), transactionId),
-                                                                  std::chrono::seconds(20));
+    const Etat e = co_await etatTransaction(transactionId, delai);
+    co_return e.code;
+}
+
+QCoro::Task<PasserelleMobileMoney::Etat> PasserelleMobileMoney::etatTransaction(QString transactionId, std::chrono::milliseconds delai)
+{
+    const ReponseApi r = co_await ApiHttp::instance().postLecture(cheminStatut, champsDe(QStringLiteral("transactionId"), transactionId), delai);
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps.trimmed());
-    if (!r.ok || r.delaiDepasse || !doc.isObject()) co_return QString();
-    co_return doc.object().value(QStringLiteral("code")).toVariant().toString();
+    Etat e;
+    if (!r.ok || r.delaiDepasse || !doc.isObject()) co_return e;
+    // A number counts as its text: 0 is "0".
+    e.code = doc.object().value(QStringLiteral("code")).toVariant().toString();
+    const QJsonValue m = doc.object().value(QStringLiteral("message"));
+    if (!m.isUndefined() && !m.isNull()) e.message = m.toVariant().toString();
+    co_return e;
+}
+
+QCoro::Task<PasserelleMobileMoney::Acceptation> PasserelleMobileMoney::envoyerDemande(QJsonObject corps, std::chrono::milliseconds delai)
+{
+    qInfo().noquote() << QStringLiteral("📲 [mobile money] Données envoyées: ") + QString::fromUtf8(QJsonDocument(corps).toJson(QJsonDocument::Compact));
+    const ReponseApi r = co_await ApiHttp::instance().postJson(cheminDemande, corps, delai);
+    Acceptation a;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps.trimmed());
+    if (!r.ok || r.delaiDepasse || !doc.isObject()) co_return a;
+    a.lue = true;
+    const QJsonObject o = doc.object();
+    a.acceptee = o.value(QStringLiteral("ResponseStatus")).toVariant().toString() == QLatin1String("Success");
+    a.transactionId = o.value(QStringLiteral("TransactionID")).toVariant().toString();
+    const QJsonValue err = o.value(QStringLiteral("ResponseError"));
+    if (!err.isUndefined() && !err.isNull()) a.erreur = err.toVariant().toString();
+    co_return a;
 }
 
 QCoro::Task<> PasserelleMobileMoney::verifier()

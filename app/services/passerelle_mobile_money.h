@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
@@ -75,7 +76,23 @@ public:
     static void setCadences(int verificationMs, int secondeMs);
     // One status check of a reference, outside any wait: "0" paid, "1" failed, anything else
     // still pending (empty when the gateway could not be read). A number counts as its text.
-    static QCoro::Task<QString> etatReference(QString transactionId);
+    static QCoro::Task<QString> etatReference(QString transactionId, std::chrono::milliseconds delai = std::chrono::seconds(20));
+    // The same check with the gateway's `message` beside the code.
+    struct Etat {
+        QString code;
+        QString message;
+    };
+    static QCoro::Task<Etat> etatTransaction(QString transactionId, std::chrono::milliseconds delai);
+
+    // One payment request with a body its caller made (another payer than the signed-in user),
+    // sent once: accepted with its reference, refused with the gateway's text, or not read.
+    struct Acceptation {
+        bool lue = false;         // a JSON object came back
+        bool acceptee = false;    // ResponseStatus "Success"
+        QString transactionId;    // may be empty even when accepted
+        QString erreur;           // ResponseError, when the gateway gave one
+    };
+    static QCoro::Task<Acceptation> envoyerDemande(QJsonObject corps, std::chrono::milliseconds delai);
 
 signals:
     void change();

@@ -1,7 +1,6 @@
 // The main dashboard declares itself as the home that every area goes back to.
 #include "components/registre_ecrans.h"
 #include "tableau_de_bord/dashboard.h"
-#include "tableau_de_bord/parent_dashboard.h"
 #include "tableau_de_bord/profit_chart.h"
 
 namespace zolt {
@@ -10,9 +9,6 @@ namespace {
 const EcransDuDomaine ecransTableauDeBord{
     ecran<Dashboard>("Dashboard"),
     ecran<ProfitChart>("ProfitChart"),
-    // "telephone": the parent's number, as signed in.
-    {QStringLiteral("ParentDashboard"),
-     [](const QVariantMap& a) -> QWidget* { return new ParentDashboard(a.value(QStringLiteral("telephone")).toString()); }},
 };
 [[maybe_unused]] const bool accueilDeclare = (RegistreEcrans::instance().definirAccueil(QStringLiteral("Dashboard")), true);
 }

@@ -154,10 +154,12 @@ TEST_F(Aide, OngletsParentEtOutils)
     auto* ecran = new QWidget;
     ecran->setObjectName("Appelant");
     f.nav->push(ecran);
-    QString ouvertPour;
-    std::optional<SubstitutEcran> espaceParent;
-    espaceParent.emplace("ParentDashboard", [&ouvertPour](const QVariantMap& a) -> QWidget* {
-        ouvertPour = a.value("telephone").toString();
+    // The parents' tab is the parents' space's own (its cases live with that area's tests): the
+    // sheet shows it as its second tab, and its way in closes the sheet.
+    QVariantMap ouvertAvec;
+    std::optional<SubstitutEcran> enfants;
+    enfants.emplace("ParentApprenantsScreen", [&ouvertAvec](const QVariantMap& a) -> QWidget* {
+        ouvertAvec = a;
         auto* w = new QWidget;
         w->setObjectName("ParentApprenantsScreen");
         return w;
@@ -165,21 +167,17 @@ TEST_F(Aide, OngletsParentEtOutils)
     showAideSheet(ecran, false, [] {});
     auto* s = feuille(f, "FeuilleAide");
     ASSERT_NE(s, nullptr);
-    auto* parent = trouver<QWidget>(s, "_ParentTabView");
     trouver<QTabWidget>(s, "ongletsAide")->setCurrentIndex(1);
-    saisir(parent, "identifiantParent", "0812");
-    cliquer(parent, "continuerParent");
-    EXPECT_TRUE(f.messages().contains("Entrez un numéro de téléphone valide (min. 9 chiffres)."));
-    saisir(parent, "identifiantParent", "parent@ecole");
-    cliquer(parent, "continuerParent");
-    EXPECT_TRUE(f.messages().contains("Entrez une adresse email valide."));
-    saisir(parent, "identifiantParent", "parent@ecole.cd");
-    cliquer(parent, "continuerParent");
+    auto* parent = trouver<QWidget>(s, "_ParentTabView");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(trouver<QTabWidget>(s, "ongletsAide")->currentWidget(), parent);
+    saisir(parent, "_telCtrl", "0812 345 678");
+    cliquer(parent, "voirMesEnfants");
     EXPECT_TRUE(s->estFermee());
-    EXPECT_EQ(ouvertPour, "parent@ecole.cd");
     EXPECT_EQ(f.route(), "ParentApprenantsScreen");
+    EXPECT_EQ(ouvertAvec.value("telephone").toString(), "0812 345 678");
     f.nav->pop();
-    espaceParent.reset();
+    enfants.reset();
 
     std::optional<SubstitutEcran> notavo;
     notavo.emplace("NotavoScreen");

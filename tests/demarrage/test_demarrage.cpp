@@ -1,3 +1,4 @@
+#include "plateforme/secrets.h"
 #include "demarrage/app_initializer.h"
 #include "demarrage/application.h"
 #include "fixture.h"
@@ -99,12 +100,18 @@ TEST_F(DemarrageTest, LaterRunsRouteByWhatIsStored)
         {"e-mail vide", {1280, 800}, {{"email", ""}}, "LoginPageWindows"},
         {"parent connecté", {1280, 800}, {{"parent_tel", "0810"}, {"parent_token", "j"}}, "ParentDashboard"},
         {"jeton parent vide", {1280, 800}, {{"parent_tel", "0810"}, {"parent_token", ""}}, "LoginPageWindows"},
+        // A token left in the preferences is not a sign-in: only the credential store holds it.
+        {"jeton dans les préférences", {1280, 800}, {{"parent_tel", "0810"}, {"pref:parent_token", "j"}}, "LoginPageWindows"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         prefs().clear();
         prefs().setString("onboarding", "oui");
-        for (auto it = c.prefs.cbegin(); it != c.prefs.cend(); ++it) prefs().setString(it.key(), it.value());
+        attendre(Secrets::effacer("parent_token"));
+        for (auto it = c.prefs.cbegin(); it != c.prefs.cend(); ++it) {
+            if (it.key() == "parent_token") attendre(Secrets::ecrire(it.key(), it.value()));
+            else prefs().setString(QString(it.key()).remove("pref:"), it.value());
+        }
         lancer(c.taille);
         EXPECT_TRUE(attendreEcran(c.ecran)) << nav()->nomCourant().toStdString();
         EXPECT_EQ(nav()->profondeur(), 1);

@@ -20,8 +20,6 @@ namespace {
 const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
-        // Schools
-        "CommuniquesEcoleScreen",
         // Hotel and rentals
         "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen",

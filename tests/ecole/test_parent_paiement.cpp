@@ -1,0 +1,300 @@
+// A parent's fee payment by mobile money through the demo gateway: the checks before sending,
+// the wait for the PIN, the recording on the server with its transaction, and a transaction
+// left unrecorded that the parents' screens finish later.
+#include "ecole/parent_dashboard.h"
+#include "ecole/parent_enfant_screen.h"
+#include "ecole/parent_paiement_frais.h"
+#include "outils_parents.h"
+#include "plateforme/horloge.h"
+#include "scripts_appercu_ventes.h"
+#include "services/passerelle_mobile_money.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zolt::test {
+namespace {
+
+class PaiementParent : public EspaceParent {
+protected:
+    const QString matricule = QStringLiteral("250101000001");
+    QVariantMap enfant{{"nom_complet", "Kabila Junior"}, {"matricule", "250101000001"}, {"id_suc", "S1"}, {"idm", "M77"}};
+    std::unique_ptr<Fenetre> f;
+    ParentEnfantScreen* page = nullptr;
+
+    void SetUp() override
+    {
+        EspaceParent::SetUp();
+        FeuillePaiementFrais::setCadences(20, 30);
+        semerApprenant("M77", matricule, "Kabila", {{"tel_tutaire", telParent}});
+        semerLigne("anneescolaire", "M77", {{"iu", "A2"}, {"nom", "2025-2026"}, {"idm", "M77"}, {"id_suc", "S1"}, {"status", "0"}});
+        semerLigne("ventes", "M77", {{"iu", "V1"}, {"barcode", matricule}, {"id_categorie", "FRSC"}, {"operation", "2025-2026"}, {"tot_pv", 100},
+                                     {"idm", "M77"}, {"id_suc", "S1"}, {"status", "0"}});
+        connecter(telParent);
+        f = std::make_unique<Fenetre>(1366, 800);
+        page = new ParentEnfantScreen(telParent, "M77", "Complexe", enfant);
+        f->nav->push(page);
+        attendreQue([&] { return !page->fraisEnCours() && !page->presencesEnCours(); });
+    }
+
+    void TearDown() override
+    {
+        if (auto* s = feuille()) s->stopTimers();
+        f.reset();
+        FeuillePaiementFrais::setCadences(1000, 5000);
+        Horloge::liberer();
+        EspaceParent::TearDown();
+    }
+
+    FeuillePaiementFrais* feuille() const { return f ? f->superpose<FeuillePaiementFrais>("FeuillePaiementFrais") : nullptr; }
+
+    // Opens the sheet from the school fee's card and waits for the amount due.
+    FeuillePaiementFrais* ouvrirFeuille()
+    {
+        auto boutons = page->findChildren<QPushButton*>("payerFrais");
+        if (boutons.isEmpty()) return nullptr;
+        boutons.first()->click();
+        FeuillePaiementFrais* s = nullptr;
+        attendreQue([&] { return (s = feuille()) && !appels("get_solde_frais").isEmpty() && s->statut().isEmpty()
+                                 && trouver<QLabel>(s, "resumePaiement")->text().contains("Total à payer"); });
+        return s;
+    }
+
+    void payer(FeuillePaiementFrais* s, const QString& montant, const QString& numero = "0991112233")
+    {
+        trouver<QLineEdit>(s, "montant")->setText(montant);
+        trouver<QLineEdit>(s, "numeroPayeur")->setText(numero);
+        trouver<QPushButton>(s, "payer")->click();
+    }
+
+    QList<QJsonObject> ventesServeur()
+    {
+        QList<QJsonObject> r;
+        for (const QJsonObject& o : demo::lignesStockees(serveur(), "ventes", "M77"))
+            if (o.value("nature").toString() == "PAIEMENT FRAIS") r << o;
+        return r;
+    }
+};
+
+TEST_F(PaiementParent, MontantsEtNumerosSaisisSeLisentCommeAnnonce)
+{
+    struct Cas {
+        QString saisie;
+        double montant;
+    };
+    for (const Cas& c : std::vector<Cas>{{"100,50", 100.5}, {"100.50", 100.5}, {"1.000,50", 0}, {"", 0}, {"abc", 0}, {" 7 ", 7}})
+        EXPECT_DOUBLE_EQ(montantSaisiParent(c.saisie), c.montant) << c.saisie.toStdString();
+    EXPECT_EQ(numeroPayeurParent("243991112233"), "243991112233");
+    EXPECT_EQ(numeroPayeurParent("0991112233"), "2430991112233");
+    EXPECT_EQ(numeroPayeurParent(" 991112233 "), "243991112233");
+}
+
+TEST_F(PaiementParent, LesSaisiesInvalidesSontRefuseesSansRienEnvoyer)
+{
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    EXPECT_DOUBLE_EQ(s->reste(), 200);
+    EXPECT_EQ(trouver<QLineEdit>(s, "montant")->text(), "200.00");
+    EXPECT_EQ(trouver<QLineEdit>(s, "numeroPayeur")->text(), telParent);
+    struct Cas {
+        QString montant, numero, message;
+    };
+    const std::vector<Cas> cas = {
+        {"50", "", "Veuillez saisir le numéro qui paie."},
+        {"0", "0991112233", "Montant invalide."},
+        {"1.000,5", "0991112233", "Montant invalide."},
+        {"200.02", "0991112233", "Le montant dépasse le reste dû (200.00 USD)."},
+    };
+    for (const auto& c : cas) {
+        payer(s, c.montant, c.numero);
+        EXPECT_EQ(s->statut(), c.message);
+        EXPECT_FALSE(s->occupe());
+    }
+    EXPECT_TRUE(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").isEmpty());
+}
+
+TEST_F(PaiementParent, UnPaiementConfirmeSEnregistreAvecSaTransactionEtRechargeLesFrais)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 2);
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "200,01");
+    ASSERT_TRUE(attendreQue([&] { return s->fini() && s->statut().startsWith("Paiement réussi et"); }, 10000)) << s->statut().toStdString();
+    EXPECT_TRUE(s->enregistre());
+    EXPECT_EQ(s->statut(), "Paiement réussi et enregistré. Reçu disponible.");
+    EXPECT_EQ(trouver<QPushButton>(s, "payer")->text(), "Fermer");
+    const auto demandes = serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php");
+    ASSERT_EQ(demandes.size(), 1);
+    const QJsonObject corps = demandes[0].json;
+    EXPECT_DOUBLE_EQ(corps.value("Amount").toDouble(), 200.01);
+    EXPECT_EQ(corps.value("Telephone").toString(), "2430991112233");
+    EXPECT_EQ(corps.value("CurrencyCode").toString(), "USD");
+    EXPECT_EQ(corps.value("user").toString(), "Parent");
+    EXPECT_EQ(corps.value("idm").toString(), "M77");
+    EXPECT_EQ(corps.value("idsuc").toString(), "S1");
+    EXPECT_EQ(corps.value("produit").toString(), s->reference());
+    EXPECT_TRUE(s->reference().startsWith("FS"));
+    const auto enregistrement = appels("enregistrer_paiement_frais");
+    ASSERT_EQ(enregistrement.size(), 1);
+    EXPECT_EQ(enregistrement[0].champ("TransactionID"), s->transactionId());
+    EXPECT_EQ(enregistrement[0].champ("montant"), "200.01");
+    EXPECT_EQ(enregistrement[0].champ("telephone"), telParent);
+    EXPECT_EQ(enregistrement[0].champ("devise"), "USD");
+    const auto ventes = ventesServeur();
+    ASSERT_EQ(ventes.size(), 1);
+    EXPECT_DOUBLE_EQ(ventes[0].value("tot_pv").toDouble(), 200.01);
+    EXPECT_EQ(ventes[0].value("facture").toString(), s->reference());
+    EXPECT_TRUE(paiementParentEnAttente().isEmpty());
+    // The page reloaded its fees: the school fee is settled now.
+    ASSERT_TRUE(attendreQue([&] { return appels("get_situation_frais").size() >= 2 && !page->fraisEnCours(); }));
+    EXPECT_TRUE(page->findChildren<QPushButton*>("payerFrais").isEmpty());
+}
+
+TEST_F(PaiementParent, UnEchecDeLaPasserelleOuUnRefusSeMontrentEtRienNEstEnregistre)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), -1);
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "50");
+    ASSERT_TRUE(attendreQue([&] { return s->fini(); }, 10000));
+    EXPECT_EQ(s->statut(), "Le client a refusé le paiement");
+    EXPECT_EQ(s->couleurStatut(), QColor(0xC6, 0x28, 0x28));
+    EXPECT_EQ(trouver<QPushButton>(s, "payer")->text(), "Fermer");
+    EXPECT_TRUE(appels("enregistrer_paiement_frais").isEmpty());
+    EXPECT_TRUE(paiementParentEnAttente().isEmpty());
+    trouver<QPushButton>(s, "payer")->click();
+    ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+
+    demo::refuserPaiements(serveur(), "Solde insuffisant");
+    s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "50");
+    ASSERT_TRUE(attendreQue([&] { return !s->occupe(); }));
+    EXPECT_EQ(s->statut(), "Solde insuffisant");
+    EXPECT_EQ(trouver<QPushButton>(s, "payer")->text(), "Payer");
+}
+
+TEST_F(PaiementParent, UnCodeNumeriqueZeroVautPaye)
+{
+    serveur().forcer("/qirma/mob/transactionid_tarvixpos.php", demo::Reponse::json({{"code", 0}}));
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "10");
+    ASSERT_TRUE(attendreQue([&] { return s->fini() && s->statut().endsWith("sous peu."); }, 10000)) << s->statut().toStdString();
+    // The gateway's own store never saw it paid: the server refuses to record it, and the
+    // transaction stays kept for later.
+    EXPECT_EQ(s->statut(), "Paiement réussi. Le reçu apparaîtra sous peu.");
+    EXPECT_FALSE(s->enregistre());
+    EXPECT_TRUE(ventesServeur().isEmpty());
+    EXPECT_EQ(paiementParentEnAttente().value("TransactionID").toString(), s->transactionId());
+}
+
+TEST_F(PaiementParent, LaFeuilleFermeeAvantLaReponsePuisRepriseEnregistreUneSeuleFois)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);   // pending until told otherwise
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "75");
+    ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
+    const QString transaction = s->transactionId();
+    EXPECT_EQ(paiementParentEnAttente().value("TransactionID").toString(), transaction);
+    EXPECT_EQ(paiementParentEnAttente().value("montant").toString(), "75.00");
+    trouver<QPushButton>(s, "fermerPaiement")->click();
+    ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    patienter(200);
+    // Still pending at the gateway: nothing recorded, the transaction kept.
+    EXPECT_TRUE(ventesServeur().isEmpty());
+    EXPECT_EQ(paiementParentEnAttente().value("TransactionID").toString(), transaction);
+
+    // The payer validates later; the next screen that opens finishes it.
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    f->nav->pop();
+    page = new ParentEnfantScreen(telParent, "M77", "Complexe", enfant);
+    f->nav->push(page);
+    ASSERT_TRUE(attendreQue([&] { return paiementParentEnAttente().isEmpty(); }, 10000));
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Paiement réussi et enregistré. Reçu disponible."); }));
+    ASSERT_EQ(ventesServeur().size(), 1);
+    EXPECT_DOUBLE_EQ(ventesServeur()[0].value("tot_pv").toDouble(), 75);
+    EXPECT_EQ(ventesServeur()[0].value("transaction_id").toString(), transaction);
+    EXPECT_FALSE(attendre(reprendrePaiementParent()));
+    EXPECT_EQ(demo::nombrePaiementsParents(serveur()), 1);
+}
+
+TEST_F(PaiementParent, LeTableauDeBordFinitAussiUnPaiementLaisseEnAttente)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "40");
+    ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
+    trouver<QPushButton>(s, "fermerPaiement")->click();
+    ASSERT_TRUE(attendreQue([&] { return !feuille(); }));
+    patienter(200);
+    ASSERT_FALSE(paiementParentEnAttente().isEmpty());
+    // The parent quits; the next start opens the dashboard, and the payer has validated since.
+    f.reset();
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* tableau = new ParentDashboard(telParent);
+    f->nav->push(tableau);
+    ASSERT_TRUE(attendreQue([&] { return paiementParentEnAttente().isEmpty(); }, 10000));
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Paiement réussi et enregistré. Reçu disponible."); }));
+    ASSERT_EQ(ventesServeur().size(), 1);
+    EXPECT_DOUBLE_EQ(ventesServeur()[0].value("tot_pv").toDouble(), 40);
+    ASSERT_TRUE(attendreQue([&] { return !tableau->loading() && !tableau->loadingSitu(); }));
+}
+
+TEST_F(PaiementParent, LaFinDuDelaiRendLaMainEtGardeLaTransaction)
+{
+    Horloge::fixer(QDateTime(QDate(2026, 3, 20), QTime(10, 0)));
+    demo::definirVerificationsAvantConfirmation(serveur(), 0);
+    FeuillePaiementFrais* s = ouvrirFeuille();
+    ASSERT_NE(s, nullptr);
+    payer(s, "20");
+    ASSERT_TRUE(attendreQue([&] { return !s->transactionId().isEmpty() && s->occupe(); }));
+    EXPECT_EQ(s->compteARebours(), 90);
+    EXPECT_EQ(trouver<QPushButton>(s, "payer")->text(), "Paiement en cours…");
+    EXPECT_FALSE(trouver<QPushButton>(s, "payer")->isEnabled());
+    EXPECT_TRUE(trouver<QLineEdit>(s, "montant")->isReadOnly());
+    Horloge::avancer(91'000);
+    ASSERT_TRUE(attendreQue([&] { return !s->occupe(); }));
+    EXPECT_EQ(s->statut(), "Délai dépassé. Si vous avez payé, patientez puis vérifiez la situation.");
+    EXPECT_EQ(trouver<QPushButton>(s, "payer")->text(), "Payer");
+    EXPECT_FALSE(s->fini());
+    EXPECT_EQ(paiementParentEnAttente().value("TransactionID").toString(), s->transactionId());
+    // A new attempt makes a new reference.
+    const QString premiere = s->reference();
+    Horloge::avancer(2000);
+    payer(s, "20");
+    ASSERT_TRUE(attendreQue([&] { return s->occupe() && s->reference() != premiere && !s->transactionId().isEmpty(); }));
+}
+
+TEST_F(PaiementParent, UnEnregistrementForgeEstRefuseEtUneTransactionNeCompteQuUneFois)
+{
+    auto enregistrer = [&](const QString& transaction, const QString& facture, const QString& montant) {
+        ChampsFormulaire c = attendre(ParentApi::champsEspace("enregistrer_paiement_frais", telParent, "M77"));
+        c << qMakePair(QString("id_suc"), QString("S1")) << qMakePair(QString("matricule"), matricule) << qMakePair(QString("facture"), facture)
+          << qMakePair(QString("frais_code"), QString("FRSC")) << qMakePair(QString("frais_label"), QString("Frais Scolaire"))
+          << qMakePair(QString("montant"), montant) << qMakePair(QString("devise"), QString("USD")) << qMakePair(QString("mode"), QString("M-Pesa"))
+          << qMakePair(QString("annee"), QString("2025-2026")) << qMakePair(QString("TransactionID"), transaction);
+        return attendre(ParentApi::appeler(c, 25, true));
+    };
+    EXPECT_EQ(enregistrer("TXINVENTE", "FS20260101000000", "50.00").message, "Paiement non confirmé par la passerelle.");
+    EXPECT_EQ(enregistrer("", "FS20260101000000", "50.00").message, "Transaction manquante.");
+    // A real transaction, confirmed at the gateway for 30 USD.
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    const auto a = attendre(PasserelleMobileMoney::envoyerDemande(
+        QJsonObject{{"Amount", 30.0}, {"Telephone", "243991112233"}, {"CurrencyCode", "USD"}, {"produit", "FS20260101000001"}}, std::chrono::seconds(5)));
+    ASSERT_TRUE(a.acceptee);
+    EXPECT_EQ(attendre(PasserelleMobileMoney::etatReference(a.transactionId)), "0");
+    EXPECT_EQ(enregistrer(a.transactionId, "FS20260101000001", "300.00").message, "Le paiement ne correspond pas à la transaction.");
+    EXPECT_TRUE(enregistrer(a.transactionId, "FS20260101000001", "30.00").succes());
+    EXPECT_TRUE(enregistrer(a.transactionId, "FS20260101000001", "30.00").succes());
+    EXPECT_EQ(ventesServeur().size(), 1);
+    // Another parent's token cannot record for this child.
+    const ReponseParent etranger = attendre(ParentApi::appeler(
+        champsDe("action", "enregistrer_paiement_frais", "telephone", "0990000000", "token", "faux", "idm", "M77", "matricule", matricule), 25, true));
+    EXPECT_TRUE(etranger.refus());
+}
+}
+}
