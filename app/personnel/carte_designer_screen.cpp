@@ -381,6 +381,11 @@ void CarteDesignerScreen::resizeEvent(QResizeEvent* e)
     const QBoxLayout::Direction sens = width() < 740 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (_apercus->direction() != sens) _apercus->setDirection(sens);
     placerPuces();
+    // A narrow window takes previews as wide as it has room for, without a sideways scroll.
+    if (const int largeur = qBound(200, width() - 100, 340); largeur != _largeurApercu) {
+        _largeurApercu = largeur;
+        rafraichir();
+    }
 }
 
 std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const FaceCarte& f, CibleFace cible) const
@@ -825,11 +830,11 @@ void CarteDesignerScreen::rafraichir()
     const ModeleCarte* perso = _customSel();
     if (perso) {
         const auto [recto, verso] = facesPerso(f, CibleFace::Ecran);
-        _recto->setPixmap(QPixmap::fromImage(imageElements(recto, 340)));
-        _verso->setPixmap(QPixmap::fromImage(imageElements(verso, 340)));
+        _recto->setPixmap(QPixmap::fromImage(imageElements(recto, _largeurApercu)));
+        _verso->setPixmap(QPixmap::fromImage(imageElements(verso, _largeurApercu)));
     } else {
-        _recto->setPixmap(QPixmap::fromImage(imageFace(f, true, 340)));
-        _verso->setPixmap(QPixmap::fromImage(imageFace(f, false, 340)));
+        _recto->setPixmap(QPixmap::fromImage(imageFace(f, true, _largeurApercu)));
+        _verso->setPixmap(QPixmap::fromImage(imageFace(f, false, _largeurApercu)));
     }
     const auto marquer = [](QPushButton* chip, bool choisi) {
         chip->setChecked(choisi);

@@ -153,7 +153,7 @@ private:
     QWidget* _progresPhoto = nullptr;
     QString _entreprise, _mention, _logo, _dernier;
     bool _busy = false, _annule = false, _enMasse = false;
-    int _delaisDepasses = 0;
+    int _delaisDepasses = 0, _largeurApercu = 340;
     QLabel *_recto, *_verso;
     QList<QPushButton*> _chips, _swatches, _chipsPerso;
     QGridLayout* _grillePerso = nullptr;

@@ -20,7 +20,9 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPointer>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -383,4 +385,17 @@ TEST_F(CartesEleve, OuvertParSonNomDepuisLaListeDesApprenants)
     EXPECT_EQ(e->titulaire().value("code").toString(), "E1");
     EXPECT_EQ(trouver<QPushButton>(e, "genererMasse")->text(), "Générer les 2 cartes (1 seul PDF)");
     EXPECT_EQ(f->route(), "CarteEleveScreen");
+}
+
+TEST_F(CartesEleve, FenetreEtroiteApercusALaLargeurSansDefilementLateral)
+{
+    auto* e = ouvrir(new CarteEleveScreen(eleve("E1", "Kahindo")));
+    EXPECT_EQ(trouver<QLabel>(e, "Aperçu recto")->pixmap().width(), 340);
+    f->fenetre->resize(420, 800);
+    f->nav->setGeometry(0, 0, 420, 800);
+    patienter(100);
+    EXPECT_EQ(trouver<QLabel>(e, "Aperçu recto")->pixmap().width(), 320);
+    EXPECT_EQ(trouver<QLabel>(e, "Aperçu verso")->pixmap().width(), 320);
+    for (auto* barre : e->findChildren<QScrollBar*>())
+        if (barre->orientation() == Qt::Horizontal) EXPECT_FALSE(barre->isVisible());
 }
