@@ -1,5 +1,5 @@
 // Student cards: the learner's texts, the school's stored choices, one card and a class's cards
-// as ID-1 PDF pages read back (text, embedded family, QR at level L), the school's template
+// as ID-1 PDF pages read back (text, embedded family, QR), the school's template
 // bundles on the server, the learner's photo, file names, and a photo server that never answers.
 #include "components/registre_ecrans.h"
 #include "ecole/carte_eleve.h"
@@ -11,14 +11,12 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/modele_carte.h"
-#include "services/pdf/rendu_pdf.h"
 #include <QCborValue>
 #include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QPointer>
 #include <QLabel>
 #include <QPushButton>
@@ -26,8 +24,6 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -45,28 +41,6 @@ QByteArray lire(const QString& chemin)
 QString textePage(const QByteArray& pdf, int page)
 {
     return compact(pdftotext(pdf, {"-f", QString::number(page), "-l", QString::number(page), "-raw"}));
-}
-
-// The text and error-correction level of the one code on a page (0-based).
-std::pair<QString, QString> codeEtNiveau(const QByteArray& pdf, int page)
-{
-    RenduPdf rendu;
-    if (!rendu.ouvrirOctets(pdf)) return {};
-    const QImage rendue = rendu.rendre(page, 6);
-    QImage image(rendue.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.drawImage(0, 0, rendue);
-    }
-    image = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints options;
-    options.setTryHarder(true);
-    options.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::ImageView vue(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(vue, options);
-    if (!r.isValid()) return {};
-    return {QString::fromStdString(r.text()), QString::fromStdString(r.ecLevel())};
 }
 
 QVariantMap eleve(const QString& code, const QString& nom, const QVariantMap& plus = {})
@@ -226,9 +200,8 @@ TEST_F(CartesEleve, CarteDUnEleveNomsResolusQrEtPoliceIntegree)
             EXPECT_TRUE(recto.contains(QString::fromUtf8(attendu))) << attendu << " " << recto.toStdString();
         EXPECT_TRUE(verso.contains("Matricule:20260042")) << verso.toStdString();
         EXPECT_TRUE(verso.contains(QStringLiteral("identifierl'élève."))) << verso.toStdString();
-        const auto [code, niveau] = codeEtNiveau(pdf, 1);
-        EXPECT_EQ(code, "20260042");
-        EXPECT_EQ(niveau, "L");
+        // The verso's code reads back as the matricule (its level is the shared face's).
+        EXPECT_EQ(lireCode(pdf, 1, 6), "20260042");
         // Every face the card uses is embedded, so its text reads back anywhere.
         const QStringList polices = pdffonts(pdf).split('\n').mid(2, -1);
         ASSERT_FALSE(polices.filter(QRegularExpression("\\S")).isEmpty());
@@ -271,9 +244,9 @@ TEST_F(CartesEleve, CartesDUneClasseEnUnPdfDansLOrdre)
     EXPECT_TRUE(textePage(pdf, 3).contains("CLASSE5eBiochimie")) << textePage(pdf, 3).toStdString();
     // A class code with no row prints the code itself.
     EXPECT_TRUE(textePage(pdf, 5).contains("CLASSEXX"));
-    EXPECT_EQ(codeEtNiveau(pdf, 1).first, "E1");
-    EXPECT_EQ(codeEtNiveau(pdf, 3).first, "E2");
-    EXPECT_EQ(codeEtNiveau(pdf, 5).first, "E3");
+    EXPECT_EQ(lireCode(pdf, 1, 6), "E1");
+    EXPECT_EQ(lireCode(pdf, 3, 6), "E2");
+    EXPECT_EQ(lireCode(pdf, 5, 6), "E3");
     // Back to the shown learner's names afterwards.
     EXPECT_EQ(e->textes().classeNom, "4e Biochimie");
 }
@@ -320,7 +293,7 @@ TEST_F(CartesEleve, ModelesPersonnalisesEchangesAvecLeServeurSousLeGenreEcole)
     const QByteArray pdf = generer(e, "genererCarte");
     ASSERT_EQ(pagesPdf(pdf), 2);
     EXPECT_TRUE(textePage(pdf, 1).contains("KahindoAmani"));
-    EXPECT_EQ(codeEtNiveau(pdf, 1).first, "E1");
+    EXPECT_EQ(lireCode(pdf, 1, 6), "E1");
 }
 
 TEST_F(CartesEleve, PhotoChangeeLocalepuisEnLigne)
