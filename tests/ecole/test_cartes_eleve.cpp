@@ -5,6 +5,8 @@
 #include "ecole/carte_eleve.h"
 #include "ecole/carte_eleve_screen.h"
 #include "ecole/ecole_data_service.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/imprimantes_reseau.h"
 #include "outils_ecole.h"
 #include "outils_impression.h"
 #include "plateforme/canaux.h"
@@ -371,4 +373,26 @@ TEST_F(CartesEleve, FenetreEtroiteApercusALaLargeurSansDefilementLateral)
     EXPECT_EQ(trouver<QLabel>(e, "Aperçu verso")->pixmap().width(), 320);
     for (auto* barre : e->findChildren<QScrollBar*>())
         if (barre->orientation() == Qt::Horizontal) EXPECT_FALSE(barre->isVisible());
+}
+
+TEST_F(CartesEleve, CartesDUneClasseImprimeesSurLImprimanteDesDocuments)
+{
+    ImprimanteIpp ipp;
+    ASSERT_TRUE(ipp.demarree()) << ipp.erreur().toStdString();
+    ImprimantesReseau::setReseau(ReseauImprimantes::bouclage({}, ipp.port(), portLibre()));
+    ImprimantesChoisies::choisirDocument("ipp://127.0.0.1:631/ipp/print");
+    QVariantList liste{eleve("E1", "Kahindo"), eleve("E2", "Mbuyi")};
+    auto* e = ouvrir(new CarteEleveScreen(liste.first().toMap(), liste));
+    cliquer(e, "genererMasse");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("carteGeneree")) != nullptr; }));
+    cliquer(d, "Imprimer");
+    ASSERT_TRUE(attendreQue([&] { return ipp.travaux().size() == 1 && !ipp.attributs(ipp.travaux().first()).isEmpty(); }, 20000));
+    EXPECT_EQ(ipp.attributs(ipp.travaux().first()).value("IPP_JOB_NAME"), "cartes_2");
+    const QByteArray imprime = lire(ipp.travaux().first());
+    EXPECT_EQ(pagesPdf(imprime), 4);
+    EXPECT_EQ(lireCode(imprime, 3, 6), "E2");
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    EXPECT_FALSE(f->aAffiche("Impression impossible : "));
+    ImprimantesReseau::setReseau(ReseauImprimantes::parDefaut());
 }
