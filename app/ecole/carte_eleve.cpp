@@ -65,15 +65,19 @@ double reduction(const QVariantMap& eleve, const Textes& t)
     return n <= 6 ? 1.0 : std::clamp(6.0 / n, 0.7, 1.0);
 }
 
-QString titre(const Textes& t) { return t.annee.isEmpty() ? Terms::carteEleve() : Terms::carteEleve() + QStringLiteral("  -  ") + t.annee; }
+QString titre(const Textes& t, bool ecran)
+{
+    if (t.annee.isEmpty()) return Terms::carteEleve();
+    return Terms::carteEleve() + (ecran ? QStringLiteral("  •  ") : QStringLiteral("  -  ")) + t.annee;
+}
 
-cartes::DonneesCarte donnees(const QVariantMap& eleve, const Textes& t, const QDate& delivrance)
+cartes::DonneesCarte donnees(const QVariantMap& eleve, const Textes& t, const QDate& delivrance, bool ecran)
 {
     cartes::DonneesCarte d;
     d.entreprise = t.nomEcole;
     d.entrepriseVide = QStringLiteral("École");
     d.mention = t.mention;
-    d.titre = titre(t);
+    d.titre = titre(t, ecran);
     d.nom = nomComplet(eleve);
     d.numero = texte(eleve, "code");
     d.initiales = initiales(eleve);

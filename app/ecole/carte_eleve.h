@@ -31,10 +31,11 @@ QString initiales(const QVariantMap& eleve);
 QList<QPair<QString, QString>> lignes(const QVariantMap& eleve, const Textes& t, const QDate& delivrance);
 // Shrinks the recto's name and lines when more than six lines are printed: 6 / n, at least 0.7.
 double reduction(const QVariantMap& eleve, const Textes& t);
-// The title line: the card's title, then the school year when there is one.
-QString titre(const Textes& t);
+// The title line: the card's title, then the school year when there is one ("  -  " between them
+// on a page, "  •  " on screen).
+QString titre(const Textes& t, bool ecran = false);
 // Everything a card face prints of the learner (no picture).
-cartes::DonneesCarte donnees(const QVariantMap& eleve, const Textes& t, const QDate& delivrance);
+cartes::DonneesCarte donnees(const QVariantMap& eleve, const Textes& t, const QDate& delivrance, bool ecran = false);
 
 // The name of the row whose code is `code`; the code itself when no row has it.
 QString nomDe(const Lignes& lignes, const QString& code);

@@ -118,14 +118,14 @@ QCoro::Task<> CarteEleveScreen::avantMasse()
     co_await chargerListes();
 }
 
-std::optional<cartes::DonneesCarte> CarteEleveScreen::donneesPropres(const QVariantMap& eleve) const
+std::optional<cartes::DonneesCarte> CarteEleveScreen::donneesPropres(const QVariantMap& eleve, cartes::CibleFace cible) const
 {
     carte_eleve::Textes t = _textes;
     const auto nom = [this](const Lignes& lignes, const QString& code) { return _listesChargees ? carte_eleve::nomDe(lignes, code) : code; };
     t.sectionNom = nom(_sections, carte_eleve::texte(eleve, "section"));
     t.optionNom = nom(_options, carte_eleve::texte(eleve, "optiona"));
     t.classeNom = nom(_classes, carte_eleve::texte(eleve, "classe"));
-    return carte_eleve::donnees(eleve, t, Horloge::maintenant().date());
+    return carte_eleve::donnees(eleve, t, Horloge::maintenant().date(), cible == cartes::CibleFace::Ecran);
 }
 
 QCoro::Task<std::pair<QString, QString>> CarteEleveScreen::stockerPhoto(QString fichier)

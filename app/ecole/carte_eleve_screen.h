@@ -25,7 +25,7 @@ public:
     bool charge() const { return _charge; }
 
 protected:
-    std::optional<cartes::DonneesCarte> donneesPropres(const QVariantMap& eleve) const override;
+    std::optional<cartes::DonneesCarte> donneesPropres(const QVariantMap& eleve, cartes::CibleFace cible) const override;
     QCoro::Task<std::pair<QString, QString>> stockerPhoto(QString fichier) override;
     QCoro::Task<> avantMasse() override;
 

@@ -710,7 +710,7 @@ void CarteDesignerScreen::_reinitialiserReglage()
 QCoro::Task<> CarteDesignerScreen::_openPresetTweakEditor()
 {
     QPointer<CarteDesignerScreen> moi(this);
-    FaceCarte f = face(_titulaire);
+    FaceCarte f = face(_titulaire, CibleFace::Ecran);
     f.photo = photoDe(_titulaire);
     auto* dialogue = new ReglagesPresetDialog(f, this);
     QPointer<ReglagesPresetDialog> garde(dialogue);
@@ -765,7 +765,7 @@ QCoro::Task<> CarteDesignerScreen::_openTemplateEditor(std::optional<ModeleCarte
     QPointer<CarteDesignerScreen> moi(this);
     const bool nouveau = !existing;
     const ModeleCarte m = existing ? *existing : ModeleCarte::blank(_palette);
-    FaceCarte f = face(_titulaire);
+    FaceCarte f = face(_titulaire, CibleFace::Ecran);
     f.photo = photoDe(_titulaire);
     EditeurModeleCarte::Libelles libelles;
     if (_genre == Genre::Abonne) {
@@ -804,7 +804,7 @@ void CarteDesignerScreen::_selectPalette(int index)
     _saveChoice();
 }
 
-FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire) const
+FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire, CibleFace cible) const
 {
     FaceCarte f;
     f.genre = _genre;
@@ -819,13 +819,13 @@ FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire) const
     f.reglage = _tweaks.value(_model);
     f.delivrance = Horloge::maintenant().date();
     if (!_logo.isEmpty()) f.logo = QImage(_logo);
-    f.donnees = donneesPropres(titulaire);
+    f.donnees = donneesPropres(titulaire, cible);
     return f;
 }
 
 void CarteDesignerScreen::rafraichir()
 {
-    FaceCarte f = face(_titulaire);
+    FaceCarte f = face(_titulaire, CibleFace::Ecran);
     f.photo = photoDe(_titulaire);
     const ModeleCarte* perso = _customSel();
     if (perso) {
@@ -950,7 +950,7 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
         if (_annule) break;
         FaceCarte f = modeleFace;
         f.titulaire = ligne.toMap();
-        f.donnees = donneesPropres(f.titulaire);
+        f.donnees = donneesPropres(f.titulaire, CibleFace::Pdf);
         // A photo that cannot be decoded or fetched leaves the initials; the run goes on (the reason is logged).
         if (f.afficherPhoto) {
             QImage photo = co_await photoCarte(f.titulaire);

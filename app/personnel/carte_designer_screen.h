@@ -84,8 +84,9 @@ public:
     int palette() const { return _palette; }
     bool occupe() const { return _busy; }
     bool modeMasse() const { return _liste.size() > 1; }
-    // The face drawn for the given holder with the screen's current choices.
-    cartes::FaceCarte face(const QVariantMap& titulaire) const;
+    // The face drawn for the given holder with the screen's current choices, for a page or for
+    // the screen's previews.
+    cartes::FaceCarte face(const QVariantMap& titulaire, cartes::CibleFace cible = cartes::CibleFace::Pdf) const;
     // The last document written (tests and the options dialog).
     QString dernierDocument() const { return _dernier; }
     // Tests: how many holders a mass run writes before it looks at the cancel flag again.
@@ -98,7 +99,7 @@ protected:
     void construire();
     // What the card prints of that holder, when the designer words it itself (the face then
     // ignores the holder kind).
-    virtual std::optional<cartes::DonneesCarte> donneesPropres(const QVariantMap&) const { return std::nullopt; }
+    virtual std::optional<cartes::DonneesCarte> donneesPropres(const QVariantMap&, cartes::CibleFace) const { return std::nullopt; }
     // Stores a picked photo for the screen's holder; gives the stored value and its web address.
     virtual QCoro::Task<std::pair<QString, QString>> stockerPhoto(QString fichier);
     // Run before and after the holders of a mass run are drawn (loading what every card needs).

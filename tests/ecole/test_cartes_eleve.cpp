@@ -146,6 +146,7 @@ TEST(TextesCarteEleve, NomSexeInitialesEtReduction)
     Terms::setSecteur(QStringLiteral("UNIVERSITE"));
     const cartes::DonneesCarte u = carte_eleve::donnees(complet, {"", "", "2026-2027", "", "", "L1"}, QDate(2026, 12, 18));
     EXPECT_EQ(u.titre, "CARTE D'ÉTUDIANT  -  2026-2027");
+    EXPECT_EQ(carte_eleve::donnees(complet, {"", "", "2026-2027", "", "", "L1"}, QDate(2026, 12, 18), true).titre, "CARTE D'ÉTUDIANT  •  2026-2027");
     EXPECT_EQ(u.lignes.at(2).first, "Promotion");
     EXPECT_TRUE(u.texteScan.endsWith("l'étudiant."));
     Terms::setSecteur(QString());
@@ -191,6 +192,7 @@ TEST_F(CartesEleve, CarteDUnEleveNomsResolusQrEtPoliceIntegree)
         auto* e = ouvrir(new CarteEleveScreen(l));
         EXPECT_EQ(e->textes().classeNom, "4e Biochimie") << enLigneOui;
         EXPECT_EQ(e->textes().annee, "2025-2026") << enLigneOui;
+        EXPECT_EQ(cartes::donneesCarte(e->face(e->titulaire(), cartes::CibleFace::Ecran)).titre, "CARTE D'ÉLÈVE  •  2025-2026");
         const QByteArray pdf = generer(e, "genererCarte");
         ASSERT_EQ(pagesPdf(pdf), 2) << enLigneOui;
         EXPECT_TRUE(e->dernierDocument().startsWith(Dossiers::norvanta() + "/carte_20260042_261218_100000")) << e->dernierDocument().toStdString();
