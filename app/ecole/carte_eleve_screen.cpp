@@ -4,6 +4,7 @@
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
 #include <QPointer>
+#include <stdexcept>
 
 namespace zolt {
 
@@ -62,37 +63,38 @@ QCoro::Task<> CarteEleveScreen::demarrer()
     rafraichir();
 }
 
-QCoro::Task<bool> CarteEleveScreen::chargerListes()
+QCoro::Task<QString> CarteEleveScreen::chargerListes()
 {
     QPointer<CarteEleveScreen> moi(this);
     const std::shared_ptr<EcoleDataService> service = _donnees;
     Lignes sections, options, classes;
-    bool ok = true;
+    QString erreur;
     try {
         sections = co_await service->getSections();
         options = co_await service->getOptions();
         classes = co_await service->getClasses();
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const std::exception& e) {
+        erreur = texteErreurEcole(e);
+        if (erreur.isEmpty()) erreur = QStringLiteral("listes de l'école indisponibles");
     }
-    if (!moi) co_return false;
-    if (ok) {
+    if (!moi) co_return erreur;
+    if (erreur.isEmpty()) {
         _sections = sections;
         _options = options;
         _classes = classes;
     }
-    _listesChargees = ok;
-    co_return ok;
+    _listesChargees = erreur.isEmpty();
+    co_return erreur;
 }
 
 QCoro::Task<> CarteEleveScreen::_resolveNames()
 {
     QPointer<CarteEleveScreen> moi(this);
     const std::shared_ptr<EcoleDataService> service = _donnees;
-    const bool listes = co_await chargerListes();
+    const QString erreurListes = co_await chargerListes();
     if (!moi) co_return;
     Lignes annees;
-    bool ok = listes;
+    bool ok = erreurListes.isEmpty();
     if (ok) {
         try {
             annees = co_await service->getAnnees();
@@ -115,7 +117,9 @@ QCoro::Task<> CarteEleveScreen::_resolveNames()
 
 QCoro::Task<> CarteEleveScreen::avantMasse()
 {
-    co_await chargerListes();
+    // Every card of the run names its learner's class: without the lists the run stops.
+    const QString erreur = co_await chargerListes();
+    if (!erreur.isEmpty()) throw std::runtime_error(erreur.toStdString());
 }
 
 std::optional<cartes::DonneesCarte> CarteEleveScreen::donneesPropres(const QVariantMap& eleve, cartes::CibleFace cible) const

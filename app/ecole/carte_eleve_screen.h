@@ -32,8 +32,8 @@ protected:
 private:
     static Profil profilEcole();
     QCoro::Task<> demarrer();
-    // Sections, options and classes; false when one of them could not be loaded.
-    QCoro::Task<bool> chargerListes();
+    // Sections, options and classes; why one of them could not be loaded, empty when all were.
+    QCoro::Task<QString> chargerListes();
 
     std::shared_ptr<EcoleDataService> _donnees;
     carte_eleve::Textes _textes;

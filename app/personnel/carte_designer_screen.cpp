@@ -939,8 +939,21 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
 
     _enMasse = true;
     _delaisDepasses = 0;
-    co_await avantMasse();
+    QString erreurPreparation;
+    try {
+        co_await avantMasse();
+    } catch (const std::exception& e) {
+        erreurPreparation = QString::fromUtf8(e.what());
+    }
     if (!moi) co_return;
+    if (!erreurPreparation.isEmpty()) {
+        _enMasse = false;
+        if (gProgres) gProgres->deleteLater();
+        dire(QStringLiteral("Erreur : ") + erreurPreparation, rougeCarte);
+        _busy = false;
+        rafraichir();
+        co_return;
+    }
     const QVariantList liste = _liste;
     const QString chemin = Dossiers::temporaire() + QLatin1Char('/') + _profil.baseMasse + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
     auto doc = std::make_unique<DocumentCartes>(chemin);

@@ -102,7 +102,8 @@ protected:
     virtual std::optional<cartes::DonneesCarte> donneesPropres(const QVariantMap&, cartes::CibleFace) const { return std::nullopt; }
     // Stores a picked photo for the screen's holder; gives the stored value and its web address.
     virtual QCoro::Task<std::pair<QString, QString>> stockerPhoto(QString fichier);
-    // Run before and after the holders of a mass run are drawn (loading what every card needs).
+    // Run before and after the holders of a mass run are drawn (loading what every card needs);
+    // what `avantMasse` throws ends the run with its message.
     virtual QCoro::Task<> avantMasse() { co_return; }
     virtual QCoro::Task<> apresMasse() { co_return; }
     // A name for a file the designer writes: letters, digits, "-" and "_" kept, anything else "_".

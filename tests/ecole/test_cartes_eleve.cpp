@@ -398,3 +398,21 @@ TEST_F(CartesEleve, CartesDUneClasseImprimeesSurLImprimanteDesDocuments)
     EXPECT_FALSE(f->aAffiche("Impression impossible : "));
     ImprimantesReseau::setReseau(ReseauImprimantes::parDefaut());
 }
+
+TEST_F(CartesEleve, ListesIndisponiblesArretentLaSerieAvecSonMessage)
+{
+    enLigne(true);
+    structure();
+    QVariantList liste{eleve("E1", "Kahindo", {{"classe", "4BC"}}), eleve("E2", "Mbuyi")};
+    auto* e = ouvrir(new CarteEleveScreen(liste.first().toMap(), liste));
+    EXPECT_EQ(e->textes().classeNom, "4e Biochimie");
+    serveur().forcer(QStringLiteral("/zolt/mob/api_ecole_mobile.php"), demo::Reponse::erreur(QStringLiteral("Base en maintenance")));
+    cliquer(e, "genererMasse");
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    EXPECT_TRUE(affiche("Erreur : Base en maintenance")) << f->messages().join('|').toStdString();
+    EXPECT_EQ(dialogue<QDialog>("carteGeneree"), nullptr);
+    EXPECT_EQ(dialogue<QDialog>("progresCartes"), nullptr);
+    serveur().nePlusForcer(QStringLiteral("/zolt/mob/api_ecole_mobile.php"));
+    // The screen stays usable: the next run prints both cards.
+    EXPECT_EQ(pagesPdf(generer(e, "genererMasse")), 4);
+}
