@@ -4,6 +4,8 @@
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
 #include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace zolt {
@@ -43,6 +45,21 @@ CarteEleveScreen::CarteEleveScreen(const QVariantMap& eleve, const QVariantList&
     const std::optional<QString> annee = prefs().getString(QStringLiteral("annee_scolaire"));
     _textes.annee = annee ? *annee : pref("anneescolaire");
     construire();
+    // Until the names are resolved only a progress indicator shows: a card drawn with raw codes
+    // would change under the user's eyes.
+    for (int i = 0; i < corps()->count(); ++i)
+        if (QWidget* w = corps()->itemAt(i)->widget()) {
+            w->hide();
+            _masques << w;
+        }
+    auto* indicateur = new QProgressBar(this);
+    indicateur->setObjectName(QStringLiteral("chargement"));
+    indicateur->setAccessibleName(QStringLiteral("Chargement"));
+    indicateur->setRange(0, 0);
+    indicateur->setTextVisible(false);
+    indicateur->setFixedWidth(160);
+    corps()->addWidget(indicateur, 1, Qt::AlignCenter);
+    _chargement = indicateur;
     demarrer();
 }
 
@@ -60,6 +77,9 @@ QCoro::Task<> CarteEleveScreen::demarrer()
     co_await _resolveNames();
     if (!moi) co_return;
     _charge = true;
+    delete _chargement;
+    for (QWidget* w : std::as_const(_masques))
+        if (w) w->show();
     rafraichir();
 }
 

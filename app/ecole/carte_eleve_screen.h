@@ -1,6 +1,8 @@
 #pragma once
 #include "ecole/carte_eleve.h"
 #include "personnel/carte_designer_screen.h"
+#include <QList>
+#include <QPointer>
 #include <memory>
 
 namespace zolt {
@@ -39,5 +41,7 @@ private:
     carte_eleve::Textes _textes;
     Lignes _sections, _options, _classes;
     bool _listesChargees = false, _charge = false;
+    QPointer<QWidget> _chargement;
+    QList<QPointer<QWidget>> _masques;
 };
 }

@@ -352,6 +352,21 @@ TEST_F(CartesEleve, ServeurDePhotosMuetAbandonneApresDeuxDelais)
     qDeleteAll(ouvertes);
 }
 
+TEST_F(CartesEleve, SeulUnIndicateurTantQueLesNomsNeSontPasLus)
+{
+    // Online, the names come from the server: the screen waits for them.
+    enLigne(true);
+    structure();
+    auto* e = new CarteEleveScreen(eleve("E1", "Kahindo", {{"classe", "4BC"}}));
+    ASSERT_NE(trouver(e, "chargement"), nullptr);
+    EXPECT_FALSE(trouver(e, "chargement")->isHidden());
+    EXPECT_FALSE(trouver(e, "genererCarte")->isVisibleTo(e));
+    ouvrir(e);
+    EXPECT_EQ(trouver(e, "chargement"), nullptr);
+    EXPECT_TRUE(trouver(e, "genererCarte")->isVisible());
+    EXPECT_EQ(e->textes().classeNom, "4e Biochimie");
+}
+
 TEST_F(CartesEleve, OuvertParSonNomDepuisLaListeDesApprenants)
 {
     QVariantList liste{eleve("E1", "A"), eleve("E2", "B")};
