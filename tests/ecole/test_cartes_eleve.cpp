@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -325,15 +326,18 @@ TEST_F(CartesEleve, PhotoChangeeLocalepuisEnLigne)
 
 TEST_F(CartesEleve, ServeurDePhotosMuetAbandonneApresDeuxDelais)
 {
-    // A photo server that takes connections and never answers.
+    // A photo server that reads requests and never answers; it notes which photos were asked.
     QTcpServer muet;
     ASSERT_TRUE(muet.listen(QHostAddress::LocalHost));
-    int connexions = 0;
+    QSet<QString> demandees;
     QList<QTcpSocket*> ouvertes;
     QObject::connect(&muet, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* s = muet.nextPendingConnection()) {
-            ++connexions;
             ouvertes << s;
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &demandees] {
+                const QList<QByteArray> ligne = s->readAll().split(' ');
+                if (ligne.size() > 1 && ligne.first() == "GET") demandees.insert(QString::fromLatin1(ligne.at(1)));
+            });
         }
     });
     const QString locale = dossier() + "/locale.jpg";
@@ -343,12 +347,10 @@ TEST_F(CartesEleve, ServeurDePhotosMuetAbandonneApresDeuxDelais)
         liste << eleve(QStringLiteral("E%1").arg(i), QStringLiteral("Eleve%1").arg(i),
                        {{"photo_url", QStringLiteral("http://127.0.0.1:%1/p%2.jpg").arg(muet.serverPort()).arg(i)}, {"photo", locale}});
     auto* e = ouvrir(new CarteEleveScreen(liste.first().toMap(), liste));
-    // The screen's own preview asks once; the run then asks twice and stops asking.
-    attendreQue([&] { return connexions >= 1; });
-    const int avant = connexions;
     const QByteArray pdf = generer(e, "genererMasse");
     EXPECT_EQ(pagesPdf(pdf), 8);
-    EXPECT_EQ(connexions - avant, 2);
+    // The first two learners' photos time out; the last two are never asked for.
+    EXPECT_EQ(demandees, (QSet<QString>{"/p1.jpg", "/p2.jpg"}));
     qDeleteAll(ouvertes);
 }
 
