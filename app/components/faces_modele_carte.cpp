@@ -157,7 +157,7 @@ void fond(FaceElements& face, const QImage& image, const QColor& uni, bool clair
     face.elements << v;
 }
 
-QString entreprise(const DonneesCarte& d) { return d.entreprise.isEmpty() ? QStringLiteral("ENTREPRISE") : d.entreprise.toUpper(); }
+QString entreprise(const DonneesCarte& d) { return d.entreprise.isEmpty() ? d.entrepriseVide : d.entreprise.toUpper(); }
 
 bool renseignee(const QString& v) { return !v.isEmpty() && v != QLatin1String("no"); }
 }
@@ -175,7 +175,7 @@ FaceElements rectoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
     const Tailles& t = surEcran ? ecran : pdf;
     const Teintes c = teintes(m, cible);
     const QString famille = familleModele(m.font);
-    const double f = borne(m.fontScale);
+    const double f = borne(m.fontScale) * d.reduction;
     FaceElements face;
     face.taille = surEcran ? QSizeF(largeurEcran, largeurEcran * hauteurId1 / largeurId1) : QSizeF(largeurId1, hauteurId1);
     face.rayonCoins = surEcran ? 10 : 0;

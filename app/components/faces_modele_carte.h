@@ -17,6 +17,8 @@ const std::array<Palette, 6>& palettes();
 // builders below know no kind of holder.
 struct DonneesCarte {
     QString entreprise, mention;
+    // Printed in place of an empty company name (as it is, not in capitals).
+    QString entrepriseVide = QStringLiteral("ENTREPRISE");
     QString titre = QStringLiteral("CARTE DE SERVICE");
     QString nom, numero, initiales;
     // Recto information lines (label, value); empty values and "no" are left out.
@@ -25,6 +27,9 @@ struct DonneesCarte {
     QString prefixeBas, libelleNumeroVerso;
     QString texteScan = QStringLiteral("Scannez ce QR code dans l'application ZOLT pour identifier l'agent.");
     bool afficherPhoto = true;
+    // Shrinks the recto's name and information lines (and every recto text of a template) when a
+    // holder has many lines; 1 leaves them at their size.
+    double reduction = 1;
     QImage photo, logo;
 };
 

@@ -1,6 +1,7 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "ecole/baremes_frais_annee.h"
+#include "ecole/carte_eleve_screen.h"
 #include "ecole/config_presence_ecole.h"
 #include "ecole/ecrans_ecole.h"
 #include "ecole/import_apprenants_screen.h"
@@ -29,6 +30,7 @@ const EcransDuDomaine ecransEcole{
     ecran<ConfigPresenceEcoleScreen>("ConfigPresenceEcoleScreen"),
     ecran<RapportPresenceEcoleScreen>("RapportPresenceEcoleScreen"),
     DeclarationEcran{QStringLiteral("PaiementMobileEcoleScreen"), [](const QVariantMap& a) -> QWidget* { return new PaiementMobileEcoleScreen(a); }},
+    DeclarationEcran{QStringLiteral("CarteEleveScreen"), [](const QVariantMap& a) -> QWidget* { return CarteEleveScreen::depuisArguments(a); }},
 };
 }
 }

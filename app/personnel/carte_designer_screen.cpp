@@ -93,8 +93,6 @@ bool boolPref(const QString& cle)
     return t.isEmpty() ? true : t == QLatin1String("true") || t == QLatin1String("oui") || t == QLatin1String("1");
 }
 
-double reel(const QJsonValue& v) { return v.isDouble() ? v.toDouble() : 1.0; }
-
 QLabel* note(const QString& t, QWidget* parent)
 {
     auto* l = new QLabel(t, parent);
@@ -103,19 +101,41 @@ QLabel* note(const QString& t, QWidget* parent)
     return l;
 }
 
-QString nomSur(const QString& base)
+}
+
+QString CarteDesignerScreen::nomFichier(const QString& base)
 {
     QString n = base;
     for (QChar& c : n)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_')) c = QLatin1Char('_');
     return n;
 }
+
+CarteDesignerScreen::Profil CarteDesignerScreen::profil(Genre genre)
+{
+    const bool abonne = genre == Genre::Abonne;
+    Profil p;
+    p.genre = genre;
+    p.ecran = abonne ? QStringLiteral("CarteAbonneScreen") : QStringLiteral("CarteTravailleurScreen");
+    p.titre = abonne ? QStringLiteral("Carte de l'abonné") : QStringLiteral("Carte de service");
+    p.titrePhoto = abonne ? QStringLiteral("Photo de l'abonné") : QStringLiteral("Photo de l'agent");
+    p.cleReglages = abonne ? QStringLiteral("abonne_card_preset_tweaks") : QStringLiteral("travailleur_card_preset_tweaks");
+    return p;
 }
 
 CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulaire, const QVariantList& liste, QWidget* parent)
-    : EcranModule(genre == Genre::Abonne ? QStringLiteral("CarteAbonneScreen") : QStringLiteral("CarteTravailleurScreen"),
-                  genre == Genre::Abonne ? QStringLiteral("Carte de l'abonné") : QStringLiteral("Carte de service"), parent),
-      _genre(genre), _titulaire(titulaire), _liste(liste)
+    : CarteDesignerScreen(profil(genre), titulaire, liste, parent)
+{
+    construire();
+}
+
+CarteDesignerScreen::CarteDesignerScreen(const Profil& profil, const QVariantMap& titulaire, const QVariantList& liste, QWidget* parent)
+    : EcranModule(profil.ecran, profil.titre, parent), _profil(profil), _genre(profil.genre), _titulaire(titulaire), _liste(liste)
+{
+    _init();
+}
+
+void CarteDesignerScreen::construire()
 {
     QMenu* menu = nullptr;
     QToolButton* bouton = personnel::boutonMenu(this, &menu);
@@ -132,7 +152,6 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     entree(QStringLiteral("Importer depuis un fichier"), &CarteDesignerScreen::_importTemplates);
     ajouterAction(bouton);
     ajouterAction(new Logo(32, this));
-    _init();
     QVBoxLayout* l = personnel::colonneDefilante(corps(), this, 760);
     QWidget* contenu = l->parentWidget();
     l->addWidget(_photoEditor(contenu));
@@ -267,36 +286,28 @@ CarteDesignerScreen::CarteDesignerScreen(Genre genre, const QVariantMap& titulai
     chargerPhotoWeb();
 }
 
-QString CarteDesignerScreen::cleReglages() const
-{
-    return _genre == Genre::Abonne ? QStringLiteral("abonne_card_preset_tweaks") : QStringLiteral("travailleur_card_preset_tweaks");
-}
-
 void CarteDesignerScreen::_init()
 {
     _entreprise = prefs().texte(QStringLiteral("entreprise"));
-    _mention = prefs().texte(QStringLiteral("service_card_mention"));
-    _model = qBound(0, entierPref(QStringLiteral("service_card_model"), 0), 9);
-    _palette = qBound(0, entierPref(QStringLiteral("service_card_palette"), 0), 5);
+    _mention = prefs().texte(_profil.cleMention);
+    _model = qBound(0, entierPref(_profil.cleModele, 0), 9);
+    _palette = qBound(0, entierPref(_profil.clePalette, 0), 5);
     if (_genre == Genre::Travailleur) {
         _showNaissance = boolPref(QStringLiteral("service_card_show_naissance"));
         _showEntree = boolPref(QStringLiteral("service_card_show_entree"));
     }
-    _customs = lireModeles(prefs().texte(QStringLiteral("service_card_templates")));
-    const QString choisi = prefs().texte(QStringLiteral("service_card_selected_custom"));
+    _customs = lireModeles(prefs().texte(_profil.cleModeles));
+    const QString choisi = prefs().texte(_profil.cleChoix);
     for (const ModeleCarte& m : _customs)
         if (!choisi.isEmpty() && m.id == choisi) _selectedCustomId = choisi;
-    const QJsonDocument d = QJsonDocument::fromJson(prefs().texte(cleReglages()).toUtf8());
+    const QJsonDocument d = QJsonDocument::fromJson(prefs().texte(_profil.cleReglages).toUtf8());
     if (d.isObject()) {
         const QJsonObject o = d.object();
         for (auto it = o.begin(); it != o.end(); ++it) {
             bool ok = false;
             const int index = it.key().toInt(&ok);
             if (!ok || !it.value().isObject()) continue;
-            const QJsonObject t = it.value().toObject();
-            _tweaks.insert(index, ReglagePreset{reel(t.value(QStringLiteral("fs"))), reel(t.value(QStringLiteral("qs"))), reel(t.value(QStringLiteral("ps"))),
-                                                reel(t.value(QStringLiteral("rns"))), reel(t.value(QStringLiteral("ris"))), reel(t.value(QStringLiteral("vns"))),
-                                                reel(t.value(QStringLiteral("vms")))});
+            _tweaks.insert(index, ReglagePreset::fromJson(it.value().toObject()));
         }
     }
     for (const char* nom : {"img/logo.png", "img/logo.jpg", "img/logo.jpeg"}) {
@@ -310,8 +321,8 @@ void CarteDesignerScreen::_init()
 
 void CarteDesignerScreen::_saveChoice()
 {
-    prefs().setString(QStringLiteral("service_card_model"), QString::number(_model));
-    prefs().setString(QStringLiteral("service_card_palette"), QString::number(_palette));
+    prefs().setString(_profil.cleModele, QString::number(_model));
+    prefs().setString(_profil.clePalette, QString::number(_palette));
     if (_genre == Genre::Travailleur) {
         prefs().setString(QStringLiteral("service_card_show_naissance"), _showNaissance ? QStringLiteral("true") : QStringLiteral("false"));
         prefs().setString(QStringLiteral("service_card_show_entree"), _showEntree ? QStringLiteral("true") : QStringLiteral("false"));
@@ -334,9 +345,9 @@ void CarteDesignerScreen::_selectCustom(const QString& id)
     _persistSelection();
 }
 
-void CarteDesignerScreen::_saveTemplates() { prefs().setString(QStringLiteral("service_card_templates"), ecrireModeles(_customs)); }
+void CarteDesignerScreen::_saveTemplates() { prefs().setString(_profil.cleModeles, ecrireModeles(_customs)); }
 
-void CarteDesignerScreen::_persistSelection() { prefs().setString(QStringLiteral("service_card_selected_custom"), _selectedCustomId); }
+void CarteDesignerScreen::_persistSelection() { prefs().setString(_profil.cleChoix, _selectedCustomId); }
 
 const ModeleCarte* CarteDesignerScreen::_customSel() const
 {
@@ -403,6 +414,11 @@ void CarteDesignerScreen::resizeEvent(QResizeEvent* e)
     const QBoxLayout::Direction sens = width() < 740 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (_apercus->direction() != sens) _apercus->setDirection(sens);
     placerPuces();
+    // A narrow window takes previews as wide as it has room for, without a sideways scroll.
+    if (const int largeur = qBound(200, width() - 100, 340); largeur != _largeurApercu) {
+        _largeurApercu = largeur;
+        rafraichir();
+    }
 }
 
 std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const FaceCarte& f, CibleFace cible) const
@@ -415,16 +431,14 @@ std::pair<FaceElements, FaceElements> CarteDesignerScreen::facesPerso(const Face
 }
 
 namespace {
-const QString typePaquet = QStringLiteral("zolt_service_templates");
-const QString genrePaquet = QStringLiteral("service");
 QString dossierFonds() { return Dossiers::documents() + QStringLiteral("/card_bg"); }
 }
 
-QByteArray CarteDesignerScreen::_buildBundleJson() const { return construirePaquet(_customs, typePaquet); }
+QByteArray CarteDesignerScreen::_buildBundleJson() const { return construirePaquet(_customs, _profil.typePaquet); }
 
 int CarteDesignerScreen::_applyBundleJson(const QByteArray& texte)
 {
-    const QList<ModeleCarte> ajoutes = lirePaquet(texte, typePaquet, dossierFonds());
+    const QList<ModeleCarte> ajoutes = lirePaquet(texte, _profil.typePaquet, dossierFonds());
     if (ajoutes.isEmpty()) return 0;
     _customs << ajoutes;
     remplirPuces();
@@ -484,7 +498,7 @@ QCoro::Task<> CarteDesignerScreen::_exportTemplatesServer()
     const int n = int(_customs.size());
     QString erreur;
     try {
-        co_await service->uploadCardTemplates(QString::fromUtf8(_buildBundleJson()), genrePaquet);
+        co_await service->uploadCardTemplates(QString::fromUtf8(_buildBundleJson()), _profil.genrePaquet);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -501,7 +515,7 @@ QCoro::Task<> CarteDesignerScreen::_importTemplatesServer()
     const std::shared_ptr<EcoleDataService> service = _ecoleSvc;
     QString paquet, erreur;
     try {
-        paquet = co_await service->downloadCardTemplates(genrePaquet);
+        paquet = co_await service->downloadCardTemplates(_profil.genrePaquet);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -533,14 +547,12 @@ QWidget* CarteDesignerScreen::_photoEditor(QWidget* parent)
     v->setContentsMargins(12, 12, 12, 12);
     auto* ligne = new QHBoxLayout;
     auto* avatar = new PhotoPickerAvatar(valeur(_titulaire.value(QStringLiteral("photo_url"))), valeur(_titulaire.value(QStringLiteral("photo"))),
-                                         initialesCarte(_titulaire), 34, [this](const QString& f) { _onPhotoPicked(f); }, panneau);
+                                         donneesCarte(face(_titulaire)).initiales, 34, [this](const QString& f) { _onPhotoPicked(f); }, panneau);
     avatar->setObjectName(QStringLiteral("photoTitulaire"));
     ligne->addWidget(avatar);
     ligne->addSpacing(14);
     auto* textes = new QVBoxLayout;
-    textes->addWidget(new QLabel(QStringLiteral("<b>") + (abonne ? QStringLiteral("Photo de l'abonné") : QStringLiteral("Photo de l'agent")) +
-                                     QStringLiteral("</b>"),
-                                 panneau));
+    textes->addWidget(new QLabel(QStringLiteral("<b>") + _profil.titrePhoto + QStringLiteral("</b>"), panneau));
     _aidePhoto = new QLabel(panneau);
     _aidePhoto->setObjectName(QStringLiteral("aidePhoto"));
     _aidePhoto->setWordWrap(true);
@@ -576,15 +588,26 @@ QWidget* CarteDesignerScreen::_photoEditor(QWidget* parent)
 }
 
 namespace {
-bool memeTitulaire(const QVariantMap& a, const QVariantMap& b) { return valeur(a.value(QStringLiteral("iu"))) == valeur(b.value(QStringLiteral("iu"))); }
+// Holders known by a key are the same when their keys are; others only when they are the same row.
+bool memeTitulaire(const QVariantMap& a, const QVariantMap& b)
+{
+    const QString ia = valeur(a.value(QStringLiteral("iu"))), ib = valeur(b.value(QStringLiteral("iu")));
+    return !ia.isEmpty() || !ib.isEmpty() ? ia == ib : a == b;
+}
 
-QCoro::Task<QImage> photoEnLigne(QString url)
+struct PhotoEnLigne {
+    QImage image;
+    bool delaiDepasse = false;
+};
+
+QCoro::Task<PhotoEnLigne> photoEnLigne(QString url)
 {
     const ReponseApi r = co_await ApiHttp::getUnique(url, std::chrono::seconds(15));
-    QImage image;
-    if (!r.ok || r.statutHttp != 200 || !image.loadFromData(r.corps))
+    PhotoEnLigne p;
+    p.delaiDepasse = r.delaiDepasse;
+    if (!r.ok || r.statutHttp != 200 || !p.image.loadFromData(r.corps))
         journal(QStringLiteral("⚠️ [cartes] photo en ligne indisponible (") + url + QStringLiteral(") — initiales à la place"));
-    co_return image;
+    co_return p;
 }
 }
 
@@ -600,12 +623,16 @@ QImage CarteDesignerScreen::photoDe(const QVariantMap& titulaire) const
     return photoLocale(titulaire);
 }
 
-QCoro::Task<QImage> CarteDesignerScreen::photoCarte(QVariantMap titulaire) const
+QCoro::Task<QImage> CarteDesignerScreen::photoCarte(QVariantMap titulaire)
 {
     const QString url = valeur(titulaire.value(QStringLiteral("photo_url")));
     if ((memeTitulaire(titulaire, _titulaire) && !_photoFile.isEmpty()) || url.isEmpty()) co_return photoDe(titulaire);
-    QImage image = co_await photoEnLigne(url);
-    co_return image;
+    // A photo server that no longer answers would cost every remaining holder the whole time-out.
+    if (_enMasse && _profil.coupureTelechargements && _delaisDepasses >= 2) co_return photoLocale(titulaire);
+    QPointer<CarteDesignerScreen> moi(this);
+    const PhotoEnLigne p = co_await photoEnLigne(url);
+    if (moi && _enMasse) _delaisDepasses = p.delaiDepasse ? _delaisDepasses + 1 : 0;
+    co_return p.image;
 }
 
 QCoro::Task<> CarteDesignerScreen::chargerPhotoWeb()
@@ -613,16 +640,54 @@ QCoro::Task<> CarteDesignerScreen::chargerPhotoWeb()
     QPointer<CarteDesignerScreen> moi(this);
     const QString url = valeur(_titulaire.value(QStringLiteral("photo_url")));
     if (url.isEmpty()) co_return;
-    QImage image = co_await photoEnLigne(url);
+    const PhotoEnLigne p = co_await photoEnLigne(url);
     if (!moi) co_return;
-    _photoWeb = image;
+    _photoWeb = p.image;
     rafraichir();
+}
+
+QCoro::Task<std::pair<QString, QString>> CarteDesignerScreen::stockerPhoto(QString fichier)
+{
+    const bool abonne = _genre == Genre::Abonne;
+    const QString idm = prefs().texte(QStringLiteral("idm"));
+    const QString iu = valeur(_titulaire.value(QStringLiteral("iu")));
+    QString photo, url;
+    if (prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
+        QFile f(fichier);
+        if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(("fichier illisible : " + f.errorString()).toStdString());
+        const PartieMultipart partie{QStringLiteral("photo"), QFileInfo(fichier).fileName(), QByteArrayLiteral("application/octet-stream"), f.readAll()};
+        const QString script = abonne ? QStringLiteral("/zolt/mob/api_abonnes.php") : QStringLiteral("/zolt/mob/api_personnel.php");
+        const QByteArray corps = co_await envoyerMultipart(
+            script, champsDe("action", "upload_photo", "idm", idm, abonne ? "iu" : "matricule", iu), partie, std::chrono::seconds(40));
+        QJsonParseError pe{};
+        const QJsonDocument d = QJsonDocument::fromJson(corps, &pe);
+        if (pe.error != QJsonParseError::NoError) throw std::runtime_error(QStringLiteral("réponse illisible du serveur").toStdString());
+        const QJsonObject o = d.object();
+        if (!d.isObject()) throw std::runtime_error("Exception: Upload échoué");
+        if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+            const QJsonValue m = o.value(QStringLiteral("message"));
+            throw std::runtime_error((m.isUndefined() || m.isNull() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + m.toString()).toStdString());
+        }
+        photo = o.value(QStringLiteral("photo")).toString();
+        url = ApiHttp::adresse(abonne ? QStringLiteral("/zolt/images_abonnes/") : QStringLiteral("/zolt/images_travailleurs/")).toString() + photo;
+    } else {
+        const QString dossier = Dossiers::documents() + (abonne ? QStringLiteral("/images_abonnes") : QStringLiteral("/images_travailleurs"));
+        if (!QDir().mkpath(dossier)) throw std::runtime_error("dossier des photos impossible à créer");
+        qint64 ms = Horloge::msDepuisEpoque();
+        while (QFileInfo::exists(dossier + QStringLiteral("/trav_%1.jpg").arg(ms))) ++ms;
+        photo = dossier + QStringLiteral("/trav_%1.jpg").arg(ms);
+        if (!QFile::copy(fichier, photo)) throw std::runtime_error("copie de la photo impossible");
+        DatabaseService& base = DatabaseService::instance();
+        co_await base.init();
+        base.update(abonne ? QStringLiteral("abonnes_service") : QStringLiteral("travailleurs"), {{QStringLiteral("photo"), photo}},
+                    QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+    }
+    co_return std::pair{photo, url};
 }
 
 QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
 {
     QPointer<CarteDesignerScreen> moi(this);
-    const bool abonne = _genre == Genre::Abonne;
     _photoFile = fichier;
     // One store at a time: two uploads of one holder could reach the server out of order. A photo
     // picked meanwhile is stored once the running store ends (the latest one only).
@@ -634,40 +699,12 @@ QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
     _savingPhoto = true;
     rafraichir();
     for (;;) {
-        const QString idm = prefs().texte(QStringLiteral("idm"));
-        const QString iu = valeur(_titulaire.value(QStringLiteral("iu")));
         QString erreur, photo, url;
+        const QVariantMap avant = _titulaire;
         try {
-            if (prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui")) {
-                QFile f(fichier);
-                if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(("fichier illisible : " + f.errorString()).toStdString());
-                const PartieMultipart partie{QStringLiteral("photo"), QFileInfo(fichier).fileName(), QByteArrayLiteral("application/octet-stream"), f.readAll()};
-                const QString script = abonne ? QStringLiteral("/zolt/mob/api_abonnes.php") : QStringLiteral("/zolt/mob/api_personnel.php");
-                const QByteArray corps = co_await envoyerMultipart(
-                    script, champsDe("action", "upload_photo", "idm", idm, abonne ? "iu" : "matricule", iu), partie, std::chrono::seconds(40));
-                QJsonParseError pe{};
-                const QJsonDocument d = QJsonDocument::fromJson(corps, &pe);
-                if (pe.error != QJsonParseError::NoError) throw std::runtime_error(QStringLiteral("réponse illisible du serveur").toStdString());
-                const QJsonObject o = d.object();
-                if (!d.isObject()) throw std::runtime_error("Exception: Upload échoué");
-                if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
-                    const QJsonValue m = o.value(QStringLiteral("message"));
-                    throw std::runtime_error((m.isUndefined() || m.isNull() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + m.toString()).toStdString());
-                }
-                photo = o.value(QStringLiteral("photo")).toString();
-                url = ApiHttp::adresse(abonne ? QStringLiteral("/zolt/images_abonnes/") : QStringLiteral("/zolt/images_travailleurs/")).toString() + photo;
-            } else {
-                const QString dossier = Dossiers::documents() + (abonne ? QStringLiteral("/images_abonnes") : QStringLiteral("/images_travailleurs"));
-                if (!QDir().mkpath(dossier)) throw std::runtime_error("dossier des photos impossible à créer");
-                qint64 ms = Horloge::msDepuisEpoque();
-                while (QFileInfo::exists(dossier + QStringLiteral("/trav_%1.jpg").arg(ms))) ++ms;
-                photo = dossier + QStringLiteral("/trav_%1.jpg").arg(ms);
-                if (!QFile::copy(fichier, photo)) throw std::runtime_error("copie de la photo impossible");
-                DatabaseService& base = DatabaseService::instance();
-                co_await base.init();
-                base.update(abonne ? QStringLiteral("abonnes_service") : QStringLiteral("travailleurs"), {{QStringLiteral("photo"), photo}},
-                            QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
-            }
+            const std::pair<QString, QString> stockee = co_await stockerPhoto(fichier);
+            photo = stockee.first;
+            url = stockee.second;
         } catch (const std::exception& e) {
             erreur = QString::fromUtf8(e.what());
         }
@@ -677,7 +714,7 @@ QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
             _titulaire.insert(QStringLiteral("photo_url"), url);
             if (!_liste.isEmpty()) {
                 QVariantMap premier = _liste.first().toMap();
-                if (valeur(premier.value(QStringLiteral("iu"))) == iu) {
+                if (premier == avant) {
                     premier.insert(QStringLiteral("photo"), photo);
                     premier.insert(QStringLiteral("photo_url"), url);
                     _liste[0] = premier;
@@ -694,7 +731,7 @@ QCoro::Task<> CarteDesignerScreen::_onPhotoPicked(QString fichier)
     rafraichir();
 }
 
-void CarteDesignerScreen::_savePresetTweaks() { prefs().setString(cleReglages(), ecrireReglages(_tweaks)); }
+void CarteDesignerScreen::_savePresetTweaks() { prefs().setString(_profil.cleReglages, ecrireReglages(_tweaks)); }
 
 void CarteDesignerScreen::_reinitialiserReglage()
 {
@@ -706,7 +743,7 @@ void CarteDesignerScreen::_reinitialiserReglage()
 QCoro::Task<> CarteDesignerScreen::_openPresetTweakEditor()
 {
     QPointer<CarteDesignerScreen> moi(this);
-    FaceCarte f = face(_titulaire);
+    FaceCarte f = face(_titulaire, CibleFace::Ecran);
     f.photo = photoDe(_titulaire);
     auto* dialogue = new ReglagesPresetDialog(f, this);
     QPointer<ReglagesPresetDialog> garde(dialogue);
@@ -761,7 +798,7 @@ QCoro::Task<> CarteDesignerScreen::_openTemplateEditor(std::optional<ModeleCarte
     QPointer<CarteDesignerScreen> moi(this);
     const bool nouveau = !existing;
     const ModeleCarte m = existing ? *existing : ModeleCarte::blank(_palette);
-    FaceCarte f = face(_titulaire);
+    FaceCarte f = face(_titulaire, CibleFace::Ecran);
     f.photo = photoDe(_titulaire);
     EditeurModeleCarte::Libelles libelles;
     if (_genre == Genre::Abonne) {
@@ -800,7 +837,7 @@ void CarteDesignerScreen::_selectPalette(int index)
     _saveChoice();
 }
 
-FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire) const
+FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire, CibleFace cible) const
 {
     FaceCarte f;
     f.genre = _genre;
@@ -815,21 +852,22 @@ FaceCarte CarteDesignerScreen::face(const QVariantMap& titulaire) const
     f.reglage = _tweaks.value(_model);
     f.delivrance = Horloge::maintenant().date();
     if (!_logo.isEmpty()) f.logo = QImage(_logo);
+    f.donnees = donneesPropres(titulaire, cible);
     return f;
 }
 
 void CarteDesignerScreen::rafraichir()
 {
-    FaceCarte f = face(_titulaire);
+    FaceCarte f = face(_titulaire, CibleFace::Ecran);
     f.photo = photoDe(_titulaire);
     const ModeleCarte* perso = _customSel();
     if (perso) {
         const auto [recto, verso] = facesPerso(f, CibleFace::Ecran);
-        montrerFace(_recto, imageElements(recto, 340));
-        montrerFace(_verso, imageElements(verso, 340));
+        montrerFace(_recto, imageElements(recto, _largeurApercu));
+        montrerFace(_verso, imageElements(verso, _largeurApercu));
     } else {
-        montrerFace(_recto, imageFace(f, true, 340));
-        montrerFace(_verso, imageFace(f, false, 340));
+        montrerFace(_recto, imageFace(f, true, _largeurApercu));
+        montrerFace(_verso, imageFace(f, false, _largeurApercu));
     }
     const auto marquer = [](QPushButton* chip, bool choisi) {
         chip->setChecked(choisi);
@@ -875,8 +913,8 @@ QCoro::Task<> CarteDesignerScreen::_genererPdf()
     QPointer<CarteDesignerScreen> moi(this);
     _busy = true;
     rafraichir();
-    const QString base = QStringLiteral("carte_") + valeur(_titulaire.value(QStringLiteral("iu")));
-    const QString chemin = Dossiers::temporaire() + QLatin1Char('/') + nomSur(base) + QLatin1Char('_') + QString::number(Horloge::msDepuisEpoque()) +
+    const QString base = QStringLiteral("carte_") + donneesCarte(face(_titulaire)).numero;
+    const QString chemin = Dossiers::temporaire() + QLatin1Char('/') + nomFichier(base) + QLatin1Char('_') + QString::number(Horloge::msDepuisEpoque()) +
                            QStringLiteral(".pdf");
     QString erreur;
     QImage photo;
@@ -932,8 +970,25 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
     progres->open();
     QPointer<QDialog> gProgres(progres);
 
+    _enMasse = true;
+    _delaisDepasses = 0;
+    QString erreurPreparation;
+    try {
+        co_await avantMasse();
+    } catch (const std::exception& e) {
+        erreurPreparation = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreurPreparation.isEmpty()) {
+        _enMasse = false;
+        if (gProgres) gProgres->deleteLater();
+        dire(QStringLiteral("Erreur : ") + erreurPreparation, rougeCarte);
+        _busy = false;
+        rafraichir();
+        co_return;
+    }
     const QVariantList liste = _liste;
-    const QString chemin = Dossiers::temporaire() + QStringLiteral("/cartes_service_") + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
+    const QString chemin = Dossiers::temporaire() + QLatin1Char('/') + _profil.baseMasse + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
     auto doc = std::make_unique<DocumentCartes>(chemin);
     FaceCarte modeleFace = face(_titulaire);
     int n = 0;
@@ -941,6 +996,7 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
         if (_annule) break;
         FaceCarte f = modeleFace;
         f.titulaire = ligne.toMap();
+        f.donnees = donneesPropres(f.titulaire, CibleFace::Pdf);
         // A photo that cannot be decoded or fetched leaves the initials; the run goes on (the reason is logged).
         if (f.afficherPhoto) {
             QImage photo = co_await photoCarte(f.titulaire);
@@ -962,6 +1018,9 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
         co_await qCoro(&attente, &QTimer::timeout);
         if (!moi) co_return;
     }
+    _enMasse = false;
+    co_await apresMasse();
+    if (!moi) co_return;
     if (gProgres) gProgres->deleteLater();
     const bool ecrit = doc->terminer();
     doc.reset();
@@ -971,7 +1030,7 @@ QCoro::Task<> CarteDesignerScreen::_genererMasse()
     } else if (!ecrit) {
         dire(QStringLiteral("Erreur : écriture du PDF impossible"), rougeCarte);
     } else {
-        const QString base = QStringLiteral("cartes_service_") + QString::number(n);
+        const QString base = _profil.baseMasse + QString::number(n);
         const QString final = Dossiers::temporaire() + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
         QFile::remove(final);
         QFile::rename(chemin, final);
@@ -1008,7 +1067,7 @@ QCoro::Task<> CarteDesignerScreen::_showPdfOptions(QString chemin, QString base)
     } else if (choix == QLatin1String("Sauvegarder")) {
         const QString dossier = Dossiers::norvanta();
         QDir().mkpath(dossier);
-        const QString cible = dossier + QLatin1Char('/') + nomSur(base) + QLatin1Char('_') + Horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+        const QString cible = dossier + QLatin1Char('/') + nomFichier(base) + QLatin1Char('_') + Horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
                               QStringLiteral(".pdf");
         QFile::remove(cible);
         if (QFile::copy(chemin, cible)) {

@@ -4,6 +4,7 @@
 #include "services/modele_carte.h"
 #include <memory>
 #include <optional>
+#include <utility>
 #include <QHash>
 #include <QImage>
 #include <QMap>
@@ -29,6 +30,22 @@ class Interrupteur;
 class CarteDesignerScreen : public EcranModule {
     Q_OBJECT
 public:
+    // What sets one designer apart from another: its names, its preference keys and its bundles.
+    struct Profil {
+        cartes::Genre genre = cartes::Genre::Travailleur;
+        QString ecran, titre, titrePhoto;
+        QString cleModele = QStringLiteral("service_card_model"), clePalette = QStringLiteral("service_card_palette"),
+                cleModeles = QStringLiteral("service_card_templates"), cleChoix = QStringLiteral("service_card_selected_custom"),
+                cleReglages, cleMention = QStringLiteral("service_card_mention");
+        QString typePaquet = QStringLiteral("zolt_service_templates"), genrePaquet = QStringLiteral("service");
+        // The name of a mass document, before its count.
+        QString baseMasse = QStringLiteral("cartes_service_");
+        // A mass run stops downloading photos after two downloads in a row ran out of time, and
+        // takes the local file (else the initials) for the holders left.
+        bool coupureTelechargements = false;
+    };
+    static Profil profil(cartes::Genre genre);
+
     CarteDesignerScreen(cartes::Genre genre, const QVariantMap& titulaire, const QVariantList& liste, QWidget* parent = nullptr);
 
     void _selectPreset(int index);
@@ -67,12 +84,35 @@ public:
     int palette() const { return _palette; }
     bool occupe() const { return _busy; }
     bool modeMasse() const { return _liste.size() > 1; }
-    // The face drawn for the given holder with the screen's current choices.
-    cartes::FaceCarte face(const QVariantMap& titulaire) const;
+    // The face drawn for the given holder with the screen's current choices, for a page or for
+    // the screen's previews.
+    cartes::FaceCarte face(const QVariantMap& titulaire, cartes::CibleFace cible = cartes::CibleFace::Pdf) const;
     // The last document written (tests and the options dialog).
     QString dernierDocument() const { return _dernier; }
     // Tests: how many holders a mass run writes before it looks at the cancel flag again.
     void annulerMasse() { _annule = true; }
+
+protected:
+    // A designer with its own wording: it calls `construire()` once its own fields are set.
+    CarteDesignerScreen(const Profil& profil, const QVariantMap& titulaire, const QVariantList& liste, QWidget* parent);
+    // Builds the widgets and draws the first previews.
+    void construire();
+    // What the card prints of that holder, when the designer words it itself (the face then
+    // ignores the holder kind).
+    virtual std::optional<cartes::DonneesCarte> donneesPropres(const QVariantMap&, cartes::CibleFace) const { return std::nullopt; }
+    // Stores a picked photo for the screen's holder; gives the stored value and its web address.
+    virtual QCoro::Task<std::pair<QString, QString>> stockerPhoto(QString fichier);
+    // Run before and after the holders of a mass run are drawn (loading what every card needs);
+    // what `avantMasse` throws ends the run with its message.
+    virtual QCoro::Task<> avantMasse() { co_return; }
+    virtual QCoro::Task<> apresMasse() { co_return; }
+    // A name for a file the designer writes: letters, digits, "-" and "_" kept, anything else "_".
+    static QString nomFichier(const QString& base);
+    void rafraichir();
+    void dire(const QString& m, const QColor& couleur);
+    const QString& logo() const { return _logo; }
+    QVariantMap& titulaireModifiable() { return _titulaire; }
+    QVariantList& listeModifiable() { return _liste; }
 
 private:
     void _init();
@@ -91,15 +131,13 @@ private:
     QImage photoDe(const QVariantMap& titulaire) const;
     // The photo a card prints: the one picked here for the screen's own holder, else the web
     // photo (15 s, an answer 200 only; otherwise the initials), else the local file.
-    QCoro::Task<QImage> photoCarte(QVariantMap titulaire) const;
+    QCoro::Task<QImage> photoCarte(QVariantMap titulaire);
     QCoro::Task<> chargerPhotoWeb();
     // The recto and verso of the chosen template for that holder, for the screen or the page.
     std::pair<cartes::FaceElements, cartes::FaceElements> facesPerso(const cartes::FaceCarte& f, cartes::CibleFace cible) const;
-    void rafraichir();
-    void dire(const QString& m, const QColor& couleur);
     QCoro::Task<> _showPdfOptions(QString chemin, QString base);
-    QString cleReglages() const;
 
+    Profil _profil;
     cartes::Genre _genre;
     QVariantMap _titulaire;
     QVariantList _liste;
@@ -116,7 +154,8 @@ private:
     QLabel* _aidePhoto = nullptr;
     QWidget* _progresPhoto = nullptr;
     QString _entreprise, _mention, _logo, _dernier;
-    bool _busy = false, _annule = false;
+    bool _busy = false, _annule = false, _enMasse = false;
+    int _delaisDepasses = 0, _largeurApercu = 340;
     QLabel *_recto, *_verso;
     QList<QPushButton*> _chips, _swatches, _chipsPerso;
     QGridLayout* _grillePerso = nullptr;

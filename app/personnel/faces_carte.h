@@ -1,5 +1,6 @@
 #pragma once
-#include "components/faces_modele_carte.h"
+#include "components/faces_preset_carte.h"
+#include <optional>
 #include <QColor>
 #include <array>
 #include <QDate>
@@ -12,25 +13,9 @@ class QPainter;
 
 namespace zolt::cartes {
 
-// The two holders a card designer prints: service subscribers and workers.
-enum class Genre { Abonne, Travailleur };
-
-// One preset model: its chip name, header alignment (0 left, 1 centred), photo shape and recto
-// arrangement.
-struct StyleCarte {
-    const char* nom;
-    int alignementEntete;
-    bool photoRonde;
-    int disposition;
-};
-const std::array<StyleCarte, 10>& styles();
-
-
-// The seven size factors of a preset model (1 each when neutral).
-struct ReglagePreset {
-    double fs = 1, qs = 1, ps = 1, rns = 1, ris = 1, vns = 1, vms = 1;
-    bool neutre() const { return fs == 1 && qs == 1 && ps == 1 && rns == 1 && ris == 1 && vns == 1 && vms == 1; }
-};
+// The two holders a card designer prints, service subscribers and workers, and a holder whose
+// designer words the card itself (`FaceCarte::donnees`).
+enum class Genre { Abonne, Travailleur, Autre };
 
 // Everything one face is drawn from.
 struct FaceCarte {
@@ -42,6 +27,9 @@ struct FaceCarte {
     ReglagePreset reglage;
     QImage photo, logo;
     QDate delivrance;
+    // What the card prints, already worded by a designer of another holder kind; the fields above
+    // then give only the model, palette, tweak and pictures.
+    std::optional<DonneesCarte> donnees;
 };
 
 // The ID-1 card in points (85.6 × 53.98 mm), one face per page.

@@ -83,16 +83,12 @@ void ReglagesPresetDialog::rafraichir()
 
 QString ecrireReglages(const QMap<int, ReglagePreset>& reglages)
 {
-    static const QStringList ordre{QStringLiteral("fs"), QStringLiteral("qs"), QStringLiteral("ps"), QStringLiteral("rns"),
-                                   QStringLiteral("ris"), QStringLiteral("vns"), QStringLiteral("vms")};
     QByteArray texte("{");
     for (auto it = reglages.begin(); it != reglages.end(); ++it) {
         const ReglagePreset& r = it.value();
         if (r.neutre()) continue;
-        const QJsonObject o{{QStringLiteral("fs"), r.fs},   {QStringLiteral("qs"), r.qs},   {QStringLiteral("ps"), r.ps}, {QStringLiteral("rns"), r.rns},
-                            {QStringLiteral("ris"), r.ris}, {QStringLiteral("vns"), r.vns}, {QStringLiteral("vms"), r.vms}};
         if (texte.size() > 1) texte += ',';
-        texte += '"' + QByteArray::number(it.key()) + "\":" + objetOrdonne(o, ordre);
+        texte += '"' + QByteArray::number(it.key()) + "\":" + r.enTexte();
     }
     return QString::fromUtf8(texte + '}');
 }
