@@ -3,7 +3,7 @@
 
 namespace zolt {
 
-// Currency exchange screens, reduced to their titled page.
+// The quick exchange desk, reduced to its titled page.
 class BureauChangeScreen : public EcranModule {
 public:
     explicit BureauChangeScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("BureauChangeScreen"), QStringLiteral("Bureau de Change"), parent) {}

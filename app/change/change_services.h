@@ -1,0 +1,113 @@
+#pragma once
+#include "components/ecran_module.h"
+#include "components/feuille_bas.h"
+#include "services/api_http.h"
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVariantMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+
+namespace zolt {
+
+// The exchange desk's working screen: the branch's currency pairs with their buy and sell rates,
+// direction and applied rate (add, modify, search, delete), and the exchange operation a pair
+// opens: computed while the amount is typed, checked against the cashier's cash, recorded with
+// its two cash movements, and replaced by its receipt. Local tables or the server scripts in
+// online-only mode.
+class ChangeServicesPage : public EcranModule {
+    Q_OBJECT
+public:
+    explicit ChangeServicesPage(QWidget* parent = nullptr);
+
+    // The rate a pair applies: its buy rate unless its rate type is "vente".
+    static double tauxApplique(const QVariantMap& paire);
+    // The amount to give for R received: R × rate, or R ÷ rate for "diviser" (0 for a zero rate).
+    static double _calculerMontantRemis(const QVariantMap& paire, double recu);
+    // The profit in the currency given, signed: R×V − R×A ("multiplier"), R÷A − R÷V ("diviser"),
+    // a zero-rate term counting 0; a sell rate below the buy rate gives a loss.
+    static double _calculerProfit(const QVariantMap& paire, double recu);
+
+    const QList<QVariantMap>& services() const { return _services; }
+    const QList<QVariantMap>& affiches() const { return _filtres; }
+    const QStringList& devises() const { return _devises; }
+    bool chargement() const { return _chargement; }
+    bool isAdmin() const { return _admin; }
+    bool enregistrementEnCours() const { return _enregistrementOperation; }
+    double montantARemettre() const { return _montantRemis; }
+    double profit() const { return _profit; }
+    FeuilleBas* feuilleOperation() const { return _feuilleOperation; }
+
+    QCoro::Task<> _loadData();
+    QCoro::Task<> _loadDevises();
+    QCoro::Task<> _loadServices();
+    void _showForm(const std::optional<QVariantMap>& service = std::nullopt);
+    QCoro::Task<> _saveService();
+    QCoro::Task<> _deleteService(int id);
+    QCoro::Task<bool> _combinationExists(QString provenance, QString restituer, std::optional<int> idModifie);
+    void _openOperationModal(const QVariantMap& paire);
+    void updateCalcul();
+    void _showClientDialog(double recu);
+    QCoro::Task<> _saveOperation(QString client, QString telephone, double recu);
+
+    static QCoro::Task<QJsonObject> _postProduits(ChampsFormulaire champs, int secondes = 15, bool unique = false);
+    static QCoro::Task<QJsonObject> _postOperations(ChampsFormulaire champs, int secondes = 15, bool unique = false);
+
+private:
+    void _init();
+    void _ensureColumnsExist();
+    void _ensureOperationsColumnsExist();
+    void _filterServices();
+    void _resetForm();
+    void setChargement(bool oui);
+    void montrer();
+    std::optional<QVariantMap> choisi() const;
+    QCoro::Task<> validerFormulaire();
+
+    bool _enLigne = false;
+    QString _role;
+    bool _admin = false;
+    bool _chargement = true;
+    QStringList _devises;
+    QList<QVariantMap> _services;
+    QList<QVariantMap> _filtres;
+    QString _recherche;
+    QTimer* _minuterieRecherche = nullptr;
+
+    // The pair form's values; they outlive the sheet, so a refused save keeps them.
+    QString _fProvenance, _fRestituer, _fOperation, _fTypeTaux, _fTauxAchat, _fTauxVente;
+    std::optional<int> _fId;
+    bool _formEnregistrement = false;
+    QPointer<FeuilleBas> _feuilleForm;
+
+    // The open exchange operation.
+    std::optional<QVariantMap> _paireChoisie;
+    double _montantRemis = 0;
+    double _profit = 0;
+    bool _enregistrementOperation = false;
+    QPointer<FeuilleBas> _feuilleOperation;
+    QPointer<QLineEdit> _champMontant;
+    QPointer<QLabel> _texteRemis;
+    QPointer<QLabel> _texteProfit;
+
+    QLineEdit* _champRecherche = nullptr;
+    QStackedWidget* _pages = nullptr;
+    QLabel* _vide = nullptr;
+    QStandardItemModel* _modele = nullptr;
+    QTableView* _vue = nullptr;
+    QPushButton* _modifier = nullptr;
+    QPushButton* _supprimer = nullptr;
+    QPushButton* _operation = nullptr;
+};
+}
