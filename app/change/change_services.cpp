@@ -620,7 +620,8 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     v->addWidget(panneau);
     v->addStretch(1);
     auto* h = new QHBoxLayout;
-    auto* valider = change::boutonNomme(QStringLiteral("VALIDER & IMPRIMER"), QStringLiteral("boutonValiderOperation"), f->panneau());
+    auto* valider = change::boutonNomme(QStringLiteral("VALIDER && IMPRIMER"), QStringLiteral("boutonValiderOperation"), f->panneau());
+    valider->setAccessibleName(QStringLiteral("VALIDER & IMPRIMER"));
     valider->setStyleSheet(QStringLiteral("QPushButton{background:#1976D2;color:white;padding:8px 16px;border-radius:4px;}"));
     auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerOperation"), f->panneau());
     h->addWidget(valider, 1);

@@ -98,6 +98,7 @@ QByteArray ImpressionTransactionChange::_createPdfA4() const
     r.libelleTelephone = QStringLiteral("Tel: ");
     r.titre = titreRecu;
     r.texteQr = texte("iu");
+    r.reference = texte("iu");
     r.infosGauche = {QStringLiteral("Date: ") + heureImpression(), QStringLiteral("Opérateur: ") + _operateur,
                      QStringLiteral("N° Opération: ") + texte("iu")};
     r.infosDroite = {QStringLiteral("Client: ") + texte("client")};

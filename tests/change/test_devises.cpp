@@ -4,6 +4,7 @@
 #include "outils_change.h"
 #include "pilotage_ecrans.h"
 #include <QDialog>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardItemModel>
@@ -74,6 +75,9 @@ TEST_F(Devises, ListsTheMerchantsLiveCodesNewestFirstAndSearchesThem)
     devise("GBP", "0", "M2");
     auto* e = ouvrir();
     EXPECT_EQ(codes(e->affichees()), QStringList({"FC", "USD"}));
+    cliquer(e, "boutonAjouter");
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("devises_1366.png"));
+    cliquer(e, "boutonAnnuler");
     saisir(e, "champRecherche", "sd");
     EXPECT_EQ(codes(e->affichees()), QStringList({"USD"}));
     saisir(e, "champRecherche", "xyz");
