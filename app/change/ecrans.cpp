@@ -8,7 +8,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransChange{
-    ecranProvisoire<BureauChangeScreen>("BureauChangeScreen"),
+    ecran<BureauChangeScreen>("BureauChangeScreen"),
     ecran<DevisesPage>("DevisesPage"),
     ecran<ChangeServicesPage>("ChangeServicesPage"),
 };

@@ -7,6 +7,8 @@
 #include "services/cle_horloge.h"
 #include "services/nombres.h"
 #include <QDialog>
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -84,6 +86,32 @@ QDialog* _showLoading(QWidget* parent, const QString& message)
     h->addWidget(texte);
     d->open();
     return d;
+}
+
+QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    auto* v = new QVBoxLayout(d);
+    auto* l = new QLabel(texte, d);
+    l->setWordWrap(true);
+    v->addWidget(l);
+    auto* h = new QHBoxLayout;
+    h->addStretch(1);
+    auto* bNon = boutonNomme(non, QStringLiteral("non"), d);
+    auto* bOui = boutonNomme(oui, QStringLiteral("oui"), d);
+    h->addWidget(bNon);
+    h->addWidget(bOui);
+    v->addLayout(h);
+    QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+    d->open();
+    QPointer<QDialog> garde(d);
+    co_await qCoro(d, &QDialog::finished);
+    const bool r = garde && garde->result() == QDialog::Accepted;
+    if (garde) garde->deleteLater();
+    co_return r;
 }
 
 void filtreDecimal(QLineEdit* champ)

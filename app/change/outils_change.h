@@ -52,6 +52,9 @@ QString montant(double v);
 // A dialog that a click outside does not close: a spinner and the message. The caller closes it.
 QDialog* _showLoading(QWidget* parent, const QString& message);
 
+// A question with two answers; true for `oui`. The dialog is named `nom`, its buttons `non` and `oui`.
+QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui);
+
 // A field that takes digits, "." and "," only (a rate or an amount).
 void filtreDecimal(QLineEdit* champ);
 
