@@ -39,7 +39,6 @@ const QString scriptProduits = QStringLiteral("/zolt/mob/api_produits_change.php
 const QString scriptOperations = QStringLiteral("/zolt/mob/api_operations_change.php");
 const QString scriptDevisesListe = QStringLiteral("/zolt/mob/api_devises.php");
 
-QString txt(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 QString pref(const char* cle) { return prefs().texte(QString::fromLatin1(cle)); }
 QString erreurTexte(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -58,7 +57,7 @@ const QStringList& clesOperation()
 QString enTexte(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double) return nombres::reelCourt(v.toDouble());
-    return txt(v);
+    return change::texte(v);
 }
 
 QComboBox* choix(QWidget* parent, const QString& nom, const QString& libelle)
@@ -213,7 +212,7 @@ void ChangeServicesPage::_ensureColumnsExist()
 {
     try {
         QSet<QString> colonnes;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(produits_change)"))) colonnes.insert(txt(l.value(QStringLiteral("name"))));
+        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(produits_change)"))) colonnes.insert(change::texte(l.value(QStringLiteral("name"))));
         if (!colonnes.contains(QStringLiteral("operation"))) {
             bdd().execute(QStringLiteral("ALTER TABLE produits_change ADD COLUMN operation TEXT DEFAULT 'multiplier'"));
             journal(QStringLiteral("Colonne 'operation' ajoutée."));
@@ -231,7 +230,7 @@ void ChangeServicesPage::_ensureOperationsColumnsExist()
 {
     try {
         QSet<QString> colonnes;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(operations_changes)"))) colonnes.insert(txt(l.value(QStringLiteral("name"))));
+        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(operations_changes)"))) colonnes.insert(change::texte(l.value(QStringLiteral("name"))));
         if (!colonnes.contains(QStringLiteral("client"))) {
             bdd().execute(QStringLiteral("ALTER TABLE operations_changes ADD COLUMN client TEXT"));
             journal(QStringLiteral("Colonne 'client' ajoutée à operations_changes."));
@@ -268,14 +267,15 @@ QCoro::Task<> ChangeServicesPage::_loadDevises()
     try {
         QStringList codes;
         if (_enLigne) {
-            const QJsonObject r = co_await change::_postTo(scriptDevisesListe, champsDe("action", QStringLiteral("list"), "idm", idm));
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
+            const QJsonObject r = co_await change::_postTo(scriptDevisesListe, champs);
             if (!moi) co_return;
-            for (const auto& v : r.value(QStringLiteral("data")).toArray()) codes << txt(v.toObject().value(QStringLiteral("devise")).toVariant());
+            for (const auto& v : r.value(QStringLiteral("data")).toArray()) codes << change::texte(v.toObject().value(QStringLiteral("devise")).toVariant());
         } else {
             co_await bdd().database();
             if (!moi) co_return;
             for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT devise FROM devises WHERE status = '0' AND idm = ? ORDER BY devise ASC"), {idm}))
-                codes << txt(l.value(QStringLiteral("devise")));
+                codes << change::texte(l.value(QStringLiteral("devise")));
         }
         _devises = codes;
     } catch (const std::exception& e) {
@@ -290,7 +290,8 @@ QCoro::Task<> ChangeServicesPage::_loadServices()
     try {
         QList<QVariantMap> lignes;
         if (_enLigne) {
-            const QJsonObject r = co_await _postProduits(champsDe("action", QStringLiteral("list"), "idm", idm, "id_suc", idsuc));
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm, "id_suc", idsuc);
+            const QJsonObject r = co_await _postProduits(champs);
             if (!moi) co_return;
             for (const auto& v : r.value(QStringLiteral("data")).toArray()) {
                 QVariantMap l = v.toObject().toVariantMap();
@@ -324,12 +325,12 @@ void ChangeServicesPage::_filterServices()
     const QString r = _recherche.toLower();
     _filtres.clear();
     for (const QVariantMap& p : _services)
-        if (r.isEmpty() || txt(p.value(QStringLiteral("provenance"))).toLower().contains(r) || txt(p.value(QStringLiteral("restituer"))).toLower().contains(r))
+        if (r.isEmpty() || change::texte(p.value(QStringLiteral("provenance"))).toLower().contains(r) || change::texte(p.value(QStringLiteral("restituer"))).toLower().contains(r))
             _filtres.append(p);
     _modele->removeRows(0, _modele->rowCount());
     for (const QVariantMap& p : _filtres) {
         auto* couple = new QStandardItem(icone(QStringLiteral("currency_exchange")),
-                                         txt(p.value(QStringLiteral("provenance"))) + QStringLiteral(" → ") + txt(p.value(QStringLiteral("restituer"))));
+                                         change::texte(p.value(QStringLiteral("provenance"))) + QStringLiteral(" → ") + change::texte(p.value(QStringLiteral("restituer"))));
         QFont gras = couple->font();
         gras.setBold(true);
         couple->setFont(gras);
@@ -359,11 +360,11 @@ void ChangeServicesPage::_showForm(const std::optional<QVariantMap>& service)
     _resetForm();
     if (service) {
         _fId = service->value(QStringLiteral("id")).toInt();
-        _fProvenance = txt(service->value(QStringLiteral("provenance")));
-        _fRestituer = txt(service->value(QStringLiteral("restituer")));
-        _fOperation = txt(service->value(QStringLiteral("operation")));
+        _fProvenance = change::texte(service->value(QStringLiteral("provenance")));
+        _fRestituer = change::texte(service->value(QStringLiteral("restituer")));
+        _fOperation = change::texte(service->value(QStringLiteral("operation")));
         if (_fOperation.isEmpty()) _fOperation = QStringLiteral("multiplier");
-        _fTypeTaux = txt(service->value(QStringLiteral("type_taux")));
+        _fTypeTaux = change::texte(service->value(QStringLiteral("type_taux")));
         if (_fTypeTaux.isEmpty()) _fTypeTaux = QStringLiteral("achat");
         _fTauxAchat = change::nombreSimple(change::nombre(service->value(QStringLiteral("taux_achat"))));
         _fTauxVente = change::nombreSimple(change::nombre(service->value(QStringLiteral("taux_vente"))));
@@ -525,7 +526,8 @@ QCoro::Task<> ChangeServicesPage::_deleteService(int id)
     setChargement(true);
     try {
         if (_enLigne) {
-            co_await _postProduits(champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1")), 10, true);
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
+            co_await _postProduits(champs, 10, true);
             if (!moi) co_return;
         } else {
             bdd().rawUpdate(QStringLiteral("UPDATE produits_change SET status = '1', etat = 'no' WHERE id = ?"), {id});
@@ -544,14 +546,14 @@ QCoro::Task<> ChangeServicesPage::_deleteService(int id)
 
 double ChangeServicesPage::tauxApplique(const QVariantMap& paire)
 {
-    const bool vente = txt(paire.value(QStringLiteral("type_taux"))) == QStringLiteral("vente");
+    const bool vente = change::texte(paire.value(QStringLiteral("type_taux"))) == QStringLiteral("vente");
     return change::nombre(paire.value(vente ? QStringLiteral("taux_vente") : QStringLiteral("taux_achat")));
 }
 
 double ChangeServicesPage::_calculerMontantRemis(const QVariantMap& paire, double recu)
 {
     const double t = tauxApplique(paire);
-    if (txt(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * t;
+    if (change::texte(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * t;
     return t == 0 ? 0.0 : recu / t;
 }
 
@@ -559,7 +561,7 @@ double ChangeServicesPage::_calculerProfit(const QVariantMap& paire, double recu
 {
     const double a = change::nombre(paire.value(QStringLiteral("taux_achat")));
     const double v = change::nombre(paire.value(QStringLiteral("taux_vente")));
-    if (txt(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * v - recu * a;
+    if (change::texte(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * v - recu * a;
     const double parAchat = a == 0 ? 0.0 : recu / a;
     const double parVente = v == 0 ? 0.0 : recu / v;
     return parAchat - parVente;
@@ -592,7 +594,7 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     lt->addStretch(1);
     lt->addWidget(valTaux);
     v->addWidget(carte);
-    const QString provenance = txt(paire.value(QStringLiteral("provenance")));
+    const QString provenance = change::texte(paire.value(QStringLiteral("provenance")));
     auto* libMontant = new QLabel(QStringLiteral("Montant reçu (") + provenance + QStringLiteral(") *"), f->panneau());
     v->addWidget(libMontant);
     _champMontant = champ(f->panneau(), QStringLiteral("champMontantRecu"), libMontant->text());
@@ -652,7 +654,7 @@ void ChangeServicesPage::updateCalcul()
         _montantRemis = 0;
         _profit = 0;
     }
-    const QString restituer = _paireChoisie ? txt(_paireChoisie->value(QStringLiteral("restituer"))) : QString();
+    const QString restituer = _paireChoisie ? change::texte(_paireChoisie->value(QStringLiteral("restituer"))) : QString();
     if (_texteRemis) _texteRemis->setText(change::montant(_montantRemis) + QLatin1Char(' ') + restituer);
     if (_texteProfit) {
         _texteProfit->setText(change::montant(_profit) + QLatin1Char(' ') + restituer);
@@ -704,7 +706,7 @@ QCoro::Task<> ChangeServicesPage::_saveOperation(QString client, QString telepho
     const QVariantMap paire = *_paireChoisie;
     const CaisseCtx ctx = CaisseChangeService::_ctx();
     const QString idsuc = pref("idsuc");
-    const QString provenance = txt(paire.value(QStringLiteral("provenance"))), restituer = txt(paire.value(QStringLiteral("restituer")));
+    const QString provenance = change::texte(paire.value(QStringLiteral("provenance"))), restituer = change::texte(paire.value(QStringLiteral("restituer")));
     const double remis = _calculerMontantRemis(paire, recu);
     const double gain = _calculerProfit(paire, recu);
     const QString cle = change::_generateIU();

@@ -34,7 +34,6 @@ namespace zolt {
 namespace {
 const QString scriptDevises = QStringLiteral("/zolt/mob/api_devises.php");
 
-QString texteDe(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 QString idmCourant() { return prefs().texte(QStringLiteral("idm")); }
 QString erreurDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -211,10 +210,10 @@ void DevisesPage::_filterDevises()
     const QString r = _recherche.toLower();
     _filtrees.clear();
     for (const QVariantMap& d : _devises)
-        if (r.isEmpty() || texteDe(d.value(QStringLiteral("devise"))).toLower().contains(r)) _filtrees.append(d);
+        if (r.isEmpty() || change::texte(d.value(QStringLiteral("devise"))).toLower().contains(r)) _filtrees.append(d);
     _liste.modele->removeRows(0, _liste.modele->rowCount());
     for (const QVariantMap& d : _filtrees) {
-        auto* item = new QStandardItem(icone(QStringLiteral("attach_money")), texteDe(d.value(QStringLiteral("devise"))));
+        auto* item = new QStandardItem(icone(QStringLiteral("attach_money")), change::texte(d.value(QStringLiteral("devise"))));
         QFont gras = item->font();
         gras.setBold(true);
         item->setFont(gras);
@@ -231,7 +230,8 @@ QCoro::Task<> DevisesPage::_loadDevises()
     try {
         QList<QVariantMap> lignes;
         if (_enLigne) {
-            const QJsonObject r = co_await change::_postTo(scriptDevises, champsDe("action", QStringLiteral("list"), "idm", idm));
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
+            const QJsonObject r = co_await change::_postTo(scriptDevises, champs);
             if (!moi) co_return;
             for (const auto& v : r.value(QStringLiteral("data")).toArray()) {
                 QVariantMap l = v.toObject().toVariantMap();
@@ -265,7 +265,7 @@ void DevisesPage::_showForm(const std::optional<QVariantMap>& devise)
     _resetForm();
     if (devise) {
         _idEdite = devise->value(QStringLiteral("id")).toInt();
-        _champDevise->setText(texteDe(devise->value(QStringLiteral("devise"))));
+        _champDevise->setText(change::texte(devise->value(QStringLiteral("devise"))));
     }
     const bool ajout = !_idEdite;
     _titreFormulaire->setText(ajout ? QStringLiteral("Ajouter une devise") : QStringLiteral("Modifier la devise"));
@@ -281,7 +281,7 @@ QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<int> id
 {
     if (_enLigne) {
         for (const QVariantMap& d : _devises)
-            if (texteDe(d.value(QStringLiteral("devise"))).toUpper() == code && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
+            if (change::texte(d.value(QStringLiteral("devise"))).toUpper() == code && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
         co_return false;
     }
     co_await bdd().database();
@@ -336,7 +336,8 @@ QCoro::Task<> DevisesPage::_saveDevise()
             change::_showSnackbar(this, QStringLiteral("Devise ajoutée avec succès"), BarreMessage::vert());
         } else {
             if (_enLigne) {
-                co_await change::_postTo(scriptDevises, champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "devise", code), 15, true);
+                const ChampsFormulaire champs = champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "devise", code);
+                co_await change::_postTo(scriptDevises, champs, 15, true);
                 if (!moi) co_return;
             } else {
                 bdd().update(QStringLiteral("devises"), ligne, QStringLiteral("id = ?"), {*idEdite});
@@ -365,8 +366,8 @@ QCoro::Task<> DevisesPage::_deleteDevise(int id)
     setChargement(true);
     try {
         if (_enLigne) {
-            co_await change::_postTo(scriptDevises, champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1")),
-                                     10, true);
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
+            co_await change::_postTo(scriptDevises, champs, 10, true);
             if (!moi) co_return;
         } else {
             bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -389,7 +390,7 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
     poignee->setFixedSize(40, 4);
     poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
     v->addWidget(poignee, 0, Qt::AlignHCenter);
-    const QString code = texteDe(ligne.value(QStringLiteral("devise")));
+    const QString code = change::texte(ligne.value(QStringLiteral("devise")));
     auto* titre = new QLabel(code.isEmpty() ? QStringLiteral("Devise") : code, f->panneau());
     titre->setObjectName(QStringLiteral("titreFeuille"));
     QFont gras = titre->font();
@@ -398,8 +399,8 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
     titre->setFont(gras);
     v->addWidget(titre);
     const QList<QPair<QString, QString>> lignes{{QStringLiteral("Devise"), code},
-                                                {QStringLiteral("IDM"), texteDe(ligne.value(QStringLiteral("idm")))},
-                                                {QStringLiteral("Date création"), dateCreation(texteDe(ligne.value(QStringLiteral("sys"))))}};
+                                                {QStringLiteral("IDM"), change::texte(ligne.value(QStringLiteral("idm")))},
+                                                {QStringLiteral("Date création"), dateCreation(change::texte(ligne.value(QStringLiteral("sys"))))}};
     for (const auto& [libelle, valeur] : lignes) {
         auto* h = new QHBoxLayout;
         auto* l = new QLabel(libelle, f->panneau());
@@ -446,12 +447,12 @@ QCoro::Task<> DevisesPage::_exporterDevises()
         }
         QJsonArray liste;
         for (const auto& l : lignes)
-            liste.append(QJsonObject{{QStringLiteral("devise"), texteDe(l.value(QStringLiteral("devise")))},
-                                     {QStringLiteral("idm"), texteDe(l.value(QStringLiteral("idm")))},
-                                     {QStringLiteral("status"), texteDe(l.value(QStringLiteral("status")))}});
+            liste.append(QJsonObject{{QStringLiteral("devise"), change::texte(l.value(QStringLiteral("devise")))},
+                                     {QStringLiteral("idm"), change::texte(l.value(QStringLiteral("idm")))},
+                                     {QStringLiteral("status"), change::texte(l.value(QStringLiteral("status")))}});
         const QString json = QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
-        const QJsonObject r = co_await change::_postTo(scriptDevises, champsDe("action", QStringLiteral("sync_export"), "idm", idmCourant(), "devises", json),
-                                                       60, true);
+        const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idmCourant(), "devises", json);
+        const QJsonObject r = co_await change::_postTo(scriptDevises, champs, 60, true);
         if (attente) attente->close();
         if (!moi) co_return;
         const int ajouts = int(change::nombre(r.value(QStringLiteral("inserted")).toVariant()));
@@ -472,7 +473,8 @@ QCoro::Task<> DevisesPage::_importerDevises()
     QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Import en cours…"));
     const QString idm = idmCourant();
     try {
-        const QJsonObject r = co_await change::_postTo(scriptDevises, champsDe("action", QStringLiteral("sync_import"), "idm", idm), 90);
+        const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", idm);
+        const QJsonObject r = co_await change::_postTo(scriptDevises, champs, 90);
         if (!moi) {
             if (attente) attente->close();
             co_return;
@@ -484,12 +486,12 @@ QCoro::Task<> DevisesPage::_importerDevises()
         bdd().transaction([&](Transaction& t) {
             QSet<QString> connues;
             for (const auto& l : t.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ?"), {idm}))
-                connues.insert(texteDe(l.value(QStringLiteral("devise"))).toLower());
+                connues.insert(change::texte(l.value(QStringLiteral("devise"))).toLower());
             for (const auto& v : recues) {
                 const QVariantMap o = v.toObject().toVariantMap();
-                const QString code = texteDe(o.value(QStringLiteral("devise")));
+                const QString code = change::texte(o.value(QStringLiteral("devise")));
                 if (code.isEmpty()) continue;
-                const QString status = o.contains(QStringLiteral("status")) ? texteDe(o.value(QStringLiteral("status"))) : QStringLiteral("0");
+                const QString status = o.contains(QStringLiteral("status")) ? change::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
                 if (!connues.contains(code.toLower())) {
                     t.insert(QStringLiteral("devises"), {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), status}});
                     connues.insert(code.toLower());

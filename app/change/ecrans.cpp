@@ -2,6 +2,7 @@
 #include "change/change_services.h"
 #include "change/devises.h"
 #include "change/ecrans_change.h"
+#include "change/solde_caisse_change.h"
 #include "components/registre_ecrans.h"
 
 namespace zolt {
@@ -11,6 +12,7 @@ const EcransDuDomaine ecransChange{
     ecran<BureauChangeScreen>("BureauChangeScreen"),
     ecran<DevisesPage>("DevisesPage"),
     ecran<ChangeServicesPage>("ChangeServicesPage"),
+    ecran<SoldeCaisseChangePage>("SoldeCaisseChangePage"),
 };
 }
 }

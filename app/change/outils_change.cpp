@@ -50,6 +50,8 @@ QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int se
 
 QString _generateIU() { return CleHorloge::maintenant().cle(QString()); }
 
+QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
 double lireNombre(const QString& texte)
 {
     bool ok = false;

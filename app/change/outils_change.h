@@ -39,6 +39,9 @@ QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int se
 // random characters, so that two rows of one second never collide.
 QString _generateIU();
 
+// A stored value as text: null is the empty text.
+QString texte(const QVariant& v);
+
 // A typed number: trimmed, each comma read as the decimal point; anything unreadable is 0.
 double lireNombre(const QString& texte);
 // A number from a stored row or an answer: numbers stay; texts are read as above.
