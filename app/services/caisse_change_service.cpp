@@ -21,6 +21,22 @@ bool estOui(const QString& cle) { return prefs().texte(cle) == QStringLiteral("o
 
 QString erreurTexte(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// The fields of "add_mouvement", in the script's order; the amount as its shortest decimal text.
+ChampsFormulaire champsMouvement(const QVariantMap& ligne)
+{
+    ChampsFormulaire champs = champsDe("action", QStringLiteral("add_mouvement"));
+    for (const char* cle : {"iu", "idm", "id_suc", "caissier_iu", "caissier_nom", "devise", "sens", "montant", "type", "reference", "libelle",
+                            "date_operation", "heure", "user"}) {
+        const QString c = QString::fromLatin1(cle);
+        if (c == QStringLiteral("montant"))
+            champs.append(qMakePair(c, nombres::reelCourt(ligne.value(c).toDouble())));
+        else
+            champs.append(qMakePair(c, ligne.value(c).toString()));
+    }
+    champs.append(qMakePair(QStringLiteral("check_funds"), QStringLiteral("0")));
+    return champs;
+}
+
 const QString sqlSolde = QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
         "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
@@ -121,9 +137,9 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
     const CaisseCtx ctx = _ctx();
     try {
         if (ctx.enLigne) {
-            const ReponseApi r = co_await ApiHttp::instance().postLecture(
-                    script(), champsDe("action", QStringLiteral("get_soldes"), "idm", ctx.idm, "id_suc", idSuc, "caissier_iu", ctx.email),
-                    std::chrono::seconds(15));
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("get_soldes"), "idm", ctx.idm, "id_suc", idSuc, "caissier_iu", ctx.email);
+            const QString chemin = script();
+            const ReponseApi r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(15));
             if (!r.succes()) {
                 journal(QStringLiteral("⚠️ [CaisseChange] solde indisponible : ") + (r.ok ? r.message() : r.erreur));
                 co_return 0.0;
@@ -159,15 +175,10 @@ QCoro::Task<std::optional<QString>> CaisseChangeService::enregistrerMouvement(QS
     QString echec;
     try {
         if (ctx.enLigne) {
-            ChampsFormulaire champs = champsDe("action", QStringLiteral("add_mouvement"));
-            for (const char* cle : {"iu", "idm", "id_suc", "caissier_iu", "caissier_nom", "devise", "sens", "montant", "type", "reference",
-                                    "libelle", "date_operation", "heure", "user"}) {
-                const QString c = QString::fromLatin1(cle);
-                champs.append(qMakePair(c, c == QStringLiteral("montant") ? nombres::reelCourt(montant) : ligne.value(c).toString()));
-            }
-            champs.append(qMakePair(QStringLiteral("check_funds"), QStringLiteral("0")));
+            const ChampsFormulaire champs = champsMouvement(ligne);
             // One key per movement: a post sent twice is stored once by the server.
-            const ReponseApi r = co_await ApiHttp::postUnique(script(), champs, std::chrono::seconds(20));
+            const QString chemin = script();
+            const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(20));
             if (!r.ok)
                 echec = r.erreur;
             else if (r.statutHttp != 200)
