@@ -103,6 +103,18 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : EcranModule(QStringLit
         barre->setStyleSheet(QStringLiteral("QFrame#barreModule{background:#002060;} QLabel{color:white;} QToolButton{color:white;border:none;}"));
     _enLigne = pref("internet_only") == QStringLiteral("oui");
     ajouterAction(new Logo(32));
+    QMenu* menu = change::menuBarre(this, QStringLiteral("menuOperations"));
+    const auto entree = [menu](const QString& texte) {
+        QAction* a = menu->addAction(texte);
+        a->setObjectName(texte);
+        return a;
+    };
+    if (!_enLigne) {
+        connect(entree(QStringLiteral("Importer les Opérations")), &QAction::triggered, this, [this] { _selectSyncRange(false); });
+        connect(entree(QStringLiteral("Exporter les Opérations")), &QAction::triggered, this, [this] { _selectSyncRange(true); });
+    }
+    connect(entree(QStringLiteral("Historique des Opérations")), &QAction::triggered, this, [this] { _showHistoryBottomSheet(); });
+    connect(entree(QStringLiteral("Rapport des Opérations")), &QAction::triggered, this, [this] { _selectDateRangeForReport(); });
     QVBoxLayout* c = change::corpsVide(this);
     _champRecherche = change::champRecherche(this, QStringLiteral("Rechercher par devise..."));
     c->addWidget(_champRecherche);

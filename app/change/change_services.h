@@ -2,6 +2,7 @@
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
 #include "services/api_http.h"
+#include <QDate>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,22 @@ public:
     void _showClientDialog(double recu);
     QCoro::Task<> _saveOperation(QString client, QString telephone, double recu);
 
+    // Recorded operations: history, report, and the copy to and from the server.
+    QCoro::Task<QList<QVariantMap>> _loadOperations(std::optional<QDate> fin, std::optional<QDate> debut);
+    QString _scopeIdSuc() const;
+    static QVariantMap _coerceOperation(const QVariantMap& ligne);
+    void _showHistoryBottomSheet();
+    QCoro::Task<> _deleteOperation(int id);
+    QCoro::Task<> _selectDateRangeForReport();
+    QCoro::Task<> _generateChangeOperationsReport(QString debut, QString fin);
+    QByteArray rapportOperations(const QList<QVariantMap>& operations, const QString& debut, const QString& fin) const;
+    QCoro::Task<> _selectSyncRange(bool exporter);
+    QCoro::Task<> _importOperations(QDate debut, QDate fin);
+    QCoro::Task<> _exporterOperations(QDate debut, QDate fin);
+    FeuilleBas* feuilleHistorique() const { return _feuilleHistorique; }
+    const QList<QVariantMap>& historique() const { return _historique; }
+    bool historiqueEnChargement() const { return _chargementHistorique; }
+
     static QCoro::Task<QJsonObject> _postProduits(ChampsFormulaire champs, int secondes = 15, bool unique = false);
     static QCoro::Task<QJsonObject> _postOperations(ChampsFormulaire champs, int secondes = 15, bool unique = false);
 
@@ -100,6 +117,15 @@ private:
     QPointer<QLineEdit> _champMontant;
     QPointer<QLabel> _texteRemis;
     QPointer<QLabel> _texteProfit;
+
+    // The history sheet's period and rows.
+    QCoro::Task<> applyFilter();
+    void montrerHistorique();
+    QCoro::Task<std::optional<QPair<QDate, QDate>>> periode(QString nom, QString titre, QString bouton, QString manque, QColor couleur);
+    QPointer<FeuilleBas> _feuilleHistorique;
+    std::optional<QDate> _hDebut, _hFin;
+    QList<QVariantMap> _historique;
+    bool _chargementHistorique = false;
 
     QLineEdit* _champRecherche = nullptr;
     QStackedWidget* _pages = nullptr;
