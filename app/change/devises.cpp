@@ -151,18 +151,7 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
         if (auto d = choisie()) _showDetails(*d);
     });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
-    _vue->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(_vue, &QWidget::customContextMenuRequested, this, [this](const QPoint& ou) {
-        const QModelIndex i = _vue->indexAt(ou);
-        if (!i.isValid()) return;
-        _vue->selectRow(i.row());
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("menuDevise"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(icone(QStringLiteral("edit")), QStringLiteral("Modifier"), this, [this] { _modifier->click(); });
-        menu->addAction(icone(QStringLiteral("delete")), QStringLiteral("Supprimer"), this, [this] { _supprimer->click(); });
-        menu->popup(_vue->viewport()->mapToGlobal(ou));
-    });
+    change::menuLigne(_vue, QStringLiteral("menuDevise"), _modifier, _supprimer);
     _init();
 }
 

@@ -202,4 +202,20 @@ ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nom
     z.pages->addWidget(z.vue);
     return z;
 }
+
+void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, QPushButton* supprimer)
+{
+    vue->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(vue, &QWidget::customContextMenuRequested, vue, [vue, nomMenu, modifier, supprimer](const QPoint& ou) {
+        const QModelIndex i = vue->indexAt(ou);
+        if (!i.isValid()) return;
+        vue->selectRow(i.row());
+        auto* menu = new QMenu(vue);
+        menu->setObjectName(nomMenu);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(icone(QStringLiteral("edit")), QStringLiteral("Modifier"), modifier, &QPushButton::click);
+        menu->addAction(icone(QStringLiteral("delete")), QStringLiteral("Supprimer"), supprimer, &QPushButton::click);
+        menu->popup(vue->viewport()->mapToGlobal(ou));
+    });
+}
 }

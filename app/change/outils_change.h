@@ -79,6 +79,10 @@ struct ZoneListe {
     QTableView* vue = nullptr;
     void montrer(bool chargement, const QString& texteVide);
 };
+// A row's menu on the list ("Modifier", "Supprimer"), which selects the row and presses the
+// buttons outside the list that act on the selected row.
+void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, QPushButton* supprimer);
+
 ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes);
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "fixture.h"
+#include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "services/caisse_change_service.h"
@@ -26,8 +27,21 @@ protected:
     }
     void TearDown() override
     {
+        f.reset();
         Horloge::liberer();
         ZoltTest::TearDown();
+    }
+    // The program's window, when a case opens a screen.
+    std::unique_ptr<Fenetre> f;
+    // A new window showing a new screen of that class; waits for its first load when it has one.
+    template <typename T>
+    T* ouvrirEcran(int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* e = new T;
+        f->nav->push(e);
+        if constexpr (requires { e->chargement(); }) EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
+        return e;
     }
     void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
     static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }

@@ -15,7 +15,6 @@ namespace {
 
 class BureauChange : public ChangeTest {
 protected:
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
         ChangeTest::SetUp();
@@ -23,18 +22,7 @@ protected:
         prefs().setString("taux_achat", "2850");
         prefs().setString("nomsuccursale", "Gombe");
     }
-    void TearDown() override
-    {
-        f.reset();
-        ChangeTest::TearDown();
-    }
-    BureauChangeScreen* ouvrir(int largeur = 1366)
-    {
-        f = std::make_unique<Fenetre>(largeur, 800);
-        auto* e = new BureauChangeScreen;
-        f->nav->push(e);
-        return e;
-    }
+    BureauChangeScreen* ouvrir() { return ouvrirEcran<BureauChangeScreen>(); }
     // Cash of the day in the cashier's drawer.
     static void caisse(const QString& devise, double montant, const QString& date = "2026-12-18")
     {

@@ -15,20 +15,7 @@ namespace {
 
 class ServicesChange : public ChangeTest {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        f.reset();
-        ChangeTest::TearDown();
-    }
-    ChangeServicesPage* ouvrir()
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        auto* e = new ChangeServicesPage;
-        f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
+    ChangeServicesPage* ouvrir() { return ouvrirEcran<ChangeServicesPage>(); }
     static void devise(const QString& code) { DatabaseService::instance().insert("devises", {{"devise", code}, {"idm", "M1"}, {"status", "0"}}); }
     static void paire(const QString& de, const QString& vers, double achat, double vente, const QString& idSuc = "S1", const QString& status = "0",
                       const QString& operation = "multiplier", const QString& type = "achat")

@@ -17,20 +17,7 @@ namespace {
 
 class Devises : public ChangeTest {
 protected:
-    std::unique_ptr<Fenetre> f;
-    DevisesPage* ouvrir()
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        auto* e = new DevisesPage;
-        f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
-    void TearDown() override
-    {
-        f.reset();
-        ChangeTest::TearDown();
-    }
+    DevisesPage* ouvrir() { return ouvrirEcran<DevisesPage>(); }
     static void devise(const QString& code, const QString& status = "0", const QString& idm = "M1")
     {
         DatabaseService::instance().insert("devises", {{"devise", code}, {"idm", idm}, {"status", status}});

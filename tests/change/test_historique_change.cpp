@@ -17,20 +17,7 @@ namespace {
 
 class HistoriqueChange : public ChangeTest {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        f.reset();
-        ChangeTest::TearDown();
-    }
-    ChangeServicesPage* ouvrir()
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        auto* e = new ChangeServicesPage;
-        f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
+    ChangeServicesPage* ouvrir() { return ouvrirEcran<ChangeServicesPage>(); }
     static void operation(const QString& iu, const QString& date, const QString& de, const QString& vers, double recu, double remis, double profit,
                           const QString& status = "0", const QString& idSuc = "S1")
     {

@@ -17,7 +17,6 @@ namespace {
 
 class OperationsChange : public ChangeTest {
 protected:
-    std::unique_ptr<Fenetre> f;
     std::unique_ptr<FauxDialogue> impression;
     void SetUp() override
     {
@@ -30,14 +29,7 @@ protected:
         impression.reset();
         ChangeTest::TearDown();
     }
-    ChangeServicesPage* ouvrir()
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        auto* e = new ChangeServicesPage;
-        f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
+    ChangeServicesPage* ouvrir() { return ouvrirEcran<ChangeServicesPage>(); }
     static QVariantMap usdFc()
     {
         return {{"id", 1}, {"provenance", "USD"}, {"restituer", "FC"}, {"taux_achat", 2800.0}, {"taux_vente", 2850.0}, {"operation", "multiplier"},

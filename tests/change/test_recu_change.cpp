@@ -14,12 +14,6 @@ namespace {
 
 class RecuChange : public ChangeTest {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        f.reset();
-        ChangeTest::TearDown();
-    }
     static QVariantMap operation()
     {
         return {{"date_operation", "2026-12-18 09:00:00"}, {"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 100.0}, {"montant_remis", 280000.0},

@@ -17,20 +17,7 @@ namespace {
 
 class SoldesCaisse : public ChangeTest {
 protected:
-    std::unique_ptr<Fenetre> f;
-    void TearDown() override
-    {
-        f.reset();
-        ChangeTest::TearDown();
-    }
-    SoldeCaisseChangePage* ouvrir()
-    {
-        f = std::make_unique<Fenetre>(1366, 800);
-        auto* e = new SoldeCaisseChangePage;
-        f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
+    SoldeCaisseChangePage* ouvrir() { return ouvrirEcran<SoldeCaisseChangePage>(); }
     static QStringList resume(const QList<QVariantMap>& l)
     {
         QStringList r;
