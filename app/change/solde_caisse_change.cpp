@@ -99,11 +99,32 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : EcranModule(QStr
     _load();
 }
 
+QString SoldeCaisseChangePage::caissierVu() const
+{
+    if (isAdmin()) return {};
+    return _email;
+}
+
 // An administrator asks for every branch and cashier (both fields empty).
 ChampsFormulaire SoldeCaisseChangePage::champsSoldes() const
 {
     if (isAdmin()) return champsDe("action", QStringLiteral("get_soldes"), "idm", _idm, "id_suc", QString(), "caissier_iu", QString());
     return champsDe("action", QStringLiteral("get_soldes"), "idm", _idm, "id_suc", _idsuc, "caissier_iu", _email);
+}
+
+Lignes SoldeCaisseChangePage::soldesLocaux(const QString& idm, const QString& caissier)
+{
+    QString sql = QStringLiteral(
+            "SELECT id_suc, caissier_iu, caissier_nom, devise, "
+            "COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
+            "FROM caisse_change WHERE status = '0' AND idm = ?");
+    QVariantList args{idm};
+    if (!caissier.isEmpty()) {
+        sql += QStringLiteral(" AND caissier_iu = ?");
+        args.append(caissier);
+    }
+    sql += QStringLiteral(" GROUP BY id_suc, caissier_iu, caissier_nom, devise ORDER BY id_suc, caissier_nom, devise");
+    return bdd().rawQuery(sql, args);
 }
 
 double SoldeCaisseChangePage::_toDouble(const QVariant& v) { return change::nombre(v); }
@@ -170,17 +191,7 @@ QCoro::Task<> SoldeCaisseChangePage::_loadSoldes()
         } else {
             co_await bdd().database();
             if (!moi) co_return;
-            QString sql = QStringLiteral(
-                    "SELECT id_suc, caissier_iu, caissier_nom, devise, "
-                    "COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
-                    "FROM caisse_change WHERE status = '0' AND idm = ?");
-            QVariantList args{_idm};
-            if (!isAdmin()) {
-                sql += QStringLiteral(" AND caissier_iu = ?");
-                args.append(_email);
-            }
-            sql += QStringLiteral(" GROUP BY id_suc, caissier_iu, caissier_nom, devise ORDER BY id_suc, caissier_nom, devise");
-            for (const auto& l : bdd().rawQuery(sql, args)) lignes.append(l);
+            for (const auto& l : soldesLocaux(_idm, caissierVu())) lignes.append(l);
         }
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());

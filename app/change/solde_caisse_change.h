@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "services/api_http.h"
+#include "services/sqlite_db.h"
 #include <QJsonValue>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -29,12 +30,17 @@ public:
 
     // Reads an answer of the ledger's script: the JSON value, or throws with a French message.
     static QJsonValue _decode(const ReponseApi& reponse);
+    // The local balances per branch, cashier and currency of the merchant; one cashier's rows
+    // only when one is named (empty: every cashier, as an administrator sees them).
+    static Lignes soldesLocaux(const QString& idm, const QString& caissier);
     static double _toDouble(const QVariant& v);
     static QString _newIu();
 
 private:
     void montrer();
     ChampsFormulaire champsSoldes() const;
+    // The cashier whose balances are shown; empty for an administrator (all of them).
+    QString caissierVu() const;
     void erreurChargement(const QString& texte);
 
     bool _enLigne = false;
