@@ -1,12 +1,18 @@
 // The screens of this area that others open by class name.
-#include "components/registre_ecrans.h"
+#include "change/change_services.h"
+#include "change/devises.h"
 #include "change/ecrans_change.h"
+#include "change/solde_caisse_change.h"
+#include "components/registre_ecrans.h"
 
 namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransChange{
-    ecranProvisoire<BureauChangeScreen>("BureauChangeScreen"),
+    ecran<BureauChangeScreen>("BureauChangeScreen"),
+    ecran<DevisesPage>("DevisesPage"),
+    ecran<ChangeServicesPage>("ChangeServicesPage"),
+    ecran<SoldeCaisseChangePage>("SoldeCaisseChangePage"),
 };
 }
 }

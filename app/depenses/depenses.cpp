@@ -13,6 +13,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/auto_sync_service.h"
 #include "services/caisse_change_service.h"
 #include "services/database_service.h"
 #include "services/mode_paiement_service.h"
@@ -521,7 +522,32 @@ QCoro::Task<bool> DepensesScreen::_saveDepense(QVariantMap ligne)
     const double montant = nombres::lireDecimal(ligne.value(QStringLiteral("montant")));
     const QString idSuc = texteOuVide(ligne.value(QStringLiteral("id_suc")));
     bool ecrit = false;
+    const QString date = texteOuVide(ligne.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
+    const QString libelle = QStringLiteral("Dépense ") + texteOuVide(ligne.value(QStringLiteral("motif")));
+    const QString reference = texteOuVide(ligne.value(QStringLiteral("iu")));
     try {
+        if (change && !_ctx.enLigne) {
+            // Locally the funds check, the expense and its cash movement stand or fall together.
+            co_await bdd().database();
+            if (!moi) co_return false;
+            const CaisseCtx caisse = CaisseChangeService::_ctx();
+            const std::optional<QString> refus = bdd().transaction([&](Transaction& t) -> std::optional<QString> {
+                if (auto r = CaisseChangeService::verifierFondsLocal(t, caisse, devise, idSuc, montant)) return r;
+                t.insert(depenses::table, ligne, Conflit::Remplacer);
+                CaisseChangeService::ecrireMouvementLocal(t, caisse, date, devise, idSuc, libelle, reference, QStringLiteral("sortie"), montant,
+                                                          QStringLiteral("DEPENSE"));
+                return std::nullopt;
+            });
+            if (refus) {
+                BarreMessage::afficher(this, *refus, BarreMessage::rouge(), 4000);
+                _enregistrement = false;
+                co_return false;
+            }
+            AutoSyncService::instance().notifyWrite(depenses::table);
+            AutoSyncService::instance().notifyWrite(QStringLiteral("caisse_change"));
+            _enregistrement = false;
+            co_return true;
+        }
         if (change) {
             const std::optional<QString> refus = co_await CaisseChangeService::bloquerSiFondsInsuffisants(devise, idSuc, montant);
             if (refus) {
@@ -550,10 +576,10 @@ QCoro::Task<bool> DepensesScreen::_saveDepense(QVariantMap ligne)
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur lors de la synchronisation : ") + erreurDe(e), BarreMessage::rouge(), 4000);
     }
     if (ecrit && change) {
-        const QString date = texteOuVide(ligne.value(QStringLiteral("date_operation"))).section(QLatin1Char(' '), 0, 0);
-        co_await CaisseChangeService::enregistrerMouvement(date, devise, idSuc, QStringLiteral("Dépense ") + texteOuVide(ligne.value(QStringLiteral("motif"))),
-                                                           texteOuVide(ligne.value(QStringLiteral("iu"))), QStringLiteral("sortie"), montant,
-                                                           QStringLiteral("DEPENSE"));
+        // Online the movement follows the saved expense; a failed one is said, the expense stands.
+        const std::optional<QString> echec =
+                co_await CaisseChangeService::enregistrerMouvement(date, devise, idSuc, libelle, reference, QStringLiteral("sortie"), montant, QStringLiteral("DEPENSE"));
+        if (echec && moi) BarreMessage::afficher(this, *echec, BarreMessage::orange(), 6000);
     }
     if (moi) _enregistrement = false;
     co_return ecrit;

@@ -6,7 +6,7 @@ namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransMobileMoney{
-    ecranProvisoire<DashboardMobileMoney>("DashboardMobileMoney"),
+    ecran<DashboardMobileMoney>("DashboardMobileMoney"),
     ecranProvisoire<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
 };
 }

@@ -3,61 +3,147 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
-#include <QLocale>
+#include <QJsonObject>
+#include <stdexcept>
 
 namespace zolt {
 
 namespace {
-const QString scriptCaisse = QStringLiteral("/zolt/mob/api_caisse_change.php");
+const QString tableCaisse = QStringLiteral("caisse_change");
 
-bool enLigneSeulement() { return prefs().texte(QStringLiteral("internet_only")) == QLatin1String("oui"); }
-bool oui(const char* cle) { return prefs().texte(QString::fromLatin1(cle)) == QLatin1String("oui"); }
+bool estOui(const QString& cle) { return prefs().texte(cle) == QStringLiteral("oui"); }
 
-// Kept out of the coroutines: g++ 12 may fail on braced lists inside them.
-QVariantMap ligneMouvement(const QString& date, const QString& devise, const QString& idSuc, const QString& libelle, const QString& reference,
-                           const QString& sens, double montant, const QString& type)
+QString erreurTexte(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The fields of "add_mouvement", in the script's order; the amount as its shortest decimal text.
+ChampsFormulaire champsMouvement(const QVariantMap& ligne)
 {
-    const QDateTime t = Horloge::maintenant();
-    const QString nom = prefs().texte(QStringLiteral("nom"));
-    return QVariantMap{{QStringLiteral("iu"), QStringLiteral("CC") + t.toString(QStringLiteral("yyyyMMddHHmmsszzz"))},
-                            {QStringLiteral("idm"), prefs().texte(QStringLiteral("idm"))},
-                            {QStringLiteral("id_suc"), idSuc},
-                            {QStringLiteral("caissier_iu"), prefs().texte(QStringLiteral("email"))},
-                            {QStringLiteral("caissier_nom"), nom},
-                            {QStringLiteral("devise"), devise},
-                            {QStringLiteral("sens"), sens},
-                            {QStringLiteral("montant"), montant},
-                            {QStringLiteral("type"), type},
-                            {QStringLiteral("reference"), reference},
-                            {QStringLiteral("libelle"), libelle},
-                            {QStringLiteral("date_operation"), date},
-                            {QStringLiteral("heure"), t.toString(QStringLiteral("HH:mm:ss"))},
-                            {QStringLiteral("user"), nom},
-                            {QStringLiteral("status"), QStringLiteral("0")}};
+    ChampsFormulaire champs = champsDe("action", QStringLiteral("add_mouvement"));
+    for (const char* cle : {"iu", "idm", "id_suc", "caissier_iu", "caissier_nom", "devise", "sens", "montant", "type", "reference", "libelle",
+                            "date_operation", "heure", "user"}) {
+        const QString c = QString::fromLatin1(cle);
+        if (c == QStringLiteral("montant"))
+            champs.append(qMakePair(c, nombres::reelCourt(ligne.value(c).toDouble())));
+        else
+            champs.append(qMakePair(c, ligne.value(c).toString()));
+    }
+    champs.append(qMakePair(QStringLiteral("check_funds"), QStringLiteral("0")));
+    return champs;
 }
 
-double soldeLocal(const QString& idm, const QString& idSuc, const QString& caissier, const QString& devise)
-{
-    const Lignes l = bdd().rawQuery(
-            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant WHEN sens = 'sortie' THEN -montant ELSE 0 END), 0) AS solde "
-                           "FROM caisse_change WHERE status = '0' AND idm = ? AND id_suc = ? AND caissier_iu = ? AND devise = ?"),
-            {idm, idSuc, caissier, devise});
-    return l.isEmpty() ? 0.0 : l.first().value(QStringLiteral("solde")).toDouble();
+const QString sqlSolde = QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
+        "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
+        "FROM caisse_change WHERE status = '0' AND idm = ? AND id_suc = ? AND caissier_iu = ? AND devise = ?");
 }
+
+QString CaisseChangeService::script() { return QStringLiteral("/zolt/mob/api_caisse_change.php"); }
+
+CaisseCtx CaisseChangeService::_ctx()
+{
+    CaisseCtx c;
+    c.gestion = estOui(QStringLiteral("gestion_solde_caisse"));
+    c.conditionne = estOui(QStringLiteral("solde_conditionne_sortie"));
+    c.enLigne = estOui(QStringLiteral("internet_only"));
+    c.idm = prefs().texte(QStringLiteral("idm"));
+    c.email = prefs().texte(QStringLiteral("email"));
+    c.nom = prefs().texte(QStringLiteral("nom"));
+    return c;
+}
+
+QString CaisseChangeService::nouvelleCle()
+{
+    return QStringLiteral("CC") + Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + rand4();
+}
+
+QString CaisseChangeService::_typeFr(const QString& type)
+{
+    static const QHash<QString, QString> libelles{
+            {QStringLiteral("INITIAL"), QStringLiteral("Solde initial")},
+            {QStringLiteral("DEPOT"), QStringLiteral("Dépôt")},
+            {QStringLiteral("RETRAIT"), QStringLiteral("Retrait")},
+            {QStringLiteral("FRAIS"), QStringLiteral("Frais de retrait")},
+            {QStringLiteral("CHANGE_IN"), QStringLiteral("Change (entrée)")},
+            {QStringLiteral("CHANGE_OUT"), QStringLiteral("Change (sortie)")},
+            {QStringLiteral("DEPENSE"), QStringLiteral("Dépense")},
+            {QStringLiteral("DISPATCH_OUT"), QStringLiteral("Dotation (sortie)")},
+            {QStringLiteral("DISPATCH_IN"), QStringLiteral("Dotation (entrée)")},
+            {QStringLiteral("RESTITUTION_OUT"), QStringLiteral("Restitution (sortie)")},
+            {QStringLiteral("RESTITUTION_IN"), QStringLiteral("Restitution (entrée)")},
+    };
+    return libelles.value(type, type);
+}
+
+QVariantMap CaisseChangeService::ligneMouvement(const CaisseCtx& ctx, const QString& date, const QString& devise, const QString& idSuc,
+                                                const QString& libelle, const QString& reference, const QString& sens, double montant,
+                                                const QString& type)
+{
+    QVariantMap l;
+    l.insert(QStringLiteral("iu"), nouvelleCle());
+    l.insert(QStringLiteral("idm"), ctx.idm);
+    l.insert(QStringLiteral("id_suc"), idSuc);
+    l.insert(QStringLiteral("caissier_iu"), ctx.email);
+    l.insert(QStringLiteral("caissier_nom"), ctx.nom);
+    l.insert(QStringLiteral("devise"), devise);
+    l.insert(QStringLiteral("sens"), sens);
+    l.insert(QStringLiteral("montant"), montant);
+    l.insert(QStringLiteral("type"), type);
+    l.insert(QStringLiteral("reference"), reference);
+    l.insert(QStringLiteral("libelle"), libelle);
+    l.insert(QStringLiteral("date_operation"), date);
+    l.insert(QStringLiteral("heure"), Horloge::maintenant().toString(QStringLiteral("HH:mm:ss")));
+    l.insert(QStringLiteral("user"), ctx.nom);
+    l.insert(QStringLiteral("status"), QStringLiteral("0"));
+    return l;
+}
+
+double CaisseChangeService::soldeLocal(Transaction& t, const QString& idm, const QString& idSuc, const QString& caissier, const QString& devise)
+{
+    const Lignes l = t.rawQuery(sqlSolde, {idm, idSuc, caissier, devise});
+    return l.isEmpty() ? 0.0 : nombres::lireDecimal(l.first().value(QStringLiteral("solde")));
+}
+
+std::optional<QString> CaisseChangeService::refusFonds(const CaisseCtx& ctx, double solde, double montant, const QString& devise)
+{
+    if (!ctx.gestion || !ctx.conditionne) return std::nullopt;
+    if (montant <= solde + 0.0001) return std::nullopt;
+    return QStringLiteral("Fonds insuffisants : disponible ") + nombres::montantAuPlusDeuxDecimales(solde) + QLatin1Char(' ') + devise;
+}
+
+std::optional<QString> CaisseChangeService::verifierFondsLocal(Transaction& t, const CaisseCtx& ctx, const QString& devise, const QString& idSuc,
+                                                               double montant)
+{
+    if (!ctx.gestion || !ctx.conditionne) return std::nullopt;
+    return refusFonds(ctx, soldeLocal(t, ctx.idm, idSuc, ctx.email, devise), montant, devise);
+}
+
+bool CaisseChangeService::ecrireMouvementLocal(Transaction& t, const CaisseCtx& ctx, const QString& date, const QString& devise,
+                                               const QString& idSuc, const QString& libelle, const QString& reference, const QString& sens,
+                                               double montant, const QString& type)
+{
+    if (!ctx.gestion || !(montant > 0)) return false;
+    t.insert(tableCaisse, ligneMouvement(ctx, date, devise, idSuc, libelle, reference, sens, montant, type), Conflit::Remplacer);
+    return true;
 }
 
 QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString idSuc)
 {
-    const QString idm = prefs().texte(QStringLiteral("idm")), caissier = prefs().texte(QStringLiteral("email"));
+    const CaisseCtx ctx = _ctx();
     try {
-        if (enLigneSeulement()) {
-            const ReponseApi r = co_await ApiHttp::instance().postLecture(
-                scriptCaisse, champsDe("action", QStringLiteral("get_soldes"), "idm", idm, "id_suc", idSuc, "caissier_iu", caissier),
-                std::chrono::seconds(15));
-            if (!r.succes()) co_return 0.0;
+        if (ctx.enLigne) {
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("get_soldes"), "idm", ctx.idm, "id_suc", idSuc, "caissier_iu", ctx.email);
+            const QString chemin = script();
+            const ReponseApi r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(15));
+            if (!r.succes()) {
+                journal(QStringLiteral("⚠️ [CaisseChange] solde indisponible : ") + (r.ok ? r.message() : r.erreur));
+                co_return 0.0;
+            }
             for (const auto& v : r.json.value(QStringLiteral("data")).toArray()) {
                 const QVariantMap l = v.toObject().toVariantMap();
                 if (l.value(QStringLiteral("devise")).toString() == devise) co_return nombres::lireDecimal(l.value(QStringLiteral("solde")));
@@ -65,39 +151,50 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
             co_return 0.0;
         }
         co_await bdd().database();
-        co_return soldeLocal(idm, idSuc, caissier, devise);
+        co_return bdd().transaction([&](Transaction& t) { return soldeLocal(t, ctx.idm, idSuc, ctx.email, devise); });
     } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [CaisseChange] solde indisponible : ") + QString::fromUtf8(e.what()));
+        journal(QStringLiteral("⚠️ [CaisseChange] solde indisponible : ") + erreurTexte(e));
     }
     co_return 0.0;
 }
 
 QCoro::Task<std::optional<QString>> CaisseChangeService::bloquerSiFondsInsuffisants(QString devise, QString idSuc, double montant)
 {
-    if (!oui("gestion_solde_caisse") || !oui("solde_conditionne_sortie")) co_return std::nullopt;
+    const CaisseCtx ctx = _ctx();
+    if (!ctx.gestion || !ctx.conditionne) co_return std::nullopt;
     const double solde = co_await soldeDisponible(devise, idSuc);
-    if (montant <= solde + 0.0001) co_return std::nullopt;
-    co_return QStringLiteral("Fonds insuffisants : disponible ") + nombres::montantAuPlusDeuxDecimales(solde) + QLatin1Char(' ') + devise;
+    co_return refusFonds(ctx, solde, montant, devise);
 }
 
-QCoro::Task<> CaisseChangeService::enregistrerMouvement(QString date, QString devise, QString idSuc, QString libelle, QString reference,
-                                                        QString sens, double montant, QString type)
+QCoro::Task<std::optional<QString>> CaisseChangeService::enregistrerMouvement(QString date, QString devise, QString idSuc, QString libelle,
+                                                                              QString reference, QString sens, double montant, QString type)
 {
-    if (!oui("gestion_solde_caisse") || !(montant > 0)) co_return;
-    const QVariantMap ligne = ligneMouvement(date, devise, idSuc, libelle, reference, sens, montant, type);
+    const CaisseCtx ctx = _ctx();
+    if (!ctx.gestion || !(montant > 0)) co_return std::nullopt;
+    const QVariantMap ligne = ligneMouvement(ctx, date, devise, idSuc, libelle, reference, sens, montant, type);
+    QString echec;
     try {
-        if (enLigneSeulement()) {
-            ChampsFormulaire champs = champsDe("action", QStringLiteral("add_mouvement"), "check_funds", QStringLiteral("0"));
-            for (auto it = ligne.cbegin(); it != ligne.cend(); ++it)
-                champs.append(qMakePair(it.key(), it.key() == QLatin1String("montant") ? nombres::reelCourt(montant) : it.value().toString()));
-            const ReponseApi r = co_await ApiHttp::postUnique(scriptCaisse, champs, std::chrono::seconds(20));
-            if (!r.succes()) journal(QStringLiteral("⚠️ [CaisseChange] mouvement non enregistré : ") + (r.ok ? r.message() : r.erreur));
-            co_return;
+        if (ctx.enLigne) {
+            const ChampsFormulaire champs = champsMouvement(ligne);
+            // One key per movement: a post sent twice is stored once by the server.
+            const QString chemin = script();
+            const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(20));
+            if (!r.ok)
+                echec = r.erreur;
+            else if (r.statutHttp != 200)
+                echec = QStringLiteral("HTTP ") + QString::number(r.statutHttp);
+            else if (!r.succes())
+                echec = r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message();
+        } else {
+            co_await bdd().database();
+            bdd().insert(tableCaisse, ligne, Conflit::Remplacer);
         }
-        co_await bdd().database();
-        bdd().insert(QStringLiteral("caisse_change"), ligne);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [CaisseChange] mouvement non enregistré : ") + QString::fromUtf8(e.what()));
+        echec = erreurTexte(e);
     }
+    if (echec.isEmpty()) co_return std::nullopt;
+    const QString texte = QStringLiteral("Mouvement de caisse non enregistré (") + type + QStringLiteral(") : ") + echec;
+    journal(QStringLiteral("⚠️ [CaisseChange] ") + texte);
+    co_return texte;
 }
 }

@@ -233,4 +233,30 @@ TEST_F(EcranDepenses, InTheExchangeSectorAnExpenseNeedsTheCashAndWritesAnOutflow
     EXPECT_EQ(m.value("libelle").toString(), "Dépense Change");
     EXPECT_EQ(bdd().rawQuery("SELECT * FROM depenses").size(), 1);
 }
+
+TEST_F(EcranDepenses, InTheExchangeSectorAFailedMovementLeavesNoExpenseLocallyAndIsShownOnline)
+{
+    prefs().setString("secteur", "CHANGE ET MOBILE MONEY");
+    prefs().setString("gestion_solde_caisse", "oui");
+    prefs().setString("solde_conditionne_sortie", "non");
+    auto* e = ouvrir<DepensesScreen>();
+    const auto ligne = [](const QString& iu) {
+        return QVariantMap{{"iu", iu}, {"motif", "Loyer"}, {"montant", 10.0}, {"devise", "USD"}, {"id_suc", "S1"}, {"idm", "M1"},
+                           {"date_operation", "2026-03-18"}, {"status", "0"}};
+    };
+    // Locally the expense and its movement are one write: without the ledger, neither stays.
+    bdd().execute("ALTER TABLE caisse_change RENAME TO caisse_change_ailleurs");
+    EXPECT_FALSE(attendre(e->_saveDepense(ligne("local"))));
+    EXPECT_EQ(bdd().rawQuery("SELECT * FROM depenses").size(), 0);
+    bdd().execute("ALTER TABLE caisse_change_ailleurs RENAME TO caisse_change");
+    // Online the expense stands and the failed movement is said in orange.
+    prefs().setString("internet_only", "oui");
+    serveur().forcer("/zolt/mob/api_caisse_change.php", demo::Reponse::erreur("Caisse fermée"));
+    auto* enLigne = ouvrir<DepensesScreen>();
+    EXPECT_TRUE(attendre(enLigne->_saveDepense(ligne("serveur"))));
+    bool orange = false;
+    for (auto* b : BarreMessage::visibles(f->fenetre.get()))
+        if (b->text() == "Mouvement de caisse non enregistré (DEPENSE) : Caisse fermée" && b->fond() == BarreMessage::orange()) orange = true;
+    EXPECT_TRUE(orange);
+}
 }

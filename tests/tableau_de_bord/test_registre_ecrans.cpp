@@ -24,7 +24,6 @@ const QSet<QString>& ecransAConstruire()
         "HotelTableauBordScreen", "HotelPlanningScreen",
         "HotelClientsScreen", "HotelFacturesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
-        "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen", "DashboardParkingScreen",

@@ -1,0 +1,506 @@
+#include "change/devises.h"
+#include "change/outils_change.h"
+#include "components/barre_message.h"
+#include "components/feuille_bas.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/vue_liste.h"
+#include "epargne_credit/rapports_epargne.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+namespace {
+const QString scriptDevises = QStringLiteral("/zolt/mob/api_devises.php");
+
+QString idmCourant() { return prefs().texte(QStringLiteral("idm")); }
+QString erreurDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// "dd/MM/yyyy HH:mm" of a stored time; the raw text when it does not read; empty when absent.
+QString dateCreation(const QString& brut)
+{
+    if (brut.isEmpty()) return {};
+    QDateTime t = QDateTime::fromString(brut, Qt::ISODate);
+    if (!t.isValid()) t = QDateTime::fromString(brut, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : brut;
+}
+}
+
+DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesPage"), QStringLiteral("Devises"), parent)
+{
+    _enLigne = prefs().texte(QStringLiteral("internet_only")) == QStringLiteral("oui");
+    ajouterAction(new Logo(32));
+    if (!_enLigne) {
+        QMenu* menu = change::menuBarre(this, QStringLiteral("menuDevises"));
+        menu->addAction(QStringLiteral("Importer les données"), this, [this] { _importerDevises(); })->setObjectName(QStringLiteral("Importer les données"));
+        menu->addAction(QStringLiteral("Exporter les données"), this, [this] { _exporterDevises(); })->setObjectName(QStringLiteral("Exporter les données"));
+    }
+    QVBoxLayout* c = change::corpsVide(this);
+    _champRecherche = change::champRecherche(this, QStringLiteral("Rechercher une devise..."));
+    c->addWidget(_champRecherche);
+
+    // The form panel, shown over the list while adding or renaming.
+    _formulaire = new QFrame(this);
+    _formulaire->setObjectName(QStringLiteral("formulaireDevise"));
+    _formulaire->setStyleSheet(QStringLiteral("QFrame#formulaireDevise{border:1px solid #BBDEFB;border-radius:8px;background:#F5F9FF;}"));
+    auto* f = new QVBoxLayout(_formulaire);
+    auto* entete = new QHBoxLayout;
+    _titreFormulaire = new QLabel(_formulaire);
+    _titreFormulaire->setObjectName(QStringLiteral("titreFormulaire"));
+    QFont gras = _titreFormulaire->font();
+    gras.setBold(true);
+    _titreFormulaire->setFont(gras);
+    entete->addWidget(_titreFormulaire, 1);
+    auto* fermer = new QToolButton(_formulaire);
+    fermer->setObjectName(QStringLiteral("fermerFormulaire"));
+    fermer->setAccessibleName(QStringLiteral("Fermer"));
+    poserIcone(fermer, QStringLiteral("close"));
+    entete->addWidget(fermer);
+    f->addLayout(entete);
+    auto* libelle = new QLabel(QStringLiteral("Devise (USD, EUR, CDF...)"), _formulaire);
+    f->addWidget(libelle);
+    _champDevise = new QLineEdit(_formulaire);
+    _champDevise->setObjectName(QStringLiteral("champDevise"));
+    _champDevise->setAccessibleName(QStringLiteral("Devise (USD, EUR, CDF...)"));
+    libelle->setBuddy(_champDevise);
+    f->addWidget(_champDevise);
+    auto* aide = new QLabel(QStringLiteral("Max 5 caractères, sans espace ni caractère spécial"), _formulaire);
+    aide->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
+    f->addWidget(aide);
+    auto* boutons = new QHBoxLayout;
+    _enregistrer = change::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
+    _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
+    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
+    boutons->addWidget(_enregistrer);
+    boutons->addWidget(annuler);
+    boutons->addStretch(1);
+    f->addLayout(boutons);
+    _formulaire->hide();
+    c->addWidget(_formulaire);
+
+    _liste = change::zoneListe(this, QStringLiteral("listeDevises"), QStringLiteral("Devises"), QStringLiteral("currency_exchange"),
+                               {QStringLiteral("Devise")});
+    _vue = _liste.vue;
+    c->addWidget(_liste.pages, 1);
+
+    auto* actions = new QHBoxLayout;
+    _modifier = change::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
+    _supprimer = change::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
+    _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
+    _details = change::boutonNomme(QStringLiteral("Détails"), QStringLiteral("boutonDetails"), this);
+    for (auto* b : {_modifier, _supprimer, _details}) {
+        b->setEnabled(false);
+        actions->addWidget(b);
+    }
+    actions->addStretch(1);
+    _ajouter = change::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
+    poserIcone(_ajouter, QStringLiteral("add"), QColor(Qt::white));
+    _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
+    actions->addWidget(_ajouter);
+    c->addLayout(actions);
+
+    connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+        _recherche = t;
+        _filterDevises();
+    });
+    // Typing is upper-cased and cleaned as it goes, pasted text too.
+    connect(_champDevise, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const QString propre = _sanitizeDevise(t);
+        if (propre != t) _champDevise->setText(propre);
+    });
+    connect(_champDevise, &QLineEdit::returnPressed, this, [this] { _saveDevise(); });
+    connect(_enregistrer, &QPushButton::clicked, this, [this] { _saveDevise(); });
+    connect(annuler, &QPushButton::clicked, this, [this] {
+        _formulaire->hide();
+        _resetForm();
+        montrer();
+    });
+    connect(fermer, &QToolButton::clicked, annuler, &QPushButton::click);
+    connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
+    connect(_modifier, &QPushButton::clicked, this, [this] {
+        if (auto d = choisie()) _showForm(*d);
+    });
+    connect(_supprimer, &QPushButton::clicked, this, [this] {
+        if (auto d = choisie()) _deleteDevise(d->value(QStringLiteral("id")).toInt());
+    });
+    connect(_details, &QPushButton::clicked, this, [this] {
+        if (auto d = choisie()) _showDetails(*d);
+    });
+    connect(_vue, &QTableView::activated, this, [this] {
+        if (auto d = choisie()) _showDetails(*d);
+    });
+    connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
+    change::menuLigne(_vue, QStringLiteral("menuDevise"), _modifier, _supprimer);
+    _init();
+}
+
+void DevisesPage::_init()
+{
+    montrer();
+    _loadDevises();
+}
+
+bool DevisesPage::formulaireVisible() const { return !_formulaire->isHidden(); }
+
+QString DevisesPage::_sanitizeDevise(const QString& texte)
+{
+    QString r;
+    for (const QChar ch : texte)
+        if ((ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
+            (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')))
+            r.append(ch.toUpper());
+    return r.left(5);
+}
+
+void DevisesPage::setChargement(bool oui)
+{
+    _chargement = oui;
+    montrer();
+}
+
+std::optional<QVariantMap> DevisesPage::choisie() const
+{
+    const QModelIndexList l = _vue->selectionModel()->selectedRows();
+    if (l.isEmpty() || l.first().row() >= _filtrees.size()) return std::nullopt;
+    return _filtrees.at(l.first().row());
+}
+
+void DevisesPage::montrer()
+{
+    _liste.montrer(_chargement, _recherche.isEmpty() ? QStringLiteral("Aucune devise") : QStringLiteral("Aucun résultat"));
+    _ajouter->setVisible(_formulaire->isHidden());
+    const bool une = choisie().has_value() && !_chargement;
+    for (auto* b : {_modifier, _supprimer, _details}) b->setEnabled(une);
+}
+
+void DevisesPage::_filterDevises()
+{
+    const QString r = _recherche.toLower();
+    _filtrees.clear();
+    for (const QVariantMap& d : _devises)
+        if (r.isEmpty() || change::texte(d.value(QStringLiteral("devise"))).toLower().contains(r)) _filtrees.append(d);
+    _liste.modele->removeRows(0, _liste.modele->rowCount());
+    for (const QVariantMap& d : _filtrees) {
+        auto* item = new QStandardItem(icone(QStringLiteral("attach_money")), change::texte(d.value(QStringLiteral("devise"))));
+        QFont gras = item->font();
+        gras.setBold(true);
+        item->setFont(gras);
+        _liste.modele->appendRow(item);
+    }
+    montrer();
+}
+
+QCoro::Task<> DevisesPage::_loadDevises()
+{
+    QPointer<DevisesPage> moi(this);
+    setChargement(true);
+    const QString idm = idmCourant();
+    try {
+        QList<QVariantMap> lignes;
+        if (_enLigne) {
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
+            const QJsonObject r = co_await change::_postTo(scriptDevises, champs);
+            if (!moi) co_return;
+            for (const auto& v : r.value(QStringLiteral("data")).toArray()) {
+                QVariantMap l = v.toObject().toVariantMap();
+                if (l.value(QStringLiteral("id")).typeId() == QMetaType::QString) l.insert(QStringLiteral("id"), l.value(QStringLiteral("id")).toString().toInt());
+                lignes.append(l);
+            }
+        } else {
+            co_await bdd().database();
+            if (!moi) co_return;
+            for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM devises WHERE status = '0' AND idm = ? ORDER BY id DESC"), {idm})) lignes.append(l);
+        }
+        _devises = lignes;
+        _chargement = false;
+        _filterDevises();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement devises: ") + erreurDe(e));
+        if (!moi) co_return;
+        setChargement(false);
+        change::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurDe(e), BarreMessage::rouge());
+    }
+}
+
+void DevisesPage::_resetForm()
+{
+    _champDevise->clear();
+    _idEdite.reset();
+}
+
+void DevisesPage::_showForm(const std::optional<QVariantMap>& devise)
+{
+    _resetForm();
+    if (devise) {
+        _idEdite = devise->value(QStringLiteral("id")).toInt();
+        _champDevise->setText(change::texte(devise->value(QStringLiteral("devise"))));
+    }
+    const bool ajout = !_idEdite;
+    _titreFormulaire->setText(ajout ? QStringLiteral("Ajouter une devise") : QStringLiteral("Modifier la devise"));
+    _titreFormulaire->setProperty("icone", ajout ? QStringLiteral("add") : QStringLiteral("edit"));
+    _enregistrer->setText(ajout ? QStringLiteral("AJOUTER") : QStringLiteral("MODIFIER"));
+    _enregistrer->setAccessibleName(_enregistrer->text());
+    _formulaire->show();
+    _champDevise->setFocus();
+    montrer();
+}
+
+QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<int> idEdite)
+{
+    if (_enLigne) {
+        for (const QVariantMap& d : _devises)
+            if (change::texte(d.value(QStringLiteral("devise"))).toUpper() == code && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
+        co_return false;
+    }
+    co_await bdd().database();
+    QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM devises WHERE devise = ? AND idm = ? AND status = '0'");
+    QVariantList args{code, idmCourant()};
+    if (idEdite) {
+        sql += QStringLiteral(" AND id <> ?");
+        args.append(*idEdite);
+    }
+    co_return bdd().rawQuery(sql, args).value(0).value(QStringLiteral("n")).toInt() > 0;
+}
+
+QCoro::Task<> DevisesPage::_saveDevise()
+{
+    QPointer<DevisesPage> moi(this);
+    if (_occupe) co_return;
+    const QString saisie = _champDevise->text().trimmed();
+    if (saisie.isEmpty()) {
+        change::_showSnackbar(this, QStringLiteral("Le nom de la devise est requis"), BarreMessage::orange());
+        co_return;
+    }
+    const QString code = _sanitizeDevise(saisie);
+    if (code.isEmpty() || code.size() > 5) {
+        change::_showSnackbar(this, QStringLiteral("La devise doit comporter 1 à 5 caractères alphanumériques"), BarreMessage::orange());
+        co_return;
+    }
+    _occupe = true;
+    setChargement(true);
+    const QString idm = idmCourant();
+    const std::optional<int> idEdite = _idEdite;
+    try {
+        const bool existe = co_await _deviseExists(code, idEdite);
+        if (!moi) co_return;
+        if (existe) {
+            _occupe = false;
+            setChargement(false);
+            change::_showSnackbar(this, QStringLiteral("Cette devise existe déjà"), BarreMessage::orange());
+            co_return;
+        }
+        QVariantMap ligne{{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")},
+                          {QStringLiteral("etat"), QStringLiteral("no")}};
+        if (!idEdite) {
+            ligne.insert(QStringLiteral("iu"), change::_generateIU());
+            if (_enLigne) {
+                ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "devise", code, "idm", idm, "status", QStringLiteral("0"), "etat",
+                                                   QStringLiteral("no"), "iu", ligne.value(QStringLiteral("iu")).toString());
+                co_await change::_postTo(scriptDevises, champs, 15, true);
+                if (!moi) co_return;
+            } else {
+                bdd().insert(QStringLiteral("devises"), ligne, Conflit::Remplacer);
+            }
+            change::_showSnackbar(this, QStringLiteral("Devise ajoutée avec succès"), BarreMessage::vert());
+        } else {
+            if (_enLigne) {
+                const ChampsFormulaire champs = champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "devise", code);
+                co_await change::_postTo(scriptDevises, champs, 15, true);
+                if (!moi) co_return;
+            } else {
+                bdd().update(QStringLiteral("devises"), ligne, QStringLiteral("id = ?"), {*idEdite});
+            }
+            change::_showSnackbar(this, QStringLiteral("Devise modifiée avec succès"), change::bleu);
+        }
+        _occupe = false;
+        _formulaire->hide();
+        _resetForm();
+        co_await _loadDevises();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur sauvegarde: ") + erreurDe(e));
+        if (!moi) co_return;
+        _occupe = false;
+        setChargement(false);
+        change::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurDe(e), BarreMessage::rouge());
+    }
+}
+
+QCoro::Task<> DevisesPage::_deleteDevise(int id)
+{
+    QPointer<DevisesPage> moi(this);
+    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionDevise"), QStringLiteral("Confirmer la suppression"),
+                                                          QStringLiteral("Supprimer cette devise ?"));
+    if (!moi || !oui) co_return;
+    setChargement(true);
+    try {
+        if (_enLigne) {
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
+            co_await change::_postTo(scriptDevises, champs, 10, true);
+            if (!moi) co_return;
+        } else {
+            bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+                         QStringLiteral("id = ?"), {id});
+        }
+        change::_showSnackbar(this, QStringLiteral("Devise supprimée"), BarreMessage::vert());
+        co_await _loadDevises();
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        setChargement(false);
+        change::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurDe(e), BarreMessage::rouge());
+    }
+}
+
+void DevisesPage::_showDetails(const QVariantMap& ligne)
+{
+    auto* f = new FeuilleBas(this, 0.45, QStringLiteral("detailsDevise"));
+    auto* v = new QVBoxLayout(f->panneau());
+    auto* poignee = new QFrame(f->panneau());
+    poignee->setFixedSize(40, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
+    v->addWidget(poignee, 0, Qt::AlignHCenter);
+    const QString code = change::texte(ligne.value(QStringLiteral("devise")));
+    auto* titre = new QLabel(code.isEmpty() ? QStringLiteral("Devise") : code, f->panneau());
+    titre->setObjectName(QStringLiteral("titreFeuille"));
+    QFont gras = titre->font();
+    gras.setBold(true);
+    gras.setPointSizeF(gras.pointSizeF() * 1.4);
+    titre->setFont(gras);
+    v->addWidget(titre);
+    const QList<QPair<QString, QString>> lignes{{QStringLiteral("Devise"), code},
+                                                {QStringLiteral("IDM"), change::texte(ligne.value(QStringLiteral("idm")))},
+                                                {QStringLiteral("Date création"), dateCreation(change::texte(ligne.value(QStringLiteral("sys"))))}};
+    for (const auto& [libelle, valeur] : lignes) {
+        auto* h = new QHBoxLayout;
+        auto* l = new QLabel(libelle, f->panneau());
+        l->setStyleSheet(QStringLiteral("color:#757575;"));
+        auto* val = new QLabel(valeur, f->panneau());
+        val->setObjectName(QStringLiteral("detail_") + libelle);
+        val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(l);
+        h->addWidget(val, 1);
+        v->addLayout(h);
+    }
+    v->addStretch(1);
+    auto* h = new QHBoxLayout;
+    auto* modifier = change::boutonNomme(QStringLiteral("MODIFIER"), QStringLiteral("detailModifier"), f->panneau());
+    auto* supprimer = change::boutonNomme(QStringLiteral("SUPPRIMER"), QStringLiteral("detailSupprimer"), f->panneau());
+    supprimer->setStyleSheet(QStringLiteral("color:#D32F2F;"));
+    h->addWidget(modifier);
+    h->addWidget(supprimer);
+    v->addLayout(h);
+    const int id = ligne.value(QStringLiteral("id")).toInt();
+    connect(modifier, &QPushButton::clicked, this, [this, f, ligne] {
+        f->fermer();
+        _showForm(ligne);
+    });
+    connect(supprimer, &QPushButton::clicked, this, [this, f, id] {
+        f->fermer();
+        _deleteDevise(id);
+    });
+    f->ouvrir();
+}
+
+QCoro::Task<> DevisesPage::_exporterDevises()
+{
+    QPointer<DevisesPage> moi(this);
+    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Export en cours…"));
+    try {
+        co_await bdd().database();
+        if (!moi) co_return;
+        const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT devise, idm, status FROM devises WHERE idm = ? ORDER BY id"), {idmCourant()});
+        if (lignes.isEmpty()) {
+            if (attente) attente->close();
+            change::_showSnackbar(this, QStringLiteral("Aucune devise à exporter"), BarreMessage::orange());
+            co_return;
+        }
+        QJsonArray liste;
+        for (const auto& l : lignes)
+            liste.append(QJsonObject{{QStringLiteral("devise"), change::texte(l.value(QStringLiteral("devise")))},
+                                     {QStringLiteral("idm"), change::texte(l.value(QStringLiteral("idm")))},
+                                     {QStringLiteral("status"), change::texte(l.value(QStringLiteral("status")))}});
+        const QString json = QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
+        const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idmCourant(), "devises", json);
+        const QJsonObject r = co_await change::_postTo(scriptDevises, champs, 60, true);
+        if (attente) attente->close();
+        if (!moi) co_return;
+        const int ajouts = int(change::nombre(r.value(QStringLiteral("inserted")).toVariant()));
+        const int majs = int(change::nombre(r.value(QStringLiteral("updated")).toVariant()));
+        change::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+                                            QStringLiteral(" mise(s) à jour"),
+                              BarreMessage::vert());
+    } catch (const std::exception& e) {
+        if (attente) attente->close();
+        if (!moi) co_return;
+        change::_showSnackbar(this, QStringLiteral("Erreur export : ") + erreurDe(e), BarreMessage::rouge());
+    }
+}
+
+QCoro::Task<> DevisesPage::_importerDevises()
+{
+    QPointer<DevisesPage> moi(this);
+    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Import en cours…"));
+    const QString idm = idmCourant();
+    try {
+        const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", idm);
+        const QJsonObject r = co_await change::_postTo(scriptDevises, champs, 90);
+        if (!moi) {
+            if (attente) attente->close();
+            co_return;
+        }
+        co_await bdd().database();
+        if (!moi) co_return;
+        const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
+        int ajouts = 0, majs = 0;
+        bdd().transaction([&](Transaction& t) {
+            QSet<QString> connues;
+            for (const auto& l : t.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ?"), {idm}))
+                connues.insert(change::texte(l.value(QStringLiteral("devise"))).toLower());
+            for (const auto& v : recues) {
+                const QVariantMap o = v.toObject().toVariantMap();
+                const QString code = change::texte(o.value(QStringLiteral("devise")));
+                if (code.isEmpty()) continue;
+                const QString status = o.contains(QStringLiteral("status")) ? change::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
+                if (!connues.contains(code.toLower())) {
+                    t.insert(QStringLiteral("devises"), {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), status}});
+                    connues.insert(code.toLower());
+                    ++ajouts;
+                } else {
+                    t.execute(QStringLiteral("UPDATE devises SET status = ? WHERE idm = ? AND devise = ?"), {status, idm, code});
+                    ++majs;
+                }
+            }
+        });
+        AutoSyncService::instance().notifyWrite(QStringLiteral("devises"));
+        if (attente) attente->close();
+        change::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+                                            QStringLiteral(" mise(s) à jour"),
+                              BarreMessage::vert());
+        co_await _loadDevises();
+    } catch (const std::exception& e) {
+        if (attente) attente->close();
+        if (!moi) co_return;
+        change::_showSnackbar(this, QStringLiteral("Erreur import : ") + erreurDe(e), BarreMessage::rouge());
+    }
+}
+}

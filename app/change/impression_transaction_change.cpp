@@ -1,0 +1,141 @@
+#include "change/impression_transaction_change.h"
+#include "change/outils_change.h"
+#include "impression/cachet_recu.h"
+#include "impression/largeur_ticket.h"
+#include "impression/logo_recu.h"
+#include "impression/police_recu.h"
+#include "plateforme/horloge.h"
+#include "services/pdf/recu_pdf.h"
+#include "services/preferences_service.h"
+
+namespace zolt {
+
+namespace {
+constexpr double largeurRouleau = 164.41;   // 58 mm
+constexpr double hauteurRouleau = 226.77;   // 80 mm
+const QString titreRecu = QStringLiteral("OPÉRATION DE CHANGE");
+
+QString heureImpression() { return Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+}
+
+ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap op, QWidget* parent)
+    : EcranRecu(QStringLiteral("ImpressionTransactionChange"), [this] { return contenu(); }, nullptr, parent), operation(std::move(op))
+{
+    _loadInfos();
+    redessiner();
+}
+
+QString ImpressionTransactionChange::texte(const char* cle) const
+{
+    const QVariant v = operation.value(QString::fromLatin1(cle));
+    return v.isNull() ? QString() : v.toString();
+}
+
+void ImpressionTransactionChange::_loadInfos()
+{
+    auto& p = prefs();
+    const auto ou = [&p](const char* cle, const QString& defaut) {
+        const QString v = p.texte(QString::fromLatin1(cle));
+        return v.isEmpty() ? defaut : v;
+    };
+    _entreprise = ou("entreprise", QStringLiteral("Mon Entreprise"));
+    _adresse = ou("adresse", QStringLiteral("Adresse non définie"));
+    _telephone = ou("telephone", QStringLiteral("Non disponible"));
+    _mention = p.texte(QStringLiteral("mention_facture"));
+    _zolt = p.texte(QStringLiteral("zolt"));
+    _operateur = p.texte(QStringLiteral("nom"));
+    _logo = lireLogoRecu();
+}
+
+QString ImpressionTransactionChange::donne() const
+{
+    return change::montant(change::nombre(operation.value(QStringLiteral("montant_recu")))) + QLatin1Char(' ') + texte("provenance");
+}
+
+QString ImpressionTransactionChange::recu() const
+{
+    return change::montant(change::nombre(operation.value(QStringLiteral("montant_remis")))) + QLatin1Char(' ') + texte("restituer");
+}
+
+QString ImpressionTransactionChange::taux() const { return change::nombreSimple(change::nombre(operation.value(QStringLiteral("taux_applique")))); }
+
+QString ImpressionTransactionChange::textePartage() const
+{
+    return titreRecu + QStringLiteral(" — ") + _entreprise + QStringLiteral("\nDonné : ") + donne() + QStringLiteral("\nReçu : ") + recu() +
+           QStringLiteral("\nTaux : ") + taux() + QStringLiteral("\nN° Opération : ") + texte("iu") + QStringLiteral("\nDate : ") +
+           Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")) + QStringLiteral("\nOpérateur : ") + texte("user") + QLatin1Char('\n');
+}
+
+ContenuRecu ImpressionTransactionChange::contenu() const
+{
+    ContenuRecu c;
+    c.titre = QStringLiteral("Reçu de change");
+    c.titreCarte = titreRecu;
+    c.nomsValeurs = QStringLiteral("recu_");
+    c.details = {{QStringLiteral("N° Opération :"), texte("iu")},
+                 {QStringLiteral("Client :"), texte("client")},
+                 {QStringLiteral("Donné :"), donne()},
+                 {QStringLiteral("Reçu :"), recu()},
+                 {QStringLiteral("Taux appliqué :"), taux()}};
+    c.libelleReimprimer = QStringLiteral("Réimprimer");
+    c.erreurImpression = QStringLiteral("Erreur impression: ");
+    c.a4 = [this] { return _createPdfA4(); };
+    c.rouleau = [this] { return _createPdfThermique(); };
+    c.texte = [this] { return textePartage(); };
+    c.prefixeTravail = QStringLiteral("Operation_Change_");
+    c.pageRouleau = QSizeF(largeurRouleau, hauteurRouleau);
+    return c;
+}
+
+QByteArray ImpressionTransactionChange::_createPdfA4() const
+{
+    RecuA4 r;
+    r.taille = [](double t) { return PoliceRecu::auto_(t); };
+    r.logo = _logo;
+    r.entreprise = _entreprise;
+    r.adresse = _adresse;
+    r.telephone = _telephone;
+    r.libelleTelephone = QStringLiteral("Tel: ");
+    r.titre = titreRecu;
+    r.texteQr = texte("iu");
+    r.reference = texte("iu");
+    r.infosGauche = {QStringLiteral("Date: ") + heureImpression(), QStringLiteral("Opérateur: ") + _operateur,
+                     QStringLiteral("N° Opération: ") + texte("iu")};
+    r.infosDroite = {QStringLiteral("Client: ") + texte("client")};
+    r.tableau = {{QStringLiteral("Devise donnée"), texte("provenance")},
+                 {QStringLiteral("Montant donné"), donne()},
+                 {QStringLiteral("Devise reçue"), texte("restituer")},
+                 {QStringLiteral("Montant reçu"), recu()},
+                 {QStringLiteral("Taux appliqué"), taux()}};
+    r.titreCaracteristiques = QStringLiteral("RÉCAPITULATIF");
+    r.caracteristiques = {{QStringLiteral("Donné:"), donne()}, {QStringLiteral("Reçu:"), recu()}};
+    r.signatureGauche = QStringLiteral("Signature du caissier");
+    r.nomGauche = _operateur;
+    r.signatureDroite = QStringLiteral("Signature du client");
+    r.nomDroite = texte("client");
+    r.legendeQr = QStringLiteral("Scannez pour vérifier");
+    return r.construire(QStringLiteral("Opération de change"));
+}
+
+QByteArray ImpressionTransactionChange::_createPdfThermique() const
+{
+    RecuRouleau r;
+    r.largeur = LargeurTicket::largeurPdfOu(largeurRouleau);
+    r.hauteurPage = hauteurRouleau;
+    r.calque = CachetRecu::calque(r.largeur);
+    r.taille = [](double t) { return PoliceRecu::auto_(t); };
+    r.logo = _logo;
+    r.entreprise = _entreprise;
+    r.adresse = _adresse;
+    r.telephone = _telephone;
+    r.titres = {titreRecu};
+    r.lignes = {{QStringLiteral("Date:"), heureImpression()},   {QStringLiteral("N° Opération:"), texte("iu")},
+                {QStringLiteral("Opérateur:"), _operateur},      {QStringLiteral("Client:"), texte("client")},
+                {QStringLiteral("Donne:"), donne()},             {QStringLiteral("Reçoit:"), recu()},
+                {QStringLiteral("Taux appliqué:"), taux()}};
+    r.texteQr = texte("iu");
+    r.mention = _mention;
+    r.mentionApplication = _zolt == QStringLiteral("oui");
+    return r.construire(QStringLiteral("Opération de change"));
+}
+}

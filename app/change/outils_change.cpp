@@ -1,0 +1,221 @@
+#include "change/outils_change.h"
+#include "components/barre_message.h"
+#include "components/ecran_module.h"
+#include "components/etat_ecran.h"
+#include "components/icone.h"
+#include "components/vue_liste.h"
+#include "services/cle_horloge.h"
+#include "services/nombres.h"
+#include <QDialog>
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace zolt::change {
+
+const QColor bleu(0x19, 0x76, 0xD2);
+
+void _showSnackbar(QWidget* ecran, const QString& texte, const QColor& fond)
+{
+    if (ecran && ecranToujoursAffiche(ecran)) BarreMessage::afficher(ecran, texte, fond, 4000);
+}
+
+QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int secondes, bool unique)
+{
+    ReponseApi r;
+    if (unique)
+        r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(secondes));
+    else
+        r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(secondes));
+    if (!r.ok) throw std::runtime_error((r.delaiDepasse ? QStringLiteral("Délai dépassé") : r.erreur).toStdString());
+    if (r.statutHttp != 200) throw std::runtime_error((QStringLiteral("HTTP ") + QString::number(r.statutHttp)).toStdString());
+    if (!r.jsonValide) throw std::runtime_error((QStringLiteral("Réponse illisible du serveur : ") + r.erreurJson).toStdString());
+    if (!r.succes()) throw std::runtime_error((r.message().isEmpty() ? QStringLiteral("Erreur serveur") : r.message()).toStdString());
+    co_return r.json;
+}
+
+QString _generateIU() { return CleHorloge::maintenant().cle(QString()); }
+
+QString texte(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+double lireNombre(const QString& texte)
+{
+    bool ok = false;
+    const double v = texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+double nombre(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toDouble();
+    return lireNombre(v.toString());
+}
+
+QString nombreSimple(double v) { return nombres::tauxCourt(v); }
+
+QString montant(double v) { return nombres::montantDeuxDecimales(v); }
+
+QDialog* _showLoading(QWidget* parent, const QString& message)
+{
+    auto* d = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    d->setObjectName(QStringLiteral("dialogueChargement"));
+    d->setModal(true);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    auto* h = new QHBoxLayout(d);
+    auto* roue = new QProgressBar(d);
+    roue->setRange(0, 0);
+    roue->setMaximumWidth(60);
+    roue->setTextVisible(false);
+    roue->setAccessibleName(QStringLiteral("Chargement"));
+    h->addWidget(roue);
+    h->addSpacing(16);
+    auto* texte = new QLabel(message, d);
+    texte->setObjectName(QStringLiteral("texteChargement"));
+    h->addWidget(texte);
+    d->open();
+    return d;
+}
+
+QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    auto* v = new QVBoxLayout(d);
+    auto* l = new QLabel(texte, d);
+    l->setWordWrap(true);
+    v->addWidget(l);
+    auto* h = new QHBoxLayout;
+    h->addStretch(1);
+    auto* bNon = boutonNomme(non, QStringLiteral("non"), d);
+    auto* bOui = boutonNomme(oui, QStringLiteral("oui"), d);
+    h->addWidget(bNon);
+    h->addWidget(bOui);
+    v->addLayout(h);
+    QObject::connect(bNon, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(bOui, &QPushButton::clicked, d, &QDialog::accept);
+    d->open();
+    QPointer<QDialog> garde(d);
+    co_await qCoro(d, &QDialog::finished);
+    const bool r = garde && garde->result() == QDialog::Accepted;
+    if (garde) garde->deleteLater();
+    co_return r;
+}
+
+void filtreDecimal(QLineEdit* champ)
+{
+    champ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), champ));
+    champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+QMenu* menuBarre(EcranModule* ecran, const QString& nom)
+{
+    auto* bouton = new QToolButton;
+    bouton->setObjectName(QStringLiteral("boutonMenu"));
+    bouton->setAccessibleName(QStringLiteral("Menu"));
+    bouton->setToolTip(QStringLiteral("Menu"));
+    poserIcone(bouton, QStringLiteral("more_vert"), QColor(Qt::white));
+    auto* menu = new QMenu(bouton);
+    menu->setObjectName(nom);
+    bouton->setMenu(menu);
+    ouvrirMenuAuClic(bouton);
+    ecran->ajouterAction(bouton);
+    return menu;
+}
+
+QVBoxLayout* corpsVide(EcranModule* ecran)
+{
+    QVBoxLayout* c = ecran->corps();
+    while (c->count() > 0) delete c->takeAt(0);
+    return c;
+}
+
+QPushButton* boutonNomme(const QString& texte, const QString& nom, QWidget* parent)
+{
+    auto* b = new QPushButton(texte, parent);
+    b->setObjectName(nom);
+    b->setAccessibleName(texte);
+    return b;
+}
+
+QLineEdit* champRecherche(QWidget* parent, const QString& indication)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("champRecherche"));
+    e->setAccessibleName(indication);
+    e->setPlaceholderText(indication);
+    e->setClearButtonEnabled(true);
+    e->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    return e;
+}
+
+void ZoneListe::montrer(bool chargement, const QString& texteVide)
+{
+    vide->setText(texteVide);
+    pages->setCurrentIndex(chargement ? 0 : modele->rowCount() == 0 ? 1 : 2);
+}
+
+ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes)
+{
+    ZoneListe z;
+    z.pages = new QStackedWidget(parent);
+    auto* pageAttente = new QWidget(z.pages);
+    auto* la = new QVBoxLayout(pageAttente);
+    auto* attente = new QProgressBar(pageAttente);
+    attente->setObjectName(QStringLiteral("chargementListe"));
+    attente->setRange(0, 0);
+    attente->setTextVisible(false);
+    attente->setMaximumHeight(6);
+    attente->setAccessibleName(QStringLiteral("Chargement"));
+    la->addStretch();
+    la->addWidget(attente);
+    la->addStretch();
+    z.pages->addWidget(pageAttente);
+    auto* pageVide = new QWidget(z.pages);
+    auto* lv = new QVBoxLayout(pageVide);
+    lv->addStretch();
+    lv->addWidget(etiquetteIcone(nomIcone, 72, QColor(0xBD, 0xBD, 0xBD), pageVide), 0, Qt::AlignHCenter);
+    z.vide = new QLabel(pageVide);
+    z.vide->setObjectName(QStringLiteral("texteVide"));
+    z.vide->setAlignment(Qt::AlignCenter);
+    lv->addWidget(z.vide);
+    lv->addStretch();
+    z.pages->addWidget(pageVide);
+    z.modele = new QStandardItemModel(0, int(entetes.size()), parent);
+    z.modele->setHorizontalHeaderLabels(entetes);
+    z.vue = vueListe(z.modele, nomListe, nomAccessible, z.pages);
+    z.vue->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    z.pages->addWidget(z.vue);
+    return z;
+}
+
+void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, QPushButton* supprimer)
+{
+    vue->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(vue, &QWidget::customContextMenuRequested, vue, [vue, nomMenu, modifier, supprimer](const QPoint& ou) {
+        const QModelIndex i = vue->indexAt(ou);
+        if (!i.isValid()) return;
+        vue->selectRow(i.row());
+        auto* menu = new QMenu(vue);
+        menu->setObjectName(nomMenu);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(icone(QStringLiteral("edit")), QStringLiteral("Modifier"), modifier, &QPushButton::click);
+        menu->addAction(icone(QStringLiteral("delete")), QStringLiteral("Supprimer"), supprimer, &QPushButton::click);
+        menu->popup(vue->viewport()->mapToGlobal(ou));
+    });
+}
+}

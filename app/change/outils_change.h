@@ -1,0 +1,88 @@
+#pragma once
+#include "services/api_http.h"
+#include <QColor>
+#include <QJsonObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace zolt {
+
+class EcranModule;
+
+// What the exchange desk's screens share: the form post to the server scripts and its French
+// failures, the message bar, the row keys, the reading of typed numbers and the waiting dialog.
+namespace change {
+
+extern const QColor bleu;   // a modification
+
+// A message bar over the screen's window, when the screen is still there.
+void _showSnackbar(QWidget* ecran, const QString& texte, const QColor& fond);
+
+// One form post to a server script; the decoded object when its status is "success", otherwise
+// throws with the server's message ("Erreur serveur" when none), "HTTP " and the status code,
+// or the transport failure's text. `unique`: a write sent once, never again by the client.
+QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int secondes = 15, bool unique = false);
+
+// The key of a currency, a pair or an operation: the local time "yyyyMMddHHmmss" and four
+// random characters, so that two rows of one second never collide.
+QString _generateIU();
+
+// A stored value as text: null is the empty text.
+QString texte(const QVariant& v);
+
+// A typed number: trimmed, each comma read as the decimal point; anything unreadable is 0.
+double lireNombre(const QString& texte);
+// A number from a stored row or an answer: numbers stay; texts are read as above.
+double nombre(const QVariant& v);
+// A rate or a plain number as the screens print it: shortest exact form with one decimal at
+// least ("2800.0", "2750.5").
+QString nombreSimple(double v);
+// "#,##0.00" in French ("280 000,00").
+QString montant(double v);
+
+// A dialog that a click outside does not close: a spinner and the message. The caller closes it.
+QDialog* _showLoading(QWidget* parent, const QString& message);
+
+// A question with two answers; true for `oui`. The dialog is named `nom`, its buttons `non` and `oui`.
+QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui);
+
+// A field that takes digits, "." and "," only (a rate or an amount).
+void filtreDecimal(QLineEdit* champ);
+
+// The three-dot menu of a screen's bar; returns the menu to fill.
+QMenu* menuBarre(EcranModule* ecran, const QString& nom);
+
+// The screen's body without the module's closing stretch.
+QVBoxLayout* corpsVide(EcranModule* ecran);
+
+QPushButton* boutonNomme(const QString& texte, const QString& nom, QWidget* parent);
+// The search field at the top of a list screen, with its hint and a search icon.
+QLineEdit* champRecherche(QWidget* parent, const QString& indication);
+
+// A list area: a spinner while loading, a large icon over a text when empty, else the rows.
+struct ZoneListe {
+    QStackedWidget* pages = nullptr;
+    QLabel* vide = nullptr;   // named "texteVide"
+    QStandardItemModel* modele = nullptr;
+    QTableView* vue = nullptr;
+    void montrer(bool chargement, const QString& texteVide);
+};
+// A row's menu on the list ("Modifier", "Supprimer"), which selects the row and presses the
+// buttons outside the list that act on the selected row.
+void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, QPushButton* supprimer);
+
+ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes);
+}
+}

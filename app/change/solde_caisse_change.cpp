@@ -1,0 +1,270 @@
+#include "change/solde_caisse_change.h"
+#include "change/outils_change.h"
+#include "components/etat_ecran.h"
+#include "components/icone.h"
+#include "plateforme/journal.h"
+#include "services/caisse_change_service.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace zolt {
+
+namespace {
+
+QFrame* carte(QWidget* parent, const QString& nom, const QString& titre)
+{
+    auto* c = new QFrame(parent);
+    c->setObjectName(nom);
+    c->setStyleSheet(QStringLiteral("QFrame#") + nom + QStringLiteral("{background:white;border:1px solid #E0E0E0;border-radius:12px;}"));
+    auto* v = new QVBoxLayout(c);
+    auto* t = new QLabel(titre, c);
+    t->setObjectName(QStringLiteral("titreCarte"));
+    QFont f = t->font();
+    f.setBold(true);
+    t->setFont(f);
+    v->addWidget(t);
+    return c;
+}
+
+void ligneSolde(QFrame* c, const QVariantMap& s)
+{
+    auto* l = new QLabel(nombres::montantAuPlusDeuxDecimales(s.value(QStringLiteral("solde")).toDouble()) + QLatin1Char(' ') + change::texte(s.value(QStringLiteral("devise"))), c);
+    l->setObjectName(QStringLiteral("ligneSolde"));
+    if (s.value(QStringLiteral("solde")).toDouble() < 0) l->setStyleSheet(QStringLiteral("color:#D32F2F;"));
+    c->layout()->addWidget(l);
+}
+}
+
+SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : EcranModule(QStringLiteral("SoldeCaisseChangePage"), QStringLiteral("Solde de caisse"), parent)
+{
+    auto* actualiser = new QToolButton;
+    actualiser->setObjectName(QStringLiteral("actualiser"));
+    actualiser->setAccessibleName(QStringLiteral("Actualiser"));
+    actualiser->setToolTip(QStringLiteral("Actualiser"));
+    poserIcone(actualiser, QStringLiteral("refresh"), QColor(Qt::white));
+    ajouterAction(actualiser);
+    QVBoxLayout* c = change::corpsVide(this);
+    _pages = new QStackedWidget(this);
+    auto* attente = new QProgressBar(_pages);
+    attente->setObjectName(QStringLiteral("chargementSoldes"));
+    attente->setRange(0, 0);
+    attente->setTextVisible(false);
+    attente->setMaximumHeight(6);
+    attente->setAccessibleName(QStringLiteral("Chargement"));
+    _pages->addWidget(attente);
+    auto* defile = new QScrollArea(_pages);
+    defile->setWidgetResizable(true);
+    defile->setFrameShape(QFrame::NoFrame);
+    auto* contenu = new QWidget(defile);
+    _cartes = new QVBoxLayout(contenu);
+    _cartes->setSpacing(12);
+    defile->setWidget(contenu);
+    _pages->addWidget(defile);
+    c->addWidget(_pages, 1);
+    _barreErreur = new QFrame(this);
+    _barreErreur->setObjectName(QStringLiteral("barreErreur"));
+    _barreErreur->setStyleSheet(QStringLiteral("QFrame#barreErreur{background:#D32F2F;border-radius:6px;} QLabel{color:white;} QPushButton{color:white;border:none;font-weight:bold;}"));
+    auto* h = new QHBoxLayout(_barreErreur);
+    _texteErreur = new QLabel(_barreErreur);
+    _texteErreur->setObjectName(QStringLiteral("texteErreur"));
+    _texteErreur->setWordWrap(true);
+    h->addWidget(_texteErreur, 1);
+    auto* copier = change::boutonNomme(QStringLiteral("Copier"), QStringLiteral("copierErreur"), _barreErreur);
+    h->addWidget(copier);
+    _barreErreur->hide();
+    c->addWidget(_barreErreur);
+    _minuterieErreur = new QTimer(this);
+    _minuterieErreur->setSingleShot(true);
+    _minuterieErreur->setInterval(8000);
+    connect(_minuterieErreur, &QTimer::timeout, _barreErreur, &QWidget::hide);
+    connect(copier, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(_barreErreur->property("erreur").toString()); });
+    connect(actualiser, &QToolButton::clicked, this, [this] { _load(); });
+    montrer();
+    _load();
+}
+
+QString SoldeCaisseChangePage::caissierVu() const
+{
+    if (isAdmin()) return {};
+    return _email;
+}
+
+// An administrator asks for every branch and cashier (both fields empty).
+ChampsFormulaire SoldeCaisseChangePage::champsSoldes() const
+{
+    if (isAdmin()) return champsDe("action", QStringLiteral("get_soldes"), "idm", _idm, "id_suc", QString(), "caissier_iu", QString());
+    return champsDe("action", QStringLiteral("get_soldes"), "idm", _idm, "id_suc", _idsuc, "caissier_iu", _email);
+}
+
+Lignes SoldeCaisseChangePage::soldesLocaux(const QString& idm, const QString& caissier)
+{
+    QString sql = QStringLiteral(
+            "SELECT id_suc, caissier_iu, caissier_nom, devise, "
+            "COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
+            "FROM caisse_change WHERE status = '0' AND idm = ?");
+    QVariantList args{idm};
+    if (!caissier.isEmpty()) {
+        sql += QStringLiteral(" AND caissier_iu = ?");
+        args.append(caissier);
+    }
+    sql += QStringLiteral(" GROUP BY id_suc, caissier_iu, caissier_nom, devise ORDER BY id_suc, caissier_nom, devise");
+    return bdd().rawQuery(sql, args);
+}
+
+double SoldeCaisseChangePage::_toDouble(const QVariant& v) { return change::nombre(v); }
+
+QString SoldeCaisseChangePage::_newIu() { return CaisseChangeService::nouvelleCle(); }
+
+QJsonValue SoldeCaisseChangePage::_decode(const ReponseApi& r)
+{
+    if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
+    const QByteArray corps = r.corps.trimmed();
+    journal(QStringLiteral("[CAISSE] HTTP ") + QString::number(r.statutHttp) + QStringLiteral(" — réponse brute:"));
+    journal(QString::fromUtf8(corps));
+    if (r.statutHttp != 200)
+        throw std::runtime_error((QStringLiteral("Serveur indisponible (HTTP ") + QString::number(r.statutHttp) +
+                                  QStringLiteral("). Vérifiez que api_caisse_change.php est bien déployé."))
+                                         .toStdString());
+    if (!corps.startsWith('{') && !corps.startsWith('['))
+        throw std::runtime_error((QStringLiteral("Réponse non-JSON du serveur (api_caisse_change.php absent ou en erreur). Début de la réponse : ") +
+                                  QString::fromUtf8(corps).left(200))
+                                         .toStdString());
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(corps, &e);
+    if (e.error != QJsonParseError::NoError) throw std::runtime_error(e.errorString().toStdString());
+    return d.isArray() ? QJsonValue(d.array()) : QJsonValue(d.object());
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_load()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    _chargement = true;
+    montrer();
+    auto& p = prefs();
+    _enLigne = p.texte(QStringLiteral("internet_only")) == QStringLiteral("oui");
+    _conditionne = p.texte(QStringLiteral("solde_conditionne_sortie")) == QStringLiteral("oui");
+    _idm = p.texte(QStringLiteral("idm"));
+    _idsuc = p.texte(QStringLiteral("idsuc"));
+    _role = p.texte(QStringLiteral("role"));
+    _nom = p.texte(QStringLiteral("nom"));
+    _email = p.texte(QStringLiteral("email"));
+    _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+    co_await _loadSoldes();
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
+    _chargement = false;
+    montrer();
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_loadSoldes()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    QList<QVariantMap> lignes;
+    QString erreur;
+    try {
+        if (_enLigne) {
+            const ChampsFormulaire champs = champsSoldes();
+            const QString chemin = CaisseChangeService::script();
+            const ReponseApi r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(20));
+            if (!moi) co_return;
+            const QJsonObject o = _decode(r).toObject();
+            if (o.value(QStringLiteral("status")).toString() != QStringLiteral("success")) {
+                const QString m = o.value(QStringLiteral("message")).toString();
+                throw std::runtime_error((m.isEmpty() ? QStringLiteral("Erreur serveur") : m).toStdString());
+            }
+            for (const auto& v : o.value(QStringLiteral("data")).toArray()) lignes.append(v.toObject().toVariantMap());
+        } else {
+            co_await bdd().database();
+            if (!moi) co_return;
+            for (const auto& l : soldesLocaux(_idm, caissierVu())) lignes.append(l);
+        }
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    QList<QVariantMap> gardees;
+    if (erreur.isEmpty()) {
+        for (QVariantMap l : lignes) {
+            l.insert(QStringLiteral("solde"), _toDouble(l.value(QStringLiteral("solde"))));
+            if (qAbs(l.value(QStringLiteral("solde")).toDouble()) > 0.0001) gardees.append(l);
+        }
+    }
+    _soldes = gardees;
+    if (!erreur.isEmpty()) {
+        journal(QStringLiteral("[CAISSE] Erreur _loadSoldes: ") + erreur);
+        journal(QStringLiteral("[CAISSE] Stacktrace: ") + QStringLiteral("SoldeCaisseChangePage::_loadSoldes"));
+        if (ecranToujoursAffiche(this)) erreurChargement(erreur);
+    }
+    montrer();
+}
+
+void SoldeCaisseChangePage::erreurChargement(const QString& texte)
+{
+    _texteErreur->setText(QStringLiteral("Erreur de chargement des soldes: ") + texte);
+    _barreErreur->setProperty("erreur", texte);
+    _barreErreur->show();
+    _minuterieErreur->start();
+}
+
+void SoldeCaisseChangePage::montrer()
+{
+    _pages->setCurrentIndex(_chargement ? 0 : 1);
+    while (QLayoutItem* i = _cartes->takeAt(0)) {
+        delete i->widget();
+        delete i;
+    }
+    QWidget* hote = _cartes->parentWidget();
+    auto* mien = carte(hote, QStringLiteral("carteMonSolde"), QStringLiteral("Mon solde — ") + _nom);
+    int miens = 0;
+    for (const auto& s : _soldes)
+        if (change::texte(s.value(QStringLiteral("caissier_iu"))) == _email) {
+            ligneSolde(mien, s);
+            ++miens;
+        }
+    if (miens == 0) mien->layout()->addWidget(new QLabel(QStringLiteral("Aucun solde pour le moment"), mien));
+    _cartes->addWidget(mien);
+    if (isAdmin()) {
+        auto* titre = new QLabel(QStringLiteral("Soldes par caissier / succursale"), hote);
+        titre->setObjectName(QStringLiteral("titreSoldesAdmin"));
+        QFont f = titre->font();
+        f.setBold(true);
+        titre->setFont(f);
+        _cartes->addWidget(titre);
+        if (_soldes.isEmpty()) {
+            auto* vide = new QLabel(QStringLiteral("Aucun solde enregistré"), hote);
+            vide->setObjectName(QStringLiteral("aucunSolde"));
+            _cartes->addWidget(vide);
+        }
+        QList<QPair<QString, QString>> ordre;
+        QHash<QString, QFrame*> groupes;
+        for (const auto& s : _soldes) {
+            QString qui = change::texte(s.value(QStringLiteral("caissier_nom")));
+            if (qui.isEmpty()) qui = change::texte(s.value(QStringLiteral("caissier_iu")));
+            const QString suc = change::texte(s.value(QStringLiteral("id_suc")));
+            const QString cle = qui + QLatin1Char('\x1f') + suc;
+            if (!groupes.contains(cle)) {
+                auto* g = carte(hote, QStringLiteral("carteCaissier"), qui + QStringLiteral(" — ") + suc);
+                groupes.insert(cle, g);
+                _cartes->addWidget(g);
+            }
+            ligneSolde(groupes.value(cle), s);
+        }
+    }
+    _cartes->addStretch(1);
+}
+}

@@ -1,0 +1,162 @@
+// The per-cashier balances screen: what it loads for a cashier and for an administrator,
+// locally and online, the hidden zero balances, and the server answers it refuses.
+#include "change/solde_caisse_change.h"
+#include "capture_console.h"
+#include "mobile_money/ecrans_mobile_money.h"
+#include "outils_change.h"
+#include "pilotage_ecrans.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QRegularExpression>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class SoldesCaisse : public ChangeTest {
+protected:
+    SoldeCaisseChangePage* ouvrir() { return ouvrirEcran<SoldeCaisseChangePage>(); }
+    static QStringList resume(const QList<QVariantMap>& l)
+    {
+        QStringList r;
+        for (const auto& s : l)
+            r << s.value("id_suc").toString() + "/" + s.value("caissier_iu").toString() + "/" + s.value("devise").toString() + "=" +
+                         QString::number(s.value("solde").toDouble());
+        return r;
+    }
+    static QStringList textes(QWidget* e, const QString& nom)
+    {
+        QStringList r;
+        for (auto* l : e->findChildren<QLabel*>(nom))
+            if (!l->isHidden()) r << l->text();
+        return r;
+    }
+    void donnees()
+    {
+        mouvementLocal("USD", "entree", 100);
+        mouvementLocal("USD", "sortie", 150);                                    // -50 stays
+        mouvementLocal("FC", "entree", 500);
+        mouvementLocal("FC", "sortie", 500);                                     // 0: hidden
+        mouvementLocal("USD", "entree", 70, "kasa@change.cd", "S2");             // own row in another branch
+        mouvementLocal("USD", "entree", 30, "autre@change.cd", "S1", "0", "Lea");
+        mouvementLocal("USD", "entree", 999, "autre@change.cd", "S1", "1", "Lea");   // cancelled
+    }
+};
+
+TEST_F(SoldesCaisse, CashierSeesOwnRowsInEveryBranchAndNoZeroBalance)
+{
+    donnees();
+    auto* e = ouvrir();
+    EXPECT_FALSE(e->isAdmin());
+    EXPECT_EQ(resume(e->soldes()), QStringList({"S1/kasa@change.cd/USD=-50", "S2/kasa@change.cd/USD=70"}));
+    EXPECT_EQ(trouver<QFrame>(e, "carteMonSolde")->findChild<QLabel*>("titreCarte")->text(), QString::fromUtf8("Mon solde — Kasa"));
+    EXPECT_EQ(textes(e, "ligneSolde"), QStringList({"-50 USD", "70 USD"}));
+    EXPECT_TRUE(textes(e, "titreSoldesAdmin").isEmpty());
+}
+
+TEST_F(SoldesCaisse, AdministratorSeesEveryCashierGroupedByBranch)
+{
+    donnees();
+    prefs().setString("role", "Admin");
+    auto* e = ouvrir();
+    EXPECT_TRUE(e->isAdmin());
+    EXPECT_EQ(resume(e->soldes()), QStringList({"S1/kasa@change.cd/USD=-50", "S1/autre@change.cd/USD=30", "S2/kasa@change.cd/USD=70"}));
+    EXPECT_EQ(textes(e, "titreSoldesAdmin"), QStringList({"Soldes par caissier / succursale"}));
+    QStringList groupes;
+    for (auto* c : e->findChildren<QFrame*>("carteCaissier")) groupes << c->findChild<QLabel*>("titreCarte")->text();
+    EXPECT_EQ(groupes, QStringList({QString::fromUtf8("Kasa — S1"), QString::fromUtf8("Lea — S1"), QString::fromUtf8("Kasa — S2")}));
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("soldes_caisse_1366.png"));
+    prefs().setString("role", "admin");   // lower case is not an administrator
+    trouver<QToolButton>(e, "actualiser")->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+    EXPECT_FALSE(e->isAdmin());
+    EXPECT_EQ(e->soldes().size(), 2);
+}
+
+TEST_F(SoldesCaisse, EmptyLedgerSaysSo)
+{
+    prefs().setString("role", "Admin");
+    auto* e = ouvrir();
+    EXPECT_EQ(textes(e, "aucunSolde"), QStringList({QString::fromUtf8("Aucun solde enregistré")}));
+    EXPECT_TRUE(e->findChild<QFrame*>("carteMonSolde")->findChildren<QLabel*>().last()->text() == "Aucun solde pour le moment");
+}
+
+TEST_F(SoldesCaisse, OnlineRequestCarriesTheCashierOrNothingForAnAdministrator)
+{
+    enLigne();
+    mouvementServeur("USD", "entree", 40);
+    mouvementServeur("EURO", "entree", 15, "autre@change.cd", "S2", "Lea");
+    auto* e = ouvrir();
+    EXPECT_EQ(resume(e->soldes()), QStringList({"S1/kasa@change.cd/USD=40"}));
+    auto p = postes(CaisseChangeService::script(), "get_soldes");
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_EQ(p.last().champ("id_suc"), "S1");
+    EXPECT_EQ(p.last().champ("caissier_iu"), "kasa@change.cd");
+    f.reset();
+    prefs().setString("role", "Admin");
+    auto* admin = ouvrir();
+    EXPECT_EQ(admin->soldes().size(), 2);
+    p = postes(CaisseChangeService::script(), "get_soldes");
+    EXPECT_EQ(p.last().champ("id_suc"), "");
+    EXPECT_EQ(p.last().champ("caissier_iu"), "");
+}
+
+TEST_F(SoldesCaisse, ServerAnswersThatAreNotTheLedgersSayWhyAndCanBeCopied)
+{
+    enLigne();
+    mouvementServeur("USD", "entree", 40);
+    const QString page = "<html><head><title>Erreur</title></head><body>" + QString(300, 'x') + "</body></html>";
+    struct Cas {
+        demo::Reponse reponse;
+        QString attendu;
+    };
+    const QList<Cas> cas{
+        {demo::Reponse::brut(page.toUtf8(), "text/html"),
+         QString::fromUtf8("Réponse non-JSON du serveur (api_caisse_change.php absent ou en erreur). Début de la réponse : ") + page.left(200)},
+        {demo::Reponse::brut("introuvable", "text/html", 404),
+         QString::fromUtf8("Serveur indisponible (HTTP 404). Vérifiez que api_caisse_change.php est bien déployé.")},
+        {demo::Reponse::erreur("Marchand inconnu"), "Marchand inconnu"},
+    };
+    auto* e = ouvrir();
+    ASSERT_EQ(e->soldes().size(), 1);
+    for (const Cas& c : cas) {
+        serveur().forcer(CaisseChangeService::script(), c.reponse);
+        CaptureConsole console;
+        trouver<QToolButton>(e, "actualiser")->click();
+        ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+        EXPECT_TRUE(e->soldes().isEmpty());
+        EXPECT_TRUE(trouver<QFrame>(e, "barreErreur")->isVisible());
+        EXPECT_EQ(trouver<QLabel>(e, "texteErreur")->text(), QString::fromUtf8("Erreur de chargement des soldes: ") + c.attendu);
+        cliquer(e, "copierErreur");
+        EXPECT_EQ(QApplication::clipboard()->text(), c.attendu);
+        EXPECT_TRUE(console.texte().contains("[CAISSE] Erreur _loadSoldes: "));
+    }
+}
+
+TEST_F(SoldesCaisse, HomeShowsTheCardWhileTheLedgerIsInUseAndStoresOuiWhenMissing)
+{
+    prefs().remove("gestion_solde_caisse");
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* accueil = new DashboardMobileMoney;
+    f->nav->push(accueil);
+    EXPECT_EQ(prefs().texte("gestion_solde_caisse"), "oui");
+    EXPECT_TRUE(trouverAffiche<QFrame>(accueil, "carteSoldeCaisse") != nullptr);
+    cliquer(accueil, "ouvrirSoldeCaisse");
+    EXPECT_EQ(f->route(), "SoldeCaisseChangePage");
+    EXPECT_EQ(f->nav->profondeur(), 2);   // on top of the home
+    f->nav->pop();
+    cliquer(accueil, "tuileDevises");
+    EXPECT_EQ(f->route(), "DevisesPage");
+    EXPECT_EQ(f->nav->profondeur(), 1);   // in place of the home
+    f.reset();
+    prefs().setString("gestion_solde_caisse", "non");
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* sans = new DashboardMobileMoney;
+    f->nav->push(sans);
+    EXPECT_EQ(trouverAffiche<QFrame>(sans, "carteSoldeCaisse"), nullptr);
+    cliquer(sans, "tuileChanges");
+    EXPECT_EQ(f->route(), "ChangeServicesPage");
+}
+}
