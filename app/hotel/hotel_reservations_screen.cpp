@@ -1,4 +1,5 @@
 #include "hotel/hotel_reservations_screen.h"
+#include "hotel/hotel_client_autocomplete.h"
 #include "hotel/locataires_mois.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -308,6 +309,13 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
         BarreMessage::afficher(this, QStringLiteral("Créez d'abord au moins une chambre."), BarreMessage::neutre(), 4000);
         co_return;
     }
+    // The known clients, read once before the form opens; without them the name is typed freely.
+    Lignes connus;
+    try {
+        connus = co_await _service.clientsConnus();
+    } catch (const std::exception&) {
+    }
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
     auto* f = new hotel::FormulaireHotel(this, QStringLiteral("Nouvelle réservation"), QStringLiteral("formulaireReservation"),
                                          QStringLiteral("reserver"));
     QWidget* p = f->panneau();
@@ -335,6 +343,10 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
     QLineEdit* nom = f->ligne(QStringLiteral("Nom du client *"), QStringLiteral("nomClientReservation"), {});
     QLineEdit* tel = f->ligne(QStringLiteral("Téléphone"), QStringLiteral("telClientReservation"), {});
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    new HotelClientAutocomplete(nom, connus, [nom, tel](const QVariantMap& c) {
+        nom->setText(c.value(QStringLiteral("nom")).toString());
+        if (!c.value(QStringLiteral("tel")).toString().isEmpty()) tel->setText(c.value(QStringLiteral("tel")).toString());
+    });
 
     // The period: start, duration in units of the tariff's mode, planned end, availability.
     struct Etat {

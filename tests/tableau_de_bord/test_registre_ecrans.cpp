@@ -24,9 +24,6 @@ const QSet<QString>& ecransAConstruire()
         "CommuniquesEcoleScreen",
         // Expenses, data reset, cash desk and treasury
         "DeleteScreen",
-        // Hotel and rentals
-        "HotelTableauBordScreen", "HotelPlanningScreen",
-        "HotelClientsScreen", "HotelFacturesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
         "BureauChangeScreen", "DashboardMobileMoney",
         "TransactionMobileMoneyScreen",
