@@ -28,6 +28,9 @@ const EcransDuDomaine ecransHotel{
     DeclarationEcran{QStringLiteral("HotelConsommationsScreen"),
                      [](const QVariantMap& a) -> QWidget* { return new HotelConsommationsScreen(a.value(QStringLiteral("sejour")).toMap()); }},
     ecran<HotelClientsScreen>("HotelClientsScreen"),
+    // The client file of one stay.
+    DeclarationEcran{QStringLiteral("HotelFicheClientScreen"),
+                     [](const QVariantMap& a) -> QWidget* { return new HotelFicheClientScreen(a.value(QStringLiteral("sejour")).toMap()); }},
     // Opened alone from the home, or with a stay to invoice at once.
     DeclarationEcran{QStringLiteral("HotelFacturesScreen"),
                      [](const QVariantMap& a) -> QWidget* { return new HotelFacturesScreen(a.value(QStringLiteral("sejour")).toMap()); }},

@@ -253,7 +253,7 @@ HotelFicheClientScreen::HotelFicheClientScreen(QVariantMap sejour, QWidget* pare
     _exportBarre->setToolTip(QStringLiteral("Exporter en PDF (A4)"));
     _exportBarre->setAccessibleName(QStringLiteral("Exporter en PDF (A4)"));
     _exportBarre->setAutoRaise(true);
-    _exportBarre->setIcon(icone(QStringLiteral("picture_as_pdf")));
+    _exportBarre->setIcon(icone(QStringLiteral("picture_as_pdf"), Qt::white));
     barre->ajouterAction(_exportBarre);
     connect(_exportBarre, &QToolButton::clicked, this, [this] { _exporterPdf(); });
 

@@ -60,9 +60,9 @@ HotelConsommationsScreen::HotelConsommationsScreen(QVariantMap sejour, QWidget* 
     facturer->setObjectName(QStringLiteral("facturerConso"));
     poserIcone(facturer, QStringLiteral("receipt_long"));
     facturer->setMinimumHeight(38);
-    // Kept clear of the floating button above it.
     lb->addWidget(facturer, 0, Qt::AlignVCenter);
-    lb->addSpacing(8);
+    // Kept clear of the floating "Ajouter" button at the bottom right.
+    lb->addSpacing(140);
     connect(facturer, &QPushButton::clicked, this, [this] { _facturer(); });
     l->addWidget(barre);
     _cadre.pages->addWidget(_contenu);

@@ -144,7 +144,7 @@ MontantsParDevise soldesFacture(const MontantsParDevise& totaux, const MontantsP
 QString statutFacture(const MontantsParDevise& totaux, const MontantsParDevise& payes)
 {
     bool solde = true;
-    for (const auto& [devise, reste] : soldesFacture(totaux, payes).entrees()) solde = solde && reste <= 0.0001;
+    for (const auto& [devise, reste] : soldesFacture(totaux, payes).entrees()) solde = solde && reste <= 0.0001 + 1e-9;
     if (solde) return QStringLiteral("payee");
     return payes.estVide() ? QStringLiteral("emise") : QStringLiteral("partiel");
 }

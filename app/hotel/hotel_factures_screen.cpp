@@ -365,7 +365,7 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(QVariantMap facture, QWidget*
     bouton->setObjectName(QStringLiteral("menuFacture"));
     bouton->setAccessibleName(QStringLiteral("Menu"));
     bouton->setAutoRaise(true);
-    bouton->setIcon(icone(QStringLiteral("more_vert")));
+    bouton->setIcon(icone(QStringLiteral("more_vert"), Qt::white));
     _menu = new QMenu(bouton);
     QAction* a4 = _menu->addAction(icone(QStringLiteral("picture_as_pdf")), QStringLiteral("Imprimer A4"));
     a4->setObjectName(QStringLiteral("imprimerA4"));
@@ -377,7 +377,7 @@ HotelFactureDetailScreen::HotelFactureDetailScreen(QVariantMap facture, QWidget*
     connect(rouleau, &QAction::triggered, this, [this] { _exporter(true); });
     connect(_actionAnnuler, &QAction::triggered, this, [this] { _annuler(); });
     bouton->setMenu(_menu);
-    bouton->setPopupMode(QToolButton::InstantPopup);
+    ouvrirMenuAuClic(bouton);
     _barre->ajouterAction(bouton);
 
     auto* defil = new QScrollArea(_cadre.pages);

@@ -55,7 +55,9 @@ Lignes loyersEnRetardDe(const Lignes& locatairesAvecLoyers, const QString& moisC
         for (const QVariant& v : loc.value(QStringLiteral("loyers")).toList()) {
             const QVariantMap mois = v.toMap();
             const QString periode = valeurTexte(mois, "periode");
-            if (periode.isEmpty() || periode > moisCourant || resteDuMois(mois) <= 0.0001) continue;
+            // 0.0001 left is settled: the margin keeps a remainder of 0.0001 read back from real
+            // arithmetic (100 - 99.9999) on that side.
+            if (periode.isEmpty() || periode > moisCourant || resteDuMois(mois) <= 0.0001 + 1e-9) continue;
             // What the deposit covered counts as paid.
             r << QVariantMap{{QStringLiteral("locataire"), valeurTexte(loc, "nom")},
                              {QStringLiteral("periode"), periode},

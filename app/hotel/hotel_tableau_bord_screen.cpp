@@ -31,7 +31,9 @@ QToolButton* boutonBarre(QWidget* parent, const QString& nom, const QString& ico
     b->setToolTip(aide);
     b->setAccessibleName(aide);
     b->setAutoRaise(true);
-    poserIcone(b, icone);
+    // White on the title bar's blue, as its back arrow.
+    poserIcone(b, icone, Qt::white);
+    b->setStyleSheet(QStringLiteral("QToolButton{color:white;font-weight:bold;}"));
     if (!texte.isEmpty()) {
         b->setText(texte);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -310,6 +310,23 @@ TEST_P(HistoriqueEcran, FicheClientChiffresParDeviseEtDocument)
     EXPECT_EQ(QDir(Dossiers::norvanta()).entryList({"fiche_*.pdf"}).size(), 1);
 }
 
+TEST_P(HistoriqueEcran, UnSejourToucheOuvreSaFicheClient)
+{
+    entrer("101", "Chantal", "0812", "", "particulier", "2025-03-09T12:00:00.000", "2025-03-11T12:00:00.000");
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* e = static_cast<HotelSejoursScreen*>(creerEcran("HotelSejoursScreen", {}));
+    f->nav->push(e);
+    ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    auto* carte = e->findChild<QWidget*>("carteSejour");
+    ASSERT_NE(carte, nullptr);
+    QTest::mouseClick(carte, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(attendreQue([this] { return f->route() == "HotelFicheClientScreen"; }));
+    auto* fiche = qobject_cast<HotelFicheClientScreen*>(f->courant());
+    ASSERT_NE(fiche, nullptr);
+    ASSERT_TRUE(attendreQue([fiche] { return !fiche->chargement(); }));
+    EXPECT_TRUE(lignes(fiche, "carteFicheClient").contains("Nom | Chantal"));
+}
+
 TEST(HotelClients, FicheClientSansIdentiteNiSociete)
 {
     for (const char* infos : {"", "pas du json", "[1,2]"}) EXPECT_TRUE(HotelFicheClientScreen::lireInfos(QString(infos)).isEmpty()) << infos;
