@@ -297,6 +297,10 @@ Reponse traiter(const Requete& r, Transaction& t)
         s.inserer(QStringLiteral("ventes"), v);
         return ok();
     }
+    if (action == QLatin1String("get_acompte")) {
+        const QVariantMap recu = s.recuAcompte(r.champ(QStringLiteral("reservation_iu")));
+        return liste(recu.isEmpty() ? Lignes{} : Lignes{recu});
+    }
     if (action == QLatin1String("annuler_acompte")) {
         s.retirerAcompte(r.champ(QStringLiteral("reservation_iu")));
         return ok();

@@ -243,6 +243,14 @@ qint64 HotelLocalStore::idLocal(const QString& table, const QString& iu)
     return l.isEmpty() ? 0 : l.first().value(QStringLiteral("id")).toLongLong();
 }
 
+QVariantMap HotelLocalStore::recuAcompte(const QString& reservationIu)
+{
+    return _t.rawQuery(QStringLiteral("SELECT iu, mode_paiement FROM ventes WHERE facture=? AND idm=? AND nature='ACOMPTE HOTEL' AND status='0' "
+                                      "ORDER BY id DESC LIMIT 1"),
+                       {reservationIu, _idm})
+        .value(0);
+}
+
 void HotelLocalStore::retirerAcompte(const QString& reservationIu)
 {
     _t.execute(QStringLiteral("UPDATE ventes SET status='1', etat='no' WHERE facture=? AND idm=? AND nature='ACOMPTE HOTEL' AND status='0'"),

@@ -55,6 +55,9 @@ public:
     QString conflit(const QString& numero, const QDateTime& debut, const QDateTime& fin, const QString& exclureReservationIu);
     // The local row number of the merchant's row of that key; 0 when none.
     qint64 idLocal(const QString& table, const QString& iu);
+    // The reservation's live deposit receipt (its `iu` and `mode_paiement`), newest first; empty
+    // when none is live.
+    QVariantMap recuAcompte(const QString& reservationIu);
     // Cancels the reservation's live deposit receipts and sets its deposit to 0.
     void retirerAcompte(const QString& reservationIu);
     // Whether the branch already has an invoice of that number.

@@ -286,20 +286,22 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(QVariantMap r)
     const auto debut = hotel::lireInstant(r.value(QStringLiteral("date_debut")));
     const auto fin = hotel::lireInstant(r.value(QStringLiteral("date_fin")));
     QString note;
-    if (pu > 0 && debut && fin) {
-        QVariantMap est;
-        try {
-            est = co_await _service.estimerSejour(*debut, *fin, mode, pu);
-        } catch (const std::exception& e) {
-            if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
-            co_return;
+    // The reprint carries the deposit receipt's own key and payment mode.
+    QPair<QString, QString> recu;
+    try {
+        if (pu > 0 && debut && fin) {
+            const QVariantMap est = co_await _service.estimerSejour(*debut, *fin, mode, pu);
+            note = noteEstimation(reel(est.value(QStringLiteral("total"))), reel(est.value(QStringLiteral("unites"))), mode, acompte, devise);
         }
-        note = noteEstimation(reel(est.value(QStringLiteral("total"))), reel(est.value(QStringLiteral("unites"))), mode, acompte, devise);
+        if (!moi) co_return;
+        recu = co_await _service.recuAcompte(r.value(QStringLiteral("iu")).toString());
+    } catch (const std::exception& e) {
+        if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
+        co_return;
     }
     if (!moi || !ecranToujoursAffiche(this)) co_return;
     _ouvrirRecuAcompte(r.value(QStringLiteral("chambre_numero")).toString(), r.value(QStringLiteral("client_nom")).toString(),
-                       r.value(QStringLiteral("client_tel")).toString(), devise, note, acompte, r.value(QStringLiteral("iu")).toString(),
-                       QString());
+                       r.value(QStringLiteral("client_tel")).toString(), devise, note, acompte, recu.first, recu.second);
 }
 
 QCoro::Task<> HotelReservationsScreen::_ajouter()

@@ -676,6 +676,24 @@ QCoro::Task<QString> HotelService::enregistrerLigne(LigneCaisseHotel ligne)
     co_return ligne.iu();
 }
 
+QCoro::Task<QPair<QString, QString>> HotelService::recuAcompte(QString reservationIu)
+{
+    _ensure();
+    QVariantMap ligne;
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_acompte"));
+        f.append({QStringLiteral("reservation_iu"), reservationIu});
+        const Lignes l = co_await HotelRemote::liste(f);
+        ligne = l.value(0);
+    } else {
+        co_await bdd().init();
+        ligne = local({}, [&](HotelLocalStore& s) { return s.recuAcompte(reservationIu); });
+    }
+    if (ligne.isEmpty()) co_return QPair<QString, QString>{reservationIu, QStringLiteral("Cash")};
+    co_return QPair<QString, QString>{texteOu(ligne.value(QStringLiteral("iu")), reservationIu),
+                                      texteOu(ligne.value(QStringLiteral("mode_paiement")), QStringLiteral("Cash"))};
+}
+
 QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambre, QString client, QString tel, QString devise, QString mode,
                                                            double montant, QString reservationIu)
 {

@@ -121,6 +121,9 @@ public:
     QCoro::Task<QString> enregistrerLigne(LigneCaisseHotel ligne);
     QCoro::Task<QString> enregistrerAcompteVente(QString chambre, QString client, QString tel, QString devise, QString mode,
                                                  double montant, QString reservationIu);
+    // The key and payment mode a deposit receipt reprints with: those of the reservation's live
+    // deposit row, else the reservation's key and "Cash".
+    QCoro::Task<QPair<QString, QString>> recuAcompte(QString reservationIu);
     // Withdraws a reservation's deposit: its live deposit receipts are cancelled and the
     // reservation's deposit set to 0, together.
     QCoro::Task<> annulerAcompteVente(QString reservationIu);
