@@ -180,21 +180,17 @@ QCoro::Task<> HotelClientsScreen::_pickDate(bool debut)
 QCoro::Task<> HotelClientsScreen::_load()
 {
     QPointer<HotelClientsScreen> moi(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _cadre.pages->setCurrentIndex(0);
+    const int generation = _chargement.commencer(_cadre);
     Lignes sejours;
     try {
         sejours = co_await _service.historiqueClients(_debut, _fin, _recherche->text());
     } catch (const std::exception& e) {
-        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
-        _loading = false;
-        hotel::afficherEchec(_cadre, QString::fromUtf8(e.what()));
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
     }
-    if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+    if (!moi || !_chargement.valable(this, generation)) co_return;
     _sejours = sejours;
-    _loading = false;
+    _chargement.enCours = false;
     remplir();
     _cadre.pages->setCurrentWidget(_contenu);
 }
@@ -329,25 +325,22 @@ QList<QPair<QString, QString>> HotelFicheClientScreen::lignesSejour(bool avecDur
 QCoro::Task<> HotelFicheClientScreen::_load()
 {
     QPointer<HotelFicheClientScreen> moi(this);
-    _loading = true;
-    _cadre.pages->setCurrentIndex(0);
+    const int generation = _chargement.commencer(_cadre);
     hotel::ActiviteSejour activite;
     try {
         activite = co_await _service.activiteSejour(_sejour);
     } catch (const std::exception& e) {
-        if (!moi || !ecranToujoursAffiche(this)) co_return;
-        _loading = false;
-        hotel::afficherEchec(_cadre, QString::fromUtf8(e.what()));
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
     }
-    if (!moi || !ecranToujoursAffiche(this)) co_return;
+    if (!moi || !_chargement.valable(this, generation)) co_return;
     _activite = activite;
     _infos = lireInfos(_sejour.value(QStringLiteral("infos_json")));
     _entreprise = prefFiche("entreprise", QStringLiteral("Entreprise"));
     _adresse = prefFiche("adresse");
     _telephone = prefFiche("telephone");
     _logo = lireLogoRecu();
-    _loading = false;
+    _chargement.enCours = false;
     remplir();
     _cadre.pages->setCurrentIndex(2);
 }

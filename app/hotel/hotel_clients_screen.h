@@ -26,7 +26,7 @@ public:
     void _ouvrir(const QVariantMap& sejour);
     void setPeriode(const QDate& debut, const QDate& fin);
 
-    bool chargement() const { return _loading; }
+    bool chargement() const { return _chargement.enCours; }
     const Lignes& sejours() const { return _sejours; }
     QDate debut() const { return _debut; }
     QDate fin() const { return _fin; }
@@ -40,8 +40,7 @@ private:
 
     HotelService _service;
     QDate _debut, _fin;
-    bool _loading = true;
-    int _generation = 0;
+    hotel::ChargementEcran _chargement;
     Lignes _sejours;
     hotel::CadreEcranHotel _cadre;
     QWidget* _contenu = nullptr;
@@ -68,7 +67,7 @@ public:
     static QList<QPair<QString, QString>> lignesIdentite(const QVariantMap& infos);
     static QVariantMap lireInfos(const QVariant& infosJson);
 
-    bool chargement() const { return _loading; }
+    bool chargement() const { return _chargement.enCours; }
     bool exportEnCours() const { return _exportant; }
     const hotel::ActiviteSejour& activite() const { return _activite; }
 
@@ -81,7 +80,7 @@ private:
 
     QVariantMap _sejour;
     HotelService _service;
-    bool _loading = true;
+    hotel::ChargementEcran _chargement;
     bool _exportant = false;
     hotel::ActiviteSejour _activite;
     QVariantMap _infos;

@@ -118,21 +118,17 @@ void HotelConsommationsScreen::remplir()
 QCoro::Task<> HotelConsommationsScreen::_load()
 {
     QPointer<HotelConsommationsScreen> moi(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _cadre.pages->setCurrentIndex(0);
+    const int generation = _chargement.commencer(_cadre);
     Lignes lignes;
     try {
         lignes = co_await _service.getConsommations(hotel::valeurTexte(_sejour, "iu"));
     } catch (const std::exception& e) {
-        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
-        _loading = false;
-        hotel::afficherEchec(_cadre, QString::fromUtf8(e.what()));
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
     }
-    if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+    if (!moi || !_chargement.valable(this, generation)) co_return;
     _consommations = lignes;
-    _loading = false;
+    _chargement.enCours = false;
     remplir();
     _cadre.pages->setCurrentWidget(_contenu);
 }

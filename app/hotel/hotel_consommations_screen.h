@@ -29,7 +29,7 @@ public:
     // Per currency, in the order the currencies first appear (the newest consumption's first).
     MontantsParDevise _totauxParDevise() const;
 
-    bool chargement() const { return _loading; }
+    bool chargement() const { return _chargement.enCours; }
     const Lignes& consommations() const { return _consommations; }
 
 private:
@@ -40,8 +40,7 @@ private:
 
     QVariantMap _sejour;
     HotelService _service;
-    bool _loading = true;
-    int _generation = 0;
+    hotel::ChargementEcran _chargement;
     int _recherche = 0;
     Lignes _consommations;
     hotel::CadreEcranHotel _cadre;

@@ -157,21 +157,17 @@ void HotelFacturesScreen::remplir()
 QCoro::Task<> HotelFacturesScreen::_load()
 {
     QPointer<HotelFacturesScreen> moi(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _cadre.pages->setCurrentIndex(0);
+    const int generation = _chargement.commencer(_cadre);
     Lignes factures;
     try {
         factures = co_await _service.getFactures();
     } catch (const std::exception& e) {
-        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
-        _loading = false;
-        hotel::afficherEchec(_cadre, QString::fromUtf8(e.what()));
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
     }
-    if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+    if (!moi || !_chargement.valable(this, generation)) co_return;
     _factures = factures;
-    _loading = false;
+    _chargement.enCours = false;
     remplir();
     _cadre.pages->setCurrentWidget(_contenu);
 }
@@ -195,9 +191,7 @@ QCoro::Task<> HotelFacturesScreen::_choisirSejour()
     QPointer<HotelFacturesScreen> moi(this);
     Lignes candidats;
     try {
-        candidats = co_await _service.getSejours(QStringLiteral("en_cours"));
-        const Lignes clotures = co_await _service.getSejours(QStringLiteral("cloture"));
-        candidats += clotures;
+        candidats = co_await _service.sejoursEnCoursEtClotures();
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -283,9 +277,7 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete()
     QPointer<HotelFacturesScreen> moi(this);
     Lignes sejours;
     try {
-        sejours = co_await _service.getSejours(QStringLiteral("en_cours"));
-        const Lignes clotures = co_await _service.getSejours(QStringLiteral("cloture"));
-        sejours += clotures;
+        sejours = co_await _service.sejoursEnCoursEtClotures();
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -487,9 +479,7 @@ void HotelFactureDetailScreen::remplir()
 QCoro::Task<> HotelFactureDetailScreen::_load()
 {
     QPointer<HotelFactureDetailScreen> moi(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _cadre.pages->setCurrentIndex(0);
+    const int generation = _chargement.commencer(_cadre);
     QVariantMap f = _f;
     Lignes paiements;
     HotelService::Soldes soldes;
@@ -505,18 +495,16 @@ QCoro::Task<> HotelFactureDetailScreen::_load()
         soldes = co_await _service.soldesFacture(f);
         modes = co_await PaymentModeService::instance().getPaymentModes(modeEnLigne());
     } catch (const std::exception& e) {
-        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
-        _loading = false;
-        hotel::afficherEchec(_cadre, QString::fromUtf8(e.what()));
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
     }
-    if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+    if (!moi || !_chargement.valable(this, generation)) co_return;
     _f = f;
     _lignes = _parseLignes(_f);
     _paiements = paiements;
     _soldes = soldes;
     _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
-    _loading = false;
+    _chargement.enCours = false;
     remplir();
     majActions();
     _cadre.pages->setCurrentIndex(2);

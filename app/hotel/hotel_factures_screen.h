@@ -34,7 +34,7 @@ public:
     // "payee" green, "partiel" orange, "annulee" grey, anything else blue.
     static QColor _couleurStatut(const QString& statut);
 
-    bool chargement() const { return _loading; }
+    bool chargement() const { return _chargement.enCours; }
     const Lignes& factures() const { return _factures; }
     QMenu* menuAjout() const { return _menuAjout; }
 
@@ -50,8 +50,7 @@ private:
 
     QVariantMap _sejourInitial;
     HotelService _service;
-    bool _loading = true;
-    int _generation = 0;
+    hotel::ChargementEcran _chargement;
     Lignes _factures;
     hotel::CadreEcranHotel _cadre;
     QWidget* _contenu = nullptr;
@@ -82,7 +81,7 @@ public:
     bool _toutPaye() const;
     static QList<QVariantMap> _parseLignes(const QVariantMap& facture);
 
-    bool chargement() const { return _loading; }
+    bool chargement() const { return _chargement.enCours; }
     const QVariantMap& facture() const { return _f; }
     const HotelService::Soldes& figures() const { return _soldes; }
     const QStringList& modes() const { return _modes; }
@@ -98,8 +97,7 @@ private:
     HotelService::Soldes _soldes;
     QStringList _modes{QStringLiteral("Cash")};
     HotelService _service;
-    bool _loading = true;
-    int _generation = 0;
+    hotel::ChargementEcran _chargement;
     hotel::CadreEcranHotel _cadre;
     BarreEcran* _barre = nullptr;
     QWidget* _contenu = nullptr;

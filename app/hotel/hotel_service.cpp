@@ -368,6 +368,14 @@ QCoro::Task<Lignes> HotelService::getSejours(QString statut)
     co_return local({}, [&](HotelLocalStore& s) { return s.sejours(statut); });
 }
 
+QCoro::Task<Lignes> HotelService::sejoursEnCoursEtClotures()
+{
+    Lignes sejours = co_await getSejours(QStringLiteral("en_cours"));
+    const Lignes clotures = co_await getSejours(QStringLiteral("cloture"));
+    sejours += clotures;
+    co_return sejours;
+}
+
 QCoro::Task<Lignes> HotelService::getConsommations(QString sejourIu)
 {
     _ensure();
@@ -472,9 +480,8 @@ QCoro::Task<hotel::ActiviteSejour> HotelService::activiteSejour(QVariantMap sejo
 
 QCoro::Task<Lignes> HotelService::historiqueClients(QDate du, QDate au, QString recherche)
 {
-    const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
-    const Lignes clotures = co_await getSejours(QStringLiteral("cloture"));
-    co_return hotel::historiqueDansListes(enCours, clotures, du, au, recherche);
+    const Lignes sejours = co_await sejoursEnCoursEtClotures();
+    co_return hotel::historiqueDansListes(sejours, {}, du, au, recherche);
 }
 
 QCoro::Task<QString> HotelService::checkinSejour(QVariantMap valeurs, QString chambreIu, QString reservationIu)
@@ -774,9 +781,8 @@ QCoro::Task<QString> HotelService::genererFactureSejour(QVariantMap sejour, doub
 
 QCoro::Task<QString> HotelService::genererFactureSociete(QDateTime debut, QDateTime fin, QString societe, double remise)
 {
-    const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
-    const Lignes clotures = co_await getSejours(QStringLiteral("cloture"));
-    const Lignes retenus = hotel::sejoursDeSociete(enCours, clotures, debut, fin, societe);
+    const Lignes sejoursBranche = co_await sejoursEnCoursEtClotures();
+    const Lignes retenus = hotel::sejoursDeSociete(sejoursBranche, {}, debut, fin, societe);
     if (retenus.isEmpty()) co_return QString();
     const QVariantMap config = co_await getConfig();
     QList<QPair<QVariantMap, Lignes>> sejours;

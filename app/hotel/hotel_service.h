@@ -82,6 +82,8 @@ public:
 
     // Stays.
     QCoro::Task<Lignes> getSejours(QString statut);
+    // The running stays, then the closed ones, each newest entry first.
+    QCoro::Task<Lignes> sejoursEnCoursEtClotures();
     QCoro::Task<QString> checkinSejour(QVariantMap valeurs, QString chambreIu, QString reservationIu);
     QCoro::Task<hotel::InfosCheckout> checkoutInfo(QVariantMap sejour);
     // Closes a running stay with the billed units the user was shown and the discount; frees the

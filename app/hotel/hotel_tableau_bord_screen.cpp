@@ -92,24 +92,20 @@ int HotelTableauBordScreen::colonnesPour(int largeur) { return largeur >= 1200 ?
 QCoro::Task<> HotelTableauBordScreen::_load()
 {
     QPointer<HotelTableauBordScreen> moi(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _cadre.pages->setCurrentIndex(0);
+    const int generation = _chargement.commencer(_cadre);
     hotel::StatistiquesHotel stats;
     hotel::AlertesHotel alertes;
     try {
         stats = co_await _service.statistiques();
         alertes = co_await _service.alertes();
     } catch (const std::exception& e) {
-        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
-        _loading = false;
-        hotel::afficherEchec(_cadre, QString::fromUtf8(e.what()));
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
     }
-    if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+    if (!moi || !_chargement.valable(this, generation)) co_return;
     _stats = stats;
     _alertes = alertes;
-    _loading = false;
+    _chargement.enCours = false;
     remplir();
     _cadre.pages->setCurrentWidget(_defil);
 }
@@ -288,21 +284,17 @@ void HotelPlanningScreen::_decaler(int jours)
 QCoro::Task<> HotelPlanningScreen::_load()
 {
     QPointer<HotelPlanningScreen> moi(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _cadre.pages->setCurrentIndex(0);
+    const int generation = _chargement.commencer(_cadre);
     hotel::PlanningHotel p;
     try {
         p = co_await _service.planning(_debut.date());
     } catch (const std::exception& e) {
-        if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
-        _loading = false;
-        hotel::afficherEchec(_cadre, QString::fromUtf8(e.what()));
+        if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
     }
-    if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
+    if (!moi || !_chargement.valable(this, generation)) co_return;
     _planning = p;
-    _loading = false;
+    _chargement.enCours = false;
     remplir();
     _cadre.pages->setCurrentWidget(_planning.chambres.isEmpty() ? static_cast<QWidget*>(_aucune) : _defil);
 }

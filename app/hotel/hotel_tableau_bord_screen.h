@@ -26,7 +26,7 @@ public:
     // Tiles per row for a width: 4 from 1200 pixels, 3 from 700, else 2.
     static int colonnesPour(int largeur);
 
-    bool chargement() const { return _loading; }
+    bool chargement() const { return _chargement.enCours; }
     const hotel::StatistiquesHotel& stats() const { return _stats; }
     const hotel::AlertesHotel& alertesChargees() const { return _alertes; }
 
@@ -41,8 +41,7 @@ private:
     void disposerTuiles();
 
     HotelService _service;
-    bool _loading = true;
-    int _generation = 0;
+    hotel::ChargementEcran _chargement;
     hotel::StatistiquesHotel _stats;
     hotel::AlertesHotel _alertes;
     hotel::CadreEcranHotel _cadre;
@@ -63,7 +62,7 @@ public:
     void _decaler(int jours);
     static QColor _couleur(const QString& etat);
 
-    bool chargement() const { return _loading; }
+    bool chargement() const { return _chargement.enCours; }
     QDateTime debut() const { return _debut; }
     const hotel::PlanningHotel& planning() const { return _planning; }
 
@@ -72,8 +71,7 @@ private:
 
     QDateTime _debut;
     HotelService _service;
-    bool _loading = true;
-    int _generation = 0;
+    hotel::ChargementEcran _chargement;
     hotel::PlanningHotel _planning;
     hotel::CadreEcranHotel _cadre;
     QLabel* _aucune = nullptr;

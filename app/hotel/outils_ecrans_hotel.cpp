@@ -1,6 +1,7 @@
 #include "hotel/outils_ecrans_hotel.h"
 #include "clients/pages_chargement.h"
 #include "components/barre_message.h"
+#include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/theme_provider.h"
 #include "hotel/locataires_mois.h"
@@ -35,6 +36,21 @@ CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::funct
     const auto p = ecrans_credit::creerPagesChargement(ecran, std::move(reessayer));
     colonne->addWidget(p.pages, 1);
     return {p.pages, p.erreur};
+}
+
+int ChargementEcran::commencer(const CadreEcranHotel& c)
+{
+    enCours = true;
+    c.pages->setCurrentIndex(0);
+    return ++generation;
+}
+
+bool ChargementEcran::valable(const QWidget* ecran, int numero) const { return numero == generation && ecranToujoursAffiche(ecran); }
+
+void ChargementEcran::echouer(const CadreEcranHotel& c, const std::exception& e)
+{
+    enCours = false;
+    afficherEchec(c, QString::fromUtf8(e.what()));
 }
 
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur)

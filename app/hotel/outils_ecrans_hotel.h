@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -73,6 +74,17 @@ struct CadreEcranHotel {
 };
 // `barre` receives the title bar when the screen adds its own buttons to it.
 CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer, BarreEcran** barre = nullptr);
+// The loads of a screen: the latest started wins; an earlier one that ends later is dropped.
+struct ChargementEcran {
+    int generation = 0;
+    bool enCours = true;
+    // Shows the busy page and returns this load's number.
+    int commencer(const CadreEcranHotel& c);
+    // Whether the load of that number may still show its result on the (living) screen.
+    bool valable(const QWidget* ecran, int numero) const;
+    // Ends the load on the failure page.
+    void echouer(const CadreEcranHotel& c, const std::exception& e);
+};
 // A failed load: the failure page with "Erreur chargement: " and the error.
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur);
 // A failed action: a red message over the screen, which stays as it was.
