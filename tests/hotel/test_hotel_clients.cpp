@@ -114,22 +114,14 @@ TEST(HotelClients, LeChampProposeEtRendLaFicheEntiere)
 }
 
 namespace {
-class ClientsHotel : public HotelDeuxModes {
+class ClientsHotel : public HotelEcranDeuxModes {
 protected:
-    HotelService h;
-    std::unique_ptr<Fenetre> f;
     void SetUp() override
     {
-        HotelDeuxModes::SetUp();
-        Horloge::fixer(t("2025-03-10T09:30:00"));
+        HotelEcranDeuxModes::SetUp();
         attendre(h.saveChambre({{"numero", "101"}}));
         attendre(h.saveChambre({{"numero", "202"}}));
         attendre(h.saveTarif({{"libelle", "Standard"}, {"mode", "nuitee"}, {"prix", 40.0}, {"devise", "FC"}}));
-    }
-    void TearDown() override
-    {
-        f.reset();
-        HotelDeuxModes::TearDown();
     }
     void reserver(const char* numero, const char* nom, const char* tel, const char* debut, const char* fin)
     {

@@ -15,26 +15,18 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-class ConsoEcran : public HotelDeuxModes {
+class ConsoEcran : public HotelEcranDeuxModes {
 protected:
-    std::unique_ptr<Fenetre> f;
-    HotelService h;
     QVariantMap sejour;
     void SetUp() override
     {
-        HotelDeuxModes::SetUp();
-        Horloge::fixer(t("2025-03-10T09:30:00"));
+        HotelEcranDeuxModes::SetUp();
         attendre(h.saveChambre({{"numero", "101"}}));
         const QString iu = attendre(h.checkinSejour({{"chambre_numero", "101"}, {"client_nom", "Amani"}, {"date_entree", "2025-03-10T09:00:00.000"},
                                                      {"date_sortie_prevue", "2025-03-11T09:00:00.000"}, {"mode_tarif", "nuitee"},
                                                      {"prix_unitaire", 40.0}, {"devise", "USD"}},
                                                     chambre(h, "101").value("iu").toString(), {}));
         sejour = sejourEnCours(h, iu);
-    }
-    void TearDown() override
-    {
-        f.reset();
-        HotelDeuxModes::TearDown();
     }
     HotelConsommationsScreen* ouvrir(int largeur = 1366)
     {

@@ -18,14 +18,12 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-class FacturesEcrans : public HotelDeuxModes {
+class FacturesEcrans : public HotelEcranDeuxModes {
 protected:
-    std::unique_ptr<Fenetre> f;
-    HotelService h;
     QString sejour;
     void SetUp() override
     {
-        HotelDeuxModes::SetUp();
+        HotelEcranDeuxModes::SetUp();
         prefs().setString("entreprise", "Hôtel du Lac");
         prefs().setString("nomsuccursale", "Goma");
         // Three nights into a three-night stay.
@@ -37,11 +35,6 @@ protected:
                                            {"prix_unitaire", 100.0}, {"devise", "FC"}},
                                           chambre(h, "12").value("iu").toString(), {}));
         attendre(h.ajouterConsommation("USD", 0, sejour, "Taxi", "service", 20, 1));
-    }
-    void TearDown() override
-    {
-        f.reset();
-        HotelDeuxModes::TearDown();
     }
     HotelFacturesScreen* ouvrir(int largeur = 1366)
     {

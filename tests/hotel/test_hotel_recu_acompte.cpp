@@ -10,21 +10,13 @@ using namespace zolt;
 using namespace zolt::test;
 
 namespace {
-class RecuAcompte : public HotelDeuxModes {
+class RecuAcompte : public HotelEcranDeuxModes {
 protected:
-    std::unique_ptr<Fenetre> f;
-    HotelService h;
     void SetUp() override
     {
-        HotelDeuxModes::SetUp();
-        Horloge::fixer(t("2025-03-10T09:30:00"));
+        HotelEcranDeuxModes::SetUp();
         attendre(h.saveChambre({{"numero", "101"}}));
         attendre(h.saveChambre({{"numero", "102"}}));
-    }
-    void TearDown() override
-    {
-        f.reset();
-        HotelDeuxModes::TearDown();
     }
     QString reserver(const char* numero, const char* client, double acompte)
     {

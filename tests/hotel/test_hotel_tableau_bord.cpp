@@ -124,20 +124,8 @@ TEST(HotelApercu, PlanningSurQuatorzeJours)
 }
 
 namespace {
-class ApercuEcrans : public HotelDeuxModes {
+class ApercuEcrans : public HotelEcranDeuxModes {
 protected:
-    std::unique_ptr<Fenetre> f;
-    HotelService h;
-    void SetUp() override
-    {
-        HotelDeuxModes::SetUp();
-        Horloge::fixer(t("2025-03-10T09:30:00"));
-    }
-    void TearDown() override
-    {
-        f.reset();
-        HotelDeuxModes::TearDown();
-    }
     template <typename T>
     T* ouvrir(const char* nom, int largeur = 1366)
     {
