@@ -180,10 +180,12 @@ QCoro::Task<> HotelClientsScreen::_pickDate(bool debut)
 QCoro::Task<> HotelClientsScreen::_load()
 {
     QPointer<HotelClientsScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int generation = _chargement.commencer(_cadre);
     Lignes sejours;
     try {
-        sejours = co_await _service.historiqueClients(_debut, _fin, _recherche->text());
+        sejours = co_await service.historiqueClients(_debut, _fin, _recherche->text());
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -325,10 +327,12 @@ QList<QPair<QString, QString>> HotelFicheClientScreen::lignesSejour(bool avecDur
 QCoro::Task<> HotelFicheClientScreen::_load()
 {
     QPointer<HotelFicheClientScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int generation = _chargement.commencer(_cadre);
     hotel::ActiviteSejour activite;
     try {
-        activite = co_await _service.activiteSejour(_sejour);
+        activite = co_await service.activiteSejour(_sejour);
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;

@@ -38,7 +38,6 @@ private:
     void remplir();
     void majPeriode();
 
-    HotelService _service;
     QDate _debut, _fin;
     hotel::ChargementEcran _chargement;
     Lignes _sejours;
@@ -79,7 +78,6 @@ private:
     QList<QPair<QString, QString>> lignesSejour(bool avecDuree) const;
 
     QVariantMap _sejour;
-    HotelService _service;
     hotel::ChargementEcran _chargement;
     bool _exportant = false;
     hotel::ActiviteSejour _activite;

@@ -118,10 +118,12 @@ void HotelConsommationsScreen::remplir()
 QCoro::Task<> HotelConsommationsScreen::_load()
 {
     QPointer<HotelConsommationsScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int generation = _chargement.commencer(_cadre);
     Lignes lignes;
     try {
-        lignes = co_await _service.getConsommations(hotel::valeurTexte(_sejour, "iu"));
+        lignes = co_await service.getConsommations(hotel::valeurTexte(_sejour, "iu"));
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -136,8 +138,10 @@ QCoro::Task<> HotelConsommationsScreen::_load()
 QCoro::Task<> HotelConsommationsScreen::_supprimer(QVariantMap consommation)
 {
     QPointer<HotelConsommationsScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     try {
-        co_await _service.supprimerConsommation(hotel::valeurTexte(consommation, "iu"));
+        co_await service.supprimerConsommation(hotel::valeurTexte(consommation, "iu"));
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -155,10 +159,12 @@ void HotelConsommationsScreen::_facturer()
 QCoro::Task<> HotelConsommationsScreen::_chercherProduits(QString texteRecherche, QPointer<QListWidget> liste, std::shared_ptr<Lignes> trouves)
 {
     QPointer<HotelConsommationsScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int numero = ++_recherche;
     Lignes produits;
     try {
-        produits = co_await _service.getProduits(texteRecherche);
+        produits = co_await service.getProduits(texteRecherche);
     } catch (const std::exception& e) {
         if (moi && liste) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -178,6 +184,8 @@ QCoro::Task<> HotelConsommationsScreen::_chercherProduits(QString texteRecherche
 QCoro::Task<> HotelConsommationsScreen::_ajouter()
 {
     QPointer<HotelConsommationsScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     auto* f = new hotel::FormulaireHotel(this, QStringLiteral("Ajouter une consommation"), QStringLiteral("formulaireConso"),
                                          QStringLiteral("confirmerConso"));
     f->activerDefilement();
@@ -293,7 +301,7 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter()
     const qint64 idProduit = stock ? produit->value(QStringLiteral("id")).toLongLong() : 0;
     const QString devise = stock ? deviseProduit() : deviseSejour;
     try {
-        co_await _service.ajouterConsommation(devise, idProduit, hotel::valeurTexte(_sejour, "iu"), lib,
+        co_await service.ajouterConsommation(devise, idProduit, hotel::valeurTexte(_sejour, "iu"), lib,
                                               stock ? QStringLiteral("restaurant") : QStringLiteral("service"), prix, quantite);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));

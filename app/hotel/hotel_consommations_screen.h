@@ -39,7 +39,6 @@ private:
     QCoro::Task<> _chercherProduits(QString texte, QPointer<QListWidget> liste, std::shared_ptr<Lignes> trouves);
 
     QVariantMap _sejour;
-    HotelService _service;
     hotel::ChargementEcran _chargement;
     int _recherche = 0;
     Lignes _consommations;

@@ -157,10 +157,12 @@ void HotelFacturesScreen::remplir()
 QCoro::Task<> HotelFacturesScreen::_load()
 {
     QPointer<HotelFacturesScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int generation = _chargement.commencer(_cadre);
     Lignes factures;
     try {
-        factures = co_await _service.getFactures();
+        factures = co_await service.getFactures();
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -189,9 +191,11 @@ void HotelFacturesScreen::_ouvrir(const QVariantMap& facture)
 QCoro::Task<> HotelFacturesScreen::_choisirSejour()
 {
     QPointer<HotelFacturesScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     Lignes candidats;
     try {
-        candidats = co_await _service.sejoursEnCoursEtClotures();
+        candidats = co_await service.sejoursEnCoursEtClotures();
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -260,11 +264,13 @@ QCoro::Task<> HotelFacturesScreen::_ouvrirApresCreation(QString iu)
 QCoro::Task<> HotelFacturesScreen::_facturerSejour(QVariantMap sejour)
 {
     QPointer<HotelFacturesScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const std::optional<double> remise = co_await _demanderRemise();
     if (!moi || !remise) co_return;
     QString iu;
     try {
-        iu = co_await _service.genererFactureSejour(sejour, *remise);
+        iu = co_await service.genererFactureSejour(sejour, *remise);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -275,9 +281,11 @@ QCoro::Task<> HotelFacturesScreen::_facturerSejour(QVariantMap sejour)
 QCoro::Task<> HotelFacturesScreen::_factureSociete()
 {
     QPointer<HotelFacturesScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     Lignes sejours;
     try {
-        sejours = co_await _service.sejoursEnCoursEtClotures();
+        sejours = co_await service.sejoursEnCoursEtClotures();
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -332,7 +340,7 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete()
     const QDateTime debut = periode->first, fin = periode->second;
     QString iu;
     try {
-        iu = co_await _service.genererFactureSociete(debut, fin, nom, r);
+        iu = co_await service.genererFactureSociete(debut, fin, nom, r);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -479,20 +487,22 @@ void HotelFactureDetailScreen::remplir()
 QCoro::Task<> HotelFactureDetailScreen::_load()
 {
     QPointer<HotelFactureDetailScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int generation = _chargement.commencer(_cadre);
     QVariantMap f = _f;
     Lignes paiements;
     HotelService::Soldes soldes;
     QStringList modes;
     try {
-        const Lignes factures = co_await _service.getFactures();
+        const Lignes factures = co_await service.getFactures();
         for (const QVariantMap& x : factures)
             if (hotel::valeurTexte(x, "iu") == hotel::valeurTexte(_f, "iu")) {
                 f = x;
                 break;
             }
-        paiements = co_await _service.getPaiements(hotel::valeurTexte(f, "iu"));
-        soldes = co_await _service.soldesFacture(f);
+        paiements = co_await service.getPaiements(hotel::valeurTexte(f, "iu"));
+        soldes = co_await service.soldesFacture(f);
         modes = co_await PaymentModeService::instance().getPaymentModes(modeEnLigne());
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
@@ -513,6 +523,8 @@ QCoro::Task<> HotelFactureDetailScreen::_load()
 QCoro::Task<> HotelFactureDetailScreen::_encaisser()
 {
     QPointer<HotelFactureDetailScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     QStringList devises;
     for (const auto& [d, v] : _soldes.soldes.entrees())
         if (v > 0.0001) devises << d;
@@ -562,7 +574,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser()
     const QString devise = *courante;
     const QVariantMap facture = _f;
     try {
-        co_await _service.encaisser(devise, facture, modeChoisi, noteSaisie, m);
+        co_await service.encaisser(devise, facture, modeChoisi, noteSaisie, m);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -573,6 +585,8 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser()
 QCoro::Task<> HotelFactureDetailScreen::_annuler()
 {
     QPointer<HotelFactureDetailScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const QString titre = QStringLiteral("Annuler la facture");
     const QString question = QStringLiteral("Annuler cette facture ?");
     const QString non = QStringLiteral("Non");
@@ -580,7 +594,7 @@ QCoro::Task<> HotelFactureDetailScreen::_annuler()
     const bool confirme = co_await hotel::confirmerHotel(this, titre, question, non, oui);
     if (!confirme || !moi) co_return;
     try {
-        co_await _service.annulerFacture(hotel::valeurTexte(_f, "iu"));
+        co_await service.annulerFacture(hotel::valeurTexte(_f, "iu"));
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

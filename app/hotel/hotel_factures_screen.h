@@ -49,7 +49,6 @@ private:
     QCoro::Task<> _ouvrirApresCreation(QString iu);
 
     QVariantMap _sejourInitial;
-    HotelService _service;
     hotel::ChargementEcran _chargement;
     Lignes _factures;
     hotel::CadreEcranHotel _cadre;
@@ -96,7 +95,6 @@ private:
     Lignes _paiements;
     HotelService::Soldes _soldes;
     QStringList _modes{QStringLiteral("Cash")};
-    HotelService _service;
     hotel::ChargementEcran _chargement;
     hotel::CadreEcranHotel _cadre;
     BarreEcran* _barre = nullptr;

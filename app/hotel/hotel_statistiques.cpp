@@ -6,16 +6,8 @@
 namespace zolt::hotel {
 
 namespace {
-const QString formatJour = QStringLiteral("yyyy-MM-dd");
+const QString formatJourPlanning = QStringLiteral("yyyy-MM-dd");
 
-// Whether the day lies between the calendar days of the two dates, both included; never when
-// either date does not read.
-bool couvre(const QVariantMap& ligne, const char* debut, const char* fin, const QDate& jour)
-{
-    const auto d = lireInstant(ligne.value(QString::fromLatin1(debut)));
-    const auto f = lireInstant(ligne.value(QString::fromLatin1(fin)));
-    return d && f && jour >= d->date() && jour <= f->date();
-}
 }
 
 StatistiquesHotel statistiquesDe(const Lignes& chambres, const Lignes& sejoursEnCours, const Lignes& reservations,
@@ -71,7 +63,7 @@ Lignes loyersEnRetardDe(const Lignes& locatairesAvecLoyers, const QString& moisC
 AlertesHotel alertesDe(const Lignes& sejoursEnCours, const Lignes& reservations, const Lignes& loyersRetard, const QDateTime& maintenant)
 {
     AlertesHotel a;
-    const QString aujourdhui = maintenant.date().toString(formatJour);
+    const QString aujourdhui = maintenant.date().toString(formatJourPlanning);
     const QDateTime minuit(maintenant.date(), QTime(0, 0));
     for (const QVariantMap& s : sejoursEnCours)
         if (partieDate(s.value(QStringLiteral("date_sortie_prevue"))) == aujourdhui) a.departs << s;
@@ -86,29 +78,41 @@ AlertesHotel alertesDe(const Lignes& sejoursEnCours, const Lignes& reservations,
 
 QString PlanningHotel::etat(const QString& chambre, const QDate& jour) const
 {
-    return etats.value(chambre).value(jour.toString(formatJour), QStringLiteral("libre"));
+    return etats.value(chambre).value(jour.toString(formatJourPlanning), QStringLiteral("libre"));
 }
 
 PlanningHotel planningDe(const Lignes& chambres, const Lignes& sejoursEnCours, const Lignes& reservations, const QDate& debut)
 {
     PlanningHotel p;
     for (int i = 0; i < 14; ++i) p.jours << debut.addDays(i);
+    // Each stay's and reservation's days, read once and grouped by room number.
+    using Periodes = QHash<QString, QList<QPair<QDate, QDate>>>;
+    const auto grouper = [](const Lignes& lignes, const char* cleDebut, const char* cleFin) {
+        Periodes g;
+        for (const QVariantMap& l : lignes) {
+            const auto d = lireInstant(l.value(QString::fromLatin1(cleDebut)));
+            const auto f = lireInstant(l.value(QString::fromLatin1(cleFin)));
+            if (d && f) g[valeurTexte(l, "chambre_numero")].append({d->date(), f->date()});
+        }
+        return g;
+    };
+    const Periodes occupees = grouper(sejoursEnCours, "date_entree", "date_sortie_prevue");
+    const Periodes reservees = grouper(reservations, "date_debut", "date_fin");
+    const auto couvre = [](const QList<QPair<QDate, QDate>>& periodes, const QDate& jour) {
+        return std::any_of(periodes.cbegin(), periodes.cend(), [&](const auto& x) { return jour >= x.first && jour <= x.second; });
+    };
     for (const QVariantMap& c : chambres) {
         const QString numero = valeurTexte(c, "numero");
         const QString statut = valeurTexte(c, "statut");
+        const auto sejoursChambre = occupees.value(numero);
+        const auto reservationsChambre = reservees.value(numero);
         QHash<QString, QString> jours;
         for (const QDate& jour : std::as_const(p.jours)) {
             QString e = QStringLiteral("libre");
-            const auto memeChambre = [&](const QVariantMap& l) { return valeurTexte(l, "chambre_numero") == numero; };
-            if (std::any_of(sejoursEnCours.cbegin(), sejoursEnCours.cend(),
-                            [&](const QVariantMap& s) { return memeChambre(s) && couvre(s, "date_entree", "date_sortie_prevue", jour); }))
-                e = QStringLiteral("occupee");
-            else if (std::any_of(reservations.cbegin(), reservations.cend(),
-                                 [&](const QVariantMap& r) { return memeChambre(r) && couvre(r, "date_debut", "date_fin", jour); }))
-                e = QStringLiteral("reservee");
-            else if (statut == QLatin1String("occupee") || statut == QLatin1String("maintenance"))
-                e = statut;
-            jours.insert(jour.toString(formatJour), e);
+            if (couvre(sejoursChambre, jour)) e = QStringLiteral("occupee");
+            else if (couvre(reservationsChambre, jour)) e = QStringLiteral("reservee");
+            else if (statut == QLatin1String("occupee") || statut == QLatin1String("maintenance")) e = statut;
+            jours.insert(jour.toString(formatJourPlanning), e);
         }
         if (!p.etats.contains(numero)) p.chambres << numero;
         p.etats.insert(numero, jours);

@@ -92,12 +92,14 @@ int HotelTableauBordScreen::colonnesPour(int largeur) { return largeur >= 1200 ?
 QCoro::Task<> HotelTableauBordScreen::_load()
 {
     QPointer<HotelTableauBordScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int generation = _chargement.commencer(_cadre);
     hotel::StatistiquesHotel stats;
     hotel::AlertesHotel alertes;
     try {
-        stats = co_await _service.statistiques();
-        alertes = co_await _service.alertes();
+        stats = co_await service.statistiques();
+        alertes = co_await service.alertes();
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;
@@ -284,10 +286,12 @@ void HotelPlanningScreen::_decaler(int jours)
 QCoro::Task<> HotelPlanningScreen::_load()
 {
     QPointer<HotelPlanningScreen> moi(this);
+    // A service of this operation's own: it outlives the screen while a call is under way.
+    HotelService service;
     const int generation = _chargement.commencer(_cadre);
     hotel::PlanningHotel p;
     try {
-        p = co_await _service.planning(_debut.date());
+        p = co_await service.planning(_debut.date());
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;

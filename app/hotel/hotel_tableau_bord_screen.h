@@ -40,7 +40,6 @@ private:
     QWidget* _tile(const QString& titre, const QString& sousTitre, const QString& icone, const QColor& couleur);
     void disposerTuiles();
 
-    HotelService _service;
     hotel::ChargementEcran _chargement;
     hotel::StatistiquesHotel _stats;
     hotel::AlertesHotel _alertes;
@@ -70,7 +69,6 @@ private:
     void remplir();
 
     QDateTime _debut;
-    HotelService _service;
     hotel::ChargementEcran _chargement;
     hotel::PlanningHotel _planning;
     hotel::CadreEcranHotel _cadre;
