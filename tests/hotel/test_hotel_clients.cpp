@@ -8,6 +8,8 @@
 #include "components/registre_ecrans.h"
 #include "outils_hotel.h"
 #include "outils_impression.h"
+#include "serveur_demo.h"
+#include <QJsonArray>
 #include "pilotage_ecrans.h"
 #include "plateforme/dossiers.h"
 #include <QCalendarWidget>
@@ -328,3 +330,39 @@ TEST(HotelClients, FicheClientSansIdentiteNiSociete)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HistoriqueEcran, ::testing::Bool(), [](const auto& i) { return i.param ? "enLigne" : "local"; });
+
+namespace {
+class FicheEnLigne : public HotelTest {};
+}
+
+// A client file closed while its figures are still on their way: the late answer finds the
+// operation's own service, and the screens left behind keep working.
+TEST_F(FicheEnLigne, FermeePendantSonChargement)
+{
+    enLigne(true);
+    Horloge::fixer(t("2025-03-10T09:30:00"));
+    HotelService h;
+    attendre(h.saveChambre({{"numero", "101"}}));
+    const QString iu = attendre(h.checkinSejour({{"chambre_numero", "101"}, {"client_nom", "Amani"}, {"date_entree", "2025-03-09T12:00:00.000"},
+                                                 {"date_sortie_prevue", "2025-03-11T12:00:00.000"}, {"prix_unitaire", 40.0}, {"devise", "FC"}},
+                                                chambre(h, "101").value("iu").toString(), {}));
+    const QVariantMap s = sejourEnCours(h, iu);
+    Fenetre f(1366, 800);
+    auto* historique = static_cast<HotelClientsScreen*>(creerEcran("HotelClientsScreen"));
+    f.nav->push(historique);
+    ASSERT_TRUE(attendreQue([historique] { return !historique->chargement(); }));
+    demo::Reponse lente = demo::Reponse::json({{"status", "success"}, {"data", QJsonArray()}});
+    lente.delaiMs = 300;
+    serveur().forcer("/zolt/mob/api_hotel_mobile.php", lente);
+    for (int i = 0; i < 3; ++i) {
+        f.nav->push(new HotelFicheClientScreen(s));
+        patienter(20);
+        f.nav->pop();
+    }
+    patienter(700);
+    serveur().nePlusForcer("/zolt/mob/api_hotel_mobile.php");
+    EXPECT_EQ(f.courant(), historique);
+    historique->setPeriode(QDate(2025, 3, 1), QDate(2025, 3, 10));
+    ASSERT_TRUE(attendreQue([historique] { return !historique->chargement(); }));
+    EXPECT_EQ(historique->sejours().size(), 1);
+}
