@@ -4,7 +4,9 @@
 // status "error" with the French message the front desk shows.
 #include "ligne_en_texte.h"
 #include "plateforme/horloge.h"
+#include "hotel/hotel_clients.h"
 #include "hotel/hotel_local_store.h"
+#include "hotel/hotel_remote.h"
 #include "hotel/hotel_tarification.h"
 #include "serveur_demo.h"
 #include "services/nombres.h"
@@ -173,7 +175,63 @@ Reponse traiter(const Requete& r, Transaction& t)
     if (action == QLatin1String("get_tarifs")) return liste(s.tarifs());
     if (action == QLatin1String("get_reservations")) return liste(s.reservations());
     if (action == QLatin1String("get_sejours")) return liste(s.sejours(r.champ(QStringLiteral("statut"), QStringLiteral("en_cours"))));
-    if (action == QLatin1String("get_consommations")) return liste(s.consommations(r.champ(QStringLiteral("sejour_iu"))));
+    if (action == QLatin1String("search_clients")) return liste(zolt::hotel::dedupeClients(s.clientsConnus()));
+    if (action == QLatin1String("get_consommations")) return liste(s.consommations(r.champ(QStringLiteral("iu_sejour"))));
+    if (action == QLatin1String("get_produits_conso")) {
+        if (!t.db().tableExiste(QStringLiteral("produits"))) return liste({});
+        return liste(s.produitsConso(r.champ(QStringLiteral("q"))));
+    }
+    if (action == QLatin1String("ajouter_consommation")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        if (cleConnue(t, QStringLiteral("hotel_consommations"), idm, iu)) return ok();
+        QVariantMap rec = record(r);
+        rec.insert(QStringLiteral("id_sejour"), s.idLocal(QStringLiteral("hotel_sejours"), r.champ(QStringLiteral("iu_sejour"))));
+        rec.remove(QStringLiteral("iu_sejour"));
+        rec.insert(QStringLiteral("date_conso"), zolt::Horloge::maintenant().toString(Qt::ISODateWithMs));
+        s.inserer(QStringLiteral("hotel_consommations"), rec);
+        return ok();
+    }
+    if (action == QLatin1String("get_factures")) return liste(s.factures());
+    if (action == QLatin1String("get_paiements")) return liste(s.paiements(r.champ(QStringLiteral("iu_facture"))));
+    if (action == QLatin1String("save_facture")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        QVariantMap rec = record(r);
+        const double total = nombre(r, "montant_total");
+        rec.insert({{QStringLiteral("montant_total"), total},
+                    {QStringLiteral("montant_paye"), 0.0},
+                    {QStringLiteral("solde"), total},
+                    {QStringLiteral("remise"), nombre(r, "remise")},
+                    {QStringLiteral("statut"), QStringLiteral("emise")},
+                    {QStringLiteral("date_emission"), rec.value(QStringLiteral("date_creation"))},
+                    {QStringLiteral("id_sejour"), s.idLocal(QStringLiteral("hotel_sejours"), r.champ(QStringLiteral("sejour_iu")))}});
+        s.insererFacture(rec);
+        return ok();
+    }
+    if (action == QLatin1String("annuler_facture")) {
+        s.annulerFacture(iu);
+        return ok();
+    }
+    if (action == QLatin1String("encaisser_facture")) {
+        if (iu.isEmpty()) return Reponse::erreur(QStringLiteral("Clé manquante."));
+        QVariantMap p = record(r);
+        p.remove(QStringLiteral("iu_facture"));
+        p.remove(QStringLiteral("montant_paye"));
+        p.remove(QStringLiteral("solde"));
+        p.remove(QStringLiteral("statut"));
+        p.insert(QStringLiteral("montant"), nombre(r, "montant"));
+        p.insert(QStringLiteral("date_paiement"), p.value(QStringLiteral("date_creation")));
+        // The server recomputes the invoice's figures from every payment it holds.
+        try {
+            s.encaisser(p, r.champ(QStringLiteral("iu_facture")));
+        } catch (const zolt::hotel::ErreurHotel& e) {
+            return Reponse::erreur(e.message());
+        }
+        return ok();
+    }
+    if (action == QLatin1String("supprimer_consommation")) {
+        s.supprimer(QStringLiteral("hotel_consommations"), iu);
+        return ok();
+    }
 
     static const QHash<QString, QString> tablesSauvees{{"save_config", "hotel_config"},
                                                        {"save_chambre", "hotel_chambres"},
@@ -238,6 +296,10 @@ Reponse traiter(const Requete& r, Transaction& t)
                   {QStringLiteral("operation"), QStringLiteral("Sortie")}});
         s.inserer(QStringLiteral("ventes"), v);
         return ok();
+    }
+    if (action == QLatin1String("get_acompte")) {
+        const QVariantMap recu = s.recuAcompte(r.champ(QStringLiteral("reservation_iu")));
+        return liste(recu.isEmpty() ? Lignes{} : Lignes{recu});
     }
     if (action == QLatin1String("annuler_acompte")) {
         s.retirerAcompte(r.champ(QStringLiteral("reservation_iu")));

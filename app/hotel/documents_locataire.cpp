@@ -285,9 +285,6 @@ QByteArray situationLocataires(const QString& entreprise, const Lignes& locatair
     return doc.construire(QStringLiteral("Situation des locataires"));
 }
 
-namespace {
-// A dialog of a text over a column of buttons; the index of the button pressed, -1 when the
-// dialog is closed otherwise.
 QCoro::Task<int> choixParBoutons(QWidget* ecran, QString nom, QString titre, QString texte, QList<QPair<QString, QString>> boutons)
 {
     auto* d = new QDialog(ecran);
@@ -309,7 +306,6 @@ QCoro::Task<int> choixParBoutons(QWidget* ecran, QString nom, QString titre, QSt
     const int r = co_await executerDialogue(d);
     if (garde) garde->deleteLater();
     co_return r == QDialog::Accepted ? choix : -1;
-}
 }
 
 QCoro::Task<std::optional<bool>> choisirFormatRecu(QWidget* ecran)
@@ -343,16 +339,17 @@ QCoro::Task<ActionDoc> demanderActionDocument(QWidget* ecran)
     co_return choix < 0 ? ActionDoc::Fermer : ActionDoc(choix);
 }
 
-void ouvrir(QWidget* ecran, const QString& chemin)
+}
+
+void ouvrirDocument(QWidget* ecran, const QString& chemin)
 {
     if (auto* nav = navigateurDe(ecran)) nav->push(new LirePDF(chemin));
 }
 
-void ecrireFichier(const QString& chemin, const QByteArray& pdf)
+void ecrireDocument(const QString& chemin, const QByteArray& pdf)
 {
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) throw std::runtime_error(f.errorString().toStdString());
-}
 }
 
 QCoro::Task<QString> _showRecuOptions(QWidget* ecran, QByteArray pdf, QString prefixe)
@@ -361,7 +358,7 @@ QCoro::Task<QString> _showRecuOptions(QWidget* ecran, QByteArray pdf, QString pr
     const QString temporaire = Dossiers::assurer(Dossiers::temporaire()) + QLatin1Char('/') + prefixe + QLatin1Char('_') +
                                QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
     try {
-        ecrireFichier(temporaire, pdf);
+        ecrireDocument(temporaire, pdf);
     } catch (const std::exception& e) {
         journal(QStringLiteral("📄 [Locataires] document non écrit : ") + QString::fromUtf8(e.what()));
         co_return QString();
@@ -379,7 +376,7 @@ QCoro::Task<QString> _showRecuOptions(QWidget* ecran, QByteArray pdf, QString pr
         }
         break;
     case ActionDoc::Afficher:
-        ouvrir(moi, temporaire);
+        ouvrirDocument(moi, temporaire);
         break;
     case ActionDoc::Partager:
         if (const auto e = partagerFichier(temporaire, QString())) journal(QStringLiteral("📄 [Locataires] partage : ") + *e);
@@ -388,8 +385,8 @@ QCoro::Task<QString> _showRecuOptions(QWidget* ecran, QByteArray pdf, QString pr
         try {
             const QString cible = Dossiers::assurer(Dossiers::norvanta()) + QLatin1Char('/') + prefixe + QLatin1Char('_') +
                                   Horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf");
-            ecrireFichier(cible, pdf);
-            if (moi) ouvrir(moi, cible);
+            ecrireDocument(cible, pdf);
+            if (moi) ouvrirDocument(moi, cible);
         } catch (const std::exception& e) {
             journal(QStringLiteral("📄 [Locataires] sauvegarde : ") + QString::fromUtf8(e.what()));
         }

@@ -51,6 +51,13 @@ QByteArray situationLocataire(const EnteteLocataire& e, const QVariantMap& locat
 // All tenants on one report, one line each in its own currency.
 QByteArray situationLocataires(const QString& entreprise, const Lignes& locataires);
 
+// A dialog of a text over a column of buttons (text, object name); the index of the button
+// pressed, -1 when the dialog is closed otherwise.
+QCoro::Task<int> choixParBoutons(QWidget* ecran, QString nom, QString titre, QString texte, QList<QPair<QString, QString>> boutons);
+// Writes a document whole (or fails with the file's error); opens the reader on a file.
+void ecrireDocument(const QString& chemin, const QByteArray& pdf);
+void ouvrirDocument(QWidget* ecran, const QString& chemin);
+
 // Asks "Format du reçu": true for the roll, false for A4, nothing when cancelled.
 QCoro::Task<std::optional<bool>> choisirFormatRecu(QWidget* ecran);
 // Writes the document to the temporary folder and offers "Document généré": print, show,

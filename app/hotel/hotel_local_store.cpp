@@ -1,8 +1,12 @@
 #include "hotel/hotel_local_store.h"
+#include "hotel/hotel_cles.h"
+#include "hotel/hotel_factures.h"
+#include "hotel/hotel_remote.h"
 #include "hotel/hotel_tarification.h"
 #include "hotel/locataires_mois.h"
 #include "services/colonne_sqlite.h"
 #include "plateforme/horloge.h"
+#include "services/stock_service.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +54,146 @@ Lignes HotelLocalStore::consommations(const QString& sejourIu)
     return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_consommations WHERE idm=? AND id_suc=? AND id_sejour=? AND status='0' "
                                       "ORDER BY date_conso DESC, id DESC"),
                        {_idm, _idSuc, id});
+}
+
+Lignes HotelLocalStore::clientsConnus()
+{
+    // The shop's customers may be missing from a store that keeps only the hotel tables.
+    const bool avecClients = !_t.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='clients'")).isEmpty();
+    QString sql = QStringLiteral(
+        "SELECT nom, tel, societe, client_type FROM ("
+        "SELECT client_nom AS nom, client_tel AS tel, societe, client_type FROM hotel_sejours "
+        "WHERE idm=? AND id_suc=? AND status='0' AND TRIM(COALESCE(client_nom,''))<>'' "
+        "UNION ALL SELECT client_nom, client_tel, '', 'particulier' FROM hotel_reservations "
+        "WHERE idm=? AND id_suc=? AND status='0' AND TRIM(COALESCE(client_nom,''))<>''");
+    QVariantList args{_idm, _idSuc, _idm, _idSuc};
+    if (avecClients) {
+        sql += QStringLiteral(" UNION ALL SELECT client, tel, '', 'particulier' FROM clients "
+                              "WHERE idm=? AND id_suc=? AND (status=0 OR status='0') AND TRIM(COALESCE(client,''))<>''");
+        args << _idm << _idSuc;
+    }
+    sql += QStringLiteral(") ORDER BY nom COLLATE NOCASE");
+    return _t.rawQuery(sql, args);
+}
+
+Lignes HotelLocalStore::produitsConso(const QString& recherche)
+{
+    return _t.rawQuery(QStringLiteral("SELECT id, produit, pv, qte, devise FROM produits WHERE idm=? AND id_suc=? AND status='0' "
+                                      "AND produit LIKE ? ORDER BY produit COLLATE NOCASE LIMIT 60"),
+                       {_idm, _idSuc, QStringLiteral("%") + recherche.trimmed() + QStringLiteral("%")});
+}
+
+bool HotelLocalStore::sortieStockConsommation(const QString& iuConso, qint64 idProduit, double qte, double pu, const QString& devise,
+                                              const QString& libelle, qint64 idSejour)
+{
+    const Lignes p = _t.rawQuery(QStringLiteral("SELECT barcode, produit, pa, pv, nature FROM produits WHERE id=? AND idm=? LIMIT 1"),
+                                 {idProduit, _idm});
+    if (p.isEmpty()) return false;
+    const QVariantMap& fiche = p.first();
+    const QString bc = StockService::bcStr(fiche.value(QStringLiteral("barcode")));
+    if (bc.isEmpty() || fiche.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return false;
+    StockService::ensureReportInitial(_t, bc, _idSuc, _idm);
+    const QString nom = fiche.value(QStringLiteral("produit")).toString();
+    const auto prix = [&](const char* cle) {
+        const QVariant v = fiche.value(QString::fromLatin1(cle));
+        return v.isNull() ? pu : reel(v);
+    };
+    const QString num = QStringLiteral("HCONS_") + iuConso;
+    QVariantMap m = StockService::champsVidesMouvement();
+    m.insert({{QStringLiteral("produit"), nom.isEmpty() ? libelle : nom},
+              {QStringLiteral("id_produit"), QString::number(idProduit)},
+              {QStringLiteral("operation"), QStringLiteral("Sortie")},
+              {QStringLiteral("qte"), qte},
+              {QStringLiteral("pa"), prix("pa")},
+              {QStringLiteral("pv"), prix("pv")},
+              {QStringLiteral("user"), QStringLiteral("HOTEL")},
+              {QStringLiteral("id_user"), QStringLiteral("HOTEL")},
+              {QStringLiteral("date_operation"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+              {QStringLiteral("destination"), QStringLiteral("Sejour ") + QString::number(idSejour)},
+              {QStringLiteral("barcode"), bc},
+              {QStringLiteral("status"), QStringLiteral("0")},
+              {QStringLiteral("idm"), _idm},
+              {QStringLiteral("id_suc"), _idSuc},
+              {QStringLiteral("num"), num},
+              {QStringLiteral("iu"), num},
+              {QStringLiteral("etat"), QStringLiteral("no")},
+              {QStringLiteral("motif"), QStringLiteral("Consommation hotel (sejour %1)").arg(idSejour)},
+              {QStringLiteral("devise"), devise},
+              {QStringLiteral("new_qte"), 0.0}});
+    _t.insert(QStringLiteral("entre_sorties"), m);
+    StockService::recomputeProduit(_t, bc, _idSuc, _idm);
+    return true;
+}
+
+bool HotelLocalStore::restaurerStockConsommation(const QString& iuConso)
+{
+    const QString num = QStringLiteral("HCONS_") + iuConso;
+    const Lignes l = _t.rawQuery(QStringLiteral("SELECT barcode, id_suc FROM entre_sorties WHERE num=? AND idm=? AND status='0' LIMIT 1"),
+                                 {num, _idm});
+    if (l.isEmpty()) return false;
+    const QString bc = StockService::bcStr(l.first().value(QStringLiteral("barcode")));
+    const QString suc = texteOu(l.first().value(QStringLiteral("id_suc")), _idSuc);
+    StockService::ensureReportInitial(_t, bc, suc, _idm);
+    _t.execute(QStringLiteral("UPDATE entre_sorties SET status='1', etat='no' WHERE num=? AND idm=?"), {num, _idm});
+    StockService::recomputeProduit(_t, bc, suc, _idm);
+    return true;
+}
+
+Lignes HotelLocalStore::factures()
+{
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE idm=? AND id_suc=? AND status='0' ORDER BY id DESC"), {_idm, _idSuc});
+}
+
+QVariantMap HotelLocalStore::facture(const QString& iu)
+{
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_factures WHERE idm=? AND iu=? LIMIT 1"), {_idm, iu}).value(0);
+}
+
+Lignes HotelLocalStore::paiements(const QString& iuFacture)
+{
+    const qint64 id = idLocal(QStringLiteral("hotel_factures"), iuFacture);
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_paiements WHERE idm=? AND id_facture=? AND status='0' ORDER BY id DESC"),
+                       {_idm, id});
+}
+
+QString HotelLocalStore::insererFacture(const QVariantMap& record)
+{
+    const QString iu = record.value(QStringLiteral("iu")).toString();
+    if (idLocal(QStringLiteral("hotel_factures"), iu) > 0) return facture(iu).value(QStringLiteral("numero")).toString();
+    QVariantMap r = record;
+    QString numero = r.value(QStringLiteral("numero")).toString();
+    if (numero.isEmpty() || numeroFacturePris(numero)) numero = numeroFactureHotel([this](const QString& n) { return numeroFacturePris(n); });
+    r.insert(QStringLiteral("numero"), numero);
+    _t.insert(QStringLiteral("hotel_factures"), r, Conflit::Remplacer);
+    return numero;
+}
+
+bool HotelLocalStore::annulerFacture(const QString& iu)
+{
+    return _t.execute(QStringLiteral("UPDATE hotel_factures SET statut='annulee', etat='no' WHERE iu=? AND idm=?"), {iu, _idm}) > 0;
+}
+
+QVariantMap HotelLocalStore::encaisser(const QVariantMap& paiement, const QString& iuFacture)
+{
+    const QVariantMap f = facture(iuFacture);
+    if (factureAnnulee(f)) throw ErreurHotel(QStringLiteral("Facture annulée : encaissement impossible."));
+    const QString devise = texteOu(f.value(QStringLiteral("devise")), QStringLiteral("FC"));
+    if (idLocal(QStringLiteral("hotel_paiements"), paiement.value(QStringLiteral("iu")).toString()) == 0) {
+        QVariantMap p = paiement;
+        p.insert(QStringLiteral("id_facture"), idLocal(QStringLiteral("hotel_factures"), iuFacture));
+        p.insert(QStringLiteral("devise"), texteOu(p.value(QStringLiteral("devise")), devise));
+        _t.insert(QStringLiteral("hotel_paiements"), p, Conflit::Remplacer);
+    }
+    const MontantsParDevise totaux = totauxFacture(f);
+    const MontantsParDevise payes = payesFacture(paiements(iuFacture), devise);
+    // A collection never leaves an invoice "emise".
+    QString statut = statutFacture(totaux, payes);
+    if (statut == QLatin1String("emise")) statut = QStringLiteral("partiel");
+    const double paye = payes.valeur(devise);
+    const double solde = std::max(0.0, totaux.valeur(devise) - paye);
+    _t.execute(QStringLiteral("UPDATE hotel_factures SET montant_paye=?, solde=?, statut=?, etat='no' WHERE iu=? AND idm=?"),
+               {paye, solde, statut, iuFacture, _idm});
+    return {{QStringLiteral("montant_paye"), paye}, {QStringLiteral("solde"), solde}, {QStringLiteral("statut"), statut}};
 }
 
 void HotelLocalStore::enregistrer(const QString& table, const QVariantMap& record)
@@ -100,6 +244,14 @@ qint64 HotelLocalStore::idLocal(const QString& table, const QString& iu)
 {
     const Lignes l = _t.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE idm=? AND iu=? LIMIT 1").arg(table), {_idm, iu});
     return l.isEmpty() ? 0 : l.first().value(QStringLiteral("id")).toLongLong();
+}
+
+QVariantMap HotelLocalStore::recuAcompte(const QString& reservationIu)
+{
+    return _t.rawQuery(QStringLiteral("SELECT iu, mode_paiement FROM ventes WHERE facture=? AND idm=? AND nature='ACOMPTE HOTEL' AND status='0' "
+                                      "ORDER BY id DESC LIMIT 1"),
+                       {reservationIu, _idm})
+        .value(0);
 }
 
 void HotelLocalStore::retirerAcompte(const QString& reservationIu)

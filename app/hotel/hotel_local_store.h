@@ -24,6 +24,20 @@ public:
     Lignes sejours(const QString& statut);
     // Live consumptions of the stay of that key.
     Lignes consommations(const QString& sejourIu);
+    // The clients named in the branch's live stays, reservations and shop customers, by name
+    // ignoring case (one row per source row: the caller merges them).
+    Lignes clientsConnus();
+    // The branch's live products whose name contains the text (id, produit, pv, qte, devise), by
+    // name ignoring case, at most 60.
+    Lignes produitsConso(const QString& recherche);
+    // The stock exit of a consumption served from stock ("HCONS_" + its key), with the product's
+    // opening balance laid first and its stock recomputed after; false, and nothing written, for
+    // an unknown product, one without barcode or a service.
+    bool sortieStockConsommation(const QString& iuConso, qint64 idProduit, double qte, double pu, const QString& devise,
+                                 const QString& libelle, qint64 idSejour);
+    // Cancels that exit and recomputes the product's stock in the exit's branch; false when the
+    // consumption had none.
+    bool restaurerStockConsommation(const QString& iuConso);
 
     // Inserts the whole record, or rewrites the merchant's row of the same key.
     void enregistrer(const QString& table, const QVariantMap& record);
@@ -41,10 +55,27 @@ public:
     QString conflit(const QString& numero, const QDateTime& debut, const QDateTime& fin, const QString& exclureReservationIu);
     // The local row number of the merchant's row of that key; 0 when none.
     qint64 idLocal(const QString& table, const QString& iu);
+    // The reservation's live deposit receipt (its `iu` and `mode_paiement`), newest first; empty
+    // when none is live.
+    QVariantMap recuAcompte(const QString& reservationIu);
     // Cancels the reservation's live deposit receipts and sets its deposit to 0.
     void retirerAcompte(const QString& reservationIu);
     // Whether the branch already has an invoice of that number.
     bool numeroFacturePris(const QString& numero);
+
+    // The branch's live invoices, newest first; the merchant's invoice of that key (empty when none).
+    Lignes factures();
+    QVariantMap facture(const QString& iu);
+    // An invoice's live payments, newest first.
+    Lignes paiements(const QString& iuFacture);
+    // Stores a new invoice under a number the branch does not hold yet (drawn in this very
+    // transaction); returns the number. An invoice whose key is already stored is kept as it is.
+    QString insererFacture(const QVariantMap& record);
+    bool annulerFacture(const QString& iu);
+    // One collection on an invoice with its figures recomputed from every live payment: refused
+    // for a cancelled invoice; a payment key already stored is not counted twice. Returns the
+    // invoice's {montant_paye, solde, statut}.
+    QVariantMap encaisser(const QVariantMap& paiement, const QString& iuFacture);
 
     // Long-stay tenants of the branch, by name ignoring case.
     Lignes locataires();

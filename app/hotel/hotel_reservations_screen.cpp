@@ -1,4 +1,5 @@
 #include "hotel/hotel_reservations_screen.h"
+#include "hotel/hotel_client_autocomplete.h"
 #include "hotel/locataires_mois.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -285,20 +286,22 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(QVariantMap r)
     const auto debut = hotel::lireInstant(r.value(QStringLiteral("date_debut")));
     const auto fin = hotel::lireInstant(r.value(QStringLiteral("date_fin")));
     QString note;
-    if (pu > 0 && debut && fin) {
-        QVariantMap est;
-        try {
-            est = co_await _service.estimerSejour(*debut, *fin, mode, pu);
-        } catch (const std::exception& e) {
-            if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
-            co_return;
+    // The reprint carries the deposit receipt's own key and payment mode.
+    QPair<QString, QString> recu;
+    try {
+        if (pu > 0 && debut && fin) {
+            const QVariantMap est = co_await _service.estimerSejour(*debut, *fin, mode, pu);
+            note = noteEstimation(reel(est.value(QStringLiteral("total"))), reel(est.value(QStringLiteral("unites"))), mode, acompte, devise);
         }
-        note = noteEstimation(reel(est.value(QStringLiteral("total"))), reel(est.value(QStringLiteral("unites"))), mode, acompte, devise);
+        if (!moi) co_return;
+        recu = co_await _service.recuAcompte(r.value(QStringLiteral("iu")).toString());
+    } catch (const std::exception& e) {
+        if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
+        co_return;
     }
     if (!moi || !ecranToujoursAffiche(this)) co_return;
     _ouvrirRecuAcompte(r.value(QStringLiteral("chambre_numero")).toString(), r.value(QStringLiteral("client_nom")).toString(),
-                       r.value(QStringLiteral("client_tel")).toString(), devise, note, acompte, r.value(QStringLiteral("iu")).toString(),
-                       QString());
+                       r.value(QStringLiteral("client_tel")).toString(), devise, note, acompte, recu.first, recu.second);
 }
 
 QCoro::Task<> HotelReservationsScreen::_ajouter()
@@ -308,6 +311,13 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
         BarreMessage::afficher(this, QStringLiteral("Créez d'abord au moins une chambre."), BarreMessage::neutre(), 4000);
         co_return;
     }
+    // The known clients, read once before the form opens; without them the name is typed freely.
+    Lignes connus;
+    try {
+        connus = co_await _service.clientsConnus();
+    } catch (const std::exception&) {
+    }
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
     auto* f = new hotel::FormulaireHotel(this, QStringLiteral("Nouvelle réservation"), QStringLiteral("formulaireReservation"),
                                          QStringLiteral("reserver"));
     QWidget* p = f->panneau();
@@ -335,6 +345,10 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
     QLineEdit* nom = f->ligne(QStringLiteral("Nom du client *"), QStringLiteral("nomClientReservation"), {});
     QLineEdit* tel = f->ligne(QStringLiteral("Téléphone"), QStringLiteral("telClientReservation"), {});
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    new HotelClientAutocomplete(nom, connus, [nom, tel](const QVariantMap& c) {
+        nom->setText(c.value(QStringLiteral("nom")).toString());
+        if (!c.value(QStringLiteral("tel")).toString().isEmpty()) tel->setText(c.value(QStringLiteral("tel")).toString());
+    });
 
     // The period: start, duration in units of the tariff's mode, planned end, availability.
     struct Etat {

@@ -1,4 +1,5 @@
 #include "hotel/hotel_sejours_screen.h"
+#include "hotel/hotel_client_autocomplete.h"
 #include "hotel/locataires_mois.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -12,7 +13,6 @@
 #include "services/preferences_service.h"
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -479,19 +479,10 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
     const QString reservationIu = champ(reservation, "iu");
     const double acompte = reel(reservation.value(QStringLiteral("acompte")));
     int quantite0 = 1;
-    // The clients already seen at the desk, newest first, each name once.
     Lignes connus;
-    QSet<QString> vus;
-    for (const Lignes* liste : {&_enCours, &_cloturesListe})
-        for (const auto& s : *liste) {
-            const QString n = champ(s, "client_nom");
-            if (n.isEmpty() || vus.contains(n.toLower())) continue;
-            vus.insert(n.toLower());
-            connus << QVariantMap{{QStringLiteral("nom"), n}, {QStringLiteral("tel"), s.value(QStringLiteral("client_tel"))},
-                                  {QStringLiteral("societe"), s.value(QStringLiteral("societe"))},
-                                  {QStringLiteral("client_type"), s.value(QStringLiteral("client_type"))}};
-        }
     try {
+        connus = co_await _service.clientsConnus();
+        if (!moi) co_return;
         const auto d0 = hotel::lireInstant(reservation.value(QStringLiteral("date_debut")));
         const auto d1 = hotel::lireInstant(reservation.value(QStringLiteral("date_fin")));
         if (d0 && d1 && *d1 > *d0) {
@@ -539,22 +530,13 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
     ls->setContentsMargins(0, 0, 0, 0);
     QLineEdit* societe = f->ligne(QStringLiteral("Société (à facturer)"), QStringLiteral("societeCheckin"), {}, blocSociete);
     lc->addWidget(blocSociete);
-    // Known clients: picking one fills the telephone and, for a company, the company.
-    QStringList noms;
-    for (const auto& c : std::as_const(connus)) noms << champ(c, "nom");
-    auto* completion = new QCompleter(noms, nom);
-    completion->setCaseSensitivity(Qt::CaseInsensitive);
-    completion->setFilterMode(Qt::MatchContains);
-    nom->setCompleter(completion);
-    connect(completion, qOverload<const QString&>(&QCompleter::activated), f, [=](const QString& choisi) {
-        for (const auto& c : std::as_const(connus)) {
-            if (champ(c, "nom") != choisi) continue;
-            if (!champ(c, "tel").isEmpty()) tel->setText(champ(c, "tel"));
-            if (champ(c, "client_type") == QLatin1String("societe")) {
-                type->setCurrentIndex(1);
-                if (!champ(c, "societe").isEmpty()) societe->setText(champ(c, "societe"));
-            }
-            break;
+    // Known clients: picking one fills the name, the telephone and, for a company, the company.
+    new HotelClientAutocomplete(nom, connus, [=](const QVariantMap& c) {
+        nom->setText(champ(c, "nom"));
+        if (!champ(c, "tel").isEmpty()) tel->setText(champ(c, "tel"));
+        if (champ(c, "client_type") == QLatin1String("societe")) {
+            type->setCurrentIndex(1);
+            if (!champ(c, "societe").isEmpty()) societe->setText(champ(c, "societe"));
         }
     });
     // E-mail and address for both, then the folding identity section of the client type.

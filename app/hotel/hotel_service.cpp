@@ -1,11 +1,15 @@
 #include "hotel/hotel_service.h"
 #include "hotel/hotel_cles.h"
+#include "hotel/hotel_clients.h"
+#include "hotel/hotel_factures.h"
 #include "hotel/hotel_local_store.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include <QDebug>
+#include <QJsonDocument>
 #include <cmath>
 
 namespace zolt {
@@ -364,16 +368,120 @@ QCoro::Task<Lignes> HotelService::getSejours(QString statut)
     co_return local({}, [&](HotelLocalStore& s) { return s.sejours(statut); });
 }
 
+QCoro::Task<Lignes> HotelService::sejoursEnCoursEtClotures()
+{
+    Lignes sejours = co_await getSejours(QStringLiteral("en_cours"));
+    const Lignes clotures = co_await getSejours(QStringLiteral("cloture"));
+    sejours += clotures;
+    co_return sejours;
+}
+
 QCoro::Task<Lignes> HotelService::getConsommations(QString sejourIu)
 {
     _ensure();
     if (online()) {
         ChampsFormulaire f = _base(QStringLiteral("get_consommations"));
-        f.append({QStringLiteral("sejour_iu"), sejourIu});
+        f.append({QStringLiteral("iu_sejour"), sejourIu});
         co_return co_await HotelRemote::liste(f);
     }
     co_await bdd().init();
     co_return local({}, [&](HotelLocalStore& s) { return s.consommations(sejourIu); });
+}
+
+QCoro::Task<QString> HotelService::ajouterConsommation(QString devise, qint64 idProduit, QString sejourIu, QString libelle,
+                                                      QString source, double pu, double qte)
+{
+    _ensure();
+    const double montant = qte * pu;
+    const QString iu = _iu(QStringLiteral("HCO"));
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("ajouter_consommation"));
+        f.append(champsDe("iu", iu, "iu_sejour", sejourIu, "libelle", libelle, "id_produit", QString::number(idProduit), "qte",
+                          nombres::reelCourt(qte), "pu", nombres::reelCourt(pu), "montant", nombres::reelCourt(montant), "devise",
+                          devise, "source", source));
+        co_await HotelRemote::ecrire(f);
+        co_return iu;
+    }
+    co_await bdd().init();
+    const qint64 idSejour = local({QStringLiteral("hotel_consommations")}, [&](HotelLocalStore& s) {
+        const qint64 id = s.idLocal(QStringLiteral("hotel_sejours"), sejourIu);
+        QVariantMap r = communes(iu);
+        r.insert({{QStringLiteral("id_sejour"), id},
+                  {QStringLiteral("libelle"), libelle},
+                  {QStringLiteral("id_produit"), idProduit},
+                  {QStringLiteral("qte"), qte},
+                  {QStringLiteral("pu"), pu},
+                  {QStringLiteral("montant"), montant},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("source"), source},
+                  {QStringLiteral("date_conso"), maintenantIso()}});
+        s.inserer(QStringLiteral("hotel_consommations"), r);
+        return id;
+    });
+    if (idProduit > 0 && source == QLatin1String("restaurant") && qte > 0) {
+        try {
+            local({QStringLiteral("entre_sorties")}, [&](HotelLocalStore& s) {
+                s.sortieStockConsommation(iu, idProduit, qte, pu, devise, libelle, idSejour);
+            });
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "hotel consommation stock: " << e.what();
+        }
+    }
+    co_return iu;
+}
+
+QCoro::Task<> HotelService::supprimerConsommation(QString iu)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("supprimer_consommation"));
+        f.append({QStringLiteral("iu"), iu});
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    local({QStringLiteral("hotel_consommations")}, [&](HotelLocalStore& s) { s.supprimer(QStringLiteral("hotel_consommations"), iu); });
+    try {
+        local({QStringLiteral("entre_sorties")}, [&](HotelLocalStore& s) { s.restaurerStockConsommation(iu); });
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "hotel annulation consommation stock: " << e.what();
+    }
+}
+
+QCoro::Task<Lignes> HotelService::getProduits(QString recherche)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_produits_conso"));
+        f.append({QStringLiteral("q"), recherche});
+        co_return co_await HotelRemote::liste(f);
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) { return s.produitsConso(recherche); });
+}
+
+// ---- Known clients and history
+
+QCoro::Task<Lignes> HotelService::clientsConnus()
+{
+    _ensure();
+    if (online()) co_return co_await HotelRemote::liste(_base(QStringLiteral("search_clients")));
+    co_await bdd().init();
+    const Lignes lignes = local({}, [](HotelLocalStore& s) { return s.clientsConnus(); });
+    co_return hotel::dedupeClients(lignes);
+}
+
+QCoro::Task<hotel::ActiviteSejour> HotelService::activiteSejour(QVariantMap sejour)
+{
+    const QVariantMap config = co_await getConfig();
+    const Lignes consos = co_await getConsommations(sejour.value(QStringLiteral("iu")).toString());
+    co_return hotel::activiteDuSejour(sejour, consos, config, Horloge::maintenant());
+}
+
+QCoro::Task<Lignes> HotelService::historiqueClients(QDate du, QDate au, QString recherche)
+{
+    const Lignes sejours = co_await sejoursEnCoursEtClotures();
+    co_return hotel::historiqueDansListes(sejours, {}, du, au, recherche);
 }
 
 QCoro::Task<QString> HotelService::checkinSejour(QVariantMap valeurs, QString chambreIu, QString reservationIu)
@@ -575,6 +683,24 @@ QCoro::Task<QString> HotelService::enregistrerLigne(LigneCaisseHotel ligne)
     co_return ligne.iu();
 }
 
+QCoro::Task<QPair<QString, QString>> HotelService::recuAcompte(QString reservationIu)
+{
+    _ensure();
+    QVariantMap ligne;
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_acompte"));
+        f.append({QStringLiteral("reservation_iu"), reservationIu});
+        const Lignes l = co_await HotelRemote::liste(f);
+        ligne = l.value(0);
+    } else {
+        co_await bdd().init();
+        ligne = local({}, [&](HotelLocalStore& s) { return s.recuAcompte(reservationIu); });
+    }
+    if (ligne.isEmpty()) co_return QPair<QString, QString>{reservationIu, QStringLiteral("Cash")};
+    co_return QPair<QString, QString>{texteOu(ligne.value(QStringLiteral("iu")), reservationIu),
+                                      texteOu(ligne.value(QStringLiteral("mode_paiement")), QStringLiteral("Cash"))};
+}
+
 QCoro::Task<QString> HotelService::enregistrerAcompteVente(QString chambre, QString client, QString tel, QString devise, QString mode,
                                                            double montant, QString reservationIu)
 {
@@ -595,6 +721,209 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString reservationIu)
     }
     co_await bdd().init();
     local({QStringLiteral("ventes"), QStringLiteral("hotel_reservations")}, [&](HotelLocalStore& s) { s.retirerAcompte(reservationIu); });
+}
+
+// ---- Overview
+
+QCoro::Task<Lignes> HotelService::loyersEnRetard()
+{
+    const Lignes locataires = co_await getLocatairesSituation();
+    co_return hotel::loyersEnRetardDe(locataires, Horloge::maintenant().toString(QStringLiteral("yyyy-MM")));
+}
+
+QCoro::Task<hotel::StatistiquesHotel> HotelService::statistiques()
+{
+    const Lignes chambres = co_await getChambres();
+    const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
+    const Lignes reservations = co_await getReservations();
+    const Lignes factures = co_await getFactures();
+    const Lignes retards = co_await loyersEnRetard();
+    co_return hotel::statistiquesDe(chambres, enCours, reservations, factures, retards);
+}
+
+QCoro::Task<hotel::AlertesHotel> HotelService::alertes()
+{
+    const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
+    const Lignes reservations = co_await getReservations();
+    const Lignes retards = co_await loyersEnRetard();
+    co_return hotel::alertesDe(enCours, reservations, retards, Horloge::maintenant());
+}
+
+QCoro::Task<hotel::PlanningHotel> HotelService::planning(QDate debut)
+{
+    const Lignes chambres = co_await getChambres();
+    const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
+    const Lignes reservations = co_await getReservations();
+    co_return hotel::planningDe(chambres, enCours, reservations, debut);
+}
+
+// ---- Invoices
+
+QCoro::Task<QString> HotelService::genererFactureSejour(QVariantMap sejour, double remise)
+{
+    const QVariantMap config = co_await getConfig();
+    const Lignes consos = co_await getConsommations(sejour.value(QStringLiteral("iu")).toString());
+    const hotel::FactureConstruite f = hotel::factureSejour(sejour, consos, config, Horloge::maintenant(), remise);
+    const QString iu = _iu(QStringLiteral("HFA"));
+    const QVariantMap facture{{QStringLiteral("iu"), iu},
+                              {QStringLiteral("sejour_iu"), sejour.value(QStringLiteral("iu")).toString()},
+                              {QStringLiteral("id_sejour"), sejour.value(QStringLiteral("id"), 0).toLongLong()},
+                              {QStringLiteral("type"), QStringLiteral("chambre")},
+                              {QStringLiteral("client_nom"), sejour.value(QStringLiteral("client_nom")).toString()},
+                              {QStringLiteral("societe"), sejour.value(QStringLiteral("societe")).toString()},
+                              {QStringLiteral("lignes_json"), QString::fromUtf8(QJsonDocument(f.lignes).toJson(QJsonDocument::Compact))},
+                              {QStringLiteral("montant_total"), f.montantTotal},
+                              {QStringLiteral("remise"), remise},
+                              {QStringLiteral("devise"), f.devise}};
+    co_await _insererFacture(facture);
+    co_return iu;
+}
+
+QCoro::Task<QString> HotelService::genererFactureSociete(QDateTime debut, QDateTime fin, QString societe, double remise)
+{
+    const Lignes sejoursBranche = co_await sejoursEnCoursEtClotures();
+    const Lignes retenus = hotel::sejoursDeSociete(sejoursBranche, {}, debut, fin, societe);
+    if (retenus.isEmpty()) co_return QString();
+    const QVariantMap config = co_await getConfig();
+    QList<QPair<QVariantMap, Lignes>> sejours;
+    for (const QVariantMap& s : retenus) {
+        const Lignes consos = co_await getConsommations(s.value(QStringLiteral("iu")).toString());
+        sejours.append({s, consos});
+    }
+    const hotel::FactureConstruite f = hotel::factureSociete(sejours, config, Horloge::maintenant(), remise);
+    const QString iu = _iu(QStringLiteral("HFA"));
+    const QVariantMap facture{{QStringLiteral("iu"), iu},
+                              {QStringLiteral("type"), QStringLiteral("consolidee")},
+                              {QStringLiteral("client_nom"), societe},
+                              {QStringLiteral("societe"), societe},
+                              {QStringLiteral("lignes_json"), QString::fromUtf8(QJsonDocument(f.lignes).toJson(QJsonDocument::Compact))},
+                              {QStringLiteral("montant_total"), f.montantTotal},
+                              {QStringLiteral("remise"), remise},
+                              {QStringLiteral("devise"), f.devise},
+                              {QStringLiteral("periode_debut"), hotel::ecrireInstant(debut)},
+                              {QStringLiteral("periode_fin"), hotel::ecrireInstant(fin)}};
+    co_await _insererFacture(facture);
+    co_return iu;
+}
+
+QCoro::Task<> HotelService::_insererFacture(QVariantMap facture)
+{
+    _ensure();
+    const auto txt = [&](const char* cle, const QString& defaut = {}) {
+        return texteOu(facture.value(QString::fromLatin1(cle)), defaut);
+    };
+    const QString iu = txt("iu");
+    const double total = reel(facture.value(QStringLiteral("montant_total")));
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("save_facture"));
+        f.append(champsDe("iu", iu, "numero", hotel::numeroFactureHotel({}), "sejour_iu", txt("sejour_iu"), "type", txt("type", QStringLiteral("chambre")),
+                          "client_nom", txt("client_nom"), "societe", txt("societe"), "lignes_json", txt("lignes_json", QStringLiteral("[]")),
+                          "montant_total", nombres::reelCourt(total), "remise", nombres::reelCourt(reel(facture.value(QStringLiteral("remise")))),
+                          "devise", txt("devise", FC), "periode_debut", txt("periode_debut"), "periode_fin", txt("periode_fin")));
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    QVariantMap r = communes(iu);
+    r.insert({{QStringLiteral("sejour_iu"), txt("sejour_iu")},
+              {QStringLiteral("id_sejour"), facture.value(QStringLiteral("id_sejour"), 0).toLongLong()},
+              {QStringLiteral("id_client"), 0},
+              {QStringLiteral("type"), txt("type", QStringLiteral("chambre"))},
+              {QStringLiteral("client_nom"), txt("client_nom")},
+              {QStringLiteral("societe"), txt("societe")},
+              {QStringLiteral("lignes_json"), txt("lignes_json", QStringLiteral("[]"))},
+              {QStringLiteral("montant_total"), total},
+              {QStringLiteral("montant_paye"), 0.0},
+              {QStringLiteral("solde"), total},
+              {QStringLiteral("remise"), reel(facture.value(QStringLiteral("remise")))},
+              {QStringLiteral("devise"), txt("devise", FC)},
+              {QStringLiteral("statut"), QStringLiteral("emise")},
+              {QStringLiteral("date_emission"), maintenantIso()},
+              {QStringLiteral("periode_debut"), txt("periode_debut")},
+              {QStringLiteral("periode_fin"), txt("periode_fin")}});
+    local({QStringLiteral("hotel_factures")}, [&](HotelLocalStore& s) { s.insererFacture(r); });
+}
+
+QCoro::Task<Lignes> HotelService::getFactures()
+{
+    _ensure();
+    if (online()) co_return co_await HotelRemote::liste(_base(QStringLiteral("get_factures")));
+    co_await bdd().init();
+    co_return local({}, [](HotelLocalStore& s) { return s.factures(); });
+}
+
+QCoro::Task<> HotelService::annulerFacture(QString iu)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("annuler_facture"));
+        f.append({QStringLiteral("iu"), iu});
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    local({QStringLiteral("hotel_factures")}, [&](HotelLocalStore& s) { s.annulerFacture(iu); });
+}
+
+MontantsParDevise HotelService::totauxFactureParDevise(const QVariantMap& facture) { return hotel::totauxFacture(facture); }
+
+QCoro::Task<Lignes> HotelService::getPaiements(QString iuFacture)
+{
+    _ensure();
+    if (online()) {
+        ChampsFormulaire f = _base(QStringLiteral("get_paiements"));
+        f.append({QStringLiteral("iu_facture"), iuFacture});
+        co_return co_await HotelRemote::liste(f);
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) { return s.paiements(iuFacture); });
+}
+
+QCoro::Task<HotelService::Soldes> HotelService::soldesFacture(QVariantMap facture)
+{
+    const QString devise = texteOu(facture.value(QStringLiteral("devise")), FC);
+    const Lignes paiements = co_await getPaiements(facture.value(QStringLiteral("iu")).toString());
+    Soldes s;
+    s.totaux = hotel::totauxFacture(facture);
+    s.payes = hotel::payesFacture(paiements, devise);
+    s.soldes = hotel::soldesFacture(s.totaux, s.payes);
+    s.statut = hotel::statutFacture(s.totaux, s.payes);
+    co_return s;
+}
+
+QCoro::Task<> HotelService::encaisser(QString devise, QVariantMap facture, QString mode, QString note, double montant)
+{
+    _ensure();
+    const QString iuFacture = facture.value(QStringLiteral("iu")).toString();
+    const QString deviseFacture = texteOu(facture.value(QStringLiteral("devise")), FC);
+    if (devise.isEmpty()) devise = deviseFacture;
+    // The stored status decides; the screens offer no collection on a cancelled invoice either.
+    if (hotel::factureAnnulee(facture)) throw ErreurHotel(QStringLiteral("Facture annulée : encaissement impossible."));
+    const QString iu = _iu(QStringLiteral("HPA"));
+    if (online()) {
+        const Lignes paiements = co_await getPaiements(iuFacture);
+        const MontantsParDevise totaux = hotel::totauxFacture(facture);
+        MontantsParDevise payes = hotel::payesFacture(paiements, deviseFacture);
+        payes.ajouter(devise, montant);
+        QString statut = hotel::statutFacture(totaux, payes);
+        if (statut == QLatin1String("emise")) statut = QStringLiteral("partiel");
+        const double paye = payes.valeur(deviseFacture);
+        ChampsFormulaire f = _base(QStringLiteral("encaisser_facture"));
+        f.append(champsDe("iu", iu, "iu_facture", iuFacture, "montant", nombres::reelCourt(montant), "devise", devise, "mode_paiement", mode,
+                          "note", note, "montant_paye", nombres::reelCourt(paye), "solde",
+                          nombres::reelCourt(std::max(0.0, totaux.valeur(deviseFacture) - paye)), "statut", statut));
+        co_await HotelRemote::ecrire(f);
+        co_return;
+    }
+    co_await bdd().init();
+    QVariantMap p = communes(iu);
+    p.insert({{QStringLiteral("montant"), montant},
+              {QStringLiteral("devise"), devise},
+              {QStringLiteral("mode_paiement"), mode},
+              {QStringLiteral("date_paiement"), maintenantIso()},
+              {QStringLiteral("user"), QString()},
+              {QStringLiteral("note"), note}});
+    local({QStringLiteral("hotel_paiements"), QStringLiteral("hotel_factures")}, [&](HotelLocalStore& s) { s.encaisser(p, iuFacture); });
 }
 
 QCoro::Task<QString> HotelService::_numeroFacture()

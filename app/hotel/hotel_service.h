@@ -1,7 +1,11 @@
 #pragma once
+#include "hotel/hotel_clients.h"
 #include "hotel/hotel_remote.h"
+#include "hotel/hotel_statistiques.h"
 #include "hotel/hotel_tarification.h"
+#include "services/montants_par_devise.h"
 #include "services/sqlite_db.h"
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -78,6 +82,8 @@ public:
 
     // Stays.
     QCoro::Task<Lignes> getSejours(QString statut);
+    // The running stays, then the closed ones, each newest entry first.
+    QCoro::Task<Lignes> sejoursEnCoursEtClotures();
     QCoro::Task<QString> checkinSejour(QVariantMap valeurs, QString chambreIu, QString reservationIu);
     QCoro::Task<hotel::InfosCheckout> checkoutInfo(QVariantMap sejour);
     // Closes a running stay with the billed units the user was shown and the discount; frees the
@@ -87,6 +93,23 @@ public:
                                             QList<LigneCaisseHotel> lignes = {});
     QCoro::Task<> annulerSejour(QString iu, QString chambreIu);
     QCoro::Task<Lignes> getConsommations(QString sejourIu);
+    // Bills a consumption to the stay (amount = quantity x unit price). Locally, a product served
+    // from stock ("restaurant", id above 0, quantity above 0) also leaves the stock in one
+    // transaction; a failure of that side is logged and the consumption stays billed. Returns its key.
+    QCoro::Task<QString> ajouterConsommation(QString devise, qint64 idProduit, QString sejourIu, QString libelle, QString source,
+                                             double pu, double qte);
+    // Removes a consumption; locally its stock exit is cancelled and the stock recomputed.
+    QCoro::Task<> supprimerConsommation(QString iu);
+    // The branch's products for the consumption picker (id, produit, pv, qte, devise), 60 at most.
+    QCoro::Task<Lignes> getProduits(QString recherche);
+
+    // Known clients (nom, tel, societe, client_type) for the name fields' suggestions: the
+    // server's rows online; locally the stays, reservations and shop customers, one per name.
+    QCoro::Task<Lignes> clientsConnus();
+    // What the stay has cost so far, with its consumptions (the client file's figures).
+    QCoro::Task<hotel::ActiviteSejour> activiteSejour(QVariantMap sejour);
+    // Running and closed stays entered over the days, filtered by the search text, newest first.
+    QCoro::Task<Lignes> historiqueClients(QDate du, QDate au, QString recherche);
 
     // Ledger rows (built with their key; written by the operations above or the writers below).
     LigneCaisseHotel recuHotel(const QString& client, const QString& tel, const QString& devise, const QString& libelle,
@@ -100,6 +123,9 @@ public:
     QCoro::Task<QString> enregistrerLigne(LigneCaisseHotel ligne);
     QCoro::Task<QString> enregistrerAcompteVente(QString chambre, QString client, QString tel, QString devise, QString mode,
                                                  double montant, QString reservationIu);
+    // The key and payment mode a deposit receipt reprints with: those of the reservation's live
+    // deposit row, else the reservation's key and "Cash".
+    QCoro::Task<QPair<QString, QString>> recuAcompte(QString reservationIu);
     // Withdraws a reservation's deposit: its live deposit receipts are cancelled and the
     // reservation's deposit set to 0, together.
     QCoro::Task<> annulerAcompteVente(QString reservationIu);
@@ -128,6 +154,33 @@ public:
     // deposit, an expense for a refund) when enCaisse, as one operation.
     QCoro::Task<> addGarantie(QString iuLocataire, QString type, QString devise, QString motif, double montant, QString clientNom = {},
                               QString clientTel = {}, bool enCaisse = false, QString modePaiement = QStringLiteral("Cash"));
+
+    // Overview: the branch's figures, today's alerts, the 14-day planning from a day, and the
+    // late rent months.
+    QCoro::Task<hotel::StatistiquesHotel> statistiques();
+    QCoro::Task<hotel::AlertesHotel> alertes();
+    QCoro::Task<hotel::PlanningHotel> planning(QDate debut);
+    QCoro::Task<Lignes> loyersEnRetard();
+
+    // Invoices: of one stay, or of a company's stays over a period (nothing stored, and an
+    // empty key, when the company has none). Each returns the new invoice's key.
+    QCoro::Task<QString> genererFactureSejour(QVariantMap sejour, double remise);
+    QCoro::Task<QString> genererFactureSociete(QDateTime debut, QDateTime fin, QString societe, double remise);
+    QCoro::Task<> _insererFacture(QVariantMap facture);
+    QCoro::Task<Lignes> getFactures();
+    QCoro::Task<> annulerFacture(QString iu);
+
+    // Invoice payments and balances.
+    static MontantsParDevise totauxFactureParDevise(const QVariantMap& facture);
+    QCoro::Task<Lignes> getPaiements(QString iuFacture);
+    struct Soldes {
+        MontantsParDevise totaux, payes, soldes;
+        QString statut;
+    };
+    QCoro::Task<Soldes> soldesFacture(QVariantMap facture);
+    // One collection on the invoice (in its currency when `devise` is empty); refused with
+    // "Facture annulée : encaissement impossible." on a cancelled invoice.
+    QCoro::Task<> encaisser(QString devise, QVariantMap facture, QString mode, QString note, double montant);
 
     // A new invoice number the branch does not hold yet.
     QCoro::Task<QString> _numeroFacture();

@@ -1,8 +1,10 @@
 #include "hotel/outils_ecrans_hotel.h"
 #include "clients/pages_chargement.h"
 #include "components/barre_message.h"
+#include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/theme_provider.h"
+#include "hotel/locataires_mois.h"
 #include "impression/ui_impression.h"
 #include <QComboBox>
 #include <QDialog>
@@ -28,12 +30,27 @@ const QStringList& devisesHotel()
 
 QString deviseOfferte(const QString& devise) { return devisesHotel().contains(devise) ? devise : devisesHotel().first(); }
 
-CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer)
+CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer, BarreEcran** barre)
 {
-    QVBoxLayout* colonne = ecrans_credit::colonneAvecBarre(ecran, titre);
+    QVBoxLayout* colonne = ecrans_credit::colonneAvecBarre(ecran, titre, barre);
     const auto p = ecrans_credit::creerPagesChargement(ecran, std::move(reessayer));
     colonne->addWidget(p.pages, 1);
     return {p.pages, p.erreur};
+}
+
+int ChargementEcran::commencer(const CadreEcranHotel& c)
+{
+    enCours = true;
+    c.pages->setCurrentIndex(0);
+    return ++generation;
+}
+
+bool ChargementEcran::valable(const QWidget* ecran, int numero) const { return numero == generation && ecranToujoursAffiche(ecran); }
+
+void ChargementEcran::echouer(const CadreEcranHotel& c, const std::exception& e)
+{
+    enCours = false;
+    afficherEchec(c, QString::fromUtf8(e.what()));
 }
 
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur)
@@ -52,6 +69,24 @@ QString uniteDuMode(const QString& mode)
 QString partieDate(const QVariant& v) { return v.toString().section(QLatin1Char('T'), 0, 0); }
 
 QString isoLocal(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+QString valeurTexte(const QVariantMap& ligne, const char* cle) { return ligne.value(QString::fromLatin1(cle)).toString(); }
+
+QString montantEnDevise(double montant, const QString& devise) { return montantFr(montant) + QLatin1Char(' ') + devise; }
+
+std::optional<double> nombreSaisi(const QString& saisie)
+{
+    bool ok = false;
+    const double v = QString(saisie).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+QString reelSimple(double v)
+{
+    QString s = QString::number(v, 'g', 15);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) s += QStringLiteral(".0");
+    return s;
+}
 
 QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication)
 {

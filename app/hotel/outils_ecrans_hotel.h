@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
@@ -16,6 +18,10 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+
+namespace zolt {
+class BarreEcran;
+}
 
 namespace zolt::hotel {
 
@@ -30,6 +36,15 @@ QString uniteDuMode(const QString& mode);
 QString partieDate(const QVariant& v);
 // An instant as the hotel writes a period: local time with milliseconds, without a zone.
 QString isoLocal(const QDateTime& t);
+
+// A row's value as text (empty when absent or null).
+QString valeurTexte(const QVariantMap& ligne, const char* cle);
+// An amount in the French format followed by its currency ("1 500,00 FC").
+QString montantEnDevise(double montant, const QString& devise);
+// A typed number: trimmed, commas read as points; nothing when it does not read.
+std::optional<double> nombreSaisi(const QString& saisie);
+// A real in its plain form with a point and at least one decimal (250 gives 250.0).
+QString reelSimple(double v);
 
 // A list screen's search field (leading magnifier, clear button).
 QLineEdit* champRecherche(QWidget* parent, const QString& nom, const QString& indication);
@@ -57,7 +72,19 @@ struct CadreEcranHotel {
     QStackedWidget* pages = nullptr;
     QLabel* erreur = nullptr;
 };
-CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer);
+// `barre` receives the title bar when the screen adds its own buttons to it.
+CadreEcranHotel cadreEcranHotel(QWidget* ecran, const QString& titre, std::function<void()> reessayer, BarreEcran** barre = nullptr);
+// The loads of a screen: the latest started wins; an earlier one that ends later is dropped.
+struct ChargementEcran {
+    int generation = 0;
+    bool enCours = true;
+    // Shows the busy page and returns this load's number.
+    int commencer(const CadreEcranHotel& c);
+    // Whether the load of that number may still show its result on the (living) screen.
+    bool valable(const QWidget* ecran, int numero) const;
+    // Ends the load on the failure page.
+    void echouer(const CadreEcranHotel& c, const std::exception& e);
+};
 // A failed load: the failure page with "Erreur chargement: " and the error.
 void afficherEchec(const CadreEcranHotel& c, const QString& erreur);
 // A failed action: a red message over the screen, which stays as it was.

@@ -1,5 +1,6 @@
 #pragma once
 #include "fixture.h"
+#include "pilotage_ecrans.h"
 #include "hotel/hotel_service.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
@@ -61,6 +62,24 @@ protected:
     {
         HotelTest::SetUp();
         enLigne(GetParam());
+    }
+};
+
+// A screen case in both modes: its window, the service, the clock on 10 March 2025 at 09:30
+// (a case may set another moment); the window goes before the case ends.
+class HotelEcranDeuxModes : public HotelDeuxModes {
+protected:
+    std::unique_ptr<Fenetre> f;
+    HotelService h;
+    void SetUp() override
+    {
+        HotelDeuxModes::SetUp();
+        Horloge::fixer(t("2025-03-10T09:30:00"));
+    }
+    void TearDown() override
+    {
+        f.reset();
+        HotelDeuxModes::TearDown();
     }
 };
 }

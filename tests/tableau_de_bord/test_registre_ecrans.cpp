@@ -20,9 +20,6 @@ namespace {
 const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
-        // Hotel and rentals
-        "HotelTableauBordScreen", "HotelPlanningScreen",
-        "HotelClientsScreen", "HotelFacturesScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental

@@ -1,0 +1,209 @@
+// A large hotel branch: 300 rooms, 100,000 stays (2,000 running), 20,000 reservations, 50,000
+// invoices, 200,000 consumptions, 2,000 tenants over 24 months, 20,000 shop customers and 50,000
+// products. Measured as the local service computes them (the store's reads, then the figures):
+// statistics with alerts and the planning (targets p95 under 100 ms), the 30-day client history,
+// the known clients, and the consumption product search (target p95 under 30 ms); the overview
+// reads beside the same rows read raw from sqlite3.
+#include "mesures.h"
+#include "hotel/hotel_clients.h"
+#include "hotel/hotel_local_store.h"
+#include "hotel/hotel_statistiques.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zolt;
+using zolt::bench::Chrono;
+
+namespace {
+
+const int chambres = 300, sejours = bench::taille("ZOLT_BENCH_SEJOURS", 100'000), enCours = 2'000, reservations = 20'000,
+          factures = 50'000, consommations = 200'000, locataires = 2'000, clients = 20'000, produits = 50'000;
+
+QString instant(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+struct Hotel {
+    QTemporaryDir dossier;
+    Hotel()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@x.cd"}});
+        const QDateTime base = Horloge::maintenant();
+        DatabaseService::instance().transaction([&](Transaction& t) {
+            auto& db = t.db();
+            for (int c = 0; c < chambres; ++c)
+                db.execute(QStringLiteral("INSERT INTO hotel_chambres (numero, statut, idm, id_suc, iu, status) VALUES (?, ?, 'M1', 'S1', ?, '0')"),
+                           {QString::number(100 + c), c < enCours / 10 ? QStringLiteral("occupee") : QStringLiteral("libre"), QStringLiteral("HCH%1").arg(c)});
+            for (int s = 0; s < sejours; ++s) {
+                const bool courant = s < enCours;
+                const QDateTime entree = courant ? base.addDays(-(s % 5)) : base.addDays(-5 - (s % 900));
+                db.execute(QStringLiteral("INSERT INTO hotel_sejours (chambre_numero, client_nom, client_tel, societe, client_type, date_entree, "
+                                          "date_sortie_prevue, prix_unitaire, devise, statut, nb_unites, idm, id_suc, iu, status) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, 40, 'FC', ?, 2, 'M1', 'S1', ?, '0')"),
+                           {QString::number(100 + s % chambres), QStringLiteral("Client %1").arg(s % 30'000), QStringLiteral("0990%1").arg(s % 30'000),
+                            s % 9 ? QString() : QStringLiteral("Société %1").arg(s % 40), s % 9 ? QStringLiteral("particulier") : QStringLiteral("societe"),
+                            instant(entree), instant(entree.addDays(2)), courant ? QStringLiteral("en_cours") : QStringLiteral("cloture"),
+                            QStringLiteral("HSE%1").arg(s)});
+            }
+            for (int r = 0; r < reservations; ++r) {
+                const QDateTime debut = base.addDays(r % 60 - 10);
+                db.execute(QStringLiteral("INSERT INTO hotel_reservations (chambre_numero, client_nom, client_tel, date_debut, date_fin, statut, "
+                                          "idm, id_suc, iu, status) VALUES (?, ?, ?, ?, ?, ?, 'M1', 'S1', ?, '0')"),
+                           {QString::number(100 + r % chambres), QStringLiteral("Client %1").arg(r % 25'000), QStringLiteral("0991%1").arg(r),
+                            instant(debut), instant(debut.addDays(2)), r % 4 ? QStringLiteral("honoree") : QStringLiteral("reservee"),
+                            QStringLiteral("HRE%1").arg(r)});
+            }
+            for (int f = 0; f < factures; ++f)
+                db.execute(QStringLiteral("INSERT INTO hotel_factures (numero, client_nom, lignes_json, montant_total, montant_paye, solde, devise, statut, "
+                                          "idm, id_suc, iu, status) VALUES (?, ?, '[]', 100, ?, ?, ?, ?, 'M1', 'S1', ?, '0')"),
+                           {QStringLiteral("FH%1").arg(f, 8, 10, QLatin1Char('0')), QStringLiteral("Client %1").arg(f), f % 3 ? 100.0 : 40.0,
+                            f % 3 ? 0.0 : 60.0, f % 5 ? QStringLiteral("FC") : QStringLiteral("USD"),
+                            f % 3 ? QStringLiteral("payee") : QStringLiteral("partiel"), QStringLiteral("HFA%1").arg(f)});
+            for (int c = 0; c < consommations; ++c)
+                db.execute(QStringLiteral("INSERT INTO hotel_consommations (id_sejour, libelle, qte, pu, montant, devise, idm, id_suc, iu, status) "
+                                          "VALUES (?, 'Boisson', 1, 5, 5, 'FC', 'M1', 'S1', ?, '0')"),
+                           {1 + c % sejours, QStringLiteral("HCO%1").arg(c)});
+            for (int l = 0; l < locataires; ++l) {
+                db.execute(QStringLiteral("INSERT INTO hotel_locataires (nom, loyer_mensuel, devise, idm, id_suc, iu, status) "
+                                          "VALUES (?, 150, 'FC', 'M1', 'S1', ?, '0')"),
+                           {QStringLiteral("Locataire %1").arg(l), QStringLiteral("HLC%1").arg(l)});
+                const qint64 id = db.scalaire(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+                for (int m = 0; m < 24; ++m)
+                    db.execute(QStringLiteral("INSERT INTO hotel_loyers (id_locataire, periode, montant_du, montant_paye, idm, id_suc, iu, status) "
+                                              "VALUES (?, ?, 150, ?, 'M1', 'S1', ?, '0')"),
+                               {id, base.date().addMonths(m - 23).toString(QStringLiteral("yyyy-MM")), m % 7 == 3 ? 60.0 : 150.0,
+                                QStringLiteral("HLY%1_%2").arg(l).arg(m)});
+            }
+            for (int c = 0; c < clients; ++c)
+                db.execute(QStringLiteral("INSERT INTO clients (client, tel, idm, id_suc, iu, status) VALUES (?, ?, 'M1', 'S1', ?, '0')"),
+                           {QStringLiteral("Client boutique %1").arg(c), QStringLiteral("0812%1").arg(c), QStringLiteral("C%1").arg(c)});
+            for (int p = 0; p < produits; ++p)
+                db.execute(QStringLiteral("INSERT INTO produits (produit, barcode, pv, qte, devise, idm, id_suc, status) "
+                                          "VALUES (?, ?, 500, 10, 'FC', 'M1', 'S1', '0')"),
+                           {QStringLiteral("Produit %1 %2").arg(p % 2 ? QStringLiteral("boisson") : QStringLiteral("savon")).arg(p),
+                            QStringLiteral("B%1").arg(p)});
+        });
+    }
+};
+
+Hotel& hotelDeTest()
+{
+    static Hotel h;
+    return h;
+}
+
+template <typename F>
+auto lire(F&& f)
+{
+    return bdd().transaction([&](Transaction& t) {
+        hotel::HotelLocalStore s(t, QStringLiteral("M1"), QStringLiteral("S1"));
+        return f(s);
+    });
+}
+
+void StatistiquesEtAlertes(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            lire([&](hotel::HotelLocalStore& s) {
+                const Lignes ch = s.chambres(), ec = s.sejours(QStringLiteral("en_cours")), re = s.reservations(), fa = s.factures();
+                const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), Horloge::maintenant().toString(QStringLiteral("yyyy-MM")));
+                const auto st = hotel::statistiquesDe(ch, ec, re, fa, retards);
+                const auto al = hotel::alertesDe(ec, re, retards, Horloge::maintenant());
+                n = st.impayesN + al.noshow.size();
+                return 0;
+            });
+        });
+    bench::rapporterP95(state, c, 100, n);
+}
+
+void StatistiquesBrut(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT * FROM hotel_chambres WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut='en_cours'", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_reservations WHERE idm=? AND id_suc=? AND status='0' AND statut='reservee'", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_factures WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_loyers WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"});
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+void Planning(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lire([&](hotel::HotelLocalStore& s) {
+                    return hotel::planningDe(s.chambres(), s.sejours(QStringLiteral("en_cours")), s.reservations(), Horloge::maintenant().date());
+                })
+                    .chambres.size();
+        });
+    bench::rapporterP95(state, c, 100, n);
+}
+
+void HistoriqueTrenteJours(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    qint64 n = 0;
+    const QDate fin = Horloge::maintenant().date();
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lire([&](hotel::HotelLocalStore& s) {
+                    return hotel::historiqueDansListes(s.sejours(QStringLiteral("en_cours")), s.sejours(QStringLiteral("cloture")), fin.addDays(-30), fin, {});
+                })
+                    .size();
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+void ClientsConnus(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state) c.mesurer([&] { n = hotel::dedupeClients(lire([](hotel::HotelLocalStore& s) { return s.clientsConnus(); })).size(); });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+void RechercheProduit(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    qint64 n = 0;
+    const QStringList frappes{QStringLiteral("b"), QStringLiteral("bo"), QStringLiteral("boi"), QStringLiteral("boisson 4"), QStringLiteral("savon 49")};
+    int i = 0;
+    for (auto _ : state) {
+        const QString q = frappes.at(i++ % frappes.size());
+        c.mesurer([&] { n = lire([&](hotel::HotelLocalStore& s) { return s.produitsConso(q); }).size(); });
+    }
+    bench::rapporterP95(state, c, 30, n);
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    benchmark::RegisterBenchmark("statistiques + alertes (cible p95 < 100 ms)", StatistiquesEtAlertes)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("mêmes lignes lues brut par sqlite3", StatistiquesBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("planning de 14 jours (cible p95 < 100 ms)", Planning)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("historique clients sur 30 jours", HistoriqueTrenteJours)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("clients connus", ClientsConnus)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("recherche de produit parmi 50 000 (cible p95 < 30 ms)", RechercheProduit)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
