@@ -6,6 +6,7 @@
 #include "ecole/attente_paiement_mobile_ecole.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/notif_paiement_ecole.h"
+#include "ecole/rapport_ecole.h"
 #include "ecole/terms.h"
 #include "factures/imprimer_screen.h"
 #include "impression/ui_impression.h"
@@ -29,7 +30,6 @@
 namespace zolt {
 
 namespace {
-QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 QString ouNA(const QString& v) { return v.isEmpty() ? QStringLiteral("N/A") : v; }
 }
 
@@ -79,7 +79,7 @@ void PaiementMobileEcoleScreen::_calculerResteAPayer()
         if (_deviseFrais == QLatin1String("USD") && _selectedDevise == QLatin1String("FC")) du = _montantDu * r;
         else if (_deviseFrais == QLatin1String("FC") && _selectedDevise == QLatin1String("USD")) du = _montantDu / r;
     }
-    const QString montant = deuxDecimales(du - nombres::lireNombreStrict(_montant->text()));
+    const QString montant = montantEcole(du - nombres::lireNombreStrict(_montant->text()));
     _reste->setText(QStringLiteral("Reste à payer: ") + montant + QLatin1Char(' ') + _selectedDevise);
     const QString couleur = montant.startsWith(QLatin1Char('-'))  ? QStringLiteral("#C62828")
                             : montant == QLatin1String("0.00")    ? QStringLiteral("#2E7D32")
@@ -96,7 +96,7 @@ void PaiementMobileEcoleScreen::_convertirMontant(const QString& devise)
     const double t = _getTaux();
     if (v > 0 && t > 0) {
         const QSignalBlocker b(_montant);
-        _montant->setText(deuxDecimales(devise == QLatin1String("FC") ? v * t : v / t));
+        _montant->setText(montantEcole(devise == QLatin1String("FC") ? v * t : v / t));
     }
     _calculerResteAPayer();
 }
@@ -130,7 +130,7 @@ void PaiementMobileEcoleScreen::construire()
     const SaisieMobileMoney saisie = carteSaisieMobileMoney(couleur, arg("telephone"));
     _numero = saisie.numero;
     _montant = saisie.montant;
-    _montant->setText(deuxDecimales(_montantDu));
+    _montant->setText(montantEcole(_montantDu));
     _devises = saisie.devises;
     _devises->addItems({QStringLiteral("FC"), QStringLiteral("USD")});
     _devises->setCurrentIndex(std::max(0, _devises->findText(_selectedDevise)));
@@ -209,7 +209,7 @@ void PaiementMobileEcoleScreen::construire()
         h->addWidget(v, 1);
         ld->addLayout(h);
     };
-    const QString montant = deuxDecimales(_montantDu) + QLatin1Char(' ') + _deviseFrais;
+    const QString montant = montantEcole(_montantDu) + QLatin1Char(' ') + _deviseFrais;
     ligne(Terms::etudiant() + QLatin1Char(':'), arg("client"));
     ligne(QStringLiteral("Mode de paiement:"), arg("mode"));
     ligne(QStringLiteral("Frais:"), arg("code_frais"));
