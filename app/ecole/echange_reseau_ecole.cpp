@@ -34,7 +34,9 @@ int fusionnerApprenantsReseau(const QJsonArray& data)
             const QString code = o.value(QStringLiteral("code")).toString(), idm = o.value(QStringLiteral("idm")).toString(),
                           suc = o.value(QStringLiteral("id_suc")).toString();
             QVariantMap valeurs;
-            for (const char* c : champsCopies) valeurs.insert(QString::fromLatin1(c), o.value(QLatin1String(c)).toVariant());
+            // A field the server left out (or null) keeps the local value, or the column's default.
+            for (const char* c : champsCopies)
+                if (const QJsonValue x = o.value(QLatin1String(c)); !x.isUndefined() && !x.isNull()) valeurs.insert(QString::fromLatin1(c), x.toVariant());
             // The learners come from the server: written as already there, so they are not sent back.
             valeurs.insert(QStringLiteral("etat"), QStringLiteral("ok"));
             if (t.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, suc}) == 0) {

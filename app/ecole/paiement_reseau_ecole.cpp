@@ -70,7 +70,7 @@ private:
 
 }
 
-void ouvrirAuClicReseau(QLineEdit* champ, std::function<void()> f) { ouvrirAuClicReseau(champ, std::move(f)); }
+void ouvrirAuClicReseau(QLineEdit* champ, std::function<void()> f) { new ChampChoixReseau(champ, std::move(f)); }
 
 QString historiquePdfReseau(const Lignes& historique, const QVariantMap& apprenant)
 {

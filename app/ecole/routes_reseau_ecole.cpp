@@ -49,7 +49,7 @@ bool brancheDonnee(const QVariantMap& m)
 
 std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QStringList&)
 {
-    const QStringList s = segmentsEcole(r.chemin);
+    const QStringList s = segmentsEcole(r.cheminBrut.isEmpty() ? r.chemin : r.cheminBrut);
     const QString route = s.value(0);
     const int n = int(s.size());
     namespace a = apprenants_reseau;
