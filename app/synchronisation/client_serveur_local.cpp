@@ -1,4 +1,5 @@
 #include "synchronisation/client_serveur_local.h"
+#include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "synchronisation/server_api.h"
 #include <QNetworkAccessManager>
@@ -22,6 +23,20 @@ QString ReponseServeurLocal::texteEchec() const
 }
 
 namespace client_serveur_local {
+
+bool journaliserVerification(const ReponseServeurLocal& r)
+{
+    switch (r.etat) {
+    case ReponseServeurLocal::Etat::Ok: journal(QStringLiteral("✅ Connexion réussie au serveur.")); return true;
+    case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre.")); break;
+    case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur); break;
+    case ReponseServeurLocal::Etat::Autre:
+        if (r.statut) journal(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statut));
+        else journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur);
+        break;
+    }
+    return false;
+}
 
 QString segment(const QString& valeur) { return QString::fromLatin1(QUrl::toPercentEncoding(valeur)); }
 

@@ -30,6 +30,10 @@ inline constexpr int delaiParDefautMs = 60000;
 // slash or a space in a name stays inside its segment.
 QString segment(const QString& valeur);
 
+// Writes the outcome of the reachability check (GET /utilisateurs) to the console; true when the
+// serving device answered 200.
+bool journaliserVerification(const ReponseServeurLocal& r);
+
 QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArray methode, QString chemin, QByteArray corps = {},
                                          int delaiMs = delaiParDefautMs);
 }

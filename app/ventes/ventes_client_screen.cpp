@@ -276,18 +276,7 @@ QCoro::Task<> VentesClientScreen::checkServer(QString adresse)
     _adresse = adresse;
     const ReponseServeurLocal r = co_await appeler(QStringLiteral("/utilisateurs"));
     if (!moi) co_return;
-    switch (r.etat) {
-    case ReponseServeurLocal::Etat::Ok:
-        journal(QStringLiteral("✅ Connexion réussie au serveur."));
-        fetchProduitsFromServer();
-        break;
-    case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre.")); break;
-    case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur); break;
-    case ReponseServeurLocal::Etat::Autre:
-        if (r.statut) journal(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statut));
-        else journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur);
-        break;
-    }
+    if (client_serveur_local::journaliserVerification(r)) fetchProduitsFromServer();
 }
 
 QCoro::Task<> VentesClientScreen::fetchProduitsFromServer()
