@@ -32,6 +32,27 @@ const QString& sqlRecherche()
 }
 }
 
+void assurerTable()
+{
+    try {
+        if (bdd().db().tableExiste(QStringLiteral("apprenants"))) {
+            journal(QStringLiteral("La table 'apprenants' existe déjà."));
+            return;
+        }
+        QString colonnes;
+        for (const char* c : {"nom", "postnom", "prenom", "sexe", "lieu_naissance", "date_naissance", "classe", "section", "optiona", "nom_pere",
+                              "nom_mere", "tel_mere", "tel_pere", "tutaire", "tel_tutaire", "adresse", "photo", "idm", "id_suc", "email", "iu",
+                              "code", "date_entree", "annee_entree"})
+            colonnes += QString::fromLatin1(c) + QStringLiteral(" TEXT NOT NULL DEFAULT 'no', ");
+        bdd().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT, ") + colonnes
+                      + QStringLiteral("tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT NOT NULL "
+                                       "DEFAULT '', status TEXT NOT NULL DEFAULT 0)"));
+        journal(QStringLiteral("La table 'apprenants' a été créée avec succès."));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lors de la création de la table 'apprenants': ") + QString::fromUtf8(e.what()));
+    }
+}
+
 Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte)
 {
     return bdd().rawQuery(sqlRecherche(), {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc});

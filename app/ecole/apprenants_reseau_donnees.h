@@ -10,6 +10,10 @@ namespace zolt::apprenants_reseau {
 // device's screen calls these directly; its local-network routes call the same ones for the
 // client devices, so both kinds of device see one register. Parameterised SQL only.
 
+// Makes the learners table when the schema has not (it normally has), with its columns and
+// defaults; says in the console whether it was there.
+void assurerTable();
+
 // The eleven columns a search looks in.
 inline constexpr const char* colonnesRecherche[] = {"sexe", "postnom", "prenom", "code", "tel_mere", "tel_pere",
                                                     "nom", "tel_tutaire", "section", "classe", "optiona"};

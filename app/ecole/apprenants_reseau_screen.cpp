@@ -5,6 +5,7 @@
 #include "components/icone.h"
 #include "components/son.h"
 #include "components/vue_web.h"
+#include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/outils_ecrans_ecole.h"
 #include "ecole/rapport_ecole.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -31,7 +33,7 @@
 namespace zolt {
 
 namespace {
-QString champListe(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
+QString champListe(const QVariantMap& l, const char* c) { return texteEcole(l, c); }
 }
 
 ApprenantsReseauScreen::ApprenantsReseauScreen(const QString& nomClasse, bool client, QWidget* parent)
@@ -152,26 +154,7 @@ QCoro::Task<> ApprenantsReseauScreen::demarrer()
     co_await refreshData();
 }
 
-void ApprenantsReseauScreen::checkAndCreateProduitsTable()
-{
-    try {
-        if (bdd().db().tableExiste(QStringLiteral("apprenants"))) {
-            journal(QStringLiteral("La table 'apprenants' existe déjà."));
-            return;
-        }
-        QString colonnes;
-        for (const char* c : {"nom", "postnom", "prenom", "sexe", "lieu_naissance", "date_naissance", "classe", "section", "optiona", "nom_pere",
-                              "nom_mere", "tel_mere", "tel_pere", "tutaire", "tel_tutaire", "adresse", "photo", "idm", "id_suc", "email", "iu",
-                              "code", "date_entree", "annee_entree"})
-            colonnes += QString::fromLatin1(c) + QStringLiteral(" TEXT NOT NULL DEFAULT 'no', ");
-        bdd().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT, ") + colonnes
-                      + QStringLiteral("tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT NOT NULL "
-                                       "DEFAULT '', status TEXT NOT NULL DEFAULT 0)"));
-        journal(QStringLiteral("La table 'apprenants' a été créée avec succès."));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur lors de la création de la table 'apprenants': ") + QString::fromUtf8(e.what()));
-    }
-}
+void ApprenantsReseauScreen::checkAndCreateProduitsTable() { apprenants_reseau::assurerTable(); }
 
 void ApprenantsReseauScreen::_showServerUrlDialog()
 {
@@ -198,18 +181,7 @@ QCoro::Task<> ApprenantsReseauScreen::checkServer(QString adresse)
     const QByteArray methode("GET"), corps;
     const ReponseServeurLocal r = co_await client_serveur_local::appeler(adresse, cle, methode, chemin, corps, client_serveur_local::delaiParDefautMs);
     if (!moi) co_return;
-    switch (r.etat) {
-    case ReponseServeurLocal::Etat::Ok:
-        journal(QStringLiteral("✅ Connexion réussie au serveur."));
-        refreshData();
-        break;
-    case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre.")); break;
-    case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur); break;
-    case ReponseServeurLocal::Etat::Autre:
-        if (r.statut) journal(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statut));
-        else journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur);
-        break;
-    }
+    if (client_serveur_local::journaliserVerification(r)) refreshData();
 }
 
 QCoro::Task<> ApprenantsReseauScreen::refreshData()
@@ -244,7 +216,7 @@ void ApprenantsReseauScreen::redessiner()
     const int choisie = _vue->currentIndex().row();
     _modele->clear();
     for (const auto& l : std::as_const(_liste)) {
-        const QString nom = QStringList{champListe(l, "nom"), champListe(l, "postnom"), champListe(l, "prenom")}.join(QLatin1Char(' '));
+        const QString nom = nomCompletReseau(l);
         auto* carte = new QStandardItem(icone(QStringLiteral("person"), QColor(0x75, 0x75, 0x75)),
                                         nom + QLatin1Char('\n') + champListe(l, "section") + QStringLiteral(" / ") + champListe(l, "optiona")
                                             + QStringLiteral(" / ") + champListe(l, "classe") + QStringLiteral(" \n") + champListe(l, "code")
@@ -312,6 +284,32 @@ QCoro::Task<> ApprenantsReseauScreen::deleteApprenant(qint64 id)
 QCoro::Task<> ApprenantsReseauScreen::_playClickSound()
 {
     co_await jouerSon(QPointer<QWidget>(this), QStringLiteral("audio/livechat.mp3"));
+}
+
+DialogueDefilantReseau dialogueDefilantReseau(QWidget* parent, const QString& nom, const QString& titre, const QString& nomAnnuler,
+                                              const QString& nomEnregistrer)
+{
+    auto* d = new QDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(nom);
+    d->setWindowTitle(titre);
+    d->setAccessibleName(titre.trimmed());
+    d->setMinimumSize(480, 560);
+    auto* racine = new QVBoxLayout(d);
+    racine->addWidget(titreDialogueEcole(titre, d));
+    auto* defil = new QScrollArea(d);
+    defil->setWidgetResizable(true);
+    auto* page = new QWidget(defil);
+    defil->setWidget(page);
+    racine->addWidget(defil, 1);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    auto* annuler = boutonEcole(QStringLiteral("Annuler"), nomAnnuler, d);
+    auto* enregistrer = boutonEcole(QStringLiteral("Enregistrer"), nomEnregistrer, d);
+    boutons->addWidget(annuler);
+    boutons->addWidget(enregistrer);
+    racine->addLayout(boutons);
+    return {d, page, annuler, enregistrer};
 }
 
 Lignes ApprenantsReseauScreen::lignesBranche(const char* table)

@@ -15,6 +15,7 @@ class QJsonArray;
 class QLineEdit;
 class QListView;
 class QProgressBar;
+class QPushButton;
 class QStandardItemModel;
 class QToolButton;
 
@@ -124,6 +125,18 @@ RapportClasseReseau rapportRecouvrementReseau(const QString& option, const QStri
                                               const QString& codeFrais, const QString& annee);
 // The live learners of a class, with their fees when `frais` is "OUI".
 RapportClasseReseau rapportListeReseau(const QString& option, const QString& section, const QString& classe, const QString& frais);
+// A modal dialog titled over a scrolling page, "Annuler" and "Enregistrer" at its foot (named
+// `nom` + "Annuler"/"Enregistrer" unless given); deleted when closed, not shown yet.
+struct DialogueDefilantReseau {
+    QDialog* dialogue;
+    QWidget* page;
+    QPushButton* annuler;
+    QPushButton* enregistrer;
+};
+DialogueDefilantReseau dialogueDefilantReseau(QWidget* parent, const QString& nom, const QString& titre, const QString& nomAnnuler,
+                                              const QString& nomEnregistrer);
+// The learner's names joined by single blanks, those never given left out.
+QString nomCompletReseau(const QVariantMap& apprenant);
 // A read-only field that opens its choice when clicked.
 void ouvrirAuClicReseau(QLineEdit* champ, std::function<void()> f);
 // The learner's payments as a PDF in the temporary folder ("historique_paiementApprenant.pdf").

@@ -30,10 +30,6 @@ double sommePaye(const QString& code, const QString& categorie, const QString& a
         .toDouble();
 }
 
-QString nomsDetail(const QVariantMap& a)
-{
-    return texteEcole(a, "nom") + QLatin1Char(' ') + texteEcole(a, "postnom") + QLatin1Char(' ') + texteEcole(a, "prenom");
-}
 }
 
 QList<LigneDetailFrais> detailsFraisReseau(const QString& idm, const QString& idsuc, const QString& annee, const QString& code)
@@ -57,7 +53,7 @@ QByteArray rapportDetailFraisReseau(const QList<LigneDetailFrais>& lignes, const
     DocumentPdf doc = documentRapportEcole();
     _pdfTitleBar(doc, e.entreprise, e.succursale, QStringLiteral("Détail des frais"));
     PairesRapport infos;
-    infos.append(qMakePair(QStringLiteral("Apprenant"), nomsDetail(apprenant)));
+    infos.append(qMakePair(QStringLiteral("Apprenant"), nomCompletReseau(apprenant)));
     infos.append(qMakePair(QStringLiteral("Code"), texteEcole(apprenant, "code")));
     infos.append(qMakePair(QStringLiteral("Classe"), texteEcole(apprenant, "classe")));
     infos.append(qMakePair(QStringLiteral("Adresse"), e.adresse));
@@ -145,7 +141,7 @@ QCoro::Task<> ApprenantsReseauScreen::_showDetailBottomSheet(QVariantMap apprena
     QPointer<ApprenantsReseauScreen> moi(this);
     connect(generer, &QPushButton::clicked, d, [moi, lignes, apprenant] {
         if (!moi) return;
-        QString prefixe = nomsDetail(apprenant);
+        QString prefixe = nomCompletReseau(apprenant);
         prefixe.replace(QLatin1Char('/'), QLatin1Char('_'));
         moi->_dernierPdf = rapportDetailFraisReseau(lignes, apprenant);
         _showPdfOptions(moi, moi->_dernierPdf, prefixe);

@@ -78,18 +78,11 @@ QString valeurInitiale(const std::optional<QVariantMap>& a, const char* c)
 
 void ApprenantsReseauScreen::showApprenantDialog(const std::optional<QVariantMap>& apprenant)
 {
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("formulaireApprenant"));
     const QString titreForm = apprenant ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un apprenant");
-    d->setWindowTitle(titreForm);
-    d->setAccessibleName(titreForm);
-    d->setMinimumSize(480, 560);
-    auto* racine = new QVBoxLayout(d);
-    racine->addWidget(titreDialogueEcole(titreForm, d));
-    auto* defil = new QScrollArea(d);
-    defil->setWidgetResizable(true);
-    auto* page = new QWidget(defil);
+    const DialogueDefilantReseau dd =
+        dialogueDefilantReseau(this, QStringLiteral("formulaireApprenant"), titreForm, QStringLiteral("annulerFormulaire"), QStringLiteral("enregistrerFormulaire"));
+    QDialog* d = dd.dialogue;
+    QWidget* page = dd.page;
     auto* form = new QFormLayout(page);
     auto champs = std::make_shared<QHash<QString, QLineEdit*>>();
     for (const auto& c : champsFormulaire) {
@@ -102,15 +95,8 @@ void ApprenantsReseauScreen::showApprenantDialog(const std::optional<QVariantMap
         form->addRow(libelle, e);
         champs->insert(colonne, e);
     }
-    defil->setWidget(page);
-    racine->addWidget(defil, 1);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    auto* annuler = boutonEcole(QStringLiteral("Annuler"), QStringLiteral("annulerFormulaire"), d);
-    auto* enregistrer = boutonEcole(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerFormulaire"), d);
-    boutons->addWidget(annuler);
-    boutons->addWidget(enregistrer);
-    racine->addLayout(boutons);
+    QPushButton* annuler = dd.annuler;
+    QPushButton* enregistrer = dd.enregistrer;
 
     const auto liste = [d](const char* table, const QString& nom, const QString& titre, const QString& vide, QLineEdit* cible,
                            std::function<bool(const QVariantMap&)> garder, std::function<void()> apres) {

@@ -31,10 +31,17 @@ namespace zolt {
 
 namespace {
 QString champPaiement(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
+}
+
 QString nomCompletReseau(const QVariantMap& l)
 {
-    return champPaiement(l, "nom") + QLatin1Char(' ') + champPaiement(l, "postnom") + QLatin1Char(' ') + champPaiement(l, "prenom");
+    // A name never given holds "no", which reads as nothing.
+    QStringList noms{texteEcole(l, "nom"), texteEcole(l, "postnom"), texteEcole(l, "prenom")};
+    noms.removeAll(QString());
+    return noms.join(QLatin1Char(' '));
 }
+
+namespace {
 // A plain decimal as the sheets write amounts: 150000.0, 12.5.
 QString decimalSimple(double v)
 {
@@ -116,17 +123,10 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
     if (!moi) co_return;
     --_travaux;
 
-    auto* d = new QDialog(this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("dialoguePaiement"));
-    d->setWindowTitle(QStringLiteral("Paiement des Frais "));
-    d->setAccessibleName(QStringLiteral("Paiement des Frais"));
-    d->setMinimumWidth(460);
-    auto* racine = new QVBoxLayout(d);
-    racine->addWidget(titreDialogueEcole(QStringLiteral("Paiement des Frais "), d));
-    auto* defil = new QScrollArea(d);
-    defil->setWidgetResizable(true);
-    auto* page = new QWidget(defil);
+    const DialogueDefilantReseau dd = dialogueDefilantReseau(this, QStringLiteral("dialoguePaiement"), QStringLiteral("Paiement des Frais "),
+                                                             QStringLiteral("annulerPaiement"), QStringLiteral("enregistrerPaiement"));
+    QDialog* d = dd.dialogue;
+    QWidget* page = dd.page;
     auto* col = new QVBoxLayout(page);
     auto* nom = new QLabel(nomCompletReseau(apprenant), page);
     QFont gras = nom->font();
@@ -143,8 +143,8 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
     montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     const QString aujourdhui = Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
     QLineEdit* date = champDialogue(page, f, QStringLiteral("Date"), QStringLiteral("datePaiement"), true, aujourdhui);
-    QLineEdit* payePar = champDialogue(page, f, QStringLiteral("Payé par"), QStringLiteral("payePar"), false, champPaiement(apprenant, "tutaire"));
-    QLineEdit* tel = champDialogue(page, f, QStringLiteral("Téléphone"), QStringLiteral("telephone"), false, champPaiement(apprenant, "tel_tutaire"));
+    QLineEdit* payePar = champDialogue(page, f, QStringLiteral("Payé par"), QStringLiteral("payePar"), false, texteEcole(apprenant, "tutaire"));
+    QLineEdit* tel = champDialogue(page, f, QStringLiteral("Téléphone"), QStringLiteral("telephone"), false, texteEcole(apprenant, "tel_tutaire"));
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     auto* mode = new QComboBox(page);
     mode->setObjectName(QStringLiteral("modePaiement"));
@@ -170,15 +170,8 @@ QCoro::Task<> ApprenantsReseauScreen::showPaymentDialog(QVariantMap apprenant)
     col->addWidget(table);
     auto* imprimer = boutonEcole(QStringLiteral("Imprimer historique"), QStringLiteral("imprimerHistorique"), page);
     col->addWidget(imprimer);
-    defil->setWidget(page);
-    racine->addWidget(defil, 1);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    auto* annuler = boutonEcole(QStringLiteral("Annuler"), QStringLiteral("annulerPaiement"), d);
-    auto* enregistrer = boutonEcole(QStringLiteral("Enregistrer"), QStringLiteral("enregistrerPaiement"), d);
-    boutons->addWidget(annuler);
-    boutons->addWidget(enregistrer);
-    racine->addLayout(boutons);
+    QPushButton* annuler = dd.annuler;
+    QPushButton* enregistrer = dd.enregistrer;
 
     // Fee choice: the school fee first, then the branch's fee types.
     ouvrirAuClicReseau(libelle, [this, d, apprenant, libelle, codeFrais, montant] {

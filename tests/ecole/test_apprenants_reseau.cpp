@@ -359,7 +359,7 @@ TEST_F(EcranServeurReseau, APaymentIsCheckedThenRecordedWithItsInvoiceAndTheRece
     const QVariantMap v = bdd().rawQuery("SELECT * FROM ventes").value(0);
     EXPECT_EQ(v.value("facture").toString(), "FS20260305140709");
     EXPECT_EQ(v.value("nature").toString(), "PAIEMENT FRAIS");
-    EXPECT_EQ(v.value("client").toString(), "Tshala no Jean");
+    EXPECT_EQ(v.value("client").toString(), "Tshala Jean");   // a postnom never given ("no") is left out
     EXPECT_EQ(v.value("mode_paiement").toString(), "Mpesa");
     EXPECT_EQ(v.value("print_resto").toString(), "6A");
     EXPECT_EQ(v.value("tableid").toString(), "SC");
@@ -481,8 +481,7 @@ TEST_F(EcranServeurReseau, TheFeeDetailsCountTheCurrentYearsPaymentsPerFeeAndPri
     cliquer(d, "genererDetail");
     ASSERT_TRUE(attendreQue([&] { return !e->dernierPdf().isEmpty(); }));
     const QString texte = pdftotext(e->dernierPdf());
-    // A postnom never given ("no") reads as nothing.
-    EXPECT_TRUE(texte.contains(QRegularExpression("Tshala\\s+Jean"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("Tshala Jean")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("Minerval"));
     EXPECT_TRUE(texte.contains("180.00"));
 }
@@ -803,6 +802,10 @@ TEST_F(ClientEcoleReseau, TwoPaymentsOfOneSecondKeepTheServingDevicesInvoicesInT
         choisirDans(d, "fraisAPayer", "choixFrais", "Frais Scolaire");
         choisirDans(d, "anneeScolaire", "choixAnnee", "2025-2026");
         saisir(d, "montant", montant);
+        // The serving device's learner has no guardian: the payer and his telephone are typed.
+        EXPECT_TRUE(trouver<QLineEdit>(d, "payePar")->text().isEmpty());
+        saisir(d, "payePar", "Mama Tshala");
+        saisir(d, "telephone", "0991234567");
         const int avant = e->paiementsEnregistres();
         cliquer(d, "enregistrerPaiement");
         ASSERT_TRUE(attendreQue([&] { return e->paiementsEnregistres() == avant + 1; }, 15000));
