@@ -6,7 +6,9 @@
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "services/sync_json.h"
 #include <QDateTime>
+#include <sqlite3.h>
 
 namespace zolt::apprenants_reseau {
 
@@ -18,6 +20,13 @@ QCoro::Task<> marquerEnAttente(QString code)
 {
     const bool ecrit = co_await serviceProduitEnAttente().fonctionVerification(code);
     journal(ecrit ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
+}
+
+// A download looks each learner up by matricule and branch: without an index each lookup reads
+// the whole table.
+void indexerMatricules()
+{
+    bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_apprenants_code_branche ON apprenants (code, idm, id_suc)"));
 }
 
 const QString& sqlRecherche()
@@ -37,6 +46,7 @@ void assurerTable()
     try {
         if (bdd().db().tableExiste(QStringLiteral("apprenants"))) {
             journal(QStringLiteral("La table 'apprenants' existe déjà."));
+            indexerMatricules();
             return;
         }
         QString colonnes;
@@ -48,6 +58,7 @@ void assurerTable()
                       + QStringLiteral("tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT NOT NULL "
                                        "DEFAULT '', status TEXT NOT NULL DEFAULT 0)"));
         journal(QStringLiteral("La table 'apprenants' a été créée avec succès."));
+        indexerMatricules();
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lors de la création de la table 'apprenants': ") + QString::fromUtf8(e.what()));
     }
@@ -56,6 +67,34 @@ void assurerTable()
 Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte)
 {
     return bdd().rawQuery(sqlRecherche(), {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc});
+}
+
+QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte)
+{
+    QByteArray out("[");
+    bool premiere = true;
+    bdd().db().parcourir(sqlRecherche(), {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc}, [&](sqlite3_stmt* st) {
+        if (!premiere) out += ',';
+        premiere = false;
+        out += '{';
+        const int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c) {
+            if (c) out += ',';
+            ecrireTexteJson(out, QString::fromUtf8(sqlite3_column_name(st, c)));
+            out += ':';
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: out += QByteArray::number(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: ecrireValeurJson(out, sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT:
+                ecrireTexteJson(out, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+                break;
+            default: out += "null"; break;
+            }
+        }
+        out += '}';
+    });
+    out += ']';
+    return out;
 }
 
 Lignes memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm, const QString& idsuc)

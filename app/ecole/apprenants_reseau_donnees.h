@@ -21,6 +21,9 @@ inline constexpr const char* colonnesRecherche[] = {"sexe", "postnom", "prenom",
 // The branch's live learners of which one of the eleven columns contains the text (ASCII letters
 // without regard to case; "%" and "_" act as wildcards). An empty text gives them all.
 Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte);
+// The same learners as a JSON array of objects, written straight from the rows (the list route
+// of the client devices answers it for every keystroke).
+QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte);
 // The branch's live learners bearing exactly these three names.
 Lignes memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm, const QString& idsuc);
 // The branch's live learners other than `id` holding that matricule.

@@ -2,6 +2,7 @@
 // the local network's learners screens. Both work on this device's own table.
 #include "catalogue/marqueur_produits_attente.h"
 #include "components/barre_message.h"
+#include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_reseau_screen.h"
 #include "ecole/ecole_data_service.h"
 #include "ecole/outils_ecrans_ecole.h"
@@ -24,6 +25,7 @@ const char* const champsCopies[] = {"nom",         "postnom", "prenom",  "sexe",
 
 int fusionnerApprenantsReseau(const QJsonArray& data)
 {
+    apprenants_reseau::assurerTable();
     int ecrits = 0;
     bdd().transaction([&](Transaction& t) {
         for (const QJsonValue& v : data) {

@@ -54,7 +54,7 @@ std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QString
     const int n = int(s.size());
     namespace a = apprenants_reseau;
     if (r.methode == "GET" && route == QLatin1String("apprenants") && (n == 3 || n == 4)) {
-        QByteArray corps = QByteArrayLiteral("{\"apprenants\":") + lignesEnJson(a::rechercher(s[1], s[2], s.value(3))) + '}';
+        QByteArray corps = QByteArrayLiteral("{\"apprenants\":") + a::rechercherEnJson(s[1], s[2], s.value(3)) + '}';
         return jsonEcole(200, corps);
     }
     if (r.methode == "GET" && route == QLatin1String("existsApprennat") && n == 6)

@@ -168,6 +168,10 @@ TEST_F(RoutesEcoleReseau, TheListRouteMatchesWhatTheServingDevicesOwnSearchFinds
         EXPECT_EQ(codesDe(l), c.attendus) << c.recherche.toStdString();
         EXPECT_EQ(codesDe(apprenants_reseau::rechercher(idm, idsuc, c.recherche)), c.attendus) << c.recherche.toStdString();
     }
+    // The route's rows are the rows as stored, column for column.
+    const QJsonArray rose = QJsonDocument::fromJson(appel("GET", "/apprenants/M77/S1/0990").corps).object().value("apprenants").toArray();
+    ASSERT_EQ(rose.size(), 1);
+    EXPECT_EQ(rose.first().toObject(), QJsonObject::fromVariantMap(apprenants_reseau::rechercher(idm, idsuc, "0990").value(0)));
     // Without the trailing slash the search is empty too.
     const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1");
     EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray().size(), 2);
