@@ -1,4 +1,5 @@
 #include "ecole/apprenants_screen.h"
+#include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/attente_paiement_mobile_ecole.h"
 #include "ecole/parcours_eleve_ecole.h"
 #include "components/barre_message.h"
@@ -243,26 +244,7 @@ QCoro::Task<> ApprenantsScreen::demarrer()
     co_await refreshData();
 }
 
-void ApprenantsScreen::checkAndCreateProduitsTable()
-{
-    try {
-        if (bdd().db().tableExiste(QStringLiteral("apprenants"))) {
-            journal(QStringLiteral("La table 'apprenants' existe déjà."));
-            return;
-        }
-        QString colonnes;
-        for (const char* c : {"nom", "postnom", "prenom", "sexe", "lieu_naissance", "date_naissance", "classe", "section", "optiona", "nom_pere",
-                              "nom_mere", "tel_mere", "tel_pere", "tutaire", "tel_tutaire", "adresse", "photo", "idm", "id_suc", "email", "iu",
-                              "code", "date_entree", "annee_entree"})
-            colonnes += QString::fromLatin1(c) + QStringLiteral(" TEXT NOT NULL DEFAULT 'no', ");
-        bdd().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT, ") + colonnes
-                      + QStringLiteral("tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT NOT NULL "
-                                       "DEFAULT '', status TEXT NOT NULL DEFAULT 0)"));
-        journal(QStringLiteral("La table 'apprenants' a été créée avec succès."));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur lors de la création de la table 'apprenants': ") + QString::fromUtf8(e.what()));
-    }
-}
+void ApprenantsScreen::checkAndCreateProduitsTable() { apprenants_reseau::assurerTable(); }
 
 void ApprenantsScreen::construireMenu()
 {

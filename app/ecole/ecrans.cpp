@@ -1,5 +1,6 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
+#include "ecole/apprenants_reseau_screen.h"
 #include "ecole/baremes_frais_annee.h"
 #include "ecole/carte_eleve_screen.h"
 #include "ecole/config_presence_ecole.h"
@@ -16,6 +17,8 @@ namespace {
 const EcransDuDomaine ecransEcole{
     ecran<PresenceCartesScreen>("PresenceCartesScreen"),
     ecran<ApprenantsScreen>("ApprenantsScreen"),
+    ecran<ApprenantsServeurScreen>("ApprenantsServeurScreen"),
+    ecran<ApprenantsClientScreen>("ApprenantsClientScreen"),
     ecran<ChercherApprenantScreen>("ChercherApprenantScreen"),
     ecran<ImportApprenantsScreen>("ImportApprenantsScreen"),
     ecran<ClassesScreen>("ClassesScreen"),

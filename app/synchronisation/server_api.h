@@ -65,6 +65,8 @@ public:
         QString chemin;
         QHash<QByteArray, QByteArray> entetes;
         QByteArray corps;
+        // The path as sent, still percent-encoded: a value holding "/" stays one segment.
+        QString cheminBrut;
     };
     Reponse traiter(const Requete& r) const;
     // An area's routes, asked after the key check and the server's own routes, in the order they

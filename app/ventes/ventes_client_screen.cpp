@@ -267,29 +267,7 @@ void VentesClientScreen::_showServerUrlDialog()
 
 QCoro::Task<ReponseServeurLocal> VentesClientScreen::appeler(QString chemin)
 {
-    ReponseServeurLocal r;
-    // Only an address of the local server is called: the shop's key goes nowhere else.
-    if (!_adresse.startsWith(QLatin1String("http://")) && !_adresse.startsWith(QLatin1String("https://"))) {
-        r.erreur = QStringLiteral("Adresse du serveur invalide : ") + _adresse;
-        co_return r;
-    }
-    QList<QPair<QByteArray, QByteArray>> entetes;
-    entetes.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-    entetes.append(qMakePair(QByteArray(ServeurLocal::nomEnteteCle), _cle.toUtf8()));
-    const ReponseApi a = co_await ApiHttp::instance().get(_adresse + chemin, QUrlQuery(), std::chrono::milliseconds(delaiRequeteMs), entetes);
-    r.statut = a.statutHttp;
-    r.corps = a.corps;
-    if (a.delaiDepasse) {
-        r.etat = ReponseServeurLocal::Etat::Delai;
-    } else if (!a.ok) {
-        r.etat = ReponseServeurLocal::Etat::Connexion;
-        r.erreur = a.erreur;
-    } else if (a.statutHttp != 200) {
-        r.erreur = QStringLiteral("Erreur serveur: ") + QString::number(a.statutHttp);
-    } else {
-        r.etat = ReponseServeurLocal::Etat::Ok;
-    }
-    co_return r;
+    return client_serveur_local::appeler(_adresse, _cle, "GET", chemin, {}, delaiRequeteMs);
 }
 
 QCoro::Task<> VentesClientScreen::checkServer(QString adresse)
@@ -298,18 +276,7 @@ QCoro::Task<> VentesClientScreen::checkServer(QString adresse)
     _adresse = adresse;
     const ReponseServeurLocal r = co_await appeler(QStringLiteral("/utilisateurs"));
     if (!moi) co_return;
-    switch (r.etat) {
-    case ReponseServeurLocal::Etat::Ok:
-        journal(QStringLiteral("✅ Connexion réussie au serveur."));
-        fetchProduitsFromServer();
-        break;
-    case ReponseServeurLocal::Etat::Delai: journal(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre.")); break;
-    case ReponseServeurLocal::Etat::Connexion: journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur); break;
-    case ReponseServeurLocal::Etat::Autre:
-        if (r.statut) journal(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statut));
-        else journal(QStringLiteral("⚠️ Erreur lors de la connexion : ") + r.erreur);
-        break;
-    }
+    if (client_serveur_local::journaliserVerification(r)) fetchProduitsFromServer();
 }
 
 QCoro::Task<> VentesClientScreen::fetchProduitsFromServer()

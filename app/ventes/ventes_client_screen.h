@@ -1,6 +1,7 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "services/sqlite_db.h"
+#include "synchronisation/client_serveur_local.h"
 #include "ventes/ventes_serveur_donnees.h"
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -19,15 +20,6 @@ namespace zolt {
 
 class ModeleTuiles;
 struct ApparenceTuile;
-
-// What a request to the shop's server device gave.
-struct ReponseServeurLocal {
-    enum class Etat { Ok, Connexion, Delai, Autre };
-    Etat etat = Etat::Autre;
-    int statut = 0;
-    QByteArray corps;
-    QString erreur;   // for Autre: "Erreur serveur: " and the status, or why the request failed
-};
 
 // The shop till of a device that sells through the shop's server device: the products and their
 // stock come from that device over the local network (fetched again 3 s after each fetch), the

@@ -1,0 +1,175 @@
+#include "ecole/apprenants_reseau_backend.h"
+#include "ecole/apprenants_reseau_donnees.h"
+#include "ecole/ecole_data_service.h"
+#include "plateforme/journal.h"
+#include "services/database_service.h"
+#include "services/texte_valeur.h"
+#include "synchronisation/client_serveur_local.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zolt {
+namespace {
+
+QString champBackend(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
+
+class BackendLocal final : public LearnerBackend {
+public:
+    bool distant() const override { return false; }
+    QCoro::Task<Lignes> liste(QString idm, QString idsuc, QString texte) override { co_return apprenants_reseau::rechercher(idm, idsuc, texte); }
+    QCoro::Task<bool> nomsPris(QVariantMap r) override
+    {
+        co_return !apprenants_reseau::memesNoms(champBackend(r, "nom"), champBackend(r, "postnom"), champBackend(r, "prenom"),
+                                                champBackend(r, "idm"), champBackend(r, "id_suc"))
+                       .isEmpty();
+    }
+    QCoro::Task<bool> codePris(QVariantMap r) override
+    {
+        co_return !apprenants_reseau::autresAvecCode(champBackend(r, "code"), champBackend(r, "idm"), champBackend(r, "id_suc"),
+                                                     r.value(QStringLiteral("id")).toLongLong())
+                       .isEmpty();
+    }
+    QCoro::Task<> inserer(QVariantMap r) override
+    {
+        apprenants_reseau::inserer(r);
+        co_return;
+    }
+    QCoro::Task<> modifier(qint64 id, QVariantMap r) override
+    {
+        if (apprenants_reseau::modifier(id, r) == 0) throw ErreurEcole(QStringLiteral("Apprenant introuvable"));
+        co_return;
+    }
+    QCoro::Task<> supprimer(qint64 id) override
+    {
+        apprenants_reseau::supprimer(id);
+        co_return;
+    }
+    QCoro::Task<Lignes> historique(QString code, QString idm, QString idsuc) override { co_return apprenants_reseau::historique(code, idm, idsuc); }
+    QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne) override { co_return apprenants_reseau::enregistrerPaiement(ligne); }
+};
+
+class BackendReseau final : public LearnerBackend {
+public:
+    BackendReseau(QString adresse, QString cle) : _adresse(std::move(adresse)), _cle(std::move(cle)) {}
+    bool distant() const override { return true; }
+
+    QCoro::Task<Lignes> liste(QString idm, QString idsuc, QString texte) override
+    {
+        namespace c = client_serveur_local;
+        const QString chemin = QStringLiteral("/apprenants/") + c::segment(idm) + QLatin1Char('/') + c::segment(idsuc) + QLatin1Char('/') + c::segment(texte);
+        const ReponseServeurLocal r = co_await appel("GET", chemin, aucunCorps());
+        QJsonParseError e{};
+        const QJsonDocument d = QJsonDocument::fromJson(r.corps, &e);
+        if (e.error != QJsonParseError::NoError || !d.isObject() || !d.object().value(QStringLiteral("apprenants")).isArray())
+            throw ErreurEcole(QStringLiteral("Erreur: Réponse du serveur illisible"));
+        co_return lignesDe(d.object().value(QStringLiteral("apprenants")).toArray());
+    }
+    QCoro::Task<bool> nomsPris(QVariantMap r) override
+    {
+        QStringList v;
+        v << champBackend(r, "nom") << champBackend(r, "postnom") << champBackend(r, "prenom") << champBackend(r, "idm") << champBackend(r, "id_suc");
+        const QString chemin = chemins("existsApprennat", v);
+        const ReponseServeurLocal rep = co_await appel("GET", chemin, aucunCorps());
+        journal(QString::fromUtf8(rep.corps));
+        co_return !tableau(rep).isEmpty();
+    }
+    QCoro::Task<bool> codePris(QVariantMap r) override
+    {
+        journal(QStringLiteral("Existing code Query"));
+        QStringList v;
+        v << champBackend(r, "code") << champBackend(r, "idm") << champBackend(r, "id_suc") << QString::number(r.value(QStringLiteral("id")).toLongLong());
+        const QString chemin = chemins("existsCode", v);
+        const ReponseServeurLocal rep = co_await appel("GET", chemin, aucunCorps());
+        journal(QString::fromUtf8(rep.corps));
+        co_return !tableau(rep).isEmpty();
+    }
+    QCoro::Task<> inserer(QVariantMap r) override
+    {
+        const QString chemin = QStringLiteral("/insertApprenant");
+        const QByteArray corps = json(r);
+        const ReponseServeurLocal rep = co_await appel("POST", chemin, corps);
+        journal(QStringLiteral("Insert Job ") + QString::number(rep.statut) + QLatin1Char(' ') + QString::fromUtf8(rep.corps));
+    }
+    QCoro::Task<> modifier(qint64 id, QVariantMap r) override
+    {
+        const QString chemin = QStringLiteral("/updateApprenant/") + QString::number(id);
+        const QByteArray corps = json(r);
+        const ReponseServeurLocal rep = co_await appel("PUT", chemin, corps);
+        journal(QStringLiteral("Update OK: ") + QString::fromUtf8(rep.corps));
+    }
+    QCoro::Task<> supprimer(qint64 id) override
+    {
+        const QString chemin = QStringLiteral("/apprenants/") + QString::number(id);
+        co_await appel("DELETE", chemin, aucunCorps());
+    }
+    QCoro::Task<Lignes> historique(QString code, QString idm, QString idsuc) override
+    {
+        QStringList v;
+        v << code << idm << idsuc;
+        const QString chemin = chemins("ventes", v);
+        const ReponseServeurLocal rep = co_await appel("GET", chemin, aucunCorps());
+        co_return lignesDe(tableau(rep));
+    }
+    QCoro::Task<QVariantMap> enregistrerPaiement(QVariantMap ligne) override
+    {
+        const QString chemin = QStringLiteral("/ventes");
+        const QByteArray corps = json(ligne);
+        const ReponseServeurLocal rep = co_await appel("POST", chemin, corps);
+        journal(QStringLiteral("✅ Vente insérée: ") + QString::fromUtf8(rep.corps));
+        const QJsonObject o = QJsonDocument::fromJson(rep.corps).object();
+        // The serving device may have moved the invoice number to a free second: the copy kept
+        // here carries its number and key, and is its upload, not this device's.
+        for (const char* c : {"facture", "iu"})
+            if (const QString v = texteValeur(o.value(QLatin1String(c))); !v.isEmpty()) ligne.insert(QString::fromLatin1(c), v);
+        ligne.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+        bdd().insert(QStringLiteral("ventes"), ligne, Conflit::Remplacer);
+        co_return ligne;
+    }
+
+private:
+    static const QByteArray& aucunCorps()
+    {
+        static const QByteArray v;
+        return v;
+    }
+    QCoro::Task<ReponseServeurLocal> appel(const char* nomMethode, QString chemin, QByteArray corps)
+    {
+        const QByteArray methode(nomMethode);
+        const QString adresse = _adresse, cle = _cle;
+        const ReponseServeurLocal r = co_await client_serveur_local::appeler(adresse, cle, methode, chemin, corps);
+        if (!r.ok()) {
+            journal(QStringLiteral("❌ ") + QString::fromLatin1(methode) + QLatin1Char(' ') + chemin + QStringLiteral(" : ") + r.texteEchec());
+            throw ErreurEcole(r.texteEchec());
+        }
+        co_return r;
+    }
+    static QString chemins(const char* route, const QStringList& valeurs)
+    {
+        QString c = QLatin1Char('/') + QString::fromLatin1(route);
+        for (const QString& v : valeurs) c += QLatin1Char('/') + client_serveur_local::segment(v);
+        return c;
+    }
+    static QJsonArray tableau(const ReponseServeurLocal& r)
+    {
+        QJsonParseError e{};
+        const QJsonDocument d = QJsonDocument::fromJson(r.corps, &e);
+        if (e.error != QJsonParseError::NoError || !d.isArray()) throw ErreurEcole(QStringLiteral("Erreur: Réponse du serveur illisible"));
+        return d.array();
+    }
+    static Lignes lignesDe(const QJsonArray& a)
+    {
+        Lignes l;
+        l.reserve(a.size());
+        for (const QJsonValue& v : a) l << v.toObject().toVariantMap();
+        return l;
+    }
+    static QByteArray json(const QVariantMap& m) { return QJsonDocument(QJsonObject::fromVariantMap(m)).toJson(QJsonDocument::Compact); }
+
+    QString _adresse, _cle;
+};
+}
+
+std::unique_ptr<LearnerBackend> backendLocalEcole() { return std::make_unique<BackendLocal>(); }
+std::unique_ptr<LearnerBackend> backendReseauEcole(QString adresse, QString cle) { return std::make_unique<BackendReseau>(std::move(adresse), std::move(cle)); }
+}

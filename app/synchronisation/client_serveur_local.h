@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace zolt {
+
+// What a request to the branch's serving device gave.
+struct ReponseServeurLocal {
+    enum class Etat { Ok, Connexion, Delai, Autre };
+    Etat etat = Etat::Autre;
+    int statut = 0;
+    QByteArray corps;
+    QString erreur;   // for Autre: "Erreur serveur: " and the status, or why the request failed
+
+    bool ok() const { return etat == Etat::Ok; }
+    // The text a screen shows for a failure: "Pas de connexion au serveur",
+    // "Timeout - Serveur non joignable", or "Erreur: " and the reason.
+    QString texteEchec() const;
+};
+
+// The one client of the serving device used by every client device's screen: the path is
+// appended to the address as it was typed, every request carries the branch's key in
+// X-Zolt-Cle and "Content-Type: application/json", and has a deadline (60 s unless told).
+// Only an http(s) address is called, so the key goes nowhere else.
+namespace client_serveur_local {
+inline constexpr int delaiParDefautMs = 60000;
+
+// One value as one path segment: everything but unreserved characters percent-encoded, so a
+// slash or a space in a name stays inside its segment.
+QString segment(const QString& valeur);
+
+// Writes the outcome of the reachability check (GET /utilisateurs) to the console; true when the
+// serving device answered 200.
+bool journaliserVerification(const ReponseServeurLocal& r);
+
+QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArray methode, QString chemin, QByteArray corps = {},
+                                         int delaiMs = delaiParDefautMs);
+}
+}

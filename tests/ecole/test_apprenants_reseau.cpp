@@ -1,0 +1,830 @@
+// The learners screens of a school's local network: the serving device's routes over loopback,
+// its own screen on its register, and a client device's screen talking to a serving device
+// that runs in a child process with a profile of its own.
+#include "ecole/apprenants_reseau_donnees.h"
+#include "components/registre_ecrans.h"
+#include "ecole/apprenants_reseau_screen.h"
+#include "navigateur_de_test.h"
+#include "outils_ecole.h"
+#include "outils_impression.h"
+#include "plateforme/horloge.h"
+#include "plateforme/secrets.h"
+#include "processus_enfant.h"
+#include "services/preferences_service.h"
+#include "synchronisation/client_serveur_local.h"
+#include "synchronisation/server_api.h"
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <csignal>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+const QDateTime instantFixe(QDate(2026, 3, 5), QTime(14, 7, 9));
+
+quint16 portLibre()
+{
+    QTcpServer libre;
+    if (!libre.listen(QHostAddress::LocalHost, 0)) return 0;
+    const quint16 p = libre.serverPort();
+    libre.close();
+    return p;
+}
+
+QStringList codesDe(const Lignes& l)
+{
+    QStringList c;
+    for (const auto& x : l) c << x.value("code").toString();
+    c.sort();
+    return c;
+}
+
+// The branch's structure and fee types in this device's tables, and three learners of the
+// branch (one deleted) with one of another branch.
+class AvecReseau : public AvecEcole {
+protected:
+    void SetUp() override
+    {
+        AvecEcole::SetUp();
+        Horloge::fixer(instantFixe);
+        prefs().setString("annee", "2025-2026");
+        prefs().setString("devise", "FC");
+        prefs().setString("nom", "Agent Kasa");
+        prefs().setString("email", "kasa@ecole.cd");
+        semerReference("sections", "Scientifique", "SC");
+        semerReference("optionsEcole", "Biochimie", "BC", "SC");
+        semerReference("optionsEcole", "Latin", "LP", "LT");
+        semerReference("classes", "Sixième", "6A", "BC");
+        semer("anneescolaire", {{"nom", "2025-2026"}, {"code", "A25"}});
+        semer("fraisAutres", {{"nom", "Minerval"}, {"code", "MIN"}, {"montant", 50}});
+        semerApprenant("APR1", "Tshala", "Jean", {{"sexe", "M"}, {"section", "SC"}, {"optiona", "BC"}, {"classe", "6A"}, {"tot_frais", 300},
+                                                 {"tutaire", "Papa Tshala"}, {"tel_tutaire", "0812"}});
+        semerApprenant("APR2", "Ilunga", "Rose", {{"sexe", "F"}, {"section", "SC"}, {"optiona", "BC"}, {"classe", "6A"}, {"tel_tutaire", "0990"}});
+        semerApprenant("APR3", "Kasongo", "Paul", {{"sexe", "M"}, {"status", "1"}});
+        semer("apprenants", {{"code", "APR4"}, {"nom", "Lukusa"}, {"prenom", "Eve"}, {"sexe", "F"}}, "S2");
+    }
+    void TearDown() override
+    {
+        supprimerDialoguesOuverts();
+        fen.reset();
+        ServeurLocal::instance().stopServer();
+        qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
+        Horloge::fixer(QDateTime());
+        AvecEcole::TearDown();
+    }
+    qint64 idDe(const QString& code, const QString& suc = QStringLiteral("S1"))
+    {
+        return bdd().db().scalaire("SELECT id FROM apprenants WHERE code = ? AND id_suc = ?", {code, suc}).toLongLong();
+    }
+    QVariantMap apprenant(const QString& code) { return bdd().rawQuery("SELECT * FROM apprenants WHERE code = ? AND id_suc = 'S1'", {code}).value(0); }
+    template <typename T>
+    T* ouvrir()
+    {
+        if (!fen) fen = std::make_unique<Fenetre>(1366, 800);
+        auto* e = new T;
+        fen->nav->push(e);
+        return e;
+    }
+    static QDialog* attendreDialogue(const QString& nom)
+    {
+        QDialog* d = nullptr;
+        attendreQue([&] { return (d = dialogue<QDialog>(nom)) != nullptr; });
+        return d;
+    }
+    // A read-only field of a dialog opens its sheet when clicked; the row holding the words is tapped.
+    static void choisirDans(QDialog* d, const QString& champ, const QString& feuille, const QString& mots)
+    {
+        auto* e = trouver<QLineEdit>(d, champ);
+        ASSERT_NE(e, nullptr) << champ.toStdString();
+        QTest::mouseClick(e, Qt::LeftButton);
+        QDialog* f = attendreDialogue(feuille);
+        ASSERT_NE(f, nullptr) << feuille.toStdString();
+        toucherLigne(trouver<QListWidget>(f, feuille + "Liste"), mots);
+    }
+    std::unique_ptr<Fenetre> fen;
+};
+
+// ---------------------------------------------------------------- the serving device's routes
+
+class RoutesEcoleReseau : public AvecReseau {
+protected:
+    void SetUp() override
+    {
+        AvecReseau::SetUp();
+        port = portLibre();
+        qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
+        attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+        cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
+    }
+    ReponseServeurLocal appel(const QByteArray& methode, const QString& chemin, const QByteArray& corps = {}, const QString& avecCle = {})
+    {
+        return attendre(client_serveur_local::appeler(QStringLiteral("http://127.0.0.1:%1").arg(port), avecCle.isEmpty() ? cle : avecCle, methode, chemin,
+                                                      corps, 10000));
+    }
+    static QByteArray json(const QVariantMap& m) { return QJsonDocument(QJsonObject::fromVariantMap(m)).toJson(QJsonDocument::Compact); }
+    QVariantMap paiement(const QString& categorie, double montant)
+    {
+        return {{"produit", "Frais Scolaire"}, {"id_produit", categorie}, {"id_categorie", categorie}, {"pv", montant}, {"tot_pv", montant},
+                {"qte", 1},  {"status", 0},     {"idm", idm},           {"id_suc", idsuc},    {"barcode", "APR1"}, {"operation", "2025-2026"},
+                {"nature", "PAIEMENT FRAIS"}, {"facture", "FS20260305140709"}, {"iu", "20260305140709"}, {"date_operation", "2026-03-05"}};
+    }
+    quint16 port = 0;
+    QString cle;
+};
+
+TEST_F(RoutesEcoleReseau, EveryRouteRefusesARequestWithoutTheBranchKey)
+{
+    const ReponseServeurLocal sans = appel("GET", "/apprenants/M77/S1/", {}, "mauvaise-cle");
+    EXPECT_EQ(sans.statut, 401);
+    EXPECT_EQ(sans.texteEchec(), "Erreur: Erreur serveur: 401");
+    EXPECT_TRUE(appel("GET", "/apprenants/M77/S1/").ok());
+}
+
+TEST_F(RoutesEcoleReseau, TheListRouteMatchesWhatTheServingDevicesOwnSearchFinds)
+{
+    struct Cas {
+        QString recherche;
+        QStringList attendus;
+    };
+    const QList<Cas> cas{{"", {"APR1", "APR2"}},      {"m", {"APR1"}},  {"0990", {"APR2"}},    {"ROSE", {"APR2"}},
+                         {"a/b", {}},                 {"%", {"APR1", "APR2"}}, {"Kasongo", {}}, {"Lukusa", {}}};
+    for (const auto& c : cas) {
+        const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1/" + client_serveur_local::segment(c.recherche));
+        ASSERT_TRUE(r.ok()) << c.recherche.toStdString() << " " << r.texteEchec().toStdString();
+        Lignes l;
+        for (const auto& v : QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray()) l << v.toObject().toVariantMap();
+        EXPECT_EQ(codesDe(l), c.attendus) << c.recherche.toStdString();
+        EXPECT_EQ(codesDe(apprenants_reseau::rechercher(idm, idsuc, c.recherche)), c.attendus) << c.recherche.toStdString();
+    }
+    // The route's rows are the rows as stored, column for column.
+    const QJsonArray rose = QJsonDocument::fromJson(appel("GET", "/apprenants/M77/S1/0990").corps).object().value("apprenants").toArray();
+    ASSERT_EQ(rose.size(), 1);
+    EXPECT_EQ(rose.first().toObject(), QJsonObject::fromVariantMap(apprenants_reseau::rechercher(idm, idsuc, "0990").value(0)));
+    // Without the trailing slash the search is empty too.
+    const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1");
+    EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray().size(), 2);
+}
+
+TEST_F(RoutesEcoleReseau, TheChecksOfTheFormFindNamesAndCodesOfLiveLearnersOfTheBranchOnly)
+{
+    bdd().update("apprenants", {{"postnom", ""}}, "code = 'APR2'");
+    const auto taille = [&](const QString& chemin) {
+        const ReponseServeurLocal r = appel("GET", chemin);
+        EXPECT_TRUE(r.ok()) << chemin.toStdString();
+        return QJsonDocument::fromJson(r.corps).array().size();
+    };
+    // An empty postnom stays its own segment.
+    EXPECT_EQ(taille("/existsApprennat/Ilunga//Rose/M77/S1"), 1);
+    EXPECT_EQ(taille("/existsApprennat/ilunga//Rose/M77/S1"), 0);
+    EXPECT_EQ(taille("/existsApprennat/Kasongo/no/Paul/M77/S1"), 0);   // deleted
+    EXPECT_EQ(taille(QStringLiteral("/existsCode/APR1/M77/S1/%1").arg(idDe("APR2"))), 1);
+    EXPECT_EQ(taille(QStringLiteral("/existsCode/APR1/M77/S1/%1").arg(idDe("APR1"))), 0);
+    EXPECT_EQ(taille("/existsCode/APR4/M77/S1/0"), 0);   // another branch's
+    EXPECT_EQ(appel("GET", "/existsCode/APR1/M77/S1/abc").statut, 400);
+}
+
+TEST_F(RoutesEcoleReseau, TwoLearnersAddedInOneSecondGetTwoMatriculesAndKeysOfTheirOwn)
+{
+    const QVariantMap record{{"nom", "Mwamba"}, {"postnom", "no"}, {"prenom", "Luc"}, {"sexe", "M"}, {"idm", idm}, {"id_suc", idsuc}, {"tot_frais", 10.5}};
+    const ReponseServeurLocal a = appel("POST", "/insertApprenant", json(record));
+    QVariantMap autre = record;
+    autre.insert("prenom", "Marc");
+    const ReponseServeurLocal b = appel("POST", "/insertApprenant", json(autre));
+    ASSERT_TRUE(a.ok() && b.ok());
+    const QJsonObject oa = QJsonDocument::fromJson(a.corps).object(), ob = QJsonDocument::fromJson(b.corps).object();
+    EXPECT_EQ(oa.value("code").toString(), "260305140709");
+    EXPECT_EQ(ob.value("code").toString(), "260305140710");
+    EXPECT_TRUE(oa.value("iu").toString().startsWith("VEKAPR"));
+    EXPECT_NE(oa.value("iu"), ob.value("iu"));
+    EXPECT_EQ(apprenant("260305140709").value("etat").toString(), "no");
+    EXPECT_DOUBLE_EQ(apprenant("260305140709").value("tot_frais").toDouble(), 10.5);
+    // A body without its branch is refused and nothing is written.
+    EXPECT_EQ(appel("POST", "/insertApprenant", "{\"nom\":\"X\"}").statut, 400);
+    EXPECT_EQ(appel("POST", "/insertApprenant", "pas du json").statut, 400);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE nom = 'X'").toInt(), 0);
+}
+
+TEST_F(RoutesEcoleReseau, AnUpdateChangesOnlyARowOfTheBranchTheBodyNames)
+{
+    const QVariantMap corps{{"nom", "Change"}, {"idm", idm}, {"id_suc", idsuc}};
+    EXPECT_EQ(appel("PUT", QStringLiteral("/updateApprenant/%1").arg(idDe("APR4", "S2")), json(corps)).statut, 404);
+    EXPECT_EQ(bdd().db().scalaire("SELECT nom FROM apprenants WHERE code = 'APR4'").toString(), "Lukusa");
+    EXPECT_TRUE(appel("PUT", QStringLiteral("/updateApprenant/%1").arg(idDe("APR1")), json(corps)).ok());
+    EXPECT_EQ(apprenant("APR1").value("nom").toString(), "Change");
+}
+
+TEST_F(RoutesEcoleReseau, TwoPaymentsOfOneSecondAreRecordedUnderTwoInvoicesAndTheSchoolFeeCountsInPaye)
+{
+    const ReponseServeurLocal a = appel("POST", "/ventes", json(paiement("FRSC", 100)));
+    const ReponseServeurLocal b = appel("POST", "/ventes", json(paiement("FRSC", 50)));
+    const ReponseServeurLocal c = appel("POST", "/ventes", json(paiement("MIN", 50)));
+    ASSERT_TRUE(a.ok() && b.ok() && c.ok());
+    const Lignes v = bdd().rawQuery("SELECT facture, iu, etat FROM ventes WHERE barcode = 'APR1' ORDER BY id");
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[0].value("facture").toString(), "FS20260305140709");
+    EXPECT_EQ(v[1].value("facture").toString(), "FS20260305140710");
+    EXPECT_EQ(v[2].value("facture").toString(), "FS20260305140711");
+    for (const auto& l : v) {
+        EXPECT_EQ(l.value("iu").toString().size(), 18);
+        EXPECT_EQ(l.value("etat").toString(), "no");
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(b.corps).object().value("facture").toString(), "FS20260305140710");
+    EXPECT_DOUBLE_EQ(apprenant("APR1").value("paye").toDouble(), 150);
+    ASSERT_TRUE(attendreQue([&] { return bdd().db().scalaire("SELECT COUNT(*) FROM produits_attente WHERE barcode = 'APR1'").toInt() == 1; }));
+    // The history route lists them.
+    EXPECT_EQ(QJsonDocument::fromJson(appel("GET", "/ventes/APR1/M77/S1").corps).array().size(), 3);
+    EXPECT_EQ(appel("POST", "/ventes", "[1]").statut, 400);
+}
+
+TEST_F(RoutesEcoleReseau, DeletionMarksTheLearnerAndAnUnknownPathAnswers404)
+{
+    EXPECT_TRUE(appel("DELETE", QStringLiteral("/apprenants/%1").arg(idDe("APR2"))).ok());
+    EXPECT_EQ(apprenant("APR2").value("status").toString(), "1");
+    EXPECT_EQ(appel("DELETE", "/apprenants/99999").statut, 404);
+    EXPECT_EQ(appel("GET", "/inconnu").statut, 404);
+}
+
+// ---------------------------------------------------------------- the serving device's screen
+
+class EcranServeurReseau : public AvecReseau {};
+
+TEST_F(EcranServeurReseau, TheRegisterRedirectsToTheServingVariantWhenBothPreferencesSayOui)
+{
+    prefs().setString("reseau_local_serveur", "oui");
+    prefs().setString("reseau_local", "oui");
+    fen = std::make_unique<Fenetre>(1366, 800);
+    fen->nav->push(creerEcran("ApprenantsScreen"));
+    ASSERT_TRUE(attendreQue([&] { return fen->route() == "ApprenantsServeurScreen"; }));
+    EXPECT_EQ(fen->nav->profondeur(), 1);
+}
+
+TEST_F(EcranServeurReseau, ItListsAndSearchesTheBranchsLiveLearnersAsTyped)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    EXPECT_EQ(codesDe(e->listeApprenants()), (QStringList{"APR1", "APR2"}));
+    EXPECT_EQ(e->vueListe()->model()->rowCount(), 2);
+    const int avant = e->chargements();
+    saisir(e, "champRecherche", "rose");
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() >= avant + 4; }));
+    EXPECT_EQ(codesDe(e->listeApprenants()), QStringList{"APR2"});
+    EXPECT_FALSE(aEntreeMenu(e, "menuApprenants", "Serveur"));
+    EXPECT_TRUE(aEntreeMenu(e, "menuApprenants", "Exporter"));
+}
+
+TEST_F(EcranServeurReseau, OnlyAnAdminDeletesAndTheRowIsThenMarkedForTheUpload)
+{
+    struct Cas {
+        QString role;
+        QString statut;
+    };
+    for (const Cas& c : {Cas{"admin", "0"}, Cas{"", "0"}, Cas{"Admin", "1"}}) {
+        bdd().update("apprenants", {{"status", "0"}, {"etat", "ok"}}, "code = 'APR2'");
+        prefs().setString("role", c.role);
+        auto* e = ouvrir<ApprenantsServeurScreen>();
+        ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+        attendre(e->deleteApprenant(idDe("APR2")));
+        EXPECT_EQ(apprenant("APR2").value("status").toString(), c.statut) << c.role.toStdString();
+        if (c.statut == "0")
+            EXPECT_TRUE(fen->aAffiche("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."));
+        else
+            EXPECT_EQ(apprenant("APR2").value("etat").toString(), "no");
+        fen->nav->pop();
+    }
+}
+
+TEST_F(EcranServeurReseau, OpeningThePaymentDialogWritesPayeOnlyWhenItChanged)
+{
+    bdd().update("apprenants", {{"etat", "ok"}, {"paye", 0}}, "code = 'APR1'");
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    e->showPaymentDialog(apprenant("APR1"));
+    QDialog* d = attendreDialogue("dialoguePaiement");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(apprenant("APR1").value("etat").toString(), "ok");
+    cliquer(d, "annulerPaiement");
+    // A payment of the current year changes it; one of another year does not count.
+    bdd().insert("ventes", {{"barcode", "APR1"}, {"id_categorie", "FRSC"}, {"pv", 120}, {"tot_pv", 120}, {"operation", "2025-2026"}, {"status", "0"},
+                            {"idm", idm}, {"id_suc", idsuc}, {"iu", "V1"}});
+    bdd().insert("ventes", {{"barcode", "APR1"}, {"id_categorie", "FRSC"}, {"pv", 80}, {"tot_pv", 80}, {"operation", "2024-2025"}, {"status", "0"},
+                            {"idm", idm}, {"id_suc", idsuc}, {"iu", "V2"}});
+    e->showPaymentDialog(apprenant("APR1"));
+    ASSERT_NE(attendreDialogue("dialoguePaiement"), nullptr);
+    EXPECT_DOUBLE_EQ(apprenant("APR1").value("paye").toDouble(), 120);
+    EXPECT_EQ(apprenant("APR1").value("etat").toString(), "no");
+    auto* table = trouver<QTableWidget>(dialogue<QDialog>("dialoguePaiement"), "historiquePaiements");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 2);
+}
+
+TEST_F(EcranServeurReseau, APaymentIsCheckedThenRecordedWithItsInvoiceAndTheReceiptScreenOpens)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    e->showPaymentDialog(apprenant("APR1"));
+    QDialog* d = attendreDialogue("dialoguePaiement");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(trouver<QLineEdit>(d, "datePaiement")->text(), "2026-03-05");
+    EXPECT_EQ(trouver<QLineEdit>(d, "payePar")->text(), "Papa Tshala");
+    struct Cas {
+        QString montant;
+        QString message;
+    };
+    cliquer(d, "enregistrerPaiement");
+    EXPECT_TRUE(BarreMessage::textesVisibles(d).contains("Veuillez remplir tous les champs correctement."));
+    choisirDans(d, "fraisAPayer", "choixFrais", "Minerval");
+    EXPECT_EQ(trouver<QLineEdit>(d, "montant")->text(), "50.0");
+    choisirDans(d, "fraisAPayer", "choixFrais", "Frais Scolaire : 300.0FC");
+    EXPECT_EQ(trouver<QLineEdit>(d, "codeFrais")->text(), "FRSC");
+    choisirDans(d, "anneeScolaire", "choixAnnee", "2025-2026");
+    for (const Cas& c : {Cas{"0", "Montant doit être supérieur à 0"}, Cas{"-3", "Montant doit être supérieur à 0"},
+                         Cas{"12,5", "Veuillez remplir tous les champs correctement."}}) {
+        saisir(d, "montant", c.montant);
+        cliquer(d, "enregistrerPaiement");
+        EXPECT_TRUE(BarreMessage::textesVisibles(d).contains(c.message)) << c.montant.toStdString();
+    }
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt(), 0);
+    saisir(d, "montant", "150.5");
+    choisir(d, "modePaiement", "Mpesa");
+    cliquer(d, "enregistrerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return fen->route() == "ImprimerScreen"; }, 8000));
+    const QVariantMap v = bdd().rawQuery("SELECT * FROM ventes").value(0);
+    EXPECT_EQ(v.value("facture").toString(), "FS20260305140709");
+    EXPECT_EQ(v.value("nature").toString(), "PAIEMENT FRAIS");
+    EXPECT_EQ(v.value("client").toString(), "Tshala Jean");   // a postnom never given ("no") is left out
+    EXPECT_EQ(v.value("mode_paiement").toString(), "Mpesa");
+    EXPECT_EQ(v.value("print_resto").toString(), "6A");
+    EXPECT_EQ(v.value("tableid").toString(), "SC");
+    EXPECT_EQ(v.value("mois").toString(), "03");
+    EXPECT_EQ(v.value("user").toString(), "Agent Kasa");
+    EXPECT_EQ(v.value("id_user").toString(), "kasa@ecole.cd");
+    EXPECT_DOUBLE_EQ(v.value("pv").toDouble(), 150.5);
+    EXPECT_EQ(prefs().texte("facture"), "FS20260305140709");
+    EXPECT_EQ(prefs().texte("modepai"), "Mpesa");
+    EXPECT_EQ(prefs().texte("ann"), "2025-2026");
+    EXPECT_DOUBLE_EQ(apprenant("APR1").value("paye").toDouble(), 150.5);
+}
+
+TEST_F(EcranServeurReseau, TheHistoryPdfHoldsEveryPaymentOverAsManyPagesAsNeeded)
+{
+    Lignes historique;
+    for (int i = 0; i < 90; ++i)
+        historique << QVariantMap{{"date_operation", QStringLiteral("2026-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))},
+                                  {"produit", QStringLiteral("Frais %1").arg(i)}, {"tot_pv", 10 + i}};
+    QFile f(historiquePdfReseau(historique, apprenant("APR1")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texte = pdftotext(f.readAll());
+    EXPECT_TRUE(texte.contains("Historique de paiement", Qt::CaseInsensitive));
+    EXPECT_TRUE(texte.contains("Frais 0"));
+    EXPECT_TRUE(texte.contains("Frais 89"));
+    EXPECT_GT(texte.count(QChar('\f')), 1);
+}
+
+TEST_F(EcranServeurReseau, TheFormRequiresItsFieldsAndAddsALearnerUnderAFreeMatricule)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    e->showApprenantDialog();
+    QDialog* d = attendreDialogue("formulaireApprenant");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Ajouter un apprenant");
+    EXPECT_EQ(trouver<QLineEdit>(d, "paye")->text(), "0.00");
+    cliquer(d, "enregistrerFormulaire");
+    EXPECT_TRUE(BarreMessage::textesVisibles(d).contains("Veuillez remplir les champs obligatoires. "));
+    choisirDans(d, "sexe", "choixGenre", "F");
+    choisirDans(d, "section", "choixSection", "SC - Scientifique");
+    choisirDans(d, "optiona", "choixOption", "BC - Biochimie");
+    // Choosing the section again empties the option; the sheet then offers only its options.
+    choisirDans(d, "section", "choixSection", "SC - Scientifique");
+    EXPECT_TRUE(trouver<QLineEdit>(d, "optiona")->text().isEmpty());
+    QTest::mouseClick(trouver<QLineEdit>(d, "optiona"), Qt::LeftButton);
+    QDialog* options = attendreDialogue("choixOption");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(trouver<QListWidget>(options, "choixOptionListe")->count(), 1);
+    toucherLigne(trouver<QListWidget>(options, "choixOptionListe"), "BC");
+    choisirDans(d, "classe", "choixClasse", "6A");
+    choisirDans(d, "annee_entree", "choixAnneeEntree", "A25 - 2025-2026");
+    EXPECT_EQ(trouver<QLineEdit>(d, "annee_entree")->text(), "A25");
+    for (const auto& [champ, texte] : QList<QPair<QString, QString>>{{"nom", "Mbuyi"}, {"prenom", "Anne"}, {"tutaire", "Mama"}, {"tel_tutaire", "0815"},
+                                                                     {"adresse", " "}, {"tot_frais", "12,5"}})
+        saisir(d, champ, texte);
+    trouver<QLineEdit>(d, "date_naissance")->setText("2015-02-01");
+    trouver<QLineEdit>(d, "date_entree")->setText("2025-09-01");
+    cliquer(d, "enregistrerFormulaire");
+    ASSERT_TRUE(attendreQue([&] { return !apprenant("260305140709").isEmpty(); }));
+    const QVariantMap a = apprenant("260305140709");
+    EXPECT_EQ(a.value("nom").toString(), "Mbuyi");
+    EXPECT_EQ(a.value("adresse").toString(), " ");
+    EXPECT_DOUBLE_EQ(a.value("tot_frais").toDouble(), 0);   // a decimal comma does not read
+    EXPECT_EQ(a.value("photo").toString(), "no");
+    EXPECT_TRUE(a.value("iu").toString().startsWith("VEKAPR"));
+    ASSERT_TRUE(attendreQue([&] { return fen->aAffiche("Apprenant enregistré avec succès!"); }));
+    // The form stays open on the serving device; the same names again are refused.
+    ASSERT_TRUE(d->isVisible());
+    saisir(d, "tot_frais", "12.5");
+    cliquer(d, "enregistrerFormulaire");
+    ASSERT_TRUE(attendreQue([&] { return fen->aAffiche("Un apprenant avec ces informations existe déjà."); }));
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE nom = 'Mbuyi'").toInt(), 1);
+    ASSERT_TRUE(attendreQue([&] { return e->travauxEnCours() == 0; }));
+}
+
+TEST_F(EcranServeurReseau, AnEditRefusesAMatriculeHeldByAnotherLearner)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    QVariantMap r = apprenant("APR2");
+    r.insert("code", "APR1");
+    attendre(e->addOrUpdateApprenant(r, true));
+    EXPECT_TRUE(fen->aAffiche("Le code existe déjà."));
+    EXPECT_EQ(apprenant("APR2").value("nom").toString(), "Ilunga");
+    r = apprenant("APR2");
+    r.insert("nom", "Ilunga-Kabe");
+    attendre(e->addOrUpdateApprenant(r, true));
+    EXPECT_EQ(apprenant("APR2").value("nom").toString(), "Ilunga-Kabe");
+    EXPECT_TRUE(fen->aAffiche("Apprenant modifié avec succès!"));
+}
+
+TEST_F(EcranServeurReseau, TheFeeDetailsCountTheCurrentYearsPaymentsPerFeeAndPrintThem)
+{
+    for (const auto& [cat, montant, annee] : QList<std::tuple<QString, double, QString>>{
+             {"FRSC", 100, "2025-2026"}, {"FRSC", 40, "2024-2025"}, {"MIN", 70, "2025-2026"}})
+        bdd().insert("ventes", {{"barcode", "APR1"}, {"id_categorie", cat}, {"pv", montant}, {"tot_pv", montant}, {"operation", annee},
+                                {"status", "0"}, {"idm", idm}, {"id_suc", idsuc}, {"iu", cat + annee + QString::number(montant)}});
+    const auto lignes = detailsFraisReseau(idm, idsuc, "2025-2026", "APR1");
+    ASSERT_EQ(lignes.size(), 2);
+    EXPECT_EQ(lignes[0].libelle, "Frais scolaire");
+    EXPECT_DOUBLE_EQ(*lignes[0].totalAPayer, 300);
+    EXPECT_DOUBLE_EQ(lignes[0].totalPaye, 100);
+    EXPECT_EQ(lignes[1].libelle, "Minerval");
+    EXPECT_DOUBLE_EQ(lignes[1].totalPaye, 70);
+    // A learner not in this device's table still gets the fee types.
+    EXPECT_EQ(detailsFraisReseau(idm, idsuc, "2025-2026", "INCONNU").size(), 1);
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    e->_showDetailBottomSheet(apprenant("APR1"));
+    QDialog* d = attendreDialogue("detailFrais");
+    ASSERT_NE(d, nullptr);
+    auto* t = trouver<QTableWidget>(d, "tableauFrais");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rowCount(), 3);
+    EXPECT_EQ(t->item(2, 0)->text(), "TOTAL");
+    EXPECT_EQ(t->item(2, 3)->text(), "180.00");   // 350 due, 170 paid
+    EXPECT_EQ(t->item(1, 3)->text(), "-20.00");
+    cliquer(d, "genererDetail");
+    ASSERT_TRUE(attendreQue([&] { return !e->dernierPdf().isEmpty(); }));
+    const QString texte = pdftotext(e->dernierPdf());
+    EXPECT_TRUE(texte.contains("Tshala Jean")) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("Minerval"));
+    EXPECT_TRUE(texte.contains("180.00"));
+}
+
+TEST_F(EcranServeurReseau, TheDetailSheetSaysNoFeeWhenTheBranchHasNoFeeAndTheLearnerIsUnknown)
+{
+    bdd().execute("UPDATE fraisAutres SET status = '1'");
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    e->_showDetailBottomSheet({{"code", "INCONNU"}, {"nom", "X"}});
+    QDialog* d = attendreDialogue("detailFrais");
+    ASSERT_NE(d, nullptr);
+    auto* vide = trouver<QLabel>(d, "aucunFrais");
+    ASSERT_NE(vide, nullptr);
+    EXPECT_EQ(vide->text(), "Aucun frais trouvé");
+}
+
+TEST_F(EcranServeurReseau, TheDownloadMergesByMatriculeAndBranchWithoutSendingTheRowsBack)
+{
+    bdd().insert("apprenants", {{"code", "APR1"}, {"nom", "Double"}, {"prenom", "Jean"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "1"}, {"iu", "D1"}});
+    bdd().update("apprenants", {{"status", "1"}}, "code = 'APR1'");
+    const QList<QJsonObject> serveurLignes{
+        QJsonObject{{"code", "APR1"}, {"idm", idm}, {"id_suc", idsuc}, {"nom", "Tshala"}, {"prenom", "Jean"}, {"status", "0"}, {"iu", "K1"}, {"paye", 10}},
+        QJsonObject{{"code", "NEW1"}, {"idm", idm}, {"id_suc", idsuc}, {"nom", "Nouveau"}, {"prenom", "Ali"}, {"status", "0"}, {"iu", "K2"}}};
+    demo::stockerLignes(serveur(), "apprenants", idm, serveurLignes);
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    attendre(e->recevoirApprenants());
+    EXPECT_TRUE(fen->aAffiche("Apprenants importés avec succès !"));
+    // Both local rows of that key are updated and live again; the new one is added.
+    const Lignes apr1 = bdd().rawQuery("SELECT status, etat FROM apprenants WHERE code = 'APR1' AND id_suc = 'S1'");
+    ASSERT_EQ(apr1.size(), 2);
+    for (const auto& l : apr1) {
+        EXPECT_EQ(l.value("status").toString(), "0");
+        EXPECT_EQ(l.value("etat").toString(), "ok");
+    }
+    EXPECT_EQ(apprenant("NEW1").value("nom").toString(), "Nouveau");
+    EXPECT_EQ(apprenant("NEW1").value("etat").toString(), "ok");
+    EXPECT_TRUE(codesDe(e->listeApprenants()).contains("NEW1"));
+    EXPECT_FALSE(e->enChargement());
+}
+
+TEST_F(EcranServeurReseau, TheDownloadRefusesWithoutABranchAndTellsAnEmptyAnswer)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    prefs().setString("idsuc", "S9");
+    attendre(e->recevoirApprenants());
+    EXPECT_TRUE(fen->aAffiche("Aucun apprenant trouvé"));
+    prefs().remove("idsuc");
+    attendre(e->recevoirApprenants());
+    EXPECT_TRUE(fen->aAffiche("Erreur : ID utilisateur ou succursale manquant !"));
+    EXPECT_TRUE(requetesVers("recuperer_apprenants.php").size() == 1);
+}
+
+TEST_F(EcranServeurReseau, TheUploadSendsEveryRowOfTheBranch)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    attendre(e->envoiApprenants());
+    ASSERT_EQ(requetesVers("sync_apprenants.php").size(), 1);
+    const QJsonArray envoyes = QJsonDocument::fromJson(requetesVers("sync_apprenants.php").first().champ("apprenants").toUtf8()).array();
+    EXPECT_EQ(envoyes.size(), 3);   // the deleted one included, not the other branch's
+    EXPECT_TRUE(fen->aAffiche("Apprenants synchronisés en ligne avec succès !"));
+}
+
+class RapportsEcoleReseau : public AvecReseau {
+protected:
+    void payer(const QString& code, const QString& cat, double montant, const QString& annee = QStringLiteral("2025-2026"))
+    {
+        bdd().insert("ventes", {{"barcode", code}, {"id_categorie", cat}, {"pv", montant}, {"tot_pv", montant}, {"operation", annee}, {"status", "0"},
+                                {"idm", idm}, {"id_suc", idsuc}, {"iu", QStringLiteral("V%1").arg(++_n)}});
+    }
+    QStringList matricules(const RapportClasseReseau& r)
+    {
+        QStringList m;
+        for (int i = 0; i + 1 < r.rangs.size(); ++i) m << r.rangs[i].value(1);
+        return m;
+    }
+    int _n = 0;
+};
+
+TEST_F(RapportsEcoleReseau, TheCollectionListKeepsEachCategoryOnThePaymentsOfTheChosenYear)
+{
+    semerApprenant("APR5", "Banza", "Noe", {{"sexe", "M"}, {"section", "SC"}, {"optiona", "BC"}, {"classe", "6A"}, {"tot_frais", 300}});
+    semerApprenant("APR6", "Zola", "Ida", {{"sexe", "F"}, {"section", "SC"}, {"optiona", "BC"}, {"classe", "6A"}, {"tot_frais", 300}});
+    // APR1 paid all (and a stale `paye` says otherwise), APR5 part, APR2 nothing due and nothing
+    // paid, APR6 overpaid; last year's payment of APR2 does not count.
+    bdd().update("apprenants", {{"paye", 0}}, "code = 'APR1'");
+    payer("APR1", "FRSC", 300);
+    payer("APR5", "FRSC", 100);
+    payer("APR6", "FRSC", 350);
+    payer("APR2", "FRSC", 40, "2024-2025");
+    struct Cas {
+        QString critere;
+        QStringList gardes;
+    };
+    const QList<Cas> cas{{"Ceux qui ont payé la totalité", {"APR2", "APR1"}},
+                         {"Ceux qui n ont pas payé la totalité", {"APR5"}},
+                         {"Ceux qui n ont rien payé", {"APR2"}},
+                         {"300", {"APR1", "APR6"}},
+                         {"0", {"APR5", "APR2", "APR1", "APR6"}},
+                         {"autre", {}}};
+    for (const Cas& c : cas) {
+        const RapportClasseReseau r = rapportRecouvrementReseau("BC", "SC", "6A", c.critere, "FRSC", "2025-2026");
+        EXPECT_EQ(matricules(r), c.gardes) << c.critere.toStdString();
+        EXPECT_EQ(r.rangs.last().value(0), "Totaux");
+    }
+    const RapportClasseReseau tous = rapportRecouvrementReseau("BC", "SC", "6A", "0", "FRSC", "2025-2026");
+    EXPECT_EQ(tous.rangs.last().mid(7), (QStringList{"900.00", "750.00", "150.00"}));
+    const QString texte = pdftotext(tous.pdf);
+    EXPECT_TRUE(texte.contains("Frais Scolaire", Qt::CaseInsensitive));
+    EXPECT_TRUE(texte.contains("Biochimie"));
+    EXPECT_TRUE(texte.contains("750.00"));
+}
+
+TEST_F(RapportsEcoleReseau, AnotherFeeIsDueAtItsAmountAndAnUnknownCodeIsDueNothing)
+{
+    payer("APR1", "MIN", 20);
+    payer("APR1", "MIN", 30);
+    const RapportClasseReseau r = rapportRecouvrementReseau("BC", "SC", "6A", "Ceux qui ont payé la totalité", "MIN", "2025-2026");
+    EXPECT_EQ(matricules(r), QStringList{"APR1"});
+    EXPECT_EQ(r.rangs.first().mid(7), (QStringList{"50.00", "50.00", "0.00"}));
+    EXPECT_TRUE(pdftotext(r.pdf).contains("MINERVAL", Qt::CaseInsensitive));
+    const RapportClasseReseau inconnu = rapportRecouvrementReseau("BC", "SC", "6A", "Ceux qui n ont rien payé", "XX", "2025-2026");
+    EXPECT_EQ(inconnu.rangs.last().mid(7), (QStringList{"0.00", "0.00", "0.00"}));
+}
+
+TEST_F(RapportsEcoleReseau, TheCollectionDialogRefusesAnIncompleteChoice)
+{
+    auto* e = ouvrir<ApprenantsServeurScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    e->showRecouvrerAutreDialog();
+    QDialog* d = attendreDialogue("dialogueRecouvrement");
+    ASSERT_NE(d, nullptr);
+    choisirDans(d, "classe", "choixClasse", "6A");
+    choisirDans(d, "section", "choixSection", "SC");
+    choisirDans(d, "option", "choixOption", "BC");
+    choisirDans(d, "categorie", "choixCategorie", "Ceux qui n ont rien");
+    choisirDans(d, "frais", "choixFrais", "Frais Scolaire");
+    cliquer(d, "rechercherRecouvrement");
+    EXPECT_TRUE(BarreMessage::textesVisibles(d).contains("Veuillez renseigner tous les critères correctement!"));
+    // Switching the mode empties the category: a minimum must then be typed and read.
+    choisirDans(d, "anneeScolaire", "choixAnnee", "2025-2026");
+    choisir(d, "typeRecouvrement", "Sur base de montant");
+    EXPECT_TRUE(trouver<QLineEdit>(d, "categorie")->text().isEmpty());
+    saisir(d, "montantMinimum", "abc");
+    cliquer(d, "rechercherRecouvrement");
+    EXPECT_TRUE(d->isVisible());
+    saisir(d, "montantMinimum", "0");
+    cliquer(d, "rechercherRecouvrement");
+    ASSERT_TRUE(attendreQue([&] { return !e->dernierPdf().isEmpty(); }));
+    EXPECT_TRUE(pdftotext(e->dernierPdf()).contains("Tshala"));
+}
+
+TEST_F(RapportsEcoleReseau, TheClassListCountsBoysAndGirlsAndShowsFeesOnlyOnRequest)
+{
+    semerApprenant("APR7", "Amisi", "Dan", {{"sexe", "X"}, {"section", "SC"}, {"optiona", "BC"}, {"classe", "6A"}, {"tot_frais", 10}});
+    bdd().update("apprenants", {{"paye", 120}}, "code = 'APR1'");
+    const RapportClasseReseau sans = rapportListeReseau("BC", "SC", "6A", "");
+    EXPECT_EQ(sans.garcons, 1);
+    EXPECT_EQ(sans.filles, 1);
+    EXPECT_EQ(matricules(sans), (QStringList{"APR7", "APR2", "APR1"}));
+    EXPECT_EQ(sans.rangs.first().size(), 7);
+    const RapportClasseReseau avec = rapportListeReseau("BC", "SC", "6A", "OUI");
+    EXPECT_EQ(avec.rangs.last(), (QStringList{"Tot", "", "", "", "", "", "", "310.00", "120.00", "190.00"}));
+    const QString texte = pdftotext(avec.pdf);
+    EXPECT_TRUE(texte.contains("Total Effectif : 2"));
+    EXPECT_TRUE(texte.contains("Solde"));
+    EXPECT_FALSE(pdftotext(sans.pdf).contains("Solde"));
+    EXPECT_EQ(matricules(rapportListeReseau("", "SC", "6A", "OUI")), QStringList{});
+}
+
+// ---------------------------------------------------------------- a client device
+
+// The serving device: a child process of this test program with its own profile, its own
+// register and a fixed clock, listening on loopback.
+class EnfantServeurEcole : public AvecReseau {};
+
+TEST_F(EnfantServeurEcole, DISABLED_Sert)
+{
+    if (entrerDansLeProfil("ZOLT_TEST_ENFANT_ECOLE").isEmpty()) GTEST_SKIP() << "lancé par ClientEcoleReseau";
+    auto& db = DatabaseService::instance();
+    db.ouvrirSynchrone();
+    for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M77"}, {"idsuc", "S1"}, {"annee", "2025-2026"}}) prefs().setString(k, v);
+    Horloge::fixer(instantFixe);
+    for (const auto& [code, nom, prenom] : QList<std::tuple<QString, QString, QString>>{{"SRV1", "Tshala", "Jean"}, {"SRV2", "Ilunga", "Rose"}})
+        db.insert("apprenants", {{"code", code}, {"nom", nom}, {"postnom", "no"}, {"prenom", prenom}, {"idm", "M77"}, {"id_suc", "S1"}, {"status", "0"},
+                                 {"iu", "I" + code}});
+    attendre(ServeurLocal::instance().startServer("127.0.0.1"));
+    std::printf("BASE=%s\nCLE=%s\nPRET\n", qPrintable(db.chemin()), qPrintable(*attendre(Secrets::lire(ServeurLocal::cleSecrete))));
+    std::fflush(stdout);
+    attendreQue([] { return false; }, 600000);
+}
+
+class ClientEcoleReseau : public AvecReseau {
+protected:
+    void SetUp() override
+    {
+        AvecReseau::SetUp();
+        port = portLibre();
+        prefs().setString("reseau_local", "oui");
+    }
+    void TearDown() override
+    {
+        arreterServeur();
+        if (base) sqlite3_close(base);
+        AvecReseau::TearDown();
+    }
+    // Starts the serving device and takes its address and key.
+    void demarrerServeur()
+    {
+        enfant = lancerEnfant({"EnfantServeurEcole.DISABLED_Sert", "ZOLT_TEST_ENFANT_ECOLE", "ZOLT_TEST_ARRET_ECOLE"}, dossier() + "/serveur",
+                              serveur().url(), false, {{"ZOLT_PORT_SERVEUR_LOCAL", QString::number(port)}});
+        ASSERT_TRUE(attendreQue([&] {
+            sortie += enfant->readAll();
+            return sortie.contains("PRET\n") || enfant->state() == QProcess::NotRunning;
+        }, 60000));
+        ASSERT_TRUE(sortie.contains("PRET\n")) << sortie.toStdString();
+        const int i = sortie.indexOf("CLE=");
+        attendre(Secrets::ecrire(ServeurLocal::cleSecrete, QString::fromUtf8(sortie.mid(i + 4, sortie.indexOf('\n', i) - i - 4))));
+        base = ouvrirBaseEnfant(sortie);
+        ASSERT_NE(base, nullptr);
+        prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+    void arreterServeur()
+    {
+        if (!enfant) return;
+        ::kill(pid_t(enfant->processId()), SIGKILL);
+        attendreQue([&] { return enfant->state() == QProcess::NotRunning; }, 10000);
+        enfant.reset();
+    }
+    double sqlServeur(const char* sql) { return valeurSql(base, sql); }
+    ApprenantsClientScreen* ouvrirClient()
+    {
+        auto* e = ouvrir<ApprenantsClientScreen>();
+        attendreQue([&] { return e->chargements() > 0; }, 15000);
+        return e;
+    }
+    quint16 port = 0;
+    std::unique_ptr<QProcess> enfant;
+    QByteArray sortie;
+    sqlite3* base = nullptr;
+};
+
+TEST_F(ClientEcoleReseau, WithoutAnAddressTheDialogComesFirstAndCancelLeavesAFailedEmptyList)
+{
+    auto* e = ouvrir<ApprenantsClientScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->dialogueServeur() != nullptr; }));
+    EXPECT_EQ(e->chargements(), 0);
+    cliquer(e->dialogueServeur(), "enregistrer");
+    EXPECT_TRUE(BarreMessage::textesVisibles(e->dialogueServeur()).contains("Veuillez entrer une URL valide"));
+    EXPECT_TRUE(prefs().texte("server_url").isEmpty());
+    cliquer(e->dialogueServeur(), "annuler");
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() == 1; }));
+    EXPECT_TRUE(e->listeApprenants().isEmpty());
+    bool rouge = false;
+    for (const QString& m : fen->messages()) rouge = rouge || m.startsWith("Erreur: ");
+    EXPECT_TRUE(rouge) << fen->messages().join(" | ").toStdString();
+}
+
+TEST_F(ClientEcoleReseau, ItListsThroughTheServingDeviceAndSaysWhenTheDeviceAnswers404OrIsGone)
+{
+    demarrerServeur();
+    auto* e = ouvrirClient();
+    EXPECT_EQ(codesDe(e->listeApprenants()), (QStringList{"SRV1", "SRV2"}));
+    EXPECT_TRUE(aEntreeMenu(e, "menuApprenants", "Serveur"));
+    // The serving device goes away: the list keeps what it had.
+    arreterServeur();
+    const int avant = e->chargements();
+    attendre(e->refreshData());
+    EXPECT_EQ(e->chargements(), avant + 1);
+    EXPECT_TRUE(fen->aAffiche("Pas de connexion au serveur"));
+    EXPECT_EQ(e->listeApprenants().size(), 2);
+    // Something else answers at that address with 404.
+    QTcpServer faux;
+    ASSERT_TRUE(faux.listen(QHostAddress::LocalHost, port));
+    QObject::connect(&faux, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = faux.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 15\r\nConnection: close\r\n\r\nRoute not found");
+            s->disconnectFromHost();
+        });
+    });
+    attendre(e->refreshData());
+    EXPECT_TRUE(fen->aAffiche("Erreur: Erreur serveur: 404"));
+    EXPECT_EQ(e->listeApprenants().size(), 2);
+}
+
+TEST_F(ClientEcoleReseau, ADeletionAndAnAddAreMadeOnTheServingDeviceNotHere)
+{
+    demarrerServeur();
+    auto* e = ouvrirClient();
+    const QVariantMap srv2 = e->listeApprenants().value(1);
+    ASSERT_EQ(srv2.value("code").toString(), "SRV2");
+    attendre(e->deleteApprenant(srv2.value("id").toLongLong()));
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM apprenants WHERE code = 'SRV2' AND status = '1'"), 1);
+    EXPECT_EQ(codesDe(e->listeApprenants()), QStringList{"SRV1"});
+    const QVariantMap record{{"nom", "Mwamba"}, {"postnom", "no"}, {"prenom", "Luc"}, {"sexe", "M"}, {"tot_frais", 0.0}, {"paye", 0.0}};
+    attendre(e->addOrUpdateApprenant(record, false));
+    EXPECT_TRUE(fen->aAffiche("Apprenant enregistré avec succès!"));
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM apprenants WHERE nom = 'Mwamba' AND code = '260305140709'"), 1);
+    attendre(e->addOrUpdateApprenant(record, false));
+    EXPECT_TRUE(fen->aAffiche("Un apprenant avec ces informations existe déjà."));
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM apprenants WHERE nom = 'Mwamba'"), 1);
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM apprenants WHERE nom = 'Mwamba'").toInt(), 0);
+}
+
+TEST_F(ClientEcoleReseau, TwoPaymentsOfOneSecondKeepTheServingDevicesInvoicesInTheCopyKeptHere)
+{
+    demarrerServeur();
+    auto* e = ouvrirClient();
+    for (const QString montant : {"100", "25.5"}) {
+        e->showPaymentDialog(e->listeApprenants().value(0));
+        QDialog* d = attendreDialogue("dialoguePaiement");
+        ASSERT_NE(d, nullptr);
+        choisirDans(d, "fraisAPayer", "choixFrais", "Frais Scolaire");
+        choisirDans(d, "anneeScolaire", "choixAnnee", "2025-2026");
+        saisir(d, "montant", montant);
+        // The serving device's learner has no guardian: the payer and his telephone are typed.
+        EXPECT_TRUE(trouver<QLineEdit>(d, "payePar")->text().isEmpty());
+        saisir(d, "payePar", "Mama Tshala");
+        saisir(d, "telephone", "0991234567");
+        const int avant = e->paiementsEnregistres();
+        cliquer(d, "enregistrerPaiement");
+        ASSERT_TRUE(attendreQue([&] { return e->paiementsEnregistres() == avant + 1; }, 15000));
+        ASSERT_TRUE(attendreQue([&] { return fen->route() == "ImprimerScreen"; }));
+        fen->nav->pop();
+        ASSERT_TRUE(attendreQue([&] { return fen->route() == "ApprenantsClientScreen"; }));
+    }
+    EXPECT_EQ(sqlServeur("SELECT COUNT(DISTINCT facture) FROM ventes WHERE barcode = 'SRV1'"), 2);
+    EXPECT_EQ(sqlServeur("SELECT COUNT(*) FROM ventes WHERE facture = 'FS20260305140710' AND etat = 'no'"), 1);
+    EXPECT_EQ(sqlServeur("SELECT paye FROM apprenants WHERE code = 'SRV1'"), 125.5);
+    const Lignes ici = bdd().rawQuery("SELECT facture, etat FROM ventes ORDER BY id");
+    ASSERT_EQ(ici.size(), 2);
+    EXPECT_EQ(ici[0].value("facture").toString(), "FS20260305140709");
+    EXPECT_EQ(ici[1].value("facture").toString(), "FS20260305140710");
+    for (const auto& l : ici) EXPECT_EQ(l.value("etat").toString(), "ok");
+    EXPECT_EQ(prefs().texte("facture"), "FS20260305140710");
+}
+}
