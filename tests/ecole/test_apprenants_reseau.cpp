@@ -34,14 +34,6 @@ namespace {
 
 const QDateTime instantFixe(QDate(2026, 3, 5), QTime(14, 7, 9));
 
-quint16 portLibre()
-{
-    QTcpServer libre;
-    if (!libre.listen(QHostAddress::LocalHost, 0)) return 0;
-    const quint16 p = libre.serverPort();
-    libre.close();
-    return p;
-}
 
 QStringList codesDe(const Lignes& l)
 {
