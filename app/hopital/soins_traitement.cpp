@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSignalBlocker>
 #include <sqlite3.h>
 #include <QPointer>
 #include <QPushButton>
@@ -165,7 +164,7 @@ void Traitementpatient::searchClients(QListWidget* suggestions, const QString& t
     try {
         // Each row's two columns are read off the statement: a keystroke can match tens of
         // thousands of products, and a map per row cost more than the search.
-        QStringList libelles, noms, prix;
+        QStringList libelles;
         bdd().db().parcourir(QStringLiteral("SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? "
                                             "AND id_suc = ? AND status = '0'"),
                              {QStringLiteral("%") + texte + QStringLiteral("%"), QStringLiteral("%") + texte + QStringLiteral("%"),
@@ -180,19 +179,10 @@ void Traitementpatient::searchClients(QListWidget* suggestions, const QString& t
                                          return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
                                      }
                                  };
-                                 noms << colonne(0).toString();
-                                 prix << nombres::reelCourt(montant(colonne(1)));
-                                 libelles << noms.last() + QStringLiteral("\n") + prix.last();
+                                 libelles << colonne(0).toString() + QLatin1Char('\n') + nombres::reelCourt(montant(colonne(1)));
                              });
+        // An item is its label alone: the name, a line break and the price, read back when chosen.
         suggestions->insertItems(0, libelles);
-        // The chosen product's name and price ride on its item; the view shows only the labels,
-        // so their change notices are not needed.
-        const QSignalBlocker calme(suggestions->model());
-        for (int i = 0; i < noms.size(); ++i) {
-            QListWidgetItem* item = suggestions->item(i);
-            item->setData(Qt::UserRole, noms.at(i));
-            item->setData(Qt::UserRole + 1, prix.at(i));
-        }
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Produits : ") + QString::fromUtf8(e.what()));
     }
@@ -218,8 +208,10 @@ QCoro::Task<> Traitementpatient::_showModal()
     QLineEdit* prix = c.prix;
     QObject::connect(nom, &QLineEdit::textEdited, suggestions, [suggestions](const QString& texte) { searchClients(suggestions, texte); });
     QObject::connect(suggestions, &QListWidget::itemClicked, suggestions, [suggestions, nom, prix](QListWidgetItem* item) {
-        nom->setText(item->data(Qt::UserRole).toString());
-        prix->setText(item->data(Qt::UserRole + 1).toString());
+        const QString libelle = item->text();
+        const qsizetype coupure = libelle.lastIndexOf(QLatin1Char('\n'));
+        nom->setText(libelle.left(coupure));
+        prix->setText(libelle.mid(coupure + 1));
         suggestions->clear();
         suggestions->hide();
     });
