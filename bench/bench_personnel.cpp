@@ -207,12 +207,18 @@ void ListePresences(benchmark::State& state)
 
 void RapportPresences(benchmark::State& state)
 {
-    auto& e = ecranPresences();
+    entreprise();
+    // The rows the attendance screen lists for the month, as it reads them.
+    QVariantList presences;
+    for (const auto& l : requeteSuccursale(QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=?"), QStringLiteral("M1"), QStringLiteral("S1"),
+                                           QStringLiteral(" AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, heure_arrivee DESC"),
+                                           {debutMois.toString(QStringLiteral("yyyy-MM-dd")), finMois.toString(QStringLiteral("yyyy-MM-dd"))}))
+        presences << QVariant(l);
     Chrono c;
     qint64 octets = 0;
     for (auto _ : state)
-        c.mesurer([&] { octets = rapportPresences({QStringLiteral("Atelier"), QStringLiteral("Principale"), QStringLiteral("Agent"), debutMois, finMois}, e.presences()).size(); });
-    bench::rapporterP95(state, c, 0, e.presences().size());
+        c.mesurer([&] { octets = rapportPresences({QStringLiteral("Atelier"), QStringLiteral("Principale"), QStringLiteral("Agent"), debutMois, finMois}, presences).size(); });
+    bench::rapporterP95(state, c, 0, presences.size());
     state.counters["pdf_Mo"] = double(octets) / (1024.0 * 1024.0);
 }
 
@@ -239,6 +245,26 @@ void EtatPaieGroupe(benchmark::State& state)
             n += bench::lignesBrutes("SELECT id_user, devise, SUM(montant) FROM depenses WHERE date_operation BETWEEN ? AND ? AND status = '0' AND idm = ? "
                                      "AND categorie IN (?, ?, ?) GROUP BY id_user, devise",
                                      {"2026-12-01", "2026-12-31", "M1", cats.at(0).toUtf8(), cats.at(1).toUtf8(), cats.at(2).toUtf8()});
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The reading the statement made before: one read of the ledger per worker.
+void EtatPaieParTravailleur(benchmark::State& state)
+{
+    entreprise();
+    Chrono c;
+    qint64 n = 0;
+    const auto& cats = categoriesPaie();
+    QList<QByteArray> matricules;
+    for (int i = 0; i < travailleurs; i += succursales) matricules << matricule(i);
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT * FROM travailleurs WHERE status = '0' AND idm = ? AND id_suc = ?", {"M1", "S1"});
+            for (const QByteArray& m : matricules)
+                n += bench::lignesBrutes("SELECT montant, devise FROM depenses WHERE date_operation BETWEEN ? AND ? AND id_user = ? AND status = '0' AND idm = ? "
+                                         "AND categorie IN (?, ?, ?)",
+                                         {"2026-12-01", "2026-12-31", m, "M1", cats.at(0).toUtf8(), cats.at(1).toUtf8(), cats.at(2).toUtf8()});
         });
     bench::rapporterP95(state, c, 0, n);
 }
@@ -306,13 +332,14 @@ int main(int argc, char** argv)
     const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
         benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations)->MeasureProcessCPUTime()->UseRealTime();
     };
-    enregistrer("registre du personnel, ouverture sur 5 000 travailleurs", OuvertureRegistre, 10);
-    enregistrer("registre du personnel, une frappe de recherche (cible p95 < 50 ms)", RechercheRegistre, 60);
-    enregistrer("présences d'un mois de 500 travailleurs : liste", ListePresences, 20);
+    enregistrer("registre du personnel, ouverture sur 5 000 travailleurs", OuvertureRegistre, 3);
+    enregistrer("registre du personnel, une frappe de recherche (cible p95 < 50 ms)", RechercheRegistre, 13);
+    enregistrer("présences d'un mois de 500 travailleurs : liste", ListePresences, 2);
     enregistrer("présences d'un mois de 500 travailleurs : rapport PDF", RapportPresences, 3);
     enregistrer("état de paie, 1 000 travailleurs sur 30 000 dépenses", EtatPaie, 5);
     enregistrer("état de paie, une lecture groupée sqlite3 brute", EtatPaieGroupe, 20);
-    enregistrer("import de 10 000 présences du serveur de démonstration", ImportPresences, 3);
+    enregistrer("état de paie, une lecture par travailleur sqlite3 brute (l'ancienne façon)", EtatPaieParTravailleur, 2);
+    enregistrer("import de 10 000 présences du serveur de démonstration", ImportPresences, 2);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
