@@ -27,21 +27,6 @@ constexpr int membres = 5'000;
 const QString jour = QStringLiteral("2026-12-17");
 const QString membreSuivi = QStringLiteral("MB");
 
-// One prepared statement run once per row, each row's values bound by `lier`.
-template <class F> void insererBrut(const char* sql, int n, F&& lier)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(bdd().db().handle(), sql, -1, &st, nullptr);
-    for (int i = 0; i < n; ++i) {
-        lier(st, i);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-}
-
-void texte(sqlite3_stmt* st, int colonne, const QByteArray& v) { sqlite3_bind_text(st, colonne, v.constData(), int(v.size()), SQLITE_TRANSIENT); }
-
 struct Caisse {
     QTemporaryDir dossier;
     Caisse()
@@ -50,31 +35,31 @@ struct Caisse {
         // The services' reset frees the clock: the fixed day is set again.
         Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
         bdd().db().exec(QStringLiteral("BEGIN"));
-        insererBrut("INSERT INTO membres_epargne (nom, prenom, telephone, type_membre, idm, id_suc, iu, status) VALUES (?, 'Prenom', '0810000000', "
+        bench::insererBrut("INSERT INTO membres_epargne (nom, prenom, telephone, type_membre, idm, id_suc, iu, status) VALUES (?, 'Prenom', '0810000000', "
                     "'Personne physique', 'M1', ?, ?, '0')",
                     membres, [](sqlite3_stmt* st, int i) {
-                        texte(st, 1, "Membre" + QByteArray::number(i));
-                        texte(st, 2, i % 10 == 0 ? "S2" : "S1");
-                        texte(st, 3, "MEM" + QByteArray::number(i));
+                        bench::lierTexte(st, 1, "Membre" + QByteArray::number(i));
+                        bench::lierTexte(st, 2, i % 10 == 0 ? "S2" : "S1");
+                        bench::lierTexte(st, 3, "MEM" + QByteArray::number(i));
                     });
         // The followed member has two savings accounts and one credit account; every other
         // member one savings account.
-        insererBrut("INSERT INTO comptes_epargne (iu_membre, iu_produit, nom_produit, numero_compte, devise, entree, sortie, interet, sys, idm, id_suc, status) "
+        bench::insererBrut("INSERT INTO comptes_epargne (iu_membre, iu_produit, nom_produit, numero_compte, devise, entree, sortie, interet, sys, idm, id_suc, status) "
                     "VALUES (?, 'PE1', 'Epargne libre', ?, ?, 0, 0, 0, '2026-01-01 08:00:00', 'M1', 'S1', '0')",
                     membres + 2, [](sqlite3_stmt* st, int i) {
-                        texte(st, 1, i < 2 ? membreSuivi.toUtf8() : "MEM" + QByteArray::number(i));
-                        texte(st, 2, "EP" + QByteArray::number(i));
-                        texte(st, 3, i == 1 ? "FC" : "USD");
+                        bench::lierTexte(st, 1, i < 2 ? membreSuivi.toUtf8() : "MEM" + QByteArray::number(i));
+                        bench::lierTexte(st, 2, "EP" + QByteArray::number(i));
+                        bench::lierTexte(st, 3, i == 1 ? "FC" : "USD");
                     });
-        insererBrut("INSERT INTO comptes_credit (iu_membre, iu_produit, nom_produit, numero_compte, numero_epargne, devise, octroi, rembours, penalite, sys, "
+        bench::insererBrut("INSERT INTO comptes_credit (iu_membre, iu_produit, nom_produit, numero_compte, numero_epargne, devise, octroi, rembours, penalite, sys, "
                     "idm, id_suc, status) VALUES (?, 'PC1', 'Credit scolaire', 'CR0', 'EP0', 'USD', 0, 0, 0, '2026-01-01 08:00:00', 'M1', 'S1', '0')",
-                    1, [](sqlite3_stmt* st, int) { texte(st, 1, membreSuivi.toUtf8()); });
+                    1, [](sqlite3_stmt* st, int) { bench::lierTexte(st, 1, membreSuivi.toUtf8()); });
         // The followed member's rows cycle through every savings and credit operation; the others
         // are spread over the members and three years, 5,000 of them today at the signed-in
         // user's branch.
         static const char* const epargne[] = {"depot", "retrait", "frais", "interet"};
         static const char* const credit[] = {"octroi", "rembours", "penalite", "Taux interet"};
-        insererBrut("INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, devise, operation, sys, id_user, date_operation, "
+        bench::insererBrut("INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, devise, operation, sys, id_user, date_operation, "
                     "telephone, depose_par, idm, id_suc, iu, mode_paiement, status) VALUES (?, ?, 'Produit', ?, ?, ?, ?, ?, '2026-01-01 08:00:00', ?, ?, "
                     "'0810000000', 'Lui-meme', 'M1', ?, ?, 'Cash', ?)",
                     operations, [](sqlite3_stmt* st, int i) {
@@ -82,22 +67,22 @@ struct Caisse {
                         const bool duJour = !suivi && i < operationsMembre + operationsDuJour;
                         const bool enCredit = i % 8 >= 4;
                         const QByteArray devise = i % 3 == 0 ? "FC" : "USD";
-                        texte(st, 1, suivi ? membreSuivi.toUtf8() : "MEM" + QByteArray::number(i % membres));
-                        texte(st, 2, enCredit ? "PC1" : "PE1");
-                        texte(st, 3, suivi ? QByteArray(enCredit ? "CR0" : (devise == "FC" ? "EP1" : "EP0")) : "EP" + QByteArray::number(i % membres));
-                        texte(st, 4, enCredit ? "Credit" : "Epargne");
+                        bench::lierTexte(st, 1, suivi ? membreSuivi.toUtf8() : "MEM" + QByteArray::number(i % membres));
+                        bench::lierTexte(st, 2, enCredit ? "PC1" : "PE1");
+                        bench::lierTexte(st, 3, suivi ? QByteArray(enCredit ? "CR0" : (devise == "FC" ? "EP1" : "EP0")) : "EP" + QByteArray::number(i % membres));
+                        bench::lierTexte(st, 4, enCredit ? "Credit" : "Epargne");
                         sqlite3_bind_double(st, 5, 10 + i % 90);
-                        texte(st, 6, enCredit && suivi ? QByteArray("USD") : devise);
-                        texte(st, 7, enCredit ? credit[i % 4] : epargne[i % 4]);
-                        texte(st, 8, duJour || i % 4 == 0 ? "a@x.cd" : "b@x.cd");
-                        texte(st, 9, duJour ? jour.toUtf8()
+                        bench::lierTexte(st, 6, enCredit && suivi ? QByteArray("USD") : devise);
+                        bench::lierTexte(st, 7, enCredit ? credit[i % 4] : epargne[i % 4]);
+                        bench::lierTexte(st, 8, duJour || i % 4 == 0 ? "a@x.cd" : "b@x.cd");
+                        bench::lierTexte(st, 9, duJour ? jour.toUtf8()
                                             : QDate(2024, 1, 1).addDays(i % 1080).toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-                        texte(st, 10, i % 10 == 7 ? "S2" : "S1");
-                        texte(st, 11, "C" + QByteArray::number(i).rightJustified(8, '0'));
-                        texte(st, 12, i % 50 == 49 ? "1" : "0");
+                        bench::lierTexte(st, 10, i % 10 == 7 ? "S2" : "S1");
+                        bench::lierTexte(st, 11, "C" + QByteArray::number(i).rightJustified(8, '0'));
+                        bench::lierTexte(st, 12, i % 50 == 49 ? "1" : "0");
                     });
-        insererBrut("INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status, categorie) VALUES (25, 'USD', ?, 'M1', 'S1', '0', 'Divers')",
-                    2'000, [](sqlite3_stmt* st, int i) { texte(st, 1, i < 40 ? jour.toUtf8() : QByteArray("2026-06-01")); });
+        bench::insererBrut("INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status, categorie) VALUES (25, 'USD', ?, 'M1', 'S1', '0', 'Divers')",
+                    2'000, [](sqlite3_stmt* st, int i) { bench::lierTexte(st, 1, i < 40 ? jour.toUtf8() : QByteArray("2026-06-01")); });
         bdd().db().exec(QStringLiteral("COMMIT"));
     }
 };
@@ -258,7 +243,7 @@ void FusionBrute(benchmark::State& state)
                 sql += ")";
                 sqlite3_stmt* st = nullptr;
                 sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
-                for (int i = debut; i < fin; ++i) texte(st, i - debut + 1, recues[i].value(QStringLiteral("iu")).toString().toUtf8());
+                for (int i = debut; i < fin; ++i) bench::lierTexte(st, i - debut + 1, recues[i].value(QStringLiteral("iu")).toString().toUtf8());
                 while (sqlite3_step(st) == SQLITE_ROW)
                     locaux.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
                                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
@@ -277,15 +262,15 @@ void FusionBrute(benchmark::State& state)
                 const auto local = locaux.constFind(QString::fromUtf8(iu));
                 if (local != locaux.constEnd() && local->toUtf8() == statut) continue;
                 if (local != locaux.constEnd()) {
-                    texte(maj, 1, statut);
-                    texte(maj, 2, iu);
+                    bench::lierTexte(maj, 1, statut);
+                    bench::lierTexte(maj, 2, iu);
                     sqlite3_step(maj);
                     sqlite3_reset(maj);
                 } else {
                     int col = 1;
                     for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
                                           "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status"})
-                        texte(ajout, col++, l.value(QString::fromLatin1(k)).toString().toUtf8());
+                        bench::lierTexte(ajout, col++, l.value(QString::fromLatin1(k)).toString().toUtf8());
                     sqlite3_step(ajout);
                     sqlite3_reset(ajout);
                 }
@@ -304,9 +289,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
-    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
-        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations)->MeasureProcessCPUTime()->UseRealTime();
-    };
+    const auto enregistrer = bench::enregistrerMs;
     enregistrer("comptes et statistiques d'un membre de 20 000 opérations sur 1 000 000 (cible p95 < 50 ms)", ComptesEtStatistiques, 40);
     enregistrer("comptes et statistiques d'un membre, sqlite3 brut", ComptesEtStatistiquesBrut, 40);
     enregistrer("tic de l'accueil, 5 000 opérations du jour (cible p95 < 10 ms)", TicAccueil, 100);

@@ -1,9 +1,9 @@
-// The staff of a merchant with 5,000 workers over five branches: the register opened on every
-// branch and searched at each keystroke (target p95 under 50 ms); a month of attendance of the 500
-// workers of one branch listed and printed as the period's report; the payroll statement of a
-// branch's 1,000 workers over 30,000 expenses beside the one grouped query that reads the same
-// payments; and the import of 10,000 attendance rows held by the demo server, run in process on
-// loopback as the tests run it.
+// The staff of a merchant with 5,000 workers over five branches: the register opened on the
+// signed-in branch (1,000 of them) and searched at each keystroke (target p95 under 50 ms); a
+// month of attendance of the 500 workers of one branch listed and printed as the period's report;
+// the payroll statement of a branch's 1,000 workers over 30,000 expenses beside the one grouped
+// query that reads the same payments (and the one read per worker it replaced); and the import of
+// 10,000 attendance rows held by the demo server, run in process on loopback as the tests run it.
 #include "mesures.h"
 #include "personnel/gestion_personnel.h"
 #include "personnel/personnel_service.h"
@@ -37,20 +37,6 @@ const int presencesServeur = bench::taille("ZOLT_BENCH_PRESENCES_SERVEUR", 10'00
 constexpr int succursales = 5;
 const QDate debutMois(2026, 11, 1), finMois(2026, 11, 30);
 const QDate debutImport(2026, 9, 1), finImport(2026, 10, 31);
-
-void texte(sqlite3_stmt* st, int colonne, const QByteArray& v) { sqlite3_bind_text(st, colonne, v.constData(), int(v.size()), SQLITE_TRANSIENT); }
-
-template <class F> void insererBrut(const char* sql, int n, F&& lier)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(bdd().db().handle(), sql, -1, &st, nullptr);
-    for (int i = 0; i < n; ++i) {
-        lier(st, i);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-}
 
 QByteArray matricule(int i) { return "TR" + QByteArray::number(i).rightJustified(5, '0'); }
 QByteArray succursale(int i) { return "S" + QByteArray::number(1 + i % succursales); }
@@ -88,20 +74,20 @@ struct Entreprise {
         assurerTableTravailleurs();
         bdd().db().exec(QStringLiteral("BEGIN"));
         // Workers i, i + 5, i + 10… share a branch: S1 holds 1,000 of the 5,000.
-        insererBrut("INSERT INTO travailleurs (nom, fonction, telephone, salaire, prime, devise, iu, photo, idm, id_suc, status, etat) "
+        bench::insererBrut("INSERT INTO travailleurs (nom, fonction, telephone, salaire, prime, devise, iu, photo, idm, id_suc, status, etat) "
                     "VALUES (?, ?, ?, ?, 50, ?, ?, 'no', 'M1', ?, '0', 'ok')",
                     travailleurs, [](sqlite3_stmt* st, int i) {
-                        texte(st, 1, "Nom" + QByteArray::number(i) + " Prenom" + QByteArray::number(i % 311));
-                        texte(st, 2, i % 3 == 0 ? QByteArray("Caissier") : QByteArray("Magasinier"));
-                        texte(st, 3, "08" + QByteArray::number(i).rightJustified(8, '0'));
+                        bench::lierTexte(st, 1, "Nom" + QByteArray::number(i) + " Prenom" + QByteArray::number(i % 311));
+                        bench::lierTexte(st, 2, i % 3 == 0 ? QByteArray("Caissier") : QByteArray("Magasinier"));
+                        bench::lierTexte(st, 3, "08" + QByteArray::number(i).rightJustified(8, '0'));
                         sqlite3_bind_double(st, 4, 300 + i % 500);
-                        texte(st, 5, i % 7 == 0 ? QByteArray("FC") : QByteArray("USD"));
-                        texte(st, 6, matricule(i));
-                        texte(st, 7, succursale(i));
+                        bench::lierTexte(st, 5, i % 7 == 0 ? QByteArray("FC") : QByteArray("USD"));
+                        bench::lierTexte(st, 6, matricule(i));
+                        bench::lierTexte(st, 7, succursale(i));
                     });
         // A month of the 500 first workers of branch S1: an arrival and a departure each working day.
         const QList<QDate> jours = joursOuvres(debutMois, finMois);
-        insererBrut("INSERT INTO presences_travailleur (iu_travailleur, nom_travailleur, telephone, date_presence, jour_semaine, heure_arrivee, heure_retour, "
+        bench::insererBrut("INSERT INTO presences_travailleur (iu_travailleur, nom_travailleur, telephone, date_presence, jour_semaine, heure_arrivee, heure_retour, "
                     "heure_debut_prevue, heure_fin_prevue, minutes_tolere, statut_arrivee, minutes_ecart_arrivee, statut_depart, minutes_ecart_depart, source, "
                     "idm, id_suc, status, iu, etat, date_creation) VALUES (?, ?, '0810000000', ?, 'lundi', ?, '17:00', '08:00', '17:00', 10, ?, ?, 'a_l_heure', "
                     "0, 'manuel', 'M1', 'S1', '0', ?, 'ok', '2026-11-01 08:00:00')",
@@ -109,25 +95,25 @@ struct Entreprise {
                         const int t = (k % presents) * succursales;
                         const QDate d = jours.at(k / presents);
                         const bool retard = k % 9 == 0;
-                        texte(st, 1, matricule(t));
-                        texte(st, 2, "Nom" + QByteArray::number(t));
-                        texte(st, 3, d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-                        texte(st, 4, retard ? QByteArray("08:25") : QByteArray("07:55"));
-                        texte(st, 5, retard ? QByteArray("en_retard") : QByteArray("a_l_heure"));
+                        bench::lierTexte(st, 1, matricule(t));
+                        bench::lierTexte(st, 2, "Nom" + QByteArray::number(t));
+                        bench::lierTexte(st, 3, d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+                        bench::lierTexte(st, 4, retard ? QByteArray("08:25") : QByteArray("07:55"));
+                        bench::lierTexte(st, 5, retard ? QByteArray("en_retard") : QByteArray("a_l_heure"));
                         sqlite3_bind_int(st, 6, retard ? 25 : 0);
-                        texte(st, 7, "PL" + QByteArray::number(k));
+                        bench::lierTexte(st, 7, "PL" + QByteArray::number(k));
                     });
         // Staff payments of December and of the months before, across the branches, for the
         // 5,000 workers; some without a currency, some in another one.
         const auto& cats = categoriesPaie();
-        insererBrut("INSERT INTO depenses (montant, devise, date_operation, categorie, id_user, idm, id_suc, status) VALUES (?, ?, ?, ?, ?, 'M1', ?, '0')",
+        bench::insererBrut("INSERT INTO depenses (montant, devise, date_operation, categorie, id_user, idm, id_suc, status) VALUES (?, ?, ?, ?, ?, 'M1', ?, '0')",
                     depensesPaie, [&](sqlite3_stmt* st, int i) {
                         sqlite3_bind_double(st, 1, 10 + i % 40);
-                        texte(st, 2, i % 11 == 0 ? QByteArray() : i % 13 == 0 ? QByteArray("FC") : QByteArray("USD"));
-                        texte(st, 3, QDate(2026, 1 + i % 12, 1 + i % 28).toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
-                        texte(st, 4, cats.at(i % cats.size()).toUtf8());
-                        texte(st, 5, matricule(i % travailleurs));
-                        texte(st, 6, succursale(i / 3));
+                        bench::lierTexte(st, 2, i % 11 == 0 ? QByteArray() : i % 13 == 0 ? QByteArray("FC") : QByteArray("USD"));
+                        bench::lierTexte(st, 3, QDate(2026, 1 + i % 12, 1 + i % 28).toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+                        bench::lierTexte(st, 4, cats.at(i % cats.size()).toUtf8());
+                        bench::lierTexte(st, 5, matricule(i % travailleurs));
+                        bench::lierTexte(st, 6, succursale(i / 3));
                     });
         bdd().db().exec(QStringLiteral("COMMIT"));
     }
@@ -329,9 +315,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
-    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
-        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations)->MeasureProcessCPUTime()->UseRealTime();
-    };
+    const auto enregistrer = bench::enregistrerMs;
     enregistrer("registre du personnel, ouverture sur 5 000 travailleurs", OuvertureRegistre, 3);
     enregistrer("registre du personnel, une frappe de recherche (cible p95 < 50 ms)", RechercheRegistre, 13);
     enregistrer("présences d'un mois de 500 travailleurs : liste", ListePresences, 2);

@@ -93,9 +93,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
-    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
-        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations)->MeasureProcessCPUTime()->UseRealTime();
-    };
+    const auto enregistrer = bench::enregistrerMs;
     enregistrer("suggestions de produits, une frappe, 50 000 produits (cible p95 < 30 ms)", Suggestions, 60);
     enregistrer("suggestions de produits, une frappe, sqlite3 brut", SuggestionsBrutes, 60);
     benchmark::Initialize(&argc, argv);
