@@ -7,6 +7,7 @@
 #include "mesures.h"
 #include "personnel/gestion_personnel.h"
 #include "personnel/personnel_service.h"
+#include "personnel/presences_service.h"
 #include "personnel/presences_travailleur_screen.h"
 #include "personnel/rapport_presences.h"
 #include "personnel/rapports_paie.h"
@@ -22,7 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 using namespace zolt;
 using namespace zolt::personnel;
@@ -48,14 +48,6 @@ QList<QDate> joursOuvres(const QDate& debut, const QDate& fin)
     for (QDate d = debut; d <= fin; d = d.addDays(1))
         if (d.dayOfWeek() != 7) j << d;
     return j;
-}
-
-// A CPU time of the whole process, user and system, in milliseconds.
-double cpuMs()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
 }
 
 struct Entreprise {
@@ -283,30 +275,21 @@ void remplirServeur()
     if (!tranche.isEmpty()) envoyer();
 }
 
-void ImportPresences(benchmark::State& state)
+void ImportPresencesServeur(benchmark::State& state)
 {
     entreprise();
     remplirServeur();
-    PresencesTravailleurScreen ecran(QStringLiteral("S1"), QStringLiteral("Principale"), true);
-    ecran.resize(1366, 800);
-    ecran.show();
-    ecran.setPeriode(debutImport, finImport);
-    while (ecran.occupe() || ecran.chargement()) QCoreApplication::processEvents();
     Chrono c;
-    double cpu = 0;
     qint64 importees = 0;
+    const QString debut = debutImport.toString(QStringLiteral("yyyy-MM-dd")), fin = finImport.toString(QStringLiteral("yyyy-MM-dd"));
     for (auto _ : state) {
         // Each run imports into a database that does not hold the server's rows yet.
         state.PauseTiming();
         bdd().execute(QStringLiteral("DELETE FROM presences_travailleur WHERE iu LIKE 'PS%'"));
         state.ResumeTiming();
-        const double avant = cpuMs();
-        c.mesurer([&] { QCoro::waitFor(ecran._sync(QStringLiteral("import"))); });
-        cpu += cpuMs() - avant;
-        importees = bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM presences_travailleur WHERE iu LIKE 'PS%'")).toLongLong();
+        c.mesurer([&] { importees = QCoro::waitFor(importerPresences(QStringLiteral("M1"), QStringLiteral("S1"), debut, fin)).ajouts; });
     }
     bench::rapporterP95(state, c, 0, importees);
-    state.counters["cpu_ms_par_import"] = cpu / double(std::max<qint64>(1, state.iterations()));
 }
 }
 
@@ -323,7 +306,7 @@ int main(int argc, char** argv)
     enregistrer("état de paie, 1 000 travailleurs sur 30 000 dépenses", EtatPaie, 5);
     enregistrer("état de paie, une lecture groupée sqlite3 brute", EtatPaieGroupe, 20);
     enregistrer("état de paie, une lecture par travailleur sqlite3 brute (l'ancienne façon)", EtatPaieParTravailleur, 2);
-    enregistrer("import de 10 000 présences du serveur de démonstration", ImportPresences, 2);
+    enregistrer("import de 10 000 présences du serveur de démonstration", ImportPresencesServeur, 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
