@@ -117,6 +117,30 @@ inline void executer(QCoro::Task<>&& t)
     while (!fini) attendreEvenement();
 }
 
+// Binds a text to a statement's parameter, copied.
+inline void lierTexte(sqlite3_stmt* st, int colonne, const QByteArray& v) { sqlite3_bind_text(st, colonne, v.constData(), int(v.size()), SQLITE_TRANSIENT); }
+
+// Fills a table fast for a benchmark's data: one prepared statement run once per row, each row's
+// values bound by `lier(statement, row)`. The caller holds the transaction.
+template <class F> void insererBrut(const char* sql, int n, F&& lier)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(bdd().db().handle(), sql, -1, &st, nullptr);
+    for (int i = 0; i < n; ++i) {
+        lier(st, i);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Registers a benchmark timed in milliseconds over a fixed number of runs, reporting both the
+// wall time and the process's CPU time (the machine may be shared).
+inline void enregistrerMs(const char* nom, void (*f)(benchmark::State&), int iterations)
+{
+    benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations)->MeasureProcessCPUTime()->UseRealTime();
+}
+
 // The p95 of the runs, the target when there is one, and how many rows the last run handled.
 inline void rapporterP95(benchmark::State& state, const Chrono& c, double cible, qint64 lignes)
 {

@@ -1,4 +1,5 @@
 #include "epargne_credit/dashboard_controller.h"
+#include "epargne_credit/operations_screen_state.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -102,6 +103,8 @@ QCoro::Task<> DashboardController::_loadDashboardData()
     QPointer<DashboardController> moi(this);
     isLoading = true;
     emit change();
+    // The reload every 3 s reads the day's rows of the branch through their index.
+    if (auto& db = DatabaseService::instance(); db.estOuverte()) assurerIndexOperations(db.db());
     co_await charger(true);
     if (!moi) co_return;
     isLoading = false;

@@ -176,6 +176,7 @@ QCoro::Task<> OperationsScreenState::_initApp()
     if (!moi) co_return;
     co_await checkAndCreateCompteCreditTable();
     if (!moi) co_return;
+    assurerIndexOperations(_db.db());
     co_await _loadProduits();
     if (!moi) co_return;
     co_await _chargerComptesMembre();
@@ -907,6 +908,80 @@ QCoro::Task<> OperationsScreenState::envoiOperations()
     emit redessiner();
 }
 
+void assurerIndexOperations(SqliteDb& db)
+{
+    // A member's page sums its rows per account and currency and rewrites its accounts, the home
+    // sums the branch's rows of the day, a download looks its keys up: each read walks an index,
+    // not the whole table. The member's index carries the summed columns, so its sums never visit
+    // the table.
+    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_operations_membre ON operations "
+                            "(iu_membre, status, devise, numero_compte, iu_produit, type, operation, montant)",
+                            "CREATE INDEX IF NOT EXISTS idx_operations_jour ON operations (idm, id_suc, date_operation)",
+                            "CREATE INDEX IF NOT EXISTS idx_operations_iu ON operations (iu, idm)",
+                            "CREATE INDEX IF NOT EXISTS idx_comptes_epargne_membre ON comptes_epargne (iu_membre, status)",
+                            "CREATE INDEX IF NOT EXISTS idx_comptes_credit_membre ON comptes_credit (iu_membre, status)"}) {
+        try {
+            db.exec(QString::fromLatin1(sql));
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("Index des opérations : ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, const QString& idm, const QString& suc)
+{
+    FusionOperations f;
+    assurerIndexOperations(db.db());
+    db.transaction([&](Transaction& t) {
+        // Local statuses of the received keys, read in chunks under SQLite's parameter limit.
+        QHash<QString, QString> locaux;
+        constexpr int parLot = 500;
+        for (int debut = 0; debut < recues.size(); debut += parLot) {
+            QStringList marques;
+            QVariantList args;
+            for (int i = debut; i < std::min<int>(int(recues.size()), debut + parLot); ++i) {
+                marques << QStringLiteral("?");
+                args << recues[i].value(QStringLiteral("iu")).toString();
+            }
+            args << idm;
+            // A member's rows come back from every branch that recorded them: their keys
+            // are looked up for the merchant, whatever the branch.
+            for (const auto& l : t.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (%1) AND idm = ?")
+                                                .arg(marques.join(QLatin1Char(','))),
+                                            args))
+                locaux.insert(l.value(QStringLiteral("iu")).toString(), texteOuVide(l.value(QStringLiteral("status"))));
+        }
+        for (const auto& l : recues) {
+            const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
+            const QString m = valeurVide(l.value(QStringLiteral("idm"))) ? idm : texteOuVide(l.value(QStringLiteral("idm")));
+            const QString s = valeurVide(l.value(QStringLiteral("id_suc"))) ? suc : texteOuVide(l.value(QStringLiteral("id_suc")));
+            const QString statut = l.contains(QStringLiteral("status")) && !l.value(QStringLiteral("status")).isNull()
+                                       ? texteOuVide(l.value(QStringLiteral("status")))
+                                       : QStringLiteral("0");
+            const auto local = locaux.constFind(iu);
+            if (local != locaux.constEnd() && *local == statut) {
+                ++f.inchangees;
+            } else if (local != locaux.constEnd()) {
+                t.update(QStringLiteral("operations"), {{"status", statut}}, QStringLiteral("iu = ? AND idm = ?"), {iu, m});
+                locaux.insert(iu, statut);
+                ++f.modifiees;
+            } else {
+                QVariantMap ligne;
+                for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                                      "date_operation", "telephone", "depose_par", "mode_paiement"})
+                    ligne.insert(QString::fromLatin1(c), l.value(QString::fromLatin1(c)));
+                const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
+                ligne.insert({{"devise", devise.isEmpty() ? QStringLiteral("USD") : devise}, {"idm", m}, {"id_suc", s}, {"iu", iu}, {"status", statut}});
+                // Never the server's id: the row takes a local one.
+                t.insert(QStringLiteral("operations"), ligne, Conflit::Remplacer);
+                locaux.insert(iu, statut);
+                ++f.nouvelles;
+            }
+        }
+    });
+    return f;
+}
+
 QCoro::Task<> OperationsScreenState::recevoirOperations()
 {
     QPointer<OperationsScreenState> moi(this);
@@ -933,55 +1008,8 @@ QCoro::Task<> OperationsScreenState::recevoirOperations()
                 Lignes recues;
                 for (const auto& v : r.json.value(QStringLiteral("data")).toArray())
                     if (v.isObject() && !texteOuVide(v.toObject().value(QStringLiteral("iu")).toVariant()).isEmpty()) recues << v.toObject().toVariantMap();
-                int nouvelles = 0, modifiees = 0, inchangees = 0;
-                _db.transaction([&](Transaction& t) {
-                    // Local statuses of the received keys, read in chunks under SQLite's parameter limit.
-                    QHash<QString, QString> locaux;
-                    constexpr int parLot = 500;
-                    for (int debut = 0; debut < recues.size(); debut += parLot) {
-                        QStringList marques;
-                        QVariantList args;
-                        for (int i = debut; i < std::min<int>(int(recues.size()), debut + parLot); ++i) {
-                            marques << QStringLiteral("?");
-                            args << recues[i].value(QStringLiteral("iu")).toString();
-                        }
-                        args << idm;
-                        // A member's rows come back from every branch that recorded them: their keys
-                        // are looked up for the merchant, whatever the branch.
-                        for (const auto& l : t.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (%1) AND idm = ?")
-                                                            .arg(marques.join(QLatin1Char(','))),
-                                                        args))
-                            locaux.insert(l.value(QStringLiteral("iu")).toString(), texteOuVide(l.value(QStringLiteral("status"))));
-                    }
-                    for (const auto& l : recues) {
-                        const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
-                        const QString m = valeurVide(l.value(QStringLiteral("idm"))) ? idm : texteOuVide(l.value(QStringLiteral("idm")));
-                        const QString s = valeurVide(l.value(QStringLiteral("id_suc"))) ? suc : texteOuVide(l.value(QStringLiteral("id_suc")));
-                        const QString statut = l.contains(QStringLiteral("status")) && !l.value(QStringLiteral("status")).isNull()
-                                                   ? texteOuVide(l.value(QStringLiteral("status")))
-                                                   : QStringLiteral("0");
-                        const auto local = locaux.constFind(iu);
-                        if (local != locaux.constEnd() && *local == statut) {
-                            ++inchangees;
-                        } else if (local != locaux.constEnd()) {
-                            t.update(QStringLiteral("operations"), {{"status", statut}}, QStringLiteral("iu = ? AND idm = ?"), {iu, m});
-                            locaux.insert(iu, statut);
-                            ++modifiees;
-                        } else {
-                            QVariantMap ligne;
-                            for (const char* c : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
-                                                  "date_operation", "telephone", "depose_par", "mode_paiement"})
-                                ligne.insert(QString::fromLatin1(c), l.value(QString::fromLatin1(c)));
-                            const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
-                            ligne.insert({{"devise", devise.isEmpty() ? QStringLiteral("USD") : devise}, {"idm", m}, {"id_suc", s}, {"iu", iu}, {"status", statut}});
-                            // Never the server's id: the row takes a local one.
-                            t.insert(QStringLiteral("operations"), ligne, Conflit::Remplacer);
-                            locaux.insert(iu, statut);
-                            ++nouvelles;
-                        }
-                    }
-                });
-                afficher(QStringLiteral("Opérations synchronisées : %1 nouvelles, %2 status modifiés, %3 inchangées").arg(nouvelles).arg(modifiees).arg(inchangees),
+                const FusionOperations f = fusionnerOperations(_db, recues, idm, suc);
+                afficher(QStringLiteral("Opérations synchronisées : %1 nouvelles, %2 status modifiés, %3 inchangées").arg(f.nouvelles).arg(f.modifiees).arg(f.inchangees),
                          BarreMessage::vert());
                 co_await _chargerStatistiques();
                 if (!moi) co_return;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <sqlite3.h>
 #include <QPointer>
 #include <QPushButton>
 
@@ -153,6 +154,42 @@ ChampsSoin champsSoin(FormulaireHopital* f, const SoinSaisi& s)
 }
 }
 
+void Traitementpatient::searchClients(QListWidget* suggestions, const QString& texte)
+{
+    // A short text matches most of a large catalogue: the list takes every row in one insertion,
+    // its items one height, and repaints once, instead of laying itself out again per row.
+    suggestions->setUniformItemSizes(true);
+    suggestions->setUpdatesEnabled(false);
+    suggestions->clear();
+    try {
+        // Each row's two columns are read off the statement: a keystroke can match tens of
+        // thousands of products, and a map per row cost more than the search.
+        QStringList libelles;
+        bdd().db().parcourir(QStringLiteral("SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? "
+                                            "AND id_suc = ? AND status = '0'"),
+                             {QStringLiteral("%") + texte + QStringLiteral("%"), QStringLiteral("%") + texte + QStringLiteral("%"),
+                              pref(QStringLiteral("idm"), {}), pref(QStringLiteral("idsuc"), {})},
+                             [&](sqlite3_stmt* st) {
+                                 const auto colonne = [st](int c) -> QVariant {
+                                     switch (sqlite3_column_type(st, c)) {
+                                     case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, c));
+                                     case SQLITE_FLOAT: return sqlite3_column_double(st, c);
+                                     case SQLITE_NULL: return {};
+                                     default:
+                                         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                                     }
+                                 };
+                                 libelles << colonne(0).toString() + QLatin1Char('\n') + nombres::reelCourt(montant(colonne(1)));
+                             });
+        // An item is its label alone: the name, a line break and the price, read back when chosen.
+        suggestions->insertItems(0, libelles);
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("❌ Produits : ") + QString::fromUtf8(e.what()));
+    }
+    suggestions->setUpdatesEnabled(true);
+    suggestions->setVisible(suggestions->count() > 0);
+}
+
 QCoro::Task<> Traitementpatient::_showModal()
 {
     QPointer<Traitementpatient> moi(this);
@@ -169,27 +206,12 @@ QCoro::Task<> Traitementpatient::_showModal()
     static_cast<QBoxLayout*>(f->layout())->insertWidget(2, suggestions);
     QLineEdit* nom = c.description;
     QLineEdit* prix = c.prix;
-    QObject::connect(nom, &QLineEdit::textEdited, suggestions, [suggestions](const QString& texte) {
-        suggestions->clear();
-        try {
-            for (const auto& p : bdd().rawQuery(QStringLiteral("SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? "
-                                                               "AND id_suc = ? AND status = '0'"),
-                                                {QStringLiteral("%") + texte + QStringLiteral("%"), QStringLiteral("%") + texte + QStringLiteral("%"),
-                                                 pref(QStringLiteral("idm"), {}), pref(QStringLiteral("idsuc"), {})})) {
-                auto* item = new QListWidgetItem(p.value(QStringLiteral("produit")).toString() + QStringLiteral("\n")
-                                                     + nombres::reelCourt(montant(p.value(QStringLiteral("pv")))),
-                                                 suggestions);
-                item->setData(Qt::UserRole, p.value(QStringLiteral("produit")));
-                item->setData(Qt::UserRole + 1, nombres::reelCourt(montant(p.value(QStringLiteral("pv")))));
-            }
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("❌ Produits : ") + QString::fromUtf8(e.what()));
-        }
-        suggestions->setVisible(suggestions->count() > 0);
-    });
+    QObject::connect(nom, &QLineEdit::textEdited, suggestions, [suggestions](const QString& texte) { searchClients(suggestions, texte); });
     QObject::connect(suggestions, &QListWidget::itemClicked, suggestions, [suggestions, nom, prix](QListWidgetItem* item) {
-        nom->setText(item->data(Qt::UserRole).toString());
-        prix->setText(item->data(Qt::UserRole + 1).toString());
+        const QString libelle = item->text();
+        const qsizetype coupure = libelle.lastIndexOf(QLatin1Char('\n'));
+        nom->setText(libelle.left(coupure));
+        prix->setText(libelle.mid(coupure + 1));
         suggestions->clear();
         suggestions->hide();
     });

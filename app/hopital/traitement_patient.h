@@ -60,6 +60,9 @@ public:
     QMenu* menu() const { return _menu; }
     hopital::LitOccupe lit() const { return {_codeLit, _codeChambre, _idPatient, _nomPatient, _iuHospital, _tarif}; }
 
+    // Replaces the add dialog's product suggestions by the branch's live products whose name or
+    // category holds the typed text, at each keystroke.
+    static void searchClients(QListWidget* suggestions, const QString& texte);
     // The add dialog "Ajouter Traitement"; its values stay with the screen between openings.
     QCoro::Task<> _showModal();
     // The edit dialog "Modifier Traitement" of line `soin`.

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace zolt::personnel {
 
@@ -197,5 +198,40 @@ QCoro::Task<QString> enregistrerOffline(PosteDePointage p, QVariantMap travaille
     if (p.scan && n.statut == QLatin1String("avance")) noteEcart = QStringLiteral(" — en avance de ") + QString::number(-n.ecart) + QStringLiteral(" min");
     co_return p.scan ? QStringLiteral("Arrivée de ") + nom + QStringLiteral(" à ") + n.heureComptee + noteScan + noteEcart + QLatin1Char('.')
                      : QStringLiteral("Arrivée enregistrée à ") + n.heureComptee + noteScan + QLatin1Char('.');
+}
+
+QCoro::Task<ImportPresences> importerPresences(QString idm, QString idSuc, QString debut, QString fin)
+{
+    const QVariantMap r = co_await appelPresence(QStringLiteral("sync_import"),
+                                                 champsDe("table", "presences_travailleur", "idm", idm, "id_suc", idSuc, "date_debut", debut, "date_fin", fin),
+                                                 std::chrono::seconds(90), true);
+    co_await DatabaseService::instance().init();
+    // A known row is updated by its key: without an index each update walked the whole table.
+    bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_presences_travailleur_iu ON presences_travailleur (idm, iu)"));
+    QSet<QString> locaux;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))
+        locaux.insert(l.value(QStringLiteral("iu")).toString());
+    ImportPresences n;
+    const QVariantList recues = donnees(r);
+    bdd().transaction([&](Transaction& t) {
+        for (const QVariant& v : recues) {
+            QVariantMap ligne = v.toMap();
+            ligne.remove(QStringLiteral("id"));
+            const QString iu = ligne.value(QStringLiteral("iu")).toString();
+            if (!iu.isEmpty() && locaux.contains(iu)) {
+                const QString statut = ligne.value(QStringLiteral("status")).toString();
+                t.update(QStringLiteral("presences_travailleur"), {{QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut}},
+                         QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+                ++n.majs;
+            } else {
+                // Only the table's columns are written: the server may add its own.
+                t.insert(QStringLiteral("presences_travailleur"), ligne, Conflit::Remplacer);
+                ++n.ajouts;
+            }
+        }
+    });
+    // The committed rows, not each write, tell the synchronisation.
+    AutoSyncService::instance().notifyWrite(QStringLiteral("presences_travailleur"));
+    co_return n;
 }
 }

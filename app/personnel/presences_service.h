@@ -42,4 +42,12 @@ QCoro::Task<QString> enregistrerOffline(PosteDePointage p, QVariantMap travaille
 
 // A new attendance row of the day for the worker.
 QVariantMap nouvelleLignePresence(const PosteDePointage& p, const QVariantMap& travailleur, const QDate& date, const Horaire& h);
+
+// The branch's attendance of the period held by the server, merged into the table in one
+// transaction: a known key takes the server's status, any other row is added (table columns
+// only). The synchronisation is told once, after the commit.
+struct ImportPresences {
+    int ajouts = 0, majs = 0;
+};
+QCoro::Task<ImportPresences> importerPresences(QString idm, QString idSuc, QString debut, QString fin);
 }

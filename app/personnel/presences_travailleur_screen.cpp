@@ -488,35 +488,8 @@ QCoro::Task<> PresencesTravailleurScreen::_sync(QString mode)
     bool echec = false;
     try {
         if (mode == QLatin1String("import")) {
-            const QVariantMap r = co_await appelPresence(QStringLiteral("sync_import"),
-                                                         champsDe("table", "presences_travailleur", "idm", idm, "id_suc", idSuc, "date_debut", debut, "date_fin", fin),
-                                                         std::chrono::seconds(90), true);
-            co_await DatabaseService::instance().init();
-            QSet<QString> locaux;
-            for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))
-                locaux.insert(l.value(QStringLiteral("iu")).toString());
-            int ajouts = 0, majs = 0;
-            const QVariantList recues = donnees(r);
-            bdd().transaction([&](Transaction& t) {
-                for (const QVariant& v : recues) {
-                    QVariantMap ligne = v.toMap();
-                    ligne.remove(QStringLiteral("id"));
-                    const QString iu = ligne.value(QStringLiteral("iu")).toString();
-                    if (!iu.isEmpty() && locaux.contains(iu)) {
-                        const QString statut = ligne.value(QStringLiteral("status")).toString();
-                        t.update(QStringLiteral("presences_travailleur"), {{QStringLiteral("status"), statut.isEmpty() ? QStringLiteral("0") : statut}},
-                                 QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
-                        ++majs;
-                    } else {
-                        // Only the table's columns are written: the server may add its own.
-                        t.insert(QStringLiteral("presences_travailleur"), ligne, Conflit::Remplacer);
-                        ++ajouts;
-                    }
-                }
-            });
-            // The committed rows, not each write, tell the synchronisation.
-            AutoSyncService::instance().notifyWrite(QStringLiteral("presences_travailleur"));
-            message = QStringLiteral("Import : %1 ajout(s), %2 mise(s) à jour").arg(ajouts).arg(majs);
+            const ImportPresences n = co_await importerPresences(idm, idSuc, debut, fin);
+            message = QStringLiteral("Import : %1 ajout(s), %2 mise(s) à jour").arg(n.ajouts).arg(n.majs);
         } else {
             co_await DatabaseService::instance().init();
             const Lignes lignes = requeteSuccursale(QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=?"), idm, idSuc,

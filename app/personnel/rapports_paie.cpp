@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
+#include <QHash>
 #include <QLocale>
 
 namespace zolt::personnel {
@@ -77,23 +78,30 @@ QList<LignePaie> lignesPaieLocales(const QString& idm, const QString& idSuc, con
     journal(QStringLiteral("👥 Travailleurs trouvés: ") + QString::number(travailleurs.size()));
     QList<LignePaie> lignes;
     const QString d = debut.toString(QStringLiteral("yyyy-MM-dd")), f = fin.toString(QStringLiteral("yyyy-MM-dd"));
+    // The period's staff payments of every branch, read once and handed to their workers: one
+    // read per worker walked the ledger as many times as there are workers.
+    QHash<QString, QList<QPair<QString, QString>>> payes;   // worker -> (montant, devise)
+    QString erreurLecture;
+    try {
+        for (const auto& dep : bdd().rawQuery(
+                 QStringLiteral("SELECT id_user, montant, devise FROM depenses WHERE date_operation BETWEEN ? AND ? AND status = '0' AND idm = ? "
+                                "AND categorie IN ") + placesCategories() + QStringLiteral(" ORDER BY id"),
+                 QVariantList{d, f, idm} + QVariantList(categoriesPaie().cbegin(), categoriesPaie().cend())))
+            payes[dep.value(QStringLiteral("id_user")).toString()].append({dep.value(QStringLiteral("montant")).toString(), dep.value(QStringLiteral("devise")).toString()});
+    } catch (const std::exception& e) {
+        erreurLecture = QString::fromUtf8(e.what());
+    }
     for (const auto& t : travailleurs) {
         const QString iu = t.value(QStringLiteral("iu")).toString(), devise = t.value(QStringLiteral("devise")).toString();
         journal(QStringLiteral("🔎 Recherche avances pour ") + iu);
         // Paid amounts by currency; an expense without currency is in the worker's.
         QMap<QString, double> paye;
-        try {
-            const Lignes depenses = bdd().rawQuery(
-                QStringLiteral("SELECT montant, devise FROM depenses WHERE date_operation BETWEEN ? AND ? AND id_user = ? AND status = '0' AND idm = ? "
-                               "AND categorie IN ") + placesCategories(),
-                QVariantList{d, f, iu, idm} + QVariantList(categoriesPaie().cbegin(), categoriesPaie().cend()));
+        if (erreurLecture.isEmpty()) {
+            const auto depenses = payes.value(iu);
             journal(QStringLiteral("📦 Avances trouvées: ") + QString::number(depenses.size()));
-            for (const auto& dep : depenses) {
-                const QString dv = dep.value(QStringLiteral("devise")).toString();
-                paye[dv.isEmpty() ? devise : dv] += versDouble(dep.value(QStringLiteral("montant")).toString());
-            }
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("❌ Erreur requête avances: ") + QString::fromUtf8(e.what()));
+            for (const auto& [montant, dv] : depenses) paye[dv.isEmpty() ? devise : dv] += versDouble(montant);
+        } else {
+            journal(QStringLiteral("❌ Erreur requête avances: ") + erreurLecture);
         }
         LignePaie propre{t.value(QStringLiteral("nom")).toString(), iu, devise, versDouble(t.value(QStringLiteral("salaire"))),
                          versDouble(t.value(QStringLiteral("prime"))), paye.take(devise)};

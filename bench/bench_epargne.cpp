@@ -1,0 +1,303 @@
+// The savings office over 1,000,000 operations, one member holding 20,000 of them: that member's
+// accounts and statistics as the operations page reads them (target p95 under 50 ms) beside the
+// same reads straight on sqlite3; one tick of the home's reload with 5,000 operations today
+// (target p95 under 10 ms) beside its raw reads; and the merge of 20,000 downloaded rows, half of
+// them known keys whose status changes, half new, beside a raw merge of the same rows.
+#include "mesures.h"
+#include "epargne_credit/dashboard_controller.h"
+#include "epargne_credit/operations_screen_state.h"
+#include "plateforme/horloge.h"
+#include "services/database_service.h"
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+#include <sqlite3.h>
+
+using namespace zolt;
+using zolt::bench::Chrono;
+
+namespace {
+
+const int operations = bench::taille("ZOLT_BENCH_OPERATIONS", 1'000'000);
+const int operationsMembre = bench::taille("ZOLT_BENCH_OPERATIONS_MEMBRE", 20'000);
+const int operationsDuJour = bench::taille("ZOLT_BENCH_OPERATIONS_JOUR", 5'000);
+const int lignesRecues = bench::taille("ZOLT_BENCH_OPERATIONS_RECUES", 20'000);
+constexpr int membres = 5'000;
+const QString jour = QStringLiteral("2026-12-17");
+const QString membreSuivi = QStringLiteral("MB");
+
+struct Caisse {
+    QTemporaryDir dossier;
+    Caisse()
+    {
+        bench::ouvrirMaison(dossier, {{"idm", "M1"}, {"idsuc", "S1"}, {"nom", "Agent"}, {"email", "a@x.cd"}, {"secteur", "EPARGNE ET CREDIT"}});
+        // The services' reset frees the clock: the fixed day is set again.
+        Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+        bdd().db().exec(QStringLiteral("BEGIN"));
+        bench::insererBrut("INSERT INTO membres_epargne (nom, prenom, telephone, type_membre, idm, id_suc, iu, status) VALUES (?, 'Prenom', '0810000000', "
+                    "'Personne physique', 'M1', ?, ?, '0')",
+                    membres, [](sqlite3_stmt* st, int i) {
+                        bench::lierTexte(st, 1, "Membre" + QByteArray::number(i));
+                        bench::lierTexte(st, 2, i % 10 == 0 ? "S2" : "S1");
+                        bench::lierTexte(st, 3, "MEM" + QByteArray::number(i));
+                    });
+        // The followed member has two savings accounts and one credit account; every other
+        // member one savings account.
+        bench::insererBrut("INSERT INTO comptes_epargne (iu_membre, iu_produit, nom_produit, numero_compte, devise, entree, sortie, interet, sys, idm, id_suc, status) "
+                    "VALUES (?, 'PE1', 'Epargne libre', ?, ?, 0, 0, 0, '2026-01-01 08:00:00', 'M1', 'S1', '0')",
+                    membres + 2, [](sqlite3_stmt* st, int i) {
+                        bench::lierTexte(st, 1, i < 2 ? membreSuivi.toUtf8() : "MEM" + QByteArray::number(i));
+                        bench::lierTexte(st, 2, "EP" + QByteArray::number(i));
+                        bench::lierTexte(st, 3, i == 1 ? "FC" : "USD");
+                    });
+        bench::insererBrut("INSERT INTO comptes_credit (iu_membre, iu_produit, nom_produit, numero_compte, numero_epargne, devise, octroi, rembours, penalite, sys, "
+                    "idm, id_suc, status) VALUES (?, 'PC1', 'Credit scolaire', 'CR0', 'EP0', 'USD', 0, 0, 0, '2026-01-01 08:00:00', 'M1', 'S1', '0')",
+                    1, [](sqlite3_stmt* st, int) { bench::lierTexte(st, 1, membreSuivi.toUtf8()); });
+        // The followed member's rows cycle through every savings and credit operation; the others
+        // are spread over the members and three years, 5,000 of them today at the signed-in
+        // user's branch.
+        static const char* const epargne[] = {"depot", "retrait", "frais", "interet"};
+        static const char* const credit[] = {"octroi", "rembours", "penalite", "Taux interet"};
+        bench::insererBrut("INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, devise, operation, sys, id_user, date_operation, "
+                    "telephone, depose_par, idm, id_suc, iu, mode_paiement, status) VALUES (?, ?, 'Produit', ?, ?, ?, ?, ?, '2026-01-01 08:00:00', ?, ?, "
+                    "'0810000000', 'Lui-meme', 'M1', ?, ?, 'Cash', ?)",
+                    operations, [](sqlite3_stmt* st, int i) {
+                        const bool suivi = i < operationsMembre;
+                        const bool duJour = !suivi && i < operationsMembre + operationsDuJour;
+                        const bool enCredit = i % 8 >= 4;
+                        const QByteArray devise = i % 3 == 0 ? "FC" : "USD";
+                        bench::lierTexte(st, 1, suivi ? membreSuivi.toUtf8() : "MEM" + QByteArray::number(i % membres));
+                        bench::lierTexte(st, 2, enCredit ? "PC1" : "PE1");
+                        bench::lierTexte(st, 3, suivi ? QByteArray(enCredit ? "CR0" : (devise == "FC" ? "EP1" : "EP0")) : "EP" + QByteArray::number(i % membres));
+                        bench::lierTexte(st, 4, enCredit ? "Credit" : "Epargne");
+                        sqlite3_bind_double(st, 5, 10 + i % 90);
+                        bench::lierTexte(st, 6, enCredit && suivi ? QByteArray("USD") : devise);
+                        bench::lierTexte(st, 7, enCredit ? credit[i % 4] : epargne[i % 4]);
+                        bench::lierTexte(st, 8, duJour || i % 4 == 0 ? "a@x.cd" : "b@x.cd");
+                        bench::lierTexte(st, 9, duJour ? jour.toUtf8()
+                                            : QDate(2024, 1, 1).addDays(i % 1080).toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+                        bench::lierTexte(st, 10, i % 10 == 7 ? "S2" : "S1");
+                        bench::lierTexte(st, 11, "C" + QByteArray::number(i).rightJustified(8, '0'));
+                        bench::lierTexte(st, 12, i % 50 == 49 ? "1" : "0");
+                    });
+        bench::insererBrut("INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status, categorie) VALUES (25, 'USD', ?, 'M1', 'S1', '0', 'Divers')",
+                    2'000, [](sqlite3_stmt* st, int i) { bench::lierTexte(st, 1, i < 40 ? jour.toUtf8() : QByteArray("2026-06-01")); });
+        bdd().db().exec(QStringLiteral("COMMIT"));
+    }
+};
+
+Caisse& caisse()
+{
+    static Caisse c;
+    return c;
+}
+
+// The followed member's page as the members register opens it, its first load done.
+OperationsScreenState& page()
+{
+    caisse();
+    static OperationsScreenState* s = [] {
+        auto* p = new OperationsScreenState({membreSuivi, QStringLiteral("0810000000"), QStringLiteral("Membre suivi"), QStringLiteral("Personne physique"),
+                                             QStringLiteral("EPARGNE ET CREDIT"), QStringLiteral("S1"), QStringLiteral("Principale")});
+        p->_typeOperation = QStringLiteral("Epargne");
+        p->_initialiseControllers();
+        QCoro::waitFor(p->_initApp());
+        return p;
+    }();
+    return *s;
+}
+
+void ComptesEtStatistiques(benchmark::State& state)
+{
+    auto& p = page();
+    Chrono c;
+    for (auto _ : state)
+        c.mesurer([&] {
+            QCoro::waitFor(p._chargerComptesMembre());
+            QCoro::waitFor(p._chargerStatistiques());
+        });
+    bench::rapporterP95(state, c, 50, p._comptesEpargne.size() + p._comptesCredit.size());
+    state.counters["devises"] = double(p._statsEpargne.size());
+}
+
+// The same reads on sqlite3: the two account lists and the one grouped pass over the member's rows.
+void ComptesEtStatistiquesBrut(benchmark::State& state)
+{
+    page();
+    Chrono c;
+    qint64 n = 0;
+    const QList<QByteArray> membre{membreSuivi.toUtf8()};
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id ASC", membre);
+            n += bench::lignesBrutes("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id DESC", membre);
+            n += bench::lignesBrutes("SELECT devise, SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END), "
+                                     "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END), "
+                                     "SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant ELSE 0 END), "
+                                     "SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant ELSE 0 END), "
+                                     "SUM(CASE WHEN operation = 'penalite' THEN montant ELSE 0 END) "
+                                     "FROM operations WHERE iu_membre = ? AND status = '0' GROUP BY devise ORDER BY devise",
+                                     membre);
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+DashboardController& accueil()
+{
+    caisse();
+    static DashboardController* d = [] {
+        auto* c = &DashboardController::enregistre();
+        // The bench ticks by hand: the home's timer stays off.
+        c->onClose();
+        while (c->chargementEnCours()) QCoreApplication::processEvents();
+        return c;
+    }();
+    return *d;
+}
+
+void TicAccueil(benchmark::State& state)
+{
+    auto& a = accueil();
+    Chrono c;
+    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(a.tic()); });
+    bench::rapporterP95(state, c, 10, a.totalMembres);
+    state.counters["devises"] = double(a.soldes.size());
+}
+
+void TicAccueilBrut(benchmark::State& state)
+{
+    accueil();
+    Chrono c;
+    qint64 n = 0;
+    const QList<QByteArray> args{"M1", "S1", jour.toUtf8(), "a@x.cd"};
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT COUNT(*) FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?", {"M1", "S1"});
+            for (const char* ops : {"'depot','rembours'", "'retrait','octroi'"})
+                n += bench::lignesBrutes(QByteArray("SELECT devise, SUM(montant) FROM operations WHERE idm = ? AND id_suc = ? AND operation IN (") + ops +
+                                             ") AND status = '0' AND date_operation = ? AND id_user = ? GROUP BY devise",
+                                         args);
+            n += bench::lignesBrutes("SELECT devise, SUM(montant) FROM depenses WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation = ? GROUP BY devise",
+                                     {"M1", "S1", jour.toUtf8()});
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The rows of one download: half the keys already held (their status flipped at each run, so
+// that each run updates them), half new keys of this run.
+Lignes telechargement(int tour)
+{
+    Lignes l;
+    l.reserve(lignesRecues);
+    const QString statut = tour % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    for (int i = 0; i < lignesRecues; ++i) {
+        const bool connue = i % 2 == 0;
+        l << QVariantMap{{"iu", connue ? QStringLiteral("C%1").arg(operationsMembre + operationsDuJour + i, 8, 10, QLatin1Char('0'))
+                                       : QStringLiteral("N%1-%2").arg(tour).arg(i)},
+                         {"iu_membre", membreSuivi}, {"iu_produit", "PE1"}, {"nom_produit", "Produit"}, {"numero_compte", "EP0"}, {"type", "Epargne"},
+                         {"montant", 15}, {"devise", "USD"}, {"operation", "depot"}, {"sys", "2026-12-17 09:00:00"}, {"id_user", "c@x.cd"},
+                         {"date_operation", jour}, {"telephone", "0810000000"}, {"depose_par", "Lui-meme"}, {"mode_paiement", "Cash"},
+                         {"idm", "M1"}, {"id_suc", "S2"}, {"status", connue ? statut : QStringLiteral("0")}};
+    }
+    return l;
+}
+
+void Fusion(benchmark::State& state)
+{
+    page();
+    Chrono c;
+    int tour = 0;
+    FusionOperations f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Lignes recues = telechargement(tour++);
+        state.ResumeTiming();
+        c.mesurer([&] { f = fusionnerOperations(DatabaseService::instance(), recues, QStringLiteral("M1"), QStringLiteral("S1")); });
+    }
+    bench::rapporterP95(state, c, 0, f.nouvelles + f.modifiees + f.inchangees);
+    state.counters["nouvelles"] = f.nouvelles;
+    state.counters["modifiees"] = f.modifiees;
+}
+
+// The same merge on sqlite3: the keys' statuses read in chunks of 500, one prepared update and
+// one prepared insert run per row.
+void FusionBrute(benchmark::State& state)
+{
+    page();
+    Chrono c;
+    int tour = 1001;
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Lignes recues = telechargement(tour++);
+        state.ResumeTiming();
+        c.mesurer([&] {
+            sqlite3* h = bdd().db().handle();
+            sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+            QHash<QString, QString> locaux;
+            for (int debut = 0; debut < recues.size(); debut += 500) {
+                const int fin = std::min<int>(int(recues.size()), debut + 500);
+                QByteArray sql = "SELECT iu, status FROM operations WHERE idm = 'M1' AND iu IN (";
+                for (int i = debut; i < fin; ++i) sql += i == debut ? "?" : ",?";
+                sql += ")";
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+                for (int i = debut; i < fin; ++i) bench::lierTexte(st, i - debut + 1, recues[i].value(QStringLiteral("iu")).toString().toUtf8());
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    locaux.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+                sqlite3_finalize(st);
+            }
+            sqlite3_stmt *maj = nullptr, *ajout = nullptr;
+            sqlite3_prepare_v2(h, "UPDATE operations SET status = ? WHERE iu = ? AND idm = 'M1'", -1, &maj, nullptr);
+            sqlite3_prepare_v2(h,
+                               "INSERT INTO operations (iu_membre, iu_produit, nom_produit, numero_compte, type, montant, operation, sys, id_user, "
+                               "date_operation, telephone, depose_par, mode_paiement, devise, idm, id_suc, iu, status) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               -1, &ajout, nullptr);
+            n = 0;
+            for (const auto& l : recues) {
+                const QByteArray iu = l.value(QStringLiteral("iu")).toString().toUtf8(), statut = l.value(QStringLiteral("status")).toString().toUtf8();
+                const auto local = locaux.constFind(QString::fromUtf8(iu));
+                if (local != locaux.constEnd() && local->toUtf8() == statut) continue;
+                if (local != locaux.constEnd()) {
+                    bench::lierTexte(maj, 1, statut);
+                    bench::lierTexte(maj, 2, iu);
+                    sqlite3_step(maj);
+                    sqlite3_reset(maj);
+                } else {
+                    int col = 1;
+                    for (const char* k : {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type", "montant", "operation", "sys", "id_user",
+                                          "date_operation", "telephone", "depose_par", "mode_paiement", "devise", "idm", "id_suc", "iu", "status"})
+                        bench::lierTexte(ajout, col++, l.value(QString::fromLatin1(k)).toString().toUtf8());
+                    sqlite3_step(ajout);
+                    sqlite3_reset(ajout);
+                }
+                ++n;
+            }
+            sqlite3_finalize(maj);
+            sqlite3_finalize(ajout);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    bench::rapporterP95(state, c, 0, n);
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    const auto enregistrer = bench::enregistrerMs;
+    enregistrer("comptes et statistiques d'un membre de 20 000 opérations sur 1 000 000 (cible p95 < 50 ms)", ComptesEtStatistiques, 40);
+    enregistrer("comptes et statistiques d'un membre, sqlite3 brut", ComptesEtStatistiquesBrut, 40);
+    enregistrer("tic de l'accueil, 5 000 opérations du jour (cible p95 < 10 ms)", TicAccueil, 100);
+    enregistrer("tic de l'accueil, sqlite3 brut", TicAccueilBrut, 100);
+    enregistrer("fusion de 20 000 opérations téléchargées", Fusion, 5);
+    enregistrer("fusion de 20 000 opérations téléchargées, sqlite3 brut", FusionBrute, 5);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
