@@ -191,16 +191,18 @@ void HotelReservationsScreen::remplir()
 QCoro::Task<> HotelReservationsScreen::_load()
 {
     QPointer<HotelReservationsScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const int generation = ++_generation;
     _loading = true;
     _cadre.pages->setCurrentIndex(0);
     Lignes reservations, chambres, tarifs, sejours;
     QStringList modes;
     try {
-        reservations = co_await _service.getReservations();
-        chambres = co_await _service.getChambres();
-        tarifs = co_await _service.getTarifs();
-        sejours = co_await _service.getSejours(QStringLiteral("en_cours"));
+        reservations = co_await service.getReservations();
+        chambres = co_await service.getChambres();
+        tarifs = co_await service.getTarifs();
+        sejours = co_await service.getSejours(QStringLiteral("en_cours"));
         modes = co_await PaymentModeService::instance().getPaymentModes(
             prefs().getString(QStringLiteral("internet_only")).value_or(QStringLiteral("non")) == QLatin1String("oui"));
     } catch (const std::exception& e) {
@@ -224,6 +226,8 @@ QCoro::Task<> HotelReservationsScreen::_load()
 QCoro::Task<> HotelReservationsScreen::_annuler(QVariantMap reservation)
 {
     QPointer<HotelReservationsScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     QString chambreIu;
     for (const auto& c : std::as_const(_chambres))
         if (c.value(QStringLiteral("numero")).toString() == reservation.value(QStringLiteral("chambre_numero")).toString())
@@ -235,7 +239,7 @@ QCoro::Task<> HotelReservationsScreen::_annuler(QVariantMap reservation)
     const bool oui = co_await hotel::confirmerHotel(this, titre, texte, non, action);
     if (!oui || !moi) co_return;
     try {
-        co_await _service.changerStatutReservation(reservation.value(QStringLiteral("iu")).toString(), QStringLiteral("annulee"), chambreIu);
+        co_await service.changerStatutReservation(reservation.value(QStringLiteral("iu")).toString(), QStringLiteral("annulee"), chambreIu);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -258,6 +262,8 @@ void HotelReservationsScreen::_arrivee(const QVariantMap& reservation)
 QCoro::Task<> HotelReservationsScreen::_annulerAcompte(QVariantMap reservation)
 {
     QPointer<HotelReservationsScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const QString titre = QStringLiteral("Annuler l'acompte");
     const QString texte = QStringLiteral("Retirer l'acompte de ") + reservation.value(QStringLiteral("client_nom")).toString()
                           + QStringLiteral(" de la caisse du jour ?\n\nLa réservation est conservée. Cette action est réservée à l'Admin.");
@@ -265,7 +271,7 @@ QCoro::Task<> HotelReservationsScreen::_annulerAcompte(QVariantMap reservation)
     const bool oui = co_await hotel::confirmerHotel(this, titre, texte, non, action);
     if (!oui || !moi) co_return;
     try {
-        co_await _service.annulerAcompteVente(reservation.value(QStringLiteral("iu")).toString());
+        co_await service.annulerAcompteVente(reservation.value(QStringLiteral("iu")).toString());
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -279,6 +285,8 @@ QCoro::Task<> HotelReservationsScreen::_annulerAcompte(QVariantMap reservation)
 QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(QVariantMap r)
 {
     QPointer<HotelReservationsScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const double acompte = reel(r.value(QStringLiteral("acompte")));
     const QString devise = texteOu(r.value(QStringLiteral("devise")), QStringLiteral("FC"));
     const double pu = reel(r.value(QStringLiteral("prix_unitaire")));
@@ -290,11 +298,11 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(QVariantMap r)
     QPair<QString, QString> recu;
     try {
         if (pu > 0 && debut && fin) {
-            const QVariantMap est = co_await _service.estimerSejour(*debut, *fin, mode, pu);
+            const QVariantMap est = co_await service.estimerSejour(*debut, *fin, mode, pu);
             note = noteEstimation(reel(est.value(QStringLiteral("total"))), reel(est.value(QStringLiteral("unites"))), mode, acompte, devise);
         }
         if (!moi) co_return;
-        recu = co_await _service.recuAcompte(r.value(QStringLiteral("iu")).toString());
+        recu = co_await service.recuAcompte(r.value(QStringLiteral("iu")).toString());
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -307,6 +315,8 @@ QCoro::Task<> HotelReservationsScreen::_reimprimerRecu(QVariantMap r)
 QCoro::Task<> HotelReservationsScreen::_ajouter()
 {
     QPointer<HotelReservationsScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     if (_chambres.isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Créez d'abord au moins une chambre."), BarreMessage::neutre(), 4000);
         co_return;
@@ -314,7 +324,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
     // The known clients, read once before the form opens; without them the name is typed freely.
     Lignes connus;
     try {
-        connus = co_await _service.clientsConnus();
+        connus = co_await service.clientsConnus();
     } catch (const std::exception&) {
     }
     if (!moi || !ecranToujoursAffiche(this)) co_return;
@@ -518,7 +528,7 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
                              {QStringLiteral("prix_unitaire"), pu},
                              {QStringLiteral("tarif_iu"), t.value(QStringLiteral("iu")).toString()}};
     try {
-        const QString c = co_await _service.conflitChambre(numero, d0, d1);
+        const QString c = co_await service.conflitChambre(numero, d0, d1);
         if (!c.isEmpty()) {
             if (moi)
                 BarreMessage::afficher(this, QStringLiteral("Créneau déjà pris (") + c
@@ -526,14 +536,14 @@ QCoro::Task<> HotelReservationsScreen::_ajouter()
                                        BarreMessage::rouge(), 6000);
             co_return;
         }
-        co_await _service.saveReservation(record);
+        co_await service.saveReservation(record);
         if (dep > 0) {
             QString estimation;
             if (!t.isEmpty() && pu > 0) {
-                const QVariantMap est = co_await _service.estimerSejour(d0, d1, m, pu);
+                const QVariantMap est = co_await service.estimerSejour(d0, d1, m, pu);
                 estimation = noteEstimation(reel(est.value(QStringLiteral("total"))), reel(est.value(QStringLiteral("unites"))), m, dep, dev);
             }
-            const QString cle = co_await _service.enregistrerAcompteVente(numero, client, telephone, dev, modePaiement, dep, iu);
+            const QString cle = co_await service.enregistrerAcompteVente(numero, client, telephone, dev, modePaiement, dep, iu);
             if (moi && ecranToujoursAffiche(this))
                 _ouvrirRecuAcompte(numero, client, telephone, dev, estimation, dep, cle.isEmpty() ? iu : cle, modePaiement);
         }

@@ -321,6 +321,8 @@ bool HotelSejoursScreen::eventFilter(QObject* o, QEvent* e)
 QCoro::Task<> HotelSejoursScreen::_load()
 {
     QPointer<HotelSejoursScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const int generation = ++_generation;
     _loading = true;
     _cadre.pages->setCurrentIndex(0);
@@ -328,12 +330,12 @@ QCoro::Task<> HotelSejoursScreen::_load()
     QVariantMap config;
     QStringList modes;
     try {
-        enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
-        clotures = co_await _service.getSejours(QStringLiteral("cloture"));
-        chambres = co_await _service.getChambres();
-        tarifs = co_await _service.getTarifs();
-        reservations = co_await _service.getReservations();
-        config = co_await _service.getConfig();
+        enCours = co_await service.getSejours(QStringLiteral("en_cours"));
+        clotures = co_await service.getSejours(QStringLiteral("cloture"));
+        chambres = co_await service.getChambres();
+        tarifs = co_await service.getTarifs();
+        reservations = co_await service.getReservations();
+        config = co_await service.getConfig();
         modes = co_await PaymentModeService::instance().getPaymentModes(
             prefs().getString(QStringLiteral("internet_only")).value_or(QStringLiteral("non")) == QLatin1String("oui"));
     } catch (const std::exception& e) {
@@ -361,6 +363,8 @@ QCoro::Task<> HotelSejoursScreen::_load()
 QCoro::Task<> HotelSejoursScreen::_annulerSejour(QVariantMap sejour)
 {
     QPointer<HotelSejoursScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const QString titre = QStringLiteral("Annuler / Libérer la chambre");
     const QString texte = QStringLiteral("Annuler le séjour de ") + champ(sejour, "client_nom") + QStringLiteral(" (Ch. ")
                           + champ(sejour, "chambre_numero")
@@ -369,7 +373,7 @@ QCoro::Task<> HotelSejoursScreen::_annulerSejour(QVariantMap sejour)
     const bool confirme = co_await hotel::confirmerHotel(this, titre, texte, non, oui);
     if (!confirme || !moi) co_return;
     try {
-        co_await _service.annulerSejour(champ(sejour, "iu"), chambreIuDe(sejour));
+        co_await service.annulerSejour(champ(sejour, "iu"), chambreIuDe(sejour));
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -382,6 +386,8 @@ QCoro::Task<> HotelSejoursScreen::_annulerSejour(QVariantMap sejour)
 QCoro::Task<> HotelSejoursScreen::_bonSejour(QVariantMap sejour)
 {
     QPointer<HotelSejoursScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const QDateTime entree = hotel::lireInstant(sejour.value(QStringLiteral("date_entree"))).value_or(Horloge::maintenant());
     const QDateTime sortie = hotel::lireInstant(sejour.value(QStringLiteral("date_sortie_prevue"))).value_or(entree.addSecs(86400));
     const QString mode = texteOu(sejour.value(QStringLiteral("mode_tarif")), QStringLiteral("nuitee"));
@@ -389,7 +395,7 @@ QCoro::Task<> HotelSejoursScreen::_bonSejour(QVariantMap sejour)
     const double acompte = reel(sejour.value(QStringLiteral("acompte")));
     QVariantMap est;
     try {
-        est = co_await _service.estimerSejour(entree, sortie, mode, reel(sejour.value(QStringLiteral("prix_unitaire"))));
+        est = co_await service.estimerSejour(entree, sortie, mode, reel(sejour.value(QStringLiteral("prix_unitaire"))));
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -456,6 +462,8 @@ void HotelSejoursScreen::_recuPaiementMulti(const QString& chambre, const QStrin
 QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
 {
     QPointer<HotelSejoursScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     if (_chambres.isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Créez d'abord au moins une chambre."), BarreMessage::neutre(), 4000);
         co_return;
@@ -481,12 +489,12 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
     int quantite0 = 1;
     Lignes connus;
     try {
-        connus = co_await _service.clientsConnus();
+        connus = co_await service.clientsConnus();
         if (!moi) co_return;
         const auto d0 = hotel::lireInstant(reservation.value(QStringLiteral("date_debut")));
         const auto d1 = hotel::lireInstant(reservation.value(QStringLiteral("date_fin")));
         if (d0 && d1 && *d1 > *d0) {
-            const QVariantMap est = co_await _service.estimerSejour(*d0, *d1, texteOu(reservation.value(QStringLiteral("mode_tarif")),
+            const QVariantMap est = co_await service.estimerSejour(*d0, *d1, texteOu(reservation.value(QStringLiteral("mode_tarif")),
                                                                                        QStringLiteral("nuitee")), 1);
             const int n = int(std::round(reel(est.value(QStringLiteral("unites")))));
             if (n > 0) quantite0 = n;
@@ -688,7 +696,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
                              {QStringLiteral("montant_paye"), paye},
                              {QStringLiteral("paiement_timing"), arrivee ? QStringLiteral("checkin") : QStringLiteral("checkout")}};
     try {
-        const QString c = co_await _service.conflitChambre(numero, debut, fin, reservationIu);
+        const QString c = co_await service.conflitChambre(numero, debut, fin, reservationIu);
         if (!c.isEmpty()) {
             if (moi)
                 BarreMessage::afficher(this, QStringLiteral("Chambre déjà occupée/réservée (") + c
@@ -696,10 +704,10 @@ QCoro::Task<> HotelSejoursScreen::_checkin(QVariantMap reservation)
                                        BarreMessage::rouge(), 6000);
             co_return;
         }
-        const QString sejourIu = co_await _service.checkinSejour(record, champ(ch, "iu"), reservationIu);
+        const QString sejourIu = co_await service.checkinSejour(record, champ(ch, "iu"), reservationIu);
         if (arrivee && aEncaisser > 0) {
-            const QString cle = co_await _service.enregistrerLigne(
-                _service.recuPaiementSejour(numero, client, telephone, devise, modePaiement, aEncaisser, sejourIu));
+            const QString cle = co_await service.enregistrerLigne(
+                service.recuPaiementSejour(numero, client, telephone, devise, modePaiement, aEncaisser, sejourIu));
             QStringList note{QStringLiteral("Paiement a l'arrivee (base sejour)."), QStringLiteral("Total base: ") + enDevise(total, devise)};
             if (acompte > 0) note << QStringLiteral("Acompte deja verse: ") + enDevise(acompte, devise);
             note << QStringLiteral("Encaisse: ") + enDevise(aEncaisser, devise) << QStringLiteral("Eventuel depassement facture a la sortie.");
@@ -754,9 +762,11 @@ QString HotelSejoursScreen::noteSolde(const hotel::InfosCheckout& i, double remi
 QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
 {
     QPointer<HotelSejoursScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     hotel::InfosCheckout info;
     try {
-        info = co_await _service.checkoutInfo(sejour);
+        info = co_await service.checkoutInfo(sejour);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -897,14 +907,14 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
     const bool rembourser = info.tropPercu > 0 && (choix == QLatin1String("rembourser") || encaisser);
     if (encaisser)
         for (const auto& [dr, montant] : reste.entrees())
-            lignes << _service.recuPaiementSejour(numero, client, tel, dr, modePaiement, montant, champ(sejour, "iu"));
-    if (rembourser) lignes << _service.remboursement(client, dev, info.tropPercu, numero);
+            lignes << service.recuPaiementSejour(numero, client, tel, dr, modePaiement, montant, champ(sejour, "iu"));
+    if (rembourser) lignes << service.remboursement(client, dev, info.tropPercu, numero);
     const QString chambreIu = chambreIuDe(sejour);
     for (;;) {
         QString erreur;
         try {
             // The units billed are those the dialog showed.
-            co_await _service.checkoutSejour(sejour, chambreIu, r, info.unitesFacturees, lignes);
+            co_await service.checkoutSejour(sejour, chambreIu, r, info.unitesFacturees, lignes);
         } catch (const std::exception& e) {
             erreur = QString::fromUtf8(e.what());
         }
