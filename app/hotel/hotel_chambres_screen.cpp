@@ -111,12 +111,14 @@ void HotelChambresScreen::remplir()
 QCoro::Task<> HotelChambresScreen::_load()
 {
     QPointer<HotelChambresScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const int generation = ++_generation;
     _loading = true;
     _cadre.pages->setCurrentIndex(0);
     Lignes chambres;
     try {
-        chambres = co_await _service.getChambres();
+        chambres = co_await service.getChambres();
     } catch (const std::exception& e) {
         if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
         _loading = false;
@@ -133,6 +135,8 @@ QCoro::Task<> HotelChambresScreen::_load()
 QCoro::Task<> HotelChambresScreen::_editer(QVariantMap chambre)
 {
     QPointer<HotelChambresScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const bool nouvelle = chambre.isEmpty();
     auto* f = new hotel::FormulaireHotel(this, nouvelle ? QStringLiteral("Nouvelle chambre") : QStringLiteral("Modifier la chambre"),
                                          QStringLiteral("formulaireChambre"), QStringLiteral("enregistrerChambre"));
@@ -179,7 +183,7 @@ QCoro::Task<> HotelChambresScreen::_editer(QVariantMap chambre)
                              {QStringLiteral("description"), description->toPlainText().trimmed()},
                              {QStringLiteral("id_tarif_defaut"), nouvelle ? 0 : chambre.value(QStringLiteral("id_tarif_defaut"), 0).toInt()}};
     try {
-        co_await _service.saveChambre(record);
+        co_await service.saveChambre(record);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -190,11 +194,13 @@ QCoro::Task<> HotelChambresScreen::_editer(QVariantMap chambre)
 QCoro::Task<> HotelChambresScreen::_supprimer(QVariantMap chambre)
 {
     QPointer<HotelChambresScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const QString texte = QStringLiteral("Supprimer « ") + chambre.value(QStringLiteral("numero")).toString() + QStringLiteral(" » ?");
     const bool oui = co_await hotel::confirmerSuppressionHotel(this, texte);
     if (!oui || !moi) co_return;
     try {
-        co_await _service.deleteChambre(chambre.value(QStringLiteral("iu")).toString());
+        co_await service.deleteChambre(chambre.value(QStringLiteral("iu")).toString());
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

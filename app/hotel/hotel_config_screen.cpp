@@ -222,14 +222,16 @@ void HotelConfigScreen::remplirTarifs()
 QCoro::Task<> HotelConfigScreen::_load()
 {
     QPointer<HotelConfigScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const int generation = ++_generation;
     _loading = true;
     _cadre.pages->setCurrentIndex(0);
     QVariantMap config;
     Lignes tarifs;
     try {
-        config = co_await _service.getConfig();
-        tarifs = co_await _service.getTarifs();
+        config = co_await service.getConfig();
+        tarifs = co_await service.getTarifs();
     } catch (const std::exception& e) {
         // The latest load alone speaks; the failure page offers another try.
         if (!moi || generation != _generation || !ecranToujoursAffiche(this)) co_return;
@@ -252,6 +254,8 @@ QCoro::Task<> HotelConfigScreen::_load()
 QCoro::Task<> HotelConfigScreen::_saveConfig()
 {
     QPointer<HotelConfigScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const QVariantMap record{{QStringLiteral("iu"), _config.value(QStringLiteral("iu")).toString()},
                              {QStringLiteral("nuitee_type"), _nuiteeType},
                              {QStringLiteral("heure_cutoff"), _heureCutoff.trimmed()},
@@ -259,7 +263,7 @@ QCoro::Task<> HotelConfigScreen::_saveConfig()
                              {QStringLiteral("entete_facture"), _config.value(QStringLiteral("entete_facture")).toString()},
                              {QStringLiteral("pied_facture"), _config.value(QStringLiteral("pied_facture")).toString()}};
     try {
-        co_await _service.saveConfig(record);
+        co_await service.saveConfig(record);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -300,6 +304,8 @@ QCoro::Task<> HotelConfigScreen::_choisirHeureCoupure()
 QCoro::Task<> HotelConfigScreen::_editerTarif(QVariantMap tarif)
 {
     QPointer<HotelConfigScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const bool nouveau = tarif.isEmpty();
     auto* f = new hotel::FormulaireHotel(this, nouveau ? QStringLiteral("Nouveau tarif") : QStringLiteral("Modifier le tarif"),
                                          QStringLiteral("formulaireTarif"), QStringLiteral("enregistrerTarif"));
@@ -334,7 +340,7 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(QVariantMap tarif)
                              {QStringLiteral("devise"), devise->currentText()},
                              {QStringLiteral("type_chambre"), type->text().trimmed()}};
     try {
-        co_await _service.saveTarif(record);
+        co_await service.saveTarif(record);
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;
@@ -345,11 +351,13 @@ QCoro::Task<> HotelConfigScreen::_editerTarif(QVariantMap tarif)
 QCoro::Task<> HotelConfigScreen::_supprimerTarif(QVariantMap tarif)
 {
     QPointer<HotelConfigScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const QString texte = QStringLiteral("Supprimer le tarif « ") + tarif.value(QStringLiteral("libelle")).toString() + QStringLiteral(" » ?");
     const bool oui = co_await hotel::confirmerSuppressionHotel(this, texte);
     if (!oui || !moi) co_return;
     try {
-        co_await _service.deleteTarif(tarif.value(QStringLiteral("iu")).toString());
+        co_await service.deleteTarif(tarif.value(QStringLiteral("iu")).toString());
     } catch (const std::exception& e) {
         if (moi) hotel::signalerEchec(this, QString::fromUtf8(e.what()));
         co_return;

@@ -215,9 +215,11 @@ void HotelDashboard::appliquer()
 QCoro::Task<> HotelDashboard::_load()
 {
     QPointer<HotelDashboard> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     Lignes chambres;
     try {
-        chambres = co_await _service.getChambres();
+        chambres = co_await service.getChambres();
     } catch (const std::exception& e) {
         // The home keeps its figures; the refresh button tries again.
         if (moi) setToolTip(QStringLiteral("Chargement impossible : ") + QString::fromUtf8(e.what()));

@@ -146,7 +146,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_load()
     QPointer<HotelLocataireDetailScreen> moi(this);
     Occupation occ(this);
     const int generation = ++_generation;
-    HotelService& service = _service;
+    HotelService service = _service;
     const QString iu = texteDet(_locataire.value(QStringLiteral("iu")));
     const QVariantMap locataire = _locataire;
     _loading = true;
@@ -367,7 +367,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_encaisserLoyer()
 {
     QPointer<HotelLocataireDetailScreen> moi(this);
     Occupation occ(this);
-    HotelService& service = _service;
+    HotelService service = _service;
     const QString dev = devise();
     const double loyerMensuel = reel(_locataire.value(QStringLiteral("loyer_mensuel")));
     const Lignes loyers = _loyers;
@@ -526,7 +526,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_mouvementGarantie()
 {
     QPointer<HotelLocataireDetailScreen> moi(this);
     Occupation occ(this);
-    HotelService& service = _service;
+    HotelService service = _service;
     auto* f = new hotel::FormulaireHotel(this, QStringLiteral("Mouvement de garantie"), QStringLiteral("formulaireGarantie"),
                                          QStringLiteral("enregistrerMouvement"));
     const QStringList libelles{QStringLiteral("Dépôt (+)"), QStringLiteral("Déduction (-)"), QStringLiteral("Restitution (-)")};
@@ -590,7 +590,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_regulariserMois()
 {
     QPointer<HotelLocataireDetailScreen> moi(this);
     Occupation occ(this);
-    HotelService& service = _service;
+    HotelService service = _service;
     const double loyer = reel(_locataire.value(QStringLiteral("loyer_mensuel")));
     const QString premier = hotel::moisDebutLoc(_locataire, _loyers);
     if (premier.isEmpty()) {
@@ -739,7 +739,7 @@ QCoro::Task<> HotelLocataireDetailScreen::_annulerLigne(QString iu, bool loyer, 
 {
     QPointer<HotelLocataireDetailScreen> moi(this);
     Occupation occ(this);
-    HotelService& service = _service;
+    HotelService service = _service;
     const QString titre = QStringLiteral("Annuler l'opération");
     const QString texte = QStringLiteral("Annuler ") + mots + QStringLiteral(" ? (Action réservée à l'Admin.)");
     const QString non = QStringLiteral("Non");

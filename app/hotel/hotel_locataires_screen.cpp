@@ -199,12 +199,14 @@ void HotelLocatairesScreen::remplir()
 QCoro::Task<> HotelLocatairesScreen::_load()
 {
     QPointer<HotelLocatairesScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    HotelService service = _service;
     const int generation = ++_generation;
     _loading = true;
     _pages->setCurrentIndex(0);
     Lignes locs;
     try {
-        locs = co_await _service.getLocatairesSituation();
+        locs = co_await service.getLocatairesSituation();
     } catch (const std::exception& e) {
         if (!moi || generation != _generation) co_return;
         _loading = false;
@@ -287,7 +289,7 @@ QCoro::Task<> HotelLocatairesScreen::_supprimerLocataire(QVariantMap locataire)
     const QString oui = QStringLiteral("Supprimer");
     const bool confirme = co_await hotel::confirmerHotel(this, titre, texte, non, oui);
     if (!confirme || !moi) co_return;
-    HotelService& service = _service;
+    HotelService service = _service;
     QString chambreIu;
     const int idChambre = locataire.value(QStringLiteral("id_chambre")).toString().toInt();
     if (idChambre >= 1) {
@@ -316,7 +318,7 @@ QCoro::Task<> HotelLocatairesScreen::_supprimerLocataire(QVariantMap locataire)
 QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
 {
     QPointer<HotelLocatairesScreen> moi(this);
-    HotelService& service = _service;
+    HotelService service = _service;
     const bool nouveau = texteLoc(locataire.value(QStringLiteral("iu"))).isEmpty();
     Lignes chambres, tarifs;
     try {
@@ -538,7 +540,7 @@ QCoro::Task<> HotelLocatairesScreen::_editer(QVariantMap locataire)
 QCoro::Task<> HotelLocatairesScreen::_rapportSituation()
 {
     QPointer<HotelLocatairesScreen> moi(this);
-    HotelService& service = _service;
+    HotelService service = _service;
     const QString entreprise = prefs().getString(QStringLiteral("entreprise")).value_or(QString());
     Lignes locs;
     try {
