@@ -162,6 +162,8 @@ QCoro::Task<> ChercherApprenantScreen::_openScanner()
 
 QCoro::Task<> ChercherApprenantScreen::_search(QString code)
 {
+    // The screen may close while a call waits: the call keeps a service of its own.
+    EcoleDataService service = _service;
     QPointer<ChercherApprenantScreen> moi = this;
     _dernierCode = code;
     _recherche = true;
@@ -171,7 +173,7 @@ QCoro::Task<> ChercherApprenantScreen::_search(QString code)
     std::optional<QVariantMap> trouve;
     QString erreur;
     try {
-        trouve = co_await _service.getApprenantByMatricule(code);
+        trouve = co_await service.getApprenantByMatricule(code);
         if (!trouve) erreur = Terms::etudiant() + QStringLiteral(" introuvable pour le code : ") + code;
     } catch (const std::exception& ex) {
         erreur = QStringLiteral("Erreur : ") + texteErreurEcole(ex);

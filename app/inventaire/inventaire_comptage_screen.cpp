@@ -117,8 +117,10 @@ InventaireComptageScreen::~InventaireComptageScreen()
 QCoro::Task<> InventaireComptageScreen::_init()
 {
     QPointer<InventaireComptageScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    InventaireService service = _service;
     try {
-        const auto lignes = co_await _service.lignes(_code, _idSuc);
+        const auto lignes = co_await service.lignes(_code, _idSuc);
         if (!moi) co_return;
         _comptes = lignes;
     } catch (const std::exception&) {
@@ -133,6 +135,8 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
 {
     if (_chargement) co_return;
     QPointer<InventaireComptageScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    InventaireService service = _service;
     if (reset) {
         _page = 0;
         _fin = false;
@@ -149,7 +153,7 @@ QCoro::Task<> InventaireComptageScreen::_chargerPage(bool reset)
     _vide->hide();
     _suite->show();
     try {
-        const Lignes page = co_await _service.produitsPage(_page, _recherche->text().trimmed(), _idSuc);
+        const Lignes page = co_await service.produitsPage(_page, _recherche->text().trimmed(), _idSuc);
         if (!moi) co_return;
         if (page.size() < InventaireService::taillePage) _fin = true;
         for (const auto& p : page) {
@@ -330,6 +334,8 @@ QCoro::Task<> InventaireComptageScreen::_valider()
 {
     if (_validation) co_return;
     QPointer<InventaireComptageScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    InventaireService service = _service;
     // Counts still waiting for their delay are part of what the user validates.
     std::vector<QCoro::Task<>> saves = sauverEnAttente();
     for (auto& t : saves) {
@@ -377,7 +383,7 @@ QCoro::Task<> InventaireComptageScreen::_valider()
     _validerBtn->setEnabled(false);
     _validerBtn->setText(QStringLiteral("Veuillez patienter…"));
     try {
-        const QVariantMap res = co_await _service.valider(_code, _idSuc);
+        const QVariantMap res = co_await service.valider(_code, _idSuc);
         if (moi && ecranToujoursAffiche(moi)) {
             _valide = true;
             BarreMessage::afficher(moi, QStringLiteral("Inventaire validé : ") +

@@ -118,14 +118,16 @@ void InventaireScreen::setOccupe(bool b)
 QCoro::Task<> InventaireScreen::_charger()
 {
     QPointer<InventaireScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    InventaireService service = _service;
     _chargement = true;
     _pages.montrerChargement();
     try {
-        Lignes s = co_await _service.sessions();
+        Lignes s = co_await service.sessions();
         if (!moi) co_return;
         _sessions = s;
         try {
-            const Lignes succ = co_await _service.succursales();
+            const Lignes succ = co_await service.succursales();
             if (!moi) co_return;
             QHash<QString, QString> noms;
             for (const auto& b : succ) {
@@ -215,10 +217,12 @@ QCoro::Task<> InventaireScreen::_nouvelInventaire()
 {
     if (_occupe) co_return;
     QPointer<InventaireScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    InventaireService service = _service;
     QString choisie = prefs().getString(QStringLiteral("idsuc")).value_or(QString());
     Lignes succ;
     try {
-        succ = co_await _service.succursales();
+        succ = co_await service.succursales();
     } catch (const std::exception&) {
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return;
@@ -294,7 +298,7 @@ QCoro::Task<> InventaireScreen::_nouvelInventaire()
 
     setOccupe(true);
     try {
-        const QString code = co_await _service.creer(jour, choisie, texteNote);
+        const QString code = co_await service.creer(jour, choisie, texteNote);
         if (moi && ecranToujoursAffiche(moi)) moi->ouvrir({{"code", code}, {"id_suc", choisie}, {"statut", "en_cours"}});
     } catch (const std::exception& e) {
         if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
@@ -363,9 +367,11 @@ QCoro::Task<> InventaireScreen::_exporterPdf(QVariantMap session)
 {
     if (_occupe) co_return;
     QPointer<InventaireScreen> moi(this);
+    // The screen may close while a call waits: the call keeps a service of its own.
+    InventaireService service = _service;
     setOccupe(true);
     try {
-        const Lignes lignes = co_await _service.detail(texteSession(session.value("code")), texteSession(session.value("id_suc")));
+        const Lignes lignes = co_await service.detail(texteSession(session.value("code")), texteSession(session.value("id_suc")));
         if (lignes.isEmpty()) throw ErreurInventaire(QStringLiteral("Aucune ligne comptée pour cette session"));
         const QByteArray pdf = rapportPdf(session, lignes, prefs().getString(QStringLiteral("entreprise")).value_or(QString()),
                                           prefs().getString(QStringLiteral("nomsuccursale")).value_or(QString()), Horloge::maintenant());
