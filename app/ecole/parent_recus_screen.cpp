@@ -24,12 +24,7 @@ namespace {
 // apprenant objects when present, situation a list of objects when present.
 bool reponseRecusLisible(const QJsonObject& o)
 {
-    const auto listeObjets = [](const QJsonValue& v) {
-        if (!v.isArray()) return false;
-        for (const QJsonValue& e : v.toArray())
-            if (!e.isObject()) return false;
-        return true;
-    };
+    const auto listeObjets = &ParentApi::listeDObjets;
     if (!listeObjets(o.value(QStringLiteral("data")))) return false;
     for (const char* c : {"ecole", "apprenant"})
         if (o.contains(QLatin1String(c)) && !o.value(QLatin1String(c)).isObject()) return false;
