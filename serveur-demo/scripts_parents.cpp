@@ -425,24 +425,43 @@ Reponse enregistrerPaiement(ServeurDemo& s, const Requete& r, const QJsonObject&
     return Reponse::json(reponse);
 }
 
-// The child's recorded fee payments, newest first.
+// The child's recorded fee payments, newest first, one line per fee paid, with the school, the
+// learner, the guardian and the fees situation of the latest school year.
 Reponse recusParent(ServeurDemo& s, const QJsonObject& enfant)
 {
+    const QString idm = txt(enfant, "idm");
     QList<QJsonObject> l;
-    for (const QJsonObject& v : lignesStockees(s, QStringLiteral("ventes"), txt(enfant, "idm")))
+    for (const QJsonObject& v : lignesStockees(s, QStringLiteral("ventes"), idm))
         if (vivant(v) && txt(v, "barcode") == txt(enfant, "code") && txt(v, "id_suc") == txt(enfant, "id_suc")) l << v;
-    std::sort(l.begin(), l.end(), [](const QJsonObject& a, const QJsonObject& b) { return txt(a, "date_operation") > txt(b, "date_operation"); });
+    std::stable_sort(l.begin(), l.end(), [](const QJsonObject& a, const QJsonObject& b) { return txt(a, "date_operation") > txt(b, "date_operation"); });
     QJsonArray data;
-    for (const QJsonObject& v : l)
+    for (const QJsonObject& v : l) {
+        const bool parParent = !txt(v, "transaction_id").isEmpty();
         data.append(QJsonObject{{"facture", txt(v, "facture")},
-                                {"libelle", txt(v, "produit")},
-                                {"code", txt(v, "id_categorie")},
-                                {"montant", num(v.value(QStringLiteral("tot_pv")))},
-                                {"devise", txt(v, "devise")},
                                 {"date_operation", txt(v, "date_operation")},
-                                {"annee", txt(v, "operation")},
-                                {"mode", txt(v, "mode_paiement")}});
-    return ok({{"data", data}});
+                                {"sys", v.contains(QStringLiteral("sys")) ? txt(v, "sys") : txt(v, "date_operation")},
+                                {"mode_paiement", txt(v, "mode_paiement")},
+                                {"operation", txt(v, "operation")},
+                                {"paye_par_parent", parParent ? QStringLiteral("1") : QStringLiteral("0")},
+                                {"produit", txt(v, "produit")},
+                                {"pv", num(v.value(QStringLiteral("tot_pv")))},
+                                {"devise", txt(v, "devise")}});
+    }
+    const QJsonObject fiche = ficheEnfant(s, enfant);
+    QJsonArray situation;
+    const QStringList annees = anneesDe(s, idm);
+    for (const Frais& f : fraisDe(s, enfant, annees.isEmpty() ? QString() : annees.first())) situation.append(ligneFrais(f));
+    return ok({{"ecole", QJsonObject{{"entreprise", valeurCompte(s, idm, "entreprise")},
+                                     {"adresse", valeurCompte(s, idm, "adresse")},
+                                     {"telephone", valeurCompte(s, idm, "telephone")}}},
+               {"apprenant", QJsonObject{{"matricule", txt(enfant, "code")},
+                                         {"nom_complet", fiche.value(QStringLiteral("nom_complet"))},
+                                         {"classe", fiche.value(QStringLiteral("classe_nom"))},
+                                         {"section", fiche.value(QStringLiteral("section_nom"))},
+                                         {"optiona", fiche.value(QStringLiteral("option_nom"))}}},
+               {"tuteur", txt(enfant, "tutaire") == QLatin1String("no") ? QString() : txt(enfant, "tutaire")},
+               {"situation", situation},
+               {"data", data}});
 }
 
 Reponse parcoursParent(ServeurDemo& s, const QJsonObject& enfant)

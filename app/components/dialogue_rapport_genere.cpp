@@ -9,13 +9,14 @@
 
 namespace zolt {
 
-QCoro::Task<ChoixRapport> demanderActionRapport(QWidget* ecran, QString invite)
+QCoro::Task<ChoixRapport> demanderActionRapport(QWidget* ecran, QString invite, QString titreDialogue)
 {
     QPointer<QDialog> d = new QDialog(ecran);
     d->setObjectName(QStringLiteral("DialogueRapportGenere"));
-    d->setWindowTitle(QStringLiteral("Rapport généré"));
+    if (titreDialogue.isEmpty()) titreDialogue = QStringLiteral("Rapport généré");
+    d->setWindowTitle(titreDialogue);
     auto* l = new QVBoxLayout(d);
-    auto* titre = new QLabel(QStringLiteral("Rapport généré"), d);
+    auto* titre = new QLabel(titreDialogue, d);
     QFont f = titre->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);

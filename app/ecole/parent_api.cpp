@@ -108,6 +108,14 @@ double ParentApi::montant(const QJsonValue& v)
     return std::isfinite(d) ? d : 0;
 }
 
+bool ParentApi::listeDObjets(const QJsonValue& v)
+{
+    if (!v.isArray()) return false;
+    for (const QJsonValue& e : v.toArray())
+        if (!e.isObject()) return false;
+    return true;
+}
+
 int ParentApi::entier(const QJsonValue& v)
 {
     bool ok = false;

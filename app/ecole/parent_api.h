@@ -60,6 +60,8 @@ public:
     static int entier(const QJsonValue& v);
     // An array of objects as key-to-value maps, in order.
     static QList<QVariantMap> lignes(const QJsonValue& v);
+    // A usable list: an array whose every element is an object.
+    static bool listeDObjets(const QJsonValue& v);
     // An array's elements as texts, in order.
     static QStringList textes(const QJsonValue& v);
     // Amount with two decimals, a point and no grouping ("1500.50").

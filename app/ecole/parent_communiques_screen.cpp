@@ -17,17 +17,6 @@
 
 namespace zolt {
 
-namespace {
-// A usable list: an array whose every element is an object.
-bool listeDObjets(const QJsonValue& v)
-{
-    if (!v.isArray()) return false;
-    for (const QJsonValue& e : v.toArray())
-        if (!e.isObject()) return false;
-    return true;
-}
-}
-
 ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const QString& idm, const QString& ecole, QWidget* parent)
     : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole)
 {
@@ -118,7 +107,7 @@ QCoro::Task<> ParentCommuniquesScreen::_load()
     if (!moi) co_return;
     const ReponseParent r = co_await ParentApi::appeler(champs, 20);
     if (!moi) co_return;
-    if (r.succes() && listeDObjets(r.donnees.value(QStringLiteral("data")))) _communiques = ParentApi::lignes(r.donnees.value(QStringLiteral("data")));
+    if (r.succes() && ParentApi::listeDObjets(r.donnees.value(QStringLiteral("data")))) _communiques = ParentApi::lignes(r.donnees.value(QStringLiteral("data")));
     else if (r.refus()) _erreur = r.texteEchec(texte_parent::erreur, {});
     else _erreur = texte_parent::connexion;
     _loading = false;

@@ -7,6 +7,7 @@
 #include "ecole/parent_communiques_screen.h"
 #include "ecole/parent_enfant_screen.h"
 #include "ecole/parent_profil_screen.h"
+#include "ecole/parent_recus_screen.h"
 
 namespace zolt {
 namespace {
@@ -24,6 +25,11 @@ const EcransDuDomaine ecransEspaceParent{
      [](const QVariantMap& a) -> QWidget* {
          return new ParentEnfantScreen(argumentParent(a, "telephone"), argumentParent(a, "idm"), argumentParent(a, "ecole"),
                                        a.value(QStringLiteral("enfant")).toMap());
+     }},
+    // "telephone", "idm" and the child record "enfant", as the child page hands them.
+    {QStringLiteral("ParentRecusScreen"),
+     [](const QVariantMap& a) -> QWidget* {
+         return new ParentRecusScreen(argumentParent(a, "telephone"), argumentParent(a, "idm"), a.value(QStringLiteral("enfant")).toMap());
      }},
     {QStringLiteral("ParentProfilScreen"), [](const QVariantMap& a) -> QWidget* { return new ParentProfilScreen(argumentParent(a, "telephone")); }},
     // "telephone", the school's "idm" and its name "ecole".

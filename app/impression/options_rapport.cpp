@@ -20,7 +20,7 @@ void montrerPdf(QWidget* ecran, const QString& chemin)
 }
 }
 
-QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier, QString invite, QString textePartage)
+QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier, QString invite, QString textePartage, QString titre)
 {
     QPointer<QWidget> moi(ecran);
     QString temporaire;
@@ -34,7 +34,7 @@ QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString 
         co_return QString();
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return QString();
-    const ChoixRapport choix = co_await demanderActionRapport(moi, invite);
+    const ChoixRapport choix = co_await demanderActionRapport(moi, invite, titre);
     if (!moi) co_return QString();
     switch (choix) {
     case ChoixRapport::Partager:

@@ -11,7 +11,8 @@ namespace zolt {
 // "Rapport généré": share the file, show it in the viewer, or save a copy in the Norvanta folder
 // as <prefixe>_<yyMMdd_HHmmss>.pdf and show that copy. Failures go to the console only.
 // Returns the path of the saved copy, if one was saved. dossier: where the copy goes instead;
-// invite: the dialog's own prompt; textePartage: the text handed with the shared file.
+// invite: the dialog's own prompt; textePartage: the text handed with the shared file; titre: the
+// dialog's own title.
 QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier = {}, QString invite = {},
-                                        QString textePartage = {});
+                                        QString textePartage = {}, QString titre = {});
 }
