@@ -1,5 +1,6 @@
 // The parents' space and the school's communiqué publisher declare their screens apart from
 // the school's own, under the names the help sheet, the routing, the menus and the dashboard open.
+#include "components/ecran_module.h"
 #include "components/registre_ecrans.h"
 #include "ecole/communiques_ecole_screen.h"
 #include "ecole/parent_apprenants_screen.h"
@@ -31,6 +32,9 @@ const EcransDuDomaine ecransEspaceParent{
      [](const QVariantMap& a) -> QWidget* {
          return new ParentRecusScreen(argumentParent(a, "telephone"), argumentParent(a, "idm"), a.value(QStringLiteral("enfant")).toMap());
      }},
+    // The child's career in the parents' space is not built yet: its titled page stands in.
+    {QStringLiteral("ParentParcoursScreen"), [](const QVariantMap&) -> QWidget* { return new EcranModule(QStringLiteral("ParentParcoursScreen"), QStringLiteral("Parcours")); },
+     true},
     {QStringLiteral("ParentProfilScreen"), [](const QVariantMap& a) -> QWidget* { return new ParentProfilScreen(argumentParent(a, "telephone")); }},
     // "telephone", the school's "idm" and its name "ecole".
     {QStringLiteral("ParentCommuniquesScreen"),
