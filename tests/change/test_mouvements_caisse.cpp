@@ -112,6 +112,25 @@ TEST_F(MouvementsCaisseEcran, DispatchChecksTheGiversFundsAndWritesBothRows)
     EXPECT_NEAR(MouvementsCaisse::soldeLocal("M1", "S1", "kasa@change.cd", "USD"), -0.00005, 1e-9);
 }
 
+TEST_F(MouvementsCaisseEcran, DispatchUsesTheFormsBranchForFundsAndRows)
+{
+    mouvementLocal("USD", "entree", 100);                               // current branch
+    mouvementLocal("USD", "entree", 20, "kasa@change.cd", "S2");        // the branch chosen below
+    auto* e = ouvrirAdmin();
+    auto* fe = feuille(e, "boutonDotation");
+    ASSERT_TRUE(fe);
+    EXPECT_EQ(fe->findChild<QPushButton*>("champSuccursale")->text(), "Ma succursale");
+    fe->choisirSuccursale("", "Toutes les succursales");               // all branches: unchanged
+    EXPECT_EQ(fe->idSuc(), "S1");
+    fe->choisirSuccursale("S2", "Gombe");
+    EXPECT_EQ(fe->findChild<QPushButton*>("champSuccursale")->text(), "Gombe");
+    EXPECT_EQ(enregistrer(e, fe, "50"), "Fonds insuffisants (disponible : 20)");
+    EXPECT_EQ(enregistrer(e, fe, "20"), QString::fromUtf8("Dotation effectuée"));
+    EXPECT_EQ(lignes("type LIKE 'DISPATCH%' AND id_suc = 'S2'").size(), 2);
+    EXPECT_DOUBLE_EQ(MouvementsCaisse::soldeLocal("M1", "S1", "kasa@change.cd", "USD"), 100);
+    EXPECT_DOUBLE_EQ(MouvementsCaisse::soldeLocal("M1", "S2", "lea@change.cd", "USD"), 20);
+}
+
 TEST_F(MouvementsCaisseEcran, WithoutFundsCheckTheGiverGoesNegative)
 {
     prefs().setString("solde_conditionne_sortie", "non");
