@@ -90,25 +90,21 @@ FeuilleMouvementCaisse::FeuilleMouvementCaisse(QWidget* ecran, Genre genre, cons
     v->addWidget(contenu, 1);
 }
 
-QString FeuilleMouvementCaisse::titre() const
-{
-    switch (_genre) {
-    case Genre::Initial: return QStringLiteral("Solde initial");
-    case Genre::Dotation: return QStringLiteral("Dotation à un caissier");
-    case Genre::Restitution: break;
-    }
-    return QStringLiteral("Restitution à l'administrateur");
+namespace {
+// The title and the success text of each kind of sheet, in the order of Genre.
+struct TextesFeuilleCaisse {
+    const char* titre;
+    const char* succes;
+};
+constexpr TextesFeuilleCaisse textesFeuilleCaisse[] = {
+        {"Solde initial", "Solde initial enregistré"},
+        {"Dotation à un caissier", "Dotation effectuée"},
+        {"Restitution à l'administrateur", "Restitution effectuée"},
+};
 }
 
-QString FeuilleMouvementCaisse::texteSucces() const
-{
-    switch (_genre) {
-    case Genre::Initial: return QStringLiteral("Solde initial enregistré");
-    case Genre::Dotation: return QStringLiteral("Dotation effectuée");
-    case Genre::Restitution: break;
-    }
-    return QStringLiteral("Restitution effectuée");
-}
+QString FeuilleMouvementCaisse::titre() const { return QString::fromUtf8(textesFeuilleCaisse[int(_genre)].titre); }
+QString FeuilleMouvementCaisse::texteSucces() const { return QString::fromUtf8(textesFeuilleCaisse[int(_genre)].succes); }
 
 QString FeuilleMouvementCaisse::devise() const { return _devise->currentText(); }
 QDate FeuilleMouvementCaisse::date() const { return _date->date(); }
