@@ -304,7 +304,8 @@ Reponse chgGetCaissiers(const Requete& r, ServeurDemo& s)
         const QString e = chgTexte(o.value("caissier_iu"));
         if (e.isEmpty() || vus.contains(e)) continue;
         vus.insert(e);
-        data.append(QJsonObject{{"email", e}, {"nom", chgTexte(o.value("caissier_nom"))}, {"role", ""}, {"id_suc", chgTexte(o.value("id_suc"))}});
+        // Known only from the ledger: no role is sent, the client reads a plain user.
+        data.append(QJsonObject{{"email", e}, {"nom", chgTexte(o.value("caissier_nom"))}, {"id_suc", chgTexte(o.value("id_suc"))}});
     }
     return chgDonnees(data);
 }

@@ -1,5 +1,6 @@
 #include "change/solde_caisse_change.h"
 #include "change/outils_change.h"
+#include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "plateforme/journal.h"
@@ -7,6 +8,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "utilisateurs/succursale_picker.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -238,7 +240,10 @@ void SoldeCaisseChangePage::montrer()
         }
     if (miens == 0) mien->layout()->addWidget(new QLabel(QStringLiteral("Aucun solde pour le moment"), mien));
     _cartes->addWidget(mien);
+    _cartes->addSpacing(16);
+    _cartes->addWidget(rangeeActions(hote));
     if (isAdmin()) {
+        _cartes->addSpacing(24);
         auto* titre = new QLabel(QStringLiteral("Soldes par caissier / succursale"), hote);
         titre->setObjectName(QStringLiteral("titreSoldesAdmin"));
         QFont f = titre->font();
@@ -266,5 +271,149 @@ void SoldeCaisseChangePage::montrer()
         }
     }
     _cartes->addStretch(1);
+}
+
+ContexteCaisse SoldeCaisseChangePage::contexte() const { return ContexteCaisse{_enLigne, _conditionne, _idm, _email, _nom}; }
+
+QPushButton* SoldeCaisseChangePage::boutonAction(QWidget* parent, const QString& texte, const QString& nom, const QString& icone,
+                                                 const QString& couleur)
+{
+    auto* b = change::boutonNomme(texte, nom, parent);
+    b->setFixedWidth(150);
+    b->setMinimumHeight(40);
+    b->setIconSize(QSize(18, 18));
+    poserIcone(b, icone, QColor(Qt::white));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:") + couleur + QStringLiteral(";color:white;border:none;border-radius:8px;font-weight:bold;}"));
+    return b;
+}
+
+// Administrators give opening balances and dotations; everybody gives back cash.
+QWidget* SoldeCaisseChangePage::rangeeActions(QWidget* parent)
+{
+    auto* rangee = new QWidget(parent);
+    rangee->setObjectName(QStringLiteral("rangeeActions"));
+    auto* h = new QHBoxLayout(rangee);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    if (isAdmin()) {
+        auto* initial = boutonAction(rangee, QStringLiteral("Solde initial"), QStringLiteral("boutonSoldeInitial"), QStringLiteral("savings"), QStringLiteral("#3F51B5"));
+        connect(initial, &QPushButton::clicked, this, [this] { _openInitialForm(); });
+        h->addWidget(initial);
+        auto* dotation = boutonAction(rangee, QStringLiteral("Dotation"), QStringLiteral("boutonDotation"), QStringLiteral("call_split"), QStringLiteral("#673AB7"));
+        connect(dotation, &QPushButton::clicked, this, [this] { _openDispatchForm(); });
+        h->addWidget(dotation);
+    }
+    auto* restitution = boutonAction(rangee, QStringLiteral("Restitution"), QStringLiteral("boutonRestitution"), QStringLiteral("undo"), QStringLiteral("#FF9800"));
+    connect(restitution, &QPushButton::clicked, this, [this] { _openRestitutionForm(); });
+    h->addWidget(restitution);
+    h->addStretch(1);
+    return rangee;
+}
+
+void SoldeCaisseChangePage::ouvrirFeuille(FeuilleMouvementCaisse* f)
+{
+    _feuille = f;
+    QPointer<FeuilleMouvementCaisse> p(f);
+    connect(f, &FeuilleMouvementCaisse::enregistrer, this, [this, p] { _enregistrerFeuille(p); });
+    connect(f, &FeuilleMouvementCaisse::succursaleDemandee, this, [this, p] { _choisirSuccursale(p); });
+    f->ouvrir();
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_openInitialForm()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    const ContexteCaisse ctx = contexte();
+    const QStringList devises = co_await MouvementsCaisse::chargerDevises(ctx);
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
+    ouvrirFeuille(new FeuilleMouvementCaisse(this, FeuilleMouvementCaisse::Genre::Initial, devises, {}, _idsuc, _nomSuccursale));
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_openDispatchForm()
+{
+    co_await _ouvrirTransfert(FeuilleMouvementCaisse::Genre::Dotation);
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_openRestitutionForm()
+{
+    co_await _ouvrirTransfert(FeuilleMouvementCaisse::Genre::Restitution);
+}
+
+// A dotation goes to any other user; a restitution to an administrator, oneself included.
+QCoro::Task<> SoldeCaisseChangePage::_ouvrirTransfert(FeuilleMouvementCaisse::Genre genre)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    const ContexteCaisse ctx = contexte();
+    const bool dotation = genre == FeuilleMouvementCaisse::Genre::Dotation;
+    const QStringList devises = co_await MouvementsCaisse::chargerDevises(ctx);
+    if (!moi) co_return;
+    const QList<CaissierChange> tous = co_await MouvementsCaisse::chargerCaissiers(ctx);
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
+    QList<CaissierChange> offerts;
+    for (const auto& c : tous)
+        if (dotation ? c.email != ctx.email : c.role == QStringLiteral("Admin")) offerts.append(c);
+    if (offerts.isEmpty()) {
+        BarreMessage::afficher(this, dotation ? QStringLiteral("Aucun utilisateur à doter") : QStringLiteral("Aucun administrateur trouvé"),
+                               BarreMessage::orange());
+        co_return;
+    }
+    ouvrirFeuille(new FeuilleMouvementCaisse(this, genre, devises, offerts, _idsuc, _nomSuccursale));
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_choisirSuccursale(QPointer<FeuilleMouvementCaisse> f)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    const QString idm = _idm;
+    const bool enLigne = _enLigne;
+    const std::optional<SuccursaleChoice> choix = co_await showSuccursalePicker(this, bdd(), idm, enLigne);
+    if (!moi || !f || !choix) co_return;
+    f->choisirSuccursale(choix->id, choix->nom);
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_enregistrerFeuille(QPointer<FeuilleMouvementCaisse> f)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    if (!f) co_return;
+    const std::optional<double> lu = MouvementsCaisse::lireMontant(f->montantTexte());
+    if (!lu) {
+        BarreMessage::afficher(this, QStringLiteral("Montant invalide"), BarreMessage::orange());
+        co_return;
+    }
+    f->occupe(true);
+    const double montant = *lu;
+    const ContexteCaisse ctx = contexte();
+    const FeuilleMouvementCaisse::Genre genre = f->genre();
+    const QString date = f->date().toString(QStringLiteral("yyyy-MM-dd")), devise = f->devise(), succes = f->texteSucces();
+    // A restitution is recorded in the signed-in user's current branch.
+    const QString idSuc = genre == FeuilleMouvementCaisse::Genre::Restitution ? _idsuc : f->idSuc();
+    const CaissierChange autre = f->autre();
+    QString erreur;
+    std::optional<double> disponible;
+    try {
+        if (genre == FeuilleMouvementCaisse::Genre::Initial) {
+            co_await MouvementsCaisse::enregistrerInitial(ctx, date, devise, idSuc, montant);
+        } else {
+            const bool dotation = genre == FeuilleMouvementCaisse::Genre::Dotation;
+            co_await MouvementsCaisse::enregistrerTransfert(ctx, dotation, date, devise, idSuc, autre, montant);
+        }
+    } catch (const FondsInsuffisants& e) {
+        disponible = e.solde();
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (disponible || !erreur.isEmpty()) {
+        if (f) f->occupe(false);
+        if (!ecranToujoursAffiche(this)) co_return;
+        if (disponible)
+            BarreMessage::afficher(this, QStringLiteral("Fonds insuffisants (disponible : ") + nombres::montantAuPlusDeuxDecimales(*disponible) + QLatin1Char(')'),
+                                   BarreMessage::rouge());
+        else
+            BarreMessage::afficher(this, QStringLiteral("Erreur: Exception: ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    if (f) f->fermer();
+    if (!ecranToujoursAffiche(this)) co_return;
+    BarreMessage::afficher(this, succes, BarreMessage::vert());
+    _load();
 }
 }

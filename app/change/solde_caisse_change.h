@@ -1,13 +1,17 @@
 #pragma once
+#include "change/feuille_mouvement_caisse.h"
+#include "change/mouvements_caisse.h"
 #include "components/ecran_module.h"
 #include "services/api_http.h"
 #include "services/sqlite_db.h"
 #include <QJsonValue>
+#include <QPointer>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
@@ -28,6 +32,13 @@ public:
     QCoro::Task<> _load();
     QCoro::Task<> _loadSoldes();
 
+    // The hand-entered movements: each opens its sheet once its lists are loaded.
+    QCoro::Task<> _openInitialForm();
+    QCoro::Task<> _openDispatchForm();
+    QCoro::Task<> _openRestitutionForm();
+    // The sheet open now, if any.
+    FeuilleMouvementCaisse* feuille() const { return _feuille; }
+
     // Reads an answer of the ledger's script: the JSON value, or throws with a French message.
     static QJsonValue _decode(const ReponseApi& reponse);
     // The local balances per branch, cashier and currency of the merchant; one cashier's rows
@@ -38,6 +49,13 @@ public:
 
 private:
     void montrer();
+    ContexteCaisse contexte() const;
+    QWidget* rangeeActions(QWidget* parent);
+    QPushButton* boutonAction(QWidget* parent, const QString& texte, const QString& nom, const QString& icone, const QString& couleur);
+    void ouvrirFeuille(FeuilleMouvementCaisse* f);
+    QCoro::Task<> _enregistrerFeuille(QPointer<FeuilleMouvementCaisse> f);
+    QCoro::Task<> _ouvrirTransfert(FeuilleMouvementCaisse::Genre genre);
+    QCoro::Task<> _choisirSuccursale(QPointer<FeuilleMouvementCaisse> f);
     ChampsFormulaire champsSoldes() const;
     // The cashier whose balances are shown; empty for an administrator (all of them).
     QString caissierVu() const;
@@ -54,5 +72,6 @@ private:
     QFrame* _barreErreur = nullptr;
     QLabel* _texteErreur = nullptr;
     QTimer* _minuterieErreur = nullptr;
+    QPointer<FeuilleMouvementCaisse> _feuille;
 };
 }
