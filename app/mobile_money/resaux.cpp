@@ -67,6 +67,14 @@ QLineEdit* champNommeReseaux(QWidget* parent, const QString& nom, const QString&
     return e;
 }
 
+// The visible title of an entry of the operation form, which stays when the entry is filled.
+QLabel* etiquetteChampReseaux(QLineEdit* champ, QWidget* parent)
+{
+    auto* l = new QLabel(champ->accessibleName(), parent);
+    l->setBuddy(champ);
+    return l;
+}
+
 QComboBox* choixNommeReseaux(QWidget* parent, const QString& nom, const QString& libelle)
 {
     auto* c = new QComboBox(parent);
@@ -473,17 +481,21 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     v->addWidget(_choixType);
     _oMontant = champNommeReseaux(contenu, QStringLiteral("champMontant"), QStringLiteral("Montant *"));
     change::filtreDecimal(_oMontant);
+    v->addWidget(etiquetteChampReseaux(_oMontant, contenu));
     v->addWidget(_oMontant);
     v->addWidget(new QLabel(QStringLiteral("Devise *"), contenu));
     _choixDevise = choixNommeReseaux(contenu, QStringLiteral("choixDevise"), QStringLiteral("Devise *"));
     _choixDevise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
     v->addWidget(_choixDevise);
     _oReference = champNommeReseaux(contenu, QStringLiteral("champReference"), QStringLiteral("ID Trans réseau (facultatif)"));
+    v->addWidget(etiquetteChampReseaux(_oReference, contenu));
     v->addWidget(_oReference);
     _oClient = champNommeReseaux(contenu, QStringLiteral("champClient"), QStringLiteral("Nom du client"));
+    v->addWidget(etiquetteChampReseaux(_oClient, contenu));
     v->addWidget(_oClient);
     _oTelephone = champNommeReseaux(contenu, QStringLiteral("champTelephone"), QStringLiteral("Téléphone client"));
     _oTelephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    v->addWidget(etiquetteChampReseaux(_oTelephone, contenu));
     v->addWidget(_oTelephone);
 
     _boiteFrais = new QWidget(contenu);
@@ -492,6 +504,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     _oPourcentage = champNommeReseaux(_boiteFrais, QStringLiteral("champPourcentageOperation"), QStringLiteral("Pourcentage de retrait (%)"));
     change::filtreDecimal(_oPourcentage);
     _oPourcentage->setText(nombres::reelCourt(reseau.value(QStringLiteral("pourcentage_retrait")).toDouble()));
+    bf->addWidget(etiquetteChampReseaux(_oPourcentage, _boiteFrais));
     bf->addWidget(_oPourcentage);
     auto* cadre = new QFrame(_boiteFrais);
     cadre->setStyleSheet(QStringLiteral("QFrame{background:#F5F5F5;border-radius:6px;}"));
