@@ -3,6 +3,7 @@
 // cash-ledger movements, locally and online.
 #include "mobile_money/resaux.h"
 #include "outils_agent.h"
+#include "services/caisse_change_service.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -350,5 +351,27 @@ TEST_F(Reseaux, RepeatedInsertOfOneKeyIsStoredOnce)
     EXPECT_EQ(attendre(poster()).value("status").toString(), "success");
     EXPECT_EQ(attendre(poster()).value("status").toString(), "success");
     EXPECT_EQ(demo::nombreEnregistrements(serveur(), "operations_mobile_money", "M1"), 1);
+}
+}
+
+namespace {
+TEST_F(Reseaux, OnlineRefusalsSayWhatWasNotRecorded)
+{
+    enLigne();
+    demo::stockerLignes(serveur(), "resaux", "M1",
+                        {QJsonObject{{"libelle", "Orange"}, {"pourcentage", "1"}, {"idm", "M1"}, {"status", "0"}, {"iu", "R0"}, {"id_serveur", 1}}});
+    auto* e = ouvrir();
+    // A refused movement leaves the deposit standing and says so.
+    serveur().forcer(CaisseChangeService::script(), demo::Reponse::erreur("Caisse fermée"));
+    operation(e, "Orange", "DEPOT", "20", "USD", "Kabila");
+    EXPECT_EQ(demo::nombreEnregistrements(serveur(), "operations_mobile_money", "M1"), 1);
+    EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Mouvement de caisse non enregistré (DEPOT) : Caisse fermée"))) << f->messages().join("|").toStdString();
+    EXPECT_FALSE(f->aAffiche(QString::fromUtf8("Dépôt enregistré avec succès")));
+    // A refused row is an error; nothing follows it.
+    serveur().forcer("/zolt/mob/api_operations_mobile_money.php", demo::Reponse::erreur("Réseau suspendu"));
+    operation(e, "Orange", "DEPOT", "30", "USD", "Kabila");
+    EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Erreur: Réseau suspendu"))) << f->messages().join("|").toStdString();
+    EXPECT_EQ(postes(CaisseChangeService::script(), "add_mouvement").size(), 1);
+    EXPECT_FALSE(e->chargement());
 }
 }
