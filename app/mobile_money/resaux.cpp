@@ -1,4 +1,5 @@
 #include "mobile_money/resaux.h"
+#include "mobile_money/impression_operation.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -712,5 +713,7 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
     else
         change::_showSnackbar(this, retrait ? QStringLiteral("Retrait enregistré avec succès") : QStringLiteral("Dépôt enregistré avec succès"), BarreMessage::vert());
     emit operationEnregistree(recu);
+    if (!ecranToujoursAffiche(this)) co_return;
+    if (auto* nav = navigateurDe(this)) nav->push(new ImpressionOperation(recu));
 }
 }

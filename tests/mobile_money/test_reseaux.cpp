@@ -68,6 +68,11 @@ protected:
         if (!pourcentage.isNull()) saisir(feuille, "champPourcentageOperation", pourcentage);
         cliquer(feuille, "boutonEnregistrerOperation");
         ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+        // A recorded operation opens its receipt over the list; back to the list.
+        if (f->courant() != e) {
+            EXPECT_EQ(f->route(), "ImpressionOperation");
+            f->nav->pop();
+        }
     }
     static Lignes operations() { return requete("SELECT * FROM operations_mobile_money ORDER BY id"); }
     static Lignes mouvements() { return requete("SELECT * FROM caisse_change WHERE type <> 'INITIAL' ORDER BY id"); }
