@@ -45,7 +45,9 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent)
     auto* changes = tuile(QStringLiteral("Changes"), QStringLiteral("currency_exchange"), QStringLiteral("tuileChanges"), this);
     auto* devises = tuile(QStringLiteral("Devises"), QStringLiteral("attach_money"), QStringLiteral("tuileDevises"), this);
     grille->addWidget(changes, 0, 0);
+    auto* reseaux = tuile(QStringLiteral("Réseaux"), QStringLiteral("hub"), QStringLiteral("tuileReseaux"), this);
     grille->addWidget(devises, 0, 1);
+    grille->addWidget(reseaux, 0, 2);
     c->addLayout(grille);
 
     _carteSolde = new QFrame(this);
@@ -72,6 +74,7 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent)
 
     connect(changes, &QPushButton::clicked, this, [this] { ouvrirAPlace(QStringLiteral("ChangeServicesPage")); });
     connect(devises, &QPushButton::clicked, this, [this] { ouvrirAPlace(QStringLiteral("DevisesPage")); });
+    connect(reseaux, &QPushButton::clicked, this, [this] { ouvrirAPlace(QStringLiteral("ReseauxPage")); });
     connect(ouvrir, &QPushButton::clicked, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SoldeCaisseChangePage")));
     });

@@ -1,12 +1,14 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "mobile_money/ecrans_mobile_money.h"
+#include "mobile_money/resaux.h"
 
 namespace zolt {
 namespace {
 
 const EcransDuDomaine ecransMobileMoney{
     ecran<DashboardMobileMoney>("DashboardMobileMoney"),
+    ecran<ReseauxPage>("ReseauxPage"),
     ecranProvisoire<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
 };
 }

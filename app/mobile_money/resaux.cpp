@@ -1,0 +1,719 @@
+#include "mobile_money/resaux.h"
+#include "mobile_money/impression_operation.h"
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/navigateur.h"
+#include "components/registre_ecrans.h"
+#include "epargne_credit/rapports_epargne.h"
+#include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
+#include "services/caisse_change_service.h"
+#include "services/database_service.h"
+#include "services/nombres.h"
+#include "services/preferences_service.h"
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt {
+
+namespace {
+const QString scriptResaux = QStringLiteral("/zolt/mob/api_resaux.php");
+const QString scriptOperationsMM = QStringLiteral("/zolt/mob/api_operations_mobile_money.php");
+const QString tableOperationsMM = QStringLiteral("operations_mobile_money");
+
+QString prefReseaux(const char* cle) { return prefs().texte(QString::fromLatin1(cle)); }
+QString erreurReseaux(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// A row value as a form field: reals with at least one decimal ("1000.0"), null as empty.
+QString champOperation(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double) return nombres::reelCourt(v.toDouble());
+    return change::texte(v);
+}
+
+// The operation row's columns in the order they are posted.
+const QStringList& colonnesOperationMM()
+{
+    static const QStringList c{QStringLiteral("reseau"),      QStringLiteral("date_operation"),   QStringLiteral("operation"),
+                               QStringLiteral("montant"),     QStringLiteral("devise"),           QStringLiteral("id_reseau"),
+                               QStringLiteral("iu"),          QStringLiteral("user"),             QStringLiteral("nom_user"),
+                               QStringLiteral("idm"),         QStringLiteral("id_suc"),           QStringLiteral("client"),
+                               QStringLiteral("tel_client"),  QStringLiteral("idtrans_reseau"),   QStringLiteral("montant_retrait"),
+                               QStringLiteral("pourcentage_retrait"), QStringLiteral("iu_retrait"), QStringLiteral("status")};
+    return c;
+}
+
+QLineEdit* champNommeReseaux(QWidget* parent, const QString& nom, const QString& libelle)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    e->setPlaceholderText(libelle);
+    return e;
+}
+
+// The visible title of an entry of the operation form, which stays when the entry is filled.
+QLabel* etiquetteChampReseaux(QLineEdit* champ, QWidget* parent)
+{
+    auto* l = new QLabel(champ->accessibleName(), parent);
+    l->setBuddy(champ);
+    return l;
+}
+
+QComboBox* choixNommeReseaux(QWidget* parent, const QString& nom, const QString& libelle)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(nom);
+    c->setAccessibleName(libelle);
+    return c;
+}
+}
+
+ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxPage"), QStringLiteral("Réseaux"), parent)
+{
+    _enLigne = prefReseaux("internet_only") == QStringLiteral("oui");
+    _role = prefReseaux("role");
+    ajouterAction(new Logo(35));
+    QVBoxLayout* c = change::corpsVide(this);
+    _champRecherche = change::champRecherche(this, QStringLiteral("Rechercher un réseau..."));
+    c->addWidget(_champRecherche);
+
+    _formulaire = new QFrame(this);
+    _formulaire->setObjectName(QStringLiteral("formulaireReseau"));
+    _formulaire->setStyleSheet(QStringLiteral("QFrame#formulaireReseau{border:1px solid #BBDEFB;border-radius:8px;background:#F5F9FF;}"));
+    auto* f = new QVBoxLayout(_formulaire);
+    auto* entete = new QHBoxLayout;
+    _titreFormulaire = new QLabel(_formulaire);
+    _titreFormulaire->setObjectName(QStringLiteral("titreFormulaire"));
+    QFont gras = _titreFormulaire->font();
+    gras.setBold(true);
+    _titreFormulaire->setFont(gras);
+    entete->addWidget(_titreFormulaire, 1);
+    auto* fermer = new QToolButton(_formulaire);
+    fermer->setObjectName(QStringLiteral("fermerFormulaire"));
+    fermer->setAccessibleName(QStringLiteral("Fermer"));
+    poserIcone(fermer, QStringLiteral("close"));
+    entete->addWidget(fermer);
+    f->addLayout(entete);
+    _champLibelle = champNommeReseaux(_formulaire, QStringLiteral("champLibelle"), QStringLiteral("Libellé du réseau *"));
+    f->addWidget(_champLibelle);
+    auto* ligneP = new QHBoxLayout;
+    _champPourcentage = champNommeReseaux(_formulaire, QStringLiteral("champPourcentage"), QStringLiteral("Pourcentage de retrait *"));
+    change::filtreDecimal(_champPourcentage);
+    ligneP->addWidget(_champPourcentage, 1);
+    ligneP->addWidget(new QLabel(QStringLiteral("%"), _formulaire));
+    f->addLayout(ligneP);
+    auto* boutons = new QHBoxLayout;
+    _enregistrer = change::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
+    _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
+    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
+    boutons->addWidget(_enregistrer);
+    boutons->addWidget(annuler);
+    boutons->addStretch(1);
+    f->addLayout(boutons);
+    _formulaire->hide();
+    c->addWidget(_formulaire);
+
+    _liste = change::zoneListe(this, QStringLiteral("listeReseaux"), QStringLiteral("Réseaux"), QStringLiteral("hub"),
+                               {QStringLiteral("Réseau"), QStringLiteral("Frais de retrait")});
+    _vue = _liste.vue;
+    c->addWidget(_liste.pages, 1);
+
+    auto* actions = new QHBoxLayout;
+    _operation = change::boutonNomme(QStringLiteral("Nouvelle opération"), QStringLiteral("boutonOperation"), this);
+    _modifier = change::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
+    _supprimer = change::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
+    _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
+    for (auto* b : {_operation, _modifier, _supprimer}) {
+        b->setEnabled(false);
+        actions->addWidget(b);
+    }
+    actions->addStretch(1);
+    _ajouter = change::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
+    poserIcone(_ajouter, QStringLiteral("add"), QColor(Qt::white));
+    _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
+    actions->addWidget(_ajouter);
+    c->addLayout(actions);
+
+    connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+        _recherche = t;
+        _filterReseaux();
+    });
+    connect(_enregistrer, &QPushButton::clicked, this, [this] { _saveReseau(); });
+    connect(annuler, &QPushButton::clicked, this, [this] {
+        _formulaire->hide();
+        _resetForm();
+        montrer();
+    });
+    connect(fermer, &QToolButton::clicked, annuler, &QPushButton::click);
+    connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
+    connect(_modifier, &QPushButton::clicked, this, [this] {
+        if (auto r = choisi()) _showForm(*r);
+    });
+    connect(_supprimer, &QPushButton::clicked, this, [this] {
+        if (auto r = choisi()) _deleteReseau(r->value(QStringLiteral("id")).toInt());
+    });
+    connect(_operation, &QPushButton::clicked, this, [this] {
+        if (auto r = choisi()) _openOperationForm(*r);
+    });
+    connect(_vue, &QTableView::activated, this, [this] {
+        if (auto r = choisi()) _openOperationForm(*r);
+    });
+    connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
+    change::menuLigne(_vue, QStringLiteral("menuReseau"), _modifier, _supprimer);
+
+    montrer();
+    QTimer::singleShot(0, this, [this] { _ouvrir(); });
+}
+
+QCoro::Task<> ReseauxPage::_ouvrir()
+{
+    QPointer<ReseauxPage> moi(this);
+    if (!_enLigne) {
+        co_await ensureMobileMoneyTableColumns();
+        if (!moi) co_return;
+    }
+    co_await _loadReseaux();
+}
+
+bool ReseauxPage::formulaireVisible() const { return !_formulaire->isHidden(); }
+
+QVariantMap ReseauxPage::normaliserReseau(const QVariantMap& brut)
+{
+    QVariantMap r = brut;
+    const QVariant id = brut.value(QStringLiteral("id"));
+    if (id.typeId() == QMetaType::QString) r.insert(QStringLiteral("id"), id.toString().trimmed().toInt());
+    QVariant p = brut.value(QStringLiteral("pourcentage_retrait"));
+    if (!p.isValid() || p.isNull() || change::texte(p).isEmpty()) p = brut.value(QStringLiteral("pourcentage"));
+    r.insert(QStringLiteral("pourcentage_retrait"), (!p.isValid() || p.isNull()) ? 0.0 : change::nombre(p));
+    return r;
+}
+
+double ReseauxPage::fraisRetrait(double montant, double pourcentage) { return montant * pourcentage / 100.0; }
+
+QCoro::Task<QJsonObject> ReseauxPage::_postResaux(ChampsFormulaire champs, int secondes, bool unique)
+{
+    co_return co_await change::_postTo(scriptResaux, champs, secondes, unique);
+}
+
+QCoro::Task<QJsonObject> ReseauxPage::_postOperations(ChampsFormulaire champs, int secondes, bool unique)
+{
+    co_return co_await change::_postTo(scriptOperationsMM, champs, secondes, unique);
+}
+
+void ReseauxPage::setChargement(bool oui)
+{
+    _chargement = oui;
+    montrer();
+}
+
+std::optional<QVariantMap> ReseauxPage::choisi() const
+{
+    const QModelIndexList l = _vue->selectionModel()->selectedRows();
+    if (l.isEmpty() || l.first().row() >= _filtres.size()) return std::nullopt;
+    return _filtres.at(l.first().row());
+}
+
+void ReseauxPage::montrer()
+{
+    _liste.montrer(_chargement, _recherche.isEmpty() ? QStringLiteral("Aucun réseau") : QStringLiteral("Aucun résultat"));
+    _ajouter->setVisible(_formulaire->isHidden());
+    const bool un = choisi().has_value() && !_chargement;
+    for (auto* b : {_operation, _modifier, _supprimer}) b->setEnabled(un);
+}
+
+QCoro::Task<> ReseauxPage::ensureMobileMoneyTableColumns()
+{
+    static const QList<QPair<QString, QString>> colonnes{{QStringLiteral("idtrans_reseau"), QStringLiteral("TEXT")},
+                                                         {QStringLiteral("montant_retrait"), QStringLiteral("REAL")},
+                                                         {QStringLiteral("pourcentage_retrait"), QStringLiteral("REAL")},
+                                                         {QStringLiteral("iu_retrait"), QStringLiteral("TEXT")}};
+    QPointer<ReseauxPage> moi(this);
+    co_await bdd().database();
+    if (!moi) co_return;
+    QSet<QString> presentes;
+    try {
+        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(operations_mobile_money)"))) presentes.insert(change::texte(l.value(QStringLiteral("name"))));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur lecture des colonnes : ") + erreurReseaux(e));
+        co_return;
+    }
+    for (const auto& [nom, type] : colonnes) {
+        if (presentes.contains(nom)) {
+            journal(QStringLiteral("La colonne ") + nom + QStringLiteral(" existe déjà"));
+            continue;
+        }
+        try {
+            bdd().execute(QStringLiteral("ALTER TABLE operations_mobile_money ADD COLUMN ") + nom + QLatin1Char(' ') + type);
+            journal(QStringLiteral("Colonne ") + nom + QStringLiteral(" ajoutée avec succès"));
+        } catch (const std::exception& e) {
+            journal(QStringLiteral("Erreur lors de l'ajout de la colonne ") + nom + QStringLiteral(" : ") + erreurReseaux(e));
+        }
+    }
+}
+
+void ReseauxPage::_filterReseaux()
+{
+    const QString r = _recherche.toLower();
+    _filtres.clear();
+    for (const QVariantMap& d : _reseaux)
+        if (r.isEmpty() || change::texte(d.value(QStringLiteral("libelle"))).toLower().contains(r)) _filtres.append(d);
+    _liste.modele->removeRows(0, _liste.modele->rowCount());
+    for (const QVariantMap& d : _filtres) {
+        auto* nom = new QStandardItem(icone(QStringLiteral("hub")), change::texte(d.value(QStringLiteral("libelle"))));
+        QFont gras = nom->font();
+        gras.setBold(true);
+        nom->setFont(gras);
+        auto* pct = new QStandardItem(nombres::reelCourt(d.value(QStringLiteral("pourcentage_retrait")).toDouble()) + QStringLiteral("%"));
+        _liste.modele->appendRow({nom, pct});
+    }
+    montrer();
+}
+
+QCoro::Task<> ReseauxPage::_loadReseaux()
+{
+    QPointer<ReseauxPage> moi(this);
+    setChargement(true);
+    const QString idm = prefReseaux("idm");
+    try {
+        QList<QVariantMap> lignes;
+        if (_enLigne) {
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
+            const QJsonObject r = co_await _postResaux(champs);
+            if (!moi) co_return;
+            for (const auto& v : r.value(QStringLiteral("data")).toArray()) lignes.append(normaliserReseau(v.toObject().toVariantMap()));
+        } else {
+            co_await bdd().database();
+            if (!moi) co_return;
+            for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM resaux WHERE status = '0' AND idm = ? ORDER BY id DESC"), {idm}))
+                lignes.append(normaliserReseau(l));
+        }
+        _reseaux = lignes;
+        _chargement = false;
+        _filterReseaux();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur chargement réseaux: ") + erreurReseaux(e));
+        if (!moi) co_return;
+        setChargement(false);
+        change::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurReseaux(e), BarreMessage::rouge());
+    }
+}
+
+void ReseauxPage::_resetForm()
+{
+    _champLibelle->clear();
+    _champPourcentage->clear();
+    _idEdite.reset();
+}
+
+void ReseauxPage::_showForm(const std::optional<QVariantMap>& reseau)
+{
+    _resetForm();
+    if (reseau) {
+        _idEdite = reseau->value(QStringLiteral("id")).toInt();
+        _champLibelle->setText(change::texte(reseau->value(QStringLiteral("libelle"))));
+        _champPourcentage->setText(nombres::reelCourt(reseau->value(QStringLiteral("pourcentage_retrait")).toDouble()));
+    }
+    const bool ajout = !_idEdite;
+    _titreFormulaire->setText(ajout ? QStringLiteral("Ajouter un réseau") : QStringLiteral("Modifier le réseau"));
+    _enregistrer->setText(ajout ? QStringLiteral("AJOUTER") : QStringLiteral("MODIFIER"));
+    _enregistrer->setAccessibleName(_enregistrer->text());
+    _formulaire->show();
+    _champLibelle->setFocus();
+    montrer();
+}
+
+QCoro::Task<bool> ReseauxPage::_libelleExists(QString libelle, std::optional<int> idEdite)
+{
+    if (_enLigne) {
+        for (const QVariantMap& d : _reseaux)
+            if (change::texte(d.value(QStringLiteral("libelle"))) == libelle && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
+        co_return false;
+    }
+    co_await bdd().database();
+    QString sql = QStringLiteral("SELECT COUNT(*) as count FROM resaux WHERE libelle = ? AND idm = ? AND status = '0'");
+    QVariantList args{libelle, prefReseaux("idm")};
+    if (idEdite) {
+        sql += QStringLiteral(" AND id != ?");
+        args.append(*idEdite);
+    }
+    co_return bdd().rawQuery(sql, args).value(0).value(QStringLiteral("count")).toInt() > 0;
+}
+
+QCoro::Task<> ReseauxPage::_saveReseau()
+{
+    QPointer<ReseauxPage> moi(this);
+    if (_occupe) co_return;
+    const QString libelle = _champLibelle->text().trimmed();
+    if (libelle.isEmpty()) {
+        change::_showSnackbar(this, QStringLiteral("Le libellé est requis"), BarreMessage::orange());
+        co_return;
+    }
+    bool lu = false;
+    const double pourcentage = _champPourcentage->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
+    if (!lu || pourcentage < 0) {
+        change::_showSnackbar(this, QStringLiteral("Pourcentage de retrait invalide"), BarreMessage::orange());
+        co_return;
+    }
+    _occupe = true;
+    setChargement(true);
+    const QString idm = prefReseaux("idm");
+    const std::optional<int> idEdite = _idEdite;
+    try {
+        const bool existe = co_await _libelleExists(libelle, idEdite);
+        if (!moi) co_return;
+        if (existe) {
+            _occupe = false;
+            setChargement(false);
+            change::_showSnackbar(this, QStringLiteral("Ce réseau existe déjà"), BarreMessage::orange());
+            co_return;
+        }
+        QVariantMap ligne{{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage},
+                          {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")}};
+        if (!idEdite) {
+            const QString iu = change::_generateIU();
+            if (_enLigne) {
+                const ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage), "idm",
+                                                         idm, "id_suc", prefReseaux("idsuc"), "iu", iu, "status", QStringLiteral("0"));
+                co_await _postResaux(champs, 15, true);
+                if (!moi) co_return;
+            } else {
+                ligne.insert(QStringLiteral("iu"), iu);
+                bdd().insert(QStringLiteral("resaux"), ligne);
+            }
+            change::_showSnackbar(this, QStringLiteral("Réseau ajouté avec succès"), BarreMessage::vert());
+        } else {
+            if (_enLigne) {
+                const ChampsFormulaire champs =
+                        champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage));
+                co_await _postResaux(champs, 15, true);
+                if (!moi) co_return;
+            } else {
+                bdd().update(QStringLiteral("resaux"), ligne, QStringLiteral("id = ?"), {*idEdite});
+            }
+            change::_showSnackbar(this, QStringLiteral("Réseau modifié avec succès"), change::bleu);
+        }
+        _occupe = false;
+        _formulaire->hide();
+        _resetForm();
+        co_await _loadReseaux();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur sauvegarde: ") + erreurReseaux(e));
+        if (!moi) co_return;
+        _occupe = false;
+        setChargement(false);
+        change::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
+    }
+}
+
+QCoro::Task<> ReseauxPage::_deleteReseau(int id)
+{
+    QPointer<ReseauxPage> moi(this);
+    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionReseau"), QStringLiteral("Confirmer la suppression"),
+                                                          QStringLiteral("Supprimer ce réseau ?"));
+    if (!moi || !oui) co_return;
+    setChargement(true);
+    try {
+        if (_enLigne) {
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
+            co_await _postResaux(champs, 10, true);
+            if (!moi) co_return;
+        } else {
+            co_await bdd().database();
+            if (!moi) co_return;
+            bdd().rawUpdate(QStringLiteral("UPDATE resaux SET status = '1', etat = 'no' WHERE id = ?"), {id});
+            AutoSyncService::instance().notifyWrite(QStringLiteral("resaux"));
+        }
+        change::_showSnackbar(this, QStringLiteral("Réseau supprimé"), BarreMessage::vert());
+        co_await _loadReseaux();
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        setChargement(false);
+        change::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurReseaux(e), BarreMessage::rouge());
+    }
+}
+
+// ---- The agent's operation ----
+
+void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
+{
+    _type = QStringLiteral("DEPOT");
+    _devise = QStringLiteral("FC");
+    _frais = 0;
+    _total = 0;
+    if (_feuilleOperation) _feuilleOperation->fermer();
+    auto* f = new FeuilleBas(this, 0.8, QStringLiteral("feuilleOperation"));
+    _feuilleOperation = f;
+    auto* externe = new QVBoxLayout(f->panneau());
+    auto* defile = new QScrollArea(f->panneau());
+    defile->setWidgetResizable(true);
+    defile->setFrameShape(QFrame::NoFrame);
+    auto* contenu = new QWidget(defile);
+    defile->setWidget(contenu);
+    externe->addWidget(defile);
+    auto* v = new QVBoxLayout(contenu);
+    auto* titre = new QLabel(QStringLiteral("Nouvelle opération - ") + change::texte(reseau.value(QStringLiteral("libelle"))), contenu);
+    titre->setObjectName(QStringLiteral("titreFeuille"));
+    QFont gras = titre->font();
+    gras.setBold(true);
+    titre->setFont(gras);
+    v->addWidget(titre);
+
+    v->addWidget(new QLabel(QStringLiteral("Type d'opération *"), contenu));
+    _choixType = choixNommeReseaux(contenu, QStringLiteral("choixType"), QStringLiteral("Type d'opération *"));
+    _choixType->addItem(QStringLiteral("DÉPOT"), QStringLiteral("DEPOT"));
+    _choixType->addItem(QStringLiteral("RETRAIT"), QStringLiteral("RETRAIT"));
+    v->addWidget(_choixType);
+    _oMontant = champNommeReseaux(contenu, QStringLiteral("champMontant"), QStringLiteral("Montant *"));
+    change::filtreDecimal(_oMontant);
+    v->addWidget(etiquetteChampReseaux(_oMontant, contenu));
+    v->addWidget(_oMontant);
+    v->addWidget(new QLabel(QStringLiteral("Devise *"), contenu));
+    _choixDevise = choixNommeReseaux(contenu, QStringLiteral("choixDevise"), QStringLiteral("Devise *"));
+    _choixDevise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+    v->addWidget(_choixDevise);
+    _oReference = champNommeReseaux(contenu, QStringLiteral("champReference"), QStringLiteral("ID Trans réseau (facultatif)"));
+    v->addWidget(etiquetteChampReseaux(_oReference, contenu));
+    v->addWidget(_oReference);
+    _oClient = champNommeReseaux(contenu, QStringLiteral("champClient"), QStringLiteral("Nom du client"));
+    v->addWidget(etiquetteChampReseaux(_oClient, contenu));
+    v->addWidget(_oClient);
+    _oTelephone = champNommeReseaux(contenu, QStringLiteral("champTelephone"), QStringLiteral("Téléphone client"));
+    _oTelephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    v->addWidget(etiquetteChampReseaux(_oTelephone, contenu));
+    v->addWidget(_oTelephone);
+
+    _boiteFrais = new QWidget(contenu);
+    auto* bf = new QVBoxLayout(_boiteFrais);
+    bf->setContentsMargins(0, 0, 0, 0);
+    _oPourcentage = champNommeReseaux(_boiteFrais, QStringLiteral("champPourcentageOperation"), QStringLiteral("Pourcentage de retrait (%)"));
+    change::filtreDecimal(_oPourcentage);
+    _oPourcentage->setText(nombres::reelCourt(reseau.value(QStringLiteral("pourcentage_retrait")).toDouble()));
+    bf->addWidget(etiquetteChampReseaux(_oPourcentage, _boiteFrais));
+    bf->addWidget(_oPourcentage);
+    auto* cadre = new QFrame(_boiteFrais);
+    cadre->setStyleSheet(QStringLiteral("QFrame{background:#F5F5F5;border-radius:6px;}"));
+    auto* cf = new QVBoxLayout(cadre);
+    _texteFrais = new QLabel(cadre);
+    _texteFrais->setObjectName(QStringLiteral("texteFrais"));
+    _texteFrais->setStyleSheet(QStringLiteral("color:#D32F2F;font-weight:bold;"));
+    _texteTotal = new QLabel(cadre);
+    _texteTotal->setObjectName(QStringLiteral("texteTotal"));
+    _texteTotal->setStyleSheet(QStringLiteral("color:#2E7D32;font-weight:bold;"));
+    cf->addWidget(_texteFrais);
+    cf->addWidget(_texteTotal);
+    bf->addWidget(cadre);
+    v->addWidget(_boiteFrais);
+
+    auto* boutons = new QHBoxLayout;
+    auto* enregistrer = change::boutonNomme(QStringLiteral("ENREGISTRER"), QStringLiteral("boutonEnregistrerOperation"), contenu);
+    enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
+    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerOperation"), contenu);
+    boutons->addWidget(enregistrer);
+    boutons->addWidget(annuler);
+    boutons->addStretch(1);
+    v->addLayout(boutons);
+    v->addStretch(1);
+
+    connect(_choixType, &QComboBox::currentIndexChanged, f, [this] {
+        _type = _choixType->currentData().toString();
+        _recalculerFrais();
+    });
+    connect(_choixDevise, &QComboBox::currentTextChanged, f, [this](const QString& d) {
+        _devise = d;
+        _recalculerFrais();
+    });
+    connect(_oMontant, &QLineEdit::textChanged, f, [this] { _recalculerFrais(); });
+    connect(_oPourcentage, &QLineEdit::textChanged, f, [this] { _recalculerFrais(); });
+    connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
+    // The sheet closes first; the recording runs on the screen, which outlives the sheet.
+    connect(enregistrer, &QPushButton::clicked, this, [this, reseau] {
+        if (_feuilleOperation) _feuilleOperation->fermer();
+        _enregistrerOperation(reseau);
+    });
+    _recalculerFrais();
+    f->ouvrir();
+    _oMontant->setFocus();
+}
+
+void ReseauxPage::_recalculerFrais()
+{
+    if (_type != QStringLiteral("RETRAIT")) {
+        _frais = 0;
+        _total = 0;
+    } else {
+        const double montant = _oMontant ? change::lireNombre(_oMontant->text()) : 0;
+        const double pourcentage = _oPourcentage ? change::lireNombre(_oPourcentage->text()) : 0;
+        _frais = fraisRetrait(montant, pourcentage);
+        _total = montant + _frais;
+    }
+    if (_boiteFrais) _boiteFrais->setVisible(_type == QStringLiteral("RETRAIT"));
+    if (_texteFrais) _texteFrais->setText(QStringLiteral("Frais de retrait : ") + change::montant(_frais) + QLatin1Char(' ') + _devise);
+    if (_texteTotal) _texteTotal->setText(QStringLiteral("Total à débiter : ") + change::montant(_total) + QLatin1Char(' ') + _devise);
+}
+
+QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
+{
+    QPointer<ReseauxPage> moi(this);
+    if (_occupe) co_return;
+    const double montant = _oMontant ? change::lireNombre(_oMontant->text()) : 0;
+    if (montant <= 0) {
+        change::_showSnackbar(this, QStringLiteral("Montant invalide"), BarreMessage::orange());
+        co_return;
+    }
+    const QString client = _oClient ? _oClient->text().trimmed() : QString();
+    if (client.isEmpty()) {
+        change::_showSnackbar(this, QStringLiteral("Veuillez entrer le nom du client"), BarreMessage::orange());
+        co_return;
+    }
+    const QString type = _type, devise = _devise;
+    const QString telephone = _oTelephone ? _oTelephone->text().trimmed() : QString();
+    const QString reference = _oReference ? _oReference->text().trimmed() : QString();
+    const double pourcentage = type == QStringLiteral("RETRAIT") && _oPourcentage ? change::lireNombre(_oPourcentage->text()) : 0;
+    const double frais = type == QStringLiteral("RETRAIT") ? fraisRetrait(montant, pourcentage) : 0;
+    _occupe = true;
+    setChargement(true);
+
+    const CaisseCtx ctx = CaisseChangeService::_ctx();
+    const QString idsuc = prefReseaux("idsuc");
+    const QString jour = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString nomReseau = change::texte(reseau.value(QStringLiteral("libelle")));
+    QVariantMap ligne{{QStringLiteral("reseau"), nomReseau},
+                      {QStringLiteral("date_operation"), jour},
+                      {QStringLiteral("operation"), type},
+                      {QStringLiteral("montant"), montant},
+                      {QStringLiteral("devise"), devise},
+                      {QStringLiteral("id_reseau"), QString::number(reseau.value(QStringLiteral("id")).toInt())},
+                      {QStringLiteral("iu"), change::_generateIU()},
+                      {QStringLiteral("user"), ctx.email},
+                      {QStringLiteral("nom_user"), ctx.nom},
+                      {QStringLiteral("idm"), ctx.idm},
+                      {QStringLiteral("id_suc"), idsuc},
+                      {QStringLiteral("client"), client},
+                      {QStringLiteral("tel_client"), telephone},
+                      {QStringLiteral("idtrans_reseau"), reference.isEmpty() ? QVariant() : QVariant(reference)},
+                      {QStringLiteral("montant_retrait"), type == QStringLiteral("RETRAIT") ? montant : 0.0},
+                      {QStringLiteral("pourcentage_retrait"), type == QStringLiteral("RETRAIT") ? pourcentage : 0.0},
+                      {QStringLiteral("iu_retrait"), QVariant()},
+                      {QStringLiteral("status"), QStringLiteral("0")}};
+    const bool retrait = type == QStringLiteral("RETRAIT");
+    std::optional<QVariantMap> ligneFrais;
+    if (retrait && frais > 0) {
+        QVariantMap lf = ligne;
+        QString cleFrais = change::_generateIU();
+        while (cleFrais == ligne.value(QStringLiteral("iu")).toString()) cleFrais = change::_generateIU();
+        lf.insert(QStringLiteral("iu"), cleFrais);
+        lf.insert(QStringLiteral("operation"), QStringLiteral("FRAIS DE RETRAIT"));
+        lf.insert(QStringLiteral("montant"), frais);
+        lf.insert(QStringLiteral("montant_retrait"), 0.0);
+        lf.insert(QStringLiteral("pourcentage_retrait"), 0.0);
+        lf.insert(QStringLiteral("iu_retrait"), ligne.value(QStringLiteral("iu")));
+        ligneFrais = lf;
+    }
+    struct Mouvement {
+        QString libelle, reference, sens, type;
+        double montant;
+    };
+    QList<Mouvement> mouvements;
+    if (retrait) {
+        mouvements.append({QStringLiteral("Retrait ") + nomReseau, ligne.value(QStringLiteral("iu")).toString(), QStringLiteral("sortie"), QStringLiteral("RETRAIT"), montant});
+        if (ligneFrais)
+            mouvements.append({QStringLiteral("Frais retrait ") + nomReseau, ligneFrais->value(QStringLiteral("iu")).toString(), QStringLiteral("entree"),
+                               QStringLiteral("FRAIS"), frais});
+    } else {
+        mouvements.append({QStringLiteral("Dépôt ") + nomReseau, ligne.value(QStringLiteral("iu")).toString(), QStringLiteral("entree"), QStringLiteral("DEPOT"), montant});
+    }
+    QList<QVariantMap> lignes{ligne};
+    if (ligneFrais) lignes.append(*ligneFrais);
+    QStringList echecsMouvements;
+    try {
+        if (_enLigne) {
+            if (retrait) {
+                const std::optional<QString> refus = co_await CaisseChangeService::bloquerSiFondsInsuffisants(devise, idsuc, montant);
+                if (!moi) co_return;
+                if (refus) {
+                    _occupe = false;
+                    setChargement(false);
+                    change::_showSnackbar(this, *refus, BarreMessage::rouge());
+                    co_return;
+                }
+            }
+            for (int i = 0; i < lignes.size(); ++i) {
+                ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"));
+                for (const QString& k : colonnesOperationMM()) {
+                    const QVariant val = lignes.at(i).value(k);
+                    if (val.isValid() && !val.isNull()) champs.append(qMakePair(k, champOperation(val)));
+                }
+                co_await _postOperations(champs, 15, true);
+                if (!moi) co_return;
+                // Each row's movement follows it; a failed movement is said, the row stands.
+                const Mouvement& m = mouvements.at(i);
+                const std::optional<QString> echec =
+                        co_await CaisseChangeService::enregistrerMouvement(jour, devise, idsuc, m.libelle, m.reference, m.sens, m.montant, m.type);
+                if (!moi) co_return;
+                if (echec) echecsMouvements << *echec;
+            }
+        } else {
+            co_await bdd().database();
+            if (!moi) co_return;
+            // The funds check, the rows and their movements stand or fall together.
+            const std::optional<QString> refus = bdd().transaction([&](Transaction& t) -> std::optional<QString> {
+                if (retrait)
+                    if (auto r = CaisseChangeService::verifierFondsLocal(t, ctx, devise, idsuc, montant)) return r;
+                for (int i = 0; i < lignes.size(); ++i) {
+                    t.insert(tableOperationsMM, lignes.at(i));
+                    const Mouvement& m = mouvements.at(i);
+                    CaisseChangeService::ecrireMouvementLocal(t, ctx, jour, devise, idsuc, m.libelle, m.reference, m.sens, m.montant, m.type);
+                }
+                return std::nullopt;
+            });
+            if (refus) {
+                _occupe = false;
+                setChargement(false);
+                change::_showSnackbar(this, *refus, BarreMessage::rouge());
+                co_return;
+            }
+            AutoSyncService::instance().notifyWrite(tableOperationsMM);
+            AutoSyncService::instance().notifyWrite(QStringLiteral("caisse_change"));
+        }
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur enregistrement: ") + erreurReseaux(e));
+        if (!moi) co_return;
+        _occupe = false;
+        setChargement(false);
+        change::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
+        co_return;
+    }
+    _occupe = false;
+    setChargement(false);
+    QVariantMap recu = ligne;
+    recu.insert(QStringLiteral("type_operation"), type);
+    recu.insert(QStringLiteral("montant_saisi"), montant);
+    recu.insert(QStringLiteral("frais"), frais);
+    if (retrait) recu.insert(QStringLiteral("pourcentage_applique"), pourcentage);
+    recu.insert(QStringLiteral("total"), montant + frais);
+    if (!echecsMouvements.isEmpty())
+        change::_showSnackbar(this, echecsMouvements.join(QLatin1Char('\n')), BarreMessage::orange());
+    else
+        change::_showSnackbar(this, retrait ? QStringLiteral("Retrait enregistré avec succès") : QStringLiteral("Dépôt enregistré avec succès"), BarreMessage::vert());
+    emit operationEnregistree(recu);
+    if (!ecranToujoursAffiche(this)) co_return;
+    if (auto* nav = navigateurDe(this)) nav->push(new ImpressionOperation(recu));
+}
+}

@@ -1,0 +1,100 @@
+#pragma once
+#include "change/outils_change.h"
+#include "components/ecran_module.h"
+#include "components/feuille_bas.h"
+#include <QPointer>
+#include <QVariantMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace zolt {
+
+// The mobile-money networks the agent works with (label and withdrawal fee in percent), and the
+// agent's deposits and withdrawals on one of them: the rows, the fee row of a withdrawal and the
+// cash-ledger movements. Local tables, or the server scripts in online-only mode.
+class ReseauxPage : public EcranModule {
+    Q_OBJECT
+public:
+    explicit ReseauxPage(QWidget* parent = nullptr);
+
+    // A network from the server, read like a local one: a text id as a number, the percentage
+    // from `pourcentage_retrait` or else `pourcentage`, a text percentage read as a number.
+    static QVariantMap normaliserReseau(const QVariantMap& brut);
+    // The withdrawal fee: amount × percentage / 100, unrounded.
+    static double fraisRetrait(double montant, double pourcentage);
+
+    const QList<QVariantMap>& reseaux() const { return _reseaux; }
+    const QList<QVariantMap>& affiches() const { return _filtres; }
+    bool chargement() const { return _chargement; }
+    bool formulaireVisible() const;
+    FeuilleBas* feuilleOperation() const { return _feuilleOperation; }
+    double frais() const { return _frais; }
+    double total() const { return _total; }
+
+    QCoro::Task<> ensureMobileMoneyTableColumns();
+    QCoro::Task<> _loadReseaux();
+    void _showForm(const std::optional<QVariantMap>& reseau = std::nullopt);
+    QCoro::Task<> _saveReseau();
+    QCoro::Task<> _deleteReseau(int id);
+    void _openOperationForm(const QVariantMap& reseau);
+    void _recalculerFrais();
+    QCoro::Task<> _enregistrerOperation(QVariantMap reseau);
+
+    static QCoro::Task<QJsonObject> _postResaux(ChampsFormulaire champs, int secondes = 15, bool unique = false);
+    static QCoro::Task<QJsonObject> _postOperations(ChampsFormulaire champs, int secondes = 15, bool unique = false);
+
+signals:
+    // An operation was recorded; the receipt record of the deposit or withdrawal.
+    void operationEnregistree(const QVariantMap& recu);
+
+private:
+    QCoro::Task<> _ouvrir();
+    void _filterReseaux();
+    void _resetForm();
+    void montrer();
+    void setChargement(bool oui);
+    QCoro::Task<bool> _libelleExists(QString libelle, std::optional<int> idEdite);
+    std::optional<QVariantMap> choisi() const;
+
+    bool _enLigne = false;
+    QString _role;
+    bool _chargement = true;
+    bool _occupe = false;
+    QList<QVariantMap> _reseaux;
+    QList<QVariantMap> _filtres;
+    QString _recherche;
+    std::optional<int> _idEdite;
+
+    QLineEdit* _champRecherche = nullptr;
+    QFrame* _formulaire = nullptr;
+    QLabel* _titreFormulaire = nullptr;
+    QLineEdit* _champLibelle = nullptr;
+    QLineEdit* _champPourcentage = nullptr;
+    QPushButton* _enregistrer = nullptr;
+    QPushButton* _ajouter = nullptr;
+    QPushButton* _modifier = nullptr;
+    QPushButton* _supprimer = nullptr;
+    QPushButton* _operation = nullptr;
+    change::ZoneListe _liste;
+    QTableView* _vue = nullptr;
+
+    // The operation form's values, reset at each opening.
+    QString _type = QStringLiteral("DEPOT");
+    QString _devise = QStringLiteral("FC");
+    double _frais = 0;
+    double _total = 0;
+    QPointer<FeuilleBas> _feuilleOperation;
+    QPointer<QComboBox> _choixType;
+    QPointer<QComboBox> _choixDevise;
+    QPointer<QLineEdit> _oMontant, _oReference, _oClient, _oTelephone, _oPourcentage;
+    QPointer<QWidget> _boiteFrais;
+    QPointer<QLabel> _texteFrais, _texteTotal;
+};
+}

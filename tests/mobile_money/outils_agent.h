@@ -1,0 +1,68 @@
+#pragma once
+#include "fixture.h"
+#include "pilotage_ecrans.h"
+#include "plateforme/horloge.h"
+#include "scripts_sync.h"
+#include "services/database_service.h"
+#include "services/preferences_service.h"
+#include <QJsonObject>
+
+namespace zolt::test {
+
+// A mobile-money agent "agent@mm.cd" (Mbuyi) of merchant "M1", branch "S1", on 18 December 2026
+// at 10:00, with the cash ledger in use and outflows conditioned; local unless a case switches
+// to the server.
+class AgentTest : public ZoltTest {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        ouvrirBase();
+        for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@mm.cd"}, {"nom", "Mbuyi"},
+                                                            {"role", "Caissier"}, {"secteur", "CHANGE ET MOBILE MONEY"},
+                                                            {"gestion_solde_caisse", "oui"}, {"solde_conditionne_sortie", "oui"}})
+            prefs().setString(k, v);
+        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+        serveur().garderRequetes(200);
+    }
+    void TearDown() override
+    {
+        f.reset();
+        Horloge::liberer();
+        ZoltTest::TearDown();
+    }
+    std::unique_ptr<Fenetre> f;
+    template <typename T>
+    T* ouvrirEcran(int largeur = 1366)
+    {
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* e = new T;
+        f->nav->push(e);
+        EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
+        return e;
+    }
+    void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
+    static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }
+    // The agent's cash in that currency, as an opening balance of the ledger.
+    static void caisseLocale(const QString& devise, double montant)
+    {
+        DatabaseService::instance().insert("caisse_change", {{"iu", "INIT" + devise}, {"idm", "M1"}, {"id_suc", "S1"}, {"caissier_iu", "agent@mm.cd"},
+                                                             {"caissier_nom", "Mbuyi"}, {"devise", devise}, {"sens", "entree"}, {"montant", montant},
+                                                             {"type", "INITIAL"}, {"date_operation", "2026-12-17"}, {"status", "0"}});
+    }
+    void caisseServeur(const QString& devise, double montant)
+    {
+        demo::stockerLignes(serveur(), "caisse_change", "M1",
+                            {QJsonObject{{"iu", "SRV" + devise}, {"idm", "M1"}, {"id_suc", "S1"}, {"caissier_iu", "agent@mm.cd"}, {"caissier_nom", "Mbuyi"},
+                                         {"devise", devise}, {"sens", "entree"}, {"montant", QString::number(montant)}, {"type", "INITIAL"},
+                                         {"date_operation", "2026-12-17"}, {"status", "0"}}});
+    }
+    QList<demo::Requete> postes(const QString& script, const QString& action)
+    {
+        QList<demo::Requete> r;
+        for (const auto& q : serveur().requetesVers(script))
+            if (q.champ("action") == action) r.append(q);
+        return r;
+    }
+};
+}
