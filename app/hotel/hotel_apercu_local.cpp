@@ -15,16 +15,19 @@ namespace {
 QString jourApercuSql(const QDate& j) { return j.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // Whether the column holds an instant in one of the forms the application writes ("yyyy-MM-dd",
-// with "THH:mm:ss", with ".zzz"), of a real day and time: only such a text may be left out by
-// comparing its first ten characters with a day. Any other text is kept for the exact rule.
+// with "THH:mm:ss", with ".zzz") that surely reads: a year after 0, a month of 12, a day of its
+// month, an hour before 24. Only such a text may be left out by comparing its first ten
+// characters with a day; any other text is kept for the exact rule. Comparisons of characters
+// first, cheap enough for every row of a long history; the calendar only past the 28th (the
+// modifier makes the database roll an impossible day over, so that it differs).
 QString instantLisibleSql(const QString& c)
 {
-    const QString jour = QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]");
-    const QString heure = QStringLiteral("T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
-    // The modifiers make the database roll an impossible day or hour over, so that it differs.
-    return QStringLiteral("COALESCE((COALESCE(%1,'') GLOB '%2' OR COALESCE(%1,'') GLOB '%2%3' OR COALESCE(%1,'') GLOB '%2%3.[0-9][0-9][0-9]') "
-                          "AND date(substr(%1,1,10),'+0 days')=substr(%1,1,10) "
-                          "AND (length(%1)=10 OR time(substr(%1,12,8),'+0 seconds')=substr(%1,12,8)), 0)")
+    const QString jour = QStringLiteral("[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]");
+    const QString heure = QStringLiteral("T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+    return QStringLiteral("COALESCE((%1 GLOB '%2' OR %1 GLOB '%2%3' OR %1 GLOB '%2%3.[0-9][0-9][0-9]') "
+                          "AND substr(%1,1,4)>'0000' AND substr(%1,6,2) BETWEEN '01' AND '12' AND substr(%1,9,2)>='01' "
+                          "AND (substr(%1,9,2)<='28' OR date(substr(%1,1,10),'+0 days')=substr(%1,1,10)) "
+                          "AND (length(%1)=10 OR substr(%1,12,2)<'24'), 0)")
         .arg(c, jour, heure);
 }
 
