@@ -3,7 +3,8 @@
 // products. Measured as the local service computes them (the store's reads, then the figures):
 // statistics with alerts and the planning (targets p95 under 100 ms), the 30-day client history,
 // the known clients, and the consumption product search (target p95 under 30 ms); the overview
-// reads beside the same rows read raw from sqlite3.
+// reads beside the same rows read raw from sqlite3, and beside the same figures computed over
+// the whole lists.
 #include "mesures.h"
 #include "hotel/hotel_clients.h"
 #include "hotel/hotel_local_store.h"
@@ -102,23 +103,36 @@ auto lire(F&& f)
     });
 }
 
-void StatistiquesEtAlertes(benchmark::State& state)
+// Times one read of the store, reporting the size it returns against the target.
+template <typename F>
+void mesurerLecture(benchmark::State& state, int cibleMs, F&& taille)
 {
     hotelDeTest();
     Chrono c;
     qint64 n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            lire([&](hotel::HotelLocalStore& s) {
-                const Lignes ch = s.chambres(), ec = s.sejours(QStringLiteral("en_cours")), re = s.reservations(), fa = s.factures();
-                const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), Horloge::maintenant().toString(QStringLiteral("yyyy-MM")));
-                const auto st = hotel::statistiquesDe(ch, ec, re, fa, retards);
-                const auto al = hotel::alertesDe(ec, re, retards, Horloge::maintenant());
-                n = st.impayesN + al.noshow.size();
-                return 0;
-            });
-        });
-    bench::rapporterP95(state, c, 100, n);
+    for (auto _ : state) c.mesurer([&] { n = lire(taille); });
+    bench::rapporterP95(state, c, cibleMs, n);
+}
+
+QString moisCourantBench() { return Horloge::maintenant().toString(QStringLiteral("yyyy-MM")); }
+
+void StatistiquesEtAlertes(benchmark::State& state)
+{
+    mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
+        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), moisCourantBench());
+        return qint64(s.statistiques(retards).impayesN + s.alertes(retards, Horloge::maintenant()).noshow.size());
+    });
+}
+
+// The same figures from every row carried to the pure functions: the reference the grouped
+// statements are measured against.
+void StatistiquesEtAlertesListes(benchmark::State& state)
+{
+    mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
+        const Lignes ch = s.chambres(), ec = s.sejours(QStringLiteral("en_cours")), re = s.reservations(), fa = s.factures();
+        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), moisCourantBench());
+        return qint64(hotel::statistiquesDe(ch, ec, re, fa, retards).impayesN + hotel::alertesDe(ec, re, retards, Horloge::maintenant()).noshow.size());
+    });
 }
 
 void StatistiquesBrut(benchmark::State& state)
@@ -139,33 +153,35 @@ void StatistiquesBrut(benchmark::State& state)
 
 void Planning(benchmark::State& state)
 {
-    hotelDeTest();
-    Chrono c;
-    qint64 n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = lire([&](hotel::HotelLocalStore& s) {
-                    return hotel::planningDe(s.chambres(), s.sejours(QStringLiteral("en_cours")), s.reservations(), Horloge::maintenant().date());
-                })
-                    .chambres.size();
-        });
-    bench::rapporterP95(state, c, 100, n);
+    mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) { return qint64(s.planning(Horloge::maintenant().date()).chambres.size()); });
+}
+
+void PlanningListes(benchmark::State& state)
+{
+    mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
+        return qint64(hotel::planningDe(s.chambres(), s.sejours(QStringLiteral("en_cours")), s.reservations(), Horloge::maintenant().date())
+                          .chambres.size());
+    });
 }
 
 void HistoriqueTrenteJours(benchmark::State& state)
 {
-    hotelDeTest();
-    Chrono c;
-    qint64 n = 0;
-    const QDate fin = Horloge::maintenant().date();
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = lire([&](hotel::HotelLocalStore& s) {
-                    return hotel::historiqueDansListes(s.sejours(QStringLiteral("en_cours")), s.sejours(QStringLiteral("cloture")), fin.addDays(-30), fin, {});
-                })
-                    .size();
-        });
-    bench::rapporterP95(state, c, 0, n);
+    mesurerLecture(state, 0, [](hotel::HotelLocalStore& s) {
+        const QDate fin = Horloge::maintenant().date(), du = fin.addDays(-30);
+        return qint64(hotel::historiqueDansListes(s.sejoursEntres(QStringLiteral("en_cours"), du, fin),
+                                                  s.sejoursEntres(QStringLiteral("cloture"), du, fin), du, fin, {})
+                          .size());
+    });
+}
+
+void HistoriqueTrenteJoursListes(benchmark::State& state)
+{
+    mesurerLecture(state, 0, [](hotel::HotelLocalStore& s) {
+        const QDate fin = Horloge::maintenant().date();
+        return qint64(
+            hotel::historiqueDansListes(s.sejours(QStringLiteral("en_cours")), s.sejours(QStringLiteral("cloture")), fin.addDays(-30), fin, {})
+                .size());
+    });
 }
 
 void ClientsConnus(benchmark::State& state)
@@ -197,9 +213,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
     benchmark::RegisterBenchmark("statistiques + alertes (cible p95 < 100 ms)", StatistiquesEtAlertes)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("statistiques + alertes sur les listes complètes", StatistiquesEtAlertesListes)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("mêmes lignes lues brut par sqlite3", StatistiquesBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("planning de 14 jours (cible p95 < 100 ms)", Planning)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("planning sur les listes complètes", PlanningListes)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("historique clients sur 30 jours", HistoriqueTrenteJours)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("historique sur 30 jours sur les listes complètes", HistoriqueTrenteJoursListes)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("clients connus", ClientsConnus)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("recherche de produit parmi 50 000 (cible p95 < 30 ms)", RechercheProduit)->Unit(benchmark::kMillisecond)->Iterations(40);
     benchmark::Initialize(&argc, argv);

@@ -37,14 +37,14 @@ Lignes HotelLocalStore::tarifs()
 Lignes HotelLocalStore::reservations()
 {
     return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_reservations WHERE idm=? AND id_suc=? AND status='0' AND statut='reservee' "
-                                      "ORDER BY date_debut DESC"),
+                                      "ORDER BY date_debut DESC, id"),
                        {_idm, _idSuc});
 }
 
 Lignes HotelLocalStore::sejours(const QString& statut)
 {
     return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut=? "
-                                      "ORDER BY date_entree DESC"),
+                                      "ORDER BY date_entree DESC, id"),
                        {_idm, _idSuc, statut});
 }
 
@@ -72,7 +72,8 @@ Lignes HotelLocalStore::clientsConnus()
                               "WHERE idm=? AND id_suc=? AND (status=0 OR status='0') AND TRIM(COALESCE(client,''))<>''");
         args << _idm << _idSuc;
     }
-    sql += QStringLiteral(") ORDER BY nom COLLATE NOCASE");
+    // Identical rows add nothing to the merge: the database keeps one of each.
+    sql += QStringLiteral(") GROUP BY nom, tel, societe, client_type ORDER BY nom COLLATE NOCASE");
     return _t.rawQuery(sql, args);
 }
 

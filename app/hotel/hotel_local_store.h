@@ -1,4 +1,5 @@
 #pragma once
+#include "hotel/hotel_statistiques.h"
 #include "services/database_service.h"
 #include <QDateTime>
 #include <QString>
@@ -18,14 +19,15 @@ public:
     QVariantMap config();
     Lignes chambres();
     Lignes tarifs();
-    // Pending reservations, latest start first.
+    // Pending reservations, latest start first (of one start, the first stored first).
     Lignes reservations();
-    // Stays in that status, newest entry first.
+    // Stays in that status, newest entry first (of one entry, the first stored first).
     Lignes sejours(const QString& statut);
     // Live consumptions of the stay of that key.
     Lignes consommations(const QString& sejourIu);
     // The clients named in the branch's live stays, reservations and shop customers, by name
-    // ignoring case (one row per source row: the caller merges them).
+    // ignoring case (rows repeating the same name, telephone, company and type come once: the
+    // caller merges the rest).
     Lignes clientsConnus();
     // The branch's live products whose name contains the text (id, produit, pv, qte, devise), by
     // name ignoring case, at most 60.
@@ -38,6 +40,15 @@ public:
     // Cancels that exit and recomputes the product's stock in the exit's branch; false when the
     // consumption had none.
     bool restaurerStockConsommation(const QString& iuConso);
+
+    // The overview, summed and filtered by the database over the branch's rows; the same figures
+    // as the pure functions give over the whole lists, without carrying every row to them.
+    StatistiquesHotel statistiques(const Lignes& loyersRetard);
+    AlertesHotel alertes(const Lignes& loyersRetard, const QDateTime& maintenant);
+    PlanningHotel planning(const QDate& debut);
+    // The stays in that status that may have entered between the two days (those whose entry does
+    // not read included), newest entry first: `historiqueDansListes` makes the exact choice.
+    Lignes sejoursEntres(const QString& statut, const QDate& du, const QDate& au);
 
     // Inserts the whole record, or rewrites the merchant's row of the same key.
     void enregistrer(const QString& table, const QVariantMap& record);
@@ -103,6 +114,9 @@ public:
     void mouvementGarantie(const QVariantMap& record, const QString& iuLocataire);
 
 private:
+    // The indexes the overview's grouped reads walk without touching the rows.
+    void assurerIndexApercu();
+
     Transaction& _t;
     QString _idm, _idSuc;
 };

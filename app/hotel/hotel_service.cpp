@@ -480,8 +480,16 @@ QCoro::Task<hotel::ActiviteSejour> HotelService::activiteSejour(QVariantMap sejo
 
 QCoro::Task<Lignes> HotelService::historiqueClients(QDate du, QDate au, QString recherche)
 {
-    const Lignes sejours = co_await sejoursEnCoursEtClotures();
-    co_return hotel::historiqueDansListes(sejours, {}, du, au, recherche);
+    _ensure();
+    if (online()) {
+        const Lignes sejours = co_await sejoursEnCoursEtClotures();
+        co_return hotel::historiqueDansListes(sejours, {}, du, au, recherche);
+    }
+    co_await bdd().init();
+    co_return local({}, [&](HotelLocalStore& s) {
+        return hotel::historiqueDansListes(s.sejoursEntres(QStringLiteral("en_cours"), du, au), s.sejoursEntres(QStringLiteral("cloture"), du, au),
+                                           du, au, recherche);
+    });
 }
 
 QCoro::Task<QString> HotelService::checkinSejour(QVariantMap valeurs, QString chambreIu, QString reservationIu)
@@ -733,6 +741,12 @@ QCoro::Task<Lignes> HotelService::loyersEnRetard()
 
 QCoro::Task<hotel::StatistiquesHotel> HotelService::statistiques()
 {
+    _ensure();
+    if (!online()) {
+        const Lignes retardsLocaux = co_await loyersEnRetard();
+        co_await bdd().init();
+        co_return local({}, [&](HotelLocalStore& s) { return s.statistiques(retardsLocaux); });
+    }
     const Lignes chambres = co_await getChambres();
     const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
     const Lignes reservations = co_await getReservations();
@@ -743,6 +757,12 @@ QCoro::Task<hotel::StatistiquesHotel> HotelService::statistiques()
 
 QCoro::Task<hotel::AlertesHotel> HotelService::alertes()
 {
+    _ensure();
+    if (!online()) {
+        const Lignes retardsLocaux = co_await loyersEnRetard();
+        co_await bdd().init();
+        co_return local({}, [&](HotelLocalStore& s) { return s.alertes(retardsLocaux, Horloge::maintenant()); });
+    }
     const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
     const Lignes reservations = co_await getReservations();
     const Lignes retards = co_await loyersEnRetard();
@@ -751,6 +771,11 @@ QCoro::Task<hotel::AlertesHotel> HotelService::alertes()
 
 QCoro::Task<hotel::PlanningHotel> HotelService::planning(QDate debut)
 {
+    _ensure();
+    if (!online()) {
+        co_await bdd().init();
+        co_return local({}, [&](HotelLocalStore& s) { return s.planning(debut); });
+    }
     const Lignes chambres = co_await getChambres();
     const Lignes enCours = co_await getSejours(QStringLiteral("en_cours"));
     const Lignes reservations = co_await getReservations();

@@ -20,7 +20,6 @@ StatistiquesHotel statistiquesDe(const Lignes& chambres, const Lignes& sejoursEn
         if (statut == QLatin1String("occupee")) ++s.chambresOccupees;
         if (statut == QLatin1String("libre")) ++s.chambresLibres;
     }
-    s.taux = s.chambresTotal == 0 ? 0 : s.chambresOccupees * 100.0 / s.chambresTotal;
     s.sejoursEnCours = int(sejoursEnCours.size());
     s.reservations = int(reservations.size());
     for (const QVariantMap& f : factures) {
@@ -34,10 +33,16 @@ StatistiquesHotel statistiquesDe(const Lignes& chambres, const Lignes& sejoursEn
         const double paye = reel(f.value(QStringLiteral("montant_paye")));
         if (paye > 0) s.encaisse.ajouter(devise, paye);
     }
+    completerStatistiques(s, loyersRetard);
+    return s;
+}
+
+void completerStatistiques(StatistiquesHotel& s, const Lignes& loyersRetard)
+{
+    s.taux = s.chambresTotal == 0 ? 0 : s.chambresOccupees * 100.0 / s.chambresTotal;
     s.retardN = int(loyersRetard.size());
     for (const QVariantMap& l : loyersRetard)
         s.arrieres.ajouter(valeurTexte(l, "devise"), reel(l.value(QStringLiteral("du"))) - reel(l.value(QStringLiteral("paye"))));
-    return s;
 }
 
 Lignes loyersEnRetardDe(const Lignes& locatairesAvecLoyers, const QString& moisCourant)

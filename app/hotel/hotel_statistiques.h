@@ -20,6 +20,8 @@ struct StatistiquesHotel {
 };
 StatistiquesHotel statistiquesDe(const Lignes& chambres, const Lignes& sejoursEnCours, const Lignes& reservations,
                                  const Lignes& factures, const Lignes& loyersRetard);
+// The occupancy rate from the room counts and the late rents' part, once the rest is counted.
+void completerStatistiques(StatistiquesHotel& s, const Lignes& loyersRetard);
 
 // The late rent months of the tenants (each with its live `loyers`): {locataire, periode, du,
 // paye, devise}. A month is late when what the cash and the deposit paid leaves more than 0.0001

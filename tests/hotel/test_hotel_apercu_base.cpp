@@ -1,0 +1,165 @@
+// The overview's figures read through the database's grouped statements give what the pure
+// functions give over the whole lists, on a branch holding awkward rows: balances kept as text,
+// currencies left empty, cancelled invoices, instants in other forms or unreadable, another
+// branch's rows.
+#include "hotel/hotel_clients.h"
+#include "hotel/hotel_local_store.h"
+#include "outils_hotel.h"
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class HotelApercuBase : public HotelTest {
+protected:
+    void SetUp() override
+    {
+        HotelTest::SetUp();
+        bdd().transaction([&](Transaction& t) {
+            auto& db = t.db();
+            const auto chambre = [&](const char* numero, const char* statut, const char* suc = "S1") {
+                db.execute("INSERT INTO hotel_chambres (numero, statut, idm, id_suc, iu, status) VALUES (?, ?, 'M1', ?, ?, '0')",
+                           {numero, statut, suc, QStringLiteral("HCH") + numero + suc});
+            };
+            chambre("101", "occupee");
+            chambre("102", "libre");
+            chambre("103", "maintenance");
+            chambre("104", "libre");
+            chambre("101", "libre");   // a number met twice
+            chambre("900", "occupee", "S2");
+            int n = 0;
+            const auto sejour = [&](const char* chambre, const QVariant& entree, const QVariant& sortie, const char* statut,
+                                    const char* suc = "S1") {
+                db.execute("INSERT INTO hotel_sejours (chambre_numero, client_nom, client_tel, societe, date_entree, date_sortie_prevue, statut, "
+                           "idm, id_suc, iu, status) VALUES (?, ?, '0990', '', ?, ?, ?, 'M1', ?, ?, '0')",
+                           {chambre, QStringLiteral("Client %1").arg(n), entree, sortie, statut, suc, QStringLiteral("HSE%1").arg(n)});
+                ++n;
+            };
+            const QStringList instants{"2026-12-18T09:00:00.000", "2026-12-18T23:59:59", "2026-12-18", "2026-12-17T10:00:00",
+                                       "2026-12-19T00:00:00", "2026-12-20T08:00:00", "2026-12-31T12:00:00", "2027-01-02T12:00:00",
+                                       "2026-11-17T10:00:00", "2026-11-18T00:00:00", "2026-12-18 10:00:00", "2026-12-02T10:00:00+05:00",
+                                       "pas une date", "", "2026-02-31T10:00:00", "2026-12-18T25:00:00", "2025-06-01T10:00:00Z"};
+            for (int i = 0; i < instants.size(); ++i)
+                for (int j = 0; j < instants.size(); j += 3) {
+                    sejour(i % 2 ? "101" : "103", instants[i], instants[j], i % 3 ? "en_cours" : "cloture");
+                    sejour("102", instants[j], instants[i], "cloture");
+                }
+            sejour("101", QVariant(), QVariant(), "en_cours");
+            sejour("101", "2026-12-18T09:00:00", "2026-12-18T10:00:00", "en_cours", "S2");
+            int r = 0;
+            for (const QString& d : instants)
+                for (const char* statut : {"reservee", "honoree"})
+                    db.execute("INSERT INTO hotel_reservations (chambre_numero, client_nom, date_debut, date_fin, statut, idm, id_suc, iu, status) "
+                               "VALUES (?, 'R', ?, ?, ?, 'M1', 'S1', ?, '0')",
+                               {r % 2 ? "104" : "102", d, instants.value((r + 4) % instants.size()), statut, QStringLiteral("HRE%1").arg(r++)});
+            // Invoices: numbers stored as numbers and as text, currencies empty or spaced, cancelled
+            // or without status, another branch's and a deleted one.
+            const QVariantList soldes{60.0, 0.0, QStringLiteral("12,5"), QStringLiteral(" 7 "), 0.00005, QString(""), QStringLiteral("x"), 3};
+            const QVariantList payes{40.0, 100.0, QStringLiteral("5,25"), 0.0, -2.0, QString(""), 8, QStringLiteral("1.5")};
+            const QVariantList devises{"FC", "USD", "", " USD", "EUR", "USD"};
+            const QVariantList statuts{"partiel", "payee", "annulee", "", "emise"};
+            int f = 0;
+            for (int i = 0; i < 40; ++i) {
+                db.execute("INSERT INTO hotel_factures (numero, lignes_json, montant_total, montant_paye, solde, devise, statut, idm, id_suc, iu, "
+                           "status) VALUES (?, '[]', 100, ?, ?, ?, ?, 'M1', ?, ?, ?)",
+                           {QStringLiteral("FH%1").arg(f), payes[i % payes.size()], soldes[(i / 2) % soldes.size()], devises[i % devises.size()],
+                            statuts[i % statuts.size()], i % 13 == 5 ? "S2" : "S1", QStringLiteral("HFA%1").arg(f), i % 11 == 4 ? "1" : "0"});
+                ++f;
+            }
+        });
+    }
+    template <typename F>
+    auto lire(F&& f)
+    {
+        return bdd().transaction([&](Transaction& t) {
+            hotel::HotelLocalStore s(t, QStringLiteral("M1"), QStringLiteral("S1"));
+            return f(s);
+        });
+    }
+    static QStringList cles(const Lignes& l)
+    {
+        QStringList r;
+        for (const auto& x : l) r << x.value("iu").toString();
+        return r;
+    }
+};
+}
+
+TEST_F(HotelApercuBase, StatistiquesIdentiquesAuxListesCompletes)
+{
+    const Lignes retards{{{"du", 100.0}, {"paye", 30.0}, {"devise", "FC"}}};
+    lire([&](hotel::HotelLocalStore& s) {
+        const auto attendu = hotel::statistiquesDe(s.chambres(), s.sejours("en_cours"), s.reservations(), s.factures(), retards);
+        const auto obtenu = s.statistiques(retards);
+        EXPECT_EQ(obtenu.chambresTotal, attendu.chambresTotal);
+        EXPECT_EQ(obtenu.chambresOccupees, attendu.chambresOccupees);
+        EXPECT_EQ(obtenu.chambresLibres, attendu.chambresLibres);
+        EXPECT_DOUBLE_EQ(obtenu.taux, attendu.taux);
+        EXPECT_EQ(obtenu.sejoursEnCours, attendu.sejoursEnCours);
+        EXPECT_EQ(obtenu.reservations, attendu.reservations);
+        EXPECT_EQ(obtenu.impayesN, attendu.impayesN);
+        EXPECT_EQ(obtenu.impayes, attendu.impayes);
+        EXPECT_EQ(obtenu.encaisse, attendu.encaisse);
+        EXPECT_EQ(obtenu.retardN, attendu.retardN);
+        EXPECT_EQ(obtenu.arrieres, attendu.arrieres);
+        // The fixture is not trivially empty: text balances and empty currencies are counted.
+        EXPECT_GE(attendu.impayes.taille(), 3);
+        EXPECT_GE(attendu.encaisse.taille(), 3);
+        return 0;
+    });
+}
+
+TEST_F(HotelApercuBase, AlertesPlanningEtHistoriqueIdentiquesParJour)
+{
+    for (const QDate& jour : {QDate(2026, 12, 18), QDate(2026, 12, 17), QDate(2026, 12, 19), QDate(2026, 11, 10), QDate(2027, 1, 2)}) {
+        SCOPED_TRACE(jour.toString(Qt::ISODate).toStdString());
+        lire([&](hotel::HotelLocalStore& s) {
+            const QDateTime maintenant(jour, QTime(9, 30));
+            const Lignes enCours = s.sejours("en_cours"), reservations = s.reservations();
+            const auto a = hotel::alertesDe(enCours, reservations, {}, maintenant);
+            const auto b = s.alertes({}, maintenant);
+            EXPECT_EQ(cles(b.departs), cles(a.departs));
+            EXPECT_EQ(cles(b.arrivees), cles(a.arrivees));
+            EXPECT_EQ(cles(b.noshow), cles(a.noshow));
+
+            const auto p = hotel::planningDe(s.chambres(), enCours, reservations, jour);
+            const auto q = s.planning(jour);
+            EXPECT_EQ(q.jours, p.jours);
+            EXPECT_EQ(q.chambres, p.chambres);
+            EXPECT_EQ(q.etats, p.etats);
+
+            for (int duree : {0, 1, 30}) {
+                const QDate du = jour.addDays(-duree);
+                for (const QString& recherche : {QString(), QStringLiteral("client 1")})
+                    EXPECT_EQ(cles(hotel::historiqueDansListes(s.sejoursEntres("en_cours", du, jour), s.sejoursEntres("cloture", du, jour), du, jour,
+                                                               recherche)),
+                              cles(hotel::historiqueDansListes(enCours, s.sejours("cloture"), du, jour, recherche)));
+            }
+            return 0;
+        });
+    }
+}
+
+TEST_F(HotelApercuBase, LeServiceLocalDonneLesChiffresDeLaBase)
+{
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
+    HotelService h;
+    const auto stats = attendre(h.statistiques());
+    const auto alertes = attendre(h.alertes());
+    const auto planning = attendre(h.planning(QDate(2026, 12, 18)));
+    const Lignes historique = attendre(h.historiqueClients(QDate(2026, 12, 1), QDate(2026, 12, 18), {}));
+    lire([&](hotel::HotelLocalStore& s) {
+        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), "2026-12");
+        const auto attendu = hotel::statistiquesDe(s.chambres(), s.sejours("en_cours"), s.reservations(), s.factures(), retards);
+        EXPECT_EQ(stats.impayes, attendu.impayes);
+        EXPECT_EQ(stats.encaisse, attendu.encaisse);
+        EXPECT_EQ(stats.sejoursEnCours, attendu.sejoursEnCours);
+        EXPECT_EQ(cles(alertes.noshow), cles(hotel::alertesDe(s.sejours("en_cours"), s.reservations(), retards, Horloge::maintenant()).noshow));
+        EXPECT_EQ(planning.etats, hotel::planningDe(s.chambres(), s.sejours("en_cours"), s.reservations(), QDate(2026, 12, 18)).etats);
+        EXPECT_EQ(cles(historique), cles(hotel::historiqueDansListes(s.sejours("en_cours"), s.sejours("cloture"), QDate(2026, 12, 1),
+                                                                    QDate(2026, 12, 18), {})));
+        EXPECT_FALSE(historique.isEmpty());
+        return 0;
+    });
+}
