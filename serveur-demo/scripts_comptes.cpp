@@ -411,6 +411,8 @@ Reponse optionsTenant(const Requete& r, ServeurDemo& s)
         return Reponse::json({{"status", "success"}});
     }
     if (action == QLatin1String("autoriser")) {
+        if (!demo::console::jetonValide(s, r.champ("jeton")))
+            return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Accès refusé")}});
         if (r.champ("idm_admin") != zolt::ReglagesInstallation::idmOperateur())
             return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Action réservée à l'opérateur.")}});
         const int n = db.execute(QStringLiteral("UPDATE comptes SET dime_autorisee = ? WHERE idm = ?"),
