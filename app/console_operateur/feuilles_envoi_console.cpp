@@ -141,6 +141,25 @@ void FeuilleEnvoiConsole::setEnvoi(bool oui)
 QString FeuilleEnvoiConsole::titreSaisi() const { return _titre->text().trimmed(); }
 QString FeuilleEnvoiConsole::messageSaisi() const { return _message->toPlainText().trimmed(); }
 
+QCoro::Task<> FeuilleEnvoiConsole::poster(QString script, ChampsFormulaire champs, bool avecEntreprises)
+{
+    QPointer<FeuilleEnvoiConsole> moi(this);
+    QPointer<QWidget> fenetre(parentWidget());
+    const ReponseApi r = co_await envoyerConsole(script, _jeton, champs);
+    if (r.succes()) {
+        const QString texte = messageEnvoiConsole(r.json, avecEntreprises);
+        if (fenetre) BarreMessage::afficher(fenetre, texte, BarreMessage::vert());
+        if (moi) moi->fermer();
+        co_return;
+    }
+    if (!moi) co_return;
+    setEnvoi(false);
+    QString texte = r.message();
+    if (texte.isEmpty()) texte = QStringLiteral("Échec.");
+    if (!r.ok) texte = QStringLiteral("Connexion impossible.");
+    annoncer(texte, BarreMessage::rouge());
+}
+
 void FeuilleEnvoiConsole::annoncer(const QString& texte, const QColor& couleur) { BarreMessage::afficher(parentWidget(), texte, couleur); }
 
 // ---- merchants ---------------------------------------------------------------------------
@@ -195,26 +214,7 @@ void FeuilleEnvoiMarchands::envoyer()
     if (lienLibre()) champs << qMakePair(QStringLiteral("lien"), lien);
     if (!_idm.isEmpty()) champs << qMakePair(QStringLiteral("idm"), _idm);
     setEnvoi(true);
-    poster(champs);
-}
-
-QCoro::Task<> FeuilleEnvoiMarchands::poster(ChampsFormulaire champs)
-{
-    QPointer<FeuilleEnvoiMarchands> moi(this);
-    QPointer<QWidget> fenetre(parentWidget());
-    const ReponseApi r = co_await envoyerConsole(scriptSaasConsole, _jeton, champs);
-    if (r.succes()) {
-        const QString texte = messageEnvoiConsole(r.json, true);
-        if (fenetre) BarreMessage::afficher(fenetre, texte, BarreMessage::vert());
-        if (moi) moi->fermer();
-        co_return;
-    }
-    if (!moi) co_return;
-    setEnvoi(false);
-    QString texte = r.message();
-    if (texte.isEmpty()) texte = QStringLiteral("Échec.");
-    if (!r.ok) texte = QStringLiteral("Connexion impossible.");
-    annoncer(texte, BarreMessage::rouge());
+    poster(scriptSaasConsole, champs, true);
 }
 
 // ---- parents -----------------------------------------------------------------------------
@@ -292,25 +292,7 @@ void FeuilleEnvoiParents::envoyerConfirme()
                           _tel->text().trimmed(), QStringLiteral("titre"), titreSaisi(), QStringLiteral("message"), messageSaisi(),
                           QStringLiteral("route"), QStringLiteral("notifications"));
     setEnvoi(true);
-    poster(champs, scriptPushConsole);
+    poster(scriptPushConsole, champs, false);
 }
 
-QCoro::Task<> FeuilleEnvoiParents::poster(ChampsFormulaire champs, QString script)
-{
-    QPointer<FeuilleEnvoiParents> moi(this);
-    QPointer<QWidget> fenetre(parentWidget());
-    const ReponseApi r = co_await envoyerConsole(script, _jeton, champs);
-    if (r.succes()) {
-        const QString texte = messageEnvoiConsole(r.json, false);
-        if (fenetre) BarreMessage::afficher(fenetre, texte, BarreMessage::vert());
-        if (moi) moi->fermer();
-        co_return;
-    }
-    if (!moi) co_return;
-    setEnvoi(false);
-    QString texte = r.message();
-    if (texte.isEmpty()) texte = QStringLiteral("Échec.");
-    if (!r.ok) texte = QStringLiteral("Connexion impossible.");
-    annoncer(texte, BarreMessage::rouge());
-}
 }

@@ -36,6 +36,8 @@ protected:
     // Shows a message over the window, even once the sheet is gone.
     void annoncer(const QString& texte, const QColor& couleur);
     virtual void envoyer() = 0;
+    // Posts a send; closes the sheet with the devices reached, or leaves it as typed with why.
+    QCoro::Task<> poster(QString script, ChampsFormulaire champs, bool avecEntreprises);
 
     QString _jeton;
     QVBoxLayout* _corps;
@@ -59,7 +61,6 @@ protected:
 
 private:
     QCoro::Task<> verifier();
-    QCoro::Task<> poster(ChampsFormulaire champs);
     bool lienLibre() const;
 
     ChampsFormulaire _filtres;
@@ -83,7 +84,6 @@ protected:
     void envoyer() override;
 
 private:
-    QCoro::Task<> poster(ChampsFormulaire champs, QString script);
     void envoyerConfirme();
 
     QButtonGroup* _mode;

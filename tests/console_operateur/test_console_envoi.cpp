@@ -3,6 +3,7 @@
 // of missing input, and what lands in the recipients' inboxes.
 #include "fixture.h"
 #include "pilotage_ecrans.h"
+#include "requetes_console.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
 #include "components/liste_adaptative.h"
@@ -66,19 +67,8 @@ protected:
         serveur().stockage().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS push_lecteurs (cle TEXT PRIMARY KEY)"));
         serveur().stockage().execute(QStringLiteral("INSERT OR IGNORE INTO push_lecteurs (cle) VALUES (?)"), {cle});
     }
-    QList<demo::Requete> requetes(const QString& chemin, const QString& action)
-    {
-        QList<demo::Requete> r;
-        for (const auto& q : serveur().requetesVers(chemin))
-            if (q.champ("action") == action) r << q;
-        return r;
-    }
-    static QStringList nomsChamps(const demo::Requete& q)
-    {
-        QStringList noms;
-        for (const auto& p : QUrlQuery(QString::fromUtf8(q.corps)).queryItems()) noms << p.first;
-        return noms;
-    }
+    QList<demo::Requete> requetes(const QString& chemin, const QString& action) { return requetesAction(serveur(), chemin, action); }
+    static QStringList nomsChamps(const demo::Requete& q) { return nomsChampsRequete(q); }
     template <typename T>
     T* feuille(const QString& nom)
     {

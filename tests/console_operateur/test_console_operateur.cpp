@@ -3,6 +3,7 @@
 // server's console script.
 #include "fixture.h"
 #include "pilotage_ecrans.h"
+#include "requetes_console.h"
 #include "comptes/logout_service.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
@@ -65,19 +66,8 @@ protected:
         f->nav->push(e);
         return e;
     }
-    QList<demo::Requete> requetes(const QString& action) const
-    {
-        QList<demo::Requete> r;
-        for (const auto& q : const_cast<ConsoleOperateur*>(this)->serveur().requetesVers(scriptConsole))
-            if (q.champ("action") == action) r << q;
-        return r;
-    }
-    static QStringList nomsChamps(const demo::Requete& q)
-    {
-        QStringList noms;
-        for (const auto& p : QUrlQuery(QString::fromUtf8(q.corps)).queryItems()) noms << p.first;
-        return noms;
-    }
+    QList<demo::Requete> requetes(const QString& action) { return requetesAction(serveur(), scriptConsole, action); }
+    static QStringList nomsChamps(const demo::Requete& q) { return nomsChampsRequete(q); }
     static bool pret(SaasNotificationsScreen* e) { return e->pret() && !e->chargement(); }
     void capture(QWidget* w, const QString& nom)
     {
