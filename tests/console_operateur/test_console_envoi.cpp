@@ -16,6 +16,7 @@
 #include "services/jeton_operateur.h"
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +141,8 @@ TEST_F(EnvoiConsole, UnMarchandVerifieRefuseLesSaisiesManquantesPuisEnvoieDansSa
     EXPECT_EQ(trouver<QLabel>(s, "titreFeuille")->text(), "Notifier : Marchand 5");
     ASSERT_TRUE(attendreQue([&] { return s->joignables().has_value(); }));
     EXPECT_EQ(trouver<QLabel>(s, "ligneJoignables")->text(), "Ce destinataire a l'application : il recevra la notification.");
+    patienter(50);
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("console_envoi.png"));
     const auto verif = requetes(scriptSaas, "joignables");
     ASSERT_EQ(verif.size(), 1);
     EXPECT_EQ(nomsChamps(verif.first()), (QStringList{"idm_admin", "search", "pays", "etat", "commune", "sys_debut", "sys_fin", "action",
