@@ -3,6 +3,7 @@
 // reference rows of a new merchant. Passwords are kept as Argon2id hashes only.
 #include "plateforme/horloge.h"
 #include "scripts_comptes.h"
+#include "scripts_console_operateur.h"
 #include "scripts_succursales.h"
 #include "scripts_utilisateurs.h"
 #include "serveur_demo.h"
@@ -227,6 +228,10 @@ Reponse signin(const Requete& r, ServeurDemo& s)
     QJsonObject o = succes(*c, QStringLiteral("Connexion réussie"));
     // The client keeps the password it has just proven for its later calls.
     o.insert(QStringLiteral("mdp"), r.champ("mdp"));
+    // Only the operator's administrator gets the token that opens the operator console.
+    if (!personnel && c->value("role").toString() == QLatin1String("Admin") &&
+        c->value("idm").toString() == zolt::ReglagesInstallation::idmOperateur())
+        o.insert(QStringLiteral("jeton_operateur"), demo::console::emettreJeton(s));
     return Reponse::json(o);
 }
 
@@ -406,6 +411,8 @@ Reponse optionsTenant(const Requete& r, ServeurDemo& s)
         return Reponse::json({{"status", "success"}});
     }
     if (action == QLatin1String("autoriser")) {
+        if (!demo::console::jetonValide(s, r.champ("jeton")))
+            return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Accès refusé")}});
         if (r.champ("idm_admin") != zolt::ReglagesInstallation::idmOperateur())
             return Reponse::json({{"status", "error"}, {"message", QStringLiteral("Action réservée à l'opérateur.")}});
         const int n = db.execute(QStringLiteral("UPDATE comptes SET dime_autorisee = ? WHERE idm = ?"),

@@ -16,6 +16,7 @@
 #include "comptes/amorcage_references.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/jeton_operateur.h"
 #include "comptes/location_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
@@ -316,6 +317,7 @@ QCoro::Task<> PageConnexion::enregistrerEnLigne(QVariantMap reponse, QString mdp
     QPointer<PageConnexion> garde(this);
     const Disposition d = _disposition;
     co_await ConnexionService::ecrireEnregistrement(ConnexionService::entreesEnLigne(reponse, d, mdp), reponse);
+    co_await JetonOperateur::retenir(reponse);
     if (d == Disposition::Portrait) LocationService::pushLocationToServer();   // not awaited
     reponse.insert(QStringLiteral("zolt"), QStringLiteral("oui"));
     co_await ConnexionService::insertOrUpdateUser(reponse, mdp);

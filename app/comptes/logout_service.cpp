@@ -5,6 +5,7 @@
 #include "comptes/login_page_windows.h"
 #include "components/navigateur.h"
 #include "plateforme/secrets.h"
+#include "services/jeton_operateur.h"
 #include "services/auto_sync_service.h"
 #include "services/preferences_service.h"
 #include <QPointer>
@@ -52,6 +53,7 @@ QCoro::Task<> LogoutService::logout(QWidget* ecran, PreferencesStore* store)
     co_await Secrets::effacer(QString::fromLatin1(secret::mdpAdminDefaut));
     // The gym's check-in key signs the check-in QR codes of the branch signed in.
     co_await Secrets::effacer(QStringLiteral("cle_pointage"));
+    co_await JetonOperateur::oublier();
 
     if (!ecranToujoursAffiche(garde)) co_return;
     auto* nav = navigateurDe(garde);

@@ -1,6 +1,7 @@
 #include "services/options_tenant.h"
 #include "plateforme/secrets.h"
 #include "services/api_http.h"
+#include "services/jeton_operateur.h"
 #include "services/preferences_service.h"
 #include "services/reglages_installation.h"
 #include "services/texte_valeur.h"
@@ -52,10 +53,13 @@ QCoro::Task<bool> OptionsTenant::lireAutorisation(QString idm)
 
 QCoro::Task<std::optional<QString>> OptionsTenant::autoriserDime(bool accorde, QString idm)
 {
-    const ChampsFormulaire champs2 = {{QStringLiteral("action"), QStringLiteral("autoriser")},
-                                      {QStringLiteral("idm"), idm},
-                                      {QStringLiteral("idm_admin"), ReglagesInstallation::idmOperateur()},
-                                      {QStringLiteral("dime"), accorde ? oui : non}};
+    // idm_admin only names the operator; the token of the operator's sign-in proves it.
+    const QString jeton = co_await JetonOperateur::lire();
+    ChampsFormulaire champs2 = {{QStringLiteral("action"), QStringLiteral("autoriser")},
+                                {QStringLiteral("idm"), idm},
+                                {QStringLiteral("idm_admin"), ReglagesInstallation::idmOperateur()},
+                                {QStringLiteral("dime"), accorde ? oui : non}};
+    champs2.append(qMakePair(QStringLiteral("jeton"), jeton));
     const ReponseApi r = co_await ApiHttp::instance().post(QString::fromLatin1(script), champs2, std::chrono::seconds(25));
     if (!r.ok) co_return QStringLiteral("Serveur injoignable : ") + r.erreur;
     if (!r.jsonValide) co_return QStringLiteral("Serveur injoignable : ") + r.erreurJson;

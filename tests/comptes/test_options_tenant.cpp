@@ -2,6 +2,8 @@
 #include "fixture.h"
 #include "plateforme/secrets.h"
 #include "scripts_comptes.h"
+#include "scripts_console_operateur.h"
+#include "services/jeton_operateur.h"
 #include "services/options_tenant.h"
 #include "services/preferences_service.h"
 #include "services/reglages_installation.h"
@@ -58,7 +60,12 @@ TEST_F(Dime, AutorisationParLOperateur)
     demo::comptes::creer(serveur(), {{"nom", "A"}, {"email", "a@x.cd"}, {"entreprise", "E"}, {"secteur", "PME"}}, "mdp-a");
     const QString idm = serveur().stockage().query("SELECT idm FROM comptes").first().value("idm").toString();
     EXPECT_FALSE(attendre(OptionsTenant::lireAutorisation(idm)));
+    // Without the operator's token the server refuses, whatever idm_admin says.
+    EXPECT_EQ(attendre(OptionsTenant::autoriserDime(true, idm)), std::optional<QString>("Accès refusé"));
+    EXPECT_FALSE(attendre(OptionsTenant::lireAutorisation(idm)));
+    ASSERT_TRUE(attendre(Secrets::ecrire(JetonOperateur::cle(), demo::console::emettreJeton(serveur()))));
     EXPECT_EQ(attendre(OptionsTenant::autoriserDime(true, idm)), std::nullopt);
+    EXPECT_FALSE(serveur().requetesVers("/zolt/mob/api_options_tenant.php").last().champ("jeton").isEmpty());
     EXPECT_EQ(serveur().requetesVers("/zolt/mob/api_options_tenant.php").last().champ("idm_admin"), ReglagesInstallation::idmOperateur());
     EXPECT_TRUE(attendre(OptionsTenant::lireAutorisation(idm)));
     EXPECT_FALSE(prefs().contient("dime_autorisee"));   // the merchant gets it with its next sign-in

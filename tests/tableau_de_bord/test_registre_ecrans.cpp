@@ -27,7 +27,6 @@ const QSet<QString>& ecransAConstruire()
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen", "DashboardParkingScreen",
         // Notifications and tools
-        "SaasNotificationsScreen",
     };
     return n;
 }
