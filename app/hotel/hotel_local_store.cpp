@@ -353,6 +353,25 @@ Lignes HotelLocalStore::locatairesAvecSituation()
     return locs;
 }
 
+Lignes HotelLocalStore::locatairesAvecLoyersDus(const QString& moisCourant)
+{
+    Lignes locs = locataires();
+    QHash<qint64, QVariantList> loyersPar;
+    // Settled months are left in the table: the test is the count's own (what is due less the cash
+    // and the deposit deduction, settled within 0.0001), on amounts stored as numbers.
+    for (const auto& r : _t.rawQuery(
+                 QStringLiteral("SELECT id_locataire, iu, periode, montant_du, montant_paye, deduit_garantie, devise, statut FROM hotel_loyers "
+                                "WHERE idm=? AND id_suc=? AND status='0' AND periode <= ? AND NOT ("
+                                "typeof(montant_du) IN ('integer', 'real') AND typeof(montant_paye) IN ('integer', 'real', 'null') "
+                                "AND typeof(deduit_garantie) IN ('integer', 'real', 'null') "
+                                "AND montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) <= 0.000100001) "
+                                "ORDER BY periode DESC, id DESC"),
+                 {_idm, _idSuc, moisCourant}))
+        loyersPar[r.value(QStringLiteral("id_locataire")).toLongLong()] << r;
+    for (auto& l : locs) l.insert(QStringLiteral("loyers"), loyersPar.value(l.value(QStringLiteral("id")).toLongLong()));
+    return locs;
+}
+
 QVariantMap HotelLocalStore::trancheLoyer(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double tranche,
                                           double deduction, const QString& devise, const QString& mode, const QString& cleTranche)
 {

@@ -101,6 +101,10 @@ public:
     // Every live tenant with its unpaid months (`impayes`, as `moisImpayes` gives them) and
     // deposit balance (`solde_garantie`), in three reads whatever the number of tenants.
     Lignes locatairesAvecSituation();
+    // Every live tenant with its stored rent rows of `moisCourant` or before that still owe
+    // something (`loyers`, latest period first), as the late-rents count reads them; rows whose
+    // amounts are not stored as numbers come too, for the count's own reading to judge.
+    Lignes locatairesAvecLoyersDus(const QString& moisCourant);
     // Adds an instalment (and what the deposit covers) to the tenant's live row of the period,
     // or starts that row under `iu`; an instalment whose key the row already holds is not added
     // twice. Returns {montant_paye, statut, date_paiement}.

@@ -735,8 +735,17 @@ QCoro::Task<> HotelService::annulerAcompteVente(QString reservationIu)
 
 QCoro::Task<Lignes> HotelService::loyersEnRetard()
 {
-    const Lignes locataires = co_await getLocatairesSituation();
-    co_return hotel::loyersEnRetardDe(locataires, Horloge::maintenant().toString(QStringLiteral("yyyy-MM")));
+    _ensure();
+    const QString mois = Horloge::maintenant().toString(QStringLiteral("yyyy-MM"));
+    if (online()) {
+        // The server's list carries each tenant's rent rows.
+        const Lignes locataires = co_await getLocatairesSituation();
+        co_return hotel::loyersEnRetardDe(locataires, mois);
+    }
+    co_await bdd().init();
+    // The device's list carries unpaid months, not the stored rows the count reads.
+    const Lignes locataires = local({}, [&mois](HotelLocalStore& s) { return s.locatairesAvecLoyersDus(mois); });
+    co_return hotel::loyersEnRetardDe(locataires, mois);
 }
 
 QCoro::Task<hotel::StatistiquesHotel> HotelService::statistiques()

@@ -150,7 +150,7 @@ TEST_F(HotelApercuBase, LeServiceLocalDonneLesChiffresDeLaBase)
     const auto planning = attendre(h.planning(QDate(2026, 12, 18)));
     const Lignes historique = attendre(h.historiqueClients(QDate(2026, 12, 1), QDate(2026, 12, 18), {}));
     lire([&](hotel::HotelLocalStore& s) {
-        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), "2026-12");
+        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus("2026-12"), "2026-12");
         const auto attendu = hotel::statistiquesDe(s.chambres(), s.sejours("en_cours"), s.reservations(), s.factures(), retards);
         EXPECT_EQ(stats.impayes, attendu.impayes);
         EXPECT_EQ(stats.encaisse, attendu.encaisse);
@@ -162,4 +162,57 @@ TEST_F(HotelApercuBase, LeServiceLocalDonneLesChiffresDeLaBase)
         EXPECT_FALSE(historique.isEmpty());
         return 0;
     });
+}
+
+TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
+{
+    // Amounts stored as numbers, as text, empty; settled within 0.0001; a future and an empty
+    // period; another branch's tenant.
+    bdd().transaction([&](Transaction& t) {
+        auto& db = t.db();
+        const auto locataire = [&](int id, const char* nom, const char* suc) {
+            db.execute("INSERT INTO hotel_locataires (id, nom, loyer_mensuel, devise, idm, id_suc, iu, status) VALUES (?, ?, 100, 'FC', 'M1', ?, ?, '0')",
+                       {id, nom, suc, QStringLiteral("HLC%1").arg(id)});
+        };
+        locataire(1, "Kabila", "S1");
+        locataire(2, "Mbuyi", "S1");
+        locataire(3, "Ailleurs", "S2");
+        int n = 0;
+        const auto loyer = [&](int loc, const QVariant& periode, const QVariant& du, const QVariant& paye, const QVariant& deduit, const char* suc = "S1") {
+            db.execute("INSERT INTO hotel_loyers (id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise, idm, id_suc, iu, status) "
+                       "VALUES (?, ?, ?, ?, ?, 'FC', 'M1', ?, ?, '0')",
+                       {loc, periode, du, paye, deduit, suc, QStringLiteral("HLY%1").arg(n++)});
+        };
+        loyer(1, "2026-10", 100.0, 30.0, 0.0);
+        loyer(1, "2026-11", 100.0, 60.0, 40.0);
+        loyer(1, "2026-12", 100.0, 99.9999, 0.0);
+        loyer(1, "2027-01", 100.0, 0.0, 0.0);
+        loyer(1, "", 100.0, 0.0, 0.0);
+        loyer(2, "2026-09", QStringLiteral("100,5"), QStringLiteral("100"), 0.0);
+        loyer(2, "2026-08", 100.0, QString(""), 0.0);
+        loyer(2, "2026-07", QStringLiteral("x"), 0.0, 0.0);
+        loyer(3, "2026-10", 100.0, 0.0, 0.0, "S2");
+    });
+    lire([&](hotel::HotelLocalStore& s) {
+        // The reference: every stored row of every tenant, as the count reads them.
+        Lignes tous = s.locataires();
+        for (auto& l : tous) {
+            QVariantList rangs;
+            for (const auto& r : s.loyers(l.value("iu").toString())) rangs << r;
+            l.insert("loyers", rangs);
+        }
+        const auto cle = [](const Lignes& l) {
+            QStringList c;
+            for (const auto& r : l) c << r.value("locataire").toString() + "|" + r.value("periode").toString();
+            c.sort();
+            return c;
+        };
+        const Lignes attendus = hotel::loyersEnRetardDe(tous, "2026-12");
+        EXPECT_EQ(cle(hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus("2026-12"), "2026-12")), cle(attendus));
+        EXPECT_EQ(cle(attendus), QStringList({"Kabila|2026-10", "Mbuyi|2026-08", "Mbuyi|2026-09"}));
+    });
+    // And the service counts them on the device.
+    Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
+    HotelService h;
+    EXPECT_EQ(attendre(h.loyersEnRetard()).size(), 3);
 }
