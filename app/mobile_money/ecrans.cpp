@@ -1,6 +1,7 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "mobile_money/ecrans_mobile_money.h"
+#include "mobile_money/messagerie_financiere_screen.h"
 #include "mobile_money/resaux.h"
 
 namespace zolt {
@@ -9,6 +10,7 @@ namespace {
 const EcransDuDomaine ecransMobileMoney{
     ecran<DashboardMobileMoney>("DashboardMobileMoney"),
     ecran<ReseauxPage>("ReseauxPage"),
+    ecran<MessagerieFinanciereScreen>("MessagerieFinanciereScreen"),
     ecranProvisoire<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
 };
 }
