@@ -57,25 +57,15 @@ const QString corpsParDefautLettre = QStringLiteral(
 constexpr int hauteurVignetteMf = 110;
 constexpr int largeurFormulaireMf = 900;
 
-QString cleCibleMf(MessagerieFinanciereScreen::Cible c)
-{
-    switch (c) {
-    case MessagerieFinanciereScreen::Cible::logo: return QStringLiteral("mf_logo");
-    case MessagerieFinanciereScreen::Cible::signature: return QStringLiteral("mf_signature");
-    case MessagerieFinanciereScreen::Cible::cachet: return QStringLiteral("mf_cachet");
-    }
-    return {};
-}
+// Each image target's preference key (also its file's name) and its name on screen.
+struct CibleMf {
+    const char* cle;
+    const char* nom;
+};
+constexpr CibleMf ciblesMf[] = {{"mf_logo", "Logo"}, {"mf_signature", "Signature"}, {"mf_cachet", "Cachet"}};
 
-QString nomCibleMf(MessagerieFinanciereScreen::Cible c)
-{
-    switch (c) {
-    case MessagerieFinanciereScreen::Cible::logo: return QStringLiteral("Logo");
-    case MessagerieFinanciereScreen::Cible::signature: return QStringLiteral("Signature");
-    case MessagerieFinanciereScreen::Cible::cachet: return QStringLiteral("Cachet");
-    }
-    return {};
-}
+QString cleCibleMf(MessagerieFinanciereScreen::Cible c) { return QString::fromLatin1(ciblesMf[int(c)].cle); }
+QString nomCibleMf(MessagerieFinanciereScreen::Cible c) { return QString::fromLatin1(ciblesMf[int(c)].nom); }
 
 QString texteLettre(const std::optional<QString>& v) { return v ? v->trimmed() : QString(); }
 
