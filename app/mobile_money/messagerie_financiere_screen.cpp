@@ -507,7 +507,11 @@ QCoro::Task<> MessagerieFinanciereScreen::_choisirImage(Cible cible)
     try {
         const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::images), QStringLiteral("choisir"),
                                                           QCborMap{{QStringLiteral("titre"), nomCibleMf(cible)}});
-        if (!r.ok) throw std::runtime_error((r.message.isEmpty() ? r.code : r.message).toStdString());
+        if (!r.ok) {
+            QString raison = r.message;
+            if (raison.isEmpty()) raison = r.code;
+            throw std::runtime_error(raison.toStdString());
+        }
         if (!r.valeur.isString() || r.valeur.toString().isEmpty()) co_return;   // cancelled
         const QString source = r.valeur.toString();
         QFile entree(source);
@@ -518,7 +522,8 @@ QCoro::Task<> MessagerieFinanciereScreen::_choisirImage(Cible cible)
         const QString dossier = dossierImagesLettre();
         if (!QDir().mkpath(dossier)) throw std::runtime_error("dossier des images impossible à créer");
         const QString suffixe = QFileInfo(source).suffix().toLower();
-        const QString cible_ = dossier + QLatin1Char('/') + cle + (suffixe.isEmpty() ? QString() : QLatin1Char('.') + suffixe);
+        QString cible_ = dossier + QLatin1Char('/') + cle;
+        if (!suffixe.isEmpty()) cible_ += QLatin1Char('.') + suffixe;
         QSaveFile sortie(cible_);
         if (!sortie.open(QIODevice::WriteOnly) || sortie.write(octets) != octets.size() || !sortie.commit())
             throw std::runtime_error(sortie.errorString().toStdString());
@@ -730,7 +735,8 @@ QCoro::Task<> MessagerieFinanciereScreen::_exporterImage(QByteArray pdf)
     }
     const QString chemin = _ecrireExport(QStringLiteral(".png"), png);
     if (chemin.isEmpty()) co_return;
-    co_await _actions(chemin, {});
+    const QByteArray sansPdf;
+    co_await _actions(chemin, sansPdf);
 }
 
 QCoro::Task<> MessagerieFinanciereScreen::_actions(QString chemin, QByteArray pdf)
@@ -740,7 +746,8 @@ QCoro::Task<> MessagerieFinanciereScreen::_actions(QString chemin, QByteArray pd
     auto* d = new QDialog(this);
     d->setObjectName(QStringLiteral("dialogueFichier"));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(estPdf ? QStringLiteral("PDF prêt") : QStringLiteral("Image prête"));
+    d->setWindowTitle(QStringLiteral("Image prête"));
+    if (estPdf) d->setWindowTitle(QStringLiteral("PDF prêt"));
     auto* l = new QVBoxLayout(d);
     auto* titre = new QLabel(d->windowTitle(), d);
     titre->setObjectName(QStringLiteral("titreDialogue"));
