@@ -256,6 +256,13 @@ TEST_F(MessagerieTest, MontantLuEnChiffresEtEnLettres)
         EXPECT_EQ(e->_enChiffres().replace(QChar(0x202F), ' ').replace(QChar(0xA0), ' '), QString::fromUtf8(c.chiffres)) << c.saisi;
         EXPECT_EQ(trouverAffiche(e, "boiteLettres") != nullptr, c.lettres != nullptr) << c.saisi;
         if (c.lettres) EXPECT_EQ(trouver<QLabel>(e, "montantEnLettres")->text(), QString::fromUtf8(c.lettres)) << c.saisi;
+        if (!c.lettres) {
+            // Nothing above zero: refused before anything is kept.
+            cliquer(e, "genererDocument");
+            EXPECT_EQ(message(e), "Saisissez un montant supérieur à zéro.") << c.saisi;
+            EXPECT_FALSE(f->superpose("feuilleFormat"));
+            EXPECT_FALSE(prefs().contient("mf_entete"));
+        }
         // The list shows the currency only when it is one of its codes.
         auto* liste = trouver<QComboBox>(e, "devise");
         EXPECT_EQ(liste->currentIndex() >= 0, QString(c.devise) != "EURO");
@@ -475,6 +482,8 @@ TEST_F(MessagerieTest, ImageHauteDefinitionA200Points)
     cliquer(d, "afficher");
     ASSERT_TRUE(attendreQue([&] { return f->route() == "ApercuImage"; }));
     auto* apercu = f->courant();
+    patienter(100);
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("messagerie_apercu.png"));
     auto* vue = trouver<QLabel>(apercu, "imageApercu");
     ASSERT_TRUE(attendreQue([&] { return !vue->pixmap().isNull(); }));
     const QSize avant = vue->pixmap().size();
