@@ -3,42 +3,64 @@
 #include <QWidget>
 #include <functional>
 
-class QGridLayout;
 class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace zolt {
 
 // A list shown as a table from a given width and as cards below it. The screen hands the number
-// of rows, how to build a row's card and a row's cells; both views are built whole at each fill,
-// and the widget's own width picks the one shown. Cells and cards are plain widgets, so their
-// buttons stay reachable by screen readers and keyboard.
+// of rows, how to build a row's card and a row's cells; the widget's own width picks the view
+// shown. Cells and cards are plain widgets, so their buttons stay reachable by screen readers and
+// keyboard.
+//
+// A register can hold thousands of rows and is refilled at every keystroke of its search: only the
+// view shown is built, a batch of rows at a time, and the next batch comes when the view is
+// scrolled near its end (or while the rows built do not fill it). The other view is built when it
+// is shown or asked for. The row builders are therefore called after `remplir` returns: they must
+// hold what they read (a copy of the rows), not refer to a list the screen may change.
 class ListeAdaptative : public QWidget {
     Q_OBJECT
 public:
     using Carte = std::function<QWidget*(int ligne, QWidget* parent)>;
     using Cellules = std::function<QList<QWidget*>(int ligne, QWidget* parent)>;
+    static constexpr int lot = 40;
 
     ListeAdaptative(int largeurTable, const QString& nom, QWidget* parent = nullptr);
     void remplir(int lignes, const Carte& carte, const QStringList& entetes, const Cellules& cellules);
     bool enTable() const;
-    QWidget* vueCartes() const { return _cartes; }
-    QWidget* vueTable() const { return _table; }
+    // Each view's content, built (its first rows) when asked for.
+    QWidget* vueCartes();
+    QWidget* vueTable();
+    int lignes() const { return _lignes; }
+    // Rows built so far in a view.
+    int lignesConstruites(bool table) const { return _vues[table ? 1 : 0].construites; }
+    // Builds every row of both views (a caller that must reach every row at once).
+    void construireTout();
     // Space left under the last row (a floating button stands there).
     void setMargeBas(int px);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    struct Vue {
+        QScrollArea* defil = nullptr;
+        QWidget* contenu = nullptr;
+        int construites = 0;
+        bool prete = false;
+    };
     void choisirVue();
+    void preparer(bool table);
+    void construireJusqua(bool table, int n);
+    void suiteSiProche(bool table);
     int _largeurTable;
     QStackedLayout* _pile;
-    QScrollArea* _defilCartes;
-    QScrollArea* _defilTable;
-    QWidget* _cartes = nullptr;
-    QWidget* _table = nullptr;
+    Vue _vues[2];
+    int _lignes = 0;
+    Carte _carte;
+    Cellules _cellules;
+    QStringList _entetes;
     int _margeBas = 0;
 };
 }

@@ -417,6 +417,9 @@ void SaasNotificationsScreen::afficher()
                     {QStringLiteral("Entreprise"), QStringLiteral("idm"), QStringLiteral("Ventes"), QStringLiteral("Pays"),
                      QStringLiteral("Actions")},
                     [this](int i, QWidget* p) { return cellules(i, p); });
+    // The pages come from the server 20 at a time and the next one is asked for at the end of the
+    // rows shown: every row loaded is built at once, so that end is the end of what was loaded.
+    _liste->construireTout();
     _remplissage = false;
 }
 

@@ -74,8 +74,10 @@ QList<QToolButton*> HotelChambresScreen::actions(const QVariantMap& chambre, QWi
 
 void HotelChambresScreen::remplir()
 {
-    const auto carte = [this](int i, QWidget* parent) -> QWidget* {
-        const QVariantMap& c = _chambres.at(i);
+    // The list builds its rows as it scrolls: the builders keep their own copy of the rooms.
+    const auto chambres = _chambres;
+    const auto carte = [this, chambres](int i, QWidget* parent) -> QWidget* {
+        const QVariantMap& c = chambres.at(i);
         const QString statut = statutAffiche(c);
         const QString titre = c.value(QStringLiteral("numero")).toString() + QStringLiteral("  ·  ")
                               + texteOu(c.value(QStringLiteral("type")), QStringLiteral("chambre"));
@@ -84,8 +86,8 @@ void HotelChambresScreen::remplir()
         return hotel::carteLigne(parent, QStringLiteral("carteChambre"), titre, sous, actions(c, parent), QStringLiteral("hotel"),
                                  couleurStatut(statut));
     };
-    const auto cellules = [this](int i, QWidget* parent) {
-        const QVariantMap& c = _chambres.at(i);
+    const auto cellules = [this, chambres](int i, QWidget* parent) {
+        const QVariantMap& c = chambres.at(i);
         const QString statut = statutAffiche(c);
         auto* puce = new QLabel(statut, parent);
         puce->setObjectName(QStringLiteral("puceStatut"));
@@ -102,7 +104,7 @@ void HotelChambresScreen::remplir()
                                cellule(texteOu(c.value(QStringLiteral("type")), QStringLiteral("chambre")), parent),
                                cellule(etageAffiche(c), parent), cellule(capacite(c), parent), puce, boutons};
     };
-    _liste->remplir(int(_chambres.size()), carte,
+    _liste->remplir(int(chambres.size()), carte,
                     {QStringLiteral("Numéro"), QStringLiteral("Type"), QStringLiteral("Étage"), QStringLiteral("Capacité"),
                      QStringLiteral("Statut"), QStringLiteral("Actions")},
                     cellules);

@@ -153,8 +153,10 @@ void HotelLocatairesScreen::remplir()
         connect(b, &QToolButton::clicked, this, [this, l] { _menuLocataire(l); });
         return b;
     };
-    const auto carte = [this, boutonActions](int i, QWidget* parent) -> QWidget* {
-        const QVariantMap& l = _locataires.at(i);
+    // The list builds its rows as it scrolls: the builders keep their own copy of the tenants.
+    const auto locataires = _locataires;
+    const auto carte = [this, boutonActions, locataires](int i, QWidget* parent) -> QWidget* {
+        const QVariantMap& l = locataires.at(i);
         const bool actif = texteOu(l.value(QStringLiteral("statut")), QStringLiteral("actif")) == QLatin1String("actif");
         QWidget* c = hotel::carteLigne(parent, QStringLiteral("carteLocataire"), texteLoc(l.value(QStringLiteral("nom"))), sousTitre(l),
                                        {boutonActions(l, parent)}, QStringLiteral("person"),
@@ -166,8 +168,8 @@ void HotelLocatairesScreen::remplir()
         connect(ouvrir, &QPushButton::clicked, this, [this, l] { _ouvrirDetail(l); });
         return c;
     };
-    const auto cellules = [this, boutonActions](int i, QWidget* parent) {
-        const QVariantMap& l = _locataires.at(i);
+    const auto cellules = [this, boutonActions, locataires](int i, QWidget* parent) {
+        const QVariantMap& l = locataires.at(i);
         const QString iu = texteLoc(l.value(QStringLiteral("iu")));
         const QString devise = hotel::deviseLocataire(l);
         auto* impayes = celluleLoc(QString::number(_impayes.value(iu)), parent);
@@ -190,7 +192,7 @@ void HotelLocatairesScreen::remplir()
                                celluleLoc(texteLoc(l.value(QStringLiteral("statut"))), parent),
                                boutons};
     };
-    _liste->remplir(int(_locataires.size()), carte,
+    _liste->remplir(int(locataires.size()), carte,
                     {QStringLiteral("Nom"), QStringLiteral("Bien"), QStringLiteral("Loyer"), QStringLiteral("Garantie"),
                      QStringLiteral("Mois impayés"), QStringLiteral("Statut"), QString()},
                     cellules);

@@ -324,10 +324,12 @@ void AbonnesSalleScreen::afficher()
         _pile->setCurrentIndex(0);
     } else {
         const auto e = [this](const QVariantMap& a, const char* cat) { return _daysLeft(_echeances.value(champAbonne(a, "iu")).value(QString::fromLatin1(cat))); };
+        // The list builds its rows as it scrolls: the builders keep their own copy of the rows.
+        const QVariantList affiches = _affiches;
         _liste->remplir(
-            int(_affiches.size()),
-            [this, e](int i, QWidget* parent) -> QWidget* {
-                const QVariantMap a = _affiches.at(i).toMap();
+            int(affiches.size()),
+            [this, e, affiches](int i, QWidget* parent) -> QWidget* {
+                const QVariantMap a = affiches.at(i).toMap();
                 auto* carte = new QFrame(parent);
                 carte->setObjectName(QStringLiteral("carteAbonne"));
                 carte->setProperty("abonne", a);
@@ -367,8 +369,8 @@ void AbonnesSalleScreen::afficher()
             },
             {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Profession"), QStringLiteral("Accès"), QStringLiteral("Coaching"),
              QStringLiteral("Actions")},
-            [this, e](int i, QWidget* parent) -> QList<QWidget*> {
-                const QVariantMap a = _affiches.at(i).toMap();
+            [this, e, affiches](int i, QWidget* parent) -> QList<QWidget*> {
+                const QVariantMap a = affiches.at(i).toMap();
                 auto* nom = new QLabel(champAbonne(a, "nom"), parent);
                 nom->setStyleSheet(QStringLiteral("font-weight:600;"));
                 return {nom, new QLabel(champAbonne(a, "telephone"), parent), new QLabel(champAbonne(a, "profession"), parent),

@@ -107,11 +107,13 @@ void ServicesTransportScreen::afficher()
     if (_services.isEmpty()) {
         _pile->setCurrentIndex(1);
     } else {
-        const auto actions = [this](int i, QWidget* parent) {
+        // The list builds its rows as it scrolls: the builders keep their own copy of the services.
+        const auto services = _services;
+        const auto actions = [this, services](int i, QWidget* parent) {
             auto* w = new QWidget(parent);
             auto* l = new QHBoxLayout(w);
             l->setContentsMargins(0, 0, 0, 0);
-            const QVariantMap s = _services.at(i);
+            const QVariantMap s = services.at(i);
             auto* modifier = boutonOutil(w, QStringLiteral("Modifier ") + texte(s.value(QStringLiteral("libelle"))), QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0));
             auto* retirer = boutonOutil(w, QStringLiteral("Retirer ") + texte(s.value(QStringLiteral("libelle"))), QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
             connect(modifier, &QToolButton::clicked, this, [this, s] { _formulaire(s)->open(); });
@@ -121,9 +123,9 @@ void ServicesTransportScreen::afficher()
             return w;
         };
         _liste->remplir(
-            int(_services.size()),
-            [this, actions](int i, QWidget* parent) -> QWidget* {
-                const QVariantMap s = _services.at(i);
+            int(services.size()),
+            [this, actions, services](int i, QWidget* parent) -> QWidget* {
+                const QVariantMap s = services.at(i);
                 auto* carte = new QFrame(parent);
                 carte->setObjectName(QStringLiteral("carteService"));
                 carte->setStyleSheet(QStringLiteral("#carteService{border:1px solid #E0E0E0;border-radius:10px;}"));
@@ -146,8 +148,8 @@ void ServicesTransportScreen::afficher()
                 return carte;
             },
             {QStringLiteral("Libellé"), QStringLiteral("Prix"), QStringLiteral("Devise"), QStringLiteral("Précision"), QStringLiteral("Actions")},
-            [this, actions](int i, QWidget* parent) -> QList<QWidget*> {
-                const QVariantMap s = _services.at(i);
+            [this, actions, services](int i, QWidget* parent) -> QList<QWidget*> {
+                const QVariantMap s = services.at(i);
                 auto* prix = new QLabel(texteMontant(nombre(s.value(QStringLiteral("montant")))), parent);
                 prix->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 return {new QLabel(texte(s.value(QStringLiteral("libelle"))), parent), prix, new QLabel(texte(s.value(QStringLiteral("devise"))), parent),

@@ -1,0 +1,134 @@
+#include "components/liste_adaptative.h"
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace zolt;
+
+namespace {
+// A list whose builders count their calls; every row is a label of a fixed height.
+struct ListeComptee {
+    ListeAdaptative liste{820, QStringLiteral("liste")};
+    int cartes = 0;
+    int lignesTable = 0;
+
+    void remplir(int n, int hauteur = 30)
+    {
+        liste.remplir(
+            n,
+            [this, hauteur](int i, QWidget* p) {
+                ++cartes;
+                auto* l = new QLabel(QStringLiteral("carte %1").arg(i), p);
+                l->setObjectName(QStringLiteral("carte%1").arg(i));
+                l->setFixedHeight(hauteur);
+                return l;
+            },
+            {QStringLiteral("N")},
+            [this, hauteur](int i, QWidget* p) {
+                ++lignesTable;
+                auto* l = new QLabel(QStringLiteral("ligne %1").arg(i), p);
+                l->setObjectName(QStringLiteral("ligne%1").arg(i));
+                l->setFixedHeight(hauteur);
+                return QList<QWidget*>{l};
+            });
+        QApplication::processEvents();
+    }
+    QScrollBar* barre(bool table) const
+    {
+        return liste.findChild<QScrollArea*>(table ? QStringLiteral("vueTable") : QStringLiteral("vueCartes"))->verticalScrollBar();
+    }
+    // Scrolls the view to its end and lets the layout settle, as a reader dragging the bar would.
+    void defilerAuBout(bool table)
+    {
+        QScrollBar* b = barre(table);
+        b->setValue(b->maximum());
+        // The rows added are laid out, then the scroll bar takes their height.
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+};
+}
+
+// A register of thousands of rows builds only the view shown, a batch at a time: a keystroke in
+// its search refills it, and building every row of both views made each one take seconds.
+TEST(ListeAdaptativeLots, SeuleLaVueAfficheeEtUnLotSontConstruits)
+{
+    ListeComptee c;
+    c.liste.resize(1000, 600);
+    c.liste.show();
+    c.remplir(1000);
+    EXPECT_TRUE(c.liste.enTable());
+    EXPECT_EQ(c.cartes, 0);
+    EXPECT_GE(c.lignesTable, ListeAdaptative::lot);
+    EXPECT_LT(c.lignesTable, 200);
+    EXPECT_EQ(c.liste.lignesConstruites(true), c.lignesTable);
+    EXPECT_EQ(c.liste.vueTable()->findChild<QLabel*>(QStringLiteral("ligne999")), nullptr);
+
+    // Narrowing the window shows the cards: built then, from the first row.
+    c.liste.resize(600, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(c.liste.enTable());
+    EXPECT_GE(c.cartes, ListeAdaptative::lot);
+    EXPECT_LT(c.cartes, 200);
+    EXPECT_NE(c.liste.vueCartes()->findChild<QLabel*>(QStringLiteral("carte0")), nullptr);
+}
+
+// Scrolling to the end brings the next rows until the last one can be reached, in each view.
+TEST(ListeAdaptativeLots, LeDefilementAmeneLesLignesSuivantesJusquALaDerniere)
+{
+    for (const bool table : {true, false}) {
+        ListeComptee c;
+        c.liste.resize(table ? 1000 : 600, 600);
+        c.liste.show();
+        c.remplir(250);
+        int avant = c.liste.lignesConstruites(table);
+        for (int tour = 0; tour < 50 && c.liste.lignesConstruites(table) < 250; ++tour) {
+            c.defilerAuBout(table);
+            EXPECT_GT(c.liste.lignesConstruites(table), avant) << "tour " << tour << (table ? " table" : " cartes");
+            avant = c.liste.lignesConstruites(table);
+        }
+        EXPECT_EQ(c.liste.lignesConstruites(table), 250);
+        const QString derniere = table ? QStringLiteral("ligne249") : QStringLiteral("carte249");
+        QWidget* vue = table ? c.liste.vueTable() : c.liste.vueCartes();
+        EXPECT_NE(vue->findChild<QLabel*>(derniere), nullptr);
+        // Each row was built once: nothing was rebuilt while scrolling.
+        EXPECT_EQ(table ? c.lignesTable : c.cartes, 250);
+    }
+}
+
+// Rows too small to fill the view are followed by more until the view is full.
+TEST(ListeAdaptativeLots, DesLignesQuiNeRemplissentPasLaVueEnAppellentDAutres)
+{
+    ListeComptee c;
+    c.liste.resize(1000, 1500);
+    c.liste.show();
+    c.remplir(500, 10);
+    // Each batch is laid out before the next one is asked for.
+    for (int i = 0; i < 100; ++i) QApplication::processEvents();
+    EXPECT_GT(c.liste.lignesConstruites(true), ListeAdaptative::lot);
+    EXPECT_LT(c.liste.lignesConstruites(true), 500);
+    EXPECT_GT(c.barre(true)->maximum(), 0);
+}
+
+// A refill drops the old rows, starts again at the top, and a short list is built whole.
+TEST(ListeAdaptativeLots, UnNouveauRemplissageRemplaceLesLignes)
+{
+    ListeComptee c;
+    c.liste.resize(1000, 600);
+    c.liste.show();
+    c.remplir(300);
+    c.defilerAuBout(true);
+    QPointer<QLabel> ancienne = c.liste.vueTable()->findChild<QLabel*>(QStringLiteral("ligne0"));
+    ASSERT_TRUE(ancienne);
+    c.remplir(3);
+    EXPECT_FALSE(ancienne);
+    EXPECT_EQ(c.liste.lignesConstruites(true), 3);
+    EXPECT_EQ(c.barre(true)->value(), 0);
+    EXPECT_EQ(c.liste.vueTable()->findChildren<QLabel*>(QStringLiteral("ligne2")).size(), 1);
+    c.liste.construireTout();
+    EXPECT_EQ(c.liste.lignesConstruites(false), 3);
+    c.remplir(0);
+    EXPECT_EQ(c.liste.lignesConstruites(true), 0);
+}
