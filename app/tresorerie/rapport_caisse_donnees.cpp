@@ -9,6 +9,7 @@
 #include "tresorerie/style_pdf.h"
 #include <QJsonArray>
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 namespace zolt::rapport_caisse {
@@ -179,10 +180,16 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
         ajouterDevise(d.devises, devise);
         d.soldesInitiaux.insert(devise, nombres::lireDecimal(l.value(QStringLiteral("montant"))));
     }
-    std::stable_sort(operations.begin(), operations.end(), [](const QVariantMap& a, const QVariantMap& b) {
-        return texteOuVide(a.value(QStringLiteral("date_operation"))) < texteOuVide(b.value(QStringLiteral("date_operation")));
-    });
-    d.lignes = formater(operations, d.devises, r.devise);
+    // A year holds hundreds of thousands of rows: each row's date is read once, not at every
+    // comparison of the sort.
+    QList<std::pair<QString, qsizetype>> ordre;
+    ordre.reserve(operations.size());
+    for (qsizetype i = 0; i < operations.size(); ++i) ordre.append({texteOuVide(operations.at(i).value(QStringLiteral("date_operation"))), i});
+    std::stable_sort(ordre.begin(), ordre.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QVariantMap> triees;
+    triees.reserve(operations.size());
+    for (const auto& o : ordre) triees.append(std::move(operations[o.second]));
+    d.lignes = formater(triees, d.devises, r.devise);
     return d;
 }
 
@@ -214,6 +221,12 @@ QCoro::Task<Donnees> donnees(Reglages r, Filtres f)
 QList<QVariantMap> formater(const QList<QVariantMap>& operations, const QStringList& devises, const QString& deviseParDefaut)
 {
     QList<QVariantMap> r;
+    r.reserve(operations.size());
+    QStringList entrees, sorties;
+    for (const QString& d : devises) {
+        entrees << cleEntree + d;
+        sorties << cleSortie + d;
+    }
     for (const auto& op : operations) {
         const QVariant dv = op.value(QStringLiteral("devise"));
         const QString c = dv.isNull() || !dv.isValid() ? deviseParDefaut : texteOuVide(dv);
@@ -221,9 +234,10 @@ QList<QVariantMap> formater(const QList<QVariantMap>& operations, const QStringL
         const bool sortie = texteOuVide(op.value(QStringLiteral("type"))) == QLatin1String("depense");
         QVariantMap l;
         for (const char* cle : {"type", "libelle", "client", "date_operation"}) l.insert(QString::fromLatin1(cle), op.value(QString::fromLatin1(cle)));
-        for (const QString& d : devises) {
-            l.insert(cleEntree + d, d == c && !sortie ? a : 0.0);
-            l.insert(cleSortie + d, d == c && sortie ? a : 0.0);
+        for (qsizetype i = 0; i < devises.size(); ++i) {
+            const bool ici = devises.at(i) == c;
+            l.insert(entrees.at(i), ici && !sortie ? a : 0.0);
+            l.insert(sorties.at(i), ici && sortie ? a : 0.0);
         }
         r << l;
     }
@@ -247,9 +261,10 @@ QMap<QString, Totaux> totaux(const QList<QVariantMap>& lignes, const QStringList
     QMap<QString, Totaux> r;
     for (const QString& d : devises) {
         Totaux t;
+        const QString entree = cleEntree + d, sortie = cleSortie + d;
         for (const auto& l : lignes) {
-            t.entree += nombres::lireDecimal(l.value(cleEntree + d));
-            t.sortie += nombres::lireDecimal(l.value(cleSortie + d));
+            t.entree += nombres::lireDecimal(l.value(entree));
+            t.sortie += nombres::lireDecimal(l.value(sortie));
         }
         t.solde = t.entree - t.sortie;
         r.insert(d, t);
@@ -262,8 +277,9 @@ QList<double> soldesCourants(const QList<QVariantMap>& lignes, const QString& de
     QList<double> r;
     r.reserve(lignes.size());
     double s = 0;
+    const QString entree = cleEntree + devise, sortie = cleSortie + devise;
     for (const auto& l : lignes) {
-        s += nombres::lireDecimal(l.value(cleEntree + devise)) - nombres::lireDecimal(l.value(cleSortie + devise));
+        s += nombres::lireDecimal(l.value(entree)) - nombres::lireDecimal(l.value(sortie));
         r << s;
     }
     return r;
