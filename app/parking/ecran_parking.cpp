@@ -1,0 +1,226 @@
+#include "parking/ecran_parking.h"
+#include "components/barre_message.h"
+#include "components/feuille_bas.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "impression/ui_impression.h"
+#include "services/database_service.h"
+#include "utilisateurs/succursale_picker.h"
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace zolt {
+
+QLineEdit* champParking(QWidget* parent, QVBoxLayout* colonne, const QString& libelle)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(libelle);
+    e->setAccessibleName(libelle);
+    auto* etiquette = new QLabel(libelle, parent);
+    etiquette->setBuddy(e);
+    etiquette->setStyleSheet(QStringLiteral("color:#475569;font-size:12px;"));
+    if (colonne) {
+        colonne->addWidget(etiquette);
+        colonne->addWidget(e);
+    }
+    return e;
+}
+
+QComboBox* choixParking(QWidget* parent, QVBoxLayout* colonne, const QString& libelle, const QStringList& libelles, const QStringList& valeurs)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(libelle);
+    c->setAccessibleName(libelle);
+    for (int i = 0; i < libelles.size(); ++i) c->addItem(libelles.at(i), valeurs.isEmpty() ? libelles.at(i) : valeurs.value(i));
+    auto* etiquette = new QLabel(libelle, parent);
+    etiquette->setBuddy(c);
+    etiquette->setStyleSheet(QStringLiteral("color:#475569;font-size:12px;"));
+    if (colonne) {
+        colonne->addWidget(etiquette);
+        colonne->addWidget(c);
+    }
+    return c;
+}
+
+QString valeurChoisie(const QComboBox* c) { return c->currentIndex() < 0 ? QString() : c->currentData().toString(); }
+
+void choisirValeur(QComboBox* c, const QString& valeur)
+{
+    const int i = c->findData(valeur);
+    if (i >= 0) c->setCurrentIndex(i);
+}
+
+QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(bulle);
+    b->setToolTip(bulle);
+    b->setAccessibleName(bulle);
+    b->setAutoRaise(true);
+    poserIcone(b, icone, couleur);
+    return b;
+}
+
+QString texteParking(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+std::optional<double> lireSaisieParking(const QString& texte)
+{
+    QString t = texte.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+EcranParking::EcranParking(const QString& nomClasse, const QString& titre, QWidget* parent) : EcranModule(nomClasse, titre, parent)
+{
+    // The title becomes a button over two lines: the title, then the branch shown.
+    auto* barre = EcranModule::titre()->parentWidget();
+    auto* ligne = qobject_cast<QHBoxLayout*>(barre->layout());
+    auto* zone = new QPushButton(barre);
+    zone->setObjectName(QStringLiteral("titreSuccursale"));
+    zone->setAccessibleName(titre);
+    zone->setFlat(true);
+    zone->setCursor(Qt::PointingHandCursor);
+    zone->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;background:transparent;}"));
+    auto* lz = new QVBoxLayout(zone);
+    lz->setContentsMargins(0, 0, 0, 0);
+    lz->setSpacing(0);
+    auto* haut = new QHBoxLayout;
+    EcranModule::titre()->setParent(zone);
+    haut->addWidget(EcranModule::titre());
+    _fleche = etiquetteIcone(QStringLiteral("arrow_drop_down"), 22, Qt::white, zone);
+    _fleche->setObjectName(QStringLiteral("flecheSuccursale"));
+    _fleche->hide();
+    haut->addWidget(_fleche);
+    haut->addStretch();
+    lz->addLayout(haut);
+    _sousTitre = new QLabel(zone);
+    _sousTitre->setObjectName(QStringLiteral("sousTitre"));
+    _sousTitre->setStyleSheet(QStringLiteral("font-size:11px;color:#DCE6F5;"));
+    lz->addWidget(_sousTitre);
+    ligne->insertWidget(1, zone, 1);
+    connect(zone, &QPushButton::clicked, this, [this] {
+        if (_service.isAdmin()) _chooseSuccursale();
+    });
+    ajouterAction(new Logo(32, this));
+    setMinimumWidth(320);
+}
+
+QString EcranParking::sousTitre() const { return _sousTitre->text(); }
+
+void EcranParking::majSousTitre()
+{
+    QString t;
+    if (_filtreSuc.isEmpty())
+        t = QStringLiteral("Toutes les succursales");
+    else
+        t = _nomSuc.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuc;
+    _sousTitre->setText(t);
+    _fleche->setVisible(_service.isAdmin());
+}
+
+QCoro::Task<> EcranParking::_init()
+{
+    QPointer<EcranParking> moi(this);
+    _service.refresh();
+    _filtreSuc = _service.config().idsuc;
+    majSousTitre();
+    co_await _load();
+}
+
+QCoro::Task<> EcranParking::_chooseSuccursale()
+{
+    QPointer<EcranParking> moi(this);
+    const QString idm = _service.config().idm;
+    const bool enLigne = _service.online();
+    const auto choix = co_await showSuccursalePicker(this, DatabaseService::instance(), idm, enLigne);
+    if (!moi || !choix) co_return;
+    co_await choisirSuccursale(choix->id, choix->nom);
+}
+
+QCoro::Task<> EcranParking::choisirSuccursale(QString id, QString nom)
+{
+    _filtreSuc = id;
+    _nomSuc = nom;
+    majSousTitre();
+    co_await _load();
+}
+
+void EcranParking::_dire(const QString& texte, bool erreur)
+{
+    BarreMessage::afficher(this, texte, erreur ? BarreMessage::rouge() : BarreMessage::neutre(), 5000);
+}
+
+QCoro::Task<bool> EcranParking::_confirmer(QString texte)
+{
+    QPointer<QMessageBox> d = new QMessageBox(this);
+    d->setObjectName(QStringLiteral("Confirmation"));
+    d->setWindowTitle(QStringLiteral("Confirmation"));
+    d->setText(texte);
+    auto* annuler = d->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    annuler->setObjectName(QStringLiteral("Annuler"));
+    auto* supprimer = d->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    supprimer->setObjectName(QStringLiteral("Supprimer"));
+    supprimer->setStyleSheet(QStringLiteral("color:#C62828;font-weight:bold;"));
+    co_await executerDialogue(d);
+    const bool oui = d && d->clickedButton() == supprimer;
+    if (d) d->deleteLater();
+    co_return oui;
+}
+
+QPushButton* EcranParking::ajouterFlottant(const QString& texte, const QString& icone, const QString& nom)
+{
+    _flottant = new QPushButton(texte, this);
+    _flottant->setObjectName(nom);
+    _flottant->setAccessibleName(texte.isEmpty() ? nom : texte);
+    poserIcone(_flottant, icone, Qt::white);
+    _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:22px;padding:10px 18px;}"));
+    placerFlottant();
+    return _flottant;
+}
+
+void EcranParking::placerFlottant()
+{
+    if (!_flottant) return;
+    _flottant->adjustSize();
+    _flottant->move(width() - _flottant->width() - 20, height() - _flottant->height() - 20);
+    _flottant->raise();
+}
+
+void EcranParking::resizeEvent(QResizeEvent* e)
+{
+    EcranModule::resizeEvent(e);
+    placerFlottant();
+}
+
+QVBoxLayout* EcranParking::formulaire(FeuilleBas* f, const QString& titre)
+{
+    auto* l = new QVBoxLayout(f->panneau());
+    auto* t = new QLabel(titre, f->panneau());
+    t->setObjectName(QStringLiteral("titreFeuille"));
+    t->setStyleSheet(QStringLiteral("font-size:17px;font-weight:bold;"));
+    l->addWidget(t);
+    auto* defil = new QScrollArea(f->panneau());
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(defil);
+    auto* colonne = new QVBoxLayout(page);
+    colonne->setContentsMargins(0, 0, 8, 0);
+    defil->setWidget(page);
+    l->addWidget(defil, 1);
+    return colonne;
+}
+}
