@@ -1,6 +1,7 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
 #include "parking/dashboard_parking.h"
+#include "parking/parking_abonnes.h"
 #include "parking/parking_live.h"
 #include "parking/parking_places.h"
 #include "parking/parking_tarifs.h"
@@ -13,6 +14,7 @@ const EcransDuDomaine ecransParking{
     ecran<ParkingLiveScreen>("ParkingLiveScreen"),
     ecran<ParkingTarifsScreen>("ParkingTarifsScreen"),
     ecran<ParkingPlacesScreen>("ParkingPlacesScreen"),
+    ecran<ParkingAbonnesScreen>("ParkingAbonnesScreen"),
 };
 }
 }

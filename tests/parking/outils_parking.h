@@ -5,6 +5,7 @@
 #include "scripts_sync.h"
 #include "services/database_service.h"
 #include "services/parking_service.h"
+#include <QDir>
 #include <QJsonObject>
 #include <memory>
 
@@ -43,6 +44,8 @@ protected:
         if constexpr (requires { e->chargement(); }) EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
         return e;
     }
+    // A picture of the screen for review, in ZOLT_CAPTURES when set.
+    void photo(QWidget* w, const QString& nom) { w->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("parking_" + nom + ".png")); }
     void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
     void admin() { prefs().setString("role", "admin"); }
     static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }
