@@ -155,6 +155,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
     auto* defil = new QScrollArea(_pile);
     defil->setWidgetResizable(true);
     defil->setFrameShape(QFrame::NoFrame);
+    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(defil);
     page->setObjectName(QStringLiteral("pageParking"));
     page->setStyleSheet(QStringLiteral("#pageParking{background:#F3F4F6;}"));
@@ -247,7 +248,7 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
     _flottant = new QPushButton(QStringLiteral("Entrée / Sortie"), this);
     _flottant->setObjectName(QStringLiteral("flottantEntreeSortie"));
     poserIcone(_flottant, QStringLiteral("directions_car"), Qt::white);
-    _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:22px;padding:10px 18px;font-weight:bold;}"));
+    _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border-radius:18px;padding:10px 18px;font-weight:bold;}"));
     connect(_flottant, &QPushButton::clicked, this, [this] { _go(QStringLiteral("ParkingLiveScreen")); });
     placerFlottant();
 
@@ -358,6 +359,7 @@ void DashboardParkingScreen::afficher()
         set->setColor(QColor(0x00, 0x20, 0x60));
         for (double v : _barres) *set << v;
         auto* serie = new QBarSeries;
+        serie->setBarWidth(0.25);
         serie->append(set);
         chart->addSeries(serie);
         auto* axeX = new QBarCategoryAxis;

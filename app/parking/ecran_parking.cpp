@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -19,8 +20,28 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace zolt {
+
+namespace {
+// A tap on the title area of the bar (an administrator then picks the branch shown).
+class ClicTitreParking : public QObject {
+public:
+    ClicTitreParking(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonRelease) return QObject::eventFilter(o, e);
+        _action();
+        return true;
+    }
+
+private:
+    std::function<void()> _action;
+};
+}
 
 QLineEdit* champParking(QWidget* parent, QVBoxLayout* colonne, const QString& libelle)
 {
@@ -89,12 +110,10 @@ EcranParking::EcranParking(const QString& nomClasse, const QString& titre, QWidg
     // The title becomes a button over two lines: the title, then the branch shown.
     auto* barre = EcranModule::titre()->parentWidget();
     auto* ligne = qobject_cast<QHBoxLayout*>(barre->layout());
-    auto* zone = new QPushButton(barre);
+    auto* zone = new QWidget(barre);
     zone->setObjectName(QStringLiteral("titreSuccursale"));
     zone->setAccessibleName(titre);
-    zone->setFlat(true);
     zone->setCursor(Qt::PointingHandCursor);
-    zone->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;background:transparent;}"));
     auto* lz = new QVBoxLayout(zone);
     lz->setContentsMargins(0, 0, 0, 0);
     lz->setSpacing(0);
@@ -112,9 +131,11 @@ EcranParking::EcranParking(const QString& nomClasse, const QString& titre, QWidg
     _sousTitre->setStyleSheet(QStringLiteral("font-size:11px;color:#DCE6F5;"));
     lz->addWidget(_sousTitre);
     ligne->insertWidget(1, zone, 1);
-    connect(zone, &QPushButton::clicked, this, [this] {
+    auto* clic = new ClicTitreParking(zone, [this] {
         if (_service.isAdmin()) _chooseSuccursale();
     });
+    for (QWidget* w : {zone, static_cast<QWidget*>(EcranModule::titre()), static_cast<QWidget*>(_fleche), static_cast<QWidget*>(_sousTitre)})
+        w->installEventFilter(clic);
     ajouterAction(new Logo(32, this));
     setMinimumWidth(320);
 }
@@ -187,7 +208,7 @@ QPushButton* EcranParking::ajouterFlottant(const QString& texte, const QString& 
     _flottant->setObjectName(nom);
     _flottant->setAccessibleName(texte.isEmpty() ? nom : texte);
     poserIcone(_flottant, icone, Qt::white);
-    _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:22px;padding:10px 18px;}"));
+    _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:18px;padding:10px 18px;}"));
     placerFlottant();
     return _flottant;
 }

@@ -77,7 +77,9 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : EcranParking(QStringLite
     ouvrirMenuAuClic(menuBtn);
     ajouterAction(menuBtn);
 
+    corps()->setSpacing(10);
     auto* boutons = new QHBoxLayout;
+    boutons->setSpacing(12);
     auto* entree = plBoutonPrincipal(QStringLiteral("ENTRÉE"), QStringLiteral("#16A34A"), this);
     auto* sortie = plBoutonPrincipal(QStringLiteral("SORTIE (scan)"), QStringLiteral("#2563EB"), this);
     poserIcone(entree, QStringLiteral("login"), Qt::white);

@@ -45,7 +45,12 @@ protected:
         return e;
     }
     // A picture of the screen for review, in ZOLT_CAPTURES when set.
-    void photo(QWidget* w, const QString& nom) { w->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("parking_" + nom + ".png")); }
+    void photo(QWidget* w, const QString& nom)
+    {
+        // Layouts settle on the next turns of the event loop.
+        patienter(150);
+        w->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("parking_" + nom + ".png"));
+    }
     void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
     void admin() { prefs().setString("role", "admin"); }
     static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }

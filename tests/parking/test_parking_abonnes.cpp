@@ -71,7 +71,7 @@ TEST_F(AbonnesParking, NewSubscriberWithAnAmountIsCashedOnceWithItsReceipt)
     tarif->setCurrentIndex(0);
     EXPECT_EQ(trouver<QLineEdit>(feuille, "Montant")->text(), "30001");
     EXPECT_EQ(trouver<QLineEdit>(feuille, "Devise")->text(), "USD");
-    photo(e, "abonnes_formulaire_700");
+    photo(f->fenetre.get(), "abonnes_formulaire_700");
     cliquer(feuille, "Enregistrer");
     ASSERT_TRUE(attendreQue([&] { return f->superpose<FeuilleBas>("optionsPdfParking") != nullptr; }));
     cliquer(f->superpose<FeuilleBas>("optionsPdfParking"), "Afficher / Imprimer");
