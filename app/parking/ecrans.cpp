@@ -4,6 +4,7 @@
 #include "parking/parking_abonnes.h"
 #include "parking/parking_live.h"
 #include "parking/parking_places.h"
+#include "parking/parking_rapport_caisse.h"
 #include "parking/parking_tarifs.h"
 
 namespace zolt {
@@ -15,6 +16,7 @@ const EcransDuDomaine ecransParking{
     ecran<ParkingTarifsScreen>("ParkingTarifsScreen"),
     ecran<ParkingPlacesScreen>("ParkingPlacesScreen"),
     ecran<ParkingAbonnesScreen>("ParkingAbonnesScreen"),
+    ecran<ParkingRapportCaisseScreen>("ParkingRapportCaisseScreen"),
 };
 }
 }
