@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -162,6 +163,36 @@ QCoro::Task<> EcranParking::_init()
     co_await _load();
 }
 
+QCoro::Task<> EcranParking::_load()
+{
+    QPointer<EcranParking> moi(this);
+    ParkingService s = _service;
+    const QString suc = _filtreSuc;
+    const QList<GenreLigne> genres = _aLire();
+    _chargement = true;
+    if (_pile) _pile->setCurrentIndex(0);
+    try {
+        QList<QList<QVariantMap>> lues;
+        for (const GenreLigne g : genres) {
+            QList<QVariantMap> l;
+            if (g == GenreLigne::Tarif)
+                l = co_await s.getTarifs(suc);
+            else if (g == GenreLigne::Place)
+                l = co_await s.getPlaces(suc);
+            else
+                l = co_await s.getAbonnes(suc);
+            lues << l;
+        }
+        if (!moi) co_return;
+        _recevoir(lues);
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        _dire(QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), true);
+    }
+    _chargement = false;
+    afficher();
+}
+
 QCoro::Task<> EcranParking::_chooseSuccursale()
 {
     QPointer<EcranParking> moi(this);
@@ -200,6 +231,103 @@ QCoro::Task<bool> EcranParking::_confirmer(QString texte)
     const bool oui = d && d->clickedButton() == supprimer;
     if (d) d->deleteLater();
     co_return oui;
+}
+
+QWidget* EcranParking::_actionsLigne(QWidget* parent, std::function<void()> modifier, std::function<void()> supprimer)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* m = boutonLigneParking(w, QStringLiteral("Modifier"), QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0));
+    auto* s = boutonLigneParking(w, QStringLiteral("Supprimer"), QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
+    connect(m, &QToolButton::clicked, this, std::move(modifier));
+    connect(s, &QToolButton::clicked, this, std::move(supprimer));
+    l->addWidget(m);
+    l->addWidget(s);
+    return w;
+}
+
+QCoro::Task<> EcranParking::_supprimerLigne(GenreLigne genre, QString question, QString id, QString prefixeErreur)
+{
+    QPointer<EcranParking> moi(this);
+    const bool oui = co_await _confirmer(question);
+    if (!oui || !moi) co_return;
+    ParkingService s = _service;
+    ++_travaux;
+    try {
+        switch (genre) {
+        case GenreLigne::Tarif: co_await s.deleteTarif(id); break;
+        case GenreLigne::Place: co_await s.deletePlace(id); break;
+        case GenreLigne::Abonne: co_await s.deleteAbonne(id); break;
+        }
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        --_travaux;
+        _dire(prefixeErreur + QString::fromUtf8(e.what()), true);
+        co_return;
+    }
+    if (!moi) co_return;
+    co_await _load();
+    if (moi) --_travaux;
+}
+
+QCoro::Task<> EcranParking::_enregistrerFeuille(QPointer<FeuilleBas> f, GenreLigne genre, QVariantMap valeurs, QString id)
+{
+    QPointer<EcranParking> moi(this);
+    ParkingService s = _service;
+    ++_travaux;
+    QString erreur;
+    try {
+        if (genre == GenreLigne::Tarif)
+            co_await s.saveTarif(valeurs, id);
+        else if (genre == GenreLigne::Place)
+            co_await s.savePlace(valeurs, id);
+        else
+            co_await s.saveAbonne(valeurs, id);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        --_travaux;
+        if (f) reactiver(f);
+        _dire(QStringLiteral("Erreur : ") + erreur, true);
+        co_return;
+    }
+    if (f) f->fermer();
+    co_await _load();
+    if (moi) --_travaux;
+}
+
+QCoro::Task<bool> EcranParking::_executer(QPointer<QWidget> conteneur, std::shared_ptr<OperationParking> op)
+{
+    QPointer<EcranParking> moi(this);
+    ParkingService s = _service;
+    ++_travaux;
+    const OperationParking r = co_await s.executer(*op);
+    if (!moi) co_return false;
+    --_travaux;
+    *op = r;
+    if (r.erreur.isEmpty()) co_return true;
+    if (conteneur) reactiver(conteneur);
+    _dire(r.erreur, true);
+    co_return false;
+}
+
+void EcranParking::attente(QPushButton* b, const QString& texte)
+{
+    b->setProperty("texteRepos", b->text());
+    b->setEnabled(false);
+    if (!texte.isEmpty()) b->setText(texte);
+}
+
+void EcranParking::reactiver(QWidget* conteneur)
+{
+    for (auto* b : conteneur->findChildren<QPushButton*>()) {
+        b->setEnabled(true);
+        const QVariant repos = b->property("texteRepos");
+        if (repos.isValid()) b->setText(repos.toString());
+    }
 }
 
 QPushButton* EcranParking::ajouterFlottant(const QString& texte, const QString& icone, const QString& nom)

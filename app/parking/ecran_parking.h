@@ -2,7 +2,10 @@
 #include "components/ecran_module.h"
 #include "services/parking_service.h"
 #include <QColor>
+#include <QPointer>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -12,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace zolt {
@@ -27,21 +31,43 @@ public:
     EcranParking(const QString& nomClasse, const QString& titre, QWidget* parent = nullptr);
 
     bool chargement() const { return _chargement; }
+    // A save, a deletion or a recording is running.
+    bool occupe() const { return _travaux > 0; }
+    bool enregistrementEnCours() const { return _travaux > 0; }
     QString filtreSuccursale() const { return _filtreSuc; }
     QString sousTitre() const;
     const ParkingService& service() const { return _service; }
 
     QCoro::Task<> _chooseSuccursale();
-    virtual QCoro::Task<> _load() = 0;
+    // Reads what the screen lists for the branch shown, then shows it; a failure keeps the
+    // previous rows and says why.
+    virtual QCoro::Task<> _load();
     // Shows the branch chosen as if picked from the sheet (tests, keyboard).
     QCoro::Task<> choisirSuccursale(QString id, QString nom);
 
 protected:
+    enum class GenreLigne { Tarif, Place, Abonne };
+    // What a list screen reads at each load, in order, and what it keeps of it.
+    virtual QList<GenreLigne> _aLire() const { return {}; }
+    virtual void _recevoir(const QList<QList<QVariantMap>>& lues) { Q_UNUSED(lues); }
+    virtual void afficher() {}
     // Loads the service, starts on the user's branch, then loads the screen.
     QCoro::Task<> _init();
     void _dire(const QString& texte, bool erreur = false);
     // The "Confirmation" dialog with "Annuler" and a red "Supprimer"; true on "Supprimer".
     QCoro::Task<bool> _confirmer(QString texte);
+    // A row's "Modifier" and "Supprimer" buttons.
+    QWidget* _actionsLigne(QWidget* parent, std::function<void()> modifier, std::function<void()> supprimer);
+    // Asks, withdraws the row, reloads; a failure is shown after its prefix.
+    QCoro::Task<> _supprimerLigne(GenreLigne genre, QString question, QString id, QString prefixeErreur);
+    // Saves the form's tariff or place; closes the sheet and reloads, or gives the button back.
+    QCoro::Task<> _enregistrerFeuille(QPointer<FeuilleBas> f, GenreLigne genre, QVariantMap valeurs, QString id);
+    // Writes what the operation still lacks; on failure gives the buttons of the sheet or dialog
+    // back and shows why. True when all is written.
+    QCoro::Task<bool> _executer(QPointer<QWidget> conteneur, std::shared_ptr<OperationParking> op);
+    // A button that waits (disabled, with that text) and the buttons given back.
+    static void attente(QPushButton* b, const QString& texte = {});
+    static void reactiver(QWidget* conteneur);
     QPushButton* ajouterFlottant(const QString& texte, const QString& icone, const QString& nom);
     void majSousTitre();
     void resizeEvent(QResizeEvent* e) override;
@@ -52,6 +78,8 @@ protected:
     QString _filtreSuc;
     QString _nomSuc;
     bool _chargement = true;
+    int _travaux = 0;
+    QStackedWidget* _pile = nullptr;   // its first page says the list is loading
 
 private:
     void placerFlottant();

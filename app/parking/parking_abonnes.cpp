@@ -77,25 +77,10 @@ ParkingAbonnesScreen::ParkingAbonnesScreen(QWidget* parent) : EcranParking(QStri
     _init();
 }
 
-QCoro::Task<> ParkingAbonnesScreen::_load()
+void ParkingAbonnesScreen::_recevoir(const QList<QList<QVariantMap>>& lues)
 {
-    QPointer<ParkingAbonnesScreen> moi(this);
-    ParkingService s = _service;
-    const QString suc = _filtreSuc;
-    _chargement = true;
-    _pile->setCurrentIndex(0);
-    try {
-        const QList<QVariantMap> abonnes = co_await s.getAbonnes(suc);
-        const QList<QVariantMap> tarifs = co_await s.getTarifs(suc);
-        if (!moi) co_return;
-        _abonnes = abonnes;
-        _tarifs = tarifs;
-    } catch (const std::exception& e) {
-        if (!moi) co_return;
-        _dire(QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), true);
-    }
-    _chargement = false;
-    afficher();
+    _abonnes = lues.value(0);
+    _tarifs = lues.value(1);
 }
 
 QList<QVariantMap> ParkingAbonnesScreen::_tarifsAbonnement() const
@@ -131,16 +116,7 @@ QWidget* ParkingAbonnesScreen::_validiteChip(const QVariantMap& abonne, QWidget*
 
 QWidget* ParkingAbonnesScreen::_actions(const QVariantMap& a, QWidget* parent)
 {
-    auto* w = new QWidget(parent);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* modifier = boutonLigneParking(w, QStringLiteral("Modifier"), QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0));
-    auto* supprimer = boutonLigneParking(w, QStringLiteral("Supprimer"), QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
-    connect(modifier, &QToolButton::clicked, this, [this, a] { _openForm(a); });
-    connect(supprimer, &QToolButton::clicked, this, [this, a] { _confirmDelete(a); });
-    l->addWidget(modifier);
-    l->addWidget(supprimer);
-    return w;
+    return _actionsLigne(parent, [this, a] { _openForm(a); }, [this, a] { _confirmDelete(a); });
 }
 
 void ParkingAbonnesScreen::afficher()
@@ -319,8 +295,7 @@ FeuilleBas* ParkingAbonnesScreen::_openForm(const QVariantMap& abonne)
                 op->encaissement = _service.ligneEncaissement(QStringLiteral("Abonnement parking - ") + n, QStringLiteral("Cash"), pl,
                                                               QStringLiteral("abonnement"), somme, QString(), dv);
         }
-        enregistrer->setEnabled(false);
-        enregistrer->setText(QStringLiteral("Enregistrement..."));
+        attente(enregistrer, QStringLiteral("Enregistrement..."));
         _enregistrer(feuille, op, edition);
     });
     f->ouvrir();
@@ -331,22 +306,10 @@ FeuilleBas* ParkingAbonnesScreen::_openForm(const QVariantMap& abonne)
 QCoro::Task<> ParkingAbonnesScreen::_enregistrer(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op, bool edition)
 {
     QPointer<ParkingAbonnesScreen> moi(this);
-    ParkingService s = _service;
-    ++_travaux;
-    const OperationParking r = co_await s.executer(*op);
-    if (!moi) co_return;
-    --_travaux;
-    *op = r;
-    if (!r.erreur.isEmpty()) {
-        if (f) {
-            if (auto* b = f->findChild<QPushButton*>(QStringLiteral("Enregistrer"))) {
-                b->setEnabled(true);
-                b->setText(QStringLiteral("Enregistrer"));
-            }
-        }
-        _dire(r.erreur, true);
-        co_return;
-    }
+    QPointer<QWidget> conteneur(f.data());
+    const bool ok = co_await _executer(conteneur, op);
+    if (!moi || !ok) co_return;
+    const OperationParking r = *op;
     ++_travaux;
     if (!r.encaissement.isEmpty()) {
         try {
@@ -375,17 +338,7 @@ QCoro::Task<> ParkingAbonnesScreen::_enregistrer(QPointer<FeuilleBas> f, std::sh
 
 QCoro::Task<> ParkingAbonnesScreen::_confirmDelete(QVariantMap abonne)
 {
-    QPointer<ParkingAbonnesScreen> moi(this);
-    const bool oui = co_await _confirmer(QStringLiteral("Supprimer l'abonné « ") + texteParking(abonne.value(QStringLiteral("nom"))) +
-                                         QStringLiteral(" » ?"));
-    if (!oui || !moi) co_return;
-    ParkingService s = _service;
-    try {
-        co_await s.deleteAbonne(texteParking(abonne.value(QStringLiteral("id"))));
-    } catch (const std::exception& e) {
-        if (moi) _dire(QStringLiteral("Erreur suppression : ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
-    if (moi) co_await _load();
+    return _supprimerLigne(GenreLigne::Abonne, QStringLiteral("Supprimer l'abonné « ") + texteParking(abonne.value(QStringLiteral("nom"))) + QStringLiteral(" » ?"),
+                           texteParking(abonne.value(QStringLiteral("id"))), QStringLiteral("Erreur suppression : "));
 }
 }

@@ -20,7 +20,6 @@ class ParkingAbonnesScreen : public EcranParking {
 public:
     explicit ParkingAbonnesScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load() override;
     FeuilleBas* _openForm(const QVariantMap& abonne = {});
     QCoro::Task<> _confirmDelete(QVariantMap abonne);
     QList<QVariantMap> _tarifsAbonnement() const;
@@ -32,16 +31,17 @@ public:
 
     const QList<QVariantMap>& abonnes() const { return _abonnes; }
     ListeAdaptative* liste() const { return _liste; }
-    bool occupe() const { return _travaux > 0; }
+
+protected:
+    QList<GenreLigne> _aLire() const override { return {GenreLigne::Abonne, GenreLigne::Tarif}; }
+    void _recevoir(const QList<QList<QVariantMap>>& lues) override;
+    void afficher() override;
 
 private:
-    void afficher();
     QWidget* _actions(const QVariantMap& a, QWidget* parent);
     QCoro::Task<> _enregistrer(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op, bool edition);
     QList<QVariantMap> _abonnes;
     QList<QVariantMap> _tarifs;
-    QStackedWidget* _pile;
     ListeAdaptative* _liste;
-    int _travaux = 0;
 };
 }

@@ -384,35 +384,21 @@ FeuilleBas* ParkingLiveScreen::_nouvelleEntree()
             op->ligne = ligne;
             op->encaissement = enc;
         }
-        valider->setEnabled(false);
-        valider->setText(QStringLiteral("Veuillez patienter..."));
-        _validerEntree(feuille, op, paye);
+        attente(valider, QStringLiteral("Veuillez patienter..."));
+        _validerEntree(feuille, op);
     });
     f->ouvrir();
     plaque->setFocus();
     return f;
 }
 
-QCoro::Task<> ParkingLiveScreen::_validerEntree(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op, bool forfait)
+QCoro::Task<> ParkingLiveScreen::_validerEntree(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op)
 {
-    Q_UNUSED(forfait);
     QPointer<ParkingLiveScreen> moi(this);
-    ParkingService s = _service;
-    ++_travaux;
-    const OperationParking resultat = co_await s.executer(*op);
-    if (!moi) co_return;
-    --_travaux;
-    *op = resultat;
-    if (!resultat.erreur.isEmpty()) {
-        if (f) {
-            if (auto* b = f->findChild<QPushButton*>(QStringLiteral("Valider l'entrée & imprimer le ticket"))) {
-                b->setEnabled(true);
-                b->setText(QStringLiteral("Valider l'entrée & imprimer le ticket"));
-            }
-        }
-        _dire(resultat.erreur, true);
-        co_return;
-    }
+    QPointer<QWidget> conteneur(f.data());
+    const bool ok = co_await _executer(conteneur, op);
+    if (!moi || !ok) co_return;
+    const OperationParking resultat = *op;
     if (f) f->fermer();
     ++_travaux;
     co_await _imprimerTicket(resultat.ligne);
@@ -532,8 +518,8 @@ QDialog* ParkingLiveScreen::_sortie(const QVariantMap& ticket)
                 op->encaissement = enc;
             }
         }
-        annuler->setEnabled(false);
-        valider->setEnabled(false);
+        attente(annuler);
+        attente(valider);
         _validerSortie(dialogue, op, ticket, minutes, devise);
     });
     d->open();
@@ -543,19 +529,10 @@ QDialog* ParkingLiveScreen::_sortie(const QVariantMap& ticket)
 QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, std::shared_ptr<OperationParking> op, QVariantMap ticket, int minutes, QString devise)
 {
     QPointer<ParkingLiveScreen> moi(this);
-    ParkingService s = _service;
-    ++_travaux;
-    const OperationParking resultat = co_await s.executer(*op);
-    if (!moi) co_return;
-    --_travaux;
-    *op = resultat;
-    if (!resultat.erreur.isEmpty()) {
-        if (d) {
-            for (auto* b : d->findChildren<QPushButton*>()) b->setEnabled(true);
-        }
-        _dire(resultat.erreur, true);
-        co_return;
-    }
+    QPointer<QWidget> conteneur(d.data());
+    const bool ok = co_await _executer(conteneur, op);
+    if (!moi || !ok) co_return;
+    const OperationParking resultat = *op;
     if (d) d->accept();
     ++_travaux;
     if (resultat.encaissement.isEmpty()) {
@@ -653,8 +630,8 @@ QDialog* ParkingLiveScreen::_ticketPerdu()
     connect(encaisser, &QPushButton::clicked, d, [=, this] {
         const double somme = lireSaisieParking(penalite->text()).value_or(0);
         if (!(somme > 0)) return _dire(QStringLiteral("Montant invalide."), true);
-        annuler->setEnabled(false);
-        encaisser->setEnabled(false);
+        attente(annuler);
+        attente(encaisser);
         _encaisserPenalite(dialogue, plaque->text().trimmed(), valeurChoisie(mode), somme);
     });
     d->open();
@@ -673,8 +650,7 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d, QString
     } catch (const std::exception& e) {
         if (!moi) co_return;
         --_travaux;
-        if (d)
-            for (auto* b : d->findChildren<QPushButton*>()) b->setEnabled(true);
+        if (d) reactiver(d);
         _dire(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true);
         co_return;
     }

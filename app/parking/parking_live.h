@@ -43,12 +43,11 @@ public:
     const QList<QVariantMap>& tickets() const { return _tickets; }
     const QStringList& comptes() const { return _comptes; }
     ListeAdaptative* liste() const { return _liste; }
-    bool occupe() const { return _travaux > 0; }
 
 private:
-    void afficher();
+    void afficher() override;
     QWidget* _boutonSortie(const QVariantMap& ticket, QWidget* parent);
-    QCoro::Task<> _validerEntree(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op, bool forfait);
+    QCoro::Task<> _validerEntree(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op);
     QCoro::Task<> _validerSortie(QPointer<QDialog> d, std::shared_ptr<OperationParking> op, QVariantMap ticket, int minutes, QString devise);
     QCoro::Task<> _encaisserPenalite(QPointer<QDialog> d, QString plaque, QString mode, double penalite);
 
@@ -57,8 +56,6 @@ private:
     QStringList _comptes{QStringLiteral("Cash")};
     QLineEdit* _recherche;
     QLabel* _compte;
-    QStackedWidget* _pile;
     ListeAdaptative* _liste;
-    int _travaux = 0;
 };
 }

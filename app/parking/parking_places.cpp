@@ -108,24 +108,7 @@ int ParkingPlacesScreen::_count(const QString& statut) const
     return n;
 }
 
-QCoro::Task<> ParkingPlacesScreen::_load()
-{
-    QPointer<ParkingPlacesScreen> moi(this);
-    ParkingService s = _service;
-    const QString suc = _filtreSuc;
-    _chargement = true;
-    _pile->setCurrentIndex(0);
-    try {
-        const QList<QVariantMap> l = co_await s.getPlaces(suc);
-        if (!moi) co_return;
-        _places = l;
-    } catch (const std::exception& e) {
-        if (!moi) co_return;
-        _dire(QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), true);
-    }
-    _chargement = false;
-    afficher();
-}
+void ParkingPlacesScreen::_recevoir(const QList<QList<QVariantMap>>& lues) { _places = lues.value(0); }
 
 void ParkingPlacesScreen::afficher()
 {
@@ -228,18 +211,18 @@ QCoro::Task<> ParkingPlacesScreen::_changerStatut(QVariantMap place, QString sta
 {
     QPointer<ParkingPlacesScreen> moi(this);
     ParkingService s = _service;
-    ++_enregistrements;
+    ++_travaux;
     try {
         co_await s.setPlaceStatut(texteParking(place.value(QStringLiteral("id"))), statut, texteParking(place.value(QStringLiteral("abonne_id"))));
     } catch (const std::exception& e) {
         if (!moi) co_return;
-        --_enregistrements;
+        --_travaux;
         _dire(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true);
         co_return;
     }
     if (!moi) co_return;
-    --_enregistrements;
     co_await _load();
+    if (moi) --_travaux;
 }
 
 FeuilleBas* ParkingPlacesScreen::_openForm(const QVariantMap& place)
@@ -294,55 +277,18 @@ FeuilleBas* ParkingPlacesScreen::_openForm(const QVariantMap& place)
             const qint64 n = texteParking(place.value(QStringLiteral("id"))).toLongLong(&ok);
             if (ok) id = QString::number(n);
         }
-        enregistrer->setEnabled(false);
-        enregistrer->setText(QStringLiteral("Veuillez patienter..."));
-        _enregistrer(feuille, valeurs, id);
+        attente(enregistrer, QStringLiteral("Veuillez patienter..."));
+        _enregistrerFeuille(feuille, GenreLigne::Place, valeurs, id);
     });
     f->ouvrir();
     code->setFocus();
     return f;
 }
 
-QCoro::Task<> ParkingPlacesScreen::_enregistrer(QPointer<FeuilleBas> f, QVariantMap valeurs, QString id)
-{
-    QPointer<ParkingPlacesScreen> moi(this);
-    ParkingService s = _service;
-    ++_enregistrements;
-    QString erreur;
-    try {
-        co_await s.savePlace(valeurs, id);
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    --_enregistrements;
-    if (!erreur.isEmpty()) {
-        if (f) {
-            if (auto* b = f->findChild<QPushButton*>(QStringLiteral("Enregistrer"))) {
-                b->setEnabled(true);
-                b->setText(QStringLiteral("Enregistrer"));
-            }
-        }
-        _dire(QStringLiteral("Erreur : ") + erreur, true);
-        co_return;
-    }
-    if (f) f->fermer();
-    co_await _load();
-}
-
 QCoro::Task<> ParkingPlacesScreen::_confirmDelete(QVariantMap place)
 {
-    QPointer<ParkingPlacesScreen> moi(this);
-    const bool oui = co_await _confirmer(QStringLiteral("Supprimer l'emplacement « ") + texteParking(place.value(QStringLiteral("code_place"))) +
-                                         QStringLiteral(" » ?"));
-    if (!oui || !moi) co_return;
-    ParkingService s = _service;
-    try {
-        co_await s.deletePlace(texteParking(place.value(QStringLiteral("id"))));
-    } catch (const std::exception& e) {
-        if (moi) _dire(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
-    if (moi) co_await _load();
+    return _supprimerLigne(GenreLigne::Place,
+                           QStringLiteral("Supprimer l'emplacement « ") + texteParking(place.value(QStringLiteral("code_place"))) + QStringLiteral(" » ?"),
+                           texteParking(place.value(QStringLiteral("id"))), QStringLiteral("Erreur : "));
 }
 }

@@ -18,7 +18,6 @@ class ParkingPlacesScreen : public EcranParking {
 public:
     explicit ParkingPlacesScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load() override;
     int _count(const QString& statut) const;
     FeuilleBas* _tileActions(const QVariantMap& place);
     QCoro::Task<> _changerStatut(QVariantMap place, QString statut);
@@ -31,20 +30,20 @@ public:
 
     const QList<QVariantMap>& places() const { return _places; }
     int colonnes() const { return _colonnes; }
-    bool enregistrementEnCours() const { return _enregistrements > 0; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
+protected:
+    QList<GenreLigne> _aLire() const override { return {GenreLigne::Place}; }
+    void _recevoir(const QList<QList<QVariantMap>>& lues) override;
+    void afficher() override;
+
 private:
-    void afficher();
-    QCoro::Task<> _enregistrer(QPointer<FeuilleBas> f, QVariantMap valeurs, QString id);
     QList<QVariantMap> _places;
-    QStackedWidget* _pile;
     QWidget* _barre;
     QWidget* _grille;
     QGridLayout* _lGrille;
     int _colonnes = 2;
-    int _enregistrements = 0;
 };
 }

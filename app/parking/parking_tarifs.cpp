@@ -71,37 +71,11 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : EcranParking(QString
     _init();
 }
 
-QCoro::Task<> ParkingTarifsScreen::_load()
-{
-    QPointer<ParkingTarifsScreen> moi(this);
-    ParkingService s = _service;
-    const QString suc = _filtreSuc;
-    _chargement = true;
-    _pile->setCurrentIndex(0);
-    try {
-        const QList<QVariantMap> l = co_await s.getTarifs(suc);
-        if (!moi) co_return;
-        _tarifs = l;
-    } catch (const std::exception& e) {
-        if (!moi) co_return;
-        _dire(QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), true);
-    }
-    _chargement = false;
-    afficher();
-}
+void ParkingTarifsScreen::_recevoir(const QList<QList<QVariantMap>>& lues) { _tarifs = lues.value(0); }
 
 QWidget* ParkingTarifsScreen::_actions(const QVariantMap& t, QWidget* parent)
 {
-    auto* w = new QWidget(parent);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* modifier = boutonLigneParking(w, QStringLiteral("Modifier"), QStringLiteral("edit"), QColor(0x15, 0x65, 0xC0));
-    auto* supprimer = boutonLigneParking(w, QStringLiteral("Supprimer"), QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28));
-    connect(modifier, &QToolButton::clicked, this, [this, t] { _openForm(t); });
-    connect(supprimer, &QToolButton::clicked, this, [this, t] { _confirmDelete(t); });
-    l->addWidget(modifier);
-    l->addWidget(supprimer);
-    return w;
+    return _actionsLigne(parent, [this, t] { _openForm(t); }, [this, t] { _confirmDelete(t); });
 }
 
 void ParkingTarifsScreen::afficher()
@@ -244,7 +218,6 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
     connect(mode, &QComboBox::currentIndexChanged, f, majMode);
     majMode();
 
-    QPointer<ParkingTarifsScreen> moi(this);
     QPointer<FeuilleBas> feuille(f);
     connect(enregistrer, &QPushButton::clicked, f, [=, this] {
         const QString lib = libelle->text().trimmed();
@@ -276,55 +249,17 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
             if (tarif.contains(QStringLiteral("iu"))) v.insert(QStringLiteral("iu"), tarif.value(QStringLiteral("iu")));
             id = QString::number(ParkingService::_i(tarif.value(QStringLiteral("id"))));
         }
-        enregistrer->setEnabled(false);
-        enregistrer->setText(QStringLiteral("Veuillez patienter..."));
-        _enregistrer(feuille, v, id);
+        attente(enregistrer, QStringLiteral("Veuillez patienter..."));
+        _enregistrerFeuille(feuille, GenreLigne::Tarif, v, id);
     });
     f->ouvrir();
     libelle->setFocus();
     return f;
 }
 
-QCoro::Task<> ParkingTarifsScreen::_enregistrer(QPointer<FeuilleBas> f, QVariantMap valeurs, QString id)
-{
-    QPointer<ParkingTarifsScreen> moi(this);
-    ParkingService s = _service;
-    ++_enregistrements;
-    QString erreur;
-    try {
-        co_await s.saveTarif(valeurs, id);
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    --_enregistrements;
-    if (!erreur.isEmpty()) {
-        if (f) {
-            if (auto* b = f->findChild<QPushButton*>(QStringLiteral("Enregistrer"))) {
-                b->setEnabled(true);
-                b->setText(QStringLiteral("Enregistrer"));
-            }
-            _dire(QStringLiteral("Erreur : ") + erreur, true);
-        }
-        co_return;
-    }
-    if (f) f->fermer();
-    co_await _load();
-}
-
 QCoro::Task<> ParkingTarifsScreen::_confirmDelete(QVariantMap tarif)
 {
-    QPointer<ParkingTarifsScreen> moi(this);
-    const bool oui = co_await _confirmer(QStringLiteral("Supprimer le tarif « ") + texteParking(tarif.value(QStringLiteral("libelle"))) +
-                                         QStringLiteral(" » ?"));
-    if (!oui || !moi) co_return;
-    ParkingService s = _service;
-    try {
-        co_await s.deleteTarif(texteParking(tarif.value(QStringLiteral("id"))));
-    } catch (const std::exception& e) {
-        if (moi) _dire(QStringLiteral("Erreur : ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
-    if (moi) co_await _load();
+    return _supprimerLigne(GenreLigne::Tarif, QStringLiteral("Supprimer le tarif « ") + texteParking(tarif.value(QStringLiteral("libelle"))) + QStringLiteral(" » ?"),
+                           texteParking(tarif.value(QStringLiteral("id"))), QStringLiteral("Erreur : "));
 }
 }

@@ -18,7 +18,6 @@ class ParkingTarifsScreen : public EcranParking {
 public:
     explicit ParkingTarifsScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load() override;
     // The form for a new tariff (no row) or for that row.
     FeuilleBas* _openForm(const QVariantMap& tarif = {});
     QCoro::Task<> _confirmDelete(QVariantMap tarif);
@@ -26,15 +25,15 @@ public:
 
     const QList<QVariantMap>& tarifs() const { return _tarifs; }
     ListeAdaptative* liste() const { return _liste; }
-    bool enregistrementEnCours() const { return _enregistrements > 0; }
+
+protected:
+    QList<GenreLigne> _aLire() const override { return {GenreLigne::Tarif}; }
+    void _recevoir(const QList<QList<QVariantMap>>& lues) override;
+    void afficher() override;
 
 private:
-    void afficher();
     QWidget* _actions(const QVariantMap& t, QWidget* parent);
-    QCoro::Task<> _enregistrer(QPointer<FeuilleBas> f, QVariantMap valeurs, QString id);
     QList<QVariantMap> _tarifs;
-    QStackedWidget* _pile;
     ListeAdaptative* _liste;
-    int _enregistrements = 0;
 };
 }

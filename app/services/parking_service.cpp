@@ -156,78 +156,65 @@ QCoro::Task<QList<QVariantMap>> ParkingService::_list(ChampsFormulaire form)
     co_return lignes;
 }
 
-QCoro::Task<QList<QVariantMap>> ParkingService::_lire(QString table, QString action, QString ordre, QString idSuc, QString condition,
-                                                      ChampsFormulaire extra)
+QCoro::Task<QList<QVariantMap>> ParkingService::_lire(QString table, QString colonnes, QString ordre, QString idSuc, QString condition,
+                                                      QVariantList argsCondition, ChampsFormulaire formulaire)
 {
     const ParkingConfig c = _cfgCharge();
     if (online()) {
-        ChampsFormulaire form = _base(action, idSuc);
-        form += extra;
-        const QList<QVariantMap> l = co_await _list(form);
+        const QList<QVariantMap> l = co_await _list(formulaire);
         co_return l;
     }
     co_await bdd().database();
     QVariantList args{c.idm};
     if (!idSuc.isEmpty()) args << idSuc;
-    co_return bdd().rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ?") + _sucClause(idSuc) +
+    args += argsCondition;
+    co_return bdd().rawQuery(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE idm = ?") + _sucClause(idSuc) +
                                      QStringLiteral(" AND status = '0'") + condition + QStringLiteral(" ORDER BY ") + ordre,
                              args);
 }
 
 QCoro::Task<QList<QVariantMap>> ParkingService::getTarifs(QString idSuc)
 {
-    return _lire(tblTarifs, QStringLiteral("get_tarifs"), QStringLiteral("libelle COLLATE NOCASE"), idSuc, {}, {});
+    _cfgCharge();
+    return _lire(tblTarifs, QStringLiteral("*"), QStringLiteral("libelle COLLATE NOCASE"), idSuc, {}, {}, _base(QStringLiteral("get_tarifs"), idSuc));
 }
 
 QCoro::Task<QList<QVariantMap>> ParkingService::getAbonnes(QString idSuc)
 {
-    return _lire(tblAbonnes, QStringLiteral("get_abonnes"), QStringLiteral("nom COLLATE NOCASE"), idSuc, {}, {});
+    _cfgCharge();
+    return _lire(tblAbonnes, QStringLiteral("*"), QStringLiteral("nom COLLATE NOCASE"), idSuc, {}, {}, _base(QStringLiteral("get_abonnes"), idSuc));
 }
 
 QCoro::Task<QList<QVariantMap>> ParkingService::getPlaces(QString idSuc)
 {
-    return _lire(tblPlaces, QStringLiteral("get_places"), QStringLiteral("code_place COLLATE NOCASE"), idSuc, {}, {});
+    _cfgCharge();
+    return _lire(tblPlaces, QStringLiteral("*"), QStringLiteral("code_place COLLATE NOCASE"), idSuc, {}, {}, _base(QStringLiteral("get_places"), idSuc));
 }
 
 QCoro::Task<QList<QVariantMap>> ParkingService::getTicketsEnCours(QString idSuc)
 {
-    return _lire(tblTickets, QStringLiteral("get_tickets"), QStringLiteral("heure_entree DESC, id DESC"), idSuc,
-                 QStringLiteral(" AND etat = 'en_cours'"), champsDe("etat", QStringLiteral("en_cours")));
+    _cfgCharge();
+    ChampsFormulaire form = _base(QStringLiteral("get_tickets"), idSuc);
+    form += champsDe("etat", QStringLiteral("en_cours"));
+    return _lire(tblTickets, QStringLiteral("*"), QStringLiteral("heure_entree DESC, id DESC"), idSuc, QStringLiteral(" AND etat = 'en_cours'"), {}, form);
 }
 
 QCoro::Task<QList<QVariantMap>> ParkingService::getEncaissements(QString debut, QString fin, QString idSuc)
 {
-    const ParkingConfig c = _cfgCharge();
-    if (online()) {
-        ChampsFormulaire form = _base(QStringLiteral("get_encaissements"), idSuc);
-        form += champsDe("startDate", debut, "endDate", fin);
-        const QList<QVariantMap> l = co_await _list(form);
-        co_return l;
-    }
-    co_await bdd().database();
-    QVariantList args{c.idm, debut, fin};
-    if (!idSuc.isEmpty()) args << idSuc;
-    co_return bdd().rawQuery(QStringLiteral("SELECT * FROM parking_encaissements WHERE idm = ? AND status = '0' AND date_operation BETWEEN ? AND ?") +
-                                     _sucClause(idSuc) + QStringLiteral(" ORDER BY date_operation, heure"),
-                             args);
+    _cfgCharge();
+    ChampsFormulaire form = _base(QStringLiteral("get_encaissements"), idSuc);
+    form += champsDe("startDate", debut, "endDate", fin);
+    return _lire(tblEncaissements, QStringLiteral("*"), QStringLiteral("date_operation, heure"), idSuc,
+                 QStringLiteral(" AND date_operation BETWEEN ? AND ?"), {debut, fin}, form);
 }
 
 QCoro::Task<QList<QVariantMap>> ParkingService::getDepenses(QString debut, QString fin, QString idSuc)
 {
-    const ParkingConfig c = _cfgCharge();
-    if (online()) {
-        ChampsFormulaire form = _base(QStringLiteral("get_depenses"), idSuc);
-        form += champsDe("startDate", debut, "endDate", fin);
-        const QList<QVariantMap> l = co_await _list(form);
-        co_return l;
-    }
-    co_await bdd().database();
-    QVariantList args{c.idm, debut, fin};
-    if (!idSuc.isEmpty()) args << idSuc;
-    co_return bdd().rawQuery(QStringLiteral("SELECT montant, devise, motif, beneficiaire, date_operation FROM depenses WHERE idm = ? AND status = '0' "
-                                            "AND date_operation BETWEEN ? AND ?") +
-                                     _sucClause(idSuc) + QStringLiteral(" ORDER BY date_operation"),
-                             args);
+    _cfgCharge();
+    ChampsFormulaire form = _base(QStringLiteral("get_depenses"), idSuc);
+    form += champsDe("startDate", debut, "endDate", fin);
+    return _lire(QStringLiteral("depenses"), QStringLiteral("montant, devise, motif, beneficiaire, date_operation"), QStringLiteral("date_operation"), idSuc,
+                 QStringLiteral(" AND date_operation BETWEEN ? AND ?"), {debut, fin}, form);
 }
 
 QCoro::Task<QStringList> ParkingService::getComptes()

@@ -132,8 +132,10 @@ private:
     static QCoro::Task<OperationParking> _executer(ParkingService moi, OperationParking op);
     QCoro::Task<> _save(QString table, QString prefixe, QString suffixe, QVariantMap valeurs, QString id);
     QCoro::Task<> _delete(QString table, QString action, QString id);
-    QCoro::Task<QList<QVariantMap>> _lire(QString table, QString action, QString ordre, QString idSuc, QString condition,
-                                          ChampsFormulaire extra);
+    // The merchant's live rows of a table (of one branch when given) with a condition, or the
+    // script's answer to the form online.
+    QCoro::Task<QList<QVariantMap>> _lire(QString table, QString colonnes, QString ordre, QString idSuc, QString condition, QVariantList argsCondition,
+                                          ChampsFormulaire formulaire);
     QCoro::Task<QVariantMap> _posterEntree(QVariantMap ligne);
     QCoro::Task<> _posterSortie(QVariantMap champs);
     QCoro::Task<> _posterEncaissement(QVariantMap ligne);
