@@ -83,6 +83,33 @@ void choisirValeur(QComboBox* c, const QString& valeur)
     if (i >= 0) c->setCurrentIndex(i);
 }
 
+std::pair<QLineEdit*, QLineEdit*> champsMontantDevise(QWidget* parent, QVBoxLayout* colonne, const QString& libelleMontant)
+{
+    auto* ligne = new QHBoxLayout;
+    auto* colMontant = new QVBoxLayout;
+    auto* colDevise = new QVBoxLayout;
+    auto* montant = champParking(parent, colMontant, libelleMontant);
+    montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* devise = champParking(parent, colDevise, QStringLiteral("Devise"));
+    devise->setMaximumWidth(110);
+    ligne->addLayout(colMontant, 1);
+    ligne->addLayout(colDevise);
+    colonne->addLayout(ligne);
+    return {montant, devise};
+}
+
+QPushButton* boutonEnregistrer(QWidget* parent, QVBoxLayout* colonne)
+{
+    auto* b = new QPushButton(QStringLiteral("Enregistrer"), parent);
+    b->setObjectName(QStringLiteral("Enregistrer"));
+    poserIcone(b, QStringLiteral("save"), Qt::white);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:8px;padding:10px;}"
+                                    "QPushButton:disabled{background:#94A3B8;}"));
+    colonne->addWidget(b);
+    colonne->addStretch();
+    return b;
+}
+
 QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur)
 {
     auto* b = new QToolButton(parent);

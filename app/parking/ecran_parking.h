@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
@@ -96,6 +97,10 @@ QComboBox* choixParking(QWidget* parent, QVBoxLayout* colonne, const QString& li
 // The value chosen, or the value to choose.
 QString valeurChoisie(const QComboBox* c);
 void choisirValeur(QComboBox* c, const QString& valeur);
+// An amount field and the narrow currency field beside it.
+std::pair<QLineEdit*, QLineEdit*> champsMontantDevise(QWidget* parent, QVBoxLayout* colonne, const QString& libelleMontant);
+// A form's "Enregistrer" button, last in the column.
+QPushButton* boutonEnregistrer(QWidget* parent, QVBoxLayout* colonne);
 // A row's icon button ("Modifier", "Supprimer", "Sortie"...), named by its tooltip.
 QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur);
 // Text of a row's value: empty when missing.

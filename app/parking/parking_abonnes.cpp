@@ -203,16 +203,7 @@ FeuilleBas* ParkingAbonnesScreen::_openForm(const QVariantMap& abonne)
     auto* debut = paDate(p, ligneDates, QStringLiteral("Début: "), _parseDate(abonne.value(QStringLiteral("date_debut"))).value_or(auj));
     auto* fin = paDate(p, ligneDates, QStringLiteral("Fin: "), _parseDate(abonne.value(QStringLiteral("date_fin"))).value_or(finParDefaut(auj)));
     c->addLayout(ligneDates);
-    auto* ligneMontant = new QHBoxLayout;
-    auto* colMontant = new QVBoxLayout;
-    auto* colDevise = new QVBoxLayout;
-    auto* montant = champParking(p, colMontant, QStringLiteral("Montant"));
-    montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* devise = champParking(p, colDevise, QStringLiteral("Devise"));
-    devise->setMaximumWidth(110);
-    ligneMontant->addLayout(colMontant, 1);
-    ligneMontant->addLayout(colDevise);
-    c->addLayout(ligneMontant);
+    const auto [montant, devise] = champsMontantDevise(p, c, QStringLiteral("Montant"));
     auto* statut = choixParking(p, c, QStringLiteral("Statut"), {QStringLiteral("Actif"), QStringLiteral("Suspendu")},
                                 {QStringLiteral("actif"), QStringLiteral("suspendu")});
     const QString badge = texteParking(abonne.value(QStringLiteral("badge")));
@@ -225,13 +216,7 @@ FeuilleBas* ParkingAbonnesScreen::_openForm(const QVariantMap& abonne)
         c->addWidget(lb);
         c->addWidget(vb);
     }
-    auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), p);
-    enregistrer->setObjectName(QStringLiteral("Enregistrer"));
-    poserIcone(enregistrer, QStringLiteral("save"), Qt::white);
-    enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:8px;padding:10px;}"
-                                              "QPushButton:disabled{background:#94A3B8;}"));
-    c->addWidget(enregistrer);
-    c->addStretch();
+    auto* enregistrer = boutonEnregistrer(p, c);
 
     const QString deviseService = _service.config().devise;
     nom->setText(texteParking(abonne.value(QStringLiteral("nom"))));

@@ -244,13 +244,7 @@ FeuilleBas* ParkingPlacesScreen::_openForm(const QVariantMap& place)
     QStringList libelles;
     for (const QString& s : ppStatuts) libelles << _statutLabel(s);
     auto* statut = choixParking(p, c, QStringLiteral("Statut"), libelles, ppStatuts);
-    auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), p);
-    enregistrer->setObjectName(QStringLiteral("Enregistrer"));
-    poserIcone(enregistrer, QStringLiteral("save"), Qt::white);
-    enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:8px;padding:10px;}"
-                                              "QPushButton:disabled{background:#94A3B8;}"));
-    c->addWidget(enregistrer);
-    c->addStretch();
+    auto* enregistrer = boutonEnregistrer(p, c);
     code->setText(texteParking(place.value(QStringLiteral("code_place"))));
     zone->setText(texteParking(place.value(QStringLiteral("zone"))));
     niveau->setText(texteParking(place.value(QStringLiteral("niveau"))));

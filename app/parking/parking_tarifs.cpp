@@ -154,16 +154,7 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
     auto* vehicule = choixParking(p, c, QStringLiteral("Type de véhicule"), ptVehicules);
     auto* mode = choixParking(p, c, QStringLiteral("Mode de facturation"),
                               {QStringLiteral("Horaire"), QStringLiteral("Forfait / jour"), QStringLiteral("Abonnement")}, ptModes);
-    auto* lignePrix = new QHBoxLayout;
-    auto* colPrix = new QVBoxLayout;
-    auto* colDevise = new QVBoxLayout;
-    auto* prix = champParking(p, colPrix, QStringLiteral("Prix *"));
-    prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* devise = champParking(p, colDevise, QStringLiteral("Devise"));
-    devise->setMaximumWidth(110);
-    lignePrix->addLayout(colPrix, 1);
-    lignePrix->addLayout(colDevise);
-    c->addLayout(lignePrix);
+    const auto [prix, devise] = champsMontantDevise(p, c, QStringLiteral("Prix *"));
     auto* unite = choixParking(p, c, QStringLiteral("Unité"), ptUnites);
     auto* temps = new QWidget(p);
     temps->setObjectName(QStringLiteral("champsHoraire"));
@@ -182,13 +173,7 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
     auto* plafond = champParking(temps, lt, QStringLiteral("Plafond par jour (0 = aucun)"));
     c->addWidget(temps);
     auto* penalite = champParking(p, c, QStringLiteral("Pénalité perte de ticket (0 = aucune)"));
-    auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), p);
-    enregistrer->setObjectName(QStringLiteral("Enregistrer"));
-    poserIcone(enregistrer, QStringLiteral("save"), Qt::white);
-    enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:8px;padding:10px;}"
-                                              "QPushButton:disabled{background:#94A3B8;}"));
-    c->addWidget(enregistrer);
-    c->addStretch();
+    auto* enregistrer = boutonEnregistrer(p, c);
 
     const QString deviseService = _service.config().devise;
     if (edition) {
