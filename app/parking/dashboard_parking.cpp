@@ -118,7 +118,7 @@ QString DashboardParkingScreen::_labelType(const QString& type)
 DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardParkingScreen"));
-    setAccessibleName(QStringLiteral("Parking"));
+    setAccessibleName(QStringLiteral("DashboardParkingScreen"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
