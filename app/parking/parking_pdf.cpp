@@ -173,7 +173,8 @@ QCoro::Task<> ParkingPdf::_imprimer(QByteArray pdf, QString prefixe)
         format = FormatPdf::points(taille.width(), taille.height());
     }
     try {
-        co_await DialogueImpression::ouvrir(prefixe, format, constructeurFixe(pdf));
+        const ConstructeurPdf constructeur = constructeurFixe(pdf);
+        co_await DialogueImpression::ouvrir(prefixe, format, constructeur);
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [Parking] impression impossible : ") + QString::fromUtf8(e.what()));
     }

@@ -213,7 +213,9 @@ QCoro::Task<> ParkingPlacesScreen::_changerStatut(QVariantMap place, QString sta
     ParkingService s = _service;
     ++_travaux;
     try {
-        co_await s.setPlaceStatut(texteParking(place.value(QStringLiteral("id"))), statut, texteParking(place.value(QStringLiteral("abonne_id"))));
+        const QString id = texteParking(place.value(QStringLiteral("id")));
+        const QString abonne = texteParking(place.value(QStringLiteral("abonne_id")));
+        co_await s.setPlaceStatut(id, statut, abonne);
     } catch (const std::exception& e) {
         if (!moi) co_return;
         --_travaux;

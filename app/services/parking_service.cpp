@@ -222,7 +222,8 @@ QCoro::Task<QStringList> ParkingService::getComptes()
     const ParkingConfig c = _cfgCharge();
     QList<QVariantMap> lignes;
     if (online()) {
-        lignes = co_await _list(_base(QStringLiteral("get_comptes")));
+        const ChampsFormulaire form = _base(QStringLiteral("get_comptes"));
+        lignes = co_await _list(form);
     } else {
         co_await bdd().database();
         lignes = bdd().rawQuery(QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = '0' ORDER BY rowid"), {c.idm});
@@ -422,7 +423,8 @@ QCoro::Task<QList<QVariantMap>> ParkingService::recette7Jours()
 {
     const ParkingConfig c = _cfgCharge();
     if (online()) {
-        const QList<QVariantMap> l = co_await _list(_base(QStringLiteral("recette_7j")));
+        const ChampsFormulaire form = _base(QStringLiteral("recette_7j"));
+        const QList<QVariantMap> l = co_await _list(form);
         co_return l;
     }
     co_await bdd().database();
