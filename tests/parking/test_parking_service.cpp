@@ -373,6 +373,33 @@ TEST_F(ServiceParking, CutBetweenClosingAndReceiptNamesWhatIsRecordedAndResendsO
     EXPECT_EQ(encs[0].value("iu").toString(), op.encaissement.value("iu").toString());
 }
 
+TEST_F(ServiceParking, OnlineSubscriberKeepsItsKeyAndBadgeWhenOnlyItsFirstPaymentIsResent)
+{
+    enLigne();
+    int refus = 1;
+    serveur().routeAction(ParkingService::script(), "add_encaissement", [&refus](const demo::Requete& r, demo::ServeurDemo& s) {
+        if (refus-- > 0) return demo::Reponse::erreur("Caisse fermée");
+        return demo::parking::repondre(r, s);
+    });
+    ParkingService s = service();
+    OperationParking op;
+    op.genre = OperationParking::Genre::Abonne;
+    op.ligne = {{"nom", "Kabila"}, {"montant", 30000.0}, {"devise", "FC"}};
+    op.encaissement = s.ligneEncaissement("Abonnement parking - Kabila", "Cash", "", "abonnement", 30000, {}, "FC");
+    op = attendre(s.executer(op));
+    EXPECT_EQ(op.erreur, QStringLiteral("Abonné enregistré, encaissement non enregistré : Exception: Caisse fermée"));
+    const QString badge = op.ligne.value("badge").toString();
+    EXPECT_TRUE(badge.startsWith("BADGE42"));
+    op = attendre(s.executer(op));
+    EXPECT_TRUE(op.complete()) << op.erreur.toStdString();
+    EXPECT_EQ(requetesAction("add_abonne"), 1);
+    const auto abonnes = demo::lignesStockees(serveur(), "parking_abonnes", "42");
+    ASSERT_EQ(abonnes.size(), 1);
+    EXPECT_EQ(abonnes[0].value("badge").toString(), badge);
+    EXPECT_EQ(abonnes[0].value("id_suc").toString(), "S1");
+    EXPECT_EQ(demo::lignesStockees(serveur(), "parking_encaissements", "42").size(), 1);
+}
+
 TEST_F(ServiceParking, ReceiptSentTwiceUnderOneKeyIsStoredOnce)
 {
     enLigne();
