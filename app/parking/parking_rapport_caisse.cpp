@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace zolt {
 
@@ -198,16 +199,26 @@ QByteArray ParkingRapportCaisseScreen::_buildPdf(const RapportCaisseParking& r, 
     const QString entreprise = p.contient(QStringLiteral("entreprise")) ? p.texte(QStringLiteral("entreprise")) : QStringLiteral("PARKING");
     const QString adresse = p.texte(QStringLiteral("adresse"));
     const QString tel = p.texte(QStringLiteral("telephone"));
-    DocumentPdf doc(FormatPdf::a4Paysage().avecMarges(20));
-    doc.texte(entreprise, StyleTexte{18, true});
-    if (!adresse.isEmpty()) doc.texte(adresse, StyleTexte{11});
-    if (!tel.isEmpty()) doc.texte(QStringLiteral("Tél: ") + tel, StyleTexte{11});
-    doc.espace(8);
-    doc.texte(QStringLiteral("Rapport de caisse - Parking"), StyleTexte{15, true});
-    doc.espace(3);
-    doc.texte(QStringLiteral("Période : ") + debut + QStringLiteral("  au  ") + fin, StyleTexte{11});
-    doc.texte(QStringLiteral("Succursale : ") + succursale, StyleTexte{11});
-    doc.separateur();
+    // The page header stands at the top of every page: the content starts under it.
+    ColonnePdf entete;
+    entete.texte(entreprise, StyleTexte{18, true});
+    if (!adresse.isEmpty()) entete.texte(adresse, StyleTexte{11});
+    if (!tel.isEmpty()) entete.texte(QStringLiteral("Tél: ") + tel, StyleTexte{11});
+    entete.espace(8);
+    entete.texte(QStringLiteral("Rapport de caisse - Parking"), StyleTexte{15, true});
+    entete.espace(3);
+    entete.texte(QStringLiteral("Période : ") + debut + QStringLiteral("  au  ") + fin, StyleTexte{11});
+    entete.texte(QStringLiteral("Succursale : ") + succursale, StyleTexte{11});
+    entete.separateur();
+    FormatPdf format = FormatPdf::a4Paysage().avecMarges(20);
+    const QRectF zone = format.zoneUtile();
+    auto mesure = std::make_shared<EcriturePdf>();
+    const double hauteurEntete = entete.hauteur(*mesure, zone.width());
+    format.margeHaut += hauteurEntete;
+    DocumentPdf doc(format);
+    doc.setCalque([entete, mesure, zone, hauteurEntete](QPainter& p, const QRectF&) {
+        entete.dessiner(*mesure, p, QRectF(zone.x(), zone.y(), zone.width(), hauteurEntete));
+    });
     if (r.lignes.isEmpty()) {
         doc.espace(10);
         StyleTexte orange{12};

@@ -93,6 +93,27 @@ TEST_F(RapportParking, ReportOfThePeriodWithRunningBalancesAndTotals)
     EXPECT_FALSE(t.contains("7 777"));
 }
 
+TEST_F(RapportParking, EveryPageCarriesTheHeaderAndTheTableHeaderAndTheLastBalanceIsTheTotal)
+{
+    QList<QVariantMap> encs;
+    for (int i = 0; i < 80; ++i) encs << enc("2026-12-03", qPrintable(QString("10:%1:00").arg(i % 60, 2, 10, QChar('0'))), "FC", 100);
+    const RapportCaisseParking r = ParkingRapportCaisseScreen::lignesRapport(encs, {dep("2026-12-02", "FC", 500)}, "FC");
+    const QByteArray pdf = ParkingRapportCaisseScreen::_buildPdf(r, "2026-12-01", "2026-12-18", "Toutes les succursales");
+    const int pages = pagesPdf(pdf);
+    ASSERT_GE(pages, 2);
+    for (int i = 1; i <= pages; ++i) {
+        const QString t = pdftotext(pdf, {"-f", QString::number(i), "-l", QString::number(i), "-layout"}).simplified();
+        EXPECT_TRUE(t.contains("Rapport de caisse - Parking")) << i;
+        EXPECT_TRUE(t.contains("Période : 2026-12-01 au 2026-12-18")) << i;
+        EXPECT_TRUE(t.contains("Entrée FC Sortie FC Solde FC")) << i;
+    }
+    // The expense comes first: the balance starts below zero and ends at the total.
+    const QString premiere = pdftotext(pdf, {"-f", "1", "-l", "1", "-layout"}).simplified();
+    EXPECT_TRUE(premiere.contains("1 2026-12-02 Gardien Kalala 500,00 -500,00")) << premiere.toStdString();
+    const QString derniere = pdftotext(pdf, {"-f", QString::number(pages), "-l", QString::number(pages), "-layout"}).simplified();
+    EXPECT_TRUE(derniere.contains("7 500,00 TOTAUX 8 000,00 500,00 7 500,00")) << derniere.toStdString();
+}
+
 TEST_F(RapportParking, EmptyPeriodAndAdministratorsBranchChoice)
 {
     FauxDialogue faux;
