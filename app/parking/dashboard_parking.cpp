@@ -18,6 +18,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <cmath>
@@ -358,6 +360,9 @@ void DashboardParkingScreen::afficher()
         auto* set = new QBarSet(QStringLiteral("Recette"));
         set->setColor(QColor(0x00, 0x20, 0x60));
         for (double v : _barres) *set << v;
+        connect(set, &QBarSet::hovered, this, [set](bool dessus, int i) {
+            if (dessus) QToolTip::showText(QCursor::pos(), nombres::montantDeuxDecimales(set->at(i)));
+        });
         auto* serie = new QBarSeries;
         serie->setBarWidth(0.25);
         serie->append(set);
@@ -417,6 +422,10 @@ void DashboardParkingScreen::afficher()
             f.setBold(true);
             tranche->setLabelFont(f);
             _parts << _labelType(ordre[i]) + QLatin1Char('=') + pct;
+            const QString bulle = _labelType(ordre[i]) + QStringLiteral(" : ") + nombres::montantDeuxDecimales(v);
+            connect(tranche, &QPieSlice::hovered, this, [bulle](bool dessus) {
+                if (dessus) QToolTip::showText(QCursor::pos(), bulle);
+            });
             legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), _labelType(ordre[i]).toHtmlEscaped());
         }
         chart->addSeries(serie);

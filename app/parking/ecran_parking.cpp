@@ -8,6 +8,7 @@
 #include "utilisateurs/succursale_picker.h"
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -108,6 +109,20 @@ QPushButton* boutonEnregistrer(QWidget* parent, QVBoxLayout* colonne)
     colonne->addWidget(b);
     colonne->addStretch();
     return b;
+}
+
+QList<QWidget*> menuLigne(const QList<QWidget*>& widgets, const ActionsLigne& actions)
+{
+    for (QWidget* w : widgets) {
+        w->setContextMenuPolicy(Qt::ActionsContextMenu);
+        for (const auto& [texte, action] : actions) {
+            auto* a = new QAction(texte, w);
+            a->setObjectName(texte);
+            QObject::connect(a, &QAction::triggered, w, action);
+            w->addAction(a);
+        }
+    }
+    return widgets;
 }
 
 QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur)

@@ -2,6 +2,8 @@
 #include "components/ecran_module.h"
 #include "services/parking_service.h"
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QVariantMap>
 #include <functional>
@@ -101,6 +103,10 @@ void choisirValeur(QComboBox* c, const QString& valeur);
 std::pair<QLineEdit*, QLineEdit*> champsMontantDevise(QWidget* parent, QVBoxLayout* colonne, const QString& libelleMontant);
 // A form's "Enregistrer" button, last in the column.
 QPushButton* boutonEnregistrer(QWidget* parent, QVBoxLayout* colonne);
+// A row's actions, by their French names.
+using ActionsLigne = QList<QPair<QString, std::function<void()>>>;
+// Puts the row's actions in the context menu of each of its widgets (a card, a table's cells).
+QList<QWidget*> menuLigne(const QList<QWidget*>& widgets, const ActionsLigne& actions);
 // A row's icon button ("Modifier", "Supprimer", "Sortie"...), named by its tooltip.
 QToolButton* boutonLigneParking(QWidget* parent, const QString& bulle, const QString& icone, const QColor& couleur);
 // Text of a row's value: empty when missing.

@@ -114,6 +114,11 @@ QWidget* ParkingAbonnesScreen::_validiteChip(const QVariantMap& abonne, QWidget*
     return w;
 }
 
+ActionsLigne ParkingAbonnesScreen::_actionsMenu(const QVariantMap& a)
+{
+    return {{QStringLiteral("Modifier"), [this, a] { _openForm(a); }}, {QStringLiteral("Supprimer"), [this, a] { _confirmDelete(a); }}};
+}
+
 QWidget* ParkingAbonnesScreen::_actions(const QVariantMap& a, QWidget* parent)
 {
     return _actionsLigne(parent, [this, a] { _openForm(a); }, [this, a] { _confirmDelete(a); });
@@ -149,6 +154,7 @@ void ParkingAbonnesScreen::afficher()
             l->addLayout(textes, 1);
             l->addWidget(_validiteChip(a, carte));
             l->addWidget(_actions(a, carte));
+            menuLigne({carte}, _actionsMenu(a));
             return carte;
         },
         {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Plaque"), QStringLiteral("Véhicule"), QStringLiteral("Validité"),
@@ -159,13 +165,14 @@ void ParkingAbonnesScreen::afficher()
             nom->setStyleSheet(QStringLiteral("font-weight:bold;"));
             auto* badge = new QLabel(paOuTiret(a.value(QStringLiteral("badge"))), parent);
             badge->setStyleSheet(QStringLiteral("font-size:11px;"));
-            return {nom,
+            return menuLigne({nom,
                     new QLabel(paOuTiret(a.value(QStringLiteral("telephone"))), parent),
                     new QLabel(paOuTiret(a.value(QStringLiteral("plaque"))), parent),
                     new QLabel(paOuTiret(a.value(QStringLiteral("type_vehicule"))), parent),
                     _validiteChip(a, parent),
                     badge,
-                    _actions(a, parent)};
+                    _actions(a, parent)},
+                             _actionsMenu(a));
         });
     _liste->vueTable()->setMinimumWidth(900);
     _pile->setCurrentIndex(2);

@@ -39,6 +39,7 @@ protected:
 
 private:
     QWidget* _actions(const QVariantMap& a, QWidget* parent);
+    ActionsLigne _actionsMenu(const QVariantMap& a);
     QCoro::Task<> _enregistrer(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op, bool edition);
     QList<QVariantMap> _abonnes;
     QList<QVariantMap> _tarifs;

@@ -245,6 +245,7 @@ void ParkingLiveScreen::afficher()
             }
             lc->addLayout(textes, 1);
             lc->addWidget(_boutonSortie(t, carte));
+            menuLigne({carte}, {{QStringLiteral("Sortie"), [this, t] { _sortie(t); }}});
             return carte;
         },
         {QStringLiteral("Plaque"), QStringLiteral("Véhicule"), QStringLiteral("Ticket"), QStringLiteral("Entrée"), QStringLiteral("Durée"),
@@ -258,12 +259,13 @@ void ParkingLiveScreen::afficher()
                 vehicule += QStringLiteral(" (Abonné)");
             else if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0)
                 vehicule += QStringLiteral(" (Forfait payé)");
-            return {plaque,
+            return menuLigne({plaque,
                     new QLabel(vehicule, parent),
                     new QLabel(texteParking(t.value(QStringLiteral("code_ticket"))), parent),
                     new QLabel(texteParking(t.value(QStringLiteral("heure_entree"))), parent),
                     new QLabel(_elapsed(t), parent),
-                    _boutonSortie(t, parent)};
+                    _boutonSortie(t, parent)},
+                             {{QStringLiteral("Sortie"), [this, t] { _sortie(t); }}});
         });
     _liste->vueTable()->setMinimumWidth(820);
     _pile->setCurrentIndex(2);

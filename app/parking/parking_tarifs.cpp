@@ -73,6 +73,11 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : EcranParking(QString
 
 void ParkingTarifsScreen::_recevoir(const QList<QList<QVariantMap>>& lues) { _tarifs = lues.value(0); }
 
+ActionsLigne ParkingTarifsScreen::_actionsMenu(const QVariantMap& t)
+{
+    return {{QStringLiteral("Modifier"), [this, t] { _openForm(t); }}, {QStringLiteral("Supprimer"), [this, t] { _confirmDelete(t); }}};
+}
+
 QWidget* ParkingTarifsScreen::_actions(const QVariantMap& t, QWidget* parent)
 {
     return _actionsLigne(parent, [this, t] { _openForm(t); }, [this, t] { _confirmDelete(t); });
@@ -118,6 +123,7 @@ void ParkingTarifsScreen::afficher()
             droite->addWidget(unite);
             droite->addWidget(_actions(t, carte), 0, Qt::AlignRight);
             l->addLayout(droite);
+            menuLigne({carte}, _actionsMenu(t));
             return carte;
         },
         {QStringLiteral("Libellé"), QStringLiteral("Véhicule"), QStringLiteral("Mode"), QStringLiteral("Prix"), QStringLiteral("Unité"),
@@ -131,7 +137,7 @@ void ParkingTarifsScreen::afficher()
             const bool horaire = ptHoraire(t);
             const double plafond = ParkingService::_d(t.value(QStringLiteral("plafond_jour")));
             const QString tiret = QStringLiteral("—");
-            return {libelle,
+            return menuLigne({libelle,
                     new QLabel(ptOuTiret(t.value(QStringLiteral("type_vehicule"))), parent),
                     new QLabel(_modeLabel(t.value(QStringLiteral("mode"))), parent),
                     prix,
@@ -139,7 +145,8 @@ void ParkingTarifsScreen::afficher()
                     new QLabel(horaire ? QString::number(ParkingService::_i(t.value(QStringLiteral("tranche_minutes")))) + QStringLiteral(" min") : tiret, parent),
                     new QLabel(horaire ? QString::number(ParkingService::_i(t.value(QStringLiteral("franchise_minutes")))) + QStringLiteral(" min") : tiret, parent),
                     new QLabel(plafond > 0 ? QString::number(plafond, 'f', 2) : tiret, parent),
-                    _actions(t, parent)};
+                    _actions(t, parent)},
+                             _actionsMenu(t));
         });
     _liste->vueTable()->setMinimumWidth(900);
 }

@@ -33,6 +33,7 @@ protected:
 
 private:
     QWidget* _actions(const QVariantMap& t, QWidget* parent);
+    ActionsLigne _actionsMenu(const QVariantMap& t);
     QList<QVariantMap> _tarifs;
     ListeAdaptative* _liste;
 };

@@ -4,7 +4,9 @@
 #include "outils_parking.h"
 #include "parking/parking_places.h"
 #include "parking/parking_tarifs.h"
+#include <QAction>
 #include <QComboBox>
+#include <QFrame>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -131,9 +133,15 @@ TEST_F(GrillesParking, DeletingATariffAsksFirst)
     ligneLocale("parking_tarifs", {{"libelle", "Moto"}});
     auto* e = ouvrirEcran<ParkingTarifsScreen>();
     ASSERT_EQ(e->tarifs().size(), 1);
-    auto* bouton = trouver<QToolButton>(e->liste()->vueTable(), "Supprimer");
-    ASSERT_NE(bouton, nullptr);
-    bouton->click();
+    // The row's deletion, from the context menu of its card.
+    f->fenetre->resize(600, 800);
+    f->nav->setGeometry(0, 0, 600, 800);
+    ASSERT_TRUE(attendreQue([&] { return !e->liste()->enTable(); }));
+    auto* carte = e->liste()->vueCartes()->findChild<QFrame*>("carteTarif");
+    ASSERT_NE(carte, nullptr);
+    EXPECT_EQ(carte->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_NE(carte->findChild<QAction*>("Modifier"), nullptr);
+    carte->findChild<QAction*>("Supprimer")->trigger();
     ASSERT_TRUE(attendreQue([] { return dialogue<QMessageBox>("Confirmation") != nullptr; }));
     EXPECT_EQ(dialogue<QMessageBox>("Confirmation")->text(), QStringLiteral("Supprimer le tarif « Moto » ?"));
     cliquer(dialogue<QMessageBox>("Confirmation"), "Supprimer");

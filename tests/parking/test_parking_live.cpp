@@ -8,6 +8,7 @@
 #include "outils_parking.h"
 #include "parking/parking_live.h"
 #include "scripts_parking.h"
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -99,6 +100,13 @@ TEST_F(LiveParking, PresentVehiclesAreListedSearchedAndShownAsCardsBelow820Pixel
     saisir(e, "recherche", "zzz");
     EXPECT_TRUE(trouver<QLabel>(e, "aucunVehicule")->isVisibleTo(e));
     saisir(e, "recherche", "");
+    // Each row's exit is also in the context menu of its cells.
+    auto* cellule = e->liste()->vueTable()->findChildren<QLabel*>().last();
+    ASSERT_NE(cellule->findChild<QAction*>("Sortie"), nullptr);
+    cellule->findChild<QAction*>("Sortie")->trigger();
+    ASSERT_TRUE(attendreQue([&] { return dialogueSortie() != nullptr; }));
+    cliquer(dialogueSortie(), "Annuler");
+    ASSERT_TRUE(attendreQue([&] { return dialogueSortie() == nullptr; }));
     f->fenetre->resize(500, 800);
     f->nav->setGeometry(0, 0, 500, 800);
     ASSERT_TRUE(attendreQue([&] { return !e->liste()->enTable(); }));
