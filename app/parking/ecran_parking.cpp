@@ -356,6 +356,15 @@ QCoro::Task<bool> EcranParking::_executer(QPointer<QWidget> conteneur, std::shar
     co_return false;
 }
 
+QString EcranParking::garderBrancheEtCle(QVariantMap& valeurs, const QVariantMap& ligne)
+{
+    valeurs.insert(QStringLiteral("id_suc"), texteParking(ligne.value(QStringLiteral("id_suc"))));
+    if (ligne.contains(QStringLiteral("iu"))) valeurs.insert(QStringLiteral("iu"), ligne.value(QStringLiteral("iu")));
+    bool ok = false;
+    const qint64 id = texteParking(ligne.value(QStringLiteral("id"))).toLongLong(&ok);
+    return ok ? QString::number(id) : QString();
+}
+
 void EcranParking::attente(QPushButton* b, const QString& texte)
 {
     b->setProperty("texteRepos", b->text());

@@ -68,6 +68,8 @@ protected:
     // Writes what the operation still lacks; on failure gives the buttons of the sheet or dialog
     // back and shows why. True when all is written.
     QCoro::Task<bool> _executer(QPointer<QWidget> conteneur, std::shared_ptr<OperationParking> op);
+    // An edited row keeps its own branch and key; returns its id, empty when it has none that reads.
+    static QString garderBrancheEtCle(QVariantMap& valeurs, const QVariantMap& ligne);
     // A button that waits (disabled, with that text) and the buttons given back.
     static void attente(QPushButton* b, const QString& texte = {});
     static void reactiver(QWidget* conteneur);

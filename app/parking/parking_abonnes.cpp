@@ -272,9 +272,7 @@ FeuilleBas* ParkingAbonnesScreen::_openForm(const QVariantMap& abonne)
             op->idLigne.clear();
             if (edition) {
                 v.insert(QStringLiteral("badge"), badge);
-                v.insert(QStringLiteral("id_suc"), texteParking(abonne.value(QStringLiteral("id_suc"))));
-                if (abonne.contains(QStringLiteral("iu"))) v.insert(QStringLiteral("iu"), abonne.value(QStringLiteral("iu")));
-                op->idLigne = QString::number(ParkingService::_i(abonne.value(QStringLiteral("id"))));
+                op->idLigne = garderBrancheEtCle(v, abonne);
             } else if (!op->ligne.isEmpty()) {
                 // A second press after a refusal keeps the key and badge made the first time.
                 v.insert(QStringLiteral("iu"), op->ligne.value(QStringLiteral("iu")));

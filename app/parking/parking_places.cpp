@@ -266,13 +266,7 @@ FeuilleBas* ParkingPlacesScreen::_openForm(const QVariantMap& place)
         valeurs.insert(QStringLiteral("statut"), valeurChoisie(statut));
         valeurs.insert(QStringLiteral("abonne_id"), texteParking(place.value(QStringLiteral("abonne_id"))));
         QString id;
-        if (edition) {
-            valeurs.insert(QStringLiteral("id_suc"), texteParking(place.value(QStringLiteral("id_suc"))));
-            if (place.contains(QStringLiteral("iu"))) valeurs.insert(QStringLiteral("iu"), place.value(QStringLiteral("iu")));
-            bool ok = false;
-            const qint64 n = texteParking(place.value(QStringLiteral("id"))).toLongLong(&ok);
-            if (ok) id = QString::number(n);
-        }
+        if (edition) id = garderBrancheEtCle(valeurs, place);
         attente(enregistrer, QStringLiteral("Veuillez patienter..."));
         _enregistrerFeuille(feuille, GenreLigne::Place, valeurs, id);
     });

@@ -236,11 +236,7 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
         for (const char* cle : {"prix", "tranche_minutes", "franchise_minutes", "plafond_jour", "penalite_perte"})
             if (v.value(QString::fromLatin1(cle)).toDouble() < 0) return _dire(QStringLiteral("Les valeurs négatives ne sont pas acceptées."), true);
         QString id;
-        if (edition) {
-            v.insert(QStringLiteral("id_suc"), texteParking(tarif.value(QStringLiteral("id_suc"))));
-            if (tarif.contains(QStringLiteral("iu"))) v.insert(QStringLiteral("iu"), tarif.value(QStringLiteral("iu")));
-            id = QString::number(ParkingService::_i(tarif.value(QStringLiteral("id"))));
-        }
+        if (edition) id = garderBrancheEtCle(v, tarif);
         attente(enregistrer, QStringLiteral("Veuillez patienter..."));
         _enregistrerFeuille(feuille, GenreLigne::Tarif, v, id);
     });
