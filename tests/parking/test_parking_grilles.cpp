@@ -41,7 +41,7 @@ TEST_F(GrillesParking, TariffsShowAsATableFrom820PixelsAndAsCardsBelow)
                                    {"unite", "heure"}, {"tranche_minutes", 60}, {"franchise_minutes", 15}, {"plafond_jour", 3000}});
     ligneLocale("parking_tarifs", {{"libelle", "Journée bus"}, {"type_vehicule", "Bus"}, {"mode", "forfait_jour"}, {"prix", 2000}, {"devise", "FC"},
                                    {"plafond_jour", 2500}});
-    ligneLocale("parking_tarifs", {{"libelle", "Ancien"}, {"mode", "special"}, {"prix", 1}});
+    ligneLocale("parking_tarifs", {{"libelle", "Ancien"}, {"mode", "mensuel"}, {"prix", 1}});
     auto* e = ouvrirEcran<ParkingTarifsScreen>(1366);
     ASSERT_EQ(e->tarifs().size(), 3);
     EXPECT_EQ(e->sousTitre(), "Ma succursale");
@@ -103,7 +103,7 @@ TEST_F(GrillesParking, NewTariffIsStoredUnderTheUsersBranchWithItsTypedValues)
 
 TEST_F(GrillesParking, EditingKeepsBranchAndKeyAndMapsUnknownChoices)
 {
-    const qint64 id = ligneLocale("parking_tarifs", {{"libelle", "Vieux"}, {"type_vehicule", "Tracteur"}, {"mode", "special"}, {"unite", "semaine"},
+    const qint64 id = ligneLocale("parking_tarifs", {{"libelle", "Vieux"}, {"type_vehicule", "Tracteur"}, {"mode", "mensuel"}, {"unite", "semaine"},
                                                      {"prix", 700}, {"id_suc", "S2"}, {"iu", "CLE-T"}, {"devise", ""}});
     admin();
     auto* e = ouvrirEcran<ParkingTarifsScreen>();
