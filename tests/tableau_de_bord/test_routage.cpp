@@ -99,7 +99,15 @@ TEST_F(RoutageTableau, UnSecteurAAccueilRemplaceLeTableauEtLEntretienVaJusquAuBo
         return bdd().rawQuery("SELECT COUNT(*) AS n FROM compte_tresorerie WHERE idm='M1'").first().value("n").toInt() == 6;
     }));
     // Back on a sector home never shows the dashboard again; its sign-out leads to sign-in.
-    cliquer(f->courant(), "deconnexion");
+    // The sign-out is a button or an entry of the home's menu.
+    if (trouver<QAbstractButton>(f->courant(), "deconnexion")) {
+        cliquer(f->courant(), "deconnexion");
+    } else {
+        for (QMenu* m : f->courant()->findChildren<QMenu*>()) emit m->aboutToShow();
+        auto* sortie = f->courant()->findChild<QAction*>("Deconnexion");
+        ASSERT_NE(sortie, nullptr);
+        sortie->trigger();
+    }
     ASSERT_TRUE(attendreQue([&] { return f->route().startsWith("LoginPage"); })) << f->route().toStdString();
     EXPECT_TRUE(prefs().texte("idm").isEmpty());
 }

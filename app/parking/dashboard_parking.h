@@ -1,0 +1,87 @@
+#pragma once
+#include "services/parking_service.h"
+#include <QFrame>
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zolt {
+
+// A count tile of the parking home: the icon and the value in its colour, the title under it.
+class _ParkingCountCard : public QFrame {
+    Q_OBJECT
+public:
+    _ParkingCountCard(const QString& titre, const QString& icone, const QColor& couleur, QWidget* parent = nullptr);
+    void setValeur(const QString& v);
+    QString titre() const;
+    QString valeur() const;
+
+private:
+    QLabel* _valeur;
+    QLabel* _titre;
+};
+
+// The home of a parking operator: the vehicles present, the day's tickets, the active
+// subscribers, the day's takings per currency, six quick actions, the takings of the last seven
+// days and today's takings by kind; its menu leads to every parking screen and the shared ones.
+class DashboardParkingScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardParkingScreen(QWidget* parent = nullptr);
+
+    QCoro::Task<> _loadAll();
+    void _onMenu(const QString& cle);
+    void _go(const QString& ecran);
+    static QString _labelType(const QString& type);
+
+    bool chargement() const { return _chargement; }
+    // For readers and tests.
+    QStringList compteurs() const;
+    QString recetteJour() const;
+    QStringList entreesMenu();
+    QStringList actionsRapides() const;
+    QString salutation() const;
+    QString sousTitre() const;
+    // The seven bars (oldest day first) and the ring's parts as "label=percent%".
+    QList<double> barres() const { return _barres; }
+    QStringList partsAnneau() const { return _parts; }
+    double hautAxe() const { return _hautAxe; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void afficher();
+    void reconstruireMenu();
+    void placerFlottant();
+    QWidget* _chartCard(const QString& nom);
+
+    ParkingService _service;
+    bool _chargement = true;
+    QString _nom, _sousTitre;
+    QVariantMap _stats;
+    QList<QVariantMap> _sept, _repartition;
+    QList<double> _barres;
+    QStringList _parts;
+    double _hautAxe = 1.2;
+
+    QStackedWidget* _pile;
+    QLabel* _bonjour;
+    QLabel* _sousTitreLbl;
+    QList<_ParkingCountCard*> _cartes;
+    QLabel* _recette;
+    QWidget* _bandeau;
+    QWidget* _carteBarres;
+    QWidget* _carteAnneau;
+    QMenu* _menu;
+    QPushButton* _flottant;
+};
+}
