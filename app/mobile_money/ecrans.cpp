@@ -2,6 +2,7 @@
 #include "components/registre_ecrans.h"
 #include "mobile_money/ecrans_mobile_money.h"
 #include "mobile_money/resaux.h"
+#include "mobile_money/transaction_mobile_money.h"
 
 namespace zolt {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 const EcransDuDomaine ecransMobileMoney{
     ecran<DashboardMobileMoney>("DashboardMobileMoney"),
     ecran<ReseauxPage>("ReseauxPage"),
-    ecranProvisoire<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
+    ecran<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
 };
 }
 }
