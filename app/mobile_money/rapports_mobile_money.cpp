@@ -1,11 +1,15 @@
 #include "mobile_money/rapports_mobile_money.h"
+#include "components/feuille_bas.h"
 #include "components/navigateur.h"
 #include "impression/lire_pdf.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include <QAction>
 #include <QFile>
+#include <QFrame>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace zolt::mobile_money {
@@ -37,5 +41,26 @@ QAction* nommerAction(QAction* action)
 {
     action->setObjectName(action->text());
     return action;
+}
+
+QVBoxLayout* contenuDefilant(FeuilleBas* feuille)
+{
+    auto* externe = new QVBoxLayout(feuille->panneau());
+    auto* defile = new QScrollArea(feuille->panneau());
+    defile->setWidgetResizable(true);
+    defile->setFrameShape(QFrame::NoFrame);
+    defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contenu = new QWidget(defile);
+    defile->setWidget(contenu);
+    externe->addWidget(defile);
+    return new QVBoxLayout(contenu);
+}
+
+void poigneeFeuille(QVBoxLayout* l, QWidget* parent)
+{
+    auto* poignee = new QFrame(parent);
+    poignee->setFixedSize(40, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
+    l->addWidget(poignee, 0, Qt::AlignHCenter);
 }
 }

@@ -468,14 +468,8 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     if (_feuilleOperation) _feuilleOperation->fermer();
     auto* f = new FeuilleBas(this, 0.8, QStringLiteral("feuilleOperation"));
     _feuilleOperation = f;
-    auto* externe = new QVBoxLayout(f->panneau());
-    auto* defile = new QScrollArea(f->panneau());
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defile);
-    defile->setWidget(contenu);
-    externe->addWidget(defile);
-    auto* v = new QVBoxLayout(contenu);
+    QVBoxLayout* v = mobile_money::contenuDefilant(f);
+    QWidget* contenu = v->parentWidget();
     auto* titre = new QLabel(QStringLiteral("Nouvelle opération - ") + change::texte(reseau.value(QStringLiteral("libelle"))), contenu);
     titre->setObjectName(QStringLiteral("titreFeuille"));
     QFont gras = titre->font();

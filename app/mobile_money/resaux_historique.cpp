@@ -6,6 +6,7 @@
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "epargne_credit/rapports_epargne.h"
+#include "mobile_money/rapports_mobile_money.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -66,10 +67,7 @@ public:
     {
         auto* l = new QVBoxLayout(panneau());
         l->setContentsMargins(16, 8, 16, 8);
-        auto* poignee = new QFrame(panneau());
-        poignee->setFixedSize(40, 4);
-        poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
-        l->addWidget(poignee, 0, Qt::AlignHCenter);
+        mobile_money::poigneeFeuille(l, panneau());
         auto* titre = new QLabel(QStringLiteral("Historique des opérations Mobile Money"), panneau());
         titre->setObjectName(QStringLiteral("titreFeuille"));
         titre->setStyleSheet(QStringLiteral("font-size:16pt;font-weight:bold;"));

@@ -23,8 +23,6 @@ namespace {
 
 const QString scriptOps = "/zolt/mob/api_operations_mobile_money.php";
 
-QString lisibleHistorique(QString t) { return t.replace(QChar(0x202F), ' ').replace(QChar(0x00A0), ' ').simplified(); }
-
 class Historique : public AgentTest {
 protected:
     // A local operation row; its key is its `iu`.
@@ -60,23 +58,13 @@ protected:
         QStringList r;
         for (auto* c : h->findChildren<QFrame*>("carteOperation")) {
             if (!c->isVisibleTo(h)) continue;
-            r << trouver<QLabel>(c, "genreOperation")->text() + " " + lisibleHistorique(trouver<QLabel>(c, "valeurMontant")->text());
+            r << trouver<QLabel>(c, "genreOperation")->text() + " " + lisibleAgent(trouver<QLabel>(c, "valeurMontant")->text());
         }
         return r;
     }
     void attendreRechargement(QWidget* h)
     {
         EXPECT_TRUE(attendreQue([&] { return !trouver<QWidget>(h, "chargementHistorique")->isVisible(); }));
-    }
-    void choisirJour(const QDate& jour)
-    {
-        QDialog* d = nullptr;
-        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("choixDate")) != nullptr; }));
-        trouver<QCalendarWidget>(d, "calendrier")->setSelectedDate(jour);
-        cliquer(d, "validerDate");
-        ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("choixDate") == nullptr; }));
-        // The picker's answer reaches its field on the next turn of the event loop.
-        patienter(50);
     }
     // Presses the delete icon of the card of that kind, and answers the confirmation.
     void supprimer(QWidget* h, const QString& genre, bool confirmer = true)
@@ -132,12 +120,12 @@ TEST_F(Historique, ListsTheMonthBothEndsIncludedAndFollowsThePeriod)
     EXPECT_EQ(h->findChild<QToolButton*>("supprimerOperation"), nullptr);
 
     cliquer(h, "boutonDebut");
-    choisirJour(QDate(2026, 11, 30));
+    choisirJourCalendrier(QDate(2026, 11, 30));
     attendreRechargement(h);
     EXPECT_EQ(trouver<QPushButton>(h, "boutonDebut")->text(), "30/11/2026");
     EXPECT_EQ(cartes(h), QStringList({"RETRAIT 20,00 FC", "DEPOT 10,00 FC", "DEPOT 30,00 FC"}));
     cliquer(h, "boutonFin");
-    choisirJour(QDate(2026, 11, 1));
+    choisirJourCalendrier(QDate(2026, 11, 1));
     attendreRechargement(h);
     EXPECT_TRUE(trouver<QLabel>(h, "texteVideHistorique")->isVisible());
     EXPECT_EQ(trouver<QLabel>(h, "texteVideHistorique")->text(), QString::fromUtf8("Aucune opération trouvée"));
@@ -273,9 +261,9 @@ protected:
         EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Sélectionnez les deux dates")));
         EXPECT_NE(dialogue<QDialog>("dialoguePeriode"), nullptr);
         cliquer(d, "champDebut");
-        choisirJour(debut);
+        choisirJourCalendrier(debut);
         cliquer(d, "champFin");
-        choisirJour(fin);
+        choisirJourCalendrier(fin);
         EXPECT_EQ(trouver<QPushButton>(d, "champDebut")->text(), debut.toString("dd/MM/yyyy"));
         cliquer(d, "Valider");
     }
@@ -381,7 +369,7 @@ TEST_F(RapportReseaux, RunningBalancesPerCurrencyAndTotals)
     const QSizeF page = taillePagePdf(pdf);
     EXPECT_NEAR(page.width(), 841.89, 1);
     EXPECT_NEAR(page.height(), 595.28, 1);
-    const QString t = lisibleHistorique(pdftotext(pdf));
+    const QString t = lisibleAgent(pdftotext(pdf));
     for (const QString& attendu : {QString("Kin Change"), QString::fromUtf8("RAPPORT DES OPÉRATIONS MOBILE MONEY"), QString::fromUtf8("Période: 01/12/2026 - 31/12/2026"),
                                    QString::fromUtf8("Généré le: 2026-12-18 10:00:00"), QString("Agent: Mbuyi"),
                                    QString("1 2026-12-01 DEPOT I1"), QString("100,00 0,00 100,00"), QString("0,00 30,00 70,00"),
@@ -416,10 +404,11 @@ TEST_F(RapportReseaux, TheSheetAsksForDatesThenSavesACopyInTheDocumentsFolder)
         EXPECT_TRUE(f->aAffiche("Veuillez sélectionner les dates"));
         EXPECT_NE(f->superpose("feuilleRapport"), nullptr);
         cliquer(s, "champDebut");
-        choisirJour(debut);
+        choisirJourCalendrier(debut);
         cliquer(s, "champFin");
-        choisirJour(fin);
+        choisirJourCalendrier(fin);
         EXPECT_EQ(trouver<QPushButton>(s, "champDebut")->text(), debut.toString("yyyy-MM-dd"));
+        f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("rapport_reseaux_1366.png"));
         choisir(s, "choixReseau", reseau);
         cliquer(s, "boutonGenerer");
     };
@@ -435,7 +424,7 @@ TEST_F(RapportReseaux, TheSheetAsksForDatesThenSavesACopyInTheDocumentsFolder)
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Rapport sauvegardé") && f->route() == "LirePDF"; }));
     QFile fichier(copie);
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly)) << copie.toStdString();
-    const QString t = lisibleHistorique(pdftotext(fichier.readAll()));
+    const QString t = lisibleAgent(pdftotext(fichier.readAll()));
     EXPECT_TRUE(t.contains("TOTAUX 100,00 0,00 100,00")) << t.toStdString();
     EXPECT_FALSE(t.contains("9,00")) << t.toStdString();
     EXPECT_EQ(QDir(Dossiers::temporaire()).entryList({"rapport_mobilemoney_*.pdf"}).size(), 1);

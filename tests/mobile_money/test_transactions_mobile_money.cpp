@@ -27,8 +27,6 @@ namespace {
 
 const QString scriptTransactions = "/zolt/mob/api_transactions_mobile_money.php";
 
-QString lisibleTransactions(QString t) { return t.replace(QChar(0x202F), ' ').replace(QChar(0x00A0), ' ').simplified(); }
-
 class TransactionsMM : public AgentTest {
 protected:
     void SetUp() override
@@ -71,14 +69,6 @@ protected:
             r.delaiMs = delaiMs;
             return r;
         });
-    }
-    void choisirJourDansCalendrier(const QDate& jour)
-    {
-        QDialog* d = nullptr;
-        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("choixDate")) != nullptr; }));
-        trouver<QCalendarWidget>(d, "calendrier")->setSelectedDate(jour);
-        cliquer(d, "validerDate");
-        ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("choixDate") == nullptr; }));
     }
 };
 
@@ -146,7 +136,7 @@ TEST_F(TransactionsMM, FreshScreenListsThisMonthsPaidPaymentsWithTheirTotals)
     EXPECT_EQ(trouver<QLabel>(e, "resumeFiltres")->text(), QString::fromUtf8("Payé • 01/12/26–18/12/26"));
     EXPECT_EQ(trouver<QLabel>(e, "libelleSuccursale")->text(), "Toutes les succursales");
     QStringList pilules;
-    for (auto* p : e->findChildren<QLabel*>("totalDevise")) pilules << lisibleTransactions(p->text());
+    for (auto* p : e->findChildren<QLabel*>("totalDevise")) pilules << lisibleAgent(p->text());
     EXPECT_EQ(pilules, QStringList({"1 505,5 FC", "20 USD"}));
     // Wide: the table; its Orange Money payment shows the mode in the network's place.
     EXPECT_TRUE(e->liste()->enTable());
@@ -166,14 +156,14 @@ TEST_F(TransactionsMM, CardsBelowEightHundredTwentyPixelsTableFromIt)
     for (const auto& [largeur, table] : QList<QPair<int, bool>>{{819, false}, {820, true}}) {
         auto* e = ouvrir(largeur);
         EXPECT_EQ(e->liste()->enTable(), table) << largeur;
+        f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(QString("transactions_mm_%1.png").arg(largeur)));
         if (!table) {
             auto* carte = e->liste()->vueCartes()->findChild<QWidget*>("carteTransaction");
             ASSERT_NE(carte, nullptr);
             EXPECT_EQ(trouver<QLabel>(carte, "clientTransaction")->text(), "Awa");
-            EXPECT_EQ(lisibleTransactions(trouver<QLabel>(carte, "montantTransaction")->text()), "1 500 FC");
+            EXPECT_EQ(lisibleAgent(trouver<QLabel>(carte, "montantTransaction")->text()), "1 500 FC");
             EXPECT_EQ(trouver<QLabel>(carte, "texteStatut")->text(), QString::fromUtf8("Payé"));
             EXPECT_TRUE(trouver<QLabel>(carte, "numeroTransaction")->text().startsWith(QString::fromUtf8("N° TX")));
-            f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("transactions_mm_819.png"));
         }
         f.reset();
     }
@@ -202,12 +192,13 @@ TEST_F(TransactionsMM, FiltersChangeNothingUntilAppliedAndResetGoesBack)
     e->_openFilterSheet();
     feuille = e->feuilleFiltre();
     cliquer(feuille, "dateFin");
-    choisirJourDansCalendrier(QDate(2026, 11, 20));
+    choisirJourCalendrier(QDate(2026, 11, 20));
     EXPECT_TRUE(attendreQue([&] { return trouver<QPushButton>(feuille, "dateDebut")->text().endsWith("20/11/2026"); }));
     EXPECT_TRUE(trouver<QPushButton>(feuille, "dateFin")->text().endsWith("20/11/2026"));
     cliquer(feuille, "presetAnnee");
     choisir(feuille, "choixStatut", "Tous");
     choisir(feuille, "choixDevise", "USD");
+    f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("transactions_filtre_1366.png"));
     EXPECT_EQ(listes().size(), 1);
     cliquer(feuille, "boutonAppliquer");
     ASSERT_TRUE(attendreQue([&] { return listes().size() == 2 && !e->chargement(); }));
@@ -342,7 +333,7 @@ TEST_F(TransactionsMM, ReportHoldsTheRowsFiltersAndTotalsShown)
     EXPECT_NEAR(page.height(), 595.28, 1);
     const int pages = pagesPdf(pdf);
     ASSERT_GE(pages, 2);
-    const QString t = lisibleTransactions(pdftotext(pdf));
+    const QString t = lisibleAgent(pdftotext(pdf));
     for (const QString& attendu :
          {QString("Kin Change"), QString("TRANSACTIONS MOBILE MONEY"), QString("Adresse: Av. du Commerce 12"), QString("Agent: Mbuyi"),
           QString::fromUtf8("Période: 01/12/2026 → 18/12/2026"), QString("Succursale: Toutes"), QString::fromUtf8("Statut: Payé"),
@@ -364,7 +355,7 @@ TEST_F(TransactionsMM, ReportHoldsTheRowsFiltersAndTotalsShown)
     ASSERT_TRUE(attendreQue([&] { return QFile::exists(copie) && f->route() == "LirePDF"; }));
     QFile fichier(copie);
     ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(lisibleTransactions(pdftotext(fichier.readAll())).contains("Transactions: 45"));
+    EXPECT_TRUE(lisibleAgent(pdftotext(fichier.readAll())).contains("Transactions: 45"));
     const QStringList temporaires = QDir(Dossiers::temporaire()).entryList({"transactionsMobileMoney_*.pdf"});
     EXPECT_EQ(temporaires.size(), 1);
 }
@@ -377,7 +368,7 @@ TEST_F(TransactionsMM, ReportWithoutTotalsAndWithAnUnwritableFolder)
     choisir(e->feuilleFiltre(), "choixStatut", QString::fromUtf8("Échoué"));
     cliquer(e->feuilleFiltre(), "boutonAppliquer");
     ASSERT_TRUE(attendreQue([&] { return !e->chargement() && e->filtres().statut == "1"; }));
-    const QString t = lisibleTransactions(pdftotext(e->_generatePdf()));
+    const QString t = lisibleAgent(pdftotext(e->_generatePdf()));
     EXPECT_TRUE(t.contains("ZOLT TRANSACTIONS MOBILE MONEY")) << t.toStdString();
     EXPECT_TRUE(t.contains(QString::fromUtf8("Statut: Échoué"))) << t.toStdString();
     EXPECT_TRUE(t.contains("Total 0")) << t.toStdString();
