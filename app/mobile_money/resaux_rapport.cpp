@@ -178,8 +178,13 @@ QCoro::Task<> ReseauxPage::_showRapportDialog()
     v->addWidget(titre);
     QPushButton* debut = champJour(contenu, QStringLiteral("champDebut"), QStringLiteral("Date de début *"), jourIsoRapportMM);
     QPushButton* fin = champJour(contenu, QStringLiteral("champFin"), QStringLiteral("Date de fin *"), jourIsoRapportMM);
-    v->addWidget(debut);
-    v->addWidget(fin);
+    for (QPushButton* champ : {debut, fin}) {
+        // The field's title stays above it once a day fills it.
+        auto* etiquette = new QLabel(champ->accessibleName(), contenu);
+        etiquette->setBuddy(champ);
+        v->addWidget(etiquette);
+        v->addWidget(champ);
+    }
     v->addWidget(new QLabel(QStringLiteral("Réseau"), contenu));
     auto* reseau = new QComboBox(contenu);
     reseau->setObjectName(QStringLiteral("choixReseau"));

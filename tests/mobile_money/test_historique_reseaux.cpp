@@ -47,7 +47,7 @@ protected:
     ReseauxPage* ouvrir() { return ouvrirEcran<ReseauxPage>(); }
     FeuilleBas* historique(ReseauxPage* e)
     {
-        e->_showHistoryBottomSheet();
+        entreeMenu(e, "boutonMenu", QString::fromUtf8("Historique des opérations"));
         FeuilleBas* h = e->feuilleHistorique();
         EXPECT_NE(h, nullptr);
         EXPECT_TRUE(attendreQue([&] { return h && !trouver<QWidget>(h, "chargementHistorique")->isVisible(); }));
@@ -134,6 +134,31 @@ TEST_F(Historique, ListsTheMonthBothEndsIncludedAndFollowsThePeriod)
     EXPECT_EQ(trouver<QPushButton>(h, "boutonDebut")->text(), QString::fromUtf8("Début"));
     EXPECT_EQ(trouver<QPushButton>(h, "boutonFin")->text(), "Fin");
     EXPECT_EQ(cartes(h).size(), 2);
+}
+
+TEST_F(Historique, ThePeriodChosenLastIsTheOneShown)
+{
+    enLigne();
+    // The current month answers late; the period picked meanwhile answers at once and stays.
+    serveur().routeAction(scriptOps, "list", [](const demo::Requete& r, demo::ServeurDemo&) {
+        const bool lent = r.champ("date_debut") == "2026-12-01";
+        demo::Reponse rep = demo::Reponse::json(QJsonObject{
+                {"status", "success"},
+                {"data", QJsonArray{QJsonObject{{"id", "1"}, {"operation", lent ? "DEPOT" : "RETRAIT"}, {"montant", "5"}, {"devise", "FC"}}}}});
+        rep.delaiMs = lent ? 600 : 0;
+        return rep;
+    });
+    auto* e = ouvrir();
+    entreeMenu(e, "boutonMenu", QString::fromUtf8("Historique des opérations"));
+    FeuilleBas* h = e->feuilleHistorique();
+    ASSERT_TRUE(attendreQue([&] { return postes(scriptOps, "list").size() == 1; }));
+    cliquer(h, "boutonDebut");
+    choisirJourCalendrier(QDate(2026, 11, 1));
+    ASSERT_TRUE(attendreQue([&] { return cartes(h) == QStringList({"RETRAIT 5,00 FC"}); }));
+    patienter(900);
+    EXPECT_EQ(postes(scriptOps, "list").size(), 2);
+    EXPECT_EQ(cartes(h), QStringList({"RETRAIT 5,00 FC"}));
+    EXPECT_FALSE(trouver<QWidget>(h, "chargementHistorique")->isVisible());
 }
 
 TEST_F(Historique, AnAdministratorSeesEveryBranchAnAgentHisOwn)
@@ -287,7 +312,7 @@ TEST_F(EchangeOperations, ImportAddsNewKeysUpdatesKnownOnesAndKeepsPendingLocalC
         return demo::Reponse::json(QJsonObject{{"status", "success"}, {"data", data}});
     });
     auto* e = ouvrir();
-    e->_importerOperations();
+    entreeMenu(e, "boutonMenu", QString::fromUtf8("Importer les opérations"));
     periode(QDate(2026, 12, 1), QDate(2026, 12, 31));
     ASSERT_TRUE(attendreQue([&] { return f->messages().join('|').contains("Import"); }));
     EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Import terminé : 2 ajoutées, 3 mises à jour"))) << f->messages().join('|').toStdString();
@@ -327,7 +352,7 @@ TEST_F(EchangeOperations, ExportSendsEveryRowOfThePeriodInBatchesOfFourHundred)
     });
     operation("HORS", "DEPOT", 1, "2026-11-30");
     auto* e = ouvrir();
-    e->_exporterOperations();
+    entreeMenu(e, "boutonMenu", QString::fromUtf8("Exporter les opérations"));
     periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
     ASSERT_TRUE(attendreQue([&] { return f->messages().join('|').contains("Export"); }, 20000));
     const auto envois = postes(scriptOps, "sync_export");
@@ -366,6 +391,8 @@ TEST_F(RapportReseaux, RunningBalancesPerCurrencyAndTotals)
                            {{"date_operation", "2026-12-03"}, {"operation", "RETRAIT"}, {"montant", 30.0}, {"devise", "FC"}, {"iu", "I3"}},
                            {{"date_operation", "2026-12-03"}, {"operation", "FRAIS DE RETRAIT"}, {"montant", 1.5}, {"devise", "FC"}, {"iu", "I4"}}};
     const QByteArray pdf = ReseauxPage::rapportOperationsPdf(ops, QDate(2026, 12, 1), QDate(2026, 12, 31), "2026-12-18 10:00:00");
+    QFile apercu(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("rapport_reseaux_mm.pdf"));
+    if (apercu.open(QIODevice::WriteOnly)) apercu.write(pdf);
     const QSizeF page = taillePagePdf(pdf);
     EXPECT_NEAR(page.width(), 841.89, 1);
     EXPECT_NEAR(page.height(), 595.28, 1);
@@ -394,7 +421,7 @@ TEST_F(RapportReseaux, TheSheetAsksForDatesThenSavesACopyInTheDocumentsFolder)
     operation("C", "DEPOT", 50, "2026-12-07", {{"id_reseau", idMpesa}, {"status", "1"}});
     auto* e = ouvrir();
     auto genere = [&](const QDate& debut, const QDate& fin, const QString& reseau) {
-        e->_showRapportDialog();
+        entreeMenu(e, "boutonMenu", "Rapport");
         QWidget* s = nullptr;
         ASSERT_TRUE(attendreQue([&] { return (s = f->superpose("feuilleRapport")) != nullptr; }));
         auto* choix = trouver<QComboBox>(s, "choixReseau");

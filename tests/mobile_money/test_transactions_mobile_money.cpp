@@ -177,7 +177,7 @@ TEST_F(TransactionsMM, FiltersChangeNothingUntilAppliedAndResetGoesBack)
     auto* e = ouvrir();
     ASSERT_EQ(clients(e), QStringList({"Awa"}));
     // Dismissed: nothing changes and nothing is asked.
-    e->_openFilterSheet();
+    entreeMenu(e, "boutonMenu", "Filtrer");
     FeuilleBas* feuille = e->feuilleFiltre();
     ASSERT_NE(feuille, nullptr);
     choisir(feuille, "choixStatut", "Tous");
@@ -328,6 +328,8 @@ TEST_F(TransactionsMM, ReportHoldsTheRowsFiltersAndTotalsShown)
     auto* e = ouvrir();
     ASSERT_EQ(e->transactions().size(), 45);
     const QByteArray pdf = e->_generatePdf();
+    QFile apercu(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("rapport_transactions_mm.pdf"));
+    if (apercu.open(QIODevice::WriteOnly)) apercu.write(pdf);
     const QSizeF page = taillePagePdf(pdf);
     EXPECT_NEAR(page.width(), 841.89, 1);
     EXPECT_NEAR(page.height(), 595.28, 1);
@@ -347,7 +349,7 @@ TEST_F(TransactionsMM, ReportHoldsTheRowsFiltersAndTotalsShown)
     EXPECT_LT(t.indexOf("1 720,5 FC"), t.indexOf("220 USD"));
 
     // Saved: the copy in the report folder, shown in the viewer.
-    e->_openReport();
+    entreeMenu(e, "boutonMenu", "Rapport PDF");
     QDialog* d = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("DialogueRapportGenere")) != nullptr; }));
     cliquer(d, "sauvegarder");
