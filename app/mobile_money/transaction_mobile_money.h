@@ -1,5 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "components/feuille_bas.h"
 #include <QColor>
 #include <QDate>
 #include <QMap>
@@ -16,7 +17,6 @@ class QStackedWidget;
 
 namespace zolt {
 
-class FeuilleBas;
 class ListeAdaptative;
 
 // The mobile-money payments the server holds for the merchant (paid or failed), for a period,
