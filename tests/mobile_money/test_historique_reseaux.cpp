@@ -372,11 +372,19 @@ TEST_F(EchangeOperations, ExportSendsEveryRowOfThePeriodInBatchesOfFourHundred)
     periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Export terminé : 0 ajoutées, 401 mises à jour")); }, 20000));
 
+    // A refused batch is said, and the waiting dialog is gone.
+    serveur().forcer(scriptOps, demo::Reponse::erreur("Lot refusé"));
+    e->_exporterOperations();
+    periode(QDate(2026, 12, 1), QDate(2026, 12, 9));
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Erreur export: Lot refusé")); }));
+    EXPECT_EQ(dialogue<QDialog>("dialogueChargement"), nullptr);
+    serveur().nePlusForcer(scriptOps);
+
     // A period without operations sends nothing.
     e->_exporterOperations();
     periode(QDate(2025, 1, 1), QDate(2025, 1, 31));
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Aucune opération à exporter sur cette période")); }));
-    EXPECT_EQ(postes(scriptOps, "sync_export").size(), 4);
+    EXPECT_EQ(postes(scriptOps, "sync_export").size(), 5);
 }
 
 // ---- Report ----
@@ -455,5 +463,63 @@ TEST_F(RapportReseaux, TheSheetAsksForDatesThenSavesACopyInTheDocumentsFolder)
     EXPECT_TRUE(t.contains("TOTAUX 100,00 0,00 100,00")) << t.toStdString();
     EXPECT_FALSE(t.contains("9,00")) << t.toStdString();
     EXPECT_EQ(QDir(Dossiers::temporaire()).entryList({"rapport_mobilemoney_*.pdf"}).size(), 1);
+}
+
+TEST_F(RapportReseaux, OnlineTheServersRowsAreSortedAndFilteredByNetwork)
+{
+    enLigne();
+    DatabaseService::instance().insert("resaux", {{"libelle", "M-Pesa"}, {"pourcentage_retrait", 1.0}, {"idm", "M1"}, {"status", "0"}, {"iu", "R1"}});
+    demo::stockerLignes(serveur(), "operations_mobile_money", "M1",
+                        {QJsonObject{{"iu", "TARD"}, {"operation", "RETRAIT"}, {"montant", "40"}, {"devise", "FC"}, {"date_operation", "2026-12-09"},
+                                     {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"id_reseau", "7"}, {"id_serveur", 1}},
+                         QJsonObject{{"iu", "TOT"}, {"operation", "DEPOT"}, {"montant", "100"}, {"devise", "FC"}, {"date_operation", "2026-12-02"},
+                                     {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"id_reseau", "7"}, {"id_serveur", 2}},
+                         QJsonObject{{"iu", "AUTRE"}, {"operation", "DEPOT"}, {"montant", "3"}, {"devise", "FC"}, {"date_operation", "2026-12-05"},
+                                     {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"id_reseau", "8"}, {"id_serveur", 3}}});
+    auto* e = ouvrir();
+    e->_genererRapportPDF(QDate(2026, 12, 1), QDate(2026, 12, 31), "7");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QDialog>("DialogueRapportGenere")) != nullptr; }));
+    EXPECT_EQ(postes(scriptOps, "list").last().champ("id_suc"), "S1");
+    cliquer(d, "sauvegarder");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "LirePDF"; }));
+    QFile fichier(ReseauxPage::dossierRapports() + "/rapport_mobilemoney_261218_100000.pdf");
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    const QString t = lisibleAgent(pdftotext(fichier.readAll()));
+    EXPECT_LT(t.indexOf("TOT"), t.indexOf("TARD")) << t.toStdString();
+    EXPECT_FALSE(t.contains("AUTRE")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TOTAUX 100,00 40,00 60,00")) << t.toStdString();
+
+    // A refusal of the list is said; no dialog follows.
+    f->nav->pop();
+    serveur().forcer(scriptOps, demo::Reponse::erreur("Serveur indisponible"));
+    e->_genererRapportPDF(QDate(2026, 12, 1), QDate(2026, 12, 31), "tous");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(QString::fromUtf8("Erreur génération rapport: Serveur indisponible")); }));
+    EXPECT_EQ(dialogue<QDialog>("dialogueChargement"), nullptr);
+}
+
+TEST_F(Historique, ClosingTheScreenDuringALoadDropsItsAnswer)
+{
+    enLigne();
+    serveur().routeAction(scriptOps, "list", [](const demo::Requete&, demo::ServeurDemo&) {
+        demo::Reponse rep = demo::Reponse::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", "1"}, {"operation", "DEPOT"}}}}});
+        rep.delaiMs = 300;
+        return rep;
+    });
+    auto* e = ouvrir();
+    // The sheet closed while its rows are on their way: the screen stays usable.
+    entreeMenu(e, "boutonMenu", QString::fromUtf8("Historique des opérations"));
+    ASSERT_TRUE(attendreQue([&] { return postes(scriptOps, "list").size() == 1; }));
+    e->feuilleHistorique()->fermer();
+    patienter(600);
+    EXPECT_EQ(e->feuilleHistorique(), nullptr);
+    EXPECT_TRUE(f->messages().isEmpty());
+    EXPECT_FALSE(e->chargement());
+    // The screen itself closed while the sheet loads: nothing is drawn after it.
+    entreeMenu(e, "boutonMenu", QString::fromUtf8("Historique des opérations"));
+    ASSERT_TRUE(attendreQue([&] { return postes(scriptOps, "list").size() == 2; }));
+    f->nav->pop();
+    patienter(600);
+    EXPECT_TRUE(f->messages().isEmpty());
 }
 }

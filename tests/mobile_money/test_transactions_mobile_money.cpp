@@ -386,4 +386,17 @@ TEST_F(TransactionsMM, ReportWithoutTotalsAndWithAnUnwritableFolder)
     EXPECT_TRUE(f->messages().join('|').startsWith("Erreur rapport : ")) << f->messages().join('|').toStdString();
     EXPECT_EQ(dialogue<QDialog>("DialogueRapportGenere"), nullptr);
 }
+
+TEST_F(TransactionsMM, ClosingTheScreenDuringALoadDropsItsAnswer)
+{
+    auto* e = ouvrir();
+    repondreListe(QJsonArray{QJsonObject{{"entreprise", "Awa"}, {"code", "0"}}}, QJsonArray(), 300);
+    e->_load();
+    ASSERT_TRUE(e->chargement());
+    f->nav->pop();
+    patienter(600);
+    EXPECT_TRUE(f->messages().isEmpty());
+    f.reset();
+    patienter(50);
+}
 }
