@@ -31,16 +31,6 @@ namespace zolt {
 namespace {
 const QString jourIsoRapportMM = QStringLiteral("yyyy-MM-dd");
 
-StyleTexte styleRapportMM(double taille, bool gras = false, Qt::Alignment a = Qt::AlignLeft, const QColor& couleur = Qt::black)
-{
-    StyleTexte s;
-    s.taille = taille;
-    s.gras = gras;
-    s.alignement = a;
-    s.couleur = couleur;
-    return s;
-}
-
 // An entry and an exit of an operation by its kind: deposits and fees come in, withdrawals go out.
 QPair<double, double> entreeSortieMM(const QString& operation, double montant)
 {
@@ -69,14 +59,14 @@ QByteArray ReseauxPage::rapportOperationsPdf(const QList<QVariantMap>& operation
 
     DocumentPdf doc(FormatPdf::a4Paysage().avecMarges(20));
     PartieColonnes gauche, droite;
-    gauche.contenu.texte(pref("entreprise"), styleRapportMM(16, true));
-    gauche.contenu.texte(QStringLiteral("Adresse: ") + pref("adresse"), styleRapportMM(10));
-    gauche.contenu.texte(QStringLiteral("Tél: ") + pref("telephone"), styleRapportMM(10));
+    gauche.contenu.texte(pref("entreprise"), StyleTexte{16, true});
+    gauche.contenu.texte(QStringLiteral("Adresse: ") + pref("adresse"), StyleTexte{10});
+    gauche.contenu.texte(QStringLiteral("Tél: ") + pref("telephone"), StyleTexte{10});
     const QString f = QStringLiteral("dd/MM/yyyy");
-    droite.contenu.texte(QStringLiteral("RAPPORT DES OPÉRATIONS MOBILE MONEY"), styleRapportMM(14, true, Qt::AlignRight));
-    droite.contenu.texte(QStringLiteral("Période: ") + debut.toString(f) + QStringLiteral(" - ") + fin.toString(f), styleRapportMM(10, false, Qt::AlignRight));
-    droite.contenu.texte(QStringLiteral("Généré le: ") + generation, styleRapportMM(10, false, Qt::AlignRight));
-    droite.contenu.texte(QStringLiteral("Agent: ") + pref("nom"), styleRapportMM(10, false, Qt::AlignRight));
+    droite.contenu.texte(QStringLiteral("RAPPORT DES OPÉRATIONS MOBILE MONEY"), StyleTexte{14, true, Qt::AlignRight});
+    droite.contenu.texte(QStringLiteral("Période: ") + debut.toString(f) + QStringLiteral(" - ") + fin.toString(f), StyleTexte{10, false, Qt::AlignRight});
+    droite.contenu.texte(QStringLiteral("Généré le: ") + generation, StyleTexte{10, false, Qt::AlignRight});
+    droite.contenu.texte(QStringLiteral("Agent: ") + pref("nom"), StyleTexte{10, false, Qt::AlignRight});
     doc.colonnes({gauche, droite}, 10);
     doc.espace(20);
 
@@ -86,8 +76,8 @@ QByteArray ReseauxPage::rapportOperationsPdf(const QList<QVariantMap>& operation
         tab.colonnes.append({t, 1});
     for (const QString& d : devises)
         for (const QString& t : {QStringLiteral("Entrée "), QStringLiteral("Sortie "), QStringLiteral("Solde ")}) tab.colonnes.append({t + d, 1});
-    tab.entete = styleRapportMM(9, true, Qt::AlignHCenter, Qt::white);
-    tab.corps = styleRapportMM(8);
+    tab.entete = StyleTexte{9, true, Qt::AlignHCenter, Qt::white};
+    tab.corps = StyleTexte{8};
     tab.fondEntete = QColor(0x19, 0x76, 0xD2);
     tab.traits = TableauPdf::Traits::Grille;
     tab.couleurTraits = QColor(0xE0, 0xE0, 0xE0);
@@ -122,9 +112,9 @@ QByteArray ReseauxPage::rapportOperationsPdf(const QList<QVariantMap>& operation
 
     PartieColonnes vide, signature;
     signature.largeur = 160;
-    signature.contenu.texte(QStringLiteral("Signature"), styleRapportMM(10, false, Qt::AlignHCenter));
+    signature.contenu.texte(QStringLiteral("Signature"), StyleTexte{10, false, Qt::AlignHCenter});
     signature.contenu.espace(30);
-    signature.contenu.texte(pref("nom"), styleRapportMM(10, false, Qt::AlignHCenter));
+    signature.contenu.texte(pref("nom"), StyleTexte{10, false, Qt::AlignHCenter});
     doc.colonnes({vide, signature});
     return doc.construire(QStringLiteral("Rapport Mobile Money"));
 }

@@ -265,12 +265,9 @@ TEST_F(Historique, OnlineDeletionMarksTheServersRowsAndARefusalIsSaid)
     QHash<QString, QString> statuts;
     for (const auto& o : demo::lignesStockees(serveur(), "caisse_change", "M1")) statuts.insert(o.value("iu").toString(), o.value("status").toString());
     for (const auto& o : demo::lignesStockees(serveur(), "operations_mobile_money", "M1")) statuts.insert(o.value("iu").toString(), o.value("status").toString());
-    EXPECT_EQ(statuts.value("W"), "1");
-    EXPECT_EQ(statuts.value("F"), "1");
-    EXPECT_EQ(statuts.value("D"), "0");
-    EXPECT_EQ(statuts.value("MW"), "1");
-    EXPECT_EQ(statuts.value("MF"), "1");
-    EXPECT_EQ(statuts.value("SRVUSD"), "0");
+    // The withdrawal, its fee and their movements go; the deposit and the opening balance stay.
+    for (const auto& [iu, statut] : QList<QPair<QString, QString>>{{"W", "1"}, {"F", "1"}, {"D", "0"}, {"MW", "1"}, {"MF", "1"}, {"SRVUSD", "0"}})
+        EXPECT_EQ(statuts.value(iu), statut) << iu.toStdString();
 }
 
 // ---- Import and export ----
