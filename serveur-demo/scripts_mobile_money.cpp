@@ -1,9 +1,15 @@
 // The mobile-money agent on the server: the merchant's networks and the agent's deposits,
-// withdrawals and fee rows. Rows live in the generic row store the synchronisation uses, so the
-// pulls and a second device see them.
+// withdrawals and fee rows, and the payments the gateway received, as the merchant lists them.
+// Rows live in the generic row store the synchronisation uses, so the pulls and a second device
+// see them.
 #include "scripts_sync.h"
 #include <QDateTime>
+#include <QHash>
+#include <QJsonDocument>
+#include <QMap>
+#include "services/sqlite_db.h"
 #include <QJsonArray>
+#include <QSet>
 
 namespace demo {
 namespace {
@@ -61,6 +67,39 @@ Reponse mmMiseAJourStatut(const Requete& r, ServeurDemo& s, const QString& table
     QJsonObject o = trouve->second;
     o.insert("status", r.champ("status"));
     stockerLignes(s, table, trouve->first, {o});
+    return mmSucces();
+}
+
+// An operation's status, and with it that of a withdrawal's fee row and of the cash-ledger
+// movements of both keys, written together.
+Reponse mmStatutOperation(const Requete& r, ServeurDemo& s)
+{
+    auto trouve = mmParId(s, "operations_mobile_money", r.champ("id"));
+    if (!trouve) return Reponse::erreur("Opération introuvable");
+    const QString idm = trouve->first, statut = r.champ("status"), iu = mmTexte(trouve->second.value("iu"));
+    QList<QJsonObject> operations;
+    QSet<QString> cles{iu};
+    for (QJsonObject o : lignesStockees(s, "operations_mobile_money", idm)) {
+        const bool meme = mmTexte(o.value("id_serveur")) == r.champ("id");
+        const bool frais = !iu.isEmpty() && mmTexte(o.value("iu_retrait")) == iu;
+        if (!meme && !frais) continue;
+        if (frais) cles.insert(mmTexte(o.value("iu")));
+        o.insert("status", statut);
+        o.remove("id");
+        operations.append(o);
+    }
+    QList<QJsonObject> mouvements;
+    for (QJsonObject o : lignesStockees(s, "caisse_change", idm)) {
+        if (iu.isEmpty() || !cles.contains(mmTexte(o.value("reference")))) continue;
+        o.insert("status", statut);
+        o.remove("id");
+        mouvements.append(o);
+    }
+    zolt::SqliteDb& db = s.stockage();
+    db.exec(QStringLiteral("SAVEPOINT mm_statut"));
+    stockerLignes(s, "operations_mobile_money", idm, operations);
+    stockerLignes(s, "caisse_change", idm, mouvements);
+    db.exec(QStringLiteral("RELEASE mm_statut"));
     return mmSucces();
 }
 
@@ -125,13 +164,125 @@ Reponse mmOperations(const Requete& r, ServeurDemo& s)
         }
         return mmSucces(QJsonObject{{"data", data}});
     }
-    if (action == "update_status") return mmMiseAJourStatut(r, s, "operations_mobile_money", "Opération introuvable");
+    if (action == "update_status") return mmStatutOperation(r, s);
+    if (action == "sync_import") {
+        const QString debut = r.champ("date_debut"), fin = r.champ("date_fin"), idSuc = r.champ("id_suc");
+        QJsonArray data;
+        for (const auto& o : lignesStockees(s, "operations_mobile_money", idm)) {
+            const QString jour = mmTexte(o.value("date_operation")).left(10);
+            if ((!idSuc.isEmpty() && mmTexte(o.value("id_suc")) != idSuc) || jour < debut || jour > fin) continue;
+            data.append(mmServie(o));
+        }
+        return mmSucces(QJsonObject{{"data", data}});
+    }
+    if (action == "sync_export") {
+        // Rows are matched by key: a known key is updated (its server number kept), a new one added.
+        if (idm.isEmpty()) return Reponse::erreur("idm manquant");
+        QHash<QString, QJsonObject> connues;
+        for (const auto& o : lignesStockees(s, "operations_mobile_money", idm)) connues.insert(mmTexte(o.value("iu")), o);
+        int inserees = 0, majs = 0, prochain = mmProchainId(s, "operations_mobile_money", idm);
+        QList<QJsonObject> lignes;
+        for (const auto& v : QJsonDocument::fromJson(r.champ("operations").toUtf8()).array()) {
+            QJsonObject o = v.toObject();
+            const QString iu = mmTexte(o.value("iu"));
+            if (iu.isEmpty()) continue;
+            o.remove("id");
+            o.remove("etat");
+            o.insert("idm", idm);
+            if (connues.contains(iu)) {
+                o.insert("id_serveur", connues.value(iu).value("id_serveur"));
+                ++majs;
+            } else {
+                o.insert("id_serveur", prochain++);
+                ++inserees;
+            }
+            connues.insert(iu, o);
+            lignes.append(o);
+        }
+        stockerLignes(s, "operations_mobile_money", idm, lignes);
+        return mmSucces(QJsonObject{{"inserted", inserees}, {"updated", majs}});
+    }
+    return Reponse::erreur("Action inconnue : " + action);
+}
+
+// ---- Payments received through the gateway ----
+
+// The gateway's payments of the merchant as the received-transactions screen reads them. The
+// request's reference "FS" + yyyyMMddHHmmss gives the time; the status checks so far give the
+// code: "0" paid, "1" refused, "2" still pending.
+QList<QJsonObject> mmPaiementsRecus(ServeurDemo& s, const QString& idm)
+{
+    zolt::SqliteDb& db = s.stockage();
+    const auto existe = [&](const char* table) {
+        return db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {QString::fromLatin1(table)}).toInt() > 0;
+    };
+    if (!existe("passerelle_paiements")) return {};
+    int seuil = 2;
+    if (existe("passerelle_reglages")) {
+        const auto l = db.query(QStringLiteral("SELECT valeur FROM passerelle_reglages WHERE cle = 'verifications'"));
+        if (!l.isEmpty()) seuil = l.first().value("valeur").toInt();
+    }
+    QList<QJsonObject> r;
+    for (const auto& l : db.query(QStringLiteral("SELECT id, verifications, donnees FROM passerelle_paiements ORDER BY rowid DESC"))) {
+        const QJsonObject d = QJsonDocument::fromJson(l.value("donnees").toByteArray()).object();
+        if (mmTexte(d.value("idm")) != idm) continue;
+        const int n = l.value("verifications").toInt();
+        const QString code = seuil > 0 && n >= seuil ? "0" : seuil < 0 && n >= -seuil ? "1" : "2";
+        const QString reference = mmTexte(d.value("produit"));
+        const QDateTime quand = QDateTime::fromString(reference.mid(2, 14), "yyyyMMddHHmmss");
+        const QString devise = mmTexte(d.value("CurrencyCode")) == "CDF" ? QStringLiteral("FC") : mmTexte(d.value("CurrencyCode"));
+        r.append(QJsonObject{{"sys", quand.isValid() ? quand.toString("yyyy-MM-dd HH:mm:ss") : QString()},
+                             {"entreprise", mmTexte(d.value("nomClient"))},
+                             {"libelle", QStringLiteral("Paiement ") + reference},
+                             {"telephone", mmTexte(d.value("Telephone"))},
+                             {"reseau", ""},
+                             {"modePaiement", mmTexte(d.value("modePaiement"))},
+                             {"montant", d.value("Amount").toDouble()},
+                             {"devise", devise},
+                             {"code", code},
+                             {"transactionid", l.value("id").toString()},
+                             {"id_suc", mmTexte(d.value("idsuc"))}});
+    }
+    return r;
+}
+
+Reponse mmTransactions(const Requete& r, ServeurDemo& s)
+{
+    const QString action = r.champ("action"), idm = r.champ("idm");
+    if (idm.isEmpty()) return Reponse::erreur("idm manquant");
+    if (action == "get_devises") {
+        QStringList devises;
+        for (const auto& t : mmPaiementsRecus(s, idm))
+            if (!devises.contains(t.value("devise").toString())) devises << t.value("devise").toString();
+        devises.sort();
+        return mmSucces(QJsonObject{{"data", QJsonArray::fromStringList(devises)}});
+    }
+    if (action == "list") {
+        const QString debut = r.champ("date_debut"), fin = r.champ("date_fin"), idSuc = r.champ("id_suc"), code = r.champ("code"), devise = r.champ("devise");
+        QJsonArray data;
+        QMap<QString, double> totaux;
+        for (const auto& t : mmPaiementsRecus(s, idm)) {
+            const QString jour = t.value("sys").toString().left(10);
+            if (jour < debut || jour > fin) continue;
+            if (!idSuc.isEmpty() && t.value("id_suc").toString() != idSuc) continue;
+            // "1" asks for the payments that did not go through: refused or never confirmed.
+            if (code == "0" && t.value("code").toString() != "0") continue;
+            if (code == "1" && t.value("code").toString() == "0") continue;
+            if (!devise.isEmpty() && t.value("devise").toString() != devise) continue;
+            data.append(t);
+            totaux[t.value("devise").toString()] += t.value("montant").toDouble();
+        }
+        QJsonArray tot;
+        for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) tot.append(QJsonObject{{"devise", it.key()}, {"total", it.value()}});
+        return mmSucces(QJsonObject{{"data", data}, {"totaux", tot}});
+    }
     return Reponse::erreur("Action inconnue : " + action);
 }
 
 Inscription mmInscription([](ServeurDemo& s) {
     s.route("/zolt/mob/api_resaux.php", mmResaux);
     s.route("/zolt/mob/api_operations_mobile_money.php", mmOperations);
+    s.route("/zolt/mob/api_transactions_mobile_money.php", mmTransactions);
 });
 }
 }

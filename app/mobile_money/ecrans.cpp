@@ -3,6 +3,7 @@
 #include "mobile_money/ecrans_mobile_money.h"
 #include "mobile_money/messagerie_financiere_screen.h"
 #include "mobile_money/resaux.h"
+#include "mobile_money/transaction_mobile_money.h"
 
 namespace zolt {
 namespace {
@@ -11,7 +12,7 @@ const EcransDuDomaine ecransMobileMoney{
     ecran<DashboardMobileMoney>("DashboardMobileMoney"),
     ecran<ReseauxPage>("ReseauxPage"),
     ecran<MessagerieFinanciereScreen>("MessagerieFinanciereScreen"),
-    ecranProvisoire<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
+    ecran<TransactionMobileMoneyScreen>("TransactionMobileMoneyScreen"),
 };
 }
 }

@@ -24,9 +24,4 @@ private:
     QFrame* _carteSolde = nullptr;
 };
 
-class TransactionMobileMoneyScreen : public EcranModule {
-public:
-    explicit TransactionMobileMoneyScreen(QWidget* parent = nullptr) : EcranModule(QStringLiteral("TransactionMobileMoneyScreen"), QStringLiteral("Transactions Mobile Money"), parent) {}
-};
-
 }

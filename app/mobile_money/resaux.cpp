@@ -4,6 +4,7 @@
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
+#include "mobile_money/rapports_mobile_money.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "epargne_credit/rapports_epargne.h"
@@ -90,6 +91,13 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
     _enLigne = prefReseaux("internet_only") == QStringLiteral("oui");
     _role = prefReseaux("role");
     ajouterAction(new Logo(35));
+    QMenu* menu = change::menuBarre(this, QStringLiteral("menuReseaux"));
+    mobile_money::nommerAction(menu->addAction(QStringLiteral("Historique des opérations"), this, [this] { _showHistoryBottomSheet(); }));
+    if (!_enLigne) {
+        mobile_money::nommerAction(menu->addAction(QStringLiteral("Importer les opérations"), this, [this] { _importerOperations(); }));
+        mobile_money::nommerAction(menu->addAction(QStringLiteral("Exporter les opérations"), this, [this] { _exporterOperations(); }));
+    }
+    mobile_money::nommerAction(menu->addAction(QStringLiteral("Rapport"), this, [this] { _showRapportDialog(); }));
     QVBoxLayout* c = change::corpsVide(this);
     _champRecherche = change::champRecherche(this, QStringLiteral("Rechercher un réseau..."));
     c->addWidget(_champRecherche);
@@ -460,14 +468,8 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     if (_feuilleOperation) _feuilleOperation->fermer();
     auto* f = new FeuilleBas(this, 0.8, QStringLiteral("feuilleOperation"));
     _feuilleOperation = f;
-    auto* externe = new QVBoxLayout(f->panneau());
-    auto* defile = new QScrollArea(f->panneau());
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* contenu = new QWidget(defile);
-    defile->setWidget(contenu);
-    externe->addWidget(defile);
-    auto* v = new QVBoxLayout(contenu);
+    QVBoxLayout* v = mobile_money::contenuDefilant(f);
+    QWidget* contenu = v->parentWidget();
     auto* titre = new QLabel(QStringLiteral("Nouvelle opération - ") + change::texte(reseau.value(QStringLiteral("libelle"))), contenu);
     titre->setObjectName(QStringLiteral("titreFeuille"));
     QFont gras = titre->font();

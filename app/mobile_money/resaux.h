@@ -2,6 +2,7 @@
 #include "change/outils_change.h"
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
+#include <QDate>
 #include <QPointer>
 #include <QVariantMap>
 #include <optional>
@@ -50,11 +51,48 @@ public:
     static QCoro::Task<QJsonObject> _postResaux(ChampsFormulaire champs, int secondes = 15, bool unique = false);
     static QCoro::Task<QJsonObject> _postOperations(ChampsFormulaire champs, int secondes = 15, bool unique = false);
 
+    // ---- The operations recorded: history, deletion, exchange with the server, report ----
+
+    // The branches whose operations the agent sees: empty (all) for an administrator, else the
+    // branch of the preference `idsuc` (all when it is absent).
+    QString _scopedIdSuc() const;
+    // A server row read like a local one: a text id as a whole number, text amounts and
+    // percentages as reals (0 when unreadable).
+    static QVariantMap _coerceOp(const QVariantMap& brut);
+    // An ISO date or date-time as "dd/MM/yyyy HH:mm"; the text itself when unreadable.
+    static QString _formatDate(const QVariant& valeur);
+    // The live operations of the period (the current month's first or last day for a missing
+    // end), newest first locally, in the server's order online. Never fails: an error is logged
+    // and gives an empty list.
+    QCoro::Task<QList<QVariantMap>> _loadOperationsMM(std::optional<QDate> debut, std::optional<QDate> fin);
+    // Deletes an operation, and with it the fee row of a withdrawal and the cash-ledger movements
+    // of both, all together or not at all. Throws on a server or database failure.
+    QCoro::Task<> _deleteOperationMM(int id);
+    void _showHistoryBottomSheet();
+    FeuilleBas* feuilleHistorique() const { return _feuilleHistorique; }
+
+    QCoro::Task<> _importerOperations();
+    QCoro::Task<> _exporterOperations();
+    // The period dialog of the import and export: both days, in either order, or nothing.
+    QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriod(QString titre);
+
+    QCoro::Task<> _showRapportDialog();
+    QCoro::Task<> _genererRapportPDF(QDate debut, QDate fin, QString reseau);
+    // The statement of the operations given (already in date order), one entry, exit and balance
+    // group per currency; throws when a row lacks its currency, amount or kind.
+    static QByteArray rapportOperationsPdf(const QList<QVariantMap>& operations, QDate debut, QDate fin, const QString& generation);
+    // Where the report's saved copies go: the folder "Norvanta" of the documents folder.
+    static QString dossierRapports();
+
 signals:
     // An operation was recorded; the receipt record of the deposit or withdrawal.
     void operationEnregistree(const QVariantMap& recu);
 
 private:
+    // A day field of a period form: a button that opens a calendar and then shows the day in the
+    // format given; the day is kept in its property "jour".
+    QPushButton* champJour(QWidget* parent, const QString& nom, const QString& libelle, const QString& format);
+    QCoro::Task<> choisirJourChamp(QPointer<QPushButton> champ);
     QCoro::Task<> _ouvrir();
     void _filterReseaux();
     void _resetForm();
@@ -91,6 +129,7 @@ private:
     double _frais = 0;
     double _total = 0;
     QPointer<FeuilleBas> _feuilleOperation;
+    QPointer<FeuilleBas> _feuilleHistorique;
     QPointer<QComboBox> _choixType;
     QPointer<QComboBox> _choixDevise;
     QPointer<QLineEdit> _oMontant, _oReference, _oClient, _oTelephone, _oPourcentage;

@@ -9,12 +9,6 @@ using namespace zolt::test;
 
 namespace {
 
-// Text read back with the number format's narrow spaces as plain blanks.
-QString lisible(QString t)
-{
-    return t.replace(QChar(0x202F), ' ').replace(QChar(0x00A0), ' ').simplified();
-}
-
 class RecuOperation : public AgentTest {
 protected:
     static QVariantMap recu(const QString& type)
@@ -40,11 +34,11 @@ TEST_F(RecuOperation, BothLayoutsCarryTheWordingOfTheirOperation)
     for (const auto& c : cas) {
         ImpressionOperation e(recu(c.type));
         const QByteArray a4 = e._createPdfA4();
-        const QString t = lisible(pdftotext(a4));
+        const QString t = lisibleAgent(pdftotext(a4));
         for (const auto& p : c.presents) EXPECT_TRUE(t.contains(p)) << p.toStdString() << "\n" << t.toStdString();
         for (const auto& a : c.absents) EXPECT_FALSE(t.contains(a)) << a.toStdString();
         EXPECT_NEAR(taillePagePdf(a4).width(), 595.28, 1);
-        const QString rouleau = lisible(pdftotext(e._createPdfThermique()));
+        const QString rouleau = lisibleAgent(pdftotext(e._createPdfThermique()));
         EXPECT_TRUE(rouleau.contains("N° Opération: 20261218100000AB12") || rouleau.contains("20261218100000AB12")) << rouleau.toStdString();
         EXPECT_TRUE(rouleau.contains(c.type == "DEPOT" ? "DÉPÔT" : "RETRAIT")) << rouleau.toStdString();
     }
@@ -65,7 +59,7 @@ TEST_F(RecuOperation, SharedTextAndMissingTotal)
     EXPECT_EQ(l[4], "");
     EXPECT_EQ(l[5], QString::fromUtf8("N° Opération : 20261218100000AB12"));
     EXPECT_EQ(l[10], "Merci de votre confiance");
-    const QString a4 = lisible(pdftotext(e._createPdfA4()));
+    const QString a4 = lisibleAgent(pdftotext(e._createPdfA4()));
     EXPECT_TRUE(a4.contains("Total 1 000,00 FC")) << a4.toStdString();
     EXPECT_TRUE(a4.contains("ID Trans réseau TX9")) << a4.toStdString();
 }

@@ -22,8 +22,6 @@ const QSet<QString>& ecransAConstruire()
     static const QSet<QString> n{
         // Schools
         "ParentParcoursScreen",
-        // Savings, card savings, cooperative bank, exchange and mobile money
-        "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
         "DashboardTaxesScreen",
         // Notifications and tools
