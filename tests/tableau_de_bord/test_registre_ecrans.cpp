@@ -25,7 +25,7 @@ const QSet<QString>& ecransAConstruire()
         // Savings, card savings, cooperative bank, exchange and mobile money
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
-        "DashboardTaxesScreen", "DashboardParkingScreen",
+        "DashboardParkingScreen",
         // Notifications and tools
     };
     return n;

@@ -1,0 +1,196 @@
+// The tax home: the periods' days, the administrator's totals, counts and per-service lines for
+// a period and branch, the agent's own day, the ten-second refresh online, the menus of each
+// role, the layouts at their widths and the logo download.
+#include "fixture_taxes.h"
+#include "plateforme/dossiers.h"
+#include "scripts_tableau_de_bord.h"
+#include "taxes/dashboard_taxes.h"
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+class AccueilTaxes : public TaxesTest {
+protected:
+    static void paiement(const QString& iu, double montant, const QString& devise, const QString& date, const QString& suc = "S1",
+                         const QString& user = "agent@mairie.cd", const QString& nomUser = "Kalala", const QString& status = "0",
+                         const QString& service = "SV1")
+    {
+        DatabaseService::instance().insert("operations_paiement_taxes",
+                                           {{"iu", iu}, {"montant", montant}, {"devise", devise}, {"date_operation", date}, {"id_suc", suc}, {"user", user},
+                                            {"nom_user", nomUser}, {"idm", "M1"}, {"status", status}, {"iu_service_taxes", service},
+                                            {"nom_service", "Ancien nom"}});
+    }
+    DashboardTaxesScreen* ouvrir(int largeur = 1366)
+    {
+        auto* e = ouvrirEcran<DashboardTaxesScreen>(largeur);
+        EXPECT_TRUE(attendreQue([&] { return e->demarre() && !e->loading(); }));
+        return e;
+    }
+    static QStringList textes(QWidget* e, const QString& nom)
+    {
+        QStringList r;
+        for (auto* l : e->findChildren<QLabel*>(nom)) r << l->text();
+        return r;
+    }
+};
+
+TEST_F(AccueilTaxes, PeriodsCoverWholeDaysFromTheirFirstDate)
+{
+    Horloge::fixer(QDateTime(QDate(2027, 3, 31), QTime(9, 0)));
+    auto* e = ouvrir();
+    struct Cas {
+        const char* cle;
+        const char* du;
+        const char* legende;
+    };
+    for (const Cas& c : QList<Cas>{{"day", "2027-03-31", "Aujourd'hui"}, {"week", "2027-03-24", "7 derniers jours"}, {"month", "2027-03-01", "Ce mois"},
+                                   {"year", "2027-01-01", "Cette année"}}) {
+        e->setPeriode(QString::fromLatin1(c.cle));
+        EXPECT_EQ(e->_dateFrom(), c.du) << c.cle;
+        EXPECT_EQ(e->_dateTo(), "2027-03-31");
+        EXPECT_EQ(e->_periodLabel(), QString::fromUtf8(c.legende));
+    }
+    e->setPeriode("custom", qMakePair(QDate(2027, 2, 3), QDate(2027, 2, 3)));
+    EXPECT_EQ(e->_dateFrom(), "2027-02-03");
+    EXPECT_EQ(e->_dateTo(), "2027-02-03");
+    EXPECT_EQ(e->_periodLabel(), QString::fromUtf8("03/02/27 — 03/02/27"));
+}
+
+TEST_F(AccueilTaxes, TheAdministratorSeesThePeriodTotalsPerCurrencyCountsAndServices)
+{
+    DatabaseService::instance().insert("services_taxes", {{"iu", "SV1"}, {"nom_service", QString::fromUtf8("Marché")}, {"idm", "M1"}, {"status", "1"}});
+    DatabaseService::instance().insert("contribuables", {{"iu", "C1"}, {"nom_contribuable", "A"}, {"code_contribuable", "1"}, {"idm", "M1"}, {"status", "0"}});
+    paiement("P1", 1000, "FC", "2026-12-18");
+    paiement("P2", 500.5, "", "2026-12-18", "S2");
+    paiement("P3", 20, "USD", "2026-12-18", "S2", "autre@mairie.cd", "Autre");
+    paiement("P4", 999, "FC", "2026-12-17");
+    paiement("P5", 777, "FC", "2026-12-18", "S1", "agent@mairie.cd", "Kalala", "1");
+    auto* e = ouvrir();
+    EXPECT_EQ(e->totaux(), (QMap<QString, double>{{"FC", 1500.5}, {"USD", 20}}));
+    EXPECT_EQ(e->nbServices(), 0);
+    EXPECT_EQ(e->nbContribuables(), 1);
+    EXPECT_EQ(textes(e, "montant"), QStringList({QString::fromUtf8("1 500,50"), QString::fromUtf8("20,00")}));
+    // The per-service lines name the service by its key, even deleted.
+    EXPECT_EQ(textes(e, "ligneService"), QStringList({QString::fromUtf8("Marché"), QString::fromUtf8("Marché")}));
+    EXPECT_EQ(e->filterSucNom(), "Toutes les succursales");
+    capture(f->fenetre.get(), "accueil_taxes_admin_1366.png");
+
+    // A week counts yesterday too; the refresh keeps the counts and the period.
+    trouver<QAbstractButton>(e, "periode_week")->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->totaux().value("FC") > 2000; }));
+    EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2499.5);
+    paiement("P6", 0.5, "FC", "2026-12-18");
+    attendre(e->_refreshTick());
+    EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2500);
+    EXPECT_TRUE(e->minuterie()->isActive());
+    EXPECT_EQ(e->minuterie()->interval(), 10000);
+
+    for (const int largeur : {699, 500, 501}) {
+        f->fenetre->resize(largeur, 800);
+        f->nav->setGeometry(0, 0, largeur, 800);
+        QCoreApplication::processEvents();
+        capture(f->fenetre.get(), QString("accueil_taxes_admin_%1.png").arg(largeur));
+    }
+    EXPECT_NE(trouver<QWidget>(e, "rapide_Libellés"), nullptr);
+}
+
+TEST_F(AccueilTaxes, AnAgentSeesHisOwnCollectionsOfTheDayInAnyBranch)
+{
+    prefs().setString("role", "admin");
+    paiement("P1", 100, "FC", "2026-12-18", "S9");
+    paiement("P2", 50, "FC", "2026-12-18", "S1", "autre@mail.cd", "Kalala");
+    paiement("P3", 70, "FC", "2026-12-18", "S1", "autre@mail.cd", "Autre");
+    paiement("P4", 10, "USD", "2026-12-17");
+    auto* e = ouvrir(1366);
+    EXPECT_FALSE(e->isAdmin()) << "only \"Admin\" is an administrator";
+    EXPECT_EQ(e->totaux(), (QMap<QString, double>{{"FC", 150}}));
+    EXPECT_EQ(textes(e, "salutation"), QStringList({"Bonjour, Kalala"}));
+    EXPECT_EQ(textes(e, "dateJour"), QStringList({"vendredi 18 décembre 2026"}));
+    capture(f->fenetre.get(), "accueil_taxes_agent_1366.png");
+    DatabaseService::instance().execute("UPDATE operations_paiement_taxes SET status = '1'");
+    attendre(e->_refreshTick());
+    EXPECT_TRUE(e->totaux().isEmpty());
+    EXPECT_EQ(textes(e, "aucuneCollecte"), QStringList({"Aucune collecte aujourd'hui"}));
+    f->fenetre->resize(600, 800);
+    f->nav->setGeometry(0, 0, 600, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textes(e, "aucuneCollecte"), QStringList({QString::fromUtf8("Aucune collecte enregistrée aujourd'hui")}));
+    capture(f->fenetre.get(), "accueil_taxes_agent_600.png");
+}
+
+TEST_F(AccueilTaxes, EachRoleHasItsMenu)
+{
+    struct Cas {
+        const char* role;
+        const char* internet;
+        bool admin, chercher, local;
+    };
+    for (const Cas& c : QList<Cas>{{"User", "non", false, false, true}, {"Appro", "non", false, true, true}, {"Admin", "oui", true, true, false}}) {
+        SCOPED_TRACE(c.role);
+        prefs().setString("role", c.role);
+        prefs().setString("internet_only", c.internet);
+        auto* e = ouvrir();
+        const QStringList m = e->entreesMenu();
+        EXPECT_EQ(m.contains(QString::fromUtf8("Télécharger logo")), c.admin);
+        EXPECT_EQ(m.contains("Choisir une succursale"), c.admin);
+        EXPECT_EQ(m.contains(QString::fromUtf8("Chercher reçu")), c.chercher);
+        EXPECT_EQ(m.contains(QString::fromUtf8("Exporter les données en ligne")), c.local);
+        EXPECT_EQ(m.last(), QString::fromUtf8("Déconnexion"));
+        EXPECT_NE(e->findChild<QAction*>("Deconnexion"), nullptr);
+    }
+}
+
+TEST_F(AccueilTaxes, OnlineTheRefreshReadsOneAnswerAndKeepsCountsItLacks)
+{
+    enLigne();
+    demo::stockerLignes(serveur(), "services_taxes", "M1", {QJsonObject{{"iu", "SV1"}, {"nom_service", "Voirie"}, {"idm", "M1"}, {"status", "0"}}});
+    demo::stockerLignes(serveur(), "operations_paiement_taxes", "M1",
+                        {QJsonObject{{"iu", "P1"}, {"montant", "1000"}, {"devise", "FC"}, {"date_operation", "2026-12-18"}, {"id_suc", "S1"}, {"idm", "M1"},
+                                     {"status", "0"}, {"iu_service_taxes", "SV1"}}});
+    auto* e = ouvrir();
+    EXPECT_EQ(e->totaux(), (QMap<QString, double>{{"FC", 1000}}));
+    EXPECT_EQ(e->nbServices(), 1);
+    EXPECT_EQ(textes(e, "ligneService"), QStringList({"Voirie"}));
+    EXPECT_FALSE(postes("get_users").isEmpty());
+    QJsonArray lignes;
+    lignes.append(QJsonObject{{"devise", "USD"}, {"total", "5"}});
+    lignes.append(QJsonObject{{"devise", "USD"}, {"total", 2}});
+    lignes.append(QJsonObject{{"total", 1}});
+    QJsonObject reponse;
+    reponse.insert("status", "success");
+    reponse.insert("totaux", lignes);
+    serveur().forcer("/zolt/mob/api_taxes_mobile.php", demo::Reponse::json(reponse));
+    attendre(e->_refreshTick());
+    EXPECT_EQ(e->totaux(), (QMap<QString, double>{{"FC", 1}, {"USD", 7}}));
+    EXPECT_EQ(e->nbServices(), 1) << "a refresh without stats keeps the counts";
+    // A non-200 answer changes nothing.
+    serveur().forcer("/zolt/mob/api_taxes_mobile.php", demo::Reponse::erreur("panne", 503));
+    attendre(e->_refreshTick());
+    EXPECT_EQ(e->totaux(), (QMap<QString, double>{{"FC", 1}, {"USD", 7}}));
+    serveur().nePlusForcer("/zolt/mob/api_taxes_mobile.php");
+    EXPECT_EQ(postes("refresh_dashboard").last().champ("id_suc"), "");
+}
+
+TEST_F(AccueilTaxes, TheLogoIsDownloadedIntoTheDocumentsImageFolder)
+{
+    auto* e = ouvrir();
+    attendre(e->_downloadLogo());
+    EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Aucune URL de logo configurée")));
+    prefs().setString("logo", demo::tableau::adresseLogo(serveur()));
+    attendre(e->_downloadLogo());
+    EXPECT_TRUE(f->aAffiche(QString::fromUtf8("Logo téléchargé avec succès")));
+    EXPECT_TRUE(QFile::exists(Dossiers::documents() + "/img/logo.png"));
+    EXPECT_FALSE(e->busy());
+    prefs().setString("logo", serveur().url() + "/zolt/images_logos/absent.png");
+    attendre(e->_downloadLogo());
+    EXPECT_FALSE(f->messages().filter(QString::fromUtf8("Erreur téléchargement logo: ")).isEmpty()) << f->messages().join('|').toStdString();
+    EXPECT_FALSE(e->busy());
+}
+}
