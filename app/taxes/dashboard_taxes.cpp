@@ -736,12 +736,9 @@ void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)
         return c;
     };
     const auto ligneTotaux = [this]() {
-        auto* defil = new QScrollArea(_page);
-        defil->setObjectName(QStringLiteral("totaux"));
-        defil->setWidgetResizable(true);
-        defil->setFrameShape(QFrame::NoFrame);
-        defil->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* contenu = new QWidget(defil);
+        // One card per currency; the page scrolls sideways when they are more than its width.
+        auto* contenu = new QWidget(_page);
+        contenu->setObjectName(QStringLiteral("totaux"));
         auto* h = new QHBoxLayout(contenu);
         h->setContentsMargins(0, 0, 0, 0);
         for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it) {
@@ -753,9 +750,7 @@ void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)
             h->addWidget(c);
         }
         h->addStretch(1);
-        defil->setWidget(contenu);
-        defil->setFixedHeight(contenu->sizeHint().height() + 6);
-        return defil;
+        return contenu;
     };
     if (large) {
         auto* kpi = new QHBoxLayout;
@@ -808,8 +803,8 @@ void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)
         connect(b, &QToolButton::clicked, this, [this, libelle, ecran] {
             if (libelle == QStringLiteral("Exporter")) _showExportDialog();
             else if (libelle == QStringLiteral("Opérations")) _showOpsSheet();
-            else if (!ecran.isEmpty()) ouvrir(ecran);
-            else BarreMessage::afficher(this, QStringLiteral("Bientôt disponible"), BarreMessage::neutre());
+            else if (libelle == QStringLiteral("Rapport")) _showRapportDialog();
+            else ouvrir(ecran);
         });
         grille->addWidget(b, i / colonnes, i % colonnes);
         ++i;

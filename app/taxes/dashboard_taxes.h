@@ -10,6 +10,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QDialog;
+class QImage;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -52,6 +54,15 @@ public:
     const QList<QVariantMap>& ops() const { return _ops; }
     FeuilleBas* feuilleOperations() const { return _feuilleOps; }
     void choisirPeriodeOps(const QString& cle);
+    // The collection report: the dialog of its dates and user, then the A4 PDF and its actions.
+    void _showRapportDialog();
+    QCoro::Task<> _generateRapportPdf(QString du, QString au, QString utilisateur);
+    // The report's document from its totals (devise, nb, total) and details.
+    static QByteArray rapportPdf(const QString& du, const QString& au, const QString& utilisateur, const QList<QVariantMap>& totaux,
+                                 const QList<QVariantMap>& details, const QImage& logo);
+    // The path of the generated report, after a generation.
+    QString dernierRapport() const { return _dernierRapport; }
+    QDialog* dialogueRapport() const { return _dialogueRapport; }
 
     // The period's first and last days ("yyyy-MM-dd") and its caption.
     QString _dateFrom() const;
@@ -110,6 +121,8 @@ private:
     QString _opsPeriod = QStringLiteral("today");
     QList<QVariantMap> _ops;
     QPointer<FeuilleBas> _feuilleOps;
+    QPointer<QDialog> _dialogueRapport;
+    QString _dernierRapport;
     QStringList _users;
     QTimer* _refreshTimer = nullptr;
     int _largeur = 0;

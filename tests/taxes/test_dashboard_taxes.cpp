@@ -4,7 +4,10 @@
 #include "fixture_taxes.h"
 #include "plateforme/dossiers.h"
 #include "scripts_tableau_de_bord.h"
+#include "outils_impression.h"
 #include "taxes/dashboard_taxes.h"
+#include <QApplication>
+#include <QListWidget>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -192,5 +195,83 @@ TEST_F(AccueilTaxes, TheLogoIsDownloadedIntoTheDocumentsImageFolder)
     attendre(e->_downloadLogo());
     EXPECT_FALSE(f->messages().filter(QString::fromUtf8("Erreur téléchargement logo: ")).isEmpty()) << f->messages().join('|').toStdString();
     EXPECT_FALSE(e->busy());
+}
+}
+
+namespace {
+
+class RapportEtOperations : public AccueilTaxes {};
+
+TEST_F(RapportEtOperations, TheReportTotalsEachCurrencyAndListsEveryPaymentOfTheSpanAndUser)
+{
+    DatabaseService::instance().insert("services_taxes", {{"iu", "SV1"}, {"nom_service", "Voirie"}, {"idm", "M1"}, {"status", "0"}});
+    paiement("P1", 1000, "FC", "2026-12-18", "S1", "agent@mairie.cd", "Kalala");
+    paiement("P2", 20, "USD", "2026-12-17", "S2", "AUTRE@mairie.cd", "Mwamba");
+    paiement("P3", 500, "FC", "2026-12-01", "S2", "agent@mairie.cd", "Kalala", "0", "ABSENT");
+    paiement("P4", 999, "FC", "2026-11-30");
+    paiement("P5", 777, "FC", "2026-12-18", "S1", "agent@mairie.cd", "Kalala", "1");
+    auto* e = ouvrir();
+    struct Cas {
+        const char* du;
+        const char* au;
+        const char* utilisateur;
+        QStringList attendus, absents;
+        const char* total;
+    };
+    const QList<Cas> cas{
+        {"2026-12-01", "2026-12-18", "", {"RAPPORT COLLECTE DES TAXES", "Période : 2026-12-01 au 2026-12-18", "TOTAUX PAR DEVISE", "FC 2 1 500,00", "USD 1 20,00",
+                                          "Voirie", "—"}, {"Utilisateur", "999", "777"}, "Total : 3 opération(s)"},
+        {"2026-12-01", "2026-12-18", "autre", {"Utilisateur : autre", "USD 1 20,00"}, {"1 000,00"}, "Total : 1 opération(s)"},
+        {"2026-12-18", "2026-12-01", "", {"TOTAUX PAR DEVISE"}, {"1 000,00"}, "Total : 0 opération(s)"},
+        {"2026-12-01", "2026-12-18", "x' OR '1'='1", {}, {"1 000,00"}, "Total : 0 opération(s)"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.utilisateur);
+        const QString avant = e->dernierRapport();
+        // Each report is a new file, named by its millisecond.
+        Horloge::avancer(3);
+        attendre(e->_generateRapportPdf(c.du, c.au, QString::fromUtf8(c.utilisateur)));
+        EXPECT_FALSE(e->busy());
+        ASSERT_NE(e->dernierRapport(), avant);
+        ASSERT_TRUE(e->dernierRapport().startsWith(Dossiers::documents() + "/rapport_taxes_"));
+        QFile f(e->dernierRapport());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString t = pdftotext(f.readAll()).simplified();
+        for (const QString& a : c.attendus) EXPECT_TRUE(t.contains(a)) << a.toStdString() << "\n" << t.toStdString();
+        for (const QString& a : c.absents) EXPECT_FALSE(t.contains(a)) << a.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromUtf8(c.total))) << t.toStdString();
+        // The actions dialog follows each report.
+        QWidget* d = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (d = dialogue<QWidget>("DialogueRapportGenere")) != nullptr; }));
+        d->close();
+        ASSERT_TRUE(attendreQue([&] { return dialogue<QWidget>("DialogueRapportGenere") == nullptr; }));
+    }
+}
+
+TEST_F(RapportEtOperations, TheOperationsSheetListsThePeriodAndCancelsAPaymentAfterConfirmation)
+{
+    paiement("P1", 1000, "FC", "2026-12-18", "S1");
+    paiement("P2", 20, "", "2026-12-18", "S2", "autre@m.cd", "Autre");
+    paiement("P3", 5, "FC", "2026-12-10", "S2");
+    auto* e = ouvrir();
+    cliquer(e, "rapide_Opérations");
+    ASSERT_TRUE(attendreQue([&] { return e->feuilleOperations() != nullptr; }));
+    EXPECT_EQ(e->ops().size(), 2) << "today, every branch";
+    QWidget* p = e->feuilleOperations()->panneau();
+    auto* liste = trouver<QListWidget>(p, "listeOperations");
+    ASSERT_EQ(liste->count(), 2);
+    EXPECT_TRUE(liste->item(0)->text().endsWith(QString::fromUtf8("20,00 FC")) || liste->item(1)->text().endsWith(QString::fromUtf8("20,00 FC")))
+        << "a payment without currency counts in FC";
+    cliquer(p, "ops_month");
+    ASSERT_TRUE(attendreQue([&] { return liste->count() == 3; }));
+    capture(f->fenetre.get(), "operations_taxes_1366.png");
+    liste->setCurrentRow(0);
+    const QString iu = liste->item(0)->data(Qt::UserRole).toString();
+    cliquer(p, "supprimerOperation");
+    repondreSuppression("Supprimer");
+    ASSERT_TRUE(attendreQue([&] { return liste->count() == 2; }));
+    EXPECT_EQ(requete("SELECT status, etat FROM operations_paiement_taxes WHERE iu = ?", {iu}).first().value("status").toString(), "1");
+    cliquer(p, "ops_year");
+    ASSERT_TRUE(attendreQue([&] { return e->opsPeriod() == "year"; }));
 }
 }
