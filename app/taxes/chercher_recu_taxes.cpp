@@ -45,12 +45,8 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent) : EcranModule(
     poserIcone(_scanner, QStringLiteral("qr_code_scanner"), Qt::white);
     _scanner->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:12px 24px;border-radius:8px;font-weight:bold;}"));
     c->addWidget(_scanner, 0, Qt::AlignHCenter);
-    _attente = new QProgressBar(this);
-    _attente->setObjectName(QStringLiteral("rechercheEnCours"));
-    _attente->setRange(0, 0);
-    _attente->setTextVisible(false);
-    _attente->setMaximumSize(240, 6);
-    _attente->setAccessibleName(QStringLiteral("Recherche"));
+    _attente = taxes::barreAttente(this, QStringLiteral("rechercheEnCours"));
+    _attente->setMaximumWidth(240);
     c->addWidget(_attente, 0, Qt::AlignHCenter);
     c->addStretch(2);
     connect(_scanner, &QPushButton::clicked, this, [this] { _openScanner(); });
@@ -97,7 +93,7 @@ QCoro::Task<> ChercherRecuTaxesScreen::_searchRecu(QString code)
             if (!moi) co_return;
             if (r.value(QStringLiteral("status")).toString() != QStringLiteral("success")) {
                 const QString m = r.value(QStringLiteral("message")).toString();
-                _showError(m.isEmpty() ? QStringLiteral("Reçu introuvable") : m);
+                _showError(taxes::selon(m.isEmpty(), QStringLiteral("Reçu introuvable"), m));
                 co_return;
             }
             if (!r.value(QStringLiteral("data")).isObject()) throw std::runtime_error("data n'est pas un objet");
@@ -128,10 +124,7 @@ void ChercherRecuTaxesScreen::_showResult(const QVariantMap& op)
     if (_feuille) _feuille->fermer();
     _feuille = new FeuilleBas(this, 0.7, QStringLiteral("feuilleRecuTrouve"));
     auto* v = new QVBoxLayout(_feuille->panneau());
-    auto* poignee = new QFrame(_feuille->panneau());
-    poignee->setFixedSize(40, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
-    v->addWidget(poignee, 0, Qt::AlignHCenter);
+    v->addWidget(taxes::poignee(_feuille->panneau()), 0, Qt::AlignHCenter);
     auto* entete = new QHBoxLayout;
     entete->addWidget(etiquetteIcone(QStringLiteral("check_circle"), 36, QColor(0x2E, 0x7D, 0x32), _feuille->panneau()));
     auto* titres = new QVBoxLayout;

@@ -144,14 +144,17 @@ QCoro::Task<> ContribuablesTaxesScreen::_save()
         taxes::toast(this, QStringLiteral("Nom requis"), true);
         co_return;
     }
-    const QString code = ajout && _code ? _code->text().trimmed() : _codeEdite;
+    QString code = _codeEdite;
+    if (ajout && _code) code = _code->text().trimmed();
     if (ajout && code.isEmpty()) {
         taxes::toast(this, QStringLiteral("Code contribuable requis"), true);
         co_return;
     }
     const taxes::Session s = _session;
     // Locally the key is made once the code is accepted; online it goes with the post.
-    const QString cle = !ajout ? *_cleEditee : s.enLigne ? taxes::nouvelleCle(QStringLiteral("contribuables")) : QString();
+    QString cle;
+    if (!ajout) cle = *_cleEditee;
+    else if (s.enLigne) cle = taxes::nouvelleCle(QStringLiteral("contribuables"));
     const QString categorie = _categorie->text().trimmed(), telephone = _telephone->text().trimmed(), adresse = _adresse->text().trimmed();
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("save_contribuable"), "idm", s.idm, "id_suc", s.idSuc, "iu", cle, "nom_contribuable", nom,
                                             "categorie", categorie, "code_contribuable", code, "telephone", telephone, "adresse", adresse);
@@ -175,7 +178,7 @@ QCoro::Task<> ContribuablesTaxesScreen::_save()
                      Conflit::Remplacer);
         return std::nullopt;
     };
-    const QString message = ajout ? QStringLiteral("Contribuable ajouté") : QStringLiteral("Contribuable modifié");
+    const QString message = taxes::selon(ajout, QStringLiteral("Contribuable ajouté"), QStringLiteral("Contribuable modifié"));
     co_await enregistrer(champs, local, message);
 }
 }

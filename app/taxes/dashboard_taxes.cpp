@@ -41,7 +41,7 @@
 namespace zolt {
 
 namespace {
-const QString bleuTaxes = QStringLiteral("#002060");
+const QString dashCleData = QStringLiteral("data");
 
 struct DefMenuTaxes {
     const char* cle;
@@ -244,20 +244,34 @@ QMap<QString, double> DashboardTaxesScreen::additionner(const QList<QVariantMap>
     return t;
 }
 
-QCoro::Task<std::optional<QMap<QString, double>>> DashboardTaxesScreen::totauxDe(ChampsFormulaire champs, QString sql, QVariantList args)
+QCoro::Task<std::optional<QList<QVariantMap>>> DashboardTaxesScreen::lignesDe(bool enLigne, ChampsFormulaire champs, QString cle, QString sql, QVariantList args)
 {
     QList<QVariantMap> lignes;
-    if (_session.enLigne) {
+    if (enLigne) {
         const std::optional<QJsonObject> r = co_await taxes::lire(champs, 30);
         if (!r) co_return std::nullopt;
-        const QJsonValue data = r->value(QStringLiteral("data"));
-        if (!data.isUndefined() && !data.isNull() && !data.isArray()) throw std::runtime_error("data n'est pas une liste");
+        const QJsonValue data = r->value(cle);
+        if (!data.isUndefined() && !data.isNull() && !data.isArray()) throw std::runtime_error("la réponse n'a pas de liste " + cle.toStdString());
         for (const auto& v : data.toArray()) lignes.append(v.toObject().toVariantMap());
     } else {
         co_await bdd().database();
         for (const auto& l : bdd().rawQuery(sql, args)) lignes.append(l);
     }
-    co_return additionner(lignes);
+    co_return lignes;
+}
+
+void DashboardTaxesScreen::filtrerSuccursale(QString& sql, QVariantList& args, const QString& portee, const QString& colonne)
+{
+    if (portee.isEmpty()) return;
+    sql += QStringLiteral(" AND ") + colonne + QStringLiteral(" = ?");
+    args << portee;
+}
+
+QCoro::Task<std::optional<QMap<QString, double>>> DashboardTaxesScreen::totauxDe(ChampsFormulaire champs, QString sql, QVariantList args)
+{
+    const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(_session.enLigne, champs, dashCleData, sql, args);
+    if (!lignes) co_return std::nullopt;
+    co_return additionner(*lignes);
 }
 
 QCoro::Task<> DashboardTaxesScreen::_initAndLoad()
@@ -325,10 +339,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadTotaux()
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("totaux_periode"), "idm", _session.idm, "id_suc", portee, "date_from", du, "date_to", au);
     QString sql = QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND date_operation BETWEEN ? AND ? AND status = '0'");
     QVariantList args{_session.idm, du, au};
-    if (!portee.isEmpty()) {
-        sql += QStringLiteral(" AND id_suc = ?");
-        args << portee;
-    }
+    filtrerSuccursale(sql, args, portee, QStringLiteral("id_suc"));
     sql += QStringLiteral(" GROUP BY devise");
     try {
         const std::optional<QMap<QString, double>> t = co_await totauxDe(champs, sql, args);
@@ -404,7 +415,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadUsers()
             if (r)
                 for (const auto& v : r->value(QStringLiteral("data")).toArray()) {
                     const QJsonObject o = v.toObject();
-                    users << taxes::texte((o.contains(QStringLiteral("username")) ? o.value(QStringLiteral("username")) : o.value(QStringLiteral("email"))).toVariant());
+                    users << taxes::texte(o.value(taxes::selon(o.contains(QStringLiteral("username")), QStringLiteral("username"), QStringLiteral("email"))).toVariant());
                 }
         } else {
             co_await bdd().database();
@@ -424,27 +435,17 @@ QCoro::Task<> DashboardTaxesScreen::_loadPieData()
     QPointer<DashboardTaxesScreen> moi(this);
     const QString portee = _filterSuc.value_or(QString()), du = _dateFrom(), au = _dateTo();
     const taxes::Session s = _session;
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("totaux_par_service"), "idm", s.idm, "id_suc", portee, "date_from", du, "date_to", au);
+    // The service's current name, whatever its status; the name stored with the payment otherwise.
+    QString sql = QStringLiteral("SELECT COALESCE((SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT 1), o.nom_service) "
+                                 "AS nom_service, COALESCE(NULLIF(o.devise, ''), 'FC') AS devise, SUM(o.montant) AS total FROM operations_paiement_taxes o "
+                                 "WHERE o.idm = ? AND o.date_operation BETWEEN ? AND ? AND o.status = '0'");
+    QVariantList args{s.idm, du, au};
+    filtrerSuccursale(sql, args, portee, QStringLiteral("o.id_suc"));
+    sql += QStringLiteral(" GROUP BY 1, 2 ORDER BY total DESC");
     try {
-        QList<QVariantMap> lignes;
-        if (s.enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("totaux_par_service"), "idm", s.idm, "id_suc", portee, "date_from", du, "date_to", au);
-            const std::optional<QJsonObject> r = co_await taxes::lire(champs, 30);
-            if (!moi || !r) co_return;
-            for (const auto& v : r->value(QStringLiteral("data")).toArray()) lignes.append(v.toObject().toVariantMap());
-        } else {
-            co_await bdd().database();
-            if (!moi) co_return;
-            QString sql = QStringLiteral("SELECT COALESCE((SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT 1), o.nom_service) "
-                                         "AS nom_service, COALESCE(NULLIF(o.devise, ''), 'FC') AS devise, SUM(o.montant) AS total FROM operations_paiement_taxes o "
-                                         "WHERE o.idm = ? AND o.date_operation BETWEEN ? AND ? AND o.status = '0'");
-            QVariantList args{s.idm, du, au};
-            if (!portee.isEmpty()) {
-                sql += QStringLiteral(" AND o.id_suc = ?");
-                args << portee;
-            }
-            for (const auto& l : bdd().rawQuery(sql + QStringLiteral(" GROUP BY 1, 2 ORDER BY total DESC"), args)) lignes.append(l);
-        }
-        _pieData = lignes;
+        const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(s.enLigne, champs, dashCleData, sql, args);
+        if (moi && lignes) _pieData = *lignes;
     } catch (const std::exception& e) {
         journal(QStringLiteral("PieData erreur: ") + taxes::messageDe(e));
     }
@@ -455,26 +456,15 @@ QCoro::Task<> DashboardTaxesScreen::_loadLineData()
     QPointer<DashboardTaxesScreen> moi(this);
     const QString portee = _filterSuc.value_or(QString());
     const taxes::Session s = _session;
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("tendance_mensuelle"), "idm", s.idm, "id_suc", portee);
+    QString sql = QStringLiteral("SELECT substr(date_operation, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(montant) AS total "
+                                 "FROM operations_paiement_taxes WHERE idm = ? AND status = '0'");
+    QVariantList args{s.idm};
+    filtrerSuccursale(sql, args, portee, QStringLiteral("id_suc"));
+    sql += QStringLiteral(" GROUP BY 1, 2 ORDER BY 1");
     try {
-        QList<QVariantMap> lignes;
-        if (s.enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("tendance_mensuelle"), "idm", s.idm, "id_suc", portee);
-            const std::optional<QJsonObject> r = co_await taxes::lire(champs, 30);
-            if (!moi || !r) co_return;
-            for (const auto& v : r->value(QStringLiteral("data")).toArray()) lignes.append(v.toObject().toVariantMap());
-        } else {
-            co_await bdd().database();
-            if (!moi) co_return;
-            QString sql = QStringLiteral("SELECT substr(date_operation, 1, 7) AS mois, devise, SUM(montant) AS total FROM operations_paiement_taxes "
-                                         "WHERE idm = ? AND status = '0'");
-            QVariantList args{s.idm};
-            if (!portee.isEmpty()) {
-                sql += QStringLiteral(" AND id_suc = ?");
-                args << portee;
-            }
-            for (const auto& l : bdd().rawQuery(sql + QStringLiteral(" GROUP BY 1, 2 ORDER BY 1"), args)) lignes.append(l);
-        }
-        _lineData = lignes;
+        const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(s.enLigne, champs, dashCleData, sql, args);
+        if (moi && lignes) _lineData = *lignes;
     } catch (const std::exception& e) {
         journal(QStringLiteral("LineData erreur: ") + taxes::messageDe(e));
     }
@@ -510,10 +500,7 @@ QCoro::Task<> DashboardTaxesScreen::_refreshTick()
             QString sql = QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND date_operation BETWEEN ? AND ? "
                                          "AND status = '0'");
             QVariantList args{s.idm, du, au};
-            if (!portee.isEmpty()) {
-                sql += QStringLiteral(" AND id_suc = ?");
-                args << portee;
-            }
+            filtrerSuccursale(sql, args, portee, QStringLiteral("id_suc"));
             QList<QVariantMap> lignes;
             for (const auto& l : bdd().rawQuery(sql + QStringLiteral(" GROUP BY devise"), args)) lignes.append(l);
             totaux = additionner(lignes);
@@ -542,7 +529,8 @@ QCoro::Task<> DashboardTaxesScreen::_chooseSuccursale()
     QPointer<DashboardTaxesScreen> moi(this);
     const std::optional<SuccursaleChoice> choix = co_await showSuccursalePicker(this, bdd(), _session.idm, _session.enLigne);
     if (!moi || !choix) co_return;
-    _filterSuc = choix->id.isEmpty() ? std::nullopt : std::optional<QString>(choix->id);
+    _filterSuc.reset();
+    if (!choix->id.isEmpty()) _filterSuc = choix->id;
     _filterSucNom = choix->nom;
     afficher();
     co_await _loadData();
@@ -713,12 +701,7 @@ void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)
     }
     l->addWidget(dashTexte(_periodLabel(), QStringLiteral("legendePeriode"), _page, QStringLiteral("color:#757575;font-size:11px;")));
     if (_loading) {
-        auto* barre = new QProgressBar(_page);
-        barre->setObjectName(QStringLiteral("chargementTaxes"));
-        barre->setRange(0, 0);
-        barre->setTextVisible(false);
-        barre->setMaximumHeight(6);
-        l->addWidget(barre);
+        l->addWidget(taxes::barreAttente(_page));
         return;
     }
     const QList<std::tuple<QString, int, QString, QColor>> comptes{{QStringLiteral("Services"), _nbServices, QStringLiteral("receipt"), QColor(0xEF6C00)},
@@ -846,14 +829,7 @@ void DashboardTaxesScreen::construireAgent(QVBoxLayout* l, bool large)
         }
         return w;
     };
-    const auto attente = [this](QWidget* parent) {
-        auto* barre = new QProgressBar(parent);
-        barre->setObjectName(QStringLiteral("chargementTaxes"));
-        barre->setRange(0, 0);
-        barre->setTextVisible(false);
-        barre->setMaximumHeight(6);
-        return barre;
-    };
+    const auto attente = [](QWidget* parent) { return taxes::barreAttente(parent); };
     if (large) {
         auto* h = new QHBoxLayout;
         la->addWidget(dashTexte(QStringLiteral("Collectes du jour"), QStringLiteral("titreCollectes"), accueil, QStringLiteral("font-weight:bold;")));

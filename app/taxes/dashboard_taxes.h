@@ -106,6 +106,11 @@ private:
     // Totals per currency of rows with `devise` and `total` (a row without currency is "FC").
     static QMap<QString, double> additionner(const QList<QVariantMap>& lignes);
     QCoro::Task<std::optional<QMap<QString, double>>> totauxDe(ChampsFormulaire champs, QString sql, QVariantList args);
+    // Rows of a home load: online the list `cle` of a 200 answer (nothing for another status),
+    // locally the query's rows.
+    static QCoro::Task<std::optional<QList<QVariantMap>>> lignesDe(bool enLigne, ChampsFormulaire champs, QString cle, QString sql, QVariantList args);
+    // Adds the branch condition when a branch is chosen.
+    static void filtrerSuccursale(QString& sql, QVariantList& args, const QString& portee, const QString& colonne);
 
     taxes::Session _session;
     QString _period = QStringLiteral("day");

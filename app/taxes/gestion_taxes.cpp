@@ -33,12 +33,7 @@ VoileTaxes::VoileTaxes(QWidget* couvert) : QWidget(couvert)
     carte->setObjectName(QStringLiteral("carteAttente"));
     carte->setStyleSheet(QStringLiteral("QFrame#carteAttente{background:white;border-radius:10px;}"));
     auto* c = new QVBoxLayout(carte);
-    auto* barre = new QProgressBar(carte);
-    barre->setRange(0, 0);
-    barre->setTextVisible(false);
-    barre->setMaximumHeight(6);
-    barre->setAccessibleName(QStringLiteral("Chargement"));
-    c->addWidget(barre);
+    c->addWidget(taxes::barreAttente(carte));
     auto* t = new QLabel(QStringLiteral("Veuillez patienter..."), carte);
     t->setObjectName(QStringLiteral("texteAttente"));
     t->setAlignment(Qt::AlignCenter);
@@ -99,14 +94,8 @@ GestionTaxes::GestionTaxes(const QString& nomClasse, const QString& titre, Mots 
     _pages = new QStackedWidget(_zone);
     auto* attente = new QWidget(_pages);
     auto* la = new QVBoxLayout(attente);
-    auto* barre = new QProgressBar(attente);
-    barre->setObjectName(QStringLiteral("chargementListe"));
-    barre->setRange(0, 0);
-    barre->setTextVisible(false);
-    barre->setMaximumHeight(6);
-    barre->setAccessibleName(QStringLiteral("Chargement"));
     la->addStretch(1);
-    la->addWidget(barre);
+    la->addWidget(taxes::barreAttente(attente, QStringLiteral("chargementListe")));
     la->addStretch(1);
     _pages->addWidget(attente);
     auto* pageVide = new QWidget(_pages);
@@ -276,10 +265,7 @@ FeuilleBas* GestionTaxes::nouvelleFeuille(const QString& nom, const QString& tit
     if (_feuille) _feuille->fermer();
     _feuille = new FeuilleBas(this, fraction, nom);
     auto* v = new QVBoxLayout(_feuille->panneau());
-    auto* poignee = new QFrame(_feuille->panneau());
-    poignee->setFixedSize(40, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
-    v->addWidget(poignee, 0, Qt::AlignHCenter);
+    v->addWidget(taxes::poignee(_feuille->panneau()), 0, Qt::AlignHCenter);
     auto* t = new QLabel(titre, _feuille->panneau());
     t->setObjectName(QStringLiteral("titreFeuille"));
     QFont f = t->font();
@@ -364,28 +350,11 @@ QCoro::Task<> GestionTaxes::_delete(QString iu)
     }
 }
 
-QCoro::Task<> GestionTaxes::_exportToServer()
-{
-    QPointer<GestionTaxes> moi(this);
-    if (_session.enLigne) {
-        taxes::toast(this, _mots.dejaEnLigne);
-        co_return;
-    }
-    const taxes::Famille famille = _mots.famille;
-    const QString idm = _session.idm;
-    setOccupe(true);
-    try {
-        const int n = co_await taxes::exporter(famille, idm);
-        if (!moi) co_return;
-        taxes::toast(this, QString::number(n) + famille.texteExport);
-    } catch (const std::exception& e) {
-        if (!moi) co_return;
-        taxes::toast(this, QStringLiteral("Erreur export: ") + taxes::messageDe(e), true);
-    }
-    setOccupe(false);
-}
+QCoro::Task<> GestionTaxes::_exportToServer() { return echanger(false); }
 
-QCoro::Task<> GestionTaxes::_importFromServer()
+QCoro::Task<> GestionTaxes::_importFromServer() { return echanger(true); }
+
+QCoro::Task<> GestionTaxes::echanger(bool import)
 {
     QPointer<GestionTaxes> moi(this);
     if (_session.enLigne) {
@@ -396,14 +365,19 @@ QCoro::Task<> GestionTaxes::_importFromServer()
     const QString idm = _session.idm;
     setOccupe(true);
     try {
-        const int n = co_await taxes::importer(famille, idm);
+        int n = 0;
+        if (import) {
+            n = co_await taxes::importer(famille, idm);
+            if (!moi) co_return;
+            co_await _load();
+        } else {
+            n = co_await taxes::exporter(famille, idm);
+        }
         if (!moi) co_return;
-        co_await _load();
-        if (!moi) co_return;
-        taxes::toast(this, QString::number(n) + famille.texteImport);
+        taxes::toast(this, QString::number(n) + (import ? famille.texteImport : famille.texteExport));
     } catch (const std::exception& e) {
         if (!moi) co_return;
-        taxes::toast(this, QStringLiteral("Erreur import: ") + taxes::messageDe(e), true);
+        taxes::toast(this, taxes::selon(import, QStringLiteral("Erreur import: "), QStringLiteral("Erreur export: ")) + taxes::messageDe(e), true);
     }
     setOccupe(false);
 }

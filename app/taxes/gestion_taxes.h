@@ -105,6 +105,8 @@ protected:
 private:
     void montrer();
     void remplir();
+    // The copy of the register from the server (import) or to it.
+    QCoro::Task<> echanger(bool import);
 
     Mots _mots;
     bool _chargement = true;

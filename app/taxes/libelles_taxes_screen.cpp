@@ -381,7 +381,9 @@ QCoro::Task<> LibellesTaxesScreen::_save()
     }
     const taxes::Session s = session();
     const bool ajout = !_cleEditee;
-    const QString cle = ajout ? taxes::nouvelleCle(QStringLiteral("libelles_taxes")) : *_cleEditee;
+    QString cle;
+    if (_cleEditee) cle = *_cleEditee;
+    else cle = taxes::nouvelleCle(QStringLiteral("libelles_taxes"));
     const double montant = taxes::saisie(_champMontant->text());
     const QString service = _serviceChoisi.value_or(QString()), devise = _deviseChoisie;
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("save_libelle"), "idm", s.idm, "id_suc", s.idSuc, "iu", cle, "libelle", libelle,
@@ -398,7 +400,7 @@ QCoro::Task<> LibellesTaxesScreen::_save()
                           {libelle, service, montant, devise, cle, s.idm});
         return std::nullopt;
     };
-    const QString message = ajout ? QStringLiteral("Libellé ajouté") : QStringLiteral("Libellé modifié");
+    const QString message = taxes::selon(ajout, QStringLiteral("Libellé ajouté"), QStringLiteral("Libellé modifié"));
     co_await enregistrer(champs, local, message);
 }
 
@@ -580,7 +582,10 @@ QCoro::Task<> LibellesTaxesScreen::stocker(QVariantMap record, bool enLigne)
         for (const char* c : {"date_operation", "heure", "libelle_taxes", "iu_libelle_taxes", "iu_service_taxes", "nom_service", "idm", "id_suc", "montant", "devise",
                               "user", "nom_user", "mode_paiement", "iu", "code_contribuable", "nom_contribuable", "tel_contribuable", "status"}) {
             const QString cle = QLatin1String(c);
-            champs.append(qMakePair(cle, cle == QLatin1String("montant") ? taxes::decimal(taxes::nombre(record.value(cle))) : taxes::texte(record.value(cle))));
+            // The amount goes as its shortest decimal text.
+            QString valeur = taxes::texte(record.value(cle));
+            if (cle == QLatin1String("montant")) valeur = taxes::decimal(taxes::nombre(record.value(cle)));
+            champs.append(qMakePair(cle, valeur));
         }
         taxes::Cadre cadre;
         cadre.secondes = 20;
@@ -614,7 +619,7 @@ QCoro::Task<> LibellesTaxesScreen::_processPayment()
         if (_feuillePaiement) _feuillePaiement->fermer();
         ParametresPaiementMobileAbonne p;
         p.modePaiement = mode;
-        p.nomClient = nom.isEmpty() ? QStringLiteral("Contribuable") : nom;
+        p.nomClient = taxes::selon(nom.isEmpty(), QStringLiteral("Contribuable"), nom);
         p.telephone = tel;
         p.montant = taxes::nombre(item.value(QStringLiteral("montant")));
         p.devise = taxes::devise(item.value(QStringLiteral("devise")));

@@ -32,24 +32,17 @@ QCoro::Task<> DashboardTaxesScreen::_loadOps()
     QPointer<DashboardTaxesScreen> moi(this);
     const auto [du, au] = opsBornes(_opsPeriod);
     const taxes::Session s = _session;
+    // An administrator asks for every branch.
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("list_operations"), "idm", s.idm, "id_suc", taxes::selon(s.admin(), QString(), s.idSuc), "date_from",
+                                            du, "date_to", au);
+    const QString sql = QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT 1) AS nom_service "
+                                       "FROM operations_paiement_taxes o WHERE o.idm = ? AND o.date_operation BETWEEN ? AND ? AND o.status = '0' "
+                                       "ORDER BY o.date_operation DESC, o.heure DESC LIMIT 200");
+    const QVariantList args{s.idm, du, au};
+    const QString cle = QStringLiteral("data");
     try {
-        QList<QVariantMap> lignes;
-        if (s.enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("list_operations"), "idm", s.idm, "id_suc", s.admin() ? QString() : s.idSuc,
-                                                    "date_from", du, "date_to", au);
-            const std::optional<QJsonObject> r = co_await taxes::lire(champs, 30);
-            if (!moi || !r) co_return;
-            for (const auto& v : r->value(QStringLiteral("data")).toArray()) lignes.append(v.toObject().toVariantMap());
-        } else {
-            co_await bdd().database();
-            if (!moi) co_return;
-            for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT 1) "
-                                                               "AS nom_service FROM operations_paiement_taxes o WHERE o.idm = ? AND o.date_operation BETWEEN ? AND ? "
-                                                               "AND o.status = '0' ORDER BY o.date_operation DESC, o.heure DESC LIMIT 200"),
-                                                {s.idm, du, au}))
-                lignes.append(l);
-        }
-        _ops = lignes;
+        const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(s.enLigne, champs, cle, sql, args);
+        if (moi && lignes) _ops = *lignes;
     } catch (const std::exception&) {
         // A failed load keeps the rows shown.
     }
@@ -79,10 +72,7 @@ QCoro::Task<> DashboardTaxesScreen::_showOpsSheet()
     if (_feuilleOps) _feuilleOps->fermer();
     _feuilleOps = new FeuilleBas(this, 0.85, QStringLiteral("feuilleOperations"));
     auto* v = new QVBoxLayout(_feuilleOps->panneau());
-    auto* poignee = new QFrame(_feuilleOps->panneau());
-    poignee->setFixedSize(40, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
-    v->addWidget(poignee, 0, Qt::AlignHCenter);
+    v->addWidget(taxes::poignee(_feuilleOps->panneau()), 0, Qt::AlignHCenter);
     auto* titre = new QLabel(QStringLiteral("Opérations"), _feuilleOps->panneau());
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#002060;"));
     v->addWidget(titre);

@@ -4,6 +4,8 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include <QDialog>
+#include <QFrame>
+#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,13 +100,15 @@ QString nouvelleCle(const QString& table)
 
 QString messageDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+QString selon(bool condition, const QString& oui, const QString& non) { return condition ? oui : non; }
+
 namespace {
 [[noreturn]] void taxEchec(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 QCoro::Task<ReponseApi> taxEnvoyer(ChampsFormulaire champs, int secondes)
 {
     ReponseApi r = co_await ApiHttp::instance().post(script, champs, std::chrono::seconds(secondes));
-    if (!r.ok) taxEchec(r.delaiDepasse && r.erreur.isEmpty() ? QStringLiteral("Délai dépassé") : r.erreur);
+    if (!r.ok) taxEchec(selon(r.delaiDepasse && r.erreur.isEmpty(), QStringLiteral("Délai dépassé"), r.erreur));
     co_return r;
 }
 }
@@ -113,9 +117,9 @@ QCoro::Task<QJsonObject> poster(ChampsFormulaire champs, Cadre cadre)
 {
     const ReponseApi r = co_await taxEnvoyer(champs, cadre.secondes);
     if (cadre.examinerHttp && r.statutHttp != 200) taxEchec(QStringLiteral("Exception: HTTP ") + QString::number(r.statutHttp));
-    if (!r.jsonValide) taxEchec(r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson);
+    if (!r.jsonValide) taxEchec(selon(r.erreurJson.isEmpty(), QStringLiteral("Réponse illisible"), r.erreurJson));
     if (cadre.refusEstEchec && r.status() != QStringLiteral("success"))
-        taxEchec(QStringLiteral("Exception: ") + (r.message().isEmpty() ? cadre.repli : r.message()));
+        taxEchec(QStringLiteral("Exception: ") + selon(r.message().isEmpty(), cadre.repli, r.message()));
     co_return r.json;
 }
 
@@ -123,8 +127,27 @@ QCoro::Task<std::optional<QJsonObject>> lire(ChampsFormulaire champs, int second
 {
     const ReponseApi r = co_await taxEnvoyer(champs, secondes);
     if (r.statutHttp != 200) co_return std::nullopt;
-    if (!r.jsonValide) taxEchec(r.erreurJson.isEmpty() ? QStringLiteral("Réponse illisible") : r.erreurJson);
+    if (!r.jsonValide) taxEchec(selon(r.erreurJson.isEmpty(), QStringLiteral("Réponse illisible"), r.erreurJson));
     co_return r.json;
+}
+
+QProgressBar* barreAttente(QWidget* parent, const QString& nom)
+{
+    auto* barre = new QProgressBar(parent);
+    barre->setObjectName(nom);
+    barre->setRange(0, 0);
+    barre->setTextVisible(false);
+    barre->setMaximumHeight(6);
+    barre->setAccessibleName(QStringLiteral("Chargement"));
+    return barre;
+}
+
+QFrame* poignee(QWidget* parent)
+{
+    auto* p = new QFrame(parent);
+    p->setFixedSize(40, 4);
+    p->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
+    return p;
 }
 
 void toast(QWidget* ecran, const QString& t, bool erreur) { BarreMessage::afficher(ecran, t, erreur ? BarreMessage::rouge() : BarreMessage::vert()); }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QFrame;
+class QProgressBar;
 class QWidget;
 
 namespace zolt {
@@ -62,6 +64,14 @@ QCoro::Task<QJsonObject> poster(ChampsFormulaire champs, Cadre cadre);
 QCoro::Task<std::optional<QJsonObject>> lire(ChampsFormulaire champs, int secondes);
 
 QString messageDe(const std::exception& e);
+// One of two texts; coroutines choose through it, never with "?:" between temporaries (which g++ 12
+// may destroy twice).
+QString selon(bool condition, const QString& oui, const QString& non);
+
+// An endless progress bar, thin, named and read by screen readers as "Chargement".
+QProgressBar* barreAttente(QWidget* parent, const QString& nom = QStringLiteral("chargementTaxes"));
+// The grey drag handle at the top of a sheet.
+QFrame* poignee(QWidget* parent);
 
 // A transient message: green, or red for a refusal or a failure.
 void toast(QWidget* ecran, const QString& texte, bool erreur = false);

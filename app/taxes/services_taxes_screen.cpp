@@ -109,7 +109,9 @@ QCoro::Task<> ServicesTaxesScreen::_save()
     }
     const taxes::Session s = _session;
     const bool ajout = !_cleEditee;
-    const QString cle = ajout ? taxes::nouvelleCle(QStringLiteral("services_taxes")) : *_cleEditee;
+    QString cle;
+    if (_cleEditee) cle = *_cleEditee;
+    else cle = taxes::nouvelleCle(QStringLiteral("services_taxes"));
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("save_service"), "idm", s.idm, "iu", cle, "nom_service", nom);
     const std::function<std::optional<QString>()> local = [s, ajout, cle, nom]() -> std::optional<QString> {
         if (ajout)
@@ -120,7 +122,7 @@ QCoro::Task<> ServicesTaxesScreen::_save()
             bdd().execute(QStringLiteral("UPDATE services_taxes SET nom_service = ?, etat = 'no' WHERE iu = ? AND idm = ?"), {nom, cle, s.idm});
         return std::nullopt;
     };
-    const QString message = ajout ? QStringLiteral("Service ajouté") : QStringLiteral("Service modifié");
+    const QString message = taxes::selon(ajout, QStringLiteral("Service ajouté"), QStringLiteral("Service modifié"));
     co_await enregistrer(champs, local, message);
 }
 }
