@@ -267,11 +267,18 @@ void DashboardTaxesScreen::filtrerSuccursale(QString& sql, QVariantList& args, c
     args << portee;
 }
 
-QCoro::Task<std::optional<QMap<QString, double>>> DashboardTaxesScreen::totauxDe(ChampsFormulaire champs, QString sql, QVariantList args)
+QCoro::Task<> DashboardTaxesScreen::chargerTotaux(ChampsFormulaire champs, QString sql, QVariantList args, QString erreur)
 {
-    const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(_session.enLigne, champs, dashCleData, sql, args);
-    if (!lignes) co_return std::nullopt;
-    co_return additionner(*lignes);
+    QPointer<DashboardTaxesScreen> moi(this);
+    try {
+        const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(_session.enLigne, champs, dashCleData, sql, args);
+        if (!moi) co_return;
+        // Another status than 200 leaves the totals as they were.
+        if (lignes) _totaux = additionner(*lignes);
+        afficher();
+    } catch (const std::exception& e) {
+        journal(erreur + taxes::messageDe(e));
+    }
 }
 
 QCoro::Task<> DashboardTaxesScreen::_initAndLoad()
@@ -341,14 +348,8 @@ QCoro::Task<> DashboardTaxesScreen::_loadTotaux()
     QVariantList args{_session.idm, du, au};
     filtrerSuccursale(sql, args, portee, QStringLiteral("id_suc"));
     sql += QStringLiteral(" GROUP BY devise");
-    try {
-        const std::optional<QMap<QString, double>> t = co_await totauxDe(champs, sql, args);
-        if (!moi) co_return;
-        if (t) _totaux = *t;
-        afficher();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Totaux erreur: ") + taxes::messageDe(e));
-    }
+    const QString erreur = QStringLiteral("Totaux erreur: ");
+    co_await chargerTotaux(champs, sql, args, erreur);
 }
 
 QCoro::Task<> DashboardTaxesScreen::_loadTotauxUser()
@@ -360,14 +361,8 @@ QCoro::Task<> DashboardTaxesScreen::_loadTotauxUser()
     const QString sql = QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND date_operation = ? "
                                        "AND (user = ? OR nom_user = ?) AND status = '0' GROUP BY devise");
     const QVariantList args{_session.idm, auj, _session.email, _session.nom};
-    try {
-        const std::optional<QMap<QString, double>> t = co_await totauxDe(champs, sql, args);
-        if (!moi) co_return;
-        if (t) _totaux = *t;
-        afficher();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("TotauxUser erreur: ") + taxes::messageDe(e));
-    }
+    const QString erreur = QStringLiteral("TotauxUser erreur: ");
+    co_await chargerTotaux(champs, sql, args, erreur);
 }
 
 QCoro::Task<> DashboardTaxesScreen::_loadStats()
@@ -447,7 +442,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadPieData()
         const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(s.enLigne, champs, dashCleData, sql, args);
         if (moi && lignes) _pieData = *lignes;
     } catch (const std::exception& e) {
-        journal(QStringLiteral("PieData erreur: ") + taxes::messageDe(e));
+        journal(QStringLiteral("Pie data erreur: ") + taxes::messageDe(e));
     }
 }
 
@@ -466,7 +461,7 @@ QCoro::Task<> DashboardTaxesScreen::_loadLineData()
         const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(s.enLigne, champs, dashCleData, sql, args);
         if (moi && lignes) _lineData = *lignes;
     } catch (const std::exception& e) {
-        journal(QStringLiteral("LineData erreur: ") + taxes::messageDe(e));
+        journal(QStringLiteral("Line data erreur: ") + taxes::messageDe(e));
     }
 }
 
@@ -749,6 +744,16 @@ void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)
         int i = 0;
         for (const auto& [titre, valeur, ic, couleur] : comptes) grille->addWidget(carteCompte(titre, valeur, ic, couleur), 0, i++);
         l->addLayout(grille);
+    }
+
+    if (large) {
+        auto* graphes = new QHBoxLayout;
+        graphes->addWidget(carteRepartition(), 1);
+        graphes->addWidget(carteTendance(), 1);
+        l->addLayout(graphes);
+    } else {
+        l->addWidget(carteRepartition());
+        l->addWidget(carteTendance());
     }
 
     // The collection per service, the ten largest.

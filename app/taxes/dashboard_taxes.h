@@ -1,5 +1,6 @@
 #pragma once
 #include "components/feuille_bas.h"
+#include "components/graphiques.h"
 #include "taxes/outils_taxes.h"
 #include <QDate>
 #include <QMap>
@@ -60,6 +61,17 @@ public:
     // The report's document from its totals (devise, nb, total) and details.
     static QByteArray rapportPdf(const QString& du, const QString& au, const QString& utilisateur, const QList<QVariantMap>& totaux,
                                  const QList<QVariantMap>& details, const QImage& logo);
+    // The nine colours of the charts; the item at position i takes colour i modulo 9.
+    static const QList<QColor>& couleursGraphiques();
+    // The per-service rows folded per currency then service ("FC", "Autre" when missing), in
+    // the order of first appearance.
+    struct Repartition {
+        QString devise;
+        QList<graphiques::Part> parts;
+    };
+    static QList<Repartition> repartition(const QList<QVariantMap>& pieData);
+    // The months in order ("yyyy-MM") and one line per currency with a value for every month.
+    static QList<graphiques::Courbe> tendance(const QList<QVariantMap>& lineData, QStringList& mois);
     // The path of the generated report, after a generation.
     QString dernierRapport() const { return _dernierRapport; }
     QDialog* dialogueRapport() const { return _dialogueRapport; }
@@ -96,6 +108,8 @@ private:
     void afficher();
     void construireAdmin(QVBoxLayout* l, bool large);
     void construireAgent(QVBoxLayout* l, bool large);
+    QWidget* carteRepartition();
+    QWidget* carteTendance();
     void reconstruireMenu();
     void ouvrir(const QString& ecran, const QVariantMap& arguments = {});
     QCoro::Task<> ouvrirLibelles();
@@ -105,7 +119,8 @@ private:
     void setBusy(bool oui);
     // Totals per currency of rows with `devise` and `total` (a row without currency is "FC").
     static QMap<QString, double> additionner(const QList<QVariantMap>& lignes);
-    QCoro::Task<std::optional<QMap<QString, double>>> totauxDe(ChampsFormulaire champs, QString sql, QVariantList args);
+    // Loads the totals map (a failure only goes to the console, after `erreur`).
+    QCoro::Task<> chargerTotaux(ChampsFormulaire champs, QString sql, QVariantList args, QString erreur);
     // Rows of a home load: online the list `cle` of a 200 answer (nothing for another status),
     // locally the query's rows.
     static QCoro::Task<std::optional<QList<QVariantMap>>> lignesDe(bool enLigne, ChampsFormulaire champs, QString cle, QString sql, QVariantList args);

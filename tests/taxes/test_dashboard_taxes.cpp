@@ -6,6 +6,7 @@
 #include "scripts_tableau_de_bord.h"
 #include "outils_impression.h"
 #include "taxes/dashboard_taxes.h"
+#include <tuple>
 #include <QApplication>
 #include <QListWidget>
 #include <QFile>
@@ -273,5 +274,65 @@ TEST_F(RapportEtOperations, TheOperationsSheetListsThePeriodAndCancelsAPaymentAf
     EXPECT_EQ(requete("SELECT status, etat FROM operations_paiement_taxes WHERE iu = ?", {iu}).first().value("status").toString(), "1");
     cliquer(p, "ops_year");
     ASSERT_TRUE(attendreQue([&] { return e->opsPeriod() == "year"; }));
+}
+}
+
+namespace {
+
+TEST(GraphiquesTaxes, RingsFoldPerCurrencyThenServiceInOrderOfAppearance)
+{
+    QList<QVariantMap> lignes;
+    for (const auto& [service, devise, total] : QList<std::tuple<QVariant, QVariant, QVariant>>{
+             {"Voirie", "FC", 300}, {"Marché", "USD", "20"}, {QVariant(), "FC", 100}, {"", QVariant(), 50}, {"Voirie", "FC", "abc"}, {"Marché", "FC", 50}})
+        lignes << QVariantMap{{"nom_service", service}, {"devise", devise}, {"total", total}};
+    const auto r = DashboardTaxesScreen::repartition(lignes);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.at(0).devise, "FC");
+    QStringList noms;
+    QList<double> sommes;
+    for (const auto& p : r.at(0).parts) noms << p.nom, sommes << p.valeur;
+    EXPECT_EQ(noms, QStringList({"Voirie", "Autre", QString::fromUtf8("Marché")}));
+    EXPECT_EQ(sommes, QList<double>({300, 150, 50}));
+    EXPECT_EQ(graphiques::pourcentages(r.at(0).parts), QStringList({"60%", "30%", "10%"}));
+    EXPECT_EQ(graphiques::pourcentages({{"A", 0, {}}, {"B", 0, {}}}), QStringList({"0%", "0%"}));
+    // The tenth service takes the first colour again.
+    QList<QVariantMap> dix;
+    for (int i = 0; i < 10; ++i) dix << QVariantMap{{"nom_service", QString("S%1").arg(i)}, {"devise", "FC"}, {"total", 1}};
+    const auto r10 = DashboardTaxesScreen::repartition(dix);
+    EXPECT_EQ(r10.first().parts.at(9).couleur, QColor(0x002060));
+    EXPECT_EQ(r10.first().parts.at(1).couleur, QColor(0x0057B8));
+}
+
+TEST(GraphiquesTaxes, TheTrendSortsMonthsAndFillsMissingOnesWithZero)
+{
+    QList<QVariantMap> lignes;
+    for (const auto& [mois, devise, total] : QList<std::tuple<QString, QVariant, QVariant>>{
+             {"2024-01", "FC", 10}, {"2023-12", "FC", 5}, {"2024-03", "FC", 7}, {"2024-02", "USD", "3"}, {"2024-01", QVariant(), 99}})
+        lignes << QVariantMap{{"mois", mois}, {"devise", devise}, {"total", total}};
+    QStringList mois;
+    const auto courbes = DashboardTaxesScreen::tendance(lignes, mois);
+    EXPECT_EQ(mois, QStringList({"2023-12", "2024-01", "2024-02", "2024-03"}));
+    ASSERT_EQ(courbes.size(), 2);
+    EXPECT_EQ(courbes.at(0).nom, "FC");
+    EXPECT_EQ(courbes.at(0).valeurs, QList<double>({5, 10, 0, 7})) << "the first row of a month counts";
+    EXPECT_EQ(courbes.at(1).valeurs, QList<double>({0, 0, 3, 0}));
+}
+
+TEST_F(AccueilTaxes, TheChartsShowNoDataOrOneRingPerCurrencyAndTheTrendLegend)
+{
+    auto* e = ouvrir();
+    EXPECT_EQ(textes(e, "aucuneDonnee").size(), 2);
+    paiement("P1", 1000, "FC", "2026-12-18");
+    paiement("P2", 20, "USD", "2026-11-18");
+    paiement("P3", 20, "USD", "2026-12-18");
+    trouver<QAbstractButton>(e, "periode_day")->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->pieData().size() == 2; }));
+    EXPECT_EQ(textes(e, "titreRepartition"), QStringList({"Repartition FC", "Repartition USD"}));
+    EXPECT_EQ(textes(e, "legendeDevise"), QStringList({"USD", "FC"}));
+    EXPECT_EQ(e->findChildren<QWidget*>("anneau").size(), 2);
+    EXPECT_EQ(e->findChildren<QWidget*>("courbes").size(), 1);
+    // The charts grow into place in 150 ms.
+    patienter(400);
+    capture(f->fenetre.get(), "accueil_taxes_graphiques_1366.png");
 }
 }
