@@ -99,7 +99,7 @@ TEST_F(AccueilTaxes, TheAdministratorSeesThePeriodTotalsPerCurrencyCountsAndServ
     for (const int largeur : {699, 500, 501}) {
         f->fenetre->resize(largeur, 800);
         f->nav->setGeometry(0, 0, largeur, 800);
-        QCoreApplication::processEvents();
+        patienter(300);
         capture(f->fenetre.get(), QString("accueil_taxes_admin_%1.png").arg(largeur));
     }
     EXPECT_NE(trouver<QWidget>(e, "rapide_Libellés"), nullptr);

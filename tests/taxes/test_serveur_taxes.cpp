@@ -3,6 +3,7 @@
 // actions, and the totals the home reads.
 #include "fixture_taxes.h"
 #include "services/api_http.h"
+#include "services/auto_sync_service.h"
 #include "taxes/outils_taxes.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -165,5 +166,24 @@ TEST(NombresTaxes, DecimalTextsAndReaders)
     EXPECT_DOUBLE_EQ(taxes::nombre(QVariant()), 0);
     EXPECT_EQ(taxes::devise(QVariant()), "FC");
     EXPECT_EQ(taxes::devise(QVariant("USD")), "USD");
+}
+}
+
+namespace {
+
+TEST_F(ServeurTaxes, TheUploadEngineKeepsAsideALocalPaymentWhoseKeyTheServerHoldsForAnother)
+{
+    appel(paiement("20261218100000", "1500.0"));
+    auto& db = DatabaseService::instance();
+    for (const auto& [iu, montant] : QList<QPair<QString, double>>{{"20261218100000", 2000}, {"20261218100001", 700}})
+        db.insert("operations_paiement_taxes", {{"iu", iu}, {"idm", "M1"}, {"id_suc", "S1"}, {"montant", montant}, {"devise", "FC"},
+                                                {"date_operation", "2026-12-18"}, {"heure", "10:00"}, {"user", "agent@mairie.cd"}, {"status", "0"}});
+    const auto etat = [&](const QString& iu) { return requete("SELECT etat FROM operations_paiement_taxes WHERE iu = ?", {iu}).first().value("etat").toString(); };
+    for (int i = 0; i < AutoSyncService::rejetsAvantQuarantaine; ++i) attendre(AutoSyncService::instance().syncNow(true, true));
+    EXPECT_NE(etat("20261218100001"), "no") << "the other payment went up";
+    EXPECT_EQ(etat("20261218100000"), "rejete") << "kept aside, never written over the server's";
+    const auto stockes = auServeur("operations_paiement_taxes");
+    ASSERT_EQ(stockes.size(), 2);
+    EXPECT_EQ(stockes.first().value("montant").toString(), "1500.0");
 }
 }
