@@ -116,6 +116,8 @@ QByteArray ImprimerRecuTaxesScreen::_createPdfA4() const
     r.montant = taxes::montant(taxes::nombre(operation.value(QStringLiteral("montant"))));
     r.devise = taxes::devise(operation.value(QStringLiteral("devise")));
     r.legendeQr = QStringLiteral("Scannez pour verifier");
+    r.mention = _mention;
+    r.mentionApplication = _zolt == QStringLiteral("oui");
     return r.construire(QStringLiteral("Recu de paiement de taxe"));
 }
 

@@ -26,13 +26,16 @@ protected:
 TEST_F(RecuTaxes, A4CarriesTheCompanyTheRowsTheTotalAndTheKeyInItsQrCode)
 {
     prefs().setString("telephone", "0811000");
+    prefs().setString("mention_facture_personalise", "Merci de votre civisme");
+    prefs().setString("zolt", "oui");
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 2, 5)));
     ImprimerRecuTaxesScreen e(operation());
     const QByteArray a4 = e._createPdfA4();
     const QString t = pdftotext(a4).simplified();
     for (const char* attendu : {"MAIRIE DE KASA", "Succursale: Marché central", "Tel: 0811000", "RECU DE PAIEMENT", "Date: 18/12/2026 10:02:05",
                                 "N° Operation: 20261218093000", "Agent: Kalala", "Contribuable: Mbuyi", "Code: K-01", "Service Marché", "Libelle Étalage",
-                                "Mode de paiement Cash", "TOTAL PAYE", "1 500,00 FC", "Scannez pour verifier"})
+                                "Mode de paiement Cash", "TOTAL PAYE", "1 500,00 FC", "Scannez pour verifier", "Merci de votre civisme",
+                                "Application : ZOLT", "par Norvanta"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
     EXPECT_NEAR(taillePagePdf(a4).width(), 595.28, 1);
     EXPECT_EQ(lireCode(a4), "20261218093000");
@@ -40,12 +43,14 @@ TEST_F(RecuTaxes, A4CarriesTheCompanyTheRowsTheTotalAndTheKeyInItsQrCode)
     // Without key no code; a branch named as the company is not printed; the agent falls back
     // on the e-mail; no service line without a service.
     prefs().setString("nomsuccursale", "Mairie de Kasa");
+    prefs().setString("zolt", "non");
     QVariantMap sans = operation();
     for (const char* k : {"iu", "nom_user", "nom_service", "nom_contribuable"}) sans.remove(k);
     ImprimerRecuTaxesScreen e2(sans);
     const QByteArray a4b = e2._createPdfA4();
     const QString t2 = pdftotext(a4b).simplified();
     EXPECT_FALSE(t2.contains("Succursale"));
+    EXPECT_FALSE(t2.contains("Norvanta")) << "no credit lines unless asked";
     EXPECT_FALSE(t2.contains("Service"));
     EXPECT_TRUE(t2.contains("Agent: agent@mairie.cd"));
     EXPECT_TRUE(t2.contains("Code: K-01")) << "the code prints alone on the A4";
