@@ -6,6 +6,8 @@
 #include "scripts_tableau_de_bord.h"
 #include "outils_impression.h"
 #include "taxes/dashboard_taxes.h"
+#include "taxes/libelles_taxes_screen.h"
+#include <QDialog>
 #include <tuple>
 #include <QApplication>
 #include <QListWidget>
@@ -334,5 +336,58 @@ TEST_F(AccueilTaxes, TheChartsShowNoDataOrOneRingPerCurrencyAndTheTrendLegend)
     // The charts grow into place in 150 ms.
     patienter(400);
     capture(f->fenetre.get(), "accueil_taxes_graphiques_1366.png");
+}
+}
+
+namespace {
+
+class AccueilParcours : public AccueilTaxes {};
+
+TEST_F(AccueilParcours, TheReportDialogStartsOnThePeriodAndGeneratesWithItsTrimmedFields)
+{
+    paiement("P1", 1000, "FC", "2026-12-18");
+    auto* e = ouvrir();
+    trouver<QAbstractButton>(e, "periode_month")->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->loading(); }));
+    cliquer(e, "rapide_Rapport");
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = qobject_cast<QDialog*>(e->dialogueRapport())) != nullptr && d->isVisible(); }));
+    EXPECT_EQ(d->windowTitle(), "Generer un rapport");
+    EXPECT_EQ(trouver<QLineEdit>(d, "dateDebut")->text(), "2026-12-01");
+    EXPECT_EQ(trouver<QLineEdit>(d, "dateFin")->text(), "2026-12-18");
+    saisir(d, "utilisateur", "  kalala ");
+    cliquer(d, "Generer");
+    ASSERT_TRUE(attendreQue([&] { return !e->dernierRapport().isEmpty() && !e->busy(); }));
+    QFile fichier(e->dernierRapport());
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    const QString t = pdftotext(fichier.readAll()).simplified();
+    EXPECT_TRUE(t.contains("Utilisateur : kalala")) << t.toStdString();
+    EXPECT_TRUE(t.contains(QString::fromUtf8("Total : 1 opération(s)"))) << "a name matches in any case";
+    QWidget* actions = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (actions = dialogue<QWidget>("DialogueRapportGenere")) != nullptr; }));
+    actions->close();
+}
+
+TEST_F(AccueilParcours, AnAgentRecordsFromTheHomeAndFindsTheDayTotalOnReturn)
+{
+    prefs().setString("role", "Caissier");
+    DatabaseService::instance().insert("libelles_taxes", {{"iu", "L1"}, {"libelle", "Boutique"}, {"montant", 250}, {"devise", "FC"}, {"idm", "M1"}, {"status", "0"}});
+    FauxDialogue impression;
+    auto* e = ouvrir();
+    EXPECT_TRUE(e->totaux().isEmpty());
+    cliquer(e, "enregistrerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "LibellesTaxesScreen"; }));
+    auto* libelles = qobject_cast<LibellesTaxesScreen*>(f->courant());
+    ASSERT_TRUE(attendreQue([&] { return !libelles->chargement(); }));
+    cliquer(libelles, "payer_L1");
+    QWidget* feuille = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (feuille = f->superpose("feuillePaiement")) != nullptr; }));
+    cliquer(feuille, "enregistrerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerRecuTaxesScreen"; }));
+    ASSERT_TRUE(attendreQue([&] { return impression.ouvertures().size() == 1; }));
+    f->nav->pop();
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "LibellesTaxesScreen"; }));
+    f->nav->pop();
+    ASSERT_TRUE(attendreQue([&] { return e->totaux() == QMap<QString, double>{{"FC", 250}}; }));
 }
 }
