@@ -22,9 +22,6 @@ const QSet<QString>& ecransAConstruire()
     static const QSet<QString> n{
         // Schools
         "ParentParcoursScreen",
-        // Taxes, parking, gym, transport, bus rental
-        "DashboardTaxesScreen",
-        // Notifications and tools
     };
     return n;
 }

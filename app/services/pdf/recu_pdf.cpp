@@ -115,12 +115,22 @@ QByteArray RecuA4::construire(const QString& titreDocument) const
     }
     d.espace(6);
     d.separateur(1, 4);
-    d.code(TypeCode::Qr, texteQr, 60, 60);
-    d.espace(4);
     StyleTexte italique{t(9), false, Qt::AlignHCenter};
     italique.italique = true;
+    if (!mention.isEmpty() && mention != QLatin1String("null")) {
+        StyleTexte gris = italique;
+        gris.couleur = QColor(0x75, 0x75, 0x75);
+        d.texte(mention, gris);
+        d.espace(4);
+    }
+    d.code(TypeCode::Qr, texteQr, 60, 60);
+    d.espace(4);
     d.texte(legendeQr, italique);
     d.texte(QStringLiteral("Réf: ") + reference, {t(8), false, Qt::AlignHCenter});
+    if (mentionApplication) {
+        d.texte(QStringLiteral("Application : ZOLT"), {t(8), false, Qt::AlignHCenter, QColor(0x75, 0x75, 0x75)});
+        d.texte(QStringLiteral("par Norvanta"), {t(8), false, Qt::AlignHCenter, QColor(0x75, 0x75, 0x75)});
+    }
     return d.construire(titreDocument);
 }
 

@@ -34,6 +34,8 @@ struct RecuA4 {
     LignesRecu caracteristiques;   // shown only when not empty
     QString signatureGauche, nomGauche, signatureDroite, nomDroite;   // no signatures when both labels are empty
     QString legendeQr;
+    QString mention;                 // the company's own line under the receipt; none when empty
+    bool mentionApplication = false; // the application's credit lines at the foot
 
     QByteArray construire(const QString& titreDocument) const;
 };
