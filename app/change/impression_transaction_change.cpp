@@ -7,6 +7,7 @@
 #include "plateforme/horloge.h"
 #include "services/pdf/recu_pdf.h"
 #include "services/preferences_service.h"
+#include <QLocale>
 
 namespace zolt {
 
@@ -57,22 +58,53 @@ QString ImpressionTransactionChange::recu() const
     return change::montant(change::nombre(operation.value(QStringLiteral("montant_remis")))) + QLatin1Char(' ') + texte("restituer");
 }
 
-QString ImpressionTransactionChange::taux() const { return change::nombreSimple(change::nombre(operation.value(QStringLiteral("taux_applique")))); }
+// The rate as its own number: a real keeps its decimal point (2800.0), a whole number or a text
+// stays as it is.
+QString ImpressionTransactionChange::taux() const
+{
+    const QVariant v = operation.value(QStringLiteral("taux_applique"));
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return change::nombreSimple(v.toDouble());
+    return texte("taux_applique");
+}
+
+QString ImpressionTransactionChange::_formatDate(const QVariant& valeur)
+{
+    if (valeur.isNull()) return {};
+    const QString t = valeur.toString();
+    QDateTime d = QDateTime::fromString(t.trimmed(), Qt::ISODate);
+    if (!d.isValid()) d = QDateTime::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) {
+        const QDate jour = QDate::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (jour.isValid()) d = QDateTime(jour, QTime(0, 0));
+    }
+    return d.isValid() ? QLocale(QLocale::French).toString(d, QStringLiteral("dd/MM/yyyy HH:mm:ss")) : t;
+}
 
 QString ImpressionTransactionChange::textePartage() const
 {
-    return titreRecu + QStringLiteral(" — ") + _entreprise + QStringLiteral("\nDonné : ") + donne() + QStringLiteral("\nReçu : ") + recu() +
-           QStringLiteral("\nTaux : ") + taux() + QStringLiteral("\nN° Opération : ") + texte("iu") + QStringLiteral("\nDate : ") +
-           Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")) + QStringLiteral("\nOpérateur : ") + texte("user") + QLatin1Char('\n');
+    const QString tirets(19, QLatin1Char('-'));
+    const QStringList lignes{titreRecu,
+                             tirets,
+                             QStringLiteral("Donné : ") + donne(),
+                             QStringLiteral("Reçu : ") + recu(),
+                             QStringLiteral("Taux : ") + taux(),
+                             QStringLiteral("N° Opération : ") + texte("iu"),
+                             QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                             QStringLiteral("Opérateur : ") + texte("user"),
+                             tirets,
+                             QStringLiteral("Merci de votre confiance")};
+    return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 ContenuRecu ImpressionTransactionChange::contenu() const
 {
     ContenuRecu c;
     c.titre = QStringLiteral("Reçu de change");
-    c.titreCarte = titreRecu;
+    c.titreCarte = QStringLiteral("Détail de l'opération");
     c.nomsValeurs = QStringLiteral("recu_");
     c.details = {{QStringLiteral("N° Opération :"), texte("iu")},
+                 {QStringLiteral("Date :"), _formatDate(operation.value(QStringLiteral("date_operation")))},
+                 {QStringLiteral("Opérateur :"), texte("user")},
                  {QStringLiteral("Client :"), texte("client")},
                  {QStringLiteral("Donné :"), donne()},
                  {QStringLiteral("Reçu :"), recu()},
