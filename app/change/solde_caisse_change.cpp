@@ -330,6 +330,18 @@ QWidget* SoldeCaisseChangePage::rangeeActions(QWidget* parent)
     return rangee;
 }
 
+// The branch picker of a sheet (a movement or the statement); each sheet decides what a choice does.
+template <typename Feuille>
+QCoro::Task<> SoldeCaisseChangePage::_choisirSuccursale(QPointer<Feuille> f)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    const QString idm = _idm;
+    const bool enLigne = _enLigne;
+    const std::optional<SuccursaleChoice> choix = co_await showSuccursalePicker(this, bdd(), idm, enLigne);
+    if (!moi || !f || !choix) co_return;
+    f->choisirSuccursale(choix->id, choix->nom);
+}
+
 void SoldeCaisseChangePage::ouvrirFeuille(FeuilleMouvementCaisse* f)
 {
     _feuille = f;
@@ -377,16 +389,6 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirTransfert(FeuilleMouvementCaisse::Ge
         co_return;
     }
     ouvrirFeuille(new FeuilleMouvementCaisse(this, genre, devises, offerts, _idsuc, _nomSuccursale));
-}
-
-QCoro::Task<> SoldeCaisseChangePage::_choisirSuccursale(QPointer<FeuilleMouvementCaisse> f)
-{
-    QPointer<SoldeCaisseChangePage> moi(this);
-    const QString idm = _idm;
-    const bool enLigne = _enLigne;
-    const std::optional<SuccursaleChoice> choix = co_await showSuccursalePicker(this, bdd(), idm, enLigne);
-    if (!moi || !f || !choix) co_return;
-    f->choisirSuccursale(choix->id, choix->nom);
 }
 
 QCoro::Task<> SoldeCaisseChangePage::_enregistrerFeuille(QPointer<FeuilleMouvementCaisse> f)
@@ -547,18 +549,8 @@ QCoro::Task<> SoldeCaisseChangePage::_openReportConfig()
     _rapport = f;
     QPointer<FeuilleRapportCaisse> p(f);
     connect(f, &FeuilleRapportCaisse::enregistrer, this, [this, p] { _enregistrerRapport(p); });
-    connect(f, &FeuilleRapportCaisse::succursaleDemandee, this, [this, p] { _choisirSuccursaleRapport(p); });
+    connect(f, &FeuilleRapportCaisse::succursaleDemandee, this, [this, p] { _choisirSuccursale(p); });
     f->ouvrir();
-}
-
-QCoro::Task<> SoldeCaisseChangePage::_choisirSuccursaleRapport(QPointer<FeuilleRapportCaisse> f)
-{
-    QPointer<SoldeCaisseChangePage> moi(this);
-    const QString idm = _idm;
-    const bool enLigne = _enLigne;
-    const std::optional<SuccursaleChoice> choix = co_await showSuccursalePicker(this, bdd(), idm, enLigne);
-    if (!moi || !f || !choix) co_return;
-    f->choisirSuccursale(choix->id, choix->nom);
 }
 
 QCoro::Task<> SoldeCaisseChangePage::_enregistrerRapport(QPointer<FeuilleRapportCaisse> f)

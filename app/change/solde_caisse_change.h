@@ -81,7 +81,8 @@ private:
     void ouvrirFeuille(FeuilleMouvementCaisse* f);
     QCoro::Task<> _enregistrerFeuille(QPointer<FeuilleMouvementCaisse> f);
     QCoro::Task<> _ouvrirTransfert(FeuilleMouvementCaisse::Genre genre);
-    QCoro::Task<> _choisirSuccursale(QPointer<FeuilleMouvementCaisse> f);
+    template <typename Feuille>
+    QCoro::Task<> _choisirSuccursale(QPointer<Feuille> f);
     ChampsFormulaire champsSoldes() const;
     // The cashier whose balances are shown; empty for an administrator (all of them).
     QString caissierVu() const;
@@ -89,7 +90,6 @@ private:
     QCoro::Task<> _rechargerHistorique();
     QCoro::Task<> _choisirPlageHistorique();
     QCoro::Task<> _enregistrerRapport(QPointer<FeuilleRapportCaisse> f);
-    QCoro::Task<> _choisirSuccursaleRapport(QPointer<FeuilleRapportCaisse> f);
     QCoro::Task<> _showPdfOptions(QByteArray pdf);
     QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriod(QString aide);
 

@@ -324,3 +324,26 @@ TEST_F(HistoriqueCaisse, TheLoadStartedLastIsShownWhenAnEarlierOneAnswersLater)
     EXPECT_EQ(cles(f->lignes()), QStringList({"NEUF"}));
 }
 }
+
+namespace {
+TEST_F(HistoriqueCaisse, NarrowWindowKeepsTheActionsAndTheSheetWhole)
+{
+    registre();
+    prefs().setString("role", "Admin");
+    auto* e = ouvrirEcran<SoldeCaisseChangePage>(819);
+    const QString captures = qEnvironmentVariable("ZOLT_CAPTURES", dossier());
+    f->fenetre->grab().save(QDir(captures).filePath("soldes_caisse_819.png"));
+    for (const char* nom : {"boutonSoldeInitial", "boutonDotation", "boutonRestitution", "boutonRapport"}) {
+        auto* b = trouver<QPushButton>(e, nom);
+        ASSERT_NE(b, nullptr) << nom;
+        const QRect dansFenetre(b->mapTo(f->fenetre.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), f->fenetre->size()).contains(dansFenetre)) << nom;
+    }
+    FeuilleHistoriqueCaisse* fe = feuille(e);
+    ASSERT_NE(fe, nullptr);
+    f->fenetre->grab().save(QDir(captures).filePath("historique_caisse_819.png"));
+    auto* supprimer = trouver<QPushButton>(fe, "supprimerMouvement");
+    EXPECT_TRUE(supprimer->isVisible());
+    EXPECT_TRUE(fe->panneau()->rect().contains(QRect(supprimer->mapTo(fe->panneau(), QPoint(0, 0)), supprimer->size())));
+}
+}
