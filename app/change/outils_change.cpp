@@ -139,7 +139,7 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, 
     co_return qMakePair(std::min(x, y), std::max(x, y));
 }
 
-QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui)
+QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui, QColor couleurOui)
 {
     auto* d = new QDialog(parent);
     d->setObjectName(nom);
@@ -152,6 +152,7 @@ QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString 
     h->addStretch(1);
     auto* bNon = boutonNomme(non, QStringLiteral("non"), d);
     auto* bOui = boutonNomme(oui, QStringLiteral("oui"), d);
+    if (couleurOui.isValid()) bOui->setStyleSheet(QStringLiteral("QPushButton{color:") + couleurOui.name() + QStringLiteral(";font-weight:bold;}"));
     h->addWidget(bNon);
     h->addWidget(bOui);
     v->addLayout(h);

@@ -510,7 +510,8 @@ QCoro::Task<> SoldeCaisseChangePage::_confirmDeleteOperation(QVariantMap ligne)
                           QStringLiteral(".\n\nElle sera retirée du calcul du solde. Action réservée à l'administrateur.");
     const QString nom = QStringLiteral("confirmerSuppressionMouvement"), titre = QStringLiteral("Supprimer cette opération ?");
     const QString non = QStringLiteral("Annuler"), supprimer = QStringLiteral("Supprimer");
-    const bool oui = co_await change::demander(this, nom, titre, texte, non, supprimer);
+    const QColor rouge(0xD3, 0x2F, 0x2F);
+    const bool oui = co_await change::demander(this, nom, titre, texte, non, supprimer, rouge);
     if (!moi || !oui) co_return;
     const ContexteCaisse ctx = contexte();
     QString erreur;

@@ -189,6 +189,7 @@ TEST_F(HistoriqueCaisse, DeletingADotationCancelsBothRowsAndRestoresBothBalances
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Supprimer cette opération ?"));
     EXPECT_EQ(d->findChild<QLabel*>()->text(),
               QString::fromUtf8("« Dotation (sortie) » de 50 FC.\n\nElle sera retirée du calcul du solde. Action réservée à l'administrateur."));
+    EXPECT_TRUE(trouver<QPushButton>(d, "oui")->styleSheet().contains("#d32f2f")) << "the deleting answer is red";
     cliquer(d, "oui");
     ASSERT_TRUE(attendreQue([&] { return dernierMessage(e) == QString::fromUtf8("Opération supprimée"); }));
     ASSERT_TRUE(attendreQue([&] { return !e->travailEnCours(); }));
