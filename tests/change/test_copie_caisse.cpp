@@ -218,3 +218,22 @@ TEST_F(CopieCaisse, OnlineTheMenuHoldsTheHistoryAlone)
     EXPECT_EQ(visibles, QStringList({"Historique des soldes"}));
 }
 }
+
+namespace {
+TEST_F(CopieCaisse, AWriteRefusedInTheMiddleOfTheMergeLeavesNothing)
+{
+    locale("K1", "0", "ok");
+    // The database refuses one row of the answer, after others were already written.
+    DatabaseService::instance().transaction([](Transaction& t) {
+        t.execute("CREATE TRIGGER refus_import BEFORE INSERT ON caisse_change WHEN NEW.iu = 'BOOM' BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    });
+    demo::stockerLignes(serveur(), "caisse_change", "M1", {recue("K1", "1"), recue("N1", "0"), recue("BOOM", "0"), recue("N2", "0")});
+    auto* e = ouvrir("Admin");
+    periode(e, "Importer", QDate(2026, 12, 1), QDate(2026, 12, 18));
+    EXPECT_TRUE(attendreMessage(e, "Erreur import").startsWith(QString::fromUtf8("Erreur import : Exception: disque plein")))
+            << BarreMessage::textesVisibles(e).join(" | ").toStdString();
+    EXPECT_EQ(statut("K1"), "0") << "the status taken before the refusal is undone";
+    EXPECT_EQ(statut("N1"), "absente");
+    EXPECT_EQ(statut("N2"), "absente");
+}
+}
