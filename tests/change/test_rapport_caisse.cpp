@@ -78,6 +78,9 @@ TEST_F(RapportCaisse, MarchOpensWithTheDollarsOfFebruaryAndClosesPerCurrency)
           "1 2026-03-03 10:00:00 kasa Change reçu FC → USD Change (entrée) FC 100", "2 2026-03-03 10:00:00 kasa Change remis FC → USD Change (sortie) USD 10",
           "Totaux de la periode", "Entrees : 0 USD | 100 FC", "Sorties : 10 USD | 0 FC", "Soldes de cloture 90 USD | 100 FC"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    QFile copie(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("rapport_solde_caisse.pdf"));
+    if (copie.open(QIODevice::WriteOnly)) copie.write(JournalCaisse::rapportPdf({"Change Lumière", "Av. du Commerce 12", "0811"}, "Kasa", "2026-03-01", "2026-03-31", d, "Gombe"));
+    copie.close();
     const QByteArray pdf = JournalCaisse::rapportPdf({}, "Kasa", "2026-03-01", "2026-03-31", d, "Gombe");
     EXPECT_NEAR(taillePagePdf(pdf).width(), 841.89, 1);
     EXPECT_NEAR(taillePagePdf(pdf).height(), 595.28, 1);
@@ -209,6 +212,10 @@ TEST_F(RapportCaisse, AdministratorChoosesBranchAndCashier)
     ASSERT_TRUE(attendreQue([&] { return !e->travailEnCours(); }));
     fe = feuille(e);
     ASSERT_NE(fe, nullptr);
+    fe->choisirSuccursale("S1", "Gombe");
+    fe->choisirSuccursale("", "Toutes les succursales");
+    EXPECT_EQ(fe->idSuc(), "") << "all branches is a choice here";
+    EXPECT_EQ(fe->portee(), "Toutes les succursales");
     fe->choisirSuccursale("S1", "Gombe");
     caissier = trouver<QComboBox>(fe, "champCaissier");
     ASSERT_GE(caissier->findText("Kasa"), 1);
