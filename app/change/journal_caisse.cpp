@@ -37,6 +37,20 @@ QPair<QString, QVariantList> filtreRapport(const QString& idm, const QString& ca
     return {where, args};
 }
 
+// What a user asks the server for: an administrator every branch and cashier (empty fields).
+QString succursaleDemandee(const ContexteCaisse& ctx) { return ctx.admin ? QString() : ctx.idSuc; }
+QString caissierDemande(const ContexteCaisse& ctx) { return ctx.admin ? QString() : ctx.email; }
+
+// The history's request: the search always, each date only when it is set.
+ChampsFormulaire champsHistoriqueJournal(const ContexteCaisse& ctx, const QString& debut, const QString& fin, const QString& recherche)
+{
+    ChampsFormulaire champs = champsDe("action", QStringLiteral("get_history"), "idm", ctx.idm, "id_suc", succursaleDemandee(ctx), "caissier_iu",
+                                       caissierDemande(ctx), "search", recherche);
+    if (!debut.isEmpty()) champs.append(qMakePair(QStringLiteral("date_debut"), debut));
+    if (!fin.isEmpty()) champs.append(qMakePair(QStringLiteral("date_fin"), fin));
+    return champs;
+}
+
 // "100 USD   |   0 FC": each currency of the list in its order; "0" when the list is empty.
 QString ligneSoldesJournal(const QHash<QString, double>& montants, const QStringList& devises)
 {
@@ -109,10 +123,7 @@ QCoro::Task<QList<QVariantMap>> JournalCaisse::chargerHistorique(ContexteCaisse 
 {
     QList<QVariantMap> lignes;
     if (ctx.enLigne) {
-        ChampsFormulaire champs = champsDe("action", QStringLiteral("get_history"), "idm", ctx.idm, "id_suc", ctx.admin ? QString() : ctx.idSuc,
-                                           "caissier_iu", ctx.admin ? QString() : ctx.email, "search", recherche);
-        if (!debut.isEmpty()) champs.append(qMakePair(QStringLiteral("date_debut"), debut));
-        if (!fin.isEmpty()) champs.append(qMakePair(QStringLiteral("date_fin"), fin));
+        const ChampsFormulaire champs = champsHistoriqueJournal(ctx, debut, fin, recherche);
         const QString chemin = CaisseChangeService::script();
         const ReponseApi r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(25));
         const QJsonObject o = MouvementsCaisse::lireSucces(r);
@@ -296,8 +307,8 @@ BilanCopie JournalCaisse::fusionner(const QString& idm, const QJsonArray& recues
 
 QCoro::Task<BilanCopie> JournalCaisse::importer(ContexteCaisse ctx, QString debut, QString fin)
 {
-    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", ctx.idm, "id_suc", ctx.admin ? QString() : ctx.idSuc,
-                                             "date_debut", debut, "date_fin", fin);
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", ctx.idm, "id_suc", succursaleDemandee(ctx), "date_debut", debut,
+                                             "date_fin", fin);
     const QString chemin = CaisseChangeService::script();
     const ReponseApi r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(120));
     const QJsonObject o = MouvementsCaisse::lireSucces(r);

@@ -534,6 +534,30 @@ QCoro::Task<> SoldeCaisseChangePage::_confirmDeleteOperation(QVariantMap ligne)
 
 // ---- Report ----
 
+// A cashier reports on their own cash in their branch; an administrator on the sheet's choices
+// (all branches and all cashiers at first).
+SoldeCaisseChangePage::ParametresRapportCaisse SoldeCaisseChangePage::parametresRapport(const FeuilleRapportCaisse* f) const
+{
+    ParametresRapportCaisse p;
+    if (!isAdmin()) {
+        p.caissier = _email;
+        p.idSuc = _idsuc;
+        p.portee = _nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale;
+        p.libelleCaissier = _nom;
+        return p;
+    }
+    p.portee = QStringLiteral("Toutes les succursales");
+    p.libelleCaissier = QStringLiteral("Tous");
+    if (!f) return p;
+    p.idSuc = f->idSuc();
+    p.portee = f->portee();
+    if (const std::optional<CaissierChange> choisi = f->caissier()) {
+        p.caissier = choisi->email;
+        p.libelleCaissier = choisi->nom;
+    }
+    return p;
+}
+
 QCoro::Task<> SoldeCaisseChangePage::_openReportConfig()
 {
     QPointer<SoldeCaisseChangePage> moi(this);
@@ -545,8 +569,8 @@ QCoro::Task<> SoldeCaisseChangePage::_openReportConfig()
         if (!moi) co_return;
     }
     if (!ecranToujoursAffiche(this)) co_return;
-    const QString portee = isAdmin() ? QStringLiteral("Toutes les succursales") : (_nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale);
-    auto* f = new FeuilleRapportCaisse(this, isAdmin(), caissiers, isAdmin() ? QString() : _idsuc, portee);
+    const ParametresRapportCaisse depart = parametresRapport(nullptr);
+    auto* f = new FeuilleRapportCaisse(this, isAdmin(), caissiers, depart.idSuc, depart.portee);
     _rapport = f;
     QPointer<FeuilleRapportCaisse> p(f);
     connect(f, &FeuilleRapportCaisse::enregistrer, this, [this, p] { _enregistrerRapport(p); });
@@ -562,11 +586,8 @@ QCoro::Task<> SoldeCaisseChangePage::_enregistrerRapport(QPointer<FeuilleRapport
     f->occupe(true);
     const ContexteCaisse ctx = contexte();
     const QString debut = f->debut().toString(QStringLiteral("yyyy-MM-dd")), fin = f->fin().toString(QStringLiteral("yyyy-MM-dd"));
-    const std::optional<CaissierChange> choisi = f->caissier();
-    const QString caissier = isAdmin() ? (choisi ? choisi->email : QString()) : _email;
-    const QString idSuc = isAdmin() ? f->idSuc() : _idsuc;
-    const QString portee = isAdmin() ? f->portee() : (_nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale);
-    const QString libelleCaissier = isAdmin() ? (choisi ? choisi->nom : QStringLiteral("Tous")) : _nom;
+    const ParametresRapportCaisse p = parametresRapport(f);
+    const QString caissier = p.caissier, idSuc = p.idSuc, portee = p.portee, libelleCaissier = p.libelleCaissier;
     const EnteteRapportCaisse entete{prefs().texte(QStringLiteral("entreprise")), prefs().texte(QStringLiteral("adresse")),
                                      prefs().texte(QStringLiteral("telephone"))};
     QByteArray pdf;

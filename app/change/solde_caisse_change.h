@@ -92,6 +92,11 @@ private:
     QCoro::Task<> _enregistrerRapport(QPointer<FeuilleRapportCaisse> f);
     QCoro::Task<> _showPdfOptions(QByteArray pdf);
     QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriod(QString aide);
+    // Who and where a statement covers, and how its header names them.
+    struct ParametresRapportCaisse {
+        QString caissier, idSuc, portee, libelleCaissier;
+    };
+    ParametresRapportCaisse parametresRapport(const FeuilleRapportCaisse* f) const;
 
     // Counts the work of a coroutine of this screen while it lives.
     struct Travail {
