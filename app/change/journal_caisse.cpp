@@ -22,7 +22,7 @@ constexpr int tailleLotExport = 400;
 QString texteJournal(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The statement of one cashier or all, in one branch or all: the filter and its arguments.
-QPair<QString, QVariantList> filtreRapport(const QString& idm, const QString& caissier, const QString& idSuc)
+QPair<QString, QVariantList> filtreRapportJournal(const QString& idm, const QString& caissier, const QString& idSuc)
 {
     QString where = QStringLiteral("status = '0' AND idm = ?");
     QVariantList args{idm};
@@ -38,14 +38,14 @@ QPair<QString, QVariantList> filtreRapport(const QString& idm, const QString& ca
 }
 
 // What a user asks the server for: an administrator every branch and cashier (empty fields).
-QString succursaleDemandee(const ContexteCaisse& ctx) { return ctx.admin ? QString() : ctx.idSuc; }
-QString caissierDemande(const ContexteCaisse& ctx) { return ctx.admin ? QString() : ctx.email; }
+QString succursaleDemandeeJournal(const ContexteCaisse& ctx) { return ctx.admin ? QString() : ctx.idSuc; }
+QString caissierDemandeJournal(const ContexteCaisse& ctx) { return ctx.admin ? QString() : ctx.email; }
 
 // The history's request: the search always, each date only when it is set.
 ChampsFormulaire champsHistoriqueJournal(const ContexteCaisse& ctx, const QString& debut, const QString& fin, const QString& recherche)
 {
-    ChampsFormulaire champs = champsDe("action", QStringLiteral("get_history"), "idm", ctx.idm, "id_suc", succursaleDemandee(ctx), "caissier_iu",
-                                       caissierDemande(ctx), "search", recherche);
+    ChampsFormulaire champs = champsDe("action", QStringLiteral("get_history"), "idm", ctx.idm, "id_suc", succursaleDemandeeJournal(ctx), "caissier_iu",
+                                       caissierDemandeJournal(ctx), "search", recherche);
     if (!debut.isEmpty()) champs.append(qMakePair(QStringLiteral("date_debut"), debut));
     if (!fin.isEmpty()) champs.append(qMakePair(QStringLiteral("date_fin"), fin));
     return champs;
@@ -161,7 +161,7 @@ QCoro::Task<> JournalCaisse::supprimer(ContexteCaisse ctx, QVariantMap ligne)
 DonneesRapportCaisse JournalCaisse::rapportLocal(const QString& idm, const QString& caissier, const QString& debut, const QString& fin,
                                                  const QString& idSuc)
 {
-    const auto [where, args] = filtreRapport(idm, caissier, idSuc);
+    const auto [where, args] = filtreRapportJournal(idm, caissier, idSuc);
     DonneesRapportCaisse d;
     QVariantList avant = args;
     avant << debut;
@@ -307,7 +307,7 @@ BilanCopie JournalCaisse::fusionner(const QString& idm, const QJsonArray& recues
 
 QCoro::Task<BilanCopie> JournalCaisse::importer(ContexteCaisse ctx, QString debut, QString fin)
 {
-    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", ctx.idm, "id_suc", succursaleDemandee(ctx), "date_debut", debut,
+    const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", ctx.idm, "id_suc", succursaleDemandeeJournal(ctx), "date_debut", debut,
                                              "date_fin", fin);
     const QString chemin = CaisseChangeService::script();
     const ReponseApi r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(120));
