@@ -164,8 +164,9 @@ TEST_F(CopieCaisse, ExportSendsEveryRowOfThePeriodInBatchesStoredOncePerKey)
         for (int i = 0; i < 950; ++i)
             t.insert("caisse_change", {{"iu", QString("E%1").arg(i)}, {"idm", "M1"}, {"id_suc", i % 2 ? "S1" : "S2"}, {"caissier_iu", "kasa@change.cd"},
                                        {"devise", "USD"}, {"sens", "entree"}, {"montant", 1.0}, {"type", "INITIAL"}, {"date_operation", "2026-12-05"},
-                                       {"status", i % 10 ? "0" : "1"}});
+                                       {"status", i % 10 ? "0" : "1"}, {"etat", "ok"}});
     });
+    // Rows already uploaded: the background synchronisation leaves them, and the export still sends them.
     locale("HORS", "0", "ok", "2026-11-30");
     locale("OK1", "0", "ok", "2026-12-18");
     auto* e = ouvrir();
