@@ -1,5 +1,6 @@
 #include "change/impression_transaction_change.h"
 #include "change/outils_change.h"
+#include "components/icone.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
 #include "impression/logo_recu.h"
@@ -8,6 +9,7 @@
 #include "services/pdf/recu_pdf.h"
 #include "services/preferences_service.h"
 #include <QLocale>
+#include <QPushButton>
 
 namespace zolt {
 
@@ -24,6 +26,15 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap op, QWidget
 {
     _loadInfos();
     redessiner();
+    // This receipt's two actions wear their colours and icons: blue to print, green to share.
+    const QList<std::pair<const char*, const char*>> boutons{{"boutonImprimer", "#1976D2"}, {"boutonPartager", "#2E7D32"}};
+    for (const auto& [nom, couleur] : boutons)
+        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(nom))) {
+            b->setStyleSheet(QStringLiteral("QPushButton{background:") + QString::fromLatin1(couleur) +
+                             QStringLiteral(";color:white;border:none;border-radius:8px;padding:10px;font-weight:bold;}"
+                                            "QPushButton:disabled{background:#9E9E9E;}"));
+            poserIcone(b, QString::fromLatin1(nom) == QStringLiteral("boutonImprimer") ? QStringLiteral("print") : QStringLiteral("share"), QColor(Qt::white));
+        }
 }
 
 QString ImpressionTransactionChange::texte(const char* cle) const

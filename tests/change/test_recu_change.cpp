@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -122,6 +123,19 @@ TEST_F(RecuChange, ScreenShowsTheOperationWithItsRecordedDateAndTheRateAsItsOwnN
     for (auto* l : e->findChildren<QLabel*>()) textes << l->text();
     EXPECT_TRUE(textes.contains(QString::fromUtf8("Détail de l'opération")));
     EXPECT_TRUE(textes.contains(QString::fromUtf8("Reçu de change")));
+    struct Bouton {
+        const char* nom;
+        const char* texte;
+        const char* icone;
+        const char* couleur;
+    };
+    for (const Bouton& b : {Bouton{"boutonImprimer", "Réimprimer", "print", "#1976D2"}, Bouton{"boutonPartager", "Partager", "share", "#2E7D32"}}) {
+        auto* bouton = trouver<QPushButton>(e, b.nom);
+        ASSERT_NE(bouton, nullptr) << b.nom;
+        EXPECT_EQ(bouton->text(), QString::fromUtf8(b.texte));
+        EXPECT_EQ(iconeDe(bouton), b.icone);
+        EXPECT_TRUE(bouton->styleSheet().contains(b.couleur)) << b.nom;
+    }
     QVariantMap entier = operation();
     entier.insert("taux_applique", 2800);
     EXPECT_TRUE(ImpressionTransactionChange(entier).textePartage().contains("Taux : 2800\n"));
