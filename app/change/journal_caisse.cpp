@@ -109,7 +109,7 @@ Lignes JournalCaisse::historiqueLocal(const ContexteCaisse& ctx, const QString& 
         sql += QStringLiteral(" AND date_operation BETWEEN ? AND ?");
         args << debut << fin;
     }
-    // The typed text is a value, never part of the statement.
+    // The typed text is bound as a value, never written into the statement.
     if (!recherche.isEmpty()) {
         sql += QStringLiteral(" AND (libelle LIKE ? OR caissier_nom LIKE ? OR devise LIKE ?)");
         const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
