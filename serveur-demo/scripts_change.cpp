@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace demo {
 namespace {
@@ -195,20 +196,30 @@ Reponse chgPaire(const Requete& r, ServeurDemo& s, bool dotation)
     return chgSucces(QJsonObject{{"message", dotation ? "Dotation enregistrée" : "Restitution enregistrée"}});
 }
 
+// The hand-entered movements, each transfer once by its outgoing row, newest first.
 Reponse chgGetHistory(const Requete& r, ServeurDemo& s)
 {
     const QString idSuc = r.champ("id_suc"), caissier = r.champ("caissier_iu"), recherche = r.champ("search").toLower();
-    QJsonArray data;
+    static const QStringList types{"INITIAL", "DISPATCH_OUT", "RESTITUTION_OUT"};
+    QList<QJsonObject> lignes;
     for (const auto& o : lignesStockees(s, "caisse_change", r.champ("idm"))) {
         if (chgTexte(o.value("status")) != "0" || !chgDansPeriode(o, r)) continue;
+        if (!types.contains(chgTexte(o.value("type")).toUpper())) continue;
         if (!idSuc.isEmpty() && chgTexte(o.value("id_suc")) != idSuc) continue;
         if (!caissier.isEmpty() && chgTexte(o.value("caissier_iu")) != caissier) continue;
         if (!recherche.isEmpty() && !(chgTexte(o.value("libelle")) + ' ' + chgTexte(o.value("caissier_nom")) + ' ' + chgTexte(o.value("devise")))
                                              .toLower()
                                              .contains(recherche))
             continue;
-        data.append(o);
+        lignes.append(o);
     }
+    std::stable_sort(lignes.begin(), lignes.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        const QString ka = chgTexte(a.value("date_operation")) + ' ' + chgTexte(a.value("heure"));
+        const QString kb = chgTexte(b.value("date_operation")) + ' ' + chgTexte(b.value("heure"));
+        return ka > kb;
+    });
+    QJsonArray data;
+    for (const auto& o : lignes) data.append(o);
     return chgDonnees(data);
 }
 
@@ -231,7 +242,7 @@ Reponse chgGetReport(const Requete& r, ServeurDemo& s)
 {
     const QString idSuc = r.champ("id_suc"), caissier = r.champ("caissier_iu"), debut = r.champ("date_debut");
     QMap<QString, double> ouverture;
-    QJsonArray mouvements;
+    QList<QJsonObject> periode;
     for (const auto& o : lignesStockees(s, "caisse_change", r.champ("idm"))) {
         if (chgTexte(o.value("status")) != "0") continue;
         if (!idSuc.isEmpty() && chgTexte(o.value("id_suc")) != idSuc) continue;
@@ -240,9 +251,14 @@ Reponse chgGetReport(const Requete& r, ServeurDemo& s)
             const double m = chgNombre(o.value("montant"));
             ouverture[chgTexte(o.value("devise"))] += chgTexte(o.value("sens")) == "entree" ? m : -m;
         } else if (chgDansPeriode(o, r)) {
-            mouvements.append(o);
+            periode.append(o);
         }
     }
+    std::stable_sort(periode.begin(), periode.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return chgTexte(a.value("date_operation")) + ' ' + chgTexte(a.value("heure")) < chgTexte(b.value("date_operation")) + ' ' + chgTexte(b.value("heure"));
+    });
+    QJsonArray mouvements;
+    for (const auto& o : periode) mouvements.append(o);
     QJsonArray ouv;
     for (auto it = ouverture.cbegin(); it != ouverture.cend(); ++it) ouv.append(QJsonObject{{"devise", it.key()}, {"solde", it.value()}});
     return chgSucces(QJsonObject{{"ouverture", ouv}, {"mouvements", mouvements}});

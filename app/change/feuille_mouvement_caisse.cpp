@@ -13,19 +13,41 @@
 
 namespace zolt {
 
+QVBoxLayout* colonneFeuilleCaisse(FeuilleBas* feuille, const QString& titre)
+{
+    auto* v = new QVBoxLayout(feuille->panneau());
+    auto* poignee = new QFrame(feuille->panneau());
+    poignee->setFixedSize(42, 4);
+    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
+    v->addWidget(poignee, 0, Qt::AlignHCenter);
+    auto* t = new QLabel(titre, feuille->panneau());
+    t->setObjectName(QStringLiteral("titreFeuille"));
+    t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    v->addWidget(t);
+    return v;
+}
+
+QPushButton* boutonEnregistrerCaisse(QWidget* parent)
+{
+    auto* b = new QPushButton(QStringLiteral("ENREGISTRER"), parent);
+    b->setObjectName(QStringLiteral("enregistrer"));
+    b->setMinimumHeight(44);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:8px;}"
+                                    "QPushButton:disabled{background:#5A6E9A;}"));
+    return b;
+}
+
+void occuperBoutonCaisse(QPushButton* bouton, bool oui)
+{
+    bouton->setEnabled(!oui);
+    bouton->setText(oui ? QStringLiteral("Enregistrement…") : QStringLiteral("ENREGISTRER"));
+}
+
 FeuilleMouvementCaisse::FeuilleMouvementCaisse(QWidget* ecran, Genre genre, const QStringList& devises, const QList<CaissierChange>& autres,
                                                const QString& idSuc, const QString& nomSuccursale)
     : FeuilleBas(ecran, 0.7, QStringLiteral("FeuilleMouvementCaisse")), _genre(genre), _autres(autres), _idSuc(idSuc)
 {
-    auto* v = new QVBoxLayout(panneau());
-    auto* poignee = new QFrame(panneau());
-    poignee->setFixedSize(42, 4);
-    poignee->setStyleSheet(QStringLiteral("background:#D0D0D0;border-radius:2px;"));
-    v->addWidget(poignee, 0, Qt::AlignHCenter);
-    auto* t = new QLabel(titre(), panneau());
-    t->setObjectName(QStringLiteral("titreFeuille"));
-    t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    v->addWidget(t);
+    QVBoxLayout* v = colonneFeuilleCaisse(this, titre());
     // Five fields at most: they fit the sheet at any window height the program allows.
     auto* contenu = new QWidget(panneau());
     contenu->setObjectName(QStringLiteral("champsFeuille"));
@@ -78,11 +100,7 @@ FeuilleMouvementCaisse::FeuilleMouvementCaisse(QWidget* ecran, Genre genre, cons
     form->addRow(QStringLiteral("Montant"), ligneMontant);
     connect(_devise, &QComboBox::currentTextChanged, _suffixe, &QLabel::setText);
     // The button follows the fields, above the messages that stack at the window's foot.
-    _enregistrer = new QPushButton(QStringLiteral("ENREGISTRER"), contenu);
-    _enregistrer->setObjectName(QStringLiteral("enregistrer"));
-    _enregistrer->setMinimumHeight(44);
-    _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:8px;}"
-                                               "QPushButton:disabled{background:#5A6E9A;}"));
+    _enregistrer = boutonEnregistrerCaisse(contenu);
     connect(_enregistrer, &QPushButton::clicked, this, &FeuilleMouvementCaisse::enregistrer);
     colonne->addSpacing(12);
     colonne->addWidget(_enregistrer);
@@ -123,9 +141,5 @@ void FeuilleMouvementCaisse::choisirSuccursale(const QString& id, const QString&
     _succursale->setText(nom);
 }
 
-void FeuilleMouvementCaisse::occupe(bool oui)
-{
-    _enregistrer->setEnabled(!oui);
-    _enregistrer->setText(oui ? QStringLiteral("Enregistrement…") : QStringLiteral("ENREGISTRER"));
-}
+void FeuilleMouvementCaisse::occupe(bool oui) { occuperBoutonCaisse(_enregistrer, oui); }
 }

@@ -8,8 +8,15 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace zolt {
+
+// What the ledger's form sheets share: the handle and the title over the panel's column, and the
+// button "ENREGISTRER" that turns into "Enregistrement…" while a save runs.
+QVBoxLayout* colonneFeuilleCaisse(FeuilleBas* feuille, const QString& titre);
+QPushButton* boutonEnregistrerCaisse(QWidget* parent);
+void occuperBoutonCaisse(QPushButton* bouton, bool oui);
 
 // The sheet of one hand-entered movement of the cash ledger: its branch (opening balance and
 // dotation), the other party (dotation and restitution), the currency, the date and the amount,

@@ -1,5 +1,6 @@
 #include "change/impression_transaction_change.h"
 #include "change/outils_change.h"
+#include "components/icone.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
 #include "impression/logo_recu.h"
@@ -7,6 +8,8 @@
 #include "plateforme/horloge.h"
 #include "services/pdf/recu_pdf.h"
 #include "services/preferences_service.h"
+#include <QLocale>
+#include <QPushButton>
 
 namespace zolt {
 
@@ -23,6 +26,15 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap op, QWidget
 {
     _loadInfos();
     redessiner();
+    // This receipt's two actions wear their colours and icons: blue to print, green to share.
+    const QList<std::pair<const char*, const char*>> boutons{{"boutonImprimer", "#1976D2"}, {"boutonPartager", "#2E7D32"}};
+    for (const auto& [nom, couleur] : boutons)
+        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(nom))) {
+            b->setStyleSheet(QStringLiteral("QPushButton{background:") + QString::fromLatin1(couleur) +
+                             QStringLiteral(";color:white;border:none;border-radius:8px;padding:10px;font-weight:bold;}"
+                                            "QPushButton:disabled{background:#9E9E9E;}"));
+            poserIcone(b, QString::fromLatin1(nom) == QStringLiteral("boutonImprimer") ? QStringLiteral("print") : QStringLiteral("share"), QColor(Qt::white));
+        }
 }
 
 QString ImpressionTransactionChange::texte(const char* cle) const
@@ -57,22 +69,53 @@ QString ImpressionTransactionChange::recu() const
     return change::montant(change::nombre(operation.value(QStringLiteral("montant_remis")))) + QLatin1Char(' ') + texte("restituer");
 }
 
-QString ImpressionTransactionChange::taux() const { return change::nombreSimple(change::nombre(operation.value(QStringLiteral("taux_applique")))); }
+// The rate as its own number: a real keeps its decimal point (2800.0), a whole number or a text
+// stays as it is.
+QString ImpressionTransactionChange::taux() const
+{
+    const QVariant v = operation.value(QStringLiteral("taux_applique"));
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return change::nombreSimple(v.toDouble());
+    return texte("taux_applique");
+}
+
+QString ImpressionTransactionChange::_formatDate(const QVariant& valeur)
+{
+    if (valeur.isNull()) return {};
+    const QString t = valeur.toString();
+    QDateTime d = QDateTime::fromString(t.trimmed(), Qt::ISODate);
+    if (!d.isValid()) d = QDateTime::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) {
+        const QDate jour = QDate::fromString(t.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (jour.isValid()) d = QDateTime(jour, QTime(0, 0));
+    }
+    return d.isValid() ? QLocale(QLocale::French).toString(d, QStringLiteral("dd/MM/yyyy HH:mm:ss")) : t;
+}
 
 QString ImpressionTransactionChange::textePartage() const
 {
-    return titreRecu + QStringLiteral(" — ") + _entreprise + QStringLiteral("\nDonné : ") + donne() + QStringLiteral("\nReçu : ") + recu() +
-           QStringLiteral("\nTaux : ") + taux() + QStringLiteral("\nN° Opération : ") + texte("iu") + QStringLiteral("\nDate : ") +
-           Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")) + QStringLiteral("\nOpérateur : ") + texte("user") + QLatin1Char('\n');
+    const QString tirets(19, QLatin1Char('-'));
+    const QStringList lignes{titreRecu,
+                             tirets,
+                             QStringLiteral("Donné : ") + donne(),
+                             QStringLiteral("Reçu : ") + recu(),
+                             QStringLiteral("Taux : ") + taux(),
+                             QStringLiteral("N° Opération : ") + texte("iu"),
+                             QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                             QStringLiteral("Opérateur : ") + texte("user"),
+                             tirets,
+                             QStringLiteral("Merci de votre confiance")};
+    return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 ContenuRecu ImpressionTransactionChange::contenu() const
 {
     ContenuRecu c;
     c.titre = QStringLiteral("Reçu de change");
-    c.titreCarte = titreRecu;
+    c.titreCarte = QStringLiteral("Détail de l'opération");
     c.nomsValeurs = QStringLiteral("recu_");
     c.details = {{QStringLiteral("N° Opération :"), texte("iu")},
+                 {QStringLiteral("Date :"), _formatDate(operation.value(QStringLiteral("date_operation")))},
+                 {QStringLiteral("Opérateur :"), texte("user")},
                  {QStringLiteral("Client :"), texte("client")},
                  {QStringLiteral("Donné :"), donne()},
                  {QStringLiteral("Reçu :"), recu()},

@@ -16,6 +16,9 @@ public:
     const QVariantMap operation;
 
     QString textePartage() const;
+    // A recorded date and time as "dd/MM/yyyy HH:mm:ss"; nothing gives an empty text, a text that
+    // is no date is shown as it is.
+    static QString _formatDate(const QVariant& valeur);
     QByteArray _createPdfA4() const;
     QByteArray _createPdfThermique() const;
 

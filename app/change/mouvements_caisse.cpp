@@ -66,7 +66,9 @@ QString MouvementsCaisse::montantServeur(double montant)
     return t;
 }
 
-void MouvementsCaisse::verifierReponse(const ReponseApi& r)
+namespace {
+// The ledger script's answer as an object, whatever its status.
+QJsonObject objetCaisse(const ReponseApi& r)
 {
     if (!r.ok) throw std::runtime_error(r.erreur.toStdString());
     if (r.statutHttp != 200)
@@ -79,12 +81,29 @@ void MouvementsCaisse::verifierReponse(const ReponseApi& r)
         throw std::runtime_error((QStringLiteral("Réponse non-JSON du serveur (api_caisse_change.php absent ou en erreur). Début de la réponse : ") +
                                   QString::fromUtf8(corps).left(200))
                                          .toStdString());
-    const QJsonObject o = d.object();
-    const QString statut = o.value(QStringLiteral("status")).toString();
-    if (statut == QStringLiteral("insufficient")) throw FondsInsuffisants(nombres::lireDecimal(o.value(QStringLiteral("solde")).toVariant()));
-    if (statut == QStringLiteral("success")) return;
+    return d.object();
+}
+
+[[noreturn]] void refusCaisse(const QJsonObject& o)
+{
     const QString m = o.value(QStringLiteral("message")).toString();
     throw std::runtime_error((m.isEmpty() ? QStringLiteral("Erreur serveur") : m).toStdString());
+}
+}
+
+void MouvementsCaisse::verifierReponse(const ReponseApi& r)
+{
+    const QJsonObject o = objetCaisse(r);
+    const QString statut = o.value(QStringLiteral("status")).toString();
+    if (statut == QStringLiteral("insufficient")) throw FondsInsuffisants(nombres::lireDecimal(o.value(QStringLiteral("solde")).toVariant()));
+    if (statut != QStringLiteral("success")) refusCaisse(o);
+}
+
+QJsonObject MouvementsCaisse::lireSucces(const ReponseApi& r)
+{
+    const QJsonObject o = objetCaisse(r);
+    if (o.value(QStringLiteral("status")).toString() != QStringLiteral("success")) refusCaisse(o);
+    return o;
 }
 
 double MouvementsCaisse::soldeLocal(const QString& idm, const QString& idSuc, const QString& caissier, const QString& devise)

@@ -1,5 +1,6 @@
 #pragma once
 #include "services/api_http.h"
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,6 +17,8 @@ struct ContexteCaisse {
     QString idm;
     QString email;              // the signed-in user's cashier identifier
     QString nom;
+    QString idSuc;              // the user's current branch
+    bool admin = false;         // role "Admin": every branch and cashier
 };
 
 // A user the ledger can move cash to or from.
@@ -45,6 +48,10 @@ public:
     static QString montantServeur(double montant);
     // Finishes on "success"; throws FondsInsuffisants on "insufficient", otherwise the message.
     static void verifierReponse(const ReponseApi& reponse);
+    // The answer's object on "success"; otherwise throws with the server's message ("Erreur
+    // serveur" when none), the HTTP status, the start of a body that is not JSON, or the transport
+    // failure.
+    static QJsonObject lireSucces(const ReponseApi& reponse);
 
     // The cashier's balance in that branch and currency from the local ledger.
     static double soldeLocal(const QString& idm, const QString& idSuc, const QString& caissier, const QString& devise);

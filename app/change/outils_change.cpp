@@ -4,9 +4,13 @@
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/vue_liste.h"
+#include "impression/ui_impression.h"
+#include "plateforme/horloge.h"
 #include "services/cle_horloge.h"
 #include "services/nombres.h"
+#include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <QPointer>
 #include <qcoro/qcorosignal.h>
 #include <QHeaderView>
@@ -90,7 +94,52 @@ QDialog* _showLoading(QWidget* parent, const QString& message)
     return d;
 }
 
-QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui)
+QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate debut, QDate fin)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("dialoguePeriode"));
+    d->setWindowTitle(aide);
+    auto* v = new QVBoxLayout(d);
+    auto* titre = new QLabel(aide, d);
+    QFont gras = titre->font();
+    gras.setBold(true);
+    titre->setFont(gras);
+    v->addWidget(titre);
+    auto* form = new QFormLayout;
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const auto jour = [&](const QString& nom, const QString& libelle, const QDate& valeur) {
+        auto* e = new QDateEdit(d);
+        e->setObjectName(nom);
+        e->setAccessibleName(libelle);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setDateRange(QDate(2020, 1, 1), aujourdhui);
+        e->setDate(valeur.isValid() ? valeur : aujourdhui);
+        form->addRow(libelle, e);
+        return e;
+    };
+    QDateEdit* de = jour(QStringLiteral("dateDebut"), QStringLiteral("Date de début"), debut);
+    QDateEdit* a = jour(QStringLiteral("dateFin"), QStringLiteral("Date de fin"), fin);
+    v->addLayout(form);
+    auto* h = new QHBoxLayout;
+    h->addStretch(1);
+    auto* annuler = boutonNomme(QStringLiteral("Annuler"), QStringLiteral("annuler"), d);
+    auto* ok = boutonNomme(QStringLiteral("Valider"), QStringLiteral("valider"), d);
+    h->addWidget(annuler);
+    h->addWidget(ok);
+    v->addLayout(h);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    if (r < 0 || !garde) co_return std::nullopt;
+    const QDate x = de->date(), y = a->date();
+    garde->deleteLater();
+    if (r != QDialog::Accepted) co_return std::nullopt;
+    co_return qMakePair(std::min(x, y), std::max(x, y));
+}
+
+QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui, QColor couleurOui)
 {
     auto* d = new QDialog(parent);
     d->setObjectName(nom);
@@ -103,6 +152,7 @@ QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString 
     h->addStretch(1);
     auto* bNon = boutonNomme(non, QStringLiteral("non"), d);
     auto* bOui = boutonNomme(oui, QStringLiteral("oui"), d);
+    if (couleurOui.isValid()) bOui->setStyleSheet(QStringLiteral("QPushButton{color:") + couleurOui.name() + QStringLiteral(";font-weight:bold;}"));
     h->addWidget(bNon);
     h->addWidget(bOui);
     v->addLayout(h);

@@ -1,6 +1,9 @@
 #pragma once
 #include "services/api_http.h"
 #include <QColor>
+#include <QDate>
+#include <QPair>
+#include <optional>
 #include <QJsonObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -55,8 +58,13 @@ QString montant(double v);
 // A dialog that a click outside does not close: a spinner and the message. The caller closes it.
 QDialog* _showLoading(QWidget* parent, const QString& message);
 
-// A question with two answers; true for `oui`. The dialog is named `nom`, its buttons `non` and `oui`.
-QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui);
+// A question with two answers; true for `oui`. The dialog is named `nom`, its buttons `non` and `oui`;
+// `couleurOui`, when valid, colours the answer that acts (red for a deletion).
+QCoro::Task<bool> demander(QWidget* parent, QString nom, QString titre, QString texte, QString non, QString oui, QColor couleurOui = QColor());
+
+// A period from 1 January 2020 to today, the help text as the dialog's title; nothing when it
+// is cancelled. The dialog is named "dialoguePeriode", its fields "dateDebut" and "dateFin".
+QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString aide, QDate debut, QDate fin);
 
 // A field that takes digits, "." and "," only (a rate or an amount).
 void filtreDecimal(QLineEdit* champ);

@@ -1,8 +1,12 @@
 #include "change/solde_caisse_change.h"
+#include "change/feuille_historique_caisse.h"
+#include "change/feuille_rapport_caisse.h"
 #include "change/outils_change.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
+#include "impression/options_rapport.h"
+#include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/caisse_change_service.h"
 #include "services/database_service.h"
@@ -11,10 +15,12 @@
 #include "utilisateurs/succursale_picker.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 namespace zolt {
@@ -61,6 +68,13 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : EcranModule(QStr
     actualiser->setToolTip(QStringLiteral("Actualiser"));
     poserIcone(actualiser, QStringLiteral("refresh"), QColor(Qt::white));
     ajouterAction(actualiser);
+    _menu = change::menuBarre(this, QStringLiteral("menuSoldes"));
+    _menu->addAction(icone(QStringLiteral("history")), QStringLiteral("Historique des soldes"), this, [this] { _showHistorySheet(); })
+            ->setObjectName(QStringLiteral("Historique"));
+    _actionImporter = _menu->addAction(icone(QStringLiteral("download")), QStringLiteral("Importer les données"), this, [this] { _importerDonnees(); });
+    _actionImporter->setObjectName(QStringLiteral("Importer"));
+    _actionExporter = _menu->addAction(icone(QStringLiteral("upload")), QStringLiteral("Exporter les données"), this, [this] { _exporterDonnees(); });
+    _actionExporter->setObjectName(QStringLiteral("Exporter"));
     QVBoxLayout* c = change::corpsVide(this);
     _pages = new QStackedWidget(this);
     auto* attente = new QProgressBar(_pages);
@@ -225,6 +239,9 @@ void SoldeCaisseChangePage::erreurChargement(const QString& texte)
 
 void SoldeCaisseChangePage::montrer()
 {
+    // The copy with the server is for the local table only.
+    _actionImporter->setVisible(!_enLigne);
+    _actionExporter->setVisible(!_enLigne);
     _pages->setCurrentIndex(_chargement ? 0 : 1);
     while (QLayoutItem* i = _cartes->takeAt(0)) {
         delete i->widget();
@@ -273,7 +290,7 @@ void SoldeCaisseChangePage::montrer()
     _cartes->addStretch(1);
 }
 
-ContexteCaisse SoldeCaisseChangePage::contexte() const { return ContexteCaisse{_enLigne, _conditionne, _idm, _email, _nom}; }
+ContexteCaisse SoldeCaisseChangePage::contexte() const { return ContexteCaisse{_enLigne, _conditionne, _idm, _email, _nom, _idsuc, isAdmin()}; }
 
 QPushButton* SoldeCaisseChangePage::boutonAction(QWidget* parent, const QString& texte, const QString& nom, const QString& icone,
                                                  const QString& couleur)
@@ -306,8 +323,23 @@ QWidget* SoldeCaisseChangePage::rangeeActions(QWidget* parent)
     auto* restitution = boutonAction(rangee, QStringLiteral("Restitution"), QStringLiteral("boutonRestitution"), QStringLiteral("undo"), QStringLiteral("#FF9800"));
     connect(restitution, &QPushButton::clicked, this, [this] { _openRestitutionForm(); });
     h->addWidget(restitution);
+    auto* rapport = boutonAction(rangee, QStringLiteral("Rapport"), QStringLiteral("boutonRapport"), QStringLiteral("picture_as_pdf"), QStringLiteral("#607D8B"));
+    connect(rapport, &QPushButton::clicked, this, [this] { _openReportConfig(); });
+    h->addWidget(rapport);
     h->addStretch(1);
     return rangee;
+}
+
+// The branch picker of a sheet (a movement or the statement); each sheet decides what a choice does.
+template <typename Feuille>
+QCoro::Task<> SoldeCaisseChangePage::_choisirSuccursale(QPointer<Feuille> f)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    const QString idm = _idm;
+    const bool enLigne = _enLigne;
+    const std::optional<SuccursaleChoice> choix = co_await showSuccursalePicker(this, bdd(), idm, enLigne);
+    if (!moi || !f || !choix) co_return;
+    f->choisirSuccursale(choix->id, choix->nom);
 }
 
 void SoldeCaisseChangePage::ouvrirFeuille(FeuilleMouvementCaisse* f)
@@ -359,16 +391,6 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirTransfert(FeuilleMouvementCaisse::Ge
     ouvrirFeuille(new FeuilleMouvementCaisse(this, genre, devises, offerts, _idsuc, _nomSuccursale));
 }
 
-QCoro::Task<> SoldeCaisseChangePage::_choisirSuccursale(QPointer<FeuilleMouvementCaisse> f)
-{
-    QPointer<SoldeCaisseChangePage> moi(this);
-    const QString idm = _idm;
-    const bool enLigne = _enLigne;
-    const std::optional<SuccursaleChoice> choix = co_await showSuccursalePicker(this, bdd(), idm, enLigne);
-    if (!moi || !f || !choix) co_return;
-    f->choisirSuccursale(choix->id, choix->nom);
-}
-
 QCoro::Task<> SoldeCaisseChangePage::_enregistrerFeuille(QPointer<FeuilleMouvementCaisse> f)
 {
     QPointer<SoldeCaisseChangePage> moi(this);
@@ -415,5 +437,265 @@ QCoro::Task<> SoldeCaisseChangePage::_enregistrerFeuille(QPointer<FeuilleMouveme
     if (!ecranToujoursAffiche(this)) co_return;
     BarreMessage::afficher(this, succes, BarreMessage::vert());
     _load();
+}
+
+// ---- History and deletion ----
+
+QCoro::Task<QList<QVariantMap>> SoldeCaisseChangePage::_loadHistory(QString debut, QString fin, QString recherche)
+{
+    const ContexteCaisse ctx = contexte();
+    const QList<QVariantMap> lignes = co_await JournalCaisse::chargerHistorique(ctx, debut, fin, recherche);
+    co_return lignes;
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_showHistorySheet()
+{
+    if (_historique) _historique->fermer();
+    auto* f = new FeuilleHistoriqueCaisse(this, isAdmin());
+    _historique = f;
+    connect(f, &FeuilleHistoriqueCaisse::filtresChanges, this, [this] { _rechargerHistorique(); });
+    connect(f, &FeuilleHistoriqueCaisse::plageDemandee, this, [this] { _choisirPlageHistorique(); });
+    connect(f, &FeuilleHistoriqueCaisse::suppressionDemandee, this, [this](const QVariantMap& l) { _confirmDeleteOperation(l); });
+    f->ouvrir();
+    _rechargerHistorique();
+    co_await FeuilleBas::attendreFermeture(f);
+}
+
+// Loads may overlap as the user types: only the one started last is shown.
+QCoro::Task<> SoldeCaisseChangePage::_rechargerHistorique()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    QPointer<FeuilleHistoriqueCaisse> f = _historique;
+    if (!f) co_return;
+    Travail travail(this);
+    const int generation = ++_generationHistorique;
+    const auto iso = [](const std::optional<QDate>& d) { return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString(); };
+    const QString debut = iso(f->debut()), fin = iso(f->fin()), recherche = f->recherche();
+    f->montrerChargement();
+    QList<QVariantMap> lignes;
+    QString erreur;
+    try {
+        lignes = co_await _loadHistory(debut, fin, recherche);
+    } catch (const std::exception& e) {
+        erreur = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    }
+    if (!moi || !f || generation != _generationHistorique) co_return;
+    if (erreur.isEmpty())
+        f->montrerLignes(lignes);
+    else
+        f->montrerErreur(erreur);
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_choisirPlageHistorique()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    QPointer<FeuilleHistoriqueCaisse> f = _historique;
+    if (!f) co_return;
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const QDate debut = f->debut().value_or(aujourdhui), fin = f->fin().value_or(aujourdhui);
+    const QString aide = QStringLiteral("Filtrer par dates");
+    const auto plage = co_await change::choisirPeriode(this, aide, debut, fin);
+    if (!moi || !f || !plage) co_return;
+    f->choisirDates(plage->first, plage->second);
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_confirmDeleteOperation(QVariantMap ligne)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    Travail travail(this);
+    const QString type = change::texte(ligne.value(QStringLiteral("type")));
+    const QString texte = QStringLiteral("« ") + JournalCaisse::libelleType(type) + QStringLiteral(" » de ") +
+                          nombres::montantAuPlusDeuxDecimales(_toDouble(ligne.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
+                          change::texte(ligne.value(QStringLiteral("devise"))) +
+                          QStringLiteral(".\n\nElle sera retirée du calcul du solde. Action réservée à l'administrateur.");
+    const QString nom = QStringLiteral("confirmerSuppressionMouvement"), titre = QStringLiteral("Supprimer cette opération ?");
+    const QString non = QStringLiteral("Annuler"), supprimer = QStringLiteral("Supprimer");
+    const QColor rouge(0xD3, 0x2F, 0x2F);
+    const bool oui = co_await change::demander(this, nom, titre, texte, non, supprimer, rouge);
+    if (!moi || !oui) co_return;
+    const ContexteCaisse ctx = contexte();
+    QString erreur;
+    try {
+        co_await JournalCaisse::supprimer(ctx, ligne);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Erreur : Exception: ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    co_await _rechargerHistorique();
+    if (!moi) co_return;
+    co_await _loadSoldes();
+    if (!moi) co_return;
+    if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Opération supprimée"), BarreMessage::vert());
+}
+
+// ---- Report ----
+
+// A cashier reports on their own cash in their branch; an administrator on the sheet's choices
+// (all branches and all cashiers at first).
+SoldeCaisseChangePage::ParametresRapportCaisse SoldeCaisseChangePage::parametresRapport(const FeuilleRapportCaisse* f) const
+{
+    ParametresRapportCaisse p;
+    if (!isAdmin()) {
+        p.caissier = _email;
+        p.idSuc = _idsuc;
+        p.portee = _nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _nomSuccursale;
+        p.libelleCaissier = _nom;
+        return p;
+    }
+    p.portee = QStringLiteral("Toutes les succursales");
+    p.libelleCaissier = QStringLiteral("Tous");
+    if (!f) return p;
+    p.idSuc = f->idSuc();
+    p.portee = f->portee();
+    if (const std::optional<CaissierChange> choisi = f->caissier()) {
+        p.caissier = choisi->email;
+        p.libelleCaissier = choisi->nom;
+    }
+    return p;
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_openReportConfig()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    Travail travail(this);
+    const ContexteCaisse ctx = contexte();
+    QList<CaissierChange> caissiers;
+    if (isAdmin()) {
+        caissiers = co_await MouvementsCaisse::chargerCaissiers(ctx);
+        if (!moi) co_return;
+    }
+    if (!ecranToujoursAffiche(this)) co_return;
+    const ParametresRapportCaisse depart = parametresRapport(nullptr);
+    auto* f = new FeuilleRapportCaisse(this, isAdmin(), caissiers, depart.idSuc, depart.portee);
+    _rapport = f;
+    QPointer<FeuilleRapportCaisse> p(f);
+    connect(f, &FeuilleRapportCaisse::enregistrer, this, [this, p] { _enregistrerRapport(p); });
+    connect(f, &FeuilleRapportCaisse::succursaleDemandee, this, [this, p] { _choisirSuccursale(p); });
+    f->ouvrir();
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_enregistrerRapport(QPointer<FeuilleRapportCaisse> f)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    if (!f) co_return;
+    Travail travail(this);
+    f->occupe(true);
+    const ContexteCaisse ctx = contexte();
+    const QString debut = f->debut().toString(QStringLiteral("yyyy-MM-dd")), fin = f->fin().toString(QStringLiteral("yyyy-MM-dd"));
+    const ParametresRapportCaisse p = parametresRapport(f);
+    const QString caissier = p.caissier, idSuc = p.idSuc, portee = p.portee, libelleCaissier = p.libelleCaissier;
+    const EnteteRapportCaisse entete{prefs().texte(QStringLiteral("entreprise")), prefs().texte(QStringLiteral("adresse")),
+                                     prefs().texte(QStringLiteral("telephone"))};
+    QByteArray pdf;
+    QString erreur;
+    bool vide = false;
+    try {
+        const DonneesRapportCaisse d = co_await JournalCaisse::chargerRapport(ctx, caissier, debut, fin, idSuc);
+        vide = d.ouverture.isEmpty() && d.mouvements.isEmpty();
+        if (!vide) pdf = JournalCaisse::rapportPdf(entete, libelleCaissier, debut, fin, d, portee);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!moi) co_return;
+    if (vide || !erreur.isEmpty()) {
+        if (f) f->occupe(false);
+        if (!ecranToujoursAffiche(this)) co_return;
+        if (vide)
+            BarreMessage::afficher(this, QStringLiteral("Aucune donnée pour cette période"), BarreMessage::orange());
+        else
+            BarreMessage::afficher(this, QStringLiteral("Erreur: Exception: ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    if (f) f->fermer();
+    if (!ecranToujoursAffiche(this)) co_return;
+    BarreMessage::afficher(this, QStringLiteral("Rapport généré"), BarreMessage::vert());
+    _load();
+    co_await _showPdfOptions(pdf);
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_showPdfOptions(QByteArray pdf)
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    // An unwritable temporary file or a failed copy is said in red; the screen stays usable.
+    const std::function<void(QString)> echec = [moi](QString texte) {
+        if (moi && ecranToujoursAffiche(moi)) BarreMessage::afficher(moi, texte, BarreMessage::rouge());
+    };
+    const QString prefixe = QStringLiteral("rapport_solde_caisse"), invite = QStringLiteral("Que souhaitez-vous faire ?");
+    const QString copie = co_await proposerRapportPdf(this, pdf, prefixe, QString(), invite, QString(), QString(), echec);
+    if (!moi || copie.isEmpty()) co_return;
+    if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Enregistré : ") + copie, BarreMessage::vert());
+}
+
+// ---- Copy with the server ----
+
+QCoro::Task<std::optional<QPair<QDate, QDate>>> SoldeCaisseChangePage::_pickPeriod(QString aide)
+{
+    const QDate aujourdhui = Horloge::maintenant().date();
+    const QDate premier(aujourdhui.year(), aujourdhui.month(), 1);
+    const auto plage = co_await change::choisirPeriode(this, aide, premier, aujourdhui);
+    co_return plage;
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_importerDonnees()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    Travail travail(this);
+    const QString aide = QStringLiteral("Importer le solde de caisse");
+    const auto plage = co_await _pickPeriod(aide);
+    if (!moi || !plage) co_return;
+    const ContexteCaisse ctx = contexte();
+    const QString debut = plage->first.toString(QStringLiteral("yyyy-MM-dd")), fin = plage->second.toString(QStringLiteral("yyyy-MM-dd"));
+    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Import en cours…"));
+    QString erreur;
+    BilanCopie bilan;
+    try {
+        bilan = co_await JournalCaisse::importer(ctx, debut, fin);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (attente) attente->close();
+    if (!moi) co_return;
+    if (!erreur.isEmpty()) {
+        if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Erreur import : Exception: ") + erreur, BarreMessage::rouge());
+        co_return;
+    }
+    if (ecranToujoursAffiche(this))
+        BarreMessage::afficher(this, QStringLiteral("Import terminé : ") + QString::number(bilan.ajouts) + QStringLiteral(" ajout(s), ") +
+                                             QString::number(bilan.majs) + QStringLiteral(" mise(s) à jour"),
+                               BarreMessage::vert());
+    co_await _load();
+}
+
+QCoro::Task<> SoldeCaisseChangePage::_exporterDonnees()
+{
+    QPointer<SoldeCaisseChangePage> moi(this);
+    Travail travail(this);
+    const QString aide = QStringLiteral("Exporter le solde de caisse");
+    const auto plage = co_await _pickPeriod(aide);
+    if (!moi || !plage) co_return;
+    const ContexteCaisse ctx = contexte();
+    const QString debut = plage->first.toString(QStringLiteral("yyyy-MM-dd")), fin = plage->second.toString(QStringLiteral("yyyy-MM-dd"));
+    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Export en cours…"));
+    QString erreur;
+    std::optional<BilanCopie> bilan;
+    try {
+        bilan = co_await JournalCaisse::exporter(ctx, debut, fin);
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (attente) attente->close();
+    if (!moi || !ecranToujoursAffiche(this)) co_return;
+    if (!erreur.isEmpty())
+        BarreMessage::afficher(this, QStringLiteral("Erreur export : Exception: ") + erreur, BarreMessage::rouge());
+    else if (!bilan)
+        BarreMessage::afficher(this, QStringLiteral("Aucune donnée à exporter sur cette période"), BarreMessage::orange());
+    else
+        BarreMessage::afficher(this, QStringLiteral("Export terminé : ") + QString::number(bilan->ajouts) + QStringLiteral(" ajout(s), ") +
+                                             QString::number(bilan->majs) + QStringLiteral(" mise(s) à jour"),
+                               BarreMessage::vert());
 }
 }

@@ -1,15 +1,22 @@
 #pragma once
+#include "change/feuille_historique_caisse.h"
 #include "change/feuille_mouvement_caisse.h"
+#include "change/feuille_rapport_caisse.h"
+#include "change/journal_caisse.h"
 #include "change/mouvements_caisse.h"
 #include "components/ecran_module.h"
 #include "services/api_http.h"
 #include "services/sqlite_db.h"
 #include <QJsonValue>
+#include <QDate>
+#include <QPair>
 #include <QPointer>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+class QAction;
 class QFrame;
+class QMenu;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -39,6 +46,25 @@ public:
     // The sheet open now, if any.
     FeuilleMouvementCaisse* feuille() const { return _feuille; }
 
+    // The history of hand-entered movements, reloaded at every change of its filters; an
+    // administrator deletes from it. Finishes when the sheet closes.
+    QCoro::Task<> _showHistorySheet();
+    QCoro::Task<QList<QVariantMap>> _loadHistory(QString debut, QString fin, QString recherche);
+    QCoro::Task<> _confirmDeleteOperation(QVariantMap ligne);
+    FeuilleHistoriqueCaisse* feuilleHistorique() const { return _historique; }
+
+    // The statement of a period: its settings sheet, then the PDF's options.
+    QCoro::Task<> _openReportConfig();
+    FeuilleRapportCaisse* feuilleRapport() const { return _rapport; }
+
+    // The copy of a period with the server (local mode only).
+    QCoro::Task<> _importerDonnees();
+    QCoro::Task<> _exporterDonnees();
+
+    QMenu* menu() const { return _menu; }
+    // True while a history load, a deletion, a report or a copy started here still runs.
+    bool travailEnCours() const { return _travaux > 0; }
+
     // Reads an answer of the ledger's script: the JSON value, or throws with a French message.
     static QJsonValue _decode(const ReponseApi& reponse);
     // The local balances per branch, cashier and currency of the merchant; one cashier's rows
@@ -55,11 +81,31 @@ private:
     void ouvrirFeuille(FeuilleMouvementCaisse* f);
     QCoro::Task<> _enregistrerFeuille(QPointer<FeuilleMouvementCaisse> f);
     QCoro::Task<> _ouvrirTransfert(FeuilleMouvementCaisse::Genre genre);
-    QCoro::Task<> _choisirSuccursale(QPointer<FeuilleMouvementCaisse> f);
+    template <typename Feuille>
+    QCoro::Task<> _choisirSuccursale(QPointer<Feuille> f);
     ChampsFormulaire champsSoldes() const;
     // The cashier whose balances are shown; empty for an administrator (all of them).
     QString caissierVu() const;
     void erreurChargement(const QString& texte);
+    QCoro::Task<> _rechargerHistorique();
+    QCoro::Task<> _choisirPlageHistorique();
+    QCoro::Task<> _enregistrerRapport(QPointer<FeuilleRapportCaisse> f);
+    QCoro::Task<> _showPdfOptions(QByteArray pdf);
+    QCoro::Task<std::optional<QPair<QDate, QDate>>> _pickPeriod(QString aide);
+    // Who and where a statement covers, and how its header names them.
+    struct ParametresRapportCaisse {
+        QString caissier, idSuc, portee, libelleCaissier;
+    };
+    ParametresRapportCaisse parametresRapport(const FeuilleRapportCaisse* f) const;
+
+    // Counts the work of a coroutine of this screen while it lives.
+    struct Travail {
+        QPointer<SoldeCaisseChangePage> ecran;
+        explicit Travail(SoldeCaisseChangePage* e) : ecran(e) { ++e->_travaux; }
+        ~Travail() { if (ecran) --ecran->_travaux; }
+        Travail(const Travail&) = delete;
+        Travail& operator=(const Travail&) = delete;
+    };
 
     bool _enLigne = false;
     bool _conditionne = false;
@@ -73,5 +119,12 @@ private:
     QLabel* _texteErreur = nullptr;
     QTimer* _minuterieErreur = nullptr;
     QPointer<FeuilleMouvementCaisse> _feuille;
+    QPointer<FeuilleHistoriqueCaisse> _historique;
+    QPointer<FeuilleRapportCaisse> _rapport;
+    QMenu* _menu = nullptr;
+    QAction* _actionImporter = nullptr;
+    QAction* _actionExporter = nullptr;
+    int _generationHistorique = 0;
+    int _travaux = 0;
 };
 }

@@ -20,7 +20,8 @@ void montrerPdf(QWidget* ecran, const QString& chemin)
 }
 }
 
-QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier, QString invite, QString textePartage, QString titre)
+QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier, QString invite, QString textePartage, QString titre,
+                                        std::function<void(QString)> surEchec)
 {
     QPointer<QWidget> moi(ecran);
     QString temporaire;
@@ -31,6 +32,7 @@ QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString 
         if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) throw std::runtime_error(f.errorString().toStdString());
     } catch (const std::exception& e) {
         journal(QStringLiteral("Rapport PDF: ") + QString::fromUtf8(e.what()));
+        if (surEchec) surEchec(QStringLiteral("Erreur : fichier du rapport non écrit (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
         co_return QString();
     }
     if (!moi || !ecranToujoursAffiche(moi)) co_return QString();
@@ -51,6 +53,7 @@ QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString 
         QFile::remove(cible);
         if (!QFile::copy(temporaire, cible)) {
             journal(QStringLiteral("Rapport PDF: copie impossible vers ") + cible);
+            if (surEchec) surEchec(QStringLiteral("Erreur sauvegarde: copie impossible vers ") + cible);
             break;
         }
         if (moi && ecranToujoursAffiche(moi)) montrerPdf(moi, cible);

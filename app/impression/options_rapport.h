@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -12,7 +13,8 @@ namespace zolt {
 // as <prefixe>_<yyMMdd_HHmmss>.pdf and show that copy. Failures go to the console only.
 // Returns the path of the saved copy, if one was saved. dossier: where the copy goes instead;
 // invite: the dialog's own prompt; textePartage: the text handed with the shared file; titre: the
-// dialog's own title.
+// dialog's own title; surEchec: told in French when the temporary file or the saved copy cannot be
+// written (otherwise the console alone says so).
 QCoro::Task<QString> proposerRapportPdf(QWidget* ecran, QByteArray pdf, QString prefixe, QString dossier = {}, QString invite = {},
-                                        QString textePartage = {}, QString titre = {});
+                                        QString textePartage = {}, QString titre = {}, std::function<void(QString)> surEchec = {});
 }

@@ -6,6 +6,8 @@
 #include "pilotage_ecrans.h"
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -70,13 +72,73 @@ TEST_F(RecuChange, RollIs80mmHighWithItsRowsMentionAndDefaults)
     }
 }
 
-TEST_F(RecuChange, SharedTextNamesAmountsRateKeyAndUser)
+TEST_F(RecuChange, SharedTextIsTheTicketLineByLineWithTheTimeOfSharing)
 {
     ImpressionTransactionChange e(operation());
-    const QString t = e.textePartage();
-    for (const char* attendu : {"Donné : 100,00 USD", "Reçu : 280\u202F000,00 FC", "Taux : 2800.0", "N° Opération : 20261218090000AB12",
-                                "Date : 18/12/2026 10:00", "Opérateur : kasa@change.cd"})
-        EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    Horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(8, 5, 59)));
+    const QString tirets(19, '-');
+    EXPECT_EQ(e.textePartage(), QString::fromUtf8("OPÉRATION DE CHANGE\n") + tirets + QString::fromUtf8("\nDonné : 100,00 USD\nReçu : 280\u202F000,00 FC\n"
+                                                                                                    "Taux : 2800.0\nN° Opération : 20261218090000AB12\n"
+                                                                                                    "Date : 19/12/2026 08:05\nOpérateur : kasa@change.cd\n") +
+                                        tirets + QString::fromUtf8("\nMerci de votre confiance\n"));
+}
+
+TEST_F(RecuChange, RecordedDateShowsInFrenchOrAsItIs)
+{
+    struct Cas {
+        QVariant valeur;
+        const char* attendu;
+    };
+    const QList<Cas> cas{{QVariant(), ""},
+                         {"2026-12-18 09:00:00", "18/12/2026 09:00:00"},
+                         {"2026-12-18T17:45:03", "18/12/2026 17:45:03"},
+                         {"2026-12-18", "18/12/2026 00:00:00"},
+                         {"hier soir", "hier soir"},
+                         {"", ""}};
+    for (const Cas& c : cas) EXPECT_EQ(ImpressionTransactionChange::_formatDate(c.valeur), QString::fromUtf8(c.attendu)) << c.valeur.toString().toStdString();
+}
+
+TEST_F(RecuChange, ScreenShowsTheOperationWithItsRecordedDateAndTheRateAsItsOwnNumber)
+{
+    f = std::make_unique<Fenetre>(1366, 800);
+    FauxDialogue impression;
+    QVariantMap op = operation();
+    op.insert("client", "");
+    op.insert("montant_recu", 1234.5);
+    auto* e = new ImpressionTransactionChange(op);
+    f->nav->push(e);
+    ASSERT_TRUE(attendreQue([&] { return impression.ouvertures().size() == 1 && !e->impressionEnCours(); }));
+    struct Cas {
+        const char* nom;
+        const char* valeur;
+    };
+    for (const Cas& c : {Cas{"recu_N° Opération", "20261218090000AB12"}, Cas{"recu_Date", "18/12/2026 09:00:00"}, Cas{"recu_Opérateur", "kasa@change.cd"},
+                         Cas{"recu_Client", ""}, Cas{"recu_Donné", "1\u202F234,50 USD"}, Cas{"recu_Reçu", "280\u202F000,00 FC"},
+                         Cas{"recu_Taux appliqué", "2800.0"}}) {
+        auto* l = e->findChild<QLabel*>(QString::fromUtf8(c.nom));
+        ASSERT_NE(l, nullptr) << c.nom;
+        EXPECT_EQ(l->text(), QString::fromUtf8(c.valeur)) << c.nom;
+    }
+    QStringList textes;
+    for (auto* l : e->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains(QString::fromUtf8("Détail de l'opération")));
+    EXPECT_TRUE(textes.contains(QString::fromUtf8("Reçu de change")));
+    struct Bouton {
+        const char* nom;
+        const char* texte;
+        const char* icone;
+        const char* couleur;
+    };
+    for (const Bouton& b : {Bouton{"boutonImprimer", "Réimprimer", "print", "#1976D2"}, Bouton{"boutonPartager", "Partager", "share", "#2E7D32"}}) {
+        auto* bouton = trouver<QPushButton>(e, b.nom);
+        ASSERT_NE(bouton, nullptr) << b.nom;
+        EXPECT_EQ(bouton->text(), QString::fromUtf8(b.texte));
+        EXPECT_EQ(iconeDe(bouton), b.icone);
+        EXPECT_TRUE(bouton->styleSheet().contains(b.couleur)) << b.nom;
+    }
+    QVariantMap entier = operation();
+    entier.insert("taux_applique", 2800);
+    EXPECT_TRUE(ImpressionTransactionChange(entier).textePartage().contains("Taux : 2800\n"));
 }
 
 TEST_F(RecuChange, OpeningPrintsOneA4AndTheDialogReprintsOnTheRoll)
