@@ -4,6 +4,7 @@
 #include "impression/ui_impression.h"
 #include "medias/apercu_camera.h"
 #include "medias/decodeur_codes.h"
+#include "medias/page_media.h"
 #include "plateforme/camera.h"
 #include "plateforme/canaux.h"
 #include "plateforme/journal.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -69,15 +69,9 @@ ScannerScreen::ScannerScreen(QWidget* parent) : QWidget(parent), _decodeur(new D
 
     _corps = new QStackedWidget(this);
     _corps->setObjectName(QStringLiteral("corpsScanner"));
-    auto* attente = new QProgressBar(_corps);
-    attente->setObjectName(QStringLiteral("preparationCamera"));
-    attente->setAccessibleName(QStringLiteral("Préparation de la caméra"));
-    attente->setRange(0, 0);
-    attente->setTextVisible(false);
-    attente->setMaximumWidth(160);
     auto* pageAttente = new QWidget(_corps);
     auto* la = new QVBoxLayout(pageAttente);
-    la->addWidget(attente, 0, Qt::AlignCenter);
+    la->addWidget(indicateurAttente(pageAttente, QStringLiteral("preparationCamera"), QStringLiteral("Préparation de la caméra")), 0, Qt::AlignCenter);
     _corps->addWidget(pageAttente);
     _apercu = new ApercuCamera(ApercuCamera::Remplissage::Couvrir, QStringLiteral("Placez le code dans le cadre"), _corps);
     _corps->addWidget(_apercu);
@@ -124,21 +118,26 @@ ScannerScreen::~ScannerScreen()
     _flux = nullptr;
 }
 
+QWidget* ScannerScreen::pageMessage(const QString& nom, const QString& icone, const QString& titre, QLabel* texte, QPushButton* action,
+                                    const QString& quitter, const QString& nomQuitter)
+{
+    auto* sortie = bouton(quitter, _corps, nomQuitter);
+    sortie->setFlat(true);
+    connect(sortie, &QPushButton::clicked, this, &ScannerScreen::quitter);
+    auto* page = pageMessageScanner(icone, titre, texte, {action, sortie}, _corps);
+    page->setObjectName(nom);
+    return page;
+}
+
 QWidget* ScannerScreen::construireErreur()
 {
     _messageErreurCamera = new QLabel;
     _messageErreurCamera->setObjectName(QStringLiteral("messageErreurCamera"));
     auto* reessayer = bouton(QStringLiteral("Réessayer"), _corps, QStringLiteral("boutonReessayer"));
     poserIcone(reessayer, QStringLiteral("refresh"));
-    auto* fermer = bouton(QStringLiteral("Fermer"), _corps, QStringLiteral("boutonFermer"));
-    fermer->setFlat(true);
     connect(reessayer, &QPushButton::clicked, this, &ScannerScreen::reessayer);
-    connect(fermer, &QPushButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this); n && n->courant() == this) n->pop();
-    });
-    auto* page = pageMessageScanner(QStringLiteral("videocam_off"), QStringLiteral("Caméra indisponible"), _messageErreurCamera, {reessayer, fermer}, _corps);
-    page->setObjectName(QStringLiteral("vueErreurCamera"));
-    return page;
+    return pageMessage(QStringLiteral("vueErreurCamera"), QStringLiteral("videocam_off"), QStringLiteral("Caméra indisponible"), _messageErreurCamera,
+                       reessayer, QStringLiteral("Fermer"), QStringLiteral("boutonFermer"));
 }
 
 QWidget* ScannerScreen::construireRefus()
@@ -147,15 +146,14 @@ QWidget* ScannerScreen::construireRefus()
     _texteRefus->setObjectName(QStringLiteral("texteRefus"));
     _autoriser = bouton(QStringLiteral("Autoriser"), _corps, QStringLiteral("boutonAutoriser"));
     poserIcone(_autoriser, QStringLiteral("photo_camera"));
-    auto* annuler = bouton(QStringLiteral("Annuler"), _corps, QStringLiteral("boutonAnnuler"));
-    annuler->setFlat(true);
     connect(_autoriser, &QPushButton::clicked, this, &ScannerScreen::preparer);
-    connect(annuler, &QPushButton::clicked, this, [this] {
-        if (auto* n = navigateurDe(this); n && n->courant() == this) n->pop();
-    });
-    auto* page = pageMessageScanner(QStringLiteral("no_photography"), QStringLiteral("Accès à la caméra requis"), _texteRefus, {_autoriser, annuler}, _corps);
-    page->setObjectName(QStringLiteral("vueRefusCamera"));
-    return page;
+    return pageMessage(QStringLiteral("vueRefusCamera"), QStringLiteral("no_photography"), QStringLiteral("Accès à la caméra requis"), _texteRefus,
+                       _autoriser, QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"));
+}
+
+void ScannerScreen::quitter()
+{
+    if (auto* n = navigateurDe(this); n && n->courant() == this) n->pop();
 }
 
 ScannerScreen::Vue ScannerScreen::vue() const
@@ -259,7 +257,7 @@ void ScannerScreen::terminer(const QString& texte)
     _resultat = texte;
     if (_flux) _flux->arreter();
     emit termine();
-    if (auto* n = navigateurDe(this); n && n->courant() == this) n->pop();
+    quitter();
 }
 
 QString ScannerScreen::decoderImage(const QImage& source)

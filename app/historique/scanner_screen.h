@@ -59,6 +59,10 @@ private:
     void afficher();
     QWidget* construireErreur();
     QWidget* construireRefus();
+    // A page of the body: its icon, title and text, its action, and a button that leaves.
+    QWidget* pageMessage(const QString& nom, const QString& icone, const QString& titre, QLabel* texte, QPushButton* action,
+                         const QString& quitter, const QString& nomQuitter);
+    void quitter();
 
     std::optional<QString> _resultat;
     bool _fini = false;

@@ -2,7 +2,6 @@
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
-#include "impression/ui_impression.h"
 #include "medias/page_media.h"
 #include "medias/fichiers_temporaires.h"
 #include "services/traitement_image.h"
@@ -259,12 +258,7 @@ void ImageCropScreen::quitter()
 
 QCoro::Task<std::optional<QString>> ImageCropScreen::ouvrir(QWidget* ecran, QString image)
 {
-    auto* nav = navigateurDe(ecran);
-    if (!nav) co_return std::nullopt;
     auto* recadrage = new ImageCropScreen(image);
-    auto resultat = recadrage->_resultat;
-    nav->push(recadrage);
-    co_await attendreDestruction(recadrage);
-    co_return *resultat;
+    return pousserEtAttendre(ecran, recadrage, recadrage->_resultat);
 }
 }

@@ -1,10 +1,12 @@
 #include "medias/page_media.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
+#include "impression/ui_impression.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,5 +49,28 @@ PageMedia construirePageMedia(QWidget* ecran, const QString& titre)
     corps->setSpacing(0);
     racine->addLayout(corps, 1);
     return {actions, corps};
+}
+
+QProgressBar* indicateurAttente(QWidget* parent, const QString& nomObjet, const QString& nomAccessible)
+{
+    auto* barre = new QProgressBar(parent);
+    barre->setObjectName(nomObjet);
+    barre->setAccessibleName(nomAccessible);
+    barre->setRange(0, 0);
+    barre->setTextVisible(false);
+    barre->setMaximumWidth(160);
+    return barre;
+}
+
+QCoro::Task<std::optional<QString>> pousserEtAttendre(QWidget* depuis, QWidget* page, std::shared_ptr<std::optional<QString>> resultat)
+{
+    auto* nav = navigateurDe(depuis);
+    if (!nav) {
+        delete page;
+        co_return std::nullopt;
+    }
+    nav->push(page);
+    co_await attendreDestruction(page);
+    co_return *resultat;
 }
 }

@@ -1,7 +1,11 @@
 #pragma once
 #include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
+class QProgressBar;
 class QVBoxLayout;
 class QWidget;
 
@@ -14,4 +18,11 @@ struct PageMedia {
     QVBoxLayout* corps;     // the page below the bar
 };
 PageMedia construirePageMedia(QWidget* ecran, const QString& titre);
+
+// A small endless progress bar, for a camera or a list that is awaited.
+QProgressBar* indicateurAttente(QWidget* parent, const QString& nomObjet, const QString& nomAccessible);
+
+// Pushes the page over the screen given and completes when the page is gone: what it left in
+// `resultat`, or nothing (also when the screen is in no navigator).
+QCoro::Task<std::optional<QString>> pousserEtAttendre(QWidget* depuis, QWidget* page, std::shared_ptr<std::optional<QString>> resultat);
 }

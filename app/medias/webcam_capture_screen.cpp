@@ -64,13 +64,7 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : QWidget(parent)
     // 0: the device list is awaited.
     auto* attente = new QWidget(_corps);
     auto* la = new QVBoxLayout(attente);
-    auto* barreAttente = new QProgressBar(attente);
-    barreAttente->setObjectName(QStringLiteral("listeWebcams"));
-    barreAttente->setAccessibleName(QStringLiteral("Recherche des webcams"));
-    barreAttente->setRange(0, 0);
-    barreAttente->setTextVisible(false);
-    barreAttente->setMaximumWidth(160);
-    la->addWidget(barreAttente, 0, Qt::AlignCenter);
+    la->addWidget(indicateurAttente(attente, QStringLiteral("listeWebcams"), QStringLiteral("Recherche des webcams")), 0, Qt::AlignCenter);
     _corps->addWidget(attente);
     // 1: the live picture and the capture bar.
     auto* direct = new QWidget(_corps);
@@ -79,12 +73,7 @@ WebcamCaptureScreen::WebcamCaptureScreen(QWidget* parent) : QWidget(parent)
     ld->setSpacing(0);
     _apercu = new ApercuCamera(ApercuCamera::Remplissage::Ajuster, {}, direct);
     auto* centre = new QVBoxLayout(_apercu);
-    _demarrage = new QProgressBar(_apercu);
-    _demarrage->setObjectName(QStringLiteral("demarrageWebcam"));
-    _demarrage->setAccessibleName(QStringLiteral("Démarrage de la caméra"));
-    _demarrage->setRange(0, 0);
-    _demarrage->setTextVisible(false);
-    _demarrage->setMaximumWidth(160);
+    _demarrage = indicateurAttente(_apercu, QStringLiteral("demarrageWebcam"), QStringLiteral("Démarrage de la caméra"));
     centre->addWidget(_demarrage, 0, Qt::AlignCenter);
     ld->addWidget(_apercu, 1);
     auto* bande = new QFrame(direct);
@@ -272,12 +261,7 @@ void WebcamCaptureScreen::quitter()
 
 QCoro::Task<std::optional<QString>> WebcamCaptureScreen::ouvrir(QWidget* depuis)
 {
-    auto* nav = navigateurDe(depuis);
-    if (!nav) co_return std::nullopt;
     auto* page = new WebcamCaptureScreen;
-    auto resultat = page->_resultat;
-    nav->push(page);
-    co_await attendreDestruction(page);
-    co_return *resultat;
+    return pousserEtAttendre(depuis, page, page->_resultat);
 }
 }

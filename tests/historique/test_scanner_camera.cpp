@@ -8,6 +8,7 @@
 #include "medias/apercu_camera.h"
 #include "medias/decodeur_codes.h"
 #include "navigateur_de_test.h"
+#include "../medias/ouverture_page.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/camera.h"
 #include <QDir>
@@ -34,29 +35,21 @@ protected:
     {
         nav.reset();
         // The opener resumes once its page is gone: before this fixture goes.
-        EXPECT_TRUE(attendreQue([&] { return fini; }));
+        EXPECT_TRUE(attendreQue([&] { return ouverture.fini; }));
         ZoltTest::TearDown();
     }
     // Opens the scanner as a caller does and keeps what it hands back.
     ScannerScreen* ouvrir()
     {
-        fini = false;
-        resultat.reset();
-        executerEnBoucle(lancer(nav->courant()), [this](std::exception_ptr) { fini = true; });
+        ouverture.lancer(ScannerScreen::scanner(nav->courant()));
         EXPECT_TRUE(attendreQue([&] { return qobject_cast<ScannerScreen*>(nav->courant()) != nullptr; }));
         return qobject_cast<ScannerScreen*>(nav->courant());
-    }
-    QCoro::Task<> lancer(QWidget* depuis)
-    {
-        const std::optional<QString> r = co_await ScannerScreen::scanner(depuis);
-        resultat = r;
     }
     static bool estAffiche(QWidget* w) { return w && w->isVisibleTo(w->window()); }
 
     std::unique_ptr<Navigateur> nav;
     CameraFactice camera;
-    bool fini = true;
-    std::optional<QString> resultat;
+    OuverturePage ouverture;
 };
 
 TEST_F(ScannerCamera, UnCodeLuParLaCameraEstRenduTelQuelUneSeuleFois)
@@ -68,9 +61,9 @@ TEST_F(ScannerCamera, UnCodeLuParLaCameraEstRenduTelQuelUneSeuleFois)
     EXPECT_TRUE(estAffiche(trouver(s, "apercuCamera")));
     EXPECT_EQ(trouver<QLabel>(s, "indiceCadre")->text(), "Placez le code dans le cadre");
     // The code far outside the guide square, with its spaces: read and handed back unchanged.
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 8000));
-    ASSERT_TRUE(resultat.has_value());
-    EXPECT_EQ(*resultat, "  F2026 -- Client  ");
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }, 8000));
+    ASSERT_TRUE(ouverture.resultat.has_value());
+    EXPECT_EQ(*ouverture.resultat, "  F2026 -- Client  ");
     EXPECT_EQ(camera.ouvertures.size(), 1);
     EXPECT_EQ(camera.ouvertures.first().value(QStringLiteral("mode")).toString(), "codes");
     EXPECT_TRUE(camera.appels.contains("fermer"));
@@ -90,13 +83,13 @@ TEST_F(ScannerCamera, LePremierCodeNonVideEstRenduEtLesDetectionsSuivantesIgnore
     s->surDetection({});
     patienter(50);
     EXPECT_TRUE(garde);
-    EXPECT_FALSE(fini);
+    EXPECT_FALSE(ouverture.fini);
     // The first code with a text, in the reader's order; what comes after is ignored.
     s->surDetection({QString(), "deuxieme", "troisieme"});
     s->surDetection({"autre"});
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     EXPECT_EQ(termines, 1);
-    EXPECT_EQ(resultat, std::optional<QString>("deuxieme"));
+    EXPECT_EQ(ouverture.resultat, std::optional<QString>("deuxieme"));
 }
 
 TEST_F(ScannerCamera, DeuxCodesDansUneImageRendentLePremierDuLecteur)
@@ -107,8 +100,8 @@ TEST_F(ScannerCamera, DeuxCodesDansUneImageRendentLePremierDuLecteur)
     camera.images = {deux};
     camera.installer();
     ouvrir();
-    ASSERT_TRUE(attendreQue([&] { return fini; }, 8000));
-    EXPECT_EQ(resultat, std::optional<QString>(lus.first()));
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }, 8000));
+    EXPECT_EQ(ouverture.resultat, std::optional<QString>(lus.first()));
 }
 
 TEST_F(ScannerCamera, QuitterParAnnulerFermerOuRetourNeRendRien)
@@ -127,8 +120,8 @@ TEST_F(ScannerCamera, QuitterParAnnulerFermerOuRetourNeRendRien)
             ASSERT_TRUE(attendreQue([&] { return estAffiche(trouver(s, bouton)); })) << bouton;
             cliquer(s, bouton);
         }
-        ASSERT_TRUE(attendreQue([&] { return fini; })) << bouton;
-        EXPECT_FALSE(resultat.has_value()) << bouton;
+        ASSERT_TRUE(attendreQue([&] { return ouverture.fini; })) << bouton;
+        EXPECT_FALSE(ouverture.resultat.has_value()) << bouton;
     }
 }
 
@@ -160,7 +153,7 @@ TEST_F(ScannerCamera, LesRefusDeLaPermissionMontrentLaVueDeRefus)
         // No settings page to open on this system.
         EXPECT_EQ(trouver(s, "boutonOuvrirReglages"), nullptr);
         nav->pop();
-        ASSERT_TRUE(attendreQue([&] { return fini; }));
+        ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     }
     // Granted on request after a refusal: "Autoriser" asks again and the camera starts.
     camera = CameraFactice();
@@ -190,8 +183,8 @@ TEST_F(ScannerCamera, SansServiceDePermissionLaConsoleLeDitEtAutoriserRedemande)
     // The wedge field still works meanwhile.
     saisir(s, "saisieScanner", "FAC-1");
     QTest::keyClick(trouver<QLineEdit>(s, "saisieScanner"), Qt::Key_Return);
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    EXPECT_EQ(resultat, std::optional<QString>("FAC-1"));
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    EXPECT_EQ(ouverture.resultat, std::optional<QString>("FAC-1"));
 }
 
 TEST_F(ScannerCamera, UneCameraQuiNeDemarrePasMontreSaVueDErreurEtReessaye)
@@ -227,7 +220,7 @@ TEST_F(ScannerCamera, UneCameraQuiNeDemarrePasMontreSaVueDErreurEtReessaye)
             EXPECT_EQ(camera.ouvertures.size(), 1);   // opened only once a camera was there
         }
         nav->pop();
-        ASSERT_TRUE(attendreQue([&] { return fini; }));
+        ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     }
 }
 
@@ -268,7 +261,7 @@ TEST_F(ScannerCamera, LArrierePlanArreteLaCameraEtLeRetourLaRelance)
         ASSERT_TRUE(attendreQue([&] { return s->flux()->actif(); }));
     }
     nav->pop();
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     // Neither while the refusal view is shown.
     camera = CameraFactice();
     camera.permission = "refuse";

@@ -2,6 +2,7 @@
 // the zoom's limits and the one-shot save.
 #include "fixture.h"
 #include "medias/image_crop_screen.h"
+#include "ouverture_page.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/dossiers.h"
 #include <QDir>
@@ -17,7 +18,7 @@ protected:
     void TearDown() override
     {
         // The opener resumes once its page is gone: before this fixture goes.
-        EXPECT_TRUE(attendreQue([&] { return fini; }));
+        EXPECT_TRUE(attendreQue([&] { return ouverture.fini; }));
         ZoltTest::TearDown();
     }
     QString image(const QString& nom, QSize taille, QColor couleur = QColor(200, 40, 40))
@@ -30,21 +31,13 @@ protected:
     }
     ImageCropScreen* ouvrir(Fenetre& f, const QString& chemin)
     {
-        fini = false;
-        resultat.reset();
         if (!f.courant()) f.nav->push(new QWidget);   // the profile page, as the caller
-        executerEnBoucle(lancer(f.courant(), chemin), [this](std::exception_ptr) { fini = true; });
+        ouverture.lancer(ImageCropScreen::ouvrir(f.courant(), chemin));
         EXPECT_TRUE(attendreQue([&] { return f.route() == "ImageCropScreen"; }));
         return qobject_cast<ImageCropScreen*>(f.courant());
     }
-    QCoro::Task<> lancer(QWidget* depuis, QString chemin)
-    {
-        const std::optional<QString> r = co_await ImageCropScreen::ouvrir(depuis, chemin);
-        resultat = r;
-    }
     QStringList ecrits() const { return QDir(Dossiers::temporaire()).entryList({"crop_*.png"}, QDir::Files); }
-    bool fini = true;
-    std::optional<QString> resultat;
+    OuverturePage ouverture;
 };
 
 TEST_F(Recadrage, LaTailleDuPngSuitLaFormeDeLaFenetre)
@@ -59,10 +52,10 @@ TEST_F(Recadrage, LaTailleDuPngSuitLaFormeDeLaFenetre)
         ASSERT_TRUE(attendreQue([&] { return e->coteMemorise() > 0; }));
         f.fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(QStringLiteral("recadrage_%1.png").arg(c.fenetre.width())));
         cliquer(e, "validerRecadrage");
-        ASSERT_TRUE(attendreQue([&] { return fini; }));
-        ASSERT_TRUE(resultat.has_value());
-        EXPECT_TRUE(QFileInfo(*resultat).fileName().startsWith("crop_"));
-        QImageReader lecteur(*resultat);
+        ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+        ASSERT_TRUE(ouverture.resultat.has_value());
+        EXPECT_TRUE(QFileInfo(*ouverture.resultat).fileName().startsWith("crop_"));
+        QImageReader lecteur(*ouverture.resultat);
         EXPECT_EQ(lecteur.format(), "png");
         const QSize taille = lecteur.size();
         EXPECT_EQ(taille.width(), 800) << c.fenetre.width();
@@ -77,9 +70,9 @@ TEST_F(Recadrage, UneImagePaysageNonZoomeeLaisseDesBandesTransparentes)
     ImageCropScreen* e = ouvrir(f, image("paysage.png", {1600, 800}));
     ASSERT_TRUE(attendreQue([&] { return e->coteMemorise() > 0; }));
     cliquer(e, "validerRecadrageHaut");
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    ASSERT_TRUE(resultat.has_value());
-    const QImage r(*resultat);
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    ASSERT_TRUE(ouverture.resultat.has_value());
+    const QImage r(*ouverture.resultat);
     ASSERT_EQ(r.size(), QSize(800, 800));
     // The whole picture is inside the frame: 800 x 400 in the middle, clear above and below.
     EXPECT_EQ(qAlpha(r.pixel(400, 10)), 0);
@@ -111,8 +104,8 @@ TEST_F(Recadrage, LeZoomEstBorneEtCeQuiEstZoomeEstCeQuiEstEcrit)
     v->deplacer({500, 0});
     EXPECT_EQ(v->decalage(), QPointF(0, 0));
     cliquer(e, "validerRecadrage");
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    const QImage r(*resultat);
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    const QImage r(*ouverture.resultat);
     ASSERT_EQ(r.size(), QSize(800, 800));
     // Only the blue half's top quarter is in the frame.
     EXPECT_EQ(r.pixel(10, 10), qRgb(0, 0, 255));
@@ -132,12 +125,12 @@ TEST_F(Recadrage, ValiderNAgitQuUneFoisEtAnnulerNeRendRien)
     EXPECT_FALSE(trouver<QPushButton>(e, "validerRecadrage")->isEnabled());
     EXPECT_FALSE(trouver<QPushButton>(e, "annulerRecadrage")->isEnabled());
     e->valider(e->coteMemorise());
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     EXPECT_EQ(ecrits().size(), 1);
     ouvrir(f, image("b.png", {500, 500}));
     cliquer(f.courant(), "annulerRecadrage");
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    EXPECT_FALSE(resultat.has_value());
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    EXPECT_FALSE(ouverture.resultat.has_value());
     EXPECT_EQ(ecrits().size(), 1);
 }
 }

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "medias/webcam_capture_screen.h"
 #include "navigateur_de_test.h"
+#include "ouverture_page.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/dossiers.h"
 #include <QComboBox>
@@ -36,21 +37,14 @@ protected:
     {
         fenetre.reset();
         // The opener resumes once its page is gone: before this fixture goes.
-        EXPECT_TRUE(attendreQue([&] { return fini; }));
+        EXPECT_TRUE(attendreQue([&] { return ouverture.fini; }));
         ZoltTest::TearDown();
     }
     WebcamCaptureScreen* ouvrir()
     {
-        fini = false;
-        resultat.reset();
-        executerEnBoucle(lancer(fenetre->courant()), [this](std::exception_ptr) { fini = true; });
+        ouverture.lancer(WebcamCaptureScreen::ouvrir(fenetre->courant()));
         EXPECT_TRUE(attendreQue([&] { return fenetre->route() == "WebcamCaptureScreen"; }));
         return qobject_cast<WebcamCaptureScreen*>(fenetre->courant());
-    }
-    QCoro::Task<> lancer(QWidget* depuis)
-    {
-        const std::optional<QString> r = co_await WebcamCaptureScreen::ouvrir(depuis);
-        resultat = r;
     }
     static bool estAffiche(QWidget* w) { return w && w->isVisibleTo(w->window()); }
     QTimer* delai(WebcamCaptureScreen* w) { return w->findChild<QTimer*>("delaiWebcam"); }
@@ -65,8 +59,7 @@ protected:
     std::unique_ptr<Fenetre> fenetre;
     CameraFactice camera;
     QImage photo;
-    bool fini = true;
-    std::optional<QString> resultat;
+    OuverturePage ouverture;
 };
 
 TEST_F(Webcam, LaPageEstDeclareeEtConstruite)
@@ -92,14 +85,14 @@ TEST_F(Webcam, UnePhotoEstEcriteEnVraiJpegEtRendue)
     EXPECT_FALSE(estAffiche(trouver(w, "demarrageWebcam")));
     fenetre->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("webcam.png"));
     cliquer(w, "boutonCapturer");
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    ASSERT_TRUE(resultat.has_value());
-    const QFileInfo f(*resultat);
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    ASSERT_TRUE(ouverture.resultat.has_value());
+    const QFileInfo f(*ouverture.resultat);
     EXPECT_TRUE(f.isAbsolute());
     EXPECT_TRUE(f.fileName().startsWith("webcam_")) << f.fileName().toStdString();
     EXPECT_TRUE(f.fileName().endsWith(".jpg"));
     // Really a JPEG, whatever the camera gave, at the camera's full size.
-    QImageReader lecteur(*resultat);
+    QImageReader lecteur(*ouverture.resultat);
     lecteur.setDecideFormatFromContent(true);
     EXPECT_EQ(lecteur.format(), "jpeg");
     const QImage lue = lecteur.read();
@@ -168,8 +161,8 @@ TEST_F(Webcam, SansCameraOuListeEnEchecLaVueDErreurEtReessayer)
         cliquer(w, "boutonReessayer");
         ASSERT_TRUE(attendreQue([&] { return w->pret(); }));
         cliquer(w, "boutonCapturer");   // still works after an error
-        ASSERT_TRUE(attendreQue([&] { return fini; }));
-        EXPECT_TRUE(resultat.has_value());
+        ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+        EXPECT_TRUE(ouverture.resultat.has_value());
     }
 }
 
@@ -205,8 +198,8 @@ TEST_F(Webcam, UneCameraMuetteDouzeSecondesEstPriseOccupeeOuInterdite)
     EXPECT_EQ(w->selection(), 0);
     EXPECT_EQ(camera.ouvertures.last().value(QStringLiteral("appareil")).toString(), "a");
     cliquer(w, "retour");
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    EXPECT_FALSE(resultat.has_value());
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    EXPECT_FALSE(ouverture.resultat.has_value());
     EXPECT_TRUE(photosEcrites().isEmpty());
 }
 
@@ -227,7 +220,7 @@ TEST_F(Webcam, UneCaptureEchoueeLeDitEnRougeEtLaPageResteUtilisable)
     camera.captureEchoue.clear();
     cliquer(w, "boutonCapturer");
     w->capturer();
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     EXPECT_EQ(photosEcrites().size(), 1);
 }
 
@@ -238,8 +231,8 @@ TEST_F(Webcam, AnnulerNeRendRien)
     WebcamCaptureScreen* w = ouvrir();
     ASSERT_TRUE(attendreQue([&] { return estAffiche(trouver(w, "boutonAnnuler")); }));
     cliquer(w, "boutonAnnuler");
-    ASSERT_TRUE(attendreQue([&] { return fini; }));
-    EXPECT_FALSE(resultat.has_value());
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    EXPECT_FALSE(ouverture.resultat.has_value());
 }
 
 TEST(WebcamLibelle, LeLibelleNumeroteEtNommeLAppareil)
