@@ -37,11 +37,13 @@ QStringList DecodeurCodes::lire(const QImage& image)
     };
     ZXing::DecodeHints options;
     options.setTryHarder(true);
-    options.setTryRotate(true);
-    // Every matrix code of the picture; bar codes one at a time (ZXing 1.4 cannot gather several
-    // bar codes of one picture: its merging of their scan lines fails an assertion).
+    // Every matrix code of the picture (they are found at any angle); bar codes one at a time
+    // (ZXing 1.4 cannot gather several bar codes of one picture: its merging of their scan lines
+    // fails an assertion), held level or upright.
+    options.setTryRotate(false);
     options.setFormats(ZXing::BarcodeFormat::MatrixCodes);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(vue, options)) garder(r);
+    options.setTryRotate(true);
     options.setFormats(ZXing::BarcodeFormat::LinearCodes);
     garder(ZXing::ReadBarcode(vue, options));
     // In reading order: top to bottom, then left to right.
