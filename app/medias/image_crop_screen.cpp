@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -47,8 +46,7 @@ QString ecrirePngRecadrage(const QImage& image, const QString& chemin)
 {
     const QByteArray octets = TraitementImage::png(image);
     if (octets.isEmpty()) return QStringLiteral("encodage PNG impossible");
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit()) return f.errorString();
+    if (!ecrireFichierTemporaire(chemin, octets)) return QStringLiteral("écriture impossible dans le dossier temporaire");
     return {};
 }
 }

@@ -4,7 +4,6 @@
 #include "services/traitement_image.h"
 #include <QCborMap>
 #include <QFile>
-#include <QSaveFile>
 
 namespace zolt {
 
@@ -25,9 +24,7 @@ QString PhotoService::compressFile(const QString& fichier, int maxSize, int qual
     const QByteArray jpeg = TraitementImage::jpeg(image, quality);
     if (jpeg.isEmpty()) return fichier;
     const QString sortie = cheminTemporaireHorodate(QStringLiteral("apr_"), QStringLiteral("jpg"));
-    QSaveFile ecrit(sortie);
-    if (!ecrit.open(QIODevice::WriteOnly) || ecrit.write(jpeg) != jpeg.size() || !ecrit.commit()) return fichier;
-    return sortie;
+    return ecrireFichierTemporaire(sortie, jpeg) ? sortie : fichier;
 }
 
 std::optional<QString> PhotoService::pickAndCompress()

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,10 +27,7 @@ QString ecrireJpegWebcam(const QImage& image, const QString& chemin)
 {
     const QByteArray octets = TraitementImage::jpeg(image, 92);
     if (octets.isEmpty()) return QStringLiteral("encodage JPEG impossible");
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly)) return f.errorString();
-    if (f.write(octets) != octets.size()) return f.errorString();
-    if (!f.commit()) return f.errorString();
+    if (!ecrireFichierTemporaire(chemin, octets)) return QStringLiteral("écriture impossible dans le dossier temporaire");
     return {};
 }
 

@@ -97,6 +97,13 @@ TEST_F(Photo, LeContenuDecideDuFormatEtLaTransparenceDevientOpaque)
     texte.close();
     EXPECT_EQ(PhotoService::compressFile(texte.fileName()), texte.fileName());
     EXPECT_EQ(PhotoService::compressFile(dossier() + "/absente.png"), dossier() + "/absente.png");
+    // No temporary folder to write in: the given file, and nothing written elsewhere.
+    const QByteArray temporaire = qgetenv("TMPDIR");
+    qputenv("TMPDIR", (texte.fileName() + "/tmp").toUtf8());
+    const QString grande = ecrire("grande.png", uni(1200, 900), "png");
+    EXPECT_EQ(PhotoService::compressFile(grande), grande);
+    qputenv("TMPDIR", temporaire);
+    EXPECT_TRUE(QDir().entryList({"apr_*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(Photo, LOrientationExifEstAppliqueeApresLeChoixDuCote)

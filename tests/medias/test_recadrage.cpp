@@ -6,6 +6,7 @@
 #include "pilotage_ecrans.h"
 #include "plateforme/dossiers.h"
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPushButton>
@@ -132,6 +133,37 @@ TEST_F(Recadrage, ValiderNAgitQuUneFoisEtAnnulerNeRendRien)
     ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     EXPECT_FALSE(ouverture.resultat.has_value());
     EXPECT_EQ(ecrits().size(), 1);
+}
+}
+}
+
+namespace zolt::test {
+namespace {
+
+TEST_F(Recadrage, UnEnregistrementImpossibleLeDitEtLaPageResteUtilisable)
+{
+    Fenetre f(600, 1000);
+    ImageCropScreen* e = ouvrir(f, image("a.png", {500, 500}));
+    ASSERT_TRUE(attendreQue([&] { return e->coteMemorise() > 0; }));
+    // The temporary folder lies under a plain file: nothing can be written there.
+    const QByteArray temporaire = qgetenv("TMPDIR");
+    QFile bloque(dossier() + "/fichier");
+    ASSERT_TRUE(bloque.open(QIODevice::WriteOnly));
+    bloque.close();
+    qputenv("TMPDIR", (dossier() + "/fichier/tmp").toUtf8());
+    cliquer(e, "validerRecadrage");
+    ASSERT_TRUE(attendreQue([&] { return !e->enregistrement(); }));
+    qputenv("TMPDIR", temporaire);
+    const QStringList messages = f.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), "Erreur lors du recadrage : écriture impossible dans le dossier temporaire");
+    EXPECT_EQ(f.courant(), e);
+    EXPECT_TRUE(trouver<QPushButton>(e, "validerRecadrage")->isEnabled());
+    // Tried again once the folder can be written.
+    cliquer(e, "validerRecadrage");
+    ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
+    ASSERT_TRUE(ouverture.resultat.has_value());
+    EXPECT_EQ(QImageReader(*ouverture.resultat).size(), QSize(800, 800));
 }
 }
 }

@@ -10,6 +10,7 @@
 #include "plateforme/dossiers.h"
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -240,6 +241,31 @@ TEST(WebcamLibelle, LeLibelleNumeroteEtNommeLAppareil)
     EXPECT_EQ(WebcamCaptureScreen::libelleAppareil(0, {"x", "FaceTime HD"}), "Webcam 1 (FaceTime HD)");
     EXPECT_EQ(WebcamCaptureScreen::libelleAppareil(2, {"x", "  "}), "Webcam 3");
     EXPECT_EQ(WebcamCaptureScreen::libelleAppareil(1, {"x", " USB "}), "Webcam 2 (USB)");
+}
+}
+}
+
+namespace zolt::test {
+namespace {
+
+TEST_F(Webcam, UnePhotoQuiNePeutEtreEcriteLeDitEtRienNEstRendu)
+{
+    camera.images = {photo};
+    camera.installer();
+    WebcamCaptureScreen* w = ouvrir();
+    ASSERT_TRUE(attendreQue([&] { return w->pret(); }));
+    const QByteArray temporaire = qgetenv("TMPDIR");
+    QFile bloque(dossier() + "/fichier");
+    ASSERT_TRUE(bloque.open(QIODevice::WriteOnly));
+    bloque.close();
+    qputenv("TMPDIR", (dossier() + "/fichier/tmp").toUtf8());
+    cliquer(w, "boutonCapturer");
+    ASSERT_TRUE(attendreQue([&] { return !fenetre->messages().isEmpty(); }));
+    qputenv("TMPDIR", temporaire);
+    EXPECT_EQ(fenetre->messages().first(), "Capture échouée : écriture impossible dans le dossier temporaire");
+    EXPECT_FALSE(w->enCapture());
+    EXPECT_FALSE(ouverture.fini);
+    EXPECT_EQ(fenetre->courant(), w);
 }
 }
 }
