@@ -12,6 +12,7 @@
 #include <QCborMap>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,25 +29,32 @@ namespace {
 QWidget* pageMessageScanner(const QString& icone, const QString& titre, QLabel* texte, const QList<QWidget*>& boutons, QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    auto* l = new QVBoxLayout(page);
-    l->setContentsMargins(32, 24, 32, 24);
+    auto* centre = new QHBoxLayout(page);
+    // A column of at most 560 across, so that a long text wraps inside it at its full height.
+    auto* colonne = new QWidget(page);
+    colonne->setMaximumWidth(560);
+    centre->addStretch(1);
+    centre->addWidget(colonne, 4);
+    centre->addStretch(1);
+    auto* l = new QVBoxLayout(colonne);
+    l->setContentsMargins(16, 24, 16, 24);
     l->addStretch(1);
-    l->addWidget(etiquetteIcone(icone, 64, QColor(0x75, 0x75, 0x75), page), 0, Qt::AlignHCenter);
-    auto* t = new QLabel(titre, page);
+    l->addWidget(etiquetteIcone(icone, 64, QColor(0x75, 0x75, 0x75), colonne), 0, Qt::AlignHCenter);
+    auto* t = new QLabel(titre, colonne);
     t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
     t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
     l->addWidget(t);
-    texte->setParent(page);
+    texte->setParent(colonne);
     texte->setWordWrap(true);
     texte->setAlignment(Qt::AlignCenter);
-    texte->setMaximumWidth(520);
-    l->addWidget(texte, 0, Qt::AlignHCenter);
+    l->addWidget(texte);
     for (QWidget* b : boutons) l->addWidget(b, 0, Qt::AlignHCenter);
     l->addStretch(1);
     return page;
 }
 
-const QString& messageCameraParDefaut()
+const QString& messageCameraScanner()
 {
     static const QString t = QStringLiteral("Impossible de démarrer la caméra. Fermez les autres applications qui l'utilisent puis réessayez.");
     return t;
@@ -217,7 +225,7 @@ void ScannerScreen::preparer()
 
 void ScannerScreen::erreurCamera(const QString& message)
 {
-    _erreurCamera = message.trimmed().isEmpty() ? messageCameraParDefaut() : message;
+    _erreurCamera = message.trimmed().isEmpty() ? messageCameraScanner() : message;
     afficher();
 }
 

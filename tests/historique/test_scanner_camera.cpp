@@ -152,6 +152,7 @@ TEST_F(ScannerCamera, LesRefusDeLaPermissionMontrentLaVueDeRefus)
         }
         // No settings page to open on this system.
         EXPECT_EQ(trouver(s, "boutonOuvrirReglages"), nullptr);
+        s->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(QStringLiteral("scanner_refus_%1.png").arg(c.statut)));
         nav->pop();
         ASSERT_TRUE(attendreQue([&] { return ouverture.fini; }));
     }
@@ -204,6 +205,7 @@ TEST_F(ScannerCamera, UneCameraQuiNeDemarrePasMontreSaVueDErreurEtReessaye)
         ScannerScreen* s = ouvrir();
         ASSERT_TRUE(attendreQue([&] { return s->vue() == ScannerScreen::Vue::ErreurCamera; })) << c.attendu.toStdString();
         EXPECT_EQ(trouver<QLabel>(s, "messageErreurCamera")->text(), c.attendu);
+        if (c.permission == "aucune_camera") s->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("scanner_erreur.png"));
         EXPECT_TRUE(estAffiche(trouver(s, "boutonReessayer")));
         EXPECT_TRUE(estAffiche(trouver(s, "boutonFermer")));
         // Mended: "Réessayer" stops and starts the camera (or asks again without one).

@@ -187,6 +187,7 @@ TEST_F(Webcam, UneCameraMuetteDouzeSecondesEstPriseOccupeeOuInterdite)
     EXPECT_TRUE(message.contains("autre application"));
     EXPECT_TRUE(message.contains("« video »"));
     EXPECT_FALSE(message.contains("Réglages"));
+    fenetre->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("webcam_delai.png"));
     // The camera would have started later: the message stays.
     camera.demarre = true;
     patienter(150);
