@@ -155,3 +155,27 @@ TEST_F(Camera, LaCameraDeLHoteJoueLesImagesDUnDossier)
 }
 }
 }
+
+namespace zolt::test {
+namespace {
+
+TEST_F(Camera, LaCameraDeLHoteSansDossierDImagesInterrogeLesEntreesVideo)
+{
+    qunsetenv("ZOLT_CAMERA_IMAGES");
+    hote::enregistrerPlugins(Canaux::instance());
+    QString raison;
+    const auto appareils = camera::appareils(&raison);
+    ASSERT_TRUE(appareils) << raison.toStdString();
+    // Granted exactly when a video input exists; without one, opening says there is no camera.
+    const QString permission = camera::permission(true).valeur.toString();
+    EXPECT_EQ(permission, appareils->isEmpty() ? "aucune_camera" : "accorde");
+    if (appareils->isEmpty()) {
+        FluxCamera flux({}, FluxCamera::Mode::Codes);
+        QSignalSpy erreurs(&flux, &FluxCamera::erreur);
+        EXPECT_FALSE(flux.ouvrir());
+        ASSERT_EQ(erreurs.size(), 1);
+        EXPECT_EQ(erreurs.first().first().toString(), "Aucune caméra détectée sur cet ordinateur.");
+    }
+}
+}
+}
