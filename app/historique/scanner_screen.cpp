@@ -159,10 +159,7 @@ QWidget* ScannerScreen::construireRefus()
                        _autoriser, QStringLiteral("Annuler"), QStringLiteral("boutonAnnuler"));
 }
 
-void ScannerScreen::quitter()
-{
-    if (auto* n = navigateurDe(this); n && n->courant() == this) n->pop();
-}
+void ScannerScreen::quitter() { quitterPage(this); }
 
 ScannerScreen::Vue ScannerScreen::vue() const
 {

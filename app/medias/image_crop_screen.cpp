@@ -1,10 +1,8 @@
 #include "medias/image_crop_screen.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
-#include "components/navigateur.h"
 #include "medias/page_media.h"
 #include "medias/fichiers_temporaires.h"
-#include "services/traitement_image.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -15,7 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 #include <qcoro/qcorofuture.h>
@@ -41,14 +38,6 @@ protected:
     }
 };
 
-// Writes the crop as a PNG; the error's text, empty when written.
-QString ecrirePngRecadrage(const QImage& image, const QString& chemin)
-{
-    const QByteArray octets = TraitementImage::png(image);
-    if (octets.isEmpty()) return QStringLiteral("encodage PNG impossible");
-    if (!ecrireFichierTemporaire(chemin, octets)) return QStringLiteral("écriture impossible dans le dossier temporaire");
-    return {};
-}
 }
 
 VueRecadrage::VueRecadrage(QImage image, QWidget* parent) : QWidget(parent), _image(std::move(image))
@@ -235,7 +224,7 @@ QCoro::Task<> ImageCropScreen::valider(double cote)
     const QString chemin = cheminTemporaireHorodate(QStringLiteral("crop_"), QStringLiteral("png"));
     QString erreur = capture.isNull() ? QStringLiteral("image vide") : QString();
     if (erreur.isEmpty()) {
-        QFuture<QString> ecriture = QtConcurrent::run(ecrirePngRecadrage, capture, chemin);
+        QFuture<QString> ecriture = ecrireImageEnFond(capture, chemin, FormatImage::Png);
         erreur = co_await ecriture;
         if (!moi) co_return;
     }
@@ -249,10 +238,7 @@ QCoro::Task<> ImageCropScreen::valider(double cote)
     quitter();
 }
 
-void ImageCropScreen::quitter()
-{
-    if (auto* nav = navigateurDe(this); nav && nav->courant() == this) nav->pop();
-}
+void ImageCropScreen::quitter() { quitterPage(this); }
 
 QCoro::Task<std::optional<QString>> ImageCropScreen::ouvrir(QWidget* ecran, QString image)
 {

@@ -51,6 +51,11 @@ PageMedia construirePageMedia(QWidget* ecran, const QString& titre)
     return {actions, corps};
 }
 
+void quitterPage(QWidget* page)
+{
+    if (auto* nav = navigateurDe(page); nav && nav->courant() == page) nav->pop();
+}
+
 QProgressBar* indicateurAttente(QWidget* parent, const QString& nomObjet, const QString& nomAccessible)
 {
     auto* barre = new QProgressBar(parent);

@@ -19,6 +19,9 @@ struct PageMedia {
 };
 PageMedia construirePageMedia(QWidget* ecran, const QString& titre);
 
+// Leaves the page when it is the one shown (a second call does nothing).
+void quitterPage(QWidget* page);
+
 // A small endless progress bar, for a camera or a list that is awaited.
 QProgressBar* indicateurAttente(QWidget* parent, const QString& nomObjet, const QString& nomAccessible);
 

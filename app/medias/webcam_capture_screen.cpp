@@ -1,12 +1,10 @@
 #include "medias/webcam_capture_screen.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
-#include "components/navigateur.h"
 #include "impression/ui_impression.h"
 #include "medias/apercu_camera.h"
 #include "medias/page_media.h"
 #include "medias/fichiers_temporaires.h"
-#include "services/traitement_image.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,22 +13,11 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 namespace zolt {
 
 namespace {
-// Writes the picture as a real JPEG, flushed to the disk before it is named; the error's text,
-// empty when written.
-QString ecrireJpegWebcam(const QImage& image, const QString& chemin)
-{
-    const QByteArray octets = TraitementImage::jpeg(image, 92);
-    if (octets.isEmpty()) return QStringLiteral("encodage JPEG impossible");
-    if (!ecrireFichierTemporaire(chemin, octets)) return QStringLiteral("écriture impossible dans le dossier temporaire");
-    return {};
-}
-
 const QString& texteDelaiWebcam()
 {
     // Linux asks nobody for the camera: a camera that does not start is held by another
@@ -234,9 +221,8 @@ QCoro::Task<> WebcamCaptureScreen::capturer()
     QString chemin;
     if (image) {
         chemin = cheminTemporaireHorodate(QStringLiteral("webcam_"), QStringLiteral("jpg"));
-        // Encoding a large photo takes a while: away from the interface thread, on copies.
-        const QImage copie = *image;
-        QFuture<QString> ecriture = QtConcurrent::run(ecrireJpegWebcam, copie, chemin);
+        // A real JPEG, whatever the camera gave; encoding a large photo takes a while.
+        QFuture<QString> ecriture = ecrireImageEnFond(*image, chemin, FormatImage::Jpeg);
         raison = co_await ecriture;
         if (!moi) co_return;
     }
@@ -250,10 +236,7 @@ QCoro::Task<> WebcamCaptureScreen::capturer()
     quitter();
 }
 
-void WebcamCaptureScreen::quitter()
-{
-    if (auto* nav = navigateurDe(this); nav && nav->courant() == this) nav->pop();
-}
+void WebcamCaptureScreen::quitter() { quitterPage(this); }
 
 QCoro::Task<std::optional<QString>> WebcamCaptureScreen::ouvrir(QWidget* depuis)
 {
