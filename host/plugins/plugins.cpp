@@ -1,4 +1,5 @@
 #include "plugins/plugins.h"
+#include "plugins/module_camera.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QPluginLoader>
 #include <QSysInfo>
 #include <QUrl>
 #include <functional>
@@ -170,13 +172,41 @@ ReponseCanal reseau(const QString& m, const QCborValue&)
 }
 }
 
+namespace {
+// Loads the camera module the first time the camera is asked for, from beside the program or,
+// in a build tree, from where the build puts it.
+ModuleCamera* moduleCamera()
+{
+    static ModuleCamera* module = [] () -> ModuleCamera* {
+        QStringList dossiers{QCoreApplication::applicationDirPath()};
+#ifdef ZOLT_DOSSIER_MODULES
+        dossiers << QStringLiteral(ZOLT_DOSSIER_MODULES);
+#endif
+        for (const QString& dossier : dossiers) {
+            QPluginLoader chargeur(dossier + QStringLiteral("/zolt_camera"));
+            if (auto* m = qobject_cast<ModuleCamera*>(chargeur.instance())) return m;
+        }
+        zolt::journal(QStringLiteral("⚠️ [camera] module de caméra introuvable"));
+        return nullptr;
+    }();
+    return module;
+}
+
+ReponseCanal camera(const QString& m, const QCborValue& a)
+{
+    ModuleCamera* module = moduleCamera();
+    if (!module) return ReponseCanal::echec(QStringLiteral("non_implemente"), QStringLiteral("Caméra non disponible sur cet appareil"));
+    return module->appeler(m, a);
+}
+}
+
 QStringList enregistrerPlugins(zolt::Canaux& canaux)
 {
     using F = std::function<ReponseCanal(const QString&, const QCborValue&)>;
     // The order of the native services; nullptr: no implementation on this system yet.
     const QList<QPair<const char*, F>> services = {
         {zolt::canal::audio, nullptr},
-        {zolt::canal::camera, nullptr},
+        {zolt::canal::camera, camera},
         {zolt::canal::appareil, appareil},
         {zolt::canal::fichiers, fichiers},
         {zolt::canal::images, images},
