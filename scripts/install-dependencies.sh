@@ -9,6 +9,7 @@ paquets=(
   qt6-svg-dev qt6-charts-dev qt6-pdf-dev
   qt6-httpserver-dev qt6-websockets-dev
   qt6-multimedia-dev qt6-positioning-dev qt6-webengine-dev
+  gstreamer1.0-plugins-good  # the camera back end reads video devices through it
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 libsodium-dev libzip-dev libzint-dev libzxing-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3-openpyxl
