@@ -20,8 +20,6 @@ namespace {
 const QSet<QString>& ecransAConstruire()
 {
     static const QSet<QString> n{
-        // Schools
-        "ParentParcoursScreen",
         // Savings, card savings, cooperative bank, exchange and mobile money
         "TransactionMobileMoneyScreen",
         // Taxes, parking, gym, transport, bus rental
