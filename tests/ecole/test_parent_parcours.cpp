@@ -361,12 +361,7 @@ TEST_F(ParcoursParent, LignesDeFraisEtAnneesSansDonnees)
 
 TEST_F(ParcoursParent, EchecsPuisReessayer)
 {
-    struct Cas {
-        const char* nom;
-        demo::Reponse reponse;
-        QString message;
-    };
-    const std::vector<Cas> cas = {
+    const std::vector<EchecParent> cas = {
         {"refus", demo::Reponse::erreur("Accès refusé."), "Accès refusé."},
         {"refus sans message", demo::Reponse::json({{"status", "non"}}), "Erreur."},
         {"JSON qui n'est pas un objet", demo::Reponse::brut("[1,2]", "application/json"), "Erreur."},
