@@ -181,16 +181,19 @@ void CarriereCinqAns(benchmark::State& state)
 {
     ecole();
     const QVariantMap apprenant{{"code", matriculeDe(0)}, {"nom", "Nom0"}, {"prenom", "Prenom"}, {"classe", "C00"}, {"tot_frais", 500}};
-    Chrono c;
     qint64 annees = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            ParcoursEleve p(apprenant);
-            bench::executer(p._charger());
-            p._calculerStats();
-            annees = p.annees().size();
-        });
+    const auto ouvrir = [&] {
+        ParcoursEleve p(apprenant);
+        bench::executer(p._charger());
+        p._calculerStats();
+        annees = p.annees().size();
+    };
+    // The first sheet of a device builds the attendance index by class and year: timed apart.
+    Chrono premiere, c;
+    premiere.mesurer(ouvrir);
+    for (auto _ : state) c.mesurer(ouvrir);
     bench::rapporterP95(state, c, 0, annees);
+    state.counters["premiere_ouverture_ms"] = premiere.p95();
 }
 
 void PromotionEtAnnulation(benchmark::State& state)
