@@ -464,15 +464,56 @@ Reponse recusParent(ServeurDemo& s, const QJsonObject& enfant)
                {"data", data}});
 }
 
+// The child's career: his enrolments, every attendance row, each enrolled year's fees and the
+// school's calendar (timetable profiles, public holidays, school holidays, school years). Classes
+// are sent by name, the profiles' classes too, as a parent reads them.
 Reponse parcoursParent(ServeurDemo& s, const QJsonObject& enfant)
 {
-    QJsonArray data;
-    for (const QString& annee : anneesDe(s, txt(enfant, "idm"))) {
+    const QString idm = txt(enfant, "idm"), suc = txt(enfant, "id_suc"), matricule = txt(enfant, "code");
+    const auto nomClasse = [&](const QString& code) {
+        const QString nom = nomStructure(s, QStringLiteral("classes"), idm, code);
+        return nom.isEmpty() ? code : nom;
+    };
+    QList<QJsonObject> lignes;
+    for (const QJsonObject& i : lignesStockees(s, QStringLiteral("inscriptions_ecole"), idm))
+        if (vivant(i) && txt(i, "matricule") == matricule && txt(i, "id_suc") == suc) lignes << i;
+    std::stable_sort(lignes.begin(), lignes.end(), [](const QJsonObject& a, const QJsonObject& b) { return txt(a, "annee_scolaire") > txt(b, "annee_scolaire"); });
+    QJsonArray inscriptions;
+    QJsonObject fraisResume;
+    for (const QJsonObject& i : lignes) {
+        const QString annee = txt(i, "annee_scolaire");
+        inscriptions.append(QJsonObject{{"annee_scolaire", annee}, {"classe", nomClasse(txt(i, "classe"))}, {"statut", txt(i, "statut")}});
         QJsonArray frais;
-        for (const Frais& f : fraisDe(s, enfant, annee)) frais.append(ligneFrais(f));
-        data.append(QJsonObject{{"annee", annee}, {"frais", frais}});
+        for (Frais f : fraisDe(s, enfant, annee)) {
+            if (f.code == QLatin1String("FRSC") && num(i.value(QStringLiteral("frais_total"))) > 0) f.du = num(i.value(QStringLiteral("frais_total")));
+            frais.append(ligneFrais(f));
+        }
+        fraisResume.insert(annee, frais);
     }
-    return ok({{"data", data}});
+    QJsonArray presences;
+    for (const QJsonObject& p : lignesStockees(s, QStringLiteral("presences_ecole"), idm))
+        if (vivant(p) && txt(p, "matricule") == matricule)
+            presences.append(QJsonObject{{"date_presence", txt(p, "date_presence")}, {"heure_arrivee", txt(p, "heure_arrivee")}});
+    const auto table = [&](const char* nom) {
+        QJsonArray r;
+        for (QJsonObject o : lignesStockees(s, QString::fromLatin1(nom), idm)) {
+            if (!txt(o, "id_suc").isEmpty() && txt(o, "id_suc") != suc) continue;
+            if (o.contains(QStringLiteral("classes"))) {
+                QStringList noms;
+                for (const QString& code : txt(o, "classes").split(QLatin1Char(','), Qt::SkipEmptyParts)) noms << nomClasse(code.trimmed());
+                o.insert(QStringLiteral("classes"), noms.join(QLatin1Char(',')));
+            }
+            r.append(o);
+        }
+        return r;
+    };
+    return ok({{"inscriptions", inscriptions},
+               {"presences", presences},
+               {"frais_resume", fraisResume},
+               {"horaires", table("horaires_classe")},
+               {"feries", table("jours_feries")},
+               {"vacances", table("vacances_ecole")},
+               {"annees", table("anneescolaire")}});
 }
 
 Reponse communiquesParent(ServeurDemo& s, const Requete& r)

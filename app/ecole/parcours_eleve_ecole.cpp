@@ -199,6 +199,12 @@ QString ParcoursEleve::mentionPour(int joursOuvres, int presents, int retardMoye
 void ParcoursEleve::_calculerStats()
 {
     const QString idm = prefParcours("idm"), idsuc = prefParcours("idsuc");
+    // Built once on a device (a no-op after): each year's bounds read at its ends.
+    try {
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prese_classe_annee_date ON presences_ecole (idm, classe, annee_scolaire, date_presence)"));
+    } catch (const std::exception&) {
+        // Without the index the figures come slower, not wrong.
+    }
     QHash<QString, StatsPresence> stats;
     for (const AnneeParcours& a : std::as_const(_annees)) {
         StatsPresence s;
@@ -206,8 +212,11 @@ void ParcoursEleve::_calculerStats()
             const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT date_presence, heure_arrivee FROM presences_ecole WHERE idm=? AND matricule=? "
                                                                 "AND annee_scolaire=? AND status='0'"),
                                                  {idm, _matricule, a.annee});
-            const Lignes periode = bdd().rawQuery(QStringLiteral("SELECT MIN(date_presence) d, MAX(date_presence) f FROM presences_ecole WHERE idm=? "
-                                                                 "AND id_suc=? AND classe=? AND annee_scolaire=? AND status='0'"),
+            // The class's first and last attendance of the year, each read from the end of an
+            // index rather than over the class's rows of every year.
+            const QString bornes = QStringLiteral("FROM presences_ecole WHERE idm=?1 AND id_suc=?2 AND classe=?3 AND annee_scolaire=?4 AND status='0'");
+            const Lignes periode = bdd().rawQuery(QStringLiteral("SELECT (SELECT MIN(date_presence) ") + bornes + QStringLiteral(") d, (SELECT MAX(date_presence) ")
+                                                      + bornes + QStringLiteral(") f"),
                                                   {idm, idsuc, a.classe, a.annee});
             const auto [borneDebut, borneFin] = _config.bornesAnnee(a.annee);
             QDate debut = borneDebut.value_or(QDate::fromString(sP(periode.value(0), "d"), Qt::ISODate));

@@ -1,12 +1,12 @@
 // The parents' space and the school's communiqué publisher declare their screens apart from
 // the school's own, under the names the help sheet, the routing, the menus and the dashboard open.
-#include "components/ecran_module.h"
 #include "components/registre_ecrans.h"
 #include "ecole/communiques_ecole_screen.h"
 #include "ecole/parent_apprenants_screen.h"
 #include "ecole/parent_dashboard.h"
 #include "ecole/parent_communiques_screen.h"
 #include "ecole/parent_enfant_screen.h"
+#include "ecole/parent_parcours_screen.h"
 #include "ecole/parent_profil_screen.h"
 #include "ecole/parent_recus_screen.h"
 
@@ -32,9 +32,12 @@ const EcransDuDomaine ecransEspaceParent{
      [](const QVariantMap& a) -> QWidget* {
          return new ParentRecusScreen(argumentParent(a, "telephone"), argumentParent(a, "idm"), a.value(QStringLiteral("enfant")).toMap());
      }},
-    // The child's career in the parents' space is not built yet: its titled page stands in.
-    {QStringLiteral("ParentParcoursScreen"), [](const QVariantMap&) -> QWidget* { return new EcranModule(QStringLiteral("ParentParcoursScreen"), QStringLiteral("Parcours")); },
-     true},
+    // "telephone", "idm", the school's name "ecole" and the child record "enfant", as the child page hands them.
+    {QStringLiteral("ParentParcoursScreen"),
+     [](const QVariantMap& a) -> QWidget* {
+         return new ParentParcoursScreen(argumentParent(a, "telephone"), argumentParent(a, "idm"), argumentParent(a, "ecole"),
+                                         a.value(QStringLiteral("enfant")).toMap());
+     }},
     {QStringLiteral("ParentProfilScreen"), [](const QVariantMap& a) -> QWidget* { return new ParentProfilScreen(argumentParent(a, "telephone")); }},
     // "telephone", the school's "idm" and its name "ecole".
     {QStringLiteral("ParentCommuniquesScreen"),

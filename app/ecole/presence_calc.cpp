@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace zolt {
 
@@ -112,10 +113,32 @@ bool PresenceConfig::estVacances(const QDate& date, const QString& annee) const
 int PresenceConfig::joursOuvres(const QDate& debut, const QDate& fin, const QString& classe, const QString& annee) const
 {
     const QSet<int> jours = joursActifs(profilPourClasse(classe));
+    // The holidays are read once for the span, not once a day (a year's figures count hundreds
+    // of days): the same rules as estFerie and estVacances.
+    QSet<QString> feriesDates, feriesAnnuels;
+    for (const auto& f : _feries) {
+        if (supprime(f)) continue;
+        const QString df = txtCal(f, "date_ferie");
+        if (df.size() < 10) continue;
+        if (txtCal(f, "annuel") == QLatin1String("1")) feriesAnnuels.insert(df.mid(5));
+        else feriesDates.insert(df);
+    }
+    QList<std::pair<QString, QString>> conges;
+    for (const auto& v : _vacances) {
+        if (supprime(v)) continue;
+        if (!annee.isEmpty() && txtCal(v, "annee_scolaire") != annee) continue;
+        const QString d = txtCal(v, "date_debut"), f = txtCal(v, "date_fin");
+        if (!d.isEmpty() && !f.isEmpty()) conges.append({d, f});
+    }
     int n = 0;
     // Calendar days, so a daylight-saving change never skips or repeats one.
-    for (QDate d = debut; d.isValid() && d <= fin; d = d.addDays(1))
-        if (jours.contains(d.dayOfWeek()) && !estFerie(d) && !estVacances(d, annee)) ++n;
+    for (QDate d = debut; d.isValid() && d <= fin; d = d.addDays(1)) {
+        if (!jours.contains(d.dayOfWeek())) continue;
+        const QString jour = d.toString(QStringLiteral("yyyy-MM-dd"));
+        if (feriesDates.contains(jour) || feriesAnnuels.contains(jour.right(5))) continue;
+        if (std::any_of(conges.cbegin(), conges.cend(), [&](const auto& c) { return c.first <= jour && jour <= c.second; })) continue;
+        ++n;
+    }
     return n;
 }
 

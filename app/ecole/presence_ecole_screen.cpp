@@ -658,6 +658,13 @@ void PresenceEcoleScreen::redessiner()
         _vide->setText(_chargements > 0 ? QString() : QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral("."));
     _vide->setVisible(!avecListe);
     _liste->setVisible(avecListe);
+    // The cards are built again only when the rows changed: a load redraws once as it starts,
+    // with the rows still shown, and once with its own.
+    if (_roster == _rosterDessine && _liste->count() == _roster.size()) return majScanner();
+    _rosterDessine = _roster;
+    // The old cards go now: left to the list, each would wait as a deferred deletion and cost a
+    // scan of every event the new cards post.
+    for (int i = 0; i < _liste->count(); ++i) delete _liste->itemWidget(_liste->item(i));
     _liste->clear();
     for (const auto& l : std::as_const(_roster)) {
         auto* item = new QListWidgetItem(_liste);
@@ -666,6 +673,11 @@ void PresenceEcoleScreen::redessiner()
         item->setSizeHint(c->sizeHint());
         _liste->setItemWidget(item, c);
     }
+    majScanner();
+}
+
+void PresenceEcoleScreen::majScanner()
+{
     _scanner->setText(QStringLiteral("Scanner (") + (_modeScan == QLatin1String("arrivee") ? QStringLiteral("Arrivée") : QStringLiteral("Sortie"))
                       + QStringLiteral(")"));
 }

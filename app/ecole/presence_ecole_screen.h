@@ -69,6 +69,7 @@ private:
     QCoro::Task<> _chargerConfig();
     QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
     void redessiner();
+    void majScanner();
     QWidget* _rosterCard(const QVariantMap& ligne);
     QString dateTexte() const { return _date.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -76,7 +77,7 @@ private:
     QString _section, _option, _classe;
     QDate _date;
     QString _modeScan = QStringLiteral("arrivee");
-    Lignes _roster;
+    Lignes _roster, _rosterDessine;
     PresenceConfig _config;
     int _chargements = 0, _enCours = 0, _notices = 0;
     quint64 _generation = 0;

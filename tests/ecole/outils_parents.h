@@ -14,6 +14,13 @@
 
 namespace zolt::test {
 
+// An answer of the parents' script that a screen cannot use, and the text it shows for it.
+struct EchecParent {
+    const char* nom;
+    demo::Reponse reponse;
+    QString message;
+};
+
 class EspaceParent : public ZoltTest {
 protected:
     const QString telParent = QStringLiteral("0812345678");

@@ -195,12 +195,7 @@ TEST_F(RecusParent, ListeDesRecusPuisReimpressionEnA4)
 
 TEST_F(RecusParent, EchecsDuChargementEtDeLaSituation)
 {
-    struct Cas {
-        const char* nom;
-        demo::Reponse reponse;
-        QString message;
-    };
-    const std::vector<Cas> cas = {
+    const std::vector<EchecParent> cas = {
         {"refus", demo::Reponse::erreur("Accès refusé."), "Accès refusé."},
         {"refus sans message", demo::Reponse::json({{"status", "non"}}), "Erreur."},
         {"data absente", demo::Reponse::json({{"status", "success"}}), "Connexion impossible."},

@@ -15,14 +15,11 @@
 namespace zolt::test {
 namespace {
 
-// The screens still standing in as titled pages until their sector's work lands. Each sector's
-// work takes its names off this list as it builds them.
+// The screens still standing in as titled pages until their sector's work lands: none now, every
+// screen the tables open is built. A placeholder declared again must be named here.
 const QSet<QString>& ecransAConstruire()
 {
-    static const QSet<QString> n{
-        // Schools
-        "ParentParcoursScreen",
-    };
+    static const QSet<QString> n;
     return n;
 }
 
