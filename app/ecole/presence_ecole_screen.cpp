@@ -600,8 +600,10 @@ std::pair<int, int> PresenceEcoleScreen::_resteCalendaire(const QDate& reference
         const QDate premier = QDate(reference.year(), reference.month(), 1).addMonths(mois);
         return premier.addDays(reference.day() - 1);
     };
+    // A short month after a long one can push the anchor past the end again: step back until it
+    // is not (31 January to 1 March is 29 days, not one month and a negative count).
     QDate a = ancre(m);
-    if (a > fin) {
+    while (m > 0 && a > fin) {
         --m;
         a = ancre(m);
     }

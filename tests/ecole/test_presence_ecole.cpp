@@ -156,6 +156,9 @@ TEST_F(AppelEcole, LaCarteDeLAnneeCompteLesJoursEtLeTempsRestant)
     EXPECT_EQ(PresenceEcoleScreen::_resteCalendaire(QDate(2025, 1, 31), QDate(2025, 3, 15)), std::make_pair(1, 12));
     EXPECT_EQ(PresenceEcoleScreen::_resteCalendaire(QDate(2025, 3, 14), QDate(2025, 3, 15)), std::make_pair(0, 1));
     EXPECT_EQ(PresenceEcoleScreen::_resteCalendaire(QDate(2025, 3, 15), QDate(2025, 3, 15)), std::make_pair(0, 0));
+    // February is too short for the 31st's anchor twice over: no month is whole, 29 days remain.
+    EXPECT_EQ(PresenceEcoleScreen::_resteCalendaire(QDate(2026, 1, 31), QDate(2026, 3, 1)), std::make_pair(0, 29));
+    EXPECT_EQ(PresenceEcoleScreen::_resteCalendaire(QDate(2026, 1, 31), QDate(2026, 3, 3)), std::make_pair(1, 0));
     semer(QStringLiteral("anneescolaire"), {{"nom", "2024-2025"}, {"code", "A24"}, {"date_debut", "2025-03-03"}, {"date_fin", "2025-03-21"}});
     Fenetre f(1366, 800);
     auto* e = ouvrir(f);
