@@ -1,5 +1,5 @@
 #pragma once
-#include "fixture.h"
+#include "secteur_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
@@ -12,39 +12,15 @@ namespace zolt::test {
 // An exchange-desk cashier "kasa@change.cd" (Kasa) of merchant "M1", branch "S1", on
 // 18 December 2026 at 10:00, with the cash ledger in use and outflows conditioned; local unless
 // a case switches to the server.
-class ChangeTest : public ZoltTest {
+class ChangeTest : public SecteurTest {
 protected:
     void SetUp() override
     {
         ZoltTest::SetUp();
-        ouvrirBase();
-        for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"email", "kasa@change.cd"}, {"nom", "Kasa"},
-                                                            {"role", "Caissier"}, {"entreprise", "Change Lumière"}, {"secteur", "CHANGE ET MOBILE MONEY"},
-                                                            {"gestion_solde_caisse", "oui"}, {"solde_conditionne_sortie", "oui"}})
-            prefs().setString(k, v);
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
-        serveur().garderRequetes(200);
+        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "kasa@change.cd"}, {"nom", "Kasa"},
+                        {"role", "Caissier"}, {"entreprise", "Change Lumière"}, {"secteur", "CHANGE ET MOBILE MONEY"},
+                        {"gestion_solde_caisse", "oui"}, {"solde_conditionne_sortie", "oui"}}, 200);
     }
-    void TearDown() override
-    {
-        f.reset();
-        Horloge::liberer();
-        ZoltTest::TearDown();
-    }
-    // The program's window, when a case opens a screen.
-    std::unique_ptr<Fenetre> f;
-    // A new window showing a new screen of that class; waits for its first load when it has one.
-    template <typename T>
-    T* ouvrirEcran(int largeur = 1366)
-    {
-        f = std::make_unique<Fenetre>(largeur, 800);
-        auto* e = new T;
-        f->nav->push(e);
-        if constexpr (requires { e->chargement(); }) EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
-    void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
-    static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }
 
     // A live movement of the ledger, written as another screen or device would have.
     void mouvementLocal(const QString& devise, const QString& sens, double montant, const QString& caissier = "kasa@change.cd",

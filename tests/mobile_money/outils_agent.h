@@ -1,5 +1,5 @@
 #pragma once
-#include "fixture.h"
+#include "secteur_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
@@ -17,37 +17,15 @@ inline QString lisibleAgent(QString t) { return t.replace(QChar(0x202F), ' ').re
 // A mobile-money agent "agent@mm.cd" (Mbuyi) of merchant "M1", branch "S1", on 18 December 2026
 // at 10:00, with the cash ledger in use and outflows conditioned; local unless a case switches
 // to the server.
-class AgentTest : public ZoltTest {
+class AgentTest : public SecteurTest {
 protected:
     void SetUp() override
     {
         ZoltTest::SetUp();
-        ouvrirBase();
-        for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@mm.cd"}, {"nom", "Mbuyi"},
-                                                            {"role", "Caissier"}, {"secteur", "CHANGE ET MOBILE MONEY"},
-                                                            {"gestion_solde_caisse", "oui"}, {"solde_conditionne_sortie", "oui"}})
-            prefs().setString(k, v);
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
-        serveur().garderRequetes(200);
+        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@mm.cd"}, {"nom", "Mbuyi"},
+                        {"role", "Caissier"}, {"secteur", "CHANGE ET MOBILE MONEY"},
+                        {"gestion_solde_caisse", "oui"}, {"solde_conditionne_sortie", "oui"}}, 200);
     }
-    void TearDown() override
-    {
-        f.reset();
-        Horloge::liberer();
-        ZoltTest::TearDown();
-    }
-    std::unique_ptr<Fenetre> f;
-    template <typename T>
-    T* ouvrirEcran(int largeur = 1366)
-    {
-        f = std::make_unique<Fenetre>(largeur, 800);
-        auto* e = new T;
-        f->nav->push(e);
-        EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
-    void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
-    static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }
     // The agent's cash in that currency, as an opening balance of the ledger.
     static void caisseLocale(const QString& devise, double montant)
     {

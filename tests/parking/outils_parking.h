@@ -1,5 +1,5 @@
 #pragma once
-#include "fixture.h"
+#include "secteur_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
@@ -13,36 +13,15 @@ namespace zolt::test {
 
 // A parking attendant "Mbala" of merchant "42", branch "S1", on 18 December 2026 at 10:00,
 // paying in "FC"; local unless a case switches to the server.
-class ParkingTest : public ZoltTest {
+class ParkingTest : public SecteurTest {
 protected:
     void SetUp() override
     {
         ZoltTest::SetUp();
-        ouvrirBase();
-        for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "42"}, {"idsuc", "S1"}, {"email", "mbala@parking.cd"}, {"nom", "Mbala"},
-                                                            {"role", "Agent"}, {"entreprise", "Parking Central"}, {"secteur", "PARKING"},
-                                                            {"devise", "FC"}, {"nomsuccursale", "Gombe"}, {"telephone", "0811111111"},
-                                                            {"adresse", "Av. du Commerce 12"}})
-            prefs().setString(k, v);
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
-        serveur().garderRequetes(300);
-    }
-    void TearDown() override
-    {
-        f.reset();
-        Horloge::liberer();
-        ZoltTest::TearDown();
-    }
-    std::unique_ptr<Fenetre> f;
-    // A new window showing a new screen of that class; waits for its first load.
-    template <typename T>
-    T* ouvrirEcran(int largeur = 1366)
-    {
-        f = std::make_unique<Fenetre>(largeur, 800);
-        auto* e = new T;
-        f->nav->push(e);
-        if constexpr (requires { e->chargement(); }) EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
+        preparerSecteur({{"idm", "42"}, {"idsuc", "S1"}, {"email", "mbala@parking.cd"}, {"nom", "Mbala"},
+                        {"role", "Agent"}, {"entreprise", "Parking Central"}, {"secteur", "PARKING"},
+                        {"devise", "FC"}, {"nomsuccursale", "Gombe"}, {"telephone", "0811111111"},
+                        {"adresse", "Av. du Commerce 12"}}, 300);
     }
     // A picture of the screen for review, in ZOLT_CAPTURES when set.
     void photo(QWidget* w, const QString& nom)
@@ -51,9 +30,7 @@ protected:
         patienter(150);
         w->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("parking_" + nom + ".png"));
     }
-    void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
     void admin() { prefs().setString("role", "admin"); }
-    static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }
     static ParkingService service()
     {
         ParkingService s;

@@ -1,5 +1,5 @@
 #pragma once
-#include "fixture.h"
+#include "secteur_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
@@ -12,38 +12,15 @@ namespace zolt::test {
 
 // A tax-collection administrator "agent@mairie.cd" (Kalala) of merchant "M1", branch "S1", on
 // 18 December 2026 at 10:00; local unless a case switches to the server.
-class TaxesTest : public ZoltTest {
+class TaxesTest : public SecteurTest {
 protected:
     void SetUp() override
     {
         ZoltTest::SetUp();
-        ouvrirBase();
-        for (auto [k, v] : QList<QPair<QString, QString>>{{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@mairie.cd"}, {"nom", "Kalala"}, {"role", "Admin"},
-                                                            {"entreprise", "Mairie de Kasa"}, {"nomsuccursale", "Marché central"},
-                                                            {"secteur", "COLLECTE DES TAXES / PAIEMENTS"}})
-            prefs().setString(k, v);
-        Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
-        serveur().garderRequetes(300);
+        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@mairie.cd"}, {"nom", "Kalala"}, {"role", "Admin"},
+                        {"entreprise", "Mairie de Kasa"}, {"nomsuccursale", "Marché central"},
+                        {"secteur", "COLLECTE DES TAXES / PAIEMENTS"}}, 300);
     }
-    void TearDown() override
-    {
-        f.reset();
-        Horloge::liberer();
-        ZoltTest::TearDown();
-    }
-    std::unique_ptr<Fenetre> f;
-    // A new window showing a new screen of that class, once its first load is over.
-    template <typename T>
-    T* ouvrirEcran(int largeur = 1366)
-    {
-        f = std::make_unique<Fenetre>(largeur, 800);
-        auto* e = new T;
-        f->nav->push(e);
-        if constexpr (requires { e->chargement(); }) EXPECT_TRUE(attendreQue([&] { return !e->chargement(); }));
-        return e;
-    }
-    void enLigne(bool oui = true) { prefs().setString("internet_only", oui ? "oui" : "non"); }
-    static Lignes requete(const QString& sql, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(sql, a); }
     QList<demo::Requete> postes(const QString& action)
     {
         QList<demo::Requete> r;
