@@ -104,15 +104,15 @@ QByteArray valeurJsonPmm(const QJsonValue& v)
 }
 }
 
-QString PasserelleMobileMoney::nouvelleReference(const QDateTime& envoi)
+QString PasserelleMobileMoney::nouvelleReference(const QDateTime& envoi, bool unique)
 {
-    return QStringLiteral("FS") + envoi.toString(QStringLiteral("yyyyMMddHHmmss")) + rand4();
+    return QStringLiteral("FS") + envoi.toString(QStringLiteral("yyyyMMddHHmmss")) + (unique ? rand4() : QString());
 }
 
 QJsonObject PasserelleMobileMoney::corpsDemande(const DemandePaiementMobile& d, const QDateTime& envoi)
 {
     QJsonObject req;
-    for (const auto& [cle, valeur] : membresDemandePmm(d, nouvelleReference(envoi))) req.insert(cle, valeur);
+    for (const auto& [cle, valeur] : membresDemandePmm(d, nouvelleReference(envoi, d.referenceUnique))) req.insert(cle, valeur);
     return req;
 }
 
@@ -163,7 +163,7 @@ QCoro::Task<> PasserelleMobileMoney::demander(DemandePaiementMobile d)
     _statut = QStringLiteral("envoi");
     _message = QStringLiteral("Envoi de la demande de paiement…");
     emit change();
-    const QString reference = nouvelleReference(Horloge::maintenant());
+    const QString reference = nouvelleReference(Horloge::maintenant(), d.referenceUnique);
     const QByteArray corps = corpsDemandeTexte(d, reference);
     qInfo().noquote() << QStringLiteral("📲 [mobile money] Données envoyées: ") + QString::fromUtf8(corps);
     const ReponseApi r = co_await ApiHttp::instance().postJsonTexte(cheminDemande, corps, std::chrono::seconds(20));

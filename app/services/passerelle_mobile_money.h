@@ -21,6 +21,8 @@ struct DemandePaiementMobile {
     bool montantObligatoire = false;
     // Only the texts "0" and "1" end the wait; a number 0 or 1 counts as still pending.
     bool codeTexteSeul = false;
+    // The reference ends with four random characters (two payments of one second differ).
+    bool referenceUnique = false;
 };
 
 // The exchange with the mobile-money gateway, shared by every screen that collects from a
@@ -77,9 +79,9 @@ public:
     static QJsonObject corpsDemande(const DemandePaiementMobile& d, const QDateTime& envoi);
     // The request's JSON text, its sixteen members in the gateway's order, under that reference.
     static QByteArray corpsDemandeTexte(const DemandePaiementMobile& d, const QString& reference);
-    // "FS", the local date and time as yyyyMMddHHmmss, then four random characters, so that two
-    // payments of one second never share their reference.
-    static QString nouvelleReference(const QDateTime& envoi);
+    // "FS" and the local date and time as yyyyMMddHHmmss; with `unique`, then four random
+    // characters, so that two payments of one second never share their reference.
+    static QString nouvelleReference(const QDateTime& envoi, bool unique = true);
     // Tests: the period of the status checks and the length of one countdown second (the checks
     // run every period / second ticks of the countdown).
     static void setCadences(int verificationMs, int secondeMs);
