@@ -270,6 +270,7 @@ QCoro::Task<> PaiementMobileScreen::_confirmerPaiement()
     d.devise = _devise;
     d.montantTotal = _p.montant;
     d.codeTexteSeul = true;
+    d.referenceUnique = true;
     auto demande = _passerelle.demander(d);
     co_await std::move(demande);
     if (!moi) co_return;

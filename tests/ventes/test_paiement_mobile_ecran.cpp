@@ -120,6 +120,7 @@ TEST_F(PaiementMobileEcran, TheGatewayReadsTheMembersInOrder)
     EXPECT_TRUE(req.first().corps.startsWith("{\"Amount\":10.0,\"Telephone\":\"243812345678\",")) << req.first().corps.toStdString();
     EXPECT_TRUE(req.first().corps.endsWith("\"user\":\"Awa\",\"soldeLivraison\":0}")) << req.first().corps.toStdString();
     EXPECT_EQ(req.first().json.value("produit").toString(), m->reference());
+    EXPECT_TRUE(QRegularExpression("^FS\\d{14}[A-Z0-9]{4}$").match(m->reference()).hasMatch()) << m->reference().toStdString();
     EXPECT_EQ(prefs().texte("facture"), m->reference());
 }
 
