@@ -5,6 +5,8 @@
 #include "outils_agent.h"
 #include "outils_impression.h"
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
@@ -341,5 +343,64 @@ TEST_F(AccueilMobileMoney, PicturesOfTheHome)
             image.save(qEnvironmentVariable("ZOLT_CAPTURES") + QString("/accueil_mobile_money_%1.png").arg(largeur));
         EXPECT_FALSE(e->lignesSection("Mobile Money").isEmpty());
     }
+}
+}
+
+namespace {
+// "Télécharger logo": the picture is written in the support folder's "img"; a failed download
+// keeps the logo already there and is told in red.
+TEST_F(AccueilMobileMoney, TheLogoDownloadKeepsTheOldLogoOnAFailure)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        image.save(&b, "PNG");
+    }
+    serveur().route("/logos/kin.png", [png](const demo::Requete&, demo::ServeurDemo&) { return demo::Reponse::brut(png, "image/png"); });
+    serveur().route("/logos/casse.jpg", [](const demo::Requete&, demo::ServeurDemo&) { return demo::Reponse::brut("pas une image", "image/jpeg"); });
+    auto* e = accueil();
+    const QDir img(dossierDonnees() + "/img");
+    prefs().setString("logo", serveur().url() + "/logos/kin.png");
+    e->findChild<QAction*>("Télécharger")->trigger();
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Logo mis à jour avec succès"); }));
+    EXPECT_TRUE(img.exists("logo.png"));
+    prefs().setString("logo", serveur().url() + "/logos/casse.jpg");
+    attendre(e->checkAndDownloadLogo());
+    EXPECT_TRUE(img.exists("logo.png"));
+    EXPECT_FALSE(img.exists("logo.jpg"));
+    EXPECT_TRUE(attendreQue([&] {
+        for (const QString& m : f->messages())
+            if (m.startsWith("Erreur: ")) return true;
+        return false;
+    }));
+}
+}
+
+namespace {
+// Two loads of the synthesis overlap: the one started last is shown, even when the first answers later.
+TEST_F(AccueilMobileMoney, OverlappingLoadsShowTheOneStartedLast)
+{
+    enLigne();
+    auto* e = accueil();
+    const auto totaux = [](const QString& total, int delai) {
+        demo::Reponse r = demo::Reponse::json(QJsonObject{{"status", "success"}, {"recu", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", total}}}},
+                                                          {"restitue", QJsonArray{}}, {"profit", QJsonArray{}}});
+        r.delaiMs = delai;
+        return r;
+    };
+    serveur().forcer("/zolt/mob/api_operations_change.php", totaux("111", 900));
+    const qsizetype avant = serveur().requetesVers("/zolt/mob/api_operations_change.php").size();
+    auto premiere = e->choisirPeriode(QDate(2026, 12, 1), QDate(2026, 12, 18));
+    // The first load's exchange request is out, and slow.
+    ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/api_operations_change.php").size() > avant; }));
+    serveur().forcer("/zolt/mob/api_operations_change.php", totaux("222", 0));
+    attendre(e->choisirPeriode(QDate(2026, 12, 2), QDate(2026, 12, 18)));
+    EXPECT_DOUBLE_EQ(e->chRecu().valeur("USD"), 222);
+    attendre(std::move(premiere));
+    EXPECT_DOUBLE_EQ(e->chRecu().valeur("USD"), 222);
+    EXPECT_FALSE(e->chargementSyntheses());
 }
 }
