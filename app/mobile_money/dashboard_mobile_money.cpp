@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -229,6 +230,9 @@ void DashboardMobileMoney::construire()
     bas->addStretch(1);
     bas->addWidget(_theme);
     l->addLayout(bas);
+    // The desktop's pull-to-refresh: everything the home shows is read again.
+    auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
+    connect(actualiser, &QShortcut::activated, this, [this] { _loadData(); });
 }
 
 void DashboardMobileMoney::_loadUserData()

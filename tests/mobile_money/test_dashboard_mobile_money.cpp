@@ -5,6 +5,7 @@
 #include "outils_agent.h"
 #include "outils_impression.h"
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QCalendarWidget>
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace zolt;
@@ -79,14 +81,22 @@ TEST_F(AccueilMobileMoney, CountsLiveRowsLocallyAndEveryListedRowOnline)
     EXPECT_EQ(e->nbServicesChange(), 1);
     EXPECT_EQ(e->nbReseaux(), 3);
     EXPECT_EQ(trouver<QPushButton>(e, "tuileReseaux")->text(), "Réseaux\n3");
+    // Refreshing (F5, the desktop's pull-to-refresh) reads the tables again.
+    ligne("resaux", {{"iu", "resaux-nouveau"}});
+    QApplication::setActiveWindow(f->fenetre.get());
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_F5);
+    EXPECT_TRUE(attendreQue([&] { return e->nbReseaux() == 4; }));
 
+    // Online, another merchant (the local rows above may reach the server through the synchronisation).
     enLigne();
-    demo::stockerLignes(serveur(), "resaux", "M1",
+    prefs().setString("idm", "M2");
+    demo::stockerLignes(serveur(), "resaux", "M2",
                         {QJsonObject{{"libelle", "M-Pesa"}, {"status", "0"}, {"iu", "R1"}}, QJsonObject{{"libelle", "Orange"}, {"status", "0"}, {"iu", "R2"}}});
     auto* l = accueil();
     EXPECT_EQ(l->nbReseaux(), 2);
     EXPECT_FALSE(postes("/zolt/mob/api_resaux.php", "list").isEmpty());
-    EXPECT_EQ(postes("/zolt/mob/api_resaux.php", "list").last().champ("idm"), "M1");
+    EXPECT_EQ(postes("/zolt/mob/api_resaux.php", "list").last().champ("idm"), "M2");
 }
 
 TEST_F(AccueilMobileMoney, WithoutAMerchantNothingIsCounted)
