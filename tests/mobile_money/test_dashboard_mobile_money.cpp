@@ -290,6 +290,10 @@ TEST_F(AccueilMobileMoney, TheProfitReportWithAndWithoutTheTithe)
         prefs().setString("dime_active", c.dime ? "oui" : "non");
         const DonneesRapportProfit d = attendre(e->donneesRapportProfit(QDate(2026, 12, 1), QDate(2026, 12, 18)));
         const QByteArray pdf = DashboardMobileMoney::construireRapportProfit(d);
+        if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) {
+            QFile sortie(qEnvironmentVariable("ZOLT_CAPTURES") + QString("/rapport_profit_%1.pdf").arg(c.dime ? "dime" : "simple"));
+            if (sortie.open(QIODevice::WriteOnly)) sortie.write(pdf);
+        }
         const QString t = lisibleAccueil(pdftotext(pdf)).simplified();
         for (const QString& p : c.presents) EXPECT_TRUE(t.contains(p)) << p.toStdString() << "\n" << t.toStdString();
         for (const QString& a : c.absents) EXPECT_FALSE(t.contains(a)) << a.toStdString();
