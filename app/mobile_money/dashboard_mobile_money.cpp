@@ -290,13 +290,15 @@ QCoro::Task<> DashboardMobileMoney::compter(int quoi)
 
 QCoro::Task<int> DashboardMobileMoney::_count(QString table, QString script)
 {
+    // Read before the wait: the screen may be gone when the answer comes.
+    const QString idm = _idm;
     if (_internetOnly) {
-        const QJsonObject r = co_await _api(script, champsDe(QStringLiteral("action"), QStringLiteral("list"), QStringLiteral("idm"), _idm));
+        const QJsonObject r = co_await _api(script, champsDe(QStringLiteral("action"), QStringLiteral("list"), QStringLiteral("idm"), idm));
         co_return int(r.value(QStringLiteral("data")).toArray().size());
     }
     co_await bdd().database();
     // Every branch of the merchant, live rows only.
-    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE status = '0' AND idm = ?").arg(table), {_idm});
+    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE status = '0' AND idm = ?").arg(table), {idm});
     co_return l.isEmpty() ? 0 : l.first().value(QStringLiteral("n")).toInt();
 }
 

@@ -145,9 +145,11 @@ QCoro::Task<> DashboardMobileMoney::_openProfitReportDateDialog()
 QCoro::Task<DonneesRapportProfit> DashboardMobileMoney::donneesRapportProfit(QDate jourDebut, QDate jourFin)
 {
     const QString debut = jourDebut.toString(QStringLiteral("yyyy-MM-dd")), fin = jourFin.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString suc = _effectiveSucId(), idm = _idm;
+    // Everything the report takes from the screen is read before the first wait.
+    const QString suc = _effectiveSucId(), idm = _idm, entreprise = _entreprise, portee = _sucScopeLabel;
+    const bool admin = isAdmin(), enLigne = _internetOnly;
     QList<QVariantMap> changes, frais, depenses;
-    if (_internetOnly) {
+    if (enLigne) {
         const ChampsFormulaire base = champsDe(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), suc, QStringLiteral("date_debut"), debut,
                                                QStringLiteral("date_fin"), fin);
         ChampsFormulaire champs = base;
@@ -220,10 +222,10 @@ QCoro::Task<DonneesRapportProfit> DashboardMobileMoney::donneesRapportProfit(QDa
         d.resultats.append(ligne);
     }
     auto& p = prefs();
-    d.entreprise = _entreprise;
-    d.portee = _sucScopeLabel;
+    d.entreprise = entreprise;
+    d.portee = portee;
     d.infos = {{QStringLiteral("Période"), debut + QStringLiteral(" au ") + fin},
-               {QStringLiteral("Succursale"), isAdmin() ? _sucScopeLabel : QStringLiteral("Ma succursale")},
+               {QStringLiteral("Succursale"), admin ? portee : QStringLiteral("Ma succursale")},
                {QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
                {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
                {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
@@ -273,10 +275,9 @@ QCoro::Task<> DashboardMobileMoney::_generateProfitReport(QDate debut, QDate fin
     QPointer<QDialog> progres = dialogueProgresPrf(this);
     progres->show();
     QByteArray pdf;
-    QString erreur;
+    QString erreur, ecrit;
     try {
         const DonneesRapportProfit d = co_await donneesRapportProfit(debut, fin);
-        if (!moi) co_return;
         pdf = construireRapportProfit(d);
         if (pdf.isEmpty()) throw std::runtime_error("le document n'a pas pu être produit");
         // Written first here, so that an unwritable temporary folder is told, not silently skipped.
@@ -284,13 +285,14 @@ QCoro::Task<> DashboardMobileMoney::_generateProfitReport(QDate debut, QDate fin
         QSaveFile f(chemin);
         if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
             throw std::runtime_error((QStringLiteral("fichier temporaire non écrit: ") + f.errorString()).toStdString());
-        _dernierRapport = chemin;
+        ecrit = chemin;
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
     if (progres) progres->deleteLater();
     if (!moi) co_return;
     _rapportEnCours = false;
+    if (!ecrit.isEmpty()) _dernierRapport = ecrit;
     if (!erreur.isEmpty()) {
         journal(QStringLiteral("Erreur rapport profit: ") + erreur);
         if (ecranToujoursAffiche(this)) BarreMessage::afficher(this, QStringLiteral("Erreur génération rapport: ") + erreur, BarreMessage::rouge());
