@@ -417,14 +417,18 @@ QCoro::Task<> CreditFacturesScreen::_encaisser()
         m.devise = choix->devise;
         m.remplacerParImpression = false;
         m.sortieParking = false;
+        m.appelant = QStringLiteral("credit");
         // What is applied is what the customer's account paid: the amount and currency the
         // gateway confirmed, converted to the pivot, under the key made above.
         m.finalisationConfirmee = [moi, p](double montant, QString devise) -> QCoro::Task<> {
             return [](QPointer<CreditFacturesScreen> moi, PaiementCredit p, double montant, QString devise) -> QCoro::Task<> {
-                if (!moi) co_return;
+                if (!moi) throw std::runtime_error("l'écran des créances est fermé");
                 CreditService credit;
                 p.montant = credit.convertirVersPivot(devise, montant);
                 co_await moi->_appliquerPaiement(p);
+                // Kept unconfirmed under its key: the payment screen offers to record it again.
+                if (!moi) throw std::runtime_error("l'écran des créances est fermé");
+                if (moi->_nonConfirme && moi->_nonConfirme->cle == p.cle) throw std::runtime_error("paiement de la dette non confirmé par le serveur");
             }(moi, p, montant, devise);
         };
         auto* ecran = new PaiementMobileScreen(std::move(m));

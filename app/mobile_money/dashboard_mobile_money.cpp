@@ -1,92 +1,388 @@
+#include "mobile_money/dashboard_mobile_money.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
+#include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
-#include "mobile_money/ecrans_mobile_money.h"
+#include "components/theme_provider.h"
+#include "comptes/email_verification_service.h"
+#include "comptes/logout_service.h"
+#include "impression/ui_impression.h"
+#include "notifications/notification_bell.h"
 #include "plateforme/dossiers.h"
+#include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/auto_sync_service.h"
+#include "services/database_service.h"
 #include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
+#include "stock/stock_ecarts_screen.h"
+#include "utilisateurs/succursale_switcher.h"
+#include <QAction>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
+#include <stdexcept>
 
 namespace zolt {
 
 namespace {
-QPushButton* tuile(const QString& titre, const QString& icone_, const QString& nom, QWidget* parent)
+// The menu: value, label, who sees it, the screen it opens ("" when handled apart) and its
+// arguments' tab for the synchronisation screen.
+enum class VueMenuMm { Tous, Admin, Local };
+struct EntreeMenuMm {
+    const char* valeur;
+    const char* libelle;
+    VueMenuMm vue;
+    const char* ecran;
+};
+const EntreeMenuMm entreesMenuMm[] = {
+    {"Comptes de Trésorerie", "Comptes de Trésorerie", VueMenuMm::Tous, "GestionCompteScreen"},
+    {"Rapport profit", "Rapport profit", VueMenuMm::Admin, ""},
+    {"Dépense", "Dépense", VueMenuMm::Tous, "DepensesScreen"},
+    {"Profil", "Profil", VueMenuMm::Tous, "ProfileScreen"},
+    {"Succursales", "Succursales", VueMenuMm::Admin, "SuccursalPage"},
+    {"Fichiers Sauvegardés", "Fichiers Sauvegardés", VueMenuMm::Tous, "MesFichiers"},
+    {"Exporter", "Exporter les données en ligne", VueMenuMm::Local, ""},
+    {"Importer", "Importer les données en local", VueMenuMm::Local, ""},
+    {"Télécharger", "Télécharger logo", VueMenuMm::Tous, ""},
+    {"Travailleurs", "Travailleurs", VueMenuMm::Admin, "GestionPersonnel"},
+    {"Transactions Mobile Money", "Transactions Mobile Money", VueMenuMm::Admin, "TransactionMobileMoneyScreen"},
+    {"Annonces", "Annonces", VueMenuMm::Tous, "AnnoncesScreen"},
+    {"Contact", "Nous contacter", VueMenuMm::Tous, "ContactPage"},
+    {"Déconnexion", "Déconnexion", VueMenuMm::Tous, ""},
+};
+
+// A count card: the whole card is the button; its icon, title and count.
+QPushButton* carteCompteMm(const QString& titre, const QString& icone_, const QColor& couleur, const QString& nom, QWidget* parent)
 {
-    auto* b = new QPushButton(titre, parent);
+    auto* b = new QPushButton(parent);
     b->setObjectName(nom);
     b->setAccessibleName(titre);
-    poserIcone(b, icone_, QColor(0x00, 0x20, 0x60));
-    b->setIconSize(QSize(36, 36));
+    poserIcone(b, icone_, couleur);
+    b->setIconSize(QSize(32, 32));
     b->setMinimumHeight(96);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #E0E0E0;border-radius:12px;font-weight:bold;font-size:15px;color:#002060;}"
-                                    "QPushButton:hover{background:#F5F9FF;}"));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #E0E0E0;border-radius:12px;font-weight:bold;font-size:15px;"
+                                    "color:%1;text-align:center;padding:6px;}QPushButton:hover{background:#F5F9FF;}")
+                         .arg(couleur.name()));
     return b;
 }
 }
 
-DashboardMobileMoney::DashboardMobileMoney(QWidget* parent)
-    : AccueilSecteur(QStringLiteral("DashboardMobileMoney"), QStringLiteral("Change et Mobile Money"), parent)
+DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("DashboardMobileMoney"));
+    setAccessibleName(QStringLiteral("DashboardMobileMoney"));
+    _dateDebut = _dateFin = Horloge::maintenant();
+    construire();
+    AutoSyncService::instance().kick();
     _loadUserData();
-    QVBoxLayout* c = corps();
-    while (c->count() > 0) delete c->takeAt(0);
+    redessinerComptes();
+    _buildSummaryArea();
+    reconstruireMenu();
+    QTimer::singleShot(0, this, [moi = QPointer<DashboardMobileMoney>(this)] {
+        if (!moi || !ecranToujoursAffiche(moi)) return;
+        EmailVerificationService::check(moi);
+        proposerEcartsStock(moi);
+    });
+    _loadData();
+}
+
+DashboardMobileMoney::~DashboardMobileMoney() = default;
+
+void DashboardMobileMoney::construire()
+{
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    auto* barre = new QFrame(this);
+    barre->setObjectName(QStringLiteral("barreMobileMoney"));
+    barre->setStyleSheet(QStringLiteral("#barreMobileMoney{background:#002060;}"));
+    auto* lb = new QHBoxLayout(barre);
+    lb->setContentsMargins(16, 6, 8, 6);
+    auto* titres = new QVBoxLayout;
+    titres->setSpacing(0);
+    _titreEntreprise = new QLabel(barre);
+    _titreEntreprise->setObjectName(QStringLiteral("titreEntreprise"));
+    _titreEntreprise->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:17px;"));
+    titres->addWidget(_titreEntreprise);
+    auto* sousTitre = new QLabel(QStringLiteral("Tableau de bord"), barre);
+    sousTitre->setStyleSheet(QStringLiteral("color:#B0BEC5;font-size:11px;"));
+    titres->addWidget(sousTitre);
+    lb->addLayout(titres, 1);
+    lb->addWidget(new SuccursaleSwitcher(
+        [moi = QPointer<DashboardMobileMoney>(this)](const QString&, const QString&) -> void {
+            if (!moi) return;
+            moi->_loadData();
+            // The main home routes again by the new branch's sector.
+            allerAccueil(moi);
+        },
+        barre));
+    lb->addWidget(new NotificationBell(Qt::white, barre));
+    lb->addWidget(new Logo(36, barre));
+    auto* menuBtn = new QToolButton(barre);
+    menuBtn->setObjectName(QStringLiteral("menuMobileMoney"));
+    menuBtn->setAccessibleName(QStringLiteral("Menu"));
+    menuBtn->setToolTip(QStringLiteral("Menu"));
+    menuBtn->setAutoRaise(true);
+    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
+    _menu = new QMenu(menuBtn);
+    menuBtn->setMenu(_menu);
+    ouvrirMenuAuClic(menuBtn);
+    lb->addWidget(menuBtn);
+    l->addWidget(barre);
+
+    auto* defil = new QScrollArea(this);
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fond = new QWidget(defil);
+    auto* centre = new QHBoxLayout(fond);
+    auto* corps = new QWidget(fond);
+    corps->setMaximumWidth(1000);
+    centre->addWidget(corps);
+    auto* c = new QVBoxLayout(corps);
+    c->setSpacing(12);
+
+    auto* entete = new QLabel(QStringLiteral("Mobile Money & Change"), corps);
+    entete->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:#002060;"));
+    c->addWidget(entete);
+
     auto* grille = new QGridLayout;
-    grille->setSpacing(16);
-    auto* changes = tuile(QStringLiteral("Changes"), QStringLiteral("currency_exchange"), QStringLiteral("tuileChanges"), this);
-    auto* devises = tuile(QStringLiteral("Devises"), QStringLiteral("attach_money"), QStringLiteral("tuileDevises"), this);
-    grille->addWidget(changes, 0, 0);
-    auto* reseaux = tuile(QStringLiteral("Réseaux"), QStringLiteral("hub"), QStringLiteral("tuileReseaux"), this);
-    grille->addWidget(devises, 0, 1);
-    grille->addWidget(reseaux, 0, 2);
+    grille->setSpacing(12);
+    const QList<std::tuple<QString, QString, QColor, QString, QString>> cartes = {
+        {QStringLiteral("Devises"), QStringLiteral("attach_money"), QColor(0x15, 0x65, 0xC0), QStringLiteral("tuileDevises"), QStringLiteral("DevisesPage")},
+        {QStringLiteral("Changes"), QStringLiteral("currency_exchange"), QColor(0x6A, 0x1B, 0x9A), QStringLiteral("tuileChanges"),
+         QStringLiteral("ChangeServicesPage")},
+        {QStringLiteral("Réseaux"), QStringLiteral("hub"), QColor(0xEF, 0x6C, 0x00), QStringLiteral("tuileReseaux"), QStringLiteral("ReseauxPage")}};
+    for (const auto& [titre, ic, couleur, nom, ecran] : cartes) {
+        auto* b = carteCompteMm(titre, ic, couleur, nom, corps);
+        grille->addWidget(b, 0, _cartes.size());
+        _cartes << b;
+        connect(b, &QPushButton::clicked, this, [this, e = ecran] { remplacer(e); });
+    }
     c->addLayout(grille);
 
-    _carteSolde = new QFrame(this);
+    _carteSolde = new QFrame(corps);
     _carteSolde->setObjectName(QStringLiteral("carteSoldeCaisse"));
-    _carteSolde->setStyleSheet(QStringLiteral("QFrame#carteSoldeCaisse{background:#E8F5E9;border-radius:12px;}"));
+    _carteSolde->setStyleSheet(QStringLiteral("QFrame#carteSoldeCaisse{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #2E7D32,stop:1 #43A047);"
+                                              "border-radius:12px;}QFrame#carteSoldeCaisse QLabel{color:white;}"));
     auto* h = new QHBoxLayout(_carteSolde);
-    h->addWidget(etiquetteIcone(QStringLiteral("account_balance_wallet"), 36, QColor(0x2E, 0x7D, 0x32), _carteSolde));
+    h->addWidget(etiquetteIcone(QStringLiteral("account_balance_wallet"), 32, Qt::white, _carteSolde));
     auto* textes = new QVBoxLayout;
     auto* titre = new QLabel(QStringLiteral("Solde de caisse"), _carteSolde);
-    QFont gras = titre->font();
-    gras.setBold(true);
-    titre->setFont(gras);
+    titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
     textes->addWidget(titre);
     textes->addWidget(new QLabel(QStringLiteral("Soldes, dotations, restitutions, rapports"), _carteSolde));
     h->addLayout(textes, 1);
-    auto* ouvrir = new QPushButton(QStringLiteral("Ouvrir"), _carteSolde);
+    auto* ouvrir = new QPushButton(_carteSolde);
     ouvrir->setObjectName(QStringLiteral("ouvrirSoldeCaisse"));
     ouvrir->setAccessibleName(QStringLiteral("Solde de caisse"));
+    ouvrir->setToolTip(QStringLiteral("Solde de caisse"));
+    ouvrir->setFlat(true);
+    poserIcone(ouvrir, QStringLiteral("arrow_forward"), Qt::white);
+    ouvrir->setCursor(Qt::PointingHandCursor);
     h->addWidget(ouvrir);
-    _carteSolde->setVisible(prefs().texte(QStringLiteral("gestion_solde_caisse")) == QStringLiteral("oui"));
-    c->addSpacing(16);
+    connect(ouvrir, &QPushButton::clicked, this, [this] { pousser(QStringLiteral("SoldeCaisseChangePage")); });
+    _carteSolde->hide();
     c->addWidget(_carteSolde);
-    c->addStretch(1);
 
-    connect(changes, &QPushButton::clicked, this, [this] { ouvrirAPlace(QStringLiteral("ChangeServicesPage")); });
-    connect(devises, &QPushButton::clicked, this, [this] { ouvrirAPlace(QStringLiteral("DevisesPage")); });
-    connect(reseaux, &QPushButton::clicked, this, [this] { ouvrirAPlace(QStringLiteral("ReseauxPage")); });
-    connect(ouvrir, &QPushButton::clicked, this, [this] {
-        if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SoldeCaisseChangePage")));
+    auto* synthese = new QWidget(corps);
+    synthese->setObjectName(QStringLiteral("zoneSynthese"));
+    _zoneSynthese = new QVBoxLayout(synthese);
+    _zoneSynthese->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(synthese);
+    c->addStretch(1);
+    defil->setWidget(fond);
+    l->addWidget(defil, 1);
+
+    _theme = new QPushButton(this);
+    _theme->setObjectName(QStringLiteral("basculerTheme"));
+    _theme->setToolTip(QStringLiteral("Basculer le mode sombre"));
+    _theme->setAccessibleName(QStringLiteral("Basculer le mode sombre"));
+    _theme->setFixedSize(48, 48);
+    _theme->setStyleSheet(QStringLiteral("QPushButton{background:#002060;border-radius:24px;}"));
+    const auto iconeTheme = [this] {
+        poserIcone(_theme, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), Qt::white);
+    };
+    iconeTheme();
+    connect(_theme, &QPushButton::clicked, this, [iconeTheme] {
+        ThemeProvider::instance().toggleTheme();
+        iconeTheme();
     });
-    QTimer::singleShot(0, this, [this] { checkAndDownloadLogo(); });
+    auto* bas = new QHBoxLayout;
+    bas->setContentsMargins(12, 4, 16, 12);
+    bas->addStretch(1);
+    bas->addWidget(_theme);
+    l->addLayout(bas);
+    // The desktop's pull-to-refresh: everything the home shows is read again.
+    auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
+    connect(actualiser, &QShortcut::activated, this, [this] { _loadData(); });
 }
 
 void DashboardMobileMoney::_loadUserData()
 {
-    if (!prefs().contient(QStringLiteral("gestion_solde_caisse"))) prefs().setString(QStringLiteral("gestion_solde_caisse"), QStringLiteral("oui"));
+    auto& p = prefs();
+    if (!p.contient(QStringLiteral("gestion_solde_caisse"))) p.setString(QStringLiteral("gestion_solde_caisse"), QStringLiteral("oui"));
+    _entreprise = p.texte(QStringLiteral("entreprise"));
+    _idm = p.texte(QStringLiteral("idm"));
+    _idSuc = p.texte(QStringLiteral("idsuc"));
+    _role = p.texte(QStringLiteral("role"));
+    _internetOnly = p.texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+    _gestionSoldeCaisse = p.texte(QStringLiteral("gestion_solde_caisse")) == QLatin1String("oui");
+    _sucScopeLabel = isAdmin() ? QStringLiteral("Toutes les succursales") : QStringLiteral("Ma succursale");
+    _titreEntreprise->setText(_entreprise);
+    _carteSolde->setVisible(_gestionSoldeCaisse);
 }
 
-void DashboardMobileMoney::ouvrirAPlace(const QString& ecran)
+QCoro::Task<> DashboardMobileMoney::_loadData()
+{
+    QPointer<DashboardMobileMoney> moi(this);
+    _loadUserData();
+    reconstruireMenu();
+    _buildSummaryArea();
+    // The four loads run together; each writes only its own figures.
+    auto devises = compter(0);
+    auto changes = compter(1);
+    auto reseaux = compter(2);
+    auto syntheses = _loadSummaries();
+    co_await std::move(devises);
+    co_await std::move(changes);
+    co_await std::move(reseaux);
+    co_await std::move(syntheses);
+    if (!moi) co_return;
+}
+
+QCoro::Task<> DashboardMobileMoney::compter(int quoi)
+{
+    if (_idm.isEmpty()) co_return;
+    QPointer<DashboardMobileMoney> moi(this);
+    static const char* const tables[] = {"devises", "produits_change", "resaux"};
+    static const char* const scripts[] = {"/zolt/mob/api_devises.php", "/zolt/mob/api_produits_change.php", "/zolt/mob/api_resaux.php"};
+    std::optional<int> n;
+    try {
+        n = co_await _count(QString::fromLatin1(tables[quoi]), QString::fromLatin1(scripts[quoi]));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("Erreur comptage ") + QString::fromLatin1(tables[quoi]) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    if (!moi) co_return;
+    int* valeurs[] = {&_nbDevises, &_nbServicesChange, &_nbReseaux};
+    bool* chargements[] = {&_loadingDevises, &_loadingServicesChange, &_loadingReseaux};
+    if (n) *valeurs[quoi] = *n;
+    *chargements[quoi] = false;
+    redessinerComptes();
+}
+
+QCoro::Task<int> DashboardMobileMoney::_count(QString table, QString script)
+{
+    // Read before the wait: the screen may be gone when the answer comes.
+    const QString idm = _idm;
+    if (_internetOnly) {
+        const QJsonObject r = co_await _api(script, champsDe(QStringLiteral("action"), QStringLiteral("list"), QStringLiteral("idm"), idm));
+        co_return int(r.value(QStringLiteral("data")).toArray().size());
+    }
+    co_await bdd().database();
+    // Every branch of the merchant, live rows only.
+    const Lignes l = bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE status = '0' AND idm = ?").arg(table), {idm});
+    co_return l.isEmpty() ? 0 : l.first().value(QStringLiteral("n")).toInt();
+}
+
+void DashboardMobileMoney::redessinerComptes()
+{
+    const QList<QPair<QString, QPair<int, bool>>> v = {{QStringLiteral("Devises"), {_nbDevises, _loadingDevises}},
+                                                       {QStringLiteral("Changes"), {_nbServicesChange, _loadingServicesChange}},
+                                                       {QStringLiteral("Réseaux"), {_nbReseaux, _loadingReseaux}}};
+    for (int i = 0; i < _cartes.size(); ++i) {
+        const auto& [titre, etat] = v[i];
+        _cartes[i]->setText(titre + QLatin1Char('\n') + (etat.second ? QStringLiteral("...") : QString::number(etat.first)));
+    }
+}
+
+QCoro::Task<QJsonObject> DashboardMobileMoney::_api(QString script, ChampsFormulaire champs)
+{
+    const ReponseApi r = co_await ApiHttp::instance().post(script, champs, std::chrono::seconds(20));
+    if (r.delaiDepasse) throw std::runtime_error("délai de réponse dépassé");
+    if (r.statutHttp != 0 && r.statutHttp != 200) throw std::runtime_error(("HTTP " + QString::number(r.statutHttp)).toStdString());
+    if (!r.ok) throw std::runtime_error((r.erreur.isEmpty() ? QStringLiteral("pas de réponse du serveur") : r.erreur).toStdString());
+    if (!r.jsonValide) throw std::runtime_error((QStringLiteral("réponse illisible: ") + r.erreurJson).toStdString());
+    if (r.status() != QLatin1String("success")) {
+        const QString m = r.message();
+        throw std::runtime_error((m.isEmpty() ? QStringLiteral("Erreur serveur") : m).toStdString());
+    }
+    co_return r.json;
+}
+
+QStringList DashboardMobileMoney::entreesMenu() const
+{
+    QStringList l;
+    for (QAction* a : _menu->actions())
+        if (!a->isSeparator()) l << a->text();
+    return l;
+}
+
+void DashboardMobileMoney::reconstruireMenu()
+{
+    _menu->clear();
+    for (const auto& e : entreesMenuMm) {
+        if (e.vue == VueMenuMm::Admin && !isAdmin()) continue;
+        if (e.vue == VueMenuMm::Local && _internetOnly) continue;
+        const QString valeur = QString::fromUtf8(e.valeur);
+        QAction* a = _menu->addAction(QString::fromUtf8(e.libelle));
+        // The sign-out entry carries the name every home gives it.
+        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
+        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
+    }
+}
+
+void DashboardMobileMoney::_onMenu(const QString& valeur)
+{
+    for (const auto& e : entreesMenuMm) {
+        if (QString::fromUtf8(e.valeur) != valeur) continue;
+        if (e.vue == VueMenuMm::Admin && !isAdmin()) return;
+        if (e.vue == VueMenuMm::Local && _internetOnly) return;
+        if (valeur == QStringLiteral("Rapport profit")) _openProfitReportDateDialog();
+        else if (valeur == QLatin1String("Exporter") || valeur == QLatin1String("Importer")) {
+            if (auto* nav = navigateurDe(this)) {
+                QWidget* ecran = creerEcran(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), valeur == QLatin1String("Exporter") ? 0 : 1}});
+                nav->push(ecran);
+                attendreEtRecharger(ecran);
+            }
+        } else if (valeur == QStringLiteral("Télécharger")) checkAndDownloadLogo();
+        else if (valeur == QStringLiteral("Déconnexion")) LogoutService::logout(this);
+        else pousser(QString::fromLatin1(e.ecran));
+        return;
+    }
+}
+
+QCoro::Task<> DashboardMobileMoney::attendreEtRecharger(QWidget* ecran)
+{
+    QPointer<DashboardMobileMoney> moi(this);
+    co_await attendreDestruction(ecran);
+    if (!moi) co_return;
+    co_await _loadData();
+}
+
+void DashboardMobileMoney::pousser(const QString& ecran)
+{
+    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(ecran));
+}
+
+void DashboardMobileMoney::remplacer(const QString& ecran)
 {
     if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(ecran));
 }
@@ -96,16 +392,19 @@ QCoro::Task<> DashboardMobileMoney::checkAndDownloadLogo()
     QPointer<DashboardMobileMoney> moi(this);
     const QString adresse = prefs().texte(QStringLiteral("logo"));
     if (adresse.trimmed().isEmpty()) co_return;
-    const QString dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
     QString erreur;
     try {
+        // The helper checks the picture and writes it before the older files go.
+        const QString dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
         co_await telechargerLogo(dossier, adresse, std::chrono::seconds(30));
     } catch (const ErreurLogo& e) {
         erreur = e.message();
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
-    if (erreur.isEmpty()) co_return;
-    journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur);
+    if (!erreur.isEmpty()) journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur);
+    if (!moi || !ecranToujoursAffiche(moi)) co_return;
+    if (erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
+    else BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
 }
 }

@@ -165,6 +165,11 @@ QCoro::Task<ReponseApi> ApiHttp::postJson(const QString& cheminOuUrl, const QJso
                                "application/json", delai, {});
 }
 
+QCoro::Task<ReponseApi> ApiHttp::postJsonTexte(const QString& cheminOuUrl, QByteArray corps, std::chrono::milliseconds delai)
+{
+    co_return co_await envoyer(Methode::Post, adresse(cheminOuUrl), std::move(corps), "application/json", delai, {});
+}
+
 QCoro::Task<ReponseApi> ApiHttp::get(const QString& cheminOuUrl, const QUrlQuery& requete, std::chrono::milliseconds delai,
                                      const QList<QPair<QByteArray, QByteArray>>& entetes)
 {

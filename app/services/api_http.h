@@ -87,6 +87,10 @@ public:
     static QCoro::Task<ReponseApi> getUnique(const QString& cheminOuUrl, std::chrono::milliseconds delai);
     QCoro::Task<ReponseApi> postJson(const QString& cheminOuUrl, const QJsonObject& corps,
                                      std::chrono::milliseconds delai = std::chrono::seconds(20));
+    // The same with a body already written, for a peer that reads the members in their order
+    // (a QJsonObject sorts them).
+    QCoro::Task<ReponseApi> postJsonTexte(const QString& cheminOuUrl, QByteArray corps,
+                                          std::chrono::milliseconds delai = std::chrono::seconds(20));
     QCoro::Task<ReponseApi> get(const QString& cheminOuUrl, const QUrlQuery& requete = {},
                                 std::chrono::milliseconds delai = std::chrono::seconds(20),
                                 const QList<QPair<QByteArray, QByteArray>>& entetes = {});

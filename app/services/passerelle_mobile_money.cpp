@@ -1,10 +1,13 @@
 #include "services/passerelle_mobile_money.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
+#include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -60,26 +63,68 @@ QString PasserelleMobileMoney::iconeStatut(const QString& statut, bool occupe)
     return QStringLiteral("cancel");
 }
 
+namespace {
+// The request's members in the gateway's order, each with its JSON value.
+QList<QPair<QString, QJsonValue>> membresDemandePmm(const DemandePaiementMobile& d, const QString& reference)
+{
+    return {
+        {QStringLiteral("Amount"), d.montant},
+        {QStringLiteral("Telephone"), PasserelleMobileMoney::numeroEnvoye(d.numero)},
+        {QStringLiteral("PayType"), QStringLiteral("1")},
+        {QStringLiteral("CurrencyCode"), PasserelleMobileMoney::codeDevise(d.devise)},
+        {QStringLiteral("email"), prefs().texte(QStringLiteral("email"))},
+        {QStringLiteral("nom"), d.client},
+        {QStringLiteral("adresse"), QString()},
+        {QStringLiteral("modePaiement"), d.mode},
+        {QStringLiteral("produit"), reference},
+        {QStringLiteral("montantTotal"), d.montantTotal},
+        {QStringLiteral("montantPaye"), d.montant},
+        {QStringLiteral("idm"), prefs().texte(QStringLiteral("idm"))},
+        {QStringLiteral("idsuc"), prefs().texte(QStringLiteral("idsuc"))},
+        {QStringLiteral("nomClient"), d.client},
+        {QStringLiteral("user"), prefs().texte(QStringLiteral("nom"))},
+        {QStringLiteral("soldeLivraison"), 0},
+    };
+}
+
+// A real amount keeps its decimal part in the text (1500.0), as the gateway reads it.
+QByteArray reelJsonPmm(double v)
+{
+    if (!std::isfinite(v)) v = 0;
+    QByteArray t = QString::number(v, 'g', QLocale::FloatingPointShortest).toLatin1();
+    if (!t.contains('.') && !t.contains('e')) t += ".0";
+    return t;
+}
+
+QByteArray valeurJsonPmm(const QJsonValue& v)
+{
+    // A one-element array written by Qt, its brackets removed: the value escaped as Qt does.
+    const QByteArray t = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return t.mid(1, t.size() - 2);
+}
+}
+
+QString PasserelleMobileMoney::nouvelleReference(const QDateTime& envoi, bool unique)
+{
+    return QStringLiteral("FS") + envoi.toString(QStringLiteral("yyyyMMddHHmmss")) + (unique ? rand4() : QString());
+}
+
 QJsonObject PasserelleMobileMoney::corpsDemande(const DemandePaiementMobile& d, const QDateTime& envoi)
 {
     QJsonObject req;
-    req.insert(QStringLiteral("Amount"), d.montant);
-    req.insert(QStringLiteral("Telephone"), numeroEnvoye(d.numero));
-    req.insert(QStringLiteral("PayType"), QStringLiteral("1"));
-    req.insert(QStringLiteral("CurrencyCode"), codeDevise(d.devise));
-    req.insert(QStringLiteral("email"), prefs().texte(QStringLiteral("email")));
-    req.insert(QStringLiteral("nom"), d.client);
-    req.insert(QStringLiteral("adresse"), QString());
-    req.insert(QStringLiteral("modePaiement"), d.mode);
-    req.insert(QStringLiteral("produit"), QStringLiteral("FS") + envoi.toString(QStringLiteral("yyyyMMddHHmmss")));
-    req.insert(QStringLiteral("montantTotal"), d.montantTotal);
-    req.insert(QStringLiteral("montantPaye"), d.montant);
-    req.insert(QStringLiteral("idm"), prefs().texte(QStringLiteral("idm")));
-    req.insert(QStringLiteral("idsuc"), prefs().texte(QStringLiteral("idsuc")));
-    req.insert(QStringLiteral("nomClient"), d.client);
-    req.insert(QStringLiteral("user"), prefs().texte(QStringLiteral("nom")));
-    req.insert(QStringLiteral("soldeLivraison"), 0);
+    for (const auto& [cle, valeur] : membresDemandePmm(d, nouvelleReference(envoi, d.referenceUnique))) req.insert(cle, valeur);
     return req;
+}
+
+QByteArray PasserelleMobileMoney::corpsDemandeTexte(const DemandePaiementMobile& d, const QString& reference)
+{
+    QByteArray t("{");
+    for (const auto& [cle, valeur] : membresDemandePmm(d, reference)) {
+        if (t.size() > 1) t += ',';
+        t += valeurJsonPmm(cle) + ':';
+        t += cle == QLatin1String("soldeLivraison") || !valeur.isDouble() ? valeurJsonPmm(valeur) : reelJsonPmm(valeur.toDouble());
+    }
+    return t + '}';
 }
 
 PasserelleMobileMoney::PasserelleMobileMoney(QObject* parent) : QObject(parent)
@@ -99,7 +144,8 @@ void PasserelleMobileMoney::arreter() { _compteARebours.stop(); }
 
 QCoro::Task<> PasserelleMobileMoney::demander(DemandePaiementMobile d)
 {
-    if (_occupe) co_return;
+    // A payment the gateway confirmed is never asked again.
+    if (_occupe || paiementConfirme()) co_return;
     QPointer<PasserelleMobileMoney> moi(this);
     _arrete = false;
     _relanceProposee = false;
@@ -117,14 +163,17 @@ QCoro::Task<> PasserelleMobileMoney::demander(DemandePaiementMobile d)
     _statut = QStringLiteral("envoi");
     _message = QStringLiteral("Envoi de la demande de paiement…");
     emit change();
-    const QJsonObject req = corpsDemande(d, Horloge::maintenant());
-    qInfo().noquote() << QStringLiteral("📲 [mobile money] Données envoyées: ") + QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact));
-    const ReponseApi r = co_await ApiHttp::instance().postJson(cheminDemande, req, std::chrono::seconds(20));
+    const QString reference = nouvelleReference(Horloge::maintenant(), d.referenceUnique);
+    const QByteArray corps = corpsDemandeTexte(d, reference);
+    qInfo().noquote() << QStringLiteral("📲 [mobile money] Données envoyées: ") + QString::fromUtf8(corps);
+    const ReponseApi r = co_await ApiHttp::instance().postJsonTexte(cheminDemande, corps, std::chrono::seconds(20));
     if (!moi) co_return;
     qInfo().noquote() << QStringLiteral("📲 [mobile money] Réponse du serveur: ") + QString::fromUtf8(r.corps.left(500));
     _occupe = false;
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps.trimmed());
     if (!r.ok || r.delaiDepasse) {
+        qWarning().noquote() << QStringLiteral("⚠️ [mobile money] Erreur demande de paiement: ") +
+                                    (r.erreur.isEmpty() ? QStringLiteral("pas de réponse") : r.erreur);
         _message = QStringLiteral("Erreur! Veuillez vérifier votre connexion internet, puis réessayez.");
     } else if (!doc.isObject()) {
         _message = QStringLiteral("Format de réponse invalide");
@@ -138,10 +187,11 @@ QCoro::Task<> PasserelleMobileMoney::demander(DemandePaiementMobile d)
             _message = QStringLiteral("TransactionID non reçu");
         } else {
             _message = QStringLiteral("En attente du PIN — le client doit valider sur son téléphone.");
-            _reference = req.value(QStringLiteral("produit")).toString();
-            _telephoneEnvoye = req.value(QStringLiteral("Telephone")).toString();
+            _reference = reference;
+            _telephoneEnvoye = numeroEnvoye(d.numero);
             _montantEnvoye = d.montant;
             _deviseEnvoyee = d.devise;
+            _codeTexteSeul = d.codeTexteSeul;
             qInfo().noquote() << QStringLiteral("📲 [mobile money] Référence de transaction ") + _transactionId + QStringLiteral(" (") + _reference +
                                      QStringLiteral("), en attente du PIN");
             _occupe = true;
@@ -243,7 +293,8 @@ QCoro::Task<> PasserelleMobileMoney::verifier()
     }
     qInfo().noquote() << QStringLiteral("📲 [mobile money] Vérification transaction: ") + QString::fromUtf8(r.corps.left(300));
     const QJsonObject o = doc.object();
-    const QString code = o.value(QStringLiteral("code")).toVariant().toString();
+    const QJsonValue valeurCode = o.value(QStringLiteral("code"));
+    const QString code = _codeTexteSeul && !valeurCode.isString() ? QString() : valeurCode.toVariant().toString();
     const QString message = o.value(QStringLiteral("message")).toVariant().toString();
     if (code == QLatin1String("0")) {
         arreter();

@@ -19,6 +19,10 @@ struct DemandePaiementMobile {
     double montantTotal = 0;  // the amount due, in the caller's currency, never converted
     // Refuses an amount that is not above 0 before anything is sent.
     bool montantObligatoire = false;
+    // Only the texts "0" and "1" end the wait; a number 0 or 1 counts as still pending.
+    bool codeTexteSeul = false;
+    // The reference ends with four random characters (two payments of one second differ).
+    bool referenceUnique = false;
 };
 
 // The exchange with the mobile-money gateway, shared by every screen that collects from a
@@ -55,6 +59,8 @@ public:
     double montantEnvoye() const { return _montantEnvoye; }
     QString deviseEnvoyee() const { return _deviseEnvoyee; }
     QString telephoneEnvoye() const { return _telephoneEnvoye; }
+    // The gateway reported the payment made: it is never asked again.
+    bool paiementConfirme() const { return _statut == QLatin1String("succes"); }
 
     // Sends a payment request; with an accepted reference, the status checks start.
     QCoro::Task<> demander(DemandePaiementMobile d);
@@ -69,8 +75,13 @@ public:
     static QString couleurStatut(const QString& statut, bool occupe);
     // The banner's icon name; empty when there is none (idle, or a progress wheel instead).
     static QString iconeStatut(const QString& statut, bool occupe);
-    // The request's JSON body, fields in the gateway's order.
+    // The request's members (a QJsonObject: sorted by name).
     static QJsonObject corpsDemande(const DemandePaiementMobile& d, const QDateTime& envoi);
+    // The request's JSON text, its sixteen members in the gateway's order, under that reference.
+    static QByteArray corpsDemandeTexte(const DemandePaiementMobile& d, const QString& reference);
+    // "FS" and the local date and time as yyyyMMddHHmmss; with `unique`, then four random
+    // characters, so that two payments of one second never share their reference.
+    static QString nouvelleReference(const QDateTime& envoi, bool unique = true);
     // Tests: the period of the status checks and the length of one countdown second (the checks
     // run every period / second ticks of the countdown).
     static void setCadences(int verificationMs, int secondeMs);
@@ -105,7 +116,7 @@ private:
     void tic();
 
     QString _statut = QStringLiteral("idle"), _message;
-    bool _occupe = false, _enVol = false, _arrete = false, _relanceProposee = false;
+    bool _occupe = false, _enVol = false, _arrete = false, _relanceProposee = false, _codeTexteSeul = false;
     QString _transactionId, _reference, _telephoneEnvoye, _deviseEnvoyee;
     double _montantEnvoye = 0;
     int _secondesRestantes = 60, _tics = 0;

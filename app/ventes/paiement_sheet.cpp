@@ -657,6 +657,9 @@ void FeuillePaiement::redirectToMobilePayment()
     p.remise = _remise->text().trimmed();
     p.devise = e->_deviseAffichageTotal();
     p.remplacerParImpression = true;
+    // The sale is saved at the amount the checkout computed: the customer is asked for exactly that.
+    p.montantVerrouille = true;
+    p.appelant = QStringLiteral("vente");
     const QString nom = p.client, tel = p.telephone;
     QPointer<AppercuVentes> ecran(e);
     p.finalisation = [ecran, nom, tel]() { return AppercuVentes::finaliserPaiementMobile(ecran, nom, tel); };

@@ -469,6 +469,34 @@ TEST_F(EnLigneServeur, APaymentWhoseAnswerIsLostIsKeptAndSentAgainWithItsKeyAndA
     ASSERT_TRUE(attendreQue([&] { return trouver<QWidget>(e, "boutonEncaisser")->isVisible(); }));
 }
 
+// A debt paid by mobile money whose recording is not confirmed: the payment screen says so and
+// records it again under the same key, without asking the customer's account a second time.
+TEST_F(EnLigneServeur, AConfirmedMobilePaymentNotRecordedIsRecordedAgainFromThePaymentScreen)
+{
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    auto* e = ouvrir();
+    paiementsRepondus([](demo::Reponse) { return demo::Reponse::coupure(); });
+    encaisser(e, "40", "FC", "MPESA");
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<PaiementMobileScreen*>(nav->courant()) != nullptr; }));
+    auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
+    cliquer(m, "confirmerPaiement");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePaiementNonConfirme") != nullptr; }, 20000));
+    cliquer(dialogue<QDialog>("dialoguePaiementNonConfirme"), "fermer");
+    ASSERT_TRUE(attendreQue([&] { return m->message().startsWith("Paiement confirmé, enregistrement non effectué : "); }));
+    EXPECT_FALSE(m->enregistre());
+
+    paiementsRepondus([](demo::Reponse r) { return r; });
+    cliquer(m, "reessayerEnregistrement");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialoguePaiementEnregistre") != nullptr; }, 20000));
+    cliquer(dialogue<QDialog>("dialoguePaiementEnregistre"), "fermer");
+    ASSERT_TRUE(attendreQue([&] { return nav->courant() == e; }));
+    const QStringList cles = clesEnvoyees();
+    ASSERT_GE(cles.size(), 2);
+    EXPECT_EQ(cles.count(cles[0]), cles.size());
+    EXPECT_EQ(ticketsServeur(), 1);
+    EXPECT_EQ(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").size(), 1);
+}
+
 TEST_F(EnLigneServeur, ARefusalShowsItsMessageAndReportsNoPayment)
 {
     auto* e = ouvrir();

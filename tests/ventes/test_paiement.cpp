@@ -200,6 +200,7 @@ TEST_F(Paiement, AMobileMoneySaleIsRecordedOnceTheGatewayConfirms)
     ASSERT_TRUE(attendreQue([&] { return nav->nomCourant() == "PaiementMobileScreen"; }));
     auto* m = qobject_cast<PaiementMobileScreen*>(nav->courant());
     EXPECT_EQ(trouver<QLineEdit>(m, "montantMobile")->text(), "40.00");
+    EXPECT_TRUE(trouver<QLineEdit>(m, "montantMobile")->isReadOnly());   // the sale is saved at its own amount
     if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) {
         for (QSize taille : {QSize(1366, 800), QSize(420, 800)}) {
             nav->window()->resize(taille);
