@@ -312,6 +312,10 @@ TEST_F(EcranTablesEnLigne, TheServersTablesShowAndAVersionChangeReloadsThemOnce)
     EXPECT_EQ(tuiles(e), (QStringList{"Terrasse\n0.00\nJean", "Salon\n0.00"}));
     EXPECT_EQ(trouver<QLabel>(e, "nombrePlaces")->text(), "2 place·s");
     EXPECT_TRUE(e->sondageActif());
+    // The polls are driven here: the screen's own timer, due within 3 s, would add a reload of
+    // its own on a slow machine.
+    e->_stopTablesPolling();
+    attendreQue([e] { return !e->occupe(); });
     attendre(e->_pollTablesVersion());
     const QString premiere = e->derniereVersion();
     EXPECT_FALSE(premiere.isEmpty());
