@@ -51,6 +51,8 @@ public:
         f();
         _ms.push_back(t.nsecsElapsed() / 1e6);
     }
+    // A run timed elsewhere (a request awaited in an event loop).
+    void ajouter(double ms) { _ms.push_back(ms); }
     double p95() const
     {
         if (_ms.empty()) return 0;

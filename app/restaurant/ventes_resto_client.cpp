@@ -1,4 +1,8 @@
 #include "catalogue/marqueur_produits_attente.h"
+#include "comptes/admin_guard.h"
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
+#include "components/son.h"
 #include "components/dialogue_serveur_local.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
@@ -12,6 +16,13 @@
 #include "ventes/ventes_serveur_barre.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+#include <utility>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
@@ -206,6 +217,58 @@ void VentesRestoClientScreen::remplirMenu(QMenu* m)
 
 // Before the first line here the serving device must give this device the table; a table it
 // confirmed stays writable while the serving device is away.
+QCoro::Task<bool> VentesRestoClientScreen::autoriserEdition()
+{
+    QPointer<VentesRestoClientScreen> moi(this);
+    if (prefs().texte(QString::fromLatin1(AdminGuard::cleExiger)) != QLatin1String("oui")) co_return true;
+    const QString mdpAdmin = co_await AdminGuard::mdpDepuis(prefs());
+    if (!moi || !ecranToujoursAffiche(moi.data())) co_return false;
+
+    auto* d = new QDialog(window());
+    d->setObjectName(QStringLiteral("dialogueVerification"));
+    d->setWindowTitle(QStringLiteral("Vérification"));
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(QStringLiteral("Veuillez entrer le mot de passe :"), d));
+    auto* etiquette = new QLabel(QStringLiteral("Mot de passe"), d);
+    auto* champ = new QLineEdit(d);
+    champ->setObjectName(QStringLiteral("motDePasse"));
+    champ->setEchoMode(QLineEdit::Password);
+    champ->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    champ->setAccessibleName(etiquette->text());
+    etiquette->setBuddy(champ);
+    l->addWidget(etiquette);
+    l->addWidget(champ);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    for (const auto& [nom, texte] : {std::pair{"annuler", "Annuler"}, std::pair{"valider", "Valider"}}) {
+        auto* b = new QPushButton(QString::fromUtf8(texte), d);
+        b->setObjectName(QString::fromLatin1(nom));
+        b->setAutoDefault(false);
+        boutons->addWidget(b);
+        if (qstrcmp(nom, "annuler") == 0) {
+            connect(b, &QPushButton::clicked, d, &QDialog::reject);
+            continue;
+        }
+        // No administrator password set: nothing is accepted.
+        connect(b, &QPushButton::clicked, d, [d, champ, mdpAdmin, moi] {
+            if (AdminGuard::_correspond(champ->text(), mdpAdmin, QString())) {
+                d->accept();
+                return;
+            }
+            BarreMessage::afficher(moi ? static_cast<QWidget*>(moi.data()) : d, QStringLiteral("Mot de passe incorrect"), BarreMessage::rouge(), 4000);
+        });
+    }
+    l->addLayout(boutons);
+    d->setModal(true);
+    d->open();
+    champ->setFocus();
+    const int resultat = co_await qCoro(d, &QDialog::finished);
+    d->deleteLater();
+    const bool accepte = resultat == QDialog::Accepted;
+    if (accepte && moi) jouerSon(moi.data(), QStringLiteral("audio/click.mp3"));
+    co_return accepte && moi;
+}
+
 QCoro::Task<bool> VentesRestoClientScreen::avantEcriture()
 {
     QPointer<VentesRestoClientScreen> moi(this);

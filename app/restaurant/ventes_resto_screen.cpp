@@ -11,8 +11,10 @@
 #include "plateforme/journal.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
+#include "services/delta_produits.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/push_service.h"
 #include "services/texte_valeur.h"
 #include "synchronisation/sync_stats_screen.h"
 #include "ventes/panier_feuille.h"
@@ -62,6 +64,14 @@ struct Travail {
 VentesRestoScreen::VentesRestoScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent)
     : VentesRestoScreen(QStringLiteral("VentesRestoScreen"), iuTable, nomTable, nomServeur, false, parent)
 {
+    // Only the standalone screen: the local network's screens read their products on their own.
+    _minuterieProduits = new QTimer(this);
+    _minuterieProduits->setObjectName(QStringLiteral("minuterieProduits"));
+    _minuterieProduits->setInterval(periodeDeltaProduitsMs);
+    connect(_minuterieProduits, &QTimer::timeout, this, [this] { _appliquerDeltaProduits(false); });
+    _minuterieProduits->start();
+    // Stock changed on this device: patch at once, past the pulls' own guard.
+    connect(&PushService::stockSignal(), &SignalStock::change, this, [this] { _appliquerDeltaProduits(true); });
 }
 
 VentesRestoScreen::VentesRestoScreen(QString nomClasse, QString iuTable, QString nomTable, QString nomServeur, bool local, QWidget* parent)
@@ -448,7 +458,7 @@ QCoro::Task<> VentesRestoScreen::_enregistrerVente(QVariantMap produit)
 QCoro::Task<> VentesRestoScreen::_showModifyModal(QVariantMap produit)
 {
     QPointer<VentesRestoScreen> moi(this);
-    const bool autorise = co_await AdminGuard::autoriser(this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
+    const bool autorise = co_await autoriserEdition();
     if (!moi || !autorise) co_return;
     const ChiffresProduit s = _statsParProduit.value(commande::pid(produit.value(QStringLiteral("id"))));
     const auto& p = prefs();
@@ -458,6 +468,11 @@ QCoro::Task<> VentesRestoScreen::_showModifyModal(QVariantMap produit)
                                   [moi, produit](double q, double r, double prix, bool gros) {
                                       if (moi) moi->_saveModifiedProduct(produit, commande::modification(q, r, prix, gros));
                                   });
+}
+
+QCoro::Task<bool> VentesRestoScreen::autoriserEdition()
+{
+    return AdminGuard::autoriser(this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
 }
 
 QCoro::Task<> VentesRestoScreen::_saveModifiedProduct(QVariantMap produit, Panier::Modification m)
@@ -581,6 +596,23 @@ QCoro::Task<> VentesRestoScreen::_openScanner()
     }
 }
 
+QCoro::Task<> VentesRestoScreen::_appliquerDeltaProduits(bool force)
+{
+    if (!ecranToujoursAffiche(this)) co_return;
+    QPointer<VentesRestoScreen> moi(this);
+    Travail travail(this, &_travaux);
+    const bool enLigne = _table.enLigne;
+    try {
+        const Lignes frais = co_await deltaProduits::lire(enLigne, force);
+        if (!moi || frais.isEmpty() || !ecranToujoursAffiche(moi.data())) co_return;
+        if (deltaProduits::patcher(frais, {&_tousLesProduits, &_produitsAffiches})) publier();
+    } catch (const std::exception& e) {
+        QString quoi = QStringLiteral("delta journal resto: ");
+        if (enLigne) quoi = QStringLiteral("delta produits resto: ");
+        journal(quoi + QString::fromUtf8(e.what()));
+    }
+}
+
 void VentesRestoScreen::valider()
 {
     auto& p = prefs();
@@ -608,6 +640,17 @@ VentesRestoServeurScreen::~VentesRestoServeurScreen()
 QCoro::Task<bool> VentesRestoServeurScreen::avantEcriture()
 {
     co_return reseau::prendre(table().tableid, reseau::identifiantAppareil()).accordee;
+}
+
+// The serving device asks the administrator password whenever the shop guards its orders.
+QCoro::Task<bool> VentesRestoServeurScreen::autoriserEdition()
+{
+    QPointer<VentesRestoServeurScreen> moi(this);
+    if (prefs().texte(QString::fromLatin1(AdminGuard::cleExiger)) != QLatin1String("oui")) co_return true;
+    const QString raison = QStringLiteral("modifier ou retirer une ligne du panier");
+    const bool accepte = co_await AdminGuard::verifier(this, raison);
+    if (accepte && moi) jouerSon(moi.data(), QStringLiteral("audio/click.mp3"));
+    co_return accepte;
 }
 
 void VentesRestoServeurScreen::remplirMenu(QMenu* m)

@@ -31,6 +31,8 @@ public:
     VentesRestoScreen(QString iuTable, QString nomTable, QString nomServeur, QWidget* parent = nullptr);
 
     static constexpr int delaiRechercheMs = 500;
+    // The standalone screen patches its listed products this often while it is open.
+    static constexpr int periodeDeltaProduitsMs = 45000;
 
     const restaurant::TableCommande& table() const { return _table; }
     bool occupe() const { return _chargement || _chargementPlus || _travaux > 0; }
@@ -59,6 +61,8 @@ public:
     QCoro::Task<> _openPrintDialogAddition();
     QCoro::Task<> _openScanner();
     void valider();
+    // The products changed elsewhere since the last pull, written into both lists.
+    QCoro::Task<> _appliquerDeltaProduits(bool force = false);
 
 protected:
     // A variant of the screen: its class name and whether it keeps the table locally whatever
@@ -66,6 +70,8 @@ protected:
     VentesRestoScreen(QString nomClasse, QString iuTable, QString nomTable, QString nomServeur, bool local, QWidget* parent);
     // Asked before each line the screen writes on the table; false: nothing is written.
     virtual QCoro::Task<bool> avantEcriture() { co_return true; }
+    // Asked before the line editor opens; false: it does not open.
+    virtual QCoro::Task<bool> autoriserEdition();
     virtual void remplirMenu(QMenu* m);
     // Where the products come from: a page of the branch's products, a search, one unit added.
     virtual QCoro::Task<Lignes> lirePage(restaurant::TableCommande t, int numero);
@@ -119,6 +125,7 @@ private:
     QPushButton* _modifier = nullptr;
     QPushButton* _valider = nullptr;
     QTimer* _minuterieRecherche = nullptr;
+    QTimer* _minuterieProduits = nullptr;
 };
 
 // The order screen of the device that serves the shop's local network: the table's order in its
@@ -133,6 +140,7 @@ public:
 
 protected:
     QCoro::Task<bool> avantEcriture() override;
+    QCoro::Task<bool> autoriserEdition() override;
     void remplirMenu(QMenu* m) override;
 };
 
@@ -159,6 +167,9 @@ public:
 
 protected:
     QCoro::Task<bool> avantEcriture() override;
+    // When the shop guards its orders: this device's own password dialog, which accepts only the
+    // administrator password (nothing when none is set).
+    QCoro::Task<bool> autoriserEdition() override;
     void remplirMenu(QMenu* m) override;
     QCoro::Task<Lignes> lirePage(restaurant::TableCommande t, int numero) override;
     QCoro::Task<Lignes> chercher(restaurant::TableCommande t, QString texte) override;

@@ -4,6 +4,8 @@
 #include "restaurant/tables_screen.h"
 #include "restaurant/ventes_resto_screen.h"
 #include "scripts_factures.h"
+#include "scripts_sync.h"
+#include "services/push_service.h"
 #include "components/feuille_bas.h"
 #include <QDialog>
 #include <QJsonArray>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -237,6 +240,56 @@ TEST_F(EcranTables, AStockedProductWithoutStockIsRefusedOnTap)
     EXPECT_TRUE(attendreQue([v] { return !v->occupe() && v->nombreLignes() == 1; }));
 }
 
+// Sales of other devices reach an open order screen by the journal pull: at the periodic tick,
+// and at once on a stock signal; the sheet's new name and price come along, a product withdrawn
+// here leaves the list, and a product the order screen does not list changes nothing.
+TEST_F(EcranTables, AnOpenOrderPatchesItsProductsFromTheJournal)
+{
+    bdd().insert("produits", {{"id", 2}, {"produit", "Jus"}, {"barcode", "2002"}, {"nature", "Produit"}, {"pa", 200}, {"pv", 500}, {"tva", 0},
+                              {"devise", "FC"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", 6}});
+    auto* v = ouvrirTable(ouvrir(), "Terrasse");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->produitsAffiches().size(), 2);
+    auto* minuterie = v->findChild<QTimer*>("minuterieProduits");
+    ASSERT_NE(minuterie, nullptr);
+    EXPECT_TRUE(minuterie->isActive());
+    EXPECT_EQ(minuterie->interval(), VentesRestoScreen::periodeDeltaProduitsMs);
+    const auto fiche = [v](const QString& code) {
+        for (const auto& p : v->produitsAffiches())
+            if (p.value("barcode").toString() == code) return p;
+        return QVariantMap{};
+    };
+    const auto venteAilleurs = [](const QString& iu, const QString& code, double qte) {
+        return QJsonObject{{"iu", iu}, {"barcode", code}, {"qte", qte}, {"pv", 1000}, {"produit", "x"}, {"status", "0"}, {"id_suc", "S1"},
+                           {"date_operation", "2026-03-18"}};
+    };
+    const auto stock = [](const QString& code) {
+        return bdd().rawQuery("SELECT qte FROM produits WHERE barcode = ?", {code}).value(0).value("qte").toDouble();
+    };
+
+    // The tick: another device sold brochettes, and the sheet was renamed here.
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteAilleurs("VA1", "1001", 3)});
+    bdd().db().execute("UPDATE produits SET produit = 'Brochette royale', pv = 1200 WHERE barcode = '1001'");
+    minuterie->setInterval(20);
+    ASSERT_TRUE(attendreQue([&] { return fiche("1001").value("produit") == "Brochette royale" && !v->occupe(); }));
+    minuterie->stop();
+    EXPECT_NE(stock("1001"), 10) << "the pull rebuilt the stock";
+    EXPECT_DOUBLE_EQ(fiche("1001").value("qte").toDouble(), stock("1001"));
+    EXPECT_DOUBLE_EQ(fiche("1001").value("pv").toDouble(), 1200);
+    EXPECT_DOUBLE_EQ(fiche("2002").value("qte").toDouble(), 6);
+    // The tile on screen reads the new name and price.
+    const QString tuile = v->liste()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(tuile.startsWith("Brochette royale") && tuile.contains("1200.00")) << tuile.toStdString();
+
+    // The signal, at once (the pulls' own guard is passed): the juice was withdrawn meanwhile.
+    demo::stockerLignes(serveur(), "ventes", "M1", {venteAilleurs("VA2", "2002", 1)});
+    bdd().db().execute("UPDATE produits SET status = '1' WHERE barcode = '2002'");
+    PushService::stockSignal().incrementer();
+    ASSERT_TRUE(attendreQue([&] { return v->produitsAffiches().size() == 1 && !v->occupe(); }));
+    EXPECT_EQ(v->tousLesProduits().size(), 1);
+    EXPECT_EQ(v->liste()->model()->rowCount(), 1);
+}
+
 class EcranTablesEnLigne : public EcranTables {
 protected:
     void SetUp() override
@@ -259,6 +312,10 @@ TEST_F(EcranTablesEnLigne, TheServersTablesShowAndAVersionChangeReloadsThemOnce)
     EXPECT_EQ(tuiles(e), (QStringList{"Terrasse\n0.00\nJean", "Salon\n0.00"}));
     EXPECT_EQ(trouver<QLabel>(e, "nombrePlaces")->text(), "2 place·s");
     EXPECT_TRUE(e->sondageActif());
+    // The polls are driven here: the screen's own timer, due within 3 s, would add a reload of
+    // its own on a slow machine.
+    e->_stopTablesPolling();
+    attendreQue([e] { return !e->occupe(); });
     attendre(e->_pollTablesVersion());
     const QString premiere = e->derniereVersion();
     EXPECT_FALSE(premiere.isEmpty());

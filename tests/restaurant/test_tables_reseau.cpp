@@ -9,7 +9,12 @@
 #include "restaurant/tables_screen.h"
 #include "restaurant/ventes_resto_screen.h"
 #include "synchronisation/server_api.h"
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
+#include <QTimer>
 #include <QTcpServer>
 
 using namespace zolt;
@@ -168,5 +173,40 @@ TEST_F(TablesReseau, TheServingDevicesOrderScreenWritesOnlyOnATableItHolds)
     // Asked by a client over the network, the held salon is refused.
     appareil("TELEPHONE");
     EXPECT_EQ(demander("T2"), reseau::messageTableServie);
+}
+}
+
+namespace {
+// On the serving device a guarded shop asks the administrator password before the line editor,
+// with the local network's reason; its products are not patched on a timer.
+TEST_F(TablesReseau, TheServingDevicesLineEditorAsksTheAdministratorPassword)
+{
+    prefs().setString("reseau_local_serveur", "oui");
+    prefs().setString("conditionner_suppression_commande", "oui");
+    attendre(Secrets::ecrire("mdpadmin", "Adm-7"));
+    bdd().insert("produits", {{"id", 1}, {"produit", "Brochette"}, {"barcode", "1001"}, {"nature", "Plat"}, {"pa", 400}, {"pv", 1000}, {"tva", 0},
+                              {"devise", "FC"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"qte", 5}});
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* v = new VentesRestoServeurScreen("T1", "Terrasse", "Jean");
+    f->nav->push(v);
+    ASSERT_TRUE(attendreQue([v] { return v->demarre() && !v->occupe(); }));
+    EXPECT_EQ(v->findChild<QTimer*>("minuterieProduits"), nullptr);
+    v->_showModifyModal(v->tousLesProduits().value(0));
+    QDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = trouverPartout<QDialog>("DialogueAutorisationAdmin")) != nullptr && d->isVisible(); }));
+    EXPECT_TRUE(trouver<QLabel>(d, "raison")->text().endsWith("modifier ou retirer une ligne du panier"));
+    QTest::keyClicks(trouver<QLineEdit>(d, "mdpAdmin"), "Adm-7");
+    cliquer(d, "valider");
+    QDialog* editeur = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (editeur = trouverPartout<QDialog>("ModifyProductDialog")) != nullptr; }));
+    editeur->reject();
+    // Without the guard the editor opens at once.
+    prefs().setString("conditionner_suppression_commande", "non");
+    attendreQue([] { return trouverPartout<QDialog>("ModifyProductDialog") == nullptr; });
+    v->_showModifyModal(v->tousLesProduits().value(0));
+    ASSERT_TRUE(attendreQue([&] { return (editeur = trouverPartout<QDialog>("ModifyProductDialog")) != nullptr; }));
+    auto* garde = trouverPartout<QDialog>("DialogueAutorisationAdmin");
+    EXPECT_TRUE(garde == nullptr || !garde->isVisible());
+    editeur->reject();
 }
 }

@@ -2,6 +2,8 @@
 // products; the table's lines are written here once the serving device gave this device the
 // table, and the stock reports leave through the outbox until the serving device answers.
 #include "capture_console.h"
+#include "components/barre_message.h"
+#include "plateforme/secrets.h"
 #include "outils_impression.h"
 #include "outils_restaurant.h"
 #include "restaurant/caisse_resto_en_ligne.h"
@@ -11,6 +13,8 @@
 #include <QPushButton>
 #include "restaurant/ventes_resto_screen.h"
 #include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -425,5 +429,83 @@ TEST_F(VentesRestoClient, TheTablesScreenOfAClientOpensTheClientOrderScreen)
     ajouter(v, "Fanta");
     EXPECT_EQ(lignes(), 1);
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits_attente WHERE barcode = '2002'").value(0).value("n").toInt(), 1);
+}
+}
+
+namespace {
+// When the shop guards its orders, a client's line editor opens behind this device's own
+// password dialog, which takes only the administrator password: not the user's own, and nothing
+// at all when no administrator password is set; a wrong text keeps the dialog open.
+TEST_F(VentesRestoClient, WithGuardedOrdersTheLineEditorAsksThisDevicesPassword)
+{
+    prefs().setString("conditionner_suppression_commande", "oui");
+    prefs().setString("role", "Admin");
+    attendre(Secrets::ecrire("password", "Moi-1"));
+    auto* v = ouvrir();
+    const QVariantMap brochette = v->tousLesProduits().first();
+    // The one shown: a closed dialog may wait for its deletion.
+    const auto affiche = [this](const char* nom) -> QDialog* {
+        for (auto* d : f->fenetre->findChildren<QDialog*>(nom))
+            if (d->isVisible()) return d;
+        return nullptr;
+    };
+    const auto dialogue = [&] { return affiche("dialogueVerification"); };
+    const auto editeur = [&] { return affiche("ModifyProductDialog"); };
+    const auto demander = [&] {
+        v->_showModifyModal(brochette);
+        QDialog* d = nullptr;
+        EXPECT_TRUE(attendreQue([&] { return (d = dialogue()) != nullptr; }));
+        return d;
+    };
+    const auto taper = [](QDialog* d, const QString& texte) {
+        auto* champ = trouver<QLineEdit>(d, "motDePasse");
+        champ->clear();
+        QTest::keyClicks(champ, texte);
+        cliquer(d, "valider");
+    };
+
+    struct Cas {
+        std::optional<QString> mdpAdmin;
+        QString saisi;
+        bool accepte;
+    };
+    const Cas cas[] = {{"Adm-7", "Moi-1", false}, {"Adm-7", "adm-7", false}, {"Adm-7", "", false}, {std::nullopt, "", false},
+                       {std::nullopt, "Moi-1", false}, {"no", "no", false}, {"Adm-7", " Adm-7 ", true}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.saisi.toStdString() + " / " + c.mdpAdmin.value_or("(aucun)").toStdString());
+        if (c.mdpAdmin) attendre(Secrets::ecrire("mdpadmin", *c.mdpAdmin));
+        else attendre(Secrets::effacer("mdpadmin"));
+        QDialog* d = demander();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Vérification");
+        QStringList textes;
+        for (auto* l : d->findChildren<QLabel*>()) textes << l->text();
+        EXPECT_TRUE(textes.contains("Veuillez entrer le mot de passe :") && textes.contains("Mot de passe")) << textes.join('|').toStdString();
+        EXPECT_EQ(trouver<QLineEdit>(d, "motDePasse")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(affiche("DialogueAutorisationAdmin"), nullptr) << "not the administrator guard's dialog";
+        // The previous case's bar goes, so that this case's own is the one seen.
+        qDeleteAll(f->fenetre->findChildren<BarreMessage*>());
+        taper(d, c.saisi);
+        if (c.accepte) {
+            ASSERT_TRUE(attendreQue([&] { return dialogue() == nullptr && editeur() != nullptr; }));
+            editeur()->reject();
+            attendreQue([&] { return editeur() == nullptr; });
+        } else {
+            EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Mot de passe incorrect"); }));
+            EXPECT_EQ(dialogue(), d) << "the dialog stays open";
+            EXPECT_EQ(editeur(), nullptr);
+            cliquer(d, "annuler");
+            ASSERT_TRUE(attendreQue([&] { return dialogue() == nullptr; }));
+            patienter(20);
+            EXPECT_EQ(editeur(), nullptr) << "cancelling opens nothing";
+        }
+    }
+
+    // Without the guard the editor opens at once.
+    prefs().setString("conditionner_suppression_commande", "non");
+    v->_showModifyModal(brochette);
+    ASSERT_TRUE(attendreQue([&] { return editeur() != nullptr; }));
+    EXPECT_EQ(dialogue(), nullptr);
+    editeur()->reject();
 }
 }
