@@ -49,11 +49,7 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     auto* lv = new QVBoxLayout(pageVue);
     lv->setContentsMargins(0, 0, 0, 0);
     lv->setSpacing(0);
-    _barre = new QProgressBar(pageVue);
-    _barre->setObjectName(QStringLiteral("progression"));
-    _barre->setAccessibleName(QStringLiteral("Chargement de la page"));
-    _barre->setTextVisible(false);
-    _barre->setFixedHeight(3);
+    _barre = web::creerBarreChargement(pageVue);
     _barre->setStyleSheet(QStringLiteral("QProgressBar{border:none;} QProgressBar::chunk{background:%1;}").arg(QLatin1String(web::bleuWeb)));
     _vue = new QWebEngineView(pageVue);
     _vue->setPage(new web::PageWebFiltree(_vue));

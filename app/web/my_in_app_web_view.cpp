@@ -47,11 +47,7 @@ MyInAppWebView::MyInAppWebView(const QString& adresse, QWidget* parent) : QWidge
     _dispositionVue = new QVBoxLayout(_pageVue);
     _dispositionVue->setContentsMargins(0, 0, 0, 0);
     _dispositionVue->setSpacing(0);
-    _barre = new QProgressBar(_pageVue);
-    _barre->setObjectName(QStringLiteral("progression"));
-    _barre->setAccessibleName(QStringLiteral("Chargement de la page"));
-    _barre->setTextVisible(false);
-    _barre->setFixedHeight(3);
+    _barre = web::creerBarreChargement(_pageVue);
     _barre->setRange(0, 0);
     _dispositionVue->addWidget(_barre);
     _corps->addWidget(_pageVue);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QToolButton>
 
 namespace zolt::web {
@@ -95,5 +96,15 @@ BarreHautWeb creerBarreHautWeb(QWidget* ecran, bool avecTitre, int tailleIconeAc
     lh->addWidget(b.accueil);
     lh->addWidget(new Logo(28, b.barre));
     return b;
+}
+
+QProgressBar* creerBarreChargement(QWidget* parent)
+{
+    auto* barre = new QProgressBar(parent);
+    barre->setObjectName(QStringLiteral("progression"));
+    barre->setAccessibleName(QStringLiteral("Chargement de la page"));
+    barre->setTextVisible(false);
+    barre->setFixedHeight(3);
+    return barre;
 }
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QToolButton;
 class QWidget;
 class QWebEngineProfile;
@@ -41,6 +42,8 @@ struct BarreHautWeb {
     QToolButton* accueil;
 };
 BarreHautWeb creerBarreHautWeb(QWidget* ecran, bool avecTitre, int tailleIconeAccueil);
+// The thin bar along the page's top edge while it loads.
+QProgressBar* creerBarreChargement(QWidget* parent);
 
 extern const char* const bleuWeb;
 }

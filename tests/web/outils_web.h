@@ -3,6 +3,8 @@
 #include "components/navigateur.h"
 #include "fixture.h"
 #include "web/vues_web.h"
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -62,6 +64,16 @@ protected:
         auto* v = new Vue(serveur().url() + chemin);
         nav->push(v);
         return v;
+    }
+
+    // The home button of a page leaves only the main dashboard.
+    template <class Vue>
+    void verifierAccueilSeul()
+    {
+        auto* v = ouvrir<Vue>("/page.php");
+        QTest::mouseClick(v->template findChild<QToolButton*>("accueil"), Qt::LeftButton);
+        EXPECT_EQ(nav->profondeur(), 1);
+        EXPECT_EQ(nav->nomCourant(), "Dashboard");
     }
 
     std::unique_ptr<QWidget> fenetre;

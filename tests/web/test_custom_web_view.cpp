@@ -153,10 +153,7 @@ TEST_F(VueWeb, RetourEtAccueil)
     QTest::mouseClick(v->findChild<QToolButton*>("retour"), Qt::LeftButton);
     EXPECT_EQ(nav->courant(), base);
 
-    v = ouvrir("/page.php");
-    QTest::mouseClick(v->findChild<QToolButton*>("accueil"), Qt::LeftButton);
-    EXPECT_EQ(nav->profondeur(), 1);
-    EXPECT_EQ(nav->nomCourant(), "Dashboard");
+    verifierAccueilSeul<CustomWebView>();
 }
 
 TEST_F(VueWeb, LaPremierePageChargeLeModuleWeb)

@@ -143,10 +143,7 @@ TEST_F(VueWebSimple, RetourDansLHistoriquePuisFermetureEtAccueil)
     ASSERT_TRUE(attendreQue([&] { return v->enErreur(); }, 30000));
     QTest::mouseClick(v->findChild<QToolButton*>("retour"), Qt::LeftButton);
     EXPECT_EQ(nav->courant(), base);
-    v = ouvrir("/page.php");
-    QTest::mouseClick(v->findChild<QToolButton*>("accueil"), Qt::LeftButton);
-    EXPECT_EQ(nav->profondeur(), 1);
-    EXPECT_EQ(nav->nomCourant(), "Dashboard");
+    verifierAccueilSeul<MyInAppWebView>();
 }
 
 TEST_F(VueWebSimple, UneAdresseHorsDuWebMontreLaPageDErreur)
