@@ -226,7 +226,7 @@ QMenu* GestionClients::construireMenuEcran(QWidget* parent)
     entree(QStringLiteral("Liste1"), QStringLiteral("Liste des Impayés"), [this] { RapportsClients::de(this).listeImpayes(_etat->clients); });
     if (_etat->estAdmin())
         entree(QStringLiteral("CA"), QStringLiteral("Chiffre d'Affaire par Client"), [this, chargement] { RapportCaClients::ouvrir(this, chargement); });
-    entree(QStringLiteral("SMS"), QStringLiteral("Envoyer SMS ou Email aux Clients"), [this] { ouvrirVueWeb(this, _etat->adresseSms()); });
+    entree(QStringLiteral("SMS"), QStringLiteral("Envoyer SMS ou Email aux Clients"), [this] { ouvrirVueWeb(this, _etat->adresseSms(), GenreVueWeb::Simple); });
     return menu;
 }
 

@@ -7,9 +7,9 @@
 
 namespace zolt {
 namespace {
-FabriqueVueWeb& fabriqueDonnee()
+FabriqueVueWebParGenre& fabriqueDonnee()
 {
-    static FabriqueVueWeb f;
+    static FabriqueVueWebParGenre f;
     return f;
 }
 
@@ -44,20 +44,29 @@ ModuleVuesWeb* module()
 }
 }
 
-void enregistrerFabriqueVueWeb(FabriqueVueWeb fabrique) { fabriqueDonnee() = std::move(fabrique); }
+void enregistrerFabriqueVueWeb(FabriqueVueWeb fabrique)
+{
+    if (!fabrique) {
+        fabriqueDonnee() = {};
+        return;
+    }
+    fabriqueDonnee() = [f = std::move(fabrique)](GenreVueWeb, const QString& adresse) { return f(adresse); };
+}
+void enregistrerFabriqueVueWebParGenre(FabriqueVueWebParGenre fabrique) { fabriqueDonnee() = std::move(fabrique); }
 bool vuesWebDisponibles() { return fabriqueDonnee() || module(); }
 
-QWidget* creerVueWeb(const QString& adresse)
+QWidget* creerVueWeb(const QString& adresse, GenreVueWeb genre)
 {
-    if (fabriqueDonnee()) return fabriqueDonnee()(adresse);
+    if (fabriqueDonnee()) return fabriqueDonnee()(genre, adresse);
     ModuleVuesWeb* m = module();
-    return m ? m->creerVueWeb(adresse) : nullptr;
+    if (!m) return nullptr;
+    return genre == GenreVueWeb::Simple ? m->creerVueWebSimple(adresse) : m->creerVueWeb(adresse);
 }
 
-bool ouvrirVueWeb(QWidget* ecran, const QString& adresse)
+bool ouvrirVueWeb(QWidget* ecran, const QString& adresse, GenreVueWeb genre)
 {
     auto* nav = navigateurDe(ecran);
-    QWidget* page = nav ? creerVueWeb(adresse) : nullptr;
+    QWidget* page = nav ? creerVueWeb(adresse, genre) : nullptr;
     if (!page) {
         journal(QStringLiteral("⚠️ [Web] pages intégrées indisponibles : ") + adresse);
         BarreMessage::afficher(ecran, QStringLiteral("Affichage des pages web indisponible sur cet appareil."),

@@ -109,7 +109,7 @@ void ApprenantsReseauScreen::construireMenu()
     ajouter(QStringLiteral("Importer les Apprenants"), QStringLiteral("Importer"), [this] { recevoirApprenants(); });
     ajouter(QStringLiteral("Exporter les Apprenants"), QStringLiteral("Exporter"), [this] { envoiApprenants(); });
     ajouter(QStringLiteral("Envoyer SMS ou Email aux Parents"), QStringLiteral("Envoyer SMS ou Email aux Parents"),
-            [this] { ouvrirVueWeb(this, adresseMessagerie()); });
+            [this] { ouvrirVueWeb(this, adresseMessagerie(), GenreVueWeb::Simple); });
     ajouter(QStringLiteral("Liste des Apprenants"), QStringLiteral("Liste des Apprenants"), [this] { showListeDialog(); });
     ajouter(QStringLiteral("Recouvrement"), QStringLiteral("Recouvrement"), [this] { showRecouvrerAutreDialog(); });
     if (_client) ajouter(QStringLiteral("Configurer Serveur"), QStringLiteral("Serveur"), [this] { _showServerUrlDialog(); });

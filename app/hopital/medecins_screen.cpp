@@ -67,7 +67,7 @@ RegistrePersonnes::RegistrePersonnes(const ModeleRegistrePersonnes& m, QWidget* 
         const QString adresse = ApiHttp::urlServeur() + QStringLiteral("/zolt/mob/connexion_envoisms.php?secteur=") + pref(QStringLiteral("secteur"))
                                 + QStringLiteral("&idm=") + idm() + QStringLiteral("&idsuc=") + idsuc() + QStringLiteral("&categorie=")
                                 + u(_m.categorie);
-        ouvrirVueWeb(this, adresse);
+        ouvrirVueWeb(this, adresse, GenreVueWeb::Simple);
     });
     connect(boutonAjouter(), &QPushButton::clicked, this, [this] { ajouter(); });
     assurerTable(u(m.table));

@@ -1685,7 +1685,7 @@ void ProfileScreen::_setGymCheckinModel(const QString& modele)
 
 void ProfileScreen::_ouvrirTutoriel()
 {
-    ouvrirVueWeb(this, profil::_urlTutoriel(_etat.champ(QStringLiteral("secteur"))));
+    ouvrirVueWeb(this, profil::_urlTutoriel(_etat.champ(QStringLiteral("secteur"))), GenreVueWeb::Simple);
 }
 
 QCoro::Task<> ProfileScreen::_sauvegarderMargeProduit()

@@ -1,10 +1,9 @@
 #include "web/custom_web_view.h"
 #include "components/icone.h"
-#include "components/logo.h"
+#include "web/page_web.h"
 #include "components/registre_ecrans.h"
 #include "components/navigateur.h"
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,8 +20,6 @@
 namespace zolt {
 
 namespace {
-const char* bleu = "#002060";
-
 // Chromium's network error codes of the four named causes.
 constexpr int pasDInternet = 106;       // ERR_INTERNET_DISCONNECTED
 constexpr int delaiDepasse = 7;         // ERR_TIMED_OUT
@@ -32,17 +29,6 @@ constexpr int nomIntrouvableDns = 137;  // ERR_NAME_RESOLUTION_FAILED
 constexpr int connexionRefusee = 102;   // ERR_CONNECTION_REFUSED
 constexpr int connexionEchouee = 104;   // ERR_CONNECTION_FAILED
 constexpr int adresseInjoignable = 109; // ERR_ADDRESS_UNREACHABLE
-
-QToolButton* bouton(const QString& texte, const QString& nom, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(nom);
-    b->setText(texte);
-    b->setToolTip(texte);
-    b->setAccessibleName(texte);
-    b->setStyleSheet(QStringLiteral("QToolButton{color:white;border:none;font-weight:bold;padding:6px;}"));
-    return b;
-}
 }
 
 CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(parent), _adresse(adresse)
@@ -52,37 +38,21 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barreHaut = new QWidget(this);
-    barreHaut->setObjectName(QStringLiteral("barreHaut"));
-    barreHaut->setAutoFillBackground(true);
-    barreHaut->setStyleSheet(QStringLiteral("QWidget#barreHaut{background:%1;} QLabel{color:white;}").arg(QLatin1String(bleu)));
-    auto* lh = new QHBoxLayout(barreHaut);
-    auto* btnRetour = bouton(QStringLiteral("Retour"), QStringLiteral("retour"), barreHaut);
-    poserIcone(btnRetour, QStringLiteral("arrow_back"), QColor(Qt::white));
-    _titreBarre = new QLabel(barreHaut);
-    _titreBarre->setObjectName(QStringLiteral("titre"));
-    _titreBarre->setTextFormat(Qt::PlainText);
-    _titreBarre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* btnAccueil = bouton(QStringLiteral("Accueil"), QStringLiteral("accueil"), barreHaut);
-    poserIcone(btnAccueil, QStringLiteral("home"), QColor(Qt::white));
-    lh->addWidget(btnRetour);
-    lh->addWidget(_titreBarre, 1);
-    lh->addWidget(btnAccueil);
-    lh->addWidget(new Logo(28, barreHaut));
-    l->addWidget(barreHaut);
+    const web::BarreHautWeb barreHaut = web::creerBarreHautWeb(this, true, 20);
+    auto* btnRetour = barreHaut.retour;
+    auto* btnAccueil = barreHaut.accueil;
+    _titreBarre = barreHaut.titre;
+    l->addWidget(barreHaut.barre);
 
     _corps = new QStackedWidget(this);
     auto* pageVue = new QWidget(_corps);
     auto* lv = new QVBoxLayout(pageVue);
     lv->setContentsMargins(0, 0, 0, 0);
     lv->setSpacing(0);
-    _barre = new QProgressBar(pageVue);
-    _barre->setObjectName(QStringLiteral("progression"));
-    _barre->setAccessibleName(QStringLiteral("Chargement de la page"));
-    _barre->setTextVisible(false);
-    _barre->setFixedHeight(3);
-    _barre->setStyleSheet(QStringLiteral("QProgressBar{border:none;} QProgressBar::chunk{background:%1;}").arg(QLatin1String(bleu)));
+    _barre = web::creerBarreChargement(pageVue);
+    _barre->setStyleSheet(QStringLiteral("QProgressBar{border:none;} QProgressBar::chunk{background:%1;}").arg(QLatin1String(web::bleuWeb)));
     _vue = new QWebEngineView(pageVue);
+    _vue->setPage(new web::PageWebFiltree(_vue));
     _vue->setObjectName(QStringLiteral("vueWeb"));
     lv->addWidget(_barre);
     lv->addWidget(_vue, 1);
@@ -116,8 +86,9 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
     _corps->addWidget(pageErreur);
     l->addWidget(_corps, 1);
 
-    // Page cache on; plain-HTTP resources inside a secure page allowed.
-    _vue->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, true);
+    // Page cache on; a secure page runs no plain-HTTP script or frame, which anyone on the
+    // way could rewrite.
+    _vue->settings()->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
     _vue->page()->profile()->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
 
     connect(btnRetour, &QToolButton::clicked, this, &CustomWebView::retour);
@@ -132,25 +103,21 @@ CustomWebView::CustomWebView(const QString& adresse, QWidget* parent) : QWidget(
         _titre = t.trimmed();
         majTitre();
     });
-    connect(_vue->page(), &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl& origine, QWebEnginePage::Feature f) {
-                // The page asks for the camera or the like: the user decides, not the view.
-                QPointer<QWebEnginePage> page(_vue->page());
-                auto* q = new QMessageBox(QMessageBox::Question, QStringLiteral("Autorisation"),
-                                          origine.host() + QStringLiteral(" demande un accès à un périphérique de l'appareil."),
-                                          QMessageBox::Yes | QMessageBox::No, this);
-                q->setAttribute(Qt::WA_DeleteOnClose);
-                connect(q, &QMessageBox::finished, this, [page, origine, f](int r) {
-                    if (page)
-                        page->setFeaturePermission(origine, f, r == QMessageBox::Yes ? QWebEnginePage::PermissionGrantedByUser
-                                                                                     : QWebEnginePage::PermissionDeniedByUser);
-                });
-                q->open();
-            });
+    web::confierPermissionsALUtilisateur(this, _vue->page());
 
     majProgression(0);
     majTitre();
-    _vue->load(QUrl::fromUserInput(adresse));
+    charger();
+}
+
+void CustomWebView::charger()
+{
+    const auto url = web::urlDeLaPage(_adresse);
+    if (!url) {
+        _setError(QStringLiteral("link_off"), QStringLiteral("Lien invalide"), web::messageAdresseRefusee());
+        return;
+    }
+    _vue->load(*url);
 }
 
 CustomWebView::~CustomWebView()
@@ -225,8 +192,9 @@ void CustomWebView::surChargement(const QWebEngineLoadingInfo& info)
         break;
     }
     case QWebEngineLoadingInfo::LoadFailedStatus: {
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ||
-            info.errorDomain() == QWebEngineLoadingInfo::HttpErrorDomain) {
+        // An HTTP answer with an error status; the HTTP error domain is a network failure
+        // (a connection dropped before any answer), worded as one.
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
             if (const auto p = erreurHttp(info.errorCode())) _setError(p->icone, p->titre, p->message);
             break;
         }
@@ -242,7 +210,7 @@ void CustomWebView::_setError(const QString& icone, const QString& titre, const 
 {
     _erreur = true;
     majProgression(1);
-    poserIcone(_iconeErreur, icone, 56, QColor(QLatin1String(bleu)));
+    poserIcone(_iconeErreur, icone, 56, QColor(QLatin1String(web::bleuWeb)));
     _titreErreur->setText(titre);
     _messageErreur->setText(message);
     _corps->setCurrentIndex(1);
@@ -273,7 +241,10 @@ void CustomWebView::actualiser()
     _erreur = false;
     _corps->setCurrentIndex(0);
     majProgression(0);
-    _vue->reload();
+    if (_vue->url().isEmpty())
+        charger();
+    else
+        _vue->reload();
 }
 
 void CustomWebView::retour()

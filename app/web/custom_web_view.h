@@ -7,8 +7,6 @@ class QProgressBar;
 class QStackedWidget;
 class QWebEngineView;
 class QWebEngineLoadingInfo;
-class QPushButton;
-class QToolButton;
 
 namespace zolt {
 
@@ -44,6 +42,7 @@ public:
     void actualiser();
 
 private:
+    void charger();
     void surChargement(const QWebEngineLoadingInfo& info);
     void majProgression(double p);
     void majTitre();

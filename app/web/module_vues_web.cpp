@@ -1,6 +1,7 @@
 // The plug-in that the application loads the first time it opens a web page.
 #include "components/vue_web.h"
 #include "web/custom_web_view.h"
+#include "web/my_in_app_web_view.h"
 #include "web/vues_web.h"
 #include <QObject>
 
@@ -13,6 +14,7 @@ class MoteurVuesWeb : public QObject, public ModuleVuesWeb {
 public:
     MoteurVuesWeb() { web::preparerMoteur(); }
     QWidget* creerVueWeb(const QString& adresse) override { return new CustomWebView(adresse); }
+    QWidget* creerVueWebSimple(const QString& adresse) override { return new MyInAppWebView(adresse); }
 };
 }
 

@@ -492,8 +492,10 @@ TEST_F(GestionClientsTest, LaPageSmsRecoitSesValeursEncodees)
 TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
 {
     QStringList pages;
-    enregistrerFabriqueVueWeb([&pages](const QString& adresse) -> QWidget* {
+    QList<GenreVueWeb> genres;
+    enregistrerFabriqueVueWebParGenre([&pages, &genres](GenreVueWeb genre, const QString& adresse) -> QWidget* {
         pages << adresse;
+        genres << genre;
         auto* w = new QWidget;
         w->setObjectName("PageWeb");
         return w;
@@ -518,6 +520,7 @@ TEST_F(GestionClientsTest, LeMenuOuvreImportExportEtSmsEtLeRetourMetLAccueil)
     entreeMenu(e, "menuClients", "SMS");
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("/zolt/mob/connexion_envoisms.php?secteur=")) << pages[0].toStdString();
+    EXPECT_EQ(genres[0], GenreVueWeb::Simple);
     f.nav->pop();
     const int profondeur = f.nav->profondeur();
     cliquer(e, "retour");

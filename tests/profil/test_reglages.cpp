@@ -1,5 +1,6 @@
 // The profile's switches and value settings: what each stores, the side effects of the few that
 // do more, and the margin tool over a fixture of products.
+#include "components/vue_web.h"
 #include "impression/police_recu.h"
 #include "outils_profil.h"
 #include "plateforme/horloge.h"
@@ -345,6 +346,25 @@ TEST_F(Reglages, LeManuelSuitLeSecteur)
         EXPECT_EQ(r.statutHttp, 200) << chemin;
         EXPECT_TRUE(r.corps.contains("<h1>")) << chemin;
     }
+}
+
+TEST_F(Reglages, LaCarteDuManuelOuvreLaPageSimpleSurLeManuelDuSecteur)
+{
+    QList<std::pair<GenreVueWeb, QString>> pages;
+    enregistrerFabriqueVueWebParGenre([&pages](GenreVueWeb genre, const QString& adresse) -> QWidget* {
+        pages.append({genre, adresse});
+        auto* w = new QWidget;
+        w->setObjectName("PageWeb");
+        return w;
+    });
+    Fenetre f;
+    auto* ecran = ouvrirProfil(f);
+    cliquer(ecran, "tutoriel");
+    enregistrerFabriqueVueWeb({});
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].first, GenreVueWeb::Simple);
+    EXPECT_EQ(pages[0].second, profil::_urlTutoriel(ecran->etat().champ("secteur")));
+    EXPECT_EQ(f.courant()->objectName(), "PageWeb");
 }
 
 TEST_F(Reglages, LesMentionsDeCarteEtLeModeleDeSalle)

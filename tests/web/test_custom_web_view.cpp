@@ -1,24 +1,18 @@
 // The in-application web page: its title, its error pages by cause, back and home.
-#include "fixture.h"
-#include "components/navigateur.h"
+#include "outils_web.h"
 #include "web/custom_web_view.h"
 #include "components/icone.h"
-#include "web/vues_web.h"
 #include "components/vue_web.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineHistory>
+#include <QPushButton>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
-
-namespace {
-// As root, the web engine runs without its sandbox; the program's plug-in does the same.
-const bool prepare = [] {
-    zolt::web::preparerMoteur();
-    return true;
-}();
-}
+#include "web/page_web.h"
 
 namespace zolt::test {
 namespace {
@@ -64,45 +58,12 @@ TEST(TitreWeb, PagesDErreur)
     EXPECT_EQ(CustomWebView::erreurReseau(-999, false, " net::ERR_X ").message, "net::ERR_X");
 }
 
-class VueWeb : public ZoltTest {
+class VueWeb : public AvecPagesWeb {
 protected:
-    void SetUp() override
-    {
-        ZoltTest::SetUp();
-        serveur().route("/page.php", [](const demo::Requete& r, demo::ServeurDemo&) {
-            const QString statut = r.champ("statut", "200");
-            const QByteArray corps = "<html><head><title>" + r.champ("titre", "Page").toUtf8() +
-                                     "</title></head><body><img src='/absente.png'><a id='lien' href='/page.php?titre=Suite'>suite</a>"
-                                     "</body></html>";
-            return demo::Reponse::brut(corps, "text/html; charset=utf-8", statut.toInt());
-        });
-        fenetre = std::make_unique<QWidget>();
-        fenetre->resize(1000, 700);
-        nav = new Navigateur(fenetre.get());
-        nav->resize(1000, 700);
-        fenetre->show();
-        base = new QWidget;
-        base->setObjectName("Appelant");
-        nav->push(base);
-    }
-    void TearDown() override
-    {
-        fenetre.reset();
-        ZoltTest::TearDown();
-    }
-    CustomWebView* ouvrir(const QString& chemin)
-    {
-        auto* v = new CustomWebView(serveur().url() + chemin);
-        nav->push(v);
-        return v;
-    }
+    CustomWebView* ouvrir(const QString& chemin) { return AvecPagesWeb::ouvrir<CustomWebView>(chemin); }
     static bool charge(CustomWebView* v) { return v->progression() >= 1; }
     static QString titre(CustomWebView* v) { return v->findChild<QLabel*>("titre")->text(); }
     static QString titreErreur(CustomWebView* v) { return v->findChild<QLabel*>("titreErreur")->text(); }
-
-    std::unique_ptr<QWidget> fenetre;
-    Navigateur* nav = nullptr;
-    QWidget* base = nullptr;
 };
 
 TEST_F(VueWeb, PageChargeeEtTitre)
@@ -125,6 +86,47 @@ TEST_F(VueWeb, ErreursHttpDeLaPagePrincipale)
         EXPECT_EQ(titreErreur(v), c.titre);
         nav->pop();
     }
+}
+
+TEST_F(VueWeb, RedirectionEtConnexionCoupee)
+{
+    auto* v = ouvrir("/page.php?vers=%2Fpage.php%3Ftitre%3DArrivee");
+    ASSERT_TRUE(attendreQue([&] { return charge(v) && titre(v) == "Arrivee"; }, 30000)) << titre(v).toStdString();
+    EXPECT_FALSE(v->enErreur());
+    nav->pop();
+
+    v = ouvrir("/coupee.php");
+    ASSERT_TRUE(attendreQue([&] { return v->enErreur(); }, 30000));
+    EXPECT_EQ(titreErreur(v), "Erreur de chargement");
+    EXPECT_FALSE(v->findChild<QLabel*>("messageErreur")->text().isEmpty());
+}
+
+TEST_F(VueWeb, UneAdresseHorsDuWebEstRefusee)
+{
+    for (const QString adresse : {"file:///etc/hostname", "javascript:alert(1)", "zolt://page", "www.exemple.cd"}) {
+        auto* v = new CustomWebView(adresse);
+        nav->push(v);
+        EXPECT_TRUE(v->enErreur()) << adresse.toStdString();
+        EXPECT_EQ(titreErreur(v), "Lien invalide");
+        EXPECT_EQ(v->findChild<QLabel*>("messageErreur")->text(), "Lien invalide : https://… attendu.");
+        EXPECT_TRUE(v->vue()->url().isEmpty()) << adresse.toStdString();
+        // "Actualiser" does not load it either, and the screen still closes.
+        QTest::mouseClick(v->findChild<QPushButton*>("actualiser"), Qt::LeftButton);
+        EXPECT_TRUE(v->enErreur());
+        EXPECT_TRUE(v->vue()->url().isEmpty());
+        QTest::mouseClick(v->findChild<QToolButton*>("retour"), Qt::LeftButton);
+        EXPECT_EQ(nav->courant(), base);
+    }
+}
+
+TEST_F(VueWeb, ReglagesDeLaPage)
+{
+    auto* v = ouvrir("/page.php");
+    // No plain-HTTP script or frame inside a secure page; the page cache stays on.
+    EXPECT_FALSE(v->vue()->settings()->testAttribute(QWebEngineSettings::AllowRunningInsecureContent));
+    EXPECT_NE(v->vue()->page()->profile()->httpCacheType(), QWebEngineProfile::NoCache);
+    EXPECT_NE(qobject_cast<web::PageWebFiltree*>(v->vue()->page()), nullptr);
+    ASSERT_TRUE(attendreQue([&] { return charge(v); }, 30000));
 }
 
 TEST_F(VueWeb, ServeurInjoignableEtActualiser)
@@ -151,10 +153,7 @@ TEST_F(VueWeb, RetourEtAccueil)
     QTest::mouseClick(v->findChild<QToolButton*>("retour"), Qt::LeftButton);
     EXPECT_EQ(nav->courant(), base);
 
-    v = ouvrir("/page.php");
-    QTest::mouseClick(v->findChild<QToolButton*>("accueil"), Qt::LeftButton);
-    EXPECT_EQ(nav->profondeur(), 1);
-    EXPECT_EQ(nav->nomCourant(), "Dashboard");
+    verifierAccueilSeul<CustomWebView>();
 }
 
 TEST_F(VueWeb, LaPremierePageChargeLeModuleWeb)
