@@ -1,9 +1,11 @@
 // A class's student cards: ZOLT_BENCH_CARTES_ECOLE learners (500 by default), each with its own
 // photo file, into one PDF of two pages a learner, from a preset model and from a custom
 // template with backgrounds in the embedded family. Reports the seconds, pages a second, the
-// file's size and the peak memory.
+// file's size and the peak memory. Then the same class through the card screen's mass run while
+// the photo server takes connections and never answers: bounded by the download cut-off.
 #include "components/faces_modele_carte.h"
 #include "ecole/carte_eleve.h"
+#include "ecole/carte_eleve_screen.h"
 #include "ecole/terms.h"
 #include "mesures.h"
 #include "personnel/document_cartes.h"
@@ -11,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using namespace zolt;
@@ -78,6 +82,49 @@ void Cartes(benchmark::State& state, bool perso)
     state.counters["octets"] = double(octets);
     state.counters["pointe_memoire_mo"] = bench::pointeMemoireMo();
 }
+
+// Every learner's photo is on a server that accepts the connection and never answers. After two
+// downloads in a row run out of time the run stops asking and prints each learner's local file:
+// the whole run costs two cut-offs, not one a learner.
+void ServeurPhotosMuet(benchmark::State& state)
+{
+    Classe& c = classe();
+    static QTemporaryDir maison;
+    bench::ouvrirMaison(maison, {{"idm", "M1"}, {"idsuc", "S1"}, {"entreprise", "Institut Umoja"}, {"annee_scolaire", "2026-2027"},
+                                 {"secteur", "ECOLE"}});
+    QTcpServer muet;
+    if (!muet.listen(QHostAddress::LocalHost)) {
+        state.SkipWithError("pas de port local");
+        return;
+    }
+    QList<QTcpSocket*> connexions;
+    QObject::connect(&muet, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = muet.nextPendingConnection()) connexions << s;
+    });
+    QVariantList eleves;
+    for (const QVariant& v : c.eleves) {
+        QVariantMap m = v.toMap();
+        m.insert(QStringLiteral("photo_url"), QStringLiteral("http://127.0.0.1:%1/%2.jpg").arg(muet.serverPort()).arg(m.value("code").toString()));
+        eleves << m;
+    }
+    double secondes = 0;
+    bool ecrit = false;
+    for (auto _ : state) {
+        auto* ecran = new CarteEleveScreen(eleves.first().toMap(), eleves);
+        while (!ecran->charge()) bench::attendreEvenement();
+        QElapsedTimer chrono;
+        chrono.start();
+        bench::executer(ecran->_genererMasse());
+        secondes = chrono.nsecsElapsed() / 1e9;
+        ecrit = QFileInfo::exists(ecran->dernierDocument());
+        delete ecran;
+    }
+    if (!ecrit) state.SkipWithError("PDF non écrit");
+    state.counters["cartes"] = double(eleves.size());
+    state.counters["secondes"] = secondes;
+    state.counters["photos_demandees"] = double(connexions.size());
+    qDeleteAll(connexions);
+}
 }
 
 int main(int argc, char** argv)
@@ -87,6 +134,7 @@ int main(int argc, char** argv)
     Terms::setSecteur(QStringLiteral("ECOLE"));
     benchmark::RegisterBenchmark("cartes d'une classe, modèle prédéfini", Cartes, false)->Unit(benchmark::kSecond)->Iterations(1);
     benchmark::RegisterBenchmark("cartes d'une classe, modèle personnalisé avec fonds", Cartes, true)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("cartes d'une classe, serveur de photos muet", ServeurPhotosMuet)->Unit(benchmark::kSecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -428,7 +428,18 @@ void ApprenantsScreen::ouvrirCarte(const QVariantMap& ligne)
 {
     QVariantMap arguments;
     arguments.insert(QStringLiteral("apprenant"), ligne);
-    if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("CarteEleveScreen"), arguments));
+    pousserEcranCartes(arguments);
+}
+
+void ApprenantsScreen::pousserEcranCartes(const QVariantMap& arguments)
+{
+    auto* nav = navigateurDe(this);
+    if (!nav) return;
+    QWidget* ecran = creerEcran(QStringLiteral("CarteEleveScreen"), arguments);
+    // The card screen can store a new photo for a learner: the list reads its rows again once
+    // that screen is closed, so it does not keep showing the old picture.
+    connect(ecran, &QObject::destroyed, this, [this] { refreshData(); });
+    nav->push(ecran);
 }
 
 QCoro::Task<> ApprenantsScreen::imprimerCartes()
@@ -447,7 +458,7 @@ QCoro::Task<> ApprenantsScreen::imprimerCartes()
         QVariantMap arguments;
         arguments.insert(QStringLiteral("apprenant"), tous.first());
         arguments.insert(QStringLiteral("apprenants"), liste);
-        if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("CarteEleveScreen"), arguments));
+        pousserEcranCartes(arguments);
     } catch (const std::exception& e) {
         if (self) BarreMessage::afficher(this, QStringLiteral("Erreur : ") + texteErreurEcole(e), BarreMessage::rouge());
     }

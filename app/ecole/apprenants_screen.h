@@ -42,6 +42,8 @@ public:
     QCoro::Task<> refreshData();
     QCoro::Task<> _loadMore();
     void _onSearchChanged(const QString& texte);
+    // The card screen of one learner (the row menu's "Carte").
+    void ouvrirCarte(const QVariantMap& ligne);
 
     // The learner form, empty or on a learner row.
     void showApprenantDialog(const std::optional<QVariantMap>& apprenant = std::nullopt);
@@ -114,7 +116,8 @@ private:
     void construireFiltres();
     QVariantMap ligneChoisie() const;
     void menuLigne(const QVariantMap& ligne, const QPoint& global);
-    void ouvrirCarte(const QVariantMap& ligne);
+    // Pushes the card screen; the list is read again when it closes.
+    void pousserEcranCartes(const QVariantMap& arguments);
     QCoro::Task<> imprimerCartes();
     // A report starts: counted, its waiting dialog open, the company and the print time read.
     struct DebutRapport {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace zolt::test {
 namespace {
@@ -127,6 +128,26 @@ TEST_F(PhotosEcole, UnePhotoPoseeEnLocalOuEnLigne)
     for (const auto& o : demo::lignesStockees(serveur(), "apprenants", idm))
         if (o.value("code").toString() == "A1" && o.value("photo").toString() == nom) vu = true;
     EXPECT_TRUE(vu);
+}
+
+// A photo stored from the card screen shows in the register once that screen is closed.
+TEST_F(PhotosEcole, LeRegistreRelitSesLignesQuandLEcranDesCartesSeFerme)
+{
+    semerApprenant("A1", "Amisi", "Alice");
+    Fenetre f(1366, 800);
+    auto* e = new ApprenantsScreen;
+    f.nav->push(e);
+    ASSERT_TRUE(attendreQue([e] { return !e->chargement() && !e->lignes().isEmpty(); }));
+    e->ouvrirCarte(e->lignes().value(0));
+    ASSERT_NE(f.nav->courant(), e);
+    QPointer<QWidget> cartes = f.nav->courant();
+    // What the card screen's photo storage does for the learner shown.
+    EcoleDataService d;
+    const QString local = attendre(d.updateApprenantPhoto("A1", fichier(dossier() + "/nouvelle.jpg"), {}));
+    EXPECT_NE(e->lignes().value(0).value("photo").toString(), local);
+    ASSERT_TRUE(f.nav->pop());
+    ASSERT_TRUE(attendreQue([&] { return cartes.isNull(); }));
+    EXPECT_TRUE(attendreQue([&] { return !e->chargement() && e->lignes().value(0).value("photo").toString() == local; }));
 }
 
 TEST_F(PhotosEcole, LesModelesDeCartesParMarchandEtGenre)
