@@ -59,11 +59,13 @@ protected:
     static QString attendreMessage(SoldeCaisseChangePage* e, const QString& debut)
     {
         QString vu;
+        // A period's copy sends a thousand rows in several batches: on a loaded machine that
+        // takes longer than the default wait.
         attendreQue([&] {
             for (const QString& t : BarreMessage::textesVisibles(e))
                 if (t.startsWith(debut)) vu = t;
             return !vu.isEmpty() && !e->travailEnCours();
-        });
+        }, 30000);
         return vu;
     }
 };
