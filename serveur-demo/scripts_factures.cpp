@@ -114,6 +114,10 @@ void lignes_recues::stocker(ServeurDemo& s, const QString& table, const QString&
         if (cle.isEmpty() || cle == QLatin1String("null"))
             cle = QStringLiteral("id:") + o.value(QStringLiteral("id")).toVariant().toString() + QLatin1Char(':') +
                   o.value(QStringLiteral("id_suc")).toVariant().toString();
+        // A sale's lines share the sale's key and differ by product: a line sent again replaces
+        // only itself. Keys are the merchant's own: another merchant's row never replaces it.
+        if (table == QLatin1String("ventes")) cle += QLatin1Char('\x1f') + o.value(QStringLiteral("barcode")).toVariant().toString();
+        cle = idm + QLatin1Char('\x1f') + cle;
         db.execute(QStringLiteral("INSERT OR REPLACE INTO lignes_recues (nom_table, idm, cle, donnees) VALUES (?, ?, ?, ?)"),
                    {table, idm, cle, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
     }

@@ -121,3 +121,35 @@ TEST_F(ImportExportVentes, ReceivedSalesWithoutKeyAreLeftOutAndALineSentTwiceIsK
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE iu = 'd1' AND barcode = '555'").first().value("n").toInt(), 1);
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE COALESCE(iu, '') = ''").first().value("n").toInt(), 0);
 }
+
+// The server keeps a sale's lines apart by product, a line sent again once, and each merchant's
+// rows apart from another's under the same key.
+TEST_F(ImportExportVentes, TheServerKeepsEachSentLineOnceByMerchantKeyAndProduct)
+{
+    bdd().insert("ventes", {{"iu", "s1"}, {"date_operation", "2026-03-02"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"barcode", "B1"},
+                            {"qte", 1}, {"pv", 5}, {"tot_pv", 5}, {"facture", "Fs1"}, {"produit", "P1"}});
+    bdd().insert("ventes", {{"iu", "s1"}, {"date_operation", "2026-03-02"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"barcode", "B2"},
+                            {"qte", 3}, {"pv", 2}, {"tot_pv", 6}, {"facture", "Fs1"}, {"produit", "P2"}});
+    bdd().insert("journaliers", {{"iu", "j1"}, {"date_operation", "2026-03-02"}, {"montant", 11}, {"idm", "M1"}, {"id_suc", "S1"}, {"facture", "Fs1"}});
+    demo::lignes_recues::stocker(serveur(), "ventes", "M2", QJsonArray{QJsonObject{{"iu", "s1"}, {"barcode", "B1"}, {"idm", "M2"}, {"qte", 9}}});
+    demo::lignes_recues::stocker(serveur(), "journaliers", "M2", QJsonArray{QJsonObject{{"iu", "j1"}, {"idm", "M2"}, {"montant", 99}}});
+    for (int fois = 0; fois < 2; ++fois) {
+        // The second export sends every line again (a device that never heard the first answer).
+        bdd().execute("UPDATE ventes SET etat = 'no'");
+        bdd().execute("UPDATE journaliers SET etat = 'no'");
+        auto envoi = SalesImportExportService::envoiVentesEtJournaliers(ecran);
+        choisirPeriode("Exporter les ventes - recettes", QDate(2026, 3, 1), QDate(2026, 3, 31));
+        attendre(std::move(envoi));
+        const auto lignes = demo::lignes_recues::lire(serveur(), "ventes", "M1");
+        QStringList produits;
+        for (const auto& l : lignes) produits << l.value("barcode").toString();
+        produits.sort();
+        EXPECT_EQ(produits, QStringList({"B1", "B2"})) << "export " << fois + 1;
+        EXPECT_EQ(demo::lignes_recues::lire(serveur(), "journaliers", "M1").size(), 1) << "export " << fois + 1;
+    }
+    const auto autre = demo::lignes_recues::lire(serveur(), "ventes", "M2");
+    ASSERT_EQ(autre.size(), 1);
+    EXPECT_EQ(autre.first().value("qte").toInt(), 9);
+    ASSERT_EQ(demo::lignes_recues::lire(serveur(), "journaliers", "M2").size(), 1);
+    EXPECT_EQ(demo::lignes_recues::lire(serveur(), "journaliers", "M2").first().value("montant").toInt(), 99);
+}
