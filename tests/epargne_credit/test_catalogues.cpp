@@ -288,11 +288,12 @@ TEST_F(Catalogues, SendsRunOneAtATimeAndThoseAskedMeanwhileBecomeOneMoreWholeSen
     auto* e = ouvrir<ProduitEpargneScreen>();
     serveur().route("/zolt/mob/sync_produits_epargne.php", [](const demo::Requete&, demo::ServeurDemo&) {
         demo::Reponse rep = demo::Reponse::json({{"status", "success"}});
-        rep.delaiMs = 300;
+        rep.delaiMs = 1000;
         return rep;
     });
     e->envoiProduitsUN("PE1");
-    patienter(50);
+    // The first send is on the server, its answer held: the next two are asked meanwhile.
+    ASSERT_TRUE(attendreQue([this] { return serveur().requetesVers("/zolt/mob/sync_produits_epargne.php").size() == 1; }));
     e->envoiProduits();
     e->envoiProduits();
     EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_produits_epargne.php").size(), 1);
