@@ -1,6 +1,8 @@
 // The typefaces the program carries: each registers once under its own family name, with the
 // faces its files hold, and a QFont of that name draws them rather than a substitute.
 #include "components/polices_embarquees.h"
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -57,5 +59,21 @@ TEST(PolicesEmbarquees, ChaqueFamilleSEnregistreUneFoisSousSonNom)
             for (const QChar c : QStringLiteral("éèêëàâîïôûùüçÉÈÀÇŒœ«»€’"))
                 EXPECT_TRUE(m.inFont(c)) << style << " " << QString(c).toStdString();
         }
+    }
+}
+
+// Every family folder the program carries holds its licence beside its faces.
+TEST(PolicesEmbarquees, ChaqueFamilleAvecSaLicence)
+{
+    const QDir racine(QStringLiteral(":/polices"));
+    const QStringList dossiers = racine.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(dossiers.size(), int(std::size(famillesLivrees)));
+    for (const QString& d : dossiers) {
+        SCOPED_TRACE(d.toStdString());
+        EXPECT_FALSE(QDir(racine.filePath(d)).entryList({QStringLiteral("*.ttf")}, QDir::Files).isEmpty());
+        QFile licence(racine.filePath(d + QStringLiteral("/LICENSE")));
+        ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+        const QByteArray texte = licence.readAll();
+        EXPECT_TRUE(texte.contains("SIL Open Font License, Version 1.1") || texte.contains("UBUNTU FONT LICENCE Version 1.0"));
     }
 }
