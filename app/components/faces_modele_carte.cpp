@@ -1,4 +1,5 @@
 #include "components/faces_modele_carte.h"
+#include "components/polices_embarquees.h"
 #include "services/pdf/polices_pdf.h"
 #include <QDir>
 #include <QDirIterator>
@@ -35,6 +36,8 @@ QString familleModele(const QString& font)
     static QMutex verrou;
     static QHash<QString, QString> connues;
     if (font.isEmpty() || !famillesModele().contains(font)) return PolicesPdf::famille();
+    // The families with no Debian package are carried by the program itself.
+    if (assurerPolicesEmbarquees().contains(font)) return font;
     QMutexLocker l(&verrou);
     if (auto it = connues.constFind(font); it != connues.constEnd()) return *it;
     // Debian's font packages keep each family in its own folder (fonts-lato, fonts-roboto...):

@@ -49,8 +49,8 @@ FaceElements versoModele(const ModeleCarte& m, const DonneesCarte& d, const QIma
 // The side of the recto photo frame.
 double cotePhoto(const ModeleCarte& m, CibleFace cible);
 
-// The family a template's `font` is drawn in: the named one when its files are on the machine,
-// otherwise the documents' embedded face.
+// The family a template's `font` is drawn in: the named one, from the faces the program carries
+// or from Debian's font packages (Lato, Roboto); the documents' embedded face when neither has it.
 QString familleModele(const QString& font);
 // The families a template may name, in the order the editor offers them.
 const QStringList& famillesModele();

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -236,6 +238,40 @@ TEST_F(FacesModele, MargesDuVersoEtPlaceDuBlocSurEcranEtPage)
     EXPECT_NEAR(ecran.width(), 74.9, 1e-6);
 }
 
+// Every family a template offers is drawn in its own face: the font database gives that family
+// for the preview's text (not a substitute), and the PDF embeds it, its italic face for the
+// mention where the family has one, and reads back with its accents.
+TEST_F(FacesModele, ChaqueFamilleDuModeleDessineeEtIntegreeAuPdf)
+{
+    DonneesCarte d = agent();
+    d.mention = QStringLiteral("Carte à présenter à l'accueil");
+    for (const QString& famille : famillesModele()) {
+        SCOPED_TRACE(famille.toStdString());
+        ModeleCarte m;
+        m.font = famille;
+        m.showBottomMatricule = true;
+        EXPECT_EQ(familleModele(famille), famille);
+        const FaceElements ecran = rectoModele(m, d, {}, CibleFace::Ecran);
+        const ElementCarte* nom = texteDe(ecran, "Mme Kahindo Furaha");
+        ASSERT_NE(nom, nullptr);
+        EXPECT_EQ(QFontInfo(nom->police).family(), famille);
+
+        const QByteArray pdf = carte(m, d, dossier() + "/carte.pdf");
+        const QStringList lignes = pdffonts(pdf).split('\n').mid(2).filter(QRegularExpression("\\S"));
+        ASSERT_FALSE(lignes.isEmpty());
+        // "Montserrat-Bold  CID TrueType  Identity-H  yes no yes ...": the family's own faces, embedded with their Unicode map.
+        const QString postscript = QString(famille).remove(' ');
+        const QRegularExpression integree("^" + postscript + "-[A-Za-z]+\\s+CID TrueType\\s+Identity-H\\s+yes\\s+\\S+\\s+yes\\s");
+        for (const QString& l : lignes) EXPECT_TRUE(integree.match(l).hasMatch()) << l.toStdString();
+        if (QFontDatabase::styles(famille).contains("Italic"))
+            EXPECT_FALSE(lignes.filter(QRegularExpression("^" + postscript + "-Italic\\s")).isEmpty()) << lignes.join('\n').toStdString();
+        const QString recto = sansBlancs(pdftotext(pdf, {"-f", "1", "-l", "1"}));
+        for (const char* attendu : {"BOUTIQUEUMOJA", "MmeKahindoFuraha", "DÉLIVRÉLE", "18/12/2026", "Carteàprésenteràl'accueil"})
+            EXPECT_TRUE(recto.contains(QString::fromUtf8(attendu))) << attendu << "\n" << recto.toStdString();
+        EXPECT_TRUE(sansBlancs(pdftotext(pdf, {"-f", "2", "-l", "2"})).contains("Matricule:261234567890"));
+    }
+}
+
 TEST_F(FacesModele, ApercuEtPageDessinentLaMemeDescription)
 {
     ModeleCarte m;
@@ -391,6 +427,29 @@ TEST_F(ConcepteurModeles, CarteDuModeleChoisiEnPdf)
     EXPECT_EQ(lireCode(pdf, 1), "261234567890");
 }
 
+// The designer's previews draw the chosen template's family: two families and the fallback give
+// three different faces. ZOLT_CAPTURES=<folder> keeps the window at 1366 × 800 in each family.
+TEST_F(ConcepteurModeles, ApercusDansLaFamilleDuModele)
+{
+    QHash<QString, QImage> rectos;
+    for (const QString famille : {QStringLiteral("Montserrat"), QStringLiteral("Playfair Display"), QString()}) {
+        ModeleCarte m = nomme("tpl_9", "Police");
+        m.font = famille;
+        m.showBottomMatricule = true;
+        stocker({m}, "tpl_9");
+        prefs().setString("entreprise", "Boutique Umoja");
+        auto* e = ouvrir(new CarteTravailleurScreen(kahindo));
+        auto* recto = trouver<QLabel>(e, "Aperçu recto");
+        ASSERT_TRUE(attendreQue([&] { return !recto->pixmap().isNull(); }));
+        rectos.insert(famille, recto->pixmap().toImage());
+        if (qEnvironmentVariableIsSet("ZOLT_CAPTURES"))
+            f->fenetre->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/carte_" + (famille.isEmpty() ? "defaut" : QString(famille).remove(' ')) + ".png");
+    }
+    EXPECT_NE(rectos.value("Montserrat"), rectos.value("Playfair Display"));
+    EXPECT_NE(rectos.value("Montserrat"), rectos.value(""));
+    EXPECT_NE(rectos.value("Playfair Display"), rectos.value(""));
+}
+
 TEST_F(ConcepteurModeles, EditeurValeursHorsPlageMargesEtPolice)
 {
     ModeleCarte m = nomme("tpl_7", "   ");
@@ -481,11 +540,14 @@ TEST_F(ConcepteurModeles, FondChoisiCopieDansCardBgEtRetire)
 }
 
 // The two typefaces the installation script brings are found in their packages' folders (one of
-// them a folder further down); a family without files takes the documents' own face.
-TEST(PolicesModeleCarte, FamillesDesPaquetsDebian)
+// them a folder further down), the others among the program's own; a family without files takes
+// the documents' own face.
+TEST(PolicesModeleCarte, FamillesDesPaquetsDebianEtDuProgramme)
 {
     EXPECT_EQ(cartes::familleModele("Lato"), "Lato");
     EXPECT_EQ(cartes::familleModele("Roboto"), "Roboto");
+    for (const char* livree : {"Montserrat", "Poppins", "Oswald", "Raleway", "Nunito", "Playfair Display", "Merriweather"})
+        EXPECT_EQ(cartes::familleModele(livree), livree);
     EXPECT_EQ(cartes::familleModele("Inconnue"), PolicesPdf::famille());
     EXPECT_EQ(cartes::familleModele(""), PolicesPdf::famille());
 }
