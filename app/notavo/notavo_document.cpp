@@ -135,20 +135,33 @@ bool DocumentNotavo::supprimerPage()
 bool DocumentNotavo::pivoterPage()
 {
     if (page < 0 || page >= pages.size()) return false;
-    const QImage image = QImage::fromData(pages[page].image);
-    if (image.isNull()) return false;
+    std::optional<DocPage> tournee = pageTournee(pages[page]);
+    if (!tournee) return false;
+    appliquerPivot(page, std::move(*tournee));
+    return true;
+}
+
+std::optional<DocPage> DocumentNotavo::pageTournee(const DocPage& page)
+{
+    const QImage image = QImage::fromData(page.image);
+    if (image.isNull()) return std::nullopt;
     const QImage tournee = image.transformed(QTransform().rotate(90));
     const QByteArray jpeg = encoder(tournee.convertToFormat(QImage::Format_RGB32), "JPEG", 90);
-    if (jpeg.isEmpty() || tournee.height() <= 0) return false;
-    pages[page] = DocPage{jpeg, double(tournee.width()) / tournee.height()};
+    if (jpeg.isEmpty() || tournee.height() <= 0) return std::nullopt;
+    return DocPage{jpeg, double(tournee.width()) / tournee.height()};
+}
+
+void DocumentNotavo::appliquerPivot(int index, DocPage tournee)
+{
+    if (index < 0 || index >= pages.size()) return;
+    pages[index] = std::move(tournee);
     for (Elem& e : elems) {
-        if (e.page != page) continue;
+        if (e.page != index) continue;
         const double x = e.x, y = e.y;
         e.x = borner(1 - y, 0, 0.98);
         e.y = borner(x, 0, 0.98);
         if (e.type == QLatin1String("cover")) std::swap(e.largeur, e.hauteur);
     }
-    return true;
 }
 
 void DocumentNotavo::remplacerPages(QList<DocPage> nouvelles)

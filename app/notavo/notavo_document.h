@@ -68,6 +68,10 @@ struct DocumentNotavo {
     // Replaces the current page by its quarter turn clockwise and moves its elements with it;
     // false, page unchanged, when its picture does not decode.
     bool pivoterPage();
+    // The two halves of that turn: the page's picture turned (none when it does not decode),
+    // which may run in a worker, then the page replaced by it and its elements moved with it.
+    static std::optional<DocPage> pageTournee(const DocPage& page);
+    void appliquerPivot(int index, DocPage tournee);
     // Replaces the pages by new ones and forgets every element.
     void remplacerPages(QList<DocPage> nouvelles);
 };

@@ -22,7 +22,8 @@ QCoro::Task<bool> EcrivainNotavo::ecrire(QString chemin, QByteArray octets)
 {
     while (_enCours) co_await qCoro(this, &EcrivainNotavo::termine);
     _enCours = true;
-    const bool ok = co_await calculerEnFond([chemin, octets] { return ecrireFichierEntier(chemin, octets); });
+    auto travail = calculerEnFond([chemin, octets] { return ecrireFichierEntier(chemin, octets); });
+    const bool ok = co_await std::move(travail);
     if (ok) _ecrits.insert(QFileInfo(chemin).absoluteFilePath(), QFileInfo(chemin).lastModified());
     _enCours = false;
     emit termine();

@@ -56,11 +56,13 @@ QByteArray construirePdf(const DocumentNotavo& doc, const QString& policeDefautD
     if (!p.begin(&writer)) return {};
     for (int i = 0; i < doc.pages.size(); ++i) {
         const DocPage& page = doc.pages[i];
-        const double W = largeurPagePdf, H = largeurPagePdf / (page.ratio > 0 ? page.ratio : 1.0);
         if (i > 0) {
             writer.setPageLayout(QPageLayout(taillePage(page), QPageLayout::Portrait, QMarginsF()));
             if (!writer.newPage()) return {};
         }
+        // The writer keeps page sizes in whole points: the page is drawn over the size it has.
+        const QRectF pleine = writer.pageLayout().fullRectPoints();
+        const double W = pleine.width(), H = pleine.height();
         p.setClipRect(QRectF(0, 0, W, H));
         p.drawImage(QRectF(0, 0, W, H), QImage::fromData(page.image));
         for (const Elem& e : doc.elems) {

@@ -2,7 +2,7 @@
 #include "notavo/notavo_document.h"
 #include "services/pdf/polices_pdf.h"
 #include <QFontDatabase>
-#include <QMutex>
+#include <mutex>
 #if __has_include("components/polices_embarquees.h")
 #include "components/polices_embarquees.h"
 #define ZOLT_POLICES_EMBARQUEES 1
@@ -50,19 +50,19 @@ const PoliceDef& policeDef(const QString& libelle)
     return tablePolices().first();
 }
 
+void assurerPolicesNotavo()
+{
+    static std::once_flag fait;
+    std::call_once(fait, [] {
+#ifdef ZOLT_POLICES_EMBARQUEES
+        assurerPolicesEmbarquees();
+#endif
+    });
+}
+
 std::optional<QString> resoudrePolice(const QString& famille, StylePolice style)
 {
-    static QMutex verrou;
-    {
-        QMutexLocker l(&verrou);
-        static const bool prete = [] {
-#ifdef ZOLT_POLICES_EMBARQUEES
-            assurerPolicesEmbarquees();
-#endif
-            return true;
-        }();
-        (void)prete;
-    }
+    assurerPolicesNotavo();
     if (!QFontDatabase::hasFamily(famille)) return std::nullopt;
     const bool gras = style == StylePolice::Gras || style == StylePolice::GrasItalique;
     const bool italique = style == StylePolice::Italique || style == StylePolice::GrasItalique;

@@ -34,6 +34,10 @@ inline const QString& policeParDefaut() { return tablePolices().first().libelle;
 // on the first call.
 std::optional<QString> resoudrePolice(const QString& famille, StylePolice style);
 
+// Registers the faces shipped with the program with the font database, once; on the interface
+// thread before the first lookup (the screen does it when it opens).
+void assurerPolicesNotavo();
+
 // The stand-in for the PDF's built-in Helvetica, embedded like every other face.
 QString familleHelvetica();
 

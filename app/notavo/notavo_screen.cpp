@@ -215,6 +215,7 @@ NotavoScreen::NotavoScreen(QWidget* parent)
     corps()->insertWidget(0, _pages, 1);
     _barre = static_cast<QFrame*>(_barreOutils());
     corps()->insertWidget(1, _barre);
+    assurerPolicesNotavo();
     rafraichir();
     _precharger();
 }
@@ -465,7 +466,10 @@ QWidget* NotavoScreen::_barreOutils()
 void NotavoScreen::construirePanneau()
 {
     if (_panneau) {
+        // Out of the bar at once (a search by name must not find it), deleted once its own
+        // click has returned.
         _panneau->hide();
+        _panneau->setParent(nullptr);
         _panneau->deleteLater();
         _panneau = nullptr;
     }
@@ -710,7 +714,8 @@ QCoro::Task<> NotavoScreen::_precharger()
     for (const auto& [famille, style] : chargeurs) {
         const QString f = famille;
         const StylePolice s = style;
-        const std::optional<QString> fichier = co_await calculerEnFond([f, s] { return resoudrePolice(f, s); });
+        auto travail = calculerEnFond([f, s] { return resoudrePolice(f, s); });
+        const std::optional<QString> fichier = co_await std::move(travail);
         if (!moi) co_return;
         if (!fichier) _horsLigne = true;
         _progression = double(++faits) / chargeurs.size();
@@ -739,7 +744,8 @@ QCoro::Task<QByteArray> NotavoScreen::construire()
     // The build works on a copy: the user may go on editing while it runs.
     DocumentNotavo copie = _doc;
     const QString police = _police;
-    co_return co_await calculerEnFond([copie = std::move(copie), police] { return construirePdf(copie, police); });
+    auto travail = calculerEnFond([copie = std::move(copie), police] { return construirePdf(copie, police); });
+    co_return co_await std::move(travail);
 }
 
 QCoro::Task<> NotavoScreen::_autosauver()
@@ -786,7 +792,10 @@ QCoro::Task<> NotavoScreen::_importerPdf()
     bool lu = false;
     const QByteArray octets = lireFichier(*chemin, &lu);
     ImportPdf import;
-    if (lu) import = co_await calculerEnFond([octets] { return importerPagesPdf(octets); });
+    if (lu) {
+        auto travail = calculerEnFond([octets] { return importerPagesPdf(octets); });
+        import = co_await std::move(travail);
+    }
     if (!moi) co_return;
     _occupe = false;
     if (!lu || !import.lisible) {
@@ -983,7 +992,8 @@ QCoro::Task<> NotavoScreen::_importerSignature()
     QPointer<NotavoScreen> moi(this);
     _occupe = true;
     rafraichir(false);
-    const QByteArray propre = co_await calculerEnFond([octets] { return traiterSignature(octets, 200, 1.0); });
+    auto travail = calculerEnFond([octets] { return traiterSignature(octets, 200, 1.0); });
+    const QByteArray propre = co_await std::move(travail);
     if (!moi) co_return;
     _occupe = false;
     if (_doc.pages.isEmpty()) {
@@ -1008,7 +1018,12 @@ QCoro::Task<> NotavoScreen::_basculerFond()
     const double seuil = e->seuil, contraste = e->contraste;
     _occupe = true;
     rafraichir(false);
-    const QByteArray resultat = voulu ? co_await calculerEnFond([source, seuil, contraste] { return traiterSignature(source, seuil, contraste); }) : source;
+    // Not a ?: around the co_await: g++ 12 may destroy its temporaries twice.
+    QByteArray resultat = source;
+    if (voulu) {
+        auto travail = calculerEnFond([source, seuil, contraste] { return traiterSignature(source, seuil, contraste); });
+        resultat = co_await std::move(travail);
+    }
     if (!moi) co_return;
     _occupe = false;
     if (!resultat.isEmpty() && index < _doc.elems.size() && _doc.elems[index].imageSource == source) {
@@ -1029,7 +1044,8 @@ QCoro::Task<> NotavoScreen::_retraiterSignature()
     const double seuil = e->seuil, contraste = e->contraste;
     _occupe = true;
     rafraichir(false);
-    const QByteArray resultat = co_await calculerEnFond([source, seuil, contraste] { return traiterSignature(source, seuil, contraste); });
+    auto travail = calculerEnFond([source, seuil, contraste] { return traiterSignature(source, seuil, contraste); });
+    const QByteArray resultat = co_await std::move(travail);
     if (!moi) co_return;
     _occupe = false;
     if (!resultat.isEmpty() && index < _doc.elems.size() && _doc.elems[index].imageSource == source) {
@@ -1054,28 +1070,16 @@ QCoro::Task<> NotavoScreen::_pivoterPage()
     QPointer<NotavoScreen> moi(this);
     _occupe = true;
     rafraichir(false);
-    // The turn (decode, rotate, encode) runs on a copy in a worker; the result replaces the page
-    // only if the same page is still there.
-    DocumentNotavo copie;
-    copie.pages = {_doc.pages[_doc.page]};
-    const QByteArray avant = copie.pages.first().image;
+    // The turn (decode, rotate, encode) runs in a worker; the result replaces the page only if
+    // the same page is still there.
+    const DocPage avant = _doc.pages[_doc.page];
     const int page = _doc.page;
-    const std::optional<DocPage> tournee = co_await calculerEnFond([copie]() mutable -> std::optional<DocPage> {
-        if (!copie.pivoterPage()) return std::nullopt;
-        return copie.pages.first();
-    });
+    auto travail = calculerEnFond([avant] { return DocumentNotavo::pageTournee(avant); });
+    const std::optional<DocPage> tournee = co_await std::move(travail);
     if (!moi) co_return;
     _occupe = false;
-    if (tournee && page < _doc.pages.size() && _doc.pages[page].image.constData() == avant.constData()) {
-        // Same remapping as the document's own turn, with the picture already made.
-        for (Elem& e : _doc.elems) {
-            if (e.page != page) continue;
-            const double x = e.x, y = e.y;
-            e.x = std::clamp(1 - y, 0.0, 0.98);
-            e.y = std::clamp(x, 0.0, 0.98);
-            if (e.type == QLatin1String("cover")) std::swap(e.largeur, e.hauteur);
-        }
-        _doc.pages[page] = *tournee;
+    if (tournee && page < _doc.pages.size() && _doc.pages[page].image.constData() == avant.image.constData()) {
+        _doc.appliquerPivot(page, *tournee);
         changer();
         co_return;
     }
@@ -1115,7 +1119,8 @@ QCoro::Task<> NotavoScreen::_dupliquerZone()
     rafraichir(false);
     const QByteArray image = page.image;
     const QRectF z = *zone;
-    const QByteArray png = co_await calculerEnFond([image, z] { return decouperZone(image, z); });
+    auto travail = calculerEnFond([image, z] { return decouperZone(image, z); });
+    const QByteArray png = co_await std::move(travail);
     if (!moi) co_return;
     _occupe = false;
     if (png.isEmpty() || _doc.pages.isEmpty()) {
