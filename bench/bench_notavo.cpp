@@ -30,13 +30,17 @@ public:
         _t.setInterval(5);
         QObject::connect(&_t, &QTimer::timeout, [this] {
             const qint64 ms = _horloge.restart();
-            _pire = std::max(_pire, ms);
+            if (ms > _pire) {
+                _pire = ms;
+                _quand = _debut.elapsed();
+            }
         });
     }
     void demarrer()
     {
         _pire = 0;
         _horloge.start();
+        _debut.start();
         _t.start();
     }
     qint64 arreter()
@@ -47,8 +51,12 @@ public:
 
 private:
     QTimer _t;
-    QElapsedTimer _horloge;
+    QElapsedTimer _horloge, _debut;
     qint64 _pire = 0;
+
+public:
+    // When the longest gap ended, in ms from the start.
+    qint64 _quand = 0;
 };
 
 QString creerContrat(const QString& dossier, int pages)
@@ -92,6 +100,7 @@ void ImportExport(benchmark::State& state)
     double sImport = 0, sExport = 0;
     qint64 gelImport = 0, gelExport = 0;
     qint64 taillePdf = 0;
+    qint64 quandGel = 0;
     for (auto _ : state) {
         QWidget fenetre;
         fenetre.resize(1366, 800);
@@ -133,6 +142,7 @@ void ImportExport(benchmark::State& state)
         attendre([&] { return (feuille = fenetre.findChild<FeuilleBas*>(QStringLiteral("FeuilleOptionsPdf"))) != nullptr; });
         sExport = t.nsecsElapsed() / 1e9;
         gelExport = veilleur.arreter();
+        quandGel = veilleur._quand;
         if (feuille) feuille->fermer();
         attendre([e] { return !e->occupe(); });
         taillePdf = e->cheminSortie() ? QFileInfo(*e->cheminSortie()).size() : 0;
@@ -144,6 +154,7 @@ void ImportExport(benchmark::State& state)
     state.counters["gel_import_ms"] = double(gelImport);
     state.counters["gel_export_ms"] = double(gelExport);
     state.counters["cible_gel_ms"] = 100;
+    state.counters["fin_gel_export_ms"] = double(quandGel);
     state.counters["pdf_Mo"] = taillePdf / 1048576.0;
     state.counters["pointe_rss_Mo"] = bench::pointeMemoireMo();
 }

@@ -200,7 +200,10 @@ void CanevasPage::montrer(const DocumentNotavo* doc, const QString& policeDefaut
     for (int i = 0; memes && i < indices.size(); ++i) memes = _vues[i] && _vues[i]->index() == indices[i];
     if (!memes) {
         for (auto& v : _vues)
-            if (v) v->deleteLater();
+            if (v) {
+                v->hide();
+                v->deleteLater();
+            }
         _vues.clear();
         for (int i : indices) {
             auto* v = new VueElement(this, i);

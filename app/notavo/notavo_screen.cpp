@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,6 +139,9 @@ void ouvrirAvecLeSysteme(const QString& chemin)
 {
     Canaux::instance().appeler(QString::fromLatin1(canal::ouvrirFichier), QStringLiteral("ouvrir"), QCborMap{{QStringLiteral("chemin"), chemin}});
 }
+
+// Room for a row that scrolls sideways: its horizontal scroll bar shows below it when narrow.
+int hauteurDefilement(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w) + 4; }
 
 QSlider* curseur(const QString& nom, const QString& texte, int min, int max, int valeur, QWidget* parent)
 {
@@ -263,7 +267,12 @@ QWidget* NotavoScreen::_accueil()
                                             "signature. Le résultat s'exporte en PDF."),
                              QStringLiteral("color:#555;"), w);
     aide->setMaximumWidth(520);
-    l->addWidget(aide, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment, so the wrapped text gets its full height.
+    auto* ligneAide = new QHBoxLayout;
+    ligneAide->addStretch(1);
+    ligneAide->addWidget(aide, 10);
+    ligneAide->addStretch(1);
+    l->addLayout(ligneAide);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     auto* pdf = new QPushButton(icone(QStringLiteral("picture_as_pdf"), Qt::white), QStringLiteral("Importer un PDF"), w);
@@ -437,7 +446,7 @@ QWidget* NotavoScreen::_barreOutils()
     defilePages->setWidgetResizable(true);
     defilePages->setFrameShape(QFrame::NoFrame);
     defilePages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    defilePages->setFixedHeight(rangPages->sizeHint().height() + 4);
+    defilePages->setFixedHeight(rangPages->sizeHint().height() + hauteurDefilement(defilePages));
     _lignesBarre->addWidget(defilePages);
 
     auto* outils = new QWidget(barre);
@@ -458,7 +467,7 @@ QWidget* NotavoScreen::_barreOutils()
     defileOutils->setWidgetResizable(true);
     defileOutils->setFrameShape(QFrame::NoFrame);
     defileOutils->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    defileOutils->setFixedHeight(outils->sizeHint().height() + 14);
+    defileOutils->setFixedHeight(outils->sizeHint().height() + hauteurDefilement(defileOutils));
     _lignesBarre->addWidget(defileOutils);
     return barre;
 }
@@ -493,6 +502,7 @@ void NotavoScreen::construirePanneau()
     connect(supprimer, &QToolButton::clicked, this, &NotavoScreen::_supprimerSelection);
     l->addWidget(supprimer, 0, Qt::AlignTop);
     _lignesBarre->insertWidget(0, p);
+    p->show();
     _panneau = p;
 }
 
@@ -568,7 +578,7 @@ QWidget* NotavoScreen::_controlesTexte(Elem& e, QWidget* parent)
     defile->setWidgetResizable(true);
     defile->setFrameShape(QFrame::NoFrame);
     defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    defile->setFixedHeight(rang->sizeHint().height() + 12);
+    defile->setFixedHeight(rang->sizeHint().height() + hauteurDefilement(defile));
     l->addWidget(defile);
     return w;
 }

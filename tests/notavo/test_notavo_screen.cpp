@@ -138,15 +138,14 @@ protected:
         attendreQue([&] { return dialogue<D>(nom) == nullptr; });
     }
 
-    // A drag that starts on the widget; the pointer's way is given in the frame's coordinates
-    // (the widget may move under it), the frame being the widget itself by default.
-    static void glisser(QWidget* w, QPoint de, QPoint a, QWidget* cadre = nullptr)
+    // A drag on the widget, by a pointer that moves from `de` by (a - de) on the screen: the
+    // widget may move under it, so each step is given where the pointer then is over it.
+    static void glisser(QWidget* w, QPoint de, QPoint a)
     {
-        cadre = cadre ? cadre : w;
-        const QPoint depart = cadre->mapFromGlobal(w->mapToGlobal(de));
+        const QPoint depart = w->mapToGlobal(de);
         QTest::mousePress(w, Qt::LeftButton, {}, de);
-        for (int i = 1; i <= 4; ++i) QTest::mouseMove(cadre, depart + (a - de) * i / 4);
-        QTest::mouseRelease(cadre, Qt::LeftButton, {}, depart + (a - de));
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, w->mapFromGlobal(depart + (a - de) * i / 4));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(depart + (a - de)));
     }
 
     void choisirPolice(Fenetre& f, NotavoScreen* e, const QString& libelle, const QString& portee)
@@ -180,7 +179,13 @@ protected:
         return titre;
     }
 
-    void capture(QWidget* w, const QString& nom) { w->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom)); }
+    void capture(QWidget* w, const QString& nom)
+    {
+        // Layouts asked for by the last change run first.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        w->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(nom));
+    }
 
     QString aOuvrir, image;
     QList<int> qualites;
@@ -248,6 +253,7 @@ TEST_F(NotavoTest, ImportExportDUnContratAvecMentionsSignatureEtPages)
     EXPECT_TRUE(e->document().elems[2].gras);
     cliquer(e, "pastille_FFC62828");
     EXPECT_EQ(e->document().elems[2].couleur, 0xFFC62828u);
+    capture(e, "notavo_mention_1366.png");
 
     // A mask over the drawn blue box of page 1.
     cliquer(e, "outilMasquer");
@@ -516,6 +522,14 @@ TEST_F(NotavoTest, PoliceOutilsEtTailles)
     cliquer(e, "supprimerElement");
     EXPECT_FALSE(e->document().sel);
     EXPECT_EQ(e->document().elems.size(), 2);
+
+    // The page turns in a worker; its mentions turn with it.
+    cliquer(e, "pivoterPage");
+    EXPECT_TRUE(e->occupe());
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    EXPECT_NEAR(e->document().pages[0].ratio, 842.0 / 595, 0.01);
+    EXPECT_NEAR(e->document().elems[0].x, 0.88, 1e-9);
+    EXPECT_NEAR(e->document().elems[0].y, 0.1, 1e-9);
     e->_supprimerPage();
     EXPECT_TRUE(f.aAffiche("Le document doit garder au moins une page."));
     e->_nouveauDocument();
@@ -598,14 +612,14 @@ TEST_F(NotavoTest, DispositionsGestesEtZoom)
     ASSERT_NE(masque, nullptr);
     const QRectF boite = canevas->boitePage();
     const QPointF avant(e->document().elems[0].x, e->document().elems[0].y);
-    glisser(masque, QPoint(5, 5), QPoint(5 + int(boite.width() * 0.1), 5 + int(boite.height() * 0.05)), canevas);
+    glisser(masque, QPoint(5, 5), QPoint(5 + int(boite.width() * 0.1), 5 + int(boite.height() * 0.05)));
     EXPECT_EQ(e->document().sel, 0);
     EXPECT_NEAR(e->document().elems[0].x, avant.x() + 0.1, 0.01);
     EXPECT_NEAR(e->document().elems[0].y, avant.y() + 0.05, 0.01);
     auto* poignee = trouver<QWidget>(canevas, "poigneeRedim");
     ASSERT_TRUE(poignee->isVisible());
     const double largeur = e->document().elems[0].largeur;
-    glisser(poignee, QPoint(10, 10), QPoint(10 + int(boite.width() * 0.1), 10), canevas);
+    glisser(poignee, QPoint(10, 10), QPoint(10 + int(boite.width() * 0.1), 10));
     EXPECT_NEAR(e->document().elems[0].largeur, largeur + 0.1, 0.01);
     capture(e, "notavo_edition_600.png");
 
@@ -617,6 +631,7 @@ TEST_F(NotavoTest, DispositionsGestesEtZoom)
     capture(e, "notavo_apercu_600.png");
     cliquer(e, "outilMention");
     EXPECT_FALSE(e->apercu());
+    capture(e, "notavo_mention_600.png");
 
     for (int i = 0; i < 5; ++i) cliquer(canevas, "zoomPlus");
     EXPECT_NEAR(canevas->echelle(), 3.0517578125, 1e-9);
