@@ -12,6 +12,7 @@
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include <QBuffer>
+#include <QCborArray>
 #include <QCborMap>
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,10 @@ protected:
         Canaux::instance().enregistrer(canal::images, gestionnaireCbor([this](const QString&, const QCborValue& a) {
             qualites << int(a[QStringLiteral("qualite")].toInteger());
             return ReponseCanal::succes(image.isEmpty() ? QCborValue() : QCborValue(image));
+        }));
+        Canaux::instance().enregistrer(canal::partage, gestionnaireCbor([this](const QString&, const QCborValue& a) {
+            for (const QCborValue& v : a[QStringLiteral("fichiers")].toArray()) partages << v.toString();
+            return ReponseCanal::succes(true);
         }));
         Canaux::instance().enregistrer(canal::ouvrirFichier, gestionnaireCbor([this](const QString&, const QCborValue& a) {
             ouverts << a[QStringLiteral("chemin")].toString();
@@ -166,11 +171,16 @@ protected:
         }));
     }
 
-    // Exports and waits for the options sheet; its title.
-    QString exporter(Fenetre& f, NotavoScreen* e, const std::function<void()>& question = {})
+    // Exports and waits for the options sheet; its title. With a button name, the question
+    // "Remplacer « … » ?" must come and is answered with it (its text in `question`).
+    QString exporter(Fenetre& f, NotavoScreen* e, const QString& reponse = {}, QString* question = nullptr)
     {
         e->_exporter();
-        if (question) question();
+        if (!reponse.isEmpty())
+            avecDialogue<QMessageBox>("questionRemplacer", [&](QMessageBox* q) {
+                if (question) *question = q->text();
+                QTest::mouseClick(q->findChild<QPushButton*>(reponse), Qt::LeftButton);
+            });
         if (!attendreQue([&] { return f.superpose<FeuilleBas>("FeuilleOptionsPdf") != nullptr; }, 60000)) return {};
         auto* feuille = f.superpose<FeuilleBas>("FeuilleOptionsPdf");
         const QString titre = trouver<QLabel>(feuille, "titreOptionsPdf")->text();
@@ -189,7 +199,7 @@ protected:
 
     QString aOuvrir, image;
     QList<int> qualites;
-    QStringList ouverts;
+    QStringList ouverts, partages;
 };
 
 TEST_F(NotavoTest, PreparationPuisAccueilEtMessagesSansDocument)
@@ -397,13 +407,7 @@ TEST_F(NotavoTest, LExportDemandeAvantDeRemplacer)
 
     // "Garder l'original": the export goes to the first free name.
     QString question;
-    EXPECT_EQ(exporter(f, e, [&] {
-                  avecDialogue<QMessageBox>("questionRemplacer", [&](QMessageBox* q) {
-                      question = q->text();
-                      QTest::mouseClick(q->findChild<QPushButton*>("garderFichier"), Qt::LeftButton);
-                  });
-              }),
-              QStringLiteral("Enregistré : facture_notavo_3.pdf"));
+    EXPECT_EQ(exporter(f, e, "garderFichier", &question), QStringLiteral("Enregistré : facture_notavo_3.pdf"));
     EXPECT_EQ(question, QStringLiteral("Remplacer « facture_notavo.pdf » ?"));
     EXPECT_EQ(lire(sortie), QByteArray("ancienne version"));
     EXPECT_EQ(lire(dossier() + "/facture_notavo_2.pdf"), QByteArray("autre copie"));
@@ -412,10 +416,7 @@ TEST_F(NotavoTest, LExportDemandeAvantDeRemplacer)
     NotavoScreen* g = e;
     importer(g, source);
     cliquer(g, "outilMention");
-    EXPECT_EQ(exporter(f, g, [&] {
-                  avecDialogue<QMessageBox>("questionRemplacer", [](QMessageBox* q) { QTest::mouseClick(q->findChild<QPushButton*>("remplacerFichier"), Qt::LeftButton); });
-              }),
-              QStringLiteral("Enregistré : facture_notavo.pdf"));
+    EXPECT_EQ(exporter(f, g, "remplacerFichier"), QStringLiteral("Enregistré : facture_notavo.pdf"));
     EXPECT_TRUE(lire(sortie).startsWith("%PDF"));
     // Written by the editor since it opened: no question the second time.
     EXPECT_EQ(exporter(f, g), QStringLiteral("Enregistré : facture_notavo.pdf"));
@@ -450,6 +451,19 @@ TEST_F(NotavoTest, ImportDImageEtEcritureImpossible)
     EXPECT_EQ(dialogue<QMessageBox>("questionRemplacer"), nullptr);
     e->_ouvrirDossier();
     EXPECT_EQ(ouverts.last(), Dossiers::documents());
+    // "Partager" hands the PDF over as notavo.pdf; "Ouvrir le PDF" opens the written file.
+    e->_exporter();
+    ASSERT_TRUE(attendreQue([&] { return f.superpose<FeuilleBas>("FeuilleOptionsPdf") != nullptr; }, 60000));
+    cliquer(f.superpose<FeuilleBas>("FeuilleOptionsPdf"), "partagerPdf");
+    ASSERT_EQ(partages.size(), 1);
+    EXPECT_EQ(QFileInfo(partages.first()).fileName(), "notavo.pdf");
+    EXPECT_TRUE(lire(partages.first()).startsWith("%PDF"));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    e->_exporter();
+    ASSERT_TRUE(attendreQue([&] { return f.superpose<FeuilleBas>("FeuilleOptionsPdf") != nullptr; }, 60000));
+    cliquer(f.superpose<FeuilleBas>("FeuilleOptionsPdf"), "ouvrirPdf");
+    EXPECT_EQ(ouverts.last(), documents.filePath(ecrits.first()));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
 
     // Unreadable picture and PDF: messages, and the document stays.
     ecrire(dossier() + "/casse.png", "pas une image");
@@ -467,10 +481,7 @@ TEST_F(NotavoTest, ImportDImageEtEcritureImpossible)
     importer(e, creerPdf("verrou.pdf", {{595, 842}}));
     ASSERT_TRUE(QDir().mkpath(dossier() + "/verrou_notavo.pdf"));
     cliquer(e, "outilMention");
-    EXPECT_EQ(exporter(f, e, [&] {
-                  avecDialogue<QMessageBox>("questionRemplacer", [](QMessageBox* q) { QTest::mouseClick(q->findChild<QPushButton*>("remplacerFichier"), Qt::LeftButton); });
-              }),
-              QStringLiteral("Document prêt"));
+    EXPECT_EQ(exporter(f, e, "remplacerFichier"), QStringLiteral("Document prêt"));
     EXPECT_TRUE(QFileInfo(dossier() + "/verrou_notavo.pdf").isDir());
     EXPECT_TRUE(e->modifie());
 }
