@@ -245,7 +245,7 @@ QWidget* NotavoScreen::_preparation()
     _barrePreparation->setObjectName(QStringLiteral("progressionPolices"));
     _barrePreparation->setAccessibleName(QStringLiteral("Préparation des polices"));
     _barrePreparation->setTextVisible(false);
-    _barrePreparation->setMaximumWidth(360);
+    _barrePreparation->setFixedWidth(320);
     l->addWidget(_barrePreparation, 0, Qt::AlignHCenter);
     _textePreparation = texteCentre(QStringLiteral("0 %"), {}, w);
     _textePreparation->setObjectName(QStringLiteral("pourcentPolices"));
@@ -912,6 +912,7 @@ QCoro::Task<> NotavoScreen::_choisirPolice()
         f.setPixelSize(16);
         item->setFont(f);
         item->setData(Qt::UserRole, d.libelle);
+        item->setSizeHint(QSize(0, 38));
         if (d.libelle == _police) poserIcone(item, QStringLiteral("check"), bleuNotavo);
     }
     auto choix = std::make_shared<QString>();

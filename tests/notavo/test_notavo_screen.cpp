@@ -158,6 +158,7 @@ protected:
         e->_choisirPolice();
         auto* feuille = f.superpose<FeuilleBas>("FeuillePolices");
         ASSERT_NE(feuille, nullptr);
+        capture(f.fenetre.get(), "notavo_polices_" + QString::number(f.fenetre->width()) + ".png");
         toucherLigne(trouver<QListWidget>(feuille, "listePolices"), libelle);
         if (portee.isEmpty()) return;
         ASSERT_TRUE(attendreQue([&] { return f.superpose<FeuilleBas>("FeuillePortee") != nullptr; }));
@@ -183,6 +184,7 @@ protected:
             });
         if (!attendreQue([&] { return f.superpose<FeuilleBas>("FeuilleOptionsPdf") != nullptr; }, 60000)) return {};
         auto* feuille = f.superpose<FeuilleBas>("FeuilleOptionsPdf");
+        capture(f.fenetre.get(), "notavo_options_" + QString::number(f.fenetre->width()) + ".png");
         const QString titre = trouver<QLabel>(feuille, "titreOptionsPdf")->text();
         feuille->fermer();
         attendreQue([&] { return !e->occupe(); });
@@ -209,6 +211,7 @@ TEST_F(NotavoTest, PreparationPuisAccueilEtMessagesSansDocument)
     f.nav->push(e);
     auto* pages = trouver<QStackedWidget>(e, "pagesNotavo");
     EXPECT_EQ(pages->currentWidget()->objectName(), "_preparation");
+    capture(e, "notavo_preparation_1366.png");
     EXPECT_FALSE(trouver<QWidget>(e, "_barreOutils")->isVisible());
     ASSERT_TRUE(attendreQue([e] { return e->pret(); }, 20000));
     EXPECT_DOUBLE_EQ(e->progression(), 1.0);
@@ -272,10 +275,11 @@ TEST_F(NotavoTest, ImportExportDUnContratAvecMentionsSignatureEtPages)
 
     // A drawn signature.
     e->_dessinerSignature();
-    avecDialogue<SignaturePad>("SignaturePad", [](SignaturePad* pad) {
+    avecDialogue<SignaturePad>("SignaturePad", [this](SignaturePad* pad) {
         auto* valider = pad->findChild<QPushButton*>("validerSignature");
         EXPECT_FALSE(valider->isEnabled());
         glisser(pad->zone(), {40, 100}, {300, 60});
+        capture(pad, "notavo_pad.png");
         EXPECT_TRUE(valider->isEnabled());
         QTest::mouseClick(valider, Qt::LeftButton);
     });
@@ -287,10 +291,11 @@ TEST_F(NotavoTest, ImportExportDUnContratAvecMentionsSignatureEtPages)
 
     // A copy of the blue box's zone, dragged from bottom-right to top-left.
     e->_dupliquerZone();
-    avecDialogue<ZoneSelector>("ZoneSelector", [](ZoneSelector* d) {
+    avecDialogue<ZoneSelector>("ZoneSelector", [this](ZoneSelector* d) {
         auto* vue = d->imageZone();
         const double W = vue->largeurAffichee(), H = vue->hauteurAffichee();
         glisser(vue, QPoint(int(160 / 595.0 * W), int(100 / 842.0 * H)), QPoint(int(40 / 595.0 * W), int(40 / 842.0 * H)));
+        capture(d, "notavo_zone.png");
         QTest::mouseClick(d->findChild<QPushButton*>("dupliquerZone"), Qt::LeftButton);
     });
     ASSERT_TRUE(attendreQue([e] { return e->document().elems.size() == 6 && !e->occupe(); }));
@@ -568,6 +573,7 @@ TEST_F(NotavoTest, SignatureImporteeSansFondEtReglages)
     EXPECT_EQ(s.imageSource, lire(image));
     EXPECT_EQ(QImage::fromData(s.image).pixelColor(5, 5).alpha(), 0);
     ASSERT_NE(trouver<QWidget>(e, "curseurSeuil"), nullptr);
+    capture(e, "notavo_signature_1366.png");
 
     // Off: the picture as taken; on again: cleaned with the current threshold.
     cliquer(e, "sansFond");
