@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -76,6 +77,45 @@ protected:
 private:
     quint32 _couleur;
     bool _active;
+};
+
+// Lets a sheet's panel be dragged taller, from its fraction at opening up to a limit: a press on
+// the panel outside its list, then a move upwards (or back down, never below the start).
+class GlisseurFeuille : public QObject {
+public:
+    GlisseurFeuille(FeuilleBas* feuille, double depart, double limite)
+        : QObject(feuille), _feuille(feuille), _depart(depart), _limite(limite), _fraction(depart)
+    {
+        feuille->panneau()->installEventFilter(this);
+    }
+    double fraction() const { return _fraction; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        QWidget* fenetre = _feuille->parentWidget();
+        if (o != _feuille->panneau() || !fenetre) return false;
+        if (e->type() == QEvent::MouseButtonPress) {
+            _glisse = true;
+            _y = static_cast<QMouseEvent*>(e)->globalPosition().y();
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove && _glisse) {
+            const double y = static_cast<QMouseEvent*>(e)->globalPosition().y();
+            _fraction = std::clamp(_fraction + (_y - y) / std::max(1, fenetre->height()), _depart, _limite);
+            _y = y;
+            _feuille->setFraction(_fraction);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) _glisse = false;
+        return false;
+    }
+
+private:
+    FeuilleBas* _feuille;
+    double _depart, _limite, _fraction;
+    bool _glisse = false;
+    double _y = 0;
 };
 
 // The body's two layouts follow its width: it tells the screen when it is resized.
@@ -906,6 +946,7 @@ QCoro::Task<> NotavoScreen::_choisirPolice()
     QPointer<NotavoScreen> moi(this);
     QPointer<FeuilleBas> feuille = new FeuilleBas(this, 0.6, QStringLiteral("FeuillePolices"));
     QListWidget* liste = feuille->listeTitree(QStringLiteral("Choisir une police"), QStringLiteral("listePolices"));
+    new GlisseurFeuille(feuille, 0.6, 0.92);
     for (const PoliceDef& d : tablePolices()) {
         auto* item = new QListWidgetItem(d.libelle, liste);
         QFont f = faceEcran(d.libelle, d.libelle, false, false).font(12);

@@ -504,6 +504,18 @@ TEST_F(NotavoTest, PoliceOutilsEtTailles)
     EXPECT_EQ(e->police(), "Noto Sans");
     EXPECT_FALSE(e->document().elems[0].police);
     EXPECT_FALSE(e->document().elems[1].police);
+    // The font sheet opens at 60 % of the window and is dragged up to 92 %, no further.
+    e->_choisirPolice();
+    auto* polices = f.superpose<FeuilleBas>("FeuillePolices");
+    ASSERT_NE(polices, nullptr);
+    EXPECT_EQ(polices->panneau()->height(), 480);
+    auto* titre = trouver<QLabel>(polices, "titreFeuille");
+    glisser(titre, {20, 10}, {20, -160});
+    EXPECT_NEAR(polices->panneau()->height(), 650, 1);   // 0.6 + 170 / 800
+    glisser(titre, {20, 10}, {20, -400});
+    EXPECT_EQ(polices->panneau()->height(), 736);
+    polices->fermer();
+    ASSERT_TRUE(attendreQue([&] { return f.superpose<FeuilleBas>("FeuillePolices") == nullptr; }));
     // With a mask selected the default changes and no scope is asked.
     cliquer(e, "outilMasquer");
     choisirPolice(f, e, "Roboto", {});
@@ -532,7 +544,8 @@ TEST_F(NotavoTest, PoliceOutilsEtTailles)
         d->champ()->setText("12.5");
         QTest::mouseClick(d->findChild<QPushButton*>("okTaille"), Qt::LeftButton);
     });
-    patienter(50);
+    // The flow has ended once it has let go of its dialog.
+    ASSERT_TRUE(attendreQue([e] { return e->findChildren<DialogueTaille*>().isEmpty(); }));
     EXPECT_DOUBLE_EQ(e->document().elems[0].taille, 0.3);
 
     cliquer(e, "supprimerElement");
@@ -596,7 +609,7 @@ TEST_F(NotavoTest, SignatureImporteeSansFondEtReglages)
         EXPECT_FALSE(pad->findChild<QPushButton*>("validerSignature")->isEnabled());
         QTest::mouseClick(pad->findChild<QPushButton*>("annulerSignature"), Qt::LeftButton);
     });
-    patienter(50);
+    ASSERT_TRUE(attendreQue([e] { return e->findChildren<SignaturePad*>().isEmpty(); }));
     EXPECT_EQ(e->document().elems.size(), 1);
 }
 
@@ -623,7 +636,7 @@ TEST_F(NotavoTest, DispositionsGestesEtZoom)
     cliquer(e, "outilMasquer");
     cliquer(e, "outilMention");
     auto* canevas = trouver<CanevasPage>(e, "canevasEtroit");
-    patienter(20);
+    ASSERT_TRUE(attendreQue([&] { return canevas->vue(0) && canevas->vue(0)->isVisible(); }));
     // Dragging the mask (not selected) selects it and moves it in one gesture.
     VueElement* masque = canevas->vue(0);
     ASSERT_NE(masque, nullptr);
