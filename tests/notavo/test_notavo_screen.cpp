@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace zolt::test {
@@ -378,6 +379,25 @@ TEST_F(NotavoTest, AutosaveSeulementApresUnChangement)
     attendre(e->_autosauver());
     EXPECT_TRUE(poppler("pdftotext", {sortie, "-"}).contains("Mention"));
     EXPECT_EQ(e->cheminSortie(), sortie);
+}
+
+TEST_F(NotavoTest, FermerPendantLExportNEcritRien)
+{
+    Fenetre f(1366, 800);
+    f.nav->push(new QWidget);
+    QPointer<NotavoScreen> e = ouvrir(f);
+    importer(e, creerPdf("bon.pdf", {{595, 842}, {595, 842}}));
+    cliquer(e, "outilMention");
+    e->_exporter();
+    ASSERT_TRUE(e->occupe());
+    ASSERT_TRUE(f.nav->pop());
+    ASSERT_TRUE(attendreQue([&] { return e.isNull(); }));
+    // The build ends in its worker; what resumes after it finds the screen gone.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(dossier() + "/bon_notavo.pdf"));
+    EXPECT_EQ(f.superpose<FeuilleBas>("FeuilleOptionsPdf"), nullptr);
 }
 
 TEST_F(NotavoTest, UnFichierQueLEditeurNAPasEcritNEstJamaisRemplaceSansDemander)
