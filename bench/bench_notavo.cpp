@@ -88,6 +88,15 @@ bool attendre(const std::function<bool()>& fini, int ms = 600000)
     return fini();
 }
 
+// Turns the event loop for 100 ms, so that a stall caused by the last step is seen by the
+// watcher's next tick before it stops.
+void tourDeBoucle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 void ImportExport(benchmark::State& state)
 {
     const int pages = bench::taille("ZOLT_NOTAVO_PAGES", 40);
@@ -118,6 +127,7 @@ void ImportExport(benchmark::State& state)
         e->_importerPdf();
         attendre([e] { return !e->occupe(); });
         sImport = t.nsecsElapsed() / 1e9;
+        tourDeBoucle();   // the first page's display after the import counts too
         gelImport = veilleur.arreter();
         if (e->document().pages.size() != pages) state.SkipWithError("import incomplet");
 
@@ -141,6 +151,7 @@ void ImportExport(benchmark::State& state)
         FeuilleBas* feuille = nullptr;
         attendre([&] { return (feuille = fenetre.findChild<FeuilleBas*>(QStringLiteral("FeuilleOptionsPdf"))) != nullptr; });
         sExport = t.nsecsElapsed() / 1e9;
+        tourDeBoucle();   // and the sheet's first frame after the export
         gelExport = veilleur.arreter();
         quandGel = veilleur._quand;
         if (feuille) feuille->fermer();

@@ -10,6 +10,19 @@ namespace zolt {
 namespace {
 const QColor ambre(0xFF, 0xB3, 0x00);
 constexpr int margeVue = 2;
+
+// The page picture decoded once for every canvas that shows it (the edition and the preview
+// panes show the same page): decoding a 2200-pixel JPEG costs tens of milliseconds.
+QImage pageDecodee(const QByteArray& octets)
+{
+    static QByteArray derniers;
+    static QImage image;
+    if (octets.constData() != derniers.constData() || octets.size() != derniers.size()) {
+        derniers = octets;
+        image = QImage::fromData(octets);
+    }
+    return image;
+}
 }
 
 VueElement::VueElement(CanevasPage* canevas, int index) : QWidget(canevas), _canevas(canevas), _index(index)
@@ -191,8 +204,9 @@ void CanevasPage::montrer(const DocumentNotavo* doc, const QString& policeDefaut
     const DocPage* page = doc && doc->page >= 0 && doc->page < doc->pages.size() ? &doc->pages[doc->page] : nullptr;
     const QByteArray octets = page ? page->image : QByteArray();
     if (octets.constData() != _octetsPage.constData() || octets.size() != _octetsPage.size()) {
+        // Decoded when first painted: a hidden canvas never pays for it.
         _octetsPage = octets;
-        _page = QImage::fromData(octets);
+        _page = QImage();
         _pageAffichee = QPixmap();
     }
     const QList<int> indices = doc ? doc->elemsPage() : QList<int>();
@@ -288,6 +302,7 @@ void CanevasPage::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), QColor(0xEE, 0xF1, 0xF6));
     const QRectF boite = boitePage();
+    if (_page.isNull() && !_octetsPage.isEmpty()) _page = pageDecodee(_octetsPage);
     if (_page.isNull() || boite.isEmpty()) return;
     // The page is scaled once per size: redrawing a 2200-pixel picture on every move would lag.
     const QSize cible = (boite.size() * devicePixelRatioF()).toSize();
