@@ -15,6 +15,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3-openpyxl
   poppler-utils cups-ipp-utils gnome-keyring dbus dbus-bin libsecret-tools
   fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-lato fonts-roboto xauth xvfb
+  fonts-croscore fonts-crosextra-carlito fonts-roboto-unhinted fonts-roboto-slab fonts-open-sans fonts-noto-core fonts-urw-base35  # PDF editor faces
   clang libfuzzer-14-dev
 )
 
