@@ -2,11 +2,7 @@
 #include "notavo/notavo_document.h"
 #include "services/pdf/polices_pdf.h"
 #include <QFontDatabase>
-#include <mutex>
-#if __has_include("components/polices_embarquees.h")
 #include "components/polices_embarquees.h"
-#define ZOLT_POLICES_EMBARQUEES 1
-#endif
 
 namespace zolt {
 
@@ -52,12 +48,8 @@ const PoliceDef& policeDef(const QString& libelle)
 
 void assurerPolicesNotavo()
 {
-    static std::once_flag fait;
-    std::call_once(fait, [] {
-#ifdef ZOLT_POLICES_EMBARQUEES
-        assurerPolicesEmbarquees();
-#endif
-    });
+    // Registers the typefaces the program carries once; cheap on every later call.
+    assurerPolicesEmbarquees();
 }
 
 std::optional<QString> resoudrePolice(const QString& famille, StylePolice style)
