@@ -62,7 +62,29 @@ QListWidget* listeNommee(QWidget* parent, const QString& nom)
     l->setWordWrap(true);
     l->setSpacing(4);
     l->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Thousands of rows: the first screenful is laid out at once, the rest a batch at a time.
+    l->setLayoutMode(QListView::Batched);
+    l->setBatchSize(200);
     return l;
+}
+
+// One row per record, the record kept for the row's actions. Rows are made away from the list and
+// given to it unseen, so that a long list costs no redraw per row.
+void remplir(QListWidget* l, const QVariantList& lignes, const std::function<QString(const QVariantMap&)>& texteLigne, const QIcon& ic = {},
+             bool gras = false)
+{
+    l->setUpdatesEnabled(false);
+    l->clear();
+    QFont police = l->font();
+    police.setBold(gras);
+    for (const QVariant& v : lignes) {
+        const QVariantMap r = v.toMap();
+        auto* item = new QListWidgetItem(ic, texteLigne(r));
+        if (gras) item->setFont(police);
+        item->setData(Qt::UserRole, r);
+        l->addItem(item);
+    }
+    l->setUpdatesEnabled(true);
 }
 
 QPushButton* bouton(QWidget* parent, const QString& texteBouton, const QString& nomIcone, const QString& couleur = QStringLiteral("#1565C0"))
@@ -135,22 +157,16 @@ OngletImpayesBus::OngletImpayesBus(std::function<void()> rafraichir, QWidget* pa
 
 void OngletImpayesBus::afficher()
 {
-    _liste->clear();
     _etat->setText(_chargement ? QStringLiteral("Chargement...") : QStringLiteral("Aucune facture non payée"));
     _etat->setVisible(_chargement || _lignes.isEmpty());
     _liste->setVisible(!_chargement && !_lignes.isEmpty());
-    for (const QVariant& v : _lignes) {
-        const QVariantMap r = v.toMap();
+    remplir(_liste, _chargement ? QVariantList() : _lignes, [](const QVariantMap& r) {
         const QString produit = texte(r.value(QStringLiteral("produit"))), client = texte(r.value(QStringLiteral("client")));
-        auto* item = new QListWidgetItem(icone(QStringLiteral("receipt")),
-                                         (produit.isEmpty() ? QStringLiteral("Produit") : produit) + QStringLiteral("\nClient : ") +
-                                             (client.isEmpty() ? QStringLiteral("N/A") : client) + QStringLiteral("\nID Client : ") +
-                                             texte(r.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') + texte(r.value(QStringLiteral("devise"))) +
-                                             QStringLiteral(" : ") + texte(r.value(QStringLiteral("tot_pv"))) + QStringLiteral("\nDate : ") +
-                                             texte(r.value(QStringLiteral("date_operation"))) + QLatin1Char(' ') + texte(r.value(QStringLiteral("heure"))),
-                                         _liste);
-        item->setData(Qt::UserRole, r);
-    }
+        return (produit.isEmpty() ? QStringLiteral("Produit") : produit) + QStringLiteral("\nClient : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
+               QStringLiteral("\nID Client : ") + texte(r.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') + texte(r.value(QStringLiteral("devise"))) +
+               QStringLiteral(" : ") + texte(r.value(QStringLiteral("tot_pv"))) + QStringLiteral("\nDate : ") + texte(r.value(QStringLiteral("date_operation"))) +
+               QLatin1Char(' ') + texte(r.value(QStringLiteral("heure")));
+    }, icone(QStringLiteral("receipt")));
 }
 
 QCoro::Task<> OngletImpayesBus::_loadData()
@@ -220,21 +236,13 @@ OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::functi
 
 void OngletClientsBus::afficher()
 {
-    _liste->clear();
     _etat->setText(_charge ? QStringLiteral("Aucun client avec factures impayées") : QStringLiteral("Chargement..."));
     _etat->setVisible(_groupes.isEmpty());
     _liste->setVisible(!_groupes.isEmpty());
-    for (const QVariant& v : _groupes) {
-        const QVariantMap g = v.toMap();
-        auto* item = new QListWidgetItem(texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) +
-                                             QLatin1Char('\n') + texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") +
-                                             QString::number(g.value(QStringLiteral("total")).toDouble(), 'f', 2),
-                                         _liste);
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-        item->setData(Qt::UserRole, g);
-    }
+    remplir(_liste, _groupes, [](const QVariantMap& g) {
+        return texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') +
+               texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") + QString::number(g.value(QStringLiteral("total")).toDouble(), 'f', 2);
+    }, {}, true);
 }
 
 QCoro::Task<> OngletClientsBus::_loadClients()
@@ -353,11 +361,7 @@ OngletPayeesBus::OngletPayeesBus(std::function<void()> rafraichir, QString role,
         _boutonFin->setText(QStringLiteral("Fin"));
         _loadData();
     });
-    connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t == _recherche) return;
-        _recherche = t;
-        _loadData();
-    });
+    connect(_champRecherche, &QLineEdit::textChanged, this, &OngletPayeesBus::chercher);
     afficher();
 }
 
@@ -400,19 +404,14 @@ QCoro::Task<> OngletPayeesBus::choisirDate(bool debut)
 
 void OngletPayeesBus::afficher()
 {
-    _liste->clear();
     _etat->setText(_chargement ? QStringLiteral("Chargement...") : QStringLiteral("Aucune facture payée"));
     _etat->setVisible(_chargement || _factures.isEmpty());
     _liste->setVisible(!_chargement && !_factures.isEmpty());
-    for (const QVariant& v : _factures) {
-        const QVariantMap f = v.toMap();
-        auto* item = new QListWidgetItem(QStringLiteral("Facture N° : ") + texte(f.value(QStringLiteral("facture"))) + QStringLiteral("\nClient : ") +
-                                             texte(f.value(QStringLiteral("client"))) + QStringLiteral("\nMontant : ") + texte(f.value(QStringLiteral("total"))) +
-                                             QLatin1Char(' ') + texte(f.value(QStringLiteral("devise"))) + QStringLiteral("\nPayée le : ") +
-                                             texte(f.value(QStringLiteral("date_expiration"))),
-                                         _liste);
-        item->setData(Qt::UserRole, f);
-    }
+    remplir(_liste, _chargement ? QVariantList() : _factures, [](const QVariantMap& f) {
+        return QStringLiteral("Facture N° : ") + texte(f.value(QStringLiteral("facture"))) + QStringLiteral("\nClient : ") + texte(f.value(QStringLiteral("client"))) +
+               QStringLiteral("\nMontant : ") + texte(f.value(QStringLiteral("total"))) + QLatin1Char(' ') + texte(f.value(QStringLiteral("devise"))) +
+               QStringLiteral("\nPayée le : ") + texte(f.value(QStringLiteral("date_expiration")));
+    });
 }
 
 QCoro::Task<> OngletPayeesBus::_loadData()
@@ -422,16 +421,40 @@ QCoro::Task<> OngletPayeesBus::_loadData()
     // Loads started by fast typing overlap: only the latest one's list is shown.
     const int generation = ++_generation;
     _chargement = true;
+    _periodeLue = false;
     afficher();
     try {
-        QVariantList f = co_await locationbus::facturesPayees(c, _debut, _fin, _recherche);
-        if (!moi || generation != _generation) co_return;
-        _factures = f;
+        if (c.enLigne) {
+            QVariantList f = co_await locationbus::facturesPayees(c, _debut, _fin, _recherche);
+            if (!moi || generation != _generation) co_return;
+            _factures = f;
+        } else {
+            // Locally the period is read whole once; the number search then narrows it at each
+            // keystroke without reading the table again.
+            QVariantList f = co_await locationbus::facturesPayees(c, _debut, _fin, QString());
+            if (!moi || generation != _generation) co_return;
+            _periode = f;
+            _periodeLue = true;
+            _factures = locationbus::filtrerFacturesPayees(_periode, _recherche);
+        }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement factures payées: ") + message(e));
         if (!moi || generation != _generation) co_return;
     }
     _chargement = false;
+    afficher();
+}
+
+void OngletPayeesBus::chercher(const QString& texteRecherche)
+{
+    if (texteRecherche == _recherche) return;
+    _recherche = texteRecherche;
+    if (!_periodeLue || transport::Contexte::lire().enLigne) {
+        _loadData();
+        return;
+    }
+    ++_generation;
+    _factures = locationbus::filtrerFacturesPayees(_periode, _recherche);
     afficher();
 }
 

@@ -71,10 +71,14 @@ public:
 
 private:
     void afficher();
+    void chercher(const QString& texteRecherche);
     QCoro::Task<> choisirDate(bool debut);
     std::function<void()> _rafraichir;
     QString _role;
     QVariantList _factures;
+    // Locally: every paid invoice of the period as last read, which the search narrows.
+    QVariantList _periode;
+    bool _periodeLue = false;
     bool _chargement = true;
     QDate _debut, _fin;
     QString _recherche;

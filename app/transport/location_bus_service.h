@@ -88,6 +88,9 @@ QCoro::Task<InfoClient> infoClient(transport::Contexte c, QString iu);
 // Paid invoices: both dates or none filter by payment day; the search text matches the number.
 QCoro::Task<QVariantList> facturesPayees(transport::Contexte c, QDate debut, QDate fin, QString recherche);
 QCoro::Task<> supprimerFacturePayee(transport::Contexte c, QString numero);
+// The paid invoices whose number the search matches as the local read's LIKE '%text%' does ("%"
+// any run of characters, "_" any one, ASCII letters whatever their case), in their order.
+QVariantList filtrerFacturesPayees(const QVariantList& toutes, const QString& recherche);
 
 // An invoice ("FACT") or statement ("F") number: the prefix, the 14 digits and the suffix.
 QString numeroDocument(const QString& prefixe, const QDateTime& instant, const QString& suffixe);
