@@ -495,23 +495,36 @@ QString minusculesAscii(QString t)
 }
 }
 
-QVariantList filtrerFacturesPayees(const QVariantList& toutes, const QString& recherche)
+QList<qsizetype> facturesCorrespondantes(const QStringList& numeros, const QString& recherche)
 {
-    if (recherche.isEmpty()) return toutes;
+    QList<qsizetype> r;
+    r.reserve(numeros.size());
+    if (recherche.isEmpty()) {
+        for (qsizetype i = 0; i < numeros.size(); ++i) r << i;
+        return r;
+    }
     const QString cherche = minusculesAscii(recherche);
     std::optional<QRegularExpression> motif;
     if (cherche.contains(QLatin1Char('%')) || cherche.contains(QLatin1Char('_'))) {
         QString re;
         for (const QChar ch : cherche)
             re += ch == QLatin1Char('%') ? QStringLiteral(".*") : ch == QLatin1Char('_') ? QStringLiteral(".") : QRegularExpression::escape(QString(ch));
-        motif.emplace(QStringLiteral(".*") + re + QStringLiteral(".*"), QRegularExpression::DotMatchesEverythingOption);
-        motif->setPattern(QRegularExpression::anchoredPattern(motif->pattern()));
+        motif.emplace(QRegularExpression::anchoredPattern(QStringLiteral(".*") + re + QStringLiteral(".*")), QRegularExpression::DotMatchesEverythingOption);
     }
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
+        const QString numero = minusculesAscii(numeros.at(i));
+        if (motif ? motif->match(numero).hasMatch() : numero.contains(cherche)) r << i;
+    }
+    return r;
+}
+
+QVariantList filtrerFacturesPayees(const QVariantList& toutes, const QString& recherche)
+{
+    QStringList numeros;
+    numeros.reserve(toutes.size());
+    for (const QVariant& v : toutes) numeros << texte(v.toMap().value(QStringLiteral("facture")));
     QVariantList r;
-    for (const QVariant& v : toutes) {
-        const QString numero = minusculesAscii(texte(v.toMap().value(QStringLiteral("facture"))));
-        if (motif ? motif->match(numero).hasMatch() : numero.contains(cherche)) r << v;
-    }
+    for (const qsizetype i : facturesCorrespondantes(numeros, recherche)) r << toutes.at(i);
     return r;
 }
 

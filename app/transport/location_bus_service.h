@@ -91,6 +91,8 @@ QCoro::Task<> supprimerFacturePayee(transport::Contexte c, QString numero);
 // The paid invoices whose number the search matches as the local read's LIKE '%text%' does ("%"
 // any run of characters, "_" any one, ASCII letters whatever their case), in their order.
 QVariantList filtrerFacturesPayees(const QVariantList& toutes, const QString& recherche);
+// The same rule on the numbers alone: the positions of those that match, in order.
+QList<qsizetype> facturesCorrespondantes(const QStringList& numeros, const QString& recherche);
 
 // An invoice ("FACT") or statement ("F") number: the prefix, the 14 digits and the suffix.
 QString numeroDocument(const QString& prefixe, const QDateTime& instant, const QString& suffixe);

@@ -682,7 +682,15 @@ TEST_F(LocationBus, LaRechercheDesFacturesPayeesSuitLaRegleDeLaLectureLocale)
     saisir(payees, "N° facture", "abcd");
     EXPECT_FALSE(payees->chargement());
     EXPECT_EQ(payees->factures().size(), 2);
-    EXPECT_EQ(payees->liste()->count(), 2);
+    ASSERT_EQ(payees->liste()->count(), 2);
+    // The row's buttons act on the invoice shown in that row of the narrowed list.
+    payees->liste()->setCurrentRow(1);
+    const QString numero = payees->liste()->item(1)->text().section('\n', 0, 0).section(" : ", 1);
+    EXPECT_TRUE(numero.endsWith("abcd", Qt::CaseInsensitive)) << numero.toStdString();
+    cliquer(payees, "Réimprimer");
+    ASSERT_TRUE(attendreQue([] { return dialogue("OptionsFacture") != nullptr; }));
+    EXPECT_TRUE(pdftotext(derniereFacture()).contains(numero));
+    dialogue("OptionsFacture")->close();
     saisir(payees, "N° facture", "");
     EXPECT_EQ(payees->liste()->count(), 5);
 }
