@@ -100,11 +100,6 @@ LocationBus& donnees()
     return d;
 }
 
-void attendreQue(const std::function<bool()>& fini)
-{
-    while (!fini()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // The screen, its cards and their texts, as the user sees them after each reload.
 void Accueil(benchmark::State& state)
 {
@@ -205,7 +200,7 @@ void RecherchePayees(benchmark::State& state)
         const QString texte = QString::fromLatin1(numeroCherche.left(1 + i++ % numeroCherche.size()));
         c.mesurer([&] {
             champ->setText(texte);
-            attendreQue([&] { return !onglet.chargement(); });
+            while (onglet.chargement()) bench::attendreEvenement();
             onglet.liste()->doItemsLayout();
             QCoreApplication::processEvents();
         });

@@ -45,11 +45,6 @@ Dossier& dossier()
     return d;
 }
 
-void attendreQue(const std::function<bool()>& fini)
-{
-    while (!fini()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // From the screen's creation to its list shown with the cards in view.
 void Ouverture(benchmark::State& state)
 {
@@ -61,7 +56,7 @@ void Ouverture(benchmark::State& state)
             MesFichiers ecran;
             ecran.resize(1366, 800);
             ecran.show();
-            attendreQue([&] { return !ecran.chargement(); });
+            while (ecran.chargement()) bench::attendreEvenement();
             QCoreApplication::processEvents();
             n = ecran.affiches().size();
         });
@@ -76,7 +71,7 @@ void Recherche(benchmark::State& state)
     MesFichiers ecran;
     ecran.resize(1366, 800);
     ecran.show();
-    attendreQue([&] { return !ecran.chargement(); });
+    while (ecran.chargement()) bench::attendreEvenement();
     auto* champ = ecran.findChild<QLineEdit*>(QStringLiteral("rechercheFichier"));
     const QStringList textes = {QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("rec"), QStringLiteral("recu"), QStringLiteral("recu_26"),
                                 QString()};
