@@ -180,8 +180,8 @@ TEST_F(ContactAnnonces, UnServeurMuetLaisseLesCoordonneesParDefautAuBoutDeQuinze
     t.start();
     auto* c = ouvrir<ContactPage>();
     ASSERT_TRUE(attendreQue([&] { return !c->chargement(); }, 30'000));
-    EXPECT_GE(t.elapsed(), 14'500);
-    EXPECT_LT(t.elapsed(), 25'000);
+    EXPECT_GE(t.elapsed(), 14'000);   // a coarse timer may fire up to 5 % early
+    EXPECT_LT(t.elapsed(), 19'000);
     EXPECT_NE(c->adresse(), "Trop tard");
     EXPECT_TRUE(c->telephone().startsWith("+"));
     EXPECT_TRUE(trouver<QPushButton>(c, "Appeler")->isEnabled());

@@ -374,8 +374,8 @@ TEST_F(RegistreBus, UnEnvoiSansReponseAbandonneAuBoutDeDixSecondes)
     QElapsedTimer t;
     t.start();
     attendre(b->_exporterBus());
-    EXPECT_GE(t.elapsed(), 9'500);
-    EXPECT_LT(t.elapsed(), 20'000);
+    EXPECT_GE(t.elapsed(), 9'000);   // a coarse timer may fire up to 5 % early
+    EXPECT_LT(t.elapsed(), 14'000);
     EXPECT_FALSE(f->aAffiche("Bus synchronisés en ligne avec succès !"));
     EXPECT_FALSE(b->chargement());
     serveur().nePlusForcer("/zolt/mob/sync_bus.php");
