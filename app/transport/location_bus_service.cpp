@@ -400,10 +400,10 @@ QString numeroDocument(const QString& prefixe, const QDateTime& instant, const Q
     return prefixe + instant.toString(QStringLiteral("yyyyMMddHHmmss")) + suffixe;
 }
 
-QString nouveauNumero(const Contexte& c, const QString& prefixe, const QDateTime& instant)
+QString nouveauNumero(const Contexte& c, const QString& prefixe, const QDateTime& instant, const std::function<QString()>& tirage)
 {
     for (;;) {
-        const QString n = numeroDocument(prefixe, instant, rand4());
+        const QString n = numeroDocument(prefixe, instant, tirage());
         if (c.enLigne || !bdd().estOuverte()) return n;
         if (bdd().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? AND idm = ? AND id_suc = ? LIMIT 1"), {n, c.idm, c.idsuc}).isEmpty())
             return n;

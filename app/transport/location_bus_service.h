@@ -1,5 +1,6 @@
 #pragma once
 #include "services/api_http.h"
+#include "services/iu_util.h"
 #include "services/montants_par_devise.h"
 #include "transport/transport_service.h"
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -97,5 +99,7 @@ QList<qsizetype> facturesCorrespondantes(const QStringList& numeros, const QStri
 // An invoice ("FACT") or statement ("F") number: the prefix, the 14 digits and the suffix.
 QString numeroDocument(const QString& prefixe, const QDateTime& instant, const QString& suffixe);
 // A fresh number that the branch does not hold yet (locally; online the suffix keeps it apart).
-QString nouveauNumero(const transport::Contexte& c, const QString& prefixe, const QDateTime& instant);
+// `tirage` draws the suffix (the secure four characters; tests give their own).
+QString nouveauNumero(const transport::Contexte& c, const QString& prefixe, const QDateTime& instant,
+                      const std::function<QString()>& tirage = rand4);
 }

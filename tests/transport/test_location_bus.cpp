@@ -694,3 +694,19 @@ TEST_F(LocationBus, LaRechercheDesFacturesPayeesSuitLaRegleDeLaLectureLocale)
     saisir(payees, "N° facture", "");
     EXPECT_EQ(payees->liste()->count(), 5);
 }
+
+TEST_F(LocationBus, UnNumeroDeFactureQueLaSuccursaleADejaEstTireDeNouveau)
+{
+    operation("Sodeico", "CL1", "USD", 150, "2026-12-02", false, "0");
+    bdd().rawUpdate("UPDATE ventes SET facture = 'FACT20261218093015AAAA'");
+    // Another branch's number does not count.
+    ligne("ventes", {{"produit", "Navette"}, {"facture", "FACT20261218093015BBBB"}, {"id_suc", "S2"}, {"iu", "LBX"}});
+    QStringList tirages{"AAAA", "AAAA", "BBBB", "CCCC"};
+    const auto tirage = [&] { return tirages.takeFirst(); };
+    const transport::Contexte c{"M1", "S1", false};
+    EXPECT_EQ(locationbus::nouveauNumero(c, "FACT", QDateTime(QDate(2026, 12, 18), QTime(9, 30, 15)), tirage), "FACT20261218093015BBBB");
+    EXPECT_EQ(tirages, QStringList{"CCCC"});
+    // The statement's "F" numbers follow the same rule; online the server keeps them apart.
+    tirages = {"AAAA"};
+    EXPECT_EQ(locationbus::nouveauNumero({"M1", "S1", true}, "F", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), tirage), "F20260102030405AAAA");
+}
