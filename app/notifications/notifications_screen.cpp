@@ -3,10 +3,10 @@
 #include "components/icone.h"
 #include "components/liste_responsive.h"
 #include "components/navigateur.h"
+#include "components/vue_web.h"
 #include "comptes/email_verification_service.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
-#include "web/custom_web_view.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -220,6 +220,7 @@ void NotificationsScreen::consulter()
     const int r = _liste->currentRow();
     const QString lien = _lien(_items.value(r));
     if (lien.isEmpty()) return;
-    if (auto* nav = navigateurDe(this)) nav->push(new CustomWebView(lien));
+    // Through the web module, loaded on first use: the application library holds no web engine.
+    ouvrirVueWeb(this, lien);
 }
 }

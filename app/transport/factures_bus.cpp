@@ -62,7 +62,33 @@ QListWidget* listeNommee(QWidget* parent, const QString& nom)
     l->setWordWrap(true);
     l->setSpacing(4);
     l->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Thousands of rows: the first screenful is laid out at once, the rest a batch at a time.
+    l->setLayoutMode(QListView::Batched);
+    l->setBatchSize(200);
     return l;
+}
+
+// One row per record, shown by its text, the record kept beside the list for the row's actions.
+// The rows are handed to the list in one insertion, so that a long list costs no signal per row.
+void remplir(QListWidget* l, const QStringList& textes, const QVariantList& lignes, const QIcon& ic = {})
+{
+    l->setUpdatesEnabled(false);
+    l->clear();
+    l->setProperty("lignes", lignes);
+    if (ic.isNull()) {
+        l->addItems(textes);
+    } else {
+        for (const QString& t : textes) l->addItem(new QListWidgetItem(ic, t));
+    }
+    l->setUpdatesEnabled(true);
+}
+
+QStringList textesDe(const QVariantList& lignes, const std::function<QString(const QVariantMap&)>& texteLigne)
+{
+    QStringList t;
+    t.reserve(lignes.size());
+    for (const QVariant& v : lignes) t << texteLigne(v.toMap());
+    return t;
 }
 
 QPushButton* bouton(QWidget* parent, const QString& texteBouton, const QString& nomIcone, const QString& couleur = QStringLiteral("#1565C0"))
@@ -73,11 +99,10 @@ QPushButton* bouton(QWidget* parent, const QString& texteBouton, const QString& 
     return b;
 }
 
-// The row selected in the list, or nothing.
+// The record of the row selected in the list, or nothing.
 QVariantMap choisie(QListWidget* l)
 {
-    auto* item = l->currentItem();
-    return item ? item->data(Qt::UserRole).toMap() : QVariantMap();
+    return l->property("lignes").toList().value(l->currentRow()).toMap();
 }
 
 // A button below the list and the same action in the rows' context menu, both acting on the
@@ -135,22 +160,17 @@ OngletImpayesBus::OngletImpayesBus(std::function<void()> rafraichir, QWidget* pa
 
 void OngletImpayesBus::afficher()
 {
-    _liste->clear();
     _etat->setText(_chargement ? QStringLiteral("Chargement...") : QStringLiteral("Aucune facture non payée"));
     _etat->setVisible(_chargement || _lignes.isEmpty());
     _liste->setVisible(!_chargement && !_lignes.isEmpty());
-    for (const QVariant& v : _lignes) {
-        const QVariantMap r = v.toMap();
+    const QVariantList lignes = _chargement ? QVariantList() : _lignes;
+    remplir(_liste, textesDe(lignes, [](const QVariantMap& r) {
         const QString produit = texte(r.value(QStringLiteral("produit"))), client = texte(r.value(QStringLiteral("client")));
-        auto* item = new QListWidgetItem(icone(QStringLiteral("receipt")),
-                                         (produit.isEmpty() ? QStringLiteral("Produit") : produit) + QStringLiteral("\nClient : ") +
-                                             (client.isEmpty() ? QStringLiteral("N/A") : client) + QStringLiteral("\nID Client : ") +
-                                             texte(r.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') + texte(r.value(QStringLiteral("devise"))) +
-                                             QStringLiteral(" : ") + texte(r.value(QStringLiteral("tot_pv"))) + QStringLiteral("\nDate : ") +
-                                             texte(r.value(QStringLiteral("date_operation"))) + QLatin1Char(' ') + texte(r.value(QStringLiteral("heure"))),
-                                         _liste);
-        item->setData(Qt::UserRole, r);
-    }
+        return (produit.isEmpty() ? QStringLiteral("Produit") : produit) + QStringLiteral("\nClient : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
+               QStringLiteral("\nID Client : ") + texte(r.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') + texte(r.value(QStringLiteral("devise"))) +
+               QStringLiteral(" : ") + texte(r.value(QStringLiteral("tot_pv"))) + QStringLiteral("\nDate : ") + texte(r.value(QStringLiteral("date_operation"))) +
+               QLatin1Char(' ') + texte(r.value(QStringLiteral("heure")));
+    }), lignes, icone(QStringLiteral("receipt")));
 }
 
 QCoro::Task<> OngletImpayesBus::_loadData()
@@ -200,6 +220,10 @@ OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::functi
     _etat->setAlignment(Qt::AlignCenter);
     l->addWidget(_etat);
     _liste = listeNommee(this, QStringLiteral("listeClientsImpayes"));
+    // The client's card is written in bold.
+    QFont gras = _liste->font();
+    gras.setBold(true);
+    _liste->setFont(gras);
     l->addWidget(_liste, 1);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
@@ -220,21 +244,13 @@ OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::functi
 
 void OngletClientsBus::afficher()
 {
-    _liste->clear();
     _etat->setText(_charge ? QStringLiteral("Aucun client avec factures impayées") : QStringLiteral("Chargement..."));
     _etat->setVisible(_groupes.isEmpty());
     _liste->setVisible(!_groupes.isEmpty());
-    for (const QVariant& v : _groupes) {
-        const QVariantMap g = v.toMap();
-        auto* item = new QListWidgetItem(texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) +
-                                             QLatin1Char('\n') + texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") +
-                                             QString::number(g.value(QStringLiteral("total")).toDouble(), 'f', 2),
-                                         _liste);
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-        item->setData(Qt::UserRole, g);
-    }
+    remplir(_liste, textesDe(_groupes, [](const QVariantMap& g) {
+        return texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') +
+               texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") + QString::number(g.value(QStringLiteral("total")).toDouble(), 'f', 2);
+    }), _groupes);
 }
 
 QCoro::Task<> OngletClientsBus::_loadClients()
@@ -353,11 +369,7 @@ OngletPayeesBus::OngletPayeesBus(std::function<void()> rafraichir, QString role,
         _boutonFin->setText(QStringLiteral("Fin"));
         _loadData();
     });
-    connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t == _recherche) return;
-        _recherche = t;
-        _loadData();
-    });
+    connect(_champRecherche, &QLineEdit::textChanged, this, &OngletPayeesBus::chercher);
     afficher();
 }
 
@@ -398,20 +410,33 @@ QCoro::Task<> OngletPayeesBus::choisirDate(bool debut)
     else setPeriode(_debut, choisieDate);
 }
 
+QString OngletPayeesBus::texteFacture(const QVariantMap& f)
+{
+    return QStringLiteral("Facture N° : ") + texte(f.value(QStringLiteral("facture"))) + QStringLiteral("\nClient : ") + texte(f.value(QStringLiteral("client"))) +
+           QStringLiteral("\nMontant : ") + texte(f.value(QStringLiteral("total"))) + QLatin1Char(' ') + texte(f.value(QStringLiteral("devise"))) +
+           QStringLiteral("\nPayée le : ") + texte(f.value(QStringLiteral("date_expiration")));
+}
+
 void OngletPayeesBus::afficher()
 {
-    _liste->clear();
     _etat->setText(_chargement ? QStringLiteral("Chargement...") : QStringLiteral("Aucune facture payée"));
     _etat->setVisible(_chargement || _factures.isEmpty());
     _liste->setVisible(!_chargement && !_factures.isEmpty());
-    for (const QVariant& v : _factures) {
-        const QVariantMap f = v.toMap();
-        auto* item = new QListWidgetItem(QStringLiteral("Facture N° : ") + texte(f.value(QStringLiteral("facture"))) + QStringLiteral("\nClient : ") +
-                                             texte(f.value(QStringLiteral("client"))) + QStringLiteral("\nMontant : ") + texte(f.value(QStringLiteral("total"))) +
-                                             QLatin1Char(' ') + texte(f.value(QStringLiteral("devise"))) + QStringLiteral("\nPayée le : ") +
-                                             texte(f.value(QStringLiteral("date_expiration"))),
-                                         _liste);
-        item->setData(Qt::UserRole, f);
+    if (_chargement) remplir(_liste, {}, {});
+    else remplir(_liste, _textes.size() == _factures.size() ? _textes : textesDe(_factures, texteFacture), _factures);
+}
+
+// The period's invoices narrowed to the search, with their row texts made once per read.
+void OngletPayeesBus::filtrer()
+{
+    const QList<qsizetype> gardees = locationbus::facturesCorrespondantes(_numerosPeriode, _recherche);
+    _factures.clear();
+    _textes.clear();
+    _factures.reserve(gardees.size());
+    _textes.reserve(gardees.size());
+    for (const qsizetype i : gardees) {
+        _factures << _periode.at(i);
+        _textes << _textesPeriode.at(i);
     }
 }
 
@@ -422,16 +447,45 @@ QCoro::Task<> OngletPayeesBus::_loadData()
     // Loads started by fast typing overlap: only the latest one's list is shown.
     const int generation = ++_generation;
     _chargement = true;
+    _periodeLue = false;
     afficher();
     try {
-        QVariantList f = co_await locationbus::facturesPayees(c, _debut, _fin, _recherche);
-        if (!moi || generation != _generation) co_return;
-        _factures = f;
+        if (c.enLigne) {
+            QVariantList f = co_await locationbus::facturesPayees(c, _debut, _fin, _recherche);
+            if (!moi || generation != _generation) co_return;
+            _factures = f;
+            _textes.clear();
+        } else {
+            // Locally the period is read whole once; the number search then narrows it at each
+            // keystroke without reading the table again.
+            QVariantList f = co_await locationbus::facturesPayees(c, _debut, _fin, QString());
+            if (!moi || generation != _generation) co_return;
+            _periode = f;
+            _numerosPeriode.clear();
+            _numerosPeriode.reserve(f.size());
+            for (const QVariant& v : std::as_const(_periode)) _numerosPeriode << texte(v.toMap().value(QStringLiteral("facture")));
+            _textesPeriode = textesDe(_periode, texteFacture);
+            _periodeLue = true;
+            filtrer();
+        }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement factures payées: ") + message(e));
         if (!moi || generation != _generation) co_return;
     }
     _chargement = false;
+    afficher();
+}
+
+void OngletPayeesBus::chercher(const QString& texteRecherche)
+{
+    if (texteRecherche == _recherche) return;
+    _recherche = texteRecherche;
+    if (!_periodeLue || transport::Contexte::lire().enLigne) {
+        _loadData();
+        return;
+    }
+    ++_generation;
+    filtrer();
     afficher();
 }
 

@@ -71,10 +71,19 @@ public:
 
 private:
     void afficher();
+    void filtrer();
+    void chercher(const QString& texteRecherche);
+    static QString texteFacture(const QVariantMap& f);
     QCoro::Task<> choisirDate(bool debut);
     std::function<void()> _rafraichir;
     QString _role;
     QVariantList _factures;
+    QStringList _textes;   // the shown invoices' row texts, when made ahead
+    // Locally: every paid invoice of the period as last read, its numbers and row texts, which
+    // the search narrows.
+    QVariantList _periode;
+    QStringList _numerosPeriode, _textesPeriode;
+    bool _periodeLue = false;
     bool _chargement = true;
     QDate _debut, _fin;
     QString _recherche;

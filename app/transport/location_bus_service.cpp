@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <chrono>
+#include <sqlite3.h>
 
 namespace zolt::locationbus {
 
@@ -53,6 +54,45 @@ ChampsFormulaire branche(const Contexte& c) { return champsDe("idm", c.idm, "id_
 
 // The columns of an invoice line, as the statement, the payment and the reprint read them.
 const char* const colonnesLigne = "produit, qte, pv, devise, tot_pv, date_operation, heure";
+
+// The home and the invoice tabs read hundreds of thousands of receipts rows by branch, status and
+// day: these indexes hold every column those reads take, so that they never touch the table.
+// Made by the bus-rental screens on their first local read, so that other sectors' sales pay
+// nothing for them; the unpaid one holds only the unpaid rentals.
+void assurerIndexBus()
+{
+    static sqlite3* fait = nullptr;
+    sqlite3* base = bdd().db().handle();
+    if (!base || fait == base) return;
+    fait = base;
+    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_bus_mois ON ventes (idm, id_suc, status, date_operation, devise, tot_pv)",
+                            "CREATE INDEX IF NOT EXISTS idx_ventes_bus_impayes ON ventes (idm, id_suc, id_produit, client, devise, tot_pv, status) WHERE status = '6'",
+                            "CREATE INDEX IF NOT EXISTS idx_depenses_bus_mois ON depenses (idm, id_suc, status, date_operation, devise, montant)"}) {
+        try {
+            bdd().execute(QString::fromLatin1(sql));
+        } catch (const std::exception& e) {
+            // An older table without one of the columns keeps its slower reads.
+            journal(QStringLiteral("⚠️ [location bus] index : ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+// The month's rows by their day: the days are written as "yyyy-MM-dd" text (with or without an
+// hour), so the text range from the first day to the day after the last one holds every row whose
+// date() lies in the window, and lets the index find them; date() stays the rule.
+const QString filtreMois = QStringLiteral("date_operation >= ? AND date_operation < ? AND date(date_operation) BETWEEN ? AND ?");
+QVariantList argsMois(const FenetreMois& m)
+{
+    const QString debut = m.debut.toString(QStringLiteral("yyyy-MM-dd"));
+    return {debut, m.fin.addDays(1).toString(QStringLiteral("yyyy-MM-dd")), debut, m.fin.toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
+// A local read: the database open and the bus-rental indexes in place.
+QCoro::Task<> preparerLecture()
+{
+    co_await DatabaseService::instance().init();
+    assurerIndexBus();
+}
 }
 
 QCoro::Task<QJsonObject> appeler(bool enLigne, QString action, ChampsFormulaire champs)
@@ -140,11 +180,11 @@ QCoro::Task<Revenus> chargerRevenus(Contexte c, FenetreMois m)
         r.impayes = montantsDeJson(f.value(QStringLiteral("totals")));
         co_return r;
     }
-    co_await DatabaseService::instance().init();
+    co_await preparerLecture();
     r.entrees = montantsDeLignes(bdd().rawQuery(
-        QStringLiteral("SELECT devise, SUM(tot_pv) AS s FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? "
-                       "AND date(date_operation) BETWEEN ? AND ? GROUP BY devise ORDER BY MIN(id)"),
-        {c.idm, c.idsuc, debut, fin}));
+        QStringLiteral("SELECT devise, SUM(tot_pv) AS s FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? AND %1 GROUP BY devise ORDER BY MIN(id)")
+            .arg(filtreMois),
+        QVariantList{c.idm, c.idsuc} + argsMois(m)));
     r.impayes = montantsDeLignes(bdd().rawQuery(
         QStringLiteral("SELECT devise, SUM(tot_pv) AS s FROM ventes WHERE status = '6' AND idm = ? AND id_suc = ? GROUP BY devise ORDER BY MIN(id)"),
         {c.idm, c.idsuc}));
@@ -158,11 +198,11 @@ QCoro::Task<MontantsParDevise> chargerDepenses(Contexte c, FenetreMois m)
         const QJsonObject e = co_await appeler(true, QStringLiteral("get_depenses_mois"), branche(c) + champsDe("startDate", debut, "endDate", fin));
         co_return montantsDeJson(e.value(QStringLiteral("data")));
     }
-    co_await DatabaseService::instance().init();
+    co_await preparerLecture();
     co_return montantsDeLignes(bdd().rawQuery(
-        QStringLiteral("SELECT devise, SUM(montant) AS s FROM depenses WHERE status = '0' AND idm = ? AND id_suc = ? "
-                       "AND date(date_operation) BETWEEN ? AND ? GROUP BY devise ORDER BY MIN(id)"),
-        {c.idm, c.idsuc, debut, fin}));
+        QStringLiteral("SELECT devise, SUM(montant) AS s FROM depenses WHERE status = '0' AND idm = ? AND id_suc = ? AND %1 GROUP BY devise ORDER BY MIN(id)")
+            .arg(filtreMois),
+        QVariantList{c.idm, c.idsuc} + argsMois(m)));
 }
 
 QList<QPair<QString, QVariant>> ligneOperation(const Operation& o, const Contexte& c, const QDateTime& instant, const QString& suffixe,
@@ -327,7 +367,7 @@ QCoro::Task<QVariantList> groupesClients(Contexte c)
         }
         co_return groupes;
     }
-    co_await DatabaseService::instance().init();
+    co_await preparerLecture();
     co_return versListe(bdd().rawQuery(
         QStringLiteral("SELECT id_produit, client, devise, SUM(tot_pv) AS total FROM ventes WHERE status = '6' AND idm = ? AND id_suc = ? "
                        "GROUP BY id_produit, client, devise ORDER BY client"),
@@ -360,10 +400,10 @@ QString numeroDocument(const QString& prefixe, const QDateTime& instant, const Q
     return prefixe + instant.toString(QStringLiteral("yyyyMMddHHmmss")) + suffixe;
 }
 
-QString nouveauNumero(const Contexte& c, const QString& prefixe, const QDateTime& instant)
+QString nouveauNumero(const Contexte& c, const QString& prefixe, const QDateTime& instant, const std::function<QString()>& tirage)
 {
     for (;;) {
-        const QString n = numeroDocument(prefixe, instant, rand4());
+        const QString n = numeroDocument(prefixe, instant, tirage());
         if (c.enLigne || !bdd().estOuverte()) return n;
         if (bdd().rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? AND idm = ? AND id_suc = ? LIMIT 1"), {n, c.idm, c.idsuc}).isEmpty())
             return n;
@@ -443,6 +483,49 @@ QCoro::Task<QVariantList> facturesPayees(Contexte c, QDate debut, QDate fin, QSt
     }
     sql += QStringLiteral(" GROUP BY facture, client, devise ORDER BY date_expiration DESC, facture DESC");
     co_return versListe(bdd().rawQuery(sql, args));
+}
+
+namespace {
+// SQL's LIKE compares ASCII letters whatever their case, and no other letter.
+QString minusculesAscii(QString t)
+{
+    for (QChar& ch : t)
+        if (ch.unicode() >= 'A' && ch.unicode() <= 'Z') ch = QChar(ch.unicode() + ('a' - 'A'));
+    return t;
+}
+}
+
+QList<qsizetype> facturesCorrespondantes(const QStringList& numeros, const QString& recherche)
+{
+    QList<qsizetype> r;
+    r.reserve(numeros.size());
+    if (recherche.isEmpty()) {
+        for (qsizetype i = 0; i < numeros.size(); ++i) r << i;
+        return r;
+    }
+    const QString cherche = minusculesAscii(recherche);
+    std::optional<QRegularExpression> motif;
+    if (cherche.contains(QLatin1Char('%')) || cherche.contains(QLatin1Char('_'))) {
+        QString re;
+        for (const QChar ch : cherche)
+            re += ch == QLatin1Char('%') ? QStringLiteral(".*") : ch == QLatin1Char('_') ? QStringLiteral(".") : QRegularExpression::escape(QString(ch));
+        motif.emplace(QRegularExpression::anchoredPattern(QStringLiteral(".*") + re + QStringLiteral(".*")), QRegularExpression::DotMatchesEverythingOption);
+    }
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
+        const QString numero = minusculesAscii(numeros.at(i));
+        if (motif ? motif->match(numero).hasMatch() : numero.contains(cherche)) r << i;
+    }
+    return r;
+}
+
+QVariantList filtrerFacturesPayees(const QVariantList& toutes, const QString& recherche)
+{
+    QStringList numeros;
+    numeros.reserve(toutes.size());
+    for (const QVariant& v : toutes) numeros << texte(v.toMap().value(QStringLiteral("facture")));
+    QVariantList r;
+    for (const qsizetype i : facturesCorrespondantes(numeros, recherche)) r << toutes.at(i);
+    return r;
 }
 
 QCoro::Task<> supprimerFacturePayee(Contexte c, QString numero)

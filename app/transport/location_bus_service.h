@@ -1,5 +1,6 @@
 #pragma once
 #include "services/api_http.h"
+#include "services/iu_util.h"
 #include "services/montants_par_devise.h"
 #include "transport/transport_service.h"
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -88,9 +90,16 @@ QCoro::Task<InfoClient> infoClient(transport::Contexte c, QString iu);
 // Paid invoices: both dates or none filter by payment day; the search text matches the number.
 QCoro::Task<QVariantList> facturesPayees(transport::Contexte c, QDate debut, QDate fin, QString recherche);
 QCoro::Task<> supprimerFacturePayee(transport::Contexte c, QString numero);
+// The paid invoices whose number the search matches as the local read's LIKE '%text%' does ("%"
+// any run of characters, "_" any one, ASCII letters whatever their case), in their order.
+QVariantList filtrerFacturesPayees(const QVariantList& toutes, const QString& recherche);
+// The same rule on the numbers alone: the positions of those that match, in order.
+QList<qsizetype> facturesCorrespondantes(const QStringList& numeros, const QString& recherche);
 
 // An invoice ("FACT") or statement ("F") number: the prefix, the 14 digits and the suffix.
 QString numeroDocument(const QString& prefixe, const QDateTime& instant, const QString& suffixe);
 // A fresh number that the branch does not hold yet (locally; online the suffix keeps it apart).
-QString nouveauNumero(const transport::Contexte& c, const QString& prefixe, const QDateTime& instant);
+// `tirage` draws the suffix (the secure four characters; tests give their own).
+QString nouveauNumero(const transport::Contexte& c, const QString& prefixe, const QDateTime& instant,
+                      const std::function<QString()>& tirage = rand4);
 }

@@ -1,11 +1,21 @@
 #include "plugins/plugins.h"
 #include "plugins/module_camera.h"
+#include "components/logo.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
 #include <QCborArray>
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusReply>
+#include <QHash>
+#include <QIcon>
+#include <QSystemTrayIcon>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -173,6 +183,73 @@ ReponseCanal reseau(const QString& m, const QCborValue&)
 }
 
 namespace {
+// Desktop notifications: the freedesktop Notify service of the session bus, where the desktop
+// has one (running or started on demand); else the tray's message where there is a tray. An
+// alert shown again under the same identifier replaces its previous bubble (`replaces_id`), so
+// that a day's reminders never pile up.
+class NotificationsBureau {
+public:
+    ReponseCanal appeler(const QString& m, const QCborValue& a)
+    {
+        if (m != QLatin1String("afficher")) return inconnue(m);
+        const int id = int(a[QStringLiteral("id")].toInteger());
+        const QString titre = a[QStringLiteral("titre")].toString(), texte = a[QStringLiteral("texte")].toString();
+        if (serviceNotify()) {
+            notifier(id, titre, texte);
+            return ReponseCanal::succes(true);
+        }
+        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+            if (!_plateau) {
+                zolt::Logo logo(64);
+                _plateau = new QSystemTrayIcon(QIcon(logo.grab()), qApp);
+                _plateau->show();
+            }
+            _plateau->showMessage(titre, texte);
+            return ReponseCanal::succes(true);
+        }
+        return ReponseCanal::echec(QStringLiteral("indisponible"), QStringLiteral("Aucun service de notifications sur ce bureau"));
+    }
+
+private:
+    static constexpr const char* service = "org.freedesktop.Notifications";
+
+    static bool serviceNotify()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || !bus.interface()) return false;
+        const QString nom = QString::fromLatin1(service);
+        if (bus.interface()->isServiceRegistered(nom)) return true;
+        const QDBusReply<QStringList> activables = bus.interface()->call(QStringLiteral("ListActivatableNames"));
+        return activables.isValid() && activables.value().contains(nom);
+    }
+
+    // Sent without waiting: the desktop's answer (the bubble's number) is kept when it comes.
+    void notifier(int id, const QString& titre, const QString& texte)
+    {
+        QDBusMessage appel = QDBusMessage::createMethodCall(QString::fromLatin1(service), QStringLiteral("/org/freedesktop/Notifications"),
+                                                            QString::fromLatin1(service), QStringLiteral("Notify"));
+        appel << QStringLiteral("ZOLT") << uint(_bulles.value(id, 0)) << QString() << titre << texte << QStringList() << QVariantMap() << int(-1);
+        auto* suivi = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(appel), qApp);
+        QObject::connect(suivi, &QDBusPendingCallWatcher::finished, qApp, [this, id](QDBusPendingCallWatcher* w) {
+            const QDBusPendingReply<uint> r = *w;
+            if (r.isValid()) _bulles.insert(id, r.value());
+            else zolt::journal(QStringLiteral("⚠️ [notifications] ") + r.error().message());
+            w->deleteLater();
+        });
+    }
+
+    QHash<int, uint> _bulles;
+    QSystemTrayIcon* _plateau = nullptr;
+};
+
+ReponseCanal notifications(const QString& m, const QCborValue& a)
+{
+    static NotificationsBureau bureau;
+    return bureau.appeler(m, a);
+}
+}
+
+namespace {
 // Loads the camera module the first time the camera is asked for, from beside the program or,
 // in a build tree, from where the build puts it.
 ModuleCamera* moduleCamera()
@@ -213,7 +290,7 @@ QStringList enregistrerPlugins(zolt::Canaux& canaux)
         {"zolt/push_base", nullptr},
         {"zolt/push", nullptr},
         {zolt::canal::vueWeb, nullptr},
-        {zolt::canal::notifications, nullptr},
+        {zolt::canal::notifications, notifications},
         {"zolt/fuseau_horaire", nullptr},
         {zolt::canal::geolocalisation, nullptr},
         {zolt::canal::scanner, nullptr},

@@ -5,6 +5,7 @@
 #include "plateforme/horloge.h"
 #include "notifications/notification_bell.h"
 #include "notifications/notifications_screen.h"
+#include "components/vue_web.h"
 #include "scripts_notifications.h"
 #include "services/preferences_service.h"
 #include "services/push_service.h"
@@ -211,4 +212,34 @@ TEST_F(Boite, EcranListeLiensDatesEtVidage)
     f->nav->resize(420, 800);
     patienter(30);
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("notifications_vide_420.png"));
+}
+
+TEST_F(Boite, ConsulterOuvreLeLienDansLaPageWeb)
+{
+    // The page comes from the web module (here a maker standing in for it): the inbox screen
+    // holds no web engine of its own.
+    QStringList ouvertes;
+    enregistrerFabriqueVueWebParGenre([&ouvertes](GenreVueWeb genre, const QString& adresse) -> QWidget* {
+        ouvertes << (genre == GenreVueWeb::Complete ? "complete|" : "simple|") + adresse;
+        auto* w = new QWidget;
+        w->setObjectName("CustomWebView");
+        return w;
+    });
+    envoyer("Paiement reçu", "Frais de décembre", "paiement", " https://zolt.example/recu ");
+    envoyer("Communiqué", "Réunion", "communiques", "http://zolt.example/d");
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* e = new NotificationsScreen;
+    f->nav->push(e);
+    ASSERT_TRUE(attendreQue([&] { return e->items().size() == 2; }));
+    for (int r = 0; r < 2; ++r) {
+        e->liste()->setCurrentRow(r);
+        cliquer(e, "Consulter");
+        EXPECT_EQ(f->route(), "CustomWebView");
+        f->nav->pop();
+    }
+    enregistrerFabriqueVueWeb({});
+    QStringList attendues{"complete|https://zolt.example/recu", "complete|http://zolt.example/d"};
+    std::sort(attendues.begin(), attendues.end());
+    std::sort(ouvertes.begin(), ouvertes.end());
+    EXPECT_EQ(ouvertes, attendues);
 }

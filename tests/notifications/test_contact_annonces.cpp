@@ -8,6 +8,7 @@
 #include "scripts_notifications.h"
 #include "services/preferences_service.h"
 #include "services/sms_service.h"
+#include <QElapsedTimer>
 #include <QCborMap>
 #include <QDir>
 #include <QLabel>
@@ -168,4 +169,20 @@ TEST_F(ContactAnnonces, LeServiceSmsNeRenvoieVraiQueSurSucces)
         serveur().forcer("/zolt/mob/sms.php", k.reponse);
         EXPECT_EQ(attendre(SmsService::message("M1", "Reçu 10 USD", "243990000000")), k.attendu) << k.reponse.corps.toStdString();
     }
+}
+
+TEST_F(ContactAnnonces, UnServeurMuetLaisseLesCoordonneesParDefautAuBoutDeQuinzeSecondes)
+{
+    demo::Reponse muette = demo::Reponse::json({{"status", "success"}, {"adresse", "Trop tard"}});
+    muette.delaiMs = 40'000;
+    serveur().forcer("/zolt/mob/contact_rodavaruvozov.php", muette);
+    QElapsedTimer t;
+    t.start();
+    auto* c = ouvrir<ContactPage>();
+    ASSERT_TRUE(attendreQue([&] { return !c->chargement(); }, 30'000));
+    EXPECT_GE(t.elapsed(), 14'000);   // a coarse timer may fire up to 5 % early
+    EXPECT_LT(t.elapsed(), 19'000);
+    EXPECT_NE(c->adresse(), "Trop tard");
+    EXPECT_TRUE(c->telephone().startsWith("+"));
+    EXPECT_TRUE(trouver<QPushButton>(c, "Appeler")->isEnabled());
 }

@@ -1,6 +1,7 @@
 // The bus-rental home, its operation form, its invoices and the A4 invoice, locally and
 // against the demo server.
 #include "capture_console.h"
+#include "components/barre_message.h"
 #include "outils_impression.h"
 #include "outils_transport.h"
 #include "plateforme/dossiers.h"
@@ -582,4 +583,130 @@ TEST_F(LocationBus, LesCartesOuvrentLeurEcranEtLeDetailDesFlux)
                                    "Solde par devise:", "USD: 150.00, FC: -20.00"}));
     cliquer(flux, "Rapport de Trésorerie");
     EXPECT_TRUE(attendreQue([&] { return f->route() == "RapportCaisseScreen"; }));
+}
+
+TEST_F(LocationBus, LesEchecsDuReleveDuPaiementDeLaReimpressionEtDeLaSuppressionSAffichentEnRouge)
+{
+    enLigne(true);
+    prefs().setString("role", "admin");
+    operation("Sodeico", "CL1", "USD", 150, "2026-12-02", true);
+    auto* d = ouvrir();
+    auto* s = factures(d);
+    s->onglets()->setCurrentIndex(1);
+    auto* clients = qobject_cast<OngletClientsBus*>(s->onglets()->widget(1));
+    ASSERT_TRUE(attendreQue([&] { return clients->charge() && clients->groupes().size() == 1; }));
+    const QVariantMap groupe = clients->groupes().first().toMap();
+    auto* payees = qobject_cast<OngletPayeesBus*>(s->onglets()->widget(2));
+    const QVariantMap facture{{"facture", "FACT20261201100000ABCD"}, {"client", "Sodeico"}, {"client_iu", "CL1"}};
+    serveur().forcer(scriptBus, demo::Reponse::json({{"status", "error"}, {"message", "Base indisponible"}}));
+    const std::function<QCoro::Task<>()> actions[] = {
+        [&] { return clients->_genererFactureClient(groupe); },
+        [&] {
+            auto t = clients->_payerClient(groupe);
+            repondre("Oui");
+            return t;
+        },
+        [&] { return payees->_rePrint(facture); },
+        [&] {
+            auto t = payees->_deleteFacture("FACT20261201100000ABCD");
+            repondre("Oui");
+            return t;
+        },
+    };
+    int n = 0;
+    for (const auto& action : actions) {
+        SCOPED_TRACE(++n);
+        for (auto* b : BarreMessage::visibles(f->fenetre.get())) b->close();
+        attendre(action());
+        ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Erreur : Base indisponible"); }));
+        bool rouge = false;
+        for (auto* b : BarreMessage::visibles(f->fenetre.get())) rouge |= b->fond() == BarreMessage::rouge();
+        EXPECT_TRUE(rouge);
+        EXPECT_EQ(dialogue("OptionsFacture"), nullptr);
+    }
+    serveur().nePlusForcer(scriptBus);
+    // Nothing was paid nor deleted on the server.
+    for (const auto& l : demo::locationbus::lignes(serveur(), "ventes", "M1")) EXPECT_EQ(l.value("status").toString(), "6");
+}
+
+TEST_F(LocationBus, LesTroisOngletsSeLisentLargesEtEtroits)
+{
+    for (int c = 0; c < 30; ++c) {
+        operation(QString("Entreprise de transport au nom assez long %1").arg(c), QString("CL%1").arg(c), c % 3 ? "FC" : "USD", 100 + c);
+        operation(QString("Entreprise de transport au nom assez long %1").arg(c), QString("CL%1").arg(c), "FC", 5000, "2026-12-01", false, "0");
+    }
+    bdd().rawUpdate("UPDATE ventes SET facture = 'FACT20261201100000' || substr('000' || id, -3), date_expiration = '2026-12-01' WHERE status = '0'");
+    for (const int largeur : {1366, 420}) {
+        auto* d = ouvrir(largeur);
+        auto* s = factures(d);
+        for (int onglet = 0; onglet < 3; ++onglet) {
+            s->onglets()->setCurrentIndex(onglet);
+            auto* liste = s->onglets()->widget(onglet)->findChild<QListWidget*>();
+            ASSERT_TRUE(attendreQue([&] { return liste->isVisible() && liste->count() == 30; })) << onglet << " " << liste->count();
+            // Every row of the first screenful is laid out whole: its last line is not cut.
+            const QRect premiere = liste->visualItemRect(liste->item(0));
+            const int lignes[] = {5, 3, 4};
+            EXPECT_GE(premiere.height(), liste->fontMetrics().lineSpacing() * lignes[onglet]) << onglet;
+            capture(s, QString("location_bus_onglet%1_%2.png").arg(onglet).arg(largeur));
+        }
+        f.reset();
+    }
+}
+
+TEST_F(LocationBus, LaRechercheDesFacturesPayeesSuitLaRegleDeLaLectureLocale)
+{
+    // The tab narrows the period's invoices in memory: it must keep what the table's LIKE keeps.
+    const char* numeros[] = {"FACT20261201100000ABCD", "FACT20261202100000abcd", "FACT20261203100000A%C_", "FACT20261204100000ÉTÉ1", "F2026"};
+    int n = 0;
+    for (const char* numero : numeros) {
+        operation(QString("Client %1").arg(n), QString("CL%1").arg(n), "USD", 10 + n, "2026-12-02", false, "0");
+        bdd().rawUpdate("UPDATE ventes SET facture = ?, date_expiration = '2026-12-01' WHERE id_produit = ?", {QString::fromUtf8(numero), QString("CL%1").arg(n)});
+        ++n;
+    }
+    const transport::Contexte c{"M1", "S1", false};
+    const QVariantList toutes = attendre(locationbus::facturesPayees(c, {}, {}, {}));
+    ASSERT_EQ(toutes.size(), 5);
+    for (const char* recherche : {"abcd", "ABCD", "%", "_", "a%c", "A_C", "10000_a", "%C\\_", "été", "ÉTÉ", "2026", "x", "F2026", "FACT2026120%100000a"}) {
+        const QString r = QString::fromUtf8(recherche);
+        QStringList parSql, enMemoire;
+        for (const QVariant& v : attendre(locationbus::facturesPayees(c, {}, {}, r))) parSql << v.toMap().value("facture").toString();
+        for (const QVariant& v : locationbus::filtrerFacturesPayees(toutes, r)) enMemoire << v.toMap().value("facture").toString();
+        EXPECT_EQ(enMemoire, parSql) << recherche;
+    }
+    // Typed in the tab, the search shows the same rows without reading the table again.
+    auto* d = ouvrir();
+    auto* s = factures(d);
+    s->onglets()->setCurrentIndex(2);
+    auto* payees = qobject_cast<OngletPayeesBus*>(s->onglets()->widget(2));
+    ASSERT_TRUE(attendreQue([&] { return !payees->chargement() && payees->factures().size() == 5; }));
+    saisir(payees, "N° facture", "abcd");
+    EXPECT_FALSE(payees->chargement());
+    EXPECT_EQ(payees->factures().size(), 2);
+    ASSERT_EQ(payees->liste()->count(), 2);
+    // The row's buttons act on the invoice shown in that row of the narrowed list.
+    payees->liste()->setCurrentRow(1);
+    const QString numero = payees->liste()->item(1)->text().section('\n', 0, 0).section(" : ", 1);
+    EXPECT_TRUE(numero.endsWith("abcd", Qt::CaseInsensitive)) << numero.toStdString();
+    cliquer(payees, "Réimprimer");
+    ASSERT_TRUE(attendreQue([] { return dialogue("OptionsFacture") != nullptr; }));
+    EXPECT_TRUE(pdftotext(derniereFacture()).contains(numero));
+    dialogue("OptionsFacture")->close();
+    saisir(payees, "N° facture", "");
+    EXPECT_EQ(payees->liste()->count(), 5);
+}
+
+TEST_F(LocationBus, UnNumeroDeFactureQueLaSuccursaleADejaEstTireDeNouveau)
+{
+    operation("Sodeico", "CL1", "USD", 150, "2026-12-02", false, "0");
+    bdd().rawUpdate("UPDATE ventes SET facture = 'FACT20261218093015AAAA'");
+    // Another branch's number does not count.
+    ligne("ventes", {{"produit", "Navette"}, {"facture", "FACT20261218093015BBBB"}, {"id_suc", "S2"}, {"iu", "LBX"}});
+    QStringList tirages{"AAAA", "AAAA", "BBBB", "CCCC"};
+    const auto tirage = [&] { return tirages.takeFirst(); };
+    const transport::Contexte c{"M1", "S1", false};
+    EXPECT_EQ(locationbus::nouveauNumero(c, "FACT", QDateTime(QDate(2026, 12, 18), QTime(9, 30, 15)), tirage), "FACT20261218093015BBBB");
+    EXPECT_EQ(tirages, QStringList{"CCCC"});
+    // The statement's "F" numbers follow the same rule; online the server keeps them apart.
+    tirages = {"AAAA"};
+    EXPECT_EQ(locationbus::nouveauNumero({"M1", "S1", true}, "F", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), tirage), "F20260102030405AAAA");
 }

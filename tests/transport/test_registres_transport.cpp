@@ -5,6 +5,7 @@
 #include "transport/registres_transport.h"
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -359,4 +360,23 @@ TEST_F(Registres, LaFlecheRetourRemplaceLeRegistreParLAccueilTransport)
         EXPECT_EQ(f->nav->profondeur(), 1) << m.classe;
         f.reset();
     }
+}
+
+TEST_F(RegistreBus, UnEnvoiSansReponseAbandonneAuBoutDeDixSecondes)
+{
+    auto* b = ouvrirBus();
+    cliquer(b, "Ajouter un bus");
+    dialogueBus("1234AB01", "45", "Ajouter");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Bus ajouté avec succès"); }));
+    demo::Reponse muette = demo::Reponse::json({{"status", "success"}});
+    muette.delaiMs = 40'000;
+    serveur().forcer("/zolt/mob/sync_bus.php", muette);
+    QElapsedTimer t;
+    t.start();
+    attendre(b->_exporterBus());
+    EXPECT_GE(t.elapsed(), 9'000);   // a coarse timer may fire up to 5 % early
+    EXPECT_LT(t.elapsed(), 14'000);
+    EXPECT_FALSE(f->aAffiche("Bus synchronisés en ligne avec succès !"));
+    EXPECT_FALSE(b->chargement());
+    serveur().nePlusForcer("/zolt/mob/sync_bus.php");
 }
