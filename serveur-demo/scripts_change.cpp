@@ -292,9 +292,19 @@ Reponse chgSyncExport(const Requete& r, ServeurDemo& s, const QString& table)
         o.insert("idm", idm);
         lignes.append(o);
     }
-    const int avant = nombreEnregistrements(s, table, idm);
-    stockerLignes(s, table, idm, lignes);
-    const int inserees = nombreEnregistrements(s, table, idm) - avant;
+    // One commit per batch, not one per row.
+    zolt::SqliteDb& db = s.stockage();
+    db.exec(QStringLiteral("BEGIN"));
+    int inserees = 0;
+    try {
+        const int avant = nombreEnregistrements(s, table, idm);
+        stockerLignes(s, table, idm, lignes);
+        inserees = nombreEnregistrements(s, table, idm) - avant;
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        db.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
     return chgSucces(QJsonObject{{"inserted", inserees}, {"updated", int(lignes.size()) - inserees}});
 }
 
