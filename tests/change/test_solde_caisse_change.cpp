@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -89,6 +90,23 @@ TEST_F(SoldesCaisse, AdministratorCardsOfCashiersWithoutAName)
     QStringList titres;
     for (auto* c : e->findChildren<QFrame*>("carteCaissier")) titres << c->findChild<QLabel*>("titreCarte")->text();
     EXPECT_EQ(titres, QStringList({"muet@change.cd", "(sans nom)"}));
+}
+
+// At 819 px the own balances of eight currencies wrap onto several lines, every tile inside
+// its card and the window.
+TEST_F(SoldesCaisse, OwnTilesWrapInsideTheCardOnANarrowWindow)
+{
+    for (const QString d : {"FC", "USD", "EURO", "FCFA", "GBP", "ZAR", "RWF", "XAF"}) mouvementLocal(d, "entree", 1234567.5);
+    auto* e = ouvrirEcran<SoldeCaisseChangePage>(819);
+    auto* carte = trouver<QFrame>(e, "carteMonSolde");
+    QSet<int> lignes;
+    for (auto* t : carte->findChildren<QLabel*>("ligneSolde")) {
+        EXPECT_TRUE(carte->rect().contains(QRect(t->mapTo(carte, QPoint(0, 0)), t->size()))) << t->text().toStdString();
+        EXPECT_LE(t->mapTo(f->fenetre.get(), QPoint(t->width(), 0)).x(), 819) << t->text().toStdString();
+        lignes.insert(t->y());
+    }
+    EXPECT_EQ(carte->findChildren<QLabel*>("ligneSolde").size(), 8);
+    EXPECT_GE(lignes.size(), 2);
 }
 
 // The load's failure stays on screen until it is closed or copied.
