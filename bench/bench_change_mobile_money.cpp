@@ -135,6 +135,27 @@ const QByteArray sqlSoldes = "SELECT id_suc, caissier_iu, caissier_nom, devise, 
                              "FROM caisse_change WHERE status = '0' AND idm = ?";
 const QByteArray ordreSoldes = " GROUP BY id_suc, caissier_iu, caissier_nom, devise ORDER BY id_suc, caissier_nom, devise";
 
+// A report's figures: the p95 of its reading, its rows, its pages and the process's peak memory.
+void rapporterPdf(benchmark::State& state, const bench::Chrono& lecture, qsizetype lignes, const QByteArray& pdf)
+{
+    RenduPdf r;
+    r.ouvrirOctets(pdf);
+    state.counters["lecture_ms"] = lecture.p95();
+    state.counters["lignes"] = double(lignes);
+    state.counters["pages"] = r.pages();
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+}
+
+// A raw statement's runs: `lire` gives the rows it walked.
+template <class F> void brut(benchmark::State& state, F&& lire)
+{
+    bureau();
+    bench::Chrono c;
+    int n = 0;
+    for (auto _ : state) c.mesurer([&] { n = lire(); });
+    bench::rapporterP95(state, c, 0, n);
+}
+
 void SoldesCaissier(benchmark::State& state)
 {
     bureau();
@@ -146,11 +167,7 @@ void SoldesCaissier(benchmark::State& state)
 
 void SoldesCaissierBrut(benchmark::State& state)
 {
-    bureau();
-    bench::Chrono c;
-    int n = 0;
-    for (auto _ : state) c.mesurer([&] { n = bench::lignesBrutes(sqlSoldes + " AND caissier_iu = ?" + ordreSoldes, {"M1", "c7@change.cd"}); });
-    bench::rapporterP95(state, c, 0, n);
+    brut(state, [] { return bench::lignesBrutes(sqlSoldes + " AND caissier_iu = ?" + ordreSoldes, {"M1", "c7@change.cd"}); });
 }
 
 void SoldesTous(benchmark::State& state)
@@ -164,11 +181,7 @@ void SoldesTous(benchmark::State& state)
 
 void SoldesTousBrut(benchmark::State& state)
 {
-    bureau();
-    bench::Chrono c;
-    int n = 0;
-    for (auto _ : state) c.mesurer([&] { n = bench::lignesBrutes(sqlSoldes + ordreSoldes, {"M1"}); });
-    bench::rapporterP95(state, c, 0, n);
+    brut(state, [] { return bench::lignesBrutes(sqlSoldes + ordreSoldes, {"M1"}); });
 }
 
 void SoldeDisponible(benchmark::State& state)
@@ -204,22 +217,18 @@ void SyntheseAnneeSuccursale(benchmark::State& state) { SyntheseAnnee(state, QSt
 // The six sums as the plainest statements over the year's rows.
 void SyntheseAnneeBrut(benchmark::State& state)
 {
-    bureau();
-    bench::Chrono c;
-    int n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = 0;
-            for (const QByteArray op : {QByteArray("DEPOT"), QByteArray("RETRAIT"), QByteArray("FRAIS DE RETRAIT")})
-                n += bench::lignesBrutes("SELECT devise, SUM(montant) FROM operations_mobile_money WHERE status = '0' AND idm = ? AND operation = ? "
-                                         "AND date_operation BETWEEN ? AND ? GROUP BY devise",
-                                         {"M1", op, "2026-01-01", "2026-12-31"});
-            for (const char* s : {"provenance, SUM(montant_recu)", "restituer, SUM(montant_remis)", "devise_profit, SUM(profit)"})
-                n += bench::lignesBrutes(QByteArray("SELECT ") + s + " FROM operations_changes WHERE status = '0' AND idm = ? "
-                                                                     "AND date_operation >= ? AND date_operation < ? GROUP BY 1",
-                                         {"M1", "2026-01-01", "2027-01-01"});
-        });
-    bench::rapporterP95(state, c, 0, n);
+    brut(state, [] {
+        int n = 0;
+        for (const QByteArray op : {QByteArray("DEPOT"), QByteArray("RETRAIT"), QByteArray("FRAIS DE RETRAIT")})
+            n += bench::lignesBrutes("SELECT devise, SUM(montant) FROM operations_mobile_money WHERE status = '0' AND idm = ? AND operation = ? "
+                                     "AND date_operation BETWEEN ? AND ? GROUP BY devise",
+                                     {"M1", op, "2026-01-01", "2026-12-31"});
+        for (const char* s : {"provenance, SUM(montant_recu)", "restituer, SUM(montant_remis)", "devise_profit, SUM(profit)"})
+            n += bench::lignesBrutes(QByteArray("SELECT ") + s + " FROM operations_changes WHERE status = '0' AND idm = ? "
+                                                                 "AND date_operation >= ? AND date_operation < ? GROUP BY 1",
+                                     {"M1", "2026-01-01", "2027-01-01"});
+        return n;
+    });
 }
 
 void RapportCaisseMois(benchmark::State& state)
@@ -235,29 +244,20 @@ void RapportCaisseMois(benchmark::State& state)
         pdf = JournalCaisse::rapportPdf({QStringLiteral("Change Express"), QStringLiteral("Kinshasa"), QStringLiteral("0990000000")}, QStringLiteral("Tous"),
                                         QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31"), d, QStringLiteral("Toutes les succursales"));
     }
-    RenduPdf r;
-    r.ouvrirOctets(pdf);
-    state.counters["lecture_ms"] = lecture.p95();
-    state.counters["lignes"] = double(n);
-    state.counters["pages"] = r.pages();
-    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    rapporterPdf(state, lecture, n, pdf);
 }
 
 void RapportCaisseMoisBrut(benchmark::State& state)
 {
-    bureau();
-    bench::Chrono c;
-    int n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = bench::lignesBrutes("SELECT devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END) - SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END) "
+    brut(state, [] {
+        int n = bench::lignesBrutes("SELECT devise, SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END) - SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END) "
                                     "FROM caisse_change WHERE status = '0' AND idm = ? AND date_operation < ? GROUP BY devise",
                                     {"M1", "2026-12-01"});
-            n += bench::lignesBrutes("SELECT * FROM caisse_change WHERE status = '0' AND idm = ? AND date_operation BETWEEN ? AND ? "
-                                     "ORDER BY date_operation, heure, id",
-                                     {"M1", "2026-12-01", "2026-12-31"});
-        });
-    bench::rapporterP95(state, c, 0, n);
+        n += bench::lignesBrutes("SELECT * FROM caisse_change WHERE status = '0' AND idm = ? AND date_operation BETWEEN ? AND ? "
+                                 "ORDER BY date_operation, heure, id",
+                                 {"M1", "2026-12-01", "2026-12-31"});
+        return n;
+    });
 }
 
 void RapportReseauxMois(benchmark::State& state)
@@ -272,26 +272,16 @@ void RapportReseauxMois(benchmark::State& state)
         n = ops.size();
         pdf = ReseauxPage::rapportOperationsPdf(ops, QDate(2026, 12, 1), QDate(2026, 12, 31), QStringLiteral("2026-12-31 18:00:00"));
     }
-    RenduPdf r;
-    r.ouvrirOctets(pdf);
-    state.counters["lecture_ms"] = lecture.p95();
-    state.counters["lignes"] = double(n);
-    state.counters["pages"] = r.pages();
-    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    rapporterPdf(state, lecture, n, pdf);
 }
 
 void RapportReseauxMoisBrut(benchmark::State& state)
 {
-    bureau();
-    bench::Chrono c;
-    int n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = bench::lignesBrutes("SELECT * FROM operations_mobile_money WHERE status = '0' AND idm = ? AND date_operation BETWEEN ? AND ? "
-                                    "ORDER BY date_operation ASC, id ASC",
-                                    {"M1", "2026-12-01", "2026-12-31"});
-        });
-    bench::rapporterP95(state, c, 0, n);
+    brut(state, [] {
+        return bench::lignesBrutes("SELECT * FROM operations_mobile_money WHERE status = '0' AND idm = ? AND date_operation BETWEEN ? AND ? "
+                                   "ORDER BY date_operation ASC, id ASC",
+                                   {"M1", "2026-12-01", "2026-12-31"});
+    });
 }
 
 // The period's rows go to the demo server in batches of 400, each answered before the next.
@@ -311,12 +301,7 @@ void ExportJournal(benchmark::State& state)
 
 void ExportJournalBrut(benchmark::State& state)
 {
-    bureau();
-    bench::Chrono c;
-    int n = 0;
-    for (auto _ : state)
-        c.mesurer([&] { n = bench::lignesBrutes("SELECT * FROM caisse_change WHERE idm = ? AND date_operation BETWEEN ? AND ?", {"M1", debutCopie.toUtf8(), finCopie.toUtf8()}); });
-    bench::rapporterP95(state, c, 0, n);
+    brut(state, [] { return bench::lignesBrutes("SELECT * FROM caisse_change WHERE idm = ? AND date_operation BETWEEN ? AND ?", {"M1", debutCopie.toUtf8(), finCopie.toUtf8()}); });
 }
 
 // The server's copy of the period comes back: first into a ledger that lost those rows (every
