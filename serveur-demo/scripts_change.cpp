@@ -276,28 +276,36 @@ QJsonArray chgDeLaPeriode(ServeurDemo& s, const Requete& r, const QString& table
     return data;
 }
 
-// Rows sent by a device, kept once per key: counts of new and changed rows.
+// Rows sent by a device, kept once per key: counts of new and changed rows. The new keys are
+// what the store gained; every other kept row (a known key, or a key repeated in the batch)
+// changed one, so no batch reads the rows already stored.
 Reponse chgSyncExport(const Requete& r, ServeurDemo& s, const QString& table)
 {
     const QString idm = r.champ("idm");
     const QJsonArray recues = QJsonDocument::fromJson(r.champ("operations").toUtf8()).array();
-    QSet<QString> connues;
-    for (const auto& o : lignesStockees(s, table, idm)) connues.insert(chgTexte(o.value("iu")));
-    int inserees = 0, majs = 0;
     QList<QJsonObject> lignes;
     for (const auto& v : recues) {
         QJsonObject o = v.toObject();
-        const QString iu = chgTexte(o.value("iu"));
-        if (iu.isEmpty()) continue;
+        if (chgTexte(o.value("iu")).isEmpty()) continue;
         o.remove("id");
         o.remove("etat");
         o.insert("idm", idm);
-        (connues.contains(iu) ? majs : inserees)++;
-        connues.insert(iu);
         lignes.append(o);
     }
-    stockerLignes(s, table, idm, lignes);
-    return chgSucces(QJsonObject{{"inserted", inserees}, {"updated", majs}});
+    // One commit per batch, not one per row.
+    zolt::SqliteDb& db = s.stockage();
+    db.exec(QStringLiteral("BEGIN"));
+    int inserees = 0;
+    try {
+        const int avant = nombreEnregistrements(s, table, idm);
+        stockerLignes(s, table, idm, lignes);
+        inserees = nombreEnregistrements(s, table, idm) - avant;
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        db.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return chgSucces(QJsonObject{{"inserted", inserees}, {"updated", int(lignes.size()) - inserees}});
 }
 
 Reponse chgGetCaissiers(const Requete& r, ServeurDemo& s)

@@ -1,10 +1,12 @@
 #include "change/solde_caisse_change.h"
+#include "change/disposition_fluide.h"
 #include "change/feuille_historique_caisse.h"
 #include "change/feuille_rapport_caisse.h"
 #include "change/outils_change.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
+#include "components/logo.h"
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -36,32 +39,90 @@ namespace zolt {
 
 namespace {
 
-QFrame* carte(QWidget* parent, const QString& nom, const QString& titre)
+QString texteSoldeCaisse(const QVariantMap& s)
+{
+    return nombres::montantAuPlusDeuxDecimales(s.value(QStringLiteral("solde")).toDouble()) + QLatin1Char(' ') + change::texte(s.value(QStringLiteral("devise")));
+}
+
+QLabel* titreCarteCaisse(QWidget* parent, const QString& texte, int points, const QString& couleur)
+{
+    auto* t = new QLabel(texte, parent);
+    t->setObjectName(QStringLiteral("titreCarte"));
+    t->setWordWrap(true);
+    t->setStyleSheet(QStringLiteral("color:") + couleur + QStringLiteral(";background:transparent;font-weight:bold;font-size:") + QString::number(points) +
+                     QStringLiteral("px;"));
+    return t;
+}
+
+// The user's own balances: a green card whose tiles wrap onto new lines.
+QFrame* carteMesSoldes(QWidget* parent, const QString& nom, const QList<QVariantMap>& miens)
 {
     auto* c = new QFrame(parent);
-    c->setObjectName(nom);
-    c->setStyleSheet(QStringLiteral("QFrame#") + nom + QStringLiteral("{background:white;border:1px solid #E0E0E0;border-radius:12px;}"));
+    c->setObjectName(QStringLiteral("carteMonSolde"));
+    c->setStyleSheet(QStringLiteral("QFrame#carteMonSolde{border-radius:14px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0F9D58,stop:1 #0B7A43);}"));
     auto* v = new QVBoxLayout(c);
-    auto* t = new QLabel(titre, c);
-    t->setObjectName(QStringLiteral("titreCarte"));
-    QFont f = t->font();
-    f.setBold(true);
-    t->setFont(f);
-    v->addWidget(t);
+    v->setContentsMargins(16, 16, 16, 16);
+    v->setSpacing(12);
+    auto* entete = new QHBoxLayout;
+    auto* portefeuille = new QLabel(c);
+    poserIcone(portefeuille, QStringLiteral("account_balance_wallet"), 22, QColor(Qt::white));
+    portefeuille->setStyleSheet(QStringLiteral("background:transparent;"));
+    entete->addWidget(portefeuille);
+    entete->addWidget(titreCarteCaisse(c, QStringLiteral("Mon solde — ") + nom, 16, QStringLiteral("white")), 1);
+    v->addLayout(entete);
+    if (miens.isEmpty()) {
+        auto* vide = new QLabel(QStringLiteral("Aucun solde pour le moment"), c);
+        vide->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+        v->addWidget(vide);
+        return c;
+    }
+    auto* tuiles = new DispositionFluide(nullptr, 10);
+    for (const auto& s : miens) {
+        auto* t = new QLabel(texteSoldeCaisse(s), c);
+        t->setObjectName(QStringLiteral("ligneSolde"));
+        t->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:18px;background:rgba(255,255,255,0.18);border-radius:10px;padding:8px 14px;"));
+        tuiles->addWidget(t);
+    }
+    v->addLayout(tuiles);
     return c;
 }
 
-void ligneSolde(QFrame* c, const QVariantMap& s)
+// One cashier's balances in one branch, for the administrator: a person in an indigo circle,
+// the name, and a compact chip per currency. The branch groups the rows but is not written.
+QFrame* carteCaissier(QWidget* parent, const QString& titre)
 {
-    auto* l = new QLabel(nombres::montantAuPlusDeuxDecimales(s.value(QStringLiteral("solde")).toDouble()) + QLatin1Char(' ') + change::texte(s.value(QStringLiteral("devise"))), c);
+    auto* c = new QFrame(parent);
+    c->setObjectName(QStringLiteral("carteCaissier"));
+    c->setStyleSheet(QStringLiteral("QFrame#carteCaissier{background:white;border:1px solid #E0E0E0;border-radius:12px;}"));
+    auto* v = new QVBoxLayout(c);
+    v->setContentsMargins(12, 12, 12, 12);
+    auto* entete = new QHBoxLayout;
+    auto* personne = new QLabel(c);
+    personne->setFixedSize(36, 36);
+    personne->setAlignment(Qt::AlignCenter);
+    poserIcone(personne, QStringLiteral("person"), 20, QColor(Qt::white));
+    personne->setStyleSheet(QStringLiteral("background:#3F51B5;border-radius:18px;"));
+    entete->addWidget(personne);
+    entete->addWidget(titreCarteCaisse(c, titre.isEmpty() ? QStringLiteral("(sans nom)") : titre, 15, QStringLiteral("#212121")), 1);
+    v->addLayout(entete);
+    v->addLayout(new DispositionFluide(nullptr, 8));
+    return c;
+}
+
+void puceSolde(QFrame* carte, const QVariantMap& s)
+{
+    auto* l = new QLabel(texteSoldeCaisse(s), carte);
     l->setObjectName(QStringLiteral("ligneSolde"));
-    if (s.value(QStringLiteral("solde")).toDouble() < 0) l->setStyleSheet(QStringLiteral("color:#D32F2F;"));
-    c->layout()->addWidget(l);
+    const bool negatif = s.value(QStringLiteral("solde")).toDouble() < 0;
+    l->setStyleSheet(QStringLiteral("background:#F1F3F9;border-radius:8px;padding:4px 10px;color:") +
+                     (negatif ? QStringLiteral("#D32F2F") : QStringLiteral("#212121")) + QLatin1Char(';'));
+    static_cast<QLayout*>(carte->layout()->itemAt(carte->layout()->count() - 1)->layout())->addWidget(l);
 }
 }
 
 SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : EcranModule(QStringLiteral("SoldeCaisseChangePage"), QStringLiteral("Solde de caisse"), parent)
 {
+    ajouterAction(new Logo(32));
     auto* actualiser = new QToolButton;
     actualiser->setObjectName(QStringLiteral("actualiser"));
     actualiser->setAccessibleName(QStringLiteral("Actualiser"));
@@ -103,13 +164,21 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : EcranModule(QStr
     h->addWidget(_texteErreur, 1);
     auto* copier = change::boutonNomme(QStringLiteral("Copier"), QStringLiteral("copierErreur"), _barreErreur);
     h->addWidget(copier);
+    // The failure stays until the user closes it or copies it.
+    auto* fermer = new QToolButton(_barreErreur);
+    fermer->setObjectName(QStringLiteral("fermerErreur"));
+    fermer->setAccessibleName(QStringLiteral("Fermer"));
+    fermer->setToolTip(QStringLiteral("Fermer"));
+    poserIcone(fermer, QStringLiteral("close"), QColor(Qt::white));
+    fermer->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
+    h->addWidget(fermer);
+    connect(fermer, &QToolButton::clicked, _barreErreur, &QWidget::hide);
     _barreErreur->hide();
     c->addWidget(_barreErreur);
-    _minuterieErreur = new QTimer(this);
-    _minuterieErreur->setSingleShot(true);
-    _minuterieErreur->setInterval(8000);
-    connect(_minuterieErreur, &QTimer::timeout, _barreErreur, &QWidget::hide);
-    connect(copier, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(_barreErreur->property("erreur").toString()); });
+    connect(copier, &QPushButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(_barreErreur->property("erreur").toString());
+        _barreErreur->hide();
+    });
     connect(actualiser, &QToolButton::clicked, this, [this] { _load(); });
     montrer();
     _load();
@@ -130,17 +199,15 @@ ChampsFormulaire SoldeCaisseChangePage::champsSoldes() const
 
 Lignes SoldeCaisseChangePage::soldesLocaux(const QString& idm, const QString& caissier)
 {
-    QString sql = QStringLiteral(
-            "SELECT id_suc, caissier_iu, caissier_nom, devise, "
-            "COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
-            "FROM caisse_change WHERE status = '0' AND idm = ?");
+    // The database keeps each cashier's entries and outflows per branch and currency as the
+    // ledger is written: the balances cost no pass over the ledger's rows.
+    QString sql = QStringLiteral("SELECT id_suc, caissier_iu, caissier_nom, devise, entrees - sorties AS solde FROM caisse_change_soldes WHERE idm = ?");
     QVariantList args{idm};
     if (!caissier.isEmpty()) {
         sql += QStringLiteral(" AND caissier_iu = ?");
         args.append(caissier);
     }
-    sql += QStringLiteral(" GROUP BY id_suc, caissier_iu, caissier_nom, devise ORDER BY id_suc, caissier_nom, devise");
-    return bdd().rawQuery(sql, args);
+    return bdd().rawQuery(sql + QStringLiteral(" ORDER BY id_suc, caissier_nom, devise"), args);
 }
 
 double SoldeCaisseChangePage::_toDouble(const QVariant& v) { return change::nombre(v); }
@@ -234,7 +301,6 @@ void SoldeCaisseChangePage::erreurChargement(const QString& texte)
     _texteErreur->setText(QStringLiteral("Erreur de chargement des soldes: ") + texte);
     _barreErreur->setProperty("erreur", texte);
     _barreErreur->show();
-    _minuterieErreur->start();
 }
 
 void SoldeCaisseChangePage::montrer()
@@ -248,43 +314,36 @@ void SoldeCaisseChangePage::montrer()
         delete i;
     }
     QWidget* hote = _cartes->parentWidget();
-    auto* mien = carte(hote, QStringLiteral("carteMonSolde"), QStringLiteral("Mon solde — ") + _nom);
-    int miens = 0;
+    QList<QVariantMap> miens;
     for (const auto& s : _soldes)
-        if (change::texte(s.value(QStringLiteral("caissier_iu"))) == _email) {
-            ligneSolde(mien, s);
-            ++miens;
-        }
-    if (miens == 0) mien->layout()->addWidget(new QLabel(QStringLiteral("Aucun solde pour le moment"), mien));
-    _cartes->addWidget(mien);
+        if (change::texte(s.value(QStringLiteral("caissier_iu"))) == _email) miens.append(s);
+    _cartes->addWidget(carteMesSoldes(hote, _nom, miens));
     _cartes->addSpacing(16);
     _cartes->addWidget(rangeeActions(hote));
     if (isAdmin()) {
         _cartes->addSpacing(24);
         auto* titre = new QLabel(QStringLiteral("Soldes par caissier / succursale"), hote);
         titre->setObjectName(QStringLiteral("titreSoldesAdmin"));
-        QFont f = titre->font();
-        f.setBold(true);
-        titre->setFont(f);
+        titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
         _cartes->addWidget(titre);
+        _cartes->addSpacing(8);
         if (_soldes.isEmpty()) {
             auto* vide = new QLabel(QStringLiteral("Aucun solde enregistré"), hote);
             vide->setObjectName(QStringLiteral("aucunSolde"));
             _cartes->addWidget(vide);
         }
-        QList<QPair<QString, QString>> ordre;
+        // Groups by name (or e-mail) and branch, in the order of their first row.
         QHash<QString, QFrame*> groupes;
         for (const auto& s : _soldes) {
             QString qui = change::texte(s.value(QStringLiteral("caissier_nom")));
             if (qui.isEmpty()) qui = change::texte(s.value(QStringLiteral("caissier_iu")));
-            const QString suc = change::texte(s.value(QStringLiteral("id_suc")));
-            const QString cle = qui + QLatin1Char('\x1f') + suc;
+            const QString cle = qui + QLatin1Char('|') + change::texte(s.value(QStringLiteral("id_suc")));
             if (!groupes.contains(cle)) {
-                auto* g = carte(hote, QStringLiteral("carteCaissier"), qui + QStringLiteral(" — ") + suc);
+                auto* g = carteCaissier(hote, cle.section(QLatin1Char('|'), 0, 0));
                 groupes.insert(cle, g);
                 _cartes->addWidget(g);
             }
-            ligneSolde(groupes.value(cle), s);
+            puceSolde(groupes.value(cle), s);
         }
     }
     _cartes->addStretch(1);
@@ -309,9 +368,7 @@ QWidget* SoldeCaisseChangePage::rangeeActions(QWidget* parent)
 {
     auto* rangee = new QWidget(parent);
     rangee->setObjectName(QStringLiteral("rangeeActions"));
-    auto* h = new QHBoxLayout(rangee);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
+    auto* h = new DispositionFluide(rangee, 10);
     if (isAdmin()) {
         auto* initial = boutonAction(rangee, QStringLiteral("Solde initial"), QStringLiteral("boutonSoldeInitial"), QStringLiteral("savings"), QStringLiteral("#3F51B5"));
         connect(initial, &QPushButton::clicked, this, [this] { _openInitialForm(); });
@@ -326,7 +383,6 @@ QWidget* SoldeCaisseChangePage::rangeeActions(QWidget* parent)
     auto* rapport = boutonAction(rangee, QStringLiteral("Rapport"), QStringLiteral("boutonRapport"), QStringLiteral("picture_as_pdf"), QStringLiteral("#607D8B"));
     connect(rapport, &QPushButton::clicked, this, [this] { _openReportConfig(); });
     h->addWidget(rapport);
-    h->addStretch(1);
     return rangee;
 }
 

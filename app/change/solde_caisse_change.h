@@ -117,7 +117,6 @@ private:
     QVBoxLayout* _cartes = nullptr;
     QFrame* _barreErreur = nullptr;
     QLabel* _texteErreur = nullptr;
-    QTimer* _minuterieErreur = nullptr;
     QPointer<FeuilleMouvementCaisse> _feuille;
     QPointer<FeuilleHistoriqueCaisse> _historique;
     QPointer<FeuilleRapportCaisse> _rapport;

@@ -40,6 +40,11 @@ private:
     QHash<QString, double> _valeurs;
 };
 
+// The five sums of the home's synthesis, per currency.
+struct SynthesesAccueil {
+    SommesParDevise mmDepot, mmRetrait, chRecu, chRestitue, profit;
+};
+
 // What the profit report lays out, gathered and computed before any page is drawn.
 struct DonneesRapportProfit {
     QString entreprise, portee;   // the title bar: company name and branch scope
@@ -89,6 +94,9 @@ public:
     // The synthesis of the period.
     QCoro::Task<> _loadSummaries();
     QString _effectiveSucId() const;
+    // The synthesis read from the local tables: the merchant's live rows of the period's days
+    // ("yyyy-MM-dd", both included), of one branch when one is given.
+    static SynthesesAccueil synthesesLocales(const QString& idm, const QString& suc, const QString& debut, const QString& fin);
     QCoro::Task<> _pickDate(bool debut);
     QCoro::Task<> _resetToday();
     QCoro::Task<> _pickSucScope();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <optional>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -102,6 +103,39 @@ QString DashboardMobileMoney::_fmt(double v) { return nombres::montantDeuxDecima
 
 QString DashboardMobileMoney::_effectiveSucId() const { return isAdmin() ? _sucScopeId : _idSuc; }
 
+SynthesesAccueil DashboardMobileMoney::synthesesLocales(const QString& idm, const QString& suc, const QString& debut, const QString& fin)
+{
+    // The database keeps each day's sums of the live rows whose date it can read, per kind and
+    // currency (agent operations) or per pair and profit currency (exchanges): a year is read
+    // from a few thousand totals rather than from every operation.
+    const QString filtreSuc = suc.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?");
+    const auto arguments = [&](std::optional<QString> operation) {
+        QVariantList args{idm};
+        if (!suc.isEmpty()) args << suc;
+        if (operation) args << *operation;
+        args << debut << fin;
+        return args;
+    };
+    const auto mmSum = [&](const QString& operation) {
+        return _rowsToMap(bdd().rawQuery(QStringLiteral("SELECT devise, TOTAL(montant) AS total FROM operations_mobile_money_jours WHERE idm = ?") + filtreSuc +
+                                                 QStringLiteral(" AND operation = ? AND jour BETWEEN ? AND ? GROUP BY devise ORDER BY MIN(premier)"),
+                                         arguments(operation)));
+    };
+    const auto chSum = [&](const QString& montant, const QString& devise) {
+        return _rowsToMap(bdd().rawQuery(QStringLiteral("SELECT %2 AS devise, TOTAL(%1) AS total FROM operations_changes_jours WHERE idm = ?").arg(montant, devise) +
+                                                 filtreSuc + QStringLiteral(" AND jour BETWEEN ? AND ? GROUP BY %1 ORDER BY MIN(premier)").arg(devise),
+                                         arguments(std::nullopt)));
+    };
+    SynthesesAccueil r;
+    r.mmDepot = mmSum(QStringLiteral("DEPOT"));
+    r.mmRetrait = mmSum(QStringLiteral("RETRAIT"));
+    const SommesParDevise frais = mmSum(QStringLiteral("FRAIS DE RETRAIT"));
+    r.chRecu = chSum(QStringLiteral("montant_recu"), QStringLiteral("provenance"));
+    r.chRestitue = chSum(QStringLiteral("montant_remis"), QStringLiteral("restituer"));
+    r.profit = _mergeAdd(chSum(QStringLiteral("profit"), QStringLiteral("devise_profit")), frais);
+    return r;
+}
+
 QCoro::Task<> DashboardMobileMoney::_loadSummaries()
 {
     if (_idm.isEmpty()) co_return;
@@ -130,34 +164,12 @@ QCoro::Task<> DashboardMobileMoney::_loadSummaries()
         } else {
             co_await bdd().database();
             if (!actuelle()) co_return;
-            const QString filtreSuc = suc.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?");
-            // The calendar day of the stored text: the time of day plays no part, an unreadable date never counts.
-            const QString periode = QStringLiteral(" AND date(date_operation) BETWEEN ? AND ?");
-            const auto mmSum = [&](const QString& operation) {
-                QVariantList args{idm};
-                if (!suc.isEmpty()) args << suc;
-                args << operation << debut << fin;
-                return _rowsToMap(bdd().rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM operations_mobile_money WHERE status = '0' "
-                                                                "AND idm = ?") + filtreSuc + QStringLiteral(" AND operation = ?") + periode +
-                                                     QStringLiteral(" GROUP BY devise ORDER BY MIN(rowid)"),
-                                                 args));
-            };
-            const auto chSum = [&](const QString& montant, const QString& devise) {
-                QVariantList args{idm};
-                if (!suc.isEmpty()) args << suc;
-                args << debut << fin;
-                return _rowsToMap(bdd().rawQuery(QStringLiteral("SELECT %2 AS devise, SUM(%1) AS total FROM operations_changes WHERE status = '0' "
-                                                                "AND idm = ?")
-                                                         .arg(montant, devise) +
-                                                     filtreSuc + periode + QStringLiteral(" GROUP BY %1 ORDER BY MIN(rowid)").arg(devise),
-                                                 args));
-            };
-            _mmDepot = mmSum(QStringLiteral("DEPOT"));
-            _mmRetrait = mmSum(QStringLiteral("RETRAIT"));
-            const SommesParDevise frais = mmSum(QStringLiteral("FRAIS DE RETRAIT"));
-            _chRecu = chSum(QStringLiteral("montant_recu"), QStringLiteral("provenance"));
-            _chRestitue = chSum(QStringLiteral("montant_remis"), QStringLiteral("restituer"));
-            _profit = _mergeAdd(chSum(QStringLiteral("profit"), QStringLiteral("devise_profit")), frais);
+            const SynthesesAccueil sy = synthesesLocales(idm, suc, debut, fin);
+            _mmDepot = sy.mmDepot;
+            _mmRetrait = sy.mmRetrait;
+            _chRecu = sy.chRecu;
+            _chRestitue = sy.chRestitue;
+            _profit = sy.profit;
         }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement synthèses: ") + QString::fromUtf8(e.what()));

@@ -81,6 +81,10 @@ public:
     // The statement of the operations given (already in date order), one entry, exit and balance
     // group per currency; throws when a row lacks its currency, amount or kind.
     static QByteArray rapportOperationsPdf(const QList<QVariantMap>& operations, QDate debut, QDate fin, const QString& generation);
+    // The report's operations read from the local table: live rows of the merchant, of one branch
+    // when one is given, between both days included, of one network unless "tous"; in date order.
+    static QList<QVariantMap> operationsRapportLocal(const QString& idm, const QString& portee, const QString& de, const QString& a,
+                                                     const QString& reseau);
     // Where the report's saved copies go: the folder "Norvanta" of the documents folder.
     static QString dossierRapports();
 

@@ -204,6 +204,24 @@ QCoro::Task<> ReseauxPage::_showRapportDialog()
     f->ouvrir();
 }
 
+QList<QVariantMap> ReseauxPage::operationsRapportLocal(const QString& idm, const QString& portee, const QString& de, const QString& a,
+                                                     const QString& reseau)
+{
+    QString sql = QStringLiteral("SELECT * FROM operations_mobile_money WHERE status = '0' AND idm = ?");
+    QVariantList args{idm};
+    if (!portee.isEmpty()) {
+        sql += QStringLiteral(" AND id_suc = ?");
+        args << portee;
+    }
+    sql += QStringLiteral(" AND date_operation BETWEEN ? AND ?");
+    args << de << a;
+    if (reseau != QStringLiteral("tous")) {
+        sql += QStringLiteral(" AND id_reseau = ?");
+        args << reseau;
+    }
+    return bdd().rawQuery(sql + QStringLiteral(" ORDER BY date_operation ASC, id ASC"), args);
+}
+
 QCoro::Task<> ReseauxPage::_genererRapportPDF(QDate debut, QDate fin, QString reseau)
 {
     QPointer<ReseauxPage> moi(this);
@@ -227,19 +245,7 @@ QCoro::Task<> ReseauxPage::_genererRapportPDF(QDate debut, QDate fin, QString re
         } else {
             co_await bdd().database();
             if (!moi) co_return;
-            QString sql = QStringLiteral("SELECT * FROM operations_mobile_money WHERE status = '0' AND idm = ?");
-            QVariantList args{idm};
-            if (!portee.isEmpty()) {
-                sql += QStringLiteral(" AND id_suc = ?");
-                args << portee;
-            }
-            sql += QStringLiteral(" AND date_operation BETWEEN ? AND ?");
-            args << de << a;
-            if (reseau != QStringLiteral("tous")) {
-                sql += QStringLiteral(" AND id_reseau = ?");
-                args << reseau;
-            }
-            operations = bdd().rawQuery(sql + QStringLiteral(" ORDER BY date_operation ASC, id ASC"), args);
+            operations = operationsRapportLocal(idm, portee, de, a, reseau);
         }
         if (operations.isEmpty()) {
             if (attente) attente->close();

@@ -105,6 +105,9 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
         db->ouvrir(chemin);
         if (nouveau) journal(QStringLiteral("📁 Création de la base de données..."));
         db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // A row replaced by INSERT OR REPLACE leaves through the delete triggers, so that the totals
+        // the database keeps (the exchange ledger's balances) lose it before they gain its successor.
+        db->exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
         db->query(QStringLiteral("PRAGMA journal_mode = WAL"));
         db->query(QStringLiteral("PRAGMA synchronous = NORMAL"));
         db->copierJournalEnArrierePlan();

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -64,15 +65,64 @@ TEST_F(SoldesCaisse, AdministratorSeesEveryCashierGroupedByBranch)
     EXPECT_TRUE(e->isAdmin());
     EXPECT_EQ(resume(e->soldes()), QStringList({"S1/kasa@change.cd/USD=-50", "S1/autre@change.cd/USD=30", "S2/kasa@change.cd/USD=70"}));
     EXPECT_EQ(textes(e, "titreSoldesAdmin"), QStringList({"Soldes par caissier / succursale"}));
+    // One card per cashier and branch, titled by the name alone: Kasa's two branches give two
+    // cards of the same title, each with its own chips.
     QStringList groupes;
-    for (auto* c : e->findChildren<QFrame*>("carteCaissier")) groupes << c->findChild<QLabel*>("titreCarte")->text();
-    EXPECT_EQ(groupes, QStringList({QString::fromUtf8("Kasa — S1"), QString::fromUtf8("Lea — S1"), QString::fromUtf8("Kasa — S2")}));
+    for (auto* c : e->findChildren<QFrame*>("carteCaissier")) groupes << c->findChild<QLabel*>("titreCarte")->text() + ":" + textes(c, "ligneSolde").join(",");
+    EXPECT_EQ(groupes, QStringList({"Kasa:-50 USD", "Lea:30 USD", "Kasa:70 USD"}));
+    // The own card holds the administrator's rows only, in every branch.
+    EXPECT_EQ(textes(trouver<QFrame>(e, "carteMonSolde"), "ligneSolde"), QStringList({"-50 USD", "70 USD"}));
     f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("soldes_caisse_1366.png"));
     prefs().setString("role", "admin");   // lower case is not an administrator
     trouver<QToolButton>(e, "actualiser")->click();
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
     EXPECT_FALSE(e->isAdmin());
     EXPECT_EQ(e->soldes().size(), 2);
+}
+
+// A cashier without a name is grouped by e-mail; with neither, the card says "(sans nom)".
+TEST_F(SoldesCaisse, AdministratorCardsOfCashiersWithoutAName)
+{
+    prefs().setString("role", "Admin");
+    mouvementLocal("USD", "entree", 12, "muet@change.cd", "S1", "0", "");
+    mouvementLocal("FC", "entree", 1500, "", "S2", "0", "");
+    auto* e = ouvrir();
+    QStringList titres;
+    for (auto* c : e->findChildren<QFrame*>("carteCaissier")) titres << c->findChild<QLabel*>("titreCarte")->text();
+    EXPECT_EQ(titres, QStringList({"muet@change.cd", "(sans nom)"}));
+}
+
+// At 819 px the own balances of eight currencies wrap onto several lines, every tile inside
+// its card and the window.
+TEST_F(SoldesCaisse, OwnTilesWrapInsideTheCardOnANarrowWindow)
+{
+    for (const QString d : {"FC", "USD", "EURO", "FCFA", "GBP", "ZAR", "RWF", "XAF"}) mouvementLocal(d, "entree", 1234567.5);
+    auto* e = ouvrirEcran<SoldeCaisseChangePage>(819);
+    auto* carte = trouver<QFrame>(e, "carteMonSolde");
+    QSet<int> lignes;
+    for (auto* t : carte->findChildren<QLabel*>("ligneSolde")) {
+        EXPECT_TRUE(carte->rect().contains(QRect(t->mapTo(carte, QPoint(0, 0)), t->size()))) << t->text().toStdString();
+        EXPECT_LE(t->mapTo(f->fenetre.get(), QPoint(t->width(), 0)).x(), 819) << t->text().toStdString();
+        lignes.insert(t->y());
+    }
+    EXPECT_EQ(carte->findChildren<QLabel*>("ligneSolde").size(), 8);
+    EXPECT_GE(lignes.size(), 2);
+}
+
+// The load's failure stays on screen until it is closed or copied.
+TEST_F(SoldesCaisse, TheLoadFailureStaysUntilClosedOrCopied)
+{
+    enLigne();
+    serveur().forcer(CaisseChangeService::script(), demo::Reponse::erreur("Marchand inconnu"));
+    auto* e = ouvrir();
+    auto* barre = trouver<QFrame>(e, "barreErreur");
+    ASSERT_TRUE(barre->isVisible());
+    trouver<QToolButton>(e, "fermerErreur")->click();
+    EXPECT_FALSE(barre->isVisible());
+    trouver<QToolButton>(e, "actualiser")->click();
+    ASSERT_TRUE(attendreQue([&] { return !e->chargement() && barre->isVisible(); }));
+    cliquer(e, "copierErreur");
+    EXPECT_FALSE(barre->isVisible());
 }
 
 TEST_F(SoldesCaisse, EmptyLedgerSaysSo)
