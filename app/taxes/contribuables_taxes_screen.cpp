@@ -74,9 +74,9 @@ QString ContribuablesTaxesScreen::texteLigne(const QVariantMap& l) const
 
 bool ContribuablesTaxesScreen::correspond(const QVariantMap& l, const QString& r) const
 {
-    const QString bas = r.toLower();
-    return taxes::texte(l.value(QStringLiteral("nom_contribuable"))).toLower().contains(bas) ||
-           taxes::texte(l.value(QStringLiteral("code_contribuable"))).toLower().contains(bas) ||
+    // Compared without case rather than lower-cased: a keystroke reads every taxpayer.
+    return taxes::texte(l.value(QStringLiteral("nom_contribuable"))).contains(r, Qt::CaseInsensitive) ||
+           taxes::texte(l.value(QStringLiteral("code_contribuable"))).contains(r, Qt::CaseInsensitive) ||
            taxes::texte(l.value(QStringLiteral("telephone"))).contains(r);
 }
 

@@ -15,7 +15,6 @@ class QTableView;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QStandardItemModel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -79,6 +78,9 @@ protected:
     virtual QString texteLigne(const QVariantMap& ligne) const = 0;
     virtual QString iconeLigne(const QVariantMap& ligne) const = 0;
     virtual bool correspond(const QVariantMap& ligne, const QString& recherche) const = 0;
+    // The most lines a row's text has: every row of the list takes that height, so that showing
+    // tens of thousands of rows never measures each of them.
+    virtual int lignesTexte() const { return 1; }
     virtual void ouvrirFeuille(const std::optional<QVariantMap>& ligne) = 0;
     void setOccupe(bool oui);
     // The rows shown another way than the table (the tiles of the items): the view replaces the
@@ -121,7 +123,7 @@ private:
     QVBoxLayout* _pageVide = nullptr;
     int _pageLignes = 2;
     QTableView* _vue = nullptr;
-    QStandardItemModel* _modele = nullptr;
+    class ModeleRegistreTaxes* _modele = nullptr;
     QPushButton* _modifier = nullptr;
     QPushButton* _supprimer = nullptr;
     QPushButton* _ajouter = nullptr;
