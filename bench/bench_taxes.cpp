@@ -9,6 +9,8 @@
 #include "taxes/contribuables_taxes_screen.h"
 #include "taxes/dashboard_taxes.h"
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QDate>
 #include <QFile>
 #include <QLineEdit>

@@ -43,7 +43,7 @@ protected:
         ligneLocale("parking_tarifs", {{"libelle", "Abonnement mensuel camions"}, {"mode", "abonnement"}, {"prix", 250000}, {"devise", "FC"},
                                        {"type_vehicule", "Camion"}, {"unite", "mois"}});
         for (int i = 1; i <= 6; ++i) {
-            ligneLocale("parking_tickets", {{"code_ticket", QString("PK2612180%1").arg(i, 7, 10, QChar('0'))}, {"plaque", QString("%1234 KN 0%1").arg(i)},
+            ligneLocale("parking_tickets", {{"code_ticket", QString("PK2612180%1").arg(i, 7, 10, QChar('0'))}, {"plaque", QString("1234 KN 0%1").arg(i)},
                                             {"type_vehicule", "Camion"}, {"heure_entree", "2026-12-18 07:1" + QString::number(i) + ":00"},
                                             {"date_operation", "2026-12-18"}, {"etat", "en_cours"}, {"devise", "FC"}, {"tarif_id", "1"},
                                             {"montant_paye", i % 3 ? 0 : 1500}, {"abonne_id", i == 4 ? "1" : ""}});
