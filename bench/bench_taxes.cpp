@@ -118,7 +118,30 @@ void Rafraichissement(benchmark::State& state)
 {
     auto& e = accueil();
     bench::Chrono c;
-    for (auto _ : state) c.mesurer([&] { QCoro::waitFor(e._refreshTick()); });
+    for (auto _ : state)
+        c.mesurer([&] {
+            QCoro::waitFor(e._refreshTick());
+            QCoreApplication::processEvents();
+        });
+    bench::rapporterP95(state, c, 30, qint64(e.totaux().size()));
+}
+
+// A tick after a payment of the day: its totals moved, the page is built again.
+void RafraichissementApresPaiement(benchmark::State& state)
+{
+    auto& e = accueil();
+    bench::Chrono c;
+    int n = 0;
+    for (auto _ : state) {
+        bdd().insert(QStringLiteral("operations_paiement_taxes"),
+                     {{QStringLiteral("iu"), QStringLiteral("3%1").arg(++n, 13, 10, QLatin1Char('0'))}, {QStringLiteral("idm"), QStringLiteral("M1")},
+                      {QStringLiteral("id_suc"), QStringLiteral("S1")}, {QStringLiteral("date_operation"), QStringLiteral("2026-12-18")},
+                      {QStringLiteral("montant"), 100.0}, {QStringLiteral("devise"), QStringLiteral("FC")}, {QStringLiteral("status"), QStringLiteral("0")}});
+        c.mesurer([&] {
+            QCoro::waitFor(e._refreshTick());
+            QCoreApplication::processEvents();
+        });
+    }
     bench::rapporterP95(state, c, 30, qint64(e.totaux().size()));
 }
 
@@ -167,8 +190,9 @@ void GraphiquesBrut(benchmark::State& state)
                                     "COALESCE(NULLIF(o.devise, ''), 'FC') AS devise, SUM(o.montant) AS total FROM operations_paiement_taxes o "
                                     "WHERE o.idm = ? AND o.date_operation BETWEEN ? AND ? AND o.status = '0' GROUP BY 1, 2 ORDER BY total DESC",
                                     {"M1", "2026-12-01", "2026-12-18"});
-            n += bench::lignesBrutes("SELECT substr(date_operation, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(montant) AS total "
-                                     "FROM operations_paiement_taxes WHERE idm = ? AND status = '0' GROUP BY 1, 2 ORDER BY 1",
+            n += bench::lignesBrutes("SELECT substr(jour, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(total) AS total FROM ("
+                                     "SELECT date_operation AS jour, devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND status = '0' "
+                                     "GROUP BY date_operation, devise) GROUP BY 1, 2 ORDER BY 1",
                                      {"M1"});
         });
     bench::rapporterP95(state, c, 150, n);
@@ -287,6 +311,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ZOLT_SERVEUR")) qputenv("ZOLT_SERVEUR", "http://127.0.0.1:9");
     QApplication app(argc, argv);
     bench::enregistrerMs("taxes, rafraîchissement de 10 s", Rafraichissement, 100);
+    bench::enregistrerMs("taxes, rafraîchissement de 10 s après un paiement", RafraichissementApresPaiement, 50);
     bench::enregistrerMs("taxes, rafraîchissement de 10 s (sqlite3 brut)", RafraichissementBrut, 100);
     bench::enregistrerMs("taxes, graphiques (mois et tendance)", Graphiques, 30);
     bench::enregistrerMs("taxes, graphiques (sqlite3 brut)", GraphiquesBrut, 30);

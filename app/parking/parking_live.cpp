@@ -112,13 +112,6 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : EcranParking(QStringLite
     vide->setAlignment(Qt::AlignCenter);
     _pile->addWidget(vide);
     _liste = new ListeAdaptative(820, QStringLiteral("listeVehicules"), _pile);
-    // The rows' looks are given once here: a style sheet set on each row's widgets is read again
-    // for every row built, at every keystroke of the search.
-    _liste->setStyleSheet(QStringLiteral("QFrame#carteVehicule{border:1px solid #E2E8F0;border-radius:10px;background:white;}"
-                                         "QPushButton[sortieVehicule=\"true\"]{background:#2563EB;color:white;border-radius:8px;padding:6px 12px;}"
-                                         "QLabel[plaqueCarte=\"true\"]{font-weight:bold;font-size:15px;}"
-                                         "QLabel[plaqueTable=\"true\"]{font-weight:bold;}"
-                                         "QLabel[noteVerte=\"true\"]{color:#15803D;}"));
     _pile->addWidget(_liste);
     corps()->addWidget(_pile, 1);
     connect(_recherche, &QLineEdit::textChanged, this, [this] { afficher(); });
@@ -207,7 +200,7 @@ QWidget* ParkingLiveScreen::_boutonSortie(const QVariantMap& ticket, QWidget* pa
     auto* b = new QPushButton(QStringLiteral("Sortie"), parent);
     b->setObjectName(QStringLiteral("Sortie ") + texteParking(ticket.value(QStringLiteral("code_ticket"))));
     b->setAccessibleName(QStringLiteral("Sortie ") + texteParking(ticket.value(QStringLiteral("plaque"))));
-    b->setProperty("sortieVehicule", true);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:#2563EB;color:white;border-radius:8px;padding:6px 12px;}"));
     connect(b, &QPushButton::clicked, this, [this, ticket] { _sortie(ticket); });
     return b;
 }
@@ -230,10 +223,11 @@ void ParkingLiveScreen::afficher()
             const QVariantMap t = l.at(i);
             auto* carte = new QFrame(parent);
             carte->setObjectName(QStringLiteral("carteVehicule"));
+            carte->setStyleSheet(QStringLiteral("#carteVehicule{border:1px solid #E2E8F0;border-radius:10px;background:white;}"));
             auto* lc = new QHBoxLayout(carte);
             auto* textes = new QVBoxLayout;
             auto* plaque = new QLabel(plOuTiret(t.value(QStringLiteral("plaque"))), carte);
-            plaque->setProperty("plaqueCarte", true);
+            plaque->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
             textes->addWidget(plaque);
             textes->addWidget(new QLabel(texteParking(t.value(QStringLiteral("type_vehicule"))) + QStringLiteral(" · ") +
                                              texteParking(t.value(QStringLiteral("code_ticket"))),
@@ -249,7 +243,7 @@ void ParkingLiveScreen::afficher()
             if (!note.isEmpty()) {
                 auto* n = new QLabel(note, carte);
                 n->setObjectName(QStringLiteral("noteVehicule"));
-                n->setProperty("noteVerte", true);
+                n->setStyleSheet(QStringLiteral("color:#15803D;"));
                 textes->addWidget(n);
             }
             lc->addLayout(textes, 1);
@@ -262,7 +256,7 @@ void ParkingLiveScreen::afficher()
         [this, l](int i, QWidget* parent) -> QList<QWidget*> {
             const QVariantMap t = l.at(i);
             auto* plaque = new QLabel(plOuTiret(t.value(QStringLiteral("plaque"))), parent);
-            plaque->setProperty("plaqueTable", true);
+            plaque->setStyleSheet(QStringLiteral("font-weight:bold;"));
             QString vehicule = texteParking(t.value(QStringLiteral("type_vehicule")));
             if (plAbonne(t))
                 vehicule += QStringLiteral(" (Abonné)");

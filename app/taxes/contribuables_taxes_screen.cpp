@@ -74,10 +74,19 @@ QString ContribuablesTaxesScreen::texteLigne(const QVariantMap& l) const
 
 bool ContribuablesTaxesScreen::correspond(const QVariantMap& l, const QString& r) const
 {
-    // Compared without case rather than lower-cased: a keystroke reads every taxpayer.
-    return taxes::texte(l.value(QStringLiteral("nom_contribuable"))).contains(r, Qt::CaseInsensitive) ||
-           taxes::texte(l.value(QStringLiteral("code_contribuable"))).contains(r, Qt::CaseInsensitive) ||
+    const QString bas = r.toLower();
+    return taxes::texte(l.value(QStringLiteral("nom_contribuable"))).toLower().contains(bas) ||
+           taxes::texte(l.value(QStringLiteral("code_contribuable"))).toLower().contains(bas) ||
            taxes::texte(l.value(QStringLiteral("telephone"))).contains(r);
+}
+
+std::optional<GestionTaxes::CleRecherche> ContribuablesTaxesScreen::cleRecherche(const QVariantMap& l) const
+{
+    // The name and the code lower-cased once per load, apart (a line break never is typed), and
+    // the telephone as stored: a keystroke over tens of thousands of taxpayers then only compares.
+    return CleRecherche{taxes::texte(l.value(QStringLiteral("nom_contribuable"))).toLower() + QLatin1Char('\n') +
+                            taxes::texte(l.value(QStringLiteral("code_contribuable"))).toLower(),
+                        taxes::texte(l.value(QStringLiteral("telephone")))};
 }
 
 QLineEdit* ContribuablesTaxesScreen::_field(const QString& nom, const QString& libelle, const QString& nomIcone, bool telephone)

@@ -511,11 +511,16 @@ QCoro::Task<> DashboardTaxesScreen::_refreshTick()
             libelles = compte("libelles_taxes");
             contribuables = compte("contribuables");
         }
+        const int nbServices = services.value_or(_nbServices), nbLibelles = libelles.value_or(_nbLibelles),
+                  nbContribuables = contribuables.value_or(_nbContribuables);
+        // Most ticks find the same figures: the page, charts included, is built again only when
+        // one of them moved.
+        const bool change = totaux != _totaux || nbServices != _nbServices || nbLibelles != _nbLibelles || nbContribuables != _nbContribuables;
         _totaux = totaux;
-        _nbServices = services.value_or(_nbServices);
-        _nbLibelles = libelles.value_or(_nbLibelles);
-        _nbContribuables = contribuables.value_or(_nbContribuables);
-        afficher();
+        _nbServices = nbServices;
+        _nbLibelles = nbLibelles;
+        _nbContribuables = nbContribuables;
+        if (change) afficher();
     } catch (const std::exception& e) {
         journal(QStringLiteral("Rafraîchissement taxes: ") + taxes::messageDe(e));
     }

@@ -256,8 +256,16 @@ void GestionTaxes::afficherLignes()
 void GestionTaxes::_filter(const QString& t)
 {
     _affiches.clear();
-    for (const QVariantMap& l : _tous)
-        if (t.isEmpty() || correspond(l, t)) _affiches.append(l);
+    if (t.isEmpty()) {
+        _affiches = _tous;
+    } else if (_cles.size() == _tous.size()) {
+        const QString bas = t.toLower();
+        for (qsizetype i = 0; i < _tous.size(); ++i)
+            if (_cles.at(i).sansCasse.contains(bas) || _cles.at(i).telleQuelle.contains(t)) _affiches.append(_tous.at(i));
+    } else {
+        for (const QVariantMap& l : _tous)
+            if (correspond(l, t)) _affiches.append(l);
+    }
     remplir();
 }
 
@@ -284,6 +292,15 @@ QCoro::Task<> GestionTaxes::_load()
             for (const auto& l : bdd().rawQuery(_mots.sqlLocal, {s.idm})) lignes.append(l);
         }
         _tous = lignes;
+        _cles.clear();
+        for (const QVariantMap& l : std::as_const(_tous)) {
+            const std::optional<CleRecherche> c = cleRecherche(l);
+            if (!c) {
+                _cles.clear();
+                break;
+            }
+            _cles.append(*c);
+        }
         _affiches = lignes;
     } catch (const std::exception& e) {
         journal(_mots.erreurChargement + taxes::messageDe(e));

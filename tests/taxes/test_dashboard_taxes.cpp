@@ -93,9 +93,17 @@ TEST_F(AccueilTaxes, TheAdministratorSeesThePeriodTotalsPerCurrencyCountsAndServ
     trouver<QAbstractButton>(e, "periode_week")->click();
     ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->totaux().value("FC") > 2000; }));
     EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2499.5);
+    // A tick that finds the same figures keeps the page; one after a payment shows its total.
+    const QPointer<QWidget> page = trouver<QWidget>(e, "contenuTaxes");
+    attendre(e->_refreshTick());
+    patienter(50);
+    EXPECT_EQ(trouver<QWidget>(e, "contenuTaxes"), page.data());
     paiement("P6", 0.5, "FC", "2026-12-18");
     attendre(e->_refreshTick());
     EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2500);
+    patienter(50);
+    EXPECT_TRUE(page.isNull() || !page->isVisible());
+    EXPECT_TRUE(textes(e, "montant").contains(QStringLiteral("2\u202F500,00"))) << textes(e, "montant").join('|').toStdString();
     EXPECT_TRUE(e->minuterie()->isActive());
     EXPECT_EQ(e->minuterie()->interval(), 10000);
 
