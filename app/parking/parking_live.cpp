@@ -6,6 +6,9 @@
 #include "components/liste_adaptative.h"
 #include "historique/scanner_screen.h"
 #include "parking/parking_pdf.h"
+#include "parking/sortie_mobile_parking.h"
+#include "ventes/paiement_mobile_screen.h"
+#include "components/navigateur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include <QComboBox>
@@ -267,7 +270,8 @@ void ParkingLiveScreen::afficher()
                     _boutonSortie(t, parent)},
                              {{QStringLiteral("Sortie"), [this, t] { _sortie(t); }}});
         });
-    _liste->vueTable()->setMinimumWidth(820);
+    // The table is built only when it is the view shown: the cards' width never builds it.
+    if (_liste->enTable()) _liste->vueTable()->setMinimumWidth(820);
     _pile->setCurrentIndex(2);
 }
 
@@ -509,8 +513,9 @@ QDialog* ParkingLiveScreen::_sortie(const QVariantMap& ticket)
                 op->ligne = _service.champsSortie(minutes, m, id, forfaitPaye ? payeEntree : 0);
                 op->encaissement.clear();
             } else if (ParkingService::reseauMobile(choisi)) {
-                // The exit paid through the mobile-money gateway is not offered here yet.
-                return _dire(QStringLiteral("Paiement mobile indisponible pour la sortie : choisissez un autre moyen."), true);
+                if (dialogue) dialogue->accept();
+                _sortieMobile(ticket, minutes, devise, choisi, somme);
+                return;
             } else {
                 const QString pl = texteParking(ticket.value(QStringLiteral("plaque")));
                 op->ligne = _service.champsSortie(minutes, choisi, id, somme);
@@ -560,6 +565,43 @@ QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, std::shared
         journal(QStringLiteral("⚠️ [Parking] reçu de sortie : ") + QString::fromUtf8(e.what()));
     }
     if (moi) --_travaux;
+}
+
+void ParkingLiveScreen::_sortieMobile(const QVariantMap& ticket, int minutes, const QString& devise, const QString& reseau, double montant)
+{
+    Navigateur* n = navigateurDe(this);
+    if (!n) return;
+    SortieMobileParking::Ticket t;
+    t.id = texteParking(ticket.value(QStringLiteral("id")));
+    t.code = texteParking(ticket.value(QStringLiteral("code_ticket")));
+    t.plaque = texteParking(ticket.value(QStringLiteral("plaque")));
+    t.devise = devise;
+    t.minutes = minutes;
+    ParametresPaiementMobile p;
+    p.mode = reseau;
+    p.client = t.plaque;
+    p.montant = montant;
+    p.libelle = QStringLiteral("Stationnement");
+    p.date = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
+    p.remise = QStringLiteral("0");
+    p.devise = devise;
+    p.remplacerParImpression = true;
+    p.sortieParking = true;
+    p.ticketId = t.id;
+    p.ticketCode = t.code;
+    p.plaque = t.plaque;
+    p.deviseParking = devise;
+    p.dureeMinutes = minutes;
+    p.appelant = QStringLiteral("parking");
+    p.parking = std::make_shared<SortieMobileParking>(t, reseau);
+    auto* ecran = new PaiementMobileScreen(std::move(p));
+    // Paid, abandoned or failed, the list is read again once the payment page is gone: an exit
+    // not recorded leaves the vehicle present.
+    QPointer<ParkingLiveScreen> moi(this);
+    connect(ecran, &QObject::destroyed, this, [moi] {
+        if (moi) moi->_loadAll();
+    });
+    n->push(ecran);
 }
 
 QCoro::Task<> ParkingLiveScreen::_scannerSortie()

@@ -49,6 +49,8 @@ private:
     QWidget* _boutonSortie(const QVariantMap& ticket, QWidget* parent);
     QCoro::Task<> _validerEntree(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op);
     QCoro::Task<> _validerSortie(QPointer<QDialog> d, std::shared_ptr<OperationParking> op, QVariantMap ticket, int minutes, QString devise);
+    // Leaves for the mobile-money payment page, which closes the ticket once the customer paid.
+    void _sortieMobile(const QVariantMap& ticket, int minutes, const QString& devise, const QString& reseau, double montant);
     QCoro::Task<> _encaisserPenalite(QPointer<QDialog> d, QString plaque, QString mode, double penalite);
 
     QList<QVariantMap> _tickets;

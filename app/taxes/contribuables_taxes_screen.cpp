@@ -80,6 +80,15 @@ bool ContribuablesTaxesScreen::correspond(const QVariantMap& l, const QString& r
            taxes::texte(l.value(QStringLiteral("telephone"))).contains(r);
 }
 
+std::optional<GestionTaxes::CleRecherche> ContribuablesTaxesScreen::cleRecherche(const QVariantMap& l) const
+{
+    // The name and the code lower-cased once per load, apart (a line break never is typed), and
+    // the telephone as stored: a keystroke over tens of thousands of taxpayers then only compares.
+    return CleRecherche{taxes::texte(l.value(QStringLiteral("nom_contribuable"))).toLower() + QLatin1Char('\n') +
+                            taxes::texte(l.value(QStringLiteral("code_contribuable"))).toLower(),
+                        taxes::texte(l.value(QStringLiteral("telephone")))};
+}
+
 QLineEdit* ContribuablesTaxesScreen::_field(const QString& nom, const QString& libelle, const QString& nomIcone, bool telephone)
 {
     auto* v = qobject_cast<QVBoxLayout*>(feuille()->panneau()->layout());

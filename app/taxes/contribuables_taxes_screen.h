@@ -24,6 +24,9 @@ protected:
     QString texteLigne(const QVariantMap& ligne) const override;
     QString iconeLigne(const QVariantMap&) const override { return QStringLiteral("person"); }
     bool correspond(const QVariantMap& ligne, const QString& recherche) const override;
+    // The name, the code, the category and the telephone.
+    int lignesTexte() const override { return 4; }
+    std::optional<CleRecherche> cleRecherche(const QVariantMap& ligne) const override;
     void ouvrirFeuille(const std::optional<QVariantMap>& ligne) override { _showModal(ligne); }
 
 private:

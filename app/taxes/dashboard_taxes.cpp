@@ -452,11 +452,13 @@ QCoro::Task<> DashboardTaxesScreen::_loadLineData()
     const QString portee = _filterSuc.value_or(QString());
     const taxes::Session s = _session;
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("tendance_mensuelle"), "idm", s.idm, "id_suc", portee);
-    QString sql = QStringLiteral("SELECT substr(date_operation, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(montant) AS total "
-                                 "FROM operations_paiement_taxes WHERE idm = ? AND status = '0'");
+    // Summed per day first, in the order of the period index, so that the whole history is read
+    // from the index without sorting every payment; then per month.
+    QString jours = QStringLiteral("SELECT date_operation AS jour, devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm = ? AND status = '0'");
     QVariantList args{s.idm};
-    filtrerSuccursale(sql, args, portee, QStringLiteral("id_suc"));
-    sql += QStringLiteral(" GROUP BY 1, 2 ORDER BY 1");
+    filtrerSuccursale(jours, args, portee, QStringLiteral("id_suc"));
+    const QString sql = QStringLiteral("SELECT substr(jour, 1, 7) AS mois, COALESCE(NULLIF(devise, ''), 'FC') AS devise, SUM(total) AS total FROM (") + jours +
+                        QStringLiteral(" GROUP BY date_operation, devise) GROUP BY 1, 2 ORDER BY 1");
     try {
         const std::optional<QList<QVariantMap>> lignes = co_await lignesDe(s.enLigne, champs, dashCleData, sql, args);
         if (moi && lignes) _lineData = *lignes;
@@ -509,11 +511,16 @@ QCoro::Task<> DashboardTaxesScreen::_refreshTick()
             libelles = compte("libelles_taxes");
             contribuables = compte("contribuables");
         }
+        const int nbServices = services.value_or(_nbServices), nbLibelles = libelles.value_or(_nbLibelles),
+                  nbContribuables = contribuables.value_or(_nbContribuables);
+        // Most ticks find the same figures: the page, charts included, is built again only when
+        // one of them moved.
+        const bool change = totaux != _totaux || nbServices != _nbServices || nbLibelles != _nbLibelles || nbContribuables != _nbContribuables;
         _totaux = totaux;
-        _nbServices = services.value_or(_nbServices);
-        _nbLibelles = libelles.value_or(_nbLibelles);
-        _nbContribuables = contribuables.value_or(_nbContribuables);
-        afficher();
+        _nbServices = nbServices;
+        _nbLibelles = nbLibelles;
+        _nbContribuables = nbContribuables;
+        if (change) afficher();
     } catch (const std::exception& e) {
         journal(QStringLiteral("Rafraîchissement taxes: ") + taxes::messageDe(e));
     }

@@ -17,7 +17,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,6 +59,41 @@ void VoileTaxes::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 90));
 }
+
+// The register's shown rows as the list draws them: a row's text is made when the row is
+// drawn and rows of one icon share it, so refilling the list at a keystroke costs nothing per row.
+class ModeleRegistreTaxes : public QAbstractTableModel {
+public:
+    using Texte = std::function<QString(const QVariantMap&)>;
+    ModeleRegistreTaxes(Texte texte, Texte icone, QObject* parent) : QAbstractTableModel(parent), _texte(std::move(texte)), _icone(std::move(icone)) {}
+    void remplacer(const QList<QVariantMap>& lignes)
+    {
+        beginResetModel();
+        _lignes = lignes;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_lignes.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid() || i.row() >= _lignes.size()) return {};
+        const QVariantMap& l = _lignes.at(i.row());
+        if (role == Qt::DisplayRole) return _texte(l);
+        if (role == Qt::UserRole) return taxes::texte(l.value(QStringLiteral("iu")));
+        if (role == Qt::DecorationRole) {
+            const QString nom = _icone(l);
+            auto it = _icones.find(nom);
+            if (it == _icones.end()) it = _icones.insert(nom, icone(nom, QColor(0x00, 0x20, 0x60)));
+            return *it;
+        }
+        return {};
+    }
+
+private:
+    QList<QVariantMap> _lignes;
+    Texte _texte, _icone;
+    mutable QHash<QString, QIcon> _icones;
+};
 
 GestionTaxes::GestionTaxes(const QString& nomClasse, const QString& titre, Mots mots, QWidget* parent)
     : EcranModule(nomClasse, titre, parent), _session(taxes::Session::lire()), _mots(std::move(mots))
@@ -109,11 +146,11 @@ GestionTaxes::GestionTaxes(const QString& nomClasse, const QString& titre, Mots 
     lv->addStretch(1);
     lv->setAlignment(Qt::AlignHCenter);
     _pages->addWidget(pageVide);
-    _modele = new QStandardItemModel(0, 1, this);
+    _modele = new ModeleRegistreTaxes([this](const QVariantMap& l) { return texteLigne(l); }, [this](const QVariantMap& l) { return iconeLigne(l); }, this);
     _vue = vueListe(_modele, QStringLiteral("liste"), titre, _pages);
     _vue->horizontalHeader()->hide();
     _vue->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    _vue->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    _vue->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _vue->setWordWrap(true);
     _vue->setIconSize(QSize(28, 28));
     _pages->addWidget(_vue);
@@ -211,19 +248,24 @@ void GestionTaxes::remplir()
 
 void GestionTaxes::afficherLignes()
 {
-    _modele->removeRows(0, _modele->rowCount());
-    for (const QVariantMap& l : _affiches) {
-        auto* item = new QStandardItem(icone(iconeLigne(l), QColor(0x00, 0x20, 0x60)), texteLigne(l));
-        item->setData(taxes::texte(l.value(QStringLiteral("iu"))), Qt::UserRole);
-        _modele->appendRow(item);
-    }
+    const int hauteurTexte = lignesTexte() * _vue->fontMetrics().lineSpacing();
+    _vue->verticalHeader()->setDefaultSectionSize(qMax(_vue->iconSize().height(), hauteurTexte) + 12);
+    _modele->remplacer(_affiches);
 }
 
 void GestionTaxes::_filter(const QString& t)
 {
     _affiches.clear();
-    for (const QVariantMap& l : _tous)
-        if (t.isEmpty() || correspond(l, t)) _affiches.append(l);
+    if (t.isEmpty()) {
+        _affiches = _tous;
+    } else if (_cles.size() == _tous.size()) {
+        const QString bas = t.toLower();
+        for (qsizetype i = 0; i < _tous.size(); ++i)
+            if (_cles.at(i).sansCasse.contains(bas) || _cles.at(i).telleQuelle.contains(t)) _affiches.append(_tous.at(i));
+    } else {
+        for (const QVariantMap& l : _tous)
+            if (correspond(l, t)) _affiches.append(l);
+    }
     remplir();
 }
 
@@ -250,6 +292,15 @@ QCoro::Task<> GestionTaxes::_load()
             for (const auto& l : bdd().rawQuery(_mots.sqlLocal, {s.idm})) lignes.append(l);
         }
         _tous = lignes;
+        _cles.clear();
+        for (const QVariantMap& l : std::as_const(_tous)) {
+            const std::optional<CleRecherche> c = cleRecherche(l);
+            if (!c) {
+                _cles.clear();
+                break;
+            }
+            _cles.append(*c);
+        }
         _affiches = lignes;
     } catch (const std::exception& e) {
         journal(_mots.erreurChargement + taxes::messageDe(e));

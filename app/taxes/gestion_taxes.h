@@ -15,7 +15,6 @@ class QTableView;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QStandardItemModel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -79,6 +78,16 @@ protected:
     virtual QString texteLigne(const QVariantMap& ligne) const = 0;
     virtual QString iconeLigne(const QVariantMap& ligne) const = 0;
     virtual bool correspond(const QVariantMap& ligne, const QString& recherche) const = 0;
+    // The most lines a row's text has: every row of the list takes that height, so that showing
+    // tens of thousands of rows never measures each of them.
+    virtual int lignesTexte() const { return 1; }
+    // What the search compares of a row, made once when the rows are read: texts matched
+    // without case (compared lower-cased) and texts matched as typed. A register without one
+    // has its rows read by `correspond` at each keystroke.
+    struct CleRecherche {
+        QString sansCasse, telleQuelle;
+    };
+    virtual std::optional<CleRecherche> cleRecherche(const QVariantMap&) const { return std::nullopt; }
     virtual void ouvrirFeuille(const std::optional<QVariantMap>& ligne) = 0;
     void setOccupe(bool oui);
     // The rows shown another way than the table (the tiles of the items): the view replaces the
@@ -113,6 +122,7 @@ private:
     bool _occupe = false;
     QList<QVariantMap> _tous;
     QList<QVariantMap> _affiches;
+    QList<CleRecherche> _cles;   // one per row of `_tous`, or none
     QWidget* _zone = nullptr;
     VoileTaxes* _voile = nullptr;
     QLineEdit* _recherche = nullptr;
@@ -121,7 +131,7 @@ private:
     QVBoxLayout* _pageVide = nullptr;
     int _pageLignes = 2;
     QTableView* _vue = nullptr;
-    QStandardItemModel* _modele = nullptr;
+    class ModeleRegistreTaxes* _modele = nullptr;
     QPushButton* _modifier = nullptr;
     QPushButton* _supprimer = nullptr;
     QPushButton* _ajouter = nullptr;

@@ -2,6 +2,7 @@
 // filled in: no control lies outside the part of the screen that its parent shows, no field is
 // squeezed below its own height, no text is cut, and the floating import badge never covers a
 // control of the screen. With ZOLT_CAPTURES=<folder> each screen is also written there as a PNG.
+#include "defauts_disposition.h"
 #include "marchand_de_test.h"
 #include "clients/credit_factures_screen.h"
 #include "clients/fidelite_client_screen.h"
@@ -44,16 +45,7 @@
 namespace zolt::test {
 namespace {
 
-// Parts that Qt draws inside its own compound controls (scroll bar holders, a field's buttons).
-bool interneQt(const QWidget* w, const QWidget* racine)
-{
-    for (; w && w != racine; w = w->parentWidget()) {
-        if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
-        const QWidget* p = w->parentWidget();
-        if (qobject_cast<const QLineEdit*>(p) || qobject_cast<const QComboBox*>(p)) return true;
-    }
-    return false;
-}
+using namespace disposition;
 
 // A control the user acts on: it takes the focus and is no container of other such controls
 // (a screen or a sheet that takes the focus is not one).
@@ -65,25 +57,6 @@ bool controleFocalisable(const QWidget* w)
     return true;
 }
 
-// The content of a scroll area may be larger than the part shown: that is what scrolling is for.
-bool contenuDefilant(const QWidget* w)
-{
-    const QWidget* p = w->parentWidget();
-    const auto* zone = p ? qobject_cast<const QAbstractScrollArea*>(p->parentWidget()) : nullptr;
-    return zone && zone->viewport() == p;
-}
-
-QString nom(const QWidget* w)
-{
-    QString n = QString::fromLatin1(w->metaObject()->className());
-    if (!w->objectName().isEmpty()) n += '#' + w->objectName();
-    if (auto* l = qobject_cast<const QLabel*>(w)) n += " « " + l->text().left(40) + " »";
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) n += " « " + b->text().left(40) + " »";
-    return n;
-}
-
-QString texteRect(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
 // The part of a widget that its ancestors let show, in the coordinates of `racine`.
 QRect partVisible(const QWidget* w, const QWidget* racine)
 {
@@ -91,28 +64,6 @@ QRect partVisible(const QWidget* w, const QWidget* racine)
     for (const QWidget* p = w->parentWidget(); p && p != racine; p = p->parentWidget())
         r &= QRect(p->mapTo(racine, QPoint(0, 0)), p->size());
     return r & racine->rect();
-}
-
-// What is wrong with the layout of what `racine` shows.
-QStringList defautsDeDisposition(QWidget* racine)
-{
-    QStringList defauts;
-    for (QWidget* w : racine->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow() || interneQt(w, racine)) continue;
-        QWidget* p = w->parentWidget();
-        if (!contenuDefilant(w) && !p->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
-            defauts << nom(w) + " dépasse de " + nom(p) + " " + texteRect(w->geometry()) + " dans " + texteRect(p->rect());
-        const bool controle = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w);
-        if (controle && w->height() + 2 < w->minimumSizeHint().height())
-            defauts << nom(w) + QStringLiteral(" écrasé à %1 px (il en faut %2)").arg(w->height()).arg(w->minimumSizeHint().height());
-        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && l->pixmap().isNull()) {
-            if (l->wordWrap() && l->heightForWidth(l->width()) > l->height() + 2)
-                defauts << nom(w) + QStringLiteral(" coupé : %1 px de haut pour %2").arg(l->height()).arg(l->heightForWidth(l->width()));
-            else if (!l->wordWrap() && l->sizeHint().width() > l->width() + 2)
-                defauts << nom(w) + QStringLiteral(" coupé : %1 px de large pour %2").arg(l->width()).arg(l->sizeHint().width());
-        }
-    }
-    return defauts;
 }
 
 // The controls of the window that a floating widget lies over.

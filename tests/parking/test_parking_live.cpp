@@ -7,7 +7,10 @@
 #include "outils_impression.h"
 #include "outils_parking.h"
 #include "parking/parking_live.h"
+#include "scripts_appercu_ventes.h"
 #include "scripts_parking.h"
+#include "services/passerelle_mobile_money.h"
+#include "ventes/paiement_mobile_screen.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -258,17 +261,138 @@ TEST_F(LiveParking, FreeExitsRecordNoReceipt)
     }
 }
 
-TEST_F(LiveParking, MobileNetworkExitIsNotTakenAtTheDesk)
+// An exit paid by a mobile network goes through the payment page and the demo gateway: once the
+// customer confirmed, the ticket is closed with the confirmed amount, converted into the ticket's
+// currency at the page's rate, its receipt row written in the same transaction and the receipt
+// offered without entry and exit times.
+TEST_F(LiveParking, MpesaExitIsPaidThroughTheGatewayInTheTicketsCurrency)
 {
-    DatabaseService::instance().insert("compte_tresorerie", {{"compte", "Orange Money"}, {"idm", "42"}, {"status", 0}});
-    ticket("MM1", "2026-12-18 09:00:00");
+    prefs().setString("taux", "2500");
+    DatabaseService::instance().insert("compte_tresorerie", {{"compte", "Cash"}, {"idm", "42"}, {"status", 0}});
+    DatabaseService::instance().insert("compte_tresorerie", {{"compte", "MPESA"}, {"idm", "42"}, {"status", 0}});
+    tarifHoraire();
+    const QString idTarif = requete("SELECT id FROM parking_tarifs")[0]["id"].toString();
+    const qint64 id = ticket("MM 1", "2026-12-18 08:44:00", {{"tarif_id", idTarif}, {"code_ticket", "PKMOBILE"}});
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    PasserelleMobileMoney::setCadences(30, 30);
     auto* e = ouvrirEcran<ParkingLiveScreen>();
     auto* d = e->_sortie(e->tickets()[0]);
-    saisir(d, QStringLiteral("Montant à payer"), "1000");
+    saisir(d, QStringLiteral("Montant à payer"), "5000");
+    choisir(d, "Moyen de paiement", "MPESA");
     cliquer(d, "validerSortie");
-    EXPECT_TRUE(f->aAffiche(QStringLiteral("Paiement mobile indisponible pour la sortie : choisissez un autre moyen.")));
-    EXPECT_EQ(requete("SELECT etat FROM parking_tickets")[0]["etat"].toString(), "en_cours");
-    EXPECT_TRUE(trouver<QPushButton>(d, "validerSortie")->isEnabled());
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<PaiementMobileScreen*>(f->courant()) != nullptr; }));
+    EXPECT_EQ(dialogueSortie(), nullptr);
+    auto* m = qobject_cast<PaiementMobileScreen*>(f->courant());
+    EXPECT_EQ(trouver<QLineEdit>(m, "montantMobile")->text(), "5000.00");
+    EXPECT_EQ(m->devise(), "FC");
+    photo(m, "sortie_mpesa_1366");
+    // The cashier takes it in dollars: the customer's account pays 2 USD.
+    choisir(m, "deviseMobile", "USD");
+    EXPECT_EQ(trouver<QLineEdit>(m, "montantMobile")->text(), "2.00");
+    saisir(m, "numeroMobile", "0812345678");
+    cliquer(m, "confirmerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose<FeuilleBas>("optionsPdfParking") != nullptr; }, 8000)) << m->message().toStdString();
+    EXPECT_EQ(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").size(), 1);
+    imprimerDepuisFeuille();
+    ASSERT_TRUE(attendreQue([&] { return f->courant() == e && !e->occupe() && e->tickets().isEmpty(); }));
+    PasserelleMobileMoney::setCadences(5000, 1000);
+    const auto t = requete("SELECT * FROM parking_tickets WHERE id = ?", {id})[0];
+    EXPECT_EQ(t["etat"].toString(), "paye");
+    EXPECT_EQ(t["mode_paiement"].toString(), "MPESA");
+    EXPECT_EQ(t["duree_minutes"].toInt(), 76);
+    EXPECT_DOUBLE_EQ(t["montant_paye"].toDouble(), 5000);
+    const auto enc = requete("SELECT * FROM parking_encaissements");
+    ASSERT_EQ(enc.size(), 1);
+    EXPECT_EQ(enc[0]["libelle"].toString(), "Stationnement MM 1");
+    EXPECT_EQ(enc[0]["mode_paiement"].toString(), "MPESA");
+    EXPECT_EQ(enc[0]["type_operation"].toString(), "ticket");
+    EXPECT_DOUBLE_EQ(enc[0]["montant"].toDouble(), 5000);
+    EXPECT_EQ(enc[0]["devise"].toString(), "FC");
+    EXPECT_EQ(enc[0]["ticket_id"].toString(), QString::number(id));
+    EXPECT_EQ(enc[0]["code_ticket"].toString(), "PKMOBILE");
+    EXPECT_EQ(faux->ouvertures()[0].nom, "recu_parking");
+    const QString recu = pdftotext(faux->ouvertures()[0].pdf).simplified();
+    EXPECT_TRUE(recu.contains("TOTAL 5 000,00 FC")) << recu.toStdString();
+    EXPECT_TRUE(recu.contains("Mode MPESA")) << recu.toStdString();
+    EXPECT_TRUE(recu.contains(QStringLiteral("Durée 1h 16"))) << recu.toStdString();
+    EXPECT_FALSE(recu.contains(QStringLiteral("Entrée"))) << recu.toStdString();
+}
+
+// Online, a cut after the ticket was closed is named on the payment page; "Réessayer
+// l'enregistrement" sends only the receipt, under its first key, and never asks the customer again.
+TEST_F(LiveParking, MobileExitCutAfterClosingResendsOnlyTheReceipt)
+{
+    enLigne();
+    ligneServeur("parking_tickets", {{"code_ticket", "PKMM"}, {"etat", "en_cours"}, {"plaque", "CUT2"}, {"heure_entree", "2026-12-18 09:00:00"},
+                                     {"devise", "FC"}});
+    ligneServeur("compte_tresorerie", {{"compte", "Orange Money"}});
+    int coupures = 1;
+    serveur().routeAction(ParkingService::script(), "add_encaissement", [&coupures](const demo::Requete& r, demo::ServeurDemo& s) {
+        if (coupures-- > 0) return demo::Reponse::coupure();
+        return demo::parking::repondre(r, s);
+    });
+    demo::definirVerificationsAvantConfirmation(serveur(), 1);
+    PasserelleMobileMoney::setCadences(30, 30);
+    auto* e = ouvrirEcran<ParkingLiveScreen>();
+    ASSERT_EQ(e->tickets().size(), 1);
+    ASSERT_TRUE(e->comptes().contains("Orange Money"));
+    auto* d = e->_sortie(e->tickets()[0]);
+    saisir(d, QStringLiteral("Montant à payer"), "1000");
+    choisir(d, "Moyen de paiement", "Orange Money");
+    cliquer(d, "validerSortie");
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<PaiementMobileScreen*>(f->courant()) != nullptr; }));
+    auto* m = qobject_cast<PaiementMobileScreen*>(f->courant());
+    saisir(m, "numeroMobile", "0812345678");
+    cliquer(m, "confirmerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return m->message().contains(QStringLiteral("non effectué")); }, 8000)) << m->message().toStdString();
+    EXPECT_TRUE(m->message().startsWith(QStringLiteral("Paiement confirmé, enregistrement non effectué : Ticket clôturé, encaissement non enregistré : ")))
+        << m->message().toStdString();
+    photo(m, "sortie_mobile_echec_1366");
+    EXPECT_EQ(requetesAction("cloturer_ticket"), 1);
+    QPointer<PaiementMobileScreen> garde(m);
+    cliquer(m, "reessayerEnregistrement");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose<FeuilleBas>("optionsPdfParking") != nullptr; }));
+    imprimerDepuisFeuille();
+    ASSERT_TRUE(attendreQue([&] { return f->courant() == e && !e->occupe() && e->tickets().isEmpty(); }));
+    PasserelleMobileMoney::setCadences(5000, 1000);
+    EXPECT_EQ(requetesAction("cloturer_ticket"), 1);
+    EXPECT_EQ(requetesAction("add_encaissement"), 2);
+    EXPECT_EQ(serveur().requetesVers("/qirma/mob/process_payment_tarvixpos.php").size(), 1);
+    const auto enc = demo::lignesStockees(serveur(), "parking_encaissements", "42");
+    ASSERT_EQ(enc.size(), 1);
+    EXPECT_EQ(enc[0].value("mode_paiement").toString(), "Orange Money");
+    EXPECT_EQ(enc[0].value("libelle").toString(), "Stationnement CUT2");
+}
+
+// Leaving the payment page before any payment leaves the vehicle present; a mode written like a
+// network in other letters is taken at the desk.
+TEST_F(LiveParking, AbandonedMobileExitLeavesTheTicketOpen)
+{
+    DatabaseService::instance().insert("compte_tresorerie", {{"compte", "AfriMoney"}, {"idm", "42"}, {"status", 0}});
+    DatabaseService::instance().insert("compte_tresorerie", {{"compte", "mpesa"}, {"idm", "42"}, {"status", 0}});
+    ticket("MM2", "2026-12-18 09:00:00");
+    ticket("MM3", "2026-12-18 09:10:00");
+    auto* e = ouvrirEcran<ParkingLiveScreen>();
+    auto* d = e->_sortie(e->tickets()[1]);
+    saisir(d, QStringLiteral("Montant à payer"), "1000");
+    choisir(d, "Moyen de paiement", "AfriMoney");
+    cliquer(d, "validerSortie");
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<PaiementMobileScreen*>(f->courant()) != nullptr; }));
+    cliquer(f->courant(), "annulerPaiement");
+    ASSERT_TRUE(attendreQue([&] { return f->courant() == e && !e->occupe(); }));
+    EXPECT_EQ(e->tickets().size(), 2);
+    EXPECT_EQ(requete("SELECT etat FROM parking_tickets WHERE plaque = 'MM2'")[0]["etat"].toString(), "en_cours");
+    EXPECT_TRUE(requete("SELECT 1 FROM parking_encaissements").isEmpty());
+    d = e->_sortie(e->tickets()[0]);
+    saisir(d, QStringLiteral("Montant à payer"), "700");
+    choisir(d, "Moyen de paiement", "mpesa");
+    cliquer(d, "validerSortie");
+    imprimerDepuisFeuille();
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->tickets().size() == 1; }));
+    EXPECT_EQ(f->courant(), e);
+    const auto enc = requete("SELECT mode_paiement, montant FROM parking_encaissements");
+    ASSERT_EQ(enc.size(), 1);
+    EXPECT_EQ(enc[0]["mode_paiement"].toString(), "mpesa");
 }
 
 TEST_F(LiveParking, ScanFindsTheOpenTicketOrSaysWhyNot)

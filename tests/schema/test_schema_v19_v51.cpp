@@ -52,13 +52,25 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "55");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 55);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "56");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 56);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
     ASSERT_FALSE(plan.isEmpty());
     EXPECT_TRUE(plan.first().value("detail").toString().contains("COVERING INDEX idx_cc_soldes")) << plan.first().value("detail").toString().toStdString();
+    // A tax home's period over every branch and the parking's present vehicles read their own rows only.
+    for (const auto& [requete, index] : QList<QPair<QString, QString>>{
+             {"SELECT devise, SUM(montant) FROM operations_paiement_taxes WHERE idm = 'M' AND date_operation BETWEEN '2026-12-01' AND '2026-12-18' "
+              "AND status = '0' GROUP BY devise",
+              "COVERING INDEX idx_ops_taxes_periode"},
+             {"SELECT * FROM parking_tickets WHERE idm = 'M' AND status = '0' AND etat = 'en_cours'", "INDEX idx_pk_tickets_presents"},
+             {"SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M' AND status = '0' AND date_operation = '2026-12-18' AND id_suc = 'S'",
+              "INDEX idx_pk_tickets_jour"}}) {
+        const Lignes p = base.query("EXPLAIN QUERY PLAN " + requete);
+        ASSERT_FALSE(p.isEmpty());
+        EXPECT_TRUE(p.first().value("detail").toString().contains(index)) << p.first().value("detail").toString().toStdString();
+    }
 
     QSet<QString> attendues, presentes;
     for (const auto& t : test::colonnesAttenduesV51()) attendues.insert(QString::fromUtf8(t.table));

@@ -8,6 +8,7 @@
 #include "taxes/dashboard_taxes.h"
 #include "taxes/libelles_taxes_screen.h"
 #include <QDialog>
+#include <QElapsedTimer>
 #include <tuple>
 #include <QApplication>
 #include <QListWidget>
@@ -92,9 +93,17 @@ TEST_F(AccueilTaxes, TheAdministratorSeesThePeriodTotalsPerCurrencyCountsAndServ
     trouver<QAbstractButton>(e, "periode_week")->click();
     ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->totaux().value("FC") > 2000; }));
     EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2499.5);
+    // A tick that finds the same figures keeps the page; one after a payment shows its total.
+    const QPointer<QWidget> page = trouver<QWidget>(e, "contenuTaxes");
+    attendre(e->_refreshTick());
+    patienter(50);
+    EXPECT_EQ(trouver<QWidget>(e, "contenuTaxes"), page.data());
     paiement("P6", 0.5, "FC", "2026-12-18");
     attendre(e->_refreshTick());
     EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2500);
+    patienter(50);
+    EXPECT_TRUE(page.isNull() || !page->isVisible());
+    EXPECT_TRUE(textes(e, "montant").contains(QStringLiteral("2\u202F500,00"))) << textes(e, "montant").join('|').toStdString();
     EXPECT_TRUE(e->minuterie()->isActive());
     EXPECT_EQ(e->minuterie()->interval(), 10000);
 
@@ -366,6 +375,36 @@ TEST_F(AccueilParcours, TheReportDialogStartsOnThePeriodAndGeneratesWithItsTrimm
     QWidget* actions = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (actions = dialogue<QWidget>("DialogueRapportGenere")) != nullptr; }));
     actions->close();
+}
+
+// A report the server never answers gives up after its own 30 s, says so, and leaves the home
+// neither busy nor loading.
+TEST_F(AccueilParcours, AHungReportGivesUpAfterThirtySecondsAndFreesTheHome)
+{
+    enLigne();
+    auto* e = ouvrir();
+    serveur().routeAction("/zolt/mob/api_taxes_mobile.php", "rapport_user", [](const demo::Requete&, demo::ServeurDemo&) {
+        demo::Reponse r = demo::Reponse::json(QJsonObject{{"status", "success"}});
+        r.delaiMs = 45'000;
+        return r;
+    });
+    QElapsedTimer montre;
+    montre.start();
+    bool fini = false;
+    [](DashboardTaxesScreen* ecran, bool& f) -> QCoro::Task<> {
+        co_await ecran->_generateRapportPdf("2026-12-01", "2026-12-18", "");
+        f = true;
+    }(e, fini);
+    EXPECT_TRUE(e->busy());
+    ASSERT_TRUE(attendreQue([&] { return fini; }, 42'000));
+    const qint64 ms = montre.elapsed();
+    EXPECT_GE(ms, 29'000) << "the report's own time-out, not a shorter one";
+    EXPECT_LT(ms, 40'000);
+    EXPECT_FALSE(e->busy());
+    EXPECT_FALSE(e->loading());
+    EXPECT_TRUE(e->dernierRapport().isEmpty());
+    EXPECT_FALSE(f->messages().filter("Erreur PDF: ").isEmpty()) << f->messages().join('|').toStdString();
+    EXPECT_EQ(postes("rapport_user").size(), 1);
 }
 
 TEST_F(AccueilParcours, AnAgentRecordsFromTheHomeAndFindsTheDayTotalOnReturn)

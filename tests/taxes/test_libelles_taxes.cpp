@@ -4,6 +4,9 @@
 // store sent again under its own key.
 #include "abonnes/paiement_mobile_abonne.h"
 #include "fixture_taxes.h"
+#include "historique/scanner_screen.h"
+#include "plateforme/canaux.h"
+#include "taxes/chercher_recu_taxes.h"
 #include "impression/dialogue_impression.h"
 #include "outils_impression.h"
 #include "scripts_tableau_de_bord.h"
@@ -11,7 +14,9 @@
 #include "services/sqlite_db.h"
 #include "taxes/imprimer_recu_taxes.h"
 #include "taxes/libelles_taxes_screen.h"
+#include <QCborMap>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -184,6 +189,31 @@ TEST_F(Libelles, TwoCashPaymentsInOneSecondTakeTwoKeys)
     EXPECT_EQ(l.at(0).value("devise").toString(), "FC");
     EXPECT_DOUBLE_EQ(l.at(0).value("montant").toDouble(), 0);
     EXPECT_EQ(l.at(0).value("nom_contribuable").toString(), "");
+}
+
+// The A4 printed when a cash payment's receipt opens, saved as a file and opened from the
+// search's scanner, is read by its QR code and finds that payment.
+TEST_F(Libelles, ACashPaymentsPrintedReceiptIsFoundAgainByItsQrCode)
+{
+    auto* e = ouvrirEcran<LibellesTaxesScreen>();
+    payer(e, "L1", "Cash");
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ImprimerRecuTaxesScreen"; }));
+    ASSERT_TRUE(attendreQue([&] { return impression->ouvertures().size() == 1; }));
+    const QString cle = qobject_cast<ImprimerRecuTaxesScreen*>(f->courant())->operation.value("iu").toString();
+    const QString chemin = dossier() + "/recu_taxe.pdf";
+    QFile fichier(chemin);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write(impression->ouvertures().first().pdf);
+    fichier.close();
+    Canaux::instance().enregistrer(canal::fichiers, gestionnaireCbor([&](const QString&, const QCborValue&) { return ReponseCanal::succes(chemin); }));
+    auto* chercher = new ChercherRecuTaxesScreen;
+    f->nav->push(chercher);
+    cliquer(chercher, "boutonScanner");
+    ASSERT_TRUE(attendreQue([&] { return qobject_cast<ScannerScreen*>(f->courant()) != nullptr; }));
+    QTest::mouseClick(f->courant()->findChild<QPushButton*>("boutonOuvrirImage"), Qt::LeftButton);
+    ASSERT_TRUE(attendreQue([&] { return chercher->feuille() != nullptr && !chercher->recherche(); }, 10000));
+    EXPECT_EQ(trouver<QLabel>(chercher->feuille()->panneau(), "numeroRecu")->text(), QString::fromUtf8("N° ") + cle);
+    EXPECT_EQ(trouver<QLabel>(chercher->feuille()->panneau(), "montantRecu")->text(), "1500.00 FC");
 }
 
 TEST_F(Libelles, OnlineAPaymentIsPostedWithItsKeysAndAFailureKeepsTheSheetOpen)
