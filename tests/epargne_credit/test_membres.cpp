@@ -588,6 +588,28 @@ TEST_F(PhotosServeur, ExportedPhotosComeBackOnAnotherDeviceAndOnlyChangedOnesAre
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM membres_epargne WHERE image_name IS NOT NULL"), 200);
 }
 
+// The listing's compare: a present photo of the same digest is up to date, a missing or
+// differing one is asked for, a name with a folder is never a path; the names land on the
+// branch's members only, a later entry of a key winning.
+TEST_F(PhotosServeur, TheCompareAsksOnlyForMissingOrChangedPhotosAndNamesLandOnTheBranch)
+{
+    photosMembres(2);
+    bdd().insert("membres_epargne", {{"nom", "Ailleurs"}, {"iu", "PH1"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"image_name", "x.png"}});
+    const auto empreinte = [](const QString& nom) { return photos_echanges::_computeFileHash(photos_membres::chemin(nom)); };
+    const QJsonArray liste{QJsonObject{{"iu", "PH1"}, {"image_name", "p1.png"}, {"hash", empreinte("p1.png")}},
+                           QJsonObject{{"iu", "PH2"}, {"image_name", "p2.png"}, {"hash", QString(64, QLatin1Char('0'))}},
+                           QJsonObject{{"iu", "PH2"}, {"image_name", "p9.png"}, {"hash", empreinte("p2.png")}},
+                           QJsonObject{{"iu", "PH3"}, {"image_name", "../p1.png"}, {"hash", empreinte("p1.png")}},
+                           QJsonObject{{"iu", "PH4"}, {"image_name", "p1.png"}}};
+    const auto c = photos_echanges::_comparerImages(liste);
+    EXPECT_EQ(c.aTelecharger, (QStringList{"p2.png", "p9.png", "p1.png"}));
+    EXPECT_EQ(c.noms.value("PH2"), "p9.png");
+    photos_echanges::_updateLocalImageNames(c.noms, "M1", "S1");
+    EXPECT_EQ(bdd().db().scalaire("SELECT image_name FROM membres_epargne WHERE iu = 'PH2'").toString(), "p9.png");
+    EXPECT_EQ(bdd().db().scalaire("SELECT image_name FROM membres_epargne WHERE iu = 'PH1' AND id_suc = 'S2'").toString(), "x.png");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM membres_epargne WHERE image_name LIKE '%..%'").toInt(), 0);
+}
+
 TEST_F(PhotosServeur, AnUpperCaseDigestNeverMatchesAndARefusedBatchStopsTheExport)
 {
     photosMembres(1);
