@@ -18,6 +18,7 @@
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,19 @@ QPixmap avatarCarte(const QVariantMap& m, int taille)
         p.setFont(f);
         p.drawText(QRect(0, 0, taille, taille), Qt::AlignCenter, texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper());
     });
+}
+
+// A card's avatar for the list. The discs of members without photo are drawn once per colour and
+// initial: a search lists thousands of members, and drawing a disc for each card took longer than
+// the search itself. A photo is drawn from its file at each fill, so a changed photo shows.
+QIcon avatarListe(const QVariantMap& m, QHash<QString, QIcon>& disques)
+{
+    if (!texteOuVide(m.value(QStringLiteral("image_name"))).isEmpty()) return QIcon(avatarCarte(m, 56));
+    const QString cle = (texteOuVide(m.value(QStringLiteral("type_membre"))) == QLatin1String("Effectif") ? QStringLiteral("effectif/") : QStringLiteral("autre/")) +
+                        texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper();
+    const auto trouve = disques.constFind(cle);
+    if (trouve != disques.cend()) return *trouve;
+    return *disques.insert(cle, QIcon(avatarCarte(m, 56)));
 }
 
 }
@@ -126,6 +140,8 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
     _liste->setObjectName(QStringLiteral("listeMembres"));
     _liste->setAccessibleName(QStringLiteral("Membres"));
     _liste->setIconSize(QSize(56, 56));
+    // Every card has the same avatar and three lines: one height, measured once, not per card.
+    _liste->setUniformItemSizes(true);
     _liste->setSpacing(2);
     _liste->setContextMenuPolicy(Qt::CustomContextMenu);
     v->addWidget(_liste, 1);
@@ -375,16 +391,17 @@ void MembresEpargneScreen::afficher()
     const int ligne = _liste->currentRow();
     const int position = _liste->verticalScrollBar()->value();
     _remplissage = true;
+    // The list is filled with its painting held, then repainted once.
+    _liste->setUpdatesEnabled(false);
     _liste->clear();
     for (const auto& m : _filteredMembres) {
         const QString texte = nomComplet(m).simplified() + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("civilite"))) + QStringLiteral(" • ") +
                               texteOuVide(m.value(QStringLiteral("type_membre"))) + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("telephone"))) +
                               QStringLiteral(" • ") + texteOuVide(m.value(QStringLiteral("iu")));
-        auto* item = new QListWidgetItem(QIcon(avatarCarte(m, 56)), texte, _liste);
+        auto* item = new QListWidgetItem(avatarListe(m, _disques), texte, _liste);
         item->setData(Qt::UserRole, m);
-        QFont f = item->font();
-        item->setFont(f);
     }
+    _liste->setUpdatesEnabled(true);
     if (ligne >= 0 && ligne < _liste->count()) _liste->setCurrentRow(ligne);
     _liste->verticalScrollBar()->setValue(position);
     _remplissage = false;

@@ -1,6 +1,8 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "services/sqlite_db.h"
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
@@ -102,5 +104,7 @@ private:
     bool _remplissage = false;
     bool _publicationEnCours = false;
     QList<QVariantList> _publicationsEnAttente;
+    // The avatars of members without photo, drawn once per colour and initial.
+    QHash<QString, QIcon> _disques;
 };
 }
