@@ -147,6 +147,11 @@ void CartesArchiveesAnnee(benchmark::State& state)
     auto& s = service();
     Chrono chrono;
     qint64 n = 0;
+    // The first reading of a database makes the index of the withdrawals, once.
+    QElapsedTimer premier;
+    premier.start();
+    executer(s.getCartesArchivees(QString(), QString(), QStringLiteral("aucun")));
+    state.counters["premier_ms"] = premier.nsecsElapsed() / 1e6;
     for (auto _ : state) chrono.mesurer([&] { n = executer(s.getCartesArchivees(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString())).size(); });
     rapporterP95(state, chrono, 100, n);
 }
@@ -167,6 +172,30 @@ void CartesArchiveesBrutes(benchmark::State& state)
                 "SELECT c.*, m.nom, m.prenom, m.telephone FROM cartes_membres c JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre "
                 "AND m.idm = c.idm WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' AND c.date_operation BETWEEN ? AND ?",
                 {"M1", "S1", "2026-01-01", "2026-12-31"});
+}
+
+// The service's own statement for the same year, walked straight on sqlite3.
+const char* const requeteArchives =
+    "SELECT c.iu, c.date_operation, c.mise, c.devise, c.numero, c.mois, c.annee, r.date_retrait, "
+    "TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone FROM cartes_membres c "
+    "LEFT JOIN (SELECT iu_carte, MAX(date_operation) AS date_retrait FROM operations_epargne_carte WHERE idm = ? AND operation = 'retrait' "
+    "AND status = '0' GROUP BY iu_carte) r ON r.iu_carte = c.iu LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? "
+    "AND m.id_suc = ? WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' AND r.date_retrait BETWEEN ? AND ? "
+    "ORDER BY r.date_retrait DESC, c.id DESC";
+void CartesArchiveesMemeRequete(benchmark::State& state)
+{
+    mesurerBrut(state, requeteArchives, {"M1", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"});
+}
+
+// The same statement read through the gateway, a map per row.
+void CartesArchiveesMemeRequeteEnLignes(benchmark::State& state)
+{
+    epargne();
+    Chrono chrono;
+    qint64 n = 0;
+    for (auto _ : state)
+        chrono.mesurer([&] { n = bdd().rawQuery(QString::fromLatin1(requeteArchives), {"M1", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"}).size(); });
+    rapporterP95(state, chrono, 0, n);
 }
 
 void RapportDepotsMois(benchmark::State& state)
@@ -210,6 +239,8 @@ int main(int argc, char** argv)
     enregistrer("recherche d'un membre, sqlite3 brut", RechercheMembreBrute, 20);
     enregistrer("cartes archivées d'une année (cible p95 < 100 ms)", CartesArchiveesAnnee, 10);
     enregistrer("cartes archivées d'une année, sqlite3 brut", CartesArchiveesBrutes, 10);
+    enregistrer("cartes archivées d'une année, la requête du service sur sqlite3", CartesArchiveesMemeRequete, 10);
+    enregistrer("cartes archivées d'une année, la requête du service en lignes", CartesArchiveesMemeRequeteEnLignes, 10);
     enregistrer("rapport PDF des dépôts d'un mois (temps, pointe mémoire)", RapportDepotsMois, 3);
     enregistrer("opérations de dépôt d'un mois, sqlite3 brut", OperationsMoisBrutes, 10);
     benchmark::Initialize(&argc, argv);

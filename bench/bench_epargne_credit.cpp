@@ -11,6 +11,7 @@
 #include "services/database_service.h"
 #include <QApplication>
 #include <QDate>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -150,13 +151,20 @@ const QStringList frappes{"k", "ka", "kab", "kabe", "kabey", "kabeya", "kabeya1"
 void RechercheFrappe(benchmark::State& state)
 {
     auto& e = registre();
+    auto* liste = e.findChild<QListWidget*>(QStringLiteral("listeMembres"));
     Chrono c;
     int i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         c.mesurer([&] {
             bench::executer(e.searchMembres(frappes.at(i++ % frappes.size())));
             QCoreApplication::processEvents();
         });
+        // Between two keystrokes the list takes its remaining cards, as it does while the
+        // cashier types; the next keystroke then clears a full list.
+        state.PauseTiming();
+        while (liste->count() < e._filteredMembres.size()) QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
     bench::rapporterP95(state, c, 50, e._filteredMembres.size());
     bench::executer(e.searchMembres(QString()));
 }

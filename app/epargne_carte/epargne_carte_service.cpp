@@ -2,6 +2,7 @@
 #include "epargne_carte/outils_epargne_carte.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/epargne_permissions.h"
 #include "services/nombres.h"
@@ -10,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QRandomGenerator>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -73,19 +76,21 @@ QString majTotaux(const char* r, int sens)
 {
     const QString cle = QStringLiteral("idm IS %1.idm AND id_suc IS %1.id_suc AND user IS %1.user AND devise IS %1.devise").arg(QLatin1String(r));
     const QString v = valeurOperation.arg(QLatin1String(r));
-    return QStringLiteral("UPDATE temp.totaux_epargne_carte SET solde = solde + (%1) * %2, lignes = lignes + %1 WHERE %4.status = '0' AND %3; "
-                          "INSERT INTO temp.totaux_epargne_carte (idm, id_suc, user, devise, solde, lignes) SELECT %4.idm, %4.id_suc, %4.user, %4.devise, "
-                          "(%1) * %2, %1 WHERE %4.status = '0' AND NOT EXISTS (SELECT 1 FROM temp.totaux_epargne_carte WHERE %3); ")
+    // A trigger's statements name their table unqualified; a temporary trigger finds the
+    // temporary table first.
+    return QStringLiteral("UPDATE totaux_epargne_carte SET solde = solde + (%1) * %2, lignes = lignes + %1 WHERE %4.status = '0' AND %3; "
+                          "INSERT INTO totaux_epargne_carte (idm, id_suc, user, devise, solde, lignes) SELECT %4.idm, %4.id_suc, %4.user, %4.devise, "
+                          "(%1) * %2, %1 WHERE %4.status = '0' AND NOT EXISTS (SELECT 1 FROM totaux_epargne_carte WHERE %3); ")
         .arg(sens)
         .arg(v, cle, QLatin1String(r));
 }
 
-// A card's withdrawal date is the latest of its live withdrawals: this index answers it for each
-// archived card without visiting the operations themselves.
+// A card's withdrawal date is the latest of its live withdrawals: this index holds the merchant's
+// withdrawals by card with their dates, so the archive reads them without visiting the operations.
 void assurerIndexArchives(SqliteDb& db)
 {
     try {
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_retrait_carte ON operations_epargne_carte (idm, iu_carte, operation, status, date_operation)"));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_retraits ON operations_epargne_carte (idm, operation, status, iu_carte, date_operation)"));
     } catch (const std::exception& e) {
         journal(QStringLiteral("⚠️ [EpargneCarte] index des retraits : ") + QString::fromUtf8(e.what()));
     }
@@ -105,9 +110,39 @@ bool assurerTotauxOperations(SqliteDb& db)
                                    "lignes INTEGER NOT NULL)"));
             db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.idx_totaux_epargne_carte ON totaux_epargne_carte (idm, id_suc, user, devise)"));
             db.exec(QStringLiteral("DELETE FROM temp.totaux_epargne_carte"));
-            db.exec(QStringLiteral("INSERT INTO temp.totaux_epargne_carte (idm, id_suc, user, devise, solde, lignes) SELECT idm, id_suc, user, devise, "
-                                   "SUM(%1), COUNT(*) FROM main.operations_epargne_carte o WHERE status = '0' GROUP BY idm, id_suc, user, devise")
-                        .arg(valeurOperation.arg(QLatin1String("o"))));
+            // The first sums in one pass over the table, grouped here: SQLite's grouping sorted
+            // every row first, three times as long as the pass.
+            struct Somme {
+                QVariantList cle;
+                double solde = 0;
+                qint64 lignes = 0;
+            };
+            QHash<QByteArray, Somme> sommes;
+            QByteArray cle;
+            db.parcourir(QStringLiteral("SELECT idm, id_suc, user, devise, %1 FROM main.operations_epargne_carte o WHERE status = '0'")
+                             .arg(valeurOperation.arg(QLatin1String("o"))),
+                         {}, [&](sqlite3_stmt* st) {
+                             cle.resize(0);
+                             for (int c = 0; c < 4; ++c) {
+                                 if (sqlite3_column_type(st, c) == SQLITE_NULL) {
+                                     cle += '\1';
+                                     continue;
+                                 }
+                                 cle += '\2';
+                                 cle.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                                 cle += '\0';
+                             }
+                             auto it = sommes.find(cle);
+                             if (it == sommes.end()) {
+                                 it = sommes.insert(cle, {});
+                                 for (int c = 0; c < 4; ++c) it->cle << valeurColonne(st, c);
+                             }
+                             it->solde += sqlite3_column_double(st, 4);
+                             ++it->lignes;
+                         });
+            for (const Somme& somme : std::as_const(sommes))
+                db.execute(QStringLiteral("INSERT INTO temp.totaux_epargne_carte (idm, id_suc, user, devise, solde, lignes) VALUES (?, ?, ?, ?, ?, ?)"),
+                           somme.cle + QVariantList{somme.solde, somme.lignes});
             db.exec(QStringLiteral("CREATE TEMP TRIGGER totaux_oec_ajout AFTER INSERT ON main.operations_epargne_carte BEGIN ") + majTotaux("NEW", 1) +
                     QStringLiteral("END"));
             db.exec(QStringLiteral("CREATE TEMP TRIGGER totaux_oec_retrait AFTER DELETE ON main.operations_epargne_carte BEGIN ") + majTotaux("OLD", -1) +
@@ -551,15 +586,17 @@ QCoro::Task<Lignes> EpargneCarteService::getCartesArchivees(QString debut, QStri
     }
     co_await gw().init();
     assurerIndexArchives(gw().db());
-    // Each card's withdrawal date is looked up once, in the covering index of the withdrawals,
-    // before the filters and the order read it.
-    QVariantList a{_idm, _idSuc, _idm, _idSuc};
+    // The withdrawal dates are read in one pass over the covering index of the withdrawals and
+    // joined to the cards. A year holds thousands of closed cards: only the columns the list, its
+    // sheet and the card's PDF show are read, with the card's key.
+    QVariantList a{_idm, _idm, _idSuc, _idm, _idSuc};
     QString sql = QStringLiteral(
-        "WITH c AS MATERIALIZED (SELECT c.*, (SELECT MAX(o.date_operation) FROM operations_epargne_carte o WHERE o.idm = c.idm AND o.iu_carte = c.iu "
-        "AND o.operation = 'retrait' AND o.status = '0') AS date_retrait FROM cartes_membres c WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' "
-        "AND c.status_retrait = 'fait') "
-        "SELECT c.*, TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone FROM c "
-        "LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? AND m.id_suc = ? WHERE 1");
+        "SELECT c.iu, c.date_operation, c.mise, c.devise, c.numero, c.mois, c.annee, r.date_retrait, "
+        "TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone FROM cartes_membres c "
+        "LEFT JOIN (SELECT iu_carte, MAX(date_operation) AS date_retrait FROM operations_epargne_carte WHERE idm = ? AND operation = 'retrait' "
+        "AND status = '0' GROUP BY iu_carte) r ON r.iu_carte = c.iu "
+        "LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? AND m.id_suc = ? "
+        "WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait'");
     if (rm.filtre) {
         sql += QStringLiteral(" AND m.user = ?");
         a << *rm.filtre;
@@ -571,10 +608,10 @@ QCoro::Task<Lignes> EpargneCarteService::getCartesArchivees(QString debut, QStri
         a << motif << motif << motif;
     }
     if (!debut.isEmpty() && !fin.isEmpty()) {
-        sql += QStringLiteral(" AND c.date_retrait BETWEEN ? AND ?");
+        sql += QStringLiteral(" AND r.date_retrait BETWEEN ? AND ?");
         a << debut << fin;
     }
-    co_return gw().rawQuery(sql + QStringLiteral(" ORDER BY c.date_retrait DESC, c.id DESC"), a);
+    co_return gw().rawQuery(sql + QStringLiteral(" ORDER BY r.date_retrait DESC, c.id DESC"), a);
 }
 
 QCoro::Task<QStringList> EpargneCarteService::getUsers()

@@ -28,6 +28,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -351,9 +352,12 @@ QCoro::Task<> MembresEpargneScreen::searchMembres(QString texte)
         co_return;
     }
     try {
+        // A search may list thousands of members: it reads what their cards, their operations
+        // page and their actions use, marked `apercu`; the member sheet reads the whole row.
         _filteredMembres = DatabaseService::instance().rawQuery(
-            QStringLiteral("SELECT * FROM membres_epargne WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND (nom LIKE ?3 OR postnom LIKE ?3 "
-                           "OR prenom LIKE ?3 OR telephone LIKE ?3 OR numero_piece LIKE ?3 OR iu LIKE ?3) ORDER BY id DESC"),
+            QStringLiteral("SELECT id, iu, idm, id_suc, nom, postnom, prenom, civilite, type_membre, telephone, image_name, 1 AS apercu FROM membres_epargne "
+                           "WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND (nom LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR telephone LIKE ?3 "
+                           "OR numero_piece LIKE ?3 OR iu LIKE ?3) ORDER BY id DESC"),
             {prefMembre("idm", QStringLiteral("no")), prefMembre("idsuc", QStringLiteral("no")), QLatin1Char('%') + texte + QLatin1Char('%')});
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur recherche: ") + QString::fromUtf8(e.what()));
@@ -385,26 +389,52 @@ QList<int> MembresEpargneScreen::pagesAffichees(int courante, int total)
     return l;
 }
 
+void MembresEpargneScreen::ajouterCartes(int combien)
+{
+    const int fin = std::min(int(_filteredMembres.size()), int(_liste->count()) + combien);
+    for (int i = _liste->count(); i < fin; ++i) {
+        const QVariantMap& m = _filteredMembres[i];
+        const QString texte = nomComplet(m).simplified() + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("civilite"))) + QStringLiteral(" • ") +
+                              texteOuVide(m.value(QStringLiteral("type_membre"))) + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("telephone"))) +
+                              QStringLiteral(" • ") + texteOuVide(m.value(QStringLiteral("iu")));
+        // The item is complete before it joins the list: data set on a listed item makes the
+        // list lay every row out again, once per row.
+        auto* item = new QListWidgetItem(avatarListe(m, _disques), texte);
+        item->setData(Qt::UserRole, m);
+        _liste->addItem(item);
+    }
+}
+
 void MembresEpargneScreen::afficher()
 {
     titre()->setText(QStringLiteral("Membres<br><span style='font-size:12px;font-weight:normal;color:#CFD8DC;'>%1 enregistrés</span>").arg(_totalMembres));
     const int ligne = _liste->currentRow();
     const int position = _liste->verticalScrollBar()->value();
+    // A search can list thousands of members: the cards in sight (and as far as the selected one)
+    // are made at once, the others a batch at a time from the event loop, so that a keystroke
+    // never waits for cards out of sight. A new fill stops the batches of the previous one.
+    const int generation = ++_generationRemplissage;
     _remplissage = true;
-    // The list is filled with its painting held, then repainted once.
     _liste->setUpdatesEnabled(false);
     _liste->clear();
-    for (const auto& m : _filteredMembres) {
-        const QString texte = nomComplet(m).simplified() + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("civilite"))) + QStringLiteral(" • ") +
-                              texteOuVide(m.value(QStringLiteral("type_membre"))) + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("telephone"))) +
-                              QStringLiteral(" • ") + texteOuVide(m.value(QStringLiteral("iu")));
-        auto* item = new QListWidgetItem(avatarListe(m, _disques), texte, _liste);
-        item->setData(Qt::UserRole, m);
-    }
+    ajouterCartes(std::max(premieresCartes, ligne + 1));
     _liste->setUpdatesEnabled(true);
     if (ligne >= 0 && ligne < _liste->count()) _liste->setCurrentRow(ligne);
     _liste->verticalScrollBar()->setValue(position);
     _remplissage = false;
+    if (_liste->count() < _filteredMembres.size()) {
+        QTimer::singleShot(0, this, [this, generation, position] {
+            const auto suite = [this, generation, position](const auto& moi) -> void {
+                if (generation != _generationRemplissage) return;
+                _remplissage = true;
+                ajouterCartes(cartesParLot);
+                if (_liste->verticalScrollBar()->value() < position) _liste->verticalScrollBar()->setValue(position);
+                _remplissage = false;
+                if (_liste->count() < _filteredMembres.size()) QTimer::singleShot(0, this, [moi] { moi(moi); });
+            };
+            suite(suite);
+        });
+    }
     const bool vide = _filteredMembres.isEmpty() && !_isLoading;
     _vide->setVisible(vide);
     _liste->setVisible(!vide);
@@ -621,8 +651,13 @@ FeuilleMembre* MembresEpargneScreen::showAddBottomSheet()
     return f;
 }
 
-FeuilleMembre* MembresEpargneScreen::showEditBottomSheet(const QVariantMap& membre)
+FeuilleMembre* MembresEpargneScreen::showEditBottomSheet(const QVariantMap& carte)
 {
+    QVariantMap membre = carte;
+    if (carte.contains(QStringLiteral("apercu"))) {
+        const Lignes l = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE id = ?"), {carte.value(QStringLiteral("id"))});
+        if (!l.isEmpty()) membre = l.first();
+    }
     auto* f = new FeuilleMembre(this, membre, _succursales, QString(), [this](const QString& c, const QString& t) { return suggestions(c, t); });
     QPointer<FeuilleMembre> garde(f);
     connect(f->enregistrer(), &QPushButton::clicked, this, [this, garde] { _updateMember(garde); });

@@ -271,6 +271,9 @@ TEST_F(EpargneCarteTest, TheHomesSavingsFollowEveryWriteOfTheOperations)
         return l;
     };
     EXPECT_TRUE(parDevise().isEmpty());   // the kept sums start from the table as it stands
+    // The sums are kept by this connection's triggers, not summed again at each reading.
+    const auto declencheurs = [] { return requete("SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name LIKE 'totaux_oec_%'").size(); };
+    EXPECT_EQ(declencheurs(), 3);
     QString m;
     const QString fc = membreEtCarte("Kasa", 500, "FC", &m);
     depot(fc, 3);                                                        // 1500 with its 500 fee
@@ -315,8 +318,10 @@ TEST_F(EpargneCarteTest, TheHomesSavingsFollowEveryWriteOfTheOperations)
     bdd().execute("CREATE TABLE oec_copie AS SELECT * FROM operations_epargne_carte");
     bdd().execute("DROP TABLE operations_epargne_carte");
     bdd().execute("ALTER TABLE oec_copie RENAME TO operations_epargne_carte");
+    EXPECT_EQ(declencheurs(), 0);
     bdd().rawUpdate("UPDATE operations_epargne_carte SET montant = montant * 2");
     EXPECT_EQ(parDevise(), (QStringList{"FC=1400"}));
+    EXPECT_EQ(declencheurs(), 3);
     EXPECT_EQ(parDevise(), direct());
 }
 }
