@@ -85,7 +85,7 @@ void PageSuivante(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Traitementpatient::searchClients(&liste, QStringLiteral("a"));
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 100 && liste.verticalScrollBar()->maximum() == 0; ++i) QCoreApplication::processEvents();
         state.ResumeTiming();
         c.mesurer([&] {
             liste.verticalScrollBar()->setValue(liste.verticalScrollBar()->maximum());

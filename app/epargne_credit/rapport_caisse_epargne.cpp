@@ -197,10 +197,18 @@ Donnees assembler(const Filtres& f, const QVariantMap& reponse)
         repartir(l, e, false, f, d.devises);
         lignes << l;
     }
-    // The opening row has no date and so stays first.
-    std::stable_sort(lignes.begin(), lignes.end(), [](const QVariantMap& a, const QVariantMap& b) {
-        return texteOuVide(a.value(QStringLiteral("date_operation"))) < texteOuVide(b.value(QStringLiteral("date_operation")));
-    });
+    // The opening row has no date and so stays first. The dates are read once, then the rows
+    // put in their order: a year's report sorts a hundred thousand rows and more.
+    {
+        QList<std::pair<QString, qsizetype>> ordre;
+        ordre.reserve(lignes.size());
+        for (qsizetype i = 0; i < lignes.size(); ++i) ordre.append({texteOuVide(lignes[i].value(QStringLiteral("date_operation"))), i});
+        std::stable_sort(ordre.begin(), ordre.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Lignes triees;
+        triees.reserve(lignes.size());
+        for (const auto& [date, i] : ordre) triees.append(std::move(lignes[i]));
+        lignes = std::move(triees);
+    }
     journal(QStringLiteral("Nombre total d'opérations récupérées : %1").arg(lignes.size()));
     d.lignes = lignes;
     d.totaux = _calculateTotals(lignes, d.devises, d.soldesInitiaux);

@@ -172,8 +172,10 @@ void ajouterPageSuggestions(QListWidget* suggestions)
     int lus = 0;
     QStringList libelles;
     try {
-        // Each row's columns are read off the statement, without a map per row.
-        bdd().db().parcourir(QStringLiteral("SELECT id, produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? AND id_suc = ? "
+        // Each row's columns are read off the statement, without a map per row. The table is
+        // walked in its own order from the last row listed, and stops at a page: an index on the
+        // branch would hand every match of the text to a sort first.
+        bdd().db().parcourir(QStringLiteral("SELECT id, produit, pv FROM produits NOT INDEXED WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? AND id_suc = ? "
                                             "AND status = '0' AND id > ? ORDER BY id LIMIT ?"),
                              {motif, motif, pref(QStringLiteral("idm"), {}), pref(QStringLiteral("idsuc"), {}), dernier, pageSuggestions},
                              [&](sqlite3_stmt* st) {
