@@ -400,6 +400,21 @@ TEST_F(FormulaireMembre, TheBirthDatePickerStarts6570DaysBackAndRefusesTheFuture
     s->fermer();
 }
 
+// A search lists what the cards show; editing one of its cards opens the sheet on the whole row.
+TEST_F(FormulaireMembre, AnEditFromASearchShowsTheMembersWholeRow)
+{
+    bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', adresse = 'Av. du Fleuve 12', numero_piece = 'CI-778'");
+    auto* e = ouvrir();
+    attendre(e->searchMembres("Mado"));
+    ASSERT_EQ(e->_filteredMembres.size(), 1);
+    const QVariantMap carte = e->_filteredMembres.value(0);
+    EXPECT_FALSE(carte.contains("adresse"));
+    FeuilleMembre* s = e->showEditBottomSheet(carte);
+    EXPECT_EQ(s->champ("adresse")->text(), "Av. du Fleuve 12");
+    EXPECT_EQ(s->champ("numero_piece")->text(), "CI-778");
+    s->fermer();
+}
+
 TEST_F(FormulaireMembre, AnEditMovesAMemberOfAnUnknownBranchHomeAndAPhotoReplacedThereKeepsItsName)
 {
     bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', civilite = 'Dr', image_name = 'ancien.png'");
