@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt {
@@ -351,6 +352,10 @@ QCoro::Task<> MembresEpargneScreen::searchMembres(QString texte)
         afficher();
         co_return;
     }
+    // The previous result is freed after this keystroke's list is shown, not before.
+    auto ancien = std::make_shared<Lignes>(std::move(_filteredMembres));
+    QTimer::singleShot(0, this, [ancien] { ancien->clear(); });
+    _filteredMembres = *ancien;
     try {
         // A search may list thousands of members: it reads what their cards, their operations
         // page and their actions use, marked `apercu`; the member sheet reads the whole row.
