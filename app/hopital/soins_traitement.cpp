@@ -7,6 +7,7 @@
 #include "hopital/pdf_hopital.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include <QBoxLayout>
@@ -181,15 +182,7 @@ void ajouterPageSuggestions(QListWidget* suggestions)
                              [&](sqlite3_stmt* st) {
                                  ++lus;
                                  dernier = sqlite3_column_int64(st, 0);
-                                 QVariant pv;
-                                 switch (sqlite3_column_type(st, 2)) {
-                                 case SQLITE_INTEGER: pv = qint64(sqlite3_column_int64(st, 2)); break;
-                                 case SQLITE_FLOAT: pv = sqlite3_column_double(st, 2); break;
-                                 case SQLITE_NULL: break;
-                                 default: pv = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2));
-                                 }
-                                 libelles << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1)) +
-                                                 QLatin1Char('\n') + nombres::reelCourt(montant(pv));
+                                 libelles << texteOuVideDeColonne(st, 1) + QLatin1Char('\n') + nombres::reelCourt(montant(valeurColonne(st, 2)));
                              });
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Produits : ") + QString::fromUtf8(e.what()));
