@@ -103,6 +103,9 @@ bool assurerTotauxOperations(SqliteDb& db)
             .toInt() == 3)
         return true;
     try {
+        // A row replaced by INSERT OR REPLACE is deleted without its delete trigger unless
+        // triggers may fire from within triggers' work; no other trigger of the program exists.
+        db.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
         db.pointDeSauvegarde(QStringLiteral("totaux_epargne_carte"), [&db] {
             for (const char* t : {"totaux_oec_ajout", "totaux_oec_retrait", "totaux_oec_modification"})
                 db.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t));

@@ -302,6 +302,14 @@ TEST_F(EpargneCarteTest, TheHomesSavingsFollowEveryWriteOfTheOperations)
     EXPECT_EQ(parDevise(), (QStringList{"CDF=0.3", "FC=0"}));
     bdd().rawUpdate("DELETE FROM operations_epargne_carte WHERE iu = 'R1'");
     EXPECT_EQ(parDevise(), (QStringList{"FC=0"}));
+    // A row replaced whole under its own id (a copy that carries the ids) counts once.
+    const QVariantMap premier = requete("SELECT * FROM operations_epargne_carte WHERE id_suc = 'S1' AND status = '0' ORDER BY id LIMIT 1").value(0);
+    QVariantMap remplace = premier;
+    remplace.insert("montant", premier.value("montant").toDouble() + 40);
+    bdd().insert("operations_epargne_carte", remplace, Conflit::Remplacer);
+    EXPECT_EQ(parDevise(), direct());
+    bdd().insert("operations_epargne_carte", premier, Conflit::Remplacer);
+    EXPECT_EQ(parDevise(), (QStringList{"FC=0"}));
     EXPECT_EQ(parDevise(), direct());
 
     // A user restricted to his own operations reads his own sums only.
