@@ -8,6 +8,7 @@
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -84,12 +85,34 @@ void ChiffresAccueil(benchmark::State& state)
     auto& s = service();
     Chrono chrono;
     qint64 n = 0;
+    // The first reading of a run sums the operations once; the runs after it read the kept sums.
+    QElapsedTimer premier;
+    premier.start();
+    executer(s.getStats());
+    state.counters["premier_ms"] = premier.nsecsElapsed() / 1e6;
     for (auto _ : state)
         chrono.mesurer([&] {
             const QVariantMap r = executer(s.getStats());
             n = r.value(QStringLiteral("membres")).toLongLong();
         });
     rapporterP95(state, chrono, 50, n);
+}
+
+// The direct sum of the branch's live operations per currency, and the two counts, on sqlite3.
+void ChiffresAccueilBruts(benchmark::State& state)
+{
+    epargne();
+    Chrono chrono;
+    qint64 n = 0;
+    for (auto _ : state)
+        chrono.mesurer([&] {
+            n = bench::lignesBrutes("SELECT COUNT(*) FROM membres_epargnes_cartes WHERE idm = ? AND id_suc = ? AND status = '0'", {"M1", "S1"});
+            n += bench::lignesBrutes("SELECT COUNT(*), SUM(status_retrait = 'en cours') FROM cartes_membres WHERE idm = ? AND id_suc = ? AND status = '0'", {"M1", "S1"});
+            n += bench::lignesBrutes("SELECT devise, SUM(CASE operation WHEN 'depot' THEN montant WHEN 'retrait' THEN -montant WHEN 'frais' THEN -montant ELSE 0 END) "
+                                     "FROM operations_epargne_carte WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY devise ORDER BY devise",
+                                     {"M1", "S1"});
+        });
+    rapporterP95(state, chrono, 0, n);
 }
 
 void RechercheMembre(benchmark::State& state)
@@ -124,6 +147,11 @@ void CartesArchiveesAnnee(benchmark::State& state)
     auto& s = service();
     Chrono chrono;
     qint64 n = 0;
+    // The first reading of a database makes the index of the withdrawals, once.
+    QElapsedTimer premier;
+    premier.start();
+    executer(s.getCartesArchivees(QString(), QString(), QStringLiteral("aucun")));
+    state.counters["premier_ms"] = premier.nsecsElapsed() / 1e6;
     for (auto _ : state) chrono.mesurer([&] { n = executer(s.getCartesArchivees(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString())).size(); });
     rapporterP95(state, chrono, 100, n);
 }
@@ -144,6 +172,30 @@ void CartesArchiveesBrutes(benchmark::State& state)
                 "SELECT c.*, m.nom, m.prenom, m.telephone FROM cartes_membres c JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre "
                 "AND m.idm = c.idm WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' AND c.date_operation BETWEEN ? AND ?",
                 {"M1", "S1", "2026-01-01", "2026-12-31"});
+}
+
+// The service's own statement for the same year, walked straight on sqlite3.
+const char* const requeteArchives =
+    "SELECT c.iu, c.date_operation, c.mise, c.devise, c.numero, c.mois, c.annee, r.date_retrait, "
+    "TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone FROM cartes_membres c "
+    "LEFT JOIN (SELECT iu_carte, MAX(date_operation) AS date_retrait FROM operations_epargne_carte WHERE idm = ? AND operation = 'retrait' "
+    "AND status = '0' GROUP BY iu_carte) r ON r.iu_carte = c.iu LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? "
+    "AND m.id_suc = ? WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' AND r.date_retrait BETWEEN ? AND ? "
+    "ORDER BY r.date_retrait DESC, c.id DESC";
+void CartesArchiveesMemeRequete(benchmark::State& state)
+{
+    mesurerBrut(state, requeteArchives, {"M1", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"});
+}
+
+// The same statement read through the gateway, a map per row.
+void CartesArchiveesMemeRequeteEnLignes(benchmark::State& state)
+{
+    epargne();
+    Chrono chrono;
+    qint64 n = 0;
+    for (auto _ : state)
+        chrono.mesurer([&] { n = bdd().rawQuery(QString::fromLatin1(requeteArchives), {"M1", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"}).size(); });
+    rapporterP95(state, chrono, 0, n);
 }
 
 void RapportDepotsMois(benchmark::State& state)
@@ -179,14 +231,16 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
-    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
-        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
+    // Wall and process CPU time: the machine may be shared.
+    const auto enregistrer = bench::enregistrerMs;
     enregistrer("chiffres de l'accueil, 600 000 opérations (cible p95 < 50 ms)", ChiffresAccueil, 20);
+    enregistrer("chiffres de l'accueil, sqlite3 brut", ChiffresAccueilBruts, 5);
     enregistrer("recherche d'un membre parmi 10 000 (cible p95 < 30 ms)", RechercheMembre, 20);
     enregistrer("recherche d'un membre, sqlite3 brut", RechercheMembreBrute, 20);
     enregistrer("cartes archivées d'une année (cible p95 < 100 ms)", CartesArchiveesAnnee, 10);
     enregistrer("cartes archivées d'une année, sqlite3 brut", CartesArchiveesBrutes, 10);
+    enregistrer("cartes archivées d'une année, la requête du service sur sqlite3", CartesArchiveesMemeRequete, 10);
+    enregistrer("cartes archivées d'une année, la requête du service en lignes", CartesArchiveesMemeRequeteEnLignes, 10);
     enregistrer("rapport PDF des dépôts d'un mois (temps, pointe mémoire)", RapportDepotsMois, 3);
     enregistrer("opérations de dépôt d'un mois, sqlite3 brut", OperationsMoisBrutes, 10);
     benchmark::Initialize(&argc, argv);

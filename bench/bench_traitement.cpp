@@ -1,12 +1,14 @@
 // An inpatient's care line typed against a catalogue of 50,000 products: each keystroke of the
 // add dialog's name field replaces the product suggestions (target p95 under 30 ms), measured
-// from the query to the filled list, beside the same query read straight on sqlite3.
+// from the query to the filled list, beside the same query read whole straight on sqlite3; and
+// the next page of suggestions read when the list is scrolled to its end.
 #include "mesures.h"
 #include "hopital/traitement_patient.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -72,6 +74,27 @@ void Suggestions(benchmark::State& state)
     bench::rapporterP95(state, c, 30, liste.count());
 }
 
+// The list scrolled to its end after a one-letter keystroke: the next page of suggestions.
+void PageSuivante(benchmark::State& state)
+{
+    pharmacie();
+    QListWidget liste;
+    liste.setFixedHeight(200);
+    liste.show();
+    Chrono c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Traitementpatient::searchClients(&liste, QStringLiteral("a"));
+        for (int i = 0; i < 100 && liste.verticalScrollBar()->maximum() == 0; ++i) QCoreApplication::processEvents();
+        state.ResumeTiming();
+        c.mesurer([&] {
+            liste.verticalScrollBar()->setValue(liste.verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        });
+    }
+    bench::rapporterP95(state, c, 30, liste.count());
+}
+
 void SuggestionsBrutes(benchmark::State& state)
 {
     pharmacie();
@@ -96,6 +119,7 @@ int main(int argc, char** argv)
     const auto enregistrer = bench::enregistrerMs;
     enregistrer("suggestions de produits, une frappe, 50 000 produits (cible p95 < 30 ms)", Suggestions, 60);
     enregistrer("suggestions de produits, une frappe, sqlite3 brut", SuggestionsBrutes, 60);
+    enregistrer("suggestions de produits, page suivante au défilement (cible p95 < 30 ms)", PageSuivante, 30);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

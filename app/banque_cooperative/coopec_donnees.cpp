@@ -3,6 +3,7 @@
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
 #include "services/api_http.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
@@ -244,62 +245,103 @@ QCoro::Task<Bilan> recevoirMembres()
 
 Bilan fusionnerMembres(const QJsonArray& recus, const QString& idm, const QString& idsuc, const QByteArray& cle)
 {
-    QHash<QString, QVariantMap> locaux;
-    for (const auto& l : bdd().query(QStringLiteral("membres"), {{}, QStringLiteral("idm = ? AND idsuc = ?"), {idm, idsuc}}))
-        locaux.insert(texteOuVide(l.value(QStringLiteral("tmp"))), l);
     const QStringList colonnes = colonnesDe(QStringLiteral("membres"), {QStringLiteral("id"), QStringLiteral("image_name")});
+    // How each column takes its value from a received row, decided once per column: the merge
+    // used to test every column's name against each rule for each of thousands of rows.
+    enum class Regle { Tmp, Idm, Idsuc, Entier, Reel, Montant, Suppression, Mdp, Brut };
     const QSet<QString> entiers{QStringLiteral("nbre_parts")}, reels{QStringLiteral("paye"), QStringLiteral("credit_accorde"), QStringLiteral("taux_interet")};
-    Bilan b;
-    Batch lot = bdd().batch();
-    for (const QJsonValue& v : recus) {
-        const QJsonObject o = v.toObject();
-        const QString tmp = texteJson(o.value(QStringLiteral("id"))), m = texteJson(o.value(QStringLiteral("idm"))), s = texteJson(o.value(QStringLiteral("idsuc")));
-        if (tmp.isEmpty() || m.isEmpty() || s.isEmpty()) continue;
-        QVariantMap ligne;
-        QString mdpRecu;
-        for (const QString& c : colonnes) {
-            const QJsonValue x = o.value(c);
-            if (c == QLatin1String("tmp")) ligne.insert(c, tmp);
-            else if (c == QLatin1String("idm")) ligne.insert(c, m);
-            else if (c == QLatin1String("idsuc")) ligne.insert(c, s);
-            else if (entiers.contains(c)) ligne.insert(c, entierOuRien(x));
-            else if (reels.contains(c)) ligne.insert(c, reel(x));
-            else if (c == QLatin1String("montant")) ligne.insert(c, x.isUndefined() || x.isNull() ? QVariant(0.0) : reel(x));
-            else if (c == QLatin1String("delete_status")) ligne.insert(c, x.isUndefined() || x.isNull() ? QVariant(0) : entierOuRien(x));
-            else if (c == QLatin1String("mdp")) {
-                mdpRecu = texteJson(x);
-                ligne.insert(c, mdpRecu.isEmpty() ? QVariant() : QVariant(empreinteMotDePasse(cle, tmp, mdpRecu)));
-            } else ligne.insert(c, x.isUndefined() ? QVariant() : x.toVariant());
-        }
-        const auto local = locaux.constFind(tmp);
-        if (local == locaux.cend()) {
-            lot.insert(QStringLiteral("membres"), ligne, Conflit::Remplacer);
-            locaux.insert(tmp, ligne);
-            ++b.nouveaux;
-            continue;
-        }
-        bool change = false;
-        for (const QString& c : colonnes) {
-            if (c == QLatin1String("tmp") || c == QLatin1String("compte")) continue;
-            if (c == QLatin1String("mdp")) {
-                const QString stocke = texteOuVide(local->value(c));
-                change = mdpRecu.isEmpty() ? !stocke.isEmpty() : stocke != ligne.value(c).toString();
-            } else {
-                change = !memeValeur(local->value(c), ligne.value(c));
-            }
-            if (change) break;
-        }
-        if (!change) {
-            ++b.inchanges;
-            continue;
-        }
-        QVariantMap maj = ligne;
-        maj.remove(QStringLiteral("tmp"));
-        maj.remove(QStringLiteral("compte"));
-        lot.update(QStringLiteral("membres"), maj, QStringLiteral("tmp = ? AND idm = ? AND idsuc = ?"), {tmp, m, s});
-        ++b.modifies;
+    QList<Regle> regles;
+    QList<QString> cles;
+    for (const QString& c : colonnes) {
+        cles << c;
+        regles << (c == QLatin1String("tmp")             ? Regle::Tmp
+                   : c == QLatin1String("idm")           ? Regle::Idm
+                   : c == QLatin1String("idsuc")         ? Regle::Idsuc
+                   : entiers.contains(c)                 ? Regle::Entier
+                   : reels.contains(c)                   ? Regle::Reel
+                   : c == QLatin1String("montant")       ? Regle::Montant
+                   : c == QLatin1String("delete_status") ? Regle::Suppression
+                   : c == QLatin1String("mdp")           ? Regle::Mdp
+                                                         : Regle::Brut);
     }
-    lot.commit();
+    // A received value changes a known member unless it matches the local one; the key and the
+    // local account number are never overwritten.
+    QList<int> comparees, modifiables;
+    for (int i = 0; i < colonnes.size(); ++i) {
+        if (colonnes[i] == QLatin1String("tmp") || colonnes[i] == QLatin1String("compte")) continue;
+        comparees << i;
+        modifiables << i;
+    }
+    QStringList ids, marques, affectations;
+    for (const QString& c : colonnes) {
+        ids << identifiant(c);
+        marques << QStringLiteral("?");
+    }
+    for (int i : modifiables) affectations << identifiant(colonnes[i]) + QStringLiteral(" = ?");
+    const QString insertion = QStringLiteral("INSERT OR REPLACE INTO membres (%1) VALUES (%2)").arg(ids.join(QLatin1Char(',')), marques.join(QLatin1Char(',')));
+    const QString modification = QStringLiteral("UPDATE membres SET %1 WHERE tmp = ? AND idm = ? AND idsuc = ?").arg(affectations.join(QLatin1Char(',')));
+
+    QHash<QString, QVariantMap> locaux;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT %1 FROM membres WHERE idm = ? AND idsuc = ?").arg(ids.join(QLatin1Char(','))), {idm, idsuc}))
+        locaux.insert(texteOuVide(l.value(QStringLiteral("tmp"))), l);
+    Bilan b;
+    bdd().transaction([&](Transaction& t) {
+        QVariantList valeurs;
+        for (const QJsonValue& v : recus) {
+            const QJsonObject o = v.toObject();
+            const QString tmp = texteJson(o.value(QStringLiteral("id"))), m = texteJson(o.value(QStringLiteral("idm"))), s = texteJson(o.value(QStringLiteral("idsuc")));
+            if (tmp.isEmpty() || m.isEmpty() || s.isEmpty()) continue;
+            valeurs.clear();
+            valeurs.reserve(colonnes.size());
+            QString mdpRecu;
+            for (int i = 0; i < colonnes.size(); ++i) {
+                const QJsonValue x = o.value(cles[i]);
+                switch (regles[i]) {
+                case Regle::Tmp: valeurs << tmp; break;
+                case Regle::Idm: valeurs << m; break;
+                case Regle::Idsuc: valeurs << s; break;
+                case Regle::Entier: valeurs << entierOuRien(x); break;
+                case Regle::Reel: valeurs << reel(x); break;
+                case Regle::Montant: valeurs << (x.isUndefined() || x.isNull() ? QVariant(0.0) : reel(x)); break;
+                case Regle::Suppression: valeurs << (x.isUndefined() || x.isNull() ? QVariant(0) : entierOuRien(x)); break;
+                case Regle::Mdp:
+                    mdpRecu = texteJson(x);
+                    valeurs << (mdpRecu.isEmpty() ? QVariant() : QVariant(empreinteMotDePasse(cle, tmp, mdpRecu)));
+                    break;
+                case Regle::Brut: valeurs << (x.isUndefined() ? QVariant() : x.toVariant()); break;
+                }
+            }
+            auto local = locaux.find(tmp);
+            if (local == locaux.end()) {
+                t.db().execute(insertion, valeurs);
+                QVariantMap ligne;
+                for (int i = 0; i < colonnes.size(); ++i) ligne.insert(cles[i], valeurs[i]);
+                locaux.insert(tmp, ligne);
+                ++b.nouveaux;
+                continue;
+            }
+            bool change = false;
+            for (int i : comparees) {
+                if (regles[i] == Regle::Mdp) {
+                    const QString stocke = texteOuVide(local->value(cles[i]));
+                    change = mdpRecu.isEmpty() ? !stocke.isEmpty() : stocke != valeurs[i].toString();
+                } else {
+                    change = !memeValeur(local->value(cles[i]), valeurs[i]);
+                }
+                if (change) break;
+            }
+            if (!change) {
+                ++b.inchanges;
+                continue;
+            }
+            QVariantList maj;
+            maj.reserve(modifiables.size() + 3);
+            for (int i : modifiables) maj << valeurs[i];
+            maj << tmp << m << s;
+            t.db().execute(modification, maj);
+            ++b.modifies;
+        }
+    });
     return b;
 }
 
@@ -313,50 +355,67 @@ QCoro::Task<Bilan> recevoirSoldes()
 
 Bilan fusionnerSoldes(const QJsonArray& recus, const QString& idm, const QString& idsuc)
 {
-    const auto cleDe = [](const QString& iu, const QString& m, const QString& s) { return iu + QLatin1Char('|') + m + QLatin1Char('|') + s; };
-    QHash<QString, QVariantMap> locaux;
-    for (const auto& l : bdd().query(QStringLiteral("solde_epargne"), {{}, QStringLiteral("idm = ? AND idsuc = ?"), {idm, idsuc}})) {
-        const QString iu = texteOuVide(l.value(QStringLiteral("iu")));
-        if (!iu.isEmpty()) locaux.insert(cleDe(iu, texteOuVide(l.value(QStringLiteral("idm"))), texteOuVide(l.value(QStringLiteral("idsuc")))), l);
-    }
     static const QStringList reels{"depot", "retrait", "transfert", "montant_min", "solde", "nbre_mois", "interet_cumule"};
     static const QStringList textes{"categorie", "type", "date_operation", "compta", "compta_principal", "compta_secondaire", "compta_indiv",
                                     "duree_interet", "type_epargne", "role", "typo", "mode_interet", "type_interet", "sys"};
-    Bilan b;
-    Batch lot = bdd().batch();
-    for (const QJsonValue& v : recus) {
-        const QJsonObject o = v.toObject();
-        const auto id = entier(o.value(QStringLiteral("id"))), idmemb = entier(o.value(QStringLiteral("idmemb"))),
-                   idProduit = entier(o.value(QStringLiteral("id_produit")));
-        const QString m = texteJson(o.value(QStringLiteral("idm"))), s = texteJson(o.value(QStringLiteral("idsuc"))),
-                      devise = texteJson(o.value(QStringLiteral("devise")));
-        if (!id || !idmemb || !idProduit || m.isEmpty() || s.isEmpty() || devise.isEmpty()) continue;
-        const QString iu = QString::number(*id);
-        QVariantMap ligne{{"iu", iu}, {"idmemb", *idmemb}, {"id_produit", *idProduit}, {"idm", m}, {"idsuc", s}, {"devise", devise}};
-        for (const QString& c : reels) ligne.insert(c, reel(o.value(c)));
-        const QJsonValue sup = o.value(QStringLiteral("delete_status"));
-        ligne.insert(QStringLiteral("delete_status"), sup.isUndefined() || sup.isNull() ? QVariant(0) : entierOuRien(sup));
-        ligne.insert(QStringLiteral("id_agent"), entierOuRien(o.value(QStringLiteral("id_agent"))));
-        for (const QString& c : textes) ligne.insert(c, o.contains(c) ? o.value(c).toVariant() : QVariant());
-        const QString cle = cleDe(iu, m, s);
-        const auto local = locaux.constFind(cle);
-        if (local == locaux.cend()) {
-            lot.insert(QStringLiteral("solde_epargne"), ligne, Conflit::Remplacer);
-            locaux.insert(cle, ligne);
-            ++b.nouveaux;
-            continue;
-        }
-        bool change = false;
-        for (auto it = ligne.cbegin(); it != ligne.cend() && !change; ++it)
-            if (it.key() != QLatin1String("iu")) change = !memeValeur(local->value(it.key()), it.value());
-        if (!change) {
-            ++b.inchanges;
-            continue;
-        }
-        lot.update(QStringLiteral("solde_epargne"), ligne, QStringLiteral("iu = ? AND idm = ? AND idsuc = ?"), {iu, m, s});
-        ++b.modifies;
+    // The columns a received account writes, in one order for the statements and the comparison;
+    // the key comes first and is never compared.
+    QStringList colonnes{"iu", "idmemb", "id_produit", "idm", "idsuc", "devise"};
+    colonnes << reels << QStringLiteral("delete_status") << QStringLiteral("id_agent") << textes;
+    QStringList ids, marques, affectations;
+    for (const QString& c : colonnes) {
+        ids << identifiant(c);
+        marques << QStringLiteral("?");
+        affectations << identifiant(c) + QStringLiteral(" = ?");
     }
-    lot.commit();
+    const QString insertion = QStringLiteral("INSERT OR REPLACE INTO solde_epargne (%1) VALUES (%2)").arg(ids.join(QLatin1Char(',')), marques.join(QLatin1Char(',')));
+    const QString modification = QStringLiteral("UPDATE solde_epargne SET %1 WHERE iu = ? AND idm = ? AND idsuc = ?").arg(affectations.join(QLatin1Char(',')));
+    const auto cleDe = [](const QString& iu, const QString& m, const QString& s) { return iu + QLatin1Char('|') + m + QLatin1Char('|') + s; };
+    QHash<QString, QVariantList> locaux;
+    bdd().db().parcourir(QStringLiteral("SELECT %1 FROM solde_epargne WHERE idm = ? AND idsuc = ?").arg(ids.join(QLatin1Char(','))), {idm, idsuc},
+                         [&](sqlite3_stmt* st) {
+                             QVariantList l;
+                             l.reserve(colonnes.size());
+                             for (int i = 0; i < colonnes.size(); ++i) l << valeurColonne(st, i);
+                             const QString iu = texteOuVide(l[0]);
+                             if (!iu.isEmpty()) locaux.insert(cleDe(iu, texteOuVide(l[3]), texteOuVide(l[4])), l);
+                         });
+    Bilan b;
+    bdd().transaction([&](Transaction& t) {
+        for (const QJsonValue& v : recus) {
+            const QJsonObject o = v.toObject();
+            const auto id = entier(o.value(QStringLiteral("id"))), idmemb = entier(o.value(QStringLiteral("idmemb"))),
+                       idProduit = entier(o.value(QStringLiteral("id_produit")));
+            const QString m = texteJson(o.value(QStringLiteral("idm"))), s = texteJson(o.value(QStringLiteral("idsuc"))),
+                          devise = texteJson(o.value(QStringLiteral("devise")));
+            if (!id || !idmemb || !idProduit || m.isEmpty() || s.isEmpty() || devise.isEmpty()) continue;
+            const QString iu = QString::number(*id);
+            QVariantList ligne{iu, *idmemb, *idProduit, m, s, devise};
+            ligne.reserve(colonnes.size() + 3);
+            for (const QString& c : reels) ligne << reel(o.value(c));
+            const QJsonValue sup = o.value(QStringLiteral("delete_status"));
+            ligne << (sup.isUndefined() || sup.isNull() ? QVariant(0) : entierOuRien(sup));
+            ligne << entierOuRien(o.value(QStringLiteral("id_agent")));
+            for (const QString& c : textes) ligne << (o.contains(c) ? o.value(c).toVariant() : QVariant());
+            const QString cle = cleDe(iu, m, s);
+            const auto local = locaux.constFind(cle);
+            if (local == locaux.cend()) {
+                t.db().execute(insertion, ligne);
+                locaux.insert(cle, ligne);
+                ++b.nouveaux;
+                continue;
+            }
+            bool change = false;
+            for (int i = 1; i < colonnes.size() && !change; ++i) change = !memeValeur(local->at(i), ligne[i]);
+            if (!change) {
+                ++b.inchanges;
+                continue;
+            }
+            ligne << iu << m << s;
+            t.db().execute(modification, ligne);
+            ++b.modifies;
+        }
+    });
     return b;
 }
 

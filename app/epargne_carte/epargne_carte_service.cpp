@@ -1,6 +1,8 @@
 #include "epargne_carte/epargne_carte_service.h"
 #include "epargne_carte/outils_epargne_carte.h"
 #include "plateforme/horloge.h"
+#include "plateforme/journal.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/epargne_permissions.h"
 #include "services/nombres.h"
@@ -9,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QRandomGenerator>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -56,6 +60,106 @@ const QStringList champsOperation = {"date_operation", "montant", "devise", "mis
                                      "operation", "iu", "status", "sys", "user", "nom_user"};
 
 QString jour(const QString& d) { return d.left(10); }
+
+// The savings per currency add up every live operation of the branch: over hundreds of thousands
+// of rows that sum cost a second at each display of the home. This connection keeps those sums
+// per merchant, branch, user and currency in a temporary table, kept current by triggers on the
+// operations (every write of the program goes through its one connection), so the home reads a
+// handful of rows. `lignes` counts the live operations of each sum: a currency whose operations
+// were all deleted drops out, as it does from the direct sum. Built once per connection, and built
+// again whenever a trigger is missing (the operations table dropped and made again).
+const QString valeurOperation = QStringLiteral("IFNULL(CASE %1.operation WHEN 'depot' THEN %1.montant WHEN 'retrait' THEN -%1.montant "
+                                               "WHEN 'frais' THEN -%1.montant ELSE 0 END, 0)");
+
+// Adds (sens 1) or takes away (sens -1) the row `r` ("NEW" or "OLD") from its sum, when it is live.
+QString majTotaux(const char* r, int sens)
+{
+    const QString cle = QStringLiteral("idm IS %1.idm AND id_suc IS %1.id_suc AND user IS %1.user AND devise IS %1.devise").arg(QLatin1String(r));
+    const QString v = valeurOperation.arg(QLatin1String(r));
+    // A trigger's statements name their table unqualified; a temporary trigger finds the
+    // temporary table first.
+    return QStringLiteral("UPDATE totaux_epargne_carte SET solde = solde + (%1) * %2, lignes = lignes + %1 WHERE %4.status = '0' AND %3; "
+                          "INSERT INTO totaux_epargne_carte (idm, id_suc, user, devise, solde, lignes) SELECT %4.idm, %4.id_suc, %4.user, %4.devise, "
+                          "(%1) * %2, %1 WHERE %4.status = '0' AND NOT EXISTS (SELECT 1 FROM totaux_epargne_carte WHERE %3); ")
+        .arg(sens)
+        .arg(v, cle, QLatin1String(r));
+}
+
+// A card's withdrawal date is the latest of its live withdrawals: this index holds the merchant's
+// withdrawals by card with their dates, so the archive reads them without visiting the operations.
+void assurerIndexArchives(SqliteDb& db)
+{
+    try {
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_retraits ON operations_epargne_carte (idm, operation, status, iu_carte, date_operation)"));
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [EpargneCarte] index des retraits : ") + QString::fromUtf8(e.what()));
+    }
+}
+
+bool assurerTotauxOperations(SqliteDb& db)
+{
+    if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE type = 'trigger' AND name IN "
+                                   "('totaux_oec_ajout', 'totaux_oec_retrait', 'totaux_oec_modification')"))
+            .toInt() == 3)
+        return true;
+    try {
+        // A row replaced by INSERT OR REPLACE is deleted without its delete trigger unless
+        // triggers may fire from within triggers' work; no other trigger of the program exists.
+        db.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
+        db.pointDeSauvegarde(QStringLiteral("totaux_epargne_carte"), [&db] {
+            for (const char* t : {"totaux_oec_ajout", "totaux_oec_retrait", "totaux_oec_modification"})
+                db.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(t));
+            db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS totaux_epargne_carte (idm TEXT, id_suc TEXT, user TEXT, devise TEXT, solde REAL NOT NULL, "
+                                   "lignes INTEGER NOT NULL)"));
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.idx_totaux_epargne_carte ON totaux_epargne_carte (idm, id_suc, user, devise)"));
+            db.exec(QStringLiteral("DELETE FROM temp.totaux_epargne_carte"));
+            // The first sums in one pass over the table, grouped here: SQLite's grouping sorted
+            // every row first, three times as long as the pass.
+            struct Somme {
+                QVariantList cle;
+                double solde = 0;
+                qint64 lignes = 0;
+            };
+            QHash<QByteArray, Somme> sommes;
+            QByteArray cle;
+            db.parcourir(QStringLiteral("SELECT idm, id_suc, user, devise, %1 FROM main.operations_epargne_carte o WHERE status = '0'")
+                             .arg(valeurOperation.arg(QLatin1String("o"))),
+                         {}, [&](sqlite3_stmt* st) {
+                             cle.resize(0);
+                             for (int c = 0; c < 4; ++c) {
+                                 if (sqlite3_column_type(st, c) == SQLITE_NULL) {
+                                     cle += '\1';
+                                     continue;
+                                 }
+                                 cle += '\2';
+                                 cle.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                                 cle += '\0';
+                             }
+                             auto it = sommes.find(cle);
+                             if (it == sommes.end()) {
+                                 it = sommes.insert(cle, {});
+                                 for (int c = 0; c < 4; ++c) it->cle << valeurColonne(st, c);
+                             }
+                             it->solde += sqlite3_column_double(st, 4);
+                             ++it->lignes;
+                         });
+            for (const Somme& somme : std::as_const(sommes))
+                db.execute(QStringLiteral("INSERT INTO temp.totaux_epargne_carte (idm, id_suc, user, devise, solde, lignes) VALUES (?, ?, ?, ?, ?, ?)"),
+                           somme.cle + QVariantList{somme.solde, somme.lignes});
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER totaux_oec_ajout AFTER INSERT ON main.operations_epargne_carte BEGIN ") + majTotaux("NEW", 1) +
+                    QStringLiteral("END"));
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER totaux_oec_retrait AFTER DELETE ON main.operations_epargne_carte BEGIN ") + majTotaux("OLD", -1) +
+                    QStringLiteral("END"));
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER totaux_oec_modification AFTER UPDATE OF idm, id_suc, user, devise, operation, montant, status ON "
+                                   "main.operations_epargne_carte BEGIN ") +
+                    majTotaux("OLD", -1) + majTotaux("NEW", 1) + QStringLiteral("END"));
+        });
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [EpargneCarte] totaux des opérations : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
 }
 
 QString texteErreurEpargneCarte(const std::exception& e)
@@ -183,10 +287,15 @@ QCoro::Task<QVariantMap> EpargneCarteService::getStats()
         QVariantList a = base;
         ro.args(a);
         QVariantList liste;
-        for (const auto& l : gw().rawQuery(QStringLiteral("SELECT devise, COALESCE(SUM(CASE operation WHEN 'depot' THEN montant WHEN 'retrait' THEN -montant "
-                                                          "WHEN 'frais' THEN -montant ELSE 0 END), 0) AS solde FROM operations_epargne_carte "
-                                                          "WHERE idm = ? AND id_suc = ? AND status = '0'") + ro.sql("user") + QStringLiteral(" GROUP BY devise ORDER BY devise"), a))
-            liste.append(QVariantMap{{"devise", l.value("devise")}, {"solde", reel(l.value("solde"))}});
+        // The kept sums are added and taken away one operation at a time: rounded to the
+        // millionth, a sum whose rows cancel out reads 0, not a trace of the binary fractions.
+        const QString sql = assurerTotauxOperations(gw().db())
+            ? QStringLiteral("SELECT devise, ROUND(SUM(solde), 6) AS solde FROM temp.totaux_epargne_carte WHERE idm = ? AND id_suc = ?") + ro.sql("user") +
+                  QStringLiteral(" GROUP BY devise HAVING SUM(lignes) > 0 ORDER BY devise")
+            : QStringLiteral("SELECT devise, COALESCE(SUM(%1), 0) AS solde FROM operations_epargne_carte o WHERE idm = ? AND id_suc = ? AND status = '0'")
+                      .arg(valeurOperation.arg(QLatin1String("o"))) +
+                  ro.sql("user") + QStringLiteral(" GROUP BY devise ORDER BY devise");
+        for (const auto& l : gw().rawQuery(sql, a)) liste.append(QVariantMap{{"devise", l.value("devise")}, {"solde", reel(l.value("solde"))}});
         r["epargne_par_devise"] = liste;
     }
     co_return r;
@@ -479,33 +588,33 @@ QCoro::Task<Lignes> EpargneCarteService::getCartesArchivees(QString debut, QStri
         co_return l;
     }
     co_await gw().init();
-    QVariantList a{_idm, _idSuc, _idm, _idSuc};
+    assurerIndexArchives(gw().db());
+    // The withdrawal dates are read in one pass over the covering index of the withdrawals and
+    // joined to the cards. A year holds thousands of closed cards: only the columns the list, its
+    // sheet and the card's PDF show are read, with the card's key.
+    QVariantList a{_idm, _idm, _idSuc, _idm, _idSuc};
     QString sql = QStringLiteral(
-        "SELECT * FROM (SELECT c.*, TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone, m.nom AS nom_m, "
-        "m.prenom AS prenom_m, m.user AS user_m, (SELECT MAX(o.date_operation) FROM operations_epargne_carte o WHERE o.idm = c.idm AND o.iu_carte = c.iu "
-        "AND o.status = '0' AND o.operation = 'retrait') AS date_retrait FROM cartes_membres c LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre "
-        "AND m.idm = ? AND m.id_suc = ? WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait') WHERE 1");
+        "SELECT c.iu, c.date_operation, c.mise, c.devise, c.numero, c.mois, c.annee, r.date_retrait, "
+        "TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone FROM cartes_membres c "
+        "LEFT JOIN (SELECT iu_carte, MAX(date_operation) AS date_retrait FROM operations_epargne_carte WHERE idm = ? AND operation = 'retrait' "
+        "AND status = '0' GROUP BY iu_carte) r ON r.iu_carte = c.iu "
+        "LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? AND m.id_suc = ? "
+        "WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait'");
     if (rm.filtre) {
-        sql += QStringLiteral(" AND user_m = ?");
+        sql += QStringLiteral(" AND m.user = ?");
         a << *rm.filtre;
     }
     const QString q = recherche.trimmed();
     if (!q.isEmpty()) {
-        sql += QStringLiteral(" AND (nom_m LIKE ? OR prenom_m LIKE ? OR numero LIKE ?)");
+        sql += QStringLiteral(" AND (m.nom LIKE ? OR m.prenom LIKE ? OR c.numero LIKE ?)");
         const QString motif = QLatin1Char('%') + q + QLatin1Char('%');
         a << motif << motif << motif;
     }
     if (!debut.isEmpty() && !fin.isEmpty()) {
-        sql += QStringLiteral(" AND date_retrait BETWEEN ? AND ?");
+        sql += QStringLiteral(" AND r.date_retrait BETWEEN ? AND ?");
         a << debut << fin;
     }
-    Lignes l = gw().rawQuery(sql + QStringLiteral(" ORDER BY date_retrait DESC, id DESC"), a);
-    for (auto& r : l) {
-        r.remove("nom_m");
-        r.remove("prenom_m");
-        r.remove("user_m");
-    }
-    co_return l;
+    co_return gw().rawQuery(sql + QStringLiteral(" ORDER BY r.date_retrait DESC, c.id DESC"), a);
 }
 
 QCoro::Task<QStringList> EpargneCarteService::getUsers()

@@ -7,7 +7,8 @@
 
 namespace zolt::membres_echanges {
 
-// Adds the photo name column to the members table when it lacks it (tables made before photos).
+// Adds the photo name column to the members table when it lacks it (tables made before photos),
+// and the index of the members' keys.
 void assurerColonneImage();
 
 // The outcome of an exchange of members, as the register shows it.

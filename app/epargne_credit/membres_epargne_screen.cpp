@@ -18,6 +18,7 @@
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +28,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt {
@@ -69,6 +72,19 @@ QPixmap avatarCarte(const QVariantMap& m, int taille)
         p.setFont(f);
         p.drawText(QRect(0, 0, taille, taille), Qt::AlignCenter, texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper());
     });
+}
+
+// A card's avatar for the list. The discs of members without photo are drawn once per colour and
+// initial: a search lists thousands of members, and drawing a disc for each card took longer than
+// the search itself. A photo is drawn from its file at each fill, so a changed photo shows.
+QIcon avatarListe(const QVariantMap& m, QHash<QString, QIcon>& disques)
+{
+    if (!texteOuVide(m.value(QStringLiteral("image_name"))).isEmpty()) return QIcon(avatarCarte(m, 56));
+    const QString cle = (texteOuVide(m.value(QStringLiteral("type_membre"))) == QLatin1String("Effectif") ? QStringLiteral("effectif/") : QStringLiteral("autre/")) +
+                        texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper();
+    const auto trouve = disques.constFind(cle);
+    if (trouve != disques.cend()) return *trouve;
+    return *disques.insert(cle, QIcon(avatarCarte(m, 56)));
 }
 
 }
@@ -126,6 +142,8 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
     _liste->setObjectName(QStringLiteral("listeMembres"));
     _liste->setAccessibleName(QStringLiteral("Membres"));
     _liste->setIconSize(QSize(56, 56));
+    // Every card has the same avatar and three lines: one height, measured once, not per card.
+    _liste->setUniformItemSizes(true);
     _liste->setSpacing(2);
     _liste->setContextMenuPolicy(Qt::CustomContextMenu);
     v->addWidget(_liste, 1);
@@ -334,10 +352,17 @@ QCoro::Task<> MembresEpargneScreen::searchMembres(QString texte)
         afficher();
         co_return;
     }
+    // The previous result is freed after this keystroke's list is shown, not before.
+    auto ancien = std::make_shared<Lignes>(std::move(_filteredMembres));
+    QTimer::singleShot(0, this, [ancien] { ancien->clear(); });
+    _filteredMembres = *ancien;
     try {
+        // A search may list thousands of members: it reads what their cards, their operations
+        // page and their actions use, marked `apercu`; the member sheet reads the whole row.
         _filteredMembres = DatabaseService::instance().rawQuery(
-            QStringLiteral("SELECT * FROM membres_epargne WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND (nom LIKE ?3 OR postnom LIKE ?3 "
-                           "OR prenom LIKE ?3 OR telephone LIKE ?3 OR numero_piece LIKE ?3 OR iu LIKE ?3) ORDER BY id DESC"),
+            QStringLiteral("SELECT id, iu, idm, id_suc, nom, postnom, prenom, civilite, type_membre, telephone, image_name, 1 AS apercu FROM membres_epargne "
+                           "WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND (nom LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR telephone LIKE ?3 "
+                           "OR numero_piece LIKE ?3 OR iu LIKE ?3) ORDER BY id DESC"),
             {prefMembre("idm", QStringLiteral("no")), prefMembre("idsuc", QStringLiteral("no")), QLatin1Char('%') + texte + QLatin1Char('%')});
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur recherche: ") + QString::fromUtf8(e.what()));
@@ -369,25 +394,52 @@ QList<int> MembresEpargneScreen::pagesAffichees(int courante, int total)
     return l;
 }
 
+void MembresEpargneScreen::ajouterCartes(int combien)
+{
+    const int fin = std::min(int(_filteredMembres.size()), int(_liste->count()) + combien);
+    for (int i = _liste->count(); i < fin; ++i) {
+        const QVariantMap& m = _filteredMembres[i];
+        const QString texte = nomComplet(m).simplified() + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("civilite"))) + QStringLiteral(" • ") +
+                              texteOuVide(m.value(QStringLiteral("type_membre"))) + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("telephone"))) +
+                              QStringLiteral(" • ") + texteOuVide(m.value(QStringLiteral("iu")));
+        // The item is complete before it joins the list: data set on a listed item makes the
+        // list lay every row out again, once per row.
+        auto* item = new QListWidgetItem(avatarListe(m, _disques), texte);
+        item->setData(Qt::UserRole, m);
+        _liste->addItem(item);
+    }
+}
+
 void MembresEpargneScreen::afficher()
 {
     titre()->setText(QStringLiteral("Membres<br><span style='font-size:12px;font-weight:normal;color:#CFD8DC;'>%1 enregistrés</span>").arg(_totalMembres));
     const int ligne = _liste->currentRow();
     const int position = _liste->verticalScrollBar()->value();
+    // A search can list thousands of members: the cards in sight (and as far as the selected one)
+    // are made at once, the others a batch at a time from the event loop, so that a keystroke
+    // never waits for cards out of sight. A new fill stops the batches of the previous one.
+    const int generation = ++_generationRemplissage;
     _remplissage = true;
+    _liste->setUpdatesEnabled(false);
     _liste->clear();
-    for (const auto& m : _filteredMembres) {
-        const QString texte = nomComplet(m).simplified() + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("civilite"))) + QStringLiteral(" • ") +
-                              texteOuVide(m.value(QStringLiteral("type_membre"))) + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("telephone"))) +
-                              QStringLiteral(" • ") + texteOuVide(m.value(QStringLiteral("iu")));
-        auto* item = new QListWidgetItem(QIcon(avatarCarte(m, 56)), texte, _liste);
-        item->setData(Qt::UserRole, m);
-        QFont f = item->font();
-        item->setFont(f);
-    }
+    ajouterCartes(std::max(premieresCartes, ligne + 1));
+    _liste->setUpdatesEnabled(true);
     if (ligne >= 0 && ligne < _liste->count()) _liste->setCurrentRow(ligne);
     _liste->verticalScrollBar()->setValue(position);
     _remplissage = false;
+    if (_liste->count() < _filteredMembres.size()) {
+        QTimer::singleShot(0, this, [this, generation, position] {
+            const auto suite = [this, generation, position](const auto& moi) -> void {
+                if (generation != _generationRemplissage) return;
+                _remplissage = true;
+                ajouterCartes(cartesParLot);
+                if (_liste->verticalScrollBar()->value() < position) _liste->verticalScrollBar()->setValue(position);
+                _remplissage = false;
+                if (_liste->count() < _filteredMembres.size()) QTimer::singleShot(0, this, [moi] { moi(moi); });
+            };
+            suite(suite);
+        });
+    }
     const bool vide = _filteredMembres.isEmpty() && !_isLoading;
     _vide->setVisible(vide);
     _liste->setVisible(!vide);
@@ -604,8 +656,13 @@ FeuilleMembre* MembresEpargneScreen::showAddBottomSheet()
     return f;
 }
 
-FeuilleMembre* MembresEpargneScreen::showEditBottomSheet(const QVariantMap& membre)
+FeuilleMembre* MembresEpargneScreen::showEditBottomSheet(const QVariantMap& carte)
 {
+    QVariantMap membre = carte;
+    if (carte.contains(QStringLiteral("apercu"))) {
+        const Lignes l = DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE id = ?"), {carte.value(QStringLiteral("id"))});
+        if (!l.isEmpty()) membre = l.first();
+    }
     auto* f = new FeuilleMembre(this, membre, _succursales, QString(), [this](const QString& c, const QString& t) { return suggestions(c, t); });
     QPointer<FeuilleMembre> garde(f);
     connect(f->enregistrer(), &QPushButton::clicked, this, [this, garde] { _updateMember(garde); });

@@ -1,6 +1,8 @@
 #pragma once
 #include "components/ecran_module.h"
 #include "services/sqlite_db.h"
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
@@ -48,6 +50,7 @@ public:
     QCoro::Task<> importImagesFromServer();
     // The member sheets.
     FeuilleMembre* showAddBottomSheet();
+    // A search's card (`apercu`) opens the sheet on the member's whole row, read again.
     FeuilleMembre* showEditBottomSheet(const QVariantMap& membre);
     QCoro::Task<> _saveMember(QPointer<FeuilleMembre> feuille);
     QCoro::Task<> _updateMember(QPointer<FeuilleMembre> feuille);
@@ -75,6 +78,9 @@ protected:
 
 private:
     void afficher();
+    // Makes the cards of the next `combien` rows of `_filteredMembres` not yet listed.
+    void ajouterCartes(int combien);
+    static constexpr int premieresCartes = 200, cartesParLot = 500;
     void afficherPages();
     void _buildMemberCard(const QVariantMap& membre);
     QVariantMap membreChoisi() const;
@@ -102,5 +108,8 @@ private:
     bool _remplissage = false;
     bool _publicationEnCours = false;
     QList<QVariantList> _publicationsEnAttente;
+    // The avatars of members without photo, drawn once per colour and initial.
+    QHash<QString, QIcon> _disques;
+    int _generationRemplissage = 0;
 };
 }

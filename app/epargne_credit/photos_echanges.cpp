@@ -1,4 +1,5 @@
 #include "epargne_credit/photos_echanges.h"
+#include "epargne_credit/membres_echanges.h"
 #include "epargne_credit/photos_membres.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
@@ -78,7 +79,42 @@ QString _computeFileHash(const QString& fichier)
 {
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+    // Read in blocks: a photo is never held whole beside its digest.
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) return {};
+    return QString::fromLatin1(h.result().toHex());
+}
+
+Comparaison _comparerImages(const QJsonArray& images)
+{
+    Comparaison c;
+    for (const QJsonValue& v : images) {
+        const QJsonObject o = v.toObject();
+        const QString nom = o.value(QStringLiteral("image_name")).toString();
+        c.noms.insert(o.value(QStringLiteral("iu")).toString(), nom);
+        const QString chemin = photos_membres::chemin(nom);
+        journal(QStringLiteral("chemin : ") + chemin);
+        if (chemin.isEmpty()) continue;   // a name that is not a plain file name is never a path
+        const bool aJour = QFile::exists(chemin) && o.contains(QStringLiteral("hash")) && _computeFileHash(chemin) == o.value(QStringLiteral("hash")).toString();
+        if (!aJour) c.aTelecharger << nom;
+    }
+    return c;
+}
+
+void _updateLocalImageNames(const QMap<QString, QString>& noms, const QString& idm, const QString& idsuc)
+{
+    // One transaction for every name, each row found by its key on the members' key index: a
+    // statement and a commit per name, each scanning the register, took seconds for a few
+    // thousand photos.
+    membres_echanges::assurerColonneImage();
+    auto& db = DatabaseService::instance();
+    db.transaction([&](Transaction& t) {
+        for (auto it = noms.cbegin(); it != noms.cend(); ++it) {
+            if (!archive_zip::nomSimple(it.value())) continue;
+            t.update(QStringLiteral("membres_epargne"), {{QStringLiteral("image_name"), it.value()}}, QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"),
+                     {it.key(), idm, idsuc});
+        }
+    });
 }
 
 QCoro::Task<int> exportImagesToServer(QString idm, QString idsuc)
@@ -138,18 +174,9 @@ QCoro::Task<Import> importImagesFromServer(QString idm, QString idsuc)
         journal(QStringLiteral("Aucune image distante trouvée"));
         co_return resultat;
     }
-    QMap<QString, QString> noms;
-    QStringList aTelecharger;
-    for (const QJsonValue& v : images) {
-        const QJsonObject o = v.toObject();
-        const QString nom = o.value(QStringLiteral("image_name")).toString();
-        noms.insert(o.value(QStringLiteral("iu")).toString(), nom);
-        const QString chemin = photos_membres::chemin(nom);
-        journal(QStringLiteral("chemin : ") + chemin);
-        if (chemin.isEmpty()) continue;   // a name that is not a plain file name is never a path
-        const bool aJour = QFile::exists(chemin) && o.contains(QStringLiteral("hash")) && _computeFileHash(chemin) == o.value(QStringLiteral("hash")).toString();
-        if (!aJour) aTelecharger << nom;
-    }
+    const Comparaison comparaison = _comparerImages(images);
+    const QMap<QString, QString>& noms = comparaison.noms;
+    const QStringList& aTelecharger = comparaison.aTelecharger;
     if (aTelecharger.isEmpty()) journal(QStringLiteral("Toutes les images sont déjà à jour"));
     for (int debut = 0; debut < aTelecharger.size(); debut += lotTelechargement) {
         const QStringList lot = aTelecharger.mid(debut, lotTelechargement);
@@ -171,15 +198,7 @@ QCoro::Task<Import> importImagesFromServer(QString idm, QString idsuc)
         QFile::remove(fichier);
         resultat.telecharges += int(lot.size());
     }
-    auto& db = DatabaseService::instance();
-    for (auto it = noms.cbegin(); it != noms.cend(); ++it) {
-        if (!archive_zip::nomSimple(it.value())) continue;
-        QVariantMap valeurs;
-        valeurs.insert(QStringLiteral("image_name"), it.value());
-        QVariantList cle;
-        cle << it.key() << idm << idsuc;
-        db.update(QStringLiteral("membres_epargne"), valeurs, QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), cle);
-    }
+    _updateLocalImageNames(noms, idm, idsuc);
     resultat.nomsEcrits = true;
     if (!aTelecharger.isEmpty()) journal(QStringLiteral("%1 images importées avec succès").arg(resultat.telecharges));
     co_return resultat;

@@ -75,9 +75,10 @@ QMap<QString, QMap<QString, double>> _calculateTotals(const Lignes& lignes, cons
     QMap<QString, QMap<QString, double>> t;
     for (const QString& c : devises) {
         double entree = 0, sortie = 0;
+        const QString cleEntree = QStringLiteral("entree_") + c, cleSortie = QStringLiteral("sortie_") + c;
         for (const auto& l : lignes) {
-            entree += l.value(QStringLiteral("entree_") + c).toDouble();
-            sortie += l.value(QStringLiteral("sortie_") + c).toDouble();
+            entree += l.value(cleEntree).toDouble();
+            sortie += l.value(cleSortie).toDouble();
         }
         t.insert(c, {{QStringLiteral("entree"), entree}, {QStringLiteral("sortie"), sortie}, {QStringLiteral("solde"), entree - sortie + soldes.value(c)}});
     }
@@ -120,13 +121,19 @@ Donnees assembler(const Filtres& f, const QVariantMap& reponse)
             if (operationDeCaisse(champTexte(l, "operation"))) operations << l;
         depenses = OperationsScreenState::_apiListe(reponse.value(QStringLiteral("depenses")));
     } else {
+        // Only the columns the report shows, the period read on the operations' day index.
+        assurerIndexOperations(db.db());
         const Conditions co = conditionsRapport(f, QStringLiteral("id_user"), f.utilisateur);
-        operations = db.rawQuery(QStringLiteral("SELECT * FROM operations WHERE %1 AND IFNULL(status, '') <> '1' AND operation IN ('depot','rembours','remboursement',"
-                                                "'retrait','octroi') ORDER BY date_operation")
+        operations = db.rawQuery(QStringLiteral("SELECT operation, type, depose_par, date_operation, mode_paiement, devise, montant FROM operations WHERE %1 "
+                                                "AND IFNULL(status, '') <> '1' AND operation IN ('depot','rembours','remboursement','retrait','octroi') "
+                                                "ORDER BY date_operation")
                                      .arg(co.sql),
                                  co.args);
         const Conditions cd = conditionsRapport(f, QStringLiteral("user"), f.tous() ? QString() : nomUtilisateur(f.utilisateur));
-        depenses = db.rawQuery(QStringLiteral("SELECT * FROM depenses WHERE %1 AND IFNULL(status, '') <> '1' ORDER BY date_operation").arg(cd.sql), cd.args);
+        depenses = db.rawQuery(QStringLiteral("SELECT motif, categorie, beneficiaire, date_operation, mode_paiement, devise, montant FROM depenses WHERE %1 "
+                                              "AND IFNULL(status, '') <> '1' ORDER BY date_operation")
+                                   .arg(cd.sql),
+                               cd.args);
     }
 
     // Currencies: the default first, then in order of first appearance.
@@ -190,10 +197,18 @@ Donnees assembler(const Filtres& f, const QVariantMap& reponse)
         repartir(l, e, false, f, d.devises);
         lignes << l;
     }
-    // The opening row has no date and so stays first.
-    std::stable_sort(lignes.begin(), lignes.end(), [](const QVariantMap& a, const QVariantMap& b) {
-        return texteOuVide(a.value(QStringLiteral("date_operation"))) < texteOuVide(b.value(QStringLiteral("date_operation")));
-    });
+    // The opening row has no date and so stays first. The dates are read once, then the rows
+    // put in their order: a year's report sorts a hundred thousand rows and more.
+    {
+        QList<std::pair<QString, qsizetype>> ordre;
+        ordre.reserve(lignes.size());
+        for (qsizetype i = 0; i < lignes.size(); ++i) ordre.append({texteOuVide(lignes[i].value(QStringLiteral("date_operation"))), i});
+        std::stable_sort(ordre.begin(), ordre.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Lignes triees;
+        triees.reserve(lignes.size());
+        for (const auto& [date, i] : ordre) triees.append(std::move(lignes[i]));
+        lignes = std::move(triees);
+    }
     journal(QStringLiteral("Nombre total d'opérations récupérées : %1").arg(lignes.size()));
     d.lignes = lignes;
     d.totaux = _calculateTotals(lignes, d.devises, d.soldesInitiaux);
@@ -220,14 +235,26 @@ QByteArray pdf(const Filtres& f, const Donnees& d, const QString& entreprise, co
     for (const QString& c : d.devises)
         for (const QString& titre : {QStringLiteral("Entrée "), QStringLiteral("Sortie "), QStringLiteral("Solde ")})
             t.colonnes << ColonneTableau{titre + c, 1.5, Qt::AlignRight};
+    // The running balance of each currency is carried from row to row (as
+    // `_calculateCurrentBalance` would find it for each row, in one pass).
+    QList<double> courants;
+    QStringList clesEntree, clesSortie, clesOuverture;
+    for (const QString& c : d.devises) {
+        courants << d.soldesInitiaux.value(c);
+        clesEntree << QStringLiteral("entree_") + c;
+        clesSortie << QStringLiteral("sortie_") + c;
+        clesOuverture << QStringLiteral("solde_initial_") + c;
+    }
+    t.lignes.reserve(d.lignes.size() + 1);
     for (int i = 0; i < d.lignes.size(); ++i) {
         const QVariantMap& l = d.lignes[i];
         const bool ouverture = texteOuVide(l.value(QStringLiteral("type"))) == QLatin1String("solde_initial");
         QStringList r{QString::number(i + 1), texteOuVide(l.value(QStringLiteral("libelle"))), ouverture ? QString() : texteOuVide(l.value(QStringLiteral("client")))};
-        for (const QString& c : d.devises) {
-            const double solde = ouverture ? l.value(QStringLiteral("solde_initial_") + c).toDouble() : _calculateCurrentBalance(d.lignes, i, c, d.soldesInitiaux);
-            r << nombres::montantDeuxDecimales(l.value(QStringLiteral("entree_") + c).toDouble())
-              << nombres::montantDeuxDecimales(l.value(QStringLiteral("sortie_") + c).toDouble()) << nombres::montantDeuxDecimales(solde);
+        for (int k = 0; k < d.devises.size(); ++k) {
+            const double entree = l.value(clesEntree[k]).toDouble(), sortie = l.value(clesSortie[k]).toDouble();
+            courants[k] += entree - sortie;
+            const double solde = ouverture ? l.value(clesOuverture[k]).toDouble() : courants[k];
+            r << nombres::montantDeuxDecimales(entree) << nombres::montantDeuxDecimales(sortie) << nombres::montantDeuxDecimales(solde);
         }
         t.lignes << r;
     }

@@ -7,6 +7,7 @@
 #include "hopital/pdf_hopital.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include <QBoxLayout>
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace zolt {
 
@@ -154,38 +156,58 @@ ChampsSoin champsSoin(FormulaireHopital* f, const SoinSaisi& s)
 }
 }
 
-void Traitementpatient::searchClients(QListWidget* suggestions, const QString& texte)
+namespace {
+// The suggestions are read a page at a time, in the table's order: a keystroke reads the first
+// page, and the list reads the next one when it is scrolled to its end, so every matching product
+// stays within reach. A keystroke of one or two letters matches tens of thousands of products, and
+// reading and listing them all took longer than a keystroke may.
+constexpr int pageSuggestions = 100;
+const char* const proprieteTexte = "zolt_suggestions_texte";
+const char* const proprieteDernier = "zolt_suggestions_dernier";
+const char* const proprieteSuite = "zolt_suggestions_suite";
+
+void ajouterPageSuggestions(QListWidget* suggestions)
 {
-    // A short text matches most of a large catalogue: the list takes every row in one insertion,
-    // its items one height, and repaints once, instead of laying itself out again per row.
-    suggestions->setUniformItemSizes(true);
-    suggestions->setUpdatesEnabled(false);
-    suggestions->clear();
+    const QString motif = QStringLiteral("%") + suggestions->property(proprieteTexte).toString() + QStringLiteral("%");
+    qint64 dernier = suggestions->property(proprieteDernier).toLongLong();
+    int lus = 0;
+    QStringList libelles;
     try {
-        // Each row's two columns are read off the statement: a keystroke can match tens of
-        // thousands of products, and a map per row cost more than the search.
-        QStringList libelles;
-        bdd().db().parcourir(QStringLiteral("SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? "
-                                            "AND id_suc = ? AND status = '0'"),
-                             {QStringLiteral("%") + texte + QStringLiteral("%"), QStringLiteral("%") + texte + QStringLiteral("%"),
-                              pref(QStringLiteral("idm"), {}), pref(QStringLiteral("idsuc"), {})},
+        // Each row's columns are read off the statement, without a map per row. The table is
+        // walked in its own order from the last row listed, and stops at a page: an index on the
+        // branch would hand every match of the text to a sort first.
+        bdd().db().parcourir(QStringLiteral("SELECT id, produit, pv FROM produits NOT INDEXED WHERE (produit LIKE ? OR id_categorie LIKE ?) AND idm = ? AND id_suc = ? "
+                                            "AND status = '0' AND id > ? ORDER BY id LIMIT ?"),
+                             {motif, motif, pref(QStringLiteral("idm"), {}), pref(QStringLiteral("idsuc"), {}), dernier, pageSuggestions},
                              [&](sqlite3_stmt* st) {
-                                 const auto colonne = [st](int c) -> QVariant {
-                                     switch (sqlite3_column_type(st, c)) {
-                                     case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, c));
-                                     case SQLITE_FLOAT: return sqlite3_column_double(st, c);
-                                     case SQLITE_NULL: return {};
-                                     default:
-                                         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-                                     }
-                                 };
-                                 libelles << colonne(0).toString() + QLatin1Char('\n') + nombres::reelCourt(montant(colonne(1)));
+                                 ++lus;
+                                 dernier = sqlite3_column_int64(st, 0);
+                                 libelles << texteOuVideDeColonne(st, 1) + QLatin1Char('\n') + nombres::reelCourt(montant(valeurColonne(st, 2)));
                              });
-        // An item is its label alone: the name, a line break and the price, read back when chosen.
-        suggestions->insertItems(0, libelles);
     } catch (const std::exception& e) {
         journal(QStringLiteral("❌ Produits : ") + QString::fromUtf8(e.what()));
     }
+    suggestions->setProperty(proprieteDernier, dernier);
+    suggestions->setProperty(proprieteSuite, lus == pageSuggestions);
+    // An item is its label alone: the name, a line break and the price, read back when chosen.
+    suggestions->addItems(libelles);
+}
+}
+
+void Traitementpatient::searchClients(QListWidget* suggestions, const QString& texte)
+{
+    if (!suggestions->property(proprieteTexte).isValid()) {
+        // Items of one height; the next page is read when the list reaches its end.
+        suggestions->setUniformItemSizes(true);
+        QObject::connect(suggestions->verticalScrollBar(), &QScrollBar::valueChanged, suggestions, [suggestions](int valeur) {
+            if (valeur == suggestions->verticalScrollBar()->maximum() && suggestions->property(proprieteSuite).toBool()) ajouterPageSuggestions(suggestions);
+        });
+    }
+    suggestions->setProperty(proprieteTexte, texte);
+    suggestions->setProperty(proprieteDernier, qint64(0));
+    suggestions->setUpdatesEnabled(false);
+    suggestions->clear();
+    ajouterPageSuggestions(suggestions);
     suggestions->setUpdatesEnabled(true);
     suggestions->setVisible(suggestions->count() > 0);
 }

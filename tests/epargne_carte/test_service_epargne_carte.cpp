@@ -252,4 +252,84 @@ TEST(CleEpargneCarte, KeysAreSixteenDigitsAndAlwaysRise)
     EXPECT_EQ(EpargneCarteService::texteChamp(3), "3");
     EXPECT_EQ(EpargneCarteService::texteChamp(QVariant()), "");
 }
+
+// The home's savings per currency are kept as operations are written, whatever writes them; at
+// each step they equal the direct sum of the branch's live operations.
+TEST_F(EpargneCarteTest, TheHomesSavingsFollowEveryWriteOfTheOperations)
+{
+    const auto parDevise = [] {
+        QStringList l;
+        for (const QVariant& v : attendre(svc().getStats()).value("epargne_par_devise").toList())
+            l << v.toMap().value("devise").toString() + "=" + QString::number(v.toMap().value("solde").toDouble());
+        return l;
+    };
+    const auto direct = [] {
+        QStringList l;
+        for (const auto& r : requete("SELECT devise, SUM(CASE operation WHEN 'depot' THEN montant WHEN 'retrait' THEN -montant WHEN 'frais' THEN -montant "
+                                     "ELSE 0 END) AS s FROM operations_epargne_carte WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' GROUP BY devise ORDER BY devise"))
+            l << r.value("devise").toString() + "=" + QString::number(r.value("s").toDouble());
+        return l;
+    };
+    EXPECT_TRUE(parDevise().isEmpty());   // the kept sums start from the table as it stands
+    // The sums are kept by this connection's triggers, not summed again at each reading.
+    const auto declencheurs = [] { return requete("SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name LIKE 'totaux_oec_%'").size(); };
+    EXPECT_EQ(declencheurs(), 3);
+    QString m;
+    const QString fc = membreEtCarte("Kasa", 500, "FC", &m);
+    depot(fc, 3);                                                        // 1500 with its 500 fee
+    const QString usd = membreEtCarte("Mbala", 10, "USD");
+    const OperationEcrite d = depot(usd, 2, 10, "USD");                  // 20 with its 10 fee
+    EXPECT_EQ(parDevise(), (QStringList{"FC=1000", "USD=10"}));
+    attendre(svc().addRetrait("2026-12-20", "FC", fc, m, "Kasa Lea", 500, 1000));
+    EXPECT_EQ(parDevise(), (QStringList{"FC=0", "USD=10"}));
+
+    // Deleted through the service, hidden, changed and removed by plain statements, received
+    // from the server, and a row of another branch: the sums follow each.
+    attendre(svc().deleteOperation(d.iu));
+    EXPECT_EQ(parDevise(), (QStringList{"FC=0", "USD=-10"}));
+    bdd().rawUpdate("UPDATE operations_epargne_carte SET montant = 12.5 WHERE devise = 'USD' AND operation = 'frais'");
+    EXPECT_EQ(parDevise(), (QStringList{"FC=0", "USD=-12.5"}));
+    bdd().rawUpdate("UPDATE operations_epargne_carte SET status = '1' WHERE devise = 'USD'");
+    EXPECT_EQ(parDevise(), (QStringList{"FC=0"}));   // a currency without live operations drops out
+    EpargneCarteService::ecrireRecus("operations_epargne_carte",
+                                     {{{"iu", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"operation", "depot"}, {"montant", 0.1}, {"devise", "CDF"},
+                                       {"user", "agent@ec.cd"}, {"iu_carte", fc}},
+                                      {{"iu", "R2"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"operation", "depot"}, {"montant", 99.0}, {"devise", "FC"},
+                                       {"user", "agent@ec.cd"}, {"iu_carte", fc}}});
+    EpargneCarteService::ecrireRecus("operations_epargne_carte",
+                                     {{{"iu", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"operation", "depot"}, {"montant", 0.3}, {"devise", "CDF"},
+                                       {"user", "agent@ec.cd"}, {"iu_carte", fc}}});
+    EXPECT_EQ(parDevise(), (QStringList{"CDF=0.3", "FC=0"}));
+    bdd().rawUpdate("DELETE FROM operations_epargne_carte WHERE iu = 'R1'");
+    EXPECT_EQ(parDevise(), (QStringList{"FC=0"}));
+    // A row replaced whole under its own id (a copy that carries the ids) counts once.
+    const QVariantMap premier = requete("SELECT * FROM operations_epargne_carte WHERE id_suc = 'S1' AND status = '0' ORDER BY id LIMIT 1").value(0);
+    QVariantMap remplace = premier;
+    remplace.insert("montant", premier.value("montant").toDouble() + 40);
+    bdd().insert("operations_epargne_carte", remplace, Conflit::Remplacer);
+    EXPECT_EQ(parDevise(), direct());
+    bdd().insert("operations_epargne_carte", premier, Conflit::Remplacer);
+    EXPECT_EQ(parDevise(), (QStringList{"FC=0"}));
+    EXPECT_EQ(parDevise(), direct());
+
+    // A user restricted to his own operations reads his own sums only.
+    depot(membreEtCarte("Zola", 500, "FC"), 2);   // 1000 with its 500 fee
+    prefs().setString("email", "autre@ec.cd");
+    depot(membreEtCarte("Autre", 100, "FC"), 3, 100);   // 300 with its 100 fee
+    EXPECT_EQ(parDevise(), (QStringList{"FC=700"}));
+    prefs().setString("ec_voir_toutes_operations", "non");
+    EXPECT_EQ(parDevise(), (QStringList{"FC=200"}));
+    prefs().remove("ec_voir_toutes_operations");
+    EXPECT_EQ(parDevise(), direct());
+
+    // The operations table made again (a restore): the sums are built again from its rows.
+    bdd().execute("CREATE TABLE oec_copie AS SELECT * FROM operations_epargne_carte");
+    bdd().execute("DROP TABLE operations_epargne_carte");
+    bdd().execute("ALTER TABLE oec_copie RENAME TO operations_epargne_carte");
+    EXPECT_EQ(declencheurs(), 0);
+    bdd().rawUpdate("UPDATE operations_epargne_carte SET montant = montant * 2");
+    EXPECT_EQ(parDevise(), (QStringList{"FC=1400"}));
+    EXPECT_EQ(declencheurs(), 3);
+    EXPECT_EQ(parDevise(), direct());
+}
 }

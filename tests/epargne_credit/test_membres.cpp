@@ -400,6 +400,21 @@ TEST_F(FormulaireMembre, TheBirthDatePickerStarts6570DaysBackAndRefusesTheFuture
     s->fermer();
 }
 
+// A search lists what the cards show; editing one of its cards opens the sheet on the whole row.
+TEST_F(FormulaireMembre, AnEditFromASearchShowsTheMembersWholeRow)
+{
+    bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', adresse = 'Av. du Fleuve 12', numero_piece = 'CI-778'");
+    auto* e = ouvrir();
+    attendre(e->searchMembres("Mado"));
+    ASSERT_EQ(e->_filteredMembres.size(), 1);
+    const QVariantMap carte = e->_filteredMembres.value(0);
+    EXPECT_FALSE(carte.contains("adresse"));
+    FeuilleMembre* s = e->showEditBottomSheet(carte);
+    EXPECT_EQ(s->champ("adresse")->text(), "Av. du Fleuve 12");
+    EXPECT_EQ(s->champ("numero_piece")->text(), "CI-778");
+    s->fermer();
+}
+
 TEST_F(FormulaireMembre, AnEditMovesAMemberOfAnUnknownBranchHomeAndAPhotoReplacedThereKeepsItsName)
 {
     bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', civilite = 'Dr', image_name = 'ancien.png'");
@@ -586,6 +601,28 @@ TEST_F(PhotosServeur, ExportedPhotosComeBackOnAnotherDeviceAndOnlyChangedOnesAre
     EXPECT_EQ(encore.telecharges, 0);
     EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_images_download.php").size(), 1);
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM membres_epargne WHERE image_name IS NOT NULL"), 200);
+}
+
+// The listing's compare: a present photo of the same digest is up to date, a missing or
+// differing one is asked for, a name with a folder is never a path; the names land on the
+// branch's members only, a later entry of a key winning.
+TEST_F(PhotosServeur, TheCompareAsksOnlyForMissingOrChangedPhotosAndNamesLandOnTheBranch)
+{
+    photosMembres(2);
+    bdd().insert("membres_epargne", {{"nom", "Ailleurs"}, {"iu", "PH1"}, {"idm", "M1"}, {"id_suc", "S2"}, {"status", "0"}, {"image_name", "x.png"}});
+    const auto empreinte = [](const QString& nom) { return photos_echanges::_computeFileHash(photos_membres::chemin(nom)); };
+    const QJsonArray liste{QJsonObject{{"iu", "PH1"}, {"image_name", "p1.png"}, {"hash", empreinte("p1.png")}},
+                           QJsonObject{{"iu", "PH2"}, {"image_name", "p2.png"}, {"hash", QString(64, QLatin1Char('0'))}},
+                           QJsonObject{{"iu", "PH2"}, {"image_name", "p9.png"}, {"hash", empreinte("p2.png")}},
+                           QJsonObject{{"iu", "PH3"}, {"image_name", "../p1.png"}, {"hash", empreinte("p1.png")}},
+                           QJsonObject{{"iu", "PH4"}, {"image_name", "p1.png"}}};
+    const auto c = photos_echanges::_comparerImages(liste);
+    EXPECT_EQ(c.aTelecharger, (QStringList{"p2.png", "p9.png", "p1.png"}));
+    EXPECT_EQ(c.noms.value("PH2"), "p9.png");
+    photos_echanges::_updateLocalImageNames(c.noms, "M1", "S1");
+    EXPECT_EQ(bdd().db().scalaire("SELECT image_name FROM membres_epargne WHERE iu = 'PH2'").toString(), "p9.png");
+    EXPECT_EQ(bdd().db().scalaire("SELECT image_name FROM membres_epargne WHERE iu = 'PH1' AND id_suc = 'S2'").toString(), "x.png");
+    EXPECT_EQ(bdd().db().scalaire("SELECT COUNT(*) FROM membres_epargne WHERE image_name LIKE '%..%'").toInt(), 0);
 }
 
 TEST_F(PhotosServeur, AnUpperCaseDigestNeverMatchesAndARefusedBatchStopsTheExport)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -62,6 +63,28 @@ TEST_F(RapportCaisse, CashOnlyPerCurrencyWithRunningBalancesAndTotals)
     EXPECT_EQ(d.totaux["USD"]["solde"], 54);
     const QList<double> courants{100, 60, 50, 54};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(caisse_epargne::_calculateCurrentBalance(d.lignes, i, "USD", d.soldesInitiaux), courants[i]) << i;
+}
+
+// Each row of the PDF carries its currency's balance after it, from the opening balance on.
+TEST_F(RapportCaisse, ThePdfCarriesEachRowsRunningBalancePerCurrency)
+{
+    bdd().insert("solde_caisse", {{"idm", "M1"}, {"id_suc", "S1"}, {"date_operation", "2026-12-01"}, {"status", "0"}, {"caisse", "caisse@coop.cd"},
+                                  {"devise", "FC"}, {"montant", 1000}});
+    operation("depot", 100, "USD", "2026-12-02");
+    operation("depot", 7, "FC", "2026-12-03");
+    operation("retrait", 30, "USD", "2026-12-04");
+    operation("depot", 250, "USD", "2026-12-05");
+    const auto d = attendre(caisse_epargne::charger(filtres()));
+    ASSERT_EQ(d.lignes.size(), 5);
+    const QString texte = pdftotext(caisse_epargne::pdf(filtres(), d, "Coop", "", "", "Tous"));
+    // USD stands at 70 only on the withdrawal's row: no amount or total shows that figure.
+    for (const char* solde : {"1 007,00", "70,00", "320,00"})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(QString::fromUtf8(solde)) + QStringLiteral("(\\s|$)"))
+                        .match(texte)
+                        .hasMatch())
+            << solde << "\n" << texte.toStdString();
+    for (int i = 0; i < d.lignes.size(); ++i)
+        EXPECT_EQ(caisse_epargne::_calculateCurrentBalance(d.lignes, i, "USD", d.soldesInitiaux), (QList<double>{0, 100, 100, 70, 320}[i])) << i;
 }
 
 TEST_F(RapportCaisse, OpeningBalancesOfThePeriodComeFirstAndExpensesAreExits)

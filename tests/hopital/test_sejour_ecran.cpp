@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -250,5 +252,44 @@ TEST_F(SejourEcran, TheEditDialogIsFilledFromTheLineAndADeletionAsksFirst)
         EXPECT_EQ(e->soins().size(), QString(bouton) == "refuser" ? 1 : 0) << bouton;
     }
     EXPECT_EQ(ligne("SELECT status FROM soins WHERE id = ?", {id})["status"].toString(), "1");
+}
+
+// A keystroke matching many products lists the first of them; scrolling to the end of the list
+// brings the next ones, until every matching product is listed once.
+TEST_F(SejourEcran, TheSuggestionsOfAShortTextComeAPageAtATimeAsTheListIsScrolled)
+{
+    bdd().transaction([](Transaction& t) {
+        for (int i = 0; i < 250; ++i)
+            t.insert("produits", {{"produit", QString("Amoxicilline %1").arg(i)}, {"pv", 1.0 + i}, {"idm", "M1"}, {"id_suc", i % 50 == 7 ? "S2" : "S1"},
+                                  {"status", "0"}, {"iu", QString("PA%1").arg(i)}});
+    });
+    cliquer(e, "ajouterSoin");
+    auto* d = dialogueOuvert("DialogueAjoutSoin");
+    ASSERT_NE(d, nullptr);
+    auto* liste = trouver<QListWidget>(d, "suggestionsProduits");
+    saisir(d, "description", "amox");
+    EXPECT_EQ(liste->count(), 100);
+    const auto finDeListe = [&] {
+        EXPECT_TRUE(attendreQue([&] {
+            QCoreApplication::processEvents();
+            return liste->verticalScrollBar()->maximum() > 0;
+        }));
+        liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum());
+    };
+    finDeListe();
+    EXPECT_EQ(liste->count(), 200);
+    finDeListe();
+    EXPECT_EQ(liste->count(), 245);   // the branch's 245, the five of the other branch left out
+    finDeListe();
+    EXPECT_EQ(liste->count(), 245);
+    QSet<QString> vus;
+    for (int i = 0; i < liste->count(); ++i) vus.insert(liste->item(i)->text());
+    EXPECT_EQ(vus.size(), 245);
+    EXPECT_TRUE(vus.contains("Amoxicilline 249\n250.0"));
+    // A new keystroke starts again from the first page of its own matches.
+    saisir(d, "description", "amoxicilline 24");
+    EXPECT_EQ(liste->count(), 11);
+    EXPECT_EQ(liste->item(0)->text(), "Amoxicilline 24\n25.0");
+    cliquer(d, "annuler");
 }
 }
