@@ -104,7 +104,8 @@ bool assurerTotauxOperations(SqliteDb& db)
         return true;
     try {
         // A row replaced by INSERT OR REPLACE is deleted without its delete trigger unless
-        // triggers may fire from within triggers' work; no other trigger of the program exists.
+        // triggers may fire from within triggers' work (the database service turns this on at
+        // open; said again here, where the sums depend on it).
         db.exec(QStringLiteral("PRAGMA recursive_triggers = ON"));
         db.pointDeSauvegarde(QStringLiteral("totaux_epargne_carte"), [&db] {
             for (const char* t : {"totaux_oec_ajout", "totaux_oec_retrait", "totaux_oec_modification"})
