@@ -2,9 +2,8 @@
 // payments: the serving device's search at each keystroke, as its screen lives it (the search,
 // the list refilled, laid out and drawn) and as the data alone, and the client's list route over
 // loopback, its first page as a client asks for it (target p95 under 30 ms) and whole, beside the
-// same query on raw sqlite3 and the former ways, the collection list of
-// a 300-learner class for a fee other than the school fee (PDF included) and the merge of a
-// 10,000-learner download.
+// same query on raw sqlite3 and the former ways; the collection list of a 300-learner class for a
+// fee other than the school fee (PDF included) and the merge of a 10,000-learner download.
 #include "mesures.h"
 #include "components/icone.h"
 #include "ecole/apprenants_reseau_donnees.h"
@@ -106,8 +105,6 @@ void FrappeEcran(benchmark::State& state)
     bench::rapporterP95(state, c, 30, n);
 }
 
-// The search alone: the whole rows (as the list route reads them) or their ids (as the serving
-// device's screen reads them, each shown row then read by its id).
 // The former keystroke, for comparison: every matching row read whole, then one item a card with
 // its text and icon, the view sizing each card.
 void FrappeAncienne(benchmark::State& state)
@@ -196,6 +193,8 @@ void Json(benchmark::State& state)
     bench::rapporterP95(state, c, 0, n);
 }
 
+// The search alone: the whole rows (as the list route reads them) or their ids (as the serving
+// device's screen reads them, each shown row then read by its id).
 void Frappe(benchmark::State& state, bool lignesEntieres)
 {
     ecole();

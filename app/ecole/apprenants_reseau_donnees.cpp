@@ -8,7 +8,6 @@
 #include "services/texte_valeur.h"
 #include "services/sync_json.h"
 #include <QDateTime>
-#include <QUtf8StringView>
 #include <algorithm>
 #include <charconv>
 #include <sqlite3.h>
@@ -58,42 +57,20 @@ QVariantList argumentsRecherche(const QString& idm, const QString& idsuc, const 
     return {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc};
 }
 
-// A text value as a JSON string, from SQLite's own bytes: runs without a character to escape are
-// copied whole. A value that is not valid UTF-8 goes through QString, which writes U+FFFD for
-// the broken sequences, so the answer stays readable.
+// A text value as a JSON string, from SQLite's own bytes: a value of plain printable ASCII (nearly
+// all of them) is copied whole; any other goes through QString, which escapes what needs it and
+// writes U+FFFD for a sequence that is not UTF-8, so the answer stays readable.
 void ecrireOctetsJson(QByteArray& out, const char* p, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80) {
-            if (!QUtf8StringView(p, n).isValidUtf8()) {
-                ecrireTexteJson(out, QString::fromUtf8(p, n));
-                return;
-            }
-            break;
-        }
-    out += '"';
-    qsizetype debut = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(p + debut, i - debut);
-        debut = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default: {
-            static const char hex[] = "0123456789abcdef";
-            const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
-            out.append(u, 6);
-        }
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+            ecrireTexteJson(out, QString::fromUtf8(p, n));
+            return;
         }
     }
-    out.append(p + debut, n - debut);
+    out += '"';
+    out.append(p, n);
     out += '"';
 }
 }
