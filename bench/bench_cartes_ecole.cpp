@@ -10,12 +10,14 @@
 #include "mesures.h"
 #include "personnel/document_cartes.h"
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace zolt;
 using namespace zolt::cartes;
@@ -114,8 +116,20 @@ void ServeurPhotosMuet(benchmark::State& state)
         while (!ecran->charge()) bench::attendreEvenement();
         QElapsedTimer chrono;
         chrono.start();
+        // The run ends by asking what to do with the document: the time stops when it asks, and
+        // the question is dismissed.
+        QTimer question;
+        QObject::connect(&question, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == QLatin1String("carteGeneree")) {
+                    if (secondes == 0) secondes = chrono.nsecsElapsed() / 1e9;
+                    d->reject();
+                }
+        });
+        question.start(5);
+        secondes = 0;
         bench::executer(ecran->_genererMasse());
-        secondes = chrono.nsecsElapsed() / 1e9;
+        if (secondes == 0) secondes = chrono.nsecsElapsed() / 1e9;
         ecrit = QFileInfo::exists(ecran->dernierDocument());
         delete ecran;
     }

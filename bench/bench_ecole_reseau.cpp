@@ -1,23 +1,32 @@
 // The learners of a school's local network on a branch of 20,000 learners and 200,000 fee
-// payments: the serving device's search at each keystroke and the client's list route over
-// loopback (target p95 under 30 ms) beside the same query on raw sqlite3, the collection list of
-// a 300-learner class for a fee other than the school fee (PDF included) and the merge of a
-// 10,000-learner download.
+// payments: the serving device's search at each keystroke, as its screen lives it (the search,
+// the list refilled, laid out and drawn) and as the data alone, and the client's list route over
+// loopback, its first page as a client asks for it (target p95 under 30 ms) and whole, beside the
+// same query on raw sqlite3 and the former ways; the collection list of a 300-learner class for a
+// fee other than the school fee (PDF included) and the merge of a 10,000-learner download.
 #include "mesures.h"
+#include "components/icone.h"
 #include "ecole/apprenants_reseau_donnees.h"
 #include "ecole/apprenants_reseau_screen.h"
+#include "ecole/rapport_ecole.h"
 #include "plateforme/horloge.h"
 #include "plateforme/secrets.h"
 #include "services/database_service.h"
+#include "services/sync_json.h"
 #include "synchronisation/client_serveur_local.h"
 #include "synchronisation/server_api.h"
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <qcoro/qcorotask.h>
+#include <sqlite3.h>
 
 using namespace zolt;
 using zolt::bench::Chrono;
@@ -67,14 +76,138 @@ Ecole& ecole()
     return e;
 }
 
-void Frappe(benchmark::State& state)
+void attendreQue(const std::function<bool()>& condition)
+{
+    while (!condition()) bench::attendreEvenement();
+}
+
+// A keystroke in the serving device's search field until its list is drawn again.
+void FrappeEcran(benchmark::State& state)
+{
+    ecole();
+    ApprenantsServeurScreen ecran;
+    ecran.resize(1366, 800);
+    ecran.show();
+    attendreQue([&] { return ecran.chargements() > 0; });
+    auto* champ = ecran.findChild<QLineEdit*>(QStringLiteral("champRecherche"));
+    Chrono c;
+    qint64 n = 0;
+    int i = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            const int avant = ecran.chargements();
+            champ->setText(frappes[i++ % frappes.size()]);
+            attendreQue([&] { return ecran.chargements() > avant; });
+            QCoreApplication::processEvents();
+            ecran.vueListe()->viewport()->repaint();
+            n = ecran.vueListe()->model()->rowCount();
+        });
+    bench::rapporterP95(state, c, 30, n);
+}
+
+// The former keystroke, for comparison: every matching row read whole, then one item a card with
+// its text and icon, the view sizing each card.
+void FrappeAncienne(benchmark::State& state)
+{
+    ecole();
+    QStandardItemModel modele;
+    QListView vue;
+    vue.setModel(&modele);
+    vue.setSpacing(4);
+    vue.setWordWrap(true);
+    vue.resize(1366, 700);
+    vue.show();
+    Chrono c;
+    qint64 n = 0;
+    int i = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            const Lignes liste = apprenants_reseau::rechercher(QStringLiteral("M1"), QStringLiteral("S1"), frappes[i++ % frappes.size()]);
+            modele.clear();
+            for (const auto& l : liste) {
+                const QString nom = nomCompletReseau(l);
+                auto* carte = new QStandardItem(icone(QStringLiteral("person"), QColor(0x75, 0x75, 0x75)),
+                                                nom + QLatin1Char('\n') + texteEcole(l, "section") + QStringLiteral(" / ") + texteEcole(l, "optiona")
+                                                    + QStringLiteral(" / ") + texteEcole(l, "classe") + QStringLiteral(" \n") + texteEcole(l, "code")
+                                                    + QStringLiteral("   ·   ") + texteEcole(l, "tel_tutaire"));
+                carte->setData(nom, Qt::AccessibleTextRole);
+                modele.appendRow(carte);
+            }
+            QCoreApplication::processEvents();
+            vue.viewport()->repaint();
+            n = modele.rowCount();
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The list route's JSON as it was written before, for comparison: each key and each value made a
+// QString and encoded again, row by row.
+void JsonAncien(benchmark::State& state)
 {
     ecole();
     Chrono c;
     qint64 n = 0;
     int i = 0;
-    for (auto _ : state) c.mesurer([&] { n = apprenants_reseau::rechercher(QStringLiteral("M1"), QStringLiteral("S1"), frappes[i++ % frappes.size()]).size(); });
-    bench::rapporterP95(state, c, 30, n);
+    for (auto _ : state)
+        c.mesurer([&] {
+            const QByteArray motif = "%" + frappes[i++ % frappes.size()].toUtf8() + "%";
+            QByteArray out("[");
+            bool premiere = true;
+            QStringList conditions;
+            for (const char* col : apprenants_reseau::colonnesRecherche) conditions << QString::fromLatin1(col) + QStringLiteral(" LIKE ?1");
+            bdd().db().parcourir(QStringLiteral("SELECT * FROM apprenants WHERE idm = ?2 AND id_suc = ?3 AND status = '0' AND (") + conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                                 {QString::fromUtf8(motif), QStringLiteral("M1"), QStringLiteral("S1")}, [&](sqlite3_stmt* st) {
+                                     if (!premiere) out += ',';
+                                     premiere = false;
+                                     out += '{';
+                                     for (int col = 0; col < sqlite3_column_count(st); ++col) {
+                                         if (col) out += ',';
+                                         ecrireTexteJson(out, QString::fromUtf8(sqlite3_column_name(st, col)));
+                                         out += ':';
+                                         switch (sqlite3_column_type(st, col)) {
+                                         case SQLITE_INTEGER: out += QByteArray::number(sqlite3_column_int64(st, col)); break;
+                                         case SQLITE_FLOAT: ecrireValeurJson(out, sqlite3_column_double(st, col)); break;
+                                         case SQLITE_TEXT:
+                                             ecrireTexteJson(out, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col)));
+                                             break;
+                                         default: out += "null"; break;
+                                         }
+                                     }
+                                     out += '}';
+                                 });
+            out += ']';
+            n = out.size();
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The list route's JSON as the route writes it now.
+void Json(benchmark::State& state)
+{
+    ecole();
+    Chrono c;
+    qint64 n = 0;
+    int i = 0;
+    for (auto _ : state)
+        c.mesurer([&] { n = apprenants_reseau::rechercherEnJson(QStringLiteral("M1"), QStringLiteral("S1"), frappes[i++ % frappes.size()]).size(); });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The search alone: the whole rows (as the list route reads them) or their ids (as the serving
+// device's screen reads them, each shown row then read by its id).
+void Frappe(benchmark::State& state, bool lignesEntieres)
+{
+    ecole();
+    Chrono c;
+    qint64 n = 0;
+    int i = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            const QString texte = frappes[i++ % frappes.size()];
+            n = lignesEntieres ? apprenants_reseau::rechercher(QStringLiteral("M1"), QStringLiteral("S1"), texte).size()
+                               : apprenants_reseau::rechercherIds(QStringLiteral("M1"), QStringLiteral("S1"), texte).size();
+        });
+    bench::rapporterP95(state, c, 0, n);
 }
 
 void FrappeBrute(benchmark::State& state)
@@ -94,7 +227,8 @@ void FrappeBrute(benchmark::State& state)
     bench::rapporterP95(state, c, 0, n);
 }
 
-void RouteListe(benchmark::State& state)
+// The list route as a client device asks for it at each keystroke (its first page), or whole.
+void RouteListe(benchmark::State& state, bool entiere)
 {
     Ecole& e = ecole();
     const QString adresse = QStringLiteral("http://127.0.0.1:%1").arg(e.port);
@@ -103,11 +237,12 @@ void RouteListe(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            const QString chemin = QStringLiteral("/apprenants/M1/S1/") + client_serveur_local::segment(frappes[i++ % frappes.size()]);
+            const QString chemin = QStringLiteral("/apprenants/M1/S1/") + client_serveur_local::segment(frappes[i++ % frappes.size()])
+                                   + (entiere ? QString() : QStringLiteral("/0"));
             const ReponseServeurLocal r = QCoro::waitFor(client_serveur_local::appeler(adresse, e.cle, "GET", chemin));
             n = r.corps.size();
         });
-    bench::rapporterP95(state, c, 30, n);
+    bench::rapporterP95(state, c, entiere ? 0 : 30, n);
 }
 
 void RecouvrementAutreFrais(benchmark::State& state)
@@ -141,9 +276,17 @@ int main(int argc, char** argv)
     const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
         benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
     };
-    enregistrer("serveur local, recherche à chaque frappe, 20 000 apprenants (cible p95 < 30 ms)", Frappe, 60);
+    enregistrer("serveur local, frappe dans l'écran jusqu'à la liste dessinée, 20 000 apprenants (cible p95 < 30 ms)", FrappeEcran, 60);
+    benchmark::RegisterBenchmark("serveur local, recherche seule, lignes entières", Frappe, true)->Unit(benchmark::kMillisecond)->Iterations(60);
+    benchmark::RegisterBenchmark("serveur local, recherche seule, identifiants", Frappe, false)->Unit(benchmark::kMillisecond)->Iterations(60);
     enregistrer("serveur local, recherche à chaque frappe, sqlite3 brut", FrappeBrute, 60);
-    enregistrer("client, route /apprenants/ sur la boucle locale (cible p95 < 30 ms)", RouteListe, 60);
+    enregistrer("serveur local, frappe à l'ancienne (lignes entières, un élément par carte), pour comparer", FrappeAncienne, 20);
+    benchmark::RegisterBenchmark("client, route /apprenants/ sur la boucle locale, première page (cible p95 < 30 ms)", RouteListe, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(60);
+    benchmark::RegisterBenchmark("client, route /apprenants/ sur la boucle locale, liste entière", RouteListe, true)->Unit(benchmark::kMillisecond)->Iterations(60);
+    enregistrer("route /apprenants/, JSON seul", Json, 60);
+    enregistrer("route /apprenants/, JSON écrit à l'ancienne, pour comparer", JsonAncien, 20);
     enregistrer("recouvrement d'un autre frais, classe de 300 apprenants (lignes et PDF)", RecouvrementAutreFrais, 5);
     enregistrer("fusion d'un téléchargement de 10 000 apprenants", FusionTelechargement, 3);
     benchmark::Initialize(&argc, argv);

@@ -14,10 +14,16 @@ namespace {
 
 QString champBackend(const QVariantMap& l, const char* c) { return texteOuVide(l.value(QString::fromLatin1(c))); }
 
+// Rows of the serving device's table are read this many at a time, about a screenful.
+constexpr int blocApprenants = 64;
+
 class BackendLocal final : public LearnerBackend {
 public:
     bool distant() const override { return false; }
-    QCoro::Task<Lignes> liste(QString idm, QString idsuc, QString texte) override { co_return apprenants_reseau::rechercher(idm, idsuc, texte); }
+    QCoro::Task<ApprenantsTrouves> liste(QString idm, QString idsuc, QString texte, int) override
+    {
+        co_return ApprenantsTrouves::depuisIds(apprenants_reseau::rechercherIds(idm, idsuc, texte));
+    }
     QCoro::Task<bool> nomsPris(QVariantMap r) override
     {
         co_return !apprenants_reseau::memesNoms(champBackend(r, "nom"), champBackend(r, "postnom"), champBackend(r, "prenom"),
@@ -54,16 +60,18 @@ public:
     BackendReseau(QString adresse, QString cle) : _adresse(std::move(adresse)), _cle(std::move(cle)) {}
     bool distant() const override { return true; }
 
-    QCoro::Task<Lignes> liste(QString idm, QString idsuc, QString texte) override
+    QCoro::Task<ApprenantsTrouves> liste(QString idm, QString idsuc, QString texte, int depart) override
     {
         namespace c = client_serveur_local;
-        const QString chemin = QStringLiteral("/apprenants/") + c::segment(idm) + QLatin1Char('/') + c::segment(idsuc) + QLatin1Char('/') + c::segment(texte);
+        const QString chemin = QStringLiteral("/apprenants/") + c::segment(idm) + QLatin1Char('/') + c::segment(idsuc) + QLatin1Char('/') + c::segment(texte)
+                               + QLatin1Char('/') + QString::number(depart);
         const ReponseServeurLocal r = co_await appel("GET", chemin, aucunCorps());
         QJsonParseError e{};
         const QJsonDocument d = QJsonDocument::fromJson(r.corps, &e);
         if (e.error != QJsonParseError::NoError || !d.isObject() || !d.object().value(QStringLiteral("apprenants")).isArray())
             throw ErreurEcole(QStringLiteral("Erreur: Réponse du serveur illisible"));
-        co_return lignesDe(d.object().value(QStringLiteral("apprenants")).toArray());
+        const QJsonArray rangs = d.object().value(QStringLiteral("apprenants")).toArray();
+        co_return ApprenantsTrouves::depuisJson(rangs, rangs.size() < apprenants_reseau::pageListe);
     }
     QCoro::Task<bool> nomsPris(QVariantMap r) override
     {
@@ -168,6 +176,69 @@ private:
 
     QString _adresse, _cle;
 };
+}
+
+struct ApprenantsTrouves::Donnees {
+    QList<qint64> ids;
+    QJsonArray rangs;
+    bool parIds = false, complet = true;
+    // Blocks of rows read from the table, by block number.
+    QHash<int, Lignes> blocs;
+};
+
+ApprenantsTrouves::ApprenantsTrouves() : _d(std::make_shared<Donnees>()) {}
+
+ApprenantsTrouves ApprenantsTrouves::depuisIds(QList<qint64> ids)
+{
+    ApprenantsTrouves t;
+    t._d->ids = std::move(ids);
+    t._d->parIds = true;
+    return t;
+}
+
+ApprenantsTrouves ApprenantsTrouves::depuisJson(QJsonArray rangs, bool complet)
+{
+    ApprenantsTrouves t;
+    t._d->rangs = std::move(rangs);
+    t._d->complet = complet;
+    return t;
+}
+
+bool ApprenantsTrouves::complet() const { return _d->complet; }
+
+void ApprenantsTrouves::ajouter(const ApprenantsTrouves& page)
+{
+    for (const QJsonValue& v : std::as_const(page._d->rangs)) _d->rangs.append(v);
+    _d->complet = page._d->complet;
+}
+
+int ApprenantsTrouves::taille() const { return int(_d->parIds ? _d->ids.size() : _d->rangs.size()); }
+
+QVariantMap ApprenantsTrouves::ligne(int i) const
+{
+    if (i < 0 || i >= taille()) return {};
+    if (!_d->parIds) return _d->rangs.at(i).toObject().toVariantMap();
+    const int b = i / blocApprenants;
+    auto it = _d->blocs.find(b);
+    if (it == _d->blocs.end()) {
+        const Lignes lues = apprenants_reseau::lignesParIds(_d->ids.mid(qsizetype(b) * blocApprenants, blocApprenants));
+        // A row gone since the search leaves its place empty rather than shift the others.
+        QHash<qint64, QVariantMap> parId;
+        for (const auto& l : lues) parId.insert(l.value(QStringLiteral("id")).toLongLong(), l);
+        Lignes bloc;
+        for (qsizetype k = qsizetype(b) * blocApprenants; k < std::min<qsizetype>(_d->ids.size(), qsizetype(b + 1) * blocApprenants); ++k)
+            bloc << parId.value(_d->ids[k]);
+        it = _d->blocs.insert(b, bloc);
+    }
+    return it->value(i % blocApprenants);
+}
+
+Lignes ApprenantsTrouves::toutes() const
+{
+    Lignes l;
+    l.reserve(taille());
+    for (int i = 0; i < taille(); ++i) l << ligne(i);
+    return l;
 }
 
 std::unique_ptr<LearnerBackend> backendLocalEcole() { return std::make_unique<BackendLocal>(); }

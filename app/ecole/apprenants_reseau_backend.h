@@ -1,11 +1,40 @@
 #pragma once
 #include "services/sqlite_db.h"
+#include <QJsonArray>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace zolt {
+
+// The learners a search found, in its order. The serving device's own search keeps only their ids
+// and reads a block of rows when one of them is first asked for: a keystroke can match all of a
+// large branch's learners, and only the rows shown are needed. A client device keeps the serving
+// device's answer as it came and turns a row into fields when it is asked for. Copies share the
+// rows read.
+class ApprenantsTrouves {
+public:
+    ApprenantsTrouves();
+    static ApprenantsTrouves depuisIds(QList<qint64> ids);
+    // A client device's first page; `complet` when the serving device has no more.
+    static ApprenantsTrouves depuisJson(QJsonArray rangs, bool complet = true);
+    int taille() const;
+    // Whether every learner found is here (a client device reads the rest a page at a time).
+    bool complet() const;
+    // The next page's rows, for every copy.
+    void ajouter(const ApprenantsTrouves& page);
+    // The row, or an empty map outside the list.
+    QVariantMap ligne(int i) const;
+    // Every row, read now.
+    Lignes toutes() const;
+    // Whether both are copies of one search's answer.
+    bool memeRecherche(const ApprenantsTrouves& autre) const { return _d == autre._d; }
+
+private:
+    struct Donnees;
+    std::shared_ptr<Donnees> _d;
+};
 
 // Where the learners screens of a school's local network keep the register: this device's own
 // tables (the serving device) or the serving device over the network (a client device). Every
@@ -15,8 +44,9 @@ public:
     virtual ~LearnerBackend() = default;
     virtual bool distant() const = 0;
 
-    // The branch's live learners matching the search text.
-    virtual QCoro::Task<Lignes> liste(QString idm, QString idsuc, QString texte) = 0;
+    // The branch's live learners matching the search text, from the `depart`-th on: all of them
+    // on the serving device, a page on a client device.
+    virtual QCoro::Task<ApprenantsTrouves> liste(QString idm, QString idsuc, QString texte, int depart = 0) = 0;
     // Whether a live learner of the record's branch bears its three names.
     virtual QCoro::Task<bool> nomsPris(QVariantMap record) = 0;
     // Whether another live learner of the record's branch holds its matricule.

@@ -8,6 +8,8 @@
 #include "services/texte_valeur.h"
 #include "services/sync_json.h"
 #include <QDateTime>
+#include <algorithm>
+#include <charconv>
 #include <sqlite3.h>
 
 namespace zolt::apprenants_reseau {
@@ -29,15 +31,47 @@ void indexerMatricules()
     bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_apprenants_code_branche ON apprenants (code, idm, id_suc)"));
 }
 
-const QString& sqlRecherche()
+// The search's statement, selecting `colonnes`.
+QString sqlRecherche(const char* colonnes)
 {
-    static const QString sql = [] {
-        QStringList conditions;
-        for (const char* c : colonnesRecherche) conditions << QString::fromLatin1(c) + QStringLiteral(" LIKE ?1");
-        return QStringLiteral("SELECT * FROM apprenants WHERE idm = ?2 AND id_suc = ?3 AND status = '0' AND (") + conditions.join(QStringLiteral(" OR "))
-               + QLatin1Char(')');
-    }();
+    QStringList conditions;
+    for (const char* c : colonnesRecherche) conditions << QString::fromLatin1(c) + QStringLiteral(" LIKE ?1");
+    return QStringLiteral("SELECT ") + QLatin1String(colonnes) + QStringLiteral(" FROM apprenants WHERE idm = ?2 AND id_suc = ?3 AND status = '0' AND (")
+           + conditions.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+const QString& sqlRechercheLignes()
+{
+    static const QString sql = sqlRecherche("*");
     return sql;
+}
+
+const QString& sqlRecherchePage()
+{
+    static const QString sql = sqlRecherche("*") + QStringLiteral(" ORDER BY id LIMIT ?4 OFFSET ?5");
+    return sql;
+}
+
+QVariantList argumentsRecherche(const QString& idm, const QString& idsuc, const QString& texte)
+{
+    return {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc};
+}
+
+// A text value as a JSON string, from SQLite's own bytes: a value of plain printable ASCII (nearly
+// all of them) is copied whole; any other goes through QString, which escapes what needs it and
+// writes U+FFFD for a sequence that is not UTF-8, so the answer stays readable.
+void ecrireOctetsJson(QByteArray& out, const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+            ecrireTexteJson(out, QString::fromUtf8(p, n));
+            return;
+        }
+    }
+    out += '"';
+    out.append(p, n);
+    out += '"';
 }
 }
 
@@ -66,27 +100,64 @@ void assurerTable()
 
 Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte)
 {
-    return bdd().rawQuery(sqlRecherche(), {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc});
+    return bdd().rawQuery(sqlRechercheLignes(), argumentsRecherche(idm, idsuc, texte));
 }
 
-QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte)
+QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QString& texte)
+{
+    static const QString sql = sqlRecherche("id");
+    QList<qint64> ids;
+    bdd().db().parcourir(sql, argumentsRecherche(idm, idsuc, texte), [&](sqlite3_stmt* st) { ids << sqlite3_column_int64(st, 0); });
+    return ids;
+}
+
+Lignes lignesParIds(const QList<qint64>& ids)
+{
+    if (ids.isEmpty()) return {};
+    QByteArray liste("[");
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i) liste += ',';
+        liste += QByteArray::number(ids[i]);
+    }
+    liste += ']';
+    // One statement for any number of ids, the rows in the list's order.
+    return bdd().rawQuery(QStringLiteral("SELECT a.* FROM json_each(?) j JOIN apprenants a ON a.id = j.value ORDER BY j.key"), {QString::fromLatin1(liste)});
+}
+
+QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte, int depart, int nombre)
 {
     QByteArray out("[");
-    bool premiere = true;
-    bdd().db().parcourir(sqlRecherche(), {QLatin1Char('%') + texte + QLatin1Char('%'), idm, idsuc}, [&](sqlite3_stmt* st) {
-        if (!premiere) out += ',';
-        premiere = false;
-        out += '{';
+    // Each column's key, written once for every row.
+    QList<QByteArray> cles;
+    const bool page = depart > 0 || nombre >= 0;
+    QVariantList args = argumentsRecherche(idm, idsuc, texte);
+    if (page) args << nombre << std::max(depart, 0);
+    bdd().db().parcourir(page ? sqlRecherchePage() : sqlRechercheLignes(), args, [&](sqlite3_stmt* st) {
         const int n = sqlite3_column_count(st);
+        if (cles.isEmpty()) {
+            for (int c = 0; c < n; ++c) {
+                QByteArray cle;
+                ecrireTexteJson(cle, QString::fromUtf8(sqlite3_column_name(st, c)));
+                cles << cle + ':';
+            }
+            out.reserve(qsizetype(1) << 20);
+        } else {
+            out += ',';
+        }
+        out += '{';
         for (int c = 0; c < n; ++c) {
             if (c) out += ',';
-            ecrireTexteJson(out, QString::fromUtf8(sqlite3_column_name(st, c)));
-            out += ':';
+            out += cles[c];
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: out += QByteArray::number(sqlite3_column_int64(st, c)); break;
+            case SQLITE_INTEGER: {
+                char chiffres[24];
+                const auto fin = std::to_chars(chiffres, chiffres + sizeof chiffres, sqlite3_column_int64(st, c)).ptr;
+                out.append(chiffres, fin - chiffres);
+                break;
+            }
             case SQLITE_FLOAT: ecrireValeurJson(out, sqlite3_column_double(st, c)); break;
             case SQLITE_TEXT:
-                ecrireTexteJson(out, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+                ecrireOctetsJson(out, reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
                 break;
             default: out += "null"; break;
             }

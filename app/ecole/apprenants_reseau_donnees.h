@@ -21,9 +21,18 @@ inline constexpr const char* colonnesRecherche[] = {"sexe", "postnom", "prenom",
 // The branch's live learners of which one of the eleven columns contains the text (ASCII letters
 // without regard to case; "%" and "_" act as wildcards). An empty text gives them all.
 Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte);
+// The same learners' ids only, in the same order: a keystroke can match every learner of a large
+// branch, and reading whole rows is what costs (the screen reads the rows it shows).
+QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QString& texte);
+// The learners of these ids, in their order (whatever their status; an id no row has is left out).
+Lignes lignesParIds(const QList<qint64>& ids);
 // The same learners as a JSON array of objects, written straight from the rows (the list route
-// of the client devices answers it for every keystroke).
-QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte);
+// of the client devices answers it for every keystroke): all of them, or `nombre` from the
+// `depart`-th on.
+QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte, int depart = 0, int nombre = -1);
+// How many learners a client device asks for at a time: a screenful and more, never the whole
+// branch at a keystroke.
+inline constexpr int pageListe = 200;
 // The branch's live learners bearing exactly these three names.
 Lignes memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm, const QString& idsuc);
 // The branch's live learners other than `id` holding that matricule.

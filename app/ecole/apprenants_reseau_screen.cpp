@@ -25,7 +25,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -35,6 +35,55 @@ namespace zolt {
 namespace {
 QString champListe(const QVariantMap& l, const char* c) { return texteEcole(l, c); }
 }
+
+// The learners' cards over the search's rows: a card's text is made when the view draws it, so a
+// search matching thousands of learners reads and lays out only the screenful shown.
+class ModeleApprenantsReseau : public QAbstractListModel {
+public:
+    ModeleApprenantsReseau(QObject* parent, std::function<void()> suite)
+        : QAbstractListModel(parent), _icone(icone(QStringLiteral("person"), QColor(0x75, 0x75, 0x75))), _suite(std::move(suite))
+    {
+    }
+    void remplacer(ApprenantsTrouves liste)
+    {
+        if (liste.memeRecherche(_liste)) return;
+        beginResetModel();
+        _liste = std::move(liste);
+        endResetModel();
+    }
+    void ajouterPage(const ApprenantsTrouves& page)
+    {
+        if (page.taille() > 0) beginInsertRows({}, _liste.taille(), _liste.taille() + page.taille() - 1);
+        _liste.ajouter(page);
+        if (page.taille() > 0) endInsertRows();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : _liste.taille(); }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !_liste.complet(); }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (!parent.isValid()) _suite();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid()) return {};
+        switch (role) {
+        case Qt::DisplayRole: {
+            const QVariantMap l = _liste.ligne(index.row());
+            return nomCompletReseau(l) + QLatin1Char('\n') + champListe(l, "section") + QStringLiteral(" / ") + champListe(l, "optiona")
+                   + QStringLiteral(" / ") + champListe(l, "classe") + QStringLiteral(" \n") + champListe(l, "code") + QStringLiteral("   ·   ")
+                   + champListe(l, "tel_tutaire");
+        }
+        case Qt::AccessibleTextRole: return nomCompletReseau(_liste.ligne(index.row()));
+        case Qt::DecorationRole: return _icone;
+        default: return {};
+        }
+    }
+
+private:
+    ApprenantsTrouves _liste;
+    QIcon _icone;
+    std::function<void()> _suite;
+};
 
 ApprenantsReseauScreen::ApprenantsReseauScreen(const QString& nomClasse, bool client, QWidget* parent)
     : EcranModule(nomClasse, QStringLiteral("Apprenants"), parent), _client(client)
@@ -57,9 +106,14 @@ ApprenantsReseauScreen::ApprenantsReseauScreen(const QString& nomClasse, bool cl
     racine->setContentsMargins(0, 0, 0, 0);
     _progres = barreAttenteEcole(QStringLiteral("chargementApprenants"), contenu, 4);
     racine->addWidget(_progres);
-    _modele = new QStandardItemModel(this);
+    _modele = new ModeleApprenantsReseau(this, [this] { chargerSuite(); });
     _vue = vueCartesEcole(_modele, QStringLiteral("cartesApprenants"), QStringLiteral("Apprenants"), contenu);
-    connect(_vue, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { showPaymentDialog(_liste.value(i.row())); });
+    // Every card has the same three lines: the view sizes one card, not each of thousands, and a
+    // line longer than the card ends in an ellipsis.
+    _vue->setUniformItemSizes(true);
+    _vue->setWordWrap(false);
+    _vue->setTextElideMode(Qt::ElideRight);
+    connect(_vue, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { showPaymentDialog(_liste.ligne(i.row())); });
     racine->addWidget(_vue, 1);
 
     auto* pied = new QHBoxLayout;
@@ -193,9 +247,12 @@ QCoro::Task<> ApprenantsReseauScreen::refreshData()
     const QString texte = _recherche;
     const std::shared_ptr<LearnerBackend> source = backend();
     try {
-        Lignes l = co_await source->liste(idm, idsuc, texte);
+        ApprenantsTrouves l = co_await source->liste(idm, idsuc, texte);
         if (!moi) co_return;
-        if (generation == _generation) _liste = std::move(l);
+        if (generation == _generation) {
+            _liste = std::move(l);
+            _texteListe = texte;
+        }
     } catch (const std::exception& e) {
         if (!moi) co_return;
         if (generation == _generation) {
@@ -211,19 +268,31 @@ QCoro::Task<> ApprenantsReseauScreen::refreshData()
     redessiner();
 }
 
+QCoro::Task<> ApprenantsReseauScreen::chargerSuite()
+{
+    if (_suiteEnCours || _liste.complet()) co_return;
+    QPointer<ApprenantsReseauScreen> moi(this);
+    _suiteEnCours = true;
+    const ApprenantsTrouves liste = _liste;
+    const QString idm = prefs().texte(QStringLiteral("idm"), QStringLiteral("no")), idsuc = prefs().texte(QStringLiteral("idsuc"), QStringLiteral("no"));
+    const std::shared_ptr<LearnerBackend> source = backend();
+    try {
+        const ApprenantsTrouves page = co_await source->liste(idm, idsuc, _texteListe, liste.taille());
+        if (!moi) co_return;
+        // A search typed meanwhile has replaced the list: its page is dropped.
+        if (liste.memeRecherche(_liste)) _modele->ajouterPage(page);
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        journal(texteErreurEcole(e));
+        BarreMessage::afficher(this, texteErreurEcole(e), BarreMessage::rouge());
+    }
+    _suiteEnCours = false;
+}
+
 void ApprenantsReseauScreen::redessiner()
 {
     const int choisie = _vue->currentIndex().row();
-    _modele->clear();
-    for (const auto& l : std::as_const(_liste)) {
-        const QString nom = nomCompletReseau(l);
-        auto* carte = new QStandardItem(icone(QStringLiteral("person"), QColor(0x75, 0x75, 0x75)),
-                                        nom + QLatin1Char('\n') + champListe(l, "section") + QStringLiteral(" / ") + champListe(l, "optiona")
-                                            + QStringLiteral(" / ") + champListe(l, "classe") + QStringLiteral(" \n") + champListe(l, "code")
-                                            + QStringLiteral("   ·   ") + champListe(l, "tel_tutaire"));
-        carte->setData(nom, Qt::AccessibleTextRole);
-        _modele->appendRow(carte);
-    }
+    _modele->remplacer(_liste);
     if (choisie >= 0 && choisie < _modele->rowCount()) _vue->setCurrentIndex(_modele->index(choisie, 0));
     _progres->setVisible(_enChargement);
 }
@@ -231,7 +300,7 @@ void ApprenantsReseauScreen::redessiner()
 QVariantMap ApprenantsReseauScreen::ligneChoisie() const
 {
     const QModelIndex i = _vue->currentIndex();
-    return i.isValid() ? _liste.value(i.row()) : QVariantMap();
+    return i.isValid() ? _liste.ligne(i.row()) : QVariantMap();
 }
 
 void ApprenantsReseauScreen::commencerTravail()

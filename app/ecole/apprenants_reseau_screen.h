@@ -16,10 +16,11 @@ class QLineEdit;
 class QListView;
 class QProgressBar;
 class QPushButton;
-class QStandardItemModel;
 class QToolButton;
 
 namespace zolt {
+
+class ModeleApprenantsReseau;
 
 // The learners screen of a school's local network, one design for both kinds of device: the
 // serving device works on its own register, a client device on the serving device's through
@@ -32,7 +33,8 @@ public:
     ~ApprenantsReseauScreen() override;
 
     bool client() const { return _client; }
-    const Lignes& listeApprenants() const { return _liste; }
+    // Every learner listed, read now (tests).
+    Lignes listeApprenants() const { return _liste.toutes(); }
     const QString& texteRecherche() const { return _recherche; }
     bool enChargement() const { return _enChargement; }
     int chargements() const { return _chargements; }
@@ -45,6 +47,8 @@ public:
     const QByteArray& dernierPdf() const { return _dernierPdf; }
 
     QCoro::Task<> refreshData();
+    // A client device's next page of the list, when the view is scrolled to its end.
+    QCoro::Task<> chargerSuite();
     void _showServerUrlDialog();
     QCoro::Task<> checkServer(QString adresse);
     void confirmerSuppression(const QVariantMap& apprenant);
@@ -90,7 +94,10 @@ private:
 
     const bool _client;
     std::shared_ptr<LearnerBackend> _backend;
-    Lignes _liste;
+    ApprenantsTrouves _liste;
+    // The search text `_liste` answers.
+    QString _texteListe;
+    bool _suiteEnCours = false;
     QString _recherche, _adresse, _cle;
     QByteArray _dernierPdf;
     bool _configure = false, _enChargement = false;
@@ -101,7 +108,7 @@ private:
     QLineEdit* _champRecherche;
     QToolButton* _menu;
     QProgressBar* _progres;
-    QStandardItemModel* _modele;
+    ModeleApprenantsReseau* _modele;
     QListView* _vue;
 };
 

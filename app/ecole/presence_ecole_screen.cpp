@@ -550,15 +550,42 @@ QDialog* PresenceEcoleScreen::_pointerSortie(const QVariantMap& ligne)
 QWidget* PresenceEcoleScreen::_rosterCard(const QVariantMap& ligne)
 {
     auto* carte = new QWidget;
-    carte->setObjectName(QStringLiteral("carte_") + txtPres(ligne, "matricule"));
+    const QString matricule = txtPres(ligne, "matricule");
+    carte->setObjectName(QStringLiteral("carte_") + matricule);
     auto* h = new QHBoxLayout(carte);
     h->setContentsMargins(6, 4, 6, 4);
-    const bool arrive = !txtPres(ligne, "heure_arrivee").isEmpty(), parti = !txtPres(ligne, "heure_sortie").isEmpty();
     auto* marque = new QLabel(carte);
-    marque->setPixmap(icone(arrive ? QStringLiteral("check_circle") : QStringLiteral("person_outline"),
-                            arrive ? QColor(0x2e, 0x7d, 0x32) : QColor(0x9e, 0x9e, 0x9e))
-                          .pixmap(28, 28));
+    marque->setObjectName(QStringLiteral("marqueCarte"));
     h->addWidget(marque);
+    auto* corpsTexte = new QLabel(carte);
+    corpsTexte->setObjectName(QStringLiteral("texteCarte"));
+    h->addWidget(corpsTexte, 1);
+    // The buttons act on the learner's row as shown when pressed: a card outlives a change of
+    // date, which only updates it.
+    auto* bArrivee = boutonOutil(carte, QStringLiteral("pointerArrivee"), QStringLiteral("Arrivée (heure au choix)"), QStringLiteral("login"));
+    connect(bArrivee, &QToolButton::clicked, this, [this, matricule] {
+        const QVariantMap l = ligneRoster(matricule);
+        dialogueHeure(this, [this, l](QString t) { _pointerLigne(l, QStringLiteral("arrivee"), t); });
+    });
+    h->addWidget(bArrivee);
+    auto* bSortie = boutonOutil(carte, QStringLiteral("pointerSortie"), QStringLiteral("Sortie (heure + retour prématuré)"), QStringLiteral("logout"));
+    connect(bSortie, &QToolButton::clicked, this, [this, matricule] { _pointerSortie(ligneRoster(matricule)); });
+    h->addWidget(bSortie);
+    if (_isAdmin()) {
+        auto* bSupprimer = boutonOutil(carte, QStringLiteral("supprimerPresence"), QStringLiteral("Supprimer la présence"), QStringLiteral("delete"));
+        connect(bSupprimer, &QToolButton::clicked, this, [this, matricule] { _deletePresenceEcole(ligneRoster(matricule)); });
+        h->addWidget(bSupprimer);
+    }
+    majCarte(carte, ligne);
+    return carte;
+}
+
+void PresenceEcoleScreen::majCarte(QWidget* carte, const QVariantMap& ligne)
+{
+    const bool arrive = !txtPres(ligne, "heure_arrivee").isEmpty(), parti = !txtPres(ligne, "heure_sortie").isEmpty();
+    carte->findChild<QLabel*>(QStringLiteral("marqueCarte"))
+        ->setPixmap(icone(arrive ? QStringLiteral("check_circle") : QStringLiteral("person_outline"), arrive ? QColor(0x2e, 0x7d, 0x32) : QColor(0x9e, 0x9e, 0x9e))
+                        .pixmap(28, 28));
     QString texte = txtPres(ligne, "nom_complet") + QStringLiteral("\nMat. ") + txtPres(ligne, "matricule");
     if (arrive) texte += QStringLiteral("  •  Arr. ") + txtPres(ligne, "heure_arrivee");
     if (parti) texte += QStringLiteral("  •  Sortie ") + txtPres(ligne, "heure_sortie");
@@ -570,25 +597,17 @@ QWidget* PresenceEcoleScreen::_rosterCard(const QVariantMap& ligne)
         if (!m.isEmpty() && m != QLatin1String("no")) alerte += QStringLiteral(" — ") + m;
         texte += alerte;
     }
-    auto* corpsTexte = new QLabel(texte, carte);
-    corpsTexte->setObjectName(QStringLiteral("texteCarte"));
-    h->addWidget(corpsTexte, 1);
-    auto* bArrivee = boutonOutil(carte, QStringLiteral("pointerArrivee"), QStringLiteral("Arrivée (heure au choix)"), QStringLiteral("login"));
-    bArrivee->setEnabled(!arrive);
-    connect(bArrivee, &QToolButton::clicked, this, [this, ligne] {
-        dialogueHeure(this, [this, ligne](QString t) { _pointerLigne(ligne, QStringLiteral("arrivee"), t); });
-    });
-    h->addWidget(bArrivee);
-    auto* bSortie = boutonOutil(carte, QStringLiteral("pointerSortie"), QStringLiteral("Sortie (heure + retour prématuré)"), QStringLiteral("logout"));
-    bSortie->setEnabled(arrive && !parti);
-    connect(bSortie, &QToolButton::clicked, this, [this, ligne] { _pointerSortie(ligne); });
-    h->addWidget(bSortie);
-    if (_isAdmin() && (arrive || parti)) {
-        auto* bSupprimer = boutonOutil(carte, QStringLiteral("supprimerPresence"), QStringLiteral("Supprimer la présence"), QStringLiteral("delete"));
-        connect(bSupprimer, &QToolButton::clicked, this, [this, ligne] { _deletePresenceEcole(ligne); });
-        h->addWidget(bSupprimer);
-    }
-    return carte;
+    carte->findChild<QLabel*>(QStringLiteral("texteCarte"))->setText(texte);
+    carte->findChild<QToolButton*>(QStringLiteral("pointerArrivee"))->setEnabled(!arrive);
+    carte->findChild<QToolButton*>(QStringLiteral("pointerSortie"))->setEnabled(arrive && !parti);
+    if (auto* b = carte->findChild<QToolButton*>(QStringLiteral("supprimerPresence"))) b->setVisible(arrive || parti);
+}
+
+QVariantMap PresenceEcoleScreen::ligneRoster(const QString& matricule) const
+{
+    for (const auto& l : _roster)
+        if (txtPres(l, "matricule") == matricule) return l;
+    return {};
 }
 
 std::pair<int, int> PresenceEcoleScreen::_resteCalendaire(const QDate& reference, const QDate& fin)
@@ -663,6 +682,23 @@ void PresenceEcoleScreen::redessiner()
     // The cards are built again only when the rows changed: a load redraws once as it starts,
     // with the rows still shown, and once with its own.
     if (_roster == _rosterDessine && _liste->count() == _roster.size()) return majScanner();
+    // The same learners in the same order (another date of the class): each card shown is
+    // updated where its row changed, without building the cards again.
+    bool memes = _liste->count() == _roster.size() && _rosterDessine.size() == _roster.size();
+    for (qsizetype i = 0; memes && i < _roster.size(); ++i)
+        memes = txtPres(_roster[i], "matricule") == txtPres(_rosterDessine[i], "matricule") && _liste->itemWidget(_liste->item(int(i)));
+    if (memes) {
+        for (qsizetype i = 0; i < _roster.size(); ++i) {
+            if (_roster[i] == _rosterDessine[i]) continue;
+            QListWidgetItem* item = _liste->item(int(i));
+            QWidget* c = _liste->itemWidget(item);
+            majCarte(c, _roster[i]);
+            item->setData(Qt::AccessibleTextRole, txtPres(_roster[i], "nom_complet"));
+            item->setSizeHint(c->sizeHint());
+        }
+        _rosterDessine = _roster;
+        return majScanner();
+    }
     _rosterDessine = _roster;
     // The old cards go now: left to the list, each would wait as a deferred deletion and cost a
     // scan of every event the new cards post.

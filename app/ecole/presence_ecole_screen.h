@@ -71,6 +71,10 @@ private:
     void redessiner();
     void majScanner();
     QWidget* _rosterCard(const QVariantMap& ligne);
+    // Puts the row's marks, texts and buttons on its card.
+    void majCarte(QWidget* carte, const QVariantMap& ligne);
+    // The shown row of that learner (empty when none).
+    QVariantMap ligneRoster(const QString& matricule) const;
     QString dateTexte() const { return _date.toString(QStringLiteral("yyyy-MM-dd")); }
 
     QString _idm, _idsuc, _online, _nom, _role, _annee;

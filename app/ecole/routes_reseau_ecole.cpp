@@ -57,6 +57,15 @@ std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QString
         QByteArray corps = QByteArrayLiteral("{\"apprenants\":") + a::rechercherEnJson(s[1], s[2], s.value(3)) + '}';
         return jsonEcole(200, corps);
     }
+    // One page of the same list from the rank in the last segment, as this program's client
+    // devices ask for it.
+    if (r.methode == "GET" && route == QLatin1String("apprenants") && n == 5) {
+        bool ok = false;
+        const int depart = s[4].toInt(&ok);
+        if (!ok || depart < 0) return messageEcole(400, QStringLiteral("Rang invalide"));
+        QByteArray corps = QByteArrayLiteral("{\"apprenants\":") + a::rechercherEnJson(s[1], s[2], s[3], depart, a::pageListe) + '}';
+        return jsonEcole(200, corps);
+    }
     if (r.methode == "GET" && route == QLatin1String("existsApprennat") && n == 6)
         return jsonEcole(200, lignesEnJson(a::memesNoms(s[1], s[2], s[3], s[4], s[5])));
     if (r.methode == "GET" && route == QLatin1String("existsCode") && n == 5) {

@@ -159,6 +159,10 @@ TEST_F(RoutesEcoleReseau, TheListRouteMatchesWhatTheServingDevicesOwnSearchFinds
         for (const auto& v : QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray()) l << v.toObject().toVariantMap();
         EXPECT_EQ(codesDe(l), c.attendus) << c.recherche.toStdString();
         EXPECT_EQ(codesDe(apprenants_reseau::rechercher(idm, idsuc, c.recherche)), c.attendus) << c.recherche.toStdString();
+        // The screen's search keeps the ids and reads the same rows by them.
+        EXPECT_EQ(apprenants_reseau::lignesParIds(apprenants_reseau::rechercherIds(idm, idsuc, c.recherche)),
+                  apprenants_reseau::rechercher(idm, idsuc, c.recherche))
+            << c.recherche.toStdString();
     }
     // The route's rows are the rows as stored, column for column.
     const QJsonArray rose = QJsonDocument::fromJson(appel("GET", "/apprenants/M77/S1/0990").corps).object().value("apprenants").toArray();
@@ -167,6 +171,64 @@ TEST_F(RoutesEcoleReseau, TheListRouteMatchesWhatTheServingDevicesOwnSearchFinds
     // Without the trailing slash the search is empty too.
     const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1");
     EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray().size(), 2);
+}
+
+// A client device reads the list a page at a time: the first page at each keystroke, the next
+// one when its view reaches the end. Without a rank the route still answers every learner.
+TEST_F(RoutesEcoleReseau, AClientDeviceReadsTheListAPageAtATime)
+{
+    const int plus = apprenants_reseau::pageListe + 50;
+    bdd().transaction([&](Transaction& t) {
+        for (int i = 0; i < plus; ++i)
+            t.insert("apprenants", {{"code", QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'))}, {"nom", "Page"}, {"prenom", "P"}, {"idm", idm},
+                                    {"id_suc", idsuc}, {"status", "0"}, {"iu", QStringLiteral("IUP%1").arg(i)}});
+    });
+    const int total = plus + 2;
+    const auto rangs = [&](const QString& chemin) {
+        const ReponseServeurLocal r = appel("GET", chemin);
+        EXPECT_TRUE(r.ok()) << chemin.toStdString() << " " << r.texteEchec().toStdString();
+        QStringList codes;
+        for (const auto& v : QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray()) codes << v.toObject().value("code").toString();
+        return codes;
+    };
+    const QStringList tout = rangs("/apprenants/M77/S1/");
+    ASSERT_EQ(tout.size(), total);
+    const QStringList premiere = rangs("/apprenants/M77/S1//0"), suite = rangs("/apprenants/M77/S1//" + QString::number(apprenants_reseau::pageListe));
+    EXPECT_EQ(premiere.size(), apprenants_reseau::pageListe);
+    EXPECT_EQ(premiere + suite, tout);
+    EXPECT_EQ(rangs("/apprenants/M77/S1/Page/0").size(), apprenants_reseau::pageListe);
+    EXPECT_EQ(rangs("/apprenants/M77/S1/rose/0"), QStringList{"APR2"});
+    EXPECT_EQ(appel("GET", "/apprenants/M77/S1//x").statut, 400);
+    EXPECT_EQ(appel("GET", "/apprenants/M77/S1//-1").statut, 400);
+
+    prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));
+    auto* e = ouvrir<ApprenantsClientScreen>();
+    ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
+    EXPECT_EQ(e->vueListe()->model()->rowCount(), apprenants_reseau::pageListe);
+    e->vueListe()->scrollToBottom();
+    if (e->vueListe()->model()->canFetchMore({})) e->vueListe()->model()->fetchMore({});
+    ASSERT_TRUE(attendreQue([&] { return e->vueListe()->model()->rowCount() == total; }));
+    EXPECT_FALSE(e->vueListe()->model()->canFetchMore({}));
+    QStringList vus;
+    for (const auto& l : e->listeApprenants()) vus << l.value("code").toString();
+    EXPECT_EQ(vus, tout);
+}
+
+TEST_F(RoutesEcoleReseau, TheListRouteWritesEveryTextAsAReadableJsonString)
+{
+    // Quotes, backslashes, control characters and accents, and a name whose bytes are not UTF-8.
+    bdd().update("apprenants", {{"nom", QString::fromUtf8("Tsh\"ala\\ \n\t\x01 Épiphanie")}, {"adresse", QString::fromUtf8("Av. «Kivu»")}}, "code = 'APR1'");
+    bdd().db().execute("UPDATE apprenants SET postnom = CAST(X'4B61C3' AS TEXT) WHERE code = 'APR2'");
+    const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1/");
+    ASSERT_TRUE(r.ok()) << r.texteEchec().toStdString();
+    QJsonParseError e{};
+    const QJsonArray rangs = QJsonDocument::fromJson(r.corps, &e).object().value("apprenants").toArray();
+    ASSERT_EQ(e.error, QJsonParseError::NoError) << e.errorString().toStdString();
+    ASSERT_EQ(rangs.size(), 2);
+    const Lignes stockees = apprenants_reseau::rechercher(idm, idsuc, "");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(rangs.at(i).toObject(), QJsonObject::fromVariantMap(stockees.value(i))) << i;
+    EXPECT_EQ(rangs.at(0).toObject().value("nom").toString(), QString::fromUtf8("Tsh\"ala\\ \n\t\x01 Épiphanie"));
+    EXPECT_EQ(rangs.at(1).toObject().value("postnom").toString(), QString::fromUtf8("Ka\xEF\xBF\xBD"));
 }
 
 TEST_F(RoutesEcoleReseau, TheChecksOfTheFormFindNamesAndCodesOfLiveLearnersOfTheBranchOnly)
@@ -268,6 +330,11 @@ TEST_F(EcranServeurReseau, ItListsAndSearchesTheBranchsLiveLearnersAsTyped)
     ASSERT_TRUE(attendreQue([&] { return e->chargements() > 0; }));
     EXPECT_EQ(codesDe(e->listeApprenants()), (QStringList{"APR1", "APR2"}));
     EXPECT_EQ(e->vueListe()->model()->rowCount(), 2);
+    // A card's text is read from its learner's row when the view asks for it.
+    const QString carte = e->vueListe()->model()->index(1, 0).data().toString();
+    EXPECT_TRUE(carte.startsWith("Ilunga")) << carte.toStdString();
+    EXPECT_TRUE(carte.contains("APR2")) << carte.toStdString();
+    EXPECT_TRUE(carte.contains("0990")) << carte.toStdString();
     const int avant = e->chargements();
     saisir(e, "champRecherche", "rose");
     ASSERT_TRUE(attendreQue([&] { return e->chargements() >= avant + 4; }));

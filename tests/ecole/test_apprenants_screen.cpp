@@ -1,6 +1,8 @@
 #include "ecole/apprenants_screen.h"
 #include "ecole/ecole_data_service.h"
 #include "medias/photo_picker_avatar.h"
+#include "formulaire_multipart.h"
+#include "services/api_http.h"
 #include <QImage>
 #include <QImageReader>
 #include "outils_ecole.h"
@@ -288,6 +290,46 @@ TEST_F(Registre, EnLigneLeMatriculeDuServeurSertALInscription)
     ASSERT_EQ(ins.size(), 1);
     EXPECT_EQ(ins[0].value("matricule").toString(), code);
     EXPECT_EQ(codes(e->lignes()), QStringList{code});
+}
+
+// Online, the photo picked in the form goes to the server as the "photo" part of a multipart
+// form with the learner's matricule before the learner is saved; the learner's row names the
+// file the server kept, and the server serves that file back.
+TEST_F(Registre, EnLigneLaPhotoChoisieEstEnvoyeeAuServeurQuiLaRendSousLeNomGarde)
+{
+    enLigne(true);
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    QDialog* d = remplirFormulaire(e, QStringLiteral("Kabila"), QStringLiteral("Grace"));
+    ASSERT_NE(d, nullptr);
+    const QString code = trouver<QLineEdit>(d, QStringLiteral("champ_code"))->text();
+    QImage i(1600, 800, QImage::Format_RGB32);
+    i.fill(Qt::blue);
+    const QString source = dossier() + QStringLiteral("/visage.png");
+    i.save(source);
+    auto* avatar = trouver<PhotoPickerAvatar>(d, QStringLiteral("photoAvatar"));
+    ASSERT_NE(avatar, nullptr);
+    avatar->prendre(source);
+    QFile reduite(avatar->photoChoisie());
+    ASSERT_TRUE(reduite.open(QIODevice::ReadOnly)) << avatar->photoChoisie().toStdString();
+    const QByteArray octets = reduite.readAll();
+    cliquer(d, QStringLiteral("boutonEnregistrer"));
+    ASSERT_TRUE(attendreQue([&] { return f.aAffiche(QStringLiteral("Apprenant enregistré ✔")); }));
+    QList<demo::FormulaireMultipart> envois;
+    for (const auto& r : requetesVers(QStringLiteral("api_ecole_mobile.php")))
+        if (const auto m = demo::FormulaireMultipart::lire(r); m.valide && m.champs.value("action") == "upload_photo") envois << m;
+    ASSERT_EQ(envois.size(), 1);
+    EXPECT_EQ(envois[0].champs.value("matricule"), code);
+    EXPECT_EQ(envois[0].champs.value("idm"), idm);
+    EXPECT_EQ(envois[0].fichiers.value("photo").octets, octets);
+    const QString nom = QStringLiteral("M77_") + code + QLatin1Char('_') + envois[0].fichiers.value("photo").nomFichier;
+    const auto serveurApprenants = demo::lignesStockees(serveur(), QStringLiteral("apprenants"), idm);
+    ASSERT_EQ(serveurApprenants.size(), 1);
+    EXPECT_EQ(serveurApprenants[0].value("photo").toString(), nom);
+    EXPECT_TRUE(apprenantsLocaux().isEmpty());
+    const ReponseApi servie = attendre(ApiHttp::getUnique(EcoleDataService::photoUrl(nom), std::chrono::seconds(5)));
+    EXPECT_EQ(servie.corps, octets);
+    EXPECT_EQ(QImage::fromData(servie.corps).size(), QSize(600, 300));
 }
 
 TEST_F(Registre, EnLigneUneModificationParMatriculeResteDansLaBranche)

@@ -64,6 +64,31 @@ TEST_F(PhotosEcole, LExportNEnvoieQueLesFichiersDuDossierDesPhotos)
     EXPECT_EQ(r.corps, QByteArray("\xFF\xD8photo"));
 }
 
+// The folder test reads where a path really leads: a link inside the folder to a file outside it,
+// or a path that climbs out and back in, are judged by the file they reach.
+TEST_F(PhotosEcole, LExportJugeUnFichierParSonCheminReel)
+{
+    const QString dossier = EcoleDataService::_localPhotosDir();
+    const QString dehors = fichier(this->dossier() + "/prive/identite.jpg", "prive");
+    ASSERT_TRUE(QFile::link(dehors, dossier + "/lien.jpg"));
+    const QString dedans = fichier(dossier + "/apr_2.jpg", QByteArray("\xFF\xD8deux"));
+    ASSERT_TRUE(QFile::link(dedans, this->dossier() + "/vers_dedans.jpg"));
+    semerApprenant("L1", "Lien", "Sortant", {{"photo", dossier + "/lien.jpg"}});
+    semerApprenant("R2", "Retour", "Dedans", {{"photo", dossier + "/../images_apprenants/apr_2.jpg"}});
+    semerApprenant("V3", "Vers", "Dedans", {{"photo", this->dossier() + "/vers_dedans.jpg"}});
+    EcoleDataService d;
+    const auto t = attendre(d.exportImagesApprenants({}));
+    EXPECT_EQ(t.total, 3);
+    EXPECT_EQ(t.ok, 2);
+    EXPECT_EQ(t.fail, 1);
+    const auto envois = requetesVers("api_ecole_mobile.php");
+    ASSERT_EQ(envois.size(), 2);
+    for (const auto& r : envois) {
+        EXPECT_FALSE(r.corps.contains("prive"));
+        EXPECT_FALSE(r.corps.contains("name=\"matricule\"\r\n\r\nL1"));
+    }
+}
+
 TEST_F(PhotosEcole, LImportRangeLesPhotosDuServeurEtCompteLesEchecs)
 {
     servir("/zolt/images_apprenants/p1.jpg", "un");

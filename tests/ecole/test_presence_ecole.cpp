@@ -76,6 +76,38 @@ protected:
     }
 };
 
+// Another date of the class keeps its cards and puts that date's marks on them; a card's button
+// then acts on the learner's row of the date shown.
+TEST_F(AppelEcole, UneAutreDateMetSesMarquesSurLesMemesCartes)
+{
+    semer(QStringLiteral("presences_ecole"), {{"matricule", "M9"}, {"nom_complet", "Zola Ancien"}, {"classe", "6A"}, {"date_presence", "2025-03-11"},
+                                              {"heure_arrivee", "07:41"}, {"annee_scolaire", "2024-2025"}, {"iu", "PRE2"}});
+    semer(QStringLiteral("presences_ecole"), {{"matricule", "M1"}, {"nom_complet", "Amani Grace"}, {"classe", "6A"}, {"date_presence", "2025-03-11"},
+                                              {"heure_arrivee", "07:55"}, {"annee_scolaire", "2024-2025"}, {"iu", "PRE3"}});
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    auto* carte = trouver<QWidget>(e, "carte_M1");
+    ASSERT_NE(carte, nullptr);
+    EXPECT_TRUE(trouver<QToolButton>(carte, "pointerArrivee")->isEnabled());
+    EXPECT_FALSE(trouver<QToolButton>(carte, "pointerSortie")->isEnabled());
+    e->choisirDate(QDate(2025, 3, 11));
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && !ligne(e, "M1").value("heure_arrivee").toString().isEmpty(); }));
+    EXPECT_EQ(trouver<QWidget>(e, "carte_M1"), carte);
+    EXPECT_TRUE(trouver<QLabel>(carte, "texteCarte")->text().contains(QStringLiteral("Arr. 07:55"))) << trouver<QLabel>(carte, "texteCarte")->text().toStdString();
+    EXPECT_TRUE(trouver<QLabel>(trouver<QWidget>(e, "carte_M9"), "texteCarte")->text().contains(QStringLiteral("Arr. 07:41")));
+    EXPECT_FALSE(trouver<QToolButton>(carte, "pointerArrivee")->isEnabled());
+    ASSERT_TRUE(trouver<QToolButton>(carte, "pointerSortie")->isEnabled());
+    cliquer(carte, "pointerSortie");
+    auto* d = dialogue<QDialog>("feuilleSortie");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Sortie — Amani Grace"));
+    d->reject();
+    e->choisirDate(QDate(2025, 3, 10));
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && ligne(e, "M1").value("heure_arrivee").toString().isEmpty(); }));
+    EXPECT_FALSE(trouver<QLabel>(carte, "texteCarte")->text().contains(QStringLiteral("Arr.")));
+    EXPECT_TRUE(trouver<QToolButton>(carte, "pointerArrivee")->isEnabled());
+}
+
 TEST_F(AppelEcole, UnAppelALaMainEnregistreUneSeuleLignePourLApprenantEtLaDate)
 {
     for (bool online : {false, true}) {
