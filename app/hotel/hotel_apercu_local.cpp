@@ -75,6 +75,8 @@ QString HotelLocalStore::conditionLoyerDu()
 
 void HotelLocalStore::assurerIndexApercu()
 {
+    if (_indexApercu) return;
+    _indexApercu = true;
     // Each sum or list walks the range of its own index, without touching the rows; the rents
     // still owed are an index of their own, small whatever the years of settled months.
     for (const char* sql : {"DROP INDEX IF EXISTS idx_hotel_factures_apercu", "DROP INDEX IF EXISTS idx_hotel_sejours_statut",

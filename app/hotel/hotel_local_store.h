@@ -130,5 +130,7 @@ private:
 
     Transaction& _t;
     QString _idm, _idSuc;
+    // The overview's indexes are made sure of once per transaction.
+    bool _indexApercu = false;
 };
 }
