@@ -1,17 +1,22 @@
 // A large hotel branch: 300 rooms, 100,000 stays (2,000 running), 20,000 reservations, 50,000
 // invoices, 200,000 consumptions, 2,000 tenants over 24 months, 20,000 shop customers and 50,000
-// products. Measured as the local service computes them (the store's reads, then the figures):
-// statistics with alerts and the planning (targets p95 under 100 ms), the 30-day client history,
-// the known clients, and the consumption product search (target p95 under 30 ms); the overview
-// reads beside the same rows read raw from sqlite3, and beside the same figures computed over
-// the whole lists.
+// products. Measured as the local service computes them: statistics with alerts as the occupancy
+// dashboard asks them and the planning (targets p95 under 100 ms), the stays screen's load and a
+// keystroke of its search, the 30-day client history, the known clients, and the consumption
+// product search (target p95 under 30 ms); each beside the same rows read raw from sqlite3, and
+// the overview beside the same figures computed over the whole lists.
 #include "mesures.h"
 #include "hotel/hotel_clients.h"
 #include "hotel/hotel_local_store.h"
+#include "hotel/hotel_sejours_screen.h"
+#include "hotel/hotel_service.h"
 #include "hotel/hotel_statistiques.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -116,12 +121,42 @@ void mesurerLecture(benchmark::State& state, int cibleMs, F&& taille)
 
 QString moisCourantBench() { return Horloge::maintenant().toString(QStringLiteral("yyyy-MM")); }
 
+// What the occupancy dashboard asks at each load: the figures and the alerts, the late rents
+// counted once for both.
 void StatistiquesEtAlertes(benchmark::State& state)
 {
-    mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
-        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), moisCourantBench());
-        return qint64(s.statistiques(retards).impayesN + s.alertes(retards, Horloge::maintenant()).noshow.size());
-    });
+    hotelDeTest();
+    HotelService h;
+    // The first call of a branch makes the overview's indexes, once: timed apart.
+    QElapsedTimer premier;
+    premier.start();
+    bench::executer(h.apercu());
+    state.counters["premier_appel_ms"] = double(premier.nsecsElapsed()) / 1e6;
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            const HotelService::Apercu a = bench::executer(h.apercu());
+            n = a.statistiques.impayesN + a.statistiques.retardN + a.alertes.departs.size() + a.alertes.arrivees.size() + a.alertes.noshow.size()
+                + a.alertes.loyersRetard.size();
+        });
+    bench::rapporterP95(state, c, 100, n);
+}
+
+// The two operations asked one after the other, each counting the late rents.
+void StatistiquesPuisAlertes(benchmark::State& state)
+{
+    hotelDeTest();
+    HotelService h;
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            const hotel::StatistiquesHotel s = bench::executer(h.statistiques());
+            const hotel::AlertesHotel a = bench::executer(h.alertes());
+            n = s.impayesN + s.retardN + a.departs.size() + a.arrivees.size() + a.noshow.size() + a.loyersRetard.size();
+        });
+    bench::rapporterP95(state, c, 0, n);
 }
 
 // The same figures from every row carried to the pure functions: the reference the grouped
@@ -130,11 +165,12 @@ void StatistiquesEtAlertesListes(benchmark::State& state)
 {
     mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
         const Lignes ch = s.chambres(), ec = s.sejours(QStringLiteral("en_cours")), re = s.reservations(), fa = s.factures();
-        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecSituation(), moisCourantBench());
+        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus(moisCourantBench()), moisCourantBench());
         return qint64(hotel::statistiquesDe(ch, ec, re, fa, retards).impayesN + hotel::alertesDe(ec, re, retards, Horloge::maintenant()).noshow.size());
     });
 }
 
+// The rows behind the figures read raw: the whole lists the figures are made of.
 void StatistiquesBrut(benchmark::State& state)
 {
     hotelDeTest();
@@ -148,6 +184,95 @@ void StatistiquesBrut(benchmark::State& state)
                 + bench::lignesBrutes("SELECT * FROM hotel_factures WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"})
                 + bench::lignesBrutes("SELECT * FROM hotel_loyers WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"});
         });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// The stays screen of the branch, at the wide size, once its first load is in.
+HotelSejoursScreen& ecranSejours()
+{
+    hotelDeTest();
+    static HotelSejoursScreen* e = [] {
+        auto* s = new HotelSejoursScreen;
+        s->resize(1366, 800);
+        s->show();
+        for (int i = 0; i < 200'000 && s->chargement(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return s;
+    }();
+    return *e;
+}
+
+void SejoursChargement(benchmark::State& state)
+{
+    HotelSejoursScreen& e = ecranSejours();
+    Chrono c;
+    for (auto _ : state) c.mesurer([&] {
+        bench::executer(e._load());
+        QCoreApplication::processEvents();
+    });
+    bench::rapporterP95(state, c, 0, e.enCours().size() + e.cloturesListe().size());
+}
+
+void SejoursChargementBrut(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut='en_cours' "
+                                    "ORDER BY date_entree DESC, id", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut='cloture' "
+                                      "ORDER BY date_entree DESC, id", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_chambres WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_tarifs WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"})
+                + bench::lignesBrutes("SELECT * FROM hotel_reservations WHERE idm=? AND id_suc=? AND status='0'", {"M1", "S1"});
+        });
+    bench::rapporterP95(state, c, 0, n);
+}
+
+// One keystroke of the search on either tab: a guest's name typed letter by letter, then a room.
+const QStringList frappesSejours{QStringLiteral("c"), QStringLiteral("cl"), QStringLiteral("client 1"), QStringLiteral("client 12"),
+                                 QStringLiteral("client 123"), QStringLiteral("10"), QStringLiteral("105")};
+
+void SejoursRecherche(benchmark::State& state, bool clotures)
+{
+    HotelSejoursScreen& e = ecranSejours();
+    e.findChild<QPushButton*>(clotures ? QStringLiteral("ongletClotures") : QStringLiteral("ongletEnCours"))->click();
+    auto* champ = e.findChild<QLineEdit*>(QStringLiteral("rechercheSejours"));
+    Chrono c;
+    int i = 0;
+    qint64 n = 0;
+    for (auto _ : state) {
+        const QString q = frappesSejours.at(i++ % frappesSejours.size());
+        c.mesurer([&] {
+            champ->setText(q);
+            QCoreApplication::processEvents();
+            n = e._filtrer().size();
+        });
+    }
+    bench::rapporterP95(state, c, 0, n);
+    champ->clear();
+    e.findChild<QPushButton*>(QStringLiteral("ongletEnCours"))->click();
+}
+void SejoursRechercheEnCours(benchmark::State& state) { SejoursRecherche(state, false); }
+void SejoursRechercheClotures(benchmark::State& state) { SejoursRecherche(state, true); }
+
+// The same keystrokes answered by the database over the stored rows.
+void SejoursRechercheBrut(benchmark::State& state)
+{
+    hotelDeTest();
+    Chrono c;
+    int i = 0;
+    qint64 n = 0;
+    for (auto _ : state) {
+        const QByteArray q = "%" + frappesSejours.at(i++ % frappesSejours.size()).toUtf8() + "%";
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut='cloture' "
+                                    "AND lower(COALESCE(client_nom,'')||' '||COALESCE(chambre_numero,'')||' '||COALESCE(societe,'')||' '"
+                                    "||COALESCE(client_tel,'')) LIKE ? ORDER BY date_entree DESC, id",
+                                    {"M1", "S1", q});
+        });
+    }
     bench::rapporterP95(state, c, 0, n);
 }
 
@@ -210,11 +335,17 @@ void RechercheProduit(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
-    benchmark::RegisterBenchmark("statistiques + alertes (cible p95 < 100 ms)", StatistiquesEtAlertes)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("statistiques + alertes (cible p95 < 100 ms)", StatistiquesEtAlertes)->Unit(benchmark::kMillisecond)->Iterations(40);
+    benchmark::RegisterBenchmark("statistiques puis alertes, deux appels", StatistiquesPuisAlertes)->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("statistiques + alertes sur les listes complètes", StatistiquesEtAlertesListes)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("mêmes lignes lues brut par sqlite3", StatistiquesBrut)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("écran des séjours : chargement", SejoursChargement)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("mêmes listes lues brut par sqlite3", SejoursChargementBrut)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("écran des séjours : frappe de recherche (en cours)", SejoursRechercheEnCours)->Unit(benchmark::kMillisecond)->Iterations(14);
+    benchmark::RegisterBenchmark("écran des séjours : frappe de recherche (clôturés)", SejoursRechercheClotures)->Unit(benchmark::kMillisecond)->Iterations(14);
+    benchmark::RegisterBenchmark("mêmes frappes par sqlite3 (clôturés)", SejoursRechercheBrut)->Unit(benchmark::kMillisecond)->Iterations(14);
     benchmark::RegisterBenchmark("planning de 14 jours (cible p95 < 100 ms)", Planning)->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("planning sur les listes complètes", PlanningListes)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::RegisterBenchmark("historique clients sur 30 jours", HistoriqueTrenteJours)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -14,6 +14,11 @@ namespace {
 
 QString jourApercuSql(const QDate& j) { return j.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// Infinity: every finite number stored in a column compares below it, every text or blob above
+// it (the amounts' columns are declared REAL, so the literal is compared as a number). An
+// infinite amount is neither, as the application reads it as 0.
+constexpr const char* plusGrandNombreSql = "9e999";
+
 // Whether the column holds an instant in one of the forms the application writes ("yyyy-MM-dd",
 // with "THH:mm:ss", with ".zzz") that surely reads: a year after 0, a month of 12, a day of its
 // month, an hour before 24. Only such a text may be left out by comparing its first ten
@@ -58,14 +63,34 @@ void poserParDernier(const QHash<QString, CumulDevise>& cumuls, MontantsParDevis
 }
 }
 
+QString HotelLocalStore::conditionLoyerDu()
+{
+    // Left out only when its three amounts are stored as finite numbers (a number compares below
+    // infinity, a text or blob above it; a missing payment counts 0) and what the cash and the
+    // deposit deduction leave due is settled within 0.0001. Any other row is the count's to judge.
+    const auto fini = [](const char* c) { return QStringLiteral("(%1 < 9e999 AND %1 > -9e999)").arg(QLatin1String(c)); };
+    return QStringLiteral("NOT (%1 AND %2 AND %3 AND montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) <= 0.000100001)")
+        .arg(fini("COALESCE(montant_du, '')"), fini("COALESCE(montant_paye, 0)"), fini("COALESCE(deduit_garantie, 0)"));
+}
+
 void HotelLocalStore::assurerIndexApercu()
 {
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_hotel_factures_apercu ON hotel_factures "
-                            "(idm, id_suc, status, statut, devise, solde, montant_paye)",
-                            "CREATE INDEX IF NOT EXISTS idx_hotel_sejours_statut ON hotel_sejours (idm, id_suc, status, statut, date_entree)",
+    if (_indexApercu) return;
+    _indexApercu = true;
+    // Each sum or list walks the range of its own index, without touching the rows; the rents
+    // still owed are an index of their own, small whatever the years of settled months.
+    for (const char* sql : {"DROP INDEX IF EXISTS idx_hotel_factures_apercu", "DROP INDEX IF EXISTS idx_hotel_sejours_statut",
+                            "CREATE INDEX IF NOT EXISTS idx_hotel_factures_soldes ON hotel_factures (idm, id_suc, status, solde, statut, devise)",
+                            "CREATE INDEX IF NOT EXISTS idx_hotel_factures_encaisse ON hotel_factures "
+                            "(idm, id_suc, status, montant_paye, statut, devise)",
+                            "CREATE INDEX IF NOT EXISTS idx_hotel_sejours_statut_sortie ON hotel_sejours "
+                            "(idm, id_suc, status, statut, date_entree, date_sortie_prevue)",
                             "CREATE INDEX IF NOT EXISTS idx_hotel_reservations_statut ON hotel_reservations "
                             "(idm, id_suc, status, statut, date_debut)"})
         _t.execute(QString::fromLatin1(sql));
+    _t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_loyers_dus ON hotel_loyers "
+                              "(idm, id_suc, status, periode, id_locataire, montant_du, montant_paye, deduit_garantie, devise) WHERE ")
+               + conditionLoyerDu());
 }
 
 StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
@@ -90,48 +115,51 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
     s.sejoursEnCours = compter("hotel_sejours", "en_cours");
     s.reservations = compter("hotel_reservations", "reservee");
 
-    // Stored numbers are summed by the database; a balance or payment kept as text (a comma, a
-    // space) is read one row at a time by the application's own rule.
+    // Stored numbers are summed by the database, each sum over the range of its own index: the
+    // balances above 0.0001, the payments above 0 (a number sorts below any text, so the upper
+    // bound leaves the texts out). A balance or payment kept as text (a comma, a space) sorts
+    // above every number and is read one row at a time by the application's own rule.
     QHash<QString, CumulDevise> cumuls;
-    const QString factures = QStringLiteral("FROM hotel_factures WHERE idm=? AND id_suc=? AND status='0' AND COALESCE(statut,'')<>'annulee'");
     const QString devise = QStringLiteral("CASE WHEN devise IS NULL OR devise='' THEN 'FC' ELSE devise END");
-    for (const QVariantMap& g : _t.rawQuery(
-             QStringLiteral("SELECT d, TOTAL(i) AS n, TOTAL(CASE WHEN i THEN solde END) AS si, MAX(CASE WHEN i THEN id END) AS mi, "
-                            "TOTAL(CASE WHEN e THEN montant_paye END) AS se, MAX(CASE WHEN e THEN id END) AS me FROM ("
-                            "SELECT id, solde, montant_paye, %1 AS d, "
-                            "(typeof(solde) IN ('integer','real') AND solde>0.0001) AS i, "
-                            "(typeof(montant_paye) IN ('integer','real') AND montant_paye>0) AS e %2) GROUP BY d")
-                 .arg(devise, factures),
-             branche)) {
-        CumulDevise& c = cumuls[g.value(QStringLiteral("d")).toString()];
-        c.impayesN += int(g.value(QStringLiteral("n")).toDouble());
-        c.impaye += g.value(QStringLiteral("si")).toDouble();
-        c.encaisse += g.value(QStringLiteral("se")).toDouble();
-        if (!g.value(QStringLiteral("mi")).isNull()) c.dernierImpaye = g.value(QStringLiteral("mi")).toLongLong();
-        if (!g.value(QStringLiteral("me")).isNull()) c.dernierEncaisse = g.value(QStringLiteral("me")).toLongLong();
-    }
-    for (const QVariantMap& f : _t.rawQuery(QStringLiteral("SELECT id, %1 AS d, solde, montant_paye, typeof(solde) AS ts, typeof(montant_paye) AS tp %2 "
-                                                           "AND (typeof(solde) NOT IN ('integer','real','null') "
-                                                           "OR typeof(montant_paye) NOT IN ('integer','real','null'))")
-                                                .arg(devise, factures),
-                                            branche)) {
-        CumulDevise& c = cumuls[f.value(QStringLiteral("d")).toString()];
-        const qint64 id = f.value(QStringLiteral("id")).toLongLong();
-        const auto texte = [&](const char* type) {
-            const QString t = f.value(QString::fromLatin1(type)).toString();
-            return t != QLatin1String("integer") && t != QLatin1String("real") && t != QLatin1String("null");
-        };
-        const double solde = reel(f.value(QStringLiteral("solde"))), paye = reel(f.value(QStringLiteral("montant_paye")));
-        if (texte("ts") && solde > 0.0001) {
-            ++c.impayesN;
-            c.impaye += solde;
-            c.dernierImpaye = std::max(c.dernierImpaye, id);
+    // Grouped by the stored currency (no expression to sort by); an empty one is the FC's.
+    const auto grouper = [&](const char* colonne, const char* plancher, const char* compte, const auto& ajouter) {
+        for (const QVariantMap& g :
+             _t.rawQuery(QStringLiteral("SELECT devise AS d, %1 AS n, TOTAL(%2) AS s, MAX(id) AS m FROM hotel_factures "
+                                        "WHERE idm=? AND id_suc=? AND status='0' AND %2>%3 AND %2<%4 AND statut IS NOT 'annulee' GROUP BY devise")
+                             .arg(QLatin1String(compte), QLatin1String(colonne), QLatin1String(plancher), QLatin1String(plusGrandNombreSql)),
+                         branche)) {
+            const QString d = g.value(QStringLiteral("d")).toString();
+            ajouter(cumuls[d.isEmpty() ? QStringLiteral("FC") : d], g.value(QStringLiteral("n")).toInt(), g.value(QStringLiteral("s")).toDouble(),
+                    g.value(QStringLiteral("m")).toLongLong());
         }
-        if (texte("tp") && paye > 0) {
-            c.encaisse += paye;
-            c.dernierEncaisse = std::max(c.dernierEncaisse, id);
-        }
-    }
+    };
+    grouper("solde", "0.0001", "COUNT(*)", [](CumulDevise& c, int n, double somme, qint64 dernier) {
+        c.impayesN += n;
+        c.impaye += somme;
+        c.dernierImpaye = std::max(c.dernierImpaye, dernier);
+    });
+    grouper("montant_paye", "0", "0", [](CumulDevise& c, int, double somme, qint64 dernier) {
+        c.encaisse += somme;
+        c.dernierEncaisse = std::max(c.dernierEncaisse, dernier);
+    });
+    const auto textes = [&](const char* colonne, const auto& ajouter) {
+        for (const QVariantMap& f : _t.rawQuery(QStringLiteral("SELECT id, %1 AS d, %2 AS v FROM hotel_factures WHERE idm=? AND id_suc=? "
+                                                               "AND status='0' AND %2>%3 AND statut IS NOT 'annulee'")
+                                                    .arg(devise, QLatin1String(colonne), QLatin1String(plusGrandNombreSql)),
+                                                branche))
+            ajouter(cumuls[f.value(QStringLiteral("d")).toString()], reel(f.value(QStringLiteral("v"))), f.value(QStringLiteral("id")).toLongLong());
+    };
+    textes("solde", [](CumulDevise& c, double solde, qint64 id) {
+        if (solde <= 0.0001) return;
+        ++c.impayesN;
+        c.impaye += solde;
+        c.dernierImpaye = std::max(c.dernierImpaye, id);
+    });
+    textes("montant_paye", [](CumulDevise& c, double paye, qint64 id) {
+        if (paye <= 0) return;
+        c.encaisse += paye;
+        c.dernierEncaisse = std::max(c.dernierEncaisse, id);
+    });
     for (const CumulDevise& c : std::as_const(cumuls)) s.impayesN += c.impayesN;
     poserParDernier(cumuls, s.impayes, true);
     poserParDernier(cumuls, s.encaisse, false);
@@ -143,16 +171,17 @@ AlertesHotel HotelLocalStore::alertes(const Lignes& loyersRetard, const QDateTim
 {
     assurerIndexApercu();
     const QDate jour = maintenant.date();
-    // Departures are the running stays planned to leave today; the pending reservations that
-    // start after tomorrow are neither today's arrivals nor no-shows, whatever their offset.
+    // Both reads are ranges of their index: a text sorts below a ten-character one exactly when
+    // its first ten characters do. Departures are the running stays whose planned exit starts
+    // with today's date. Today's arrivals start with today's date and a no-show reads as an
+    // instant before today's midnight: no text sorting from the day after tomorrow on is either,
+    // whatever its offset (one that does not read is neither).
     const Lignes sejours = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut='en_cours' "
-                                                      "AND NOT %1 AND NOT %2 ORDER BY date_entree DESC, id")
-                                           .arg(avantJourSql(QStringLiteral("date_sortie_prevue")), apresJourSql(QStringLiteral("date_sortie_prevue"))),
-                                       {_idm, _idSuc, jourApercuSql(jour), jourApercuSql(jour)});
+                                                      "AND date_sortie_prevue >= ? AND date_sortie_prevue < ? ORDER BY date_entree DESC, id"),
+                                       {_idm, _idSuc, jourApercuSql(jour), jourApercuSql(jour.addDays(1))});
     const Lignes reservations = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_reservations WHERE idm=? AND id_suc=? AND status='0' "
-                                                           "AND statut='reservee' AND NOT %1 ORDER BY date_debut DESC, id")
-                                                .arg(apresJourSql(QStringLiteral("date_debut"))),
-                                            {_idm, _idSuc, jourApercuSql(jour.addDays(1))});
+                                                           "AND statut='reservee' AND date_debut < ? ORDER BY date_debut DESC, id"),
+                                            {_idm, _idSuc, jourApercuSql(jour.addDays(2))});
     return alertesDe(sejours, reservations, loyersRetard, maintenant);
 }
 

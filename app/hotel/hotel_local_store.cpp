@@ -355,31 +355,37 @@ Lignes HotelLocalStore::locatairesAvecSituation()
 
 Lignes HotelLocalStore::locatairesAvecLoyersDus(const QString& moisCourant)
 {
-    Lignes locs = locataires();
+    assurerIndexApercu();
+    // Only what the count reads: the tenant's name, and of each row its month, amounts and currency.
+    Lignes locs = _t.rawQuery(QStringLiteral("SELECT id, nom FROM hotel_locataires WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
+                              {_idm, _idSuc});
     QHash<qint64, QVariantList> loyersPar;
-    // Settled months are left in the table: the test is the count's own (what is due less the cash
-    // and the deposit deduction, settled within 0.0001), on amounts stored as numbers.
-    for (const auto& r : _t.rawQuery(
-                 QStringLiteral("SELECT id_locataire, iu, periode, montant_du, montant_paye, deduit_garantie, devise, statut FROM hotel_loyers "
-                                "WHERE idm=? AND id_suc=? AND status='0' AND periode <= ? AND NOT ("
-                                "typeof(montant_du) IN ('integer', 'real') AND typeof(montant_paye) IN ('integer', 'real', 'null') "
-                                "AND typeof(deduit_garantie) IN ('integer', 'real', 'null') "
-                                "AND montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) <= 0.000100001) "
-                                "ORDER BY periode DESC, id DESC"),
-                 {_idm, _idSuc, moisCourant}))
+    // Settled months are not in the index read (the condition is the index's own): the test is
+    // the count's (what is due less the cash and the deposit deduction, settled within 0.0001).
+    for (const auto& r : _t.rawQuery(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise FROM hotel_loyers "
+                                                    "WHERE idm=? AND id_suc=? AND status='0' AND periode <= ? AND %1 ORDER BY periode DESC, id DESC")
+                                         .arg(conditionLoyerDu()),
+                                     {_idm, _idSuc, moisCourant}))
         loyersPar[r.value(QStringLiteral("id_locataire")).toLongLong()] << r;
     for (auto& l : locs) l.insert(QStringLiteral("loyers"), loyersPar.value(l.value(QStringLiteral("id")).toLongLong()));
     return locs;
+}
+
+QVariantMap HotelLocalStore::ligneDuMois(qint64 idLocataire, const QString& periode)
+{
+    // The live row first; else the latest cancelled one, which the month's next payment revives
+    // under its own key.
+    return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE idm=? AND id_locataire=? AND periode=? "
+                                      "ORDER BY status='0' DESC, id DESC LIMIT 1"),
+                       {_idm, idLocataire, periode})
+        .value(0);
 }
 
 QVariantMap HotelLocalStore::trancheLoyer(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double tranche,
                                           double deduction, const QString& devise, const QString& mode, const QString& cleTranche)
 {
     const qint64 idLoc = idLocal(QStringLiteral("hotel_locataires"), iuLocataire);
-    const Lignes existants = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE idm=? AND id_locataire=? AND periode=? AND status='0' "
-                                                        "ORDER BY id DESC LIMIT 1"),
-                                         {_idm, idLoc, periode});
-    const QVariantMap avant = existants.isEmpty() ? QVariantMap() : existants.first();
+    const QVariantMap avant = ligneDuMois(idLoc, periode);
     QJsonArray tranches;
     const QJsonDocument doc = QJsonDocument::fromJson(avant.value(QStringLiteral("paiements_json")).toString().toUtf8());
     if (doc.isArray()) tranches = doc.array();
@@ -427,12 +433,11 @@ bool HotelLocalStore::loyerRegularise(const QString& iu, const QString& iuLocata
                                       const QString& devise)
 {
     const qint64 idLoc = idLocal(QStringLiteral("hotel_locataires"), iuLocataire);
-    const Lignes existants = _t.rawQuery(QStringLiteral("SELECT * FROM hotel_loyers WHERE idm=? AND id_locataire=? AND periode=? AND status='0' "
-                                                        "ORDER BY id DESC LIMIT 1"),
-                                         {_idm, idLoc, periode});
-    // A month that already received money keeps its instalments: it is never rewritten here.
-    if (!existants.isEmpty()
-        && reel(existants.first().value(QStringLiteral("montant_paye"))) + reel(existants.first().value(QStringLiteral("deduit_garantie"))) > 0)
+    const QVariantMap avant = ligneDuMois(idLoc, periode);
+    // A live month that already received money keeps its instalments: it is never rewritten here.
+    // A cancelled one is taken up again at the amounts given.
+    if (!avant.isEmpty() && avant.value(QStringLiteral("status")).toString() == QLatin1String("0")
+        && reel(avant.value(QStringLiteral("montant_paye"))) + reel(avant.value(QStringLiteral("deduit_garantie"))) > 0)
         return false;
     const QString maintenant = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     QVariantMap r{{QStringLiteral("id_locataire"), idLoc},
@@ -449,8 +454,8 @@ bool HotelLocalStore::loyerRegularise(const QString& iu, const QString& iuLocata
                   {QStringLiteral("etat"), QStringLiteral("no")},
                   {QStringLiteral("id_enligne"), 0},
                   {QStringLiteral("date_creation"), maintenant}};
-    if (!existants.isEmpty()) {
-        _t.update(QStringLiteral("hotel_loyers"), r, QStringLiteral("id=?"), {existants.first().value(QStringLiteral("id"))});
+    if (!avant.isEmpty()) {
+        _t.update(QStringLiteral("hotel_loyers"), r, QStringLiteral("id=?"), {avant.value(QStringLiteral("id"))});
         return true;
     }
     r.insert(QStringLiteral("iu"), iu);

@@ -101,17 +101,22 @@ public:
     // Every live tenant with its unpaid months (`impayes`, as `moisImpayes` gives them) and
     // deposit balance (`solde_garantie`), in three reads whatever the number of tenants.
     Lignes locatairesAvecSituation();
-    // Every live tenant with its stored rent rows of `moisCourant` or before that still owe
-    // something (`loyers`, latest period first), as the late-rents count reads them; rows whose
-    // amounts are not stored as numbers come too, for the count's own reading to judge.
+    // Every live tenant (`id`, `nom`) with its stored rent rows of `moisCourant` or before that
+    // still owe something (`loyers`: period, amounts and currency, latest period first), as the
+    // late-rents count reads them; rows whose amounts are not stored as numbers come too, for the
+    // count's own reading to judge.
     Lignes locatairesAvecLoyersDus(const QString& moisCourant);
-    // Adds an instalment (and what the deposit covers) to the tenant's live row of the period,
-    // or starts that row under `iu`; an instalment whose key the row already holds is not added
-    // twice. Returns {montant_paye, statut, date_paiement}.
+    // The tenant's row of the period: the live one, else the latest cancelled one; empty when none.
+    QVariantMap ligneDuMois(qint64 idLocataire, const QString& periode);
+    // Adds an instalment (and what the deposit covers) to the tenant's row of the period, live
+    // again if it was cancelled (from the amounts and instalments it had), or starts that row
+    // under `iu`; an instalment whose key the row already holds is not added twice. Returns
+    // {montant_paye, statut, date_paiement}.
     QVariantMap trancheLoyer(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double tranche,
                              double deduction, const QString& devise, const QString& mode, const QString& cleTranche);
-    // Marks the period paid in full at that amount (its live row, else a new one under `iu`);
-    // false, and nothing written, for a month that already received money.
+    // Marks the period paid in full at that amount (its row, live again if it was cancelled,
+    // else a new one under `iu`); false, and nothing written, for a live month that already
+    // received money.
     bool loyerRegularise(const QString& iu, const QString& iuLocataire, const QString& periode, double du, double paye,
                          const QString& devise);
     // A deposit movement under its key; stored once whatever the number of sends.
@@ -120,8 +125,12 @@ public:
 private:
     // The indexes the overview's grouped reads walk without touching the rows.
     void assurerIndexApercu();
+    // The rent rows the late-rents count must read: those that may still owe something.
+    static QString conditionLoyerDu();
 
     Transaction& _t;
     QString _idm, _idSuc;
+    // The overview's indexes are made sure of once per transaction.
+    bool _indexApercu = false;
 };
 }

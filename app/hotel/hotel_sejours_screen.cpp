@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -160,6 +161,11 @@ HotelSejoursScreen::HotelSejoursScreen(const QVariantMap& reservation, QWidget* 
     _aucun = new QLabel(contenu);
     _aucun->setObjectName(QStringLiteral("aucunSejour"));
     _liste = hotel::colonneCartes(contenu, l, QStringLiteral("listeSejours"), _aucun);
+    for (QWidget* w = _liste->parentWidget(); w && !_defil; w = w->parentWidget()) _defil = qobject_cast<QScrollArea*>(w);
+    if (_defil) {
+        connect(_defil->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { suiteSiProche(); });
+        connect(_defil->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { suiteSiProche(); });
+    }
     _cadre.pages->addWidget(contenu);
     auto* flottant = new hotel::BoutonFlottant(QStringLiteral("Check-in"), QStringLiteral("login"), QStringLiteral("checkin"), this);
     connect(flottant, &QPushButton::clicked, this, [this] { _checkin(); });
@@ -189,12 +195,20 @@ Lignes HotelSejoursScreen::_filtrer() const
     const Lignes& source = _clotures ? _cloturesListe : _enCours;
     const QString q = _recherche->text().trimmed().toLower();
     if (q.isEmpty()) return source;
-    Lignes r;
-    for (const auto& s : source) {
-        const QString texte = champ(s, "client_nom") + QLatin1Char(' ') + champ(s, "chambre_numero") + QLatin1Char(' ')
-                              + champ(s, "societe") + QLatin1Char(' ') + champ(s, "client_tel");
-        if (texte.toLower().contains(q)) r << s;
+    // Each stay's searched text is made once per load, at the first search of its tab: a
+    // keystroke then only compares.
+    QStringList& textes = _clotures ? _textesClotures : _textesEnCours;
+    if (textes.size() != source.size()) {
+        textes.clear();
+        textes.reserve(source.size());
+        for (const auto& s : source)
+            textes << (champ(s, "client_nom") + QLatin1Char(' ') + champ(s, "chambre_numero") + QLatin1Char(' ') + champ(s, "societe")
+                       + QLatin1Char(' ') + champ(s, "client_tel"))
+                          .toLower();
     }
+    Lignes r;
+    for (qsizetype i = 0; i < source.size(); ++i)
+        if (textes.at(i).contains(q)) r << source.at(i);
     return r;
 }
 
@@ -225,87 +239,109 @@ void HotelSejoursScreen::remplir()
     _ongletEnCours->setText(QStringLiteral("En cours (") + QString::number(_enCours.size()) + QLatin1Char(')'));
     _ongletClotures->setText(QStringLiteral("Clôturés (") + QString::number(_cloturesListe.size()) + QLatin1Char(')'));
     _flottant->setVisible(!_clotures);
-    const Lignes lignes = _filtrer();
+    _affichees = _filtrer();
+    _construites = 0;
     _aucun->setText(_clotures ? QStringLiteral("Aucun séjour clôturé.") : QStringLiteral("Aucun séjour en cours. Touchez « Check-in »."));
-    _aucun->setVisible(lignes.isEmpty());
-    QWidget* parent = _liste->parentWidget();
+    _aucun->setVisible(_affichees.isEmpty());
+    if (_defil) _defil->verticalScrollBar()->setValue(0);
+    construireCartes(lotCartes);
+}
+
+void HotelSejoursScreen::construireCartes(int jusqua)
+{
+    const int fin = std::min<int>(jusqua, int(_affichees.size()));
+    if (_construites >= fin) return;
     const QDateTime maintenant = Horloge::maintenant();
-    int i = 0;
-    for (const QVariantMap& s : lignes) {
-        const QString titre = champ(s, "client_nom") + QStringLiteral(" · Ch. ") + champ(s, "chambre_numero");
-        const QString devise = champ(s, "devise");
-        const QString mode = champ(s, "mode_tarif");
-        QWidget* carte;
-        if (_clotures) {
-            const QString sous = partieDate(s.value(QStringLiteral("date_entree"))) + QStringLiteral(" → ")
-                                 + partieDate(s.value(QStringLiteral("date_sortie_reelle"))) + QStringLiteral(" · ")
-                                 + HotelService::_fmtQte(reel(s.value(QStringLiteral("nb_unites")))) + QLatin1Char(' ') + mode
-                                 + QStringLiteral("\nToucher pour la fiche client");
-            carte = hotel::carteLigne(parent, QStringLiteral("carteSejourCloture"), titre, sous, {}, QStringLiteral("logout"),
-                                      QColor(0x61, 0x61, 0x61));
-            auto* montant = ligneTexte(carte, QStringLiteral("montantSejour"), enDevise(_montantCloture(s), devise),
-                                       QStringLiteral("font-weight:bold;border:none;background:transparent;"));
-            montant->setWordWrap(false);
-            static_cast<QHBoxLayout*>(carte->layout())->addWidget(montant);
-        } else {
-            QString sous = QStringLiteral("Depuis ") + partieDate(s.value(QStringLiteral("date_entree"))) + QStringLiteral(" · ") + mode
-                           + QStringLiteral(" · ") + enDevise(reel(s.value(QStringLiteral("prix_unitaire"))), devise);
-            if (!champ(s, "societe").isEmpty()) sous += QStringLiteral("\nSociété : ") + champ(s, "societe");
-            auto* menuBtn = new QToolButton(parent);
-            menuBtn->setObjectName(QStringLiteral("actionsSejour"));
-            menuBtn->setToolTip(QStringLiteral("Actions"));
-            menuBtn->setAccessibleName(QStringLiteral("Actions"));
-            menuBtn->setAutoRaise(true);
-            menuBtn->setIcon(icone(QStringLiteral("more_vert")));
-            menuBtn->setIconSize(QSize(22, 22));
-            auto* menu = new QMenu(menuBtn);
-            QAction* bon = menu->addAction(QStringLiteral("Bon de séjour"));
-            bon->setObjectName(QStringLiteral("bon"));
-            connect(bon, &QAction::triggered, this, [this, s] { _bonSejour(s); });
-            QAction* conso = menu->addAction(QStringLiteral("Consommations"));
-            conso->setObjectName(QStringLiteral("conso"));
-            connect(conso, &QAction::triggered, this, [this, s] {
-                auto* nav = navigateurDe(this);
-                if (!nav) return;
-                QWidget* e = creerEcran(QStringLiteral("HotelConsommationsScreen"), {{QStringLiteral("sejour"), s}});
-                QPointer<HotelSejoursScreen> moi(this);
-                connect(e, &QObject::destroyed, this, [moi] {
-                    if (moi) moi->_load();
-                });
-                nav->push(e);
-            });
-            if (estAdmin()) {
-                QAction* annuler = menu->addAction(QStringLiteral("Annuler / Libérer"));
-                annuler->setObjectName(QStringLiteral("annuler"));
-                connect(annuler, &QAction::triggered, this, [this, s] { _annulerSejour(s); });
-            }
-            menuBtn->setMenu(menu);
-            menuBtn->setPopupMode(QToolButton::InstantPopup);
-            auto* depart = new QToolButton(parent);
-            depart->setObjectName(QStringLiteral("departSejour"));
-            depart->setText(QStringLiteral("Départ"));
-            depart->setAccessibleName(QStringLiteral("Départ"));
-            depart->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            depart->setStyleSheet(QStringLiteral("QToolButton{background:#00838F;color:white;border-radius:6px;padding:6px 12px;font-weight:bold;}"));
-            connect(depart, &QToolButton::clicked, this, [this, s] { _checkout(s); });
-            carte = hotel::carteLigne(parent, QStringLiteral("carteSejour"), titre, sous, {menuBtn, depart}, QStringLiteral("hotel"),
-                                      QColor(0x00, 0x83, 0x8F));
-            // The overrun against the planned exit, counted afresh at every refresh.
-            const hotel::InfosCheckout info = hotel::checkoutInfoAvecConfig(s, _config, maintenant);
-            if (info.depassement > 0) {
-                const QString texte = QStringLiteral("⚠ Dépassé de +") + HotelService::_fmtQte(info.depassement) + QLatin1Char(' ') + mode
-                                      + QStringLiteral(" (+") + enDevise(info.supplement, devise) + QLatin1Char(')');
-                auto* textes = static_cast<QBoxLayout*>(carte->layout()->itemAt(1)->layout());
-                textes->addWidget(ligneTexte(carte, QStringLiteral("depassementSejour"), texte,
-                                             QStringLiteral("color:#C62828;font-weight:bold;border:none;background:transparent;")));
-                carte->setAccessibleDescription(sous + QLatin1Char('\n') + texte);
-            }
-        }
+    for (; _construites < fin; ++_construites) {
+        const QVariantMap& s = _affichees.at(_construites);
+        QWidget* carte = carteSejour(s, maintenant);
         carte->setProperty("sejour", s);
         carte->setCursor(Qt::PointingHandCursor);
         carte->installEventFilter(this);
-        _liste->insertWidget(i++, carte);
+        _liste->insertWidget(_construites, carte);
     }
+}
+
+void HotelSejoursScreen::suiteSiProche()
+{
+    if (!_defil || _construites >= _affichees.size()) return;
+    const QScrollBar* barre = _defil->verticalScrollBar();
+    if (barre->maximum() - barre->value() <= _defil->viewport()->height()) construireCartes(_construites + lotCartes);
+}
+
+QWidget* HotelSejoursScreen::carteSejour(const QVariantMap& s, const QDateTime& maintenant)
+{
+    QWidget* parent = _liste->parentWidget();
+    const QString titre = champ(s, "client_nom") + QStringLiteral(" · Ch. ") + champ(s, "chambre_numero");
+    const QString devise = champ(s, "devise");
+    const QString mode = champ(s, "mode_tarif");
+    QWidget* carte;
+    if (_clotures) {
+        const QString sous = partieDate(s.value(QStringLiteral("date_entree"))) + QStringLiteral(" → ")
+                             + partieDate(s.value(QStringLiteral("date_sortie_reelle"))) + QStringLiteral(" · ")
+                             + HotelService::_fmtQte(reel(s.value(QStringLiteral("nb_unites")))) + QLatin1Char(' ') + mode
+                             + QStringLiteral("\nToucher pour la fiche client");
+        carte = hotel::carteLigne(parent, QStringLiteral("carteSejourCloture"), titre, sous, {}, QStringLiteral("logout"),
+                                  QColor(0x61, 0x61, 0x61));
+        auto* montant = ligneTexte(carte, QStringLiteral("montantSejour"), enDevise(_montantCloture(s), devise),
+                                   QStringLiteral("font-weight:bold;border:none;background:transparent;"));
+        montant->setWordWrap(false);
+        static_cast<QHBoxLayout*>(carte->layout())->addWidget(montant);
+    } else {
+        QString sous = QStringLiteral("Depuis ") + partieDate(s.value(QStringLiteral("date_entree"))) + QStringLiteral(" · ") + mode
+                       + QStringLiteral(" · ") + enDevise(reel(s.value(QStringLiteral("prix_unitaire"))), devise);
+        if (!champ(s, "societe").isEmpty()) sous += QStringLiteral("\nSociété : ") + champ(s, "societe");
+        auto* menuBtn = new QToolButton(parent);
+        menuBtn->setObjectName(QStringLiteral("actionsSejour"));
+        menuBtn->setToolTip(QStringLiteral("Actions"));
+        menuBtn->setAccessibleName(QStringLiteral("Actions"));
+        menuBtn->setAutoRaise(true);
+        menuBtn->setIcon(icone(QStringLiteral("more_vert")));
+        menuBtn->setIconSize(QSize(22, 22));
+        auto* menu = new QMenu(menuBtn);
+        QAction* bon = menu->addAction(QStringLiteral("Bon de séjour"));
+        bon->setObjectName(QStringLiteral("bon"));
+        connect(bon, &QAction::triggered, this, [this, s] { _bonSejour(s); });
+        QAction* conso = menu->addAction(QStringLiteral("Consommations"));
+        conso->setObjectName(QStringLiteral("conso"));
+        connect(conso, &QAction::triggered, this, [this, s] {
+            auto* nav = navigateurDe(this);
+            if (!nav) return;
+            QWidget* e = creerEcran(QStringLiteral("HotelConsommationsScreen"), {{QStringLiteral("sejour"), s}});
+            QPointer<HotelSejoursScreen> moi(this);
+            connect(e, &QObject::destroyed, this, [moi] {
+                if (moi) moi->_load();
+            });
+            nav->push(e);
+        });
+        if (estAdmin()) {
+            QAction* annuler = menu->addAction(QStringLiteral("Annuler / Libérer"));
+            annuler->setObjectName(QStringLiteral("annuler"));
+            connect(annuler, &QAction::triggered, this, [this, s] { _annulerSejour(s); });
+        }
+        menuBtn->setMenu(menu);
+        menuBtn->setPopupMode(QToolButton::InstantPopup);
+        auto* depart = new QToolButton(parent);
+        depart->setObjectName(QStringLiteral("departSejour"));
+        depart->setText(QStringLiteral("Départ"));
+        depart->setAccessibleName(QStringLiteral("Départ"));
+        depart->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        depart->setStyleSheet(QStringLiteral("QToolButton{background:#00838F;color:white;border-radius:6px;padding:6px 12px;font-weight:bold;}"));
+        connect(depart, &QToolButton::clicked, this, [this, s] { _checkout(s); });
+        carte = hotel::carteLigne(parent, QStringLiteral("carteSejour"), titre, sous, {menuBtn, depart}, QStringLiteral("hotel"),
+                                  QColor(0x00, 0x83, 0x8F));
+        // The overrun against the planned exit, counted afresh at every refresh.
+        const hotel::InfosCheckout info = hotel::checkoutInfoAvecConfig(s, _config, maintenant);
+        if (info.depassement > 0) {
+            const QString texte = QStringLiteral("⚠ Dépassé de +") + HotelService::_fmtQte(info.depassement) + QLatin1Char(' ') + mode
+                                  + QStringLiteral(" (+") + enDevise(info.supplement, devise) + QLatin1Char(')');
+            auto* textes = static_cast<QBoxLayout*>(carte->layout()->itemAt(1)->layout());
+            textes->addWidget(ligneTexte(carte, QStringLiteral("depassementSejour"), texte,
+                                         QStringLiteral("color:#C62828;font-weight:bold;border:none;background:transparent;")));
+            carte->setAccessibleDescription(sous + QLatin1Char('\n') + texte);
+        }
+    }
+    return carte;
 }
 
 bool HotelSejoursScreen::eventFilter(QObject* o, QEvent* e)
@@ -350,6 +386,8 @@ QCoro::Task<> HotelSejoursScreen::_load()
     _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
     _enCours = enCours;
     _cloturesListe = clotures;
+    _textesEnCours.clear();
+    _textesClotures.clear();
     _chambres = chambres;
     _tarifs = tarifs;
     _reservations.clear();

@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zolt {
@@ -48,6 +49,10 @@ public:
     const Recu& dernierRecu() const { return _dernierRecu; }
 
     bool chargement() const { return _loading; }
+    // Stays shown and cards built so far.
+    int affichees() const { return int(_affichees.size()); }
+    int cartesConstruites() const { return _construites; }
+    static constexpr int lotCartes = 40;
     bool estAdmin() const { return _role.toLower() == QLatin1String("admin"); }
     bool ongletClotures() const { return _clotures; }
     const Lignes& enCours() const { return _enCours; }
@@ -59,6 +64,11 @@ protected:
 
 private:
     void remplir();
+    // Builds the cards of the stays shown up to that count (fewer when the list is shorter).
+    void construireCartes(int jusqua);
+    // The next batch when the list is scrolled near its end or does not fill its view.
+    void suiteSiProche();
+    QWidget* carteSejour(const QVariantMap& s, const QDateTime& maintenant);
     void choisirOnglet(bool clotures);
     QString chambreIuDe(const QVariantMap& sejour) const;
     void _recuPaiementMulti(const QString& chambre, const QString& client, const QString& tel, const QString& mode,
@@ -82,6 +92,13 @@ private:
     QPushButton* _ongletClotures;
     QLabel* _aucun;
     QVBoxLayout* _liste;
+    QScrollArea* _defil = nullptr;
     QWidget* _flottant;
+    // The stays the list shows, and how many of their cards are built: a branch holds tens of
+    // thousands of closed stays, so the cards come a batch at a time as the list is scrolled.
+    Lignes _affichees;
+    int _construites = 0;
+    // The lower-cased searched text of each stay of either list, made at its first search.
+    mutable QStringList _textesEnCours, _textesClotures;
 };
 }

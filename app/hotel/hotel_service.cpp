@@ -778,6 +778,24 @@ QCoro::Task<hotel::AlertesHotel> HotelService::alertes()
     co_return hotel::alertesDe(enCours, reservations, retards, Horloge::maintenant());
 }
 
+QCoro::Task<HotelService::Apercu> HotelService::apercu()
+{
+    _ensure();
+    if (online()) {
+        Apercu a;
+        a.statistiques = co_await statistiques();
+        a.alertes = co_await alertes();
+        co_return a;
+    }
+    co_await bdd().init();
+    const QDateTime maintenant = Horloge::maintenant();
+    const QString mois = maintenant.toString(QStringLiteral("yyyy-MM"));
+    co_return local({}, [&](HotelLocalStore& s) {
+        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus(mois), mois);
+        return Apercu{s.statistiques(retards), s.alertes(retards, maintenant)};
+    });
+}
+
 QCoro::Task<hotel::PlanningHotel> HotelService::planning(QDate debut)
 {
     _ensure();
@@ -1078,9 +1096,9 @@ QCoro::Task<QString> HotelService::saveLocataire(QVariantMap locataire, double g
     const QString devise = r.value(QStringLiteral("devise")).toString();
     const QVariantMap depot = communes(_iu(QStringLiteral("HGA")));
     local({tLocataires, tGaranties}, [&](HotelLocalStore& s) {
-        const bool existe = s.idLocal(tLocataires, iu) > 0;
         s.enregistrer(tLocataires, r);
-        if (!existe && garantieInitiale > 0) {
+        // Only a tenant made now brings an initial deposit: saving a known key never adds one.
+        if (nouveau && garantieInitiale > 0) {
             QVariantMap g = depot;
             g.insert({{QStringLiteral("type"), QStringLiteral("depot")},
                       {QStringLiteral("montant"), garantieInitiale},

@@ -161,6 +161,13 @@ public:
     QCoro::Task<hotel::AlertesHotel> alertes();
     QCoro::Task<hotel::PlanningHotel> planning(QDate debut);
     QCoro::Task<Lignes> loyersEnRetard();
+    // The figures and the alerts together, as the occupancy dashboard shows them: locally in one
+    // read, the late rents counted once for both; online the two operations one after the other.
+    struct Apercu {
+        hotel::StatistiquesHotel statistiques;
+        hotel::AlertesHotel alertes;
+    };
+    QCoro::Task<Apercu> apercu();
 
     // Invoices: of one stay, or of a company's stays over a period (nothing stored, and an
     // empty key, when the company has none). Each returns the new invoice's key.

@@ -98,8 +98,9 @@ QCoro::Task<> HotelTableauBordScreen::_load()
     hotel::StatistiquesHotel stats;
     hotel::AlertesHotel alertes;
     try {
-        stats = co_await service.statistiques();
-        alertes = co_await service.alertes();
+        const HotelService::Apercu a = co_await service.apercu();
+        stats = a.statistiques;
+        alertes = a.alertes;
     } catch (const std::exception& e) {
         if (moi && _chargement.valable(this, generation)) _chargement.echouer(_cadre, e);
         co_return;

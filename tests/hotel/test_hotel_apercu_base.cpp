@@ -39,7 +39,8 @@ protected:
             const QStringList instants{"2026-12-18T09:00:00.000", "2026-12-18T23:59:59", "2026-12-18", "2026-12-17T10:00:00",
                                        "2026-12-19T00:00:00", "2026-12-20T08:00:00", "2026-12-31T12:00:00", "2027-01-02T12:00:00",
                                        "2026-11-17T10:00:00", "2026-11-18T00:00:00", "2026-12-18 10:00:00", "2026-12-02T10:00:00+05:00",
-                                       "pas une date", "", "2026-02-31T10:00:00", "2026-12-18T25:00:00", "2025-06-01T10:00:00Z"};
+                                       "pas une date", "", "2026-02-31T10:00:00", "2026-12-18T25:00:00", "2025-06-01T10:00:00Z",
+                                       " 2026-12-17T10:00:00", "2026-12-18T05:00:00+14:00", "2026-12-19T01:00:00-12:00", "2026-12-17x"};
             for (int i = 0; i < instants.size(); ++i)
                 for (int j = 0; j < instants.size(); j += 3) {
                     sejour(i % 2 ? "101" : "103", instants[i], instants[j], i % 3 ? "en_cours" : "cloture");
@@ -67,6 +68,13 @@ protected:
                             statuts[i % statuts.size()], i % 13 == 5 ? "S2" : "S1", QStringLiteral("HFA%1").arg(f), i % 11 == 4 ? "1" : "0"});
                 ++f;
             }
+            // Amounts read as nothing (infinite) and whole numbers.
+            const QList<QVariantList> autres{{qInf(), 10.0, "FC"}, {5.0, qInf(), "USD"}, {-qInf(), -qInf(), "FC"}, {7, 3, "EUR"}};
+            for (const QVariantList& a : autres)
+                db.execute("INSERT INTO hotel_factures (numero, lignes_json, montant_total, montant_paye, solde, devise, statut, idm, id_suc, iu, "
+                           "status) VALUES (?, '[]', 100, ?, ?, ?, 'emise', 'M1', 'S1', ?, '0')",
+                           {QStringLiteral("FH%1").arg(f), a[1], a[0], a[2], QStringLiteral("HFA%1").arg(f)});
+            ++f;
         });
     }
     template <typename F>
@@ -141,6 +149,27 @@ TEST_F(HotelApercuBase, AlertesPlanningEtHistoriqueIdentiquesParJour)
     }
 }
 
+TEST_F(HotelApercuBase, LeTableauDeBordLitEnUneFoisCeQueDonnentLesDeuxOperations)
+{
+    for (const char* jour : {"2026-12-18T09:30:00", "2026-12-17T23:59:00", "2026-12-19T00:00:00"}) {
+        SCOPED_TRACE(jour);
+        Horloge::fixer(QDateTime::fromString(QString::fromLatin1(jour), Qt::ISODate));
+        HotelService h;
+        const auto stats = attendre(h.statistiques());
+        const auto alertes = attendre(h.alertes());
+        const HotelService::Apercu a = attendre(h.apercu());
+        EXPECT_EQ(a.statistiques.impayesN, stats.impayesN);
+        EXPECT_EQ(a.statistiques.impayes, stats.impayes);
+        EXPECT_EQ(a.statistiques.encaisse, stats.encaisse);
+        EXPECT_EQ(a.statistiques.chambresOccupees, stats.chambresOccupees);
+        EXPECT_EQ(a.statistiques.retardN, stats.retardN);
+        EXPECT_EQ(cles(a.alertes.departs), cles(alertes.departs));
+        EXPECT_EQ(cles(a.alertes.arrivees), cles(alertes.arrivees));
+        EXPECT_EQ(cles(a.alertes.noshow), cles(alertes.noshow));
+        EXPECT_FALSE(a.alertes.noshow.isEmpty());
+    }
+}
+
 TEST_F(HotelApercuBase, LeServiceLocalDonneLesChiffresDeLaBase)
 {
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
@@ -192,6 +221,12 @@ TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
         loyer(2, "2026-08", 100.0, QString(""), 0.0);
         loyer(2, "2026-07", QStringLiteral("x"), 0.0, 0.0);
         loyer(3, "2026-10", 100.0, 0.0, 0.0, "S2");
+        // Whole numbers, a payment read as nothing (infinite), a negative payment kept as text.
+        loyer(1, "2026-06", 100, 100, 0);
+        loyer(1, "2026-05", 100, 50, 0);
+        loyer(1, "2026-04", 100.0, qInf(), 0.0);
+        loyer(2, "2026-05", 0.0, QStringLiteral("-5,0"), 0.0);
+        loyer(2, "2026-04", 100.0, 0.0, -qInf());
     });
     lire([&](hotel::HotelLocalStore& s) {
         // The reference: every stored row of every tenant, as the count reads them.
@@ -209,10 +244,15 @@ TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
         };
         const Lignes attendus = hotel::loyersEnRetardDe(tous, "2026-12");
         EXPECT_EQ(cle(hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus("2026-12"), "2026-12")), cle(attendus));
-        EXPECT_EQ(cle(attendus), QStringList({"Kabila|2026-10", "Mbuyi|2026-08", "Mbuyi|2026-09"}));
+        // The same late months in the same order, with the same amounts.
+        EXPECT_EQ(hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus("2026-12"), "2026-12"), attendus);
+        EXPECT_EQ(cle(attendus), QStringList({"Kabila|2026-04", "Kabila|2026-05", "Kabila|2026-10", "Mbuyi|2026-04", "Mbuyi|2026-05",
+                                              "Mbuyi|2026-08", "Mbuyi|2026-09"}));
     });
     // And the service counts them on the device.
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
     HotelService h;
-    EXPECT_EQ(attendre(h.loyersEnRetard()).size(), 3);
+    EXPECT_EQ(attendre(h.loyersEnRetard()).size(), 7);
+    // The dashboard's single read counts the same.
+    EXPECT_EQ(attendre(h.apercu()).alertes.loyersRetard, attendre(h.loyersEnRetard()));
 }

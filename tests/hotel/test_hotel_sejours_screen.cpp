@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -307,8 +309,61 @@ TEST_P(SejoursHotelServeur, UnCheckOutEnLigneQuiEchoueSeRenvoieAvecLesMemesCles)
     EXPECT_DOUBLE_EQ(e->dernierRecu().lignes.value(0).value("montant").toDouble(), 80);
 }
 
+// A branch of many closed stays: the list builds its cards a batch at a time as it is scrolled.
+class SejoursNombreux : public SejoursHotel {
+protected:
+    void SetUp() override
+    {
+        SejoursHotel::SetUp();
+        bdd().transaction([](Transaction& t) {
+            for (int i = 0; i < 100; ++i)
+                t.db().execute("INSERT INTO hotel_sejours (chambre_numero, client_nom, client_tel, date_entree, date_sortie_prevue, date_sortie_reelle, "
+                               "mode_tarif, prix_unitaire, devise, nb_unites, statut, idm, id_suc, iu, status) VALUES (?, ?, '0990', ?, ?, ?, "
+                               "'nuitee', 40, 'FC', 2, 'cloture', 'M1', 'S1', ?, '0')",
+                               {i % 2 ? "101" : "202", QStringLiteral("Client %1").arg(i), QStringLiteral("2025-01-%1T12:00:00.000").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("2025-02-01T12:00:00.000"), QStringLiteral("2025-02-01T11:00:00.000"), QStringLiteral("HSE%1").arg(i)});
+        });
+    }
+    static QScrollArea* defilement(QWidget* e) { return qobject_cast<QScrollArea*>(trouver<QWidget>(e, "listeSejours")->parentWidget()->parentWidget()); }
+};
+
+TEST_P(SejoursNombreux, LesCartesViennentParLotsEtLaRechercheLesParcourtToutes)
+{
+    auto* e = ouvrir();
+    cliquer(e, "ongletClotures");
+    EXPECT_EQ(trouver<QPushButton>(e, "ongletClotures")->text(), "Clôturés (100)");
+    EXPECT_EQ(e->affichees(), 100);
+    EXPECT_EQ(e->findChildren<QWidget*>("carteSejourCloture").size(), HotelSejoursScreen::lotCartes);
+    // Scrolled to its end, the list brings the next batches until every stay has its card.
+    QScrollArea* defil = defilement(e);
+    ASSERT_NE(defil, nullptr);
+    for (int i = 0; i < 10 && e->cartesConstruites() < 100; ++i) {
+        QCoreApplication::processEvents();
+        defil->verticalScrollBar()->setValue(defil->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(e->findChildren<QWidget*>("carteSejourCloture").size(), 100);
+    // The search runs over every stay, built or not, and the list starts again from its top.
+    saisir(e, "rechercheSejours", "client 1");
+    EXPECT_EQ(e->_filtrer().size(), 11);
+    EXPECT_EQ(e->findChildren<QWidget*>("carteSejourCloture").size(), 11);
+    EXPECT_EQ(trouver<QPushButton>(e, "ongletClotures")->text(), "Clôturés (100)");
+    trouver<QLineEdit>(e, "rechercheSejours")->clear();
+    EXPECT_EQ(e->findChildren<QWidget*>("carteSejourCloture").size(), HotelSejoursScreen::lotCartes);
+    EXPECT_EQ(defil->verticalScrollBar()->value(), 0);
+    // The newest entry first, as the service lists them.
+    EXPECT_EQ(e->findChildren<QWidget*>("carteSejourCloture").first()->accessibleName(), "Client 27 · Ch. 101");
+    for (int largeur : {1366, 820, 819}) {
+        f->fenetre->resize(largeur, 800);
+        f->nav->setGeometry(0, 0, largeur, 800);
+        QCoreApplication::processEvents();
+        capture(e, QStringLiteral("sejours_clotures_%1").arg(largeur));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SejoursHotel, ::testing::Bool(), [](const auto& i) { return i.param ? "enLigne" : "local"; });
 INSTANTIATE_TEST_SUITE_P(EnLigne, SejoursHotelServeur, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(Local, SejoursNombreux, ::testing::Values(false));
 
 TEST(SejourHotel, LaRemiseNeToucheQueLaDeviseDuSejourEtLIdentiteSeLimiteAuTypeDeClient)
 {

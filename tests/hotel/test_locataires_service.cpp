@@ -257,4 +257,105 @@ TEST_P(Locataires, MouvementsDeGarantieEtCaisse)
     EXPECT_EQ(attendre(h.getGaranties(iu)).size(), 3);
 }
 
+TEST_P(Locataires, UnMoisAnnuleRevitSousSaCleAuPaiementSuivant)
+{
+    const QString iu = creer(0);
+    attendre(h.ajouterTrancheLoyer("Kabila Jean", "", "FC", iu, "Cash", 0, 150, 40, "2025-02"));
+    const QString cle = mois(iu, "2025-02").value("iu").toString();
+    ASSERT_TRUE(cle.startsWith("HLY")) << cle.toStdString();
+    attendre(h.annulerLoyer(cle));
+    EXPECT_TRUE(mois(iu, "2025-02").isEmpty());
+    // The next instalment takes the cancelled row up again from what it held.
+    const QVariantMap r = attendre(h.ajouterTrancheLoyer("Kabila Jean", "", "FC", iu, "Cash", 0, 150, 30, "2025-02"));
+    EXPECT_DOUBLE_EQ(r.value("montant_paye").toDouble(), 70);
+    EXPECT_EQ(r.value("statut").toString(), "partiel");
+    const QVariantMap m = mois(iu, "2025-02");
+    EXPECT_EQ(m.value("iu").toString(), cle);
+    EXPECT_EQ(tranchesDuMois(m).size(), 2);
+    EXPECT_EQ(lignes("SELECT * FROM hotel_loyers WHERE periode='2025-02'").size(), 1);
+    // Both receipts stand: cancelling a month leaves its cash rows as they were.
+    EXPECT_EQ(lignes("SELECT * FROM ventes WHERE nature='PAIEMENT LOYER' AND status='0'").size(), 2);
+
+    // A cancelled month regularised: the same row, paid at the amount given, nothing from the
+    // deposit, its instalments kept.
+    attendre(h.ajouterTrancheLoyer("Kabila Jean", "", "FC", iu, "Cash", 20, 150, 25, "2025-01"));
+    const QString janvier = mois(iu, "2025-01").value("iu").toString();
+    attendre(h.annulerLoyer(janvier));
+    EXPECT_TRUE(attendre(h.enregistrerLoyer("FC", iu, "2025-01", 150, 150)));
+    const QVariantMap j = mois(iu, "2025-01");
+    EXPECT_EQ(j.value("iu").toString(), janvier);
+    EXPECT_EQ(j.value("statut").toString(), "paye");
+    EXPECT_DOUBLE_EQ(j.value("montant_paye").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(j.value("deduit_garantie").toDouble(), 0);
+    EXPECT_EQ(tranchesDuMois(j).size(), 1);
+    // A live month with money is still never overwritten.
+    EXPECT_FALSE(attendre(h.enregistrerLoyer("FC", iu, "2025-02", 150, 150)));
+}
+
+TEST_P(Locataires, StatutDesTranchesEtLoyersEnRetard)
+{
+    const QString iu = creer(500);
+    struct Cas {
+        const char* periode;
+        double du, tranche, deduction;
+        const char* statut;
+        double paye;
+        bool enRetard;
+    };
+    // March 2025 is the current month; the cash and the deposit's part settle a month together.
+    const QList<Cas> cas{
+        {"2024-10", 500, 300, 0, "partiel", 300, true},
+        {"2024-11", 0, 40, 0, "partiel", 40, false},          // nothing due is never paid, nor late
+        {"2024-12", 0, 0, 0, "impaye", 0, false},
+        {"2025-01", 500, 0, 100, "partiel", 0, true},         // from the deposit only: no cash
+        {"2025-02", 150, 149.9999, 0, "paye", 149.9999, false},   // 0.0001 left is settled
+        {"2025-03", 150, 149.9998, 0, "partiel", 149.9998, true}, // 0.0002 is not
+        {"2025-04", 150, 10, 0, "partiel", 10, false},        // a future month is never late
+    };
+    for (const Cas& c : cas) {
+        const QVariantMap r = attendre(h.ajouterTrancheLoyer("Kabila Jean", "", "FC", iu, "Cash", c.deduction, c.du, c.tranche, c.periode));
+        EXPECT_EQ(r.value("statut").toString(), c.statut) << c.periode;
+        EXPECT_NEAR(r.value("montant_paye").toDouble(), c.paye, 1e-9) << c.periode;
+    }
+    // A second instalment completes the first month; the row keeps both instalments.
+    QVariantMap r = attendre(h.ajouterTrancheLoyer("Kabila Jean", "", "FC", iu, "Cash", 0, 500, 200, "2024-10"));
+    EXPECT_EQ(r.value("statut").toString(), "paye");
+    EXPECT_DOUBLE_EQ(r.value("montant_paye").toDouble(), 500);
+    EXPECT_EQ(tranchesDuMois(mois(iu, "2024-10")).size(), 2);
+    // The month paid from the deposit only: an instalment of 0 noted, 100 kept back, no receipt.
+    const QVariantMap janvier = mois(iu, "2025-01");
+    EXPECT_DOUBLE_EQ(janvier.value("deduit_garantie").toDouble(), 100);
+    ASSERT_EQ(tranchesDuMois(janvier).size(), 1);
+    EXPECT_DOUBLE_EQ(tranchesDuMois(janvier).first().toMap().value("montant").toDouble(), 0);
+    EXPECT_TRUE(lignes("SELECT * FROM ventes WHERE produit LIKE 'Loyer 2025-01%'").isEmpty());
+    EXPECT_DOUBLE_EQ(attendre(h.soldeGarantie(iu)), 400);
+    // Nothing paid at all on a month of nothing due writes no instalment.
+    EXPECT_TRUE(tranchesDuMois(mois(iu, "2024-12")).isEmpty());
+
+    QStringList retards;
+    for (const auto& l : attendre(h.loyersEnRetard())) {
+        retards << l.value("periode").toString();
+        EXPECT_EQ(l.value("locataire").toString(), "Kabila Jean");
+        EXPECT_EQ(l.value("devise").toString(), "FC");
+    }
+    EXPECT_EQ(retards, QStringList({"2025-03", "2025-01"}));
+}
+
+TEST_P(Locataires, SeulUnNouveauLocataireApporteUneGarantieInitiale)
+{
+    // Saving a known key brings no deposit, whatever amount is passed; a new tenant with 0 none either.
+    const QString iu = creer(0);
+    EXPECT_TRUE(attendre(h.getGaranties(iu)).isEmpty());
+    attendre(h.saveLocataire({{"iu", iu}, {"nom", "Kabila Jean"}, {"loyer_mensuel", 150.0}}, 250));
+    EXPECT_TRUE(attendre(h.getGaranties(iu)).isEmpty());
+    EXPECT_DOUBLE_EQ(attendre(h.soldeGarantie(iu)), 0);
+    // A removed tenant saved again under its key is live again, with its rows as they were.
+    attendre(h.ajouterTrancheLoyer("Kabila Jean", "", "FC", iu, "Cash", 0, 150, 50, "2025-03"));
+    attendre(h.supprimerLocataire(iu, {}));
+    EXPECT_TRUE(attendre(h.getLocataires()).isEmpty());
+    attendre(h.saveLocataire({{"iu", iu}, {"nom", "Kabila Jean"}, {"loyer_mensuel", 150.0}}, 0));
+    ASSERT_EQ(attendre(h.getLocataires()).size(), 1);
+    EXPECT_DOUBLE_EQ(mois(iu, "2025-03").value("montant_paye").toDouble(), 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Locataires, ::testing::Bool(), [](const auto& i) { return i.param ? "EnLigne" : "Local"; });
