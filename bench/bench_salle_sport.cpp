@@ -185,9 +185,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Horloge::fixer(QDateTime(aujourdhui, QTime(9, 30)));
-    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
-        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
+    const auto enregistrer = bench::enregistrerMs;
     enregistrer("accueil de la salle, 10 000 abonnés, 400 000 pointages et ventes (cible p95 < 120 ms)", Accueil, 20);
     enregistrer("accueil de la salle, mêmes requêtes sur sqlite3 brut", AccueilBrut, 20);
     enregistrer("registre avec échéances, 10 000 abonnés et 60 000 paiements (cible p95 < 80 ms)", Registre, 20);
