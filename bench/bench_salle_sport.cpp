@@ -121,7 +121,9 @@ salle::ContexteSalle contexte() { return {QStringLiteral("M1"), QStringLiteral("
 void Registre(benchmark::State& state)
 {
     salle();
-    QCoro::waitFor(salle::chargerEcheances(contexte()));   // builds the due dates' index once
+    // The first load after an upgrade builds the register's and the due dates' indexes once.
+    QCoro::waitFor(salle::chargerAbonnes(contexte()));
+    QCoro::waitFor(salle::chargerEcheances(contexte()));
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)

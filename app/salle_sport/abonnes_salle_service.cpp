@@ -72,6 +72,14 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
     static const QString sql = QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY nom COLLATE NOCASE");
     const qsizetype textes = colonnes.size() - 2;
+    try {
+        // The register in name order, read from an index that holds those columns: no sort, no
+        // visit of the table. Members are written one at a time; a failure only leaves the read
+        // slower.
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnes_salle_registre ON abonnes_salle (idm, id_suc, status, nom COLLATE NOCASE, ") +
+                      colonnes.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } catch (const std::exception&) {
+    }
     bdd().db().parcourir(sql, {c.idm, c.idSuc}, [&](sqlite3_stmt* st) {
         QVariantMap m;
         for (qsizetype i = 0; i < textes; ++i) m.insert(colonnes.at(i), valeurColonne(st, int(i)));
