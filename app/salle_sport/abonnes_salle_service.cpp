@@ -76,8 +76,10 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
         // The register in name order, read from an index that holds those columns: no sort, no
         // visit of the table. Members are written one at a time; a failure only leaves the read
         // slower.
+        QStringList suite = colonnes;
+        suite.removeOne(QStringLiteral("nom"));   // the name already stands in the order
         bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnes_salle_registre ON abonnes_salle (idm, id_suc, status, nom COLLATE NOCASE, ") +
-                      colonnes.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                      suite.join(QStringLiteral(", ")) + QLatin1Char(')'));
     } catch (const std::exception&) {
     }
     bdd().db().parcourir(sql, {c.idm, c.idSuc}, [&](sqlite3_stmt* st) {
