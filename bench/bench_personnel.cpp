@@ -310,9 +310,9 @@ int main(int argc, char** argv)
     const auto enregistrer = bench::enregistrerMs;
     enregistrer("registre du personnel, ouverture sur la succursale (1 000 travailleurs)", [](benchmark::State& s) { OuvertureRegistre(s, false); }, 3);
     enregistrer("registre du personnel, une frappe de recherche sur la succursale (cible p95 < 50 ms)", [](benchmark::State& s) { RechercheRegistre(s, false); },
-                13);
+                39);
     enregistrer("registre du personnel, ouverture sur toutes les succursales (5 000 travailleurs)", [](benchmark::State& s) { OuvertureRegistre(s, true); }, 3);
-    enregistrer("registre du personnel, une frappe de recherche sur les 5 000 (cible p95 < 50 ms)", [](benchmark::State& s) { RechercheRegistre(s, true); }, 13);
+    enregistrer("registre du personnel, une frappe de recherche sur les 5 000 (cible p95 < 50 ms)", [](benchmark::State& s) { RechercheRegistre(s, true); }, 39);
     enregistrer("présences d'un mois de 500 travailleurs : liste", ListePresences, 2);
     enregistrer("présences d'un mois de 500 travailleurs : rapport PDF", RapportPresences, 3);
     enregistrer("état de paie, 1 000 travailleurs sur 30 000 dépenses", EtatPaie, 5);
