@@ -117,9 +117,17 @@ Entreprise& entreprise()
     return e;
 }
 
-void OuvertureRegistre(benchmark::State& state)
+// The register on the signed-in branch (1,000 workers), or on every branch (the 5,000) as an
+// administrator lists them.
+struct Succursales {
+    explicit Succursales(bool toutes) { PreferencesService::instance().setString(QStringLiteral("idsuc"), toutes ? QString() : QStringLiteral("S1")); }
+    ~Succursales() { PreferencesService::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1")); }
+};
+
+void OuvertureRegistre(benchmark::State& state, bool toutes)
 {
     entreprise();
+    const Succursales choix(toutes);
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)
@@ -129,15 +137,16 @@ void OuvertureRegistre(benchmark::State& state)
             ecran.show();
             QCoro::waitFor(ecran._loadTravailleurs());
             QCoreApplication::processEvents();
-            n = ecran.findChildren<QWidget*>(QStringLiteral("carteTravailleur")).size();
+            n = ecran.findChildren<QWidget*>(QStringLiteral("salaireTravailleur")).size();
         });
-    bench::rapporterP95(state, c, 0, travailleurs);
-    state.counters["cartes_construites"] = double(n);
+    bench::rapporterP95(state, c, 0, toutes ? travailleurs : travailleurs / succursales);
+    state.counters["lignes_construites"] = double(n);
 }
 
-void RechercheRegistre(benchmark::State& state)
+void RechercheRegistre(benchmark::State& state, bool toutes)
 {
     entreprise();
+    const Succursales choix(toutes);
     GestionPersonnel ecran;
     ecran.resize(1366, 800);
     ecran.show();
@@ -154,7 +163,7 @@ void RechercheRegistre(benchmark::State& state)
             recherche->setText(frappes.at(i++ % frappes.size()));
             QCoreApplication::processEvents();
         });
-    bench::rapporterP95(state, c, 50, ecran.findChildren<QWidget*>(QStringLiteral("carteTravailleur")).size());
+    bench::rapporterP95(state, c, 50, ecran.findChildren<QWidget*>(QStringLiteral("salaireTravailleur")).size());
 }
 
 PresencesTravailleurScreen& ecranPresences()
@@ -299,8 +308,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
     const auto enregistrer = bench::enregistrerMs;
-    enregistrer("registre du personnel, ouverture sur 5 000 travailleurs", OuvertureRegistre, 3);
-    enregistrer("registre du personnel, une frappe de recherche (cible p95 < 50 ms)", RechercheRegistre, 13);
+    enregistrer("registre du personnel, ouverture sur la succursale (1 000 travailleurs)", [](benchmark::State& s) { OuvertureRegistre(s, false); }, 3);
+    enregistrer("registre du personnel, une frappe de recherche sur la succursale (cible p95 < 50 ms)", [](benchmark::State& s) { RechercheRegistre(s, false); },
+                39);
+    enregistrer("registre du personnel, ouverture sur toutes les succursales (5 000 travailleurs)", [](benchmark::State& s) { OuvertureRegistre(s, true); }, 3);
+    enregistrer("registre du personnel, une frappe de recherche sur les 5 000 (cible p95 < 50 ms)", [](benchmark::State& s) { RechercheRegistre(s, true); }, 39);
     enregistrer("présences d'un mois de 500 travailleurs : liste", ListePresences, 2);
     enregistrer("présences d'un mois de 500 travailleurs : rapport PDF", RapportPresences, 3);
     enregistrer("état de paie, 1 000 travailleurs sur 30 000 dépenses", EtatPaie, 5);

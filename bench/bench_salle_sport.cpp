@@ -121,7 +121,9 @@ salle::ContexteSalle contexte() { return {QStringLiteral("M1"), QStringLiteral("
 void Registre(benchmark::State& state)
 {
     salle();
-    QCoro::waitFor(salle::chargerEcheances(contexte()));   // builds the due dates' index once
+    // The first load after an upgrade builds the register's and the due dates' indexes once.
+    QCoro::waitFor(salle::chargerAbonnes(contexte()));
+    QCoro::waitFor(salle::chargerEcheances(contexte()));
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)
@@ -185,13 +187,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Horloge::fixer(QDateTime(aujourdhui, QTime(9, 30)));
-    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
-        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
+    const auto enregistrer = bench::enregistrerMs;
     enregistrer("accueil de la salle, 10 000 abonnés, 400 000 pointages et ventes (cible p95 < 120 ms)", Accueil, 20);
     enregistrer("accueil de la salle, mêmes requêtes sur sqlite3 brut", AccueilBrut, 20);
-    enregistrer("registre avec échéances, 10 000 abonnés et 60 000 paiements (cible p95 < 80 ms)", Registre, 20);
-    enregistrer("registre avec échéances, mêmes requêtes sur sqlite3 brut", RegistreBrut, 20);
+    enregistrer("registre avec échéances, 10 000 abonnés et 60 000 paiements (cible p95 < 80 ms)", Registre, 60);
+    enregistrer("registre avec échéances, mêmes requêtes sur sqlite3 brut", RegistreBrut, 60);
     enregistrer("recherche dans le registre, une frappe (cible p95 < 10 ms)", Recherche, 70);
     enregistrer("paiement d'un abonnement et sa ligne de vente (cible p95 < 15 ms)", Paiement, 60);
     benchmark::Initialize(&argc, argv);

@@ -66,6 +66,9 @@ void rapporter(benchmark::State& state, const Chrono& c, double cible, qint64 li
 void Revenus(benchmark::State& state)
 {
     salonBench();
+    // The first figures after an upgrade build the sales index once; it is not what the salon
+    // waits for each time.
+    salon::calculerRevenus(DatabaseService::instance(), "M1", "S1", debut, fin);
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)
@@ -99,18 +102,31 @@ void RequeteGroupee(benchmark::State& state)
         });
     rapporter(state, c, 0, n);
 }
+
+// The period's sales as the figures read them, walked straight on the sqlite3 handle.
+void VentesBrutes(benchmark::State& state)
+{
+    salonBench();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = bench::lignesBrutes("SELECT id_produit, tableid, tot_pv, devise FROM ventes WHERE idm = ? AND id_suc = ? AND status = ? AND date_operation BETWEEN ? AND ?",
+                                    {"M1", "S1", "0", "2026-01-01", "2026-12-31"});
+        });
+    rapporter(state, c, 0, n);
+}
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
-    const auto enregistrer = [](const char* nom, void (*f)(benchmark::State&), int iterations) {
-        benchmark::RegisterBenchmark(nom, f)->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
+    const auto enregistrer = bench::enregistrerMs;
     enregistrer("revenus du salon, 100 000 ventes sur un an (cible p95 < 150 ms)", Revenus, 20);
     enregistrer("situation des 40 coiffeurs sur un an (cible p95 < 150 ms)", Situation, 20);
     enregistrer("les mêmes parts en une requête groupée", RequeteGroupee, 20);
+    enregistrer("les ventes de l'année lues sur sqlite3 brut", VentesBrutes, 20);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 }

@@ -3,6 +3,7 @@
 // target, beside the five raw statements it runs; the running balance of every row in one pass;
 // the year's PDF with its time, pages and the process's peak memory.
 #include "mesures.h"
+#include "services/credit_service.h"
 #include "services/database_service.h"
 #include "services/pdf/rendu_pdf.h"
 #include "tresorerie/rapport_caisse_donnees.h"
@@ -89,33 +90,45 @@ void Rapport(benchmark::State& state, QString utilisateur, QString compte)
 {
     annee();
     const rapport_caisse::Filtres f = filtres(utilisateur, compte);
+    // The first report after an upgrade builds the credit engine's indexes once; it is not what
+    // the cashier waits for each time.
+    assembler(f);
     bench::Chrono c;
     std::size_t lignes = 0;
     for (auto _ : state) c.mesurer([&] { lignes = assembler(f).lignes.size(); });
-    state.counters["p95_ms"] = c.p95();
-    state.counters["cible_ms"] = 500;
-    state.counters["lignes"] = double(lignes);
+    bench::rapporterP95(state, c, 500, qint64(lignes));
 }
 
-// The five statements the gathering runs, alone, for comparison.
+// The five statements the gathering runs for all users, alone on the sqlite3 handle (each column
+// of each row walked), for comparison.
 void CinqRequetes(benchmark::State& state)
 {
     annee();
+    assembler(filtres(QStringLiteral("Tous"), QStringLiteral("Tous")));
+    const QByteArray periode = " WHERE idm = ? AND status = '0' AND date_operation BETWEEN ? AND ?";
+    const QList<QByteArray> args{"M1", "2026-01-01", "2026-12-31"};
+    const QList<QByteArray> sql{
+        "SELECT COALESCE(libelle, 'Approvisionnement') AS libelle, COALESCE(client, '') AS client, date_operation, devise, montant FROM approvisionner_caisse" +
+            periode + " ORDER BY date_operation",
+        "SELECT COALESCE(produit, 'Vente') AS libelle, COALESCE(client, '') AS client, date_operation, devise, "
+        "COALESCE(SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)), 0) AS montant FROM ventes v" +
+            periode + " AND " + CreditService::sqlSansTicketVivant().toUtf8() + " GROUP BY client, produit, devise ORDER BY date_operation",
+        "SELECT COALESCE(motif, 'Dépense') AS libelle, COALESCE(beneficiaire, '') AS client, date_operation, devise, montant FROM depenses" + periode +
+            " ORDER BY date_operation",
+        "SELECT CASE WHEN COALESCE(facture, '') <> '' THEN 'Paiement progressif pour la facture ' || facture ELSE 'Paiement progressif' END AS libelle, "
+        "COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers" +
+            periode + " ORDER BY date_operation"};
     bench::Chrono c;
+    qint64 n = 0;
     for (auto _ : state)
-        c.mesurer([] {
-            for (const char* sql : {"SELECT libelle, client, date_operation, devise, montant FROM approvisionner_caisse WHERE idm = 'M1' AND status = '0' "
-                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
-                                    "SELECT produit, client, date_operation, devise, SUM(tot_pv - remise + tva) FROM ventes WHERE idm = 'M1' AND status = '0' "
-                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31' GROUP BY client, produit, devise",
-                                    "SELECT motif, beneficiaire, date_operation, devise, montant FROM depenses WHERE idm = 'M1' AND status = '0' "
-                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
-                                    "SELECT facture, client, date_operation, devise, montant FROM journaliers WHERE idm = 'M1' AND status = '0' "
-                                    "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
-                                    "SELECT devise, SUM(montant) FROM solde_caisse WHERE idm = 'M1' AND status = '0' AND date_operation = '2026-01-01' GROUP BY devise"})
-                benchmark::DoNotOptimize(bdd().rawQuery(QString::fromUtf8(sql)).size());
+        c.mesurer([&] {
+            n = 0;
+            for (const QByteArray& q : sql) n += bench::lignesBrutes(q, args);
+            bench::lignesBrutes("SELECT devise, SUM(COALESCE(montant, 0)) AS montant FROM solde_caisse WHERE idm = ? AND status = '0' AND date_operation = ? "
+                                "GROUP BY devise",
+                                {"M1", "2026-01-01"});
         });
-    state.counters["p95_ms"] = c.p95();
+    bench::rapporterP95(state, c, 0, n);
 }
 
 void SoldeCourant(benchmark::State& state)
@@ -123,7 +136,7 @@ void SoldeCourant(benchmark::State& state)
     annee();
     const rapport_caisse::Donnees d = assembler(filtres(QStringLiteral("Tous"), QStringLiteral("Tous")));
     bench::Chrono c;
-    for (auto _ : state) c.mesurer([&] { benchmark::DoNotOptimize(rapport_caisse::soldesCourants(d.lignes, QStringLiteral("FC"))); });
+    for (auto _ : state) c.mesurer([&] { benchmark::DoNotOptimize(rapport_caisse::soldesCourants(d, QStringLiteral("FC"))); });
     state.counters["p95_ms"] = c.p95();
     state.counters["lignes"] = double(d.lignes.size());
 }
@@ -151,14 +164,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("trésorerie, rapport de l'année (tous)", Rapport, QStringLiteral("Tous"), QStringLiteral("Tous"))
-        ->Iterations(10)->Unit(benchmark::kMillisecond);
+        ->Iterations(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("trésorerie, rapport de l'année (un utilisateur)", Rapport, QStringLiteral("b@x.cd"), QStringLiteral("Tous"))
-        ->Iterations(10)->Unit(benchmark::kMillisecond);
+        ->Iterations(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::RegisterBenchmark("trésorerie, rapport de l'année (un compte)", Rapport, QStringLiteral("Tous"), QStringLiteral("Banque"))
-        ->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("trésorerie, les cinq requêtes seules", CinqRequetes)->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("trésorerie, solde courant en une passe", SoldeCourant)->Iterations(20)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("trésorerie, PDF de l'année", DocumentAnnee)->Iterations(1)->Unit(benchmark::kMillisecond);
+        ->Iterations(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("trésorerie, les cinq requêtes seules", CinqRequetes)->Iterations(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("trésorerie, solde courant en une passe", SoldeCourant)->Iterations(20)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    benchmark::RegisterBenchmark("trésorerie, PDF de l'année", DocumentAnnee)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -61,8 +61,7 @@ void ListeAdaptative::preparer(bool table)
             g->setColumnMinimumWidth(c, 90);
         }
         g->setColumnStretch(int(_entetes.size()), 1);
-        // Rows not built yet take no room: the stretch below the last row keeps them at the top.
-        g->setRowStretch(_lignes + 1, 1);
+        g->setRowStretch(1, 1);
     } else {
         contenu->setObjectName(QStringLiteral("cartes"));
         auto* lc = new QVBoxLayout(contenu);
@@ -89,6 +88,10 @@ void ListeAdaptative::construireJusqua(bool table, int n)
             const QList<QWidget*> ws = _cellules(i, v.contenu);
             for (int c = 0; c < ws.size(); ++c) g->addWidget(ws.at(c), i + 1, c, Qt::AlignLeft | Qt::AlignVCenter);
         }
+        // The stretch under the last row built keeps the rows at the top. It moves down with each
+        // batch: a grid sized for every row, built or not, would be walked whole at each layout.
+        g->setRowStretch(v.construites + 1, 0);
+        g->setRowStretch(fin + 1, 1);
     } else {
         auto* lc = static_cast<QVBoxLayout*>(v.contenu->layout());
         // Before the closing stretch.
@@ -134,6 +137,10 @@ void ListeAdaptative::choisirVue()
     const bool table = enTable();
     if (!_vues[table ? 1 : 0].prete) preparer(table);
     _pile->setCurrentIndex(table ? 1 : 0);
+    // The layout places only the view it shows, and a resize reaches the layout before this
+    // widget: when the resize itself switches views, the view now shown would keep its first,
+    // tiny size until something else moves the list. It takes the layout's place at once.
+    if (QWidget* vue = _pile->currentWidget(); vue && !rect().isEmpty() && vue->geometry() != rect()) vue->setGeometry(rect());
 }
 
 bool ListeAdaptative::eventFilter(QObject* o, QEvent* e)

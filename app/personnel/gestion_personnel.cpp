@@ -12,6 +12,7 @@
 #include "impression/lire_pdf.h"
 #include "plateforme/dossiers.h"
 #include <QFile>
+#include <optional>
 #include <QDir>
 #include "personnel/regles_personnel.h"
 #include "personnel/ui_personnel.h"
@@ -50,6 +51,24 @@ using namespace personnel;
 namespace {
 QString valeurDe(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }
 QString ouTiretG(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
+
+// A register cell's plain text, bold or in a colour of its own.
+QLabel* etiquetteCellule(const QString& texte, QWidget* parent, bool gras, std::optional<QColor> couleur)
+{
+    auto* l = new QLabel(texte, parent);
+    l->setTextFormat(Qt::PlainText);
+    if (gras) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    if (couleur) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, *couleur);
+        l->setPalette(p);
+    }
+    return l;
+}
 
 QString montantTravailleur(const QVariantMap& t)
 {
@@ -497,12 +516,20 @@ void GestionPersonnel::afficher()
             const QVariantMap t = lignes.at(i).toMap();
             auto* photo = new QLabel(parent);
             photo->setPixmap(avatarTravailleur(t, 36));
-            auto* nom = new QLabel(QStringLiteral("<b>") + nomAffiche(t).toHtmlEscaped() + QStringLiteral("</b><br><small style='color:#6B7280'>") +
-                                       valeurDe(t, "fonction").toHtmlEscaped() + QStringLiteral("</small>"),
-                                   parent);
-            auto* montant = new QLabel(montantTravailleur(t), parent);
+            // Rows are built again at each keystroke of the search: plain texts with their font
+            // and colour set directly measure far faster than rich text or a style sheet per cell.
+            auto* nom = new QWidget(parent);
+            auto* lignesNom = new QVBoxLayout(nom);
+            lignesNom->setContentsMargins(0, 0, 0, 0);
+            lignesNom->setSpacing(0);
+            lignesNom->addWidget(etiquetteCellule(nomAffiche(t), nom, true, std::nullopt));
+            auto* fonction = etiquetteCellule(valeurDe(t, "fonction"), nom, false, QColor(0x6B, 0x72, 0x80));
+            QFont petite = fonction->font();
+            petite.setPointSizeF(petite.pointSizeF() * 0.85);
+            fonction->setFont(petite);
+            lignesNom->addWidget(fonction);
+            auto* montant = etiquetteCellule(montantTravailleur(t), parent, true, QColor(0x2E, 0x7D, 0x32));
             montant->setObjectName(QStringLiteral("salaireTravailleur"));
-            montant->setStyleSheet(QStringLiteral("color:#2E7D32;font-weight:bold;"));
             QList<QWidget*> l{photo, nom, new QLabel(ouTiretG(valeurDe(t, "telephone")), parent), new QLabel(ouTiretG(valeurDe(t, "iu")), parent), montant,
                               new QLabel(ouTiretG(valeurDe(t, "date_entree")), parent)};
             l << (moi ? moi->boutonsLigne(t, parent, false) : new QWidget(parent));

@@ -66,13 +66,29 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
         co_return lignes;
     }
     co_await DatabaseService::instance().init();
-    Lignes lues = bdd().rawQuery(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY nom COLLATE NOCASE"),
-                                 {c.idm, c.idSuc});
-    lignes.reserve(lues.size());
-    for (QVariantMap& m : lues) {
-        montants(m);
-        lignes << QVariant(std::move(m));
+    // Ten thousand members: only the columns the register, its sheets and its reports read, each
+    // row built straight from the statement with its fees already reals.
+    static const QStringList colonnes{"iu", "nom", "telephone", "sexe", "adresse", "profession", "qr_token", "coaching", "devise", acces, coaching};
+    static const QString sql = QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY nom COLLATE NOCASE");
+    const qsizetype textes = colonnes.size() - 2;
+    try {
+        // The register in name order, read from an index that holds those columns: no sort, no
+        // visit of the table. Members are written one at a time; a failure only leaves the read
+        // slower.
+        QStringList suite = colonnes;
+        suite.removeOne(QStringLiteral("nom"));   // the name already stands in the order
+        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnes_salle_registre ON abonnes_salle (idm, id_suc, status, nom COLLATE NOCASE, ") +
+                      suite.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } catch (const std::exception&) {
     }
+    bdd().db().parcourir(sql, {c.idm, c.idSuc}, [&](sqlite3_stmt* st) {
+        QVariantMap m;
+        for (qsizetype i = 0; i < textes; ++i) m.insert(colonnes.at(i), valeurColonne(st, int(i)));
+        m.insert(acces, SalleSportApi::nombre(valeurColonne(st, int(textes))));
+        m.insert(coaching, SalleSportApi::nombre(valeurColonne(st, int(textes + 1))));
+        lignes << QVariant(std::move(m));
+    });
     co_return lignes;
 }
 

@@ -1,5 +1,7 @@
 #include "salon/revenus_salon.h"
 #include "plateforme/journal.h"
+#include "services/cache_agrandi.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
 
@@ -20,17 +22,47 @@ MontantsParDevise somme(const Lignes& lignes, const char* colonne)
     return m;
 }
 
-QHash<QString, QVariantMap> servicesVivants(DatabaseService& db, const QString& idm, const QString& idSuc)
+// A live service's present percentages, read once per computation.
+struct PartsService {
+    double coiffeur = 0, proprietaire = 0;
+};
+
+QHash<QString, PartsService> servicesVivants(DatabaseService& db, const QString& idm, const QString& idSuc)
 {
-    QHash<QString, QVariantMap> s;
+    QHash<QString, PartsService> s;
     for (const QVariantMap& r : db.rawQuery(QStringLiteral("SELECT iu, pourcentage_coiffeur, pourcentage_proprietaire FROM services_salon "
                                                            "WHERE idm = ? AND id_suc = ? AND status = ?"),
                                             {idm, idSuc, QStringLiteral("0")}))
-        s.insert(r.value(QStringLiteral("iu")).toString(), r);
+        s.insert(r.value(QStringLiteral("iu")).toString(), {nombre(r, "pourcentage_coiffeur"), nombre(r, "pourcentage_proprietaire")});
     return s;
 }
 
 QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A year holds a hundred thousand sales: each is read straight from the statement, its columns
+// taken as the gateway would give them, without a row map. `f` gets the service, the
+// hairdresser, the net receipt and the currency of each sale of the period, in the table's order.
+template <class F>
+void parcourirVentes(DatabaseService& db, const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin, F&& f)
+{
+    static const QString usd = QStringLiteral("USD");
+    // The period's sales read from an index that carries the columns read, never from the wide
+    // sales table itself. Made on first use on the salon's own database (its sales are the
+    // salon's); a failure only leaves the read slower, its pages then kept in a larger cache.
+    try {
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_salon_revenus ON ventes "
+                                  "(idm, id_suc, status, date_operation, id_produit, tableid, devise, tot_pv)"));
+    } catch (const std::exception&) {
+    }
+    const CacheAgrandi cache(db.db(), 64 * 1024);
+    db.db().parcourir(QStringLiteral("SELECT id_produit, tableid, tot_pv, devise FROM ventes WHERE idm = ? AND id_suc = ? AND status = ? "
+                                     "AND date_operation BETWEEN ? AND ?"),
+                      {idm, idSuc, QStringLiteral("0"), jour(debut), jour(fin)}, [&f](sqlite3_stmt* st) {
+                          const QVariant devise = valeurColonne(st, 3);
+                          f(valeurColonne(st, 0).toString(), valeurColonne(st, 1), nombres::lireNombreStrict(valeurColonne(st, 2)),
+                            devise.isNull() ? usd : devise.toString());
+                      });
+}
 }
 
 MontantsParDevise resteAPayer(const MontantsParDevise& du, const MontantsParDevise& paye)
@@ -57,18 +89,14 @@ TotauxSalon calculerRevenus(DatabaseService& db, const QString& idm, const QStri
 {
     TotauxSalon t;
     const QVariantList periode{idm, idSuc, QStringLiteral("0"), jour(debut), jour(fin)};
-    const Lignes ventes = db.rawQuery(QStringLiteral("SELECT id_produit, tot_pv, devise FROM ventes "
-                                                     "WHERE idm = ? AND id_suc = ? AND status = ? AND date_operation BETWEEN ? AND ?"),
-                                      periode);
-    t.recettes = somme(ventes, "tot_pv");
     const auto services = servicesVivants(db, idm, idSuc);
-    for (const QVariantMap& v : ventes) {
-        const auto s = services.constFind(v.value(QStringLiteral("id_produit")).toString());
-        if (s == services.constEnd()) continue;
-        const double base = nombre(v, "tot_pv");
-        t.partProprietaire.ajouter(deviseDe(v), base * nombre(*s, "pourcentage_proprietaire") / 100);
-        t.partCoiffeurs.ajouter(deviseDe(v), base * nombre(*s, "pourcentage_coiffeur") / 100);
-    }
+    parcourirVentes(db, idm, idSuc, debut, fin, [&](const QString& service, const QVariant&, double base, const QString& devise) {
+        t.recettes.ajouter(devise, base);
+        const auto s = services.constFind(service);
+        if (s == services.constEnd()) return;
+        t.partProprietaire.ajouter(devise, base * s->proprietaire / 100);
+        t.partCoiffeurs.ajouter(devise, base * s->coiffeur / 100);
+    });
     t.depenses = somme(db.rawQuery(QStringLiteral("SELECT montant, devise FROM depenses WHERE idm = ? AND id_suc = ? AND status = ? "
                                                   "AND date_operation BETWEEN ? AND ?"),
                                    periode),
@@ -86,13 +114,11 @@ QHash<qint64, SituationCoiffeur> calculerSituations(DatabaseService& db, const Q
 {
     const auto services = servicesVivants(db, idm, idSuc);
     QHash<QString, MontantsParDevise> gagne, paye;
-    for (const QVariantMap& v : db.rawQuery(QStringLiteral("SELECT tableid, id_produit, tot_pv, devise FROM ventes WHERE idm = ? AND id_suc = ? "
-                                                           "AND status = ? AND date_operation BETWEEN ? AND ?"),
-                                            {idm, idSuc, QStringLiteral("0"), jour(debut), jour(fin)})) {
-        const auto s = services.constFind(v.value(QStringLiteral("id_produit")).toString());
-        if (s == services.constEnd()) continue;
-        gagne[v.value(QStringLiteral("tableid")).toString()].ajouter(deviseDe(v), nombre(v, "tot_pv") * nombre(*s, "pourcentage_coiffeur") / 100);
-    }
+    parcourirVentes(db, idm, idSuc, debut, fin, [&](const QString& service, const QVariant& coiffeur, double base, const QString& devise) {
+        const auto s = services.constFind(service);
+        if (s == services.constEnd()) return;
+        gagne[coiffeur.toString()].ajouter(devise, base * s->coiffeur / 100);
+    });
     for (const QVariantMap& p : db.rawQuery(QStringLiteral("SELECT id_coiffeur, montant, devise FROM paiementcoiffeurs WHERE idm = ? AND id_suc = ? "
                                                            "AND date_paiement BETWEEN ? AND ? AND status = ?"),
                                             {idm, idSuc, jour(debut), jour(fin), QStringLiteral("0")}))

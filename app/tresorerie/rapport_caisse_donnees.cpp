@@ -1,5 +1,7 @@
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "services/api_http.h"
+#include "services/cache_agrandi.h"
+#include "services/colonne_sqlite.h"
 #include "services/credit_service.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -8,22 +10,46 @@
 #include "services/texte_valeur.h"
 #include "tresorerie/style_pdf.h"
 #include <QJsonArray>
+#include <sqlite3.h>
 #include <algorithm>
+#include <numeric>
 #include <utility>
 #include <stdexcept>
 
 namespace zolt::rapport_caisse {
 
 namespace {
-const QString cleEntree = QStringLiteral("entree_");
-const QString cleSortie = QStringLiteral("sortie_");
-
 // One local source of the report: its statement and how a row becomes an operation.
 struct Source {
     QString type;
     QString sql;           // selects libelle, client, date_operation, devise, montant
     QString colonneUtilisateur;
     bool parNom = false;   // the user condition compares the user's name, not the e-mail
+};
+
+// A text column read row after row: a value equal to the previous row's (a day's date, a fixed
+// label) shares its text instead of being decoded again.
+class TexteRepete {
+public:
+    QString lire(sqlite3_stmt* st, int c)
+    {
+        if (sqlite3_column_type(st, c) != SQLITE_TEXT) {
+            _connu = false;
+            return texteOuVideDeColonne(st, c);
+        }
+        const QByteArrayView lu(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        if (!_connu || lu != _octets) {
+            _octets = lu.toByteArray();
+            _texte = QString::fromUtf8(_octets);
+            _connu = true;
+        }
+        return _texte;
+    }
+
+private:
+    QByteArray _octets;
+    QString _texte;
+    bool _connu = false;
 };
 
 QString nomDeLogin(const QString& email)
@@ -152,24 +178,49 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
     // Each sale asks whether a live payment ticket settles it: without the customers' index on the
     // tickets, that reads every ticket of the merchant per sale.
     CreditService::indexer(bdd().db());
+    // The rows of a year come through their date indexes, each fetched from its table page.
+    SqliteDb& base = bdd().db();
+    const CacheAgrandi cache(base, 64 * 1024);
     Donnees d;
     d.devises << r.devise;
-    QList<QVariantMap> operations;
+    // A year holds hundreds of thousands of rows: each is read straight from its statement into
+    // a row with its currency's place, without a row map.
+    struct Operation {
+        Ligne ligne;
+        qsizetype devise;
+        double montant;
+        bool sortie;
+    };
+    QList<Operation> operations;
+    QList<QByteArray> octetsDevises{r.devise.toUtf8()};   // the currencies' texts, in their columns' order
+    QList<qsizetype> debuts;                              // where each source's rows start
     for (const Source& s : sources) {
         QVariantList args;
         QString sql = s.sql + conditions(r.idm, f, s.colonneUtilisateur, args, s.parNom ? nom : f.utilisateur, false);
         // A settled credit invoice counts through its payment tickets only.
         if (s.type == QLatin1String("vente")) sql += QStringLiteral(" AND ") + CreditService::sqlSansTicketVivant() + QStringLiteral(" GROUP BY client, produit, devise");
         sql += QStringLiteral(" ORDER BY date_operation");
-        for (QVariantMap l : bdd().rawQuery(sql, args)) {
-            QString devise = texteOuVide(l.value(QStringLiteral("devise")));
-            if (devise.isEmpty()) devise = r.devise;
-            ajouterDevise(d.devises, devise);
-            l.insert(QStringLiteral("type"), s.type);
-            l.insert(QStringLiteral("devise"), devise);
-            l.insert(QStringLiteral("montant"), nombres::lireDecimal(l.value(QStringLiteral("montant"))));
-            operations << l;
-        }
+        const bool sortie = s.type == QLatin1String("depense");
+        debuts << operations.size();
+        TexteRepete libelle, client, date;
+        base.parcourir(sql, args, [&](sqlite3_stmt* st) {
+            // A currency's text is compared as read with the few the report already has.
+            qsizetype place = -1;
+            if (sqlite3_column_type(st, 3) == SQLITE_TEXT && sqlite3_column_bytes(st, 3) > 0)
+                place = octetsDevises.indexOf(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3)));
+            if (place < 0) {
+                QString devise = texteOuVideDeColonne(st, 3);
+                if (devise.isEmpty()) devise = r.devise;
+                place = d.devises.indexOf(devise);
+                if (place < 0) {
+                    place = d.devises.size();
+                    d.devises << devise;
+                    octetsDevises << devise.toUtf8();
+                }
+            }
+            operations.append({{s.type, libelle.lire(st, 0), client.lire(st, 1), date.lire(st, 2), {}}, place,
+                               nombres::lireDecimal(valeurColonne(st, 4)), sortie});
+        });
     }
     QVariantList args;
     QString sql = QStringLiteral("SELECT devise, SUM(COALESCE(montant, 0)) AS montant FROM solde_caisse") +
@@ -180,16 +231,27 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
         ajouterDevise(d.devises, devise);
         d.soldesInitiaux.insert(devise, nombres::lireDecimal(l.value(QStringLiteral("montant"))));
     }
-    // A year holds hundreds of thousands of rows: each row's date is read once, not at every
-    // comparison of the sort.
-    QList<std::pair<QString, qsizetype>> ordre;
-    ordre.reserve(operations.size());
-    for (qsizetype i = 0; i < operations.size(); ++i) ordre.append({texteOuVide(operations.at(i).value(QStringLiteral("date_operation"))), i});
-    std::stable_sort(ordre.begin(), ordre.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QVariantMap> triees;
-    triees.reserve(operations.size());
-    for (const auto& o : ordre) triees.append(std::move(operations[o.second]));
-    d.lignes = formater(triees, d.devises, r.devise);
+    // By date, the sources in their order on the same day. Each source comes already in date
+    // order: the runs are merged, unless a date the database orders otherwise (not a text) breaks
+    // one of them.
+    std::vector<qsizetype> ordre(size_t(operations.size()));
+    std::iota(ordre.begin(), ordre.end(), qsizetype(0));
+    const auto avant = [&operations](qsizetype a, qsizetype b) { return operations.at(a).ligne.date_operation < operations.at(b).ligne.date_operation; };
+    debuts << operations.size();
+    bool enOrdre = true;
+    for (qsizetype k = 0; k + 1 < debuts.size(); ++k) enOrdre = enOrdre && std::is_sorted(ordre.begin() + debuts[k], ordre.begin() + debuts[k + 1], avant);
+    if (enOrdre)
+        for (qsizetype k = 1; k + 1 < debuts.size(); ++k) std::inplace_merge(ordre.begin(), ordre.begin() + debuts[k], ordre.begin() + debuts[k + 1], avant);
+    else
+        std::stable_sort(ordre.begin(), ordre.end(), avant);
+    d.lignes.reserve(operations.size() + 1);   // and the opening row
+    for (const qsizetype i : ordre) {
+        Operation& o = operations[i];
+        o.ligne.parDevise.resize(d.devises.size());
+        Montants& m = o.ligne.parDevise[o.devise];
+        (o.sortie ? m.sortie : m.entree) = o.montant;
+        d.lignes.append(std::move(o.ligne));
+    }
     return d;
 }
 
@@ -218,27 +280,20 @@ QCoro::Task<Donnees> donnees(Reglages r, Filtres f)
     co_return d;
 }
 
-QList<QVariantMap> formater(const QList<QVariantMap>& operations, const QStringList& devises, const QString& deviseParDefaut)
+QList<Ligne> formater(const QList<QVariantMap>& operations, const QStringList& devises, const QString& deviseParDefaut)
 {
-    QList<QVariantMap> r;
+    QList<Ligne> r;
     r.reserve(operations.size());
-    QStringList entrees, sorties;
-    for (const QString& d : devises) {
-        entrees << cleEntree + d;
-        sorties << cleSortie + d;
-    }
     for (const auto& op : operations) {
         const QVariant dv = op.value(QStringLiteral("devise"));
         const QString c = dv.isNull() || !dv.isValid() ? deviseParDefaut : texteOuVide(dv);
         const double a = nombres::lireDecimal(op.value(QStringLiteral("montant")));
         const bool sortie = texteOuVide(op.value(QStringLiteral("type"))) == QLatin1String("depense");
-        QVariantMap l;
-        for (const char* cle : {"type", "libelle", "client", "date_operation"}) l.insert(QString::fromLatin1(cle), op.value(QString::fromLatin1(cle)));
-        for (qsizetype i = 0; i < devises.size(); ++i) {
-            const bool ici = devises.at(i) == c;
-            l.insert(entrees.at(i), ici && !sortie ? a : 0.0);
-            l.insert(sorties.at(i), ici && sortie ? a : 0.0);
-        }
+        Ligne l{texteOuVide(op.value(QStringLiteral("type"))), texteOuVide(op.value(QStringLiteral("libelle"))), texteOuVide(op.value(QStringLiteral("client"))),
+                texteOuVide(op.value(QStringLiteral("date_operation"))), QList<Montants>(devises.size())};
+        // A currency outside the report's columns shows nowhere, as it adds to none of them.
+        const qsizetype i = devises.indexOf(c);
+        if (i >= 0) (sortie ? l.parDevise[i].sortie : l.parDevise[i].entree) = a;
         r << l;
     }
     return r;
@@ -247,39 +302,35 @@ QList<QVariantMap> formater(const QList<QVariantMap>& operations, const QStringL
 void ajouterLigneInitiale(Donnees& d)
 {
     if (d.soldesInitiaux.isEmpty()) return;
-    QVariantMap l{{QStringLiteral("type"), QStringLiteral("solde_initial")}, {QStringLiteral("libelle"), QStringLiteral("SOLDE INITIAL")},
-                  {QStringLiteral("client"), QString()}};
-    for (const QString& dv : d.devises) {
-        l.insert(cleEntree + dv, d.soldesInitiaux.value(dv, 0));
-        l.insert(cleSortie + dv, 0.0);
-    }
+    Ligne l{QStringLiteral("solde_initial"), QStringLiteral("SOLDE INITIAL"), QString(), QString(), {}};
+    for (const QString& dv : d.devises) l.parDevise.append({d.soldesInitiaux.value(dv, 0), 0});
     d.lignes.prepend(l);
 }
 
-QMap<QString, Totaux> totaux(const QList<QVariantMap>& lignes, const QStringList& devises)
+QMap<QString, Totaux> totaux(const QList<Ligne>& lignes, const QStringList& devises)
 {
     QMap<QString, Totaux> r;
-    for (const QString& d : devises) {
+    for (qsizetype i = 0; i < devises.size(); ++i) {
         Totaux t;
-        const QString entree = cleEntree + d, sortie = cleSortie + d;
         for (const auto& l : lignes) {
-            t.entree += nombres::lireDecimal(l.value(entree));
-            t.sortie += nombres::lireDecimal(l.value(sortie));
+            if (i >= l.parDevise.size()) continue;
+            t.entree += l.parDevise.at(i).entree;
+            t.sortie += l.parDevise.at(i).sortie;
         }
         t.solde = t.entree - t.sortie;
-        r.insert(d, t);
+        r.insert(devises.at(i), t);
     }
     return r;
 }
 
-QList<double> soldesCourants(const QList<QVariantMap>& lignes, const QString& devise)
+QList<double> soldesCourants(const Donnees& d, const QString& devise)
 {
     QList<double> r;
-    r.reserve(lignes.size());
+    r.reserve(d.lignes.size());
     double s = 0;
-    const QString entree = cleEntree + devise, sortie = cleSortie + devise;
-    for (const auto& l : lignes) {
-        s += nombres::lireDecimal(l.value(entree)) - nombres::lireDecimal(l.value(sortie));
+    const qsizetype i = d.devises.indexOf(devise);
+    for (const auto& l : d.lignes) {
+        if (i >= 0 && i < l.parDevise.size()) s += l.parDevise.at(i).entree - l.parDevise.at(i).sortie;
         r << s;
     }
     return r;
@@ -318,16 +369,15 @@ QByteArray document(const Entete& e, const Donnees& d)
     t.epaisseur = 0.5;
     t.marge = 4;
     t.repeterEntete = true;
-    QHash<QString, QList<double>> courants;
-    for (const QString& dv : d.devises) courants.insert(dv, soldesCourants(d.lignes, dv));
+    QList<QList<double>> courants;
+    for (const QString& dv : d.devises) courants << soldesCourants(d, dv);
     for (int i = 0; i < d.lignes.size(); ++i) {
-        const QVariantMap& l = d.lignes.at(i);
-        QStringList cellules{QString::number(i + 1), texteOuVide(l.value(QStringLiteral("date_operation"))), texteOuVide(l.value(QStringLiteral("libelle"))),
-                             texteOuVide(l.value(QStringLiteral("client")))};
-        for (const QString& dv : d.devises)
-            cellules << nombres::montantDeuxDecimales(nombres::lireDecimal(l.value(cleEntree + dv)))
-                     << nombres::montantDeuxDecimales(nombres::lireDecimal(l.value(cleSortie + dv)))
-                     << nombres::montantDeuxDecimales(courants.value(dv).at(i));
+        const Ligne& l = d.lignes.at(i);
+        QStringList cellules{QString::number(i + 1), l.date_operation, l.libelle, l.client};
+        for (qsizetype c = 0; c < d.devises.size(); ++c) {
+            const Montants m = c < l.parDevise.size() ? l.parDevise.at(c) : Montants{};
+            cellules << nombres::montantDeuxDecimales(m.entree) << nombres::montantDeuxDecimales(m.sortie) << nombres::montantDeuxDecimales(courants.at(c).at(i));
+        }
         t.lignes << cellules;
     }
     QStringList total{QStringLiteral("TOTAUX"), QString(), QString(), QString()};

@@ -31,10 +31,28 @@ struct Filtres {
     bool tousUtilisateurs() const { return utilisateur == QLatin1String("Tous"); }
 };
 
+// What a row brings in and takes out in one currency.
+struct Montants {
+    double entree = 0, sortie = 0;
+};
+
+// A report row: its amounts in each currency of the report, in the columns' order.
+struct Ligne {
+    QString type, libelle, client, date_operation;
+    QList<Montants> parDevise;
+};
+
+}
+}
+Q_DECLARE_TYPEINFO(zolt::rapport_caisse::Montants, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(zolt::rapport_caisse::Ligne, Q_RELOCATABLE_TYPE);
+namespace zolt {
+namespace rapport_caisse {
+
 struct Donnees {
     QStringList devises;                 // the columns' order, the default currency first
     QMap<QString, double> soldesInitiaux;
-    QList<QVariantMap> lignes;           // report rows
+    QList<Ligne> lignes;                 // report rows
 };
 
 struct Totaux {
@@ -57,12 +75,12 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f);
 QCoro::Task<Donnees> donnees(Reglages r, Filtres f);
 
 // Raw operations {type, libelle, client, date_operation, devise, montant} into report rows.
-QList<QVariantMap> formater(const QList<QVariantMap>& operations, const QStringList& devises, const QString& deviseParDefaut);
+QList<Ligne> formater(const QList<QVariantMap>& operations, const QStringList& devises, const QString& deviseParDefaut);
 // The opening row goes first when there are opening balances.
 void ajouterLigneInitiale(Donnees& d);
-QMap<QString, Totaux> totaux(const QList<QVariantMap>& lignes, const QStringList& devises);
-// The running balance of each row for a currency, in one pass.
-QList<double> soldesCourants(const QList<QVariantMap>& lignes, const QString& devise);
+QMap<QString, Totaux> totaux(const QList<Ligne>& lignes, const QStringList& devises);
+// The running balance of each row for one of the report's currencies, in one pass.
+QList<double> soldesCourants(const Donnees& d, const QString& devise);
 
 struct Entete {
     QString entreprise, adresse, telephone, debut, fin, caissier, succursale, compte;

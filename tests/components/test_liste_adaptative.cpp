@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace zolt;
@@ -131,4 +133,33 @@ TEST(ListeAdaptativeLots, UnNouveauRemplissageRemplaceLesLignes)
     EXPECT_EQ(c.liste.lignesConstruites(false), 3);
     c.remplir(0);
     EXPECT_EQ(c.liste.lignesConstruites(true), 0);
+}
+
+// A list its screen shows once its rows came, then widened and narrowed with the window: the view
+// shown swaps with the width and fills the list each time.
+TEST(ListeAdaptativeLots, LaVueMontreeParUnRedimensionnementOccupeToutLaListe)
+{
+    QWidget ecran;
+    auto* pile = new QStackedWidget(&ecran);
+    auto* vide = new QLabel(QStringLiteral("Aucune ligne"), pile);
+    ListeComptee c;
+    pile->addWidget(vide);
+    pile->addWidget(&c.liste);
+    auto* l = new QVBoxLayout(&ecran);
+    l->addWidget(pile);
+    ecran.resize(1366, 800);
+    ecran.show();
+    QApplication::processEvents();
+    pile->setCurrentWidget(&c.liste);
+    c.remplir(100);
+    for (const int largeur : {1366, 600, 1200}) {
+        ecran.resize(largeur, 800);
+        QApplication::processEvents();
+        const bool table = c.liste.enTable();
+        EXPECT_EQ(table, largeur >= 820) << largeur;
+        auto* vue = c.liste.findChild<QScrollArea*>(table ? QStringLiteral("vueTable") : QStringLiteral("vueCartes"));
+        ASSERT_NE(vue, nullptr);
+        EXPECT_TRUE(vue->isVisible()) << largeur;
+        EXPECT_EQ(vue->size(), c.liste.size()) << largeur;
+    }
 }

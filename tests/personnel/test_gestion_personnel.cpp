@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonObject>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrlQuery>
 
 using namespace zolt;
@@ -80,6 +82,16 @@ TEST_F(Registre, ListeRechercheEtEtiquettes)
     auto* montant = trouver<QLabel>(e->liste()->vueTable(), "salaireTravailleur");
     ASSERT_NE(montant, nullptr);
     EXPECT_EQ(montant->text(), QLocale(QLocale::French).toString(1700.5, 'f', 2) + " USD");
+    // The name and the function in plain texts, one above the other.
+    QStringList cellules;
+    for (auto* l : e->liste()->vueTable()->findChildren<QLabel*>()) cellules << l->text();
+    EXPECT_TRUE(cellules.contains("Mr Amani Kasongo")) << cellules.join('|').toStdString();
+    EXPECT_TRUE(cellules.contains("Caissier")) << cellules.join('|').toStdString();
+    // The table, shown by the resize that followed the first rows, fills the list (it kept its
+    // first 100 × 30 pixels).
+    ASSERT_TRUE(attendreQue([e] { return e->liste()->height() > 200; }));
+    EXPECT_EQ(e->liste()->findChild<QScrollArea*>("vueTable")->size(), e->liste()->size());
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("registre_personnel.png"));
     const struct {
         const char* requete;
         QStringList attendu;

@@ -172,7 +172,7 @@ protected:
     static QStringList libelles(const rc::Donnees& d)
     {
         QStringList r;
-        for (const auto& l : d.lignes) r << l.value("libelle").toString();
+        for (const auto& l : d.lignes) r << l.libelle;
         return r;
     }
 };
@@ -203,10 +203,10 @@ TEST_F(RapportCaisse, GathersEveryLocalSourceIntoRowsPerCurrency)
     EXPECT_EQ(tot.value("USD").solde, -20.0);
     rc::Donnees avec = d;
     rc::ajouterLigneInitiale(avec);
-    EXPECT_EQ(avec.lignes.first().value("libelle").toString(), "SOLDE INITIAL");
+    EXPECT_EQ(avec.lignes.first().libelle, "SOLDE INITIAL");
     EXPECT_EQ(rc::totaux(avec.lignes, avec.devises).value("FC").solde, 210.0);
-    EXPECT_EQ(rc::soldesCourants(avec.lignes, "FC"), QList<double>({100, 150, 180, 180, 180, 210}));
-    EXPECT_EQ(rc::soldesCourants(avec.lignes, "EURO").last(), 7.0);
+    EXPECT_EQ(rc::soldesCourants(avec, "FC"), QList<double>({100, 150, 180, 180, 180, 210}));
+    EXPECT_EQ(rc::soldesCourants(avec, "EURO").last(), 7.0);
 }
 
 TEST_F(RapportCaisse, TheUserAndAccountFiltersRestrictEverySource)
