@@ -186,9 +186,9 @@ MesureImport importer()
     return m;
 }
 
-void rapporterImport(benchmark::State& state, const MesureImport& m, const std::map<QString, int>& parTable, int total)
+void rapporterImport(benchmark::State& state, const MesureImport& m, const std::map<QString, int>& parTable, int total, QString& erreur)
 {
-    if (!m.ok) state.SkipWithError("l'import a échoué");
+    if (!m.ok) erreur = QStringLiteral("l'import a échoué");
     state.counters["lignes_s"] = total / (m.totalMs / 1000);
     state.counters["cible_lignes_s"] = 5000;
     state.counters["arret_max_ms"] = m.pireArretMs;
@@ -202,20 +202,27 @@ void rapporterImport(benchmark::State& state, const MesureImport& m, const std::
     std::printf("  autres étapes  %8.0f ms ; total %.0f ms\n", autres, m.totalMs);
 }
 
+// A failure seen inside the timed loop, reported once it is over.
+void signalerErreur(benchmark::State& state, const QString& erreur)
+{
+    if (!erreur.isEmpty()) state.SkipWithError(erreur.toStdString().c_str());
+}
+
 // Arg 0: into an empty base; arg 1: into a base that already holds every row.
 void ImportSilencieux(benchmark::State& state)
 {
+    QString erreur;
     const bool plein = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         auto serveur = std::make_unique<ServeurEnfant>();
         auto appareil = std::make_unique<Appareil>();
         const auto parTable = remplirServeurImport(lignesImport);
-        if (plein && !importer().ok) state.SkipWithError("le premier import a échoué");
+        if (plein && !importer().ok) erreur = QStringLiteral("le premier import a échoué");
         state.ResumeTiming();
         const MesureImport m = importer();
         state.PauseTiming();
-        rapporterImport(state, m, parTable, lignesImport);
+        rapporterImport(state, m, parTable, lignesImport, erreur);
         state.counters["lignes_locales"] = double(bdd().db().scalaire("SELECT (SELECT COUNT(*) FROM ventes) + (SELECT COUNT(*) FROM entre_sorties WHERE "
                                                                      "operation <> 'Report initial') + (SELECT COUNT(*) FROM clients) + (SELECT COUNT(*) "
                                                                      "FROM journaliers) + (SELECT COUNT(*) FROM produits)").toLongLong());
@@ -223,6 +230,7 @@ void ImportSilencieux(benchmark::State& state)
         serveur.reset();
         state.ResumeTiming();
     }
+    signalerErreur(state, erreur);
     state.SetItemsProcessed(state.iterations() * lignesImport);
 }
 
@@ -273,6 +281,7 @@ int envoyees() { return bdd().db().scalaire("SELECT COUNT(*) FROM ventes WHERE e
 
 void EnvoiVentes(benchmark::State& state)
 {
+    QString erreur;
     for (auto _ : state) {
         state.PauseTiming();
         auto serveur = std::make_unique<ServeurEnfant>();
@@ -283,7 +292,7 @@ void EnvoiVentes(benchmark::State& state)
         executer(SalesImportExportService::envoiVentes(nullptr, "2026-01-01", "2026-12-31"));
         state.PauseTiming();
         state.counters["arret_max_ms"] = v.pire;
-        if (envoyees() != lignesVentes) state.SkipWithError("des lignes ne sont pas marquées envoyées");
+        if (envoyees() != lignesVentes) erreur = QStringLiteral("%1 lignes marquées envoyées").arg(envoyees());
         // The marking alone, on the same rows again, as the upload marks them: slices of 400,
         // one transaction each.
         bdd().db().exec("UPDATE ventes SET etat = 'no'");
@@ -297,6 +306,7 @@ void EnvoiVentes(benchmark::State& state)
         serveur.reset();
         state.ResumeTiming();
     }
+    signalerErreur(state, erreur);
     state.SetItemsProcessed(state.iterations() * lignesVentes);
     state.counters["lignes_s"] = benchmark::Counter(double(lignesVentes), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -304,6 +314,7 @@ void EnvoiVentes(benchmark::State& state)
 // Arg 0: into an empty device; arg 1: into a device that already holds every line.
 void ReceptionVentes(benchmark::State& state)
 {
+    QString erreur;
     const bool plein = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -321,11 +332,12 @@ void ReceptionVentes(benchmark::State& state)
         state.PauseTiming();
         state.counters["arret_max_ms"] = v.pire;
         const int n = bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt();
-        if (n != lignesVentes) state.SkipWithError(qPrintable(QStringLiteral("%1 lignes reçues").arg(n)));
+        if (n != lignesVentes) erreur = QStringLiteral("%1 lignes reçues").arg(n);
         cible.reset();
         serveur.reset();
         state.ResumeTiming();
     }
+    signalerErreur(state, erreur);
     state.SetItemsProcessed(state.iterations() * lignesVentes);
     state.counters["lignes_s"] = benchmark::Counter(double(lignesVentes), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -334,6 +346,7 @@ void ReceptionVentes(benchmark::State& state)
 // 100,000 uploaded lines here and on the server.
 void PurgeVentes(benchmark::State& state)
 {
+    QString erreur;
     for (auto _ : state) {
         state.PauseTiming();
         auto serveur = std::make_unique<ServeurEnfant>();
@@ -358,12 +371,13 @@ void PurgeVentes(benchmark::State& state)
         while (page->occupe()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.PauseTiming();
         state.counters["arret_max_ms"] = v.pire;
-        if (bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt() != 0) state.SkipWithError("les ventes locales sont restées");
+        if (bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt() != 0) erreur = QStringLiteral("les ventes locales sont restées");
         page.reset();
         appareil.reset();
         serveur.reset();
         state.ResumeTiming();
     }
+    signalerErreur(state, erreur);
     state.SetItemsProcessed(state.iterations() * lignesVentes);
 }
 

@@ -29,6 +29,7 @@ namespace zolt {
 
 namespace {
 QPointer<QWidget> iemVoile;
+constexpr qint64 tailleMaxReceptionVentes = 256LL * 1024 * 1024;
 
 void iemMessage(QWidget* ecran, const QString& texte, bool erreur = false)
 {
@@ -279,10 +280,12 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
             co_return;
         }
         co_await DatabaseService::instance().database();
+        // The whole period comes in one answer: a year of a busy shop (100,000 lines are about
+        // 45 MB) passes, a runaway answer is still cut.
         const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/recuperer_ventes.php"),
                                                           champsDe(QStringLiteral("idm"), idm, QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"),
                                                                    debut, QStringLiteral("date_fin"), fin),
-                                                          std::chrono::seconds(300));
+                                                          std::chrono::seconds(300), tailleMaxReceptionVentes);
         iemExigerReponse(r);
         if (r.statutHttp != 200) {
             qWarning().noquote() << QStringLiteral("Erreur recupération ventes : %1.").arg(r.statutHttp);
