@@ -368,7 +368,7 @@ void PurgeVentes(benchmark::State& state)
         Veilleur v;
         state.ResumeTiming();
         d->findChild<QPushButton*>("confirmerPurge")->click();
-        while (page->occupe()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (page->occupe()) bench::attendreEvenement();
         state.PauseTiming();
         state.counters["arret_max_ms"] = v.pire;
         if (bdd().db().scalaire("SELECT COUNT(*) FROM ventes").toInt() != 0) erreur = QStringLiteral("les ventes locales sont restées");
