@@ -186,10 +186,9 @@ MesureImport importer()
     return m;
 }
 
-void rapporterImport(benchmark::State& state, const MesureImport& m, const std::map<QString, int>& parTable, int total, QString& erreur)
+void rapporterImport(benchmark::State& state, const MesureImport& m, const std::map<QString, int>& parTable, QString& erreur)
 {
     if (!m.ok) erreur = QStringLiteral("l'import a échoué");
-    state.counters["lignes_s"] = total / (m.totalMs / 1000);
     state.counters["cible_lignes_s"] = 5000;
     state.counters["arret_max_ms"] = m.pireArretMs;
     for (const auto& [libelle, n] : parTable) {
@@ -202,10 +201,13 @@ void rapporterImport(benchmark::State& state, const MesureImport& m, const std::
     std::printf("  autres étapes  %8.0f ms ; total %.0f ms\n", autres, m.totalMs);
 }
 
-// A failure seen inside the timed loop, reported once it is over.
-void signalerErreur(benchmark::State& state, const QString& erreur)
+// The end of a run over `lignes` rows: a failure seen inside the timed loop is reported only
+// now (the library refuses to resume timing after one), then the rate.
+void conclure(benchmark::State& state, const QString& erreur, int lignes)
 {
     if (!erreur.isEmpty()) state.SkipWithError(erreur.toStdString().c_str());
+    state.SetItemsProcessed(state.iterations() * lignes);
+    state.counters["lignes_s"] = benchmark::Counter(double(lignes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Arg 0: into an empty base; arg 1: into a base that already holds every row.
@@ -222,7 +224,7 @@ void ImportSilencieux(benchmark::State& state)
         state.ResumeTiming();
         const MesureImport m = importer();
         state.PauseTiming();
-        rapporterImport(state, m, parTable, lignesImport, erreur);
+        rapporterImport(state, m, parTable, erreur);
         state.counters["lignes_locales"] = double(bdd().db().scalaire("SELECT (SELECT COUNT(*) FROM ventes) + (SELECT COUNT(*) FROM entre_sorties WHERE "
                                                                      "operation <> 'Report initial') + (SELECT COUNT(*) FROM clients) + (SELECT COUNT(*) "
                                                                      "FROM journaliers) + (SELECT COUNT(*) FROM produits)").toLongLong());
@@ -230,8 +232,7 @@ void ImportSilencieux(benchmark::State& state)
         serveur.reset();
         state.ResumeTiming();
     }
-    signalerErreur(state, erreur);
-    state.SetItemsProcessed(state.iterations() * lignesImport);
+    conclure(state, erreur, lignesImport);
 }
 
 // The same number of sale lines written with one prepared statement in one transaction, into the
@@ -306,9 +307,7 @@ void EnvoiVentes(benchmark::State& state)
         serveur.reset();
         state.ResumeTiming();
     }
-    signalerErreur(state, erreur);
-    state.SetItemsProcessed(state.iterations() * lignesVentes);
-    state.counters["lignes_s"] = benchmark::Counter(double(lignesVentes), benchmark::Counter::kIsIterationInvariantRate);
+    conclure(state, erreur, lignesVentes);
 }
 
 // Arg 0: into an empty device; arg 1: into a device that already holds every line.
@@ -337,9 +336,7 @@ void ReceptionVentes(benchmark::State& state)
         serveur.reset();
         state.ResumeTiming();
     }
-    signalerErreur(state, erreur);
-    state.SetItemsProcessed(state.iterations() * lignesVentes);
-    state.counters["lignes_s"] = benchmark::Counter(double(lignesVentes), benchmark::Counter::kIsIterationInvariantRate);
+    conclure(state, erreur, lignesVentes);
 }
 
 // "SUPPRIMER TOUTES LES VENTES" on the reset screen, driven as the administrator would, over
@@ -367,6 +364,10 @@ void PurgeVentes(benchmark::State& state)
         d->findChild<QLineEdit*>("motDePasseAdmin")->setText("secret1");
         Veilleur v;
         state.ResumeTiming();
+        if (qEnvironmentVariableIsSet("ZOLT_BENCH_IMPORT_ETAPES")) {
+            std::printf("-> purge\n");
+            std::fflush(stdout);
+        }
         d->findChild<QPushButton*>("confirmerPurge")->click();
         while (page->occupe()) bench::attendreEvenement();
         state.PauseTiming();
@@ -377,8 +378,7 @@ void PurgeVentes(benchmark::State& state)
         serveur.reset();
         state.ResumeTiming();
     }
-    signalerErreur(state, erreur);
-    state.SetItemsProcessed(state.iterations() * lignesVentes);
+    conclure(state, erreur, lignesVentes);
 }
 
 // 50,000 live expenses of 2026 over two branches (S2 holds 5,000) and a few currencies.
