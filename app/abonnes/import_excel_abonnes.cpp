@@ -47,7 +47,7 @@ QCoro::Task<> AbonnesServiceScreen::_downloadTemplate()
     QPointer<AbonnesServiceScreen> moi(this);
     QString chemin;
     try {
-        const QByteArray octets = SpreadsheetReader::buildXlsxBytes(abonnes::templateRows(), QStringLiteral("Abonnes"));
+        const QByteArray octets = SpreadsheetReader::buildXlsxBytes(SpreadsheetReader::templateRows(), QStringLiteral("Abonnes"));
         const QString dossier = Dossiers::assurer(QDir(Dossiers::documents()).filePath(QStringLiteral("Norvanta")));
         chemin = QDir(dossier).filePath(QStringLiteral("modele_abonnes.xlsx"));
         QSaveFile f(chemin);
@@ -74,12 +74,12 @@ QCoro::Task<> AbonnesServiceScreen::_showExcelImport()
     if (!moi || !choix.ok) co_return;
     const QString chemin = choix.valeur.toString();
     if (chemin.isEmpty()) co_return;
-    abonnes::AbonnesDuTableur lu;
+    AbonnesDuTableur lu;
     QString erreur;
     try {
         auto lecture = SpreadsheetReader::readRows(chemin);
         const SpreadsheetReader::Table table = co_await std::move(lecture);
-        lu = abonnes::mapToAbonnes(table);
+        lu = SpreadsheetReader::mapToAbonnes(table);
     } catch (const ErreurFormatTableur& e) {
         erreur = QString::fromUtf8(e.what());
     } catch (const std::bad_alloc&) {

@@ -61,6 +61,8 @@ void preparerTable(bool avecRepriseTypeEtMode)
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur création table: ") + QString::fromUtf8(e.what()));
     }
+    // The lists, reports and totals all read one merchant's period.
+    executerSansErreur({QStringLiteral("CREATE INDEX IF NOT EXISTS idx_depenses_periode ON depenses (idm, date_operation)")}, {});
     executerSansErreur({QStringLiteral("ALTER TABLE depenses ADD COLUMN delete_user TEXT DEFAULT 'no'"),
                         QStringLiteral("ALTER TABLE depenses ADD COLUMN delete_time TEXT DEFAULT 'no'")},
                        {});
@@ -84,14 +86,21 @@ QString filtreSuccursale(const QString& choisie, const Contexte& c)
 
 Lignes depensesLocales(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
 {
-    QString sql = QStringLiteral("SELECT * FROM depenses WHERE status = ? AND idm = ?");
+    // Only what the list, its search, its voucher and its cancellation read: a month may hold
+    // thousands of rows, and each column read is one more value per row.
+    QString sql = QStringLiteral("SELECT id, iu, motif, categorie, montant, devise, date_operation, beneficiaire, user, type_depense, mode_paiement, "
+                                 "status, idm, id_suc FROM depenses WHERE status = ? AND idm = ?");
     QVariantList args{QStringLiteral("0"), idm};
     if (!idSuc.isEmpty()) {
         sql += QStringLiteral(" AND id_suc = ?");
         args << idSuc;
     }
-    sql += QStringLiteral(" AND date(substr(date_operation, 1, 10)) BETWEEN date(?) AND date(?) ORDER BY id DESC");
-    args << debut.toString(formatJour_depenses_donnees) << fin.toString(formatJour_depenses_donnees);
+    // The text range first, so that the index on (idm, date_operation) narrows the rows to the
+    // period; the day test then keeps exactly the rows whose day reads within it.
+    sql += QStringLiteral(" AND date_operation >= ? AND date_operation < ? AND date(substr(date_operation, 1, 10)) BETWEEN date(?) AND date(?) "
+                          "ORDER BY id DESC");
+    args << debut.toString(formatJour_depenses_donnees) << fin.addDays(1).toString(formatJour_depenses_donnees)
+         << debut.toString(formatJour_depenses_donnees) << fin.toString(formatJour_depenses_donnees);
     return bdd().rawQuery(sql, args);
 }
 

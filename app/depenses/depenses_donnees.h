@@ -35,7 +35,7 @@ void preparerTable(bool avecRepriseTypeEtMode);
 QString filtreSuccursale(const QString& choisie, const Contexte& c);
 
 // The live expenses of the merchant (and branch when given) whose operation day lies in the
-// period, newest first.
+// period, newest first, with the columns the list and its actions read.
 Lignes depensesLocales(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin);
 // The same from the server; throws "Erreur chargement distant" when it refuses or fails.
 QCoro::Task<QList<QVariantMap>> depensesDistantes(QString idm, QString idSuc, QDate debut, QDate fin);

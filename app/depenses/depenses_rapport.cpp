@@ -97,8 +97,11 @@ Lignes lignesRapportDepenses(const QString& idm, const QString& idSuc, const QDa
         sql += QStringLiteral(" AND d.id_suc = ?");
         args << idSuc;
     }
-    sql += QStringLiteral(" AND date(substr(d.date_operation, 1, 10)) BETWEEN date(?) AND date(?) ORDER BY d.devise");
-    args << debut.toString(formatJour_depenses_rapport) << fin.toString(formatJour_depenses_rapport);
+    // The text range lets the period index narrow the rows; the day test keeps the exact ones.
+    sql += QStringLiteral(" AND d.date_operation >= ? AND d.date_operation < ? AND date(substr(d.date_operation, 1, 10)) BETWEEN date(?) AND date(?) "
+                          "ORDER BY d.devise");
+    args << debut.toString(formatJour_depenses_rapport) << fin.addDays(1).toString(formatJour_depenses_rapport)
+         << debut.toString(formatJour_depenses_rapport) << fin.toString(formatJour_depenses_rapport);
     return bdd().rawQuery(sql, args);
 }
 

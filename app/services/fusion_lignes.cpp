@@ -47,14 +47,19 @@ QVariantMap FusionLignes::valeurs(const QVariantMap& ligne, const QStringList& r
 
 void FusionLignes::indexer(const QStringList& colonnes)
 {
-    // The leading key column is enough for the look-ups to stay on an index.
-    const QString cle = _table + QLatin1Char('.') + colonnes.value(0);
+    // The leading key column is enough for the look-ups to stay on an index, unless the key ends
+    // with the barcode: then every column is indexed, as the leading one (the merchant, for the
+    // products) may be shared by every row.
+    const QStringList indexees = colonnes.value(colonnes.size() - 1) == QLatin1String("barcode") ? colonnes : colonnes.mid(0, 1);
+    const QString cle = _table + QLatin1Char('.') + indexees.join(QLatin1Char(','));
     if (colonnes.isEmpty() || indexFaits().contains(cle + _db.chemin())) return;
     indexFaits().insert(cle + _db.chemin());
     const QString nom = QStringLiteral("idx_fusion_") +
                         QString::fromLatin1(QCryptographicHash::hash(cle.toUtf8(), QCryptographicHash::Md5).toHex().left(12));
+    QStringList noms;
+    for (const auto& c : indexees) noms << identifiant(c);
     try {
-        _db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(nom, identifiant(_table), identifiant(colonnes.value(0))));
+        _db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(nom, identifiant(_table), noms.join(QLatin1Char(','))));
     } catch (const std::exception&) {
         // Without the index the look-up is slower, not wrong.
     }
@@ -66,7 +71,10 @@ std::optional<FusionLignes::Trouvee> FusionLignes::chercher(const QList<QPair<QS
     // The statement's text depends only on the key columns: made once per shape.
     QString forme;
     for (const auto& [c, v] : cles) forme += c + QLatin1Char(',');
-    if (barcode) forme += QLatin1Char('#');
+    // A non-empty barcode is compared as it is stored (a text column), so that the index can
+    // find it; an empty one also meets a missing barcode.
+    const bool bcVide = barcode && barcode->isEmpty();
+    if (barcode) forme += bcVide ? QStringLiteral("#vide") : QStringLiteral("#");
     QString& sql = _sqlRecherche[forme];
     if (sql.isEmpty()) {
         QStringList conditions;
@@ -75,10 +83,15 @@ std::optional<FusionLignes::Trouvee> FusionLignes::chercher(const QList<QPair<QS
             conditions << identifiant(c) + QStringLiteral(" = ?");
             colonnesCle << c;
         }
-        if (barcode) conditions << QStringLiteral("COALESCE(barcode, '') IN (?, ?, ?)");
+        if (barcode) {
+            conditions << (bcVide ? QStringLiteral("COALESCE(barcode, '') IN (?, ?, ?)") : QStringLiteral("barcode IN (?, ?, ?)"));
+            if (!bcVide) colonnesCle << QStringLiteral("barcode");
+        }
         indexer(colonnesCle);
         const QString sel = _drapeau ? QStringLiteral("id, %1 AS drapeau").arg(identifiant(*_drapeau)) : QStringLiteral("id, NULL AS drapeau");
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY id LIMIT 1").arg(sel, identifiant(_table), conditions.join(QStringLiteral(" AND ")));
+        // "+id": the first row by number, without letting that order choose an index that walks
+        // every row of the merchant.
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY +id LIMIT 1").arg(sel, identifiant(_table), conditions.join(QStringLiteral(" AND ")));
     }
     QVariantList args;
     args.reserve(cles.size() + 3);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
@@ -34,8 +35,15 @@ struct LimitesTableur {
     qint64 lignes = 1048576;       // the last row of a sheet
 };
 
+// The service subscribers a spreadsheet holds, and how its columns were understood.
+struct AbonnesDuTableur {
+    QList<QVariantMap> abonnes;   // field name → cell text
+    bool enTeteReconnu = false;   // the first row named at least two known columns
+    QStringList colonnes;         // the field of each column used, in column order
+};
+
 // Reads .csv and .xlsx files into rows of trimmed cell texts and writes a minimal one-sheet .xlsx
-// workbook (the import templates). Holds no state.
+// workbook (the import templates), and reads the subscriber import's rows. Holds no state.
 class SpreadsheetReader {
 public:
     using Table = QList<QStringList>;
@@ -73,5 +81,18 @@ public:
     // ESC and the other C0 and C1 controls but tab and line breaks, and the marks that reverse
     // the writing direction), or -1.
     static qsizetype controleInterdit(QStringView texte);
+
+    // The nine fields of the subscriber template, in its column order.
+    static const QStringList& champsAbonnes();
+    // The subscriber template: the field names, then two example rows.
+    static Table templateRows();
+    // Reads the table's subscribers. A first row that names at least two known fields is a
+    // header and the columns follow it; otherwise every row is data in the template's column
+    // order. Blank rows and rows without a name are left out.
+    static AbonnesDuTableur mapToAbonnes(const Table& rows);
+    // A header reduced to plain lower-case letters and digits ("Téléphone" → "telephone").
+    static QString _norm(const QString& texte);
+    // The subscriber field a header names, or empty.
+    static QString _matchField(const QString& entete);
 };
 }

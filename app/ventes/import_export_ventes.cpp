@@ -3,6 +3,7 @@
 #include "components/son.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
+#include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/envoi_par_lots.h"
 #include "services/preferences_service.h"
@@ -28,6 +29,7 @@ namespace zolt {
 
 namespace {
 QPointer<QWidget> iemVoile;
+constexpr qint64 tailleMaxReceptionVentes = 256LL * 1024 * 1024;
 
 void iemMessage(QWidget* ecran, const QString& texte, bool erreur = false)
 {
@@ -43,17 +45,22 @@ double iemReel(const QVariant& v)
 
 QString iemTexte(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
 
-// The local rows whose keys the server's rows carry, read 500 keys at a time.
+// The local rows whose keys the server's rows carry, read 5,000 keys at a time (each slice is
+// one pass over the table's key index, so slices are few).
 Lignes iemLignesConnues(const QString& debutRequete, const QJsonArray& recues)
 {
+    QSet<QString> vues;
     QStringList cles;
     for (const auto& v : recues) {
         const QString iu = v.toObject().value(QStringLiteral("iu")).toVariant().toString();
-        if (!iu.isEmpty() && !cles.contains(iu)) cles << iu;
+        if (!iu.isEmpty() && !vues.contains(iu)) {
+            vues.insert(iu);
+            cles << iu;
+        }
     }
     Lignes r;
-    for (qsizetype i = 0; i < cles.size(); i += 500) {
-        const QStringList lot = cles.mid(i, 500);
+    for (qsizetype i = 0; i < cles.size(); i += 5000) {
+        const QStringList lot = cles.mid(i, 5000);
         QVariantList args;
         for (const auto& c : lot) args << c;
         const QStringList marques(lot.size(), QStringLiteral("?"));
@@ -220,8 +227,13 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
                 iemMessage(ecran, echec, true);
             } else {
                 jouerSon(ecran, QStringLiteral("audio/notificationsynchro.mp3"));
+                // One transaction per slice: a statement committed on its own costs a write of the
+                // journal per line.
                 for (qsizetype i = 0; i < lignes.size(); i += 400)
-                    marquerLotEnvoye(DatabaseService::instance(), QStringLiteral("ventes"), lignes.mid(i, 400), QStringLiteral("status != ?"), {5});
+                    DatabaseService::instance().transaction([&](Transaction& t) {
+                        marquerLotEnvoye(t, QStringLiteral("ventes"), lignes.mid(i, 400), QStringLiteral("status != ?"), {5});
+                    });
+                AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
                 iemMessage(ecran, QStringLiteral("Ventes synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
             }
         }
@@ -268,10 +280,12 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
             co_return;
         }
         co_await DatabaseService::instance().database();
+        // The whole period comes in one answer: a year of a busy shop (100,000 lines are about
+        // 45 MB) passes, a runaway answer is still cut.
         const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/recuperer_ventes.php"),
                                                           champsDe(QStringLiteral("idm"), idm, QStringLiteral("idsuc"), suc, QStringLiteral("date_debut"),
                                                                    debut, QStringLiteral("date_fin"), fin),
-                                                          std::chrono::seconds(300));
+                                                          std::chrono::seconds(300), tailleMaxReceptionVentes);
         iemExigerReponse(r);
         if (r.statutHttp != 200) {
             qWarning().noquote() << QStringLiteral("Erreur recupération ventes : %1.").arg(r.statutHttp);
@@ -298,8 +312,10 @@ QCoro::Task<> SalesImportExportService::recevoirVentes(QPointer<QWidget> ecran, 
                     // A line without key cannot be matched again later: it is left out.
                     if (iu.isEmpty()) continue;
                     if (connues.contains(iu + QLatin1Char('|') + bc)) {
+                        // "+id_suc" keeps the branch out of the index choice: the line is found by
+                        // its merchant and key, not by walking every line of the branch.
                         t.execute(QStringLiteral("UPDATE OR REPLACE ventes SET status = ?, etat = 'ok' WHERE iu = ? AND COALESCE(barcode,'') = ? AND idm = ? "
-                                                 "AND id_suc = ? AND COALESCE(etat,'') <> 'no'"),
+                                                 "AND +id_suc = ? AND COALESCE(etat,'') <> 'no'"),
                                   {iemTexte(o.value(QStringLiteral("status"))), iu, bc, iemTexte(o.value(QStringLiteral("idm"))),
                                    iemTexte(o.value(QStringLiteral("id_suc")))});
                         continue;

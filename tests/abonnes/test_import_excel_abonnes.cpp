@@ -31,8 +31,8 @@ TEST(TableurAbonnes, HeadersNameTheirFields)
                                                  {"Nombre de prestations", "nombre_prestation"}, {"Prix unitaire", "cout_unit_prestation"},
                                                  {"Catégorie", "categorie"},        {"Adresse", "adresse"},           {"Monnaie", "devise"},
                                                  {"Nom complet", "nom"},            {"Nom user", ""},        {"Remarque", ""}};
-    for (const auto& [entete, champ] : cas) EXPECT_EQ(abonnes::_matchField(entete), champ) << entete.toStdString();
-    EXPECT_EQ(abonnes::_norm(" Çà Été-ÎÔÛ 2 "), "caeteiou2");
+    for (const auto& [entete, champ] : cas) EXPECT_EQ(SpreadsheetReader::_matchField(entete), champ) << entete.toStdString();
+    EXPECT_EQ(SpreadsheetReader::_norm(" Çà Été-ÎÔÛ 2 "), "caeteiou2");
 }
 
 TEST(TableurAbonnes, AHeaderNeedsTwoKnownColumns)
@@ -49,12 +49,12 @@ TEST(TableurAbonnes, AHeaderNeedsTwoKnownColumns)
          true, {"Awa"}, {"nom", "telephone", "cout_unit_prestation"}},
         {"le prénom prend le nom", {{"Prénom", "Nom", "Tel"}, {"Awa", "Kabila", "0811"}}, true, {"Awa"}, {"nom", "telephone"}},
         {"un seul champ connu", {{"Nom", "x"}, {"Bola", "Société"}}, false, {"Nom", "Bola"},
-         abonnes::champsModele()},
+         SpreadsheetReader::champsAbonnes()},
         {"vide", {}, false, {}, {}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        const abonnes::AbonnesDuTableur r = abonnes::mapToAbonnes(c.table);
+        const AbonnesDuTableur r = SpreadsheetReader::mapToAbonnes(c.table);
         EXPECT_EQ(r.enTeteReconnu, c.enTete);
         EXPECT_EQ(r.colonnes, c.colonnes);
         QStringList noms;
@@ -62,7 +62,7 @@ TEST(TableurAbonnes, AHeaderNeedsTwoKnownColumns)
         EXPECT_EQ(noms, c.noms);
     }
     // A short row reads its missing cells as empty texts.
-    const auto court = abonnes::mapToAbonnes({{"Nom", "Tel", "Devise"}, {"Awa"}});
+    const auto court = SpreadsheetReader::mapToAbonnes({{"Nom", "Tel", "Devise"}, {"Awa"}});
     ASSERT_EQ(court.abonnes.size(), 1);
     EXPECT_EQ(court.abonnes.first().value("devise"), QString());
     EXPECT_TRUE(court.abonnes.first().contains("devise"));
@@ -80,17 +80,17 @@ TEST(TableurAbonnes, NumbersAndPrestationCounts)
 
 TEST(TableurAbonnes, TheModelReadsBackAsWritten)
 {
-    const QByteArray octets = SpreadsheetReader::buildXlsxBytes(abonnes::templateRows(), "Abonnes");
+    const QByteArray octets = SpreadsheetReader::buildXlsxBytes(SpreadsheetReader::templateRows(), "Abonnes");
     const SpreadsheetReader::Table t = SpreadsheetReader::lireOctets("modele_abonnes.xlsx", octets);
     ASSERT_EQ(t.size(), 3);
-    EXPECT_EQ(t.at(0), abonnes::champsModele());
+    EXPECT_EQ(t.at(0), SpreadsheetReader::champsAbonnes());
     EXPECT_EQ(t.at(1).at(1), "Société");
     EXPECT_EQ(t.at(1).at(6), "5.00");
     EXPECT_EQ(t.at(2).at(1), "ONG");
     EXPECT_EQ(t.at(2).at(5), "4");
     EXPECT_TRUE(t.at(1).at(2).startsWith("+243"));
     EXPECT_EQ(t.at(1).at(2).size(), 13);
-    const auto lu = abonnes::mapToAbonnes(t);
+    const auto lu = SpreadsheetReader::mapToAbonnes(t);
     EXPECT_TRUE(lu.enTeteReconnu);
     EXPECT_EQ(lu.abonnes.size(), 2);
 }
@@ -323,7 +323,7 @@ TEST_P(ImportExcel, TheModelIsWrittenThenOpened)
     EXPECT_TRUE(f->aAffiche("Modèle enregistré : " + chemin));
     const auto t = attendre(SpreadsheetReader::readRows(chemin));
     ASSERT_EQ(t.size(), 3);
-    EXPECT_EQ(t.first(), abonnes::champsModele());
+    EXPECT_EQ(t.first(), SpreadsheetReader::champsAbonnes());
     ouvertureAcceptee = true;
     attendre(e->_downloadTemplate());
     EXPECT_EQ(cheminOuvert, chemin);

@@ -1,6 +1,7 @@
 // The data reset: the administrator's password, the check of unsent rows, the purge key kept in
 // the credential store, the server's consent before anything local changes, and one transaction
 // per action.
+#include "components/barre_message.h"
 #include "import_export/restaurer_page.h"
 #include "navigateur_de_test.h"
 #include "outils_import.h"
@@ -199,4 +200,61 @@ TEST_F(Restaurer, TheProductsPurgeIsFollowedByTheMovementsPurge)
     EXPECT_EQ(scripts(), (QStringList{"restaurerproduit.php", "restaurerentrees.php"}));
     EXPECT_EQ(lignes("produits"), 0);
     EXPECT_EQ(lignes("entre_sorties"), 0);
+}
+
+// The products purge is two requests: the server takes the first and fails the second. The
+// products go (the server said so), the movements stay as they were with the French reason, and
+// a server that lets a request through before failing does so only from the next run on.
+TEST_F(Restaurer, AResetFailingMidwayOnTheServerKeepsTheRestHere)
+{
+    struct Cas {
+        const char* nom;
+        demo::Panne panne;
+        QString debutMessage, contenu;
+    };
+    demo::Panne apres500{demo::Panne::Type::Erreur500Apres};
+    demo::Panne coupure{demo::Panne::Type::CouperApres};
+    demo::Panne refusAuSecond{demo::Panne::Type::StatutErreur};
+    refusAuSecond.sauter = 1;
+    const QList<Cas> cas = {
+        {"réponse 500 après la purge du serveur", apres500, "Erreur lors de la suppression: panne après stockage", {}},
+        {"connexion coupée après la purge du serveur", coupure, "Erreur de connexion: ", {}},
+        {"refus à la deuxième demande", refusAuSecond, "Erreur lors de la suppression: base du serveur indisponible", {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        demo::viderPannes(serveur());
+        demo::ajouterPanne(serveur(), "restaurerentrees.php", {}, c.panne);
+        auto remplir = [&] {
+            bdd().db().exec("DELETE FROM produits; DELETE FROM entre_sorties");
+            bdd().insert("produits", {{"barcode", "123"}, {"produit", "Savon"}, {"pa", 4}, {"pv", 6}, {"qte", 7}, {"idm", "M1"}, {"id_suc", "S1"},
+                                      {"etat", "ok"}, {"nature", "Produit"}});
+            for (const char* iu : {"E1", "E2"})
+                bdd().insert("entre_sorties", {{"iu", iu}, {"barcode", "123"}, {"qte", 7}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "ok"},
+                                               {"operation", "Entrée"}, {"date_operation", "2026-11-02"}});
+        };
+        const auto purgerProduits = [&] {
+            // Bars of an earlier run would be read as this one's.
+            for (auto* b : BarreMessage::visibles(fenetre->fenetre.get())) delete b;
+            const auto avant = scripts().size();
+            QDialog* d = confirmer("supprimerProduits", "secret1");
+            EXPECT_TRUE(attendreQue([&] { return scripts().size() == avant + 2; }));
+            EXPECT_TRUE(attendreQue([&] { return !page->occupe() && !fenetre->messages().isEmpty(); }));
+            if (d) d->reject();
+            supprimerDialoguesOuverts();
+        };
+        if (c.panne.sauter > 0) {
+            // The first run goes through whole.
+            remplir();
+            purgerProduits();
+            EXPECT_EQ(lignes("entre_sorties"), 0);
+        }
+        remplir();
+        const QString avant = ligne("SELECT GROUP_CONCAT(iu || ':' || qte || ':' || etat, ',') AS l FROM entre_sorties ORDER BY iu").value("l").toString();
+        purgerProduits();
+        EXPECT_TRUE(afficheDebut(c.debutMessage)) << fenetre->messages().join(" | ").toStdString();
+        EXPECT_FALSE(afficheDebut("Données des entrées/sorties supprimées avec succès!"));
+        EXPECT_EQ(lignes("produits"), 0) << "the server confirmed the products purge";
+        EXPECT_EQ(ligne("SELECT GROUP_CONCAT(iu || ':' || qte || ':' || etat, ',') AS l FROM entre_sorties ORDER BY iu").value("l").toString(), avant);
+    }
 }
