@@ -10,13 +10,6 @@
 namespace zolt {
 
 namespace {
-QString listeSql(const QStringList& valeurs)
-{
-    QStringList q;
-    for (const auto& v : valeurs) q << QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\'');
-    return q.join(QStringLiteral(", "));
-}
-
 QString texteSql(const QString& v) { return QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\''); }
 
 QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -146,20 +139,39 @@ double StockService::_r4(double v) { return std::round(v * 10000.0) / 10000.0; }
 // ---- SQL of the journal ---------------------------------------------------------------------
 
 namespace {
-// What a movement (alias e) adds to the stock: entries count up, exits down, the rest nothing.
-QString sqlSigneMouvement()
+// `expression` matched against constants by a CASE on it: like IN, the expression is read once
+// per row and compared for equality, but no temporary index is built at each run of the
+// statement, as IN over more than two constants does. The sums of one product run at every scan
+// and stock write, where building and freeing those indexes cost more than the sums themselves.
+QString sqlCasConstantes(const QString& expression, const QList<QPair<QStringList, QString>>& cas, const QString& sinon)
 {
-    return QStringLiteral("CASE WHEN e.operation IN (%1) THEN e.qte WHEN e.operation IN (%2) THEN -e.qte ELSE 0 END")
-        .arg(listeSql(StockService::operationsEntree()), listeSql(StockService::operationsSortie()));
+    QString sql = QStringLiteral("CASE ") + expression;
+    for (const auto& [valeurs, alors] : cas)
+        for (const auto& v : valeurs) sql += QStringLiteral(" WHEN ") + texteSql(v) + QStringLiteral(" THEN ") + alors;
+    return sql + QStringLiteral(" ELSE ") + sinon + QStringLiteral(" END");
+}
+
+// What a movement (alias e) adds to the stock: entries count up, exits down, the rest nothing.
+const QString& sqlSigneMouvement()
+{
+    static const QString sql = sqlCasConstantes(QStringLiteral("e.operation"),
+                                                {{StockService::operationsEntree(), QStringLiteral("e.qte")},
+                                                 {StockService::operationsSortie(), QStringLiteral("-e.qte")}},
+                                                QStringLiteral("0"));
+    return sql;
 }
 
 // The sale lines (alias v) that take from the stock. Plain SQL comparisons: a line whose status
-// or nature is NULL is not counted, the same rule as the schema repairs.
-QString sqlVenteComptee()
+// or nature is NULL is not counted, the same rule as the schema repairs. The lowered nature is
+// never NULL, so the CASE answers exactly what NOT IN would.
+const QString& sqlVenteComptee()
 {
-    return QStringLiteral("CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND LOWER(COALESCE(v.nature, '')) NOT IN (%1) "
-                          "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
-        .arg(listeSql(StockService::naturesHorsStock()));
+    static const QString sql =
+        QStringLiteral("CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND %1 = 1 "
+                       "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
+            .arg(sqlCasConstantes(QStringLiteral("LOWER(COALESCE(v.nature, ''))"), {{StockService::naturesHorsStock(), QStringLiteral("0")}},
+                                  QStringLiteral("1")));
+    return sql;
 }
 }
 
