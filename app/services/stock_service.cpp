@@ -4,6 +4,7 @@
 #include "services/preferences_store.h"
 #include "services/texte_valeur.h"
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <cmath>
 
@@ -576,6 +577,20 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
     filtre = filtreSur(QStringLiteral("barcode"));
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
 
+    // The whole branch's opening balances are deleted and written again across a journal of
+    // millions of rows: each touches a page of every index of the journal, and with the small
+    // default cache those pages are written out and read back many times before the commit.
+    // The cache is given room for the rebuild, then set back.
+    const qint64 cacheAvant = ex.scalaire(QStringLiteral("PRAGMA main.cache_size")).toLongLong();
+    const bool grandCache = liste.isEmpty() && cacheAvant > -65536 && cacheAvant < 65536 / 4;
+    if (grandCache) ex.exec(QStringLiteral("PRAGMA main.cache_size = -65536"));
+    const auto remettreCache = qScopeGuard([&] {
+        if (!grandCache) return;
+        try {
+            ex.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheAvant));
+        } catch (...) {
+        }
+    });
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
         // The opening balances are found through an index of their own: the journal of a
         // branch holds millions of movements and only a few opening balances per product.
