@@ -15,7 +15,9 @@
 #include "ventes/ecrans_ventes.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -244,17 +246,39 @@ void AjoutParCodeBrut(benchmark::State& state)
                                        "FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = ?1 AND status = '0') - "
                                        "(SELECT COALESCE(SUM(qte), 0) FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = ?1 AND status <> '1')");
     sqlite3_stmt* maj = preparer(db, "UPDATE produits SET qte = ?1 WHERE barcode = ?2 AND idm = 'M1' AND id_suc = 'S1'");
+    // A product without an opening balance gets one before its first sale, as the register's add
+    // writes it: the journal without opening balances, then the row that brings it to the count.
+    sqlite3_stmt* sansReport = preparer(db, "SELECT (SELECT COALESCE(SUM(CASE WHEN operation IN ('Entree','Retour','Inventaire') THEN qte ELSE -qte END), 0) "
+                                            "FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = ?1 AND status = '0' "
+                                            "AND operation <> 'Report initial') - "
+                                            "(SELECT COALESCE(SUM(qte), 0) FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = ?1 AND status <> '1')");
+    sqlite3_stmt* ouverture = preparer(db, "INSERT INTO entre_sorties (produit, pa, pv, qte, status, barcode, date_operation, num, id_produit, user, id_user, "
+                                           "operation, idm, id_suc, iu, new_qte, etat, motif, provenance, destination, type_entree, numero_facture, "
+                                           "fournisseur, devise, numero_lot, date_expiration, qte_gros, qte_detail, qte_par_gros) "
+                                           "VALUES ('P', 500, 1000, ?1, '0', ?2, '2026-12-17', ?3, ?4, 'systeme', 'systeme', 'Report initial', 'M1', 'S1', "
+                                           "?3, 100000, 'ok', 'Report', '', '', '', '', '', '', '', '', 0, 0, 0)");
     Chrono c;
     int i = 0;
     for (auto _ : state) {
-        const int n = produitNumero(i++);
+        // Products the register's run did not scan: each still lacks its opening balance there too.
+        const int n = produitNumero(20'000 + i++);
         const QByteArray bc = code(n);
         c.mesurer([&] {
             lier(produit, 1, bc);
             derouler(produit);
             executer(db, "BEGIN");
             lier(report, 1, bc);
-            derouler(report);
+            if (derouler(report) == 0) {
+                lier(sansReport, 1, bc);
+                sqlite3_step(sansReport);
+                const double a = sqlite3_column_double(sansReport, 0);
+                sqlite3_reset(sansReport);
+                sqlite3_bind_double(ouverture, 1, 100000 - a);
+                lier(ouverture, 2, bc);
+                lier(ouverture, 3, "REP" + bc);
+                sqlite3_bind_int(ouverture, 4, n + 1);
+                derouler(ouverture);
+            }
             sqlite3_bind_int(ligne, 1, n + 1);
             derouler(ligne);
             sqlite3_bind_int(ajout, 1, n + 1);
@@ -273,7 +297,7 @@ void AjoutParCodeBrut(benchmark::State& state)
         if (i % lignesParVente == 0) viderPanier();
     }
     viderPanier();
-    for (sqlite3_stmt* st : {produit, ligne, report, ajout, somme, maj}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {produit, ligne, report, ajout, somme, maj, sansReport, ouverture}) sqlite3_finalize(st);
     c.rapporter(state, 0);
 }
 
@@ -329,9 +353,19 @@ void ValidationCaisse(benchmark::State& state)
     state.counters["lignes"] = lignesParVente;
 }
 
+// One durable replacement of the preferences file the way a plain program keeps a small settings
+// file: the same bytes written to a file beside it, flushed to disk and renamed over it.
+void remplacerPreferencesBrut(const QString& chemin, const QByteArray& contenu)
+{
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenu) != contenu.size() || !f.commit()) std::abort();
+}
+
 // The same writes as that validation on raw sqlite3: discount line, customer account, the cart
-// lines closed, the payment row and the points, in one transaction.
-void ValidationCreditBrut(benchmark::State& state)
+// lines closed, the payment row and the points, in one transaction; then `flushes` replacements
+// of a file of the preferences' size, the durable writes the validations make beside the database
+// (the checkout one, the cash register two: its keys before the sale, the hand-over after it).
+void ValidationCreditBrut(benchmark::State& state, int flushes)
 {
     magasin();
     sqlite3* db = DatabaseService::instance().db().handle();
@@ -345,6 +379,10 @@ void ValidationCreditBrut(benchmark::State& state)
                                          "VALUES ('Client Fidele', 5000, ?1, '0', ?2, 'M1', 'S1', 'FC')");
     sqlite3_stmt* points = preparer(db, "INSERT INTO gestion_fidelite (client, facture, status, iu, type, point, idm, id_suc) "
                                         "VALUES ('Client Fidele', ?1, '0', ?2, 'Entree', 20, 'M1', 'S1')");
+    QFile fichier(PreferencesService::cheminParDefaut());
+    if (!fichier.open(QIODevice::ReadOnly)) std::abort();
+    const QByteArray contenu = fichier.readAll();
+    const QString cheminBrut = PreferencesService::cheminParDefaut() + QStringLiteral(".brut");
     Chrono c;
     int vente = 0;
     for (auto _ : state) {
@@ -371,11 +409,18 @@ void ValidationCreditBrut(benchmark::State& state)
             lier(points, 2, f + "P");
             derouler(points);
             executer(db, "COMMIT");
+            for (int k = 0; k < flushes; ++k) remplacerPreferencesBrut(cheminBrut, contenu);
         });
     }
     for (sqlite3_stmt* st : {remise, client, compte, fermer, journal, points}) sqlite3_finalize(st);
     c.rapporter(state, 0);
+    state.counters["ecritures_preferences"] = flushes;
+    state.counters["preferences_ko"] = double(contenu.size()) / 1024;
 }
+
+void ValidationCreditBrutSeule(benchmark::State& state) { ValidationCreditBrut(state, 0); }
+void ValidationCreditBrutUnePreference(benchmark::State& state) { ValidationCreditBrut(state, 1); }
+void ValidationCreditBrutDeuxPreferences(benchmark::State& state) { ValidationCreditBrut(state, 2); }
 
 VentesScreen& ecranVentes()
 {
@@ -463,7 +508,9 @@ int main(int argc, char** argv)
     enregistrer("caisse, code scanné, sqlite3 brut", AjoutParCodeBrut, 400);
     enregistrer("encaissement de 20 lignes à crédit, remise et points (cible p95 < 20 ms)", ValidationCredit, 40);
     enregistrer("caisse, validation de 20 lignes à crédit, remise et points (cible p95 < 20 ms)", ValidationCaisse, 40);
-    enregistrer("encaissement de 20 lignes, sqlite3 brut", ValidationCreditBrut, 40);
+    enregistrer("encaissement de 20 lignes, sqlite3 brut", ValidationCreditBrutSeule, 40);
+    enregistrer("encaissement de 20 lignes, sqlite3 brut + 1 écriture durable des préférences", ValidationCreditBrutUnePreference, 40);
+    enregistrer("encaissement de 20 lignes, sqlite3 brut + 2 écritures durables des préférences", ValidationCreditBrutDeuxPreferences, 40);
     enregistrer("ventes, recherche", Recherche, 40);
     enregistrer("ventes, recherche, sqlite3 brut", RechercheBrut, 40);
     enregistrer("ventes, première page", PremierePage, 40);

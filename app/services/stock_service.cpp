@@ -4,19 +4,13 @@
 #include "services/preferences_store.h"
 #include "services/texte_valeur.h"
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <cmath>
 
 namespace zolt {
 
 namespace {
-QString listeSql(const QStringList& valeurs)
-{
-    QStringList q;
-    for (const auto& v : valeurs) q << QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\'');
-    return q.join(QStringLiteral(", "));
-}
-
 QString texteSql(const QString& v) { return QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\''); }
 
 QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -146,20 +140,39 @@ double StockService::_r4(double v) { return std::round(v * 10000.0) / 10000.0; }
 // ---- SQL of the journal ---------------------------------------------------------------------
 
 namespace {
-// What a movement (alias e) adds to the stock: entries count up, exits down, the rest nothing.
-QString sqlSigneMouvement()
+// `expression` matched against constants by a CASE on it: like IN, the expression is read once
+// per row and compared for equality, but no temporary index is built at each run of the
+// statement, as IN over more than two constants does. The sums of one product run at every scan
+// and stock write, where building and freeing those indexes cost more than the sums themselves.
+QString sqlCasConstantes(const QString& expression, const QList<QPair<QStringList, QString>>& cas, const QString& sinon)
 {
-    return QStringLiteral("CASE WHEN e.operation IN (%1) THEN e.qte WHEN e.operation IN (%2) THEN -e.qte ELSE 0 END")
-        .arg(listeSql(StockService::operationsEntree()), listeSql(StockService::operationsSortie()));
+    QString sql = QStringLiteral("CASE ") + expression;
+    for (const auto& [valeurs, alors] : cas)
+        for (const auto& v : valeurs) sql += QStringLiteral(" WHEN ") + texteSql(v) + QStringLiteral(" THEN ") + alors;
+    return sql + QStringLiteral(" ELSE ") + sinon + QStringLiteral(" END");
+}
+
+// What a movement (alias e) adds to the stock: entries count up, exits down, the rest nothing.
+const QString& sqlSigneMouvement()
+{
+    static const QString sql = sqlCasConstantes(QStringLiteral("e.operation"),
+                                                {{StockService::operationsEntree(), QStringLiteral("e.qte")},
+                                                 {StockService::operationsSortie(), QStringLiteral("-e.qte")}},
+                                                QStringLiteral("0"));
+    return sql;
 }
 
 // The sale lines (alias v) that take from the stock. Plain SQL comparisons: a line whose status
-// or nature is NULL is not counted, the same rule as the schema repairs.
-QString sqlVenteComptee()
+// or nature is NULL is not counted, the same rule as the schema repairs. The lowered nature is
+// never NULL, so the CASE answers exactly what NOT IN would.
+const QString& sqlVenteComptee()
 {
-    return QStringLiteral("CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND LOWER(COALESCE(v.nature, '')) NOT IN (%1) "
-                          "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
-        .arg(listeSql(StockService::naturesHorsStock()));
+    static const QString sql =
+        QStringLiteral("CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND %1 = 1 "
+                       "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
+            .arg(sqlCasConstantes(QStringLiteral("LOWER(COALESCE(v.nature, ''))"), {{StockService::naturesHorsStock(), QStringLiteral("0")}},
+                                  QStringLiteral("1")));
+    return sql;
 }
 }
 
@@ -564,6 +577,20 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
     filtre = filtreSur(QStringLiteral("barcode"));
     const QString filtreP = filtreSur(QStringLiteral("p.barcode"));
 
+    // The whole branch's opening balances are deleted and written again across a journal of
+    // millions of rows: each touches a page of every index of the journal, and with the small
+    // default cache those pages are written out and read back many times before the commit.
+    // The cache is given room for the rebuild, then set back.
+    const qint64 cacheAvant = ex.scalaire(QStringLiteral("PRAGMA main.cache_size")).toLongLong();
+    const bool grandCache = liste.isEmpty() && cacheAvant > -65536 && cacheAvant < 65536 / 4;
+    if (grandCache) ex.exec(QStringLiteral("PRAGMA main.cache_size = -65536"));
+    const auto remettreCache = qScopeGuard([&] {
+        if (!grandCache) return;
+        try {
+            ex.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheAvant));
+        } catch (...) {
+        }
+    });
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
         // The opening balances are found through an index of their own: the journal of a
         // branch holds millions of movements and only a few opening balances per product.

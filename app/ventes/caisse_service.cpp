@@ -20,6 +20,13 @@ namespace zolt {
 
 namespace {
 constexpr const char* caisseCleEnCours = "caisse_vente_en_cours";
+// The keys of a local validation that failed, for its retry within this run: the transaction
+// left nothing, so nothing needs them after a restart.
+QString& caisseClesEnMemoire()
+{
+    static QString cles;
+    return cles;
+}
 
 QString caissePref(const QString& cle, const QString& repli = {})
 {
@@ -277,13 +284,15 @@ bool CaisseService::secteurSante(const QString& secteur)
     return s.contains(caisseNormalise(secteur));
 }
 
-ClesVente CaisseService::clesPour(const Lignes& panier)
+ClesVente CaisseService::clesPour(const Lignes& panier, bool garder)
 {
     QStringList cles;
     for (const auto& l : panier) cles << texteOuVide(l.value("iu"));
     cles.sort();
     const QString signature = cles.join(QLatin1Char('|'));
-    const QJsonObject garde = QJsonDocument::fromJson(prefs().texte(QString::fromLatin1(caisseCleEnCours)).toUtf8()).object();
+    QString gardees = prefs().texte(QString::fromLatin1(caisseCleEnCours));
+    if (gardees.isEmpty()) gardees = caisseClesEnMemoire();
+    const QJsonObject garde = QJsonDocument::fromJson(gardees.toUtf8()).object();
     ClesVente c;
     if (!garde.isEmpty() && garde.value("lignes").toString() == signature && !signature.isEmpty()) {
         c.facture = garde.value("facture").toString();
@@ -325,11 +334,19 @@ ClesVente CaisseService::clesPour(const Lignes& panier)
     const QJsonObject o{{"lignes", signature}, {"facture", c.facture}, {"base", c.base}, {"remise", c.remise}, {"client", c.client},
                         {"journal", c.journal}, {"fidelite", c.fidelite}, {"patient", c.patient}, {"consultation", c.consultation},
                         {"stamp", c.stamp}};
-    prefs().setString(QString::fromLatin1(caisseCleEnCours), QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    const QString texte = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    if (garder)
+        prefs().setString(QString::fromLatin1(caisseCleEnCours), texte);
+    else
+        caisseClesEnMemoire() = texte;
     return c;
 }
 
-void CaisseService::oublierCles() { prefs().remove(QString::fromLatin1(caisseCleEnCours)); }
+void CaisseService::oublierCles()
+{
+    caisseClesEnMemoire().clear();
+    prefs().remove(QString::fromLatin1(caisseCleEnCours));
+}
 
 void CaisseService::ecrirePreferencesVente(const QString& facture, const VenteCaisse& v)
 {
@@ -362,7 +379,10 @@ QString CaisseService::validerLocal(const VenteCaisse& v)
     const Lignes panier = lignesPanier(id, idm, idsuc);
     // Nothing to sell: no invoice, discount line or customer amount is made for an empty cart.
     if (panier.isEmpty()) throw RefusCaisse(QStringLiteral("Le panier est vide."));
-    const ClesVente c = clesPour(panier);
+    // One transaction records the whole sale: the keys need no durable copy before it (a retry in
+    // this run finds them in memory), and the hand-over below is the validation's only write of
+    // the preferences.
+    const ClesVente c = clesPour(panier, false);
     const QDateTime instant = QDateTime::fromString(c.stamp, QStringLiteral("yyyyMMddHHmmss"));
     const QString aujourdhui = caisseAujourdhui();
     const QString heure = Horloge::maintenant().toString(QStringLiteral("HH:mm"));
@@ -457,6 +477,7 @@ QString CaisseService::validerLocal(const VenteCaisse& v)
     if (sante) remise.append({QStringLiteral("iup"), c.patient});
     if (v.gagnerPoints) remise += FideliteService::valeursRemise(v.points, aujourdhui, v.soldeApresPoints);
     p.setStrings(remise);
+    caisseClesEnMemoire().clear();
     auto& sync = AutoSyncService::instance();
     for (const char* table : {"ventes", "clients", "journaliers", "patients", "gestion_fidelite"}) sync.notifyWrite(QString::fromLatin1(table));
     if (mouvements) sync.notifyWrite(QStringLiteral("entre_sorties"));

@@ -101,8 +101,10 @@ public:
     static double remiseSaisie(const VenteCaisse& v);
     // The keys of this cart's validation: those kept from an earlier attempt on the same lines,
     // else new ones (an invoice number already used in the branch gives way to the next free
-    // one). They are kept in the preferences until `oublierCles`.
-    static ClesVente clesPour(const Lignes& panier);
+    // one). They are kept in the preferences until `oublierCles`; with `garder` false new keys
+    // are kept in memory only, for this run's retry of a validation that writes everything in
+    // one transaction, where a failed attempt leaves nothing a later run would have to match.
+    static ClesVente clesPour(const Lignes& panier, bool garder = true);
     static void oublierCles();
     // Records the cart as a sale in one transaction, with the loyalty points it earns; throws
     // RefusCaisse when the customer must exist and does not (nothing written), rethrows

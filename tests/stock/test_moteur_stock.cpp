@@ -514,6 +514,56 @@ TEST_F(BrancheStockTest, TheBranchPassesLeaveEveryRowAsThePerProductStatementsDo
     }
 }
 
+// A product's journal as it was written with IN lists of the operations and natures: the
+// reference the CASE forms of the engine must give exactly.
+QString journalParListes(bool avecReports)
+{
+    auto liste = [](const QStringList& valeurs) {
+        QStringList q;
+        for (const auto& v : valeurs) q << QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\'');
+        return q.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("SELECT (SELECT COALESCE(SUM(CASE WHEN e.operation IN (%1) THEN e.qte WHEN e.operation IN (%2) THEN -e.qte ELSE 0 END), 0) "
+                          "FROM entre_sorties e WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode = ?3 AND CAST(e.status AS TEXT) = '0'%3) - "
+                          "(SELECT COALESCE(SUM(v.qte), 0) FROM ventes v WHERE v.idm = ?1 AND v.id_suc = ?2 AND v.barcode = ?3 "
+                          "AND CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND LOWER(COALESCE(v.nature, '')) NOT IN (%4) "
+                          "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui'))")
+        .arg(liste(StockService::operationsEntree()), liste(StockService::operationsSortie()),
+             avecReports ? QString() : QStringLiteral(" AND e.operation <> 'Report initial'"), liste(StockService::naturesHorsStock()));
+}
+
+TEST_F(BrancheStockTest, EachProductsJournalIsTheSumTheInListsGave)
+{
+    remplir(0, 400);
+    // Natures the random branch does not hold: every excluded one in another case, and NULL.
+    int n = 0;
+    for (const QString& nature : StockService::naturesHorsStock() + QStringList{QStringLiteral("Vente gros")}) {
+        const QString bc = QStringLiteral("NAT%1").arg(++n);
+        db->execute("INSERT INTO ventes (barcode, qte, nature, status, idm, id_suc) VALUES (?, 2, ?, '0', 'M1', 'S1')", {bc, nature.toUpper()});
+        db->execute("INSERT INTO ventes (barcode, qte, nature, status, idm, id_suc) VALUES (?, 3, NULL, '0', 'M1', 'S1')", {bc});
+        db->execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) VALUES (?, NULL, 4, '0', 'M1', 'S1')", {bc});
+        db->execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) VALUES (?, 'entree', 5, '0', 'M1', 'S1')", {bc});
+        db->execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) VALUES (?, 'Entree', 6, '0', 'M1', 'S1')", {bc});
+    }
+    QStringList codes;
+    for (const auto& l : db->query("SELECT DISTINCT barcode FROM entre_sorties UNION SELECT barcode FROM ventes")) codes << l.value("barcode").toString();
+    ASSERT_GT(codes.size(), 350);
+    int nonNuls = 0;
+    for (const QString& bc : std::as_const(codes))
+        for (const bool avecReports : {true, false}) {
+            const QVariant attendu = db->scalaire(journalParListes(avecReports), {"M1", "S1", bc});
+            EXPECT_EQ(db->scalaire(QStringLiteral("SELECT ") + StockService::sqlJournal("?1", "?2", "?3", avecReports), {"M1", "S1", bc}), attendu)
+                << bc.toStdString();
+            EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, bc, "S1", "M1", !avecReports), StockService::_r4(attendu.toDouble())) << bc.toStdString();
+            nonNuls += attendu.toDouble() != 0;
+        }
+    EXPECT_GT(nonNuls, 300);
+    // An excluded nature in capitals and a line without nature take nothing, another nature does;
+    // of the movements only the exact "Entree" counts (no operation, nor one in another case).
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "NAT1", "S1", "M1", false), 6);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, QStringLiteral("NAT%1").arg(n), "S1", "M1", false), 4);
+}
+
 TEST_F(BrancheStockTest, TheRebuildOfSomeBarcodesLeavesTheOthersAsTheyWere)
 {
     remplir(0, 200);

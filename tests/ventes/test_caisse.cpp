@@ -17,6 +17,7 @@
 #include "ventes/caisse_screen.h"
 #include "ventes/caisse_service.h"
 #include "ventes/import_export_ventes.h"
+#include <QFile>
 #include "ventes/modify_product_dialog.h"
 
 #include <QCheckBox>
@@ -373,6 +374,31 @@ TEST_F(ValidationCaisse, AFailureInsideTheValidationWritesNothingAndTheRetryReco
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE facture = ? AND produit = 'Remise'", {f}), 1);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM journaliers WHERE facture = ?", {f}), 1);
     EXPECT_EQ(compter("SELECT COUNT(*) FROM clients"), 1);
+}
+
+TEST_F(ValidationCaisse, ALocalValidationReplacesThePreferencesFileOnlyWithItsHandOver)
+{
+    const qint64 id = produit("Savon", "62000001", 10, 100);
+    CaisseService::ajouterLocal(fiche(id), 1);
+    QFile fichier(PreferencesService::cheminParDefaut());
+    auto contenu = [&] {
+        fichier.open(QIODevice::ReadOnly);
+        const QByteArray c = fichier.readAll();
+        fichier.close();
+        return c;
+    };
+    const QByteArray avant = contenu();
+    ASSERT_FALSE(avant.isEmpty());
+    // A failed attempt writes nothing, in the database nor in the preferences.
+    bdd().execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE INSERT ON journaliers BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+    EXPECT_THROW(CaisseService::validerLocal(vente("Mama Tshala", "50")), std::exception);
+    EXPECT_EQ(contenu(), avant);
+    bdd().execute(QStringLiteral("DROP TRIGGER panne"));
+    // The recorded sale leaves the hand-over, and no kept keys.
+    const QString f = CaisseService::validerLocal(vente("Mama Tshala", "50"));
+    EXPECT_NE(contenu(), avant);
+    EXPECT_EQ(prefs().texte("facture"), f);
+    EXPECT_EQ(prefs().texte("caisse_vente_en_cours"), "");
 }
 
 TEST_F(ValidationCaisse, AHealthSectorConsumesTheStockAndFilesThePatient)
