@@ -2,14 +2,17 @@
 // branches and three currencies: a cashier's available balance against a 5 ms p95 target, the
 // administrator's balances of every cashier against 200 ms, an exchange save (funds check,
 // operation row, two movements, one transaction) against 10 ms p95; a month's history of
-// 20,000 operations and its report PDF (time, pages, peak memory), beside the raw statement.
+// 20,000 operations and its report PDF (time, pages, peak memory), beside the raw statement;
+// the copy of a year's 100,000 exchange operations to the demo server and back (rows a second).
 #include "change/change_services.h"
 #include "change/solde_caisse_change.h"
 #include "mesures.h"
+#include "serveur_demo.h"
 #include "services/caisse_change_service.h"
 #include "services/pdf/rendu_pdf.h"
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 using namespace zolt;
@@ -18,6 +21,7 @@ namespace {
 
 const int mouvements = bench::taille("ZOLT_BENCH_MOUVEMENTS", 1'000'000);
 const int operationsMois = bench::taille("ZOLT_BENCH_OPERATIONS", 20'000);
+const int operationsCopie = bench::taille("ZOLT_BENCH_OPERATIONS_COPIE", 100'000);
 
 QString caissier(int i) { return QStringLiteral("c%1@change.cd").arg(i % 50); }
 
@@ -143,6 +147,80 @@ void HistoriqueMoisBrut(benchmark::State& state)
     state.counters["lignes"] = lignes;
 }
 
+// A year of exchange operations (2025, apart from the month above) that the desk copies to the
+// demo server, in process on loopback, in batches of 400, then takes back.
+struct Copie {
+    // Left running to the end of the process: the benchmarks' statics outlive the application.
+    demo::ServeurDemo& serveur = *new demo::ServeurDemo;
+    ChangeServicesPage* page = nullptr;
+    Copie()
+    {
+        annee();
+        QString erreur;
+        if (!serveur.demarrer(0, annee().dossier.path() + QStringLiteral("/serveur"), &erreur)) qFatal("serveur de démonstration : %s", qPrintable(erreur));
+        qputenv("ZOLT_SERVEUR", serveur.url().toUtf8());
+        DatabaseService::instance().transaction([](Transaction& t) {
+            const QDate debut(2025, 1, 1);
+            for (int i = 0; i < operationsCopie; ++i)
+                t.db().execute(QStringLiteral("INSERT INTO operations_changes (date_operation, provenance, restituer, montant_recu, montant_remis, taux_applique, "
+                                              "profit, devise_profit, user, nom_user, client, tel_client, idm, id_suc, status, iu) "
+                                              "VALUES (?, 'USD', 'FC', ?, ?, 2800, ?, 'FC', 'c7@change.cd', 'Caissier 7', ?, '0990', 'M1', 'S1', '0', ?)"),
+                               {debut.addDays(i % 365).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 11:00:00"), 10.0 + i % 90,
+                                (10.0 + i % 90) * 2800, (10.0 + i % 90) * 50, QStringLiteral("Client %1").arg(i % 900), QStringLiteral("CP%1").arg(i)});
+        });
+        page = new ChangeServicesPage;
+    }
+};
+
+Copie& copie()
+{
+    static Copie c;
+    return c;
+}
+
+const QDate debutCopie(2025, 1, 1), finCopie(2025, 12, 31);
+
+int operationsCopiees() { return bdd().db().scalaire(QStringLiteral("SELECT COUNT(*) FROM operations_changes WHERE date_operation LIKE '2025-%'")).toInt(); }
+
+void ExportOperations(benchmark::State& state)
+{
+    Copie& c = copie();
+    QElapsedTimer chrono;
+    double secondes = 0;
+    for (auto _ : state) {
+        chrono.start();
+        bench::executer(c.page->_exporterOperations(debutCopie, finCopie));
+        secondes = chrono.nsecsElapsed() / 1e9;
+    }
+    state.counters["lignes"] = operationsCopie;
+    state.counters["lignes_par_s"] = secondes > 0 ? operationsCopie / secondes : 0;
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+}
+
+// The server's copy comes back into a table that lost those rows (every row added), then again
+// (every row known: its status taken).
+void ImportOperations(benchmark::State& state, bool vider)
+{
+    Copie& c = copie();
+    QElapsedTimer chrono;
+    double secondes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (vider) bdd().db().execute(QStringLiteral("DELETE FROM operations_changes WHERE date_operation LIKE '2025-%'"));
+        state.ResumeTiming();
+        chrono.start();
+        bench::executer(c.page->_importOperations(debutCopie, finCopie));
+        secondes = chrono.nsecsElapsed() / 1e9;
+    }
+    const int lignes = operationsCopiees();
+    if (lignes != operationsCopie) state.SkipWithError("l'import n'a pas rendu toutes les opérations");
+    state.counters["lignes"] = lignes;
+    state.counters["lignes_par_s"] = secondes > 0 ? lignes / secondes : 0;
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+}
+void ImportOperationsAjouts(benchmark::State& state) { ImportOperations(state, true); }
+void ImportOperationsConnues(benchmark::State& state) { ImportOperations(state, false); }
+
 void RapportMois(benchmark::State& state)
 {
     annee();
@@ -170,6 +248,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("change, historique d'un mois", HistoriqueMois)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("change, historique d'un mois (sqlite3 brut)", HistoriqueMoisBrut)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("change, rapport PDF d'un mois", RapportMois)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("change, export de 100 000 opérations vers le serveur", ExportOperations)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("change, import de 100 000 opérations, toutes nouvelles", ImportOperationsAjouts)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("change, import de 100 000 opérations, toutes connues", ImportOperationsConnues)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -202,9 +202,9 @@ QCoro::Task<QJsonObject> ChangeServicesPage::_postProduits(ChampsFormulaire cham
     co_return co_await change::_postTo(scriptProduits, champs, secondes, unique);
 }
 
-QCoro::Task<QJsonObject> ChangeServicesPage::_postOperations(ChampsFormulaire champs, int secondes, bool unique)
+QCoro::Task<QJsonObject> ChangeServicesPage::_postOperations(ChampsFormulaire champs, int secondes, bool unique, qint64 tailleMax)
 {
-    co_return co_await change::_postTo(scriptOperations, champs, secondes, unique);
+    co_return co_await change::_postTo(scriptOperations, champs, secondes, unique, tailleMax);
 }
 
 // ---- Loading ----

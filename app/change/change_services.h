@@ -79,7 +79,8 @@ public:
     bool historiqueEnChargement() const { return _chargementHistorique; }
 
     static QCoro::Task<QJsonObject> _postProduits(ChampsFormulaire champs, int secondes = 15, bool unique = false);
-    static QCoro::Task<QJsonObject> _postOperations(ChampsFormulaire champs, int secondes = 15, bool unique = false);
+    static QCoro::Task<QJsonObject> _postOperations(ChampsFormulaire champs, int secondes = 15, bool unique = false,
+                                                    qint64 tailleMax = ApiHttp::tailleMaxParDefaut);
 
 private:
     void _init();

@@ -33,6 +33,8 @@ namespace zolt {
 namespace {
 const QString scriptOps = QStringLiteral("/zolt/mob/api_operations_change.php");
 const QString jourIso = QStringLiteral("yyyy-MM-dd");
+// The largest copy of a period the import reads from the server.
+constexpr qint64 importMaxOctets = 256LL * 1024 * 1024;
 const QColor bleuRapport(0x19, 0x76, 0xD2);
 
 QString prefOps(const char* cle) { return prefs().texte(QString::fromLatin1(cle)); }
@@ -461,7 +463,9 @@ QCoro::Task<> ChangeServicesPage::_importOperations(QDate debut, QDate fin)
     try {
         const ChampsFormulaire champs =
                 champsDe("action", QStringLiteral("sync_import"), "idm", idm, "id_suc", _scopeIdSuc(), "date_debut", debut.toString(jourIso), "date_fin", fin.toString(jourIso));
-        const QJsonObject r = co_await _postOperations(champs, 120);
+        // A period's copy is asked in one answer: a year of a busy desk (100,000 operations) is
+        // some 45 MB, past the default bound of an answer.
+        const QJsonObject r = co_await _postOperations(champs, 120, false, importMaxOctets);
         if (!moi) co_return;
         co_await bdd().database();
         if (!moi) co_return;

@@ -38,13 +38,13 @@ void _showSnackbar(QWidget* ecran, const QString& texte, const QColor& fond)
     if (ecran && ecranToujoursAffiche(ecran)) BarreMessage::afficher(ecran, texte, fond, 4000);
 }
 
-QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int secondes, bool unique)
+QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int secondes, bool unique, qint64 tailleMax)
 {
     ReponseApi r;
     if (unique)
-        r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(secondes));
+        r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(secondes), tailleMax);
     else
-        r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(secondes));
+        r = co_await ApiHttp::instance().postLecture(chemin, champs, std::chrono::seconds(secondes), tailleMax);
     if (!r.ok) throw std::runtime_error((r.delaiDepasse ? QStringLiteral("Délai dépassé") : r.erreur).toStdString());
     if (r.statutHttp != 200) throw std::runtime_error((QStringLiteral("HTTP ") + QString::number(r.statutHttp)).toStdString());
     if (!r.jsonValide) throw std::runtime_error((QStringLiteral("Réponse illisible du serveur : ") + r.erreurJson).toStdString());

@@ -36,7 +36,8 @@ void _showSnackbar(QWidget* ecran, const QString& texte, const QColor& fond);
 // One form post to a server script; the decoded object when its status is "success", otherwise
 // throws with the server's message ("Erreur serveur" when none), "HTTP " and the status code,
 // or the transport failure's text. `unique`: a write sent once, never again by the client.
-QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int secondes = 15, bool unique = false);
+QCoro::Task<QJsonObject> _postTo(QString chemin, ChampsFormulaire champs, int secondes = 15, bool unique = false,
+                                 qint64 tailleMax = ApiHttp::tailleMaxParDefaut);
 
 // The key of a currency, a pair or an operation: the local time "yyyyMMddHHmmss" and four
 // random characters, so that two rows of one second never collide.

@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "56");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 56);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "57");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 57);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -66,7 +66,9 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
               "COVERING INDEX idx_ops_taxes_periode"},
              {"SELECT * FROM parking_tickets WHERE idm = 'M' AND status = '0' AND etat = 'en_cours'", "INDEX idx_pk_tickets_presents"},
              {"SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M' AND status = '0' AND date_operation = '2026-12-18' AND id_suc = 'S'",
-              "INDEX idx_pk_tickets_jour"}}) {
+              "INDEX idx_pk_tickets_jour"},
+             // An exchange operation coming back from the server is found by its key.
+             {"SELECT status FROM operations_changes WHERE iu = 'K' AND idm = 'M'", "INDEX idx_operations_changes_cle"}}) {
         const Lignes p = base.query("EXPLAIN QUERY PLAN " + requete);
         ASSERT_FALSE(p.isEmpty());
         EXPECT_TRUE(p.first().value("detail").toString().contains(index)) << p.first().value("detail").toString().toStdString();
