@@ -108,19 +108,23 @@ Inscription inscription([](ServeurDemo& s) {
 void lignes_recues::stocker(ServeurDemo& s, const QString& table, const QString& idm, const QJsonArray& lignes)
 {
     auto& db = scripts_factures::base(s);
-    for (const QJsonValue& v : lignes) {
-        const QJsonObject o = v.toObject();
-        QString cle = o.value(QStringLiteral("iu")).toVariant().toString();
-        if (cle.isEmpty() || cle == QLatin1String("null"))
-            cle = QStringLiteral("id:") + o.value(QStringLiteral("id")).toVariant().toString() + QLatin1Char(':') +
-                  o.value(QStringLiteral("id_suc")).toVariant().toString();
-        // A sale's lines share the sale's key and differ by product: a line sent again replaces
-        // only itself. Keys are the merchant's own: another merchant's row never replaces it.
-        if (table == QLatin1String("ventes")) cle += QLatin1Char('\x1f') + o.value(QStringLiteral("barcode")).toVariant().toString();
-        cle = idm + QLatin1Char('\x1f') + cle;
-        db.execute(QStringLiteral("INSERT OR REPLACE INTO lignes_recues (nom_table, idm, cle, donnees) VALUES (?, ?, ?, ?)"),
-                   {table, idm, cle, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
-    }
+    // One commit for the whole batch: a hundred thousand lines written one commit each would
+    // keep the device waiting on the demo store, not on its own work.
+    db.pointDeSauvegarde(QStringLiteral("lignes_recues"), [&] {
+        for (const QJsonValue& v : lignes) {
+            const QJsonObject o = v.toObject();
+            QString cle = o.value(QStringLiteral("iu")).toVariant().toString();
+            if (cle.isEmpty() || cle == QLatin1String("null"))
+                cle = QStringLiteral("id:") + o.value(QStringLiteral("id")).toVariant().toString() + QLatin1Char(':') +
+                      o.value(QStringLiteral("id_suc")).toVariant().toString();
+            // A sale's lines share the sale's key and differ by product: a line sent again replaces
+            // only itself. Keys are the merchant's own: another merchant's row never replaces it.
+            if (table == QLatin1String("ventes")) cle += QLatin1Char('\x1f') + o.value(QStringLiteral("barcode")).toVariant().toString();
+            cle = idm + QLatin1Char('\x1f') + cle;
+            db.execute(QStringLiteral("INSERT OR REPLACE INTO lignes_recues (nom_table, idm, cle, donnees) VALUES (?, ?, ?, ?)"),
+                       {table, idm, cle, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
+        }
+    });
 }
 
 QList<QVariantMap> lignes_recues::lire(ServeurDemo& s, const QString& table, const QString& idm)
