@@ -1,6 +1,7 @@
 // The enrolment records: the pure operations on fee scales and discounts, and the service that
 // reads and writes one enrolment per learner and year, locally and through the school script.
 #include "ecole/inscription_ecole_service.h"
+#include "factures/facture_context.h"
 #include "outils_ecole.h"
 #include "services/preferences_store.h"
 #include "services/texte_valeur.h"
@@ -376,6 +377,21 @@ TEST_F(AvecEcole, LaReparationDesFraisAttendUneAnneeCourante)
     attendre(s.backfillTotFraisNet());
     EXPECT_EQ(bdd().rawQuery(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code='M1'")).value(0).value("tot_frais").toDouble(), 1000);
     EXPECT_FALSE(prefs().getBool(QStringLiteral("backfill_totfrais_net_v1")).has_value());
+}
+
+TEST_F(AvecEcole, LeRecuLitLeNetDuFraisDansLeBaremeDeLInscription)
+{
+    // A school-fee receipt owes the net of the learner's scale of that year, not his yearly fee.
+    semerApprenant("M1", "Kabila", "Jean", {{"tot_frais", 1000.0}});
+    semer(QStringLiteral("inscriptions_ecole"),
+          {{"matricule", "M1"}, {"annee_scolaire", "2025-2026"},
+           {"frais_detail", QStringLiteral("[3, {\"code\":\"FRSC\",\"montant\":\"600.5\",\"plein\":1000,\"remise_type\":\"montant\"}]")}});
+    semer(QStringLiteral("ventes"), {{"facture", "FS1"}, {"id_categorie", "FRSC"}, {"operation", "2025-2026"}, {"barcode", "M1"}, {"tot_pv", 100.0},
+                                     {"pv", 100.0}, {"qte", 1}});
+    const FactureContext c = attendre(chargerContexteLocal(bdd(), CleFacture{{}, QStringLiteral("FS1"), idm, {}, idsuc, QStringLiteral("ECOLE"), {}}));
+    EXPECT_DOUBLE_EQ(c.totalAPayer, 600.5);
+    EXPECT_DOUBLE_EQ(c.totalPaye, 100);
+    EXPECT_DOUBLE_EQ(c.soldeFrais, 500.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServiceInscriptions, ::testing::Values(false, true),
