@@ -341,6 +341,24 @@ TEST_P(ServiceInscriptions, LAnneeDEntreeTenueParSonCodeFaitUnNouveau)
     }
 }
 
+TEST_P(ServiceInscriptions, LesNomsDUneClasseEtLeCodeDUneAnnee)
+{
+    semerReference(QStringLiteral("classes"), "6ème A", "C6A");
+    semerReference(QStringLiteral("classes"), "5ème B", "C5B");
+    mode();
+    Service s;
+    struct Cas {
+        QString valeur;
+        QSet<QString> noms;
+    };
+    // The name matches ignoring case, not accents.
+    for (const Cas& c : {Cas{"6eme a", {"6eme a"}}, Cas{" 6ème a ", {"6ème a", "C6A", "6ème A"}}, Cas{"C6A", {"C6A", "6ème A"}}, Cas{"  ", {}},
+                         Cas{"c6a", {"c6a"}}})
+        EXPECT_EQ(attendre(s.aliasClasse(c.valeur)), c.noms) << c.valeur.toStdString();
+    EXPECT_EQ(attendre(s._codeAnnee("2024-2025")), QStringLiteral("A25"));
+    EXPECT_EQ(attendre(s._codeAnnee("2024")), QString());
+}
+
 TEST_P(ServiceInscriptions, LaReparationDesFraisSuitLeNetDuBaremeUneFoisEtLocalementSeulement)
 {
     semerApprenant("M1", "Kabila", "Jean", {{"tot_frais", 1000.0}});
