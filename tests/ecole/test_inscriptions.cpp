@@ -1,5 +1,6 @@
 // The enrolment records: the pure operations on fee scales and discounts, and the service that
 // reads and writes one enrolment per learner and year, locally and through the school script.
+#include "ecole/ecole_data_service.h"
 #include "ecole/inscription_ecole_service.h"
 #include "factures/facture_context.h"
 #include "outils_ecole.h"
@@ -410,6 +411,43 @@ TEST_F(AvecEcole, LeRecuLitLeNetDuFraisDansLeBaremeDeLInscription)
     EXPECT_DOUBLE_EQ(c.totalAPayer, 600.5);
     EXPECT_DOUBLE_EQ(c.totalPaye, 100);
     EXPECT_DOUBLE_EQ(c.soldeFrais, 500.5);
+}
+
+TEST_F(AvecEcole, LesRefusDuScriptRemontentSaufPourLeTotalPaye)
+{
+    prefs().setString("annee", "2025-2026");
+    semer(QStringLiteral("inscriptions_ecole"), {{"matricule", "M1"}, {"annee_scolaire", "2025-2026"}, {"montant_paye", 10.0}});
+    enLigne(true);
+    const QString script = QStringLiteral("/zolt/mob/api_ecole_mobile.php");
+    struct Cas {
+        demo::Reponse reponse;
+        QString attendu;
+    };
+    for (const Cas& c : QList<Cas>{{demo::Reponse::brut("oops", "text/plain", 500), QStringLiteral("HTTP 500")},
+                                   {demo::Reponse::brut("[]", "application/json"), QStringLiteral("Réponse invalide")},
+                                   {demo::Reponse::erreur(QStringLiteral("Base indisponible")), QStringLiteral("Base indisponible")}}) {
+        serveur().forcer(script, c.reponse);
+        Service s;
+        const std::function<void()> operations[] = {
+            [&] { attendre(s.upsertInscription("2025-2026", "M1", "saisie")); },
+            [&] { attendre(s.getParcours("M1")); },
+            [&] { attendre(s.baremeAnnee("2025-2026", Lignes{}, "M1", 100)); },
+            [&] { attendre(s.appliquerBareme("2025-2026", {}, true, {ligneBaremeIns("FRSC", 5)})); },
+            [&] { attendre(s.assurerInscriptionCourante({{"code", "M2"}})); },
+        };
+        for (const auto& op : operations) {
+            try {
+                op();
+                ADD_FAILURE() << c.attendu.toStdString();
+            } catch (const ErreurEcole& e) {
+                EXPECT_EQ(e.message(), c.attendu);
+            }
+        }
+        EXPECT_NO_THROW(attendre(s.majMontantPaye("2025-2026", "M1", 99)));
+    }
+    serveur().nePlusForcer(script);
+    Service s;
+    EXPECT_EQ(attendre(s.getInscription("2025-2026", "M1"))->value("montant_paye").toDouble(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServiceInscriptions, ::testing::Values(false, true),
