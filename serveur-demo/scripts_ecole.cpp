@@ -257,10 +257,16 @@ Reponse ecoleMobile(const Requete& r, ServeurDemo& s)
             if (!annee.isEmpty() && texte(o.value(QStringLiteral("annee_scolaire"))) != annee) continue;
             if (!matricule.isEmpty() && texte(o.value(QStringLiteral("matricule"))) != matricule) continue;
             bool garde = true;
-            for (const char* c : {"classe", "section", "optiona"})
+            for (const char* c : {"classe", "section", "optiona", "statut"})
                 garde = garde && (r.champ(QLatin1String(c)).isEmpty() || texte(o.value(QLatin1String(c))) == r.champ(QLatin1String(c)));
             if (garde) l << o;
         }
+        // Latest year first, then by name, as the local table is read.
+        std::stable_sort(l.begin(), l.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            const QString ya = texte(a.value(QStringLiteral("annee_scolaire"))), yb = texte(b.value(QStringLiteral("annee_scolaire")));
+            if (ya != yb) return ya > yb;
+            return texte(a.value(QStringLiteral("nom_complet"))).compare(texte(b.value(QStringLiteral("nom_complet"))), Qt::CaseInsensitive) < 0;
+        });
         return liste(l);
     }
     if (action == QLatin1String("apply_bareme")) {

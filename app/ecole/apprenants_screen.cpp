@@ -235,6 +235,10 @@ QCoro::Task<> ApprenantsScreen::demarrer()
     co_await _loadPaymentModes();
     if (!self) co_return;
     _donnees->refresh();
+    // The yearly fees follow the net school fee of the stored scales (once per installation).
+    _inscriptions->refresh();
+    co_await _inscriptions->backfillTotFraisNet();
+    if (!self) co_return;
     co_await refreshData();
     if (!self) co_return;
     // Mobile-money payments whose page closed before the payer confirmed are asked about once.

@@ -5,7 +5,9 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include "services/preferences_store.h"
 #include "services/texte_valeur.h"
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -44,10 +46,13 @@ void InscriptionEcoleService::_ensure()
 }
 
 QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QString matricule, QString classe, QString section,
-                                                             QString optiona)
+                                                             QString optiona, QString statut)
 {
     _ensure();
-    const QList<QPair<QString, QString>> groupes{{QStringLiteral("classe"), classe}, {QStringLiteral("section"), section}, {QStringLiteral("optiona"), optiona}};
+    const QList<QPair<QString, QString>> groupes{{QStringLiteral("classe"), classe},
+                                                 {QStringLiteral("section"), section},
+                                                 {QStringLiteral("optiona"), optiona},
+                                                 {QStringLiteral("statut"), statut}};
     if (_online == QLatin1String("oui")) {
         ChampsFormulaire c = champsDe("action", "get_inscriptions", "idm", _idm, "id_suc", _idSuc);
         if (!annee.isEmpty()) c.append(qMakePair(QStringLiteral("annee_scolaire"), annee));
@@ -56,7 +61,8 @@ QCoro::Task<Lignes> InscriptionEcoleService::getInscriptions(QString annee, QStr
             if (!g.second.isEmpty()) c.append(g);
         const QJsonObject r = co_await _donnees->postRaw(std::move(c));
         Lignes l;
-        for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray()) l << v.toObject().toVariantMap();
+        for (const QJsonValue& v : r.value(QStringLiteral("data")).toArray())
+            if (v.isObject()) l << v.toObject().toVariantMap();
         co_return l;
     }
     co_await bdd().database();
@@ -85,106 +91,116 @@ QCoro::Task<std::optional<QVariantMap>> InscriptionEcoleService::getInscription(
     co_return l.first();
 }
 
+QCoro::Task<Lignes> InscriptionEcoleService::getParcours(QString matricule) { co_return co_await getInscriptions(QString(), matricule); }
+
+QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, QString matricule, QString source, ChampsInscription champs)
+{
+    _ensure();
+    if (annee.isEmpty() || matricule.isEmpty()) co_return QString();
+    const auto existante = co_await getInscription(annee, matricule);
+    const QDateTime maintenant = Horloge::maintenant();
+    QVariantMap r;
+    r.insert(QStringLiteral("iu"), existante ? existante->value(QStringLiteral("iu")) : QVariant(cleInscription()));
+    r.insert(QStringLiteral("matricule"), matricule);
+    r.insert(QStringLiteral("nom_complet"), champs.nomComplet);
+    r.insert(QStringLiteral("sexe"), champs.sexe);
+    r.insert(QStringLiteral("annee_scolaire"), annee);
+    r.insert(QStringLiteral("classe"), champs.classe);
+    r.insert(QStringLiteral("section"), champs.section);
+    r.insert(QStringLiteral("optiona"), champs.optiona);
+    r.insert(QStringLiteral("statut"), champs.statut.value_or(QStringLiteral("inscrit")));
+    r.insert(QStringLiteral("type_inscription"), champs.typeInscription.value_or(QStringLiteral("reinscription")));
+    r.insert(QStringLiteral("date_inscription"), maintenant.toString(Qt::ISODate).left(10));
+    r.insert(QStringLiteral("frais_total"), champs.fraisTotal.value_or(0.0));
+    r.insert(QStringLiteral("montant_paye"), champs.montantPaye.value_or(0.0));
+    r.insert(QStringLiteral("devise"), QString());
+    r.insert(QStringLiteral("observation"), QString());
+    if (champs.fraisDetail) r.insert(QStringLiteral("frais_detail"), *champs.fraisDetail);
+    r.insert(QStringLiteral("user"), _nom);
+    r.insert(QStringLiteral("source"), source);
+    r.insert(QStringLiteral("idm"), _idm);
+    r.insert(QStringLiteral("id_suc"), _idSuc);
+    r.insert(QStringLiteral("status"), QStringLiteral("0"));
+    if (existante) {
+        // An existing enrolment takes only what the caller means to change; its first source stays.
+        for (const char* c : {"date_inscription", "devise", "observation"}) r.remove(QLatin1String(c));
+        if (!champs.typeInscription) r.remove(QStringLiteral("type_inscription"));
+        if (!champs.fraisTotal) r.remove(QStringLiteral("frais_total"));
+        if (!champs.montantPaye) r.remove(QStringLiteral("montant_paye"));
+        if (!champs.statut) r.remove(QStringLiteral("statut"));
+        for (const char* c : {"nom_complet", "sexe", "classe", "section", "optiona"})
+            if (texteDe(r, c).isEmpty()) r.remove(QLatin1String(c));
+        if (const QString s = texteDe(*existante, "source"); !s.isEmpty()) r.insert(QStringLiteral("source"), s);
+    }
+    const QString iu = texteDe(r, "iu");
+    if (enLigne()) {
+        ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc);
+        for (auto it = r.cbegin(); it != r.cend(); ++it) {
+            if (it.key() == QLatin1String("idm") || it.key() == QLatin1String("id_suc")) continue;
+            // Amounts travel in their decimal form ("1500.0").
+            const bool nombre = it.value().typeId() == QMetaType::Double;
+            c.append(qMakePair(it.key(), nombre ? nombres::reelCourt(it.value().toDouble()) : texteOuVide(it.value())));
+        }
+        co_await _donnees->postRaw(std::move(c));
+        co_return iu;
+    }
+    co_await bdd().database();
+    r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+    if (existante) {
+        bdd().update(QStringLiteral("inscriptions_ecole"), r, QStringLiteral("id=?"), {existante->value(QStringLiteral("id"))});
+    } else {
+        r.insert(QStringLiteral("id_enligne"), 0);
+        r.insert(QStringLiteral("date_creation"), maintenant.toString(Qt::ISODate));
+        bdd().insert(QStringLiteral("inscriptions_ecole"), r, Conflit::Remplacer);
+    }
+    co_return iu;
+}
+
+QCoro::Task<QString> InscriptionEcoleService::_codeAnnee(QString nom)
+{
+    _ensure();
+    try {
+        const Lignes annees = co_await _donnees->getAnnees();
+        for (const auto& y : annees)
+            if (texteDe(y, "nom") == nom) co_return texteDe(y, "code");
+    } catch (const std::exception&) {
+        // Unreadable years name no code.
+    }
+    co_return QString();
+}
+
 QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(QVariantMap a)
 {
     _ensure();
     const QString code = texteDe(a, "code");
     if (_annee.isEmpty() || _annee == QLatin1String("annee") || code.isEmpty()) co_return;
-    const auto existante = co_await getInscription(_annee, code);
-    if (existante) co_return;
+    const QString annee = _annee;
+    if (co_await getInscription(annee, code)) co_return;
 
     // New when the learner entered this year, named or by its code.
     const QString entree = texteDe(a, "annee_entree");
-    bool nouveau = !entree.isEmpty() && entree == _annee;
-    if (!nouveau && !entree.isEmpty()) {
-        const Lignes annees = co_await _donnees->getAnnees();
-        for (const auto& y : annees)
-            if (texteDe(y, "nom") == _annee && texteDe(y, "code") == entree) nouveau = true;
-    }
+    const bool nouveau = !entree.isEmpty() && (entree == annee || entree == co_await _codeAnnee(annee));
     QStringList noms;
     for (const char* c : {"nom", "postnom", "prenom"})
         if (const QString n = texteDe(a, c).trimmed(); !n.isEmpty()) noms << n;
-    QVariantMap i;
-    i.insert(QStringLiteral("iu"), cleInscription());
-    i.insert(QStringLiteral("matricule"), code);
-    i.insert(QStringLiteral("nom_complet"), noms.join(QLatin1Char(' ')));
-    i.insert(QStringLiteral("sexe"), texteDe(a, "sexe"));
-    i.insert(QStringLiteral("annee_scolaire"), _annee);
-    i.insert(QStringLiteral("classe"), texteDe(a, "classe"));
-    i.insert(QStringLiteral("section"), texteDe(a, "section"));
-    i.insert(QStringLiteral("optiona"), texteDe(a, "optiona"));
-    i.insert(QStringLiteral("statut"), QStringLiteral("inscrit"));
-    i.insert(QStringLiteral("type_inscription"), nouveau ? QStringLiteral("nouveau") : QStringLiteral("reinscription"));
-    i.insert(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
-    i.insert(QStringLiteral("frais_total"), nombres::lireNombreStrict(a.value(QStringLiteral("tot_frais"))));
-    i.insert(QStringLiteral("montant_paye"), nombres::lireNombreStrict(a.value(QStringLiteral("paye"))));
-    i.insert(QStringLiteral("devise"), QString());
-    i.insert(QStringLiteral("observation"), QString());
-    i.insert(QStringLiteral("user"), _nom);
-    i.insert(QStringLiteral("source"), QStringLiteral("saisie"));
-    i.insert(QStringLiteral("idm"), _idm);
-    i.insert(QStringLiteral("id_suc"), _idSuc);
-    i.insert(QStringLiteral("status"), QStringLiteral("0"));
-    if (_online == QLatin1String("oui")) {
-        ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc);
-        c.append(EcoleDataService::champsDeLigne(i));
-        co_await _donnees->postRaw(std::move(c));
-        co_return;
-    }
-    i.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    i.insert(QStringLiteral("id_enligne"), 0);
-    i.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    bdd().insert(QStringLiteral("inscriptions_ecole"), i, Conflit::Remplacer);
+    ChampsInscription ch;
+    ch.nomComplet = noms.join(QLatin1Char(' '));
+    ch.sexe = texteDe(a, "sexe");
+    ch.classe = texteDe(a, "classe");
+    ch.section = texteDe(a, "section");
+    ch.optiona = texteDe(a, "optiona");
+    ch.typeInscription = nouveau ? QStringLiteral("nouveau") : QStringLiteral("reinscription");
+    ch.fraisTotal = nombres::lireNombreStrict(a.value(QStringLiteral("tot_frais")));
+    ch.montantPaye = nombres::lireNombreStrict(a.value(QStringLiteral("paye")));
+    co_await upsertInscription(annee, code, QStringLiteral("saisie"), std::move(ch));
 }
 
 QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString matricule, double total)
 {
-    _ensure();
-    if (matricule.isEmpty() || annee.isEmpty()) co_return;
     try {
-        const auto existante = co_await getInscription(annee, matricule);
-        if (_online == QLatin1String("oui")) {
-            ChampsFormulaire c = champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule,
-                                          "annee_scolaire", annee, "montant_paye", nombres::reelCourt(total), "user", _nom, "source",
-                                          "paiement");
-            if (!existante) {
-                c.append(qMakePair(QStringLiteral("iu"), cleInscription()));
-                c.append(qMakePair(QStringLiteral("statut"), QStringLiteral("inscrit")));
-                c.append(qMakePair(QStringLiteral("type_inscription"), QStringLiteral("reinscription")));
-                c.append(qMakePair(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))));
-                c.append(qMakePair(QStringLiteral("frais_total"), QStringLiteral("0")));
-            }
-            co_await _donnees->postRaw(std::move(c));
-            co_return;
-        }
-        if (existante) {
-            QVariantMap v;
-            v.insert(QStringLiteral("montant_paye"), total);
-            v.insert(QStringLiteral("user"), _nom);
-            if (texteDe(*existante, "source").isEmpty()) v.insert(QStringLiteral("source"), QStringLiteral("paiement"));
-            bdd().update(QStringLiteral("inscriptions_ecole"), v, QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND status='0'"),
-                         {_idm, _idSuc, matricule, annee});
-            co_return;
-        }
-        QVariantMap i;
-        i.insert(QStringLiteral("iu"), cleInscription());
-        i.insert(QStringLiteral("matricule"), matricule);
-        i.insert(QStringLiteral("annee_scolaire"), annee);
-        i.insert(QStringLiteral("classe"), QString());
-        i.insert(QStringLiteral("section"), QString());
-        i.insert(QStringLiteral("optiona"), QString());
-        i.insert(QStringLiteral("statut"), QStringLiteral("inscrit"));
-        i.insert(QStringLiteral("type_inscription"), QStringLiteral("reinscription"));
-        i.insert(QStringLiteral("date_inscription"), Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
-        i.insert(QStringLiteral("frais_total"), 0.0);
-        i.insert(QStringLiteral("montant_paye"), total);
-        i.insert(QStringLiteral("source"), QStringLiteral("paiement"));
-        i.insert(QStringLiteral("user"), _nom);
-        i.insert(QStringLiteral("idm"), _idm);
-        i.insert(QStringLiteral("id_suc"), _idSuc);
-        i.insert(QStringLiteral("status"), QStringLiteral("0"));
-        i.insert(QStringLiteral("date_creation"), Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        bdd().insert(QStringLiteral("inscriptions_ecole"), i);
+        ChampsInscription ch;
+        ch.montantPaye = total;
+        co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), std::move(ch));
     } catch (const std::exception&) {
         // The payment is written already; its total on the enrolment follows at the next payment.
     }
@@ -219,7 +235,7 @@ double InscriptionEcoleService::netApresRemise(const QString& type, double plein
         net = plein * (1 - std::clamp(valeur, 0.0, 100.0) / 100);
     else if (type == QLatin1String("montant"))
         net = plein - valeur;
-    return std::round(std::max(0.0, net) * 100) / 100;
+    return QString::number(std::max(0.0, net), 'f', 2).toDouble();
 }
 
 QString InscriptionEcoleService::libelleRemise(const QVariantMap& ligne)
@@ -250,7 +266,7 @@ QCoro::Task<std::optional<QVariantList>> InscriptionEcoleService::appliquerRemis
     // The full price is taken once: a later discount starts again from it.
     const double plein = EcoleDataService::_d(ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
                                                                                         : ligne.value(QStringLiteral("montant")));
-    if (!type) {
+    if (!type || type->isEmpty()) {
         ligne.insert(QStringLiteral("montant"), plein);
         for (const char* c : {"plein", "remise_type", "remise_val", "motif"}) ligne.remove(QString::fromLatin1(c));
     } else {
@@ -277,25 +293,16 @@ QCoro::Task<std::optional<QVariantList>> InscriptionEcoleService::appliquerRemis
         } catch (const std::exception&) {
         }
     }
-    if (_online == QLatin1String("oui")) co_return bareme;
-    AutoSyncService::instance().kick();
+    // The discount is sent at once rather than after the upload's quiet period.
+    if (!enLigne()) AutoSyncService::instance().syncNow(true);
     co_return bareme;
 }
 
 QCoro::Task<> InscriptionEcoleService::stockerBareme(QString annee, QString matricule, QVariantList bareme, QString source)
 {
-    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(bareme)).toJson(QJsonDocument::Compact));
-    if (_online == QLatin1String("oui")) {
-        co_await _donnees->postRaw(champsDe("action", "upsert_inscription", "idm", _idm, "id_suc", _idSuc, "matricule", matricule,
-                                            "annee_scolaire", annee, "frais_detail", json, "source", source, "user", _nom));
-        co_return;
-    }
-    QVariantMap v;
-    v.insert(QStringLiteral("frais_detail"), json);
-    v.insert(QStringLiteral("source"), source);
-    v.insert(QStringLiteral("user"), _nom);
-    bdd().update(QStringLiteral("inscriptions_ecole"), v, QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=? AND status='0'"),
-                 {_idm, _idSuc, matricule, annee});
+    ChampsInscription ch;
+    ch.fraisDetail = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(bareme)).toJson(QJsonDocument::Compact));
+    co_await upsertInscription(annee, matricule, source, std::move(ch));
 }
 
 QString InscriptionEcoleService::encoderBaremeOrdonne(const QVariantList& lignes)
@@ -388,7 +395,7 @@ QVariantList InscriptionEcoleService::filtrerBaremeAffichage(const QVariantList&
 {
     QHash<QString, QVariantMap> parCode;
     for (const auto& t : types)
-        if (const QString c = texteDe(t, "code"); !c.isEmpty() && !parCode.contains(c)) parCode.insert(c, t);
+        if (const QString c = texteDe(t, "code"); !c.isEmpty()) parCode.insert(c, t);
     QVariantList r;
     for (const QVariant& v : bareme) {
         const QVariantMap l = v.toMap();
@@ -400,18 +407,19 @@ QVariantList InscriptionEcoleService::filtrerBaremeAffichage(const QVariantList&
         else if (!parCode.contains(code))
             garde = !strict;
         else
-            garde = fraisConcerne(parCode.value(code), noms, classe, nouveau);
+            garde = fraisConcerne(parCode.value(code), noms, classe, nouveau, strict);
         if (garde) r << l;
     }
     return r;
 }
 
-QCoro::Task<QVariantList> InscriptionEcoleService::baremeAnnee(QString annee, Lignes typesFrais, QString matricule, double totFrais)
+QCoro::Task<QVariantList> InscriptionEcoleService::baremeAnnee(QString annee, std::optional<Lignes> typesFrais, QString matricule,
+                                                               double totFrais)
 {
     _ensure();
     const auto ins = co_await getInscription(annee, matricule);
     const QVariantList stocke = ins ? decoderBareme(texteDe(*ins, "frais_detail")) : QVariantList();
-    if (annee != _annee || typesFrais.isEmpty()) co_return stocke;
+    if (annee != _annee || !typesFrais) co_return stocke;
     const QString classe = ins ? texteDe(*ins, "classe") : QString();
     const QSet<QString> noms = co_await aliasClasse(classe);
     const bool nouveau = ins && texteDe(*ins, "type_inscription") == QLatin1String("nouveau");
@@ -419,21 +427,41 @@ QCoro::Task<QVariantList> InscriptionEcoleService::baremeAnnee(QString annee, Li
     if (totFrais > 0)
         candidats << QVariantMap{{QStringLiteral("code"), QStringLiteral("FRSC")}, {QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
                                  {QStringLiteral("montant"), totFrais}, {QStringLiteral("devise"), ins ? texteDe(*ins, "devise") : QString()}};
-    for (const auto& t : typesFrais)
-        if (fraisConcerne(t, noms, classe, nouveau))
+    for (const auto& t : std::as_const(*typesFrais))
+        if (fraisConcerne(t, noms, classe, nouveau) && !texteDe(t, "code").isEmpty())
             candidats << QVariantMap{{QStringLiteral("code"), texteDe(t, "code")}, {QStringLiteral("libelle"), texteDe(t, "nom")},
                                      {QStringLiteral("montant"), EcoleDataService::_d(t.value(QStringLiteral("montant")))},
                                      {QStringLiteral("devise"), texteDe(t, "devise")}};
-    QVariantList fusion = stocke;
-    QSet<QString> codes;
-    for (const QVariant& v : stocke) codes.insert(texteDe(v.toMap(), "code"));
-    for (const QVariant& v : std::as_const(candidats)) {
-        const QString code = texteDe(v.toMap(), "code");
-        if (code.isEmpty() || codes.contains(code)) continue;
-        codes.insert(code);
-        fusion << v;
-    }
-    if (fusion.size() > stocke.size() && ins) co_await stockerBareme(annee, matricule, fusion, texteDe(*ins, "source"));
+    // Stored lines keep their amounts and discounts; only missing codes are added.
+    const QVariantList fusion = fusionnerBareme(stocke, candidats, false);
+    // A scale that grew, or whose repeated codes were folded into one line, is stored back.
+    if (fusion.size() != stocke.size() && ins) co_await stockerBareme(annee, matricule, fusion, texteDe(*ins, "source"));
     co_return fusion;
+}
+
+QCoro::Task<> InscriptionEcoleService::backfillTotFraisNet()
+{
+    _ensure();
+    if (enLigne() || _annee.isEmpty()) co_return;
+    try {
+        PreferencesStore& p = prefs();
+        if (p.getBool(QStringLiteral("backfill_totfrais_net_v1")).value_or(false)) co_return;
+        co_await bdd().database();
+        const Lignes ins = bdd().rawQuery(QStringLiteral("SELECT matricule, frais_detail FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND annee_scolaire=? "
+                                                         "AND status='0' AND frais_detail IS NOT NULL AND frais_detail NOT IN ('', 'no')"),
+                                          {_idm, _idSuc, _annee});
+        for (const auto& i : ins) {
+            const QString matricule = texteDe(i, "matricule");
+            const auto net = netDansBareme(decoderBareme(texteDe(i, "frais_detail")), QStringLiteral("FRSC"));
+            if (!net || matricule.isEmpty()) continue;
+            const Lignes a = bdd().rawQuery(QStringLiteral("SELECT id, tot_frais FROM apprenants WHERE code=? AND idm=? AND id_suc=?"), {matricule, _idm, _idSuc});
+            for (const auto& r : a)
+                if (EcoleDataService::_d(r.value(QStringLiteral("tot_frais"))) != *net)
+                    bdd().update(QStringLiteral("apprenants"), {{QStringLiteral("tot_frais"), *net}}, QStringLiteral("id=?"), {r.value(QStringLiteral("id"))});
+        }
+        if (!p.setBool(QStringLiteral("backfill_totfrais_net_v1"), true)) co_return;
+    } catch (const std::exception&) {
+        // Tried again at the next opening.
+    }
 }
 }

@@ -13,6 +13,15 @@ namespace zolt {
 class EcoleDataService;
 class Transaction;
 
+// What an enrolment write sets besides its key. On an existing enrolment, empty identity fields
+// and fields not given are left as they are.
+struct ChampsInscription {
+    QString classe, section, optiona, nomComplet, sexe;
+    std::optional<QString> statut, typeInscription;
+    std::optional<double> fraisTotal, montantPaye;
+    std::optional<QString> fraisDetail;
+};
+
 // The learners' enrolments per school year (`inscriptions_ecole`), in the local table or through
 // the online school script. An enrolment is found by its matricule and school year within the
 // branch; an empty matricule reads and writes none.
@@ -27,8 +36,14 @@ public:
     // Live enrolments of the branch matching each filter given (empty: no filter), latest year
     // first, then by name.
     QCoro::Task<Lignes> getInscriptions(QString annee, QString matricule, QString classe = {}, QString section = {},
-                                        QString optiona = {});
+                                        QString optiona = {}, QString statut = {});
     QCoro::Task<std::optional<QVariantMap>> getInscription(QString annee, QString matricule);
+    // Every live enrolment of the learner, latest year first.
+    QCoro::Task<Lignes> getParcours(QString matricule);
+    // Creates the learner's enrolment of that year or changes the existing one (its key and
+    // first source kept). Returns the enrolment's key; an empty year or matricule writes nothing
+    // and returns an empty text.
+    QCoro::Task<QString> upsertInscription(QString annee, QString matricule, QString source, ChampsInscription champs = {});
     // Enrols the learner in the current school year when he is not yet; an existing enrolment is
     // left as it is. Failures reach the caller.
     QCoro::Task<> assurerInscriptionCourante(QVariantMap apprenant);
@@ -40,13 +55,17 @@ public:
     // with the school fee (when above 0) and the fee types that concern him, codes already there
     // kept in place; a grown scale is stored back on an existing enrolment. Other years: the
     // stored scale as it is.
-    QCoro::Task<QVariantList> baremeAnnee(QString annee, Lignes typesFrais, QString matricule, double totFrais);
+    // Without fee types (nothing given) the stored scale is returned as it is.
+    QCoro::Task<QVariantList> baremeAnnee(QString annee, std::optional<Lignes> typesFrais, QString matricule, double totFrais);
     // Writes one fee scale (lines of `code`, `libelle`, `montant`, `devise`) into the live
     // enrolments of a year, of one class when given; without `ecraser`, only into those that have
     // no scale yet. Returns how many were written; an empty year writes none.
     QCoro::Task<int> appliquerBareme(QString annee, QString classe, bool ecraser, QVariantList lignes);
     // Scale lines as JSON with their keys in reading order (code, libelle, montant, devise, ...).
     static QString encoderBaremeOrdonne(const QVariantList& lignes);
+    // Once per installation, locally: each learner's yearly fee of the current year becomes the
+    // net school fee of his stored scale. A failure leaves it to the next opening.
+    QCoro::Task<> backfillTotFraisNet();
     // Closes the departure year of each learner with the decision ("promu", "redoublant",
     // "parti", "diplome") and, for the first two, opens his arrival enrolment (with the
     // re-enrolment lines merged into its scale); a promoted learner's row takes the arrival class.
@@ -64,6 +83,8 @@ public:
     static QVariantList fusionnerBareme(const QVariantList& base, const QVariantList& ajout, bool remplacer);
     // The texts that name a class: the value and the code and name of every class it designates.
     QCoro::Task<QSet<QString>> aliasClasse(QString classe);
+    // The code of the school year of that name; empty when none or unreadable.
+    QCoro::Task<QString> _codeAnnee(QString nom);
     // Whether a fee type concerns a learner: its public ("nouveaux", "anciens") and its class
     // scope (a list of class codes or names; empty: every class).
     static bool fraisConcerne(const QVariantMap& type, const QSet<QString>& noms, const QString& classe, bool nouveau, bool strict = false);
@@ -98,6 +119,7 @@ private:
     QCoro::Task<QString> upsertEnLigne(QString annee, QString matricule, QVariantMap champs, QString source = QStringLiteral("passage"));
     // Stores a scale on the learner's enrolment of that year, its source kept (or this one).
     QCoro::Task<> stockerBareme(QString annee, QString matricule, QVariantList bareme, QString source);
+    bool enLigne() const { return _online == QLatin1String("oui"); }
 
     std::unique_ptr<EcoleDataService> _donnees;
     QString _idm, _idSuc, _online = QStringLiteral("non"), _annee, _nom;

@@ -1,4 +1,5 @@
 #include "factures/facture_context.h"
+#include "ecole/inscription_ecole_service.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -100,27 +101,6 @@ FactureContext FactureContext::fromJson(const QJsonObject& o)
     return c;
 }
 
-QList<QVariantMap> decoderBareme(const QString& texte)
-{
-    if (texte.isEmpty() || texte == QLatin1String("no")) return {};
-    const QJsonDocument d = QJsonDocument::fromJson(texte.toUtf8());
-    QList<QVariantMap> r;
-    if (!d.isArray()) return r;
-    for (const QJsonValue& v : d.array())
-        if (v.isObject()) r << v.toObject().toVariantMap();
-    return r;
-}
-
-std::optional<double> netDansBareme(const QList<QVariantMap>& lignes, const QString& code)
-{
-    for (const auto& l : lignes) {
-        if (texteOuVide(l.value(QStringLiteral("code"))) != code) continue;
-        const QVariant m = l.value(QStringLiteral("montant"));
-        return nombres::lireMontant(m);
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<std::optional<double>> totalPayeReseauLocal(QString matricule, QString codeFrais, QString idm, QString idsuc,
                                                         QString annee)
 {
@@ -176,7 +156,7 @@ QCoro::Task<FactureContext> chargerContexteLocal(DatabaseService& db, CleFacture
                 const QVariantMap ins = premiere(db, QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule=? AND annee_scolaire=? "
                                                                     "AND idm=? AND id_suc=? AND status='0' LIMIT 1"),
                                                  {matricule, annee, cle.idm, cle.idsuc});
-                if (!ins.isEmpty()) du = netDansBareme(decoderBareme(texteDe(ins, "frais_detail")), frais);
+                if (!ins.isEmpty()) du = InscriptionEcoleService::netDansBareme(InscriptionEcoleService::decoderBareme(texteDe(ins, "frais_detail")), frais);
             } catch (const std::exception&) {
                 // The enrolment is only the first source of the fee due.
             }

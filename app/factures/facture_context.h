@@ -51,11 +51,6 @@ QCoro::Task<FactureContext> chargerContexteEnLigne(CleFacture cle);
 QCoro::Task<std::optional<double>> totalPayeReseauLocal(QString matricule, QString codeFrais, QString idm, QString idsuc,
                                                         QString annee);
 
-// The fee scale of an enrolment (its JSON list of {code, montant} lines) and the amount of a
-// fee in it.
-QList<QVariantMap> decoderBareme(const QString& texte);
-std::optional<double> netDansBareme(const QList<QVariantMap>& lignes, const QString& code);
-
 // A square block of that side holding the black QR code of the text, with no text under it.
 class PdfQrGenerator {
 public:
