@@ -1,4 +1,5 @@
 #include "hotel/hotel_service.h"
+#include "services/cache_agrandi.h"
 #include "hotel/hotel_cles.h"
 #include "hotel/hotel_clients.h"
 #include "hotel/hotel_factures.h"
@@ -791,6 +792,9 @@ QCoro::Task<HotelService::Apercu> HotelService::apercu()
     const QDateTime maintenant = Horloge::maintenant();
     const QString mois = maintenant.toString(QStringLiteral("yyyy-MM"));
     co_return local({}, [&](HotelLocalStore& s) {
+        // The overview visits the invoices, stays and rents through their indexes in no order: a
+        // larger page cache for the read keeps each page read once.
+        CacheAgrandi cache(bdd().db(), 64 * 1024);
         const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus(mois), mois);
         return Apercu{s.statistiques(retards), s.alertes(retards, maintenant)};
     });
