@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QMap<QString, QDate>>> DepensesScreen::_selectDateRang
         auto* b = new QPushButton(libelle, d);
         b->setObjectName(QStringLiteral("rapport_") + cle);
         chipsLigne->addWidget(b);
-        QObject::connect(b, &QPushButton::clicked, d, [cle, bornes, montrer] {
+        QObject::connect(b, &QPushButton::clicked, d, [cle = cle, bornes, montrer] {
             const QDate jour = Horloge::maintenant().date();
             bornes->second = jour;
             if (cle == QLatin1String("today")) bornes->first = jour;

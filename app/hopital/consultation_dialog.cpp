@@ -16,6 +16,7 @@
 #include "services/iu_util.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
+#include <tuple>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -260,9 +261,12 @@ QCoro::Task<bool> consulter(QWidget* ecran, QVariantMap patient)
     type->setCurrentText(QStringLiteral("Ambulatoire"));
     forme->addRow(QStringLiteral("Type de Patient"), type);
     QPushButton *bChambre = nullptr, *bLit = nullptr, *bDate = nullptr, *bHeure = nullptr, *bMedecin = nullptr;
-    auto [chambre, lChambre] = ligne(QStringLiteral("Chambre"), QStringLiteral("chambre"), true, &bChambre);
-    auto [lit, lLit] = ligne(QStringLiteral("Lit"), QStringLiteral("lit"), true, &bLit);
-    auto [jours, lJours] = ligne(QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"), false, nullptr);
+    // Named variables, not structured bindings: the lambdas below capture them by copy.
+    QLineEdit *chambre = nullptr, *lit = nullptr, *jours = nullptr;
+    QLabel *lChambre = nullptr, *lLit = nullptr, *lJours = nullptr;
+    std::tie(chambre, lChambre) = ligne(QStringLiteral("Chambre"), QStringLiteral("chambre"), true, &bChambre);
+    std::tie(lit, lLit) = ligne(QStringLiteral("Lit"), QStringLiteral("lit"), true, &bLit);
+    std::tie(jours, lJours) = ligne(QStringLiteral("Nombre de jours Hospitalisation"), QStringLiteral("jours"), false, nullptr);
     auto montrerSejour = [=](const QString& t) {
         const bool h = t == QStringLiteral("Hospitalisé");
         for (QWidget* w : {static_cast<QWidget*>(chambre->parentWidget()), static_cast<QWidget*>(lit->parentWidget()),

@@ -526,7 +526,7 @@ void TransactionMobileMoneyScreen::_openFilterSheet()
                                           std::tuple{QStringLiteral("annee"), QStringLiteral("Année"), QStringLiteral("presetAnnee")}}) {
         auto* b = change::boutonNomme(texte, nom, contenu);
         b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #90CAF9;border-radius:14px;padding:4px 12px;background:#E3F2FD;}"));
-        connect(b, &QPushButton::clicked, f, [copie, cle, montrerDates] {
+        connect(b, &QPushButton::clicked, f, [copie, cle = cle, montrerDates] {
             const auto [d, fi] = preset(cle, Horloge::maintenant().date());
             copie->debut = d;
             copie->fin = fi;

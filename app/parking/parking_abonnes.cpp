@@ -5,6 +5,7 @@
 #include "parking/parking_pdf.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include <tuple>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -210,7 +211,10 @@ FeuilleBas* ParkingAbonnesScreen::_openForm(const QVariantMap& abonne)
     auto* debut = paDate(p, ligneDates, QStringLiteral("Début: "), _parseDate(abonne.value(QStringLiteral("date_debut"))).value_or(auj));
     auto* fin = paDate(p, ligneDates, QStringLiteral("Fin: "), _parseDate(abonne.value(QStringLiteral("date_fin"))).value_or(finParDefaut(auj)));
     c->addLayout(ligneDates);
-    const auto [montant, devise] = champsMontantDevise(p, c, QStringLiteral("Montant"));
+    // Named variables, not a structured binding: the lambdas below capture them by copy.
+    QLineEdit* montant = nullptr;
+    QLineEdit* devise = nullptr;
+    std::tie(montant, devise) = champsMontantDevise(p, c, QStringLiteral("Montant"));
     auto* statut = choixParking(p, c, QStringLiteral("Statut"), {QStringLiteral("Actif"), QStringLiteral("Suspendu")},
                                 {QStringLiteral("actif"), QStringLiteral("suspendu")});
     const QString badge = texteParking(abonne.value(QStringLiteral("badge")));

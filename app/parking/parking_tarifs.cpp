@@ -3,6 +3,7 @@
 #include "components/icone.h"
 #include "components/liste_adaptative.h"
 #include "services/nombres.h"
+#include <tuple>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -161,7 +162,10 @@ FeuilleBas* ParkingTarifsScreen::_openForm(const QVariantMap& tarif)
     auto* vehicule = choixParking(p, c, QStringLiteral("Type de véhicule"), ptVehicules);
     auto* mode = choixParking(p, c, QStringLiteral("Mode de facturation"),
                               {QStringLiteral("Horaire"), QStringLiteral("Forfait / jour"), QStringLiteral("Abonnement")}, ptModes);
-    const auto [prix, devise] = champsMontantDevise(p, c, QStringLiteral("Prix *"));
+    // Named variables, not a structured binding: the lambdas below capture them by copy.
+    QLineEdit* prix = nullptr;
+    QLineEdit* devise = nullptr;
+    std::tie(prix, devise) = champsMontantDevise(p, c, QStringLiteral("Prix *"));
     auto* unite = choixParking(p, c, QStringLiteral("Unité"), ptUnites);
     auto* temps = new QWidget(p);
     temps->setObjectName(QStringLiteral("champsHoraire"));

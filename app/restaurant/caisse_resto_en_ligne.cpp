@@ -188,7 +188,7 @@ QCoro::Task<std::optional<QJsonObject>> apiResto(ChampsFormulaire champs, bool u
     QString action;
     for (const auto& [k, v] : champs) {
         if (k == QLatin1String("action")) action = v;
-        auto it = std::find_if(form.begin(), form.end(), [&](const auto& p) { return p.first == k; });
+        auto it = std::find_if(form.begin(), form.end(), [&k = k](const auto& p) { return p.first == k; });
         if (it != form.end()) it->second = v;
         else form.append({k, v});
     }

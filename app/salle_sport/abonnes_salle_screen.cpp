@@ -310,7 +310,7 @@ QWidget* AbonnesSalleScreen::actionsLigne(const QVariantMap& a, QWidget* parent)
         auto* b = new QPushButton(libelle, w);
         b->setObjectName(libelle);
         b->setAccessibleName(libelle + QLatin1Char(' ') + champAbonne(a, "nom"));
-        connect(b, &QPushButton::clicked, this, [this, action, a] { _onAbonneAction(action, a); });
+        connect(b, &QPushButton::clicked, this, [this, action = action, a] { _onAbonneAction(action, a); });
         l->addWidget(b);
     }
     l->addWidget(boutonMenu(a, w));

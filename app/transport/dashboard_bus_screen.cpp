@@ -737,7 +737,7 @@ void DashboardBusScreen::_showFluxDetailDialog()
     for (const auto& [texteBouton, ecran] : actions) {
         auto* b = new QPushButton(texteBouton, dlg);
         b->setObjectName(texteBouton);
-        connect(b, &QPushButton::clicked, dlg, [dlg, moi, ecran] {
+        connect(b, &QPushButton::clicked, dlg, [dlg, moi, ecran = ecran] {
             dlg->close();
             if (moi && !ecran.isEmpty()) moi->ouvrir(ecran);
         });

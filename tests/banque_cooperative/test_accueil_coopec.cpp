@@ -119,7 +119,7 @@ TEST_F(AccueilCoopec, EachMenuEntryOpensItsScreenAboveTheHome)
                                                                        {"Annonces", "AnnoncesScreen"},
                                                                        {"Contact", "ContactPage"}}) {
         e->_onMenu(valeur);
-        ASSERT_TRUE(attendreQue([&] { return f->route() == ecran; })) << valeur.toStdString() << " -> " << f->route().toStdString();
+        ASSERT_TRUE(attendreQue([&, ecran = ecran] { return f->route() == ecran; })) << valeur.toStdString() << " -> " << f->route().toStdString();
         EXPECT_EQ(f->nav->count(), 2);
         f->nav->pop();
         ASSERT_TRUE(attendreQue([&] { return f->route() == "DashboardCoopecScreen"; }));

@@ -178,7 +178,7 @@ TEST_F(MembresCoopec, SearchMatchesNamesAndTelephoneAndHiddenMembersNeverShow)
                                                                                {"lund", {"Mado Kasa Lunda"}},
                                                                                {"zzz", {}}}) {
         saisir(e, "rechercheMembres", recherche);
-        ASSERT_TRUE(attendreQue([&] { return titres(e) == attendu; })) << recherche.toStdString();
+        ASSERT_TRUE(attendreQue([&, attendu = attendu] { return titres(e) == attendu; })) << recherche.toStdString();
     }
     EXPECT_NE(trouverAffiche<QWidget>(e, "texteVide"), nullptr);
 }

@@ -71,7 +71,7 @@ TEST_F(PhotosEcole, LExportJugeUnFichierParSonCheminReel)
     const QString dossier = EcoleDataService::_localPhotosDir();
     const QString dehors = fichier(this->dossier() + "/prive/identite.jpg", "prive");
     ASSERT_TRUE(QFile::link(dehors, dossier + "/lien.jpg"));
-    const QString dedans = fichier(dossier + "/apr_2.jpg", QByteArray("\xFF\xD8deux"));
+    const QString dedans = fichier(dossier + "/apr_2.jpg", QByteArray("\xFF\xD8" "deux"));
     ASSERT_TRUE(QFile::link(dedans, this->dossier() + "/vers_dedans.jpg"));
     semerApprenant("L1", "Lien", "Sortant", {{"photo", dossier + "/lien.jpg"}});
     semerApprenant("R2", "Retour", "Dedans", {{"photo", dossier + "/../images_apprenants/apr_2.jpg"}});

@@ -421,7 +421,7 @@ TEST_F(Marge, LaMargeRecalculeLesPrixDeLaSuccursaleSeulement)
                                           std::pair{"", "Veuillez saisir un pourcentage de marge"}}) {
         saisir(profil, "valeur_marge", saisie);
         cliquer(profil, "appliquerMarge");
-        EXPECT_TRUE(attendreQue([&] { return f.aAffiche(QString::fromUtf8(message)); })) << saisie;
+        EXPECT_TRUE(attendreQue([&, message = message] { return f.aAffiche(QString::fromUtf8(message)); })) << saisie;
     }
     saisir(profil, "valeur_marge", "20 %");
     cliquer(profil, "appliquerMarge");

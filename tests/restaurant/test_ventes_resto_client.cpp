@@ -103,7 +103,7 @@ TEST_F(VentesRestoClient, ListsTheServingDevicesProductsAndReadsThemAgain)
     // The search runs on the list received, by name or barcode, whatever the case.
     for (const auto& [texte, attendu] : QList<QPair<QString, QStringList>>{{"cocktail", {"Jus de COCKTAIL"}}, {"200", {"Fanta"}}, {"rien", {}}}) {
         saisir(v, "rechercheProduit", texte);
-        EXPECT_TRUE(attendreQue([&] { return noms(v) == attendu; })) << texte.toStdString();
+        EXPECT_TRUE(attendreQue([&, attendu = attendu] { return noms(v) == attendu; })) << texte.toStdString();
     }
 }
 

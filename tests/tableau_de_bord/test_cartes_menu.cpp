@@ -288,7 +288,7 @@ TEST_F(CartesEcran, ChaqueEntreeDuMenuOuvreCeQueSaLigneDit)
     for (const auto& [cle, ecran] : attendus) {
         ASSERT_EQ(f->route(), "Dashboard");
         entreeMenu(f->courant(), "menuDashboard", cle);
-        ASSERT_TRUE(attendreQue([&] { return f->route() == ecran; })) << cle.toStdString() << " -> " << f->route().toStdString();
+        ASSERT_TRUE(attendreQue([&, ecran = ecran] { return f->route() == ecran; })) << cle.toStdString() << " -> " << f->route().toStdString();
         EXPECT_EQ(f->nav->profondeur(), 2) << cle.toStdString();
         f->nav->pop();
     }

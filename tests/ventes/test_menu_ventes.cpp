@@ -88,7 +88,7 @@ TEST_F(MenuVentes, EachEntryOpensItsScreenOrItsReport)
     };
     for (const auto& [valeur, ecran] : ecrans) {
         entreeMenu(e, "menuVentes", valeur);
-        EXPECT_TRUE(attendreQue([&] { return nav->nomCourant() == ecran; })) << valeur.toStdString() << " → " << nav->nomCourant().toStdString();
+        EXPECT_TRUE(attendreQue([&, ecran = ecran] { return nav->nomCourant() == ecran; })) << valeur.toStdString() << " → " << nav->nomCourant().toStdString();
         nav->pop();
         ASSERT_EQ(nav->courant(), e);
     }
@@ -102,7 +102,7 @@ TEST_F(MenuVentes, EachEntryOpensItsScreenOrItsReport)
     };
     for (const auto& [valeur, nom] : rapports) {
         entreeMenu(e, "menuVentes", valeur);
-        EXPECT_TRUE(attendreQue([&] { return trouverPartout(nom) && trouverPartout(nom)->isVisible(); })) << valeur.toStdString();
+        EXPECT_TRUE(attendreQue([&, nom = nom] { return trouverPartout(nom) && trouverPartout(nom)->isVisible(); })) << valeur.toStdString();
         EXPECT_EQ(nav->courant(), e);
         supprimerDialoguesOuverts();
         if (QWidget* w = trouverPartout(nom)) w->deleteLater();
