@@ -10,8 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTemporaryDir>
+#include <optional>
+#include <sqlite3.h>
+#include <vector>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -94,6 +99,45 @@ Lignes requete(SqliteDb& db, const QString& table, const RequeteOptions& o)
     return db.query(sql, o.whereArgs);
 }
 
+// Fresh databases kept by `DatabaseService::garderBasesNeuves`: what the preferences held before
+// the migration, what they held after, and a copy of the migrated file.
+struct BaseNeuve {
+    QJsonObject prefsAvant;
+    QJsonObject prefsApres;
+    QString fichier;
+};
+QMutex verrouBasesNeuves;
+std::unique_ptr<QTemporaryDir> dossierBasesNeuves;
+std::vector<BaseNeuve> basesNeuves;
+constexpr std::size_t maxBasesNeuves = 16;
+
+std::optional<BaseNeuve> baseNeuvePour(const QJsonObject& prefs)
+{
+    QMutexLocker l(&verrouBasesNeuves);
+    if (!dossierBasesNeuves) return std::nullopt;
+    for (const auto& b : basesNeuves)
+        if (b.prefsAvant == prefs) return b;
+    return std::nullopt;
+}
+
+// Copies the open database page by page (a consistent copy, whatever its journal holds).
+void garderBaseNeuve(SqliteDb& db, const QJsonObject& avant, const QJsonObject& apres)
+{
+    QMutexLocker l(&verrouBasesNeuves);
+    if (!dossierBasesNeuves || basesNeuves.size() >= maxBasesNeuves) return;
+    const QString fichier = dossierBasesNeuves->filePath(QStringLiteral("base_%1.db").arg(basesNeuves.size()));
+    sqlite3* copie = nullptr;
+    bool ok = sqlite3_open(fichier.toUtf8().constData(), &copie) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* b = sqlite3_backup_init(copie, "main", db.handle(), "main");
+        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        if (b) ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    }
+    sqlite3_close(copie);
+    if (ok) basesNeuves.push_back({avant, apres, fichier});
+    else QFile::remove(fichier);
+}
+
 DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore& prefs,
                                          const std::function<std::unique_ptr<MigrationService>()>& fabrique)
 {
@@ -101,6 +145,16 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
     try {
         QDir().mkpath(QFileInfo(chemin).absolutePath());
         const bool nouveau = !QFile::exists(chemin);
+        // Only the program's own steps make a fresh database worth keeping.
+        const bool modele = nouveau && !fabrique;
+        const QJsonObject prefsAvant = modele ? prefs.instantane() : QJsonObject();
+        bool copiee = false;
+        if (modele) {
+            if (const auto b = baseNeuvePour(prefsAvant)) {
+                copiee = QFile::copy(b->fichier, chemin) && prefs.remplacer(b->prefsApres);
+                if (!copiee) QFile::remove(chemin);
+            }
+        }
         auto db = std::make_shared<SqliteDb>();
         db->ouvrir(chemin);
         if (nouveau) journal(QStringLiteral("📁 Création de la base de données..."));
@@ -114,13 +168,24 @@ DatabaseService::Resultat ouvrirEtMigrer(const QString& chemin, PreferencesStore
         if (db->scalaire(QStringLiteral("PRAGMA user_version")).toInt() == 0) db->exec(QStringLiteral("PRAGMA user_version = 1"));
         r.db = db;
         auto migrations = fabrique ? fabrique() : std::make_unique<MigrationService>();
+        const int versionAvant = MigrationService::readDbVersion(*db);
         migrations->migrate(*db, prefs);
+        if (modele && !copiee && versionAvant == 0 && MigrationService::readDbVersion(*db) == migrations->versionCible())
+            garderBaseNeuve(*db, prefsAvant, prefs.instantane());
         effacerMotsDePasseClairs(*db);
     } catch (const std::exception& e) {
         r.erreur = QString::fromUtf8(e.what());
     }
     return r;
 }
+}
+
+void DatabaseService::garderBasesNeuves(bool garder)
+{
+    QMutexLocker l(&verrouBasesNeuves);
+    basesNeuves.clear();
+    dossierBasesNeuves.reset();
+    if (garder) dossierBasesNeuves = std::make_unique<QTemporaryDir>();
 }
 
 DatabaseService& DatabaseService::instance()

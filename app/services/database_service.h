@@ -102,6 +102,12 @@ public:
     // Tests: another file, another list of steps, and a fresh state.
     void setChemin(const QString& chemin) { _chemin = chemin; }
     void setFabriqueMigrations(std::function<std::unique_ptr<MigrationService>()> f) { _fabrique = std::move(f); }
+    // Tests open thousands of fresh databases, each taken through every step from the same
+    // preferences. With this on, the first fresh database migrated from given preferences is
+    // kept (up to 16 sets of preferences), and the next fresh database opened over the same
+    // preferences starts as a copy of it, with the preferences the migration left. Off again
+    // forgets them.
+    static void garderBasesNeuves(bool garder);
     void reinitialiser();
 
     // Shared by the two ways to open.

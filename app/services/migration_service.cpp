@@ -79,9 +79,9 @@ void MigrationService::migrate(SqliteDb& db, PreferencesStore& prefs)
                 etape->upgrade(db, prefs);
                 writeDbVersion(db, etape->version());
             });
+            // The preference mirrors the version once the run ends: the database's own record,
+            // written with each step, is the one a run cut short resumes from.
             atteinte = etape->version();
-            if (!prefs.setInt(QStringLiteral("database_version"), atteinte))
-                throw std::runtime_error("écriture de la préférence database_version impossible");
         } catch (const std::exception& e) {
             journal(QStringLiteral("⚠️ Migration v%1 échouée (non bloquant) : %2").arg(etape->version()).arg(QString::fromUtf8(e.what())));
             break;

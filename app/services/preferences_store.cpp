@@ -151,6 +151,18 @@ bool PreferencesStore::ecrire(const QString& cle, const QJsonObject& valeur)
     return enregistrer(nouveau);
 }
 
+QJsonObject PreferencesStore::instantane() const
+{
+    QMutexLocker l(&_verrou);
+    return _valeurs;
+}
+
+bool PreferencesStore::remplacer(const QJsonObject& valeurs)
+{
+    QMutexLocker l(&_verrou);
+    return enregistrer(valeurs);
+}
+
 // Called with the lock held. Memory changes only once the file is safely replaced.
 bool PreferencesStore::enregistrer(const QJsonObject& nouveau)
 {

@@ -51,6 +51,11 @@ public:
     // Removes every key except those listed.
     bool garderSeulement(const QStringList& cles);
 
+    // Every key with its type and value, as kept in the file; `remplacer` writes such a set back
+    // in one file replacement.
+    QJsonObject instantane() const;
+    bool remplacer(const QJsonObject& valeurs);
+
 private:
     bool ecrire(const QString& cle, const QJsonObject& valeur);
     bool enregistrer(const QJsonObject& nouveau);

@@ -55,6 +55,11 @@ protected:
 
 TEST_F(DemarrageTest, FirstRunShowsProgressThenIntroductionThenSignInAndCreatesTheDatabase)
 {
+    // The real first run: every step, none copied from an earlier case.
+    DatabaseService::garderBasesNeuves(false);
+    struct Retablir {
+        ~Retablir() { DatabaseService::garderBasesNeuves(true); }
+    } retablir;
     QStringList lignes;
     QObject contexte;   // the connection must end with the test: the progress value outlives it
     QObject::connect(&ProgresMigration::instance(), &ProgresMigration::change, &contexte,

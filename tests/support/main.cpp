@@ -1,3 +1,4 @@
+#include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     // Sign-in and user tests make hundreds of password hashes: at the lowest costs here, while
     // one test checks that the program itself keeps the interactive costs.
     zolt::MotDePasse::choisirCout(zolt::MotDePasse::Cout::Minimal);
+    // Nearly every case opens a fresh database: the first fresh migration is copied for the next
+    // ones (a case about the first run itself turns this off).
+    zolt::DatabaseService::garderBasesNeuves(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new OubliTranche);
