@@ -1,10 +1,14 @@
+#include "capture_console.h"
 #include "fixture.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/migration_service.h"
 #include "services/mot_de_passe.h"
+#include "services/preferences_service.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <algorithm>
 
 using namespace zolt;
@@ -189,4 +193,61 @@ TEST_F(DatabaseServiceTest, ClearPasswordsOfOlderVersionsAreHashedOnceAtOpen)
     d.close();
     ouvrirBase();
     EXPECT_EQ(valeur("c@x.cd", "password").toString(), "encore");
+}
+
+namespace {
+// What a fresh database holds once opened: every schema object with its text, and the
+// preferences the opening left.
+struct EtatBaseNeuve {
+    QStringList schema;
+    QJsonObject prefs;
+    bool migree = false;
+};
+
+EtatBaseNeuve ouvrirBaseNeuve(const QString& dossier, const std::function<SqliteDb&()>& ouvrir)
+{
+    QDir().mkpath(dossier);
+    DatabaseService::instance().reinitialiser();
+    DatabaseService::instance().setChemin(dossier + "/produits.db");
+    EtatBaseNeuve e;
+    {
+        test::CaptureConsole console;
+        SqliteDb& db = ouvrir();
+        e.migree = !console.commencantPar(QStringLiteral("🚀 Migration de v0 vers v")).isEmpty();
+        for (const auto& l : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))
+            e.schema << l.value("type").toString() + ' ' + l.value("name").toString() + ' ' + l.value("sql").toString();
+    }
+    e.prefs = PreferencesService::instance().init().instantane();
+    return e;
+}
+}
+
+// The tests' copy of a fresh database: the same schema and preferences as a real first
+// migration, and only from the very preferences that migration started from.
+TEST_F(DatabaseServiceTest, AFreshDatabaseCopiedForTestsIsTheOneItsMigrationMade)
+{
+    DatabaseService::garderBasesNeuves(false);
+    DatabaseService::garderBasesNeuves(true);
+    const auto ouvrir = [this]() -> SqliteDb& { return ouvrirBase(); };
+    const QStringList cles = prefs().instantane().keys();
+
+    const EtatBaseNeuve premiere = ouvrirBaseNeuve(dossier() + "/a", ouvrir);
+    EXPECT_TRUE(premiere.migree);
+    ASSERT_GT(premiere.schema.size(), 100);
+    EXPECT_EQ(premiere.prefs.value("database_version").toObject().value("v").toInt(), MigrationService().versionCible());
+
+    // Same preferences as before the first migration: a copy, not a second run.
+    ASSERT_TRUE(prefs().garderSeulement(cles));
+    const EtatBaseNeuve copie = ouvrirBaseNeuve(dossier() + "/b", ouvrir);
+    EXPECT_FALSE(copie.migree);
+    EXPECT_EQ(copie.schema, premiere.schema);
+    EXPECT_EQ(copie.prefs, premiere.prefs);
+    EXPECT_TRUE(QFile::exists(dossier() + "/b/produits.db"));
+
+    // Other preferences (a step reads the currency): a migration of its own.
+    ASSERT_TRUE(prefs().garderSeulement(cles));
+    ASSERT_TRUE(prefs().setString("devise", "USD"));
+    const EtatBaseNeuve autre = ouvrirBaseNeuve(dossier() + "/c", ouvrir);
+    EXPECT_TRUE(autre.migree);
+    EXPECT_EQ(autre.schema, premiere.schema);
 }
