@@ -309,4 +309,7 @@ int main(int argc, char** argv)
     enregistrer("import depuis le serveur dans un second appareil : abonnés et un mois de prestations", ImportServeur, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // A filter that ran the export without the import still stops the server it started.
+    delete serveurEchange();
+    serveurEchange() = nullptr;
 }
