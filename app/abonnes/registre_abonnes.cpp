@@ -37,6 +37,28 @@ ChampsFormulaire enChamps(const QVariantMap& v)
     return c;
 }
 
+// The columns a line of the register is made of, in the order `ligneDepuis` reads them.
+const QStringList& colonnesLigne()
+{
+    static const QStringList c{QStringLiteral("id"),     QStringLiteral("iu"),   QStringLiteral("nom"),    QStringLiteral("categorie"),
+                               QStringLiteral("telephone"), QStringLiteral("devise"), QStringLiteral("zone"), QStringLiteral("status"),
+                               QStringLiteral("nombre_prestation"), QStringLiteral("cout_unit_prestation")};
+    return c;
+}
+
+// A line of the register from its columns' values, `valeur(i)` giving the i-th of `colonnesLigne`.
+template <class V>
+AbonneRegistre ligneDepuis(V valeur)
+{
+    AbonneRegistre a;
+    a.id = valeur(0).toLongLong();
+    QString* textes[] = {&a.iu, &a.nom, &a.categorie, &a.telephone, &a.devise, &a.zone, &a.status};
+    for (int i = 0; i < 7; ++i) *textes[i] = RegistreAbonnes::_s(valeur(i + 1));
+    a.nombrePrestation = RegistreAbonnes::_d(valeur(8));
+    a.coutUnitPrestation = RegistreAbonnes::_d(valeur(9));
+    return a;
+}
+
 QCoro::Task<QJsonValue> ecrireEnLigne(QString action, ChampsFormulaire champs)
 {
     auto appel = ApiAbonnes::appeler(QString::fromLatin1(abonnes::cheminApiAbonnes), action, champs, std::chrono::seconds(15), ApiAbonnes::Genre::Ecriture);
@@ -97,22 +119,9 @@ QCoro::Task<> RegistreAbonnes::_fetchData()
         co_await _db.init();
         // Tens of thousands of subscribers: only what the list shows, straight from the
         // statement, in name order from the register's index.
-        _db.db().parcourir(QStringLiteral("SELECT id, iu, nom, categorie, telephone, devise, zone, status, nombre_prestation, cout_unit_prestation "
-                                          "FROM abonnes_service WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE ASC"),
-                           {idm, idSuc}, [&l](sqlite3_stmt* st) {
-                               AbonneRegistre a;
-                               a.id = sqlite3_column_int64(st, 0);
-                               a.iu = texteOuVideDeColonne(st, 1);
-                               a.nom = texteOuVideDeColonne(st, 2);
-                               a.categorie = texteOuVideDeColonne(st, 3);
-                               a.telephone = texteOuVideDeColonne(st, 4);
-                               a.devise = texteOuVideDeColonne(st, 5);
-                               a.zone = texteOuVideDeColonne(st, 6);
-                               a.status = texteOuVideDeColonne(st, 7);
-                               a.nombrePrestation = _d(valeurColonne(st, 8));
-                               a.coutUnitPrestation = _d(valeurColonne(st, 9));
-                               l.append(std::move(a));
-                           });
+        static const QString sql = QStringLiteral("SELECT ") + colonnesLigne().join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM abonnes_service WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE ASC");
+        _db.db().parcourir(sql, {idm, idSuc}, [&l](sqlite3_stmt* st) { l.append(ligneDepuis([st](int i) { return valeurColonne(st, i); })); });
     }
     co_await _loadPendingTotals();
     tous = std::move(l);
@@ -121,17 +130,7 @@ QCoro::Task<> RegistreAbonnes::_fetchData()
 
 AbonneRegistre RegistreAbonnes::ligneDe(const QVariantMap& r)
 {
-    AbonneRegistre a;
-    a.id = r.value(QStringLiteral("id")).toLongLong();
-    a.iu = _s(r.value(QStringLiteral("iu")));
-    a.nom = _s(r.value(QStringLiteral("nom")));
-    a.categorie = _s(r.value(QStringLiteral("categorie")));
-    a.telephone = _s(r.value(QStringLiteral("telephone")));
-    a.devise = _s(r.value(QStringLiteral("devise")));
-    a.zone = _s(r.value(QStringLiteral("zone")));
-    a.status = _s(r.value(QStringLiteral("status")));
-    a.nombrePrestation = _d(r.value(QStringLiteral("nombre_prestation")));
-    a.coutUnitPrestation = _d(r.value(QStringLiteral("cout_unit_prestation")));
+    AbonneRegistre a = ligneDepuis([&r](int i) { return r.value(colonnesLigne().at(i)); });
     a.enLigne = r;
     return a;
 }
