@@ -18,7 +18,9 @@ void MigrationV58::upgrade(SqliteDb& db, PreferencesStore&)
     if (db.tableExiste(QStringLiteral("prestation_abonnes"))) {
         // The pending totals per subscriber and currency, and a subscriber's pending list, read
         // from this index alone, already grouped: paid and cancelled prestations are not in it.
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prest_attente ON prestation_abonnes (idm, id_suc, iu_client, devise, montant) "
+        // It carries the two status columns too, without which SQLite reads each row's table page
+        // to check a condition the index already guarantees.
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prest_attente ON prestation_abonnes (idm, id_suc, iu_client, devise, montant, status_paie, status) "
                                "WHERE status_paie = 'pending' AND status = '0'"));
         // A subscriber's whole history, and a prestation found by its key.
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_prest_client ON prestation_abonnes (idm, iu_client)"));
