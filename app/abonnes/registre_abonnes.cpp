@@ -225,9 +225,14 @@ void RegistreAbonnes::_applyFilter()
 {
     // Runs on every keystroke over the whole register: no text is lower-cased per row.
     const QString q = recherche.trimmed();
+    const bool parLaZone = parZone && !zoneChoisie.isEmpty();
+    if (q.isEmpty() && !parLaZone) {
+        affiches = tous;   // shared, not copied line by line
+        return;
+    }
     affiches.clear();
     for (const AbonneRegistre& a : std::as_const(tous)) {
-        if (parZone && !zoneChoisie.isEmpty() && a.zone != zoneChoisie) continue;
+        if (parLaZone && a.zone != zoneChoisie) continue;
         if (!q.isEmpty() && !a.nom.contains(q, Qt::CaseInsensitive) && !a.iu.contains(q, Qt::CaseInsensitive) &&
             !a.categorie.contains(q, Qt::CaseInsensitive))
             continue;
