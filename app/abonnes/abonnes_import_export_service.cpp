@@ -49,19 +49,23 @@ QCoro::Task<bool> AbonnesService::envoyerLignes(QString chemin, QString champ, Q
 
 int AbonnesService::marquerEnvoyees(const QString& table, const QList<QVariantMap>& envoyees)
 {
-    auto& db = _db();
-    int marquees = 0;
-    for (const QVariantMap& envoyee : envoyees) {
-        const Lignes actuelles = db.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE id=?").arg(table), {envoyee.value(QStringLiteral("id"))});
-        if (actuelles.isEmpty()) continue;
-        QVariantMap a = actuelles.first(), e = envoyee;
-        a.remove(cleEtat);
-        e.remove(cleEtat);
-        // A change made while the upload ran goes up with the next one: it stays 'no'.
-        if (a != e) continue;
-        marquees += db.update(table, {{cleEtat, QStringLiteral("ok")}}, QStringLiteral("id=?"), {envoyee.value(QStringLiteral("id"))});
-    }
-    return marquees;
+    const QString lire = QStringLiteral("SELECT * FROM %1 WHERE id=?").arg(table);
+    const QString marquer = QStringLiteral("UPDATE %1 SET etat='ok' WHERE id=?").arg(table);
+    // One commit for an export's tens of thousands of rows rather than one each.
+    return _db().transaction([&](Transaction& t) {
+        int marquees = 0;
+        for (const QVariantMap& envoyee : envoyees) {
+            const Lignes actuelles = t.rawQuery(lire, {envoyee.value(QStringLiteral("id"))});
+            if (actuelles.isEmpty()) continue;
+            QVariantMap a = actuelles.first(), e = envoyee;
+            a.remove(cleEtat);
+            e.remove(cleEtat);
+            // A change made while the upload ran goes up with the next one: it stays 'no'.
+            if (a != e) continue;
+            marquees += t.execute(marquer, {envoyee.value(QStringLiteral("id"))});
+        }
+        return marquees;
+    });
 }
 
 QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu)

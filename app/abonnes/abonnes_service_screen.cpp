@@ -1,4 +1,5 @@
 #include "abonnes/abonnes_service_screen.h"
+#include "abonnes/modele_abonnes.h"
 #include "abonnes/paiement_mobile_abonne.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -31,7 +32,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -108,9 +108,7 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent)
     aucun->setObjectName(QStringLiteral("texteAucunAbonne"));
     aucun->setAlignment(Qt::AlignCenter);
     _pages->addWidget(aucun);
-    _modele = new QStandardItemModel(0, 5, this);
-    _modele->setHorizontalHeaderLabels({QStringLiteral("Nom"), QStringLiteral("Catégorie"), QStringLiteral("IU"), QStringLiteral("Total mensuel"),
-                                        QStringLiteral("Total facture")});
+    _modele = new ModeleAbonnes(_r, this);
     _vue = vueListe(_modele, QStringLiteral("listeAbonnes"), QStringLiteral("Abonnés"), _pages);
     _vue->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _pages->addWidget(_vue);
@@ -233,7 +231,7 @@ void AbonnesServiceScreen::resizeEvent(QResizeEvent* e)
 QVariantMap AbonnesServiceScreen::choisi() const
 {
     const auto s = _vue->selectionModel()->selectedRows();
-    return s.isEmpty() || s.first().row() >= _r.affiches.size() ? QVariantMap{} : _r.affiches.at(s.first().row());
+    return s.isEmpty() || s.first().row() >= _r.affiches.size() ? QVariantMap{} : _r.fiche(_r.affiches.at(s.first().row()));
 }
 
 void AbonnesServiceScreen::_snack(const QString& texte, const QColor& fond)
@@ -248,16 +246,7 @@ void AbonnesServiceScreen::montrer()
     _zone->setText(QStringLiteral("Zone : ") + (_r.zoneChoisie.isEmpty() ? QStringLiteral("Toutes les zones") : _r._zoneNom(_r.zoneChoisie)) +
                    QStringLiteral("   Changer"));
     _progres->setVisible(_chargement);
-    _modele->removeRows(0, _modele->rowCount());
-    for (const QVariantMap& a : std::as_const(_r.affiches)) {
-        QString devise = RegistreAbonnes::_s(a.value(QStringLiteral("devise")));
-        if (devise.isEmpty()) devise = _r.deviseUser;
-        const double mensuel = RegistreAbonnes::_d(a.value(QStringLiteral("nombre_prestation"))) * RegistreAbonnes::_d(a.value(QStringLiteral("cout_unit_prestation")));
-        const QString iu = RegistreAbonnes::_s(a.value(QStringLiteral("iu")));
-        _modele->appendRow({new QStandardItem(RegistreAbonnes::_s(a.value(QStringLiteral("nom")))),
-                            new QStandardItem(RegistreAbonnes::_s(a.value(QStringLiteral("categorie")))), new QStandardItem(iu),
-                            new QStandardItem(montant(mensuel, devise)), new QStandardItem(_r._pendingTotalText(iu))});
-    }
+    _modele->recharger();
     _pages->setCurrentIndex(_r.affiches.isEmpty() && !_chargement ? 0 : 1);
 }
 
@@ -660,12 +649,8 @@ QCoro::Task<> AbonnesServiceScreen::_scanPrestation(QString code)
 {
     code = code.trimmed();
     if (code.isEmpty() || !ecranToujoursAffiche(this)) co_return;
-    QVariantMap abonne;
-    for (const QVariantMap& a : std::as_const(_r.tous))
-        if (RegistreAbonnes::_s(a.value(QStringLiteral("iu"))) == code) {
-            abonne = a;
-            break;
-        }
+    const AbonneRegistre* trouve = _r.parCle(code);
+    const QVariantMap abonne = trouve ? _r.fiche(*trouve) : QVariantMap{};
     if (abonne.isEmpty()) {
         _snack(QStringLiteral("Aucun abonné ne correspond au code : ") + code, BarreMessage::rouge());
         co_return;
@@ -1050,8 +1035,10 @@ QDialog* AbonnesServiceScreen::_showPaiements(const QVariantMap& abonne)
                               {QStringLiteral("iu"), iuClient},
                               {QStringLiteral("telephone"), p.value(QStringLiteral("tel_client"))},
                               {QStringLiteral("categorie"), QString()}};
-        for (const QVariantMap& a : std::as_const(_r.tous))
-            if (RegistreAbonnes::_s(a.value(QStringLiteral("iu"))) == iuClient) titulaire = a;
+        if (const AbonneRegistre* a = _r.parCle(iuClient)) {
+            const QVariantMap tenu = _r.fiche(*a);
+            if (!tenu.isEmpty()) titulaire = tenu;
+        }
         const QVariantMap ligne{{QStringLiteral("date_operation"), p.value(QStringLiteral("date_operation"))},
                                 {QStringLiteral("heure_operation"), p.value(QStringLiteral("heure"))},
                                 {QStringLiteral("montant"), p.value(QStringLiteral("tot_pv"))},

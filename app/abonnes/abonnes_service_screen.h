@@ -11,12 +11,12 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QStandardItemModel;
 class QTableView;
 
 namespace zolt {
 
 class FeuilleBas;
+class ModeleAbonnes;
 
 // The subscribers screen of the subscription sector: the register (its data in RegistreAbonnes),
 // searched and filtered by zone, with the subscriber form, the detail sheet and deletion.
@@ -83,7 +83,7 @@ private:
     QPushButton* _zone = nullptr;
     QProgressBar* _progres = nullptr;
     QStackedWidget* _pages = nullptr;
-    QStandardItemModel* _modele = nullptr;
+    ModeleAbonnes* _modele = nullptr;
     QTableView* _vue = nullptr;
     QPushButton* _modifier = nullptr;
     QPushButton* _supprimer = nullptr;

@@ -29,15 +29,12 @@ namespace {
 QString texteDeLigne(const QVariantMap& l, const char* champ) { return l.value(QLatin1String(champ)).toString(); }
 
 // A row that names a subscriber already live under the same name and telephone.
-bool dejaEnregistre(const QVariantMap& ligne, const QList<QVariantMap>& abonnes)
+bool dejaEnregistre(const QVariantMap& ligne, const QList<AbonneRegistre>& abonnes)
 {
     const QString nom = texteDeLigne(ligne, "nom").trimmed(), tel = texteDeLigne(ligne, "telephone").trimmed();
     if (tel.isEmpty()) return false;
-    for (const QVariantMap& a : abonnes)
-        if (RegistreAbonnes::_s(a.value(QStringLiteral("status"))) != QLatin1String("1") &&
-            RegistreAbonnes::_s(a.value(QStringLiteral("nom"))).trimmed().compare(nom, Qt::CaseInsensitive) == 0 &&
-            RegistreAbonnes::_s(a.value(QStringLiteral("telephone"))).trimmed() == tel)
-            return true;
+    for (const AbonneRegistre& a : abonnes)
+        if (a.status != QLatin1String("1") && a.nom.trimmed().compare(nom, Qt::CaseInsensitive) == 0 && a.telephone.trimmed() == tel) return true;
     return false;
 }
 }
@@ -186,7 +183,9 @@ void AbonnesServiceScreen::_genererCartes()
         _snack(QStringLiteral("Aucun abonné à imprimer."), BarreMessage::orange());
         return;
     }
-    ouvrirCartes(_r.affiches.first(), _r.affiches);
+    const QList<QVariantMap> titulaires = _r.fiches(_r.affiches);
+    if (titulaires.isEmpty()) return;
+    ouvrirCartes(titulaires.first(), titulaires);
 }
 
 void AbonnesServiceScreen::ouvrirCartes(const QVariantMap& courant, const QList<QVariantMap>& titulaires)

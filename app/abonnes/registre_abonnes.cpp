@@ -7,12 +7,14 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include "plateforme/horloge.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/service_locator.h"
 #include <QDateTime>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -33,6 +35,28 @@ ChampsFormulaire enChamps(const QVariantMap& v)
         c.append({k, x.typeId() == QMetaType::Double ? ApiAbonnes::reel(x.toDouble()) : RegistreAbonnes::_s(x)});
     }
     return c;
+}
+
+// The columns a line of the register is made of, in the order `ligneDepuis` reads them.
+const QStringList& colonnesLigne()
+{
+    static const QStringList c{QStringLiteral("id"),     QStringLiteral("iu"),   QStringLiteral("nom"),    QStringLiteral("categorie"),
+                               QStringLiteral("telephone"), QStringLiteral("devise"), QStringLiteral("zone"), QStringLiteral("status"),
+                               QStringLiteral("nombre_prestation"), QStringLiteral("cout_unit_prestation")};
+    return c;
+}
+
+// A line of the register from its columns' values, `valeur(i)` giving the i-th of `colonnesLigne`.
+template <class V>
+AbonneRegistre ligneDepuis(V valeur)
+{
+    AbonneRegistre a;
+    a.id = valeur(0).toLongLong();
+    QString* textes[] = {&a.iu, &a.nom, &a.categorie, &a.telephone, &a.devise, &a.zone, &a.status};
+    for (int i = 0; i < 7; ++i) *textes[i] = RegistreAbonnes::_s(valeur(i + 1));
+    a.nombrePrestation = RegistreAbonnes::_d(valeur(8));
+    a.coutUnitPrestation = RegistreAbonnes::_d(valeur(9));
+    return a;
 }
 
 QCoro::Task<QJsonValue> ecrireEnLigne(QString action, ChampsFormulaire champs)
@@ -84,44 +108,97 @@ void RegistreAbonnes::lirePreferences()
 
 QCoro::Task<> RegistreAbonnes::_fetchData()
 {
-    QList<QVariantMap> l;
+    QList<AbonneRegistre> l;
     if (enLigneActif()) {
         auto appel = ApiAbonnes::appeler(QString::fromLatin1(abonnes::cheminApiAbonnes), QStringLiteral("get_abonnes"), ChampsFormulaire{}, std::chrono::seconds(15),
                                          ApiAbonnes::Genre::Lecture);
-        l = ApiAbonnes::lignes(co_await std::move(appel));
+        const QList<QVariantMap> recus = ApiAbonnes::lignes(co_await std::move(appel));
+        l.reserve(recus.size());
+        for (const QVariantMap& r : recus) l.append(ligneDe(r));
     } else {
         co_await _db.init();
-        l = _db.rawQuery(QStringLiteral("SELECT * FROM abonnes_service WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE ASC"), {idm, idSuc});
+        // Tens of thousands of subscribers: only what the list shows, straight from the
+        // statement, in name order from the register's index.
+        static const QString sql = QStringLiteral("SELECT ") + colonnesLigne().join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM abonnes_service WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE ASC");
+        _db.db().parcourir(sql, {idm, idSuc}, [&l](sqlite3_stmt* st) { l.append(ligneDepuis([st](int i) { return valeurColonne(st, i); })); });
     }
     co_await _loadPendingTotals();
-    tous = l;
+    tous = std::move(l);
     _applyFilter();
+}
+
+AbonneRegistre RegistreAbonnes::ligneDe(const QVariantMap& r)
+{
+    AbonneRegistre a = ligneDepuis([&r](int i) { return r.value(colonnesLigne().at(i)); });
+    a.enLigne = r;
+    return a;
+}
+
+QVariantMap RegistreAbonnes::fiche(const AbonneRegistre& a) const
+{
+    if (!a.enLigne.isEmpty()) return a.enLigne;
+    try {
+        const Lignes l = _db.rawQuery(QStringLiteral("SELECT * FROM abonnes_service WHERE id=?"), {a.id});
+        if (!l.isEmpty()) return l.first();
+    } catch (...) {
+    }
+    return {};
+}
+
+QList<QVariantMap> RegistreAbonnes::fiches(const QList<AbonneRegistre>& lignes) const
+{
+    QList<QVariantMap> r;
+    r.reserve(lignes.size());
+    if (enLigneActif()) {
+        for (const AbonneRegistre& a : lignes) r.append(a.enLigne);
+        return r;
+    }
+    QHash<qint64, QVariantMap> parId;
+    try {
+        for (QVariantMap& f : _db.rawQuery(QStringLiteral("SELECT * FROM abonnes_service WHERE idm=? AND id_suc=?"), {idm, idSuc}))
+            parId.insert(f.value(QStringLiteral("id")).toLongLong(), std::move(f));
+    } catch (...) {
+    }
+    for (const AbonneRegistre& a : lignes) {
+        const auto it = parId.constFind(a.id);
+        if (it != parId.cend()) r.append(*it);
+    }
+    return r;
+}
+
+const AbonneRegistre* RegistreAbonnes::parCle(const QString& iu) const
+{
+    for (const AbonneRegistre& a : tous)
+        if (a.iu == iu) return &a;
+    return nullptr;
 }
 
 QCoro::Task<> RegistreAbonnes::_loadPendingTotals()
 {
     totaux.clear();
+    // A row sets the amount of its subscriber and currency; a later one for the same pair replaces it.
+    const auto retenir = [this](const QString& cle, QString devise, double montant) {
+        if (devise.isEmpty()) devise = deviseUser;
+        auto& l = totaux[cle];
+        auto it = std::find_if(l.begin(), l.end(), [&](const auto& p) { return p.first == devise; });
+        if (it == l.end()) l.append({devise, montant});
+        else it->second = montant;
+    };
     try {
-        QList<QVariantMap> lignes;
         if (enLigneActif()) {
             auto appel = ApiAbonnes::appeler(QString::fromLatin1(abonnes::cheminApiAbonnes), QStringLiteral("get_pending_totals"), {},
                                              std::chrono::seconds(15), ApiAbonnes::Genre::Lecture);
-            lignes = ApiAbonnes::lignes(co_await std::move(appel));
+            for (const QVariantMap& r : ApiAbonnes::lignes(co_await std::move(appel)))
+                retenir(_s(r.value(QStringLiteral("iu_client"))), _s(r.value(QStringLiteral("devise"))), _d(r.value(QStringLiteral("total"))));
         } else {
             co_await _db.init();
-            lignes = _db.rawQuery(QStringLiteral("SELECT iu_client, devise, SUM(montant) as total FROM prestation_abonnes WHERE idm=? AND id_suc=? "
-                                                 "AND status_paie='pending' AND status='0' GROUP BY iu_client, devise"),
-                                  {idm, idSuc});
-        }
-        for (const QVariantMap& r : lignes) {
-            const QString cle = _s(r.value(QStringLiteral("iu_client")));
-            QString devise = _s(r.value(QStringLiteral("devise")));
-            if (devise.isEmpty()) devise = deviseUser;
-            auto& l = totaux[cle];
-            const double montant = _d(r.value(QStringLiteral("total")));
-            auto it = std::find_if(l.begin(), l.end(), [&](const auto& p) { return p.first == devise; });
-            if (it == l.end()) l.append({devise, montant});
-            else it->second = montant;
+            // One grouped pass over the pending prestations' index, read straight from the statement.
+            _db.db().parcourir(QStringLiteral("SELECT iu_client, devise, SUM(montant) as total FROM prestation_abonnes WHERE idm=? AND id_suc=? "
+                                              "AND status_paie='pending' AND status='0' GROUP BY iu_client, devise"),
+                               {idm, idSuc}, [&retenir](sqlite3_stmt* st) {
+                                   retenir(texteOuVideDeColonne(st, 0), texteOuVideDeColonne(st, 1), _d(valeurColonne(st, 2)));
+                               });
         }
     } catch (...) {
         // Silent: the cards show what was filled.
@@ -146,12 +223,18 @@ QCoro::Task<> RegistreAbonnes::_chargerZones()
 
 void RegistreAbonnes::_applyFilter()
 {
-    const QString q = recherche.trimmed().toLower();
+    // Runs on every keystroke over the whole register: no text is lower-cased per row.
+    const QString q = recherche.trimmed();
+    const bool parLaZone = parZone && !zoneChoisie.isEmpty();
+    if (q.isEmpty() && !parLaZone) {
+        affiches = tous;   // shared, not copied line by line
+        return;
+    }
     affiches.clear();
-    for (const QVariantMap& a : std::as_const(tous)) {
-        if (parZone && !zoneChoisie.isEmpty() && _s(a.value(QStringLiteral("zone"))) != zoneChoisie) continue;
-        if (!q.isEmpty() && !_s(a.value(QStringLiteral("nom"))).toLower().contains(q) && !_s(a.value(QStringLiteral("iu"))).toLower().contains(q)
-            && !_s(a.value(QStringLiteral("categorie"))).toLower().contains(q))
+    for (const AbonneRegistre& a : std::as_const(tous)) {
+        if (parLaZone && a.zone != zoneChoisie) continue;
+        if (!q.isEmpty() && !a.nom.contains(q, Qt::CaseInsensitive) && !a.iu.contains(q, Qt::CaseInsensitive) &&
+            !a.categorie.contains(q, Qt::CaseInsensitive))
             continue;
         affiches.append(a);
     }

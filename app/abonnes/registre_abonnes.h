@@ -10,6 +10,16 @@ namespace zolt {
 
 class DatabaseService;
 
+// One line of the register: what the list shows, filters and searches on. The whole record (the
+// form, the payer, the cards) is read when it is needed, through `RegistreAbonnes::fiche`.
+struct AbonneRegistre {
+    qint64 id = 0;
+    QString iu, nom, categorie, telephone, devise, zone, status;
+    double nombrePrestation = 0, coutUnitPrestation = 0;
+    // Online: the record as the server sent it. Locally empty: the table holds it.
+    QVariantMap enLigne;
+};
+
 // The subscribers register without its widgets: the branch's subscribers and their pending
 // totals, the zones and the zone filter, and the writes of the subscriber form, locally or
 // through the online script. Subscriber codes are kept and sent only as hashes.
@@ -23,8 +33,8 @@ public:
     QString zoneChoisie;
     QString recherche;
 
-    QList<QVariantMap> tous;
-    QList<QVariantMap> affiches;
+    QList<AbonneRegistre> tous;
+    QList<AbonneRegistre> affiches;
     QList<QVariantMap> zones;
     // subscriber key → (currency, amount) in the order the currencies arrived
     QHash<QString, QList<QPair<QString, double>>> totaux;
@@ -37,6 +47,13 @@ public:
     QCoro::Task<> _chargerZones();
     void _applyFilter();
     QString _pendingTotalText(const QString& iu) const;
+    // The whole record of a line of the register (empty when the row is gone), of several lines
+    // in their order, and the line of a key (nullptr when none).
+    QVariantMap fiche(const AbonneRegistre& a) const;
+    QList<QVariantMap> fiches(const QList<AbonneRegistre>& lignes) const;
+    const AbonneRegistre* parCle(const QString& iu) const;
+    // A record as the server sends it, as a line of the register.
+    static AbonneRegistre ligneDe(const QVariantMap& r);
     QString _zoneNom(const QString& iu) const;
 
     // The form's values: nom, categorie, telephone, adresse, email, nombre_prestation,

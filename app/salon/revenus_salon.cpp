@@ -4,6 +4,10 @@
 #include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace zolt::salon {
 
@@ -39,9 +43,33 @@ QHash<QString, PartsService> servicesVivants(DatabaseService& db, const QString&
 
 QString jour(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-// A year holds a hundred thousand sales: each is read straight from the statement, its columns
-// taken as the gateway would give them, without a row map. `f` gets the service, the
-// hairdresser, the net receipt and the currency of each sale of the period, in the table's order.
+// The distinct texts of a column, each made once: a year's sales repeat a few dozen services,
+// hairdressers and currencies, and making a text of each sale's cost more than reading the sale.
+class TextesColonne {
+public:
+    // The column's text as the gateway would give it (empty for NULL).
+    const QString& texte(sqlite3_stmt* st, int c)
+    {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        if (!p) return _vide;
+        const std::string_view octets(p, size_t(sqlite3_column_bytes(st, c)));
+        auto it = _textes.find(octets);
+        if (it == _textes.end()) it = _textes.emplace(std::string(octets), QString::fromUtf8(p, qsizetype(octets.size()))).first;
+        return it->second;
+    }
+
+private:
+    struct Hachage {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hachage, std::equal_to<>> _textes;
+    const QString _vide;
+};
+
+// A year holds a hundred thousand sales: each is read straight from the statement, without a
+// row map or a text of its own. `f` gets the service, the hairdresser, the net receipt and the
+// currency of each sale of the period, in the table's order.
 template <class F>
 void parcourirVentes(DatabaseService& db, const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin, F&& f)
 {
@@ -55,12 +83,12 @@ void parcourirVentes(DatabaseService& db, const QString& idm, const QString& idS
     } catch (const std::exception&) {
     }
     const CacheAgrandi cache(db.db(), 64 * 1024);
+    TextesColonne services, coiffeurs, devises;
     db.db().parcourir(QStringLiteral("SELECT id_produit, tableid, tot_pv, devise FROM ventes WHERE idm = ? AND id_suc = ? AND status = ? "
                                      "AND date_operation BETWEEN ? AND ?"),
-                      {idm, idSuc, QStringLiteral("0"), jour(debut), jour(fin)}, [&f](sqlite3_stmt* st) {
-                          const QVariant devise = valeurColonne(st, 3);
-                          f(valeurColonne(st, 0).toString(), valeurColonne(st, 1), nombres::lireNombreStrict(valeurColonne(st, 2)),
-                            devise.isNull() ? usd : devise.toString());
+                      {idm, idSuc, QStringLiteral("0"), jour(debut), jour(fin)}, [&](sqlite3_stmt* st) {
+                          f(services.texte(st, 0), coiffeurs.texte(st, 1), nombres::lireNombreStrict(valeurColonne(st, 2)),
+                            sqlite3_column_type(st, 3) == SQLITE_NULL ? usd : devises.texte(st, 3));
                       });
 }
 }
@@ -90,7 +118,7 @@ TotauxSalon calculerRevenus(DatabaseService& db, const QString& idm, const QStri
     TotauxSalon t;
     const QVariantList periode{idm, idSuc, QStringLiteral("0"), jour(debut), jour(fin)};
     const auto services = servicesVivants(db, idm, idSuc);
-    parcourirVentes(db, idm, idSuc, debut, fin, [&](const QString& service, const QVariant&, double base, const QString& devise) {
+    parcourirVentes(db, idm, idSuc, debut, fin, [&](const QString& service, const QString&, double base, const QString& devise) {
         t.recettes.ajouter(devise, base);
         const auto s = services.constFind(service);
         if (s == services.constEnd()) return;
@@ -114,10 +142,10 @@ QHash<qint64, SituationCoiffeur> calculerSituations(DatabaseService& db, const Q
 {
     const auto services = servicesVivants(db, idm, idSuc);
     QHash<QString, MontantsParDevise> gagne, paye;
-    parcourirVentes(db, idm, idSuc, debut, fin, [&](const QString& service, const QVariant& coiffeur, double base, const QString& devise) {
+    parcourirVentes(db, idm, idSuc, debut, fin, [&](const QString& service, const QString& coiffeur, double base, const QString& devise) {
         const auto s = services.constFind(service);
         if (s == services.constEnd()) return;
-        gagne[coiffeur.toString()].ajouter(devise, base * s->coiffeur / 100);
+        gagne[coiffeur].ajouter(devise, base * s->coiffeur / 100);
     });
     for (const QVariantMap& p : db.rawQuery(QStringLiteral("SELECT id_coiffeur, montant, devise FROM paiementcoiffeurs WHERE idm = ? AND id_suc = ? "
                                                            "AND date_paiement BETWEEN ? AND ? AND status = ?"),

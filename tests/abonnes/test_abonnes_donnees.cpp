@@ -4,6 +4,7 @@
 #include "abonnes/abonnes_import_export_service.h"
 #include "abonnes/api_abonnes.h"
 #include "abonnes/paiements_abonnes.h"
+#include "abonnes/registre_abonnes.h"
 #include "fixture.h"
 #include "plateforme/horloge.h"
 #include "serveur_demo.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <sqlite3.h>
 
 using namespace zolt;
 using namespace zolt::abonnes;
@@ -269,6 +271,59 @@ TEST_F(DonneesAbonnes, APaymentWithoutAllocationsFollowsTheKeyAndRefusesWhatItCa
     EXPECT_EQ(ligne("prestation_abonnes", "P1").value("status_paie"), "pending");
     EXPECT_DOUBLE_EQ(ligne("prestation_abonnes", "P2").value("montant").toDouble(), 10);
     EXPECT_DOUBLE_EQ(ligne("prestation_abonnes", "P2").value("montant_reduit").toDouble(), 0);
+}
+
+// The register's list and pending totals: the branch's live subscribers in name order, the
+// pending live prestations summed per subscriber and currency, each read from an index with
+// neither a sort nor a scan of the table, and the whole record read back for a line.
+TEST_F(DonneesAbonnes, TheRegisterReadsItsListAndTotalsFromIndexesWithoutSortOrScan)
+{
+    prefs().setString("devise", "FC");
+    abonne("K1", "zoé", "4321");
+    abonne("K2", "Albert");
+    abonne("K3", "Bénédicte", {}, "1");                      // deleted
+    db.insert("abonnes_service", {{"nom", "Autre"}, {"idm", "M1"}, {"id_suc", "S2"}, {"iu", "K4"}, {"status", "0"}});
+    db.rawUpdate("UPDATE abonnes_service SET adresse = 'Gombe', nombre_prestation = 2, cout_unit_prestation = 7.5 WHERE iu = 'K1'");
+    prestation("P1", 10, "USD", "K1");
+    prestation("P2", 2.5, "USD", "K1");
+    prestation("P3", 4000, "", "K1");                        // no currency: the user's
+    prestation("P4", 99, "USD", "K1");
+    db.rawUpdate("UPDATE prestation_abonnes SET status_paie = 'paid' WHERE iu = 'P4'");
+    prestation("P5", 50, "USD", "K2");
+    db.rawUpdate("UPDATE prestation_abonnes SET status = '1' WHERE iu = 'P5'");   // cancelled
+    db.insert("prestation_abonnes", {{"iu_client", "K2"}, {"montant", 7}, {"devise", "USD"}, {"idm", "M1"}, {"id_suc", "S2"}, {"iu", "P6"}});
+
+    RegistreAbonnes r;
+    r.lirePreferences();
+    attendre(r._fetchData());
+    QStringList noms;
+    for (const AbonneRegistre& a : r.tous) noms << a.nom;
+    EXPECT_EQ(noms, (QStringList{"Albert", "zoé"}));
+    EXPECT_EQ(r.affiches.size(), 2);
+    EXPECT_EQ(r.totaux.value("K1"), (QList<QPair<QString, double>>{{"FC", 4000}, {"USD", 12.5}}) );
+    EXPECT_FALSE(r.totaux.contains("K2"));
+    const AbonneRegistre* zoe = r.parCle("K1");
+    ASSERT_NE(zoe, nullptr);
+    EXPECT_DOUBLE_EQ(zoe->nombrePrestation * zoe->coutUnitPrestation, 15);
+    const QVariantMap fiche = r.fiche(*zoe);
+    EXPECT_EQ(fiche.value("adresse"), "Gombe");
+    EXPECT_EQ(fiche.value("password"), "4321");
+    EXPECT_EQ(r.fiches(r.affiches).value(1).value("iu"), "K1");
+    r.recherche = "ZO";
+    r._applyFilter();
+    ASSERT_EQ(r.affiches.size(), 1);
+    EXPECT_EQ(r.affiches.first().iu, "K1");
+
+    int vues = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db.db().handle(), nullptr); st; st = sqlite3_next_stmt(db.db().handle(), st)) {
+        const QString sql = QString::fromUtf8(sqlite3_sql(st));
+        if (!sql.contains("ORDER BY nom COLLATE NOCASE") && !sql.contains("GROUP BY iu_client, devise")) continue;
+        ++vues;
+        EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 0), 0) << sql.toStdString();
+        EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0), 0) << sql.toStdString();
+        EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_AUTOINDEX, 0), 0) << sql.toStdString();
+    }
+    EXPECT_EQ(vues, 2);
 }
 
 TEST_F(DonneesAbonnes, OnlineScriptAnswersEachActionAndItsRefusals)

@@ -353,7 +353,7 @@ protected:
         PasserelleMobileMoney::setCadences(5000, 1000);
         AvecFenetre::TearDown();
     }
-    QVariantMap mwamba() { return e->registre().tous.value(0); }
+    QVariantMap mwamba() { return e->registre().fiche(e->registre().tous.value(0)); }
     QDialog* payer(const QString& mode, const QString& usd, const QString& fc)
     {
         QDialog* d = attendre(e->_showPayer(mwamba()));

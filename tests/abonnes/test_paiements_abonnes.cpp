@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(attendreQue([e] { return e->pret(); }));
         return e;
     }
-    QVariantMap mwamba(AbonnesServiceScreen* e) { return e->registre().tous.value(0); }
+    QVariantMap mwamba(AbonnesServiceScreen* e) { return e->registre().fiche(e->registre().tous.value(0)); }
     void payer(AbonnesServiceScreen* e, const QString& usd)
     {
         QDialog* d = attendre(e->_showPayer(mwamba(e)));

@@ -57,7 +57,7 @@ protected:
     QVariantMap abonneNomme(AbonnesServiceScreen* e, const QString& nom)
     {
         for (const auto& a : e->registre().tous)
-            if (a.value("nom") == nom) return a;
+            if (a.nom == nom) return e->registre().fiche(a);
         return {};
     }
 };
