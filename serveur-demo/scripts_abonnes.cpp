@@ -34,6 +34,9 @@ zolt::SqliteDb& baseAbonnes(ServeurDemo& s)
     for (const auto& t : schema::tablesV1())
         if (qstrcmp(t.nom, "ventes") == 0)
             db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 %2").arg(QString::fromUtf8(t.nom), t.definition()));
+    // Uploads look each row up by its key: without these, every row read the whole table.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS demo_abonnes_cle ON abonnes_service (idm, iu)"));
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS demo_prestations_cle ON prestation_abonnes (idm, iu)"));
     return db;
 }
 
