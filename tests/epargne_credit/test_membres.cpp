@@ -17,7 +17,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -112,13 +112,13 @@ TEST_F(Membres, PagesOf20NewestFirstOfTheBranchOnlyAndTheEmptyRegister)
     ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->_totalMembres == 21; }));
     EXPECT_EQ(e->_totalPages, 2);
     EXPECT_EQ(pagesBoutons(e), (QStringList{"page_1", "page_2", "pageSuivante"}));
-    auto* liste = trouver<QListWidget>(e, "listeMembres");
-    ASSERT_EQ(liste->count(), 20);
-    EXPECT_TRUE(liste->item(0)->text().startsWith("N001 P Q")) << liste->item(0)->text().toStdString();   // the newest
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    ASSERT_EQ(liste->model()->rowCount(), 20);
+    EXPECT_TRUE(textesLignes(liste).value(0).startsWith("N001 P Q")) << textesLignes(liste).value(0).toStdString();   // the newest
     EXPECT_TRUE(e->titre()->text().contains("21 enregistrés"));
     cliquer(e, "pageSuivante");
-    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->_currentPage == 2 && liste->count() == 1; }));
-    EXPECT_TRUE(liste->item(0)->text().startsWith("N001"));
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->_currentPage == 2 && liste->model()->rowCount() == 1; }));
+    EXPECT_TRUE(textesLignes(liste).value(0).startsWith("N001"));
     EXPECT_EQ(pagesBoutons(e), (QStringList{"pagePrecedente", "page_1", "page_2"}));
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_page2_1366.png"));
     f->fenetre->resize(420, 800);
@@ -138,20 +138,20 @@ TEST_F(Membres, LoadMoreAppendsTheNextPageOnceAndTheSearchReadsEveryPage)
     patienter(50);
     EXPECT_EQ(e->_currentPage, 2);
     QSet<QString> cles;
-    for (const auto& m : e->_filteredMembres) cles.insert(m.value("iu").toString());
-    EXPECT_EQ(e->_filteredMembres.size(), 40);
+    for (const auto& m : e->cartesAffichees()) cles.insert(m.value("iu").toString());
+    EXPECT_EQ(e->cartesAffichees().size(), 40);
     EXPECT_EQ(cles.size(), 40);
     EXPECT_TRUE(pagesBoutons(e).contains("page_2"));
     // "12" in a telephone or a key, on any page; the deleted member is never found.
     cliquer(e, "basculerRecherche");
     saisir(e, "rechercheMembres", "12");
-    ASSERT_TRUE(attendreQue([e] { return e->_filteredMembres.size() != 40; }));
+    ASSERT_TRUE(attendreQue([e] { return e->cartesAffichees().size() != 40; }));
     QStringList trouves;
-    for (const auto& m : e->_filteredMembres) trouves << m.value("iu").toString();
+    for (const auto& m : e->cartesAffichees()) trouves << m.value("iu").toString();
     trouves.sort();
     EXPECT_EQ(trouves, QStringList{"K12"}) << trouves.join(",").toStdString();
     cliquer(e, "basculerRecherche");
-    EXPECT_EQ(e->_filteredMembres.size(), 40);
+    EXPECT_EQ(e->cartesAffichees().size(), 40);
 }
 
 TEST_F(Membres, OnlyTheAdministratorDeletesAndTheMembersPhotoGoesWithIt)
@@ -161,8 +161,8 @@ TEST_F(Membres, OnlyTheAdministratorDeletesAndTheMembersPhotoGoesWithIt)
     bdd().rawUpdate("UPDATE membres_epargne SET image_name = 'mado.png'");
     prefs().setString("role", "admin");
     auto* e = ouvrir();
-    ASSERT_EQ(e->_filteredMembres.size(), 1);
-    const QVariantMap mado = e->_filteredMembres.first();
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    const QVariantMap mado = e->cartesAffichees().first();
     e->deleteMember(mado);
     EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Seul un administrateur peut supprimer des membres."); }));
     prefs().setString("role", "Admin");
@@ -172,7 +172,7 @@ TEST_F(Membres, OnlyTheAdministratorDeletesAndTheMembersPhotoGoesWithIt)
     EXPECT_TRUE(d->findChild<QLabel*>()->text() == "Êtes-vous sûr de vouloir supprimer \"Mado Kasa\" ?");
     cliquer(d, "Supprimer");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Membre supprimé !"); }));
-    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->_filteredMembres.isEmpty(); }));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->cartesAffichees().isEmpty(); }));
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM membres_epargne WHERE iu = 'MB1' AND status = '1'"), 1);
     EXPECT_FALSE(QFile::exists(photo));
     EXPECT_TRUE(trouver<QLabel>(e, "aucunMembre")->isVisibleTo(e));
@@ -194,7 +194,7 @@ TEST_F(Membres, OnlineThePagesAreTheServersAndADeletionAddressesTheMemberByKeyAn
     EXPECT_EQ(req.last().champ("offset"), "0");
     EXPECT_EQ(req.last().champ("id_suc"), "S1");
     QVariantMap serveurSeul;
-    for (const auto& m : e->_filteredMembres)
+    for (const auto& m : e->cartesAffichees())
         if (m.value("iu") == "SV1") serveurSeul = m;
     ASSERT_FALSE(serveurSeul.isEmpty());
     e->deleteMember(serveurSeul);
@@ -406,8 +406,8 @@ TEST_F(FormulaireMembre, AnEditFromASearchShowsTheMembersWholeRow)
     bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', adresse = 'Av. du Fleuve 12', numero_piece = 'CI-778'");
     auto* e = ouvrir();
     attendre(e->searchMembres("Mado"));
-    ASSERT_EQ(e->_filteredMembres.size(), 1);
-    const QVariantMap carte = e->_filteredMembres.value(0);
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    const QVariantMap carte = e->cartesAffichees().value(0);
     EXPECT_FALSE(carte.contains("adresse"));
     FeuilleMembre* s = e->showEditBottomSheet(carte);
     EXPECT_EQ(s->champ("adresse")->text(), "Av. du Fleuve 12");
@@ -420,7 +420,7 @@ TEST_F(FormulaireMembre, AnEditMovesAMemberOfAnUnknownBranchHomeAndAPhotoReplace
     bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', civilite = 'Dr', image_name = 'ancien.png'");
     QImage(4, 4, QImage::Format_RGB32).save(photos_membres::dossier() + "/ancien.png");
     auto* e = ouvrir();
-    QVariantMap mado = e->_filteredMembres.value(0);
+    QVariantMap mado = e->cartesAffichees().value(0);
     mado.insert("id_suc", "S9");
     FeuilleMembre* s = e->showEditBottomSheet(mado);
     EXPECT_EQ(s->findChild<QLabel*>("titreFeuilleMembre")->text(), "Modifier: Mado Kasa");
@@ -459,7 +459,7 @@ TEST_F(PhotosMembres, ANewPhotoIsNamedByTheClockAndSevenDigitsWithItsOwnExtensio
 TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeavesOneFile)
 {
     auto* e = ouvrir();
-    e->_showPhotoModal(e->_filteredMembres.value(0));
+    e->_showPhotoModal(e->cartesAffichees().value(0));
     QDialog* d = dialogueOuvert("photoMembreDialogue");
     ASSERT_NE(d, nullptr);
     EXPECT_NE(d->findChild<QPushButton*>("Modifier"), nullptr);
@@ -474,7 +474,7 @@ TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeaves
     const QString premier = bdd().rawQuery("SELECT image_name FROM membres_epargne WHERE iu = 'MB1'").value(0).value("image_name").toString();
     EXPECT_EQ(photos(), QStringList{premier});
     Horloge::avancer(1000);
-    e->_showPhotoModal(e->_filteredMembres.value(0));
+    e->_showPhotoModal(e->cartesAffichees().value(0));
     d = dialogueOuvert("photoMembreDialogue");
     ASSERT_NE(d->findChild<QPushButton*>("Supprimer"), nullptr);
     cliquer(d, "Modifier");
@@ -484,8 +484,8 @@ TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeaves
     }));
     const QString second = bdd().rawQuery("SELECT image_name FROM membres_epargne WHERE iu = 'MB1'").value(0).value("image_name").toString();
     EXPECT_EQ(photos(), QStringList{second});
-    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->_filteredMembres.value(0).value("image_name").toString().isEmpty(); }));
-    e->_showPhotoModal(e->_filteredMembres.value(0));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->cartesAffichees().value(0).value("image_name").toString().isEmpty(); }));
+    e->_showPhotoModal(e->cartesAffichees().value(0));
     cliquer(dialogueOuvert("photoMembreDialogue"), "Supprimer");
     QDialog* c = dialogueOuvert("confirmerSuppressionPhoto");
     ASSERT_NE(c, nullptr);
@@ -660,7 +660,7 @@ TEST_F(PhotosServeur, TheRegisterMenuSendsAndFetchesThePhotosAndReloadsItsPage)
     ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/sync_images_import.php").size() == 1 && !e->occupe(); }));
     ASSERT_TRUE(attendreQue([&] {
         int n = 0;
-        for (const auto& m : e->_filteredMembres) n += !m.value("image_name").toString().isEmpty();
+        for (const auto& m : e->cartesAffichees()) n += !m.value("image_name").toString().isEmpty();
         return n == 2;
     }));
 }
