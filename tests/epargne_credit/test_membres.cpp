@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -152,6 +154,157 @@ TEST_F(Membres, LoadMoreAppendsTheNextPageOnceAndTheSearchReadsEveryPage)
     EXPECT_EQ(trouves, QStringList{"K12"}) << trouves.join(",").toStdString();
     cliquer(e, "basculerRecherche");
     EXPECT_EQ(e->cartesAffichees().size(), 40);
+}
+
+TEST_F(Membres, EachKeystrokeFindsWhatSqliteLikeFindsInTheSameOrder)
+{
+    // Capitals, accents, NULL columns, literal "%" and "_" in the data, another branch and a
+    // deleted member: the search held in memory must answer as the table's LIKE does.
+    const QList<QVariantMap> lignes{
+        {{"nom", "Élodie"}, {"postnom", QVariant()}, {"prenom", "Kasongo"}, {"telephone", "0810001"}, {"numero_piece", "A_1"}, {"iu", "E1"}},
+        {{"nom", "élodie"}, {"postnom", "Mbuyi"}, {"prenom", "Ruth"}, {"telephone", QVariant()}, {"numero_piece", "50%"}, {"iu", "E2"}},
+        {{"nom", "KASA"}, {"postnom", "wa Ilunga"}, {"prenom", ""}, {"telephone", "+243 81"}, {"numero_piece", QVariant()}, {"iu", "E3"}},
+        {{"nom", "Banza"}, {"postnom", "Ab1"}, {"prenom", "Zoé"}, {"telephone", "0990"}, {"numero_piece", "AB-1"}, {"iu", "E4"}},
+        {{"nom", "Kasa"}, {"postnom", "Autre"}, {"prenom", "Suc"}, {"iu", "E5"}, {"id_suc", "S2"}},
+        {{"nom", "Kasa"}, {"postnom", "Parti"}, {"prenom", "Ancien"}, {"iu", "E6"}, {"status", "1"}},
+    };
+    for (QVariantMap l : lignes) {
+        for (const auto& [k, v] : {std::pair{"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}})
+            if (!l.contains(k)) l.insert(k, v);
+        bdd().insert("membres_epargne", l);
+    }
+    auto* e = ouvrir();
+    cliquer(e, "basculerRecherche");
+    auto* champ = trouver<QLineEdit>(e, "rechercheMembres");
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    const auto attendu = [](const QString& texte) {
+        QStringList l;
+        for (const auto& r : bdd().rawQuery("SELECT iu FROM membres_epargne WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND (nom LIKE ?1 OR "
+                                            "postnom LIKE ?1 OR prenom LIKE ?1 OR telephone LIKE ?1 OR numero_piece LIKE ?1 OR iu LIKE ?1) ORDER BY id DESC",
+                                            {"%" + texte + "%"}))
+            l << r.value("iu").toString();
+        return l;
+    };
+    const auto trouves = [e] {
+        QStringList l;
+        for (const auto& m : e->cartesAffichees()) l << m.value("iu").toString();
+        return l;
+    };
+    for (const QString& texte : QStringList{"kas", "KASA", "Kasongo", "é", "É", "élo", "lodie", "zo", "zoé", "_", "a_1", "A%1", "%", "50%", "0%1", "+243",
+                                            "81", "wa i", "ab1", "b_1", "Ancien", "Suc", "zzz", "e", "1"}) {
+        // Typed a letter at a time, so that each keystroke looks only among the previous result.
+        saisir(e, "rechercheMembres", texte);
+        const QStringList sql = attendu(texte);
+        EXPECT_EQ(trouves(), sql) << texte.toStdString();
+        EXPECT_EQ(liste->model()->rowCount(), sql.size()) << texte.toStdString();
+        EXPECT_EQ(trouver<QLabel>(e, "aucunMembre")->isVisibleTo(e), sql.isEmpty()) << texte.toStdString();
+    }
+    // A shorter text after a longer one looks among every member again.
+    saisir(e, "rechercheMembres", "kasongo");
+    ASSERT_EQ(trouves(), QStringList{"E1"});
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    EXPECT_EQ(champ->text(), "kas");
+    EXPECT_EQ(trouves(), attendu("kas"));
+    // A search card names its row as the actions read it: NULL columns stay null.
+    saisir(e, "rechercheMembres", "Élodie");
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    const QVariantMap carte = e->cartesAffichees().first();
+    EXPECT_TRUE(carte.value("postnom").isNull());
+    EXPECT_EQ(carte.value("nom"), "Élodie");
+    EXPECT_EQ(carte.value("apercu"), 1);
+    EXPECT_TRUE(textesLignes(liste).value(0).startsWith("Élodie Kasongo\n")) << textesLignes(liste).value(0).toStdString();
+}
+
+TEST_F(Membres, AMemberChangedDuringASearchIsSearchedAsItNowStands)
+{
+    prefs().setString("role", "Admin");
+    auto* e = ouvrir();
+    cliquer(e, "basculerRecherche");
+    saisir(e, "rechercheMembres", "kas");
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    e->deleteMember(e->cartesAffichees().first());
+    cliquer(dialogueOuvert("confirmerSuppressionMembre"), "Supprimer");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Membre supprimé !") && !e->occupe(); }));
+    // Added behind the screen's back, then a page load: the next keystroke reads the table again.
+    peupler(1);
+    attendre(e->refreshMembres());
+    saisir(e, "rechercheMembres", "ka");
+    EXPECT_TRUE(e->cartesAffichees().isEmpty());
+    EXPECT_TRUE(trouver<QLabel>(e, "aucunMembre")->isVisibleTo(e));
+    saisir(e, "rechercheMembres", "N001");
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    // Closing the search shows the page again.
+    cliquer(e, "basculerRecherche");
+    EXPECT_EQ(e->cartesAffichees().size(), 1);
+    EXPECT_EQ(e->cartesAffichees().first().value("iu"), "K1");
+    EXPECT_FALSE(e->cartesAffichees().first().contains("apercu"));
+}
+
+TEST_F(Membres, TheRowActionsTheContextMenuAndTheAvatarActOnTheirOwnMember)
+{
+    peupler(3);
+    auto* e = ouvrir();
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    ASSERT_EQ(liste->model()->rowCount(), 4);
+    ASSERT_TRUE(textesLignes(liste).value(0).startsWith("N003 P Q\n"));
+    EXPECT_EQ(textesLignes(liste).value(0), "N003 P Q\n • Effectif\n08100003 • K3");
+    EXPECT_FALSE(liste->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    // Nothing chosen: the buttons say so.
+    cliquer(e, "modifierMembre");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Choisissez un membre dans la liste."); }));
+    // The chosen card's member, kept when the list is filled again.
+    liste->setCurrentIndex(liste->model()->index(1, 0));
+    attendre(e->refreshMembres());
+    ASSERT_EQ(liste->currentIndex().row(), 1);
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_choisi_1366.png"));
+    cliquer(e, "modifierMembre");
+    FeuilleMembre* feuille = nullptr;
+    ASSERT_TRUE(attendreQue([&] {
+        for (auto* x : f->fenetre->findChildren<FeuilleMembre*>())
+            if (x->isVisible()) feuille = x;
+        return feuille != nullptr;
+    }));
+    EXPECT_EQ(feuille->membre().value("iu"), "K2");
+    feuille->fermer();
+    // The context menu of the third card: its three entries, "Photo" opening that member's photo.
+    const QRect zone = liste->visualRect(liste->model()->index(2, 0));
+    QStringList entrees;
+    QTimer::singleShot(0, [&] {
+        QMenu* m = nullptr;
+        ASSERT_TRUE(attendreQue([&] {
+            for (QMenu* x : e->findChildren<QMenu*>())
+                if (x->isVisible()) m = x;
+            return m != nullptr;
+        }));
+        for (QAction* a : m->actions()) entrees << a->text();
+        for (QAction* a : m->actions())
+            if (a->text() == "Photo") a->trigger();
+        m->close();
+    });
+    emit liste->customContextMenuRequested(zone.center());
+    EXPECT_EQ(entrees, (QStringList{"Modifier", "Supprimer", "Photo"}));
+    QDialog* d = dialogueOuvert("photoMembreDialogue");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QLabel*>()->text(), "N001 P Q");
+    d->close();
+    // A tap on the avatar of the first card opens its photo, not its operations.
+    const QRect premiere = liste->visualRect(liste->model()->index(0, 0));
+    const QPoint avatar(premiere.left() + ModeleMembres::tailleAvatar / 2, premiere.center().y());
+    QTest::mouseMove(liste->viewport(), avatar);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, avatar);
+    d = dialogueOuvert("photoMembreDialogue");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QLabel*>()->text(), "N003 P Q");
+    EXPECT_EQ(f->route(), "MembresEpargneScreen");
+    d->close();
+    f->fenetre->resize(420, 800);
+    f->nav->setGeometry(0, 0, 420, 800);
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_choisi_420.png"));
 }
 
 TEST_F(Membres, OnlyTheAdministratorDeletesAndTheMembersPhotoGoesWithIt)
