@@ -25,11 +25,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt {
@@ -270,10 +268,7 @@ QCoro::Task<> MembresEpargneScreen::refreshMembres()
             _totalMembres = total;
             _totalPages = std::max(1, int(std::ceil(double(total) / taillePage)));
             _membres = page;
-            QList<CarteMembre> cartes;
-            cartes.reserve(page.size());
-            for (const auto& l : page) cartes.append(CarteMembre::depuisLigne(l));
-            montrer(std::move(cartes));
+            montrer(CarteMembre::depuisLignes(page));
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur refresh: ") + QString::fromUtf8(e.what()));
         }
@@ -299,11 +294,8 @@ QCoro::Task<> MembresEpargneScreen::_loadNextPage()
         ++_currentPage;
         _membres += page;
         // Appended to what is shown: the pages' rows, or the search's result.
-        QList<CarteMembre> cartes;
-        cartes.reserve(page.size());
-        for (const auto& l : page) cartes.append(CarteMembre::depuisLigne(l));
         _remplissage = true;
-        _modele->ajouter(cartes);
+        _modele->ajouter(CarteMembre::depuisLignes(page));
         _remplissage = false;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement page: ") + QString::fromUtf8(e.what()));
@@ -318,10 +310,7 @@ QCoro::Task<> MembresEpargneScreen::_loadNextPage()
 QCoro::Task<> MembresEpargneScreen::searchMembres(QString texte)
 {
     if (texte.isEmpty()) {
-        QList<CarteMembre> cartes;
-        cartes.reserve(_membres.size());
-        for (const auto& l : std::as_const(_membres)) cartes.append(CarteMembre::depuisLigne(l));
-        montrer(std::move(cartes));
+        montrer(CarteMembre::depuisLignes(_membres));
         afficher();
         co_return;
     }

@@ -123,6 +123,14 @@ CarteMembre CarteMembre::depuisLigne(const QVariantMap& ligne)
     return c;
 }
 
+QList<CarteMembre> CarteMembre::depuisLignes(const QList<QVariantMap>& lignes)
+{
+    QList<CarteMembre> cartes;
+    cartes.reserve(lignes.size());
+    for (const auto& l : lignes) cartes.append(depuisLigne(l));
+    return cartes;
+}
+
 QString CarteMembre::texte(Colonne c) const { return estNul(c) ? QString() : QString::fromUtf8(octets(c)); }
 
 QVariantMap CarteMembre::versLigne() const

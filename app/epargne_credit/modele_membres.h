@@ -26,6 +26,7 @@ struct CarteMembre {
     // A card of these column texts in UTF-8, a null view for a NULL column.
     static CarteMembre depuisOctets(qint64 id, const std::array<QByteArrayView, NombreColonnes>& colonnes);
     static CarteMembre depuisLigne(const QVariantMap& ligne);
+    static QList<CarteMembre> depuisLignes(const QList<QVariantMap>& lignes);
     // A column's text; a null text for NULL.
     QString texte(Colonne c) const;
     QByteArrayView octets(Colonne c) const { return QByteArrayView(_octets).sliced(_debuts[c], _debuts[c + 1] - _debuts[c] - 1); }
