@@ -247,8 +247,10 @@ QCoro::Task<Lignes> MembresEpargneScreen::lirePage(int page, int* total)
 
 QCoro::Task<> MembresEpargneScreen::refreshMembres()
 {
-    // Every change to the members ends in a page load: the search reads the table again after it.
+    // Every change to the members ends in a page load: the search reads the table again after it,
+    // and the photos are drawn again from their files.
     _index.oublier();
+    _modele->oublierPhotos();
     // A load asked while one runs is run once more after it, so the last change always shows.
     if (_chargementsEnCours > 0) {
         _rechargerApres = true;
@@ -573,6 +575,8 @@ QCoro::Task<> MembresEpargneScreen::importImagesFromServer()
         journal(QStringLiteral("Erreur import : ") + QString::fromUtf8(e.what()));
     }
     if (!moi) co_return;
+    // Downloaded photos may replace files under the names already shown.
+    _modele->oublierPhotos();
     _isLoading = false;
     if (recharger) {
         co_await refreshMembres();

@@ -220,8 +220,13 @@ void ModeleMembres::remplacer(QList<CarteMembre> cartes)
 {
     beginResetModel();
     _cartes.swap(cartes);
-    _photos.clear();
     endResetModel();
+}
+
+void ModeleMembres::oublierPhotos()
+{
+    _photos.clear();
+    if (!_cartes.isEmpty()) emit dataChanged(index(0), index(int(_cartes.size()) - 1), {Qt::DecorationRole});
 }
 
 void ModeleMembres::ajouter(const QList<CarteMembre>& cartes)
@@ -249,9 +254,11 @@ QIcon ModeleMembres::avatar(const CarteMembre& c) const
 {
     const QString image = c.texte(CarteMembre::ImageName);
     if (!image.isEmpty()) {
-        const auto trouve = _photos.constFind(image);
-        if (trouve != _photos.cend()) return *trouve;
-        return *_photos.insert(image, QIcon(dessinerAvatar(c, tailleAvatar)));
+        if (const QIcon* vu = _photos.object(image)) return *vu;
+        auto* dessin = new QIcon(dessinerAvatar(c, tailleAvatar));
+        const QIcon r = *dessin;
+        _photos.insert(image, dessin);
+        return r;
     }
     const QString cle = (c.octets(CarteMembre::TypeMembre) == "Effectif" ? QStringLiteral("effectif/") : QStringLiteral("autre/")) +
                         c.texte(CarteMembre::Nom).left(1).toUpper();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QCache>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -87,6 +88,8 @@ public:
 
     void remplacer(QList<CarteMembre> cartes);
     void ajouter(const QList<CarteMembre>& cartes);
+    // The photos are drawn again from their files (a photo may change and keep its name).
+    void oublierPhotos();
     const QList<CarteMembre>& cartes() const { return _cartes; }
     const CarteMembre& carte(int ligne) const { return _cartes.at(ligne); }
 
@@ -96,8 +99,9 @@ public:
 private:
     QIcon avatar(const CarteMembre& c) const;
     QList<CarteMembre> _cartes;
-    // The discs of members without photo, drawn once per colour and initial; the photos of the
-    // cards in sight, drawn again after each fill so that a changed photo shows.
-    mutable QHash<QString, QIcon> _disques, _photos;
+    // The discs of members without photo, drawn once per colour and initial; the photos last
+    // drawn, by name, so that a keystroke does not decode again the photos in sight.
+    mutable QHash<QString, QIcon> _disques;
+    mutable QCache<QString, QIcon> _photos{500};
 };
 }

@@ -649,6 +649,32 @@ TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeaves
     attendreQue([e] { return !e->occupe(); });
 }
 
+TEST_F(PhotosMembres, TheCardsAvatarIsThePhotoAsItsFileNowStandsAfterAPageLoad)
+{
+    const auto photo = [](QColor couleur) {
+        QImage i(8, 8, QImage::Format_RGB32);
+        i.fill(couleur);
+        i.save(photos_membres::chemin("mado.png"));
+    };
+    photo(Qt::red);
+    bdd().rawUpdate("UPDATE membres_epargne SET image_name = 'mado.png'");
+    auto* e = ouvrir();
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    const auto centre = [&] {
+        const QIcon i = liste->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+        return i.pixmap(ModeleMembres::tailleAvatar).toImage().pixelColor(ModeleMembres::tailleAvatar / 2, ModeleMembres::tailleAvatar / 2);
+    };
+    ASSERT_EQ(liste->model()->rowCount(), 1);
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    // Replaced under the same name (as the member sheet and the photos import do).
+    photo(Qt::blue);
+    attendre(e->refreshMembres());
+    EXPECT_EQ(centre(), QColor(Qt::blue));
+    attendre(e->searchMembres("Mado"));
+    ASSERT_EQ(liste->model()->rowCount(), 1);
+    EXPECT_EQ(centre(), QColor(Qt::blue));
+}
+
 TEST_F(PhotosMembres, APhotoPickedForANewMemberIsStoredUnderItsNewName)
 {
     auto* e = ouvrir();
