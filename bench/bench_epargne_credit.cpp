@@ -11,7 +11,7 @@
 #include "services/database_service.h"
 #include <QApplication>
 #include <QDate>
-#include <QListWidget>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -124,7 +124,7 @@ void PageRegistre(benchmark::State& state)
             bench::executer(e.refreshMembres());
             QCoreApplication::processEvents();
         });
-    bench::rapporterP95(state, c, 20, e._filteredMembres.size());
+    bench::rapporterP95(state, c, 20, e.nombreCartes());
     state.counters["membres"] = e._totalMembres;
 }
 
@@ -151,21 +151,22 @@ const QStringList frappes{"k", "ka", "kab", "kabe", "kabey", "kabeya", "kabeya1"
 void RechercheFrappe(benchmark::State& state)
 {
     auto& e = registre();
-    auto* liste = e.findChild<QListWidget*>(QStringLiteral("listeMembres"));
+    // The first keystroke after the search opens (or after a change) reads the branch's members
+    // once; the keystrokes after it filter them in memory.
+    bench::executer(e.refreshMembres());
+    QElapsedTimer premiere;
+    premiere.start();
+    bench::executer(e.searchMembres(frappes.first()));
+    QCoreApplication::processEvents();
+    state.counters["premiere_frappe_ms"] = premiere.nsecsElapsed() / 1e6;
     Chrono c;
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
         c.mesurer([&] {
             bench::executer(e.searchMembres(frappes.at(i++ % frappes.size())));
             QCoreApplication::processEvents();
         });
-        // Between two keystrokes the list takes its remaining cards, as it does while the
-        // cashier types; the next keystroke then clears a full list.
-        state.PauseTiming();
-        while (liste->count() < e._filteredMembres.size()) QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    bench::rapporterP95(state, c, 50, e._filteredMembres.size());
+    bench::rapporterP95(state, c, 50, e.nombreCartes());
     bench::executer(e.searchMembres(QString()));
 }
 

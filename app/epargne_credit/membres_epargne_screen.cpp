@@ -18,21 +18,16 @@
 #include "services/texte_valeur.h"
 #include <QComboBox>
 #include <QDialog>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <memory>
 #include <qcoro/qcorosignal.h>
 
 namespace zolt {
@@ -40,53 +35,11 @@ namespace zolt {
 namespace {
 const QString tableMembres = QStringLiteral("membres_epargne");
 
-QString nomComplet(const QVariantMap& m)
-{
-    QStringList parties;
-    for (const char* c : {"nom", "postnom", "prenom"}) parties << texteOuVide(m.value(QString::fromLatin1(c)));
-    return parties.join(QLatin1Char(' '));
-}
-
 QString prefMembre(const char* cle, const QString& sinon)
 {
     const QString v = prefs().texte(QString::fromLatin1(cle));
     return v.isEmpty() ? sinon : v;
 }
-
-// The avatar of a card: the photo when the member has one (an empty disc when its file is
-// missing), else a disc green for "Effectif", blue otherwise, with the name's initial.
-QPixmap avatarCarte(const QVariantMap& m, int taille)
-{
-    return photos_membres::disque(taille, [&](QPainter& p, const QPainterPath& rond) {
-        const QString image = texteOuVide(m.value(QStringLiteral("image_name")));
-        if (!image.isEmpty()) {
-            photos_membres::peindrePhoto(p, rond, taille, photos_membres::chemin(image), QColor(0xEE, 0xEE, 0xEE));
-            return;
-        }
-        const bool effectif = texteOuVide(m.value(QStringLiteral("type_membre"))) == QLatin1String("Effectif");
-        p.fillPath(rond, effectif ? QColor(0x2E, 0x7D, 0x32) : QColor(0x15, 0x65, 0xC0));
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(taille / 2);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, taille, taille), Qt::AlignCenter, texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper());
-    });
-}
-
-// A card's avatar for the list. The discs of members without photo are drawn once per colour and
-// initial: a search lists thousands of members, and drawing a disc for each card took longer than
-// the search itself. A photo is drawn from its file at each fill, so a changed photo shows.
-QIcon avatarListe(const QVariantMap& m, QHash<QString, QIcon>& disques)
-{
-    if (!texteOuVide(m.value(QStringLiteral("image_name"))).isEmpty()) return QIcon(avatarCarte(m, 56));
-    const QString cle = (texteOuVide(m.value(QStringLiteral("type_membre"))) == QLatin1String("Effectif") ? QStringLiteral("effectif/") : QStringLiteral("autre/")) +
-                        texteOuVide(m.value(QStringLiteral("nom"))).left(1).toUpper();
-    const auto trouve = disques.constFind(cle);
-    if (trouve != disques.cend()) return *trouve;
-    return *disques.insert(cle, QIcon(avatarCarte(m, 56)));
-}
-
 }
 
 MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStringLiteral("MembresEpargneScreen"), QStringLiteral("Membres"), parent)
@@ -138,10 +91,16 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
     auto* colonne = new QWidget(this);
     auto* v = new QVBoxLayout(colonne);
     v->setContentsMargins(12, 12, 12, 12);
-    _liste = new QListWidget(colonne);
+    // A search may list thousands of members: the view draws the cards in sight from plain rows,
+    // and a keystroke refills the model, never a widget per member.
+    _modele = new ModeleMembres(this);
+    _liste = new QListView(colonne);
     _liste->setObjectName(QStringLiteral("listeMembres"));
     _liste->setAccessibleName(QStringLiteral("Membres"));
-    _liste->setIconSize(QSize(56, 56));
+    _liste->setModel(_modele);
+    _liste->setIconSize(QSize(ModeleMembres::tailleAvatar, ModeleMembres::tailleAvatar));
+    _liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _liste->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every card has the same avatar and three lines: one height, measured once, not per card.
     _liste->setUniformItemSizes(true);
     _liste->setSpacing(2);
@@ -187,10 +146,10 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
     connect(findChild<QPushButton*>(QStringLiteral("modifierMembre")), &QPushButton::clicked, this, surChoisi(modifier));
     connect(findChild<QPushButton*>(QStringLiteral("supprimerMembre")), &QPushButton::clicked, this, surChoisi(supprimer));
     connect(findChild<QPushButton*>(QStringLiteral("photoMembre")), &QPushButton::clicked, this, surChoisi(photo));
-    connect(_liste, &QListWidget::customContextMenuRequested, this, [this, modifier, supprimer, photo](const QPoint& p) {
-        QListWidgetItem* item = _liste->itemAt(p);
-        if (!item) return;
-        const QVariantMap m = item->data(Qt::UserRole).toMap();
+    connect(_liste, &QListView::customContextMenuRequested, this, [this, modifier, supprimer, photo](const QPoint& p) {
+        const QModelIndex i = _liste->indexAt(p);
+        if (!i.isValid()) return;
+        const QVariantMap m = _modele->carte(i.row()).versLigne();
         QMenu menu(this);
         connect(menu.addAction(icone(QStringLiteral("edit")), QStringLiteral("Modifier")), &QAction::triggered, this, [m, modifier] { modifier(m); });
         connect(menu.addAction(icone(QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35)), QStringLiteral("Supprimer")), &QAction::triggered, this,
@@ -198,11 +157,11 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent) : EcranModule(QStrin
         connect(menu.addAction(icone(QStringLiteral("photo")), QStringLiteral("Photo")), &QAction::triggered, this, [m, photo] { photo(m); });
         menu.exec(_liste->viewport()->mapToGlobal(p));
     });
-    connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(_liste, &QListView::clicked, this, [this](const QModelIndex& i) {
         // A tap on the avatar opens the photo; elsewhere on the card, the member's operations.
-        const QRect zone = _liste->visualItemRect(item);
+        const QRect zone = _liste->visualRect(i);
         const QPoint p = _liste->viewport()->mapFromGlobal(QCursor::pos());
-        const QVariantMap m = item->data(Qt::UserRole).toMap();
+        const QVariantMap m = _modele->carte(i.row()).versLigne();
         if (zone.contains(p) && p.x() - zone.left() < _liste->iconSize().width() + 8) _showPhotoModal(m);
         else _buildMemberCard(m);
     });
@@ -288,6 +247,10 @@ QCoro::Task<Lignes> MembresEpargneScreen::lirePage(int page, int* total)
 
 QCoro::Task<> MembresEpargneScreen::refreshMembres()
 {
+    // Every change to the members ends in a page load: the search reads the table again after it,
+    // and the photos are drawn again from their files.
+    _index.oublier();
+    _modele->oublierPhotos();
     // A load asked while one runs is run once more after it, so the last change always shows.
     if (_chargementsEnCours > 0) {
         _rechargerApres = true;
@@ -307,7 +270,7 @@ QCoro::Task<> MembresEpargneScreen::refreshMembres()
             _totalMembres = total;
             _totalPages = std::max(1, int(std::ceil(double(total) / taillePage)));
             _membres = page;
-            _filteredMembres = page;
+            montrer(CarteMembre::depuisLignes(page));
         } catch (const std::exception& e) {
             journal(QStringLiteral("Erreur refresh: ") + QString::fromUtf8(e.what()));
         }
@@ -331,10 +294,11 @@ QCoro::Task<> MembresEpargneScreen::_loadNextPage()
         const Lignes page = co_await lirePage(_currentPage + 1, nullptr);
         if (!moi) co_return;
         ++_currentPage;
-        const bool recherche = _filteredMembres.size() != _membres.size() || (_isSearching && !_recherche->text().isEmpty());
         _membres += page;
-        if (recherche) _filteredMembres += page;
-        else _filteredMembres = _membres;
+        // Appended to what is shown: the pages' rows, or the search's result.
+        _remplissage = true;
+        _modele->ajouter(CarteMembre::depuisLignes(page));
+        _remplissage = false;
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur chargement page: ") + QString::fromUtf8(e.what()));
     }
@@ -348,22 +312,15 @@ QCoro::Task<> MembresEpargneScreen::_loadNextPage()
 QCoro::Task<> MembresEpargneScreen::searchMembres(QString texte)
 {
     if (texte.isEmpty()) {
-        _filteredMembres = _membres;
+        montrer(CarteMembre::depuisLignes(_membres));
         afficher();
         co_return;
     }
-    // The previous result is freed after this keystroke's list is shown, not before.
-    auto ancien = std::make_shared<Lignes>(std::move(_filteredMembres));
-    QTimer::singleShot(0, this, [ancien] { ancien->clear(); });
-    _filteredMembres = *ancien;
     try {
-        // A search may list thousands of members: it reads what their cards, their operations
-        // page and their actions use, marked `apercu`; the member sheet reads the whole row.
-        _filteredMembres = DatabaseService::instance().rawQuery(
-            QStringLiteral("SELECT id, iu, idm, id_suc, nom, postnom, prenom, civilite, type_membre, telephone, image_name, 1 AS apercu FROM membres_epargne "
-                           "WHERE idm = ?1 AND id_suc = ?2 AND status = '0' AND (nom LIKE ?3 OR postnom LIKE ?3 OR prenom LIKE ?3 OR telephone LIKE ?3 "
-                           "OR numero_piece LIKE ?3 OR iu LIKE ?3) ORDER BY id DESC"),
-            {prefMembre("idm", QStringLiteral("no")), prefMembre("idsuc", QStringLiteral("no")), QLatin1Char('%') + texte + QLatin1Char('%')});
+        // The branch's live members are read at the first keystroke, then each keystroke only
+        // filters them in memory.
+        if (!_index.estLu()) _index.lire(prefMembre("idm", QStringLiteral("no")), prefMembre("idsuc", QStringLiteral("no")));
+        montrer(_index.chercher(texte));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur recherche: ") + QString::fromUtf8(e.what()));
     }
@@ -382,6 +339,8 @@ void MembresEpargneScreen::_toggleSearch()
     }
     _recherche->clear();
     searchMembres(QString());
+    // Closing the search frees its copy of the branch's members.
+    _index.oublier();
 }
 
 QList<int> MembresEpargneScreen::pagesAffichees(int courante, int total)
@@ -394,53 +353,33 @@ QList<int> MembresEpargneScreen::pagesAffichees(int courante, int total)
     return l;
 }
 
-void MembresEpargneScreen::ajouterCartes(int combien)
+void MembresEpargneScreen::montrer(QList<CarteMembre> cartes)
 {
-    const int fin = std::min(int(_filteredMembres.size()), int(_liste->count()) + combien);
-    for (int i = _liste->count(); i < fin; ++i) {
-        const QVariantMap& m = _filteredMembres[i];
-        const QString texte = nomComplet(m).simplified() + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("civilite"))) + QStringLiteral(" • ") +
-                              texteOuVide(m.value(QStringLiteral("type_membre"))) + QLatin1Char('\n') + texteOuVide(m.value(QStringLiteral("telephone"))) +
-                              QStringLiteral(" • ") + texteOuVide(m.value(QStringLiteral("iu")));
-        // The item is complete before it joins the list: data set on a listed item makes the
-        // list lay every row out again, once per row.
-        auto* item = new QListWidgetItem(avatarListe(m, _disques), texte);
-        item->setData(Qt::UserRole, m);
-        _liste->addItem(item);
+    const int ligne = _liste->currentIndex().row();
+    const int position = _liste->verticalScrollBar()->value();
+    _remplissage = true;
+    _modele->remplacer(std::move(cartes));
+    if (ligne >= 0 && ligne < _modele->rowCount()) _liste->setCurrentIndex(_modele->index(ligne));
+    if (position > 0) {
+        // The bar's range follows the new rows only once they are laid out.
+        _liste->doItemsLayout();
+        _liste->verticalScrollBar()->setValue(position);
     }
+    _remplissage = false;
+}
+
+Lignes MembresEpargneScreen::cartesAffichees() const
+{
+    Lignes l;
+    l.reserve(_modele->rowCount());
+    for (const auto& c : _modele->cartes()) l.append(c.versLigne());
+    return l;
 }
 
 void MembresEpargneScreen::afficher()
 {
     titre()->setText(QStringLiteral("Membres<br><span style='font-size:12px;font-weight:normal;color:#CFD8DC;'>%1 enregistrés</span>").arg(_totalMembres));
-    const int ligne = _liste->currentRow();
-    const int position = _liste->verticalScrollBar()->value();
-    // A search can list thousands of members: the cards in sight (and as far as the selected one)
-    // are made at once, the others a batch at a time from the event loop, so that a keystroke
-    // never waits for cards out of sight. A new fill stops the batches of the previous one.
-    const int generation = ++_generationRemplissage;
-    _remplissage = true;
-    _liste->setUpdatesEnabled(false);
-    _liste->clear();
-    ajouterCartes(std::max(premieresCartes, ligne + 1));
-    _liste->setUpdatesEnabled(true);
-    if (ligne >= 0 && ligne < _liste->count()) _liste->setCurrentRow(ligne);
-    _liste->verticalScrollBar()->setValue(position);
-    _remplissage = false;
-    if (_liste->count() < _filteredMembres.size()) {
-        QTimer::singleShot(0, this, [this, generation, position] {
-            const auto suite = [this, generation, position](const auto& moi) -> void {
-                if (generation != _generationRemplissage) return;
-                _remplissage = true;
-                ajouterCartes(cartesParLot);
-                if (_liste->verticalScrollBar()->value() < position) _liste->verticalScrollBar()->setValue(position);
-                _remplissage = false;
-                if (_liste->count() < _filteredMembres.size()) QTimer::singleShot(0, this, [moi] { moi(moi); });
-            };
-            suite(suite);
-        });
-    }
-    const bool vide = _filteredMembres.isEmpty() && !_isLoading;
+    const bool vide = _modele->rowCount() == 0 && !_isLoading;
     _vide->setVisible(vide);
     _liste->setVisible(!vide);
     // The busy list cannot be touched.
@@ -486,8 +425,8 @@ void MembresEpargneScreen::afficherPages()
 
 QVariantMap MembresEpargneScreen::membreChoisi() const
 {
-    QListWidgetItem* i = _liste->currentItem();
-    return i ? i->data(Qt::UserRole).toMap() : QVariantMap();
+    const QModelIndex i = _liste->currentIndex();
+    return i.isValid() ? _modele->carte(i.row()).versLigne() : QVariantMap();
 }
 
 QVariantMap MembresEpargneScreen::argumentsOperations(const QVariantMap& m) const
@@ -498,7 +437,7 @@ QVariantMap MembresEpargneScreen::argumentsOperations(const QVariantMap& m) cons
         if (texteOuVide(s.value(QStringLiteral("id_suc"))) == suc) nomSuc = texteOuVide(s.value(QStringLiteral("nom_succursal")));
     return {{"membreIu", texteOuVide(m.value(QStringLiteral("iu")))},
             {"membreTelephone", texteOuVide(m.value(QStringLiteral("telephone")))},
-            {"membreNomComplet", nomComplet(m)},
+            {"membreNomComplet", CarteMembre::depuisLigne(m).titre()},
             {"membreType", texteOuVide(m.value(QStringLiteral("type_membre")))},
             {"secteurCompte", _secteur},
             {"membreIdSuc", suc},
@@ -636,6 +575,8 @@ QCoro::Task<> MembresEpargneScreen::importImagesFromServer()
         journal(QStringLiteral("Erreur import : ") + QString::fromUtf8(e.what()));
     }
     if (!moi) co_return;
+    // Downloaded photos may replace files under the names already shown.
+    _modele->oublierPhotos();
     _isLoading = false;
     if (recharger) {
         co_await refreshMembres();

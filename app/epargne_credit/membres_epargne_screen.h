@@ -1,15 +1,14 @@
 #pragma once
 #include "components/ecran_module.h"
+#include "epargne_credit/modele_membres.h"
 #include "services/sqlite_db.h"
-#include <QHash>
-#include <QIcon>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -29,7 +28,7 @@ public:
     explicit MembresEpargneScreen(QWidget* parent = nullptr);
     static constexpr int taillePage = 20;
 
-    Lignes _membres, _filteredMembres, _succursales;
+    Lignes _membres, _succursales;
     int _currentPage = 1, _totalPages = 1, _totalMembres = 0;
     bool _isLoading = false, _isSearching = false;
     QString _secteur, _selectedIdSuc, _selectedNomSuccursal, _imagesDirectory;
@@ -65,6 +64,10 @@ public:
     // The seven values the operations page is opened with, in its order.
     QVariantMap argumentsOperations(const QVariantMap& membre) const;
     const Lignes& membres() const { return _membres; }
+    // The rows displayed: the search's result while a search text is given, else the pages'
+    // rows. Each card's row as the actions receive it (see `CarteMembre`).
+    Lignes cartesAffichees() const;
+    int nombreCartes() const { return _modele->rowCount(); }
     // The page numbers the page bar shows (empty when it is hidden).
     static QList<int> pagesAffichees(int courante, int total);
     bool enLigne() const;
@@ -78,9 +81,9 @@ protected:
 
 private:
     void afficher();
-    // Makes the cards of the next `combien` rows of `_filteredMembres` not yet listed.
-    void ajouterCartes(int combien);
-    static constexpr int premieresCartes = 200, cartesParLot = 500;
+    // Lists these cards in place of the shown ones, keeping the selected row and the scroll
+    // position.
+    void montrer(QList<CarteMembre> cartes);
     void afficherPages();
     void _buildMemberCard(const QVariantMap& membre);
     QVariantMap membreChoisi() const;
@@ -97,7 +100,9 @@ private:
     QLabel* _vide;
     QLineEdit* _recherche;
     QToolButton* _boutonRecherche;
-    QListWidget* _liste;
+    QListView* _liste;
+    ModeleMembres* _modele;
+    IndexMembres _index;
     QPushButton *_chargerPlus, *_ajouter;
     QWidget* _pages;
     QHBoxLayout* _lignePages;
@@ -108,8 +113,5 @@ private:
     bool _remplissage = false;
     bool _publicationEnCours = false;
     QList<QVariantList> _publicationsEnAttente;
-    // The avatars of members without photo, drawn once per colour and initial.
-    QHash<QString, QIcon> _disques;
-    int _generationRemplissage = 0;
 };
 }

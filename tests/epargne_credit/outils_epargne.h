@@ -6,12 +6,40 @@
 #include "plateforme/horloge.h"
 #include "scripts_epargne_credit.h"
 #include "services/database_service.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <functional>
 #include <memory>
 
 namespace zolt::test {
+
+// The text of each row of a list over a model, in order.
+inline QStringList textesLignes(const QAbstractItemView* vue)
+{
+    QStringList l;
+    for (int i = 0; i < vue->model()->rowCount(); ++i) l << vue->model()->index(i, 0).data().toString();
+    return l;
+}
+
+// Taps the row of a list over a model whose text contains the words, right of its icon (a tap
+// on the icon means something else in the members register).
+inline void toucherCarte(QAbstractItemView* vue, const QString& mots)
+{
+    ASSERT_NE(vue, nullptr);
+    QCoreApplication::processEvents();
+    const QStringList textes = textesLignes(vue);
+    for (int i = 0; i < textes.size(); ++i) {
+        if (!textes[i].contains(mots)) continue;
+        const QModelIndex index = vue->model()->index(i, 0);
+        vue->scrollTo(index);
+        const QRect r = vue->visualRect(index);
+        ASSERT_FALSE(r.isEmpty()) << mots.toStdString();
+        QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, r.center());
+        return;
+    }
+    FAIL() << "ligne absente : " << mots.toStdString();
+}
 
 // A savings office "M1" on branch "S1", local unless a case switches it online, on 18 December
 // 2026 at 10:00. Its catalogues hold the savings product "Epargne libre" (withdrawal fee 2 %) and

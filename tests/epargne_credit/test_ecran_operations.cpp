@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QTableWidget>
@@ -223,11 +224,11 @@ TEST_F(RegistreMembres, ActiveMembersOpenTheirOperationsPageWithTheSevenValues)
     EXPECT_EQ(zola["secteurCompte"].toString(), "EPARGNE ET CREDIT");
     cliquer(e, "basculerRecherche");
     saisir(e, "rechercheMembres", "kasa");
-    auto* liste = trouver<QListWidget>(e, "listeMembres");
-    ASSERT_EQ(liste->count(), 1);
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    ASSERT_EQ(liste->model()->rowCount(), 1);
     patienter(50);
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_epargne_1366.png"));
-    toucherLigne(liste, "Mado Kasa Lunda");
+    toucherCarte(liste, "Mado Kasa Lunda");
     ASSERT_TRUE(attendreQue([&] { return f.route() == "OperationsScreen"; }));
     auto* o = qobject_cast<OperationsScreen*>(f.courant());
     ASSERT_NE(o, nullptr);

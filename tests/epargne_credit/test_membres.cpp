@@ -17,7 +17,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -112,13 +114,13 @@ TEST_F(Membres, PagesOf20NewestFirstOfTheBranchOnlyAndTheEmptyRegister)
     ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->_totalMembres == 21; }));
     EXPECT_EQ(e->_totalPages, 2);
     EXPECT_EQ(pagesBoutons(e), (QStringList{"page_1", "page_2", "pageSuivante"}));
-    auto* liste = trouver<QListWidget>(e, "listeMembres");
-    ASSERT_EQ(liste->count(), 20);
-    EXPECT_TRUE(liste->item(0)->text().startsWith("N001 P Q")) << liste->item(0)->text().toStdString();   // the newest
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    ASSERT_EQ(liste->model()->rowCount(), 20);
+    EXPECT_TRUE(textesLignes(liste).value(0).startsWith("N001 P Q")) << textesLignes(liste).value(0).toStdString();   // the newest
     EXPECT_TRUE(e->titre()->text().contains("21 enregistrés"));
     cliquer(e, "pageSuivante");
-    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->_currentPage == 2 && liste->count() == 1; }));
-    EXPECT_TRUE(liste->item(0)->text().startsWith("N001"));
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->_currentPage == 2 && liste->model()->rowCount() == 1; }));
+    EXPECT_TRUE(textesLignes(liste).value(0).startsWith("N001"));
     EXPECT_EQ(pagesBoutons(e), (QStringList{"pagePrecedente", "page_1", "page_2"}));
     e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_page2_1366.png"));
     f->fenetre->resize(420, 800);
@@ -138,20 +140,171 @@ TEST_F(Membres, LoadMoreAppendsTheNextPageOnceAndTheSearchReadsEveryPage)
     patienter(50);
     EXPECT_EQ(e->_currentPage, 2);
     QSet<QString> cles;
-    for (const auto& m : e->_filteredMembres) cles.insert(m.value("iu").toString());
-    EXPECT_EQ(e->_filteredMembres.size(), 40);
+    for (const auto& m : e->cartesAffichees()) cles.insert(m.value("iu").toString());
+    EXPECT_EQ(e->cartesAffichees().size(), 40);
     EXPECT_EQ(cles.size(), 40);
     EXPECT_TRUE(pagesBoutons(e).contains("page_2"));
     // "12" in a telephone or a key, on any page; the deleted member is never found.
     cliquer(e, "basculerRecherche");
     saisir(e, "rechercheMembres", "12");
-    ASSERT_TRUE(attendreQue([e] { return e->_filteredMembres.size() != 40; }));
+    ASSERT_TRUE(attendreQue([e] { return e->cartesAffichees().size() != 40; }));
     QStringList trouves;
-    for (const auto& m : e->_filteredMembres) trouves << m.value("iu").toString();
+    for (const auto& m : e->cartesAffichees()) trouves << m.value("iu").toString();
     trouves.sort();
     EXPECT_EQ(trouves, QStringList{"K12"}) << trouves.join(",").toStdString();
     cliquer(e, "basculerRecherche");
-    EXPECT_EQ(e->_filteredMembres.size(), 40);
+    EXPECT_EQ(e->cartesAffichees().size(), 40);
+}
+
+TEST_F(Membres, EachKeystrokeFindsWhatSqliteLikeFindsInTheSameOrder)
+{
+    // Capitals, accents, NULL columns, literal "%" and "_" in the data, another branch and a
+    // deleted member: the search held in memory must answer as the table's LIKE does.
+    const QList<QVariantMap> lignes{
+        {{"nom", "Élodie"}, {"postnom", QVariant()}, {"prenom", "Kasongo"}, {"telephone", "0810001"}, {"numero_piece", "A_1"}, {"iu", "E1"}},
+        {{"nom", "élodie"}, {"postnom", "Mbuyi"}, {"prenom", "Ruth"}, {"telephone", QVariant()}, {"numero_piece", "50%"}, {"iu", "E2"}},
+        {{"nom", "KASA"}, {"postnom", "wa Ilunga"}, {"prenom", ""}, {"telephone", "+243 81"}, {"numero_piece", QVariant()}, {"iu", "E3"}},
+        {{"nom", "Banza"}, {"postnom", "Ab1"}, {"prenom", "Zoé"}, {"telephone", "0990"}, {"numero_piece", "AB-1"}, {"iu", "E4"}},
+        {{"nom", "Kasa"}, {"postnom", "Autre"}, {"prenom", "Suc"}, {"iu", "E5"}, {"id_suc", "S2"}},
+        {{"nom", "Kasa"}, {"postnom", "Parti"}, {"prenom", "Ancien"}, {"iu", "E6"}, {"status", "1"}},
+    };
+    for (QVariantMap l : lignes) {
+        for (const auto& [k, v] : {std::pair{"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}})
+            if (!l.contains(k)) l.insert(k, v);
+        bdd().insert("membres_epargne", l);
+    }
+    auto* e = ouvrir();
+    cliquer(e, "basculerRecherche");
+    auto* champ = trouver<QLineEdit>(e, "rechercheMembres");
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    const auto attendu = [](const QString& texte) {
+        QStringList l;
+        for (const auto& r : bdd().rawQuery("SELECT iu FROM membres_epargne WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND (nom LIKE ?1 OR "
+                                            "postnom LIKE ?1 OR prenom LIKE ?1 OR telephone LIKE ?1 OR numero_piece LIKE ?1 OR iu LIKE ?1) ORDER BY id DESC",
+                                            {"%" + texte + "%"}))
+            l << r.value("iu").toString();
+        return l;
+    };
+    const auto trouves = [e] {
+        QStringList l;
+        for (const auto& m : e->cartesAffichees()) l << m.value("iu").toString();
+        return l;
+    };
+    for (const QString& texte : QStringList{"kas", "KASA", "Kasongo", "é", "É", "élo", "lodie", "zo", "zoé", "_", "a_1", "A%1", "%", "50%", "0%1", "+243",
+                                            "81", "wa i", "ab1", "b_1", "Ancien", "Suc", "zzz", "e", "1"}) {
+        // Typed a letter at a time, so that each keystroke looks only among the previous result.
+        saisir(e, "rechercheMembres", texte);
+        const QStringList sql = attendu(texte);
+        EXPECT_EQ(trouves(), sql) << texte.toStdString();
+        EXPECT_EQ(liste->model()->rowCount(), sql.size()) << texte.toStdString();
+        EXPECT_EQ(trouver<QLabel>(e, "aucunMembre")->isVisibleTo(e), sql.isEmpty()) << texte.toStdString();
+    }
+    // A shorter text after a longer one looks among every member again.
+    saisir(e, "rechercheMembres", "kasongo");
+    ASSERT_EQ(trouves(), QStringList{"E1"});
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    EXPECT_EQ(champ->text(), "kas");
+    EXPECT_EQ(trouves(), attendu("kas"));
+    // A search card names its row as the actions read it: NULL columns stay null.
+    saisir(e, "rechercheMembres", "Élodie");
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    const QVariantMap carte = e->cartesAffichees().first();
+    EXPECT_TRUE(carte.value("postnom").isNull());
+    EXPECT_EQ(carte.value("nom"), "Élodie");
+    EXPECT_EQ(carte.value("apercu"), 1);
+    EXPECT_TRUE(textesLignes(liste).value(0).startsWith("Élodie Kasongo\n")) << textesLignes(liste).value(0).toStdString();
+}
+
+TEST_F(Membres, AMemberChangedDuringASearchIsSearchedAsItNowStands)
+{
+    prefs().setString("role", "Admin");
+    auto* e = ouvrir();
+    cliquer(e, "basculerRecherche");
+    saisir(e, "rechercheMembres", "kas");
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    e->deleteMember(e->cartesAffichees().first());
+    cliquer(dialogueOuvert("confirmerSuppressionMembre"), "Supprimer");
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Membre supprimé !") && !e->occupe(); }));
+    // Added behind the screen's back, then a page load: the next keystroke reads the table again.
+    peupler(1);
+    attendre(e->refreshMembres());
+    saisir(e, "rechercheMembres", "ka");
+    EXPECT_TRUE(e->cartesAffichees().isEmpty());
+    EXPECT_TRUE(trouver<QLabel>(e, "aucunMembre")->isVisibleTo(e));
+    saisir(e, "rechercheMembres", "N001");
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    // Closing the search shows the page again.
+    cliquer(e, "basculerRecherche");
+    EXPECT_EQ(e->cartesAffichees().size(), 1);
+    EXPECT_EQ(e->cartesAffichees().first().value("iu"), "K1");
+    EXPECT_FALSE(e->cartesAffichees().first().contains("apercu"));
+}
+
+TEST_F(Membres, TheRowActionsTheContextMenuAndTheAvatarActOnTheirOwnMember)
+{
+    peupler(3);
+    auto* e = ouvrir();
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    ASSERT_EQ(liste->model()->rowCount(), 4);
+    ASSERT_TRUE(textesLignes(liste).value(0).startsWith("N003 P Q\n"));
+    EXPECT_EQ(textesLignes(liste).value(0), "N003 P Q\n • Effectif\n08100003 • K3");
+    EXPECT_FALSE(liste->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    // Nothing chosen: the buttons say so.
+    cliquer(e, "modifierMembre");
+    EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Choisissez un membre dans la liste."); }));
+    // The chosen card's member, kept when the list is filled again.
+    liste->setCurrentIndex(liste->model()->index(1, 0));
+    attendre(e->refreshMembres());
+    ASSERT_EQ(liste->currentIndex().row(), 1);
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_choisi_1366.png"));
+    cliquer(e, "modifierMembre");
+    FeuilleMembre* feuille = nullptr;
+    ASSERT_TRUE(attendreQue([&] {
+        for (auto* x : f->fenetre->findChildren<FeuilleMembre*>())
+            if (x->isVisible()) feuille = x;
+        return feuille != nullptr;
+    }));
+    EXPECT_EQ(feuille->membre().value("iu"), "K2");
+    feuille->fermer();
+    // The context menu of the third card: its three entries, "Photo" opening that member's photo.
+    const QRect zone = liste->visualRect(liste->model()->index(2, 0));
+    QStringList entrees;
+    QTimer::singleShot(0, [&] {
+        QMenu* m = nullptr;
+        ASSERT_TRUE(attendreQue([&] {
+            for (QMenu* x : e->findChildren<QMenu*>())
+                if (x->isVisible()) m = x;
+            return m != nullptr;
+        }));
+        for (QAction* a : m->actions()) entrees << a->text();
+        for (QAction* a : m->actions())
+            if (a->text() == "Photo") a->trigger();
+        m->close();
+    });
+    emit liste->customContextMenuRequested(zone.center());
+    EXPECT_EQ(entrees, (QStringList{"Modifier", "Supprimer", "Photo"}));
+    QDialog* d = dialogueOuvert("photoMembreDialogue");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QLabel*>()->text(), "N001 P Q");
+    d->close();
+    // A tap on the avatar of the first card opens its photo, not its operations.
+    const QRect premiere = liste->visualRect(liste->model()->index(0, 0));
+    const QPoint avatar(premiere.left() + ModeleMembres::tailleAvatar / 2, premiere.center().y());
+    QTest::mouseMove(liste->viewport(), avatar);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, avatar);
+    d = dialogueOuvert("photoMembreDialogue");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QLabel*>()->text(), "N003 P Q");
+    EXPECT_EQ(f->route(), "MembresEpargneScreen");
+    d->close();
+    f->fenetre->resize(420, 800);
+    f->nav->setGeometry(0, 0, 420, 800);
+    patienter(50);
+    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("membres_choisi_420.png"));
 }
 
 TEST_F(Membres, OnlyTheAdministratorDeletesAndTheMembersPhotoGoesWithIt)
@@ -161,8 +314,8 @@ TEST_F(Membres, OnlyTheAdministratorDeletesAndTheMembersPhotoGoesWithIt)
     bdd().rawUpdate("UPDATE membres_epargne SET image_name = 'mado.png'");
     prefs().setString("role", "admin");
     auto* e = ouvrir();
-    ASSERT_EQ(e->_filteredMembres.size(), 1);
-    const QVariantMap mado = e->_filteredMembres.first();
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    const QVariantMap mado = e->cartesAffichees().first();
     e->deleteMember(mado);
     EXPECT_TRUE(attendreQue([&] { return f->aAffiche("Seul un administrateur peut supprimer des membres."); }));
     prefs().setString("role", "Admin");
@@ -172,7 +325,7 @@ TEST_F(Membres, OnlyTheAdministratorDeletesAndTheMembersPhotoGoesWithIt)
     EXPECT_TRUE(d->findChild<QLabel*>()->text() == "Êtes-vous sûr de vouloir supprimer \"Mado Kasa\" ?");
     cliquer(d, "Supprimer");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Membre supprimé !"); }));
-    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->_filteredMembres.isEmpty(); }));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->cartesAffichees().isEmpty(); }));
     EXPECT_EQ(scalaire("SELECT COUNT(*) FROM membres_epargne WHERE iu = 'MB1' AND status = '1'"), 1);
     EXPECT_FALSE(QFile::exists(photo));
     EXPECT_TRUE(trouver<QLabel>(e, "aucunMembre")->isVisibleTo(e));
@@ -194,7 +347,7 @@ TEST_F(Membres, OnlineThePagesAreTheServersAndADeletionAddressesTheMemberByKeyAn
     EXPECT_EQ(req.last().champ("offset"), "0");
     EXPECT_EQ(req.last().champ("id_suc"), "S1");
     QVariantMap serveurSeul;
-    for (const auto& m : e->_filteredMembres)
+    for (const auto& m : e->cartesAffichees())
         if (m.value("iu") == "SV1") serveurSeul = m;
     ASSERT_FALSE(serveurSeul.isEmpty());
     e->deleteMember(serveurSeul);
@@ -406,8 +559,8 @@ TEST_F(FormulaireMembre, AnEditFromASearchShowsTheMembersWholeRow)
     bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', adresse = 'Av. du Fleuve 12', numero_piece = 'CI-778'");
     auto* e = ouvrir();
     attendre(e->searchMembres("Mado"));
-    ASSERT_EQ(e->_filteredMembres.size(), 1);
-    const QVariantMap carte = e->_filteredMembres.value(0);
+    ASSERT_EQ(e->cartesAffichees().size(), 1);
+    const QVariantMap carte = e->cartesAffichees().value(0);
     EXPECT_FALSE(carte.contains("adresse"));
     FeuilleMembre* s = e->showEditBottomSheet(carte);
     EXPECT_EQ(s->champ("adresse")->text(), "Av. du Fleuve 12");
@@ -420,7 +573,7 @@ TEST_F(FormulaireMembre, AnEditMovesAMemberOfAnUnknownBranchHomeAndAPhotoReplace
     bdd().rawUpdate("UPDATE membres_epargne SET id_suc = 'S1', civilite = 'Dr', image_name = 'ancien.png'");
     QImage(4, 4, QImage::Format_RGB32).save(photos_membres::dossier() + "/ancien.png");
     auto* e = ouvrir();
-    QVariantMap mado = e->_filteredMembres.value(0);
+    QVariantMap mado = e->cartesAffichees().value(0);
     mado.insert("id_suc", "S9");
     FeuilleMembre* s = e->showEditBottomSheet(mado);
     EXPECT_EQ(s->findChild<QLabel*>("titreFeuilleMembre")->text(), "Modifier: Mado Kasa");
@@ -459,7 +612,7 @@ TEST_F(PhotosMembres, ANewPhotoIsNamedByTheClockAndSevenDigitsWithItsOwnExtensio
 TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeavesOneFile)
 {
     auto* e = ouvrir();
-    e->_showPhotoModal(e->_filteredMembres.value(0));
+    e->_showPhotoModal(e->cartesAffichees().value(0));
     QDialog* d = dialogueOuvert("photoMembreDialogue");
     ASSERT_NE(d, nullptr);
     EXPECT_NE(d->findChild<QPushButton*>("Modifier"), nullptr);
@@ -474,7 +627,7 @@ TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeaves
     const QString premier = bdd().rawQuery("SELECT image_name FROM membres_epargne WHERE iu = 'MB1'").value(0).value("image_name").toString();
     EXPECT_EQ(photos(), QStringList{premier});
     Horloge::avancer(1000);
-    e->_showPhotoModal(e->_filteredMembres.value(0));
+    e->_showPhotoModal(e->cartesAffichees().value(0));
     d = dialogueOuvert("photoMembreDialogue");
     ASSERT_NE(d->findChild<QPushButton*>("Supprimer"), nullptr);
     cliquer(d, "Modifier");
@@ -484,8 +637,8 @@ TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeaves
     }));
     const QString second = bdd().rawQuery("SELECT image_name FROM membres_epargne WHERE iu = 'MB1'").value(0).value("image_name").toString();
     EXPECT_EQ(photos(), QStringList{second});
-    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->_filteredMembres.value(0).value("image_name").toString().isEmpty(); }));
-    e->_showPhotoModal(e->_filteredMembres.value(0));
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->cartesAffichees().value(0).value("image_name").toString().isEmpty(); }));
+    e->_showPhotoModal(e->cartesAffichees().value(0));
     cliquer(dialogueOuvert("photoMembreDialogue"), "Supprimer");
     QDialog* c = dialogueOuvert("confirmerSuppressionPhoto");
     ASSERT_NE(c, nullptr);
@@ -494,6 +647,32 @@ TEST_F(PhotosMembres, ThePhotoDialogOffersDeletionOnlyWithAPhotoAndAChangeLeaves
     EXPECT_TRUE(bdd().rawQuery("SELECT image_name FROM membres_epargne WHERE iu = 'MB1'").value(0).value("image_name").isNull());
     EXPECT_TRUE(photos().isEmpty());
     attendreQue([e] { return !e->occupe(); });
+}
+
+TEST_F(PhotosMembres, TheCardsAvatarIsThePhotoAsItsFileNowStandsAfterAPageLoad)
+{
+    const auto photo = [](QColor couleur) {
+        QImage i(8, 8, QImage::Format_RGB32);
+        i.fill(couleur);
+        i.save(photos_membres::chemin("mado.png"));
+    };
+    photo(Qt::red);
+    bdd().rawUpdate("UPDATE membres_epargne SET image_name = 'mado.png'");
+    auto* e = ouvrir();
+    auto* liste = trouver<QListView>(e, "listeMembres");
+    const auto centre = [&] {
+        const QIcon i = liste->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+        return i.pixmap(ModeleMembres::tailleAvatar).toImage().pixelColor(ModeleMembres::tailleAvatar / 2, ModeleMembres::tailleAvatar / 2);
+    };
+    ASSERT_EQ(liste->model()->rowCount(), 1);
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    // Replaced under the same name (as the member sheet and the photos import do).
+    photo(Qt::blue);
+    attendre(e->refreshMembres());
+    EXPECT_EQ(centre(), QColor(Qt::blue));
+    attendre(e->searchMembres("Mado"));
+    ASSERT_EQ(liste->model()->rowCount(), 1);
+    EXPECT_EQ(centre(), QColor(Qt::blue));
 }
 
 TEST_F(PhotosMembres, APhotoPickedForANewMemberIsStoredUnderItsNewName)
@@ -660,7 +839,7 @@ TEST_F(PhotosServeur, TheRegisterMenuSendsAndFetchesThePhotosAndReloadsItsPage)
     ASSERT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/sync_images_import.php").size() == 1 && !e->occupe(); }));
     ASSERT_TRUE(attendreQue([&] {
         int n = 0;
-        for (const auto& m : e->_filteredMembres) n += !m.value("image_name").toString().isEmpty();
+        for (const auto& m : e->cartesAffichees()) n += !m.value("image_name").toString().isEmpty();
         return n == 2;
     }));
 }
