@@ -36,6 +36,7 @@
 #include <optional>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -81,6 +82,80 @@ QString messageProduits(const std::optional<QJsonObject>& r)
 }
 
 QString deuxDecimales(const QVariant& v) { return QString::number(Panier::nombre(v), 'f', 2); }
+
+// A row of widgets that wraps: what no longer fits the width goes on a further row, each row
+// centred, so that the ticket buttons and the key chips stay whole on a narrow bill panel.
+class RangeeRepliable : public QWidget {
+public:
+    RangeeRepliable(int ecart, QWidget* parent) : QWidget(parent), _ecart(ecart)
+    {
+        _rangs = new QVBoxLayout(this);
+        _rangs->setContentsMargins(0, 0, 0, 0);
+        _rangs->setSpacing(_ecart);
+        // The width comes from the panel; the widest widget alone sets the least width.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void ajouter(QWidget* w)
+    {
+        w->setParent(this);
+        _elements << w;
+        setMinimumWidth(std::max(minimumWidth(), w->sizeHint().width()));
+        ranger();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        ranger();
+    }
+
+private:
+    void ranger()
+    {
+        QList<QList<QWidget*>> lignes;
+        int occupe = 0;
+        for (QWidget* w : _elements) {
+            const int l = w->sizeHint().width();
+            if (lignes.isEmpty() || occupe + _ecart + l > width()) {
+                lignes.append(QList<QWidget*>());
+                occupe = l;
+            } else {
+                occupe += _ecart + l;
+            }
+            lignes.last() << w;
+        }
+        if (lignes == _lignes) return;
+        _lignes = lignes;
+        while (QLayoutItem* rang = _rangs->takeAt(0)) {
+            if (QLayout* l = rang->layout())
+                while (QLayoutItem* x = l->takeAt(0)) delete x;
+            delete rang;
+        }
+        for (const auto& ligne : lignes) {
+            auto* h = new QHBoxLayout;
+            h->setSpacing(_ecart);
+            h->addStretch(1);
+            for (QWidget* w : ligne) h->addWidget(w);
+            h->addStretch(1);
+            _rangs->addLayout(h);
+        }
+        updateGeometry();
+    }
+
+    int _ecart;
+    QVBoxLayout* _rangs = nullptr;
+    QList<QWidget*> _elements;
+    QList<QList<QWidget*>> _lignes;
+};
+
+// A line's currency: its own, else the main one, else francs.
+QString deviseLigne(const QVariantMap& l, const QString& principale)
+{
+    const QString d = texteOuVide(l.value(QStringLiteral("devise")));
+    if (!d.isEmpty()) return d;
+    return principale.isEmpty() ? QStringLiteral("FC") : principale;
+}
 
 // A one-field dialog; the trimmed text, nothing when cancelled or left empty.
 QCoro::Task<std::optional<QString>> demanderTexte(QWidget* parent, QString nom, QString titre, QString libelle, QString valeur)
@@ -203,9 +278,11 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     // Tables.
     auto* colTables = new QVBoxLayout;
     auto* chercheTable = champResto(this, QStringLiteral("rechercheTable"), QStringLiteral("Rechercher une table"), QStringLiteral("Rechercher une table..."));
+    chercheTable->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
     colTables->addWidget(chercheTable);
     _tables = new QStandardItemModel(this);
     _vueTables = carte::vue(_tables, QStringLiteral("listeTables"), QStringLiteral("Tables"), this);
+    _vueTables->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     colTables->addWidget(_vueTables, 1);
     connect(chercheTable, &QLineEdit::textChanged, this, [this](const QString& t) { _filtrer(_vueTables, _tables, t); });
     connect(_vueTables, &QListView::clicked, this, [this](const QModelIndex& i) { choisirServeurPuisTable(i.data(carte::Donnees).toMap()); });
@@ -264,10 +341,10 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     _entete->setAlignment(Qt::AlignHCenter);
     colNote->addWidget(_entete);
     if (p.texte(QStringLiteral("secteur")) == QLatin1String("RESTAURANT")) {
-        auto* rang = new QHBoxLayout;
+        auto* rang = new RangeeRepliable(4, this);
         _emporter = new QCheckBox(QStringLiteral("Emporter"), this);
         _emporter->setObjectName(QStringLiteral("emporter"));
-        rang->addWidget(_emporter);
+        rang->ajouter(_emporter);
         const QList<QPair<QString, restaurant::Ticket>> tickets{{QStringLiteral("Cuisine"), restaurant::Ticket::Cuisine},
                                                                  {QStringLiteral("Boisson"), restaurant::Ticket::Boisson},
                                                                  {QStringLiteral("Divers"), restaurant::Ticket::Divers}};
@@ -275,31 +352,37 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
             auto* b = boutonResto(this, texte);
             const restaurant::Ticket g = genre;
             connect(b, &QPushButton::clicked, this, [this, g] { imprimer(g); });
-            rang->addWidget(b);
+            rang->ajouter(b);
         }
         auto* client = boutonResto(this, QStringLiteral("Client"));
         connect(client, &QPushButton::clicked, this, [this] { imprimerAddition(); });
-        rang->addWidget(client);
-        colNote->addLayout(rang);
+        rang->ajouter(client);
+        colNote->addWidget(rang);
     }
     _panier = new QTableWidget(0, 4, this);
     _panier->setObjectName(QStringLiteral("panierTable"));
     _panier->setAccessibleName(QStringLiteral("Articles de la table"));
     _panier->setHorizontalHeaderLabels({QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"), QStringLiteral("Total")});
+    // The article takes what the figures leave, so that a narrow panel still shows every column.
+    _panier->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     _panier->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     _panier->verticalHeader()->hide();
     _panier->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _panier->setAlternatingRowColors(true);
     colNote->addWidget(_panier, 1);
-    _totaux = new QLabel(this);
-    _totaux->setObjectName(QStringLiteral("totaux"));
-    _totaux->setAlignment(Qt::AlignRight);
-    colNote->addWidget(_totaux);
+    // The totals table: bold labels on the left two thirds, amounts on the right third; its rows
+    // are laid again with each change of the bill.
+    auto* grille = new QWidget(this);
+    grille->setObjectName(QStringLiteral("totaux"));
+    _totaux = new QGridLayout(grille);
+    _totaux->setContentsMargins(0, 0, 0, 0);
+    _totaux->setVerticalSpacing(0);
+    _totaux->setHorizontalSpacing(0);
+    _totaux->setColumnStretch(0, 2);
+    _totaux->setColumnStretch(1, 1);
+    colNote->addWidget(grille);
     _ttcLabel = new QLabel(this);
     _ttcLabel->setObjectName(QStringLiteral("totalTtc"));
-    _ttcLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _ttcLabel->setStyleSheet(QStringLiteral("background:#0D47A1;color:white;font-weight:bold;padding:6px;"));
-    colNote->addWidget(_ttcLabel);
     auto* form = new QFormLayout;
     _recu = champResto(this, QStringLiteral("montantRecu"), QStringLiteral("Montant reçu"));
     // With a dollar rate, "USD" reads the amount as dollars, completed by francs.
@@ -339,6 +422,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     _fidelite = new QLabel(this);
     _fidelite->setObjectName(QStringLiteral("pointsFidelite"));
     _fidelite->setStyleSheet(QStringLiteral("color:#6A1B9A;font-weight:bold;"));
+    _fidelite->setWordWrap(true);
     _fidelite->hide();
     form->addRow(_fidelite);
     _minuterieSolde = new QTimer(this);
@@ -348,6 +432,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     connect(_client, &QLineEdit::textChanged, this, [this](const QString& t) {
         _chercherClients(t);
         _planifierSolde(t);
+        _afficherFidelite();
     });
     connect(_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
         const QVariantMap c = it->data(Qt::UserRole).toMap();
@@ -375,22 +460,21 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     connect(valider, &QPushButton::clicked, this, [this] { validerVente(); });
     colNote->addWidget(valider);
     // The footer: the keyboard's three shortcuts, then the maker's credit.
-    auto* puces = new QHBoxLayout;
-    puces->addStretch(1);
+    auto* puces = new RangeeRepliable(4, this);
+    puces->setObjectName(QStringLiteral("raccourcis"));
     const QList<std::tuple<QString, QString, QWidget*>> raccourcis{{QStringLiteral("Ctrl+A"), QStringLiteral("Table"), chercheTable},
                                                                    {QStringLiteral("Ctrl+Z"), QStringLiteral("Produit"), chercheProduit},
                                                                    {QStringLiteral("Ctrl+Espace"), QStringLiteral("Montant reçu"), _recu}};
     for (const auto& [touches, libelle, cible] : raccourcis) {
         auto* puce = new QLabel(QStringLiteral("<b>") + touches + QStringLiteral("</b>&nbsp;") + libelle, this);
         puce->setStyleSheet(QStringLiteral("font-size:9pt;color:#616161;background:#ECEFF1;border:1px solid #CFD8DC;border-radius:6px;padding:2px 6px;"));
-        puces->addWidget(puce);
+        puces->ajouter(puce);
         auto* raccourci = new QShortcut(QKeySequence(touches == QLatin1String("Ctrl+Espace") ? QStringLiteral("Ctrl+Space") : touches), this);
         raccourci->setContext(Qt::WidgetWithChildrenShortcut);
         QWidget* champ = cible;
         connect(raccourci, &QShortcut::activated, champ, [champ] { champ->setFocus(Qt::ShortcutFocusReason); });
     }
-    puces->addStretch(1);
-    colNote->addLayout(puces);
+    colNote->addWidget(puces);
     auto* credit = new QLabel(QStringLiteral("ZOLT par Norvanta © ") + QString::number(Horloge::maintenant().date().year()), this);
     credit->setAlignment(Qt::AlignHCenter);
     credit->setStyleSheet(QStringLiteral("font-size:8.5pt;color:#9E9E9E;"));
@@ -411,6 +495,12 @@ void RestaurantManagementScreen::resizeEvent(QResizeEvent* e)
     _panneaux->setStretch(0, large ? 3 : 2);
     _panneaux->setStretch(1, large ? 2 : 1);
     _panneaux->setStretch(2, large ? 3 : 2);
+    if (_produitsEtroits == !large) return;
+    _produitsEtroits = !large;
+    Lignes produits;
+    for (int i = 0; i < _produits->rowCount(); ++i) produits << _produits->item(i)->data(carte::Donnees).toMap();
+    _remplirProduits(produits);
+    if (auto* recherche = findChild<QLineEdit*>(QStringLiteral("rechercheProduit"))) _filtrer(_vueProduits, _produits, recherche->text());
 }
 
 QCoro::Task<> RestaurantManagementScreen::_demarrer()
@@ -425,7 +515,6 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer()
     if (_devise.isEmpty() || _devise == QLatin1String("non")) _devise = QStringLiteral("FC");
     _taux = restaurant::tauxDocuments();
     _usd->setVisible(_taux > 0);
-    _fidelite->setVisible(FideliteService::active());
     _tableid = p.texte(QStringLiteral("iutable"));
     _nomTable = p.texte(QStringLiteral("nomtab"));
     _serveur = p.texte(QStringLiteral("serveur"));
@@ -552,9 +641,10 @@ void RestaurantManagementScreen::_remplirProduits(const Lignes& produits)
         carte::Contenu c;
         const QString nom = texteOuVide(pr.value(QStringLiteral("produit")));
         c.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
-        c.droite << QStringLiteral("Prix: ") + (valeurVide(pr.value(QStringLiteral("pv"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("pv"))));
+        QStringList& chiffres = _produitsEtroits ? c.lignes : c.droite;
+        chiffres << QStringLiteral("Prix: ") + (valeurVide(pr.value(QStringLiteral("pv"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("pv"))));
         if (texteOuVide(pr.value(QStringLiteral("nature"))) != QLatin1String("Service"))
-            c.droite << QStringLiteral("En stock : ") + (valeurVide(pr.value(QStringLiteral("qte"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("qte"))));
+            chiffres << QStringLiteral("En stock : ") + (valeurVide(pr.value(QStringLiteral("qte"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("qte"))));
         c.icone = QStringLiteral("restaurant");
         c.couleurIcone = QColor(0x2E, 0x7D, 0x32);
         _produits->appendRow(carte::item(c, pr));
@@ -705,12 +795,45 @@ void RestaurantManagementScreen::_afficherPanier()
     const restaurant::TotauxTable t = restaurant::totauxDe(lignes, _devise, _taux);
     _ttc = t.ttc;
     const auto fmt = [](double v) { return nombres::montantDeuxDecimales(v); };
-    _totaux->setText(QStringLiteral("Total HT : ") + fmt(t.ht) + QStringLiteral("    Total TVA : ") + fmt(t.tva) + QStringLiteral("    Total Remise : ") +
-                     fmt(t.remise));
-    _ttcLabel->setText(QStringLiteral("Total TTC : ") + fmt(t.ttc) + QLatin1Char(' ') + _devise);
+    // Each currency's own TTC, in the order the lines first name it, shown only beside another.
+    QStringList devises;
+    QMap<QString, double> ttcDevise;
+    for (const QVariantMap& l : lignes) {
+        const QString d = deviseLigne(l, _devise);
+        if (!devises.contains(d)) devises << d;
+        ttcDevise[d] += Panier::nombre(l.value(QStringLiteral("tot_pv"))) + Panier::nombre(l.value(QStringLiteral("tva"))) -
+                        Panier::nombre(l.value(QStringLiteral("remise")));
+    }
+    QList<std::tuple<QString, QString, QString>> rangs{{QStringLiteral("Total HT"), fmt(t.ht), QStringLiteral("totalHt")},
+                                                       {QStringLiteral("Total TVA"), fmt(t.tva), QStringLiteral("totalTva")},
+                                                       {QStringLiteral("Total Remise"), fmt(t.remise), QStringLiteral("totalRemise")}};
+    if (devises.size() > 1)
+        for (const QString& d : devises)
+            rangs.append({QStringLiteral("TTC ") + d, fmt(ttcDevise.value(d)) + QLatin1Char(' ') + d, QStringLiteral("ttc_") + d});
+    rangs.append({QStringLiteral("Total TTC"), fmt(t.ttc) + QLatin1Char(' ') + _devise, QStringLiteral("totalTtc")});
+    while (QLayoutItem* it = _totaux->takeAt(0)) {
+        if (it->widget() && it->widget() != _ttcLabel) delete it->widget();
+        delete it;
+    }
+    for (int i = 0; i < rangs.size(); ++i) {
+        const auto& [libelle, montant, nom] = rangs.at(i);
+        const bool dernier = i == rangs.size() - 1;
+        auto* l = new QLabel(libelle, _totaux->parentWidget());
+        QLabel* v = dernier ? _ttcLabel : new QLabel(_totaux->parentWidget());
+        v->setObjectName(nom);
+        v->setText(montant);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const QString style = dernier ? QStringLiteral("background:#0D47A1;color:white;font-weight:bold;padding:6px;") : QStringLiteral("padding:2px 6px;");
+        l->setStyleSheet(style + QStringLiteral("font-weight:bold;"));
+        v->setStyleSheet(style);
+        _totaux->addWidget(l, i, 0);
+        _totaux->addWidget(v, i, 1);
+    }
     const double enFc = _devise == QLatin1String("USD") && _taux > 0 ? t.ttc * _taux : t.ttc;
     const double rendu = montantRecuFc() - enFc;
-    _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) + (_taux > 0 ? QStringLiteral(" FC, soit ") + fmt(rendu / _taux) + QStringLiteral(" $") : QString()));
+    _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) +
+                    (_taux > 0 ? QStringLiteral(" FC\nsoit ") + fmt(rendu / _taux) + QStringLiteral(" $") : QString()));
     _afficherFidelite();
     _rendu->setStyleSheet(rendu >= 0 ? QStringLiteral("color:#2E7D32;font-weight:bold;") : QStringLiteral("color:#C62828;font-weight:bold;"));
 }
@@ -870,10 +993,16 @@ QCoro::Task<> RestaurantManagementScreen::_calculerPoints()
 
 void RestaurantManagementScreen::_afficherFidelite()
 {
-    if (!_fidelite->isVisible()) return;
-    _fidelite->setText(QStringLiteral("Points gagnés : ") + QString::number(_points, 'f', 1) + QStringLiteral("    Solde : ") +
-                       QString::number(_solde.points, 'f', 1) + QStringLiteral(" pts (") + nombres::montantDeuxDecimales(_solde.valeur) + QLatin1Char(' ') +
-                       _devise + QLatin1Char(')'));
+    // Only for a named client while loyalty is on.
+    const bool montrer = FideliteService::active() && !_client->text().trimmed().isEmpty();
+    _fidelite->setVisible(montrer);
+    if (!montrer) return;
+    QString texte = QStringLiteral("Fidélité — gagne ") + QString::number(_points, 'f', 1) + QStringLiteral(" pt(s) • Solde : ") +
+                    QString::number(_solde.points, 'f', 1) + QStringLiteral(" pt(s)");
+    if (_solde.valeur > 0)
+        texte += QStringLiteral(" (≈ ") + nombres::montantDeuxDecimales(_solde.valeur) + QLatin1Char(' ') + (_devise.isEmpty() ? QStringLiteral("FC") : _devise) +
+                 QLatin1Char(')');
+    _fidelite->setText(texte);
 }
 
 QCoro::Task<> RestaurantManagementScreen::echanger(QCoro::Task<QString> echange)

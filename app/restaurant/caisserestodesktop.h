@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
+class QGridLayout;
 class QHBoxLayout;
 class QComboBox;
 class QLabel;
@@ -86,6 +87,8 @@ private:
     QString _tableid, _nomTable, _serveur, _devise;
     double _taux = 0, _ttc = 0;
     bool _pret = false, _enregistrement = false, _occupe = false;
+    // The products panel is a fifth of a window up to 1200 px: the price and stock go under the name.
+    bool _produitsEtroits = false;
     int _generation = 0, _chargements = 0;
     Lignes _lignes;
     QStandardItemModel* _tables = nullptr;
@@ -94,7 +97,7 @@ private:
     QListView* _vueProduits = nullptr;
     QLabel* _entete = nullptr;
     QTableWidget* _panier = nullptr;
-    QLabel* _totaux = nullptr;
+    QGridLayout* _totaux = nullptr;
     QLabel* _ttcLabel = nullptr;
     QHBoxLayout* _panneaux = nullptr;
     QLineEdit* _recu = nullptr;

@@ -1,0 +1,148 @@
+// The restaurant till, its table and waiter dialogs and the line editor as the cashier sees them
+// at 1366 px, at 1200 px (the last width of the narrow panel shares) and at 799 px (two columns
+// of tables), over long table, waiter and dish names, a served table, the dollar rate and the
+// loyalty points: nothing lies outside the part its parent shows, no field is squeezed, no text is
+// cut, every icon paints, and a dialog fits the window. The pictures go to ZOLT_CAPTURES when set.
+#include "defauts_disposition.h"
+#include "outils_impression.h"
+#include "outils_restaurant.h"
+#include "restaurant/caisse_resto.h"
+#include "restaurant/caisserestodesktop.h"
+#include "verif_icones.h"
+#include "ventes/modify_product_dialog.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <functional>
+
+using namespace zolt;
+using namespace zolt::test;
+
+namespace {
+
+struct VueDeCaisse {
+    const char* nom;
+    // What is done or opened once the till has loaded: the widget to check.
+    std::function<QWidget*(RestaurantManagementScreen* e, Fenetre& f)> ouvrirPar = {};
+};
+
+class DispositionsCaisseResto : public AvecRestaurant {
+protected:
+    // The dialog of that name once it is shown.
+    static QWidget* dialogueAffiche(const QString& nom)
+    {
+        return attendreQue([&] { return dialogue<QDialog>(nom) != nullptr; }) ? dialogue<QDialog>(nom) : nullptr;
+    }
+    void SetUp() override
+    {
+        AvecRestaurant::SetUp();
+        auto& p = prefs();
+        p.setString("secteur", "RESTAURANT");
+        p.setString("role", "Admin");
+        p.setString("taux", "2850");
+        p.setString("fidelite_client", "oui");
+        p.setString("nomsuccursale", "Chez Kasa — Gombe boulevard du 30 Juin");
+        p.setString("nom", "Marie-Claire Kabongo");
+        categorie("CUISINE", "4");
+        for (int i = 1; i <= 9; ++i)
+            bdd().insert("tbl", {{"nom_tbl", QString("Terrasse côté jardin %1").arg(i)}, {"iu", QString("T%1").arg(i)},
+                                 {"serveur", i == 9 ? "no" : "Jean-Baptiste Mukendi"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        bdd().insert("serveurs", {{"nom", "Jean-Baptiste Mukendi wa Kalala"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        bdd().insert("serveurs", {{"nom", "Marie"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+        for (int i = 1; i <= 8; ++i)
+            bdd().insert("produits", {{"id", i}, {"produit", QString("Brochettes de chèvre grillées sauce pili-pili %1").arg(i)},
+                                      {"barcode", QString("100%1").arg(i)}, {"nature", i == 8 ? "Service" : "Plat"}, {"pa", 4000}, {"pv", 125000.5 * i},
+                                      {"qte", 1234.5}, {"tva", 16}, {"devise", i == 7 ? "USD" : "FC"}, {"id_categorie", "4"}, {"idm", "M1"},
+                                      {"id_suc", "S1"}, {"status", "0"}});
+        bdd().insert("clients", {{"client", "Établissements Kasa Mbuyi et Fils"}, {"tel", "0812345678"}, {"idm", "M1"}, {"id_suc", "S1"},
+                                 {"montant_restant", 0}, {"status", "0"}});
+        // Tables 1 and 2 are served; the till opens on table 1.
+        for (const QVariantMap& pr : bdd().rawQuery("SELECT * FROM produits ORDER BY id"))
+            for (int fois = 0; fois < 3; ++fois) restaurant::ajouterUnite(pr, pr.value("id").toInt() % 2 ? "T1" : "T2", "Jean-Baptiste Mukendi");
+        impression = std::make_unique<FauxDialogue>();
+    }
+    void TearDown() override
+    {
+        supprimerDialoguesOuverts();
+        f.reset();
+        impression.reset();
+        AvecRestaurant::TearDown();
+    }
+
+    void verifier(const VueDeCaisse& v, int largeur)
+    {
+        SCOPED_TRACE(QString("%1 en %2 px").arg(v.nom).arg(largeur).toStdString());
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* e = new RestaurantManagementScreen;
+        f->nav->push(e);
+        ASSERT_TRUE(attendreQue([e] { return e->pret(); }));
+        patienter(300);
+        QWidget* vu = f->fenetre.get();
+        if (v.ouvrirPar) {
+            vu = v.ouvrirPar(e, *f);
+            ASSERT_NE(vu, nullptr);
+            patienter(300);
+        }
+        const QString dossierImages = qEnvironmentVariable("ZOLT_CAPTURES");
+        if (!dossierImages.isEmpty()) {
+            QDir().mkpath(dossierImages);
+            vu->grab().save(QStringLiteral("%1/caisse_resto_%2_%3.png").arg(dossierImages, v.nom).arg(largeur));
+        }
+        for (const QString& d : disposition::defautsDeDisposition(vu)) ADD_FAILURE() << d.toStdString();
+        for (const QString& d : bilanIcones(vu).defauts) ADD_FAILURE() << d.toStdString();
+        if (vu->isWindow() && vu != f->fenetre.get()) EXPECT_LE(vu->width(), largeur) << "le dialogue déborde de la fenêtre";
+        supprimerDialoguesOuverts();
+        f.reset();
+    }
+
+    std::unique_ptr<FauxDialogue> impression;
+};
+
+TEST_F(DispositionsCaisseResto, TheTillItsDialogsAndTheLineEditorAtEveryWidth)
+{
+    const QList<VueDeCaisse> vues{
+        {"sans_table"},
+        {"table_servie",
+         [](RestaurantManagementScreen* e, Fenetre& f) -> QWidget* {
+             e->choisirTable("T1");
+             saisir(e, "montantRecu", "1500000");
+             saisir(e, "nomClient", "Établissements Kasa Mbuyi et Fils");
+             saisir(e, "telephone", "0812345678");
+             return f.fenetre.get();
+         }},
+        {"recu_en_dollars",
+         [](RestaurantManagementScreen* e, Fenetre& f) -> QWidget* {
+             e->choisirTable("T2");
+             trouver<QCheckBox>(e, "usd")->setChecked(true);
+             saisir(e, "montantRecu", "250");
+             saisir(e, "montantRecuFc", "12500");
+             return f.fenetre.get();
+         }},
+        {"nouvelle_table",
+         [](RestaurantManagementScreen* e, Fenetre&) -> QWidget* {
+             e->demanderNouvelleTable();
+             return dialogueAffiche("dialogueTable");
+         }},
+        {"renommer_table",
+         [](RestaurantManagementScreen* e, Fenetre&) -> QWidget* {
+             e->demanderRenommer(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T1'").value(0));
+             return dialogueAffiche("dialogueTable");
+         }},
+        {"choix_serveur",
+         [](RestaurantManagementScreen* e, Fenetre&) -> QWidget* {
+             e->choisirServeurPuisTable(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T9'").value(0));
+             return dialogueAffiche("dialogueServeur");
+         }},
+        {"modifier_ligne",
+         [](RestaurantManagementScreen* e, Fenetre&) -> QWidget* {
+             e->choisirTable("T1");
+             return e->modifierProduit(bdd().rawQuery("SELECT * FROM produits WHERE id = 1").value(0));
+         }},
+    };
+    for (const VueDeCaisse& v : vues)
+        for (int largeur : {1366, 1200, 799}) verifier(v, largeur);
+}
+}
