@@ -13,6 +13,7 @@
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/echange_tables.h"
+#include "restaurant/elements_resto.h"
 #include "historique/sales_report_service.h"
 #include "ventes/import_export_ventes.h"
 #include "restaurant/tickets_resto.h"
@@ -149,6 +150,9 @@ private:
     QList<QList<QWidget*>> _lignes;
 };
 
+// The till's tiles: 4 to a row on a window of 1200 px or more, 3 from 800, else 2.
+int colonnesTuiles(int largeur) { return largeur >= 1200 ? 4 : largeur >= 800 ? 3 : 2; }
+
 // A line's currency: its own, else the main one, else francs.
 QString deviseLigne(const QVariantMap& l, const QString& principale)
 {
@@ -281,12 +285,10 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     chercheTable->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
     colTables->addWidget(chercheTable);
     _tables = new QStandardItemModel(this);
-    _vueTables = carte::vue(_tables, QStringLiteral("listeTables"), QStringLiteral("Tables"), this);
-    _vueTables->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _vueTables = restaurant::grilleTables(_tables, QStringLiteral("listeTables"), this, [this] { return colonnesTuiles(width()); });
     colTables->addWidget(_vueTables, 1);
     connect(chercheTable, &QLineEdit::textChanged, this, [this](const QString& t) { _filtrer(_vueTables, _tables, t); });
     connect(_vueTables, &QListView::clicked, this, [this](const QModelIndex& i) { choisirServeurPuisTable(i.data(carte::Donnees).toMap()); });
-    _vueTables->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_vueTables, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex i = _vueTables->indexAt(pos);
         if (!i.isValid()) return;
@@ -596,17 +598,9 @@ void RestaurantManagementScreen::_chargerTables()
 void RestaurantManagementScreen::_remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts)
 {
     _tables->clear();
-    for (const auto& t : tables) {
-        carte::Contenu c;
-        c.titre = texteOuVide(t.value(QStringLiteral("nom_tbl")));
-        const QString serveur = texteOuVide(t.value(QStringLiteral("serveur")));
-        if (!serveur.isEmpty() && serveur != QLatin1String("no")) c.lignes << serveur;
-        const double ouvert = ouverts.value(texteOuVide(t.value(QStringLiteral("iu"))));
-        if (ouvert > 0) c.droite << nombres::montantDeuxDecimales(ouvert);
-        c.icone = QStringLiteral("table_restaurant");
-        c.couleurIcone = ouvert > 0 ? QColor(0xEF, 0x6C, 0x00) : QColor(0x2E, 0x7D, 0x32);
-        _tables->appendRow(carte::item(c, t));
-    }
+    const bool sombre = palette().color(QPalette::Window).lightness() < 128;
+    for (const auto& t : tables) _tables->appendRow(restaurant::tuileTable(t, ouverts.value(texteOuVide(t.value(QStringLiteral("iu")))), sombre, carte::Donnees));
+    restaurant::ajusterTuiles(_vueTables, _tables, colonnesTuiles(width()));
 }
 
 void RestaurantManagementScreen::_chargerProduits()
@@ -657,7 +651,8 @@ void RestaurantManagementScreen::_filtrer(QListView* vue, QStandardItemModel* mo
     for (int i = 0; i < modele->rowCount(); ++i) {
         const QVariantMap l = modele->item(i)->data(carte::Donnees).toMap();
         const QString nom = texteOuVide(l.value(vue == _vueTables ? QStringLiteral("nom_tbl") : QStringLiteral("produit"))).toLower();
-        const QString code = texteOuVide(l.value(QStringLiteral("barcode"))).toLower();
+        // A table is found by its waiter too, a product by its barcode.
+        const QString code = texteOuVide(l.value(vue == _vueTables ? QStringLiteral("serveur") : QStringLiteral("barcode"))).toLower();
         vue->setRowHidden(i, !t.isEmpty() && !nom.contains(t) && !code.contains(t));
     }
 }

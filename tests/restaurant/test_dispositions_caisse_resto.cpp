@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
+#include <QStyle>
 #include <functional>
 
 using namespace zolt;
@@ -144,5 +146,52 @@ TEST_F(DispositionsCaisseResto, TheTillItsDialogsAndTheLineEditorAtEveryWidth)
     };
     for (const VueDeCaisse& v : vues)
         for (int largeur : {1366, 1200, 799}) verifier(v, largeur);
+}
+}
+
+namespace {
+
+// The tiles on the first row of the grid.
+int tuilesParRang(QListView* v)
+{
+    int n = 0;
+    const int haut = v->visualRect(v->model()->index(0, 0)).top();
+    for (int i = 0; i < v->model()->rowCount(); ++i) n += v->visualRect(v->model()->index(i, 0)).top() == haut;
+    return n;
+}
+
+TEST_F(DispositionsCaisseResto, TablesStandAsSquareTilesFourThreeOrTwoToARowAndTheChipsWrapOnANarrowTill)
+{
+    for (const auto& [largeur, colonnes] : QList<QPair<int, int>>{{1366, 4}, {1200, 4}, {1199, 3}, {800, 3}, {799, 2}}) {
+        SCOPED_TRACE(largeur);
+        f = std::make_unique<Fenetre>(largeur, 800);
+        auto* e = new RestaurantManagementScreen;
+        f->nav->push(e);
+        ASSERT_TRUE(attendreQue([e] { return e->pret(); }));
+        auto* v = trouver<QListView>(e, "listeTables");
+        ASSERT_TRUE(attendreQue([&] { return tuilesParRang(v) == colonnes; })) << tuilesParRang(v);
+        const QRect tuile = v->visualRect(v->model()->index(0, 0));
+        EXPECT_NEAR(tuile.width(), tuile.height(), 2);
+        // The tiles fill the width the view keeps beside room for its scroll bar.
+        const int barre = v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v->verticalScrollBar());
+        EXPECT_NEAR(colonnes * tuile.width() + 2 * (colonnes - 1), v->viewport()->width() - barre, colonnes * 3);
+        // An open bill colours its tile; the waiter's name is cut after 17 characters.
+        const QModelIndex servie = v->model()->index(0, 0);
+        EXPECT_EQ(servie.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xEF, 0x6C, 0x00));
+        EXPECT_TRUE(servie.data().toString().endsWith("\nJean-Baptiste Muk..")) << servie.data().toString().toStdString();
+        // The three key chips: one row when the panel holds them, else the third alone and centred under the others.
+        QList<QWidget*> puces;
+        for (QObject* o : trouver<QWidget>(e, "raccourcis")->children())
+            if (auto* w = qobject_cast<QLabel*>(o)) puces << w;
+        ASSERT_EQ(puces.size(), 3);
+        const int ensemble = puces.at(0)->sizeHint().width() + puces.at(1)->sizeHint().width() + puces.at(2)->sizeHint().width() + 2 * 4;
+        if (puces.at(2)->parentWidget()->width() >= ensemble) {
+            EXPECT_EQ(puces.at(2)->y(), puces.at(0)->y());
+        } else {
+            EXPECT_GT(puces.at(2)->y(), puces.at(0)->y());
+            EXPECT_NEAR(puces.at(2)->geometry().center().x(), puces.at(2)->parentWidget()->width() / 2, 3);
+        }
+        f.reset();
+    }
 }
 }
