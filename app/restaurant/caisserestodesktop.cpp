@@ -6,6 +6,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "components/theme_provider.h"
 #include "factures/imprimer_screen.h"
 #include "impression/impression_routee.h"
 #include "inventaire/carte_inventaire.h"
@@ -161,60 +162,6 @@ QString deviseLigne(const QVariantMap& l, const QString& principale)
     return principale.isEmpty() ? QStringLiteral("FC") : principale;
 }
 
-// A one-field dialog; the trimmed text, nothing when cancelled or left empty.
-QCoro::Task<std::optional<QString>> demanderTexte(QWidget* parent, QString nom, QString titre, QString libelle, QString valeur)
-{
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(titre, d));
-    auto* champ = champResto(d, QStringLiteral("nomTable"), libelle);
-    champ->setText(valeur);
-    l->addWidget(champ);
-    auto* rang = new QHBoxLayout;
-    rang->addStretch(1);
-    auto* annuler = boutonResto(d, QStringLiteral("Annuler"));
-    auto* ok = boutonResto(d, QStringLiteral("Enregistrer"));
-    rang->addWidget(annuler);
-    rang->addWidget(ok);
-    l->addLayout(rang);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, d, [d, champ] {
-        if (!champ->text().trimmed().isEmpty()) d->accept();
-    });
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    const QString texte = garde ? champ->text().trimmed() : QString();
-    if (garde) garde->deleteLater();
-    if (r != QDialog::Accepted || texte.isEmpty()) co_return std::nullopt;
-    co_return texte;
-}
-
-// The waiters of the branch to pick from; nothing when dismissed.
-QCoro::Task<std::optional<int>> choisirServeur(QWidget* parent, QStringList noms)
-{
-    auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("dialogueServeur"));
-    d->setWindowTitle(QStringLiteral("Choisir un serveur"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Choisir un serveur"), d));
-    auto* liste = new QListWidget(d);
-    liste->setObjectName(QStringLiteral("listeServeurs"));
-    liste->setAccessibleName(QStringLiteral("Serveurs"));
-    liste->addItems(noms);
-    l->addWidget(liste);
-    auto choisi = std::make_shared<int>(-1);
-    QObject::connect(liste, &QListWidget::itemClicked, d, [d, liste, choisi](QListWidgetItem* it) {
-        *choisi = liste->row(it);
-        d->accept();
-    });
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    if (r != QDialog::Accepted || *choisi < 0) co_return std::nullopt;
-    co_return *choisi;
-}
 }
 
 RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
@@ -229,6 +176,14 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     titre()->setText(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
                      p.texte(QStringLiteral("nom")).toHtmlEscaped() + QStringLiteral("</span>"));
     titre()->setAccessibleName(QStringLiteral("Restaurant, ") + p.texte(QStringLiteral("nomsuccursale")));
+    // A sun while the theme is dark, a moon otherwise.
+    auto* theme = boutonOutil(this, QStringLiteral("basculerTheme"), QStringLiteral("Basculer le mode sombre"),
+                              ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"));
+    connect(theme, &QToolButton::clicked, this, [theme] {
+        ThemeProvider::instance().toggleTheme();
+        poserIcone(theme, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"));
+    });
+    ajouterAction(theme);
     if (p.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
         auto* nouvelleTable = boutonOutil(this, QStringLiteral("ajouterTable"), QStringLiteral("Ajouter une table"), QStringLiteral("add"));
         connect(nouvelleTable, &QToolButton::clicked, this, [this] { demanderNouvelleTable(); });
@@ -297,7 +252,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
         if (prefs().texte(QStringLiteral("role")) == QLatin1String("Admin"))
             menu.addAction(QStringLiteral("Ajouter"), this, [this] { demanderNouvelleTable(); });
         menu.addAction(QStringLiteral("Modifier"), this, [this, t] { demanderRenommer(t); });
-        menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { supprimerTable(t); });
+        menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { demanderSuppression(t); });
         menu.exec(_vueTables->viewport()->mapToGlobal(pos));
     });
 
@@ -598,6 +553,7 @@ void RestaurantManagementScreen::_chargerTables()
 void RestaurantManagementScreen::_remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts)
 {
     _tables->clear();
+    _ouverts = ouverts;
     const bool sombre = palette().color(QPalette::Window).lightness() < 128;
     for (const auto& t : tables) _tables->appendRow(restaurant::tuileTable(t, ouverts.value(texteOuVide(t.value(QStringLiteral("iu")))), sombre, carte::Donnees));
     restaurant::ajusterTuiles(_vueTables, _tables, colonnesTuiles(width()));
@@ -663,36 +619,91 @@ QVariantMap RestaurantManagementScreen::_produitChoisi() const
     return i.isValid() ? i.data(carte::Donnees).toMap() : QVariantMap();
 }
 
-QCoro::Task<> RestaurantManagementScreen::demanderNouvelleTable()
+void RestaurantManagementScreen::demanderNouvelleTable()
+{
+    // "Ajouter" starts the addition with the name as typed and closes the dialog at once; a tap
+    // outside closes it. The field opens with the last name typed in either table dialog.
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto d = restaurant::dialogueNom(this, QStringLiteral("dialogueTable"), QStringLiteral("Ajouter une table"), _nomSaisi, QStringLiteral("Nom de la table"),
+                                           QStringLiteral("nomTable"), QStringLiteral("Ajouter"), QStringLiteral("Ajouter"), false, [moi](const QString& nom) {
+                                               if (moi) moi->_ajouterTable(nom);
+                                           });
+    connect(d.champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
+}
+
+bool RestaurantManagementScreen::_tableModifiable(const QVariantMap& table)
+{
+    // Only an administrator changes a table, and only one without an open bill.
+    if (_ouverts.value(texteOuVide(table.value(QStringLiteral("iu")))) == 0 && prefs().texte(QStringLiteral("role")) == QLatin1String("Admin")) return true;
+    BarreMessage::afficher(this, QStringLiteral("Vous ne pouvez pas supprimer cette table."), BarreMessage::orange(), 4000);
+    return false;
+}
+
+void RestaurantManagementScreen::demanderRenommer(QVariantMap table)
+{
+    if (!_tableModifiable(table)) return;
+    _nomSaisi = texteOuVide(table.value(QStringLiteral("nom_tbl")));
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto d = restaurant::dialogueNom(this, QStringLiteral("dialogueTable"), QStringLiteral("Modifier la table"), _nomSaisi, QStringLiteral("Nom de la table"),
+                                           QStringLiteral("nomTable"), QStringLiteral("Modifier"), QStringLiteral("Modifier"), true,
+                                           [moi, table](const QString& nom) {
+                                               if (moi) moi->_renommerTable(table, nom);
+                                           });
+    connect(d.champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
+}
+
+void RestaurantManagementScreen::demanderSuppression(QVariantMap table)
+{
+    if (!_tableModifiable(table)) return;
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("dialogueSupprimerTable"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
+    auto* l = new QVBoxLayout(d);
+    auto* titreDialogue = new QLabel(QStringLiteral("<b>Confirmer la suppression</b>"), d);
+    l->addWidget(titreDialogue);
+    l->addWidget(new QLabel(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
+    auto* rang = new QHBoxLayout;
+    rang->addStretch(1);
+    auto* annuler = boutonResto(d, QStringLiteral("Annuler"));
+    auto* supprimer = boutonResto(d, QStringLiteral("Supprimer"));
+    supprimer->setStyleSheet(QStringLiteral("color:#C62828;"));
+    rang->addWidget(annuler);
+    rang->addWidget(supprimer);
+    l->addLayout(rang);
+    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    connect(supprimer, &QPushButton::clicked, d, [this, d, table] {
+        d->accept();
+        supprimerTable(table);
+    });
+    d->open();
+}
+
+QCoro::Task<> RestaurantManagementScreen::_ajouterTable(QString nom)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Ajouter une table"), QStringLiteral("Nom de la table"), {});
-    if (!moi || !nom) co_return;
     try {
-        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterTable(*nom);
-        else restaurant::ajouterTable(*nom);
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterTable(nom);
+        else restaurant::ajouterTable(nom);
     } catch (const restaurant::RefusResto& r) {
         if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
     }
     if (moi) _chargerTables();
 }
 
-QCoro::Task<> RestaurantManagementScreen::demanderRenommer(QVariantMap table)
+QCoro::Task<> RestaurantManagementScreen::_renommerTable(QVariantMap table, QString nom)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Modifier la table"), QStringLiteral("Nom de la table"),
-                                            texteOuVide(table.value(QStringLiteral("nom_tbl"))));
-    if (!moi || !nom) co_return;
     try {
-        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::renommerTable(texteOuVide(table.value(QStringLiteral("id"))), *nom);
-        else restaurant::renommerTable(table.value(QStringLiteral("id")), *nom);
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::renommerTable(texteOuVide(table.value(QStringLiteral("id"))), nom);
+        else restaurant::renommerTable(table.value(QStringLiteral("id")), nom);
     } catch (const restaurant::RefusResto& r) {
         if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
         co_return;
     }
     if (!moi) co_return;
     if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
-        _nomTable = *nom;
+        _nomTable = nom;
         prefs().setString(QStringLiteral("nomtab"), _nomTable);
         _afficherPanier();
     }
@@ -730,14 +741,15 @@ QCoro::Task<> RestaurantManagementScreen::choisirServeurPuisTable(QVariantMap ta
         if (enLigne) noms = co_await restaurant::en_ligne::serveurs(_cacheServeurs);
         else noms = restaurant::serveurs();
         if (!moi) co_return;
-        std::optional<int> i;
-        if (!noms.isEmpty()) i = co_await choisirServeur(this, noms);
+        std::optional<QString> nom;
+        if (!noms.isEmpty())
+            nom = co_await restaurant::feuilleServeurs(this, noms, QStringLiteral("Sélectionner un serveur"), QStringLiteral("Rechercher un serveur"));
         if (!moi) co_return;
-        if (i) {
-            table.insert(QStringLiteral("serveur"), noms.at(*i));
+        if (nom) {
+            table.insert(QStringLiteral("serveur"), *nom);
             try {
-                if (enLigne) co_await restaurant::en_ligne::donnerServeur(texteOuVide(table.value(QStringLiteral("id"))), noms.at(*i));
-                else restaurant::donnerServeur(table.value(QStringLiteral("id")), noms.at(*i));
+                if (enLigne) co_await restaurant::en_ligne::donnerServeur(texteOuVide(table.value(QStringLiteral("id"))), *nom);
+                else restaurant::donnerServeur(table.value(QStringLiteral("id")), *nom);
             } catch (const restaurant::RefusResto& r) {
                 if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
             }

@@ -40,8 +40,11 @@ public:
     void choisirTable(const QString& iu);
     // A click on a table: a table without waiter first gets one of the branch's waiters.
     QCoro::Task<> choisirServeurPuisTable(QVariantMap table);
-    QCoro::Task<> demanderNouvelleTable();
-    QCoro::Task<> demanderRenommer(QVariantMap table);
+    // The table dialogs: "Ajouter une table", "Modifier la table" and the confirmation of a
+    // deletion; an open bill or a role other than "Admin" refuses the last two.
+    void demanderNouvelleTable();
+    void demanderRenommer(QVariantMap table);
+    void demanderSuppression(QVariantMap table);
     QCoro::Task<> supprimerTable(QVariantMap table);
     QCoro::Task<> ajouterProduit(QVariantMap produit);
     // The line editor for a product of the selected table (nothing without a table).
@@ -66,6 +69,9 @@ protected:
 
 private:
     QCoro::Task<> _demarrer();
+    bool _tableModifiable(const QVariantMap& table);
+    QCoro::Task<> _ajouterTable(QString nom);
+    QCoro::Task<> _renommerTable(QVariantMap table, QString nom);
     void _chargerTables();
     void _remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts);
     void _chargerProduits();
@@ -85,6 +91,10 @@ private:
     QVariantMap _produitChoisi() const;
 
     QString _tableid, _nomTable, _serveur, _devise;
+    // What the table-name field of both table dialogs holds.
+    QString _nomSaisi;
+    // The open total of each table shown, by its key.
+    QMap<QString, double> _ouverts;
     double _taux = 0, _ttc = 0;
     bool _pret = false, _enregistrement = false, _occupe = false;
     // The products panel is a fifth of a window up to 1200 px: the price and stock go under the name.

@@ -1,11 +1,14 @@
 #include "restaurant/elements_resto.h"
+#include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "services/texte_valeur.h"
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -150,5 +153,42 @@ QStandardItem* tuileTable(const QVariantMap& t, double total, bool sombre, int r
         it->setForeground(sombre ? QColor(0x9E, 0x9E, 0x9E) : Qt::black);
     }
     return it;
+}
+
+QCoro::Task<std::optional<QString>> feuilleServeurs(QWidget* ecran, QStringList noms, QString titre, QString indication)
+{
+    auto* f = new FeuilleBas(ecran, 0.6, QStringLiteral("feuilleServeurs"));
+    auto* l = new QVBoxLayout(f->panneau());
+    l->addWidget(new QLabel(QStringLiteral("<b>") + titre.toHtmlEscaped() + QStringLiteral("</b>")));
+    auto* champ = new QLineEdit;
+    champ->setObjectName(QStringLiteral("rechercheServeur"));
+    champ->setPlaceholderText(indication);
+    champ->setAccessibleName(indication);
+    champ->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    l->addWidget(champ);
+    auto* liste = new QListWidget;
+    liste->setObjectName(QStringLiteral("listeServeurs"));
+    liste->setAccessibleName(QStringLiteral("Serveurs"));
+    l->addWidget(liste, 1);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"));
+    annuler->setObjectName(QStringLiteral("annulerServeur"));
+    l->addWidget(annuler);
+    auto remplir = [liste, noms](const QString& texte) {
+        liste->clear();
+        for (const QString& nom : noms)
+            if (nom.toLower().contains(texte.toLower())) liste->addItem(nom);
+    };
+    remplir({});
+    QObject::connect(champ, &QLineEdit::textChanged, liste, remplir);
+    auto choisi = std::make_shared<std::optional<QString>>();
+    for (auto signal : {&QListWidget::itemActivated, &QListWidget::itemClicked})
+        QObject::connect(liste, signal, f, [f, choisi](QListWidgetItem* it) {
+            *choisi = it->text();
+            f->fermer();
+        });
+    QObject::connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
+    f->ouvrir();
+    co_await FeuilleBas::attendreFermeture(f);
+    co_return *choisi;
 }
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class QDialog;
 class QLineEdit;
@@ -42,4 +45,8 @@ void ajusterTuiles(QListView* grille, QStandardItemModel* modele, int colonnes);
 QStandardItem* tuileTable(const QVariantMap& table, double total, bool sombre, int role);
 // A waiter's name on a tile: 17 characters at most, then "..".
 QString nomServeurCourt(const QString& nom);
+
+// The waiter sheet: the bold title, a search field (`indication`) keeping the names that contain
+// the typed text, the names and "Annuler". The name tapped; nothing when cancelled or closed.
+QCoro::Task<std::optional<QString>> feuilleServeurs(QWidget* ecran, QStringList noms, QString titre, QString indication);
 }

@@ -593,44 +593,10 @@ QCoro::Task<> TablesScreen::_updateServeur(QVariantMap table, QString serveur)
 QCoro::Task<std::optional<QString>> TablesScreen::choisirServeur(Lignes serveurs)
 {
     const bool salon = _secteur == QLatin1String("SALON DE COIFFURE MIXTE");
-    auto* f = new FeuilleBas(this, 0.6, QStringLiteral("feuilleServeurs"));
-    auto* l = new QVBoxLayout(f->panneau());
-    l->addWidget(new QLabel(salon ? QStringLiteral("<b>Choisir un coiffeur</b>") : QStringLiteral("<b>Choisir un serveur</b>")));
-    auto* champ = new QLineEdit;
-    champ->setObjectName(QStringLiteral("rechercheServeur"));
-    champ->setPlaceholderText(salon ? QStringLiteral("Rechercher un coiffeur") : QStringLiteral("Rechercher un serveur"));
-    champ->setAccessibleName(champ->placeholderText());
-    champ->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    l->addWidget(champ);
-    auto* liste = new QListWidget;
-    liste->setObjectName(QStringLiteral("listeServeurs"));
-    liste->setAccessibleName(QStringLiteral("Serveurs"));
-    l->addWidget(liste, 1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"));
-    annuler->setObjectName(QStringLiteral("annulerServeur"));
-    l->addWidget(annuler);
-    auto remplir = [liste, serveurs](const QString& texte) {
-        liste->clear();
-        for (const auto& s : serveurs) {
-            const QString nom = texteOuVide(s.value(QStringLiteral("nom")));
-            if (nom.toLower().contains(texte.toLower())) liste->addItem(nom);
-        }
-    };
-    remplir({});
-    connect(champ, &QLineEdit::textChanged, liste, remplir);
-    auto choisi = std::make_shared<std::optional<QString>>();
-    connect(liste, &QListWidget::itemActivated, f, [f, choisi](QListWidgetItem* it) {
-        *choisi = it->text();
-        f->fermer();
-    });
-    connect(liste, &QListWidget::itemClicked, f, [f, choisi](QListWidgetItem* it) {
-        *choisi = it->text();
-        f->fermer();
-    });
-    connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
-    f->ouvrir();
-    co_await FeuilleBas::attendreFermeture(f);
-    co_return *choisi;
+    QStringList noms;
+    for (const auto& s : serveurs) noms << texteOuVide(s.value(QStringLiteral("nom")));
+    co_return co_await restaurant::feuilleServeurs(this, noms, salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur"),
+                                                   salon ? QStringLiteral("Rechercher un coiffeur") : QStringLiteral("Rechercher un serveur"));
 }
 
 QCoro::Task<> TablesScreen::choisirTable(QVariantMap table)

@@ -136,7 +136,7 @@ TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpt
     cliquer(e, "ajouterTable");
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
     saisir(dialogue<QDialog>("dialogueTable"), "nomTable", "Jardin");
-    cliquer(dialogue<QDialog>("dialogueTable"), "Enregistrer");
+    cliquer(dialogue<QDialog>("dialogueTable"), "Ajouter");
     ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").size() == 1; }));
     const QVariantMap jardin = bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").value(0);
     EXPECT_EQ(jardin.value("serveur").toString(), "no");
@@ -147,8 +147,8 @@ TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpt
     EXPECT_THROW(restaurant::ajouterTable("Jardin"), restaurant::RefusResto);
     // A click on a table without waiter asks for one, then selects the table.
     e->choisirServeurPuisTable(jardin);
-    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueServeur") != nullptr; }));
-    auto* liste = trouver<QListWidget>(dialogue<QDialog>("dialogueServeur"), "listeServeurs");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose("feuilleServeurs") != nullptr; }));
+    auto* liste = trouver<QListWidget>(f->superpose("feuilleServeurs"), "listeServeurs");
     emit liste->itemClicked(liste->item(0));
     ASSERT_TRUE(attendreQue([e] { return !e->tableChoisie().isEmpty(); }));
     EXPECT_EQ(prefs().texte("serveur"), "Marie");
@@ -162,5 +162,73 @@ TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpt
     EXPECT_EQ(bdd().rawQuery("SELECT status FROM tbl WHERE nom_tbl = 'Jardin'").value(0).value("status").toString(), "1");
     EXPECT_EQ(e->tableChoisie(), "");
     EXPECT_EQ(prefs().texte("iutable"), "");
+}
+}
+
+namespace {
+
+TEST_F(EcranCaisseResto, OnlyAnAdministratorRenamesOrDeletesATableWithoutOpenBillAndTheNameFieldIsShared)
+{
+    prefs().setString("role", "Admin");
+    auto* e = ouvrir();
+    e->choisirTable("T1");
+    taper(e, 1);
+    const QVariantMap terrasse = bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T1'").value(0);
+    const QVariantMap salon = bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T2'").value(0);
+    // An open bill refuses both, without a dialog.
+    e->demanderRenommer(terrasse);
+    EXPECT_TRUE(f->aAffiche("Vous ne pouvez pas supprimer cette table."));
+    e->demanderSuppression(terrasse);
+    EXPECT_EQ(dialogue<QDialog>("dialogueTable"), nullptr);
+    EXPECT_EQ(dialogue<QDialog>("dialogueSupprimerTable"), nullptr);
+    // Renaming an empty table: the field holds its name; the add dialog then opens with the new one.
+    e->demanderRenommer(salon);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
+    EXPECT_EQ(trouver<QLineEdit>(dialogue<QDialog>("dialogueTable"), "nomTable")->text(), "Salon");
+    saisir(dialogue<QDialog>("dialogueTable"), "nomTable", "Salon VIP");
+    cliquer(dialogue<QDialog>("dialogueTable"), "Modifier");
+    ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT nom_tbl FROM tbl WHERE iu = 'T2'").value(0).value("nom_tbl").toString() == "Salon VIP"; }));
+    cliquer(e, "ajouterTable");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
+    EXPECT_EQ(trouver<QLineEdit>(dialogue<QDialog>("dialogueTable"), "nomTable")->text(), "Salon VIP");
+    EXPECT_EQ(trouver<QPushButton>(dialogue<QDialog>("dialogueTable"), "Annuler"), nullptr);
+    dialogue<QDialog>("dialogueTable")->reject();
+    // Deleting asks first; "Annuler" keeps the table, "Supprimer" deletes it.
+    e->demanderSuppression(salon);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueSupprimerTable") != nullptr; }));
+    cliquer(dialogue<QDialog>("dialogueSupprimerTable"), "Annuler");
+    EXPECT_EQ(bdd().rawQuery("SELECT status FROM tbl WHERE iu = 'T2'").value(0).value("status").toString(), "0");
+    e->demanderSuppression(salon);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueSupprimerTable") != nullptr; }));
+    cliquer(dialogue<QDialog>("dialogueSupprimerTable"), "Supprimer");
+    ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT status FROM tbl WHERE iu = 'T2'").value(0).value("status").toString() == "1"; }));
+
+    // Another role sees no add button and is refused even on an empty table.
+    prefs().setString("role", "User");
+    auto* caissier = ouvrir();
+    EXPECT_EQ(trouver<QToolButton>(caissier, "ajouterTable"), nullptr);
+    bdd().execute("DELETE FROM ventes");
+    caissier->demanderSuppression(terrasse);
+    EXPECT_TRUE(f->aAffiche("Vous ne pouvez pas supprimer cette table."));
+    EXPECT_EQ(dialogue<QDialog>("dialogueSupprimerTable"), nullptr);
+}
+
+TEST_F(EcranCaisseResto, TheWaiterSheetSearchesTheNamesAndACancelChoosesTheTableWithoutWaiter)
+{
+    for (const char* nom : {"Marie", "Mukendi", "Marc"}) bdd().insert("serveurs", {{"nom", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    bdd().insert("tbl", {{"nom_tbl", "Jardin"}, {"iu", "T3"}, {"serveur", "no"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* e = ouvrir();
+    e->choisirServeurPuisTable(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T3'").value(0));
+    ASSERT_TRUE(attendreQue([&] { return f->superpose("feuilleServeurs") != nullptr; }));
+    QWidget* feuille = f->superpose("feuilleServeurs");
+    saisir(feuille, "rechercheServeur", "ma");
+    auto* liste = trouver<QListWidget>(feuille, "listeServeurs");
+    QStringList noms;
+    for (int i = 0; i < liste->count(); ++i) noms << liste->item(i)->text();
+    EXPECT_EQ(noms, QStringList({"Marie", "Marc"}));
+    cliquer(feuille, "annulerServeur");
+    ASSERT_TRUE(attendreQue([e] { return e->tableChoisie() == "T3"; }));
+    EXPECT_EQ(trouver<QLabel>(e, "enteteTable")->text(), "Jardin");
+    EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T3'").value(0).value("serveur").toString(), "no");
 }
 }

@@ -130,13 +130,18 @@ TEST_F(DispositionsCaisseResto, TheTillItsDialogsAndTheLineEditorAtEveryWidth)
          }},
         {"renommer_table",
          [](RestaurantManagementScreen* e, Fenetre&) -> QWidget* {
-             e->demanderRenommer(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T1'").value(0));
+             e->demanderRenommer(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T3'").value(0));
              return dialogueAffiche("dialogueTable");
          }},
-        {"choix_serveur",
+        {"supprimer_table",
          [](RestaurantManagementScreen* e, Fenetre&) -> QWidget* {
+             e->demanderSuppression(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T3'").value(0));
+             return dialogueAffiche("dialogueSupprimerTable");
+         }},
+        {"choix_serveur",
+         [](RestaurantManagementScreen* e, Fenetre& f) -> QWidget* {
              e->choisirServeurPuisTable(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T9'").value(0));
-             return dialogueAffiche("dialogueServeur");
+             return attendreQue([&] { return f.superpose("feuilleServeurs") != nullptr; }) ? f.fenetre.get() : nullptr;
          }},
         {"modifier_ligne",
          [](RestaurantManagementScreen* e, Fenetre&) -> QWidget* {
