@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QKeySequence>
 #include <QShortcut>
@@ -587,17 +588,52 @@ QCoro::Task<> RestaurantManagementScreen::_chargerProduitsServeur()
 void RestaurantManagementScreen::_remplirProduits(const Lignes& produits)
 {
     _produits->clear();
+    _rangsProduits.clear();
     for (const auto& pr : produits) {
-        carte::Contenu c;
-        const QString nom = texteOuVide(pr.value(QStringLiteral("produit")));
-        c.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
-        QStringList& chiffres = _produitsEtroits ? c.lignes : c.droite;
-        chiffres << QStringLiteral("Prix: ") + (valeurVide(pr.value(QStringLiteral("pv"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("pv"))));
-        if (texteOuVide(pr.value(QStringLiteral("nature"))) != QLatin1String("Service"))
-            chiffres << QStringLiteral("En stock : ") + (valeurVide(pr.value(QStringLiteral("qte"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("qte"))));
-        c.icone = QStringLiteral("restaurant");
-        c.couleurIcone = QColor(0x2E, 0x7D, 0x32);
-        _produits->appendRow(carte::item(c, pr));
+        _rangsProduits.insert(Panier::identifiant(pr.value(QStringLiteral("id"))), _produits->rowCount());
+        _produits->appendRow(_carteProduit(pr));
+    }
+}
+
+QStandardItem* RestaurantManagementScreen::_carteProduit(const QVariantMap& pr) const
+{
+    carte::Contenu c;
+    const QString nom = texteOuVide(pr.value(QStringLiteral("produit")));
+    c.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
+    // What the selected table's bill holds of it; a product on the bill has an amber disc.
+    const ChiffresProduit surNote = _surNote.value(Panier::identifiant(pr.value(QStringLiteral("id"))));
+    c.lignes << QStringLiteral("Quantité : ") + QString::number(surNote.totalCount, 'f', 2)
+             << QStringLiteral("Total: ") + QString::number(surNote.totalMontant, 'f', 2);
+    QStringList& chiffres = _produitsEtroits ? c.lignes : c.droite;
+    chiffres << QStringLiteral("Prix: ") + (valeurVide(pr.value(QStringLiteral("pv"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("pv"))));
+    if (texteOuVide(pr.value(QStringLiteral("nature"))) != QLatin1String("Service"))
+        chiffres << QStringLiteral("En stock : ") + (valeurVide(pr.value(QStringLiteral("qte"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("qte"))));
+    c.icone = QStringLiteral("restaurant");
+    c.couleurIcone = surNote.totalCount > 0 ? QColor(0xF9, 0xA8, 0x25) : QColor(0x2E, 0x7D, 0x32);
+    return carte::item(c, pr);
+}
+
+void RestaurantManagementScreen::_majCartesProduits()
+{
+    // Per product of the bill: the sum of its quantities and of its amounts with tax.
+    QHash<qint64, ChiffresProduit> surNote;
+    for (const QVariantMap& l : _lignes) {
+        ChiffresProduit& c = surNote[Panier::identifiant(l.value(QStringLiteral("id_produit")))];
+        c.totalCount += Panier::nombre(l.value(QStringLiteral("qte")));
+        c.totalMontant += Panier::nombre(l.value(QStringLiteral("tot_pv"))) + Panier::nombre(l.value(QStringLiteral("tva")));
+        c.remise += Panier::nombre(l.value(QStringLiteral("remise")));
+    }
+    // Only the cards whose figures changed are drawn again: a tap changes one.
+    QSet<qint64> changes;
+    for (auto it = surNote.cbegin(); it != surNote.cend(); ++it)
+        if (!(_surNote.value(it.key()) == it.value())) changes << it.key();
+    for (auto it = _surNote.cbegin(); it != _surNote.cend(); ++it)
+        if (!surNote.contains(it.key())) changes << it.key();
+    _surNote = surNote;
+    for (const qint64 id : changes) {
+        const int rang = _rangsProduits.value(id, -1);
+        if (rang < 0) continue;
+        _produits->setItem(rang, _carteProduit(_produits->item(rang)->data(carte::Donnees).toMap()));
     }
 }
 
@@ -842,6 +878,7 @@ void RestaurantManagementScreen::_afficherPanier()
     _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) +
                     (_taux > 0 ? QStringLiteral(" FC\nsoit ") + fmt(rendu / _taux) + QStringLiteral(" $") : QString()));
     _afficherFidelite();
+    _majCartesProduits();
     _rendu->setStyleSheet(rendu >= 0 ? QStringLiteral("color:#2E7D32;font-weight:bold;") : QStringLiteral("color:#C62828;font-weight:bold;"));
 }
 

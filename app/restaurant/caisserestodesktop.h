@@ -4,6 +4,7 @@
 #include "services/sqlite_db.h"
 #include "ventes/fidelite_service.h"
 #include "ventes/panier.h"
+#include <QHash>
 #include <QMap>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -17,6 +18,7 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QTimer;
+class QStandardItem;
 class QStandardItemModel;
 class QTableWidget;
 
@@ -77,6 +79,8 @@ private:
     void _chargerProduits();
     QCoro::Task<> _chargerProduitsServeur();
     void _remplirProduits(const Lignes& produits);
+    QStandardItem* _carteProduit(const QVariantMap& produit) const;
+    void _majCartesProduits();
     // After a change of the table's cart: the bill, then the tiles.
     void _actualiser();
     QCoro::Task<> _actualiserEnLigne(bool purger);
@@ -103,6 +107,9 @@ private:
     Lignes _lignes;
     QStandardItemModel* _tables = nullptr;
     QStandardItemModel* _produits = nullptr;
+    // The row of each product's card, and what the selected table's bill holds of each product.
+    QHash<qint64, int> _rangsProduits;
+    QHash<qint64, ChiffresProduit> _surNote;
     QListView* _vueTables = nullptr;
     QListView* _vueProduits = nullptr;
     QLabel* _entete = nullptr;

@@ -232,3 +232,33 @@ TEST_F(EcranCaisseResto, TheWaiterSheetSearchesTheNamesAndACancelChoosesTheTable
     EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T3'").value(0).value("serveur").toString(), "no");
 }
 }
+
+namespace {
+
+TEST_F(EcranCaisseResto, AProductCardShowsWhatTheChosenTableHoldsOfIt)
+{
+    bdd().insert("produits", {{"id", 2}, {"produit", "Frites"}, {"barcode", "1002"}, {"nature", "Plat"}, {"pa", 100}, {"pv", 500}, {"tva", 0},
+                              {"devise", "FC"}, {"id_categorie", "4"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* e = ouvrir();
+    auto* v = trouver<QListView>(e, "listeProduits");
+    const auto carteDe = [v](const QString& nom) -> QModelIndex {
+        for (int i = 0; i < v->model()->rowCount(); ++i)
+            if (v->model()->index(i, 0).data().toString() == nom) return v->model()->index(i, 0);
+        return {};
+    };
+    const auto lignes = [&](const QString& nom) { return carteDe(nom).data(carte::Lignes).toStringList(); };
+    EXPECT_EQ(lignes("Brochette").mid(0, 2), QStringList({"Quantité : 0.00", "Total: 0.00"}));
+    e->choisirTable("T1");
+    v->setCurrentIndex(carteDe("Brochette"));
+    cliquer(e, "Ajouter au panier");
+    cliquer(e, "Ajouter au panier");
+    ASSERT_TRUE(attendreQue([&] { return lignes("Brochette").value(0) == "Quantité : 2.00"; }));
+    EXPECT_EQ(lignes("Brochette").value(1), "Total: 2000.00");
+    EXPECT_EQ(carteDe("Brochette").data(carte::CouleurIcone).value<QColor>(), QColor(0xF9, 0xA8, 0x25));
+    EXPECT_EQ(lignes("Frites").value(0), "Quantité : 0.00");
+    // The chosen card stays chosen after its figures change; another table shows its own.
+    EXPECT_EQ(v->currentIndex().data().toString(), "Brochette");
+    e->choisirTable("T2");
+    ASSERT_TRUE(attendreQue([&] { return lignes("Brochette").value(0) == "Quantité : 0.00"; }));
+}
+}
