@@ -691,28 +691,10 @@ void RestaurantManagementScreen::demanderRenommer(QVariantMap table)
 void RestaurantManagementScreen::demanderSuppression(QVariantMap table)
 {
     if (!_tableModifiable(table)) return;
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueSupprimerTable"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    auto* l = new QVBoxLayout(d);
-    auto* titreDialogue = new QLabel(QStringLiteral("<b>Confirmer la suppression</b>"), d);
-    l->addWidget(titreDialogue);
-    l->addWidget(new QLabel(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
-    auto* rang = new QHBoxLayout;
-    rang->addStretch(1);
-    auto* annuler = boutonResto(d, QStringLiteral("Annuler"));
-    auto* supprimer = boutonResto(d, QStringLiteral("Supprimer"));
-    supprimer->setStyleSheet(QStringLiteral("color:#C62828;"));
-    rang->addWidget(annuler);
-    rang->addWidget(supprimer);
-    l->addLayout(rang);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(supprimer, &QPushButton::clicked, d, [this, d, table] {
-        d->accept();
-        supprimerTable(table);
+    QPointer<RestaurantManagementScreen> moi(this);
+    restaurant::dialogueSuppressionTable(this, QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), [moi, table] {
+        if (moi) moi->supprimerTable(table);
     });
-    d->open();
 }
 
 QCoro::Task<> RestaurantManagementScreen::_ajouterTable(QString nom)

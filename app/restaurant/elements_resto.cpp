@@ -191,4 +191,32 @@ QCoro::Task<std::optional<QString>> feuilleServeurs(QWidget* ecran, QStringList 
     co_await FeuilleBas::attendreFermeture(f);
     co_return *choisi;
 }
+
+QDialog* dialogueSuppressionTable(QWidget* parent, const QString& texte, std::function<void()> supprimer)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("dialogueSupprimerTable"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(QStringLiteral("<b>Confirmer la suppression</b>"), d));
+    l->addWidget(new QLabel(texte, d));
+    auto* rang = new QHBoxLayout;
+    rang->addStretch(1);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    annuler->setObjectName(QStringLiteral("Annuler"));
+    auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
+    oui->setObjectName(QStringLiteral("confirmerSuppression"));
+    oui->setStyleSheet(QStringLiteral("color:#C62828;"));
+    rang->addWidget(annuler);
+    rang->addWidget(oui);
+    l->addLayout(rang);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+    QObject::connect(oui, &QPushButton::clicked, d, [d, supprimer] {
+        d->accept();
+        supprimer();
+    });
+    d->open();
+    return d;
+}
 }

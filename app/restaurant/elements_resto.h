@@ -49,4 +49,9 @@ QString nomServeurCourt(const QString& nom);
 // The waiter sheet: the bold title, a search field (`indication`) keeping the names that contain
 // the typed text, the names and "Annuler". The name tapped; nothing when cancelled or closed.
 QCoro::Task<std::optional<QString>> feuilleServeurs(QWidget* ecran, QStringList noms, QString titre, QString indication);
+
+// "Confirmer la suppression" with the text, "Annuler" and "Supprimer" (named
+// "confirmerSuppression"), which closes the dialog, then calls `supprimer`. It deletes itself once
+// closed.
+QDialog* dialogueSuppressionTable(QWidget* parent, const QString& texte, std::function<void()> supprimer);
 }

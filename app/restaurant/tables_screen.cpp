@@ -413,25 +413,10 @@ void TablesScreen::demanderSuppression(const QVariantMap& table)
         message(QStringLiteral("Vous ne pouvez pas supprimer cette ") + _v.nomRefus + QLatin1Char('.'));
         return;
     }
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueSupprimerTable"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(_v.texteSuppression, d));
-    auto* rang = new QHBoxLayout;
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-    supprimer->setObjectName(QStringLiteral("confirmerSuppression"));
-    rang->addWidget(annuler);
-    rang->addWidget(supprimer);
-    l->addLayout(rang);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(supprimer, &QPushButton::clicked, d, [this, d, table] {
-        _deleteTable(table);
-        d->accept();
+    QPointer<TablesScreen> moi(this);
+    restaurant::dialogueSuppressionTable(this, _v.texteSuppression, [moi, table] {
+        if (moi) moi->_deleteTable(table);
     });
-    d->open();
 }
 
 // One change of a table on the server: its success message, or the server's refusal.

@@ -200,7 +200,7 @@ TEST_F(EcranCaisseResto, OnlyAnAdministratorRenamesOrDeletesATableWithoutOpenBil
     EXPECT_EQ(bdd().rawQuery("SELECT status FROM tbl WHERE iu = 'T2'").value(0).value("status").toString(), "0");
     e->demanderSuppression(salon);
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueSupprimerTable") != nullptr; }));
-    cliquer(dialogue<QDialog>("dialogueSupprimerTable"), "Supprimer");
+    cliquer(dialogue<QDialog>("dialogueSupprimerTable"), "confirmerSuppression");
     ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT status FROM tbl WHERE iu = 'T2'").value(0).value("status").toString() == "1"; }));
 
     // Another role sees no add button and is refused even on an empty table.

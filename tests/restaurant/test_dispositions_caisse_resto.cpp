@@ -8,12 +8,10 @@
 #include "outils_restaurant.h"
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisserestodesktop.h"
-#include "verif_icones.h"
 #include "ventes/modify_product_dialog.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -88,14 +86,8 @@ protected:
             ASSERT_NE(vu, nullptr);
             patienter(300);
         }
-        const QString dossierImages = qEnvironmentVariable("ZOLT_CAPTURES");
-        if (!dossierImages.isEmpty()) {
-            QDir().mkpath(dossierImages);
-            vu->grab().save(QStringLiteral("%1/caisse_resto_%2_%3.png").arg(dossierImages, v.nom).arg(largeur));
-        }
-        for (const QString& d : disposition::defautsDeDisposition(vu)) ADD_FAILURE() << d.toStdString();
-        for (const QString& d : bilanIcones(vu).defauts) ADD_FAILURE() << d.toStdString();
-        if (vu->isWindow() && vu != f->fenetre.get()) EXPECT_LE(vu->width(), largeur) << "le dialogue déborde de la fenêtre";
+        for (const QString& d : disposition::defautsVus(vu, f->fenetre.get(), QStringLiteral("caisse_resto_%1_%2").arg(v.nom).arg(largeur)))
+            ADD_FAILURE() << d.toStdString();
         supprimerDialoguesOuverts();
         f.reset();
     }

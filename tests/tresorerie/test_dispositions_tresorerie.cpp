@@ -1,20 +1,16 @@
 // Every cash-desk screen, its add form and each of its dialogs as the cashier sees them at
 // 1366 px and at 420 px wide (the narrowest window the program's list screens are made for), over
 // rows with long labels and large amounts in two currencies: nothing lies outside the part its
-// parent shows, no field is squeezed, no text is cut, every icon paints, and a dialog fits the
-// window. The pictures go to ZOLT_CAPTURES when set.
+// parent shows, no field is squeezed, no text is cut, every icon paints, no form scrolls sideways
+// and a dialog fits the window. The pictures go to ZOLT_CAPTURES when set.
 #include "defauts_disposition.h"
 #include "outils_tresorerie.h"
 #include "tresorerie/approvisionnercaisse.h"
 #include "tresorerie/gestion_compte.h"
 #include "tresorerie/rapportcaisse.h"
 #include "tresorerie/soldecaisse.h"
-#include "verif_icones.h"
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <functional>
 
 using namespace zolt;
@@ -29,15 +25,6 @@ struct EcranDeCaisse {
     // What is opened over the screen once it has loaded (a sheet, a dialog): the widget to check.
     std::function<QWidget*(QWidget* ecran, Fenetre& f)> ouvrirPar = {};
 };
-
-// A form that scrolls sideways on a narrow window: its fields are wider than the screen.
-QStringList defilementsDeCote(QWidget* racine)
-{
-    QStringList r;
-    for (auto* zone : racine->findChildren<QScrollArea*>())
-        if (zone->isVisible() && zone->horizontalScrollBar()->isVisible()) r << disposition::nom(zone) + QStringLiteral(" défile de côté");
-    return r;
-}
 
 template <typename T>
 std::function<bool(QWidget*)> quand(std::function<bool(T*)> f)
@@ -88,15 +75,8 @@ protected:
             ASSERT_NE(vu, nullptr);
             patienter(300);
         }
-        const QString dossierImages = qEnvironmentVariable("ZOLT_CAPTURES");
-        if (!dossierImages.isEmpty()) {
-            QDir().mkpath(dossierImages);
-            vu->grab().save(QStringLiteral("%1/tresorerie_%2_%3.png").arg(dossierImages, e.nom).arg(largeur));
-        }
-        for (const QString& d : disposition::defautsDeDisposition(vu)) ADD_FAILURE() << d.toStdString();
-        for (const QString& d : bilanIcones(vu).defauts) ADD_FAILURE() << d.toStdString();
-        for (const QString& d : defilementsDeCote(vu)) ADD_FAILURE() << d.toStdString();
-        if (vu->isWindow() && vu != f->fenetre.get()) EXPECT_LE(vu->width(), largeur) << "le dialogue déborde de la fenêtre";
+        for (const QString& d : disposition::defautsVus(vu, f->fenetre.get(), QStringLiteral("tresorerie_%1_%2").arg(e.nom).arg(largeur)))
+            ADD_FAILURE() << d.toStdString();
         supprimerDialoguesOuverts();
         f.reset();
     }
