@@ -47,6 +47,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -442,12 +443,35 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     panneaux->addLayout(colProduits, 2);
     panneaux->addLayout(colNote, 3);
     _panneaux = panneaux;
+    _attente = new QProgressBar(this);
+    _attente->setObjectName(QStringLiteral("attenteCaisse"));
+    _attente->setAccessibleName(QStringLiteral("Chargement"));
+    _attente->setRange(0, 0);
+    _attente->setTextVisible(false);
+    _attente->hide();
     QTimer::singleShot(0, this, [this] { _demarrer(); });
+}
+
+void RestaurantManagementScreen::_occuper(int n)
+{
+    _chargements += n;
+    _majAttente();
+}
+
+void RestaurantManagementScreen::_majAttente()
+{
+    // While a line is recorded or the server is asked, a progress bar stands over the body.
+    _attente->setVisible(_chargements > 0 || _occupe);
+    if (_attente->isVisible()) {
+        _attente->setGeometry((width() - 240) / 2, (height() - 8) / 2, 240, 8);
+        _attente->raise();
+    }
 }
 
 void RestaurantManagementScreen::resizeEvent(QResizeEvent* e)
 {
     EcranModule::resizeEvent(e);
+    _majAttente();
     // 3 : 2 : 3 on a wide window, 2 : 1 : 2 otherwise.
     const bool large = width() > 1200;
     _panneaux->setStretch(0, large ? 3 : 2);
@@ -515,7 +539,7 @@ QCoro::Task<> RestaurantManagementScreen::_actualiserEnLigne(bool purger)
     QPointer<RestaurantManagementScreen> moi(this);
     const int generation = ++_generation;
     const QString tableid = _tableid;
-    ++_chargements;
+    _occuper(1);
     try {
         if (purger) co_await restaurant::en_ligne::purger(tableid);
         if (!moi) co_return;
@@ -536,7 +560,7 @@ QCoro::Task<> RestaurantManagementScreen::_actualiserEnLigne(bool purger)
     } catch (const restaurant::RefusResto& r) {
         if (moi && generation == _generation) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
     }
-    if (moi) --_chargements;
+    if (moi) _occuper(-1);
 }
 
 void RestaurantManagementScreen::_chargerTables()
@@ -870,24 +894,28 @@ QCoro::Task<> RestaurantManagementScreen::ajouterProduit(QVariantMap produit)
     if (_occupe) co_return;
     QPointer<RestaurantManagementScreen> moi(this);
     _occupe = true;
+    _majAttente();
     try {
         if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterUnite(produit, _tableid, _serveur);
         else restaurant::ajouterUnite(produit, _tableid, _serveur);
     } catch (const restaurant::RefusResto& r) {
         if (moi) {
             _occupe = false;
+            _majAttente();
             BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
         }
         co_return;
     } catch (const std::exception& e) {
         if (moi) {
             _occupe = false;
+            _majAttente();
             BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 6000);
         }
         co_return;
     }
     if (!moi) co_return;
     _occupe = false;
+    _majAttente();
     _actualiser();
 }
 
@@ -1034,10 +1062,10 @@ void RestaurantManagementScreen::_afficherFidelite()
 QCoro::Task<> RestaurantManagementScreen::echanger(QCoro::Task<QString> echange)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    ++_chargements;
+    _occuper(1);
     const QString message = co_await std::move(echange);
     if (!moi) co_return;
-    --_chargements;
+    _occuper(-1);
     if (!message.isEmpty()) BarreMessage::afficher(this, message, BarreMessage::orange(), 4000);
     _chargerTables();
 }
@@ -1045,14 +1073,14 @@ QCoro::Task<> RestaurantManagementScreen::echanger(QCoro::Task<QString> echange)
 QCoro::Task<> RestaurantManagementScreen::_modifierEnLigne(qint64 id, Panier::Modification m)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    ++_chargements;
+    _occuper(1);
     try {
         co_await restaurant::en_ligne::modifierLigne(id, m, _tableid, _serveur);
         if (moi) _actualiserEnLigne(true);
     } catch (const restaurant::RefusResto& r) {
         if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
     }
-    if (moi) --_chargements;
+    if (moi) _occuper(-1);
 }
 
 QCoro::Task<> RestaurantManagementScreen::imprimer(restaurant::Ticket genre)

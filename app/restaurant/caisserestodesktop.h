@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QListWidget;
+class QProgressBar;
 class QTimer;
 class QStandardItem;
 class QStandardItemModel;
@@ -72,6 +73,8 @@ protected:
 private:
     QCoro::Task<> _demarrer();
     bool _tableModifiable(const QVariantMap& table);
+    void _occuper(int n);
+    void _majAttente();
     QCoro::Task<> _ajouterTable(QString nom);
     QCoro::Task<> _renommerTable(QVariantMap table, QString nom);
     void _chargerTables();
@@ -117,6 +120,7 @@ private:
     QGridLayout* _totaux = nullptr;
     QLabel* _ttcLabel = nullptr;
     QHBoxLayout* _panneaux = nullptr;
+    QProgressBar* _attente = nullptr;
     QLineEdit* _recu = nullptr;
     QLineEdit* _client = nullptr;
     QLineEdit* _telephone = nullptr;

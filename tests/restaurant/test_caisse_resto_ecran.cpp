@@ -15,7 +15,9 @@
 #include <QDialog>
 #include <QListView>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableWidget>
+#include <qcoro/qcorotimer.h>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -260,5 +262,29 @@ TEST_F(EcranCaisseResto, AProductCardShowsWhatTheChosenTableHoldsOfIt)
     EXPECT_EQ(v->currentIndex().data().toString(), "Brochette");
     e->choisirTable("T2");
     ASSERT_TRUE(attendreQue([&] { return lignes("Brochette").value(0) == "Quantité : 0.00"; }));
+}
+}
+
+namespace {
+
+QCoro::Task<QString> echangeLent(std::shared_ptr<bool> fini)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+    *fini = true;
+    co_return QString();
+}
+
+TEST_F(EcranCaisseResto, AProgressBarStandsOverTheTillWhileAnExchangeRuns)
+{
+    auto* e = ouvrir();
+    auto* attente = trouver<QProgressBar>(e, "attenteCaisse");
+    ASSERT_NE(attente, nullptr);
+    EXPECT_FALSE(attente->isVisible());
+    auto fini = std::make_shared<bool>(false);
+    e->echanger(echangeLent(fini));
+    EXPECT_TRUE(attente->isVisible());
+    EXPECT_NEAR(attente->geometry().center().x(), e->width() / 2, 2);
+    ASSERT_TRUE(attendreQue([&] { return *fini && !e->occupe(); }));
+    EXPECT_FALSE(attente->isVisible());
 }
 }
