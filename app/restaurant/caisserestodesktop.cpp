@@ -6,6 +6,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "components/theme_provider.h"
 #include "factures/imprimer_screen.h"
 #include "impression/impression_routee.h"
 #include "inventaire/carte_inventaire.h"
@@ -13,6 +14,7 @@
 #include "restaurant/caisse_resto.h"
 #include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/echange_tables.h"
+#include "restaurant/elements_resto.h"
 #include "historique/sales_report_service.h"
 #include "ventes/import_export_ventes.h"
 #include "restaurant/tickets_resto.h"
@@ -27,6 +29,7 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QKeySequence>
 #include <QShortcut>
@@ -36,6 +39,7 @@
 #include <optional>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +47,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -82,60 +87,83 @@ QString messageProduits(const std::optional<QJsonObject>& r)
 
 QString deuxDecimales(const QVariant& v) { return QString::number(Panier::nombre(v), 'f', 2); }
 
-// A one-field dialog; the trimmed text, nothing when cancelled or left empty.
-QCoro::Task<std::optional<QString>> demanderTexte(QWidget* parent, QString nom, QString titre, QString libelle, QString valeur)
+// A row of widgets that wraps: what no longer fits the width goes on a further row, each row
+// centred, so that the ticket buttons and the key chips stay whole on a narrow bill panel.
+class RangeeRepliable : public QWidget {
+public:
+    RangeeRepliable(int ecart, QWidget* parent) : QWidget(parent), _ecart(ecart)
+    {
+        _rangs = new QVBoxLayout(this);
+        _rangs->setContentsMargins(0, 0, 0, 0);
+        _rangs->setSpacing(_ecart);
+        // The width comes from the panel; the widest widget alone sets the least width.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void ajouter(QWidget* w)
+    {
+        w->setParent(this);
+        _elements << w;
+        setMinimumWidth(std::max(minimumWidth(), w->sizeHint().width()));
+        ranger();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        ranger();
+    }
+
+private:
+    void ranger()
+    {
+        QList<QList<QWidget*>> lignes;
+        int occupe = 0;
+        for (QWidget* w : _elements) {
+            const int l = w->sizeHint().width();
+            if (lignes.isEmpty() || occupe + _ecart + l > width()) {
+                lignes.append(QList<QWidget*>());
+                occupe = l;
+            } else {
+                occupe += _ecart + l;
+            }
+            lignes.last() << w;
+        }
+        if (lignes == _lignes) return;
+        _lignes = lignes;
+        while (QLayoutItem* rang = _rangs->takeAt(0)) {
+            if (QLayout* l = rang->layout())
+                while (QLayoutItem* x = l->takeAt(0)) delete x;
+            delete rang;
+        }
+        for (const auto& ligne : lignes) {
+            auto* h = new QHBoxLayout;
+            h->setSpacing(_ecart);
+            h->addStretch(1);
+            for (QWidget* w : ligne) h->addWidget(w);
+            h->addStretch(1);
+            _rangs->addLayout(h);
+        }
+        updateGeometry();
+    }
+
+    int _ecart;
+    QVBoxLayout* _rangs = nullptr;
+    QList<QWidget*> _elements;
+    QList<QList<QWidget*>> _lignes;
+};
+
+// The till's tiles: 4 to a row on a window of 1200 px or more, 3 from 800, else 2.
+int colonnesTuiles(int largeur) { return largeur >= 1200 ? 4 : largeur >= 800 ? 3 : 2; }
+
+// A line's currency: its own, else the main one, else francs.
+QString deviseLigne(const QVariantMap& l, const QString& principale)
 {
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(titre, d));
-    auto* champ = champResto(d, QStringLiteral("nomTable"), libelle);
-    champ->setText(valeur);
-    l->addWidget(champ);
-    auto* rang = new QHBoxLayout;
-    rang->addStretch(1);
-    auto* annuler = boutonResto(d, QStringLiteral("Annuler"));
-    auto* ok = boutonResto(d, QStringLiteral("Enregistrer"));
-    rang->addWidget(annuler);
-    rang->addWidget(ok);
-    l->addLayout(rang);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, d, [d, champ] {
-        if (!champ->text().trimmed().isEmpty()) d->accept();
-    });
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    const QString texte = garde ? champ->text().trimmed() : QString();
-    if (garde) garde->deleteLater();
-    if (r != QDialog::Accepted || texte.isEmpty()) co_return std::nullopt;
-    co_return texte;
+    const QString d = texteOuVide(l.value(QStringLiteral("devise")));
+    if (!d.isEmpty()) return d;
+    return principale.isEmpty() ? QStringLiteral("FC") : principale;
 }
 
-// The waiters of the branch to pick from; nothing when dismissed.
-QCoro::Task<std::optional<int>> choisirServeur(QWidget* parent, QStringList noms)
-{
-    auto* d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("dialogueServeur"));
-    d->setWindowTitle(QStringLiteral("Choisir un serveur"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Choisir un serveur"), d));
-    auto* liste = new QListWidget(d);
-    liste->setObjectName(QStringLiteral("listeServeurs"));
-    liste->setAccessibleName(QStringLiteral("Serveurs"));
-    liste->addItems(noms);
-    l->addWidget(liste);
-    auto choisi = std::make_shared<int>(-1);
-    QObject::connect(liste, &QListWidget::itemClicked, d, [d, liste, choisi](QListWidgetItem* it) {
-        *choisi = liste->row(it);
-        d->accept();
-    });
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (garde) garde->deleteLater();
-    if (r != QDialog::Accepted || *choisi < 0) co_return std::nullopt;
-    co_return *choisi;
-}
 }
 
 RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
@@ -150,6 +178,14 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     titre()->setText(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
                      p.texte(QStringLiteral("nom")).toHtmlEscaped() + QStringLiteral("</span>"));
     titre()->setAccessibleName(QStringLiteral("Restaurant, ") + p.texte(QStringLiteral("nomsuccursale")));
+    // A sun while the theme is dark, a moon otherwise.
+    auto* theme = boutonOutil(this, QStringLiteral("basculerTheme"), QStringLiteral("Basculer le mode sombre"),
+                              ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"));
+    connect(theme, &QToolButton::clicked, this, [theme] {
+        ThemeProvider::instance().toggleTheme();
+        poserIcone(theme, ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"));
+    });
+    ajouterAction(theme);
     if (p.texte(QStringLiteral("role")) == QLatin1String("Admin")) {
         auto* nouvelleTable = boutonOutil(this, QStringLiteral("ajouterTable"), QStringLiteral("Ajouter une table"), QStringLiteral("add"));
         connect(nouvelleTable, &QToolButton::clicked, this, [this] { demanderNouvelleTable(); });
@@ -203,13 +239,13 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     // Tables.
     auto* colTables = new QVBoxLayout;
     auto* chercheTable = champResto(this, QStringLiteral("rechercheTable"), QStringLiteral("Rechercher une table"), QStringLiteral("Rechercher une table..."));
+    chercheTable->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
     colTables->addWidget(chercheTable);
     _tables = new QStandardItemModel(this);
-    _vueTables = carte::vue(_tables, QStringLiteral("listeTables"), QStringLiteral("Tables"), this);
+    _vueTables = restaurant::grilleTables(_tables, QStringLiteral("listeTables"), this, [this] { return colonnesTuiles(width()); });
     colTables->addWidget(_vueTables, 1);
     connect(chercheTable, &QLineEdit::textChanged, this, [this](const QString& t) { _filtrer(_vueTables, _tables, t); });
     connect(_vueTables, &QListView::clicked, this, [this](const QModelIndex& i) { choisirServeurPuisTable(i.data(carte::Donnees).toMap()); });
-    _vueTables->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_vueTables, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex i = _vueTables->indexAt(pos);
         if (!i.isValid()) return;
@@ -218,7 +254,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
         if (prefs().texte(QStringLiteral("role")) == QLatin1String("Admin"))
             menu.addAction(QStringLiteral("Ajouter"), this, [this] { demanderNouvelleTable(); });
         menu.addAction(QStringLiteral("Modifier"), this, [this, t] { demanderRenommer(t); });
-        menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { supprimerTable(t); });
+        menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { demanderSuppression(t); });
         menu.exec(_vueTables->viewport()->mapToGlobal(pos));
     });
 
@@ -264,10 +300,10 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     _entete->setAlignment(Qt::AlignHCenter);
     colNote->addWidget(_entete);
     if (p.texte(QStringLiteral("secteur")) == QLatin1String("RESTAURANT")) {
-        auto* rang = new QHBoxLayout;
+        auto* rang = new RangeeRepliable(4, this);
         _emporter = new QCheckBox(QStringLiteral("Emporter"), this);
         _emporter->setObjectName(QStringLiteral("emporter"));
-        rang->addWidget(_emporter);
+        rang->ajouter(_emporter);
         const QList<QPair<QString, restaurant::Ticket>> tickets{{QStringLiteral("Cuisine"), restaurant::Ticket::Cuisine},
                                                                  {QStringLiteral("Boisson"), restaurant::Ticket::Boisson},
                                                                  {QStringLiteral("Divers"), restaurant::Ticket::Divers}};
@@ -275,31 +311,37 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
             auto* b = boutonResto(this, texte);
             const restaurant::Ticket g = genre;
             connect(b, &QPushButton::clicked, this, [this, g] { imprimer(g); });
-            rang->addWidget(b);
+            rang->ajouter(b);
         }
         auto* client = boutonResto(this, QStringLiteral("Client"));
         connect(client, &QPushButton::clicked, this, [this] { imprimerAddition(); });
-        rang->addWidget(client);
-        colNote->addLayout(rang);
+        rang->ajouter(client);
+        colNote->addWidget(rang);
     }
     _panier = new QTableWidget(0, 4, this);
     _panier->setObjectName(QStringLiteral("panierTable"));
     _panier->setAccessibleName(QStringLiteral("Articles de la table"));
     _panier->setHorizontalHeaderLabels({QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"), QStringLiteral("Total")});
+    // The article takes what the figures leave, so that a narrow panel still shows every column.
+    _panier->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     _panier->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     _panier->verticalHeader()->hide();
     _panier->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _panier->setAlternatingRowColors(true);
     colNote->addWidget(_panier, 1);
-    _totaux = new QLabel(this);
-    _totaux->setObjectName(QStringLiteral("totaux"));
-    _totaux->setAlignment(Qt::AlignRight);
-    colNote->addWidget(_totaux);
+    // The totals table: bold labels on the left two thirds, amounts on the right third; its rows
+    // are laid again with each change of the bill.
+    auto* grille = new QWidget(this);
+    grille->setObjectName(QStringLiteral("totaux"));
+    _totaux = new QGridLayout(grille);
+    _totaux->setContentsMargins(0, 0, 0, 0);
+    _totaux->setVerticalSpacing(0);
+    _totaux->setHorizontalSpacing(0);
+    _totaux->setColumnStretch(0, 2);
+    _totaux->setColumnStretch(1, 1);
+    colNote->addWidget(grille);
     _ttcLabel = new QLabel(this);
     _ttcLabel->setObjectName(QStringLiteral("totalTtc"));
-    _ttcLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _ttcLabel->setStyleSheet(QStringLiteral("background:#0D47A1;color:white;font-weight:bold;padding:6px;"));
-    colNote->addWidget(_ttcLabel);
     auto* form = new QFormLayout;
     _recu = champResto(this, QStringLiteral("montantRecu"), QStringLiteral("Montant reçu"));
     // With a dollar rate, "USD" reads the amount as dollars, completed by francs.
@@ -339,6 +381,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     _fidelite = new QLabel(this);
     _fidelite->setObjectName(QStringLiteral("pointsFidelite"));
     _fidelite->setStyleSheet(QStringLiteral("color:#6A1B9A;font-weight:bold;"));
+    _fidelite->setWordWrap(true);
     _fidelite->hide();
     form->addRow(_fidelite);
     _minuterieSolde = new QTimer(this);
@@ -348,6 +391,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     connect(_client, &QLineEdit::textChanged, this, [this](const QString& t) {
         _chercherClients(t);
         _planifierSolde(t);
+        _afficherFidelite();
     });
     connect(_suggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
         const QVariantMap c = it->data(Qt::UserRole).toMap();
@@ -375,22 +419,21 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     connect(valider, &QPushButton::clicked, this, [this] { validerVente(); });
     colNote->addWidget(valider);
     // The footer: the keyboard's three shortcuts, then the maker's credit.
-    auto* puces = new QHBoxLayout;
-    puces->addStretch(1);
+    auto* puces = new RangeeRepliable(4, this);
+    puces->setObjectName(QStringLiteral("raccourcis"));
     const QList<std::tuple<QString, QString, QWidget*>> raccourcis{{QStringLiteral("Ctrl+A"), QStringLiteral("Table"), chercheTable},
                                                                    {QStringLiteral("Ctrl+Z"), QStringLiteral("Produit"), chercheProduit},
                                                                    {QStringLiteral("Ctrl+Espace"), QStringLiteral("Montant reçu"), _recu}};
     for (const auto& [touches, libelle, cible] : raccourcis) {
         auto* puce = new QLabel(QStringLiteral("<b>") + touches + QStringLiteral("</b>&nbsp;") + libelle, this);
         puce->setStyleSheet(QStringLiteral("font-size:9pt;color:#616161;background:#ECEFF1;border:1px solid #CFD8DC;border-radius:6px;padding:2px 6px;"));
-        puces->addWidget(puce);
+        puces->ajouter(puce);
         auto* raccourci = new QShortcut(QKeySequence(touches == QLatin1String("Ctrl+Espace") ? QStringLiteral("Ctrl+Space") : touches), this);
         raccourci->setContext(Qt::WidgetWithChildrenShortcut);
         QWidget* champ = cible;
         connect(raccourci, &QShortcut::activated, champ, [champ] { champ->setFocus(Qt::ShortcutFocusReason); });
     }
-    puces->addStretch(1);
-    colNote->addLayout(puces);
+    colNote->addWidget(puces);
     auto* credit = new QLabel(QStringLiteral("ZOLT par Norvanta © ") + QString::number(Horloge::maintenant().date().year()), this);
     credit->setAlignment(Qt::AlignHCenter);
     credit->setStyleSheet(QStringLiteral("font-size:8.5pt;color:#9E9E9E;"));
@@ -400,17 +443,46 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     panneaux->addLayout(colProduits, 2);
     panneaux->addLayout(colNote, 3);
     _panneaux = panneaux;
+    _attente = new QProgressBar(this);
+    _attente->setObjectName(QStringLiteral("attenteCaisse"));
+    _attente->setAccessibleName(QStringLiteral("Chargement"));
+    _attente->setRange(0, 0);
+    _attente->setTextVisible(false);
+    _attente->hide();
     QTimer::singleShot(0, this, [this] { _demarrer(); });
+}
+
+void RestaurantManagementScreen::_occuper(int n)
+{
+    _chargements += n;
+    _majAttente();
+}
+
+void RestaurantManagementScreen::_majAttente()
+{
+    // While a line is recorded or the server is asked, a progress bar stands over the body.
+    _attente->setVisible(_chargements > 0 || _occupe);
+    if (_attente->isVisible()) {
+        _attente->setGeometry((width() - 240) / 2, (height() - 8) / 2, 240, 8);
+        _attente->raise();
+    }
 }
 
 void RestaurantManagementScreen::resizeEvent(QResizeEvent* e)
 {
     EcranModule::resizeEvent(e);
+    _majAttente();
     // 3 : 2 : 3 on a wide window, 2 : 1 : 2 otherwise.
     const bool large = width() > 1200;
     _panneaux->setStretch(0, large ? 3 : 2);
     _panneaux->setStretch(1, large ? 2 : 1);
     _panneaux->setStretch(2, large ? 3 : 2);
+    if (_produitsEtroits == !large) return;
+    _produitsEtroits = !large;
+    Lignes produits;
+    for (int i = 0; i < _produits->rowCount(); ++i) produits << _produits->item(i)->data(carte::Donnees).toMap();
+    _remplirProduits(produits);
+    if (auto* recherche = findChild<QLineEdit*>(QStringLiteral("rechercheProduit"))) _filtrer(_vueProduits, _produits, recherche->text());
 }
 
 QCoro::Task<> RestaurantManagementScreen::_demarrer()
@@ -425,7 +497,6 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer()
     if (_devise.isEmpty() || _devise == QLatin1String("non")) _devise = QStringLiteral("FC");
     _taux = restaurant::tauxDocuments();
     _usd->setVisible(_taux > 0);
-    _fidelite->setVisible(FideliteService::active());
     _tableid = p.texte(QStringLiteral("iutable"));
     _nomTable = p.texte(QStringLiteral("nomtab"));
     _serveur = p.texte(QStringLiteral("serveur"));
@@ -468,7 +539,7 @@ QCoro::Task<> RestaurantManagementScreen::_actualiserEnLigne(bool purger)
     QPointer<RestaurantManagementScreen> moi(this);
     const int generation = ++_generation;
     const QString tableid = _tableid;
-    ++_chargements;
+    _occuper(1);
     try {
         if (purger) co_await restaurant::en_ligne::purger(tableid);
         if (!moi) co_return;
@@ -489,7 +560,7 @@ QCoro::Task<> RestaurantManagementScreen::_actualiserEnLigne(bool purger)
     } catch (const restaurant::RefusResto& r) {
         if (moi && generation == _generation) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
     }
-    if (moi) --_chargements;
+    if (moi) _occuper(-1);
 }
 
 void RestaurantManagementScreen::_chargerTables()
@@ -507,17 +578,10 @@ void RestaurantManagementScreen::_chargerTables()
 void RestaurantManagementScreen::_remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts)
 {
     _tables->clear();
-    for (const auto& t : tables) {
-        carte::Contenu c;
-        c.titre = texteOuVide(t.value(QStringLiteral("nom_tbl")));
-        const QString serveur = texteOuVide(t.value(QStringLiteral("serveur")));
-        if (!serveur.isEmpty() && serveur != QLatin1String("no")) c.lignes << serveur;
-        const double ouvert = ouverts.value(texteOuVide(t.value(QStringLiteral("iu"))));
-        if (ouvert > 0) c.droite << nombres::montantDeuxDecimales(ouvert);
-        c.icone = QStringLiteral("table_restaurant");
-        c.couleurIcone = ouvert > 0 ? QColor(0xEF, 0x6C, 0x00) : QColor(0x2E, 0x7D, 0x32);
-        _tables->appendRow(carte::item(c, t));
-    }
+    _ouverts = ouverts;
+    const bool sombre = palette().color(QPalette::Window).lightness() < 128;
+    for (const auto& t : tables) _tables->appendRow(restaurant::tuileTable(t, ouverts.value(texteOuVide(t.value(QStringLiteral("iu")))), sombre, carte::Donnees));
+    restaurant::ajusterTuiles(_vueTables, _tables, colonnesTuiles(width()));
 }
 
 void RestaurantManagementScreen::_chargerProduits()
@@ -548,16 +612,52 @@ QCoro::Task<> RestaurantManagementScreen::_chargerProduitsServeur()
 void RestaurantManagementScreen::_remplirProduits(const Lignes& produits)
 {
     _produits->clear();
+    _rangsProduits.clear();
     for (const auto& pr : produits) {
-        carte::Contenu c;
-        const QString nom = texteOuVide(pr.value(QStringLiteral("produit")));
-        c.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
-        c.droite << QStringLiteral("Prix: ") + (valeurVide(pr.value(QStringLiteral("pv"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("pv"))));
-        if (texteOuVide(pr.value(QStringLiteral("nature"))) != QLatin1String("Service"))
-            c.droite << QStringLiteral("En stock : ") + (valeurVide(pr.value(QStringLiteral("qte"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("qte"))));
-        c.icone = QStringLiteral("restaurant");
-        c.couleurIcone = QColor(0x2E, 0x7D, 0x32);
-        _produits->appendRow(carte::item(c, pr));
+        _rangsProduits.insert(Panier::identifiant(pr.value(QStringLiteral("id"))), _produits->rowCount());
+        _produits->appendRow(_carteProduit(pr));
+    }
+}
+
+QStandardItem* RestaurantManagementScreen::_carteProduit(const QVariantMap& pr) const
+{
+    carte::Contenu c;
+    const QString nom = texteOuVide(pr.value(QStringLiteral("produit")));
+    c.titre = nom.isEmpty() ? QStringLiteral("Sans nom") : nom;
+    // What the selected table's bill holds of it; a product on the bill has an amber disc.
+    const ChiffresProduit surNote = _surNote.value(Panier::identifiant(pr.value(QStringLiteral("id"))));
+    c.lignes << QStringLiteral("Quantité : ") + QString::number(surNote.totalCount, 'f', 2)
+             << QStringLiteral("Total: ") + QString::number(surNote.totalMontant, 'f', 2);
+    QStringList& chiffres = _produitsEtroits ? c.lignes : c.droite;
+    chiffres << QStringLiteral("Prix: ") + (valeurVide(pr.value(QStringLiteral("pv"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("pv"))));
+    if (texteOuVide(pr.value(QStringLiteral("nature"))) != QLatin1String("Service"))
+        chiffres << QStringLiteral("En stock : ") + (valeurVide(pr.value(QStringLiteral("qte"))) ? QStringLiteral("0") : texteValeur(pr.value(QStringLiteral("qte"))));
+    c.icone = QStringLiteral("restaurant");
+    c.couleurIcone = surNote.totalCount > 0 ? QColor(0xF9, 0xA8, 0x25) : QColor(0x2E, 0x7D, 0x32);
+    return carte::item(c, pr);
+}
+
+void RestaurantManagementScreen::_majCartesProduits()
+{
+    // Per product of the bill: the sum of its quantities and of its amounts with tax.
+    QHash<qint64, ChiffresProduit> surNote;
+    for (const QVariantMap& l : _lignes) {
+        ChiffresProduit& c = surNote[Panier::identifiant(l.value(QStringLiteral("id_produit")))];
+        c.totalCount += Panier::nombre(l.value(QStringLiteral("qte")));
+        c.totalMontant += Panier::nombre(l.value(QStringLiteral("tot_pv"))) + Panier::nombre(l.value(QStringLiteral("tva")));
+        c.remise += Panier::nombre(l.value(QStringLiteral("remise")));
+    }
+    // Only the cards whose figures changed are drawn again: a tap changes one.
+    QSet<qint64> changes;
+    for (auto it = surNote.cbegin(); it != surNote.cend(); ++it)
+        if (!(_surNote.value(it.key()) == it.value())) changes << it.key();
+    for (auto it = _surNote.cbegin(); it != _surNote.cend(); ++it)
+        if (!surNote.contains(it.key())) changes << it.key();
+    _surNote = surNote;
+    for (const qint64 id : changes) {
+        const int rang = _rangsProduits.value(id, -1);
+        if (rang < 0) continue;
+        _produits->setItem(rang, _carteProduit(_produits->item(rang)->data(carte::Donnees).toMap()));
     }
 }
 
@@ -567,7 +667,8 @@ void RestaurantManagementScreen::_filtrer(QListView* vue, QStandardItemModel* mo
     for (int i = 0; i < modele->rowCount(); ++i) {
         const QVariantMap l = modele->item(i)->data(carte::Donnees).toMap();
         const QString nom = texteOuVide(l.value(vue == _vueTables ? QStringLiteral("nom_tbl") : QStringLiteral("produit"))).toLower();
-        const QString code = texteOuVide(l.value(QStringLiteral("barcode"))).toLower();
+        // A table is found by its waiter too, a product by its barcode.
+        const QString code = texteOuVide(l.value(vue == _vueTables ? QStringLiteral("serveur") : QStringLiteral("barcode"))).toLower();
         vue->setRowHidden(i, !t.isEmpty() && !nom.contains(t) && !code.contains(t));
     }
 }
@@ -578,36 +679,73 @@ QVariantMap RestaurantManagementScreen::_produitChoisi() const
     return i.isValid() ? i.data(carte::Donnees).toMap() : QVariantMap();
 }
 
-QCoro::Task<> RestaurantManagementScreen::demanderNouvelleTable()
+void RestaurantManagementScreen::demanderNouvelleTable()
+{
+    // "Ajouter" starts the addition with the name as typed and closes the dialog at once; a tap
+    // outside closes it. The field opens with the last name typed in either table dialog.
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto d = restaurant::dialogueNom(this, QStringLiteral("dialogueTable"), QStringLiteral("Ajouter une table"), _nomSaisi, QStringLiteral("Nom de la table"),
+                                           QStringLiteral("nomTable"), QStringLiteral("Ajouter"), QStringLiteral("Ajouter"), false, [moi](const QString& nom) {
+                                               if (moi) moi->_ajouterTable(nom);
+                                           });
+    connect(d.champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
+}
+
+bool RestaurantManagementScreen::_tableModifiable(const QVariantMap& table)
+{
+    // Only an administrator changes a table, and only one without an open bill.
+    if (_ouverts.value(texteOuVide(table.value(QStringLiteral("iu")))) == 0 && prefs().texte(QStringLiteral("role")) == QLatin1String("Admin")) return true;
+    BarreMessage::afficher(this, QStringLiteral("Vous ne pouvez pas supprimer cette table."), BarreMessage::orange(), 4000);
+    return false;
+}
+
+void RestaurantManagementScreen::demanderRenommer(QVariantMap table)
+{
+    if (!_tableModifiable(table)) return;
+    _nomSaisi = texteOuVide(table.value(QStringLiteral("nom_tbl")));
+    QPointer<RestaurantManagementScreen> moi(this);
+    const auto d = restaurant::dialogueNom(this, QStringLiteral("dialogueTable"), QStringLiteral("Modifier la table"), _nomSaisi, QStringLiteral("Nom de la table"),
+                                           QStringLiteral("nomTable"), QStringLiteral("Modifier"), QStringLiteral("Modifier"), true,
+                                           [moi, table](const QString& nom) {
+                                               if (moi) moi->_renommerTable(table, nom);
+                                           });
+    connect(d.champ, &QLineEdit::textChanged, this, [this](const QString& t) { _nomSaisi = t; });
+}
+
+void RestaurantManagementScreen::demanderSuppression(QVariantMap table)
+{
+    if (!_tableModifiable(table)) return;
+    QPointer<RestaurantManagementScreen> moi(this);
+    restaurant::dialogueSuppressionTable(this, QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), [moi, table] {
+        if (moi) moi->supprimerTable(table);
+    });
+}
+
+QCoro::Task<> RestaurantManagementScreen::_ajouterTable(QString nom)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Ajouter une table"), QStringLiteral("Nom de la table"), {});
-    if (!moi || !nom) co_return;
     try {
-        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterTable(*nom);
-        else restaurant::ajouterTable(*nom);
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterTable(nom);
+        else restaurant::ajouterTable(nom);
     } catch (const restaurant::RefusResto& r) {
         if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
     }
     if (moi) _chargerTables();
 }
 
-QCoro::Task<> RestaurantManagementScreen::demanderRenommer(QVariantMap table)
+QCoro::Task<> RestaurantManagementScreen::_renommerTable(QVariantMap table, QString nom)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    const auto nom = co_await demanderTexte(this, QStringLiteral("dialogueTable"), QStringLiteral("Modifier la table"), QStringLiteral("Nom de la table"),
-                                            texteOuVide(table.value(QStringLiteral("nom_tbl"))));
-    if (!moi || !nom) co_return;
     try {
-        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::renommerTable(texteOuVide(table.value(QStringLiteral("id"))), *nom);
-        else restaurant::renommerTable(table.value(QStringLiteral("id")), *nom);
+        if (restaurant::estEnLigne()) co_await restaurant::en_ligne::renommerTable(texteOuVide(table.value(QStringLiteral("id"))), nom);
+        else restaurant::renommerTable(table.value(QStringLiteral("id")), nom);
     } catch (const restaurant::RefusResto& r) {
         if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
         co_return;
     }
     if (!moi) co_return;
     if (texteOuVide(table.value(QStringLiteral("iu"))) == _tableid) {
-        _nomTable = *nom;
+        _nomTable = nom;
         prefs().setString(QStringLiteral("nomtab"), _nomTable);
         _afficherPanier();
     }
@@ -645,14 +783,15 @@ QCoro::Task<> RestaurantManagementScreen::choisirServeurPuisTable(QVariantMap ta
         if (enLigne) noms = co_await restaurant::en_ligne::serveurs(_cacheServeurs);
         else noms = restaurant::serveurs();
         if (!moi) co_return;
-        std::optional<int> i;
-        if (!noms.isEmpty()) i = co_await choisirServeur(this, noms);
+        std::optional<QString> nom;
+        if (!noms.isEmpty())
+            nom = co_await restaurant::feuilleServeurs(this, noms, QStringLiteral("Sélectionner un serveur"), QStringLiteral("Rechercher un serveur"));
         if (!moi) co_return;
-        if (i) {
-            table.insert(QStringLiteral("serveur"), noms.at(*i));
+        if (nom) {
+            table.insert(QStringLiteral("serveur"), *nom);
             try {
-                if (enLigne) co_await restaurant::en_ligne::donnerServeur(texteOuVide(table.value(QStringLiteral("id"))), noms.at(*i));
-                else restaurant::donnerServeur(table.value(QStringLiteral("id")), noms.at(*i));
+                if (enLigne) co_await restaurant::en_ligne::donnerServeur(texteOuVide(table.value(QStringLiteral("id"))), *nom);
+                else restaurant::donnerServeur(table.value(QStringLiteral("id")), *nom);
             } catch (const restaurant::RefusResto& r) {
                 if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
             }
@@ -705,13 +844,47 @@ void RestaurantManagementScreen::_afficherPanier()
     const restaurant::TotauxTable t = restaurant::totauxDe(lignes, _devise, _taux);
     _ttc = t.ttc;
     const auto fmt = [](double v) { return nombres::montantDeuxDecimales(v); };
-    _totaux->setText(QStringLiteral("Total HT : ") + fmt(t.ht) + QStringLiteral("    Total TVA : ") + fmt(t.tva) + QStringLiteral("    Total Remise : ") +
-                     fmt(t.remise));
-    _ttcLabel->setText(QStringLiteral("Total TTC : ") + fmt(t.ttc) + QLatin1Char(' ') + _devise);
+    // Each currency's own TTC, in the order the lines first name it, shown only beside another.
+    QStringList devises;
+    QMap<QString, double> ttcDevise;
+    for (const QVariantMap& l : lignes) {
+        const QString d = deviseLigne(l, _devise);
+        if (!devises.contains(d)) devises << d;
+        ttcDevise[d] += Panier::nombre(l.value(QStringLiteral("tot_pv"))) + Panier::nombre(l.value(QStringLiteral("tva"))) -
+                        Panier::nombre(l.value(QStringLiteral("remise")));
+    }
+    QList<std::tuple<QString, QString, QString>> rangs{{QStringLiteral("Total HT"), fmt(t.ht), QStringLiteral("totalHt")},
+                                                       {QStringLiteral("Total TVA"), fmt(t.tva), QStringLiteral("totalTva")},
+                                                       {QStringLiteral("Total Remise"), fmt(t.remise), QStringLiteral("totalRemise")}};
+    if (devises.size() > 1)
+        for (const QString& d : devises)
+            rangs.append({QStringLiteral("TTC ") + d, fmt(ttcDevise.value(d)) + QLatin1Char(' ') + d, QStringLiteral("ttc_") + d});
+    rangs.append({QStringLiteral("Total TTC"), fmt(t.ttc) + QLatin1Char(' ') + _devise, QStringLiteral("totalTtc")});
+    while (QLayoutItem* it = _totaux->takeAt(0)) {
+        if (it->widget() && it->widget() != _ttcLabel) delete it->widget();
+        delete it;
+    }
+    for (int i = 0; i < rangs.size(); ++i) {
+        const auto& [libelle, montant, nom] = rangs.at(i);
+        const bool dernier = i == rangs.size() - 1;
+        auto* l = new QLabel(libelle, _totaux->parentWidget());
+        QLabel* v = dernier ? _ttcLabel : new QLabel(_totaux->parentWidget());
+        v->setObjectName(nom);
+        v->setText(montant);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const QString style = dernier ? QStringLiteral("background:#0D47A1;color:white;font-weight:bold;padding:6px;") : QStringLiteral("padding:2px 6px;");
+        l->setStyleSheet(style + QStringLiteral("font-weight:bold;"));
+        v->setStyleSheet(style);
+        _totaux->addWidget(l, i, 0);
+        _totaux->addWidget(v, i, 1);
+    }
     const double enFc = _devise == QLatin1String("USD") && _taux > 0 ? t.ttc * _taux : t.ttc;
     const double rendu = montantRecuFc() - enFc;
-    _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) + (_taux > 0 ? QStringLiteral(" FC, soit ") + fmt(rendu / _taux) + QStringLiteral(" $") : QString()));
+    _rendu->setText(QStringLiteral("À remettre au client : ") + fmt(rendu) +
+                    (_taux > 0 ? QStringLiteral(" FC\nsoit ") + fmt(rendu / _taux) + QStringLiteral(" $") : QString()));
     _afficherFidelite();
+    _majCartesProduits();
     _rendu->setStyleSheet(rendu >= 0 ? QStringLiteral("color:#2E7D32;font-weight:bold;") : QStringLiteral("color:#C62828;font-weight:bold;"));
 }
 
@@ -721,24 +894,28 @@ QCoro::Task<> RestaurantManagementScreen::ajouterProduit(QVariantMap produit)
     if (_occupe) co_return;
     QPointer<RestaurantManagementScreen> moi(this);
     _occupe = true;
+    _majAttente();
     try {
         if (restaurant::estEnLigne()) co_await restaurant::en_ligne::ajouterUnite(produit, _tableid, _serveur);
         else restaurant::ajouterUnite(produit, _tableid, _serveur);
     } catch (const restaurant::RefusResto& r) {
         if (moi) {
             _occupe = false;
+            _majAttente();
             BarreMessage::afficher(this, r.texte(), BarreMessage::orange(), 4000);
         }
         co_return;
     } catch (const std::exception& e) {
         if (moi) {
             _occupe = false;
+            _majAttente();
             BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()), BarreMessage::rouge(), 6000);
         }
         co_return;
     }
     if (!moi) co_return;
     _occupe = false;
+    _majAttente();
     _actualiser();
 }
 
@@ -870,19 +1047,25 @@ QCoro::Task<> RestaurantManagementScreen::_calculerPoints()
 
 void RestaurantManagementScreen::_afficherFidelite()
 {
-    if (!_fidelite->isVisible()) return;
-    _fidelite->setText(QStringLiteral("Points gagnés : ") + QString::number(_points, 'f', 1) + QStringLiteral("    Solde : ") +
-                       QString::number(_solde.points, 'f', 1) + QStringLiteral(" pts (") + nombres::montantDeuxDecimales(_solde.valeur) + QLatin1Char(' ') +
-                       _devise + QLatin1Char(')'));
+    // Only for a named client while loyalty is on.
+    const bool montrer = FideliteService::active() && !_client->text().trimmed().isEmpty();
+    _fidelite->setVisible(montrer);
+    if (!montrer) return;
+    QString texte = QStringLiteral("Fidélité — gagne ") + QString::number(_points, 'f', 1) + QStringLiteral(" pt(s) • Solde : ") +
+                    QString::number(_solde.points, 'f', 1) + QStringLiteral(" pt(s)");
+    if (_solde.valeur > 0)
+        texte += QStringLiteral(" (≈ ") + nombres::montantDeuxDecimales(_solde.valeur) + QLatin1Char(' ') + (_devise.isEmpty() ? QStringLiteral("FC") : _devise) +
+                 QLatin1Char(')');
+    _fidelite->setText(texte);
 }
 
 QCoro::Task<> RestaurantManagementScreen::echanger(QCoro::Task<QString> echange)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    ++_chargements;
+    _occuper(1);
     const QString message = co_await std::move(echange);
     if (!moi) co_return;
-    --_chargements;
+    _occuper(-1);
     if (!message.isEmpty()) BarreMessage::afficher(this, message, BarreMessage::orange(), 4000);
     _chargerTables();
 }
@@ -890,14 +1073,14 @@ QCoro::Task<> RestaurantManagementScreen::echanger(QCoro::Task<QString> echange)
 QCoro::Task<> RestaurantManagementScreen::_modifierEnLigne(qint64 id, Panier::Modification m)
 {
     QPointer<RestaurantManagementScreen> moi(this);
-    ++_chargements;
+    _occuper(1);
     try {
         co_await restaurant::en_ligne::modifierLigne(id, m, _tableid, _serveur);
         if (moi) _actualiserEnLigne(true);
     } catch (const restaurant::RefusResto& r) {
         if (moi) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
     }
-    if (moi) --_chargements;
+    if (moi) _occuper(-1);
 }
 
 QCoro::Task<> RestaurantManagementScreen::imprimer(restaurant::Ticket genre)

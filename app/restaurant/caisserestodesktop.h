@@ -4,18 +4,22 @@
 #include "services/sqlite_db.h"
 #include "ventes/fidelite_service.h"
 #include "ventes/panier.h"
+#include <QHash>
 #include <QMap>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
 class QCheckBox;
+class QGridLayout;
 class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QListWidget;
+class QProgressBar;
 class QTimer;
+class QStandardItem;
 class QStandardItemModel;
 class QTableWidget;
 
@@ -39,8 +43,11 @@ public:
     void choisirTable(const QString& iu);
     // A click on a table: a table without waiter first gets one of the branch's waiters.
     QCoro::Task<> choisirServeurPuisTable(QVariantMap table);
-    QCoro::Task<> demanderNouvelleTable();
-    QCoro::Task<> demanderRenommer(QVariantMap table);
+    // The table dialogs: "Ajouter une table", "Modifier la table" and the confirmation of a
+    // deletion; an open bill or a role other than "Admin" refuses the last two.
+    void demanderNouvelleTable();
+    void demanderRenommer(QVariantMap table);
+    void demanderSuppression(QVariantMap table);
     QCoro::Task<> supprimerTable(QVariantMap table);
     QCoro::Task<> ajouterProduit(QVariantMap produit);
     // The line editor for a product of the selected table (nothing without a table).
@@ -65,11 +72,18 @@ protected:
 
 private:
     QCoro::Task<> _demarrer();
+    bool _tableModifiable(const QVariantMap& table);
+    void _occuper(int n);
+    void _majAttente();
+    QCoro::Task<> _ajouterTable(QString nom);
+    QCoro::Task<> _renommerTable(QVariantMap table, QString nom);
     void _chargerTables();
     void _remplirTables(const Lignes& tables, const QMap<QString, double>& ouverts);
     void _chargerProduits();
     QCoro::Task<> _chargerProduitsServeur();
     void _remplirProduits(const Lignes& produits);
+    QStandardItem* _carteProduit(const QVariantMap& produit) const;
+    void _majCartesProduits();
     // After a change of the table's cart: the bill, then the tiles.
     void _actualiser();
     QCoro::Task<> _actualiserEnLigne(bool purger);
@@ -84,19 +98,29 @@ private:
     QVariantMap _produitChoisi() const;
 
     QString _tableid, _nomTable, _serveur, _devise;
+    // What the table-name field of both table dialogs holds.
+    QString _nomSaisi;
+    // The open total of each table shown, by its key.
+    QMap<QString, double> _ouverts;
     double _taux = 0, _ttc = 0;
     bool _pret = false, _enregistrement = false, _occupe = false;
+    // The products panel is a fifth of a window up to 1200 px: the price and stock go under the name.
+    bool _produitsEtroits = false;
     int _generation = 0, _chargements = 0;
     Lignes _lignes;
     QStandardItemModel* _tables = nullptr;
     QStandardItemModel* _produits = nullptr;
+    // The row of each product's card, and what the selected table's bill holds of each product.
+    QHash<qint64, int> _rangsProduits;
+    QHash<qint64, ChiffresProduit> _surNote;
     QListView* _vueTables = nullptr;
     QListView* _vueProduits = nullptr;
     QLabel* _entete = nullptr;
     QTableWidget* _panier = nullptr;
-    QLabel* _totaux = nullptr;
+    QGridLayout* _totaux = nullptr;
     QLabel* _ttcLabel = nullptr;
     QHBoxLayout* _panneaux = nullptr;
+    QProgressBar* _attente = nullptr;
     QLineEdit* _recu = nullptr;
     QLineEdit* _client = nullptr;
     QLineEdit* _telephone = nullptr;

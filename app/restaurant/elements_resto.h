@@ -1,10 +1,17 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class QDialog;
 class QLineEdit;
+class QListView;
 class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
 class QVBoxLayout;
 class QWidget;
 
@@ -28,4 +35,23 @@ struct BoutonsListe {
     QPushButton* ajouter = nullptr;
 };
 BoutonsListe boutonsListe(QVBoxLayout* l, const QString& quoi, const QString& libelleAjout);
+
+// The tables as a grid of square tiles on a grey ground, laid again whenever the grid's width
+// changes: `colonnes` tiles to a row, 2 px apart, filling the width.
+QListView* grilleTables(QStandardItemModel* modele, const QString& nom, QWidget* parent, std::function<int()> colonnes);
+void ajusterTuiles(QListView* grille, QStandardItemModel* modele, int colonnes);
+// A table's tile: its name, its open total with two decimals and its waiter's short name (none
+// for "no"); orange with white text while a bill is open. The row stays readable under `role`.
+QStandardItem* tuileTable(const QVariantMap& table, double total, bool sombre, int role);
+// A waiter's name on a tile: 17 characters at most, then "..".
+QString nomServeurCourt(const QString& nom);
+
+// The waiter sheet: the bold title, a search field (`indication`) keeping the names that contain
+// the typed text, the names and "Annuler". The name tapped; nothing when cancelled or closed.
+QCoro::Task<std::optional<QString>> feuilleServeurs(QWidget* ecran, QStringList noms, QString titre, QString indication);
+
+// "Confirmer la suppression" with the text, "Annuler" and "Supprimer" (named
+// "confirmerSuppression"), which closes the dialog, then calls `supprimer`. It deletes itself once
+// closed.
+QDialog* dialogueSuppressionTable(QWidget* parent, const QString& texte, std::function<void()> supprimer);
 }

@@ -111,7 +111,7 @@ TablesScreen::~TablesScreen() { _stopTablesPolling(); }
 
 int TablesScreen::colonnes(int largeur) { return largeur >= 1200 ? 9 : largeur >= 800 ? 7 : 3; }
 
-QString TablesScreen::nomServeurCourt(const QString& nom) { return nom.size() <= 17 ? nom : nom.left(17) + QStringLiteral(".."); }
+QString TablesScreen::nomServeurCourt(const QString& nom) { return restaurant::nomServeurCourt(nom); }
 
 double TablesScreen::_toDouble(const QVariant& v)
 {
@@ -174,21 +174,7 @@ void TablesScreen::construire()
     corps()->addWidget(_recherche);
 
     _modele = new QStandardItemModel(this);
-    _grille = new QListView;
-    _grille->setObjectName(QStringLiteral("grilleTables"));
-    _grille->setAccessibleName(QStringLiteral("Tables"));
-    _grille->setModel(_modele);
-    _grille->setViewMode(QListView::IconMode);
-    _grille->setResizeMode(QListView::Adjust);
-    _grille->setMovement(QListView::Static);
-    _grille->setSpacing(1);
-    _grille->setUniformItemSizes(true);
-    _grille->setWordWrap(true);
-    _grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _grille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _grille->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Tiles without an open order stand out as cards on a grey ground.
-    _grille->setStyleSheet(QStringLiteral("QListView{background:#E0E4E8;border:none;}"));
+    _grille = restaurant::grilleTables(_modele, QStringLiteral("grilleTables"), this, {});
     connect(_grille, &QListView::activated, this, [this](const QModelIndex& i) { choisirTable(i.data(RoleLigne).toMap()); });
     connect(_grille, &QListView::clicked, this, [this](const QModelIndex& i) { choisirTable(i.data(RoleLigne).toMap()); });
     connect(_grille, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -242,43 +228,14 @@ void TablesScreen::resizeEvent(QResizeEvent* e)
 }
 
 // Square tiles, as many per row as the window's width allows.
-void TablesScreen::majGrille()
-{
-    const int n = colonnes(width());
-    const int disponible = _grille->viewport()->width() - 2;
-    const int cote = std::max(60, (disponible - 2 * (n - 1)) / n - 2);
-    _grille->setGridSize(QSize(cote + 2, cote + 2));
-    _grille->setIconSize(QSize(0, 0));
-    for (int i = 0; i < _modele->rowCount(); ++i) _modele->item(i)->setSizeHint(QSize(cote, cote));
-}
+void TablesScreen::majGrille() { restaurant::ajusterTuiles(_grille, _modele, colonnes(width())); }
 
 void TablesScreen::remplirGrille()
 {
     const int courant = _grille->currentIndex().row();
     _modele->clear();
     const bool sombre = palette().color(QPalette::Window).lightness() < 128;
-    for (const auto& t : _affichees) {
-        const QString iu = texteOuVide(t.value(QStringLiteral("iu")));
-        const double total = _totaux.value(iu);
-        QString texte = texteOuVide(t.value(QStringLiteral("nom_tbl"))) + QLatin1Char('\n') + QString::number(total, 'f', 2);
-        const QString serveur = texteOuVide(t.value(QStringLiteral("serveur")));
-        if (serveur != QLatin1String("no") && !serveur.isEmpty()) texte += QLatin1Char('\n') + nomServeurCourt(serveur);
-        auto* it = new QStandardItem(texte);
-        it->setData(t, RoleLigne);
-        it->setTextAlignment(Qt::AlignCenter);
-        QFont f = it->font();
-        f.setBold(true);
-        it->setFont(f);
-        it->setAccessibleText(texte.replace(QLatin1Char('\n'), QStringLiteral(", ")));
-        if (total > 0) {
-            it->setBackground(QColor(0xEF, 0x6C, 0x00));
-            it->setForeground(Qt::white);
-        } else {
-            it->setBackground(sombre ? QColor(0x42, 0x42, 0x42) : Qt::white);
-            it->setForeground(sombre ? QColor(0x9E, 0x9E, 0x9E) : Qt::black);
-        }
-        _modele->appendRow(it);
-    }
+    for (const auto& t : _affichees) _modele->appendRow(restaurant::tuileTable(t, _totaux.value(texteOuVide(t.value(QStringLiteral("iu")))), sombre, RoleLigne));
     if (courant >= 0 && courant < _modele->rowCount()) _grille->setCurrentIndex(_modele->index(courant, 0));
     majGrille();
 }
@@ -456,25 +413,10 @@ void TablesScreen::demanderSuppression(const QVariantMap& table)
         message(QStringLiteral("Vous ne pouvez pas supprimer cette ") + _v.nomRefus + QLatin1Char('.'));
         return;
     }
-    auto* d = new QDialog(this);
-    d->setObjectName(QStringLiteral("dialogueSupprimerTable"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(_v.texteSuppression, d));
-    auto* rang = new QHBoxLayout;
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
-    supprimer->setObjectName(QStringLiteral("confirmerSuppression"));
-    rang->addWidget(annuler);
-    rang->addWidget(supprimer);
-    l->addLayout(rang);
-    connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    connect(supprimer, &QPushButton::clicked, d, [this, d, table] {
-        _deleteTable(table);
-        d->accept();
+    QPointer<TablesScreen> moi(this);
+    restaurant::dialogueSuppressionTable(this, _v.texteSuppression, [moi, table] {
+        if (moi) moi->_deleteTable(table);
     });
-    d->open();
 }
 
 // One change of a table on the server: its success message, or the server's refusal.
@@ -636,44 +578,10 @@ QCoro::Task<> TablesScreen::_updateServeur(QVariantMap table, QString serveur)
 QCoro::Task<std::optional<QString>> TablesScreen::choisirServeur(Lignes serveurs)
 {
     const bool salon = _secteur == QLatin1String("SALON DE COIFFURE MIXTE");
-    auto* f = new FeuilleBas(this, 0.6, QStringLiteral("feuilleServeurs"));
-    auto* l = new QVBoxLayout(f->panneau());
-    l->addWidget(new QLabel(salon ? QStringLiteral("<b>Choisir un coiffeur</b>") : QStringLiteral("<b>Choisir un serveur</b>")));
-    auto* champ = new QLineEdit;
-    champ->setObjectName(QStringLiteral("rechercheServeur"));
-    champ->setPlaceholderText(salon ? QStringLiteral("Rechercher un coiffeur") : QStringLiteral("Rechercher un serveur"));
-    champ->setAccessibleName(champ->placeholderText());
-    champ->addAction(icone(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    l->addWidget(champ);
-    auto* liste = new QListWidget;
-    liste->setObjectName(QStringLiteral("listeServeurs"));
-    liste->setAccessibleName(QStringLiteral("Serveurs"));
-    l->addWidget(liste, 1);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"));
-    annuler->setObjectName(QStringLiteral("annulerServeur"));
-    l->addWidget(annuler);
-    auto remplir = [liste, serveurs](const QString& texte) {
-        liste->clear();
-        for (const auto& s : serveurs) {
-            const QString nom = texteOuVide(s.value(QStringLiteral("nom")));
-            if (nom.toLower().contains(texte.toLower())) liste->addItem(nom);
-        }
-    };
-    remplir({});
-    connect(champ, &QLineEdit::textChanged, liste, remplir);
-    auto choisi = std::make_shared<std::optional<QString>>();
-    connect(liste, &QListWidget::itemActivated, f, [f, choisi](QListWidgetItem* it) {
-        *choisi = it->text();
-        f->fermer();
-    });
-    connect(liste, &QListWidget::itemClicked, f, [f, choisi](QListWidgetItem* it) {
-        *choisi = it->text();
-        f->fermer();
-    });
-    connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
-    f->ouvrir();
-    co_await FeuilleBas::attendreFermeture(f);
-    co_return *choisi;
+    QStringList noms;
+    for (const auto& s : serveurs) noms << texteOuVide(s.value(QStringLiteral("nom")));
+    co_return co_await restaurant::feuilleServeurs(this, noms, salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur"),
+                                                   salon ? QStringLiteral("Rechercher un coiffeur") : QStringLiteral("Rechercher un serveur"));
 }
 
 QCoro::Task<> TablesScreen::choisirTable(QVariantMap table)

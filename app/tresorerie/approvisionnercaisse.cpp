@@ -73,6 +73,10 @@ QComboBox* liste(QWidget* parent, const QString& nom, const QString& libelle, co
     c->setObjectName(nom);
     c->setAccessibleName(libelle);
     c->addItems(textes);
+    // A long account or label name is shortened in the field rather than widening the form
+    // past a narrow window.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
     return c;
 }
 }

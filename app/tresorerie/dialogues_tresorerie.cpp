@@ -183,7 +183,8 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, 
     co_return *jours;
 }
 
-QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString nom, QString titre, QStringList textes, int enAvant)
+QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString nom, QString titre, QStringList textes, int enAvant, QString iconeEnAvant,
+                                                 QString iconeAutres)
 {
     QVBoxLayout* l = nullptr;
     QDialog* d = dialogue(parent, nom, titre, &l);
@@ -193,6 +194,7 @@ QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString nom, Q
     liste->setAccessibleName(titre);
     for (int i = 0; i < textes.size(); ++i) {
         auto* it = new QListWidgetItem(textes.at(i), liste);
+        if (const QString signe = i == enAvant ? iconeEnAvant : iconeAutres; !signe.isEmpty()) poserIcone(it, signe, QColor(0x0d, 0x47, 0xa1));
         if (i == enAvant) {
             QFont f = it->font();
             f.setBold(true);

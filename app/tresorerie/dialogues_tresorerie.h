@@ -21,8 +21,10 @@ QCoro::Task<> informer(QWidget* parent, QString nom, QString titre, QString text
 // first, each opening a calendar; "Valider" gives both days when both are set, "Annuler" nothing.
 QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, QString titre);
 
-// A list to pick from ("Annuler" closes it): the index tapped, nothing when dismissed.
-QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString nom, QString titre, QStringList textes, int enAvant = -1);
+// A list to pick from ("Annuler" closes it): the index tapped, nothing when dismissed. The entry
+// `enAvant` stands out; each entry shows `iconeEnAvant` or `iconeAutres` when named.
+QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString nom, QString titre, QStringList textes, int enAvant = -1,
+                                                 QString iconeEnAvant = {}, QString iconeAutres = {});
 
 // The round "+" button that floats at the bottom right of a list screen (placerBoutonFlottant
 // keeps it there).

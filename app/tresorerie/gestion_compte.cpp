@@ -51,9 +51,23 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent)
 
     QVBoxLayout* c = corps();
     delete c->takeAt(0);
-    _compteur = new QLabel(QStringLiteral("0 comptes"), this);
+    // The count line stands under the title, in the bar.
+    _compteur = new QLabel(QStringLiteral("0 comptes"), titre()->parentWidget());
     _compteur->setObjectName(QStringLiteral("nombreComptes"));
-    c->addWidget(_compteur);
+    QFont petit = _compteur->font();
+    petit.setPointSizeF(petit.pointSizeF() * 0.85);
+    _compteur->setFont(petit);
+    if (auto* barre = qobject_cast<QBoxLayout*>(titre()->parentWidget()->layout())) {
+        const int place = barre->indexOf(titre());
+        barre->removeWidget(titre());
+        auto* colonne = new QVBoxLayout;
+        colonne->setSpacing(0);
+        colonne->addWidget(titre());
+        colonne->addWidget(_compteur);
+        barre->insertLayout(place, colonne, 1);
+    } else {
+        c->addWidget(_compteur);
+    }
     _pile = new QStackedWidget(this);
     auto* attente = new QWidget(_pile);
     auto* la = new QVBoxLayout(attente);

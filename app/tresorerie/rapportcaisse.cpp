@@ -64,6 +64,7 @@ RapportCaisseScreen::RapportCaisseScreen(QWidget* parent)
     QVBoxLayout* c = corps();
     delete c->takeAt(0);
     auto* form = new QFormLayout;
+    form->setHorizontalSpacing(12);
     _champDebut = champAvecBouton(this, form, QStringLiteral("dateDebut"), QStringLiteral("Date de début"), QStringLiteral("calendar_today"),
                                   [this] { _selectDateDebut(); });
     _champFin = champAvecBouton(this, form, QStringLiteral("dateFin"), QStringLiteral("Date de fin"), QStringLiteral("calendar_today"),
@@ -180,7 +181,7 @@ QCoro::Task<> RapportCaisseScreen::_showPaymentModeModal()
     QPointer<RapportCaisseScreen> moi(this);
     const int tous = int(_comptes.indexOf(QStringLiteral("Tous")));
     const auto i = co_await tresorerie::choisirDansListe(this, QStringLiteral("dialogueComptes"), QStringLiteral("Sélectionner le compte de trésorerie"),
-                                                         _comptes, tous);
+                                                         _comptes, tous, QStringLiteral("all_inclusive"), QStringLiteral("account_balance_wallet"));
     if (moi && i) choisirCompte(_comptes.value(*i));
 }
 

@@ -15,7 +15,9 @@
 #include <QDialog>
 #include <QListView>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableWidget>
+#include <qcoro/qcorotimer.h>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -136,7 +138,7 @@ TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpt
     cliquer(e, "ajouterTable");
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
     saisir(dialogue<QDialog>("dialogueTable"), "nomTable", "Jardin");
-    cliquer(dialogue<QDialog>("dialogueTable"), "Enregistrer");
+    cliquer(dialogue<QDialog>("dialogueTable"), "Ajouter");
     ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").size() == 1; }));
     const QVariantMap jardin = bdd().rawQuery("SELECT * FROM tbl WHERE nom_tbl = 'Jardin'").value(0);
     EXPECT_EQ(jardin.value("serveur").toString(), "no");
@@ -147,8 +149,8 @@ TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpt
     EXPECT_THROW(restaurant::ajouterTable("Jardin"), restaurant::RefusResto);
     // A click on a table without waiter asks for one, then selects the table.
     e->choisirServeurPuisTable(jardin);
-    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueServeur") != nullptr; }));
-    auto* liste = trouver<QListWidget>(dialogue<QDialog>("dialogueServeur"), "listeServeurs");
+    ASSERT_TRUE(attendreQue([&] { return f->superpose("feuilleServeurs") != nullptr; }));
+    auto* liste = trouver<QListWidget>(f->superpose("feuilleServeurs"), "listeServeurs");
     emit liste->itemClicked(liste->item(0));
     ASSERT_TRUE(attendreQue([e] { return !e->tableChoisie().isEmpty(); }));
     EXPECT_EQ(prefs().texte("serveur"), "Marie");
@@ -162,5 +164,127 @@ TEST_F(EcranCaisseResto, TablesAreAddedRenamedGivenAWaiterAndDeletedOnlyWhenEmpt
     EXPECT_EQ(bdd().rawQuery("SELECT status FROM tbl WHERE nom_tbl = 'Jardin'").value(0).value("status").toString(), "1");
     EXPECT_EQ(e->tableChoisie(), "");
     EXPECT_EQ(prefs().texte("iutable"), "");
+}
+}
+
+namespace {
+
+TEST_F(EcranCaisseResto, OnlyAnAdministratorRenamesOrDeletesATableWithoutOpenBillAndTheNameFieldIsShared)
+{
+    prefs().setString("role", "Admin");
+    auto* e = ouvrir();
+    e->choisirTable("T1");
+    taper(e, 1);
+    const QVariantMap terrasse = bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T1'").value(0);
+    const QVariantMap salon = bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T2'").value(0);
+    // An open bill refuses both, without a dialog.
+    e->demanderRenommer(terrasse);
+    EXPECT_TRUE(f->aAffiche("Vous ne pouvez pas supprimer cette table."));
+    e->demanderSuppression(terrasse);
+    EXPECT_EQ(dialogue<QDialog>("dialogueTable"), nullptr);
+    EXPECT_EQ(dialogue<QDialog>("dialogueSupprimerTable"), nullptr);
+    // Renaming an empty table: the field holds its name; the add dialog then opens with the new one.
+    e->demanderRenommer(salon);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
+    EXPECT_EQ(trouver<QLineEdit>(dialogue<QDialog>("dialogueTable"), "nomTable")->text(), "Salon");
+    saisir(dialogue<QDialog>("dialogueTable"), "nomTable", "Salon VIP");
+    cliquer(dialogue<QDialog>("dialogueTable"), "Modifier");
+    ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT nom_tbl FROM tbl WHERE iu = 'T2'").value(0).value("nom_tbl").toString() == "Salon VIP"; }));
+    cliquer(e, "ajouterTable");
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueTable") != nullptr; }));
+    EXPECT_EQ(trouver<QLineEdit>(dialogue<QDialog>("dialogueTable"), "nomTable")->text(), "Salon VIP");
+    EXPECT_EQ(trouver<QPushButton>(dialogue<QDialog>("dialogueTable"), "Annuler"), nullptr);
+    dialogue<QDialog>("dialogueTable")->reject();
+    // Deleting asks first; "Annuler" keeps the table, "Supprimer" deletes it.
+    e->demanderSuppression(salon);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueSupprimerTable") != nullptr; }));
+    cliquer(dialogue<QDialog>("dialogueSupprimerTable"), "Annuler");
+    EXPECT_EQ(bdd().rawQuery("SELECT status FROM tbl WHERE iu = 'T2'").value(0).value("status").toString(), "0");
+    e->demanderSuppression(salon);
+    ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueSupprimerTable") != nullptr; }));
+    cliquer(dialogue<QDialog>("dialogueSupprimerTable"), "confirmerSuppression");
+    ASSERT_TRUE(attendreQue([] { return bdd().rawQuery("SELECT status FROM tbl WHERE iu = 'T2'").value(0).value("status").toString() == "1"; }));
+
+    // Another role sees no add button and is refused even on an empty table.
+    prefs().setString("role", "User");
+    auto* caissier = ouvrir();
+    EXPECT_EQ(trouver<QToolButton>(caissier, "ajouterTable"), nullptr);
+    bdd().execute("DELETE FROM ventes");
+    caissier->demanderSuppression(terrasse);
+    EXPECT_TRUE(f->aAffiche("Vous ne pouvez pas supprimer cette table."));
+    EXPECT_EQ(dialogue<QDialog>("dialogueSupprimerTable"), nullptr);
+}
+
+TEST_F(EcranCaisseResto, TheWaiterSheetSearchesTheNamesAndACancelChoosesTheTableWithoutWaiter)
+{
+    for (const char* nom : {"Marie", "Mukendi", "Marc"}) bdd().insert("serveurs", {{"nom", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    bdd().insert("tbl", {{"nom_tbl", "Jardin"}, {"iu", "T3"}, {"serveur", "no"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* e = ouvrir();
+    e->choisirServeurPuisTable(bdd().rawQuery("SELECT * FROM tbl WHERE iu = 'T3'").value(0));
+    ASSERT_TRUE(attendreQue([&] { return f->superpose("feuilleServeurs") != nullptr; }));
+    QWidget* feuille = f->superpose("feuilleServeurs");
+    saisir(feuille, "rechercheServeur", "ma");
+    auto* liste = trouver<QListWidget>(feuille, "listeServeurs");
+    QStringList noms;
+    for (int i = 0; i < liste->count(); ++i) noms << liste->item(i)->text();
+    EXPECT_EQ(noms, QStringList({"Marie", "Marc"}));
+    cliquer(feuille, "annulerServeur");
+    ASSERT_TRUE(attendreQue([e] { return e->tableChoisie() == "T3"; }));
+    EXPECT_EQ(trouver<QLabel>(e, "enteteTable")->text(), "Jardin");
+    EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T3'").value(0).value("serveur").toString(), "no");
+}
+}
+
+namespace {
+
+TEST_F(EcranCaisseResto, AProductCardShowsWhatTheChosenTableHoldsOfIt)
+{
+    bdd().insert("produits", {{"id", 2}, {"produit", "Frites"}, {"barcode", "1002"}, {"nature", "Plat"}, {"pa", 100}, {"pv", 500}, {"tva", 0},
+                              {"devise", "FC"}, {"id_categorie", "4"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    auto* e = ouvrir();
+    auto* v = trouver<QListView>(e, "listeProduits");
+    const auto carteDe = [v](const QString& nom) -> QModelIndex {
+        for (int i = 0; i < v->model()->rowCount(); ++i)
+            if (v->model()->index(i, 0).data().toString() == nom) return v->model()->index(i, 0);
+        return {};
+    };
+    const auto lignes = [&](const QString& nom) { return carteDe(nom).data(carte::Lignes).toStringList(); };
+    EXPECT_EQ(lignes("Brochette").mid(0, 2), QStringList({"Quantité : 0.00", "Total: 0.00"}));
+    e->choisirTable("T1");
+    v->setCurrentIndex(carteDe("Brochette"));
+    cliquer(e, "Ajouter au panier");
+    cliquer(e, "Ajouter au panier");
+    ASSERT_TRUE(attendreQue([&] { return lignes("Brochette").value(0) == "Quantité : 2.00"; }));
+    EXPECT_EQ(lignes("Brochette").value(1), "Total: 2000.00");
+    EXPECT_EQ(carteDe("Brochette").data(carte::CouleurIcone).value<QColor>(), QColor(0xF9, 0xA8, 0x25));
+    EXPECT_EQ(lignes("Frites").value(0), "Quantité : 0.00");
+    // The chosen card stays chosen after its figures change; another table shows its own.
+    EXPECT_EQ(v->currentIndex().data().toString(), "Brochette");
+    e->choisirTable("T2");
+    ASSERT_TRUE(attendreQue([&] { return lignes("Brochette").value(0) == "Quantité : 0.00"; }));
+}
+}
+
+namespace {
+
+QCoro::Task<QString> echangeLent(std::shared_ptr<bool> fini)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+    *fini = true;
+    co_return QString();
+}
+
+TEST_F(EcranCaisseResto, AProgressBarStandsOverTheTillWhileAnExchangeRuns)
+{
+    auto* e = ouvrir();
+    auto* attente = trouver<QProgressBar>(e, "attenteCaisse");
+    ASSERT_NE(attente, nullptr);
+    EXPECT_FALSE(attente->isVisible());
+    auto fini = std::make_shared<bool>(false);
+    e->echanger(echangeLent(fini));
+    EXPECT_TRUE(attente->isVisible());
+    EXPECT_NEAR(attente->geometry().center().x(), e->width() / 2, 2);
+    ASSERT_TRUE(attendreQue([&] { return *fini && !e->occupe(); }));
+    EXPECT_FALSE(attente->isVisible());
 }
 }

@@ -2,6 +2,7 @@
 // device never sees it) or on its way back (the serving device acted, the device heard nothing).
 // A loopback relay loses either; whatever was lost, asking again ends with one effect.
 #include "outils_restaurant.h"
+#include "restaurant/caisse_resto_en_ligne.h"
 #include "restaurant/tables_reseau.h"
 #include "synchronisation/server_api.h"
 #include <QPointer>

@@ -1,6 +1,10 @@
 // The kitchen, bar and other-items tickets: what they carry, their page, and the units they
 // mark as sent only once printed.
 #include "outils_restaurant.h"
+#include "impression/dialogue_impression.h"
+#include "impression/impression_routee.h"
+#include "impression/imprimantes_choisies.h"
+#include "impression/imprimantes_reseau.h"
 #include "outils_impression.h"
 #include "plateforme/horloge.h"
 #include "restaurant/caisse_resto.h"
@@ -234,5 +238,69 @@ TEST_F(TicketsResto, OneTicketOfAKindPrintsAtATime)
     dialogue.repondre(FauxDialogue::Reponse::imprime);
     EXPECT_EQ(imprimer(Ticket::Cuisine), "");
     EXPECT_EQ(enAttente(1), 0);
+}
+
+// The tickets, the bill and the open orders sent to a real receipt printer on loopback, as the
+// till's buttons send them: each job lands whole, on its own page size, and a ticket marks its
+// units only once the printer took it.
+TEST_F(TicketsResto, ARealReceiptPrinterGetsTheTicketsTheBillAndTheOpenOrders)
+{
+    ImprimanteIpp ipp;
+    ASSERT_TRUE(ipp.demarree()) << ipp.erreur().toStdString();
+    ImprimantesReseau::setReseau(ReseauImprimantes::bouclage({}, ipp.port(), portLibre()));
+    ImprimantesChoisies::choisirRecu("ipp://127.0.0.1:631/ipp/print");
+    FauxDialogue dialogue(FauxDialogue::Reponse::annule);
+    taper(produit(1, "Brochette", 1000), 2);
+    taper(produit(2, "Bière", 1500, "5"));
+    const auto travail = [&](int n) -> QByteArray {
+        if (!attendreQue([&] { return ipp.travaux().size() == n; }, 15000)) return {};
+        QFile f(ipp.travaux().at(n - 1));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void()> imprimer;
+        QString texte;
+        double largeur, hauteur;
+    };
+    const QList<Cas> cas{
+        {"cuisine", [&] { EXPECT_EQ(imprimer(Ticket::Cuisine), ""); }, "COMMANDES CUISINE", 229.61, 323.15},
+        {"boisson", [&] { EXPECT_EQ(imprimer(Ticket::Boisson), ""); }, "Bière", 229.61, 323.15},
+        {"addition",
+         [&] { EXPECT_TRUE(attendre(ImpressionRoutee::layoutPdf(constructeurFixe(restaurant::additionPdf("T1", "Table 1", "Jean")), UsageImpression::recu))); },
+         "ADDITION", 229.61, 323.15},
+        {"commandes en cours",
+         [&] { EXPECT_TRUE(attendre(ImpressionRoutee::layoutPdf(constructeurFixe(restaurant::commandesEnCoursPdf()), UsageImpression::recu))); },
+         "Rapport des ventes par table", 595.28, 841.89},
+    };
+    for (int i = 0; i < cas.size(); ++i) {
+        SCOPED_TRACE(cas.at(i).nom);
+        cas.at(i).imprimer();
+        const QByteArray pdf = travail(i + 1);
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_TRUE(pdftotext(pdf).contains(cas.at(i).texte)) << pdftotext(pdf).toStdString();
+        EXPECT_NEAR(taillePagePdf(pdf).width(), cas.at(i).largeur, 0.5);
+        EXPECT_NEAR(taillePagePdf(pdf).height(), cas.at(i).hauteur, 0.5);
+    }
+    EXPECT_TRUE(dialogue.ouvertures().isEmpty());
+    EXPECT_EQ(enAttente(1), 0);
+    EXPECT_EQ(enAttente(2), 0);
+}
+
+// A receipt printer that refuses the job, then a cancelled dialog: nothing printed, every unit
+// (also one ordered meanwhile) still to send.
+TEST_F(TicketsResto, ARefusedJobLeavesEveryUnitPending)
+{
+    PairIpp imprimante;
+    imprimante.setScript([](const PairIpp::Requete&) { return PairIpp::Reponse{200, PairIpp::reponseIpp(0x0400)}; });
+    ImprimantesReseau::setReseau(ReseauImprimantes::bouclage({}, imprimante.port(), portLibre()));
+    ImprimantesChoisies::choisirRecu("ipp://127.0.0.1:631/ipp/print");
+    FauxDialogue dialogue(FauxDialogue::Reponse::annule);
+    taper(produit(1, "Brochette", 1000), 2);
+    EXPECT_EQ(imprimer(Ticket::Cuisine), "Ticket non imprimé : les articles restent à envoyer.");
+    EXPECT_FALSE(imprimante.requetes().isEmpty());
+    taper(produit(1, "Brochette", 1000));
+    EXPECT_EQ(enAttente(1), 3);
+    EXPECT_EQ(bdd().rawQuery("SELECT print_resto FROM ventes").value(0).value("print_resto").toString(), "no");
 }
 }

@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QWidget>
+#include "verif_icones.h"
 
 namespace zolt::test::disposition {
 
@@ -62,6 +66,24 @@ inline QStringList defautsDeDisposition(QWidget* racine)
                 defauts << nom(w) + QStringLiteral(" coupé : %1 px de large pour %2").arg(l->width()).arg(l->sizeHint().width());
         }
     }
+    return defauts;
+}
+
+// Everything wrong with what a window or one of its dialogs shows: the faults above, a named
+// icon that paints nothing, a form that scrolls sideways, a dialog wider than the window. The
+// picture goes to ZOLT_CAPTURES as <image>.png when that variable is set.
+inline QStringList defautsVus(QWidget* vu, const QWidget* fenetre, const QString& image)
+{
+    const QString dossier = qEnvironmentVariable("ZOLT_CAPTURES");
+    if (!dossier.isEmpty()) {
+        QDir().mkpath(dossier);
+        vu->grab().save(dossier + '/' + image + QStringLiteral(".png"));
+    }
+    QStringList defauts = defautsDeDisposition(vu) + bilanIcones(vu).defauts;
+    for (auto* zone : vu->findChildren<QScrollArea*>())
+        if (zone->isVisible() && zone->horizontalScrollBar()->isVisible()) defauts << nom(zone) + QStringLiteral(" défile de côté");
+    if (vu->isWindow() && vu != fenetre && vu->width() > fenetre->width())
+        defauts << nom(vu) + QStringLiteral(" plus large que la fenêtre (%1 px pour %2)").arg(vu->width()).arg(fenetre->width());
     return defauts;
 }
 }
