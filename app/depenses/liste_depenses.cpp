@@ -112,19 +112,32 @@ void ListeDepenses::construire(QWidget* ecran, QVBoxLayout* c, const QString& li
 QVariantMap ListeDepenses::choisie() const
 {
     const QModelIndex i = pages->liste->currentIndex();
-    if (!i.isValid() || pages->liste->isRowHidden(i.row())) return {};
-    return i.data(carte::Donnees).toMap();
+    if (!i.isValid() || pages->liste->isRowHidden(i.row()) || !_ligneDe) return {};
+    return _ligneDe(i.row());
 }
 
 void ListeDepenses::remplir(const QList<QVariantMap>& lignes, const std::function<bool(const QVariantMap&)>& visible, bool typeEtMode, bool chargement)
 {
+    remplir(
+        int(lignes.size()), [&lignes, typeEtMode](int i) { return depenses::carteDepense(lignes.at(i), typeEtMode); },
+        [lignes](int i) { return lignes.value(i); }, [&lignes, &visible](int i) { return visible(lignes.at(i)); }, chargement);
+}
+
+void ListeDepenses::remplir(int n, const std::function<carte::Contenu(int)>& carteDe, std::function<QVariantMap(int)> ligneDe,
+                            const std::function<bool(int)>& visible, bool chargement)
+{
     modele->clear();
-    for (const QVariantMap& l : lignes) modele->appendRow(carte::item(depenses::carteDepense(l, typeEtMode), l));
-    for (int i = 0; i < lignes.size(); ++i) pages->liste->setRowHidden(i, !visible(lignes.at(i)));
+    _ligneDe = std::move(ligneDe);
+    // The cards hold only what they paint; a row becomes a row by column name when chosen.
+    QList<QStandardItem*> items;
+    items.reserve(n);
+    for (int i = 0; i < n; ++i) items << carte::item(carteDe(i));
+    if (n > 0) modele->appendColumn(items);   // one insertion for the whole list
+    for (int i = 0; i < n; ++i) pages->liste->setRowHidden(i, !visible(i));
     if (chargement)
         pages->montrerChargement();
     else
-        pages->montrer(lignes.isEmpty());
+        pages->montrer(n == 0);
 }
 
 void ListeDepenses::envoi(bool enCours) { barreEnvoi->setVisible(enCours); }

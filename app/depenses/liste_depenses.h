@@ -15,7 +15,7 @@ class QWidget;
 
 namespace zolt {
 
-namespace carte { struct Pages; }
+namespace carte { struct Pages; struct Contenu; }
 
 // The body the two expense screens share: a search field, the list of expense cards (a
 // spinner while loading, a note when empty, a thin bar while an upload runs), "Supprimer" and
@@ -42,8 +42,15 @@ struct ListeDepenses {
     QVariantMap choisie() const;
     // Refills the cards; rows that fail the test stay in the list, hidden.
     void remplir(const QList<QVariantMap>& lignes, const std::function<bool(const QVariantMap&)>& visible, bool typeEtMode, bool chargement);
+    // The same over `n` rows: each one's card, its row by column name (made only when the row is
+    // chosen) and whether it shows.
+    void remplir(int n, const std::function<carte::Contenu(int)>& carteDe, std::function<QVariantMap(int)> ligneDe,
+                 const std::function<bool(int)>& visible, bool chargement);
     void envoi(bool enCours);
     // Keeps the add button at the bottom right of the screen.
     void placerAjout(QWidget* ecran);
+
+private:
+    std::function<QVariantMap(int)> _ligneDe;
 };
 }
