@@ -33,12 +33,17 @@ QString TextesPartages::texte(sqlite3_stmt* st, int c)
     if (sqlite3_column_type(st, c) != SQLITE_TEXT) return texteOuVideDeColonne(st, c);
     const QByteArrayView octets = octetsDeColonne(st, c);
     if (octets.isEmpty()) return {};
+    if (octets == _dernierOctets) return _dernier;
     // Looked up on the statement's own bytes: nothing is copied for a value already seen.
-    const auto i = _vus.constFind(QByteArray::fromRawData(octets.data(), octets.size()));
-    if (i != _vus.cend()) return i.value();
-    const QString t = QString::fromUtf8(octets);
-    // A column of mostly distinct values stops being remembered.
-    if (_vus.size() < 256) _vus.insert(octets.toByteArray(), t);
-    return t;
+    auto i = _vus.find(QByteArray::fromRawData(octets.data(), octets.size()));
+    if (i == _vus.end()) {
+        // A column of mostly distinct values stops being remembered.
+        if (_vus.size() >= 256) return QString::fromUtf8(octets);
+        i = _vus.insert(octets.toByteArray(), QString::fromUtf8(octets));
+    }
+    // Shared copies of the remembered key and text.
+    _dernierOctets = i.key();
+    _dernier = i.value();
+    return _dernier;
 }
 }

@@ -27,5 +27,7 @@ public:
 
 private:
     QHash<QByteArray, QString> _vus;
+    QByteArray _dernierOctets;   // the previous row's value, met again most often
+    QString _dernier;
 };
 }
