@@ -98,3 +98,6 @@ QByteArray bonDeSortie(const QVariantMap& ligne);
 QCoro::Task<bool> imprimerBonDeSortie(QVariantMap ligne, UsageImpression usage);
 }
 }
+
+// Moved as plain memory when a list grows: every member is.
+Q_DECLARE_TYPEINFO(zolt::depenses::Depense, Q_RELOCATABLE_TYPE);

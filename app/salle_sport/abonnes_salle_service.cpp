@@ -197,35 +197,34 @@ QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
     } catch (const std::exception&) {
         // An older table without one of the columns keeps its slower read.
     }
-    // Every payment in member, category and due-date order: the last row of a member's category
-    // holds its latest due date, as MAX would give it (NULL first, texts after numbers). Grouped
-    // here on the row's bytes, not by a GROUP BY that copies both keys of each of 60,000 rows;
-    // only the last row of each run becomes text.
-    std::string iu, categorie, date;
-    bool enCours = false;
-    QString texteCategorie;
-    std::string octetsCategorie;
-    const auto clore = [&] {
-        if (!enCours) return;
-        if (octetsCategorie != categorie) {
-            texteCategorie = QString::fromStdString(categorie);
-            octetsCategorie = categorie;
-        }
-        retenir(QString::fromStdString(iu), texteCategorie, QString::fromStdString(date));
+    // Every payment from the index's end: member, category and due date all descending, so that
+    // the first row of a member's category holds its latest due date as MAX gives it (texts above
+    // numbers, NULL only when every date is NULL). Grouped here on the keys' bytes rather than by
+    // a GROUP BY that copies both keys of each of 60,000 rows: only a run's first row is read
+    // whole and made into text.
+    struct Derniere {
+        QString iu, categorie, date;
     };
-    bdd().db().parcourir(QStringLiteral("SELECT iu_abonne, categorie, date_echeance FROM abonnements_salle "
-                                        "WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY iu_abonne, categorie, date_echeance"),
+    QList<Derniere> dernieres;
+    TextesPartages categories;
+    std::string iu, categorie;
+    bool iuNul = false, categorieNul = false, premiere = true;
+    bdd().db().parcourir(QStringLiteral("SELECT iu_abonne, categorie, date_echeance FROM abonnements_salle WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                        "ORDER BY iu_abonne DESC, categorie DESC, date_echeance DESC"),
                          {c.idm, c.idSuc}, [&](sqlite3_stmt* st) {
                              const QByteArrayView cle = octetsDeColonne(st, 0), cat = octetsDeColonne(st, 1);
-                             if (!enCours || QByteArrayView(iu) != cle || QByteArrayView(categorie) != cat) {
-                                 clore();
-                                 copierOctets(iu, cle);
-                                 copierOctets(categorie, cat);
-                                 enCours = true;
-                             }
-                             copierOctets(date, octetsDeColonne(st, 2));
+                             const bool cleNulle = cle.data() == nullptr, catNulle = cat.data() == nullptr;
+                             if (!premiere && cleNulle == iuNul && catNulle == categorieNul && QByteArrayView(iu) == cle && QByteArrayView(categorie) == cat)
+                                 return;
+                             premiere = false;
+                             copierOctets(iu, cle);
+                             copierOctets(categorie, cat);
+                             iuNul = cleNulle;
+                             categorieNul = catNulle;
+                             dernieres.append({texteOuVideDeColonne(st, 0), categories.texte(st, 1), texteOuVideDeColonne(st, 2)});
                          });
-    clore();
+    // Kept in member order, as the map fills fastest.
+    for (auto i = dernieres.crbegin(); i != dernieres.crend(); ++i) retenir(i->iu, i->categorie, i->date);
     co_return r;
 }
 

@@ -75,3 +75,6 @@ QString montantAffiche(double v);
 // The professions offered, in their order (the last is "Autre").
 const QStringList& professions();
 }
+
+// Moved as plain memory when a list grows: every member is.
+Q_DECLARE_TYPEINFO(zolt::salle::AbonneSalle, Q_RELOCATABLE_TYPE);
