@@ -4,6 +4,7 @@
 #include "depenses/depenses_donnees.h"
 #include "inventaire/carte_inventaire.h"
 #include "services/nombres.h"
+#include <QDir>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -71,5 +72,19 @@ TEST_F(ListeDepensesLocale, TheCardsShowTheirRowAndTheChosenOnePrintsItsOwnVouch
     // A search refills the cards: nothing stays chosen.
     saisir(e, "recherche", "carbu");
     EXPECT_FALSE(trouver<QPushButton>(e, "Imprimer")->isEnabled());
+}
+
+TEST_F(ListeDepensesLocale, TheListReadsWideAndNarrow)
+{
+    for (int i = 0; i < 30; ++i)
+        depense(QStringLiteral("n%1").arg(i), QStringLiteral("2026-03-%1").arg(1 + i % 18, 2, 10, QLatin1Char('0')),
+                QStringLiteral("Carburant du groupe électrogène %1").arg(i), 1000.0 * i + 0.5, i % 2 ? "USD" : "FC");
+    for (int largeur : {1366, 400}) {
+        auto* e = ouvrir<DepensesScreen>(largeur, 800);
+        auto* v = trouver<QListView>(e, "listeDepenses");
+        ASSERT_EQ(v->model()->rowCount(), 30);
+        EXPECT_GT(v->visualRect(v->model()->index(0, 0)).height(), 0);
+        e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath(QStringLiteral("depenses_%1.png").arg(largeur)));
+    }
 }
 }
