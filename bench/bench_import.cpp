@@ -9,7 +9,10 @@
 //   per category and currency, a 5,000-row report with its PDF.
 #include "depenses/budget_depenses_screen.h"
 #include "depenses/depenses_donnees.h"
+#include "depenses/depenses.h"
 #include "depenses/depenses_rapport.h"
+#include "depenses/liste_depenses.h"
+#include "inventaire/carte_inventaire.h"
 #include "import_export/restaurer_page.h"
 #include "mesures.h"
 #include "plateforme/secrets.h"
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <map>
 
@@ -440,6 +444,35 @@ void ListeMoisDepenses(benchmark::State& state)
     bench::rapporterP95(state, c, brut ? 0 : 30, n);
 }
 
+// The same month read and laid into the list's cards as the screen shows them, up to the list's
+// first layout.
+void CartesMoisDepenses(benchmark::State& state)
+{
+    depensesBench();
+    QWidget ecran;
+    auto* corps = new QVBoxLayout(&ecran);
+    ListeDepenses liste;
+    liste.construire(&ecran, corps, QStringLiteral("Ajouter une dépense"), {[](const QString&) {}, [](bool) {}, [] {}, [] {}});
+    ecran.resize(1366, 800);
+    ecran.show();
+    bench::Chrono c;
+    qint64 n = 0;
+    int mois = 0;
+    for (auto _ : state) {
+        const QDate debut(2026, 1 + mois++ % 12, 1);
+        const QDate fin = debut.addMonths(1).addDays(-1);
+        c.mesurer([&] {
+            const QList<depenses::Depense> l = depenses::depensesLocales("M1", {}, debut, fin);
+            liste.remplir(
+                int(l.size()), [l](int i) { return depenses::carteDepense(l.at(i), true); }, [l](int i) { return l.at(i).versMap(); },
+                [&l](int i) { return depenses::visibleDepense(l.at(i), QString()); }, false);
+            QCoreApplication::processEvents();
+            n = l.size();
+        });
+    }
+    bench::rapporterP95(state, c, 0, n);
+}
+
 void BudgetAnnee(benchmark::State& state)
 {
     depensesBench();
@@ -483,6 +516,7 @@ const bool enregistres = [] {
     benchmark::RegisterBenchmark("PurgeVentes", PurgeVentes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ListeMoisDepenses/ecran", ListeMoisDepenses)->Arg(0)->Iterations(36)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ListeMoisDepenses/sqlite_brut", ListeMoisDepenses)->Arg(1)->Iterations(36)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ListeMoisDepenses/cartes", CartesMoisDepenses)->Iterations(36)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BudgetAnnee", BudgetAnnee)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RapportDepenses5000", RapportDepenses)->Iterations(5)->Unit(benchmark::kMillisecond);
     return true;

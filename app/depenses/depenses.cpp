@@ -264,7 +264,7 @@ void DepensesScreen::_afficher()
     const QString r = _recherche;
     const QList<depenses::Depense> lignes = _lignes;
     _liste.remplir(
-        int(lignes.size()), [&lignes](int i) { return depenses::carteDepense(lignes.at(i), true); }, [lignes](int i) { return lignes.value(i).versMap(); },
+        int(lignes.size()), [lignes](int i) { return depenses::carteDepense(lignes.at(i), true); }, [lignes](int i) { return lignes.at(i).versMap(); },
         [&lignes, &r](int i) { return depenses::visibleDepense(lignes.at(i), r); }, _chargement);
 }
 
