@@ -418,12 +418,20 @@ Depenses& depensesBench()
     return d;
 }
 
-// One month of the expenses screen's list (every branch, as an administrator sees it), beside the
-// same statement walked on the raw handle.
+// One month of the expenses screen's list (every branch, as an administrator sees it): the read
+// (0), the same statement walked on the raw handle (1), and the read laid into the list's cards
+// as the screen shows them, up to the list's first layout (2).
 void ListeMoisDepenses(benchmark::State& state)
 {
     depensesBench();
-    const bool brut = state.range(0) == 1;
+    const int mode = int(state.range(0));
+    QWidget ecran;
+    ListeDepenses liste;
+    if (mode == 2) {
+        liste.construire(&ecran, new QVBoxLayout(&ecran), QStringLiteral("Ajouter une dépense"), {[](const QString&) {}, [](bool) {}, [] {}, [] {}});
+        ecran.resize(1366, 800);
+        ecran.show();
+    }
     bench::Chrono c;
     qint64 n = 0;
     int mois = 0;
@@ -431,46 +439,24 @@ void ListeMoisDepenses(benchmark::State& state)
         const QDate debut(2026, 1 + mois++ % 12, 1);
         const QDate fin = debut.addMonths(1).addDays(-1);
         c.mesurer([&] {
-            if (brut)
+            if (mode == 1) {
                 n = bench::lignesBrutes("SELECT id, iu, motif, categorie, montant, devise, date_operation, beneficiaire, user, type_depense, "
                                         "mode_paiement, status, idm, id_suc FROM depenses WHERE status = ? AND idm = ? AND date_operation >= ? AND date_operation < ? AND "
                                         "date(substr(date_operation, 1, 10)) BETWEEN date(?) AND date(?) ORDER BY id DESC",
                                         {"0", "M1", debut.toString("yyyy-MM-dd").toLatin1(), fin.addDays(1).toString("yyyy-MM-dd").toLatin1(),
                                          debut.toString("yyyy-MM-dd").toLatin1(), fin.toString("yyyy-MM-dd").toLatin1()});
-            else
-                n = depenses::depensesLocales("M1", {}, debut, fin).size();
-        });
-    }
-    bench::rapporterP95(state, c, brut ? 0 : 30, n);
-}
-
-// The same month read and laid into the list's cards as the screen shows them, up to the list's
-// first layout.
-void CartesMoisDepenses(benchmark::State& state)
-{
-    depensesBench();
-    QWidget ecran;
-    auto* corps = new QVBoxLayout(&ecran);
-    ListeDepenses liste;
-    liste.construire(&ecran, corps, QStringLiteral("Ajouter une dépense"), {[](const QString&) {}, [](bool) {}, [] {}, [] {}});
-    ecran.resize(1366, 800);
-    ecran.show();
-    bench::Chrono c;
-    qint64 n = 0;
-    int mois = 0;
-    for (auto _ : state) {
-        const QDate debut(2026, 1 + mois++ % 12, 1);
-        const QDate fin = debut.addMonths(1).addDays(-1);
-        c.mesurer([&] {
+                return;
+            }
             const QList<depenses::Depense> l = depenses::depensesLocales("M1", {}, debut, fin);
+            n = l.size();
+            if (mode != 2) return;
             liste.remplir(
                 int(l.size()), [l](int i) { return depenses::carteDepense(l.at(i), true); }, [l](int i) { return l.at(i).versMap(); },
                 [&l](int i) { return depenses::visibleDepense(l.at(i), QString()); }, false);
             QCoreApplication::processEvents();
-            n = l.size();
         });
     }
-    bench::rapporterP95(state, c, 0, n);
+    bench::rapporterP95(state, c, mode == 0 ? 30 : 0, n);
 }
 
 void BudgetAnnee(benchmark::State& state)
@@ -516,7 +502,7 @@ const bool enregistres = [] {
     benchmark::RegisterBenchmark("PurgeVentes", PurgeVentes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ListeMoisDepenses/ecran", ListeMoisDepenses)->Arg(0)->Iterations(36)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ListeMoisDepenses/sqlite_brut", ListeMoisDepenses)->Arg(1)->Iterations(36)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ListeMoisDepenses/cartes", CartesMoisDepenses)->Iterations(36)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ListeMoisDepenses/cartes", ListeMoisDepenses)->Arg(2)->Iterations(36)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BudgetAnnee", BudgetAnnee)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RapportDepenses5000", RapportDepenses)->Iterations(5)->Unit(benchmark::kMillisecond);
     return true;
