@@ -9,7 +9,10 @@
 //   per category and currency, a 5,000-row report with its PDF.
 #include "depenses/budget_depenses_screen.h"
 #include "depenses/depenses_donnees.h"
+#include "depenses/depenses.h"
 #include "depenses/depenses_rapport.h"
+#include "depenses/liste_depenses.h"
+#include "inventaire/carte_inventaire.h"
 #include "import_export/restaurer_page.h"
 #include "mesures.h"
 #include "plateforme/secrets.h"
@@ -29,6 +32,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <map>
 
@@ -414,12 +418,20 @@ Depenses& depensesBench()
     return d;
 }
 
-// One month of the expenses screen's list (every branch, as an administrator sees it), beside the
-// same statement walked on the raw handle.
+// One month of the expenses screen's list (every branch, as an administrator sees it): the read
+// (0), the same statement walked on the raw handle (1), and the read laid into the list's cards
+// as the screen shows them, up to the list's first layout (2).
 void ListeMoisDepenses(benchmark::State& state)
 {
     depensesBench();
-    const bool brut = state.range(0) == 1;
+    const int mode = int(state.range(0));
+    QWidget ecran;
+    ListeDepenses liste;
+    if (mode == 2) {
+        liste.construire(&ecran, new QVBoxLayout(&ecran), QStringLiteral("Ajouter une dépense"), {[](const QString&) {}, [](bool) {}, [] {}, [] {}});
+        ecran.resize(1366, 800);
+        ecran.show();
+    }
     bench::Chrono c;
     qint64 n = 0;
     int mois = 0;
@@ -427,17 +439,24 @@ void ListeMoisDepenses(benchmark::State& state)
         const QDate debut(2026, 1 + mois++ % 12, 1);
         const QDate fin = debut.addMonths(1).addDays(-1);
         c.mesurer([&] {
-            if (brut)
+            if (mode == 1) {
                 n = bench::lignesBrutes("SELECT id, iu, motif, categorie, montant, devise, date_operation, beneficiaire, user, type_depense, "
                                         "mode_paiement, status, idm, id_suc FROM depenses WHERE status = ? AND idm = ? AND date_operation >= ? AND date_operation < ? AND "
                                         "date(substr(date_operation, 1, 10)) BETWEEN date(?) AND date(?) ORDER BY id DESC",
                                         {"0", "M1", debut.toString("yyyy-MM-dd").toLatin1(), fin.addDays(1).toString("yyyy-MM-dd").toLatin1(),
                                          debut.toString("yyyy-MM-dd").toLatin1(), fin.toString("yyyy-MM-dd").toLatin1()});
-            else
-                n = depenses::depensesLocales("M1", {}, debut, fin).size();
+                return;
+            }
+            const QList<depenses::Depense> l = depenses::depensesLocales("M1", {}, debut, fin);
+            n = l.size();
+            if (mode != 2) return;
+            liste.remplir(
+                int(l.size()), [l](int i) { return depenses::carteDepense(l.at(i), true); }, [l](int i) { return l.at(i).versMap(); },
+                [&l](int i) { return depenses::visibleDepense(l.at(i), QString()); }, false);
+            QCoreApplication::processEvents();
         });
     }
-    bench::rapporterP95(state, c, brut ? 0 : 30, n);
+    bench::rapporterP95(state, c, mode == 0 ? 30 : 0, n);
 }
 
 void BudgetAnnee(benchmark::State& state)
@@ -483,6 +502,7 @@ const bool enregistres = [] {
     benchmark::RegisterBenchmark("PurgeVentes", PurgeVentes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("ListeMoisDepenses/ecran", ListeMoisDepenses)->Arg(0)->Iterations(36)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ListeMoisDepenses/sqlite_brut", ListeMoisDepenses)->Arg(1)->Iterations(36)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ListeMoisDepenses/cartes", ListeMoisDepenses)->Arg(2)->Iterations(36)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BudgetAnnee", BudgetAnnee)->Iterations(10)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RapportDepenses5000", RapportDepenses)->Iterations(5)->Unit(benchmark::kMillisecond);
     return true;

@@ -122,20 +122,50 @@ void Registre(benchmark::State& state)
 {
     salle();
     // The first load after an upgrade builds the register's and the due dates' indexes once.
-    QCoro::waitFor(salle::chargerAbonnes(contexte()));
+    QCoro::waitFor(salle::chargerRegistre(contexte()));
     QCoro::waitFor(salle::chargerEcheances(contexte()));
-    Chrono c;
+    Chrono c, membres, echeances;
     qint64 n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            const QVariantList l = QCoro::waitFor(salle::chargerAbonnes(contexte()));
-            const salle::EcheancesResume e = QCoro::waitFor(salle::chargerEcheances(contexte()));
+            QList<salle::AbonneSalle> l;
+            salle::EcheancesResume e;
+            membres.mesurer([&] { l = QCoro::waitFor(salle::chargerRegistre(contexte())); });
+            echeances.mesurer([&] { e = QCoro::waitFor(salle::chargerEcheances(contexte())); });
             n = l.size() + e.size();
         });
     rapporterP95(state, c, 80, n);
+    state.counters["abonnes_p95_ms"] = membres.p95();
+    state.counters["echeances_p95_ms"] = echeances.p95();
 }
 
+// The register's two statements as the screen runs them, walked on the raw handle.
 void RegistreBrut(benchmark::State& state)
+{
+    salle();
+    Chrono c, membres, echeances;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            membres.mesurer([&] {
+                n = lignesBrutes("SELECT iu, nom, telephone, sexe, adresse, profession, qr_token, coaching, devise, montant_acces, montant_coaching "
+                                 "FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY nom COLLATE NOCASE",
+                                 {"M1", "S1"});
+            });
+            echeances.mesurer([&] {
+                n += lignesBrutes("SELECT iu_abonne, categorie, date_echeance FROM abonnements_salle WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                  "ORDER BY iu_abonne, categorie, date_echeance",
+                                  {"M1", "S1"});
+            });
+        });
+    rapporterP95(state, c, 0, n);
+    state.counters["abonnes_p95_ms"] = membres.p95();
+    state.counters["echeances_p95_ms"] = echeances.p95();
+}
+
+// The statements the register ran before it read into plain members and grouped the due dates
+// itself: every column, and SQLite's GROUP BY.
+void RegistreBrutAncien(benchmark::State& state)
 {
     salle();
     Chrono c;
@@ -153,7 +183,7 @@ void RegistreBrut(benchmark::State& state)
 void Recherche(benchmark::State& state)
 {
     salle();
-    const QVariantList tous = QCoro::waitFor(salle::chargerAbonnes(contexte()));
+    const QList<salle::AbonneSalle> tous = QCoro::waitFor(salle::chargerRegistre(contexte()));
     const QStringList frappes{"m", "me", "mem", "memb", "membre 9", "membre 99", "0900"};
     Chrono c;
     qint64 n = 0;
@@ -192,6 +222,7 @@ int main(int argc, char** argv)
     enregistrer("accueil de la salle, mêmes requêtes sur sqlite3 brut", AccueilBrut, 20);
     enregistrer("registre avec échéances, 10 000 abonnés et 60 000 paiements (cible p95 < 80 ms)", Registre, 60);
     enregistrer("registre avec échéances, mêmes requêtes sur sqlite3 brut", RegistreBrut, 60);
+    enregistrer("registre avec échéances, requêtes d'avant (toutes les colonnes, GROUP BY) sur sqlite3 brut", RegistreBrutAncien, 60);
     enregistrer("recherche dans le registre, une frappe (cible p95 < 10 ms)", Recherche, 70);
     enregistrer("paiement d'un abonnement et sa ligne de vente (cible p95 < 15 ms)", Paiement, 60);
     benchmark::Initialize(&argc, argv);

@@ -45,24 +45,24 @@ namespace zolt {
 
 // The card of one expense: motif and category at the left, the amount, the date and the
 // voucher number at the right, the beneficiary, the type and the payment mode under them.
-carte::Contenu depenses::carteDepense(const QVariantMap& l, bool avecTypeEtMode)
+carte::Contenu depenses::carteDepense(const Depense& d, bool avecTypeEtMode)
 {
     carte::Contenu c;
-    c.titre = texteOuVide(l.value(QStringLiteral("motif")));
-    c.lignes << texteOuVide(l.value(QStringLiteral("categorie"))) << texteOuVide(l.value(QStringLiteral("beneficiaire")));
+    c.titre = d.motif;
+    c.lignes << d.categorie << d.beneficiaire;
     if (avecTypeEtMode) {
-        QStringList typeMode{texteOuVide(l.value(QStringLiteral("type_depense"))), texteOuVide(l.value(QStringLiteral("mode_paiement")))};
+        QStringList typeMode{d.typeDepense, d.modePaiement};
         typeMode.removeAll(QString());
         c.lignes << typeMode.join(QStringLiteral(" · "));
     }
-    c.droite << nombres::montantDeuxDecimales(nombres::lireDecimal(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
-                    texteOuVide(l.value(QStringLiteral("devise")))
-             << texteOuVide(l.value(QStringLiteral("date_operation"))) << texteOuVide(l.value(QStringLiteral("iu")));
+    c.droite << nombres::montantDeuxDecimales(d.montant) + QLatin1Char(' ') + d.devise << d.dateOperation << d.iu;
     c.couleurDroite = QColor(0xc6, 0x28, 0x28);
     c.icone = QStringLiteral("money_off");
     c.couleurIcone = QColor(0xc6, 0x28, 0x28);
     return c;
 }
+
+carte::Contenu depenses::carteDepense(const QVariantMap& l, bool avecTypeEtMode) { return carteDepense(Depense::deMap(l), avecTypeEtMode); }
 
 namespace {
 const QString formatJour_depenses = QStringLiteral("yyyy-MM-dd");
@@ -234,9 +234,10 @@ QCoro::Task<> DepensesScreen::fetchDepenses()
     const QDate debut = _depStart, fin = _depEnd;
     _chargement = true;
     try {
-        QList<QVariantMap> lignes;
+        QList<depenses::Depense> lignes;
         if (_ctx.enLigne) {
-            lignes = co_await depenses::depensesDistantes(idm, filtre, debut, fin);
+            const QList<QVariantMap> recues = co_await depenses::depensesDistantes(idm, filtre, debut, fin);
+            for (const QVariantMap& l : recues) lignes << depenses::Depense::deMap(l);
         } else {
             co_await bdd().database();
             lignes = depenses::depensesLocales(idm, filtre, debut, fin);
@@ -251,10 +252,20 @@ QCoro::Task<> DepensesScreen::fetchDepenses()
     _afficher();
 }
 
+QList<QVariantMap> DepensesScreen::lignes() const
+{
+    QList<QVariantMap> l;
+    for (const depenses::Depense& d : _lignes) l << d.versMap();
+    return l;
+}
+
 void DepensesScreen::_afficher()
 {
     const QString r = _recherche;
-    _liste.remplir(_lignes, [r](const QVariantMap& l) { return depenses::visibleDepense(l, r); }, true, _chargement);
+    const QList<depenses::Depense> lignes = _lignes;
+    _liste.remplir(
+        int(lignes.size()), [lignes](int i) { return depenses::carteDepense(lignes.at(i), true); }, [lignes](int i) { return lignes.at(i).versMap(); },
+        [&lignes, &r](int i) { return depenses::visibleDepense(lignes.at(i), r); }, _chargement);
 }
 
 void DepensesScreen::_applyDepQuick(const QString& cle)

@@ -24,6 +24,7 @@ namespace zolt {
 namespace carte { struct Pages; struct Contenu; }
 namespace depenses {
 // The card of one expense in the lists of both expense screens.
+carte::Contenu carteDepense(const Depense& depense, bool avecTypeEtMode);
 carte::Contenu carteDepense(const QVariantMap& ligne, bool avecTypeEtMode);
 }
 
@@ -36,7 +37,8 @@ public:
     explicit DepensesScreen(QWidget* parent = nullptr);
     ~DepensesScreen() override;
 
-    const QList<QVariantMap>& lignes() const { return _lignes; }
+    // The rows listed, by column name.
+    QList<QVariantMap> lignes() const;
     bool chargement() const { return _chargement; }
     bool envoiEnCours() const { return _envois > 0; }
     QDate debut() const { return _depStart; }
@@ -78,7 +80,7 @@ private:
     QCoro::Task<> _rapport();
 
     depenses::Contexte _ctx;
-    QList<QVariantMap> _lignes;
+    QList<depenses::Depense> _lignes;
     bool _chargement = true;
     QString _recherche;
     int _envois = 0;

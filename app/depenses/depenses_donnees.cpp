@@ -2,6 +2,7 @@
 #include "impression/impression_routee.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
+#include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/envoi_par_lots.h"
 #include "services/nombres.h"
@@ -10,6 +11,7 @@
 #include "services/texte_valeur.h"
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace zolt::depenses {
@@ -84,10 +86,51 @@ QString filtreSuccursale(const QString& choisie, const Contexte& c)
     return c.admin() ? QString() : c.idsuc;
 }
 
-Lignes depensesLocales(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
+QVariantMap Depense::versMap() const
+{
+    if (!ligne.isEmpty()) return ligne;
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("iu"), iu},
+            {QStringLiteral("motif"), motif},
+            {QStringLiteral("categorie"), categorie},
+            {QStringLiteral("montant"), montant},
+            {QStringLiteral("devise"), devise},
+            {QStringLiteral("date_operation"), dateOperation},
+            {QStringLiteral("beneficiaire"), beneficiaire},
+            {QStringLiteral("user"), user},
+            {QStringLiteral("type_depense"), typeDepense},
+            {QStringLiteral("mode_paiement"), modePaiement},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("idm"), idm},
+            {QStringLiteral("id_suc"), idSuc}};
+}
+
+Depense Depense::deMap(const QVariantMap& l)
+{
+    Depense d;
+    const auto texte = [&l](const char* cle) { return texteOuVide(l.value(QString::fromLatin1(cle))); };
+    d.id = l.value(QStringLiteral("id")).toLongLong();
+    d.iu = texte("iu");
+    d.motif = texte("motif");
+    d.categorie = texte("categorie");
+    d.montant = nombres::lireDecimal(l.value(QStringLiteral("montant")));
+    d.devise = texte("devise");
+    d.dateOperation = texte("date_operation");
+    d.beneficiaire = texte("beneficiaire");
+    d.user = texte("user");
+    d.typeDepense = texte("type_depense");
+    d.modePaiement = texte("mode_paiement");
+    d.status = texte("status");
+    d.idm = texte("idm");
+    d.idSuc = texte("id_suc");
+    d.ligne = l;
+    return d;
+}
+
+QList<Depense> depensesLocales(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
 {
     // Only what the list, its search, its voucher and its cancellation read: a month may hold
-    // thousands of rows, and each column read is one more value per row.
+    // thousands of rows, each read straight from the statement into its expense.
     QString sql = QStringLiteral("SELECT id, iu, motif, categorie, montant, devise, date_operation, beneficiaire, user, type_depense, mode_paiement, "
                                  "status, idm, id_suc FROM depenses WHERE status = ? AND idm = ?");
     QVariantList args{QStringLiteral("0"), idm};
@@ -101,7 +144,28 @@ Lignes depensesLocales(const QString& idm, const QString& idSuc, const QDate& de
                           "ORDER BY id DESC");
     args << debut.toString(formatJour_depenses_donnees) << fin.addDays(1).toString(formatJour_depenses_donnees)
          << debut.toString(formatJour_depenses_donnees) << fin.toString(formatJour_depenses_donnees);
-    return bdd().rawQuery(sql, args);
+    QList<Depense> lignes;
+    // Motifs, categories, beneficiaries, cashiers and the like repeat over a month.
+    TextesPartages motifs, categories, devises, beneficiaires, utilisateurs, types, modes, statuts, marchands, succursales;
+    bdd().db().parcourir(sql, args, [&](sqlite3_stmt* st) {
+        Depense d;
+        d.id = sqlite3_column_int64(st, 0);
+        d.iu = texteOuVideDeColonne(st, 1);
+        d.motif = motifs.texte(st, 2);
+        d.categorie = categories.texte(st, 3);
+        d.montant = nombres::lireDecimal(valeurColonne(st, 4));
+        d.devise = devises.texte(st, 5);
+        d.dateOperation = texteOuVideDeColonne(st, 6);
+        d.beneficiaire = beneficiaires.texte(st, 7);
+        d.user = utilisateurs.texte(st, 8);
+        d.typeDepense = types.texte(st, 9);
+        d.modePaiement = modes.texte(st, 10);
+        d.status = statuts.texte(st, 11);
+        d.idm = marchands.texte(st, 12);
+        d.idSuc = succursales.texte(st, 13);
+        lignes << std::move(d);
+    });
+    return lignes;
 }
 
 QCoro::Task<QList<QVariantMap>> depensesDistantes(QString idm, QString idSuc, QDate debut, QDate fin)
@@ -132,10 +196,10 @@ Lignes depensesDeLaSuccursale(const QString& idm, const QString& idSuc)
                           {QStringLiteral("0"), idm, idSuc});
 }
 
-bool visibleDepense(const QVariantMap& l, const QString& recherche)
+bool visibleDepense(const Depense& d, const QString& recherche)
 {
-    return recherche.isEmpty() || contient(l.value(QStringLiteral("motif")), recherche) || contient(l.value(QStringLiteral("categorie")), recherche) ||
-           contient(l.value(QStringLiteral("date_operation")), recherche);
+    const auto contientTexte = [&recherche](const QString& t) { return t.toLower().contains(recherche); };
+    return recherche.isEmpty() || contientTexte(d.motif) || contientTexte(d.categorie) || contientTexte(d.dateOperation);
 }
 
 bool visibleRetrait(const QVariantMap& l, const QString& recherche)

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QList>
 #include <QVariantMap>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -34,16 +35,30 @@ void preparerTable(bool avecRepriseTypeEtMode);
 // administrator and the user's own branch for anyone else.
 QString filtreSuccursale(const QString& choisie, const Contexte& c);
 
+// One expense as the list, its search, its voucher and its cancellation read it.
+struct Depense {
+    qint64 id = 0;
+    QString iu, motif, categorie, devise, dateOperation, beneficiaire, user, typeDepense, modePaiement, status, idm, idSuc;
+    double montant = 0;
+    // The row by column name when it came as one (from the server, or every column of the
+    // device's row); empty for a row read straight from the statement.
+    QVariantMap ligne;
+    // The row by column name: the one it came as, or the columns read.
+    QVariantMap versMap() const;
+    // An expense from a row by column name (the amount read as `lireDecimal` reads it).
+    static Depense deMap(const QVariantMap& ligne);
+};
+
 // The live expenses of the merchant (and branch when given) whose operation day lies in the
 // period, newest first, with the columns the list and its actions read.
-Lignes depensesLocales(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin);
+QList<Depense> depensesLocales(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin);
 // The same from the server; throws "Erreur chargement distant" when it refuses or fails.
 QCoro::Task<QList<QVariantMap>> depensesDistantes(QString idm, QString idSuc, QDate debut, QDate fin);
 // The live expenses of a branch, every period, newest first (the withdrawal screen).
 Lignes depensesDeLaSuccursale(const QString& idm, const QString& idSuc);
 
 // Whether a row passes the search text (already lower-cased; empty passes everything).
-bool visibleDepense(const QVariantMap& ligne, const QString& recherche);   // motif, category, date
+bool visibleDepense(const Depense& ligne, const QString& recherche);   // motif, category, date
 bool visibleRetrait(const QVariantMap& ligne, const QString& recherche);   // motif, else the network
 
 // "yyyy-MM-dd à HH:mm", the moment of a cancellation.
@@ -83,3 +98,6 @@ QByteArray bonDeSortie(const QVariantMap& ligne);
 QCoro::Task<bool> imprimerBonDeSortie(QVariantMap ligne, UsageImpression usage);
 }
 }
+
+// Moved as plain memory when a list grows: every member is.
+Q_DECLARE_TYPEINFO(zolt::depenses::Depense, Q_RELOCATABLE_TYPE);

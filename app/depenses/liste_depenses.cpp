@@ -11,11 +11,66 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zolt {
+
+// The cards of a list, painted by the cards' delegate from what each one shows, made when it is
+// asked for: a month holds thousands of rows, and an item per row with its texts formatted and
+// copied role by role cost more than the read of the rows. Every card of a list has the same
+// lines, so the view sizes them all from the first and asks only for the cards it paints.
+class ModeleCartesDepenses : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void remplir(int n, std::function<carte::Contenu(int)> carteDe, std::function<QVariantMap(int)> ligneDe)
+    {
+        beginResetModel();
+        _n = n;
+        _carteDe = std::move(carteDe);
+        _ligneDe = std::move(ligneDe);
+        endResetModel();
+    }
+    QVariantMap ligne(int rang) const { return rang >= 0 && rang < _n ? _ligneDe(rang) : QVariantMap(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : _n; }
+    Qt::ItemFlags flags(const QModelIndex& i) const override { return i.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags; }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid() || i.row() >= _n) return {};
+        if (role == carte::Donnees) return ligne(i.row());
+        const carte::Contenu c = _carteDe(i.row());
+        const auto tout = [&c](const QString& separateur) {
+            QStringList t = {c.titre};
+            t << c.lignes << c.droite;
+            return t.join(separateur);
+        };
+        switch (role) {
+        case Qt::DisplayRole: return c.titre;
+        case carte::Lignes: return c.lignes;
+        case carte::CouleurLignes: return c.couleurLignes;
+        case carte::Droite: return c.droite;
+        case carte::CouleurDroite: return c.couleurDroite;
+        case carte::GrasDroite: {
+            QVariantList gras;
+            for (int n : c.grasDroite) gras << n;
+            return gras;
+        }
+        case carte::Icone: return c.icone;
+        case carte::CouleurIcone: return c.couleurIcone;
+        case Qt::AccessibleTextRole: return tout(QStringLiteral(", "));
+        case Qt::ToolTipRole: return tout(QStringLiteral("\n"));
+        default: return {};
+        }
+    }
+
+private:
+    int _n = 0;
+    std::function<carte::Contenu(int)> _carteDe;
+    std::function<QVariantMap(int)> _ligneDe;
+};
 
 namespace {
 // The keyboard's Delete on the list stands for the swipe of a row.
@@ -49,10 +104,12 @@ void ListeDepenses::construire(QWidget* ecran, QVBoxLayout* c, const QString& li
     c->addWidget(recherche);
     if (avantListe) c->addLayout(avantListe);
 
-    modele = new QStandardItemModel(ecran);
-    pages = std::make_shared<carte::Pages>(carte::pages(modele, QStringLiteral("listeDepenses"), QStringLiteral("Dépenses"), QStringLiteral("money_off"),
+    modele = new ModeleCartesDepenses(ecran);
+    pages = std::make_shared<carte::Pages>(carte::pages(nullptr, QStringLiteral("listeDepenses"), QStringLiteral("Dépenses"), QStringLiteral("money_off"),
                                                         QStringLiteral("Aucune dépense."), ecran));
     QListView* vue = pages->liste;
+    vue->setModel(modele);
+    vue->setUniformItemSizes(true);
     vue->setContextMenuPolicy(Qt::CustomContextMenu);
     vue->installEventFilter(new ToucheSuppression(vue, [f = a.supprimer] { f(true); }));
     barreEnvoi = new QProgressBar(ecran);
@@ -85,7 +142,7 @@ void ListeDepenses::construire(QWidget* ecran, QVBoxLayout* c, const QString& li
         imprimer->setEnabled(choisi);
     };
     QObject::connect(vue->selectionModel(), &QItemSelectionModel::currentChanged, ecran, majBoutons);
-    QObject::connect(modele, &QStandardItemModel::modelReset, ecran, majBoutons);
+    QObject::connect(modele, &QAbstractItemModel::modelReset, ecran, majBoutons);
     QObject::connect(vue, &QListView::customContextMenuRequested, ecran, [vue, a, ecran](const QPoint& pos) {
         const QModelIndex i = vue->indexAt(pos);
         if (!i.isValid()) return;
@@ -113,18 +170,25 @@ QVariantMap ListeDepenses::choisie() const
 {
     const QModelIndex i = pages->liste->currentIndex();
     if (!i.isValid() || pages->liste->isRowHidden(i.row())) return {};
-    return i.data(carte::Donnees).toMap();
+    return modele->ligne(i.row());
 }
 
 void ListeDepenses::remplir(const QList<QVariantMap>& lignes, const std::function<bool(const QVariantMap&)>& visible, bool typeEtMode, bool chargement)
 {
-    modele->clear();
-    for (const QVariantMap& l : lignes) modele->appendRow(carte::item(depenses::carteDepense(l, typeEtMode), l));
-    for (int i = 0; i < lignes.size(); ++i) pages->liste->setRowHidden(i, !visible(lignes.at(i)));
+    remplir(
+        int(lignes.size()), [lignes, typeEtMode](int i) { return depenses::carteDepense(lignes.at(i), typeEtMode); },
+        [lignes](int i) { return lignes.at(i); }, [&lignes, &visible](int i) { return visible(lignes.at(i)); }, chargement);
+}
+
+void ListeDepenses::remplir(int n, std::function<carte::Contenu(int)> carteDe, std::function<QVariantMap(int)> ligneDe,
+                            const std::function<bool(int)>& visible, bool chargement)
+{
+    modele->remplir(n, std::move(carteDe), std::move(ligneDe));
+    for (int i = 0; i < n; ++i) pages->liste->setRowHidden(i, !visible(i));
     if (chargement)
         pages->montrerChargement();
     else
-        pages->montrer(lignes.isEmpty());
+        pages->montrer(n == 0);
 }
 
 void ListeDepenses::envoi(bool enCours) { barreEnvoi->setVisible(enCours); }

@@ -8,14 +8,14 @@ class QLineEdit;
 class QObject;
 class QProgressBar;
 class QPushButton;
-class QStandardItemModel;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
 namespace zolt {
 
-namespace carte { struct Pages; }
+namespace carte { struct Pages; struct Contenu; }
+class ModeleCartesDepenses;
 
 // The body the two expense screens share: a search field, the list of expense cards (a
 // spinner while loading, a note when empty, a thin bar while an upload runs), "Supprimer" and
@@ -23,7 +23,7 @@ namespace carte { struct Pages; }
 // does) and the floating add button.
 struct ListeDepenses {
     QLineEdit* recherche = nullptr;
-    QStandardItemModel* modele = nullptr;
+    ModeleCartesDepenses* modele = nullptr;
     std::shared_ptr<carte::Pages> pages;
     QProgressBar* barreEnvoi = nullptr;
     QPushButton* supprimer = nullptr;
@@ -42,6 +42,10 @@ struct ListeDepenses {
     QVariantMap choisie() const;
     // Refills the cards; rows that fail the test stay in the list, hidden.
     void remplir(const QList<QVariantMap>& lignes, const std::function<bool(const QVariantMap&)>& visible, bool typeEtMode, bool chargement);
+    // The same over `n` rows: each one's card and its row by column name, made when the view
+    // paints it or the row is chosen (so both hold what they read), and whether it shows.
+    void remplir(int n, std::function<carte::Contenu(int)> carteDe, std::function<QVariantMap(int)> ligneDe,
+                 const std::function<bool(int)>& visible, bool chargement);
     void envoi(bool enCours);
     // Keeps the add button at the bottom right of the screen.
     void placerAjout(QWidget* ecran);

@@ -209,9 +209,9 @@ QCoro::Task<> AbonnesSalleScreen::_fetch()
     _chargement = true;
     _progres->show();
     afficher();
-    QVariantList lignes;
+    QList<AbonneSalle> lignes;
     try {
-        lignes = co_await chargerAbonnes(_ctx);
+        lignes = co_await chargerRegistre(_ctx);
     } catch (const std::exception& e) {
         const QString m = QString::fromUtf8(e.what());
         if (!moi) co_return;
@@ -240,6 +240,13 @@ QCoro::Task<> AbonnesSalleScreen::_loadEcheances()
         // The chips keep the previous summary.
     }
     if (moi && !_chargement) afficher();
+}
+
+QVariantList AbonnesSalleScreen::affiches() const
+{
+    QVariantList l;
+    for (const AbonneSalle& a : _affiches) l << QVariant(a.versMap());
+    return l;
 }
 
 void AbonnesSalleScreen::_applyFilter()
@@ -325,11 +332,11 @@ void AbonnesSalleScreen::afficher()
     } else {
         const auto e = [this](const QVariantMap& a, const char* cat) { return _daysLeft(_echeances.value(champAbonne(a, "iu")).value(QString::fromLatin1(cat))); };
         // The list builds its rows as it scrolls: the builders keep their own copy of the rows.
-        const QVariantList affiches = _affiches;
+        const QList<AbonneSalle> affiches = _affiches;
         _liste->remplir(
             int(affiches.size()),
             [this, e, affiches](int i, QWidget* parent) -> QWidget* {
-                const QVariantMap a = affiches.at(i).toMap();
+                const QVariantMap a = affiches.at(i).versMap();
                 auto* carte = new QFrame(parent);
                 carte->setObjectName(QStringLiteral("carteAbonne"));
                 carte->setProperty("abonne", a);
@@ -370,7 +377,7 @@ void AbonnesSalleScreen::afficher()
             {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Profession"), QStringLiteral("Accès"), QStringLiteral("Coaching"),
              QStringLiteral("Actions")},
             [this, e, affiches](int i, QWidget* parent) -> QList<QWidget*> {
-                const QVariantMap a = affiches.at(i).toMap();
+                const QVariantMap a = affiches.at(i).versMap();
                 auto* nom = new QLabel(champAbonne(a, "nom"), parent);
                 nom->setStyleSheet(QStringLiteral("font-weight:600;"));
                 return {nom, new QLabel(champAbonne(a, "telephone"), parent), new QLabel(champAbonne(a, "profession"), parent),

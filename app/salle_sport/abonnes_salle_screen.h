@@ -70,7 +70,8 @@ public:
     // The chip texts of a member ("Salle : J-3", ...), in their order.
     QStringList puces(const QVariantMap& abonne) const;
 
-    const QVariantList& affiches() const { return _affiches; }
+    // The members shown, as rows by column name.
+    QVariantList affiches() const;
     bool chargement() const { return _chargement; }
     ListeAdaptative* liste() const { return _liste; }
     QLineEdit* recherche() const { return _recherche; }
@@ -93,7 +94,7 @@ private:
     bool _coachingSeulement;
     salle::ContexteSalle _ctx;
     QString _devise;
-    QVariantList _charges, _affiches;
+    QList<salle::AbonneSalle> _charges, _affiches;
     salle::EcheancesResume _echeances;
     bool _chargement = false;
     QLineEdit* _recherche;

@@ -5,7 +5,10 @@
 #include "services/colonne_sqlite.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
+#include <QByteArrayView>
 #include <QLocale>
+#include <sqlite3.h>
+#include <string>
 #include <cmath>
 #include <iterator>
 
@@ -43,35 +46,71 @@ QString texteChamp(const QVariant& v)
 }
 }
 
-QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
+QVariantMap AbonneSalle::versMap() const
 {
-    static const QString acces = QStringLiteral("montant_acces"), coaching = QStringLiteral("montant_coaching");
-    // Each row is changed while it is the only holder of its data: no row is copied.
-    const auto montants = [](QVariantMap& m) {
-        m.insert(acces, SalleSportApi::nombre(m.value(acces)));
-        m.insert(coaching, SalleSportApi::nombre(m.value(coaching)));
-    };
-    QVariantList lignes;
+    if (!serveur.isEmpty()) return serveur;
+    return {{QStringLiteral("iu"), iu},
+            {QStringLiteral("nom"), nom},
+            {QStringLiteral("telephone"), telephone},
+            {QStringLiteral("sexe"), sexe},
+            {QStringLiteral("adresse"), adresse},
+            {QStringLiteral("profession"), profession},
+            {QStringLiteral("qr_token"), qrToken},
+            {QStringLiteral("coaching"), coaching},
+            {QStringLiteral("devise"), devise},
+            {QStringLiteral("montant_acces"), montantAcces},
+            {QStringLiteral("montant_coaching"), montantCoaching}};
+}
+
+AbonneSalle AbonneSalle::deMap(QVariantMap m)
+{
+    AbonneSalle a;
+    const auto texte = [&m](const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); };
+    a.iu = texte("iu");
+    a.nom = texte("nom");
+    a.telephone = texte("telephone");
+    a.sexe = texte("sexe");
+    a.adresse = texte("adresse");
+    a.profession = texte("profession");
+    a.qrToken = texte("qr_token");
+    a.coaching = texte("coaching");
+    a.devise = texte("devise");
+    a.montantAcces = SalleSportApi::nombre(m.value(QStringLiteral("montant_acces")));
+    a.montantCoaching = SalleSportApi::nombre(m.value(QStringLiteral("montant_coaching")));
+    m.insert(QStringLiteral("montant_acces"), a.montantAcces);
+    m.insert(QStringLiteral("montant_coaching"), a.montantCoaching);
+    a.serveur = std::move(m);
+    return a;
+}
+
+namespace {
+// Keeps a column's bytes past the next step.
+void copierOctets(std::string& s, QByteArrayView v)
+{
+    if (v.isEmpty()) s.clear();
+    else s.assign(v.data(), size_t(v.size()));
+}
+}
+
+QCoro::Task<QList<AbonneSalle>> chargerRegistre(ContexteSalle c)
+{
+    QList<AbonneSalle> lignes;
     if (c.enLigne) {
         const ChampsFormulaire champs = champsDe("idm", c.idm, "id_suc", c.idSuc);
         const QString action = QStringLiteral("get_abonnes");
         const QVariantMap r = co_await SalleSportApi::action(action, champs);
         const QVariantList recus = SalleSportApi::liste(r.value(QStringLiteral("data")));
         lignes.reserve(recus.size());
-        for (const QVariant& v : recus) {
-            QVariantMap m = v.toMap();
-            montants(m);
-            lignes << QVariant(std::move(m));
-        }
+        for (const QVariant& v : recus) lignes << AbonneSalle::deMap(v.toMap());
         co_return lignes;
     }
     co_await DatabaseService::instance().init();
     // Ten thousand members: only the columns the register, its sheets and its reports read, each
-    // row built straight from the statement with its fees already reals.
-    static const QStringList colonnes{"iu", "nom", "telephone", "sexe", "adresse", "profession", "qr_token", "coaching", "devise", acces, coaching};
+    // row read straight from the statement into its member.
+    static const QStringList colonnes{"iu", "nom", "telephone", "sexe", "adresse", "profession", "qr_token", "coaching", "devise", "montant_acces",
+                                      "montant_coaching"};
     static const QString sql = QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY nom COLLATE NOCASE");
-    const qsizetype textes = colonnes.size() - 2;
     try {
         // The register in name order, read from an index that holds those columns: no sort, no
         // visit of the table. Members are written one at a time; a failure only leaves the read
@@ -82,29 +121,49 @@ QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
                       suite.join(QStringLiteral(", ")) + QLatin1Char(')'));
     } catch (const std::exception&) {
     }
+    TextesPartages sexes, professions, coachings, devises;
+    const auto montant = [](sqlite3_stmt* st, int i) {
+        const int type = sqlite3_column_type(st, i);
+        if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return sqlite3_column_double(st, i);
+        return SalleSportApi::nombre(valeurColonne(st, i));
+    };
     bdd().db().parcourir(sql, {c.idm, c.idSuc}, [&](sqlite3_stmt* st) {
-        QVariantMap m;
-        for (qsizetype i = 0; i < textes; ++i) m.insert(colonnes.at(i), valeurColonne(st, int(i)));
-        m.insert(acces, SalleSportApi::nombre(valeurColonne(st, int(textes))));
-        m.insert(coaching, SalleSportApi::nombre(valeurColonne(st, int(textes + 1))));
-        lignes << QVariant(std::move(m));
+        AbonneSalle a;
+        a.iu = texteOuVideDeColonne(st, 0);
+        a.nom = texteOuVideDeColonne(st, 1);
+        a.telephone = texteOuVideDeColonne(st, 2);
+        a.sexe = sexes.texte(st, 3);
+        a.adresse = texteOuVideDeColonne(st, 4);
+        a.profession = professions.texte(st, 5);
+        // A member's token is normally its key: the key's text serves both.
+        a.qrToken = sqlite3_column_type(st, 6) == SQLITE_TEXT && octetsDeColonne(st, 6) == octetsDeColonne(st, 0) ? a.iu : texteOuVideDeColonne(st, 6);
+        a.coaching = coachings.texte(st, 7);
+        a.devise = devises.texte(st, 8);
+        a.montantAcces = montant(st, 9);
+        a.montantCoaching = montant(st, 10);
+        lignes << std::move(a);
     });
     co_return lignes;
 }
 
-QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete, bool coachesSeulement)
+QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c)
+{
+    const QList<AbonneSalle> registre = co_await chargerRegistre(c);
+    QVariantList lignes;
+    lignes.reserve(registre.size());
+    for (const AbonneSalle& a : registre) lignes << QVariant(a.versMap());
+    co_return lignes;
+}
+
+QList<AbonneSalle> filtrerAbonnes(const QList<AbonneSalle>& abonnes, const QString& requete, bool coachesSeulement)
 {
     // Runs on every keystroke over the whole register: no text is lower-cased per row.
-    static const QString cleCoaching = QStringLiteral("coaching"), cleNom = QStringLiteral("nom"), cleTel = QStringLiteral("telephone");
     const QString q = requete.trimmed();
-    QVariantList l;
-    for (const QVariant& v : abonnes) {
-        const QVariantMap a = v.toMap();
-        if (coachesSeulement && a.value(cleCoaching).toString() != QLatin1String("oui")) continue;
-        if (!q.isEmpty() && !a.value(cleNom).toString().contains(q, Qt::CaseInsensitive) &&
-            !a.value(cleTel).toString().contains(q, Qt::CaseInsensitive))
-            continue;
-        l << v;
+    QList<AbonneSalle> l;
+    for (const AbonneSalle& a : abonnes) {
+        if (coachesSeulement && !a.coache()) continue;
+        if (!q.isEmpty() && !a.nom.contains(q, Qt::CaseInsensitive) && !a.telephone.contains(q, Qt::CaseInsensitive)) continue;
+        l << a;
     }
     return l;
 }
@@ -132,18 +191,40 @@ QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
     }
     co_await DatabaseService::instance().init();
     try {
-        // Each member's latest due date per category read in key order, without a sort.
+        // Each member's due dates per category read in key order, without a sort.
         bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnements_salle_resume ON abonnements_salle "
                                      "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
     } catch (const std::exception&) {
         // An older table without one of the columns keeps its slower read.
     }
-    // Read straight from the statement: ten thousand members need no row maps.
-    bdd().db().parcourir(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) AS date_echeance FROM abonnements_salle "
-                                        "WHERE idm = ? AND id_suc = ? AND status = '0' GROUP BY iu_abonne, categorie"),
-                         {c.idm, c.idSuc}, [&retenir](sqlite3_stmt* st) {
-                             retenir(texteOuVideDeColonne(st, 0), texteOuVideDeColonne(st, 1), texteOuVideDeColonne(st, 2));
+    // Every payment from the index's end: member, category and due date all descending, so that
+    // the first row of a member's category holds its latest due date as MAX gives it (texts above
+    // numbers, NULL only when every date is NULL). Grouped here on the keys' bytes rather than by
+    // a GROUP BY that copies both keys of each of 60,000 rows: only a run's first row is read
+    // whole and made into text.
+    struct Derniere {
+        QString iu, categorie, date;
+    };
+    QList<Derniere> dernieres;
+    TextesPartages categories;
+    std::string iu, categorie;
+    bool iuNul = false, categorieNul = false, premiere = true;
+    bdd().db().parcourir(QStringLiteral("SELECT iu_abonne, categorie, date_echeance FROM abonnements_salle WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                        "ORDER BY iu_abonne DESC, categorie DESC, date_echeance DESC"),
+                         {c.idm, c.idSuc}, [&](sqlite3_stmt* st) {
+                             const QByteArrayView cle = octetsDeColonne(st, 0), cat = octetsDeColonne(st, 1);
+                             const bool cleNulle = cle.data() == nullptr, catNulle = cat.data() == nullptr;
+                             if (!premiere && cleNulle == iuNul && catNulle == categorieNul && QByteArrayView(iu) == cle && QByteArrayView(categorie) == cat)
+                                 return;
+                             premiere = false;
+                             copierOctets(iu, cle);
+                             copierOctets(categorie, cat);
+                             iuNul = cleNulle;
+                             categorieNul = catNulle;
+                             dernieres.append({texteOuVideDeColonne(st, 0), categories.texte(st, 1), texteOuVideDeColonne(st, 2)});
                          });
+    // Kept in member order, as the map fills fastest.
+    for (auto i = dernieres.crbegin(); i != dernieres.crend(); ++i) retenir(i->iu, i->categorie, i->date);
     co_return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,22 @@ struct ContexteSalle {
 // previous key made by this process (two members made in the same instant differ).
 QString nouvelleCle();
 
-// The live members of the branch, ordered by name without regard to case, both fees as reals.
+// One member of the register, as its screen, sheets and reports read it.
+struct AbonneSalle {
+    QString iu, nom, telephone, sexe, adresse, profession, qrToken, coaching, devise;
+    double montantAcces = 0, montantCoaching = 0;
+    // The row as the server sent it, fees as reals (online only; empty for a row of the device).
+    QVariantMap serveur;
+    bool coache() const { return coaching == QLatin1String("oui"); }
+    // The member as the forms, sheets and receipts take it: the server's row, or the columns of
+    // the device's row by name.
+    QVariantMap versMap() const;
+    // A member from a row of the server (fees read as reals).
+    static AbonneSalle deMap(QVariantMap m);
+};
+// The live members of the branch, ordered by name without regard to case.
+QCoro::Task<QList<AbonneSalle>> chargerRegistre(ContexteSalle c);
+// The same as rows by column name.
 QCoro::Task<QVariantList> chargerAbonnes(ContexteSalle c);
 // Per member key, per category ("ACCES", "COACHING", "JOUR"), the latest due date.
 using EcheancesResume = QMap<QString, QMap<QString, QString>>;
@@ -43,9 +59,9 @@ QCoro::Task<> supprimerLigneSalle(ContexteSalle c, TableSalle t, QString iu);
 // Marks the member deleted; their payments stay.
 QCoro::Task<> supprimerAbonne(ContexteSalle c, QString iu);
 
-// The members a search shows: name or telephone holding the trimmed, lower-cased query; only
-// the coached ones when asked. The loaded order is kept.
-QVariantList filtrerAbonnes(const QVariantList& abonnes, const QString& requete, bool coachesSeulement);
+// The members a search shows: name or telephone holding the trimmed query whatever its case;
+// only the coached ones when asked. The loaded order is kept.
+QList<AbonneSalle> filtrerAbonnes(const QList<AbonneSalle>& abonnes, const QString& requete, bool coachesSeulement);
 // Whole days from the day to the due date (first 10 characters); none for a shorter text.
 std::optional<int> joursRestants(const QString& echeance, const QDate& aujourdhui);
 // The state after a chip's label: " : —", " : expiré (n j)", " : expire ce jour", " : J-n", " : n j".
@@ -59,3 +75,6 @@ QString montantAffiche(double v);
 // The professions offered, in their order (the last is "Autre").
 const QStringList& professions();
 }
+
+// Moved as plain memory when a list grows: every member is.
+Q_DECLARE_TYPEINFO(zolt::salle::AbonneSalle, Q_RELOCATABLE_TYPE);

@@ -156,7 +156,7 @@ QString libelleCategorie(const QString& categorie)
     return QStringLiteral("Accès");
 }
 
-RapportSalle rapportAbonnes(const QString& genre, const QVariantList& abonnes, const EcheancesResume& echeances, const QDate& aujourdhui)
+RapportSalle rapportAbonnes(const QString& genre, const QList<AbonneSalle>& abonnes, const EcheancesResume& echeances, const QDate& aujourdhui)
 {
     RapportSalle r;
     const QString cat = QStringLiteral("Catégorie"), ech = QStringLiteral("Échéance");
@@ -170,20 +170,19 @@ RapportSalle rapportAbonnes(const QString& genre, const QVariantList& abonnes, c
         r.titre = QStringLiteral("Expirent dans moins de 3 jours");
         r.entetes = {QStringLiteral("#"), QStringLiteral("Nom"), QStringLiteral("Téléphone"), cat, ech, QStringLiteral("Restant")};
     }
-    const auto ajouter = [&r](const QVariantMap& a, const QString& troisieme, const QString& echeance, const QString& dernier) {
-        r.lignes << QStringList{QString::number(r.lignes.size() + 1), champ(a, "nom"), champ(a, "telephone"), troisieme, echeance, dernier};
+    const auto ajouter = [&r](const AbonneSalle& a, const QString& troisieme, const QString& echeance, const QString& dernier) {
+        r.lignes << QStringList{QString::number(r.lignes.size() + 1), a.nom, a.telephone, troisieme, echeance, dernier};
     };
-    for (const QVariant& v : abonnes) {
-        const QVariantMap a = v.toMap();
-        const QMap<QString, QString> e = echeances.value(champ(a, "iu"));
+    for (const AbonneSalle& a : abonnes) {
+        const QMap<QString, QString> e = echeances.value(a.iu);
         if (genre == QLatin1String("actifs")) {
             const QString acces = e.value(QStringLiteral("ACCES"));
             const auto j = joursRestants(acces, aujourdhui);
-            if (j && *j >= 0) ajouter(a, champ(a, "profession"), acces.left(10), QStringLiteral("J-") + QString::number(*j));
+            if (j && *j >= 0) ajouter(a, a.profession, acces.left(10), QStringLiteral("J-") + QString::number(*j));
             continue;
         }
         QStringList categories{QStringLiteral("ACCES")};
-        if (champ(a, "coaching") == QLatin1String("oui")) categories << QStringLiteral("COACHING");
+        if (a.coache()) categories << QStringLiteral("COACHING");
         categories << QStringLiteral("JOUR");
         for (const QString& c : categories) {
             const QString date = e.value(c);

@@ -46,7 +46,7 @@ struct RapportSalle {
     QList<double> poids;
 };
 // The report of a kind ("actifs", "expires", "bientot") over the members and their due dates.
-RapportSalle rapportAbonnes(const QString& genre, const QVariantList& abonnes, const EcheancesResume& echeances, const QDate& aujourdhui);
+RapportSalle rapportAbonnes(const QString& genre, const QList<AbonneSalle>& abonnes, const EcheancesResume& echeances, const QDate& aujourdhui);
 // The report as A4 pages: title band, information block, table, page footer.
 QByteArray documentRapport(const EnteteSalle& e, const RapportSalle& r, const QDate& aujourdhui);
 // "Accès", "Coaching", "Journalier".

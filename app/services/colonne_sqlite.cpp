@@ -21,4 +21,29 @@ QString texteOuVideDeColonne(sqlite3_stmt* st, int c)
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
     return texteOuVide(valeurColonne(st, c));
 }
+
+QByteArrayView octetsDeColonne(sqlite3_stmt* st, int c)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return t ? QByteArrayView(t, sqlite3_column_bytes(st, c)) : QByteArrayView();
+}
+
+QString TextesPartages::texte(sqlite3_stmt* st, int c)
+{
+    if (sqlite3_column_type(st, c) != SQLITE_TEXT) return texteOuVideDeColonne(st, c);
+    const QByteArrayView octets = octetsDeColonne(st, c);
+    if (octets.isEmpty()) return {};
+    if (octets == _dernierOctets) return _dernier;
+    // Looked up on the statement's own bytes: nothing is copied for a value already seen.
+    auto i = _vus.find(QByteArray::fromRawData(octets.data(), octets.size()));
+    if (i == _vus.end()) {
+        // A column of mostly distinct values stops being remembered.
+        if (_vus.size() >= 256) return QString::fromUtf8(octets);
+        i = _vus.insert(octets.toByteArray(), QString::fromUtf8(octets));
+    }
+    // Shared copies of the remembered key and text.
+    _dernierOctets = i.key();
+    _dernier = i.value();
+    return _dernier;
+}
 }

@@ -60,7 +60,7 @@ TEST_F(RapportsSalle, LignesDesTroisRapports)
 {
     peupler();
     const salle::EcheancesResume e = attendre(salle::chargerEcheances(salle::ContexteSalle::lire()));
-    const QVariantList membres = attendre(salle::chargerAbonnes(salle::ContexteSalle::lire()));
+    const QList<salle::AbonneSalle> membres = attendre(salle::chargerRegistre(salle::ContexteSalle::lire()));
     struct Cas {
         QString genre, titre;
         QList<QStringList> lignes;
