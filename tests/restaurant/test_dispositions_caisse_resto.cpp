@@ -166,7 +166,7 @@ TEST_F(DispositionsCaisseResto, TablesStandAsSquareTilesFourThreeOrTwoToARowAndT
         f->nav->push(e);
         ASSERT_TRUE(attendreQue([e] { return e->pret(); }));
         auto* v = trouver<QListView>(e, "listeTables");
-        ASSERT_TRUE(attendreQue([&] { return tuilesParRang(v) == colonnes; })) << tuilesParRang(v);
+        ASSERT_TRUE(attendreQue([&, colonnes = colonnes] { return tuilesParRang(v) == colonnes; })) << tuilesParRang(v);
         const QRect tuile = v->visualRect(v->model()->index(0, 0));
         EXPECT_NEAR(tuile.width(), tuile.height(), 2);
         // The tiles fill the width the view keeps beside room for its scroll bar.
