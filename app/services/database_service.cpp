@@ -8,6 +8,7 @@
 #include "services/sync_registry.h"
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
@@ -188,6 +189,9 @@ void DatabaseService::garderBasesNeuves(bool garder)
     if (garder) dossierBasesNeuves = std::make_unique<QTemporaryDir>();
 }
 
+DatabaseService::DatabaseService() = default;
+DatabaseService::~DatabaseService() = default;
+
 DatabaseService& DatabaseService::instance()
 {
     static DatabaseService* s = new DatabaseService;   // lives until the process ends
@@ -204,7 +208,7 @@ QCoro::Task<SqliteDb*> DatabaseService::init()
         PreferencesStore* p = &PreferencesService::instance().init();
         const QString c = chemin();
         auto fabrique = _fabrique;
-        _ouverture = QtConcurrent::run([c, p, fabrique] { return ouvrirEtMigrer(c, *p, fabrique); });
+        _ouverture = std::make_unique<QFuture<Resultat>>(QtConcurrent::run([c, p, fabrique] { return ouvrirEtMigrer(c, *p, fabrique); }));
         ++_generation;
     }
     const QFuture<Resultat> enCours = *_ouverture;

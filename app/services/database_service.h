@@ -1,6 +1,5 @@
 #pragma once
 #include "services/sqlite_db.h"
-#include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <functional>
@@ -64,6 +63,8 @@ class DatabaseService : public QObject {
     Q_OBJECT
 public:
     static DatabaseService& instance();
+    DatabaseService();
+    ~DatabaseService() override;
 
     QCoro::Task<SqliteDb*> init();
     QCoro::Task<SqliteDb*> database() { return init(); }
@@ -71,7 +72,7 @@ public:
     SqliteDb* ouvrirSynchrone();
 
     bool estOuverte() const { return _database != nullptr; }
-    bool ouvertureEnCours() const { return _ouverture.has_value(); }
+    bool ouvertureEnCours() const { return _ouverture != nullptr; }
     SqliteDb& db();   // throws when the database is not open
 
     Lignes query(const QString& table, const RequeteOptions& o = {});
@@ -128,7 +129,9 @@ private:
     // Databases closed by a reset stay allocated: work that took their address before the reset
     // and resumes after it then fails on a closed database instead of reading freed memory.
     std::vector<std::shared_ptr<SqliteDb>> _fermees;
-    std::optional<QFuture<Resultat>> _ouverture;
+    // The open in flight (QFuture is held through a pointer: its header costs more to read than
+    // this one, which most files read).
+    std::unique_ptr<QFuture<Resultat>> _ouverture;
     QString _chemin;
     std::function<std::unique_ptr<MigrationService>()> _fabrique;
     int _profondeurTransaction = 0;

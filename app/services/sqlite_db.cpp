@@ -1,4 +1,5 @@
 #include "services/sqlite_db.h"
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <sqlite3.h>
@@ -33,6 +34,8 @@ QString identifiant(const QString& nom)
     n.replace('"', QStringLiteral("\"\""));
     return '"' + n + '"';
 }
+
+SqliteDb::SqliteDb() = default;
 
 SqliteDb::~SqliteDb() { fermer(); }
 
@@ -102,7 +105,7 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
     }
     std::atomic<bool>* enCours = &s->_copieEnCours;
     // The flag goes down when the copy ends; fermer() waits for it, so the pointer outlives it.
-    s->_copie = copierJournal(chemin).then([enCours] { enCours->store(false); });
+    s->_copie = std::make_unique<QFuture<void>>(copierJournal(chemin).then([enCours] { enCours->store(false); }));
     return SQLITE_OK;
 }
 
@@ -111,7 +114,7 @@ void SqliteDb::attendreCopieJournal()
     QFuture<void> copie;
     {
         QMutexLocker verrou(&_verrouCopie);
-        copie = _copie;
+        if (_copie) copie = *_copie;
     }
     copie.waitForFinished();
 }

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-#include <QFuture>
 #include <QMutex>
 #include <atomic>
 #include <functional>
@@ -13,6 +12,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+// <QFuture> costs more to read than the rest of this header, which most files read: those that
+// await `copierJournal` include it themselves.
+template <typename T>
+class QFuture;
 
 namespace zolt {
 
@@ -34,7 +37,7 @@ using Lignes = QList<QVariantMap>;
 // double, QString, QByteArray or a null QVariant.
 class SqliteDb {
 public:
-    SqliteDb() = default;
+    SqliteDb();
     ~SqliteDb();
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
@@ -104,7 +107,7 @@ private:
     std::atomic<int> _copiesSuspendues{0};
     std::atomic<bool> _copieEnCours{false};
     QMutex _verrouCopie;
-    QFuture<void> _copie;
+    std::unique_ptr<QFuture<void>> _copie;   // the copy in flight, once one started
 };
 
 // Quotes an identifier for SQL text (table and column names that come from the program).
