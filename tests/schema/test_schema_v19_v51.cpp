@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "57");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 57);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "58");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 58);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -82,6 +82,10 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     // The totals the database keeps beside the exchange ledger and the operation tables.
     for (const QString t : {"caisse_change_soldes", "operations_mobile_money_jours", "operations_changes_jours"})
         EXPECT_TRUE(presentes.remove(t)) << "table des totaux absente : " << t.toStdString();
+    // The index of the products' name and barcode pieces, and the tables the database keeps it in.
+    for (const QString t : {"produits_fragments", "produits_fragments_data", "produits_fragments_idx", "produits_fragments_docsize",
+                            "produits_fragments_config"})
+        EXPECT_TRUE(presentes.remove(t)) << "index des fragments absent : " << t.toStdString();
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 

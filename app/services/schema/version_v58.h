@@ -1,0 +1,15 @@
+#pragma once
+#include "services/migration_service.h"
+
+namespace zolt {
+
+// The products' names and barcodes cut into pieces of three characters, kept by the database
+// beside the products: a search for a fragment anywhere in them finds the few products that hold
+// it without reading the whole catalogue.
+class MigrationV58 : public Migration {
+public:
+    int version() const override { return 58; }
+    QString description() const override { return QStringLiteral("Produits : index des fragments de nom et de code"); }
+    void upgrade(SqliteDb& db, PreferencesStore& prefs) override;
+};
+}
