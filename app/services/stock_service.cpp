@@ -471,8 +471,9 @@ private:
 namespace {
 // The opening balances a rebuild wants, in a temporary table of the journal's own columns (the
 // same affinities, so that the values stored are those an insert into the journal stores), and
-// beside it the pairs (id of an opening balance in place, row of the wanted one) that rewrite
-// in place. Both are emptied when made and when done.
+// beside it the opening balances in place ranked within their barcode, the pairs (id of one in
+// place, row of the wanted one of the same barcode and rank) that rewrite in place, and the
+// pairs whose columns differ. All are emptied when made and when done.
 class ReportsVoulus {
 public:
     explicit ReportsVoulus(SqliteDb& db) : _db(db)

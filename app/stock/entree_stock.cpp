@@ -67,16 +67,31 @@ namespace {
 // that may read most of the catalogue before it meets them.
 constexpr int plafondFragments = 2000;
 
-// The index of the products' three-letter pieces, when it is there and kept up to date by the
-// database (its three triggers); the search then reads only the products holding the fragment.
-bool fragmentsTenus()
+// The index of the products' three-letter pieces, when it is there with the database's notes of
+// the products changed since (its table and three triggers), brought up to date with those
+// products in one pass. False when it cannot be used now (another connection writing, say): the
+// search then walks the name index.
+bool fragmentsAJour()
 {
-    return bdd().rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE (type = 'table' AND name = 'produits_fragments') "
-                                         "OR (type = 'trigger' AND tbl_name = 'produits' AND name IN "
-                                         "('produits_fragments_ajout', 'produits_fragments_retrait', 'produits_fragments_modification'))"))
-               .value(0)
-               .value(QStringLiteral("n"))
-               .toInt() == 4;
+    SqliteDb& db = bdd().db();
+    try {
+        if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name IN ('produits_fragments', "
+                                       "'produits_fragments_attente')) OR (type = 'trigger' AND tbl_name = 'produits' AND name IN "
+                                       "('produits_fragments_ajout', 'produits_fragments_retrait', 'produits_fragments_modification'))"))
+                .toInt() != 5)
+            return false;
+        if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM produits_fragments_attente)")).toInt() == 0) return true;
+        db.pointDeSauvegarde(QStringLiteral("fragments_produits"), [&] {
+            db.exec(QStringLiteral("DELETE FROM produits_fragments WHERE rowid IN (SELECT id FROM produits_fragments_attente)"));
+            db.exec(QStringLiteral("INSERT INTO produits_fragments (rowid, produit, barcode) SELECT p.id, p.produit, p.barcode "
+                                   "FROM produits_fragments_attente a CROSS JOIN produits p ON p.id = a.id"));
+            db.exec(QStringLiteral("DELETE FROM produits_fragments_attente"));
+        });
+        return true;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Stock] index des fragments non mis à jour : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 }
 
@@ -99,7 +114,7 @@ QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& 
         // the name index orders them (name, nature, barcode, row). The same LIKE tests then
         // decide, so the page is the walk's own. The pieces are of three characters and know no
         // wildcard.
-        if (recherche.size() >= 3 && !recherche.contains(QLatin1Char('%')) && !recherche.contains(QLatin1Char('_')) && fragmentsTenus()) {
+        if (recherche.size() >= 3 && !recherche.contains(QLatin1Char('%')) && !recherche.contains(QLatin1Char('_')) && fragmentsAJour()) {
             const QString phrase = QLatin1Char('"') + QString(recherche).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
             // The index is read once: the rows holding the fragment, up to one past the limit.
             QByteArray ids = "[";

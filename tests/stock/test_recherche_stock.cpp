@@ -62,9 +62,15 @@ protected:
             }
     }
 
-    // The index of pieces agrees with the product rows it points at.
+    // Once a search has brought it up to date, the index of pieces holds every product's name
+    // and barcode as they are, and nothing else.
     void indexCoherent()
     {
+        EntreesScreen::pageLocale(idm, idsuc, "Produit", 0);
+        EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM produits_fragments_attente").value(0).value("n").toInt(), 0);
+        for (const char* sql : {"SELECT rowid, produit, barcode FROM produits_fragments EXCEPT SELECT id, produit, barcode FROM produits",
+                                "SELECT id, produit, barcode FROM produits EXCEPT SELECT rowid, produit, barcode FROM produits_fragments"})
+            EXPECT_TRUE(bdd().rawQuery(sql).isEmpty()) << sql;
         EXPECT_NO_THROW(bdd().execute("INSERT INTO produits_fragments (produits_fragments, rank) VALUES ('integrity-check', 1)"));
     }
 };

@@ -10,20 +10,24 @@ InscriptionMigration<MigrationV58> v58;
 void MigrationV58::upgrade(SqliteDb& db, PreferencesStore&)
 {
     if (!db.tableExiste(QStringLiteral("produits"))) return;
-    // The pieces point at the product rows (the text is read from them) and keep where each
-    // stands, so that a fragment is found as consecutive pieces without reading the rows.
-    db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS produits_fragments USING fts5(produit, barcode, content='produits', "
-                           "content_rowid='id', tokenize='trigram')"));
+    // The pieces keep where each stands, so that a fragment is found as consecutive pieces, and
+    // a copy of the two texts, so that a product's former pieces can be taken out by its row
+    // number alone.
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS produits_fragments USING fts5(produit, barcode, tokenize='trigram')"));
+    // Writing the pieces of one product at a time costs the index a write of its own each time
+    // (a sheet of 20,000 products took seconds more): the database only notes which products
+    // changed, and the search brings the pieces up to date in one pass before it reads them.
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS produits_fragments_attente (id INTEGER PRIMARY KEY)"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS produits_fragments_ajout AFTER INSERT ON produits BEGIN "
-                           "INSERT INTO produits_fragments (rowid, produit, barcode) VALUES (NEW.id, NEW.produit, NEW.barcode); END"));
+                           "INSERT OR IGNORE INTO produits_fragments_attente (id) VALUES (NEW.id); END"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS produits_fragments_retrait AFTER DELETE ON produits BEGIN "
-                           "INSERT INTO produits_fragments (produits_fragments, rowid, produit, barcode) "
-                           "VALUES ('delete', OLD.id, OLD.produit, OLD.barcode); END"));
+                           "INSERT OR IGNORE INTO produits_fragments_attente (id) VALUES (OLD.id); END"));
     db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS produits_fragments_modification AFTER UPDATE OF id, produit, barcode ON produits BEGIN "
-                           "INSERT INTO produits_fragments (produits_fragments, rowid, produit, barcode) "
-                           "VALUES ('delete', OLD.id, OLD.produit, OLD.barcode); "
-                           "INSERT INTO produits_fragments (rowid, produit, barcode) VALUES (NEW.id, NEW.produit, NEW.barcode); END"));
+                           "INSERT OR IGNORE INTO produits_fragments_attente (id) VALUES (OLD.id); "
+                           "INSERT OR IGNORE INTO produits_fragments_attente (id) VALUES (NEW.id); END"));
     // The products already there; a step run again builds the pieces afresh.
-    db.exec(QStringLiteral("INSERT INTO produits_fragments (produits_fragments) VALUES ('rebuild')"));
+    db.exec(QStringLiteral("DELETE FROM produits_fragments"));
+    db.exec(QStringLiteral("DELETE FROM produits_fragments_attente"));
+    db.exec(QStringLiteral("INSERT INTO produits_fragments (rowid, produit, barcode) SELECT id, produit, barcode FROM produits"));
 }
 }

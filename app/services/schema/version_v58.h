@@ -3,9 +3,10 @@
 
 namespace zolt {
 
-// The products' names and barcodes cut into pieces of three characters, kept by the database
-// beside the products: a search for a fragment anywhere in them finds the few products that hold
-// it without reading the whole catalogue.
+// The products' names and barcodes cut into pieces of three characters beside the products, with
+// the list of products changed since the pieces were last brought up to date: a search for a
+// fragment anywhere in them finds the few products that hold it without reading the whole
+// catalogue.
 class MigrationV58 : public Migration {
 public:
     int version() const override { return 58; }
