@@ -1,13 +1,13 @@
-#include "services/schema/version_v58.h"
+#include "services/schema/version_v59.h"
 #include "services/schema/inscription_migration.h"
 
 namespace zolt {
 
 namespace {
-InscriptionMigration<MigrationV58> v58;
+InscriptionMigration<MigrationV59> v59;
 }
 
-void MigrationV58::upgrade(SqliteDb& db, PreferencesStore&)
+void MigrationV59::upgrade(SqliteDb& db, PreferencesStore&)
 {
     if (!db.tableExiste(QStringLiteral("produits"))) return;
     // The pieces keep where each stands, so that a fragment is found as consecutive pieces, and
