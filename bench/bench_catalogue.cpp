@@ -332,6 +332,8 @@ void rapporterDebit(benchmark::State& state, const Chronos& c, int lignes, int i
 
 void Import(benchmark::State& state)
 {
+    // The store's own home and branch, even when this benchmark runs alone.
+    magasin();
     const QString chemin = classeurImport();
     auto& prefs = PreferencesService::instance().init();
     prefs.setString(QStringLiteral("idsuc"), idSucImport);
@@ -375,6 +377,7 @@ void Import(benchmark::State& state)
 // import itself leaves on that thread whatever the load of the machine.
 void ImportFenetreReactive(benchmark::State& state)
 {
+    magasin();
     // A CSV: the same rows as a workbook would pass the 100 MB a workbook part may hold.
     static const QString chemin = [] {
         const int n = qEnvironmentVariableIsSet("BENCH_LIGNES_GRAND_IMPORT") ? qEnvironmentVariableIntValue("BENCH_LIGNES_GRAND_IMPORT") : 500'000;

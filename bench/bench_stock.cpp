@@ -6,6 +6,7 @@
 // entries of that page, and the movement history's month.
 #include "mesures.h"
 #include "demarrage/reinitialisation.h"
+#include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/stock_service.h"
 #include "stock/entree_stock.h"
@@ -129,6 +130,10 @@ struct Base {
         reinitialiserServices();
         DatabaseService::instance().ouvrirSynchrone();
         remplir(DatabaseService::instance().db().handle());
+        if (qEnvironmentVariableIsSet("BENCH_STOCK_GARDER")) {
+            dossier.setAutoRemove(false);
+            fprintf(stderr, "GARDE %s\n", qPrintable(DatabaseService::instance().db().chemin()));
+        }
     }
 };
 
@@ -149,6 +154,24 @@ void ReconstruireBaselineApresImport(benchmark::State& state)
 {
     SqliteDb& db = (base(), DatabaseService::instance().db());
     for (auto _ : state) StockService::reconstruireBaselineApresImport(db, idSuc, idm);
+    state.counters["produits"] = nbProduits;
+}
+
+// The rebuild as it runs after a day's import: each run on a new day, with a third of the
+// products at another quantity from the server, so that every opening balance changes.
+void ReconstruireBaselineNouveauJour(benchmark::State& state)
+{
+    SqliteDb& db = (base(), DatabaseService::instance().db());
+    QDate jour(2027, 1, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Horloge::fixer(QDateTime(jour, QTime(8, 0)));
+        jour = jour.addDays(1);
+        db.execute(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id % 3 = ?"), {jour.day() % 3});
+        state.ResumeTiming();
+        StockService::reconstruireBaselineApresImport(db, idSuc, idm);
+    }
+    Horloge::liberer();
     state.counters["produits"] = nbProduits;
 }
 
@@ -351,6 +374,7 @@ void HistoriqueMoisBrut(benchmark::State& state)
 
 BENCHMARK(RecalculerToutDepuisJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReconstruireBaselineApresImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReconstruireBaselineNouveauJour)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AgregatBrutGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(UnMouvement)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(RapportCinqMilleLignes)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <charconv>
+#include <sqlite3.h>
 #include <cmath>
 #include <new>
 #include <qcoro/qcorofuture.h>
@@ -147,8 +148,15 @@ double ReglesImportProduits::nombre(const QString& cellule)
 
 int ReglesImportProduits::seuil(const QString& cellule)
 {
-    static const QRegularExpression entier(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!entier.match(cellule).hasMatch()) return 0;
+    // Digits only, after an optional sign (what ^[+-]?[0-9]+$ accepts), tested without a
+    // pattern: it runs on every row of a sheet.
+    // pattern: it runs on every row of a sheet. Like the pattern's $, one final line feed is let
+    // through.
+    const qsizetype fin = cellule.endsWith(QLatin1Char('\n')) ? cellule.size() - 1 : cellule.size();
+    const qsizetype debut = fin > 0 && (cellule.at(0) == QLatin1Char('+') || cellule.at(0) == QLatin1Char('-')) ? 1 : 0;
+    if (debut >= fin) return 0;
+    for (qsizetype i = debut; i < fin; ++i)
+        if (cellule.at(i).unicode() < u'0' || cellule.at(i).unicode() > u'9') return 0;
     bool ok = false;
     const int v = cellule.toInt(&ok);
     return ok ? v : 0;
@@ -159,6 +167,7 @@ QString ReglesImportProduits::dateExpiration(const QString& cellule)
     static const QRegularExpression serie(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
     static const QRegularExpression jourMoisAn(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
     const QString t = cellule.trimmed();
+    if (t.isEmpty()) return t;
     if (serie.match(t).hasMatch()) {
         // Day serials of the 1900 system, which counts a 29 February 1900 that never was.
         const qint64 jours = qint64(t.toDouble());
@@ -454,15 +463,19 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
                 const QVariant id = l.value(QStringLiteral("id_enligne"));
                 categories.insert(nom, id.isNull() ? QStringLiteral("0") : id.toString());
             }
-            for (const auto& l : db.query(QStringLiteral("SELECT CAST(produit AS TEXT) AS produit, CAST(barcode AS TEXT) AS barcode, "
-                                                         "CAST(id_suc AS TEXT) AS id_suc, CAST(status AS TEXT) AS status "
-                                                         "FROM produits WHERE idm = ?"),
-                                          {c.idm})) {
-                if (l.value(QStringLiteral("id_suc")).toString() == c.idSuc && l.value(QStringLiteral("status")).toString() == QLatin1String("0"))
-                    noms.insert(ReglesImportProduits::cleNom(l.value(QStringLiteral("produit")).toString()));
-                const QString code = l.value(QStringLiteral("barcode")).toString();
-                if (!code.isEmpty()) barcodes.insert(code);
-            }
+            // Every product of the merchant, read column by column: a map per row cost more than
+            // the rest of the reading for a catalogue of tens of thousands.
+            auto texte = [](sqlite3_stmt* st, int colonne) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, colonne));
+                return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, colonne)) : QString();
+            };
+            db.parcourir(QStringLiteral("SELECT CAST(produit AS TEXT), CAST(barcode AS TEXT), CAST(id_suc AS TEXT) = ? AND CAST(status AS TEXT) = '0' "
+                                        "FROM produits WHERE idm = ?"),
+                         {c.idSuc, c.idm}, [&](sqlite3_stmt* st) {
+                             if (sqlite3_column_int(st, 2) == 1) noms.insert(ReglesImportProduits::cleNom(texte(st, 0)));
+                             QString code = texte(st, 1);
+                             if (!code.isEmpty()) barcodes.insert(std::move(code));
+                         });
         } catch (const std::exception& e) {
             journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
         }

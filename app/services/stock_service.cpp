@@ -3,6 +3,8 @@
 #include "services/database_service.h"
 #include "services/preferences_store.h"
 #include "services/texte_valeur.h"
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -14,6 +16,28 @@ namespace {
 QString texteSql(const QString& v) { return QLatin1Char('\'') + QString(v).replace('\'', "''") + QLatin1Char('\''); }
 
 QString aujourdhui() { return Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// SQL condition: writing `valeur` into `colonne` would change what the row holds (its value or
+// its type). The bulk passes write only such rows: a row that already holds its figures costs a
+// comparison instead of a page written to the log.
+QString sqlChange(const QString& colonne, const QString& valeur)
+{
+    return QStringLiteral("(%1 IS NOT %2 OR typeof(%1) <> typeof(%2))").arg(colonne, valeur);
+}
+
+QString sqlChangeQuantite(const QString& qte)
+{
+    return QStringLiteral("(%1 OR %2 OR %3)")
+        .arg(sqlChange(QStringLiteral("produits.qte"), qte), sqlChange(QStringLiteral("produits.tot_pa"), QStringLiteral("produits.pa * ") + qte),
+             sqlChange(QStringLiteral("produits.tot_pv"), QStringLiteral("produits.pv * ") + qte));
+}
+
+QString sqlChangeTotaux()
+{
+    return QStringLiteral("(%1 OR %2)")
+        .arg(sqlChange(QStringLiteral("produits.tot_pa"), QStringLiteral("produits.pa * produits.qte")),
+             sqlChange(QStringLiteral("produits.tot_pv"), QStringLiteral("produits.pv * produits.qte")));
+}
 
 // The columns of a bulk opening balance that the set-based insert leaves empty, and its date.
 QList<QPair<QString, QString>> colonnesVidesReport()
@@ -215,11 +239,12 @@ QString StockService::sqlNumeroReport(const QString& prefixe, const QString& bar
     return QStringLiteral("'%1' || %2 || '_' || %3").arg(prefixe, barcode, idSuc);
 }
 
-QString StockService::sqlInsererReports(const QString& prefixe, const QString& qte, const QString& newQte,
-                                        const QString& motif, const QList<QPair<QString, QString>>& autres,
-                                        const QString& depuis)
+namespace {
+// The columns of an opening-balance movement and their SQL values, for product rows `p`.
+QList<QPair<QString, QString>> valeursReports(const QString& prefixe, const QString& qte, const QString& newQte, const QString& motif,
+                                              const QList<QPair<QString, QString>>& autres)
 {
-    const QString numero = sqlNumeroReport(prefixe, QStringLiteral("p.barcode"), QStringLiteral("p.id_suc"));
+    const QString numero = StockService::sqlNumeroReport(prefixe, QStringLiteral("p.barcode"), QStringLiteral("p.id_suc"));
     QList<QPair<QString, QString>> valeurs = {
         {"produit", "p.produit"},
         {"pa", "p.pa"},
@@ -230,9 +255,9 @@ QString StockService::sqlInsererReports(const QString& prefixe, const QString& q
         {"date_operation", "date('now')"},
         {"num", numero},
         {"id_produit", "p.id"},
-        {"user", "'" + utilisateurSysteme() + "'"},
-        {"id_user", "'" + utilisateurSysteme() + "'"},
-        {"operation", "'" + operationReportInitial() + "'"},
+        {"user", "'" + StockService::utilisateurSysteme() + "'"},
+        {"id_user", "'" + StockService::utilisateurSysteme() + "'"},
+        {"operation", "'" + StockService::operationReportInitial() + "'"},
         {"provenance", "''"},
         {"destination", "''"},
         {"idm", "p.idm"},
@@ -249,8 +274,16 @@ QString StockService::sqlInsererReports(const QString& prefixe, const QString& q
         else
             valeurs.append(a);
     }
+    return valeurs;
+}
+}
+
+QString StockService::sqlInsererReports(const QString& prefixe, const QString& qte, const QString& newQte,
+                                        const QString& motif, const QList<QPair<QString, QString>>& autres,
+                                        const QString& depuis)
+{
     QStringList colonnes, expressions;
-    for (const auto& [c, e] : valeurs) {
+    for (const auto& [c, e] : valeursReports(prefixe, qte, newQte, motif, autres)) {
         colonnes << c;
         expressions << e;
     }
@@ -435,6 +468,155 @@ private:
 };
 }
 
+namespace {
+// The opening balances a rebuild wants, in a temporary table of the journal's own columns (the
+// same affinities, so that the values stored are those an insert into the journal stores), and
+// beside it the opening balances in place ranked within their barcode, the pairs (id of one in
+// place, row of the wanted one of the same barcode and rank) that rewrite in place, and the
+// pairs whose columns differ. All are emptied when made and when done.
+class ReportsVoulus {
+public:
+    explicit ReportsVoulus(SqliteDb& db) : _db(db)
+    {
+        for (const auto& l : db.query(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info('entre_sorties', 'main')"))) {
+            if (l.value(QStringLiteral("pk")).toInt() > 0) continue;
+            const QString type = l.value(QStringLiteral("type")).toString().toUpper();
+            if (type.isEmpty() || type.contains(QLatin1String("BLOB"))) _sansAffinite.insert(l.value(QStringLiteral("name")).toString());
+            const QVariant defaut = l.value(QStringLiteral("dflt_value"));
+            _colonnes.append({l.value(QStringLiteral("name")).toString(), defaut.isNull() ? QStringLiteral("NULL") : defaut.toString()});
+        }
+        QStringList noms, tenues;
+        for (const auto& c : std::as_const(_colonnes)) noms << c.first;
+        for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('zolt_reports_voulus', 'temp') WHERE name <> 'id'")))
+            tenues << l.value(QStringLiteral("name")).toString();
+        // Made again when the journal gained a column since this connection made it.
+        if (tenues != noms) {
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_voulus"));
+            db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT * FROM main.entre_sorties WHERE 0"));
+        }
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_en_place (barcode, rang, id, PRIMARY KEY (barcode, rang))"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL)"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_ecarts (id INTEGER PRIMARY KEY, groupes INTEGER NOT NULL)"));
+        vider();
+    }
+    ~ReportsVoulus()
+    {
+        try {
+            vider();
+        } catch (...) {
+        }
+    }
+
+    // The insert of the wanted rows from `depuis`: the columns `valeurs` names take its values,
+    // the others their default.
+    QString inserer(const QList<QPair<QString, QString>>& valeurs, const QString& depuis) const
+    {
+        QStringList expressions;
+        for (const auto& [colonne, defaut] : _colonnes) {
+            const auto it = std::find_if(valeurs.begin(), valeurs.end(), [&](const auto& v) { return v.first == colonne; });
+            expressions << (it != valeurs.end() ? it->second : defaut);
+        }
+        return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1) SELECT %2 %3").arg(noms(), expressions.join(QStringLiteral(", ")), depuis);
+    }
+
+    // The columns grouped by the indexes of the journal that hold them (a column that an index's
+    // expression or condition names counts as held): an update of one group's columns rewrites
+    // the entries of those indexes only.
+    QList<QStringList> groupesParIndex() const
+    {
+        QHash<QString, QStringList> indexDe;
+        for (const auto& ix : _db.query(QStringLiteral("SELECT name, partial FROM pragma_index_list('entre_sorties', 'main')"))) {
+            const QString index = ix.value(QStringLiteral("name")).toString();
+            bool expression = ix.value(QStringLiteral("partial")).toInt() != 0;
+            QSet<QString> tenues;
+            for (const auto& c : _db.query(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?, 'main') WHERE key = 1"), {index})) {
+                const int cid = c.value(QStringLiteral("cid")).toInt();
+                if (cid == -2) expression = true;
+                if (cid >= 0) tenues.insert(c.value(QStringLiteral("name")).toString());
+            }
+            if (expression) {
+                const QString sql = _db.scalaire(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'index' AND name = ?"), {index}).toString();
+                for (const auto& c : _colonnes)
+                    if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c.first)), QRegularExpression::CaseInsensitiveOption)
+                            .match(sql)
+                            .hasMatch())
+                        tenues.insert(c.first);
+            }
+            for (const auto& c : std::as_const(tenues)) indexDe[c] << index;
+        }
+        QMap<QString, QStringList> groupes;
+        for (const auto& c : _colonnes) {
+            QStringList index = indexDe.value(c.first);
+            index.sort();
+            groupes[index.join(QLatin1Char(','))] << c.first;
+        }
+        return groupes.values();
+    }
+
+    // Writes each group's columns of the wanted rows into their paired opening balances, on the
+    // rows where one of them differs (in value, type or case): one pass marks, for each pair,
+    // the groups that differ, then each group is written on its marked rows only.
+    void reecrire() const
+    {
+        const QList<QStringList> groupes = groupesParIndex();
+        QStringList marques;
+        for (qsizetype g = 0; g < groupes.size(); ++g) {
+            QStringList ecarts;
+            for (const auto& c : groupes.at(g)) {
+                const QString id = identifiant(c);
+                // A declared affinity stores equal values alike; without one, 1 and 1.0 are
+                // equal but stored apart.
+                ecarts << (_sansAffinite.contains(c) ? QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY OR typeof(e.%1) <> typeof(d.%1)").arg(id)
+                                                     : QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY").arg(id));
+            }
+            marques << QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(ecarts.join(QStringLiteral(" OR "))).arg(qint64(1) << g);
+        }
+        _db.exec(QStringLiteral("INSERT INTO temp.zolt_reports_ecarts (id, groupes) SELECT id, groupes FROM (SELECT k.id AS id, %1 AS groupes "
+                                "FROM temp.zolt_reports_paires k CROSS JOIN main.entre_sorties e ON e.id = k.id "
+                                "CROSS JOIN temp.zolt_reports_voulus d ON d.rowid = k.ligne) WHERE groupes <> 0")
+                     .arg(marques.join(QStringLiteral(" + "))));
+        for (qsizetype g = 0; g < groupes.size(); ++g) {
+            QStringList colonnes, valeurs;
+            for (const auto& c : groupes.at(g)) {
+                colonnes << identifiant(c);
+                valeurs << QStringLiteral("d.") + identifiant(c);
+            }
+            _db.exec(QStringLiteral("UPDATE main.entre_sorties SET (%1) = (SELECT %2 FROM temp.zolt_reports_paires k CROSS JOIN temp.zolt_reports_voulus d "
+                                    "ON d.rowid = k.ligne WHERE k.id = entre_sorties.id) WHERE id IN (SELECT id FROM temp.zolt_reports_ecarts WHERE groupes & %3)")
+                         .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")))
+                         .arg(qint64(1) << g));
+        }
+    }
+
+    // Inserts the wanted rows that no opening balance in place took, in their order.
+    QString insererManquants() const
+    {
+        return QStringLiteral("INSERT INTO main.entre_sorties (%1) SELECT %1 FROM temp.zolt_reports_voulus "
+                              "WHERE rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY rowid")
+            .arg(noms());
+    }
+
+private:
+    QString noms() const
+    {
+        QStringList n;
+        for (const auto& c : _colonnes) n << identifiant(c.first);
+        return n.join(QStringLiteral(", "));
+    }
+    void vider()
+    {
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_paires"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_en_place"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_ecarts"));
+    }
+
+    SqliteDb& _db;
+    QList<QPair<QString, QString>> _colonnes;   // name, SQL of the default value
+    QSet<QString> _sansAffinite;
+};
+}
+
 int StockService::purgerPaniersFantomes(SqliteDb& db, const QString& idSuc, const QString& idm)
 {
     const QString limite =
@@ -487,11 +669,11 @@ void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSu
                                   "ROUND(COALESCE(m.total, 0) - COALESCE(v.total, 0), 4) AS q FROM temp.zolt_journal_mouvements m "
                                   "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = m.barcode) j "
                                   "WHERE produits.barcode = j.barcode AND produits.idm = ?1 AND produits.id_suc = ?2 "
-                                  "AND produits.nature <> 'Service' AND produits.barcode <> ''"),
+                                  "AND produits.nature <> 'Service' AND produits.barcode <> '' AND ") + sqlChangeQuantite(QStringLiteral("j.q")),
                    {idm, idSuc});
         db.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
                                   "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '' "
-                                  "OR barcode NOT IN (SELECT barcode FROM temp.zolt_journal_mouvements))"),
+                                  "OR barcode NOT IN (SELECT barcode FROM temp.zolt_journal_mouvements)) AND ") + sqlChangeTotaux(),
                    {idm, idSuc});
     }
 }
@@ -596,50 +778,68 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         // branch holds millions of movements and only a few opening balances per product.
         ex.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_reports ON entre_sorties (idm, id_suc, barcode) "
                                "WHERE operation = 'Report initial'"));
-        ex.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND operation = 'Report initial'") + filtre,
-                   args);
-        // The movements written from here on are this rebuild's opening balances.
-        const qint64 dernier = ex.scalaire(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM entre_sorties")).toLongLong();
-        const JournalParCode journal(ex, filtreSur(QStringLiteral("e.barcode")), filtreSur(QStringLiteral("v.barcode")), args);
+        // The journal without its opening balances, which are all written anew below.
+        const JournalParCode journal(ex, QStringLiteral(" AND e.operation IS NOT 'Report initial'") + filtreSur(QStringLiteral("e.barcode")),
+                                     filtreSur(QStringLiteral("v.barcode")), args);
 
-        // What the server already counts: the movements and sale lines it has acknowledged.
+        // The opening balances the branch must hold, every column as an insert writes it: the
+        // product's quantity less what the server already counts (the movements and sale lines
+        // it has acknowledged), zero for a negative one over a non-negative quantity, none
+        // when zero.
         const QString serveur = QStringLiteral("(%1 - %2)")
                                     .arg(JournalParCode::mouvements("serveur", "p.barcode"),
                                          JournalParCode::ventes("serveur", "p.barcode"));
         const QString depuis = QStringLiteral("FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
-        ex.execute(sqlInsererReports(prefixeReport(), QStringLiteral("p.qte - ") + serveur, QStringLiteral("p.qte"),
-                                     QStringLiteral("'Report de solde apres import du stock serveur'"),
-                                     colonnesVidesReport(), depuis),
+        const ReportsVoulus voulus(ex);
+        ex.execute(voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - ") + serveur, QStringLiteral("p.qte"),
+                                                 QStringLiteral("'Report de solde apres import du stock serveur'"), colonnesVidesReport()),
+                                  depuis),
                    args);
+        ex.exec(QStringLiteral("UPDATE temp.zolt_reports_voulus SET qte = 0 WHERE qte < 0 AND new_qte >= 0"));
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE ABS(qte) < 0.0001"));
 
-        QVariantList nouveaux = args;
-        nouveaux << dernier;
-        const QString recents = QStringLiteral(" AND id > ?%1").arg(nouveaux.size());
-        ex.execute(QStringLiteral("UPDATE entre_sorties SET qte = 0 WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND operation = 'Report initial' AND qte < 0 AND new_qte >= 0") + filtre + recents,
-                   nouveaux);
-        ex.execute(QStringLiteral("DELETE FROM entre_sorties WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND operation = 'Report initial' AND ABS(qte) < 0.0001") + filtre + recents,
-                   nouveaux);
+        // Deleting the branch's opening balances and inserting them again moved an entry in every
+        // index of the journal for each product, pages of indexes far larger than the cache.
+        // Each opening balance in place is rewritten where it stands instead, and only the
+        // columns whose value changes, index by index: an unchanged one costs a comparison. Those
+        // left over go, the missing ones are inserted. The rows are the ones the rebuild always
+        // wrote; only the kept ones keep their row ids (nothing refers to an opening balance by
+        // its id: it never leaves this device, and its key is its number).
+        ex.execute(QStringLiteral("INSERT INTO temp.zolt_reports_en_place (barcode, rang, id) SELECT barcode, "
+                                  "ROW_NUMBER() OVER (PARTITION BY barcode ORDER BY id), id FROM main.entre_sorties "
+                                  "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1")
+                       .arg(filtre),
+                   args);
+        ex.exec(QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne) SELECT e.id, d.ligne FROM "
+                               "(SELECT rowid AS ligne, barcode, ROW_NUMBER() OVER (PARTITION BY barcode ORDER BY rowid) AS rang "
+                               "FROM temp.zolt_reports_voulus) d CROSS JOIN temp.zolt_reports_en_place e ON e.barcode = d.barcode AND e.rang = d.rang"));
+        ex.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1 "
+                                  "AND id NOT IN (SELECT id FROM temp.zolt_reports_paires)")
+                       .arg(filtre),
+                   args);
+        voulus.reecrire();
+        ex.exec(voulus.insererManquants());
 
         // The journal now: what was summed, then the new opening balances, which come last in
         // each barcode's movements and so are added last.
         ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_reports (barcode PRIMARY KEY, total)"));
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
-        ex.execute(QStringLiteral("INSERT INTO temp.zolt_journal_reports (barcode, total) SELECT barcode, SUM(qte) FROM entre_sorties "
-                                  "WHERE id > ?1 AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' GROUP BY barcode"),
-                   {dernier});
-        ex.execute(QStringLiteral("UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM (SELECT p.id AS id, "
+        ex.exec(QStringLiteral("INSERT INTO temp.zolt_journal_reports (barcode, total) SELECT barcode, SUM(qte) FROM temp.zolt_reports_voulus "
+                               "WHERE operation = 'Report initial' AND CAST(status AS TEXT) = '0' GROUP BY barcode"));
+        // Each product's figure is computed once: merged into the update, the sub-queries ran
+        // again at each of the figure's uses.
+        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, "
                                   "ROUND((%1 + COALESCE((SELECT total FROM temp.zolt_journal_reports r WHERE r.barcode = p.barcode), 0)) - %2, 4) AS q "
                                   "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
-                                  "AND p.barcode <> ''%3) j WHERE produits.id = j.id")
-                       .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP),
+                                  "AND p.barcode <> ''%3) UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
+                                  "WHERE produits.id = j.id AND %4")
+                       .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
+                            sqlChangeQuantite(QStringLiteral("j.q"))),
                    args);
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
         ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
-                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre,
+                                  "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre + QStringLiteral(" AND ") + sqlChangeTotaux(),
                    args);
     });
 }

@@ -39,6 +39,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -60,23 +61,89 @@ int compteLocal(const QString& idm, const QString& idSuc)
 
 // ---- Local reads ------------------------------------------------------------------------------
 
+namespace {
+// Above this many products holding the searched fragment, the walk of the name index meets the
+// page's products soon enough; below it, sorting the few that hold it costs less than a walk
+// that may read most of the catalogue before it meets them.
+constexpr int plafondFragments = 2000;
+
+// The index of the products' three-letter pieces, when it is there with the database's notes of
+// the products changed since (its table and three triggers), brought up to date with those
+// products in one pass. False when it cannot be used now (another connection writing, say): the
+// search then walks the name index.
+bool fragmentsAJour()
+{
+    SqliteDb& db = bdd().db();
+    try {
+        if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name IN ('produits_fragments', "
+                                       "'produits_fragments_attente')) OR (type = 'trigger' AND tbl_name = 'produits' AND name IN "
+                                       "('produits_fragments_ajout', 'produits_fragments_retrait', 'produits_fragments_modification'))"))
+                .toInt() != 5)
+            return false;
+        if (db.scalaire(QStringLiteral("SELECT EXISTS (SELECT 1 FROM produits_fragments_attente)")).toInt() == 0) return true;
+        db.pointDeSauvegarde(QStringLiteral("fragments_produits"), [&] {
+            db.exec(QStringLiteral("DELETE FROM produits_fragments WHERE rowid IN (SELECT id FROM produits_fragments_attente)"));
+            db.exec(QStringLiteral("INSERT INTO produits_fragments (rowid, produit, barcode) SELECT p.id, p.produit, p.barcode "
+                                   "FROM produits_fragments_attente a CROSS JOIN produits p ON p.id = a.id"));
+            db.exec(QStringLiteral("DELETE FROM produits_fragments_attente"));
+        });
+        return true;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("⚠️ [Stock] index des fragments non mis à jour : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+}
+
 QList<QVariantMap> EntreesScreen::pageLocale(const QString& idm, const QString& idSuc, const QString& recherche, int offset)
 {
     // A product whose nature is missing does not match: the comparison is SQL's own. The page is
     // read in the order of the name index, which holds the nature and barcode too: the read stops
     // at the page's last product instead of sorting every product of the branch. LIKE already
     // ignores the case of ASCII letters, all that LOWER would change.
-    QString sql = QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature != 'Service' AND idm = ? AND id_suc = ?");
+    const QString conditions = QStringLiteral("status = '0' AND nature != 'Service' AND idm = ? AND id_suc = ?");
     QVariantList args = {idm, idSuc};
+    QString filtre;
     if (!recherche.isEmpty()) {
-        sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
+        filtre = QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
         const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
         args << motif << motif;
+        // A fragment that few products hold (a piece of a barcode, a rare word) lies far along
+        // the name index: the products holding it are found through the index of pieces (the
+        // fragment as consecutive pieces of the name or the barcode, any case), then sorted as
+        // the name index orders them (name, nature, barcode, row). The same LIKE tests then
+        // decide, so the page is the walk's own. The pieces are of three characters and know no
+        // wildcard.
+        if (recherche.size() >= 3 && !recherche.contains(QLatin1Char('%')) && !recherche.contains(QLatin1Char('_')) && fragmentsAJour()) {
+            const QString phrase = QLatin1Char('"') + QString(recherche).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            // The index is read once: the rows holding the fragment, up to one past the limit.
+            QByteArray ids = "[";
+            int n = 0;
+            bdd().db().parcourir(QStringLiteral("SELECT rowid FROM produits_fragments WHERE produits_fragments MATCH ? LIMIT %1").arg(plafondFragments + 1),
+                                 {phrase}, [&](sqlite3_stmt* st) {
+                                     if (n++) ids += ',';
+                                     ids += QByteArray::number(sqlite3_column_int64(st, 0));
+                                 });
+            if (n <= plafondFragments) {
+                // Each product is read by its row number (the name index would walk the whole
+                // branch to meet them), then the page sorted.
+                QList<QVariantMap> page;
+                for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT p.* FROM json_each(?1) c CROSS JOIN produits p ON p.id = c.value "
+                                                                   "WHERE p.status = '0' AND p.nature != 'Service' AND p.idm = ?2 AND p.id_suc = ?3 "
+                                                                   "AND (p.produit LIKE ?4 OR p.barcode LIKE ?4) "
+                                                                   "ORDER BY p.produit, p.nature, p.barcode, p.id LIMIT ?5 OFFSET ?6"),
+                                                    {QString::fromLatin1(ids + ']'), idm, idSuc, motif, taillePage, offset}))
+                    page << l;
+                return page;
+            }
+        }
     }
-    sql += QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?");
     args << taillePage << offset;
     QList<QVariantMap> page;
-    for (const auto& l : bdd().rawQuery(sql, args)) page << l;
+    for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT * FROM produits WHERE ") + conditions + filtre +
+                                            QStringLiteral(" ORDER BY produit ASC LIMIT ? OFFSET ?"),
+                                        args))
+        page << l;
     return page;
 }
 

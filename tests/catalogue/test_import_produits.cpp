@@ -99,7 +99,8 @@ TEST_F(ImportProduits, CellReaders)
     const QPair<QString, double> nombres[] = {{"1 500,50", 1500.5}, {QString::fromUtf8("1\u00A0500"), 1500}, {QString::fromUtf8("2\u202F000,5"), 2000.5},
                                               {"2,5", 2.5}, {"", 0}, {"abc", 0}, {"-3", -3}, {"1e400", 0}};
     for (const auto& [texte, valeur] : nombres) EXPECT_DOUBLE_EQ(ReglesImportProduits::nombre(texte), valeur) << texte.toStdString();
-    const QPair<QString, int> seuils[] = {{"5", 5}, {"5.0", 0}, {"1,5", 0}, {"", 0}, {"12a", 0}, {" 7", 0}};
+    const QPair<QString, int> seuils[] = {{"5", 5}, {"5.0", 0}, {"1,5", 0}, {"", 0}, {"12a", 0}, {" 7", 0}, {"+5", 5}, {"-3", -3},
+                                          {"+", 0}, {"-", 0}, {"99999999999", 0}, {"5 ", 0}, {"٣", 0}};
     for (const auto& [texte, valeur] : seuils) EXPECT_EQ(ReglesImportProduits::seuil(texte), valeur) << texte.toStdString();
     const QPair<QString, QString> dates[] = {{"46387", "2026-12-31"}, {"46387.75", "2026-12-31"}, {"61", "1900-03-01"}, {"59", "1900-02-28"},
                                              {"31/12/2026", "2026-12-31"}, {"1/2/2027", "2027-02-01"}, {"2026-12-31", "2026-12-31"},

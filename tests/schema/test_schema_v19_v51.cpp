@@ -82,6 +82,11 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
     // The totals the database keeps beside the exchange ledger and the operation tables.
     for (const QString t : {"caisse_change_soldes", "operations_mobile_money_jours", "operations_changes_jours"})
         EXPECT_TRUE(presentes.remove(t)) << "table des totaux absente : " << t.toStdString();
+    // The index of the products' name and barcode pieces, the tables the database keeps it in,
+    // and the products changed since it was last brought up to date.
+    for (const QString t : {"produits_fragments", "produits_fragments_data", "produits_fragments_idx", "produits_fragments_content",
+                            "produits_fragments_docsize", "produits_fragments_config", "produits_fragments_attente"})
+        EXPECT_TRUE(presentes.remove(t)) << "index des fragments absent : " << t.toStdString();
     for (const auto& t : attendues - presentes) ADD_FAILURE() << "table absente : " << t.toStdString();
     for (const auto& t : presentes - attendues) ADD_FAILURE() << "table inattendue : " << t.toStdString();
 

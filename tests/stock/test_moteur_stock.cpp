@@ -433,14 +433,34 @@ protected:
         return l;
     }
 
-    // The results of `avant` then those of `apres` on the same rows: each runs in a savepoint
-    // rolled back afterwards.
+    // The rows as `etat` gives them, but every column of every movement and without the
+    // movements' row ids, in the order of their values: the opening-balance rebuild rewrites the
+    // balances already there in place, where the per-product statements inserted them anew.
+    Lignes etatSansIdsDesMouvements()
+    {
+        Lignes l = db->query("SELECT id, barcode, id_suc, qte, tot_pa, tot_pv FROM produits ORDER BY id");
+        QStringList colonnes, rangs;
+        for (const auto& c : db->query("SELECT name FROM pragma_table_info('entre_sorties') WHERE name <> 'id'")) {
+            colonnes << c.value("name").toString();
+            rangs << QString::number(rangs.size() + 1);
+        }
+        l += db->query("SELECT " + colonnes.join(", ") + " FROM entre_sorties ORDER BY " + rangs.join(", "));
+        return l;
+    }
+
+    // The results of `avant` then those of `apres` on the same rows, as `lire` reads them: each
+    // runs in a savepoint rolled back afterwards.
     std::pair<Lignes, Lignes> comparer(const std::function<void()>& avant, const std::function<void()>& apres)
+    {
+        return comparer(avant, apres, [this] { return etat(); });
+    }
+    std::pair<Lignes, Lignes> comparer(const std::function<void()>& avant, const std::function<void()>& apres,
+                                       const std::function<Lignes()>& lire)
     {
         auto essai = [&](const std::function<void()>& f) {
             db->exec("SAVEPOINT essai");
             f();
-            const Lignes r = etat();
+            const Lignes r = lire();
             db->exec("ROLLBACK TO essai");
             db->exec("RELEASE essai");
             return r;
@@ -472,7 +492,7 @@ void reconstruireProduitParProduit(SqliteDb& db)
             .arg(StockService::sqlSommeMouvements("p.idm", "p.id_suc", "p.barcode", true, "e.etat = 'ok'"),
                  StockService::sqlSommeVentes("p.idm", "p.id_suc", "p.barcode", "v.etat = 'ok'"));
     const QList<QPair<QString, QString>> vides = {
-        {"date_operation", "'2026-12-15'"}, {"type_entree", "''"}, {"numero_facture", "''"}, {"fournisseur", "''"},
+        {"date_operation", "'" + Horloge::maintenant().date().toString("yyyy-MM-dd") + "'"}, {"type_entree", "''"}, {"numero_facture", "''"}, {"fournisseur", "''"},
         {"devise", "''"},  {"numero_lot", "''"}, {"date_expiration", "''"}, {"qte_gros", "0"},
         {"qte_detail", "0"}, {"qte_par_gros", "0"}};
     db.execute(StockService::sqlInsererReports(StockService::prefixeReport(), "p.qte - " + serveur, "p.qte",
@@ -507,8 +527,38 @@ TEST_F(BrancheStockTest, TheBranchPassesLeaveEveryRowAsThePerProductStatementsDo
         }
         {
             const auto [attendu, obtenu] = comparer([&] { reconstruireProduitParProduit(*db); },
-                                                    [&] { StockService::reconstruireBaselineApresImport(*db, "S1", "M1"); });
-            ASSERT_NE(attendu, etat());
+                                                    [&] { StockService::reconstruireBaselineApresImport(*db, "S1", "M1"); },
+                                                    [&] { return etatSansIdsDesMouvements(); });
+            ASSERT_NE(attendu, etatSansIdsDesMouvements());
+            EXPECT_EQ(obtenu, attendu);
+        }
+        {
+            // Run again, and after some quantities and the day changed: the same rows as the
+            // per-product statements again, and the balances still wanted keep their row ids.
+            const auto [attendu, obtenu] = comparer(
+                [&] {
+                    reconstruireProduitParProduit(*db);
+                    db->exec("UPDATE produits SET qte = qte + 1.5 WHERE id % 3 = 0");
+                    Horloge::fixer(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+                    reconstruireProduitParProduit(*db);
+                    Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+                },
+                [&] {
+                    StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
+                    const Lignes avant = db->query("SELECT id, barcode FROM entre_sorties WHERE operation = 'Report initial' ORDER BY id");
+                    db->exec("UPDATE produits SET qte = qte + 1.5 WHERE id % 3 = 0");
+                    Horloge::fixer(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+                    StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
+                    Horloge::fixer(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+                    int gardes = 0;
+                    for (const auto& r : avant)
+                        gardes += db->scalaire("SELECT COUNT(*) FROM entre_sorties WHERE id = ? AND barcode = ? AND operation = 'Report initial'",
+                                               {r.value("id"), r.value("barcode")})
+                                      .toInt();
+                    // Only balances that went to zero are gone.
+                    EXPECT_GT(gardes, int(avant.size()) * 9 / 10);
+                },
+                [&] { return etatSansIdsDesMouvements(); });
             EXPECT_EQ(obtenu, attendu);
         }
     }
