@@ -122,7 +122,8 @@ Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
                                      "WHERE idm=? AND id_suc=? AND status='0' AND periode <= ? AND %1 ORDER BY periode DESC, id DESC")
                           .arg(conditionLoyerDu()),
                       {_idm, _idSuc, moisCourant}, [&](sqlite3_stmt* st) {
-                          const QString periode = valeurColonne(st, 1).toString();
+                          const QString periode = sqlite3_column_type(st, 1) == SQLITE_TEXT ? texteOuVideDeColonne(st, 1)
+                                                                                            : valeurColonne(st, 1).toString();
                           if (periode.isEmpty() || periode > moisCourant) return;
                           const double du = reelSql(st, 2), paye = reelSql(st, 3), deduit = reelSql(st, 4);
                           // 0.0001 left is settled: the margin keeps a remainder of 0.0001 read back
@@ -134,17 +135,30 @@ Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
                       });
     Lignes retards;
     if (parLocataire.isEmpty()) return retards;
+    // The keys in their map order.
+    static const QVariantMap modele{{QStringLiteral("devise"), {}},
+                                    {QStringLiteral("du"), {}},
+                                    {QStringLiteral("locataire"), {}},
+                                    {QStringLiteral("paye"), {}},
+                                    {QStringLiteral("periode"), {}}};
+    Q_ASSERT(modele.firstKey() == QLatin1String("devise") && modele.lastKey() == QLatin1String("periode"));
     _t.db().parcourir(QStringLiteral("SELECT id, nom FROM hotel_locataires WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
                       {_idm, _idSuc}, [&](sqlite3_stmt* st) {
                           const auto mois = parLocataire.constFind(sqlite3_column_int64(st, 0));
                           if (mois == parLocataire.cend()) return;
-                          const QString nom = valeurColonne(st, 1).toString();
-                          for (const MoisEnRetard& m : *mois)
-                              retards << QVariantMap{{QStringLiteral("locataire"), nom},
-                                                     {QStringLiteral("periode"), m.periode},
-                                                     {QStringLiteral("du"), m.du},
-                                                     {QStringLiteral("paye"), m.paye},
-                                                     {QStringLiteral("devise"), m.devise}};
+                          const QVariant nom = valeurColonne(st, 1).toString();
+                          // Each row is a copy of one made once, its values set in the order of its
+                          // keys: no key is looked for again.
+                          for (const MoisEnRetard& m : *mois) {
+                              QVariantMap r = modele;
+                              auto it = r.begin();
+                              (it++).value() = m.devise;
+                              (it++).value() = m.du;
+                              (it++).value() = nom;
+                              (it++).value() = m.paye;
+                              it.value() = m.periode;
+                              retards << std::move(r);
+                          }
                       });
     return retards;
 }
@@ -196,12 +210,11 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
             c.impaye += du.value(QStringLiteral("s")).toDouble();
             c.dernierImpaye = std::max(c.dernierImpaye, du.value(QStringLiteral("m")).toLongLong());
         }
-        const QVariantMap paye = _t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, TOTAL(montant_paye) AS s, MAX(id) AS m %1 "
-                                                            "AND montant_paye>0 AND montant_paye<9e999")
+        const QVariantMap paye = _t.rawQuery(QStringLiteral("SELECT TOTAL(montant_paye) AS s, MAX(id) AS m %1 AND montant_paye>0 AND montant_paye<9e999")
                                                  .arg(dansDevise),
                                              args)
                                      .value(0);
-        if (paye.value(QStringLiteral("n")).toInt() > 0) {
+        if (!paye.value(QStringLiteral("m")).isNull()) {
             c.encaisse += paye.value(QStringLiteral("s")).toDouble();
             c.dernierEncaisse = std::max(c.dernierEncaisse, paye.value(QStringLiteral("m")).toLongLong());
         }
