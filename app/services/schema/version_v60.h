@@ -7,9 +7,9 @@ namespace zolt {
 // balance, and one by currency then payment, give each sum as one range of its index, without
 // touching the table or sorting. They replace the two indexes by amount alone that the overview
 // made for itself.
-class MigrationV58 : public Migration {
+class MigrationV60 : public Migration {
 public:
-    int version() const override { return 58; }
+    int version() const override { return 60; }
     QString description() const override { return QStringLiteral("Hôtel : index des factures par devise et montant"); }
     void upgrade(SqliteDb& db, PreferencesStore& prefs) override;
 };

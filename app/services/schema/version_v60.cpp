@@ -1,13 +1,13 @@
-#include "services/schema/version_v58.h"
+#include "services/schema/version_v60.h"
 #include "services/schema/inscription_migration.h"
 
 namespace zolt {
 
 namespace {
-InscriptionMigration<MigrationV58> v58;
+InscriptionMigration<MigrationV60> v60;
 }
 
-void MigrationV58::upgrade(SqliteDb& db, PreferencesStore&)
+void MigrationV60::upgrade(SqliteDb& db, PreferencesStore&)
 {
     if (!db.tableExiste(QStringLiteral("hotel_factures"))) return;
     db.exec(QStringLiteral("DROP INDEX IF EXISTS idx_hotel_factures_soldes"));
