@@ -165,7 +165,7 @@ void StatistiquesEtAlertesListes(benchmark::State& state)
 {
     mesurerLecture(state, 100, [](hotel::HotelLocalStore& s) {
         const Lignes ch = s.chambres(), ec = s.sejours(QStringLiteral("en_cours")), re = s.reservations(), fa = s.factures();
-        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus(moisCourantBench()), moisCourantBench());
+        const Lignes retards = s.loyersEnRetard(moisCourantBench());
         return qint64(hotel::statistiquesDe(ch, ec, re, fa, retards).impayesN + hotel::alertesDe(ec, re, retards, Horloge::maintenant()).noshow.size());
     });
 }

@@ -1,23 +1,22 @@
-// The overview's reads on the device's database: counts and sums are made by grouped statements
-// over covering indexes, and the lists the pure functions still filter are narrowed first to the
-// rows that can pass them, so that a branch of years of stays and invoices stays quick.
+// The overview's reads on the device's database: counts and sums are made by statements over
+// ranges of covering indexes, rows read one by one go into plain values, and the lists the pure
+// functions still filter are narrowed first to the rows that can pass them, so that a branch of
+// years of stays and invoices stays quick.
 #include "hotel/hotel_local_store.h"
 #include "hotel/hotel_tarification.h"
+#include "services/colonne_sqlite.h"
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
 
 namespace zolt::hotel {
 
 namespace {
 
 QString jourApercuSql(const QDate& j) { return j.toString(QStringLiteral("yyyy-MM-dd")); }
-
-// Infinity: every finite number stored in a column compares below it, every text or blob above
-// it (the amounts' columns are declared REAL, so the literal is compared as a number). An
-// infinite amount is neither, as the application reads it as 0.
-constexpr const char* plusGrandNombreSql = "9e999";
 
 // Whether the column holds an instant in one of the forms the application writes ("yyyy-MM-dd",
 // with "THH:mm:ss", with ".zzz") that surely reads: a year after 0, a month of 12, a day of its
@@ -39,6 +38,21 @@ QString instantLisibleSql(const QString& c)
 // Rows whose instant reads as a day before the first one (`avant`) or after the last (`apres`).
 QString avantJourSql(const QString& c) { return QStringLiteral("(%1 AND substr(%2,1,10) < ?)").arg(instantLisibleSql(c), c); }
 QString apresJourSql(const QString& c) { return QStringLiteral("(%1 AND substr(%2,1,10) > ?)").arg(instantLisibleSql(c), c); }
+
+// A column read as `reel` reads the gateway's value: a stored number as it is (0 when not
+// finite), anything else through the text rule.
+double reelSql(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(st, c);
+        return std::isfinite(d) ? d : 0;
+    }
+    case SQLITE_NULL: return 0;
+    default: return reel(valeurColonne(st, c));
+    }
+}
 
 // What one currency of the invoices adds to the figures, with the newest invoice of each sum:
 // the sums are laid in the order the newest-first list would have met their currencies.
@@ -77,12 +91,10 @@ void HotelLocalStore::assurerIndexApercu()
 {
     if (_indexApercu) return;
     _indexApercu = true;
-    // Each sum or list walks the range of its own index, without touching the rows; the rents
-    // still owed are an index of their own, small whatever the years of settled months.
+    // Each count or list walks the range of its own index, without touching the rows; the rents
+    // still owed are an index of their own, small whatever the years of settled months. (The
+    // invoices' sums walk the schema's indexes by currency.)
     for (const char* sql : {"DROP INDEX IF EXISTS idx_hotel_factures_apercu", "DROP INDEX IF EXISTS idx_hotel_sejours_statut",
-                            "CREATE INDEX IF NOT EXISTS idx_hotel_factures_soldes ON hotel_factures (idm, id_suc, status, solde, statut, devise)",
-                            "CREATE INDEX IF NOT EXISTS idx_hotel_factures_encaisse ON hotel_factures "
-                            "(idm, id_suc, status, montant_paye, statut, devise)",
                             "CREATE INDEX IF NOT EXISTS idx_hotel_sejours_statut_sortie ON hotel_sejours "
                             "(idm, id_suc, status, statut, date_entree, date_sortie_prevue)",
                             "CREATE INDEX IF NOT EXISTS idx_hotel_reservations_statut ON hotel_reservations "
@@ -91,6 +103,64 @@ void HotelLocalStore::assurerIndexApercu()
     _t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_loyers_dus ON hotel_loyers "
                               "(idm, id_suc, status, periode, id_locataire, montant_du, montant_paye, deduit_garantie, devise) WHERE ")
                + conditionLoyerDu());
+}
+
+Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
+{
+    assurerIndexApercu();
+    // Settled months are not in the index read (the condition is the index's own); each row
+    // left is judged by the count's own rule (a period of the current month or before, more than
+    // 0.0001 due once the cash and the deposit deduction are counted) into plain values, and only
+    // the late months become rows.
+    struct MoisEnRetard {
+        QString periode;
+        double du, paye;
+        QString devise;
+    };
+    QHash<qint64, QList<MoisEnRetard>> parLocataire;
+    _t.db().parcourir(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise FROM hotel_loyers "
+                                     "WHERE idm=? AND id_suc=? AND status='0' AND periode <= ? AND %1 ORDER BY periode DESC, id DESC")
+                          .arg(conditionLoyerDu()),
+                      {_idm, _idSuc, moisCourant}, [&](sqlite3_stmt* st) {
+                          const QString periode = sqlite3_column_type(st, 1) == SQLITE_TEXT ? texteOuVideDeColonne(st, 1)
+                                                                                            : valeurColonne(st, 1).toString();
+                          if (periode.isEmpty() || periode > moisCourant) return;
+                          const double du = reelSql(st, 2), paye = reelSql(st, 3), deduit = reelSql(st, 4);
+                          // 0.0001 left is settled: the margin keeps a remainder of 0.0001 read back
+                          // from real arithmetic (100 - 99.9999) on that side.
+                          if (du - paye - deduit <= 0.0001 + 1e-9) return;
+                          const qint64 locataire = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
+                                                                                                : valeurColonne(st, 0).toLongLong();
+                          parLocataire[locataire].append({periode, du, paye + deduit, texteOu(valeurColonne(st, 5), QStringLiteral("FC"))});
+                      });
+    Lignes retards;
+    if (parLocataire.isEmpty()) return retards;
+    // The keys in their map order.
+    static const QVariantMap modele{{QStringLiteral("devise"), {}},
+                                    {QStringLiteral("du"), {}},
+                                    {QStringLiteral("locataire"), {}},
+                                    {QStringLiteral("paye"), {}},
+                                    {QStringLiteral("periode"), {}}};
+    Q_ASSERT(modele.firstKey() == QLatin1String("devise") && modele.lastKey() == QLatin1String("periode"));
+    _t.db().parcourir(QStringLiteral("SELECT id, nom FROM hotel_locataires WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
+                      {_idm, _idSuc}, [&](sqlite3_stmt* st) {
+                          const auto mois = parLocataire.constFind(sqlite3_column_int64(st, 0));
+                          if (mois == parLocataire.cend()) return;
+                          const QVariant nom = valeurColonne(st, 1).toString();
+                          // Each row is a copy of one made once, its values set in the order of its
+                          // keys: no key is looked for again.
+                          for (const MoisEnRetard& m : *mois) {
+                              QVariantMap r = modele;
+                              auto it = r.begin();
+                              (it++).value() = m.devise;
+                              (it++).value() = m.du;
+                              (it++).value() = nom;
+                              (it++).value() = m.paye;
+                              it.value() = m.periode;
+                              retards << std::move(r);
+                          }
+                      });
+    return retards;
 }
 
 StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
@@ -115,51 +185,54 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
     s.sejoursEnCours = compter("hotel_sejours", "en_cours");
     s.reservations = compter("hotel_reservations", "reservee");
 
-    // Stored numbers are summed by the database, each sum over the range of its own index: the
-    // balances above 0.0001, the payments above 0 (a number sorts below any text, so the upper
-    // bound leaves the texts out). A balance or payment kept as text (a comma, a space) sorts
-    // above every number and is read one row at a time by the application's own rule.
+    // Each currency stored in the branch's invoices is found by one step of its index; within
+    // it, each sum walks the range of its own index (by currency, then amount) without touching
+    // the rows and without sorting: the balances above 0.0001, the payments above 0 (a number
+    // sorts below any text, so the upper bound leaves the texts out). A balance or payment kept
+    // as text (a comma, a space) sorts above every number and is read one row at a time by the
+    // application's own rule. A cancelled invoice is left out whether its status is stored as
+    // text or as bytes. The sums go in the order the newest-first list meets their currencies
+    // (the newest invoice of each sum).
     QHash<QString, CumulDevise> cumuls;
-    const QString devise = QStringLiteral("CASE WHEN devise IS NULL OR devise='' THEN 'FC' ELSE devise END");
-    // Grouped by the stored currency (no expression to sort by); an empty one is the FC's.
-    const auto grouper = [&](const char* colonne, const char* plancher, const char* compte, const auto& ajouter) {
-        for (const QVariantMap& g :
-             _t.rawQuery(QStringLiteral("SELECT devise AS d, %1 AS n, TOTAL(%2) AS s, MAX(id) AS m FROM hotel_factures "
-                                        "WHERE idm=? AND id_suc=? AND status='0' AND %2>%3 AND %2<%4 AND statut IS NOT 'annulee' GROUP BY devise")
-                             .arg(QLatin1String(compte), QLatin1String(colonne), QLatin1String(plancher), QLatin1String(plusGrandNombreSql)),
-                         branche)) {
-            const QString d = g.value(QStringLiteral("d")).toString();
-            ajouter(cumuls[d.isEmpty() ? QStringLiteral("FC") : d], g.value(QStringLiteral("n")).toInt(), g.value(QStringLiteral("s")).toDouble(),
-                    g.value(QStringLiteral("m")).toLongLong());
+    const QString valide = QStringLiteral("statut IS NOT 'annulee' AND statut IS NOT x'616e6e756c6565'");
+    const QString dansDevise = QStringLiteral("FROM hotel_factures WHERE idm=? AND id_suc=? AND status='0' AND devise=? AND ") + valide;
+    const QString premiereDevise = QStringLiteral("SELECT MIN(devise) AS d FROM hotel_factures WHERE idm=? AND id_suc=? AND status='0'");
+    QVariant devise = _t.rawQuery(premiereDevise, branche).value(0).value(QStringLiteral("d"));
+    while (!devise.isNull()) {
+        const QVariantList args{_idm, _idSuc, devise};
+        CumulDevise& c = cumuls[texteOu(devise, QStringLiteral("FC"))];
+        const QVariantMap du = _t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, TOTAL(solde) AS s, MAX(id) AS m %1 AND solde>0.0001 AND solde<9e999")
+                                               .arg(dansDevise),
+                                           args)
+                                   .value(0);
+        if (const int n = du.value(QStringLiteral("n")).toInt(); n > 0) {
+            c.impayesN += n;
+            c.impaye += du.value(QStringLiteral("s")).toDouble();
+            c.dernierImpaye = std::max(c.dernierImpaye, du.value(QStringLiteral("m")).toLongLong());
         }
-    };
-    grouper("solde", "0.0001", "COUNT(*)", [](CumulDevise& c, int n, double somme, qint64 dernier) {
-        c.impayesN += n;
-        c.impaye += somme;
-        c.dernierImpaye = std::max(c.dernierImpaye, dernier);
-    });
-    grouper("montant_paye", "0", "0", [](CumulDevise& c, int, double somme, qint64 dernier) {
-        c.encaisse += somme;
-        c.dernierEncaisse = std::max(c.dernierEncaisse, dernier);
-    });
-    const auto textes = [&](const char* colonne, const auto& ajouter) {
-        for (const QVariantMap& f : _t.rawQuery(QStringLiteral("SELECT id, %1 AS d, %2 AS v FROM hotel_factures WHERE idm=? AND id_suc=? "
-                                                               "AND status='0' AND %2>%3 AND statut IS NOT 'annulee'")
-                                                    .arg(devise, QLatin1String(colonne), QLatin1String(plusGrandNombreSql)),
-                                                branche))
-            ajouter(cumuls[f.value(QStringLiteral("d")).toString()], reel(f.value(QStringLiteral("v"))), f.value(QStringLiteral("id")).toLongLong());
-    };
-    textes("solde", [](CumulDevise& c, double solde, qint64 id) {
-        if (solde <= 0.0001) return;
-        ++c.impayesN;
-        c.impaye += solde;
-        c.dernierImpaye = std::max(c.dernierImpaye, id);
-    });
-    textes("montant_paye", [](CumulDevise& c, double paye, qint64 id) {
-        if (paye <= 0) return;
-        c.encaisse += paye;
-        c.dernierEncaisse = std::max(c.dernierEncaisse, id);
-    });
+        const QVariantMap paye = _t.rawQuery(QStringLiteral("SELECT TOTAL(montant_paye) AS s, MAX(id) AS m %1 AND montant_paye>0 AND montant_paye<9e999")
+                                                 .arg(dansDevise),
+                                             args)
+                                     .value(0);
+        if (!paye.value(QStringLiteral("m")).isNull()) {
+            c.encaisse += paye.value(QStringLiteral("s")).toDouble();
+            c.dernierEncaisse = std::max(c.dernierEncaisse, paye.value(QStringLiteral("m")).toLongLong());
+        }
+        _t.db().parcourir(QStringLiteral("SELECT id, solde %1 AND solde>9e999").arg(dansDevise), args, [&](sqlite3_stmt* st) {
+            const double solde = reelSql(st, 1);
+            if (solde <= 0.0001) return;
+            ++c.impayesN;
+            c.impaye += solde;
+            c.dernierImpaye = std::max(c.dernierImpaye, qint64(sqlite3_column_int64(st, 0)));
+        });
+        _t.db().parcourir(QStringLiteral("SELECT id, montant_paye %1 AND montant_paye>9e999").arg(dansDevise), args, [&](sqlite3_stmt* st) {
+            const double montant = reelSql(st, 1);
+            if (montant <= 0) return;
+            c.encaisse += montant;
+            c.dernierEncaisse = std::max(c.dernierEncaisse, qint64(sqlite3_column_int64(st, 0)));
+        });
+        devise = _t.rawQuery(premiereDevise + QStringLiteral(" AND devise>?"), args).value(0).value(QStringLiteral("d"));
+    }
     for (const CumulDevise& c : std::as_const(cumuls)) s.impayesN += c.impayesN;
     poserParDernier(cumuls, s.impayes, true);
     poserParDernier(cumuls, s.encaisse, false);

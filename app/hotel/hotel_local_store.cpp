@@ -353,24 +353,6 @@ Lignes HotelLocalStore::locatairesAvecSituation()
     return locs;
 }
 
-Lignes HotelLocalStore::locatairesAvecLoyersDus(const QString& moisCourant)
-{
-    assurerIndexApercu();
-    // Only what the count reads: the tenant's name, and of each row its month, amounts and currency.
-    Lignes locs = _t.rawQuery(QStringLiteral("SELECT id, nom FROM hotel_locataires WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
-                              {_idm, _idSuc});
-    QHash<qint64, QVariantList> loyersPar;
-    // Settled months are not in the index read (the condition is the index's own): the test is
-    // the count's (what is due less the cash and the deposit deduction, settled within 0.0001).
-    for (const auto& r : _t.rawQuery(QStringLiteral("SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise FROM hotel_loyers "
-                                                    "WHERE idm=? AND id_suc=? AND status='0' AND periode <= ? AND %1 ORDER BY periode DESC, id DESC")
-                                         .arg(conditionLoyerDu()),
-                                     {_idm, _idSuc, moisCourant}))
-        loyersPar[r.value(QStringLiteral("id_locataire")).toLongLong()] << r;
-    for (auto& l : locs) l.insert(QStringLiteral("loyers"), loyersPar.value(l.value(QStringLiteral("id")).toLongLong()));
-    return locs;
-}
-
 QVariantMap HotelLocalStore::ligneDuMois(qint64 idLocataire, const QString& periode)
 {
     // The live row first; else the latest cancelled one, which the month's next payment revives

@@ -101,11 +101,10 @@ public:
     // Every live tenant with its unpaid months (`impayes`, as `moisImpayes` gives them) and
     // deposit balance (`solde_garantie`), in three reads whatever the number of tenants.
     Lignes locatairesAvecSituation();
-    // Every live tenant (`id`, `nom`) with its stored rent rows of `moisCourant` or before that
-    // still owe something (`loyers`: period, amounts and currency, latest period first), as the
-    // late-rents count reads them; rows whose amounts are not stored as numbers come too, for the
-    // count's own reading to judge.
-    Lignes locatairesAvecLoyersDus(const QString& moisCourant);
+    // The late rent months of the live tenants, as `loyersEnRetardDe` gives them over every
+    // tenant with its stored rows ({locataire, periode, du, paye, devise}: tenants by name
+    // ignoring case, each one's latest period first), read from the rows that may still owe.
+    Lignes loyersEnRetard(const QString& moisCourant);
     // The tenant's row of the period: the live one, else the latest cancelled one; empty when none.
     QVariantMap ligneDuMois(qint64 idLocataire, const QString& periode);
     // Adds an instalment (and what the deposit covers) to the tenant's row of the period, live

@@ -744,9 +744,7 @@ QCoro::Task<Lignes> HotelService::loyersEnRetard()
         co_return hotel::loyersEnRetardDe(locataires, mois);
     }
     co_await bdd().init();
-    // The device's list carries unpaid months, not the stored rows the count reads.
-    const Lignes locataires = local({}, [&mois](HotelLocalStore& s) { return s.locatairesAvecLoyersDus(mois); });
-    co_return hotel::loyersEnRetardDe(locataires, mois);
+    co_return local({}, [&mois](HotelLocalStore& s) { return s.loyersEnRetard(mois); });
 }
 
 QCoro::Task<hotel::StatistiquesHotel> HotelService::statistiques()
@@ -795,7 +793,7 @@ QCoro::Task<HotelService::Apercu> HotelService::apercu()
         // The overview visits the invoices, stays and rents through their indexes in no order: a
         // larger page cache for the read keeps each page read once.
         CacheAgrandi cache(bdd().db(), 64 * 1024);
-        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus(mois), mois);
+        const Lignes retards = s.loyersEnRetard(mois);
         return Apercu{s.statistiques(retards), s.alertes(retards, maintenant)};
     });
 }

@@ -8,6 +8,46 @@ namespace zolt::hotel {
 namespace {
 const QString formatJourPlanning = QStringLiteral("yyyy-MM-dd");
 
+// The day of a local instant written "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss" or "yyyy-MM-ddTHH:mm:ss.zzz"
+// with a real date and time; an invalid date for any other text (with an offset, spaces, another form).
+QDate jourInstantLocal(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::QString) return {};
+    const QString& t = *static_cast<const QString*>(v.constData());
+    const auto chiffres = [&](int debut, int n, int& valeur) {
+        valeur = 0;
+        for (int i = debut; i < debut + n; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9') return false;
+            valeur = valeur * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const qsizetype n = t.size();
+    if (n != 10 && n != 19 && n != 23) return {};
+    int annee = 0, mois = 0, jour = 0;
+    if (!chiffres(0, 4, annee) || t.at(4) != u'-' || !chiffres(5, 2, mois) || t.at(7) != u'-' || !chiffres(8, 2, jour)) return {};
+    if (n > 10) {
+        int h = 0, m = 0, sec = 0, ms = 0;
+        if (t.at(10) != u'T' || !chiffres(11, 2, h) || t.at(13) != u':' || !chiffres(14, 2, m) || t.at(16) != u':' || !chiffres(17, 2, sec)
+            || h > 23 || m > 59 || sec > 59)
+            return {};
+        if (n == 23 && (t.at(19) != u'.' || !chiffres(20, 3, ms))) return {};
+    }
+    return QDate(annee, mois, jour);
+}
+
+// Whether the instant reads (as `lireInstant` reads it) as before that midnight. A local instant
+// two days or more before, or any day after, is judged by its day alone: a shift of the clock
+// that night moves it by hours, never across those days. Any other is read whole.
+bool avantMinuit(const QVariant& v, const QDateTime& minuit)
+{
+    const QDate j = jourInstantLocal(v), aujourdhui = minuit.date();
+    if (j.isValid() && j < aujourdhui.addDays(-1)) return true;
+    if (j.isValid() && j > aujourdhui) return false;
+    const auto debut = lireInstant(v);
+    return debut && *debut < minuit;
+}
 }
 
 StatistiquesHotel statistiquesDe(const Lignes& chambres, const Lignes& sejoursEnCours, const Lignes& reservations,
@@ -74,8 +114,7 @@ AlertesHotel alertesDe(const Lignes& sejoursEnCours, const Lignes& reservations,
         if (partieDate(s.value(QStringLiteral("date_sortie_prevue"))) == aujourdhui) a.departs << s;
     for (const QVariantMap& r : reservations) {
         if (partieDate(r.value(QStringLiteral("date_debut"))) == aujourdhui) a.arrivees << r;
-        const auto debut = lireInstant(r.value(QStringLiteral("date_debut")));
-        if (debut && *debut < minuit) a.noshow << r;
+        if (avantMinuit(r.value(QStringLiteral("date_debut")), minuit)) a.noshow << r;
     }
     a.loyersRetard = loyersRetard;
     return a;

@@ -4,7 +4,9 @@
 // branch's rows.
 #include "hotel/hotel_clients.h"
 #include "hotel/hotel_local_store.h"
+#include "hotel/hotel_tarification.h"
 #include "outils_hotel.h"
+#include <ctime>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -75,6 +77,12 @@ protected:
                            "status) VALUES (?, '[]', 100, ?, ?, ?, 'emise', 'M1', 'S1', ?, '0')",
                            {QStringLiteral("FH%1").arg(f), a[1], a[0], a[2], QStringLiteral("HFA%1").arg(f)});
             ++f;
+            // A status and a currency kept as bytes read as their text: the cancelled one is left
+            // out, the other one's currency is the text one's.
+            for (const QVariantList& a : QList<QVariantList>{{QByteArray("annulee"), QByteArray("FC")}, {QByteArray("emise"), QByteArray("USD")}})
+                db.execute("INSERT INTO hotel_factures (numero, lignes_json, montant_total, montant_paye, solde, devise, statut, idm, id_suc, iu, "
+                           "status) VALUES (?, '[]', 100, 9, 50, ?, ?, 'M1', 'S1', ?, '0')",
+                           {QStringLiteral("FH%1").arg(f), a[1], a[0], QStringLiteral("HFA%1").arg(f++)});
         });
     }
     template <typename F>
@@ -179,7 +187,7 @@ TEST_F(HotelApercuBase, LeServiceLocalDonneLesChiffresDeLaBase)
     const auto planning = attendre(h.planning(QDate(2026, 12, 18)));
     const Lignes historique = attendre(h.historiqueClients(QDate(2026, 12, 1), QDate(2026, 12, 18), {}));
     lire([&](hotel::HotelLocalStore& s) {
-        const Lignes retards = hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus("2026-12"), "2026-12");
+        const Lignes retards = s.loyersEnRetard("2026-12");
         const auto attendu = hotel::statistiquesDe(s.chambres(), s.sejours("en_cours"), s.reservations(), s.factures(), retards);
         EXPECT_EQ(stats.impayes, attendu.impayes);
         EXPECT_EQ(stats.encaisse, attendu.encaisse);
@@ -243,9 +251,9 @@ TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
             return c;
         };
         const Lignes attendus = hotel::loyersEnRetardDe(tous, "2026-12");
-        EXPECT_EQ(cle(hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus("2026-12"), "2026-12")), cle(attendus));
+        EXPECT_EQ(cle(s.loyersEnRetard("2026-12")), cle(attendus));
         // The same late months in the same order, with the same amounts.
-        EXPECT_EQ(hotel::loyersEnRetardDe(s.locatairesAvecLoyersDus("2026-12"), "2026-12"), attendus);
+        EXPECT_EQ(s.loyersEnRetard("2026-12"), attendus);
         EXPECT_EQ(cle(attendus), QStringList({"Kabila|2026-04", "Kabila|2026-05", "Kabila|2026-10", "Mbuyi|2026-04", "Mbuyi|2026-05",
                                               "Mbuyi|2026-08", "Mbuyi|2026-09"}));
     });
@@ -255,4 +263,39 @@ TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
     EXPECT_EQ(attendre(h.loyersEnRetard()).size(), 7);
     // The dashboard's single read counts the same.
     EXPECT_EQ(attendre(h.apercu()).alertes.loyersRetard, attendre(h.loyersEnRetard()));
+}
+
+TEST(AlertesNonVenues, UneReservationNonVenueEstCelleDontLeDebutLuPrecedeMinuit)
+{
+    // Forms written by the application and others, impossible dates and hours, offsets, and the
+    // hours that do not exist or come twice on the change days in Paris; each day read as today.
+    const QByteArray ancien = qgetenv("TZ");
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    const QStringList debuts{"2024-03-31T02:30:00", "2024-03-30T23:59:59.999", "2024-03-31", "2024-03-29T10:00:00", "2024-03-29",
+                             "2024-10-27T02:30:00", "2024-10-26T02:30:00.500", "2024-10-28T00:00:00", "2024-10-25T23:00:00",
+                             "2024-02-29T10:00:00", "2023-02-29T10:00:00", "2024-03-28T24:00:00", "2024-03-28T23:60:00",
+                             "2024-03-28T23:59:60", "0000-03-28T10:00:00", "2024-13-01", "2024-03-28T10:00", "2024-03-28 10:00:00",
+                             " 2024-03-28T10:00:00", "2024-03-28T10:00:00Z", "2024-03-28T23:30:00-05:00", "2024-03-30T01:00:00+14:00",
+                             "2024-03-28T10:00:00.12", "2024-03-2810:00:00", "2024-03-28x", "", "pas une date"};
+    Lignes reservations;
+    for (const QString& d : debuts) reservations << QVariantMap{{"iu", d}, {"date_debut", d}};
+    reservations << QVariantMap{{"iu", "nombre"}, {"date_debut", 20240328}} << QVariantMap{{"iu", "vide"}};
+    for (const QDate& jour : {QDate(2024, 3, 31), QDate(2024, 4, 1), QDate(2024, 3, 30), QDate(2024, 10, 27), QDate(2024, 10, 28),
+                              QDate(2024, 10, 29), QDate(2024, 3, 1)}) {
+        SCOPED_TRACE(jour.toString(Qt::ISODate).toStdString());
+        const QDateTime maintenant(jour, QTime(9, 30));
+        QStringList attendus;
+        for (const auto& r : reservations) {
+            const auto debut = hotel::lireInstant(r.value("date_debut"));
+            if (debut && *debut < QDateTime(jour, QTime(0, 0))) attendus << r.value("iu").toString();
+        }
+        QStringList obtenus;
+        for (const auto& r : hotel::alertesDe({}, reservations, {}, maintenant).noshow) obtenus << r.value("iu").toString();
+        EXPECT_EQ(obtenus, attendus);
+        EXPECT_FALSE(attendus.isEmpty());
+    }
+    if (ancien.isEmpty()) qunsetenv("TZ");
+    else qputenv("TZ", ancien);
+    tzset();
 }

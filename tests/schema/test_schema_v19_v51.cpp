@@ -68,7 +68,14 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
              {"SELECT COUNT(*) FROM parking_tickets WHERE idm = 'M' AND status = '0' AND date_operation = '2026-12-18' AND id_suc = 'S'",
               "INDEX idx_pk_tickets_jour"},
              // An exchange operation coming back from the server is found by its key.
-             {"SELECT status FROM operations_changes WHERE iu = 'K' AND idm = 'M'", "INDEX idx_operations_changes_cle"}}) {
+             {"SELECT status FROM operations_changes WHERE iu = 'K' AND idm = 'M'", "INDEX idx_operations_changes_cle"},
+             // A hotel branch's balances and payments of one currency are one range of an index each.
+             {"SELECT COUNT(*), TOTAL(solde), MAX(id) FROM hotel_factures WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND devise = 'FC' "
+              "AND statut IS NOT 'annulee' AND solde > 0.0001 AND solde < 9e999",
+              "COVERING INDEX idx_hotel_factures_devise_solde (idm=? AND id_suc=? AND status=? AND devise=? AND solde>? AND solde<?)"},
+             {"SELECT TOTAL(montant_paye), MAX(id) FROM hotel_factures WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND devise = 'FC' "
+              "AND statut IS NOT 'annulee' AND montant_paye > 0 AND montant_paye < 9e999",
+              "COVERING INDEX idx_hotel_factures_devise_paye (idm=? AND id_suc=? AND status=? AND devise=? AND montant_paye>? AND montant_paye<?)"}}) {
         const Lignes p = base.query("EXPLAIN QUERY PLAN " + requete);
         ASSERT_FALSE(p.isEmpty());
         EXPECT_TRUE(p.first().value("detail").toString().contains(index)) << p.first().value("detail").toString().toStdString();
