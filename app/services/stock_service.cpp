@@ -513,7 +513,7 @@ public:
     {
         QStringList expressions;
         for (const auto& [colonne, defaut] : _colonnes) {
-            const auto it = std::find_if(valeurs.begin(), valeurs.end(), [&](const auto& v) { return v.first == colonne; });
+            const auto it = std::find_if(valeurs.begin(), valeurs.end(), [&colonne = colonne](const auto& v) { return v.first == colonne; });
             expressions << (it != valeurs.end() ? it->second : defaut);
         }
         return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1) SELECT %2 %3").arg(noms(), expressions.join(QStringLiteral(", ")), depuis);
