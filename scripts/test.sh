@@ -19,10 +19,14 @@ export XDG_DATA_HOME="$prive/data" XDG_RUNTIME_DIR="$prive/run" HOME_TESTS="$pri
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
-# Most cases spend their time waiting (a server's answer, a screen's loading): twice as many
-# slices as cores keep the cores busy.
+# Most cases spend their time waiting (a server's answer, a screen's loading, a time-out they
+# check): four slices per core keep two cores about three quarters busy, where two slices per
+# core left them idle more than half the time.
+travaux=$(( $(nproc) * 4 ))
+[ "$travaux" -gt 32 ] && travaux=32
+export travaux
 dbus-run-session -- sh -c '
   printf "zolt-tests" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 600
+  cd "$ZOLT_BUILD" && ctest --output-on-failure -j "$travaux" --timeout 600
 '
 
