@@ -34,6 +34,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zolt {
@@ -240,7 +241,24 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
     _carteBarres = _chartCard(QStringLiteral("graphiqueSeptJours"));
     lp->addWidget(_carteBarres);
     titreSection(QStringLiteral("Répartition des encaissements (aujourd'hui)"));
-    _carteAnneau = _chartCard(QStringLiteral("graphiqueRepartition"));
+    // One ring per currency, one under the other: the card grows with them.
+    _carteAnneau = new QFrame(page);
+    _carteAnneau->setObjectName(QStringLiteral("graphiqueRepartition"));
+    _carteAnneau->setStyleSheet(QStringLiteral("#graphiqueRepartition{background:white;border-radius:14px;border:1px solid #E5E7EB;}"));
+    auto* la = new QVBoxLayout(_carteAnneau);
+    auto* pileA = new QStackedWidget(_carteAnneau);
+    pileA->setObjectName(QStringLiteral("pile"));
+    la->addWidget(pileA);
+    auto* videA = new QLabel(QStringLiteral("Aucune donnée"), pileA);
+    videA->setObjectName(QStringLiteral("aucuneDonnee"));
+    videA->setAlignment(Qt::AlignCenter);
+    pileA->addWidget(videA);
+    auto* anneaux = new QWidget(pileA);
+    anneaux->setObjectName(QStringLiteral("contenu"));
+    _anneaux = new QVBoxLayout(anneaux);
+    _anneaux->setContentsMargins(0, 0, 0, 0);
+    pileA->addWidget(anneaux);
+    _carteAnneau->setFixedHeight(220);
     lp->addWidget(_carteAnneau);
     lp->addStretch();
     defil->setWidget(page);
@@ -333,75 +351,156 @@ void DashboardParkingScreen::afficher()
     _recette->setText(items.join(QStringLiteral("   •   ")));
     _bandeau->setVisible(!recette.isEmpty());
 
-    // Seven days, every currency added together, oldest first.
-    QHash<QString, double> parJour;
-    for (const auto& r : _sept) parJour[texteParking(r.value(QStringLiteral("date_operation")))] += dpNombre(r.value(QStringLiteral("total")));
+    _barChart();
+    _pieChart();
+    _pile->setCurrentIndex(1);
+    placerFlottant();
+}
+
+QString DashboardParkingScreen::deviseDe(const QVariantMap& ligne) const
+{
+    // A receipt without a currency is the user's own, as the day's takings count it.
+    const QString d = texteParking(ligne.value(QStringLiteral("devise"))).trimmed();
+    return d.isEmpty() ? _service.config().devise : d;
+}
+
+bool DashboardParkingScreen::avantDevise(const QString& a, const QString& b) const
+{
+    // The user's own currency first, the others in alphabetical order: each keeps its place and
+    // colour from one chart to the other and from one load to the next.
+    const QString moi = _service.config().devise;
+    if ((a == moi) != (b == moi)) return a == moi;
+    return a < b;
+}
+
+void DashboardParkingScreen::trierDevises(QStringList& devises) const
+{
+    std::stable_sort(devises.begin(), devises.end(), [this](const QString& a, const QString& b) { return avantDevise(a, b); });
+}
+
+void DashboardParkingScreen::_barChart()
+{
+    // Seven days, oldest first, one set of bars per currency: amounts of two currencies are
+    // never added together.
+    QStringList devises;
+    QHash<QString, QHash<QString, double>> parDevise;
+    for (const auto& r : _sept) {
+        const QString d = deviseDe(r);
+        if (!parDevise.contains(d)) devises << d;
+        parDevise[d][texteParking(r.value(QStringLiteral("date_operation")))] += dpNombre(r.value(QStringLiteral("total")));
+    }
+    trierDevises(devises);
     const QDate auj = Horloge::maintenant().date();
-    _barres.clear();
-    QStringList jours;
-    double max = 0;
+    QStringList jours, cles;
     for (int i = 6; i >= 0; --i) {
         const QDate d = auj.addDays(-i);
-        const double v = parJour.value(d.toString(QStringLiteral("yyyy-MM-dd")));
-        _barres << v;
+        cles << d.toString(QStringLiteral("yyyy-MM-dd"));
         jours << d.toString(QStringLiteral("dd/MM"));
-        max = qMax(max, v);
+    }
+    _barres.clear();
+    double max = 0;
+    for (const QString& d : devises) {
+        QList<double> v;
+        for (const QString& j : cles) {
+            v << parDevise[d].value(j);
+            max = qMax(max, v.last());
+        }
+        _barres.append({d, v});
     }
     _hautAxe = max > 0 ? max * 1.2 : 1.2;
     auto* pileB = _carteBarres->findChild<QStackedWidget*>(QStringLiteral("pile"));
     if (_sept.isEmpty()) {
         pileB->setCurrentIndex(0);
-    } else {
-        pileB->setCurrentIndex(1);
-        auto* chart = new QChart;
-        chart->legend()->hide();
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 0, 0, 0));
-        auto* set = new QBarSet(QStringLiteral("Recette"));
-        set->setColor(QColor(0x00, 0x20, 0x60));
-        for (double v : _barres) *set << v;
-        connect(set, &QBarSet::hovered, this, [set](bool dessus, int i) {
-            if (dessus) QToolTip::showText(QCursor::pos(), nombres::montantDeuxDecimales(set->at(i)));
-        });
-        auto* serie = new QBarSeries;
-        serie->setBarWidth(0.25);
-        serie->append(set);
-        chart->addSeries(serie);
-        auto* axeX = new QBarCategoryAxis;
-        axeX->append(jours);
-        axeX->setGridLineVisible(false);
-        auto* axeY = new QValueAxis;
-        axeY->setRange(0, _hautAxe);
-        axeY->setLabelFormat(QStringLiteral("%.0f"));
-        chart->addAxis(axeX, Qt::AlignBottom);
-        chart->addAxis(axeY, Qt::AlignLeft);
-        serie->attachAxis(axeX);
-        serie->attachAxis(axeY);
-        auto* vue = _carteBarres->findChild<QChartView*>(QStringLiteral("vue"));
-        QChart* ancien = vue->chart();
-        vue->setChart(chart);
-        delete ancien;
+        return;
     }
+    pileB->setCurrentIndex(1);
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    auto* serie = new QBarSeries;
+    serie->setBarWidth(qMin(0.8, 0.25 * double(_barres.size())));
+    QStringList legende;
+    for (int i = 0; i < _barres.size(); ++i) {
+        const QString devise = _barres.at(i).first;
+        auto* set = new QBarSet(devise);
+        const QColor c(dpPalette[i % dpPalette.size()]);
+        set->setColor(c);
+        set->setBorderColor(c);
+        for (double v : _barres.at(i).second) *set << v;
+        connect(set, &QBarSet::hovered, this, [set, devise](bool dessus, int j) {
+            if (dessus) QToolTip::showText(QCursor::pos(), nombres::montantDeuxDecimales(set->at(j)) + QLatin1Char(' ') + devise);
+        });
+        serie->append(set);
+        legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), devise.toHtmlEscaped());
+    }
+    chart->addSeries(serie);
+    auto* axeX = new QBarCategoryAxis;
+    axeX->append(jours);
+    axeX->setGridLineVisible(false);
+    auto* axeY = new QValueAxis;
+    axeY->setRange(0, _hautAxe);
+    axeY->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(axeX, Qt::AlignBottom);
+    chart->addAxis(axeY, Qt::AlignLeft);
+    serie->attachAxis(axeX);
+    serie->attachAxis(axeY);
+    auto* vue = _carteBarres->findChild<QChartView*>(QStringLiteral("vue"));
+    QChart* ancien = vue->chart();
+    vue->setChart(chart);
+    delete ancien;
+    _carteBarres->findChild<QLabel*>(QStringLiteral("legende"))->setText(legende.join(QStringLiteral("<br>")));
+}
 
-    // Today's takings by kind, in order of first appearance, kinds of 0 or less left out.
-    QStringList ordre;
-    QHash<QString, double> parType;
+void DashboardParkingScreen::_pieChart()
+{
+    // Today's takings by kind, one ring per currency, each ring's kinds in order of first
+    // appearance, kinds of 0 or less left out.
+    struct AnneauDevise {
+        QString devise;
+        QStringList ordre;
+        QHash<QString, double> parType;
+    };
+    QList<AnneauDevise> anneaux;
     for (const auto& r : _repartition) {
         const double v = dpNombre(r.value(QStringLiteral("total")));
         if (!(v > 0)) continue;
         QString type = texteParking(r.value(QStringLiteral("type_operation")));
         if (!r.contains(QStringLiteral("type_operation")) || r.value(QStringLiteral("type_operation")).isNull()) type = QStringLiteral("autre");
-        if (!parType.contains(type)) ordre << type;
-        parType[type] += v;
+        const QString devise = deviseDe(r);
+        auto a = std::find_if(anneaux.begin(), anneaux.end(), [&devise](const AnneauDevise& x) { return x.devise == devise; });
+        if (a == anneaux.end()) a = anneaux.insert(anneaux.end(), AnneauDevise{devise, {}, {}});
+        if (!a->parType.contains(type)) a->ordre << type;
+        a->parType[type] += v;
     }
-    double total = 0;
-    for (const auto& t : ordre) total += parType.value(t);
+    std::stable_sort(anneaux.begin(), anneaux.end(), [this](const AnneauDevise& a, const AnneauDevise& b) { return avantDevise(a.devise, b.devise); });
     _parts.clear();
+    while (QLayoutItem* it = _anneaux->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
     auto* pileA = _carteAnneau->findChild<QStackedWidget*>(QStringLiteral("pile"));
-    if (ordre.isEmpty() || !(total > 0)) {
+    if (anneaux.isEmpty()) {
+        _carteAnneau->setFixedHeight(220);
         pileA->setCurrentIndex(0);
-    } else {
-        pileA->setCurrentIndex(1);
+        return;
+    }
+    QWidget* contenu = pileA->widget(1);
+    for (const AnneauDevise& a : anneaux) {
+        double total = 0;
+        for (const auto& t : a.ordre) total += a.parType.value(t);
+        auto* bloc = new QWidget(contenu);
+        bloc->setObjectName(QStringLiteral("anneau_") + a.devise);
+        auto* lb = new QHBoxLayout(bloc);
+        lb->setContentsMargins(0, 0, 0, 0);
+        auto* gauche = new QVBoxLayout;
+        auto* titre = new QLabel(a.devise, bloc);
+        titre->setObjectName(QStringLiteral("deviseAnneau"));
+        titre->setStyleSheet(QStringLiteral("font-weight:600;color:#002060;"));
+        gauche->addWidget(titre);
+        auto* vue = new QChartView(bloc);
+        vue->setRenderHint(QPainter::Antialiasing);
+        vue->setStyleSheet(QStringLiteral("background:transparent;"));
         auto* chart = new QChart;
         chart->legend()->hide();
         chart->setBackgroundVisible(false);
@@ -409,8 +508,8 @@ void DashboardParkingScreen::afficher()
         auto* serie = new QPieSeries;
         serie->setHoleSize(0.45);
         QStringList legende;
-        for (int i = 0; i < ordre.size(); ++i) {
-            const double v = parType.value(ordre[i]);
+        for (int i = 0; i < a.ordre.size(); ++i) {
+            const double v = a.parType.value(a.ordre[i]);
             const QString pct = QString::number(std::lround(v / total * 100)) + QLatin1Char('%');
             auto* tranche = serie->append(pct, v);
             const QColor c(dpPalette[i % dpPalette.size()]);
@@ -421,22 +520,40 @@ void DashboardParkingScreen::afficher()
             QFont f = tranche->labelFont();
             f.setBold(true);
             tranche->setLabelFont(f);
-            _parts << _labelType(ordre[i]) + QLatin1Char('=') + pct;
-            const QString bulle = _labelType(ordre[i]) + QStringLiteral(" : ") + nombres::montantDeuxDecimales(v);
+            _parts << a.devise + QLatin1Char(' ') + _labelType(a.ordre[i]) + QLatin1Char('=') + pct;
+            const QString bulle = _labelType(a.ordre[i]) + QStringLiteral(" : ") + nombres::montantDeuxDecimales(v) + QLatin1Char(' ') + a.devise;
             connect(tranche, &QPieSlice::hovered, this, [bulle](bool dessus) {
                 if (dessus) QToolTip::showText(QCursor::pos(), bulle);
             });
-            legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), _labelType(ordre[i]).toHtmlEscaped());
+            legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), _labelType(a.ordre[i]).toHtmlEscaped());
         }
         chart->addSeries(serie);
-        auto* vue = _carteAnneau->findChild<QChartView*>(QStringLiteral("vue"));
-        QChart* ancien = vue->chart();
         vue->setChart(chart);
-        delete ancien;
-        _carteAnneau->findChild<QLabel*>(QStringLiteral("legende"))->setText(legende.join(QStringLiteral("<br>")));
+        gauche->addWidget(vue, 1);
+        lb->addLayout(gauche, 1);
+        auto* leg = new QLabel(legende.join(QStringLiteral("<br>")), bloc);
+        leg->setObjectName(QStringLiteral("legende"));
+        leg->setTextFormat(Qt::RichText);
+        lb->addWidget(leg);
+        _anneaux->addWidget(bloc, 1);
     }
-    _pile->setCurrentIndex(1);
-    placerFlottant();
+    // The first ring keeps the card's height; each other currency adds a ring's height.
+    _carteAnneau->setFixedHeight(220 + 200 * int(anneaux.size() - 1));
+    pileA->setCurrentIndex(1);
+}
+
+QStringList DashboardParkingScreen::devisesBarres() const
+{
+    QStringList l;
+    for (const auto& b : _barres) l << b.first;
+    return l;
+}
+
+QList<double> DashboardParkingScreen::barres(const QString& devise) const
+{
+    for (const auto& b : _barres)
+        if (b.first == devise) return b.second;
+    return {};
 }
 
 QStringList DashboardParkingScreen::compteurs() const

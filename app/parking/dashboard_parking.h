@@ -50,8 +50,10 @@ public:
     QStringList actionsRapides() const;
     QString salutation() const;
     QString sousTitre() const;
-    // The seven bars (oldest day first) and the ring's parts as "label=percent%".
-    QList<double> barres() const { return _barres; }
+    // The currencies of the bars, the seven bars of one of them (oldest day first), and the
+    // rings' parts as "currency label=percent%", one ring per currency.
+    QStringList devisesBarres() const;
+    QList<double> barres(const QString& devise) const;
     QStringList partsAnneau() const { return _parts; }
     double hautAxe() const { return _hautAxe; }
 
@@ -63,13 +65,18 @@ private:
     void reconstruireMenu();
     void placerFlottant();
     QWidget* _chartCard(const QString& nom);
+    void _barChart();
+    void _pieChart();
+    QString deviseDe(const QVariantMap& ligne) const;
+    bool avantDevise(const QString& a, const QString& b) const;
+    void trierDevises(QStringList& devises) const;
 
     ParkingService _service;
     bool _chargement = true;
     QString _nom, _sousTitre;
     QVariantMap _stats;
     QList<QVariantMap> _sept, _repartition;
-    QList<double> _barres;
+    QList<QPair<QString, QList<double>>> _barres;
     QStringList _parts;
     double _hautAxe = 1.2;
 
@@ -81,6 +88,7 @@ private:
     QWidget* _bandeau;
     QWidget* _carteBarres;
     QWidget* _carteAnneau;
+    QVBoxLayout* _anneaux;
     QMenu* _menu;
     QPushButton* _flottant;
 };
