@@ -127,10 +127,7 @@ int ListeAdaptative::lignesVoulues(bool table, bool bornees) const
     const int borne = bornees ? _lignes : std::numeric_limits<int>::max();
     if (v.rangs.isEmpty()) return qMin(borne, lot);
     int hauteur = 0;
-    for (QWidget* w : v.rangs.first()) {
-        w->ensurePolished();
-        hauteur = qMax(hauteur, w->sizeHint().height());
-    }
+    for (QWidget* w : v.rangs.first()) hauteur = qMax(hauteur, w->sizeHint().height());
     if (hauteur <= 0) return qMin(borne, lot);
     hauteur += table ? static_cast<QGridLayout*>(v.contenu->layout())->verticalSpacing() : v.contenu->layout()->spacing();
     v.hauteurLigne = hauteur;
