@@ -238,27 +238,10 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
         lp->addWidget(s);
     };
     titreSection(QStringLiteral("Recette des 7 derniers jours"));
-    _carteBarres = _chartCard(QStringLiteral("graphiqueSeptJours"));
+    _carteBarres = _chartCard(QStringLiteral("graphiqueSeptJours"), _blocsBarres);
     lp->addWidget(_carteBarres);
     titreSection(QStringLiteral("Répartition des encaissements (aujourd'hui)"));
-    // One ring per currency, one under the other: the card grows with them.
-    _carteAnneau = new QFrame(page);
-    _carteAnneau->setObjectName(QStringLiteral("graphiqueRepartition"));
-    _carteAnneau->setStyleSheet(QStringLiteral("#graphiqueRepartition{background:white;border-radius:14px;border:1px solid #E5E7EB;}"));
-    auto* la = new QVBoxLayout(_carteAnneau);
-    auto* pileA = new QStackedWidget(_carteAnneau);
-    pileA->setObjectName(QStringLiteral("pile"));
-    la->addWidget(pileA);
-    auto* videA = new QLabel(QStringLiteral("Aucune donnée"), pileA);
-    videA->setObjectName(QStringLiteral("aucuneDonnee"));
-    videA->setAlignment(Qt::AlignCenter);
-    pileA->addWidget(videA);
-    auto* anneaux = new QWidget(pileA);
-    anneaux->setObjectName(QStringLiteral("contenu"));
-    _anneaux = new QVBoxLayout(anneaux);
-    _anneaux->setContentsMargins(0, 0, 0, 0);
-    pileA->addWidget(anneaux);
-    _carteAnneau->setFixedHeight(220);
+    _carteAnneau = _chartCard(QStringLiteral("graphiqueRepartition"), _anneaux);
     lp->addWidget(_carteAnneau);
     lp->addStretch();
     defil->setWidget(page);
@@ -286,35 +269,74 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
     _loadAll();
 }
 
-QWidget* DashboardParkingScreen::_chartCard(const QString& nom)
+QWidget* DashboardParkingScreen::_chartCard(const QString& nom, QVBoxLayout*& blocs)
 {
+    // One chart per currency, one under the other: the card is 220 high for one and grows by
+    // 200 for each other currency.
     auto* carte = new QFrame;
     carte->setObjectName(nom);
     carte->setFixedHeight(220);
     carte->setStyleSheet(QStringLiteral("#%1{background:white;border-radius:14px;border:1px solid #E5E7EB;}").arg(nom));
-    auto* l = new QStackedWidget(carte);
-    l->setObjectName(QStringLiteral("pile"));
     auto* lay = new QVBoxLayout(carte);
-    lay->addWidget(l);
-    auto* vide = new QLabel(QStringLiteral("Aucune donnée"), l);
+    auto* pile = new QStackedWidget(carte);
+    pile->setObjectName(QStringLiteral("pile"));
+    lay->addWidget(pile);
+    auto* vide = new QLabel(QStringLiteral("Aucune donnée"), pile);
     vide->setObjectName(QStringLiteral("aucuneDonnee"));
     vide->setAlignment(Qt::AlignCenter);
-    l->addWidget(vide);
-    auto* contenu = new QWidget(l);
+    pile->addWidget(vide);
+    auto* contenu = new QWidget(pile);
     contenu->setObjectName(QStringLiteral("contenu"));
-    auto* lc = new QHBoxLayout(contenu);
-    lc->setContentsMargins(0, 0, 0, 0);
-    auto* vue = new QChartView(contenu);
+    blocs = new QVBoxLayout(contenu);
+    blocs->setContentsMargins(0, 0, 0, 0);
+    pile->addWidget(contenu);
+    return carte;
+}
+
+namespace {
+// Empties a chart card of its charts and shows its "Aucune donnée", or the charts about to come.
+QWidget* dpViderCarte(QWidget* carte, QVBoxLayout* blocs, int nombre)
+{
+    while (QLayoutItem* it = blocs->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
+    auto* pile = carte->findChild<QStackedWidget*>(QStringLiteral("pile"));
+    pile->setCurrentIndex(nombre > 0 ? 1 : 0);
+    carte->setFixedHeight(220 + 200 * qMax(0, nombre - 1));
+    return pile->widget(1);
+}
+
+// One currency's chart in its card: the currency's code above the chart, the legend beside it.
+void dpBloc(QVBoxLayout* blocs, QWidget* contenu, const QString& devise, QChart* chart, const QString& legende)
+{
+    auto* bloc = new QWidget(contenu);
+    bloc->setObjectName(QStringLiteral("graphique_") + devise);
+    auto* lb = new QHBoxLayout(bloc);
+    lb->setContentsMargins(0, 0, 0, 0);
+    auto* gauche = new QVBoxLayout;
+    auto* titre = new QLabel(devise, bloc);
+    titre->setObjectName(QStringLiteral("deviseGraphique"));
+    titre->setStyleSheet(QStringLiteral("font-weight:600;color:#002060;"));
+    gauche->addWidget(titre);
+    auto* vue = new QChartView(bloc);
     vue->setObjectName(QStringLiteral("vue"));
     vue->setRenderHint(QPainter::Antialiasing);
     vue->setStyleSheet(QStringLiteral("background:transparent;"));
-    lc->addWidget(vue, 1);
-    auto* legende = new QLabel(contenu);
-    legende->setObjectName(QStringLiteral("legende"));
-    legende->setTextFormat(Qt::RichText);
-    lc->addWidget(legende);
-    l->addWidget(contenu);
-    return carte;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    vue->setChart(chart);
+    gauche->addWidget(vue, 1);
+    lb->addLayout(gauche, 1);
+    if (!legende.isEmpty()) {
+        auto* leg = new QLabel(legende, bloc);
+        leg->setObjectName(QStringLiteral("legende"));
+        leg->setTextFormat(Qt::RichText);
+        lb->addWidget(leg);
+    }
+    blocs->addWidget(bloc, 1);
+}
 }
 
 QCoro::Task<> DashboardParkingScreen::_loadAll()
@@ -380,8 +402,8 @@ void DashboardParkingScreen::trierDevises(QStringList& devises) const
 
 void DashboardParkingScreen::_barChart()
 {
-    // Seven days, oldest first, one set of bars per currency: amounts of two currencies are
-    // never added together.
+    // Seven days, oldest first, one bar chart per currency on its own axis: amounts of two
+    // currencies are never added together, nor drawn against one scale.
     QStringList devises;
     QHash<QString, QHash<QString, double>> parDevise;
     for (const auto& r : _sept) {
@@ -398,58 +420,41 @@ void DashboardParkingScreen::_barChart()
         jours << d.toString(QStringLiteral("dd/MM"));
     }
     _barres.clear();
-    double max = 0;
-    for (const QString& d : devises) {
+    _hautsAxe.clear();
+    QWidget* contenu = dpViderCarte(_carteBarres, _blocsBarres, int(devises.size()));
+    for (const QString& devise : devises) {
         QList<double> v;
+        double max = 0;
         for (const QString& j : cles) {
-            v << parDevise[d].value(j);
+            v << parDevise[devise].value(j);
             max = qMax(max, v.last());
         }
-        _barres.append({d, v});
-    }
-    _hautAxe = max > 0 ? max * 1.2 : 1.2;
-    auto* pileB = _carteBarres->findChild<QStackedWidget*>(QStringLiteral("pile"));
-    if (_sept.isEmpty()) {
-        pileB->setCurrentIndex(0);
-        return;
-    }
-    pileB->setCurrentIndex(1);
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    auto* serie = new QBarSeries;
-    serie->setBarWidth(qMin(0.8, 0.25 * double(_barres.size())));
-    QStringList legende;
-    for (int i = 0; i < _barres.size(); ++i) {
-        const QString devise = _barres.at(i).first;
+        const double haut = max > 0 ? max * 1.2 : 1.2;
+        _barres.append({devise, v});
+        _hautsAxe.insert(devise, haut);
+        auto* chart = new QChart;
         auto* set = new QBarSet(devise);
-        const QColor c(dpPalette[i % dpPalette.size()]);
-        set->setColor(c);
-        set->setBorderColor(c);
-        for (double v : _barres.at(i).second) *set << v;
+        set->setColor(QColor(0x00, 0x20, 0x60));
+        for (double x : v) *set << x;
         connect(set, &QBarSet::hovered, this, [set, devise](bool dessus, int j) {
             if (dessus) QToolTip::showText(QCursor::pos(), nombres::montantDeuxDecimales(set->at(j)) + QLatin1Char(' ') + devise);
         });
+        auto* serie = new QBarSeries;
+        serie->setBarWidth(0.25);
         serie->append(set);
-        legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), devise.toHtmlEscaped());
+        chart->addSeries(serie);
+        auto* axeX = new QBarCategoryAxis;
+        axeX->append(jours);
+        axeX->setGridLineVisible(false);
+        auto* axeY = new QValueAxis;
+        axeY->setRange(0, haut);
+        axeY->setLabelFormat(QStringLiteral("%.0f"));
+        chart->addAxis(axeX, Qt::AlignBottom);
+        chart->addAxis(axeY, Qt::AlignLeft);
+        serie->attachAxis(axeX);
+        serie->attachAxis(axeY);
+        dpBloc(_blocsBarres, contenu, devise, chart, QString());
     }
-    chart->addSeries(serie);
-    auto* axeX = new QBarCategoryAxis;
-    axeX->append(jours);
-    axeX->setGridLineVisible(false);
-    auto* axeY = new QValueAxis;
-    axeY->setRange(0, _hautAxe);
-    axeY->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(axeX, Qt::AlignBottom);
-    chart->addAxis(axeY, Qt::AlignLeft);
-    serie->attachAxis(axeX);
-    serie->attachAxis(axeY);
-    auto* vue = _carteBarres->findChild<QChartView*>(QStringLiteral("vue"));
-    QChart* ancien = vue->chart();
-    vue->setChart(chart);
-    delete ancien;
-    _carteBarres->findChild<QLabel*>(QStringLiteral("legende"))->setText(legende.join(QStringLiteral("<br>")));
 }
 
 void DashboardParkingScreen::_pieChart()
@@ -475,36 +480,11 @@ void DashboardParkingScreen::_pieChart()
     }
     std::stable_sort(anneaux.begin(), anneaux.end(), [this](const AnneauDevise& a, const AnneauDevise& b) { return avantDevise(a.devise, b.devise); });
     _parts.clear();
-    while (QLayoutItem* it = _anneaux->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
-    auto* pileA = _carteAnneau->findChild<QStackedWidget*>(QStringLiteral("pile"));
-    if (anneaux.isEmpty()) {
-        _carteAnneau->setFixedHeight(220);
-        pileA->setCurrentIndex(0);
-        return;
-    }
-    QWidget* contenu = pileA->widget(1);
+    QWidget* contenu = dpViderCarte(_carteAnneau, _anneaux, int(anneaux.size()));
     for (const AnneauDevise& a : anneaux) {
         double total = 0;
         for (const auto& t : a.ordre) total += a.parType.value(t);
-        auto* bloc = new QWidget(contenu);
-        bloc->setObjectName(QStringLiteral("anneau_") + a.devise);
-        auto* lb = new QHBoxLayout(bloc);
-        lb->setContentsMargins(0, 0, 0, 0);
-        auto* gauche = new QVBoxLayout;
-        auto* titre = new QLabel(a.devise, bloc);
-        titre->setObjectName(QStringLiteral("deviseAnneau"));
-        titre->setStyleSheet(QStringLiteral("font-weight:600;color:#002060;"));
-        gauche->addWidget(titre);
-        auto* vue = new QChartView(bloc);
-        vue->setRenderHint(QPainter::Antialiasing);
-        vue->setStyleSheet(QStringLiteral("background:transparent;"));
         auto* chart = new QChart;
-        chart->legend()->hide();
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 0, 0, 0));
         auto* serie = new QPieSeries;
         serie->setHoleSize(0.45);
         QStringList legende;
@@ -528,18 +508,8 @@ void DashboardParkingScreen::_pieChart()
             legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), _labelType(a.ordre[i]).toHtmlEscaped());
         }
         chart->addSeries(serie);
-        vue->setChart(chart);
-        gauche->addWidget(vue, 1);
-        lb->addLayout(gauche, 1);
-        auto* leg = new QLabel(legende.join(QStringLiteral("<br>")), bloc);
-        leg->setObjectName(QStringLiteral("legende"));
-        leg->setTextFormat(Qt::RichText);
-        lb->addWidget(leg);
-        _anneaux->addWidget(bloc, 1);
+        dpBloc(_anneaux, contenu, a.devise, chart, legende.join(QStringLiteral("<br>")));
     }
-    // The first ring keeps the card's height; each other currency adds a ring's height.
-    _carteAnneau->setFixedHeight(220 + 200 * int(anneaux.size() - 1));
-    pileA->setCurrentIndex(1);
 }
 
 QStringList DashboardParkingScreen::devisesBarres() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "services/parking_service.h"
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -50,12 +51,12 @@ public:
     QStringList actionsRapides() const;
     QString salutation() const;
     QString sousTitre() const;
-    // The currencies of the bars, the seven bars of one of them (oldest day first), and the
-    // rings' parts as "currency label=percent%", one ring per currency.
+    // The currencies of the bar charts, the seven bars of one of them (oldest day first) and the
+    // top of its axis, and the rings' parts as "currency label=percent%", one ring per currency.
     QStringList devisesBarres() const;
     QList<double> barres(const QString& devise) const;
+    double hautAxe(const QString& devise) const { return _hautsAxe.value(devise, 1.2); }
     QStringList partsAnneau() const { return _parts; }
-    double hautAxe() const { return _hautAxe; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -64,7 +65,7 @@ private:
     void afficher();
     void reconstruireMenu();
     void placerFlottant();
-    QWidget* _chartCard(const QString& nom);
+    QWidget* _chartCard(const QString& nom, QVBoxLayout*& blocs);
     void _barChart();
     void _pieChart();
     QString deviseDe(const QVariantMap& ligne) const;
@@ -78,7 +79,7 @@ private:
     QList<QVariantMap> _sept, _repartition;
     QList<QPair<QString, QList<double>>> _barres;
     QStringList _parts;
-    double _hautAxe = 1.2;
+    QHash<QString, double> _hautsAxe;
 
     QStackedWidget* _pile;
     QLabel* _bonjour;
@@ -88,6 +89,7 @@ private:
     QWidget* _bandeau;
     QWidget* _carteBarres;
     QWidget* _carteAnneau;
+    QVBoxLayout* _blocsBarres;
     QVBoxLayout* _anneaux;
     QMenu* _menu;
     QPushButton* _flottant;

@@ -49,7 +49,9 @@ TEST_F(AccueilParking, FiguresOfTheDayAndTheLastSevenDays)
     EXPECT_EQ(e->devisesBarres(), QStringList({"FC", "USD"}));
     EXPECT_EQ(e->barres("FC"), QList<double>({600, 0, 0, 0, 0, 0, 5000}));
     EXPECT_EQ(e->barres("USD"), QList<double>({0, 0, 0, 0, 0, 0, 10}));
-    EXPECT_DOUBLE_EQ(e->hautAxe(), 5000 * 1.2);
+    // Each currency on its own axis, 1.2 times its own largest day.
+    EXPECT_DOUBLE_EQ(e->hautAxe("FC"), 5000 * 1.2);
+    EXPECT_DOUBLE_EQ(e->hautAxe("USD"), 10 * 1.2);
     EXPECT_EQ(e->partsAnneau(), QStringList({"FC Abonnements=100%", "USD Tickets=100%"}));
     photo(e, "accueil_1366");
 }
@@ -65,7 +67,6 @@ TEST_F(AccueilParking, NoTakingsTodayHidesTheBandAndTheRingSaysSo)
     // No receipt in the last seven days: no currency to draw, and the bars' card says so.
     EXPECT_TRUE(e->devisesBarres().isEmpty());
     EXPECT_TRUE(trouver<QWidget>(e, "graphiqueSeptJours")->findChild<QWidget*>("aucuneDonnee")->isVisibleTo(e));
-    EXPECT_DOUBLE_EQ(e->hautAxe(), 1.2);
     EXPECT_TRUE(trouver<QWidget>(e, "graphiqueRepartition")->findChild<QWidget*>("aucuneDonnee")->isVisibleTo(e));
     photo(e, "accueil_600");
 }
@@ -98,14 +99,18 @@ TEST_F(AccueilParking, ChartsShowEachCurrencyApart)
         const QStringList parts = online ? QStringList({"FC Tickets=78%", QStringLiteral("FC Pénalités=22%"), "USD Abonnements=100%"})
                                          : QStringList({QStringLiteral("FC Pénalités=22%"), "FC Tickets=78%", "USD Abonnements=100%"});
         EXPECT_EQ(e->partsAnneau(), parts);
-        QStringList titres;
-        for (auto* l : trouver<QWidget>(e, "graphiqueRepartition")->findChildren<QLabel*>("deviseAnneau")) titres << l->text();
-        EXPECT_EQ(titres, QStringList({"FC", "USD"}));
+        // A chart per currency in each card, titled with its code.
+        for (const char* carte : {"graphiqueSeptJours", "graphiqueRepartition"}) {
+            QStringList titres;
+            for (auto* l : trouver<QWidget>(e, carte)->findChildren<QLabel*>("deviseGraphique")) titres << l->text();
+            EXPECT_EQ(titres, QStringList({"FC", "USD"})) << carte;
+        }
         if (!online) {
             // The server chooses its own seven days; locally they are the clock's.
             EXPECT_EQ(e->barres("FC"), QList<double>({0, 0, 0, 0, 0, 2500, 4500}));
             EXPECT_EQ(e->barres("USD"), QList<double>({0, 0, 0, 0, 0, 5, 20}));
-            EXPECT_DOUBLE_EQ(e->hautAxe(), 4500 * 1.2);
+            EXPECT_DOUBLE_EQ(e->hautAxe("FC"), 4500 * 1.2);
+            EXPECT_DOUBLE_EQ(e->hautAxe("USD"), 20 * 1.2);
         }
         EXPECT_EQ(e->devisesBarres(), QStringList({"FC", "USD"}));
         photo(e, online ? "accueil_devises_600" : "accueil_devises_1366");
