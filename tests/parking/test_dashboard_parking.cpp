@@ -114,6 +114,8 @@ TEST_F(AccueilParking, ChartsShowEachCurrencyApart)
         }
         EXPECT_EQ(e->devisesBarres(), QStringList({"FC", "USD"}));
         photo(e, online ? "accueil_devises_600" : "accueil_devises_1366");
+        // The whole page, charts included, below what the window shows.
+        photo(trouver<QWidget>(e, "pageParking"), online ? "accueil_devises_page_600" : "accueil_devises_page_1366");
     }
 }
 
