@@ -204,8 +204,8 @@ void ChiffresAccueilBrut(benchmark::State& state)
             n += bench::lignesBrutes("SELECT date_operation, devise, SUM(montant) AS total FROM parking_encaissements WHERE idm = ? AND status = '0' "
                                      "AND date_operation BETWEEN ? AND ? AND id_suc = ? GROUP BY date_operation, devise ORDER BY date_operation",
                                      {"42", "2026-12-12", "2026-12-18", "S1"});
-            n += bench::lignesBrutes("SELECT type_operation, SUM(montant) AS total FROM parking_encaissements WHERE idm = ? AND status = '0' "
-                                     "AND date_operation = ? AND id_suc = ? GROUP BY type_operation",
+            n += bench::lignesBrutes("SELECT type_operation, devise, SUM(montant) AS total FROM parking_encaissements WHERE idm = ? AND status = '0' "
+                                     "AND date_operation = ? AND id_suc = ? GROUP BY type_operation, devise",
                                      {"42", "2026-12-18", "S1"});
         });
     bench::rapporterP95(state, c, 50, n);

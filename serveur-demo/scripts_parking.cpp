@@ -188,12 +188,16 @@ Reponse pkdRepartition(const Requete& r, ServeurDemo& s)
     QStringList ordre;
     for (const auto& o : pkdLiveSuc(s, "parking_encaissements", r)) {
         if (pkdTexte(o.value("date_operation")) != r.champ("date")) continue;
-        const QString type = pkdTexte(o.value("type_operation"));
-        if (!totaux.contains(type)) ordre << type;
-        totaux[type] += pkdNombre(o.value("montant"));
+        // Per kind and currency, as the local figures: totals of two currencies never add up.
+        const QString cle = pkdTexte(o.value("type_operation")) + '\x1f' + pkdTexte(o.value("devise"));
+        if (!totaux.contains(cle)) ordre << cle;
+        totaux[cle] += pkdNombre(o.value("montant"));
     }
     QList<QJsonObject> l;
-    for (const auto& t : ordre) l << QJsonObject{{"type_operation", t}, {"total", totaux.value(t)}};
+    for (const auto& t : ordre) {
+        const QStringList p = t.split('\x1f');
+        l << QJsonObject{{"type_operation", p.value(0)}, {"devise", p.value(1)}, {"total", totaux.value(t)}};
+    }
     return pkdDonnees(l);
 }
 

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace zolt {
 
@@ -31,14 +32,43 @@ ListeAdaptative::ListeAdaptative(int largeurTable, const QString& nom, QWidget* 
 
 void ListeAdaptative::setMargeBas(int px) { _margeBas = px; }
 
-void ListeAdaptative::remplir(int lignes, const Carte& carte, const QStringList& entetes, const Cellules& cellules)
+void ListeAdaptative::remplir(int lignes, const Carte& carte, const QStringList& entetes, const Cellules& cellules, const MajCarte& majCarte,
+                              const MajCellules& majCellules)
 {
+    const bool memesEntetes = entetes == _entetes;
     _lignes = qMax(0, lignes);
     _carte = carte;
     _cellules = cellules;
     _entetes = entetes;
-    for (Vue& v : _vues) v.prete = false;
+    _majCarte = majCarte;
+    _majCellules = majCellules;
+    const bool table = enTable();
+    // The view shown keeps its rows when the screen can put other rows into them; the other
+    // view is built again when it is shown.
+    const bool garde = memesEntetes && reutiliser(table);
+    for (int i = 0; i < 2; ++i)
+        if (!garde || i != (table ? 1 : 0)) _vues[i].prete = false;
     choisirVue();
+}
+
+bool ListeAdaptative::reutiliser(bool table)
+{
+    Vue& v = _vues[table ? 1 : 0];
+    if (!v.prete || !v.contenu || (table ? !_majCellules : !_majCarte)) return false;
+    // Rows a reader scrolled to are not kept: the list starts again at the top, a view high.
+    // The rows built past the fill's last stay, hidden, for the next fill that needs them.
+    const int cible = v.rangs.isEmpty() ? 0 : lignesVoulues(table, false);
+    for (int i = cible; i < v.rangs.size(); ++i) qDeleteAll(v.rangs.at(i));
+    if (v.rangs.size() > cible) v.rangs.resize(cible);
+    v.construites = 0;
+    for (int i = qMin(_lignes, int(v.rangs.size())); i < v.rangs.size(); ++i)
+        for (QWidget* w : v.rangs.at(i)) w->hide();
+    v.defil->verticalScrollBar()->setValue(0);
+    if (v.rangs.isEmpty())
+        remplirVue(table);
+    else
+        construireJusqua(table, cible);
+    return true;
 }
 
 void ListeAdaptative::preparer(bool table)
@@ -46,6 +76,7 @@ void ListeAdaptative::preparer(bool table)
     Vue& v = _vues[table ? 1 : 0];
     v.prete = true;
     v.construites = 0;
+    v.rangs.clear();
     auto* contenu = new QWidget;
     if (table) {
         contenu->setObjectName(QStringLiteral("table"));
@@ -62,6 +93,7 @@ void ListeAdaptative::preparer(bool table)
         }
         g->setColumnStretch(int(_entetes.size()), 1);
         g->setRowStretch(1, 1);
+        v.ligneEtiree = 1;
     } else {
         contenu->setObjectName(QStringLiteral("cartes"));
         auto* lc = new QVBoxLayout(contenu);
@@ -73,8 +105,40 @@ void ListeAdaptative::preparer(bool table)
     delete v.defil->takeWidget();
     v.contenu = contenu;
     contenu->installEventFilter(this);
-    construireJusqua(table, lot);
+    remplirVue(table);
     v.defil->setWidget(contenu);
+}
+
+int ListeAdaptative::hauteurVisible(bool table) const
+{
+    // A list hidden for a while (a search that found nothing) keeps the height it was shown
+    // with; one never shown has no size of its own: its window bounds what it will show.
+    const Vue& v = _vues[table ? 1 : 0];
+    const QWidget* vue = v.defil->viewport();
+    if (isVisible() && vue->isVisible() && vue->height() > 0) v.hauteurVue = vue->height();
+    return v.hauteurVue > 0 ? v.hauteurVue : qMax(window()->height(), 200);
+}
+
+int ListeAdaptative::lignesVoulues(bool table, bool bornees) const
+{
+    // The first row tells how many fill the view, and two more: building a whole batch at every
+    // keystroke of a search cost more than the rows a reader can see.
+    const Vue& v = _vues[table ? 1 : 0];
+    const int borne = bornees ? _lignes : std::numeric_limits<int>::max();
+    if (v.rangs.isEmpty()) return qMin(borne, lot);
+    int hauteur = 0;
+    for (QWidget* w : v.rangs.first()) hauteur = qMax(hauteur, w->sizeHint().height());
+    if (hauteur <= 0) return qMin(borne, lot);
+    hauteur += table ? static_cast<QGridLayout*>(v.contenu->layout())->verticalSpacing() : v.contenu->layout()->spacing();
+    v.hauteurLigne = hauteur;
+    return qMin(borne, (hauteurVisible(table) + hauteur - 1) / hauteur + 2);
+}
+
+void ListeAdaptative::remplirVue(bool table)
+{
+    if (_lignes == 0) return;
+    construireJusqua(table, 1);
+    construireJusqua(table, lignesVoulues(table));
 }
 
 void ListeAdaptative::construireJusqua(bool table, int n)
@@ -82,20 +146,40 @@ void ListeAdaptative::construireJusqua(bool table, int n)
     Vue& v = _vues[table ? 1 : 0];
     const int fin = qMin(n, _lignes);
     if (v.construites >= fin || !v.contenu) return;
+    // Rows kept from an earlier fill take this fill's rows first (they exist only for a screen
+    // that can put another row into them).
+    for (int i = v.construites; i < fin && i < v.rangs.size(); ++i) {
+        if (table)
+            _majCellules(i, v.rangs.at(i));
+        else
+            _majCarte(i, v.rangs.at(i).first());
+        for (QWidget* w : v.rangs.at(i)) w->show();
+    }
+    const int debut = qMax(v.construites, int(v.rangs.size()));
     if (table) {
         auto* g = static_cast<QGridLayout*>(v.contenu->layout());
-        for (int i = v.construites; i < fin; ++i) {
+        for (int i = debut; i < fin; ++i) {
             const QList<QWidget*> ws = _cellules(i, v.contenu);
             for (int c = 0; c < ws.size(); ++c) g->addWidget(ws.at(c), i + 1, c, Qt::AlignLeft | Qt::AlignVCenter);
+            v.rangs.append(ws);
         }
         // The stretch under the last row built keeps the rows at the top. It moves down with each
         // batch: a grid sized for every row, built or not, would be walked whole at each layout.
-        g->setRowStretch(v.construites + 1, 0);
-        g->setRowStretch(fin + 1, 1);
+        // Each change of a stretch lays the whole grid out again: a refill that keeps its rows
+        // leaves it where it is.
+        if (v.ligneEtiree != fin + 1) {
+            g->setRowStretch(v.ligneEtiree, 0);
+            g->setRowStretch(fin + 1, 1);
+            v.ligneEtiree = fin + 1;
+        }
     } else {
         auto* lc = static_cast<QVBoxLayout*>(v.contenu->layout());
         // Before the closing stretch.
-        for (int i = v.construites; i < fin; ++i) lc->insertWidget(lc->count() - 1, _carte(i, v.contenu));
+        for (int i = debut; i < fin; ++i) {
+            QWidget* carte = _carte(i, v.contenu);
+            lc->insertWidget(lc->count() - 1, carte);
+            v.rangs.append({carte});
+        }
     }
     v.construites = fin;
 }
@@ -105,8 +189,11 @@ void ListeAdaptative::suiteSiProche(bool table)
     Vue& v = _vues[table ? 1 : 0];
     if (!v.prete || v.construites >= _lignes) return;
     const QScrollBar* barre = v.defil->verticalScrollBar();
-    // Within a page of the end: the rows built no longer fill what the reader will see next.
-    if (barre->value() < barre->maximum() - barre->pageStep()) return;
+    // Within a row of the end: the rows built no longer fill what the reader will see next. The
+    // first rows reach two rows below the view, so a list just filled waits for its reader to
+    // scroll.
+    const int marge = v.hauteurLigne > 0 ? v.hauteurLigne : barre->pageStep() / 8;
+    if (barre->value() < barre->maximum() - marge) return;
     construireJusqua(table, v.construites + lot);
 }
 

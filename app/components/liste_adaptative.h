@@ -14,19 +14,27 @@ namespace zolt {
 // keyboard.
 //
 // A register can hold thousands of rows and is refilled at every keystroke of its search: only the
-// view shown is built, a batch of rows at a time, and the next batch comes when the view is
-// scrolled near its end (or while the rows built do not fill it). The other view is built when it
-// is shown or asked for. The row builders are therefore called after `remplir` returns: they must
-// hold what they read (a copy of the rows), not refer to a list the screen may change.
+// view shown is built, and only the rows that fill it and two more; the next rows come a batch at
+// a time when the view is scrolled near its end (or while the rows built do not fill
+// it). The other view is built when it is shown or asked for. The row builders are therefore
+// called after `remplir` returns: they must hold what they read (a copy of the rows), not refer to
+// a list the screen may change.
 class ListeAdaptative : public QWidget {
     Q_OBJECT
 public:
     using Carte = std::function<QWidget*(int ligne, QWidget* parent)>;
     using Cellules = std::function<QList<QWidget*>(int ligne, QWidget* parent)>;
+    // Put row `ligne` into widgets the builders made for another row. A screen that gives them
+    // has its rows reused by the next fill (a keystroke of its search) instead of built again:
+    // a label given its own text again does no work.
+    using MajCarte = std::function<void(int ligne, QWidget* carte)>;
+    using MajCellules = std::function<void(int ligne, const QList<QWidget*>& cellules)>;
+    // Rows added by one step of scrolling.
     static constexpr int lot = 40;
 
     ListeAdaptative(int largeurTable, const QString& nom, QWidget* parent = nullptr);
-    void remplir(int lignes, const Carte& carte, const QStringList& entetes, const Cellules& cellules);
+    void remplir(int lignes, const Carte& carte, const QStringList& entetes, const Cellules& cellules, const MajCarte& majCarte = {},
+                 const MajCellules& majCellules = {});
     bool enTable() const;
     // Each view's content, built (its first rows) when asked for.
     QWidget* vueCartes();
@@ -49,10 +57,20 @@ private:
         QWidget* contenu = nullptr;
         int construites = 0;
         bool prete = false;
+        // The widgets of each row built, in order; past `construites`, rows hidden for reuse.
+        QList<QList<QWidget*>> rangs;
+        mutable int hauteurVue = 0;   // the view's height when last seen shown
+        mutable int hauteurLigne = 0; // a row's height with the space under it, once measured
+        int ligneEtiree = 1;          // the grid row under the last one shown, which takes the space left
     };
     void choisirVue();
     void preparer(bool table);
+    bool reutiliser(bool table);
     void construireJusqua(bool table, int n);
+    void remplirVue(bool table);
+    int hauteurVisible(bool table) const;
+    // Rows that fill the view and two more; at most the rows of the fill when `bornees`.
+    int lignesVoulues(bool table, bool bornees = true) const;
     void suiteSiProche(bool table);
     int _largeurTable;
     QStackedLayout* _pile;
@@ -60,6 +78,8 @@ private:
     int _lignes = 0;
     Carte _carte;
     Cellules _cellules;
+    MajCarte _majCarte;
+    MajCellules _majCellules;
     QStringList _entetes;
     int _margeBas = 0;
 };

@@ -34,6 +34,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zolt {
@@ -237,10 +238,10 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
         lp->addWidget(s);
     };
     titreSection(QStringLiteral("Recette des 7 derniers jours"));
-    _carteBarres = _chartCard(QStringLiteral("graphiqueSeptJours"));
+    _carteBarres = _chartCard(QStringLiteral("graphiqueSeptJours"), _blocsBarres);
     lp->addWidget(_carteBarres);
     titreSection(QStringLiteral("Répartition des encaissements (aujourd'hui)"));
-    _carteAnneau = _chartCard(QStringLiteral("graphiqueRepartition"));
+    _carteAnneau = _chartCard(QStringLiteral("graphiqueRepartition"), _anneaux);
     lp->addWidget(_carteAnneau);
     lp->addStretch();
     defil->setWidget(page);
@@ -268,35 +269,74 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
     _loadAll();
 }
 
-QWidget* DashboardParkingScreen::_chartCard(const QString& nom)
+QWidget* DashboardParkingScreen::_chartCard(const QString& nom, QVBoxLayout*& blocs)
 {
+    // One chart per currency, one under the other: the card is 220 high for one and grows by
+    // 200 for each other currency.
     auto* carte = new QFrame;
     carte->setObjectName(nom);
     carte->setFixedHeight(220);
     carte->setStyleSheet(QStringLiteral("#%1{background:white;border-radius:14px;border:1px solid #E5E7EB;}").arg(nom));
-    auto* l = new QStackedWidget(carte);
-    l->setObjectName(QStringLiteral("pile"));
     auto* lay = new QVBoxLayout(carte);
-    lay->addWidget(l);
-    auto* vide = new QLabel(QStringLiteral("Aucune donnée"), l);
+    auto* pile = new QStackedWidget(carte);
+    pile->setObjectName(QStringLiteral("pile"));
+    lay->addWidget(pile);
+    auto* vide = new QLabel(QStringLiteral("Aucune donnée"), pile);
     vide->setObjectName(QStringLiteral("aucuneDonnee"));
     vide->setAlignment(Qt::AlignCenter);
-    l->addWidget(vide);
-    auto* contenu = new QWidget(l);
+    pile->addWidget(vide);
+    auto* contenu = new QWidget(pile);
     contenu->setObjectName(QStringLiteral("contenu"));
-    auto* lc = new QHBoxLayout(contenu);
-    lc->setContentsMargins(0, 0, 0, 0);
-    auto* vue = new QChartView(contenu);
+    blocs = new QVBoxLayout(contenu);
+    blocs->setContentsMargins(0, 0, 0, 0);
+    pile->addWidget(contenu);
+    return carte;
+}
+
+namespace {
+// Empties a chart card of its charts and shows its "Aucune donnée", or the charts about to come.
+QWidget* dpViderCarte(QWidget* carte, QVBoxLayout* blocs, int nombre)
+{
+    while (QLayoutItem* it = blocs->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
+    auto* pile = carte->findChild<QStackedWidget*>(QStringLiteral("pile"));
+    pile->setCurrentIndex(nombre > 0 ? 1 : 0);
+    carte->setFixedHeight(220 + 200 * qMax(0, nombre - 1));
+    return pile->widget(1);
+}
+
+// One currency's chart in its card: the currency's code above the chart, the legend beside it.
+void dpBloc(QVBoxLayout* blocs, QWidget* contenu, const QString& devise, QChart* chart, const QString& legende)
+{
+    auto* bloc = new QWidget(contenu);
+    bloc->setObjectName(QStringLiteral("graphique_") + devise);
+    auto* lb = new QHBoxLayout(bloc);
+    lb->setContentsMargins(0, 0, 0, 0);
+    auto* gauche = new QVBoxLayout;
+    auto* titre = new QLabel(devise, bloc);
+    titre->setObjectName(QStringLiteral("deviseGraphique"));
+    titre->setStyleSheet(QStringLiteral("font-weight:600;color:#002060;"));
+    gauche->addWidget(titre);
+    auto* vue = new QChartView(bloc);
     vue->setObjectName(QStringLiteral("vue"));
     vue->setRenderHint(QPainter::Antialiasing);
     vue->setStyleSheet(QStringLiteral("background:transparent;"));
-    lc->addWidget(vue, 1);
-    auto* legende = new QLabel(contenu);
-    legende->setObjectName(QStringLiteral("legende"));
-    legende->setTextFormat(Qt::RichText);
-    lc->addWidget(legende);
-    l->addWidget(contenu);
-    return carte;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    vue->setChart(chart);
+    gauche->addWidget(vue, 1);
+    lb->addLayout(gauche, 1);
+    if (!legende.isEmpty()) {
+        auto* leg = new QLabel(legende, bloc);
+        leg->setObjectName(QStringLiteral("legende"));
+        leg->setTextFormat(Qt::RichText);
+        lb->addWidget(leg);
+    }
+    blocs->addWidget(bloc, 1);
+}
 }
 
 QCoro::Task<> DashboardParkingScreen::_loadAll()
@@ -333,35 +373,71 @@ void DashboardParkingScreen::afficher()
     _recette->setText(items.join(QStringLiteral("   •   ")));
     _bandeau->setVisible(!recette.isEmpty());
 
-    // Seven days, every currency added together, oldest first.
-    QHash<QString, double> parJour;
-    for (const auto& r : _sept) parJour[texteParking(r.value(QStringLiteral("date_operation")))] += dpNombre(r.value(QStringLiteral("total")));
+    _barChart();
+    _pieChart();
+    _pile->setCurrentIndex(1);
+    placerFlottant();
+}
+
+QString DashboardParkingScreen::deviseDe(const QVariantMap& ligne) const
+{
+    // A receipt without a currency is the user's own, as the day's takings count it.
+    const QString d = texteParking(ligne.value(QStringLiteral("devise"))).trimmed();
+    return d.isEmpty() ? _service.config().devise : d;
+}
+
+bool DashboardParkingScreen::avantDevise(const QString& a, const QString& b) const
+{
+    // The user's own currency first, the others in alphabetical order: each keeps its place and
+    // colour from one chart to the other and from one load to the next.
+    const QString moi = _service.config().devise;
+    if ((a == moi) != (b == moi)) return a == moi;
+    return a < b;
+}
+
+void DashboardParkingScreen::trierDevises(QStringList& devises) const
+{
+    std::stable_sort(devises.begin(), devises.end(), [this](const QString& a, const QString& b) { return avantDevise(a, b); });
+}
+
+void DashboardParkingScreen::_barChart()
+{
+    // Seven days, oldest first, one bar chart per currency on its own axis: amounts of two
+    // currencies are never added together, nor drawn against one scale.
+    QStringList devises;
+    QHash<QString, QHash<QString, double>> parDevise;
+    for (const auto& r : _sept) {
+        const QString d = deviseDe(r);
+        if (!parDevise.contains(d)) devises << d;
+        parDevise[d][texteParking(r.value(QStringLiteral("date_operation")))] += dpNombre(r.value(QStringLiteral("total")));
+    }
+    trierDevises(devises);
     const QDate auj = Horloge::maintenant().date();
-    _barres.clear();
-    QStringList jours;
-    double max = 0;
+    QStringList jours, cles;
     for (int i = 6; i >= 0; --i) {
         const QDate d = auj.addDays(-i);
-        const double v = parJour.value(d.toString(QStringLiteral("yyyy-MM-dd")));
-        _barres << v;
+        cles << d.toString(QStringLiteral("yyyy-MM-dd"));
         jours << d.toString(QStringLiteral("dd/MM"));
-        max = qMax(max, v);
     }
-    _hautAxe = max > 0 ? max * 1.2 : 1.2;
-    auto* pileB = _carteBarres->findChild<QStackedWidget*>(QStringLiteral("pile"));
-    if (_sept.isEmpty()) {
-        pileB->setCurrentIndex(0);
-    } else {
-        pileB->setCurrentIndex(1);
+    _barres.clear();
+    _hautsAxe.clear();
+    QWidget* contenu = dpViderCarte(_carteBarres, _blocsBarres, int(devises.size()));
+    for (const QString& devise : devises) {
+        QList<double> v;
+        double max = 0;
+        for (const QString& j : cles) {
+            v << parDevise[devise].value(j);
+            max = qMax(max, v.last());
+        }
+        const double haut = max > 0 ? max * 1.2 : 1.2;
+        _barres.append({devise, v});
+        _hautsAxe.insert(devise, haut);
         auto* chart = new QChart;
-        chart->legend()->hide();
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 0, 0, 0));
-        auto* set = new QBarSet(QStringLiteral("Recette"));
+        auto* set = new QBarSet(devise);
         set->setColor(QColor(0x00, 0x20, 0x60));
-        for (double v : _barres) *set << v;
-        connect(set, &QBarSet::hovered, this, [set](bool dessus, int i) {
-            if (dessus) QToolTip::showText(QCursor::pos(), nombres::montantDeuxDecimales(set->at(i)));
+        for (double x : v) *set << x;
+        connect(set, &QBarSet::hovered, this, [set, devise](bool dessus, int j) {
+            if (dessus) QToolTip::showText(QCursor::pos(), nombres::montantDeuxDecimales(set->at(j)) + QLatin1Char(' ') + devise);
         });
         auto* serie = new QBarSeries;
         serie->setBarWidth(0.25);
@@ -371,46 +447,49 @@ void DashboardParkingScreen::afficher()
         axeX->append(jours);
         axeX->setGridLineVisible(false);
         auto* axeY = new QValueAxis;
-        axeY->setRange(0, _hautAxe);
+        axeY->setRange(0, haut);
         axeY->setLabelFormat(QStringLiteral("%.0f"));
         chart->addAxis(axeX, Qt::AlignBottom);
         chart->addAxis(axeY, Qt::AlignLeft);
         serie->attachAxis(axeX);
         serie->attachAxis(axeY);
-        auto* vue = _carteBarres->findChild<QChartView*>(QStringLiteral("vue"));
-        QChart* ancien = vue->chart();
-        vue->setChart(chart);
-        delete ancien;
+        dpBloc(_blocsBarres, contenu, devise, chart, QString());
     }
+}
 
-    // Today's takings by kind, in order of first appearance, kinds of 0 or less left out.
-    QStringList ordre;
-    QHash<QString, double> parType;
+void DashboardParkingScreen::_pieChart()
+{
+    // Today's takings by kind, one ring per currency, each ring's kinds in order of first
+    // appearance, kinds of 0 or less left out.
+    struct AnneauDevise {
+        QString devise;
+        QStringList ordre;
+        QHash<QString, double> parType;
+    };
+    QList<AnneauDevise> anneaux;
     for (const auto& r : _repartition) {
         const double v = dpNombre(r.value(QStringLiteral("total")));
         if (!(v > 0)) continue;
         QString type = texteParking(r.value(QStringLiteral("type_operation")));
         if (!r.contains(QStringLiteral("type_operation")) || r.value(QStringLiteral("type_operation")).isNull()) type = QStringLiteral("autre");
-        if (!parType.contains(type)) ordre << type;
-        parType[type] += v;
+        const QString devise = deviseDe(r);
+        auto a = std::find_if(anneaux.begin(), anneaux.end(), [&devise](const AnneauDevise& x) { return x.devise == devise; });
+        if (a == anneaux.end()) a = anneaux.insert(anneaux.end(), AnneauDevise{devise, {}, {}});
+        if (!a->parType.contains(type)) a->ordre << type;
+        a->parType[type] += v;
     }
-    double total = 0;
-    for (const auto& t : ordre) total += parType.value(t);
+    std::stable_sort(anneaux.begin(), anneaux.end(), [this](const AnneauDevise& a, const AnneauDevise& b) { return avantDevise(a.devise, b.devise); });
     _parts.clear();
-    auto* pileA = _carteAnneau->findChild<QStackedWidget*>(QStringLiteral("pile"));
-    if (ordre.isEmpty() || !(total > 0)) {
-        pileA->setCurrentIndex(0);
-    } else {
-        pileA->setCurrentIndex(1);
+    QWidget* contenu = dpViderCarte(_carteAnneau, _anneaux, int(anneaux.size()));
+    for (const AnneauDevise& a : anneaux) {
+        double total = 0;
+        for (const auto& t : a.ordre) total += a.parType.value(t);
         auto* chart = new QChart;
-        chart->legend()->hide();
-        chart->setBackgroundVisible(false);
-        chart->setMargins(QMargins(0, 0, 0, 0));
         auto* serie = new QPieSeries;
         serie->setHoleSize(0.45);
         QStringList legende;
-        for (int i = 0; i < ordre.size(); ++i) {
-            const double v = parType.value(ordre[i]);
+        for (int i = 0; i < a.ordre.size(); ++i) {
+            const double v = a.parType.value(a.ordre[i]);
             const QString pct = QString::number(std::lround(v / total * 100)) + QLatin1Char('%');
             auto* tranche = serie->append(pct, v);
             const QColor c(dpPalette[i % dpPalette.size()]);
@@ -421,22 +500,30 @@ void DashboardParkingScreen::afficher()
             QFont f = tranche->labelFont();
             f.setBold(true);
             tranche->setLabelFont(f);
-            _parts << _labelType(ordre[i]) + QLatin1Char('=') + pct;
-            const QString bulle = _labelType(ordre[i]) + QStringLiteral(" : ") + nombres::montantDeuxDecimales(v);
+            _parts << a.devise + QLatin1Char(' ') + _labelType(a.ordre[i]) + QLatin1Char('=') + pct;
+            const QString bulle = _labelType(a.ordre[i]) + QStringLiteral(" : ") + nombres::montantDeuxDecimales(v) + QLatin1Char(' ') + a.devise;
             connect(tranche, &QPieSlice::hovered, this, [bulle](bool dessus) {
                 if (dessus) QToolTip::showText(QCursor::pos(), bulle);
             });
-            legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), _labelType(ordre[i]).toHtmlEscaped());
+            legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), _labelType(a.ordre[i]).toHtmlEscaped());
         }
         chart->addSeries(serie);
-        auto* vue = _carteAnneau->findChild<QChartView*>(QStringLiteral("vue"));
-        QChart* ancien = vue->chart();
-        vue->setChart(chart);
-        delete ancien;
-        _carteAnneau->findChild<QLabel*>(QStringLiteral("legende"))->setText(legende.join(QStringLiteral("<br>")));
+        dpBloc(_anneaux, contenu, a.devise, chart, legende.join(QStringLiteral("<br>")));
     }
-    _pile->setCurrentIndex(1);
-    placerFlottant();
+}
+
+QStringList DashboardParkingScreen::devisesBarres() const
+{
+    QStringList l;
+    for (const auto& b : _barres) l << b.first;
+    return l;
+}
+
+QList<double> DashboardParkingScreen::barres(const QString& devise) const
+{
+    for (const auto& b : _barres)
+        if (b.first == devise) return b.second;
+    return {};
 }
 
 QStringList DashboardParkingScreen::compteurs() const

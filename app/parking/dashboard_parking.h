@@ -1,6 +1,7 @@
 #pragma once
 #include "services/parking_service.h"
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -50,10 +51,12 @@ public:
     QStringList actionsRapides() const;
     QString salutation() const;
     QString sousTitre() const;
-    // The seven bars (oldest day first) and the ring's parts as "label=percent%".
-    QList<double> barres() const { return _barres; }
+    // The currencies of the bar charts, the seven bars of one of them (oldest day first) and the
+    // top of its axis, and the rings' parts as "currency label=percent%", one ring per currency.
+    QStringList devisesBarres() const;
+    QList<double> barres(const QString& devise) const;
+    double hautAxe(const QString& devise) const { return _hautsAxe.value(devise, 1.2); }
     QStringList partsAnneau() const { return _parts; }
-    double hautAxe() const { return _hautAxe; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -62,16 +65,21 @@ private:
     void afficher();
     void reconstruireMenu();
     void placerFlottant();
-    QWidget* _chartCard(const QString& nom);
+    QWidget* _chartCard(const QString& nom, QVBoxLayout*& blocs);
+    void _barChart();
+    void _pieChart();
+    QString deviseDe(const QVariantMap& ligne) const;
+    bool avantDevise(const QString& a, const QString& b) const;
+    void trierDevises(QStringList& devises) const;
 
     ParkingService _service;
     bool _chargement = true;
     QString _nom, _sousTitre;
     QVariantMap _stats;
     QList<QVariantMap> _sept, _repartition;
-    QList<double> _barres;
+    QList<QPair<QString, QList<double>>> _barres;
     QStringList _parts;
-    double _hautAxe = 1.2;
+    QHash<QString, double> _hautsAxe;
 
     QStackedWidget* _pile;
     QLabel* _bonjour;
@@ -81,6 +89,8 @@ private:
     QWidget* _bandeau;
     QWidget* _carteBarres;
     QWidget* _carteAnneau;
+    QVBoxLayout* _blocsBarres;
+    QVBoxLayout* _anneaux;
     QMenu* _menu;
     QPushButton* _flottant;
 };

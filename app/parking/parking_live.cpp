@@ -12,6 +12,7 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zolt {
 
@@ -33,6 +35,36 @@ QString plOuTiret(const QVariant& v)
 {
     const QString t = texteParking(v);
     return t.isEmpty() ? QStringLiteral("-") : t;
+}
+
+// A stored time "yyyy-MM-dd HH:mm:ss" as seconds of the wall clock, read by hand: for every row
+// shown at each keystroke, the general date parser and the local-time conversion behind it cost
+// more than the rest of the row. Anything else does not read.
+std::optional<qint64> plSecondes(const QString& t)
+{
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':') return std::nullopt;
+    const auto nombre = [&t](int debut, int longueur) {
+        int v = 0;
+        for (int i = debut; i < debut + longueur; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const QDate d(nombre(0, 4), nombre(5, 2), nombre(8, 2));
+    const int h = nombre(11, 2), m = nombre(14, 2), s = nombre(17, 2);
+    if (!d.isValid() || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
+    return d.toJulianDay() * 86400 + h * 3600 + m * 60 + s;
+}
+
+// The time parked until `maintenant` (read once for every row shown), in whole minutes as the
+// fee rule counts them: 0 for an entry time that does not read or lies ahead.
+QString plDuree(const QVariantMap& ticket, std::optional<qint64> maintenant)
+{
+    const auto entree = plSecondes(texteParking(ticket.value(QStringLiteral("heure_entree"))));
+    const qint64 secondes = entree && maintenant ? *maintenant - *entree : 0;
+    return ParkingLiveScreen::_fmtDuree(secondes <= 0 ? 0 : int(secondes / 60));
 }
 
 bool plAbonne(const QVariantMap& t) { return !texteParking(t.value(QStringLiteral("abonne_id"))).isEmpty(); }
@@ -134,6 +166,11 @@ QCoro::Task<> ParkingLiveScreen::_loadAll()
         const QStringList comptes = co_await s.getComptes();
         if (!moi) co_return;
         _tickets = tickets;
+        // The search reads these at every keystroke: lower-cased once per load.
+        _cles.clear();
+        _cles.reserve(tickets.size());
+        for (const auto& t : tickets)
+            _cles.append({texteParking(t.value(QStringLiteral("plaque"))).toLower(), texteParking(t.value(QStringLiteral("code_ticket"))).toLower()});
         _tarifs = tarifs;
         _comptes = comptes;
     } catch (const std::exception& e) {
@@ -151,9 +188,8 @@ QList<QVariantMap> ParkingLiveScreen::_filtered() const
     const QString q = _recherche->text().trimmed().toLower();
     if (q.isEmpty()) return _tickets;
     QList<QVariantMap> l;
-    for (const auto& t : _tickets)
-        if (texteParking(t.value(QStringLiteral("plaque"))).toLower().contains(q) || texteParking(t.value(QStringLiteral("code_ticket"))).toLower().contains(q))
-            l << t;
+    for (qsizetype i = 0; i < _tickets.size(); ++i)
+        if (_cles.at(i).first.contains(q) || _cles.at(i).second.contains(q)) l << _tickets.at(i);
     return l;
 }
 
@@ -165,10 +201,7 @@ QString ParkingLiveScreen::_fmtDuree(int minutes)
     return QString::number(h) + QStringLiteral("h ") + QStringLiteral("%1").arg(reste, 2, 10, QLatin1Char('0'));
 }
 
-QString ParkingLiveScreen::_elapsed(const QVariantMap& ticket) const
-{
-    return _fmtDuree(ParkingService::dureeMinutes(texteParking(ticket.value(QStringLiteral("heure_entree"))), Horloge::maintenant().toString(plFormatHeure)));
-}
+QString ParkingLiveScreen::_elapsed(const QVariantMap& ticket) const { return plDuree(ticket, plSecondes(Horloge::maintenant().toString(plFormatHeure))); }
 
 QList<QVariantMap> ParkingLiveScreen::_tarifsPourEntree() const
 {
@@ -195,14 +228,55 @@ double ParkingLiveScreen::_penaliteDefaut() const
     return 0;
 }
 
-QWidget* ParkingLiveScreen::_boutonSortie(const QVariantMap& ticket, QWidget* parent)
+QPushButton* ParkingLiveScreen::_boutonSortie(QWidget* parent)
 {
     auto* b = new QPushButton(QStringLiteral("Sortie"), parent);
-    b->setObjectName(QStringLiteral("Sortie ") + texteParking(ticket.value(QStringLiteral("code_ticket"))));
-    b->setAccessibleName(QStringLiteral("Sortie ") + texteParking(ticket.value(QStringLiteral("plaque"))));
     b->setStyleSheet(QStringLiteral("QPushButton{background:#2563EB;color:white;border-radius:8px;padding:6px 12px;}"));
-    connect(b, &QPushButton::clicked, this, [this, ticket] { _sortie(ticket); });
+    // The row a button stands for changes when a search reuses it: it is read at the click.
+    connect(b, &QPushButton::clicked, this, [this, b] { _sortieLigne(b); });
     return b;
+}
+
+void ParkingLiveScreen::_sortieLigne(const QWidget* cellule)
+{
+    const int i = cellule->property("ligne").toInt();
+    if (i >= 0 && i < _affiches.size()) _sortie(_affiches.at(i));
+}
+
+namespace {
+// What a row of present vehicles shows of its ticket.
+QString plNote(const QVariantMap& t)
+{
+    if (plAbonne(t)) return QStringLiteral("Abonné");
+    if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0) return QStringLiteral("Forfait payé — sortie libre");
+    return {};
+}
+
+QString plVehicule(const QVariantMap& t)
+{
+    QString vehicule = texteParking(t.value(QStringLiteral("type_vehicule")));
+    if (plAbonne(t))
+        vehicule += QStringLiteral(" (Abonné)");
+    else if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0)
+        vehicule += QStringLiteral(" (Forfait payé)");
+    return vehicule;
+}
+
+void plNommerSortie(QWidget* b, const QVariantMap& t)
+{
+    b->setObjectName(QStringLiteral("Sortie ") + texteParking(t.value(QStringLiteral("code_ticket"))));
+    b->setAccessibleName(QStringLiteral("Sortie ") + texteParking(t.value(QStringLiteral("plaque"))));
+}
+
+QLabel* plGras(QWidget* parent, int pixels = 0)
+{
+    auto* l = new QLabel(parent);
+    QFont gras = l->font();
+    gras.setBold(true);
+    if (pixels > 0) gras.setPixelSize(pixels);
+    l->setFont(gras);
+    return l;
+}
 }
 
 void ParkingLiveScreen::afficher()
@@ -210,66 +284,91 @@ void ParkingLiveScreen::afficher()
     const QList<QVariantMap> l = _filtered();
     _compte->setText(QString::number(l.size()) + QStringLiteral(" véhicule(s) présent(s)"));
     if (_chargement) {
-        _pile->setCurrentIndex(0);
+        // The progress page shows once the event loop turns with the load still running: a
+        // local load ends within the call, and switching to the page and back would lay out and
+        // show every row again for a page nobody can see.
+        QPointer<ParkingLiveScreen> moi(this);
+        QMetaObject::invokeMethod(this, [moi] {
+            if (moi && moi->_chargement) moi->_pile->setCurrentIndex(0);
+        }, Qt::QueuedConnection);
         return;
     }
     if (l.isEmpty()) {
         _pile->setCurrentIndex(1);
         return;
     }
+    _affiches = l;
+    const std::optional<qint64> maintenant = plSecondes(Horloge::maintenant().toString(plFormatHeure));
+    // A row is built once, then given each fill's ticket: a keystroke of the search changes the
+    // texts of the rows shown rather than building them again.
+    const auto majCarte = [l, maintenant](int i, QWidget* carte) {
+        const QVariantMap& t = l.at(i);
+        carte->setProperty("ligne", i);
+        carte->findChild<QLabel*>(QStringLiteral("plaqueVehicule"))->setText(plOuTiret(t.value(QStringLiteral("plaque"))));
+        carte->findChild<QLabel*>(QStringLiteral("detailVehicule"))
+            ->setText(texteParking(t.value(QStringLiteral("type_vehicule"))) + QStringLiteral(" · ") + texteParking(t.value(QStringLiteral("code_ticket"))));
+        carte->findChild<QLabel*>(QStringLiteral("entreeVehicule"))
+            ->setText(QStringLiteral("Entré : ") + texteParking(t.value(QStringLiteral("heure_entree"))) + QStringLiteral("  ·  ") + plDuree(t, maintenant));
+        const QString note = plNote(t);
+        QLabel* n = carte->findChild<QLabel*>(QStringLiteral("noteVehicule"));
+        if (note.isEmpty()) {
+            delete n;
+        } else {
+            if (!n) {
+                n = new QLabel(carte);
+                n->setObjectName(QStringLiteral("noteVehicule"));
+                n->setStyleSheet(QStringLiteral("color:#15803D;"));
+                carte->findChild<QVBoxLayout*>(QStringLiteral("textesVehicule"))->addWidget(n);
+            }
+            n->setText(note);
+        }
+        auto* b = carte->findChild<QPushButton*>();
+        b->setProperty("ligne", i);
+        plNommerSortie(b, t);
+    };
+    const auto majCellules = [l, maintenant](int i, const QList<QWidget*>& c) {
+        const QVariantMap& t = l.at(i);
+        for (QWidget* w : c) w->setProperty("ligne", i);
+        static_cast<QLabel*>(c.at(0))->setText(plOuTiret(t.value(QStringLiteral("plaque"))));
+        static_cast<QLabel*>(c.at(1))->setText(plVehicule(t));
+        static_cast<QLabel*>(c.at(2))->setText(texteParking(t.value(QStringLiteral("code_ticket"))));
+        static_cast<QLabel*>(c.at(3))->setText(texteParking(t.value(QStringLiteral("heure_entree"))));
+        static_cast<QLabel*>(c.at(4))->setText(plDuree(t, maintenant));
+        plNommerSortie(c.at(5), t);
+    };
     _liste->remplir(
         int(l.size()),
-        [this, l](int i, QWidget* parent) -> QWidget* {
-            const QVariantMap t = l.at(i);
+        [this, majCarte](int i, QWidget* parent) -> QWidget* {
             auto* carte = new QFrame(parent);
             carte->setObjectName(QStringLiteral("carteVehicule"));
             carte->setStyleSheet(QStringLiteral("#carteVehicule{border:1px solid #E2E8F0;border-radius:10px;background:white;}"));
             auto* lc = new QHBoxLayout(carte);
             auto* textes = new QVBoxLayout;
-            auto* plaque = new QLabel(plOuTiret(t.value(QStringLiteral("plaque"))), carte);
-            plaque->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
+            textes->setObjectName(QStringLiteral("textesVehicule"));
+            auto* plaque = plGras(carte, 15);
+            plaque->setObjectName(QStringLiteral("plaqueVehicule"));
             textes->addWidget(plaque);
-            textes->addWidget(new QLabel(texteParking(t.value(QStringLiteral("type_vehicule"))) + QStringLiteral(" · ") +
-                                             texteParking(t.value(QStringLiteral("code_ticket"))),
-                                         carte));
-            textes->addWidget(new QLabel(QStringLiteral("Entré : ") + texteParking(t.value(QStringLiteral("heure_entree"))) + QStringLiteral("  ·  ") +
-                                             _elapsed(t),
-                                         carte));
-            QString note;
-            if (plAbonne(t))
-                note = QStringLiteral("Abonné");
-            else if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0)
-                note = QStringLiteral("Forfait payé — sortie libre");
-            if (!note.isEmpty()) {
-                auto* n = new QLabel(note, carte);
-                n->setObjectName(QStringLiteral("noteVehicule"));
-                n->setStyleSheet(QStringLiteral("color:#15803D;"));
-                textes->addWidget(n);
+            for (const char* nom : {"detailVehicule", "entreeVehicule"}) {
+                auto* ligne = new QLabel(carte);
+                ligne->setObjectName(QString::fromLatin1(nom));
+                textes->addWidget(ligne);
             }
             lc->addLayout(textes, 1);
-            lc->addWidget(_boutonSortie(t, carte));
-            menuLigne({carte}, {{QStringLiteral("Sortie"), [this, t] { _sortie(t); }}});
+            lc->addWidget(_boutonSortie(carte));
+            menuLigne({carte}, {{QStringLiteral("Sortie"), [this, carte] { _sortieLigne(carte); }}});
+            majCarte(i, carte);
             return carte;
         },
         {QStringLiteral("Plaque"), QStringLiteral("Véhicule"), QStringLiteral("Ticket"), QStringLiteral("Entrée"), QStringLiteral("Durée"),
          QStringLiteral("Action")},
-        [this, l](int i, QWidget* parent) -> QList<QWidget*> {
-            const QVariantMap t = l.at(i);
-            auto* plaque = new QLabel(plOuTiret(t.value(QStringLiteral("plaque"))), parent);
-            plaque->setStyleSheet(QStringLiteral("font-weight:bold;"));
-            QString vehicule = texteParking(t.value(QStringLiteral("type_vehicule")));
-            if (plAbonne(t))
-                vehicule += QStringLiteral(" (Abonné)");
-            else if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0)
-                vehicule += QStringLiteral(" (Forfait payé)");
-            return menuLigne({plaque,
-                    new QLabel(vehicule, parent),
-                    new QLabel(texteParking(t.value(QStringLiteral("code_ticket"))), parent),
-                    new QLabel(texteParking(t.value(QStringLiteral("heure_entree"))), parent),
-                    new QLabel(_elapsed(t), parent),
-                    _boutonSortie(t, parent)},
-                             {{QStringLiteral("Sortie"), [this, t] { _sortie(t); }}});
-        });
+        [this, majCellules](int i, QWidget* parent) -> QList<QWidget*> {
+            auto* plaque = plGras(parent);
+            const QList<QWidget*> c = menuLigne({plaque, new QLabel(parent), new QLabel(parent), new QLabel(parent), new QLabel(parent), _boutonSortie(parent)},
+                                                {{QStringLiteral("Sortie"), [this, plaque] { _sortieLigne(plaque); }}});
+            majCellules(i, c);
+            return c;
+        },
+        majCarte, majCellules);
     // The table is built only when it is the view shown: the cards' width never builds it.
     if (_liste->enTable()) _liste->vueTable()->setMinimumWidth(820);
     _pile->setCurrentIndex(2);

@@ -9,6 +9,7 @@
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 
 namespace zolt {
@@ -46,7 +47,9 @@ public:
 
 private:
     void afficher() override;
-    QWidget* _boutonSortie(const QVariantMap& ticket, QWidget* parent);
+    QPushButton* _boutonSortie(QWidget* parent);
+    // The exit of the ticket a row shows now.
+    void _sortieLigne(const QWidget* cellule);
     QCoro::Task<> _validerEntree(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op);
     QCoro::Task<> _validerSortie(QPointer<QDialog> d, std::shared_ptr<OperationParking> op, QVariantMap ticket, int minutes, QString devise);
     // Leaves for the mobile-money payment page, which closes the ticket once the customer paid.
@@ -54,6 +57,8 @@ private:
     QCoro::Task<> _encaisserPenalite(QPointer<QDialog> d, QString plaque, QString mode, double penalite);
 
     QList<QVariantMap> _tickets;
+    QList<QPair<QString, QString>> _cles;   // each ticket's plate and code, lower-cased
+    QList<QVariantMap> _affiches;            // the tickets the list shows, in its order
     QList<QVariantMap> _tarifs;
     QStringList _comptes{QStringLiteral("Cash")};
     QLineEdit* _recherche;

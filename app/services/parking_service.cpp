@@ -385,7 +385,11 @@ QCoro::Task<QVariantMap> ParkingService::statsDashboard()
         const QVariant r = d.value(QStringLiteral("recetteJour"));
         if (r.typeId() == QMetaType::QVariantMap) {
             const QVariantMap m = r.toMap();
-            for (auto it = m.cbegin(); it != m.cend(); ++it) recette.insert(it.key().isEmpty() ? c.devise : it.key(), _d(it.value()));
+            // An empty currency is the user's own and adds to it, as locally.
+            for (auto it = m.cbegin(); it != m.cend(); ++it) {
+                const QString devise = it.key().isEmpty() ? c.devise : it.key();
+                recette.insert(devise, _d(recette.value(devise)) + _d(it.value()));
+            }
         }
         stats.insert(QStringLiteral("recetteJour"), recette);
         co_return stats;
@@ -450,9 +454,10 @@ QCoro::Task<QList<QVariantMap>> ParkingService::repartitionJour()
     co_await bdd().database();
     QVariantList args{c.idm, jour};
     if (!c.idsuc.isEmpty()) args << c.idsuc;
-    co_return bdd().rawQuery(QStringLiteral("SELECT type_operation, SUM(montant) AS total FROM parking_encaissements WHERE idm = ? AND status = '0' "
+    // Per kind and currency: the home draws one ring per currency.
+    co_return bdd().rawQuery(QStringLiteral("SELECT type_operation, devise, SUM(montant) AS total FROM parking_encaissements WHERE idm = ? AND status = '0' "
                                             "AND date_operation = ?") +
-                                     _sucClause(c.idsuc) + QStringLiteral(" GROUP BY type_operation"),
+                                     _sucClause(c.idsuc) + QStringLiteral(" GROUP BY type_operation, devise"),
                              args);
 }
 

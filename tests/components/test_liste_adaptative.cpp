@@ -53,8 +53,9 @@ struct ListeComptee {
 };
 }
 
-// A register of thousands of rows builds only the view shown, a batch at a time: a keystroke in
-// its search refills it, and building every row of both views made each one take seconds.
+// A register of thousands of rows builds only the view shown, and only the rows that fill it: a
+// keystroke in its search refills it, and building every row of both views made each one take
+// seconds, a batch of rows below the view still too long.
 TEST(ListeAdaptativeLots, SeuleLaVueAfficheeEtUnLotSontConstruits)
 {
     ListeComptee c;
@@ -63,8 +64,9 @@ TEST(ListeAdaptativeLots, SeuleLaVueAfficheeEtUnLotSontConstruits)
     c.remplir(1000);
     EXPECT_TRUE(c.liste.enTable());
     EXPECT_EQ(c.cartes, 0);
-    EXPECT_GE(c.lignesTable, ListeAdaptative::lot);
-    EXPECT_LT(c.lignesTable, 200);
+    // Rows of 30 pixels and 6 between them: the view's 600 pixels, and no more than two rows past.
+    EXPECT_GE(c.lignesTable * (30 + 6), 600);
+    EXPECT_LE(c.lignesTable, 600 / (30 + 6) + 3);
     EXPECT_EQ(c.liste.lignesConstruites(true), c.lignesTable);
     EXPECT_EQ(c.liste.vueTable()->findChild<QLabel*>(QStringLiteral("ligne999")), nullptr);
 
@@ -72,8 +74,8 @@ TEST(ListeAdaptativeLots, SeuleLaVueAfficheeEtUnLotSontConstruits)
     c.liste.resize(600, 600);
     QApplication::processEvents();
     EXPECT_FALSE(c.liste.enTable());
-    EXPECT_GE(c.cartes, ListeAdaptative::lot);
-    EXPECT_LT(c.cartes, 200);
+    EXPECT_GE(c.cartes * (30 + 8), 600);
+    EXPECT_LE(c.cartes, 600 / (30 + 8) + 3);
     EXPECT_NE(c.liste.vueCartes()->findChild<QLabel*>(QStringLiteral("carte0")), nullptr);
 }
 
@@ -161,5 +163,89 @@ TEST(ListeAdaptativeLots, LaVueMontreeParUnRedimensionnementOccupeToutLaListe)
         ASSERT_NE(vue, nullptr);
         EXPECT_TRUE(vue->isVisible()) << largeur;
         EXPECT_EQ(vue->size(), c.liste.size()) << largeur;
+    }
+}
+
+namespace {
+// A list whose screen can put another row into the widgets already built: each fill names its
+// rows by a prefix, so that a test sees which fill a widget shows.
+struct ListeReutilisee : ListeComptee {
+    int majCartes = 0;
+    int majLignes = 0;
+    QString prefixe;
+
+    void remplirAvec(const QString& p, int n)
+    {
+        prefixe = p;
+        liste.remplir(
+            n,
+            [this](int i, QWidget* parent) {
+                ++cartes;
+                auto* l = new QLabel(prefixe + QString::number(i), parent);
+                l->setFixedHeight(30);
+                return l;
+            },
+            {QStringLiteral("N")},
+            [this](int i, QWidget* parent) {
+                ++lignesTable;
+                auto* l = new QLabel(prefixe + QString::number(i), parent);
+                l->setFixedHeight(30);
+                return QList<QWidget*>{l};
+            },
+            [this](int i, QWidget* carte) {
+                ++majCartes;
+                static_cast<QLabel*>(carte)->setText(prefixe + QString::number(i));
+            },
+            [this](int i, const QList<QWidget*>& cellules) {
+                ++majLignes;
+                static_cast<QLabel*>(cellules.first())->setText(prefixe + QString::number(i));
+            });
+        QApplication::processEvents();
+    }
+    QStringList visibles(bool table) const
+    {
+        QStringList l;
+        QWidget* vue = table ? const_cast<ListeAdaptative&>(liste).vueTable() : const_cast<ListeAdaptative&>(liste).vueCartes();
+        for (auto* lab : vue->findChildren<QLabel*>())
+            if (lab->objectName() != QLatin1String("entete") && lab->isVisibleTo(vue)) l << lab->text();
+        return l;
+    }
+};
+}
+
+// A screen that gives the updaters has its rows reused by the next fill: nothing is built again,
+// rows a shorter fill does not need are hidden, and a longer fill shows them again before it
+// builds any new one. Each view, table and cards.
+TEST(ListeAdaptativeReutilisation, UnRemplissageDonneSesLignesAuxWidgetsDejaConstruits)
+{
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "table" : "cartes");
+        ListeReutilisee c;
+        c.liste.resize(table ? 1000 : 600, 600);
+        c.liste.show();
+        c.remplirAvec(QStringLiteral("a"), 500);
+        const int construites = table ? c.lignesTable : c.cartes;
+        ASSERT_GT(construites, 5);
+
+        c.remplirAvec(QStringLiteral("b"), 500);
+        EXPECT_EQ(table ? c.lignesTable : c.cartes, construites);
+        EXPECT_EQ(c.visibles(table).size(), construites);
+        EXPECT_EQ(c.visibles(table).value(0), "b0");
+        EXPECT_EQ(c.visibles(table).value(construites - 1), "b" + QString::number(construites - 1));
+
+        c.remplirAvec(QStringLiteral("c"), 3);
+        EXPECT_EQ(c.visibles(table), QStringList({"c0", "c1", "c2"}));
+        EXPECT_EQ(c.liste.lignesConstruites(table), 3);
+
+        c.remplirAvec(QStringLiteral("d"), 500);
+        EXPECT_EQ(table ? c.lignesTable : c.cartes, construites) << "the hidden rows came back before new ones were built";
+        EXPECT_EQ(c.visibles(table).size(), construites);
+        EXPECT_EQ(c.visibles(table).value(construites - 1), "d" + QString::number(construites - 1));
+        EXPECT_EQ(table ? c.majCartes : c.majLignes, 0) << "the view not shown is not touched";
+
+        // Scrolling on uses the rows of the fill, then builds the next ones.
+        c.defilerAuBout(table);
+        EXPECT_GT(c.liste.lignesConstruites(table), construites);
+        EXPECT_EQ(c.visibles(table).last(), "d" + QString::number(c.liste.lignesConstruites(table) - 1));
     }
 }

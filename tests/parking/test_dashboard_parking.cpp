@@ -45,10 +45,14 @@ TEST_F(AccueilParking, FiguresOfTheDayAndTheLastSevenDays)
     EXPECT_EQ(e->sousTitre(), "Ma succursale");
     // The currency of the empty row is the user's own: it adds to FC.
     EXPECT_EQ(e->recetteJour(), QStringLiteral("5\u202F000,00 FC   •   10,00 USD"));
-    EXPECT_EQ(e->barres(), QList<double>({600, 0, 0, 0, 0, 0, 5010}));
-    EXPECT_DOUBLE_EQ(e->hautAxe(), 5010 * 1.2);
-    // Kinds in the order the grouped rows come, each share rounded to a whole percent.
-    EXPECT_EQ(e->partsAnneau(), QStringList({"Abonnements=100%", "Tickets=0%"}));
+    // Each currency has its own bars and ring: 10 USD never add to 5,000 FC.
+    EXPECT_EQ(e->devisesBarres(), QStringList({"FC", "USD"}));
+    EXPECT_EQ(e->barres("FC"), QList<double>({600, 0, 0, 0, 0, 0, 5000}));
+    EXPECT_EQ(e->barres("USD"), QList<double>({0, 0, 0, 0, 0, 0, 10}));
+    // Each currency on its own axis, 1.2 times its own largest day.
+    EXPECT_DOUBLE_EQ(e->hautAxe("FC"), 5000 * 1.2);
+    EXPECT_DOUBLE_EQ(e->hautAxe("USD"), 10 * 1.2);
+    EXPECT_EQ(e->partsAnneau(), QStringList({"FC Abonnements=100%", "USD Tickets=100%"}));
     photo(e, "accueil_1366");
 }
 
@@ -60,9 +64,59 @@ TEST_F(AccueilParking, NoTakingsTodayHidesTheBandAndTheRingSaysSo)
     EXPECT_EQ(e->recetteJour(), "");
     EXPECT_TRUE(e->partsAnneau().isEmpty());
     EXPECT_EQ(e->sousTitre(), "Parking");
-    EXPECT_EQ(e->barres(), QList<double>({0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_DOUBLE_EQ(e->hautAxe(), 1.2);
+    // No receipt in the last seven days: no currency to draw, and the bars' card says so.
+    EXPECT_TRUE(e->devisesBarres().isEmpty());
+    EXPECT_TRUE(trouver<QWidget>(e, "graphiqueSeptJours")->findChild<QWidget*>("aucuneDonnee")->isVisibleTo(e));
+    EXPECT_TRUE(trouver<QWidget>(e, "graphiqueRepartition")->findChild<QWidget*>("aucuneDonnee")->isVisibleTo(e));
     photo(e, "accueil_600");
+}
+
+// Two currencies on the same days, locally and from the server: one set of bars and one ring per
+// currency, each ring's shares taken within its own currency.
+TEST_F(AccueilParking, ChartsShowEachCurrencyApart)
+{
+    struct Recu {
+        const char* jour;
+        const char* devise;
+        double montant;
+        const char* type;
+    };
+    const Recu recus[] = {{"2026-12-18", "FC", 3000, "ticket"}, {"2026-12-18", "USD", 20, "abonnement"}, {"2026-12-18", "FC", 1000, "penalite"},
+                          {"2026-12-17", "USD", 5, "ticket"},   {"2026-12-17", "FC", 2500, "ticket"},    {"2026-12-18", "", 500, "ticket"}};
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "en ligne" : "local");
+        enLigne(online);
+        for (const Recu& r : recus) {
+            if (online)
+                ligneServeur("parking_encaissements", {{"date_operation", r.jour}, {"devise", r.devise}, {"montant", r.montant}, {"type_operation", r.type}});
+            else
+                encaissement(r.jour, r.devise, r.montant, r.type);
+        }
+        auto* e = ouvrir(online ? 600 : 1366);
+        // The receipt without a currency counts in the user's own (FC), in every figure.
+        EXPECT_EQ(e->recetteJour(), QStringLiteral("4\u202F500,00 FC   •   20,00 USD"));
+        // The user's currency first; within a ring, the kinds as the grouped rows come.
+        const QStringList parts = online ? QStringList({"FC Tickets=78%", QStringLiteral("FC Pénalités=22%"), "USD Abonnements=100%"})
+                                         : QStringList({QStringLiteral("FC Pénalités=22%"), "FC Tickets=78%", "USD Abonnements=100%"});
+        EXPECT_EQ(e->partsAnneau(), parts);
+        // A chart per currency in each card, titled with its code.
+        for (const char* carte : {"graphiqueSeptJours", "graphiqueRepartition"}) {
+            QStringList titres;
+            for (auto* l : trouver<QWidget>(e, carte)->findChildren<QLabel*>("deviseGraphique")) titres << l->text();
+            EXPECT_EQ(titres, QStringList({"FC", "USD"})) << carte;
+        }
+        if (!online) {
+            // The server chooses its own seven days; locally they are the clock's.
+            EXPECT_EQ(e->barres("FC"), QList<double>({0, 0, 0, 0, 0, 2500, 4500}));
+            EXPECT_EQ(e->barres("USD"), QList<double>({0, 0, 0, 0, 0, 5, 20}));
+            EXPECT_DOUBLE_EQ(e->hautAxe("FC"), 4500 * 1.2);
+            EXPECT_DOUBLE_EQ(e->hautAxe("USD"), 20 * 1.2);
+        }
+        EXPECT_EQ(e->devisesBarres(), QStringList({"FC", "USD"}));
+        photo(e, online ? "accueil_devises_600" : "accueil_devises_1366");
+        // The whole page, charts included, below what the window shows.
+        photo(trouver<QWidget>(e, "pageParking"), online ? "accueil_devises_page_600" : "accueil_devises_page_1366");
+    }
 }
 
 TEST_F(AccueilParking, AFailedLoadKeepsThePreviousFigures)

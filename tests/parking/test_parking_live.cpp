@@ -119,6 +119,51 @@ TEST_F(LiveParking, PresentVehiclesAreListedSearchedAndShownAsCardsBelow820Pixel
     photo(e, "live_500");
 }
 
+// A search puts other tickets into the rows already shown: each row's texts, its button's name
+// and its exit (button and context menu) follow the ticket the row now shows, in both views.
+TEST_F(LiveParking, RowsReusedByTheSearchActOnTheTicketTheyShow)
+{
+    ticket("ANCIEN 1", "2026-12-18 07:00:00", {{"code_ticket", "PK26121800000001"}});
+    ticket("RECENT 2", "2026-12-18 09:50:00", {{"code_ticket", "PK26121800000002"}, {"montant_paye", 1500}});
+    for (const int largeur : {1366, 500}) {
+        SCOPED_TRACE(largeur);
+        auto* e = ouvrirEcran<ParkingLiveScreen>(largeur);
+        const bool table = largeur >= 820;
+        ASSERT_EQ(e->liste()->enTable(), table);
+        QWidget* vue = table ? e->liste()->vueTable() : e->liste()->vueCartes();
+        QPointer<QPushButton> premier = vue->findChild<QPushButton*>("Sortie PK26121800000002");
+        ASSERT_TRUE(premier);
+        saisir(e, "recherche", "ancien");
+        ASSERT_EQ(e->_filtered().size(), 1);
+        // The same button, now the older ticket's.
+        ASSERT_TRUE(premier);
+        EXPECT_EQ(premier->objectName(), "Sortie PK26121800000001");
+        EXPECT_EQ(premier->accessibleName(), "Sortie ANCIEN 1");
+        QStringList textes;
+        for (auto* l : vue->findChildren<QLabel*>())
+            if (l->isVisibleTo(vue)) textes << l->text();
+        EXPECT_TRUE(textes.contains("3h 00") || textes.contains(QStringLiteral("Entré : 2026-12-18 07:00:00  ·  3h 00"))) << textes.join("|").toStdString();
+        EXPECT_FALSE(textes.join("|").contains("RECENT"));
+        EXPECT_TRUE(vue->findChildren<QLabel*>("noteVehicule").isEmpty()) << "the flat-rate note left with its ticket";
+        cliquer(vue, "Sortie PK26121800000001");
+        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() != nullptr; }));
+        EXPECT_EQ(valeur(dialogueSortie(), "Plaque"), "ANCIEN 1");
+        cliquer(dialogueSortie(), "Annuler");
+        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() == nullptr; }));
+        saisir(e, "recherche", "");
+        ASSERT_TRUE(premier);
+        EXPECT_EQ(premier->objectName(), "Sortie PK26121800000002");
+        QWidget* cellule = table ? static_cast<QWidget*>(vue->findChildren<QLabel*>().value(6)) : vue->findChild<QFrame*>("carteVehicule");
+        ASSERT_NE(cellule, nullptr);
+        cellule->findChild<QAction*>("Sortie")->trigger();
+        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() != nullptr; }));
+        EXPECT_EQ(valeur(dialogueSortie(), "Plaque"), "RECENT 2");
+        cliquer(dialogueSortie(), "Annuler");
+        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() == nullptr; }));
+        photo(e, table ? "live_recherche_1366" : "live_recherche_500");
+    }
+}
+
 TEST_F(LiveParking, EntryWithoutFlatRateWritesTheTicketAndPrintsItsQrTicket)
 {
     ligneLocale("parking_tarifs", {{"libelle", "Abonnement mois"}, {"mode", "abonnement"}, {"prix", 30000}});

@@ -439,8 +439,11 @@ TEST_F(ServiceParking, HomeFiguresCountPresentsTodaysTicketsActiveSubscribersAnd
     const auto sept = attendre(s.recette7Jours());
     ASSERT_EQ(sept.size(), 4);
     EXPECT_EQ(sept[0].value("date_operation").toString(), "2026-12-12");
-    const auto rep = attendre(s.repartitionJour());
-    EXPECT_EQ(rep.size(), 2);
+    // Today's kinds per currency: the 10 USD ticket stays apart from the 1,000 FC one.
+    QStringList rep;
+    for (const auto& g : attendre(s.repartitionJour()))
+        rep << g.value("type_operation").toString() + "/" + g.value("devise").toString() + "=" + QString::number(g.value("total").toDouble());
+    EXPECT_EQ(rep, QStringList({"penalite/=500", "ticket/FC=1000", "ticket/USD=10"}));
 }
 
 TEST_F(ServiceParking, OnlineHomeFiguresComeFromTheScript)
