@@ -1,5 +1,9 @@
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
@@ -78,10 +82,21 @@ ServeurDemo::ServeurDemo()
     for (const auto& f : inscriptions()) f(*this);
 }
 
-ServeurDemo::~ServeurDemo() { arreter(); }
+ServeurDemo::~ServeurDemo()
+{
+    arreter();
+    libererPort();
+}
+
+void ServeurDemo::libererPort()
+{
+    if (_portGarde >= 0) ::close(_portGarde);
+    _portGarde = -1;
+}
 
 bool ServeurDemo::demarrer(quint16 port, const QString& dossier, QString* erreur)
 {
+    libererPort();
     _dossier = dossier;
     QDir().mkpath(dossier);
     try {
@@ -122,9 +137,22 @@ bool ServeurDemo::demarrer(quint16 port, const QString& dossier, QString* erreur
 
 void ServeurDemo::arreter()
 {
+    const quint16 ancien = _serveur && _serveur->isListening() ? _serveur->serverPort() : 0;
     if (_serveur) _serveur->close();
     _serveur.reset();
     _stockage.reset();
+    if (ancien == 0) return;
+    libererPort();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    const int oui = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(ancien);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0) _portGarde = fd;
+    else ::close(fd);
 }
 
 bool ServeurDemo::estDemarre() const { return _serveur && _serveur->isListening(); }

@@ -91,6 +91,11 @@ private:
     Reponse traiter(const Requete& r);
 
     std::unique_ptr<QTcpServer> _serveur;
+    // Once stopped, the server keeps its port bound without listening, so that a client still
+    // pointed at it is refused there (another server starting on the machine cannot take it
+    // and answer in its place). Released when the server starts again or goes.
+    int _portGarde = -1;
+    void libererPort();
     std::unique_ptr<zolt::SqliteDb> _stockage;
     QString _dossier;
     QHash<QString, Gestionnaire> _routes;
