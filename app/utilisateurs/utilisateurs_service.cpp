@@ -30,7 +30,7 @@ void exigerObjet(const ReponseApi& r)
         throw std::runtime_error(QStringLiteral("Réponse du serveur invalide (HTTP %1)").arg(r.statutHttp).toStdString());
 }
 
-QString messageOu(const ReponseApi& r, const QString& repli)
+QString messageReponseOu(const ReponseApi& r, const QString& repli)
 {
     const QJsonValue m = r.json.value(QStringLiteral("message"));
     if (m.isUndefined() || m.isNull()) return repli;
@@ -38,7 +38,7 @@ QString messageOu(const ReponseApi& r, const QString& repli)
     return t;
 }
 
-QString quoi(const std::exception& e) { return QString::fromUtf8(e.what()); }
+QString texteErreur(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 bool vraiJson(const QJsonObject& o, const char* cle)
 {
@@ -141,7 +141,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_init()
             branches = liste;
         }
     } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [Utilisateurs] ouverture: ") + quoi(e));
+        journal(QStringLiteral("⚠️ [Utilisateurs] ouverture: ") + texteErreur(e));
     }
     if (!moi) co_return;
     co_await _fetchUsers();
@@ -178,7 +178,7 @@ void GestionUtilisateursScreenState::_ensurePermColumns()
         }
         if (ajoute) DatabaseService::viderCacheColonnes();
     } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [Utilisateurs] colonnes: ") + quoi(e));
+        journal(QStringLiteral("⚠️ [Utilisateurs] colonnes: ") + texteErreur(e));
     }
 }
 
@@ -193,7 +193,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_fetchUsers()
         else
             co_await _fetchOffline();
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur chargement: ") + quoi(e), true);
+        if (moi) toast(QStringLiteral("Erreur chargement: ") + texteErreur(e), true);
     }
     if (!moi) co_return;
     loading = false;
@@ -209,7 +209,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_fetchOnline()
     if (!moi) co_return;
     exigerObjet(r);
     if (r.status() != QLatin1String("success")) {
-        toast(messageOu(r, QStringLiteral("Erreur serveur")), true);
+        toast(messageReponseOu(r, QStringLiteral("Erreur serveur")), true);
         co_return;
     }
     QList<QVariantMap> liste;
@@ -267,7 +267,7 @@ void GestionUtilisateursScreenState::_retenirIdServeur(QVariantMap& u, const QSt
                       {idServeur, local, idm});
         u.insert(QStringLiteral("id_enligne"), idServeur);
     } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [Utilisateurs] numéro serveur: ") + quoi(e));
+        journal(QStringLiteral("⚠️ [Utilisateurs] numéro serveur: ") + texteErreur(e));
     }
 }
 
@@ -343,7 +343,7 @@ QCoro::Task<std::optional<QString>> GestionUtilisateursScreenState::_verifierUni
                 if (_digits9(texteOuVide(row.value(QStringLiteral("tel_agent")))) == cleTel) co_return msgTel;
         }
     } catch (const std::exception& ex) {
-        journal(QStringLiteral("⚠️ [Utilisateurs] unicité locale: ") + quoi(ex));
+        journal(QStringLiteral("⚠️ [Utilisateurs] unicité locale: ") + texteErreur(ex));
     }
 
     const ChampsFormulaire champs3 = {{"action", "check_unique"}, {"idm", idm}, {"username", e}, {"tel_agent", tel}, {"exclude_username", excludeUsername}};
@@ -381,7 +381,7 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_addUser(QString civilite, QSt
                 toast(QStringLiteral("Utilisateur ajouté avec succès"));
                 co_return true;
             }
-            toast(messageOu(r, QStringLiteral("Erreur")), true);
+            toast(messageReponseOu(r, QStringLiteral("Erreur")), true);
             co_return false;
         }
         const auto doublon = co_await _verifierUnicite(tel, email);
@@ -406,7 +406,7 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_addUser(QString civilite, QSt
         toast(QStringLiteral("Utilisateur ajouté avec succès"));
         co_return true;
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur: ") + quoi(e), true);
+        if (moi) toast(QStringLiteral("Erreur: ") + texteErreur(e), true);
     }
     co_return false;
 }
@@ -431,7 +431,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_pushUserToServer(QString email)
     try {
         lignes = lignesPourServeur(bdd().rawQuery(QStringLiteral("SELECT * FROM login WHERE email = ? AND idm = ?"), {e, idm}));
     } catch (const std::exception& ex) {
-        journal(QStringLiteral("⚠️ [Utilisateurs] envoi: ") + quoi(ex));
+        journal(QStringLiteral("⚠️ [Utilisateurs] envoi: ") + texteErreur(ex));
         co_return;
     }
     if (lignes.isEmpty()) co_return;
@@ -466,7 +466,7 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_updateUser(QString civilite, 
                 toast(QStringLiteral("Utilisateur modifié avec succès"));
                 co_return true;
             }
-            toast(messageOu(r, QStringLiteral("Erreur")), true);
+            toast(messageReponseOu(r, QStringLiteral("Erreur")), true);
             co_return false;
         }
 
@@ -500,7 +500,7 @@ QCoro::Task<bool> GestionUtilisateursScreenState::_updateUser(QString civilite, 
         toast(QStringLiteral("Utilisateur modifié avec succès"));
         co_return true;
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur: ") + quoi(e), true);
+        if (moi) toast(QStringLiteral("Erreur: ") + texteErreur(e), true);
     }
     co_return false;
 }
@@ -539,7 +539,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_upsertLocalUser(QString civilite,
             bdd().insert(QStringLiteral("login"), ligne, Conflit::Remplacer);
         }
     } catch (const std::exception& e) {
-        journal(QStringLiteral("_upsertLocalUser erreur: ") + quoi(e));
+        journal(QStringLiteral("_upsertLocalUser erreur: ") + texteErreur(e));
     }
 }
 
@@ -560,7 +560,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_deleteUser(QVariantMap user)
                 toast(QStringLiteral("Utilisateur supprimé avec succès"));
                 recharger = true;
             } else {
-                toast(messageOu(r, QStringLiteral("Erreur")), true);
+                toast(messageReponseOu(r, QStringLiteral("Erreur")), true);
             }
         } else {
             bdd().execute(QStringLiteral("DELETE FROM login WHERE id = ? AND idm = ?"), {id, idm});
@@ -568,7 +568,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_deleteUser(QVariantMap user)
             recharger = true;
         }
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur: ") + quoi(e), true);
+        if (moi) toast(QStringLiteral("Erreur: ") + texteErreur(e), true);
     }
     if (!moi) co_return;
     if (recharger) co_await _fetchUsers();
@@ -585,7 +585,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_exportToServer()
         co_await bdd().init();
         lignes = bdd().rawQuery(QStringLiteral("SELECT * FROM login WHERE idm = ?"), {idm});
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur export: ") + quoi(e), true);
+        if (moi) toast(QStringLiteral("Erreur export: ") + texteErreur(e), true);
         co_return;
     }
     if (!moi) co_return;
@@ -604,11 +604,11 @@ QCoro::Task<> GestionUtilisateursScreenState::_exportToServer()
         if (!moi) co_return;
         exigerObjet(r);
         if (r.status() == QLatin1String("success"))
-            toast(messageOu(r, QStringLiteral("Exporté avec succès")));
+            toast(messageReponseOu(r, QStringLiteral("Exporté avec succès")));
         else
-            toast(messageOu(r, QStringLiteral("Erreur serveur")), true);
+            toast(messageReponseOu(r, QStringLiteral("Erreur serveur")), true);
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur export: ") + quoi(e), true);
+        if (moi) toast(QStringLiteral("Erreur export: ") + texteErreur(e), true);
     }
     if (!moi) co_return;
     loading = false;
@@ -664,7 +664,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_importFromServer()
         if (!moi) co_return;
         exigerObjet(r);
         if (r.status() != QLatin1String("success")) {
-            toast(messageOu(r, QStringLiteral("Erreur serveur")), true);
+            toast(messageReponseOu(r, QStringLiteral("Erreur serveur")), true);
         } else {
             const QJsonArray data = r.json.value(QStringLiteral("data")).toArray();
             if (data.isEmpty()) {
@@ -706,7 +706,7 @@ QCoro::Task<> GestionUtilisateursScreenState::_importFromServer()
             }
         }
     } catch (const std::exception& e) {
-        if (moi) toast(QStringLiteral("Erreur import: ") + quoi(e), true);
+        if (moi) toast(QStringLiteral("Erreur import: ") + texteErreur(e), true);
     }
     if (!moi) co_return;
     loading = false;

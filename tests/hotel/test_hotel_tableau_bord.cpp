@@ -20,7 +20,7 @@ QVariantMap periodeDe(const char* chambre, const char* cleDebut, const char* deb
     return {{"chambre_numero", chambre}, {cleDebut, debut}, {cleFin, fin}, {"client_nom", client}};
 }
 
-QString enTexte(const MontantsParDevise& m)
+QString montantsEnTexte(const MontantsParDevise& m)
 {
     QStringList l;
     for (const auto& [d, v] : m.entrees()) l << QStringLiteral("%1 %2").arg(QString::number(v, 'g', 10), d);
@@ -54,10 +54,10 @@ TEST(HotelApercu, StatistiquesDeLaSuccursale)
     EXPECT_EQ(s.reservations, 1);
     // A cancelled invoice counts nowhere; a balance of 0.0002 is unpaid, 0.00005 is not.
     EXPECT_EQ(s.impayesN, 3);
-    EXPECT_EQ(enTexte(s.impayes), "250.4002 FC, 30.6 USD");
-    EXPECT_EQ(enTexte(s.encaisse), "9.4 USD, 40 FC");
+    EXPECT_EQ(montantsEnTexte(s.impayes), "250.4002 FC, 30.6 USD");
+    EXPECT_EQ(montantsEnTexte(s.encaisse), "9.4 USD, 40 FC");
     EXPECT_EQ(s.retardN, 2);
-    EXPECT_EQ(enTexte(s.arrieres), "70 FC, 50 USD");
+    EXPECT_EQ(montantsEnTexte(s.arrieres), "70 FC, 50 USD");
     EXPECT_DOUBLE_EQ(hotel::statistiquesDe({}, {}, {}, {}, {}).taux, 0.0);
 }
 

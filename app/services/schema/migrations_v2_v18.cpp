@@ -124,7 +124,7 @@ void creerV1(SqliteDb& db, const char* table)
     MigrationService::createTableIfNotExists(db, QString::fromUtf8(t->nom), t->definition());
 }
 
-void ajouter(SqliteDb& db, const char* table, const char* colonne, const char* type, const char* defaut = "")
+void ajouterColonne(SqliteDb& db, const char* table, const char* colonne, const char* type, const char* defaut = "")
 {
     MigrationService::addColumnIfNotExists(db, QString::fromUtf8(table), QString::fromUtf8(colonne),
                                            QString::fromUtf8(type), QString::fromUtf8(defaut));
@@ -204,7 +204,7 @@ void MigrationV3::upgrade(SqliteDb& db, PreferencesStore&)
     creerV2aV18(db, "presences_gym");
     creerV2aV18(db, "tests_niveau_salle");
     // Widens a members table made before this version existed; a new one already has it.
-    ajouter(db, "abonnes_salle", "profession", "TEXT");
+    ajouterColonne(db, "abonnes_salle", "profession", "TEXT");
     blocIndex(db, indexV3, QStringLiteral("Index SALLE DE SPORT: "));
 }
 
@@ -216,8 +216,8 @@ QString MigrationV4::description() const
 void MigrationV4::upgrade(SqliteDb& db, PreferencesStore&)
 {
     creerV2aV18(db, "presences_ecole");
-    ajouter(db, "apprenants", "etat", "TEXT", " DEFAULT 'no'");
-    ajouter(db, "apprenants", "id_enligne", "INTEGER", " DEFAULT 0");
+    ajouterColonne(db, "apprenants", "etat", "TEXT", " DEFAULT 'no'");
+    ajouterColonne(db, "apprenants", "id_enligne", "INTEGER", " DEFAULT 0");
     blocIndex(db, indexV4, QStringLiteral("Index ECOLE: "));
 }
 
@@ -254,7 +254,7 @@ void MigrationV7::upgrade(SqliteDb& db, PreferencesStore&)
 {
     creerV2aV18(db, "coachs_salle");
     creerV2aV18(db, "presences_coach");
-    ajouter(db, "tests_niveau_salle", "iu_coach", "TEXT");
+    ajouterColonne(db, "tests_niveau_salle", "iu_coach", "TEXT");
     blocIndex(db, indexV7, QStringLiteral("Index COACHS SALLE: "));
 }
 
@@ -277,9 +277,9 @@ QString MigrationV9::description() const
 
 void MigrationV9::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    ajouter(db, "travailleurs", "photo", "TEXT", " DEFAULT 'no'");
-    ajouter(db, "presences_ecole", "motif_sortie", "TEXT");
-    ajouter(db, "presences_ecole", "sortie_prematuree", "TEXT", " DEFAULT 'non'");
+    ajouterColonne(db, "travailleurs", "photo", "TEXT", " DEFAULT 'no'");
+    ajouterColonne(db, "presences_ecole", "motif_sortie", "TEXT");
+    ajouterColonne(db, "presences_ecole", "sortie_prematuree", "TEXT", " DEFAULT 'non'");
 }
 
 QString MigrationV10::description() const
@@ -334,7 +334,7 @@ QString MigrationV14::description() const
 
 void MigrationV14::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    ajouter(db, "login", "sms_sendername", "TEXT", " DEFAULT ''");
+    ajouterColonne(db, "login", "sms_sendername", "TEXT", " DEFAULT ''");
 }
 
 QString MigrationV15::description() const
@@ -356,7 +356,7 @@ QString MigrationV16::description() const
 void MigrationV16::upgrade(SqliteDb& db, PreferencesStore&)
 {
     creerV2aV18(db, "zones_abonnes");
-    ajouter(db, "abonnes_service", "zone", "TEXT", " NOT NULL DEFAULT ''");
+    ajouterColonne(db, "abonnes_service", "zone", "TEXT", " NOT NULL DEFAULT ''");
     blocIndex(db, indexV16, {});
 }
 
@@ -364,8 +364,8 @@ QString MigrationV17::description() const { return QStringLiteral("Colonne photo
 
 void MigrationV17::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    ajouter(db, "abonnes_service", "photo", "TEXT", " DEFAULT ''");
-    ajouter(db, "abonnes_service", "photo_url", "TEXT", " DEFAULT ''");
+    ajouterColonne(db, "abonnes_service", "photo", "TEXT", " DEFAULT ''");
+    ajouterColonne(db, "abonnes_service", "photo_url", "TEXT", " DEFAULT ''");
 }
 
 QString MigrationV18::description() const
@@ -375,8 +375,8 @@ QString MigrationV18::description() const
 
 void MigrationV18::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    ajouter(db, "prestation_abonnes", "iu_vente", "TEXT", " DEFAULT ''");
-    ajouter(db, "prestation_abonnes", "montant_reduit", "REAL", " DEFAULT 0");
+    ajouterColonne(db, "prestation_abonnes", "iu_vente", "TEXT", " DEFAULT ''");
+    ajouterColonne(db, "prestation_abonnes", "montant_reduit", "REAL", " DEFAULT 0");
     chaqueIndex(db, indexV18, {});
 }
 }

@@ -24,7 +24,7 @@ std::atomic<bool> reparationFaite{false};
 QString erreurDe(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // Runs one statement; false (and the console line, when a label is given) on failure.
-bool essayer(SqliteDb& db, const QString& sql, const QString& libelle = {}, int* changes = nullptr)
+bool essayerReparation(SqliteDb& db, const QString& sql, const QString& libelle = {}, int* changes = nullptr)
 {
     try {
         const int n = db.execute(sql);
@@ -93,8 +93,8 @@ void MigrationV20::executerBascule(SqliteDb& db)
         MigrationService::addColumnIfNotExists(db, QString::fromUtf8(c.table), QString::fromUtf8(c.nom),
                                                QString::fromUtf8(c.type), QString::fromUtf8(c.defaut));
 
-    if (essayer(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties (idm, id_suc, barcode, status)")))
-        essayer(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes (idm, id_suc, barcode, status)"));
+    if (essayerReparation(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_recalc ON entre_sorties (idm, id_suc, barcode, status)")))
+        essayerReparation(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_v_recalc ON ventes (idm, id_suc, barcode, status)"));
 
     // The journal is read before the insert, so a baseline present under another number counts.
     // Products without a merchant or branch have no journal to anchor (and no number to find
@@ -106,7 +106,7 @@ void MigrationV20::executerBascule(SqliteDb& db)
     const QString sql = StockService::sqlInsererReports(
         StockService::prefixeReport(), QStringLiteral("p.qte - p.journal_stock"), QStringLiteral("p.qte"),
         QStringLiteral("'Report de solde a la bascule stock par mouvements'"), {}, depuis);
-    essayer(db, sql, QStringLiteral("Bascule stock report initial (non bloquant) : "));
+    essayerReparation(db, sql, QStringLiteral("Bascule stock report initial (non bloquant) : "));
 }
 
 void MigrationV20::upgrade(SqliteDb& db, PreferencesStore&) { executerBascule(db); }
@@ -123,10 +123,10 @@ void MigrationV39::executerReparationStock(SqliteDb& db)
         return;
     }
 
-    essayer(db, QStringLiteral("UPDATE entre_sorties SET etat = 'ok' WHERE operation = 'Report initial'"));
+    essayerReparation(db, QStringLiteral("UPDATE entre_sorties SET etat = 'ok' WHERE operation = 'Report initial'"));
 
     // Baselines of the switch or of a server import are wrong once real movements exist.
-    essayer(db,
+    essayerReparation(db,
             QStringLiteral("DELETE FROM entre_sorties WHERE operation = 'Report initial' "
                            "AND (motif LIKE '%bascule stock par mouvements%' OR motif LIKE '%import du stock serveur%') "
                            "AND EXISTS (SELECT 1 FROM entre_sorties a WHERE a.idm = entre_sorties.idm "
@@ -147,14 +147,14 @@ void MigrationV39::executerReparationStock(SqliteDb& db)
         {"type_entree", "''"}, {"numero_facture", "''"}, {"fournisseur", "''"}, {"devise", "''"},
         {"numero_lot", "''"}, {"date_expiration", "''"}, {"qte_gros", "0"}, {"qte_detail", "0"},
         {"qte_par_gros", "0"}};
-    essayer(db,
+    essayerReparation(db,
             StockService::sqlInsererReports(StockService::prefixeAjustement(),
                                             QStringLiteral("p.quantite_fiche - p.journal_stock"),
                                             QStringLiteral("p.quantite_fiche"), motif, autres, depuis),
             QStringLiteral("MigrationV39 stock initial reconstitue : "));
 
-    essayer(db, recalculProduits(true), QStringLiteral("MigrationV39 recalcul : "));
-    essayer(db, totauxProduits);
+    essayerReparation(db, recalculProduits(true), QStringLiteral("MigrationV39 recalcul : "));
+    essayerReparation(db, totauxProduits);
 }
 
 void MigrationV39::upgrade(SqliteDb& db, PreferencesStore&) { executerReparationStock(db); }
@@ -164,17 +164,17 @@ void MigrationV40::upgrade(SqliteDb& db, PreferencesStore&) { MigrationV39::exec
 
 void MigrationV42::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    essayer(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_v_iu_bc ON ventes (idm, iu, barcode)"));
-    essayer(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_v_panier ON ventes (idm, id_suc, status, date_operation)"));
-    essayer(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_iu ON entre_sorties (idm, id_suc, iu, barcode)"));
+    essayerReparation(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_v_iu_bc ON ventes (idm, iu, barcode)"));
+    essayerReparation(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_v_panier ON ventes (idm, id_suc, status, date_operation)"));
+    essayerReparation(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_iu ON entre_sorties (idm, id_suc, iu, barcode)"));
 }
 
 void MigrationV43::upgrade(SqliteDb& db, PreferencesStore&)
 {
-    essayer(db, QStringLiteral("UPDATE produits SET etat = 'ok' WHERE etat IS NULL OR etat = ''"));
+    essayerReparation(db, QStringLiteral("UPDATE produits SET etat = 'ok' WHERE etat IS NULL OR etat = ''"));
     // Spreadsheets wrote numeric barcodes as 12345.0.
     for (const char* table : {"produits", "ventes", "entre_sorties"})
-        essayer(db, QStringLiteral("UPDATE %1 SET barcode = substr(barcode, 1, length(barcode) - 2) "
+        essayerReparation(db, QStringLiteral("UPDATE %1 SET barcode = substr(barcode, 1, length(barcode) - 2) "
                                    "WHERE barcode LIKE '%.0' AND barcode NOT GLOB '*[^0-9.]*' AND length(barcode) > 2")
                         .arg(QLatin1String(table)));
 }
@@ -182,7 +182,7 @@ void MigrationV43::upgrade(SqliteDb& db, PreferencesStore&)
 void MigrationV45::upgrade(SqliteDb& db, PreferencesStore& prefs)
 {
     int fiches = 0;
-    if (!essayer(db,
+    if (!essayerReparation(db,
                  QStringLiteral("DELETE FROM produits WHERE barcode IS NOT NULL AND barcode <> '' AND id NOT IN ("
                                 "SELECT MIN(id) FROM produits WHERE barcode IS NOT NULL AND barcode <> '' "
                                 "GROUP BY barcode, idm, id_suc, CAST(status AS TEXT))"),
@@ -190,7 +190,7 @@ void MigrationV45::upgrade(SqliteDb& db, PreferencesStore& prefs)
         fiches = 0;
 
     int baselines = 0;
-    const bool baselinesOk = essayer(
+    const bool baselinesOk = essayerReparation(
         db,
         QStringLiteral("DELETE FROM entre_sorties WHERE operation = 'Report initial' AND num LIKE 'REPINIT_%' "
                        "AND id NOT IN (SELECT MIN(id) FROM entre_sorties WHERE operation = 'Report initial' "
@@ -199,12 +199,12 @@ void MigrationV45::upgrade(SqliteDb& db, PreferencesStore& prefs)
     if (!baselinesOk) baselines = 0;
 
     if (baselinesOk)
-        essayer(db, QStringLiteral("UPDATE entre_sorties SET num = 'REPINIT_' || barcode || '_' || id_suc, "
+        essayerReparation(db, QStringLiteral("UPDATE entre_sorties SET num = 'REPINIT_' || barcode || '_' || id_suc, "
                                    "iu = 'REPINIT_' || barcode || '_' || id_suc "
                                    "WHERE operation = 'Report initial' AND num LIKE 'REPINIT_%' "
                                    "AND num NOT LIKE 'REPINITAJUST_%' AND num <> 'REPINIT_' || barcode || '_' || id_suc"));
 
-    if (essayer(db, recalculProduits(false))) essayer(db, totauxProduits);
+    if (essayerReparation(db, recalculProduits(false))) essayerReparation(db, totauxProduits);
 
     prefs.setBool(QStringLiteral("stock_rebase_requis"), true);
     journal(QStringLiteral("🧹 MigrationV45 : %1 fiche(s) en double, %2 baseline(s) en double supprimée(s)")
