@@ -155,11 +155,13 @@ void ListePresentsBrut(benchmark::State& state)
     bench::rapporterP95(state, c, 30, n);
 }
 
+// A plate typed then cleared, a ticket code typed then cleared.
+const QStringList frappes{"1", "12", "123", "123 ", "123 k", "123 kn", "", "p", "pk", "pk0", "pk00", ""};
+
 void FrappeRecherche(benchmark::State& state)
 {
     auto& e = live();
     QLineEdit* champ = e.findChild<QLineEdit*>(QStringLiteral("recherche"));
-    const QStringList frappes{"1", "12", "123", "123 ", "123 k", "123 kn", "", "p", "pk", "pk0", "pk00", ""};
     bench::Chrono c;
     qint64 lignes = 0;
     for (auto _ : state)
@@ -176,7 +178,6 @@ void FrappeRecherche(benchmark::State& state)
 void FrappeRechercheBrut(benchmark::State& state)
 {
     parking();
-    const QStringList frappes{"1", "12", "123", "123 ", "123 k", "123 kn", "", "p", "pk", "pk0", "pk00", ""};
     bench::Chrono c;
     int lignes = 0;
     for (auto _ : state)
