@@ -155,11 +155,13 @@ void ListePresentsBrut(benchmark::State& state)
     bench::rapporterP95(state, c, 30, n);
 }
 
+// A plate typed then cleared, a ticket code typed then cleared.
+const QStringList frappes{"1", "12", "123", "123 ", "123 k", "123 kn", "", "p", "pk", "pk0", "pk00", ""};
+
 void FrappeRecherche(benchmark::State& state)
 {
     auto& e = live();
     QLineEdit* champ = e.findChild<QLineEdit*>(QStringLiteral("recherche"));
-    const QStringList frappes{"1", "12", "123", "123 ", "123 k", "123 kn", "", "p", "pk", "pk0", "pk00", ""};
     bench::Chrono c;
     qint64 lignes = 0;
     for (auto _ : state)
@@ -168,6 +170,23 @@ void FrappeRecherche(benchmark::State& state)
                 champ->setText(t);
                 QCoreApplication::processEvents();
                 lignes = qMax(lignes, qint64(e._filtered().size()));
+            });
+    bench::rapporterP95(state, c, 5, lignes);
+}
+
+// The same keystrokes as a statement over the present tickets, lower-cased in SQL.
+void FrappeRechercheBrut(benchmark::State& state)
+{
+    parking();
+    bench::Chrono c;
+    int lignes = 0;
+    for (auto _ : state)
+        for (const QString& t : frappes)
+            c.mesurer([&] {
+                const QByteArray motif = (QLatin1Char('%') + t.trimmed() + QLatin1Char('%')).toUtf8();
+                lignes = qMax(lignes, bench::lignesBrutes("SELECT id, plaque, code_ticket, type_vehicule, heure_entree FROM parking_tickets WHERE idm = ? AND status = '0' "
+                                                          "AND etat = 'en_cours' AND (lower(plaque) LIKE ? OR lower(code_ticket) LIKE ?) ORDER BY heure_entree DESC, id DESC",
+                                                          {"42", motif, motif}));
             });
     bench::rapporterP95(state, c, 5, lignes);
 }
@@ -284,6 +303,7 @@ int main(int argc, char** argv)
     bench::enregistrerMs("parking, liste des présents", ListePresents, 50);
     bench::enregistrerMs("parking, liste des présents (sqlite3 brut)", ListePresentsBrut, 50);
     bench::enregistrerMs("parking, frappe dans la recherche", FrappeRecherche, 10);
+    bench::enregistrerMs("parking, frappe dans la recherche (sqlite3 brut)", FrappeRechercheBrut, 10);
     bench::enregistrerMs("parking, chiffres de l'accueil", ChiffresAccueil, 100);
     bench::enregistrerMs("parking, chiffres de l'accueil (sqlite3 brut)", ChiffresAccueilBrut, 100);
     bench::enregistrerMs("parking, ticket par son code", TicketParCode, 500);

@@ -3,7 +3,6 @@
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/interrupteur.h"
-#include "components/liste_adaptative.h"
 #include "historique/scanner_screen.h"
 #include "parking/parking_pdf.h"
 #include "parking/sortie_mobile_parking.h"
@@ -11,6 +10,7 @@
 #include "components/navigateur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -18,9 +18,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -96,7 +100,254 @@ QWidget* plLigne(const QString& libelle, const QString& valeur, QWidget* parent)
     l->addWidget(d, 1);
     return w;
 }
+
+// What a row of present vehicles shows of its ticket.
+QString plNote(const QVariantMap& t)
+{
+    if (plAbonne(t)) return QStringLiteral("Abonné");
+    if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0) return QStringLiteral("Forfait payé — sortie libre");
+    return {};
 }
+
+QString plVehicule(const QVariantMap& t)
+{
+    QString vehicule = texteParking(t.value(QStringLiteral("type_vehicule")));
+    if (plAbonne(t))
+        vehicule += QStringLiteral(" (Abonné)");
+    else if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0)
+        vehicule += QStringLiteral(" (Forfait payé)");
+    return vehicule;
+}
+}
+
+// One present vehicle as the list paints it: the texts are made once per load, the time parked
+// at each fill from the entry time read once.
+struct VehiculePresent {
+    QString id;
+    QString plaque;
+    QString vehicule;   // the type with "(Abonné)" or "(Forfait payé)"
+    QString type;
+    QString code;
+    QString entree;
+    QString note;
+    std::optional<qint64> entreeSecondes;
+    int ticket = 0;     // its place among the screen's tickets
+};
+
+// The present vehicles and the rows a search keeps, as indexes into them: a keystroke changes
+// the indexes and the view paints the rows in sight, no widget per row.
+class ModelePresents : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void charger(QList<VehiculePresent> v)
+    {
+        beginResetModel();
+        _tous = std::move(v);
+        _montres.clear();
+        endResetModel();
+    }
+    void montrer(QList<int> lignes, std::optional<qint64> maintenant, bool table)
+    {
+        beginResetModel();
+        _montres = std::move(lignes);
+        _maintenant = maintenant;
+        _table = table;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_montres.size()); }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid() || i.row() >= _montres.size()) return {};
+        if (role == Qt::DisplayRole) return plOuTiretTexte(vehicule(i.row()).plaque);
+        if (role == Qt::AccessibleTextRole) return textes(i.row()).join(QStringLiteral(" · "));
+        return {};
+    }
+    const VehiculePresent& vehicule(int ligne) const { return _tous.at(_montres.at(ligne)); }
+    bool table() const { return _table; }
+    QString duree(const VehiculePresent& v) const
+    {
+        const qint64 s = v.entreeSecondes && _maintenant ? *_maintenant - *v.entreeSecondes : 0;
+        return ParkingLiveScreen::_fmtDuree(s <= 0 ? 0 : int(s / 60));
+    }
+    QStringList textes(int ligne) const
+    {
+        const VehiculePresent& v = vehicule(ligne);
+        if (_table) return {plOuTiretTexte(v.plaque), v.vehicule, v.code, v.entree, duree(v)};
+        QStringList l{plOuTiretTexte(v.plaque), v.type + QStringLiteral(" · ") + v.code, QStringLiteral("Entré : ") + v.entree + QStringLiteral("  ·  ") + duree(v)};
+        if (!v.note.isEmpty()) l << v.note;
+        return l;
+    }
+    static QString plOuTiretTexte(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
+
+private:
+    QList<VehiculePresent> _tous;
+    QList<int> _montres;
+    std::optional<qint64> _maintenant;
+    bool _table = false;
+};
+
+namespace {
+const QStringList plEntetes{QStringLiteral("Plaque"), QStringLiteral("Véhicule"), QStringLiteral("Ticket"), QStringLiteral("Entrée"), QStringLiteral("Durée"),
+                            QStringLiteral("Action")};
+
+// The table's six columns across a row's width; the header uses the same.
+QList<QRect> plColonnes(const QRect& r)
+{
+    static const double parts[] = {0.18, 0.22, 0.22, 0.18, 0.10};
+    QList<QRect> c;
+    int x = r.left();
+    for (const double p : parts) {
+        const int w = int(r.width() * p);
+        c << QRect(x, r.top(), w, r.height());
+        x += w;
+    }
+    c << QRect(x, r.top(), r.right() - x + 1, r.height());
+    return c;
+}
+
+// Where a row paints its exit button: the start of the table's last column, or the card's right.
+QRect plBoutonLigne(const QRect& r, bool table)
+{
+    const QSize taille(84, 30);
+    const int x = table ? plColonnes(r).last().left() + 8 : r.right() - 14 - taille.width();
+    return QRect(QPoint(x, r.top() + (r.height() - taille.height()) / 2), taille);
+}
+
+void plPeindreBouton(QPainter* p, const QRect& r, const QFont& police)
+{
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0x25, 0x63, 0xEB));
+    p->drawRoundedRect(r, 8, 8);
+    p->setPen(Qt::white);
+    p->setFont(police);
+    p->drawText(r, Qt::AlignCenter, QStringLiteral("Sortie"));
+}
+
+QFont plPoliceGrasse(const QFont& base, int pixels = 0)
+{
+    QFont f = base;
+    f.setBold(true);
+    if (pixels > 0) f.setPixelSize(pixels);
+    return f;
+}
+
+class DelegueVehicule : public QStyledItemDelegate {
+public:
+    DelegueVehicule(std::function<void(int)> sortie, QObject* parent) : QStyledItemDelegate(parent), _sortie(std::move(sortie)) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        const auto* m = static_cast<const ModelePresents*>(i.model());
+        const int ligne = o.fontMetrics.height();
+        if (m->table()) return {400, qMax(44, ligne + 20)};
+        // Room for the note line on every card: the rows keep one height, which the view lays out
+        // without asking each row.
+        return {300, 26 + QFontMetrics(plPoliceGrasse(o.font, 15)).height() + 3 * (ligne + 4)};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        const auto* m = static_cast<const ModelePresents*>(i.model());
+        const QStringList t = m->textes(i.row());
+        const bool choisi = o.state & QStyle::State_Selected;
+        const QColor texte(0x0F, 0x17, 0x2A), gris(0x47, 0x55, 0x69);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QRect cadre = o.rect;
+        if (m->table()) {
+            p->fillRect(o.rect, choisi ? QColor(0xDB, 0xEA, 0xFE) : i.row() % 2 ? QColor(0xF8, 0xFA, 0xFC) : QColor(Qt::white));
+            p->setPen(QColor(0xE2, 0xE8, 0xF0));
+            p->drawLine(o.rect.bottomLeft(), o.rect.bottomRight());
+            const QList<QRect> c = plColonnes(o.rect);
+            for (int k = 0; k < t.size(); ++k) {
+                const QFont police = k == 0 ? plPoliceGrasse(o.font) : o.font;
+                const QRect zone = c.at(k).adjusted(8, 0, -6, 0);
+                p->setFont(police);
+                p->setPen(k == 0 ? texte : gris);
+                p->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(police).elidedText(t.at(k), Qt::ElideRight, zone.width()));
+            }
+        } else {
+            cadre = o.rect.adjusted(2, 3, -2, -3);
+            p->setPen(QColor(choisi ? 0x25 : 0xE2, choisi ? 0x63 : 0xE8, choisi ? 0xEB : 0xF0));
+            p->setBrush(choisi ? QColor(0xEF, 0xF6, 0xFF) : QColor(Qt::white));
+            p->drawRoundedRect(QRectF(cadre).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+            const QRect bouton = plBoutonLigne(o.rect, false);
+            int y = cadre.top() + 10;
+            for (int k = 0; k < t.size(); ++k) {
+                const QFont police = k == 0 ? plPoliceGrasse(o.font, 15) : o.font;
+                const QFontMetrics fm(police);
+                const QRect zone(cadre.left() + 12, y, bouton.left() - 12 - (cadre.left() + 12), fm.height());
+                p->setFont(police);
+                p->setPen(k == 0 ? texte : k == 3 ? QColor(0x15, 0x80, 0x3D) : gris);
+                p->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(t.at(k), Qt::ElideRight, zone.width()));
+                y += fm.height() + 4;
+            }
+        }
+        plPeindreBouton(p, plBoutonLigne(o.rect, m->table()), o.font);
+        if (o.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(QColor(0x25, 0x63, 0xEB), 1, Qt::DashLine));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(cadre.adjusted(1, 1, -2, -2));
+        }
+        p->restore();
+    }
+
+    bool editorEvent(QEvent* e, QAbstractItemModel* modele, const QStyleOptionViewItem& o, const QModelIndex& i) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            const auto* souris = static_cast<QMouseEvent*>(e);
+            const bool table = static_cast<const ModelePresents*>(modele)->table();
+            if (souris->button() == Qt::LeftButton && plBoutonLigne(o.rect, table).contains(souris->position().toPoint())) {
+                _sortie(i.row());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(e, modele, o, i);
+    }
+
+private:
+    std::function<void(int)> _sortie;
+};
+
+// The rows whose plate or ticket code holds the search, lower-cased.
+QList<int> plFiltrer(const QString& recherche, const QList<QPair<QString, QString>>& cles)
+{
+    const QString q = recherche.trimmed().toLower();
+    QList<int> l;
+    l.reserve(cles.size());
+    for (int i = 0; i < int(cles.size()); ++i)
+        if (q.isEmpty() || cles.at(i).first.contains(q) || cles.at(i).second.contains(q)) l << i;
+    return l;
+}
+}
+
+// The table's column titles, over the view's columns.
+class EnteteVehicules : public QWidget {
+public:
+    EnteteVehicules(QListView* vue, QWidget* parent) : QWidget(parent), _vue(vue)
+    {
+        setObjectName(QStringLiteral("enteteVehicules"));
+        setFixedHeight(fontMetrics().height() + 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xF1, 0xF5, 0xF9));
+        const QFont police = plPoliceGrasse(font());
+        p.setFont(police);
+        p.setPen(QColor(0x33, 0x41, 0x55));
+        const QList<QRect> c = plColonnes(QRect(0, 0, _vue->viewport()->width(), height()));
+        for (int k = 0; k < plEntetes.size(); ++k) {
+            const QRect zone = c.at(k).adjusted(8, 0, -6, 0);
+            p.drawText(zone, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(police).elidedText(plEntetes.at(k), Qt::ElideRight, zone.width()));
+        }
+    }
+
+private:
+    QListView* _vue;
+};
 
 ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : EcranParking(QStringLiteral("ParkingLiveScreen"), QStringLiteral("Parking en direct"), parent)
 {
@@ -143,12 +394,73 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : EcranParking(QStringLite
     vide->setObjectName(QStringLiteral("aucunVehicule"));
     vide->setAlignment(Qt::AlignCenter);
     _pile->addWidget(vide);
-    _liste = new ListeAdaptative(820, QStringLiteral("listeVehicules"), _pile);
-    _pile->addWidget(_liste);
+
+    _zoneListe = new QWidget(_pile);
+    _zoneListe->setObjectName(QStringLiteral("listeVehicules"));
+    auto* lz = new QVBoxLayout(_zoneListe);
+    lz->setContentsMargins(0, 0, 0, 0);
+    lz->setSpacing(0);
+    _vue = new QListView(_zoneListe);
+    _vue->setObjectName(QStringLiteral("vueVehicules"));
+    _vue->setAccessibleName(QStringLiteral("Véhicules présents"));
+    _vue->setFrameShape(QFrame::NoFrame);
+    _vue->setUniformItemSizes(true);
+    _vue->setSelectionMode(QAbstractItemView::SingleSelection);
+    _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _vue->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _vue->setMouseTracking(false);
+    _modele = new ModelePresents(_vue);
+    _vue->setModel(_modele);
+    _vue->setItemDelegate(new DelegueVehicule([this](int ligne) { _sortieLigne(ligne); }, _vue));
+    _entete = new EnteteVehicules(_vue, _zoneListe);
+    lz->addWidget(_entete);
+    lz->addWidget(_vue, 1);
+    // Enter (or a double click) on a row opens its exit; its context menu holds the same.
+    connect(_vue, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { _sortieLigne(i.row()); });
+    auto* sortieMenu = new QAction(QStringLiteral("Sortie"), _vue);
+    sortieMenu->setObjectName(QStringLiteral("Sortie"));
+    connect(sortieMenu, &QAction::triggered, this, [this] { _sortieLigne(_vue->currentIndex().row()); });
+    _vue->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_vue, &QWidget::customContextMenuRequested, this, [this, sortieMenu](const QPoint& pos) {
+        const QModelIndex i = _vue->indexAt(pos);
+        if (!i.isValid()) return;
+        _vue->setCurrentIndex(i);
+        auto* m = new QMenu(this);
+        m->setAttribute(Qt::WA_DeleteOnClose);
+        m->addAction(sortieMenu);
+        m->popup(_vue->viewport()->mapToGlobal(pos));
+    });
+    connect(_vue->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { _majSelection(); });
+    auto* basListe = new QHBoxLayout;
+    basListe->setContentsMargins(0, 8, 0, 0);
+    _sortieSelection = new QPushButton(QStringLiteral("Sortie"), _zoneListe);
+    _sortieSelection->setObjectName(QStringLiteral("sortieSelection"));
+    _sortieSelection->setStyleSheet(QStringLiteral("QPushButton{background:#2563EB;color:white;border-radius:8px;padding:8px 18px;}"
+                                                   "QPushButton:disabled{background:#94A3B8;}"));
+    connect(_sortieSelection, &QPushButton::clicked, this, [this] { _sortieLigne(_vue->currentIndex().row()); });
+    basListe->addStretch();
+    basListe->addWidget(_sortieSelection);
+    lz->addLayout(basListe);
+    _zoneListe->installEventFilter(this);
+    _pile->addWidget(_zoneListe);
     corps()->addWidget(_pile, 1);
     connect(_recherche, &QLineEdit::textChanged, this, [this] { afficher(); });
+    _majSelection();
     _init();
 }
+
+bool ParkingLiveScreen::eventFilter(QObject* o, QEvent* e)
+{
+    // Crossing 820 px lays the rows out the other way: they are painted again, nothing is built.
+    if (o == _zoneListe && e->type() == QEvent::Resize && enTable() != _modele->table() && !_chargement) afficher();
+    return EcranParking::eventFilter(o, e);
+}
+
+bool ParkingLiveScreen::enTable() const { return _zoneListe->width() >= 820; }
+
+QStringList ParkingLiveScreen::textesLigne(int ligne) const { return ligne >= 0 && ligne < _modele->rowCount() ? _modele->textes(ligne) : QStringList(); }
+
+QRect ParkingLiveScreen::rectSortie(int ligne) const { return plBoutonLigne(_vue->visualRect(_modele->index(ligne)), _modele->table()); }
 
 QCoro::Task<> ParkingLiveScreen::_loadAll()
 {
@@ -166,11 +478,27 @@ QCoro::Task<> ParkingLiveScreen::_loadAll()
         const QStringList comptes = co_await s.getComptes();
         if (!moi) co_return;
         _tickets = tickets;
-        // The search reads these at every keystroke: lower-cased once per load.
+        // The search reads these at every keystroke, the rows paint these: made once per load.
         _cles.clear();
         _cles.reserve(tickets.size());
-        for (const auto& t : tickets)
-            _cles.append({texteParking(t.value(QStringLiteral("plaque"))).toLower(), texteParking(t.value(QStringLiteral("code_ticket"))).toLower()});
+        QList<VehiculePresent> vehicules;
+        vehicules.reserve(tickets.size());
+        for (int i = 0; i < int(tickets.size()); ++i) {
+            const QVariantMap& t = tickets.at(i);
+            VehiculePresent v;
+            v.id = texteParking(t.value(QStringLiteral("id")));
+            v.plaque = texteParking(t.value(QStringLiteral("plaque")));
+            v.type = texteParking(t.value(QStringLiteral("type_vehicule")));
+            v.vehicule = plVehicule(t);
+            v.code = texteParking(t.value(QStringLiteral("code_ticket")));
+            v.entree = texteParking(t.value(QStringLiteral("heure_entree")));
+            v.note = plNote(t);
+            v.entreeSecondes = plSecondes(v.entree);
+            v.ticket = i;
+            _cles.append({v.plaque.toLower(), v.code.toLower()});
+            vehicules << std::move(v);
+        }
+        _modele->charger(std::move(vehicules));
         _tarifs = tarifs;
         _comptes = comptes;
     } catch (const std::exception& e) {
@@ -185,11 +513,8 @@ QCoro::Task<> ParkingLiveScreen::_loadAll()
 
 QList<QVariantMap> ParkingLiveScreen::_filtered() const
 {
-    const QString q = _recherche->text().trimmed().toLower();
-    if (q.isEmpty()) return _tickets;
     QList<QVariantMap> l;
-    for (qsizetype i = 0; i < _tickets.size(); ++i)
-        if (_cles.at(i).first.contains(q) || _cles.at(i).second.contains(q)) l << _tickets.at(i);
+    for (const int i : plFiltrer(_recherche->text(), _cles)) l << _tickets.at(i);
     return l;
 }
 
@@ -228,65 +553,27 @@ double ParkingLiveScreen::_penaliteDefaut() const
     return 0;
 }
 
-QPushButton* ParkingLiveScreen::_boutonSortie(QWidget* parent)
+void ParkingLiveScreen::_sortieLigne(int ligne)
 {
-    auto* b = new QPushButton(QStringLiteral("Sortie"), parent);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:#2563EB;color:white;border-radius:8px;padding:6px 12px;}"));
-    // The row a button stands for changes when a search reuses it: it is read at the click.
-    connect(b, &QPushButton::clicked, this, [this, b] { _sortieLigne(b); });
-    return b;
+    if (ligne >= 0 && ligne < _modele->rowCount()) _sortie(_tickets.at(_modele->vehicule(ligne).ticket));
 }
 
-void ParkingLiveScreen::_sortieLigne(const QWidget* cellule)
+void ParkingLiveScreen::_majSelection()
 {
-    const int i = cellule->property("ligne").toInt();
-    if (i >= 0 && i < _affiches.size()) _sortie(_affiches.at(i));
-}
-
-namespace {
-// What a row of present vehicles shows of its ticket.
-QString plNote(const QVariantMap& t)
-{
-    if (plAbonne(t)) return QStringLiteral("Abonné");
-    if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0) return QStringLiteral("Forfait payé — sortie libre");
-    return {};
-}
-
-QString plVehicule(const QVariantMap& t)
-{
-    QString vehicule = texteParking(t.value(QStringLiteral("type_vehicule")));
-    if (plAbonne(t))
-        vehicule += QStringLiteral(" (Abonné)");
-    else if (ParkingService::_d(t.value(QStringLiteral("montant_paye"))) > 0)
-        vehicule += QStringLiteral(" (Forfait payé)");
-    return vehicule;
-}
-
-void plNommerSortie(QWidget* b, const QVariantMap& t)
-{
-    b->setObjectName(QStringLiteral("Sortie ") + texteParking(t.value(QStringLiteral("code_ticket"))));
-    b->setAccessibleName(QStringLiteral("Sortie ") + texteParking(t.value(QStringLiteral("plaque"))));
-}
-
-QLabel* plGras(QWidget* parent, int pixels = 0)
-{
-    auto* l = new QLabel(parent);
-    QFont gras = l->font();
-    gras.setBold(true);
-    if (pixels > 0) gras.setPixelSize(pixels);
-    l->setFont(gras);
-    return l;
-}
+    const QModelIndex i = _vue->currentIndex();
+    _idSelection = i.isValid() ? _modele->vehicule(i.row()).id : QString();
+    _sortieSelection->setEnabled(i.isValid());
+    _sortieSelection->setAccessibleName(i.isValid() ? QStringLiteral("Sortie ") + _modele->vehicule(i.row()).plaque : QStringLiteral("Sortie"));
 }
 
 void ParkingLiveScreen::afficher()
 {
-    const QList<QVariantMap> l = _filtered();
+    QList<int> l = plFiltrer(_recherche->text(), _cles);
     _compte->setText(QString::number(l.size()) + QStringLiteral(" véhicule(s) présent(s)"));
     if (_chargement) {
         // The progress page shows once the event loop turns with the load still running: a
         // local load ends within the call, and switching to the page and back would lay out and
-        // show every row again for a page nobody can see.
+        // paint the rows again for a page nobody can see.
         QPointer<ParkingLiveScreen> moi(this);
         QMetaObject::invokeMethod(this, [moi] {
             if (moi && moi->_chargement) moi->_pile->setCurrentIndex(0);
@@ -297,80 +584,17 @@ void ParkingLiveScreen::afficher()
         _pile->setCurrentIndex(1);
         return;
     }
-    _affiches = l;
-    const std::optional<qint64> maintenant = plSecondes(Horloge::maintenant().toString(plFormatHeure));
-    // A row is built once, then given each fill's ticket: a keystroke of the search changes the
-    // texts of the rows shown rather than building them again.
-    const auto majCarte = [l, maintenant](int i, QWidget* carte) {
-        const QVariantMap& t = l.at(i);
-        carte->setProperty("ligne", i);
-        carte->findChild<QLabel*>(QStringLiteral("plaqueVehicule"))->setText(plOuTiret(t.value(QStringLiteral("plaque"))));
-        carte->findChild<QLabel*>(QStringLiteral("detailVehicule"))
-            ->setText(texteParking(t.value(QStringLiteral("type_vehicule"))) + QStringLiteral(" · ") + texteParking(t.value(QStringLiteral("code_ticket"))));
-        carte->findChild<QLabel*>(QStringLiteral("entreeVehicule"))
-            ->setText(QStringLiteral("Entré : ") + texteParking(t.value(QStringLiteral("heure_entree"))) + QStringLiteral("  ·  ") + plDuree(t, maintenant));
-        const QString note = plNote(t);
-        QLabel* n = carte->findChild<QLabel*>(QStringLiteral("noteVehicule"));
-        if (note.isEmpty()) {
-            delete n;
-        } else {
-            if (!n) {
-                n = new QLabel(carte);
-                n->setObjectName(QStringLiteral("noteVehicule"));
-                n->setStyleSheet(QStringLiteral("color:#15803D;"));
-                carte->findChild<QVBoxLayout*>(QStringLiteral("textesVehicule"))->addWidget(n);
+    // The ticket selected stays selected while the search still shows it.
+    const QString garde = _idSelection;
+    _modele->montrer(std::move(l), plSecondes(Horloge::maintenant().toString(plFormatHeure)), enTable());
+    _entete->setVisible(_modele->table());
+    if (!garde.isEmpty())
+        for (int i = 0; i < _modele->rowCount(); ++i)
+            if (_modele->vehicule(i).id == garde) {
+                _vue->selectionModel()->setCurrentIndex(_modele->index(i), QItemSelectionModel::ClearAndSelect);
+                break;
             }
-            n->setText(note);
-        }
-        auto* b = carte->findChild<QPushButton*>();
-        b->setProperty("ligne", i);
-        plNommerSortie(b, t);
-    };
-    const auto majCellules = [l, maintenant](int i, const QList<QWidget*>& c) {
-        const QVariantMap& t = l.at(i);
-        for (QWidget* w : c) w->setProperty("ligne", i);
-        static_cast<QLabel*>(c.at(0))->setText(plOuTiret(t.value(QStringLiteral("plaque"))));
-        static_cast<QLabel*>(c.at(1))->setText(plVehicule(t));
-        static_cast<QLabel*>(c.at(2))->setText(texteParking(t.value(QStringLiteral("code_ticket"))));
-        static_cast<QLabel*>(c.at(3))->setText(texteParking(t.value(QStringLiteral("heure_entree"))));
-        static_cast<QLabel*>(c.at(4))->setText(plDuree(t, maintenant));
-        plNommerSortie(c.at(5), t);
-    };
-    _liste->remplir(
-        int(l.size()),
-        [this, majCarte](int i, QWidget* parent) -> QWidget* {
-            auto* carte = new QFrame(parent);
-            carte->setObjectName(QStringLiteral("carteVehicule"));
-            carte->setStyleSheet(QStringLiteral("#carteVehicule{border:1px solid #E2E8F0;border-radius:10px;background:white;}"));
-            auto* lc = new QHBoxLayout(carte);
-            auto* textes = new QVBoxLayout;
-            textes->setObjectName(QStringLiteral("textesVehicule"));
-            auto* plaque = plGras(carte, 15);
-            plaque->setObjectName(QStringLiteral("plaqueVehicule"));
-            textes->addWidget(plaque);
-            for (const char* nom : {"detailVehicule", "entreeVehicule"}) {
-                auto* ligne = new QLabel(carte);
-                ligne->setObjectName(QString::fromLatin1(nom));
-                textes->addWidget(ligne);
-            }
-            lc->addLayout(textes, 1);
-            lc->addWidget(_boutonSortie(carte));
-            menuLigne({carte}, {{QStringLiteral("Sortie"), [this, carte] { _sortieLigne(carte); }}});
-            majCarte(i, carte);
-            return carte;
-        },
-        {QStringLiteral("Plaque"), QStringLiteral("Véhicule"), QStringLiteral("Ticket"), QStringLiteral("Entrée"), QStringLiteral("Durée"),
-         QStringLiteral("Action")},
-        [this, majCellules](int i, QWidget* parent) -> QList<QWidget*> {
-            auto* plaque = plGras(parent);
-            const QList<QWidget*> c = menuLigne({plaque, new QLabel(parent), new QLabel(parent), new QLabel(parent), new QLabel(parent), _boutonSortie(parent)},
-                                                {{QStringLiteral("Sortie"), [this, plaque] { _sortieLigne(plaque); }}});
-            majCellules(i, c);
-            return c;
-        },
-        majCarte, majCellules);
-    // The table is built only when it is the view shown: the cards' width never builds it.
-    if (_liste->enTable()) _liste->vueTable()->setMinimumWidth(820);
+    _majSelection();
     _pile->setCurrentIndex(2);
 }
 

@@ -2,6 +2,7 @@
 #include "parking/ecran_parking.h"
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
@@ -9,13 +10,15 @@
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 
 namespace zolt {
 
 class FeuilleBas;
-class ListeAdaptative;
+class ModelePresents;
+class EnteteVehicules;
 
 // The attendant's working screen: the vehicles present, found by plate or ticket code; a new
 // entry with its printed QR ticket; exits from the list or by scanning the ticket; the
@@ -43,13 +46,23 @@ public:
 
     const QList<QVariantMap>& tickets() const { return _tickets; }
     const QStringList& comptes() const { return _comptes; }
-    ListeAdaptative* liste() const { return _liste; }
+    // The present vehicles: one view painted row by row, laid out as a table from 820 px of
+    // width and as cards below.
+    QListView* vue() const { return _vue; }
+    bool enTable() const;
+    // The texts a row shows, in the order it paints them (the table's cells, or the card's lines).
+    QStringList textesLigne(int ligne) const;
+    // Where a row paints its "Sortie" button, in the view's viewport.
+    QRect rectSortie(int ligne) const;
+    // The exit of the ticket a row shows now.
+    void _sortieLigne(int ligne);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void afficher() override;
-    QPushButton* _boutonSortie(QWidget* parent);
-    // The exit of the ticket a row shows now.
-    void _sortieLigne(const QWidget* cellule);
+    void _majSelection();
     QCoro::Task<> _validerEntree(QPointer<FeuilleBas> f, std::shared_ptr<OperationParking> op);
     QCoro::Task<> _validerSortie(QPointer<QDialog> d, std::shared_ptr<OperationParking> op, QVariantMap ticket, int minutes, QString devise);
     // Leaves for the mobile-money payment page, which closes the ticket once the customer paid.
@@ -58,11 +71,15 @@ private:
 
     QList<QVariantMap> _tickets;
     QList<QPair<QString, QString>> _cles;   // each ticket's plate and code, lower-cased
-    QList<QVariantMap> _affiches;            // the tickets the list shows, in its order
     QList<QVariantMap> _tarifs;
     QStringList _comptes{QStringLiteral("Cash")};
     QLineEdit* _recherche;
     QLabel* _compte;
-    ListeAdaptative* _liste;
+    QWidget* _zoneListe;
+    EnteteVehicules* _entete;
+    QListView* _vue;
+    ModelePresents* _modele;
+    QPushButton* _sortieSelection;
+    QString _idSelection;                    // the ticket selected, kept across searches
 };
 }

@@ -2,7 +2,6 @@
 // at the desk, by scan), the lost ticket, the search, and what is resent after a cut.
 #include "components/feuille_bas.h"
 #include "components/interrupteur.h"
-#include "components/liste_adaptative.h"
 #include "historique/scanner_screen.h"
 #include "outils_impression.h"
 #include "outils_parking.h"
@@ -12,10 +11,14 @@
 #include "services/passerelle_mobile_money.h"
 #include "ventes/paiement_mobile_screen.h"
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace zolt;
@@ -87,41 +90,62 @@ TEST_F(LiveParking, PresentVehiclesAreListedSearchedAndShownAsCardsBelow820Pixel
     for (const auto& t : e->tickets()) plaques << t.value("plaque").toString();
     EXPECT_EQ(plaques, QStringList({"BIZARRE", "FORFAIT", "XY 99", "AB 12 CD"}));
     EXPECT_EQ(trouver<QLabel>(e, "compteVehicules")->text(), QStringLiteral("4 véhicule(s) présent(s)"));
-    EXPECT_TRUE(e->liste()->enTable());
+    EXPECT_TRUE(e->enTable());
+    const auto lignes = [e] {
+        QList<QStringList> l;
+        for (int i = 0; i < e->vue()->model()->rowCount(); ++i) l << e->textesLigne(i);
+        return l;
+    };
     QStringList cellules;
-    for (auto* l : e->liste()->vueTable()->findChildren<QLabel*>()) cellules << l->text();
+    for (const QStringList& l : lignes()) cellules << l;
     EXPECT_TRUE(cellules.contains("1h 05"));
     EXPECT_TRUE(cellules.contains("Voiture (Abonné)"));
     EXPECT_TRUE(cellules.contains(QStringLiteral("Voiture (Forfait payé)")));
     EXPECT_TRUE(cellules.contains("0 min"));
+    EXPECT_EQ(lignes().value(3), QStringList({"AB 12 CD", "Voiture", "PK25111111111111", "2026-12-18 08:55:00", "1h 05"}));
     photo(e, "live_1366");
     saisir(e, "recherche", "pk25");
     ASSERT_EQ(e->_filtered().size(), 1);
     EXPECT_EQ(e->_filtered()[0].value("plaque").toString(), "AB 12 CD");
+    EXPECT_EQ(lignes().size(), 1);
     saisir(e, "recherche", "   ");
     EXPECT_EQ(e->_filtered().size(), 4);
     saisir(e, "recherche", "zzz");
     EXPECT_TRUE(trouver<QLabel>(e, "aucunVehicule")->isVisibleTo(e));
     saisir(e, "recherche", "");
-    // Each row's exit is also in the context menu of its cells.
-    auto* cellule = e->liste()->vueTable()->findChildren<QLabel*>().last();
-    ASSERT_NE(cellule->findChild<QAction*>("Sortie"), nullptr);
-    cellule->findChild<QAction*>("Sortie")->trigger();
+    // Each row's exit is also in its context menu, which selects the row it opens on.
+    const QPoint sur = e->vue()->visualRect(e->vue()->model()->index(3, 0)).center();
+    QContextMenuEvent clicDroit(QContextMenuEvent::Mouse, sur, e->vue()->viewport()->mapToGlobal(sur));
+    QApplication::sendEvent(e->vue()->viewport(), &clicDroit);
+    EXPECT_EQ(e->vue()->currentIndex().row(), 3);
+    QAction* sortie = nullptr;
+    for (auto* m : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(m) && m->isVisible())
+            for (QAction* a : m->actions())
+                if (a->objectName() == "Sortie") sortie = a;
+    ASSERT_NE(sortie, nullptr);
+    sortie->trigger();
     ASSERT_TRUE(attendreQue([&] { return dialogueSortie() != nullptr; }));
+    EXPECT_EQ(valeur(dialogueSortie(), "Plaque"), "AB 12 CD");
     cliquer(dialogueSortie(), "Annuler");
     ASSERT_TRUE(attendreQue([&] { return dialogueSortie() == nullptr; }));
+    for (auto* m : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(m)) m->close();
     f->fenetre->resize(500, 800);
     f->nav->setGeometry(0, 0, 500, 800);
-    ASSERT_TRUE(attendreQue([&] { return !e->liste()->enTable(); }));
+    ASSERT_TRUE(attendreQue([&] { return !e->enTable(); }));
     QStringList notes;
-    for (auto* l : e->liste()->vueCartes()->findChildren<QLabel*>("noteVehicule")) notes << l->text();
+    for (const QStringList& l : lignes())
+        if (l.size() > 3) notes << l.at(3);
     EXPECT_EQ(notes, QStringList({QStringLiteral("Forfait payé — sortie libre"), QStringLiteral("Abonné")}));
+    EXPECT_EQ(lignes().value(3), QStringList({"AB 12 CD", QStringLiteral("Voiture · PK25111111111111"), QStringLiteral("Entré : 2026-12-18 08:55:00  ·  1h 05")}));
     photo(e, "live_500");
 }
 
-// A search puts other tickets into the rows already shown: each row's texts, its button's name
-// and its exit (button and context menu) follow the ticket the row now shows, in both views.
-TEST_F(LiveParking, RowsReusedByTheSearchActOnTheTicketTheyShow)
+// A search changes the rows shown: each row's texts and its exit (the button it paints, the
+// keyboard, the button under the list for the selected row) follow the ticket the row now shows,
+// in both layouts; a selection the search hides is no longer acted on.
+TEST_F(LiveParking, RowsFollowTheSearchAndTheirExitActsOnTheTicketTheyShow)
 {
     ticket("ANCIEN 1", "2026-12-18 07:00:00", {{"code_ticket", "PK26121800000001"}});
     ticket("RECENT 2", "2026-12-18 09:50:00", {{"code_ticket", "PK26121800000002"}, {"montant_paye", 1500}});
@@ -129,37 +153,41 @@ TEST_F(LiveParking, RowsReusedByTheSearchActOnTheTicketTheyShow)
         SCOPED_TRACE(largeur);
         auto* e = ouvrirEcran<ParkingLiveScreen>(largeur);
         const bool table = largeur >= 820;
-        ASSERT_EQ(e->liste()->enTable(), table);
-        QWidget* vue = table ? e->liste()->vueTable() : e->liste()->vueCartes();
-        QPointer<QPushButton> premier = vue->findChild<QPushButton*>("Sortie PK26121800000002");
-        ASSERT_TRUE(premier);
+        ASSERT_EQ(e->enTable(), table);
+        auto* choisie = trouver<QPushButton>(e, "sortieSelection");
+        EXPECT_FALSE(choisie->isEnabled());
+        const auto plaqueDuDialogue = [&] {
+            EXPECT_TRUE(attendreQue([&] { return dialogueSortie() != nullptr; }));
+            if (!dialogueSortie()) return QString();
+            const QString p = valeur(dialogueSortie(), "Plaque");
+            cliquer(dialogueSortie(), "Annuler");
+            EXPECT_TRUE(attendreQue([&] { return dialogueSortie() == nullptr; }));
+            return p;
+        };
+        EXPECT_EQ(e->textesLigne(0).value(0), "RECENT 2");
+        e->vue()->setFocus();
+        e->vue()->setCurrentIndex(e->vue()->model()->index(0, 0));
+        EXPECT_EQ(choisie->accessibleName(), "Sortie RECENT 2");
+        QTest::keyClick(e->vue(), Qt::Key_Return);
+        EXPECT_EQ(plaqueDuDialogue(), "RECENT 2");
         saisir(e, "recherche", "ancien");
         ASSERT_EQ(e->_filtered().size(), 1);
-        // The same button, now the older ticket's.
-        ASSERT_TRUE(premier);
-        EXPECT_EQ(premier->objectName(), "Sortie PK26121800000001");
-        EXPECT_EQ(premier->accessibleName(), "Sortie ANCIEN 1");
-        QStringList textes;
-        for (auto* l : vue->findChildren<QLabel*>())
-            if (l->isVisibleTo(vue)) textes << l->text();
+        ASSERT_EQ(e->vue()->model()->rowCount(), 1);
+        EXPECT_FALSE(choisie->isEnabled()) << "the selected ticket is no longer shown";
+        const QStringList textes = e->textesLigne(0);
         EXPECT_TRUE(textes.contains("3h 00") || textes.contains(QStringLiteral("Entré : 2026-12-18 07:00:00  ·  3h 00"))) << textes.join("|").toStdString();
         EXPECT_FALSE(textes.join("|").contains("RECENT"));
-        EXPECT_TRUE(vue->findChildren<QLabel*>("noteVehicule").isEmpty()) << "the flat-rate note left with its ticket";
-        cliquer(vue, "Sortie PK26121800000001");
-        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() != nullptr; }));
-        EXPECT_EQ(valeur(dialogueSortie(), "Plaque"), "ANCIEN 1");
-        cliquer(dialogueSortie(), "Annuler");
-        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() == nullptr; }));
+        EXPECT_FALSE(textes.contains(QStringLiteral("Forfait payé — sortie libre"))) << "the flat-rate note left with its ticket";
+        QTest::mouseClick(e->vue()->viewport(), Qt::LeftButton, {}, e->rectSortie(0).center());
+        EXPECT_EQ(plaqueDuDialogue(), "ANCIEN 1");
+        EXPECT_EQ(choisie->accessibleName(), "Sortie ANCIEN 1");
         saisir(e, "recherche", "");
-        ASSERT_TRUE(premier);
-        EXPECT_EQ(premier->objectName(), "Sortie PK26121800000002");
-        QWidget* cellule = table ? static_cast<QWidget*>(vue->findChildren<QLabel*>().value(6)) : vue->findChild<QFrame*>("carteVehicule");
-        ASSERT_NE(cellule, nullptr);
-        cellule->findChild<QAction*>("Sortie")->trigger();
-        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() != nullptr; }));
-        EXPECT_EQ(valeur(dialogueSortie(), "Plaque"), "RECENT 2");
-        cliquer(dialogueSortie(), "Annuler");
-        ASSERT_TRUE(attendreQue([&] { return dialogueSortie() == nullptr; }));
+        EXPECT_EQ(e->vue()->currentIndex().row(), 1) << "the selection stays on its ticket";
+        ASSERT_TRUE(choisie->isEnabled());
+        choisie->click();
+        EXPECT_EQ(plaqueDuDialogue(), "ANCIEN 1");
+        QTest::mouseClick(e->vue()->viewport(), Qt::LeftButton, {}, e->rectSortie(0).center());
+        EXPECT_EQ(plaqueDuDialogue(), "RECENT 2");
         photo(e, table ? "live_recherche_1366" : "live_recherche_500");
     }
 }
