@@ -10,12 +10,11 @@
 #include "abonnes/paiements_abonnes.h"
 #include "abonnes/registre_abonnes.h"
 #include "mesures.h"
+#include "serveur_enfant.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include <QApplication>
-#include <QProcess>
 #include <QTableView>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -175,33 +174,9 @@ void ImportTableur2000(benchmark::State& state)
 }
 
 // The demo server in a process of its own, with a fresh store; the program's calls go to it
-// while it lives.
-struct ServeurEnfant {
-    QTemporaryDir dossier;
-    QProcess p;
-    ServeurEnfant()
-    {
-        quint16 port = 0;
-        {
-            QTcpServer libre;
-            libre.listen(QHostAddress::LocalHost, 0);
-            port = libre.serverPort();
-        }
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationDirPath() + "/../serveur-demo/zolt-serveur-demo", {"--port", QString::number(port), "--donnees", dossier.path()});
-        while (p.state() != QProcess::NotRunning && !p.canReadLine()) p.waitForReadyRead(1000);
-        if (p.state() == QProcess::NotRunning) qFatal("le serveur de démonstration n'a pas démarré");
-        QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [this] { p.readAllStandardOutput(); });
-        qputenv("ZOLT_SERVEUR", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
-    }
-    ~ServeurEnfant()
-    {
-        qputenv("ZOLT_SERVEUR", sansServeur);
-        // Only the process this bench started, by its own handle.
-        p.terminate();
-        if (!p.waitForFinished(5000)) p.kill();
-        p.waitForFinished(5000);
-    }
+// while it lives, and to no server after.
+struct ServeurEnfant : bench::ServeurEnfant {
+    ServeurEnfant() : bench::ServeurEnfant({}, sansServeur) {}
 };
 
 ServeurEnfant*& serveurEchange()

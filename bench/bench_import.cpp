@@ -15,6 +15,7 @@
 #include "inventaire/carte_inventaire.h"
 #include "import_export/restaurer_page.h"
 #include "mesures.h"
+#include "serveur_enfant.h"
 #include "plateforme/secrets.h"
 #include "services/api_http.h"
 #include "services/dashboard_import_service.h"
@@ -28,9 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -46,36 +45,9 @@ const int lignesVentes = bench::taille("ZOLT_BENCH_IMPORT_VENTES", 100'000);
 const int lignesDepenses = bench::taille("ZOLT_BENCH_IMPORT_DEPENSES", 50'000);
 const QString clePurge = QStringLiteral("BENCH-PURGE-CLE-2026");
 
-// The demo server in a process of its own, with a fresh store.
-struct ServeurEnfant {
-    QTemporaryDir dossier;
-    QProcess p;
-    quint16 port = 0;
-    ServeurEnfant()
-    {
-        {
-            QTcpServer libre;
-            libre.listen(QHostAddress::LocalHost, 0);
-            port = libre.serverPort();
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZOLT_DEMO_CLE_PURGE"), clePurge);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationDirPath() + "/../serveur-demo/zolt-serveur-demo",
-                {"--port", QString::number(port), "--donnees", dossier.path()});
-        while (p.state() != QProcess::NotRunning && !p.canReadLine()) p.waitForReadyRead(1000);
-        if (p.state() == QProcess::NotRunning) qFatal("le serveur de démonstration n'a pas démarré");
-        QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [this] { p.readAllStandardOutput(); });
-        qputenv("ZOLT_SERVEUR", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
-    }
-    ~ServeurEnfant()
-    {
-        // Only the process this bench started, by its own handle.
-        p.terminate();
-        if (!p.waitForFinished(5000)) p.kill();
-        p.waitForFinished(5000);
-    }
+// The demo server in a process of its own, with a fresh store, that purges with this key.
+struct ServeurEnfant : bench::ServeurEnfant {
+    ServeurEnfant() : bench::ServeurEnfant({{QStringLiteral("ZOLT_DEMO_CLE_PURGE"), clePurge}}) {}
 };
 
 // A device: a fresh home, an opened database, a signed-in merchant of branch S1.
