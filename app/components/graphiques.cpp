@@ -1,31 +1,49 @@
 #include "components/graphiques.h"
-#include <QAreaSeries>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QPieSeries>
-#include <QPieSlice>
-#include <QScatterSeries>
-#include <QSplineSeries>
-#include <QValueAxis>
-#include <cmath>
+#include "components/modules.h"
+#include "plateforme/journal.h"
+#include <QLabel>
 
 namespace zolt::graphiques {
 
 namespace {
-QChartView* grapheVue(QChart* chart, int hauteur, QWidget* parent)
+// Loaded once for the run: a module that failed to load is not looked for again.
+ModuleGraphiques* moduleGraphiques()
 {
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-    auto* vue = new QChartView(chart, parent);
-    vue->setRenderHint(QPainter::Antialiasing);
+    static ModuleGraphiques* module = [] {
+        QString erreurs;
+        auto* m = qobject_cast<ModuleGraphiques*>(chargerModule(QStringLiteral("zolt_graphiques"), &erreurs));
+        if (!m) journal(QStringLiteral("⚠️ [Graphiques] module des graphiques introuvable : ") + erreurs);
+        return m;
+    }();
+    return module;
+}
+
+QWidget* vueDeHauteur(const Graphique& g, int hauteur, QWidget* parent)
+{
+    QWidget* vue = creerVue(parent);
     vue->setFixedHeight(hauteur);
     vue->setStyleSheet(QStringLiteral("background:transparent;"));
+    dessiner(vue, g);
     return vue;
 }
+}
+
+bool disponibles() { return moduleGraphiques() != nullptr; }
+
+QWidget* creerVue(QWidget* parent)
+{
+    if (ModuleGraphiques* m = moduleGraphiques()) return m->creerVue(parent);
+    auto* texte = new QLabel(QStringLiteral("Graphique indisponible sur cet appareil."), parent);
+    texte->setObjectName(QStringLiteral("graphiqueIndisponible"));
+    texte->setAlignment(Qt::AlignCenter);
+    texte->setWordWrap(true);
+    texte->setStyleSheet(QStringLiteral("color:#6B7280;"));
+    return texte;
+}
+
+void dessiner(QWidget* vue, const Graphique& graphique)
+{
+    if (ModuleGraphiques* m = moduleGraphiques(); m && vue) m->dessiner(vue, graphique);
 }
 
 QStringList pourcentages(const QList<Part>& parts)
@@ -39,26 +57,14 @@ QStringList pourcentages(const QList<Part>& parts)
 
 QWidget* anneau(const QList<Part>& parts, int hauteur, QWidget* parent)
 {
-    auto* serie = new QPieSeries;
-    serie->setHoleSize(25.0 / 60.0 * 0.9);
-    serie->setPieSize(0.9);
+    Camembert c;
+    c.trou = 25.0 / 60.0 * 0.9;
+    c.taille = 0.9;
+    c.bordure = 2;
+    c.pointsTitres = 10;
     const QStringList titres = pourcentages(parts);
-    for (int i = 0; i < parts.size(); ++i) {
-        QPieSlice* s = serie->append(titres.at(i), qMax(0.0, parts.at(i).valeur));
-        s->setColor(parts.at(i).couleur);
-        s->setBorderColor(Qt::white);
-        s->setBorderWidth(2);
-        s->setLabelVisible(true);
-        s->setLabelPosition(QPieSlice::LabelInsideNormal);
-        s->setLabelColor(Qt::white);
-        QFont f = s->labelFont();
-        f.setBold(true);
-        f.setPointSize(10);
-        s->setLabelFont(f);
-    }
-    auto* chart = new QChart;
-    chart->addSeries(serie);
-    QChartView* vue = grapheVue(chart, hauteur, parent);
+    for (int i = 0; i < parts.size(); ++i) c.tranches.append({titres.at(i), qMax(0.0, parts.at(i).valeur), parts.at(i).couleur});
+    QWidget* vue = vueDeHauteur({c, QMargins(0, 0, 0, 0), true}, hauteur, parent);
     vue->setObjectName(QStringLiteral("anneau"));
     vue->setAccessibleName(titres.join(QStringLiteral(", ")));
     return vue;
@@ -66,60 +72,28 @@ QWidget* anneau(const QList<Part>& parts, int hauteur, QWidget* parent)
 
 QWidget* courbes(const QStringList& categories, const QList<Courbe>& lignes, int hauteur, QWidget* parent)
 {
-    auto* chart = new QChart;
-    auto* axeX = new QCategoryAxis;
-    axeX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (int i = 0; i < categories.size(); ++i) axeX->append(categories.at(i), i);
-    axeX->setRange(0, qMax(1, int(categories.size()) - 1));
-    axeX->setGridLineVisible(false);
-    auto* axeY = new QValueAxis;
-    axeY->setLabelFormat(QStringLiteral("%.0f"));
+    Lignes l;
+    l.categories = categories;
+    l.debutX = 0;
+    l.finX = qMax(1, int(categories.size()) - 1);
     double maximum = 0;
     for (const Courbe& c : lignes)
         for (double v : c.valeurs) maximum = qMax(maximum, v);
-    axeY->setRange(0, maximum > 0 ? maximum * 1.1 : 1);
-    QColor grille(Qt::gray);
-    grille.setAlpha(30);
-    axeY->setGridLineColor(grille);
-    QFont petite = axeY->labelsFont();
-    petite.setPointSize(9);
-    axeX->setLabelsFont(petite);
-    axeY->setLabelsFont(petite);
-    axeX->setLabelsColor(Qt::gray);
-    axeY->setLabelsColor(Qt::gray);
-    chart->addAxis(axeX, Qt::AlignBottom);
-    chart->addAxis(axeY, Qt::AlignLeft);
+    l.hautY = maximum > 0 ? maximum * 1.1 : 1;
+    l.pointsAxes = 9;
+    l.couleurAxes = Qt::gray;
+    l.couleurGrille = Qt::gray;
+    l.couleurGrille.setAlpha(30);
+    l.grilleVerticale = false;
     for (const Courbe& c : lignes) {
-        auto* ligne = new QSplineSeries;
-        auto* points = new QScatterSeries;
-        auto* bas = new QLineSeries;
-        for (int i = 0; i < c.valeurs.size(); ++i) {
-            ligne->append(i, c.valeurs.at(i));
-            points->append(i, c.valeurs.at(i));
-            bas->append(i, 0);
-        }
-        ligne->setName(c.nom);
-        QPen trait(c.couleur);
-        trait.setWidthF(2.5);
-        ligne->setPen(trait);
-        points->setColor(c.couleur);
-        points->setBorderColor(c.couleur);
-        points->setMarkerSize(6);
-        // The area takes copies of its edges: the curve itself stays drawn on its own.
-        auto* haut = new QLineSeries;
-        haut->append(ligne->points());
-        auto* aire = new QAreaSeries(haut, bas);
-        QColor teinte = c.couleur;
-        teinte.setAlpha(20);
-        aire->setColor(teinte);
-        aire->setBorderColor(Qt::transparent);
-        for (QAbstractSeries* s : QList<QAbstractSeries*>{aire, ligne, points}) {
-            chart->addSeries(s);
-            s->attachAxis(axeX);
-            s->attachAxis(axeY);
-        }
+        SerieLignes s{c.nom, c.couleur, c.valeurs};
+        s.points = 6;
+        s.pointsAPart = true;
+        s.aire = Aire::Voile;
+        s.opaciteAire = 20 / 255.0;
+        l.series << s;
     }
-    QChartView* vue = grapheVue(chart, hauteur, parent);
+    QWidget* vue = vueDeHauteur({l, QMargins(0, 0, 0, 0), true}, hauteur, parent);
     vue->setObjectName(QStringLiteral("courbes"));
     return vue;
 }

@@ -1,9 +1,8 @@
 #include "components/vue_web.h"
 #include "components/barre_message.h"
+#include "components/modules.h"
 #include "components/navigateur.h"
 #include "plateforme/journal.h"
-#include <QCoreApplication>
-#include <QPluginLoader>
 
 namespace zolt {
 namespace {
@@ -13,16 +12,6 @@ FabriqueVueWebParGenre& fabriqueDonnee()
     return f;
 }
 
-// The module sits beside the program; a build tree also has it where the build puts it.
-QStringList dossiersDuModule()
-{
-    QStringList d = {QCoreApplication::applicationDirPath()};
-#ifdef ZOLT_DOSSIER_MODULES
-    d << QStringLiteral(ZOLT_DOSSIER_MODULES);
-#endif
-    return d;
-}
-
 // Loaded once for the run: a module that failed to load is not looked for again.
 ModuleVuesWeb* module()
 {
@@ -30,17 +19,10 @@ ModuleVuesWeb* module()
     static bool essaye = false;
     if (essaye) return charge;
     essaye = true;
-    QStringList erreurs;
-    for (const QString& dossier : dossiersDuModule()) {
-        QPluginLoader chargeur(dossier + QStringLiteral("/zolt_vues_web"));
-        if (QObject* o = chargeur.instance()) {
-            charge = qobject_cast<ModuleVuesWeb*>(o);
-            if (charge) return charge;
-        }
-        erreurs << chargeur.errorString();
-    }
-    journal(QStringLiteral("⚠️ [Web] module des pages web introuvable : ") + erreurs.join(QStringLiteral(" ; ")));
-    return nullptr;
+    QString erreurs;
+    charge = qobject_cast<ModuleVuesWeb*>(chargerModule(QStringLiteral("zolt_vues_web"), &erreurs));
+    if (!charge) journal(QStringLiteral("⚠️ [Web] module des pages web introuvable : ") + erreurs);
+    return charge;
 }
 }
 

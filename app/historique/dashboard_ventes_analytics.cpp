@@ -1,5 +1,6 @@
 #include "historique/dashboard_ventes_analytics.h"
 #include "components/feuille_bas.h"
+#include "components/graphiques.h"
 #include "components/icone.h"
 #include "historique/elements_rapport.h"
 #include "historique/requetes_rapports.h"
@@ -9,33 +10,19 @@
 #include "services/nombres.h"
 #include "services/service_locator.h"
 #include "utilisateurs/succursale_picker.h"
-#include <QAreaSeries>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QEvent>
-#include <QFontMetrics>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QListWidget>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSplineSeries>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <functional>
 #include <set>
 
@@ -44,37 +31,6 @@ namespace zolt {
 using elements_rapport::pref;
 
 namespace {
-
-// Month names under the trend are tilted when a category is too narrow for the longest one,
-// so that they are never cut short.
-void inclinerMoisSiEtroit(QChartView* vue)
-{
-    if (!vue->chart()) return;
-    for (QAbstractAxis* a : vue->chart()->axes(Qt::Horizontal)) {
-        auto* axe = qobject_cast<QBarCategoryAxis*>(a);
-        if (!axe || axe->count() == 0) continue;
-        const QFontMetrics fm(axe->labelsFont());
-        int plusLong = 0;
-        for (const QString& t : axe->categories()) plusLong = std::max(plusLong, fm.horizontalAdvance(t));
-        // The value axis and the margins take about 80 pixels; each label keeps some air.
-        const double parCategorie = double(vue->width() - 80) / axe->count();
-        axe->setLabelsAngle(plusLong + 24 > parCategorie ? -45 : 0);
-    }
-}
-
-// Runs an action after each resize of the watched widget.
-class SurRedimension : public QObject {
-public:
-    SurRedimension(QWidget* cible, std::function<void()> action) : QObject(cible), _action(std::move(action)) { cible->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Resize) _action();
-        return false;
-    }
-
-private:
-    std::function<void()> _action;
-};
 
 const QColor bleuTitre(0x00, 0x20, 0x60);
 
@@ -252,10 +208,8 @@ void DashboardVentesAnalytics::construire()
     auto* videT = messageGris(QStringLiteral("Aucune donnée pour ces critères."), _zoneTendance);
     videT->setObjectName(QStringLiteral("videTendance"));
     _zoneTendance->addWidget(videT);
-    _vueTendance = new QChartView(_zoneTendance);
+    _vueTendance = graphiques::creerVue(_zoneTendance);
     _vueTendance->setObjectName(QStringLiteral("graphiqueTendance"));
-    _vueTendance->setRenderHint(QPainter::Antialiasing);
-    new SurRedimension(_vueTendance, [v = _vueTendance] { inclinerMoisSiEtroit(v); });
     _zoneTendance->addWidget(_vueTendance);
     lt->addWidget(_zoneTendance);
     _legendeTendance = new QLabel(ct);
@@ -284,9 +238,8 @@ void DashboardVentesAnalytics::construire()
     auto* videP = messageGris(QStringLiteral("Aucune vente ce mois-ci."), _zoneCamembert);
     videP->setObjectName(QStringLiteral("videCamembert"));
     _zoneCamembert->addWidget(videP);
-    _vueCamembert = new QChartView(_zoneCamembert);
+    _vueCamembert = graphiques::creerVue(_zoneCamembert);
     _vueCamembert->setObjectName(QStringLiteral("graphiqueCamembert"));
-    _vueCamembert->setRenderHint(QPainter::Antialiasing);
     _zoneCamembert->addWidget(_vueCamembert);
     lc->addWidget(_zoneCamembert);
     _legendeCamembert = new QLabel(cp);
@@ -604,79 +557,49 @@ void DashboardVentesAnalytics::peindreTendance()
         return;
     }
     _zoneTendance->setCurrentIndex(2);
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setBackgroundVisible(false);
     const QStringList series = _seriesDevises();
     const QStringList noms = _large ? mois() : moisCourts();
-    auto* axeX = new QBarCategoryAxis;
-    axeX->append(noms);
-    auto* axeY = new QValueAxis;
-    axeY->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(axeX, Qt::AlignBottom);
-    chart->addAxis(axeY, Qt::AlignLeft);
     double max = 0;
+    graphiques::Graphique g;
+    g.marges = QMargins(4, 4, 4, 4);
+    g.inclinerSiEtroit = true;
     if (_chartStyle == 3) {
-        auto* barres = new QBarSeries;
-        barres->setBarWidth(series.size() == 1 ? 0.5 : 0.8);
+        graphiques::Barres barres;
+        barres.categories = noms;
+        barres.largeur = series.size() == 1 ? 0.5 : 0.8;
         for (int i = 0; i < series.size(); ++i) {
-            auto* set = new QBarSet(series[i].isEmpty() ? QStringLiteral("—") : series[i]);
-            set->setColor(palette()[i % 12]);
-            set->setBorderColor(palette()[i % 12]);
+            graphiques::SerieBarres set{series[i].isEmpty() ? QStringLiteral("—") : series[i], palette()[i % 12], true, {}, {}};
             for (int m = 1; m <= 12; ++m) {
                 const double v = _valMois(m, series[i]);
                 max = std::max(max, v);
-                set->append(v);
+                set.valeurs.append(v);
             }
-            barres->append(set);
+            barres.series << set;
         }
-        chart->addSeries(barres);
-        barres->attachAxis(axeX);
-        barres->attachAxis(axeY);
+        barres.haut = max > 0 ? max * 1.1 : 1;
+        g.contenu = barres;
     } else {
-        // Points sit at the middle of each month's category.
-        axeX->setRange(noms.first(), noms.last());
-        auto* axeN = new QValueAxis;
-        axeN->setRange(-0.5, 11.5);
-        axeN->setVisible(false);
-        chart->addAxis(axeN, Qt::AlignBottom);
+        graphiques::Lignes lignes;
+        lignes.categories = noms;
+        lignes.axe = graphiques::Lignes::Axe::Bandes;
         for (int i = 0; i < series.size(); ++i) {
-            QLineSeries* ligne = (_chartStyle == 0 || _chartStyle == 2) ? new QSplineSeries : new QLineSeries;
-            const QColor c = palette()[i % 12];
-            QPen pen(c, 2.5);
-            if (_chartStyle == 4) pen.setDashPattern({6 / 2.5, 4 / 2.5});
-            ligne->setPen(pen);
-            ligne->setPointsVisible(true);
-            ligne->setMarkerSize(5);
-            ligne->setColor(c);
+            graphiques::SerieLignes ligne{series[i], palette()[i % 12], {}};
+            ligne.trait = _chartStyle == 4 ? graphiques::Trait::Pointille
+                          : _chartStyle == 1 ? graphiques::Trait::Droit
+                                             : graphiques::Trait::Courbe;
+            ligne.points = 5;
+            if (_chartStyle == 2) ligne.aire = graphiques::Aire::SousLaLigne;
             for (int m = 0; m < 12; ++m) {
                 const double v = _valMois(m + 1, series[i]);
                 max = std::max(max, v);
-                ligne->append(m, v);
+                ligne.valeurs.append(v);
             }
-            if (_chartStyle == 2) {
-                auto* aire = new QAreaSeries(ligne);
-                QColor f = c;
-                f.setAlphaF(0.15);
-                aire->setBrush(f);
-                aire->setPen(pen);
-                aire->setPointsVisible(true);
-                chart->addSeries(aire);
-                aire->attachAxis(axeN);
-                aire->attachAxis(axeY);
-            } else {
-                chart->addSeries(ligne);
-                ligne->attachAxis(axeN);
-                ligne->attachAxis(axeY);
-            }
+            lignes.series << ligne;
         }
+        lignes.hautY = max > 0 ? max * 1.1 : 1;
+        g.contenu = lignes;
     }
-    axeY->setRange(0, max > 0 ? max * 1.1 : 1);
-    auto* ancien = _vueTendance->chart();
-    _vueTendance->setChart(chart);
-    delete ancien;
-    inclinerMoisSiEtroit(_vueTendance);
+    graphiques::dessiner(_vueTendance, g);
     // The legend: one entry per series, when there are two or more or a currency is named.
     QStringList legende;
     for (int i = 0; i < series.size(); ++i)
@@ -699,32 +622,17 @@ void DashboardVentesAnalytics::peindreCamembert()
         return;
     }
     _zoneCamembert->setCurrentIndex(2);
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setBackgroundVisible(false);
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-    auto* s = new QPieSeries;
-    s->setHoleSize(28.0 / 55.0 * 0.8);
-    s->setPieSize(0.8);
+    graphiques::Camembert camembert;
+    camembert.trou = 28.0 / 55.0 * 0.8;
+    camembert.taille = 0.8;
+    camembert.bordure = 2;
+    camembert.titresDroits = true;
     for (int i = 0; i < agg.size(); ++i) {
         const double part = agg[i].second / total * 100;
-        auto* tranche = s->append(part >= 6 ? QString::number(std::lround(part)) + QLatin1Char('%') : QString(), agg[i].second);
-        tranche->setColor(palette()[i % 12]);
-        tranche->setBorderColor(Qt::white);
-        tranche->setBorderWidth(2);
-        tranche->setLabelVisible(part >= 6);
-        tranche->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        tranche->setLabelColor(Qt::white);
-        QFont f = tranche->labelFont();
-        f.setBold(true);
-        tranche->setLabelFont(f);
+        camembert.tranches.append({part >= 6 ? QString::number(std::lround(part)) + QLatin1Char('%') : QString(), agg[i].second,
+                                   palette()[i % 12], part >= 6});
     }
-    chart->addSeries(s);
-    auto* ancien = _vueCamembert->chart();
-    _vueCamembert->setChart(chart);
-    delete ancien;
+    graphiques::dessiner(_vueCamembert, {camembert, QMargins(0, 0, 0, 0), true});
     QStringList lignes;
     for (int i = 0; i < std::min<qsizetype>(8, agg.size()); ++i)
         lignes << QStringLiteral("<span style='color:%1'>■</span> %2 — %3  (%4%)")

@@ -6,7 +6,6 @@
 #include <qcoro/qcorotask.h>
 
 class QBoxLayout;
-class QChartView;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -131,10 +130,10 @@ private:
     QPushButton* _sucP;
     QWidget* _chips;
     QStackedWidget* _zoneTendance;
-    QChartView* _vueTendance;
+    QWidget* _vueTendance;
     QLabel* _legendeTendance;
     QStackedWidget* _zoneCamembert;
-    QChartView* _vueCamembert;
+    QWidget* _vueCamembert;
     QLabel* _legendeCamembert;
 };
 }

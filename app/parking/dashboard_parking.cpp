@@ -1,4 +1,5 @@
 #include "parking/dashboard_parking.h"
+#include "components/graphiques.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -13,26 +14,17 @@
 #include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QAction>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QCursor>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPieSeries>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -308,7 +300,7 @@ QWidget* dpViderCarte(QWidget* carte, QVBoxLayout* blocs, int nombre)
 }
 
 // One currency's chart in its card: the currency's code above the chart, the legend beside it.
-void dpBloc(QVBoxLayout* blocs, QWidget* contenu, const QString& devise, QChart* chart, const QString& legende)
+void dpBloc(QVBoxLayout* blocs, QWidget* contenu, const QString& devise, const graphiques::Graphique& graphique, const QString& legende)
 {
     auto* bloc = new QWidget(contenu);
     bloc->setObjectName(QStringLiteral("graphique_") + devise);
@@ -319,14 +311,10 @@ void dpBloc(QVBoxLayout* blocs, QWidget* contenu, const QString& devise, QChart*
     titre->setObjectName(QStringLiteral("deviseGraphique"));
     titre->setStyleSheet(QStringLiteral("font-weight:600;color:#002060;"));
     gauche->addWidget(titre);
-    auto* vue = new QChartView(bloc);
+    QWidget* vue = graphiques::creerVue(bloc);
     vue->setObjectName(QStringLiteral("vue"));
-    vue->setRenderHint(QPainter::Antialiasing);
     vue->setStyleSheet(QStringLiteral("background:transparent;"));
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    vue->setChart(chart);
+    graphiques::dessiner(vue, graphique);
     gauche->addWidget(vue, 1);
     lb->addLayout(gauche, 1);
     if (!legende.isEmpty()) {
@@ -432,28 +420,10 @@ void DashboardParkingScreen::_barChart()
         const double haut = max > 0 ? max * 1.2 : 1.2;
         _barres.append({devise, v});
         _hautsAxe.insert(devise, haut);
-        auto* chart = new QChart;
-        auto* set = new QBarSet(devise);
-        set->setColor(QColor(0x00, 0x20, 0x60));
-        for (double x : v) *set << x;
-        connect(set, &QBarSet::hovered, this, [set, devise](bool dessus, int j) {
-            if (dessus) QToolTip::showText(QCursor::pos(), nombres::montantDeuxDecimales(set->at(j)) + QLatin1Char(' ') + devise);
-        });
-        auto* serie = new QBarSeries;
-        serie->setBarWidth(0.25);
-        serie->append(set);
-        chart->addSeries(serie);
-        auto* axeX = new QBarCategoryAxis;
-        axeX->append(jours);
-        axeX->setGridLineVisible(false);
-        auto* axeY = new QValueAxis;
-        axeY->setRange(0, haut);
-        axeY->setLabelFormat(QStringLiteral("%.0f"));
-        chart->addAxis(axeX, Qt::AlignBottom);
-        chart->addAxis(axeY, Qt::AlignLeft);
-        serie->attachAxis(axeX);
-        serie->attachAxis(axeY);
-        dpBloc(_blocsBarres, contenu, devise, chart, QString());
+        graphiques::SerieBarres serie{devise, QColor(0x00, 0x20, 0x60), false, v, {}};
+        for (double x : v) serie.bulles << nombres::montantDeuxDecimales(x) + QLatin1Char(' ') + devise;
+        graphiques::Barres barres{jours, {serie}, 0.25, haut, false};
+        dpBloc(_blocsBarres, contenu, devise, {barres}, QString());
     }
 }
 
@@ -484,31 +454,20 @@ void DashboardParkingScreen::_pieChart()
     for (const AnneauDevise& a : anneaux) {
         double total = 0;
         for (const auto& t : a.ordre) total += a.parType.value(t);
-        auto* chart = new QChart;
-        auto* serie = new QPieSeries;
-        serie->setHoleSize(0.45);
+        graphiques::Camembert anneau;
+        anneau.trou = 0.45;
+        anneau.titresDroits = true;
         QStringList legende;
         for (int i = 0; i < a.ordre.size(); ++i) {
             const double v = a.parType.value(a.ordre[i]);
             const QString pct = QString::number(std::lround(v / total * 100)) + QLatin1Char('%');
-            auto* tranche = serie->append(pct, v);
             const QColor c(dpPalette[i % dpPalette.size()]);
-            tranche->setColor(c);
-            tranche->setLabelVisible(true);
-            tranche->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-            tranche->setLabelColor(Qt::white);
-            QFont f = tranche->labelFont();
-            f.setBold(true);
-            tranche->setLabelFont(f);
             _parts << a.devise + QLatin1Char(' ') + _labelType(a.ordre[i]) + QLatin1Char('=') + pct;
             const QString bulle = _labelType(a.ordre[i]) + QStringLiteral(" : ") + nombres::montantDeuxDecimales(v) + QLatin1Char(' ') + a.devise;
-            connect(tranche, &QPieSlice::hovered, this, [bulle](bool dessus) {
-                if (dessus) QToolTip::showText(QCursor::pos(), bulle);
-            });
+            anneau.tranches.append({pct, v, c, true, bulle});
             legende << QStringLiteral("<span style='color:%1'>■</span> %2").arg(c.name(), _labelType(a.ordre[i]).toHtmlEscaped());
         }
-        chart->addSeries(serie);
-        dpBloc(_anneaux, contenu, a.devise, chart, legende.join(QStringLiteral("<br>")));
+        dpBloc(_anneaux, contenu, a.devise, {anneau}, legende.join(QStringLiteral("<br>")));
     }
 }
 

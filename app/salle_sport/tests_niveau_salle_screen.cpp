@@ -1,5 +1,6 @@
 #include "salle_sport/tests_niveau_salle_screen.h"
 #include "components/barre_message.h"
+#include "components/graphiques.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -9,10 +10,6 @@
 #include "salle_sport/tests_niveau_salle.h"
 #include "salle_sport/ui_salle.h"
 #include "services/preferences_service.h"
-#include <QAreaSeries>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -24,10 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplineSeries>
 #include <QStackedWidget>
-#include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -303,63 +297,33 @@ QWidget* TestsNiveauSalleScreen::_evolutionCard(QWidget* parent)
         tl->setStyleSheet(t->hausse ? QStringLiteral("color:#16A34A;font-weight:bold;") : QStringLiteral("color:#DC2626;font-weight:bold;"));
         l->addWidget(tl);
     }
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setBackgroundVisible(false);
-    auto* courbe = new QSplineSeries;
-    courbe->setPen(QPen(bleu, 3));
-    courbe->setColor(bleu);
-    courbe->setPointsVisible(true);
-    courbe->setMarkerSize(7);
-    auto* base = new QLineSeries;
+    graphiques::SerieLignes courbe{QString(), bleu, {}};
+    courbe.epaisseur = 3;
+    courbe.points = 7;
+    courbe.aire = graphiques::Aire::Voile;
+    courbe.opaciteAire = 0.10;
+    courbe.decimalesAuClic = 1;
+    graphiques::Lignes lignes;
     double bas = 0, haut = 0;
     for (int i = 0; i < _tests.size(); ++i) {
         const double m = moyenneTest(_tests.at(i).toMap().value(QStringLiteral("moyenne")));
-        courbe->append(i, m);
+        courbe.valeurs.append(m);
         bas = i == 0 ? m : std::min(bas, m);
         haut = i == 0 ? m : std::max(haut, m);
-    }
-    bas = std::floor(std::min(bas, 0.0));
-    haut = std::ceil(haut + 1);
-    for (int i = 0; i < _tests.size(); ++i) base->append(i, bas);
-    auto* aire = new QAreaSeries(courbe, base);
-    QColor voile = bleu;
-    voile.setAlphaF(0.10);
-    aire->setBrush(voile);
-    aire->setPen(Qt::NoPen);
-    chart->addSeries(aire);
-    chart->addSeries(courbe);
-    auto* axeX = new QCategoryAxis;
-    axeX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (int i = 0; i < _tests.size(); ++i) {
         // Labels of a category axis are its keys: two tests of one day need distinct ones.
-        const QString etiquette = etiquetteDate(champNiveau(_tests.at(i).toMap(), "date_test")) + QString(i, QChar(0x200B));
-        axeX->append(etiquette, i);
+        lignes.categories << etiquetteDate(champNiveau(_tests.at(i).toMap(), "date_test")) + QString(i, QChar(0x200B));
     }
-    axeX->setRange(-0.5, _tests.size() - 0.5);
-    auto* axeY = new QValueAxis;
-    axeY->setLabelFormat(QStringLiteral("%.0f"));
-    QFont f = axeY->labelsFont();
-    f.setPointSize(9);
-    axeY->setLabelsFont(f);
-    axeX->setLabelsFont(f);
-    axeY->setRange(bas, haut);
-    chart->addAxis(axeX, Qt::AlignBottom);
-    chart->addAxis(axeY, Qt::AlignLeft);
-    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(aire), static_cast<QAbstractSeries*>(courbe)}) {
-        s->attachAxis(axeX);
-        s->attachAxis(axeY);
-    }
-    _graphique = new QChartView(chart, c);
+    lignes.series = {courbe};
+    lignes.debutX = -0.5;
+    lignes.finX = _tests.size() - 0.5;
+    lignes.basY = std::floor(std::min(bas, 0.0));
+    lignes.hautY = std::ceil(haut + 1);
+    lignes.pointsAxes = 9;
+    _graphique = graphiques::creerVue(c);
     _graphique->setObjectName(QStringLiteral("graphiqueEvolution"));
-    _graphique->setRenderHint(QPainter::Antialiasing);
     _graphique->setFixedHeight(220);
     _graphique->setStyleSheet(QStringLiteral("border:1px solid #E5E7EB;"));
-    QPointer<QChartView> vue(_graphique);
-    connect(courbe, &QXYSeries::clicked, _graphique, [vue](const QPointF& p) {
-        if (vue) QToolTip::showText(QCursor::pos(), QString::number(p.y(), 'f', 1), vue);
-    });
+    graphiques::dessiner(_graphique, {lignes, QMargins(4, 4, 4, 4)});
     l->addWidget(_graphique);
     return c;
 }

@@ -5,7 +5,6 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
-class QChartView;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -60,7 +59,7 @@ public:
     const QVariantList& coachs() const { return _coachs; }
     bool chargement() const { return _chargement; }
     bool occupe() const { return _enCours > 0; }
-    QChartView* graphique() const { return _graphique; }
+    QWidget* graphique() const { return _graphique; }
     QPushButton* boutonNouveau() const { return _nouveau; }
 
 private:
@@ -81,7 +80,7 @@ private:
     QStackedWidget* _pile;
     QWidget* _contenu;
     QVBoxLayout* _lignes;
-    QChartView* _graphique = nullptr;
+    QWidget* _graphique = nullptr;
     QPushButton* _nouveau = nullptr;
 };
 }

@@ -1,6 +1,7 @@
 #include "plugins/plugins.h"
 #include "plugins/module_camera.h"
 #include "components/logo.h"
+#include "components/modules.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
@@ -24,7 +25,6 @@
 #include <QStandardPaths>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QPluginLoader>
 #include <QSysInfo>
 #include <QUrl>
 #include <functional>
@@ -250,21 +250,13 @@ ReponseCanal notifications(const QString& m, const QCborValue& a)
 }
 
 namespace {
-// Loads the camera module the first time the camera is asked for, from beside the program or,
-// in a build tree, from where the build puts it.
+// Loads the camera module the first time the camera is asked for.
 ModuleCamera* moduleCamera()
 {
-    static ModuleCamera* module = [] () -> ModuleCamera* {
-        QStringList dossiers{QCoreApplication::applicationDirPath()};
-#ifdef ZOLT_DOSSIER_MODULES
-        dossiers << QStringLiteral(ZOLT_DOSSIER_MODULES);
-#endif
-        for (const QString& dossier : dossiers) {
-            QPluginLoader chargeur(dossier + QStringLiteral("/zolt_camera"));
-            if (auto* m = qobject_cast<ModuleCamera*>(chargeur.instance())) return m;
-        }
-        zolt::journal(QStringLiteral("⚠️ [camera] module de caméra introuvable"));
-        return nullptr;
+    static ModuleCamera* module = [] {
+        auto* m = qobject_cast<ModuleCamera*>(zolt::chargerModule(QStringLiteral("zolt_camera")));
+        if (!m) zolt::journal(QStringLiteral("⚠️ [camera] module de caméra introuvable"));
+        return m;
     }();
     return module;
 }

@@ -164,7 +164,9 @@ TEST_P(TestsNiveau, HistoriqueGraphiqueEtTendance)
     EXPECT_EQ(tendance->text(), "▲ +1.0 depuis le 1er test");
     ASSERT_NE(e->graphique(), nullptr);
     QStringList etiquettes;
-    auto* axe = qobject_cast<QCategoryAxis*>(e->graphique()->chart()->axes(Qt::Horizontal).value(0));
+    auto* vue = qobject_cast<QChartView*>(e->graphique());
+    ASSERT_NE(vue, nullptr);
+    auto* axe = qobject_cast<QCategoryAxis*>(vue->chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axe, nullptr);
     for (const QString& t : axe->categoriesLabels()) etiquettes << QString(t).remove(QChar(0x200B));
     EXPECT_EQ(etiquettes, (QStringList{"11-02", "12-10", "12-10"}));

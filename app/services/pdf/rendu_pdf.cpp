@@ -1,22 +1,37 @@
 #include "services/pdf/rendu_pdf.h"
+#include "components/module_lecture_pdf.h"
+#include "components/modules.h"
+#include "plateforme/journal.h"
 #include <QFile>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QTemporaryFile>
 
 namespace zolt {
+
+namespace {
+// Loaded once for the run: a module that failed to load is not looked for again.
+ModuleLecturePdf* lecturePdf()
+{
+    static ModuleLecturePdf* module = [] {
+        QString erreurs;
+        auto* m = qobject_cast<ModuleLecturePdf*>(chargerModule(QStringLiteral("zolt_lecture_pdf"), &erreurs));
+        if (!m) journal(QStringLiteral("⚠️ [PDF] module de lecture des PDF introuvable : ") + erreurs);
+        return m;
+    }();
+    return module;
+}
+}
 
 RenduPdf::RenduPdf() = default;
 RenduPdf::~RenduPdf() { fermer(); }
 
 void RenduPdf::fermer()
 {
-    if (_doc) _doc->close();
     _doc.reset();
     _copie.reset();
 }
 
-bool RenduPdf::estOuvert() const { return _doc && _doc->status() == QPdfDocument::Status::Ready; }
+bool RenduPdf::estOuvert() const { return _doc && _doc->pret(); }
 
 bool RenduPdf::ouvrir(const QString& chemin, QString* erreur)
 {
@@ -27,17 +42,18 @@ bool RenduPdf::ouvrir(const QString& chemin, QString* erreur)
         return false;
     };
     if (!QFile::exists(chemin)) return dire(QStringLiteral("Fichier introuvable"));
-    _doc = std::make_unique<QPdfDocument>();
-    const QPdfDocument::Error e = _doc->load(chemin);
-    switch (e) {
-    case QPdfDocument::Error::None: break;
-    case QPdfDocument::Error::FileNotFound: return dire(QStringLiteral("Fichier introuvable"));
-    case QPdfDocument::Error::InvalidFileFormat: return dire(QStringLiteral("Ce fichier n'est pas un PDF lisible"));
-    case QPdfDocument::Error::IncorrectPassword: return dire(QStringLiteral("Ce PDF est protégé par un mot de passe"));
-    case QPdfDocument::Error::UnsupportedSecurityScheme: return dire(QStringLiteral("Protection du PDF non prise en charge"));
-    default: return dire(QStringLiteral("PDF illisible"));
+    ModuleLecturePdf* module = lecturePdf();
+    if (!module) return dire(QStringLiteral("Lecture des PDF indisponible sur cet appareil (module de lecture absent)"));
+    _doc = module->nouveauDocument();
+    switch (_doc->charger(chemin)) {
+    case DocumentPdfLu::Erreur::Aucune: break;
+    case DocumentPdfLu::Erreur::Introuvable: return dire(QStringLiteral("Fichier introuvable"));
+    case DocumentPdfLu::Erreur::FormatInvalide: return dire(QStringLiteral("Ce fichier n'est pas un PDF lisible"));
+    case DocumentPdfLu::Erreur::MotDePasse: return dire(QStringLiteral("Ce PDF est protégé par un mot de passe"));
+    case DocumentPdfLu::Erreur::ProtectionInconnue: return dire(QStringLiteral("Protection du PDF non prise en charge"));
+    case DocumentPdfLu::Erreur::Autre: return dire(QStringLiteral("PDF illisible"));
     }
-    if (_doc->pageCount() < 1) return dire(QStringLiteral("Ce PDF ne contient aucune page"));
+    if (_doc->pages() < 1) return dire(QStringLiteral("Ce PDF ne contient aucune page"));
     if (erreur) erreur->clear();
     return true;
 }
@@ -56,15 +72,15 @@ bool RenduPdf::ouvrirOctets(const QByteArray& pdf, QString* erreur)
     return ok;
 }
 
-int RenduPdf::pages() const { return estOuvert() ? _doc->pageCount() : 0; }
+int RenduPdf::pages() const { return estOuvert() ? _doc->pages() : 0; }
 
-QSizeF RenduPdf::taillePage(int page) const { return estOuvert() ? _doc->pagePointSize(page) : QSizeF(); }
+QSizeF RenduPdf::taillePage(int page) const { return estOuvert() ? _doc->taillePage(page) : QSizeF(); }
 
 QImage RenduPdf::rendre(int page, double pixelsParPoint) const
 {
-    if (!estOuvert() || page < 0 || page >= _doc->pageCount()) return {};
+    if (!estOuvert() || page < 0 || page >= _doc->pages()) return {};
     const QSize taille = (taillePage(page) * pixelsParPoint).toSize().expandedTo(QSize(1, 1));
-    const QImage brute = _doc->render(page, taille);
+    const QImage brute = _doc->rendre(page, taille);
     QImage blanche(taille, QImage::Format_RGB32);
     blanche.fill(Qt::white);
     QPainter p(&blanche);

@@ -5,18 +5,21 @@
 #include <QString>
 #include <memory>
 
-class QPdfDocument;
 class QTemporaryFile;
 
 namespace zolt {
 
-// Draws the pages of a PDF as images (Qt Pdf), on white: the renderer leaves the background
-// transparent, which neither a screen nor a printer nor a code reader wants.
+class DocumentPdfLu;
+
+// Draws the pages of a PDF as images (Qt Pdf, in a module loaded on the first opening), on white:
+// the renderer leaves the background transparent, which neither a screen nor a printer nor a
+// code reader wants.
 class RenduPdf {
 public:
     RenduPdf();
     ~RenduPdf();
-    // False, with the reason in French, when the file is missing or is no readable PDF.
+    // False, with the reason in French, when the file is missing or is no readable PDF, or when
+    // the PDF reader cannot be loaded.
     bool ouvrir(const QString& chemin, QString* erreur = nullptr);
     bool ouvrirOctets(const QByteArray& pdf, QString* erreur = nullptr);
     void fermer();
@@ -27,7 +30,7 @@ public:
     QImage rendre(int page, double pixelsParPoint) const;
 
 private:
-    std::unique_ptr<QPdfDocument> _doc;
+    std::unique_ptr<DocumentPdfLu> _doc;
     std::unique_ptr<QTemporaryFile> _copie;
 };
 }
