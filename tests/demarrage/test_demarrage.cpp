@@ -12,17 +12,26 @@
 #include "services/migration_service.h"
 #include "services/preferences_service.h"
 #include "components/theme_provider.h"
+#include "components/graphiques.h"
+#include "services/pdf/rendu_pdf.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
 
 using namespace zolt;
 
@@ -235,4 +244,72 @@ TEST_F(DemarrageTest, StandardDialogsSpeakFrench)
     EXPECT_TRUE(textes.contains("Imprimer dans un fichier (PDF)")) << textes.join(" | ").toStdString();
     EXPECT_FALSE(textes.contains("Cancel"));
     dialogue.hide();
+}
+
+namespace {
+// Of the given shared libraries, those mapped into this process (by file name prefix), in the
+// given order, joined by spaces.
+std::string bibliothequesChargees(const QStringList& prefixes)
+{
+    QFile carte(QStringLiteral("/proc/self/maps"));
+    if (!carte.open(QIODevice::ReadOnly)) return "/proc/self/maps illisible";
+    QStringList noms;
+    for (const QByteArray& ligne : carte.readAll().split('\n')) noms << QFileInfo(QString::fromUtf8(ligne.mid(ligne.lastIndexOf(' ') + 1))).fileName();
+    QStringList chargees;
+    for (const QString& p : prefixes)
+        if (std::any_of(noms.cbegin(), noms.cend(), [&p](const QString& n) { return n.startsWith(p); })) chargees << p;
+    return chargees.join(' ').toStdString();
+}
+
+// Qt Charts and its OpenGL widgets, Qt Pdf and its JPEG 2000 reader.
+const QStringList bibliothequesDesGraphiques = {QStringLiteral("libQt6Charts"), QStringLiteral("libQt6OpenGL")};
+const QStringList bibliothequesDesPdf = {QStringLiteral("libQt6Pdf"), QStringLiteral("libopenjp2")};
+}
+
+// Run alone in a process of its own by the case below: nothing else has loaded a module before.
+TEST_F(DemarrageTest, DISABLED_ModulesLourdsAuPremierUsage)
+{
+    if (qEnvironmentVariableIsEmpty("ZOLT_TEST_ENFANT_MODULES")) GTEST_SKIP() << "lancé par SignInLoadsNeitherChartsNorPdfUntilFirstUse";
+    prefs().setString("onboarding", "oui");
+    lancer();
+    ASSERT_TRUE(attendreEcran("LoginPageWindows"));
+    fenetre->grab();   // the sign-in page drawn
+    EXPECT_EQ(bibliothequesChargees(bibliothequesDesGraphiques + bibliothequesDesPdf), "");
+
+    std::unique_ptr<QWidget> anneau(graphiques::anneau({{"A", 2, Qt::red}, {"B", 1, Qt::blue}}, 120));
+    EXPECT_TRUE(anneau->inherits("QChartView")) << anneau->metaObject()->className();
+    EXPECT_EQ(bibliothequesChargees(bibliothequesDesGraphiques), "libQt6Charts libQt6OpenGL");
+    EXPECT_EQ(bibliothequesChargees(bibliothequesDesPdf), "");
+
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("page.pdf");
+    {
+        QPdfWriter ecrivain(chemin);
+        QPainter p(&ecrivain);
+        p.drawText(QPointF(100, 100), "Bonjour");
+    }
+    RenduPdf rendu;
+    QString erreur;
+    ASSERT_TRUE(rendu.ouvrir(chemin, &erreur)) << erreur.toStdString();
+    EXPECT_FALSE(rendu.rendre(0, 1).isNull());
+    EXPECT_EQ(bibliothequesChargees(bibliothequesDesPdf), "libQt6Pdf libopenjp2");
+    std::puts("MODULES_CHARGES_AU_PREMIER_USAGE");
+}
+
+TEST_F(DemarrageTest, SignInLoadsNeitherChartsNorPdfUntilFirstUse)
+{
+    QProcess enfant;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLT_TEST_ENFANT_MODULES", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The child runs its one case whatever slice of the program this one is.
+    for (const char* v : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(v);
+    enfant.setProcessEnvironment(env);
+    enfant.setProcessChannelMode(QProcess::MergedChannels);
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=DemarrageTest.DISABLED_ModulesLourdsAuPremierUsage"});
+    ASSERT_TRUE(enfant.waitForFinished(120000));
+    const QByteArray sortie = enfant.readAll();
+    EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("MODULES_CHARGES_AU_PREMIER_USAGE")) << sortie.toStdString();
 }
