@@ -1,6 +1,5 @@
 #include "components/graphiques.h"
 #include "components/modules.h"
-#include "plateforme/journal.h"
 #include <QLabel>
 
 namespace zolt::graphiques {
@@ -9,12 +8,8 @@ namespace {
 // Loaded once for the run: a module that failed to load is not looked for again.
 ModuleGraphiques* moduleGraphiques()
 {
-    static ModuleGraphiques* module = [] {
-        QString erreurs;
-        auto* m = qobject_cast<ModuleGraphiques*>(chargerModule(QStringLiteral("zolt_graphiques"), &erreurs));
-        if (!m) journal(QStringLiteral("⚠️ [Graphiques] module des graphiques introuvable : ") + erreurs);
-        return m;
-    }();
+    static ModuleGraphiques* module =
+        chargerInterface<ModuleGraphiques>(QStringLiteral("zolt_graphiques"), QStringLiteral("⚠️ [Graphiques] module des graphiques introuvable : "));
     return module;
 }
 

@@ -1,12 +1,27 @@
 #include "components/modules.h"
+#include "plateforme/journal.h"
 #include <QCoreApplication>
 #include <QPluginLoader>
 #include <QStringList>
 
 namespace zolt {
 
+namespace {
+bool& modulesIgnores()
+{
+    static bool ignores = false;
+    return ignores;
+}
+}
+
+void ignorerModules() { modulesIgnores() = true; }
+
 QObject* chargerModule(const QString& nom, QString* erreurs)
 {
+    if (modulesIgnores()) {
+        if (erreurs) *erreurs = QStringLiteral("modules ignorés");
+        return nullptr;
+    }
     QStringList dossiers = {QCoreApplication::applicationDirPath()};
 #ifdef ZOLT_DOSSIER_MODULES
     dossiers << QStringLiteral(ZOLT_DOSSIER_MODULES);
@@ -20,4 +35,6 @@ QObject* chargerModule(const QString& nom, QString* erreurs)
     if (erreurs) *erreurs = raisons.join(QStringLiteral(" ; "));
     return nullptr;
 }
+
+void signalerModuleAbsent(const QString& message, const QString& erreurs) { journal(message + erreurs); }
 }

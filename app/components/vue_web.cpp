@@ -15,13 +15,8 @@ FabriqueVueWebParGenre& fabriqueDonnee()
 // Loaded once for the run: a module that failed to load is not looked for again.
 ModuleVuesWeb* module()
 {
-    static ModuleVuesWeb* charge = nullptr;
-    static bool essaye = false;
-    if (essaye) return charge;
-    essaye = true;
-    QString erreurs;
-    charge = qobject_cast<ModuleVuesWeb*>(chargerModule(QStringLiteral("zolt_vues_web"), &erreurs));
-    if (!charge) journal(QStringLiteral("⚠️ [Web] module des pages web introuvable : ") + erreurs);
+    static ModuleVuesWeb* charge =
+        chargerInterface<ModuleVuesWeb>(QStringLiteral("zolt_vues_web"), QStringLiteral("⚠️ [Web] module des pages web introuvable : "));
     return charge;
 }
 }

@@ -253,11 +253,8 @@ namespace {
 // Loads the camera module the first time the camera is asked for.
 ModuleCamera* moduleCamera()
 {
-    static ModuleCamera* module = [] {
-        auto* m = qobject_cast<ModuleCamera*>(zolt::chargerModule(QStringLiteral("zolt_camera")));
-        if (!m) zolt::journal(QStringLiteral("⚠️ [camera] module de caméra introuvable"));
-        return m;
-    }();
+    static ModuleCamera* module =
+        zolt::chargerInterface<ModuleCamera>(QStringLiteral("zolt_camera"), QStringLiteral("⚠️ [camera] module de caméra introuvable : "));
     return module;
 }
 

@@ -13,6 +13,7 @@
 #include "services/preferences_service.h"
 #include "components/theme_provider.h"
 #include "components/graphiques.h"
+#include "components/modules.h"
 #include "services/pdf/rendu_pdf.h"
 #include <QAbstractButton>
 #include <QComboBox>
@@ -264,6 +265,32 @@ std::string bibliothequesChargees(const QStringList& prefixes)
 // Qt Charts and its OpenGL widgets, Qt Pdf and its JPEG 2000 reader.
 const QStringList bibliothequesDesGraphiques = {QStringLiteral("libQt6Charts"), QStringLiteral("libQt6OpenGL")};
 const QStringList bibliothequesDesPdf = {QStringLiteral("libQt6Pdf"), QStringLiteral("libopenjp2")};
+
+// Runs one disabled case of this program alone in a child process; its output.
+QByteArray casEnfant(const QString& cas, bool* reussi)
+{
+    QProcess enfant;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLT_TEST_ENFANT_MODULES", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The child runs its one case whatever slice of the program this one is.
+    for (const char* v : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(v);
+    enfant.setProcessEnvironment(env);
+    enfant.setProcessChannelMode(QProcess::MergedChannels);
+    enfant.start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=DemarrageTest." + cas});
+    *reussi = enfant.waitForFinished(120000) && enfant.exitStatus() == QProcess::NormalExit && enfant.exitCode() == 0;
+    return enfant.readAll();
+}
+
+// A PDF of one page with a line of text.
+QString pdfDUnePage(const QTemporaryDir& dossier)
+{
+    const QString chemin = dossier.filePath("page.pdf");
+    QPdfWriter ecrivain(chemin);
+    QPainter p(&ecrivain);
+    p.drawText(QPointF(100, 100), "Bonjour");
+    return chemin;
+}
 }
 
 // Run alone in a process of its own by the case below: nothing else has loaded a module before.
@@ -282,15 +309,9 @@ TEST_F(DemarrageTest, DISABLED_ModulesLourdsAuPremierUsage)
     EXPECT_EQ(bibliothequesChargees(bibliothequesDesPdf), "");
 
     QTemporaryDir dossier;
-    const QString chemin = dossier.filePath("page.pdf");
-    {
-        QPdfWriter ecrivain(chemin);
-        QPainter p(&ecrivain);
-        p.drawText(QPointF(100, 100), "Bonjour");
-    }
     RenduPdf rendu;
     QString erreur;
-    ASSERT_TRUE(rendu.ouvrir(chemin, &erreur)) << erreur.toStdString();
+    ASSERT_TRUE(rendu.ouvrir(pdfDUnePage(dossier), &erreur)) << erreur.toStdString();
     EXPECT_FALSE(rendu.rendre(0, 1).isNull());
     EXPECT_EQ(bibliothequesChargees(bibliothequesDesPdf), "libQt6Pdf libopenjp2");
     std::puts("MODULES_CHARGES_AU_PREMIER_USAGE");
@@ -298,18 +319,47 @@ TEST_F(DemarrageTest, DISABLED_ModulesLourdsAuPremierUsage)
 
 TEST_F(DemarrageTest, SignInLoadsNeitherChartsNorPdfUntilFirstUse)
 {
-    QProcess enfant;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZOLT_TEST_ENFANT_MODULES", "1");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The child runs its one case whatever slice of the program this one is.
-    for (const char* v : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) env.remove(v);
-    enfant.setProcessEnvironment(env);
-    enfant.setProcessChannelMode(QProcess::MergedChannels);
-    enfant.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", "--gtest_filter=DemarrageTest.DISABLED_ModulesLourdsAuPremierUsage"});
-    ASSERT_TRUE(enfant.waitForFinished(120000));
-    const QByteArray sortie = enfant.readAll();
-    EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
+    bool reussi = false;
+    const QByteArray sortie = casEnfant("DISABLED_ModulesLourdsAuPremierUsage", &reussi);
+    EXPECT_TRUE(reussi) << sortie.toStdString();
     EXPECT_TRUE(sortie.contains("MODULES_CHARGES_AU_PREMIER_USAGE")) << sortie.toStdString();
+}
+
+// Run alone by the case below: no module may be loaded before it says none can be.
+TEST_F(DemarrageTest, DISABLED_SansModules)
+{
+    if (qEnvironmentVariableIsEmpty("ZOLT_TEST_ENFANT_MODULES")) GTEST_SKIP() << "lancé par WithoutModulesChartsSayNotAvailableAndPdfsFailWithAReason";
+    ignorerModules();
+    prefs().setString("onboarding", "oui");
+    lancer();
+    ASSERT_TRUE(attendreEcran("LoginPageWindows"));
+    // A chart's place says it cannot be drawn; drawing in it does nothing.
+    std::unique_ptr<QWidget> anneau(graphiques::anneau({{"A", 2, Qt::red}}, 120));
+    auto* texte = qobject_cast<QLabel*>(anneau.get());
+    ASSERT_NE(texte, nullptr) << anneau->metaObject()->className();
+    EXPECT_EQ(texte->text(), "Graphique indisponible sur cet appareil.");
+    EXPECT_EQ(anneau->objectName(), "anneau");
+    graphiques::dessiner(anneau.get(), {graphiques::Barres{{"L"}, {{"FC", Qt::blue, false, {1}, {}}}}});
+    EXPECT_FALSE(graphiques::disponibles());
+    // A PDF cannot be read, with the reason, and its drawing is empty.
+    QTemporaryDir dossier;
+    RenduPdf rendu;
+    QString erreur;
+    EXPECT_FALSE(rendu.ouvrir(pdfDUnePage(dossier), &erreur));
+    EXPECT_EQ(erreur, "Lecture des PDF indisponible sur cet appareil (module de lecture absent)");
+    EXPECT_FALSE(rendu.estOuvert());
+    EXPECT_TRUE(rendu.rendre(0, 1).isNull());
+    // A missing file still says so first.
+    EXPECT_FALSE(rendu.ouvrir(dossier.filePath("absent.pdf"), &erreur));
+    EXPECT_EQ(erreur, "Fichier introuvable");
+    EXPECT_EQ(bibliothequesChargees(bibliothequesDesGraphiques + bibliothequesDesPdf), "");
+    std::puts("SANS_MODULES_SANS_PANNE");
+}
+
+TEST_F(DemarrageTest, WithoutModulesChartsSayNotAvailableAndPdfsFailWithAReason)
+{
+    bool reussi = false;
+    const QByteArray sortie = casEnfant("DISABLED_SansModules", &reussi);
+    EXPECT_TRUE(reussi) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("SANS_MODULES_SANS_PANNE")) << sortie.toStdString();
 }

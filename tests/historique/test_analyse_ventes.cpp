@@ -160,6 +160,12 @@ TEST_F(AnalyseVentes, TheChartStyleRedrawsWithoutLoading)
     EXPECT_EQ(static_cast<QLineSeries*>(vue->chart()->series()[0])->count(), 12);
     p->choisirStyle(9);
     EXPECT_EQ(p->styleGraphique(), 2);
+    if (!qEnvironmentVariableIsEmpty("ZOLT_CAPTURES"))
+        for (int style : {0, 1, 2, 3, 4}) {
+            p->choisirStyle(style);
+            QTest::qWait(300);   // the ring grows in over 150 ms
+            p->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + QStringLiteral("/tendance_700_%1.png").arg(style));
+        }
 }
 
 TEST_F(AnalyseVentes, TheWidePanelShowsWholeMonthNamesUnderTheTrend)

@@ -173,6 +173,12 @@ TEST_P(TestsNiveau, HistoriqueGraphiqueEtTendance)
     // The history, newest first, with the coach and the remark joined.
     EXPECT_EQ(textes(e, "noteTest"), (QStringList{"13.0", "14.5", "12.0"}));
     EXPECT_EQ(textes(e, "detailTest"), (QStringList{"Coach: Amani · Bonne endurance"}));
+    if (!qEnvironmentVariableIsEmpty("ZOLT_CAPTURES"))
+        for (const int largeur : {1366, 600}) {
+            f->fenetre->resize(largeur, 800);
+            QTest::qWait(200);   // the layout settles on the next turns
+            f->fenetre->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + QStringLiteral("/tests_niveau_salle_%1.png").arg(largeur));
+        }
 
     auto* seul = ouvrir({{"iu", "A2"}, {"nom", "Bakari"}});
     EXPECT_EQ(seul->findChild<QLabel*>("tendance"), nullptr);

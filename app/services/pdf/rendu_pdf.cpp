@@ -1,7 +1,6 @@
 #include "services/pdf/rendu_pdf.h"
 #include "components/module_lecture_pdf.h"
 #include "components/modules.h"
-#include "plateforme/journal.h"
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryFile>
@@ -12,12 +11,8 @@ namespace {
 // Loaded once for the run: a module that failed to load is not looked for again.
 ModuleLecturePdf* lecturePdf()
 {
-    static ModuleLecturePdf* module = [] {
-        QString erreurs;
-        auto* m = qobject_cast<ModuleLecturePdf*>(chargerModule(QStringLiteral("zolt_lecture_pdf"), &erreurs));
-        if (!m) journal(QStringLiteral("⚠️ [PDF] module de lecture des PDF introuvable : ") + erreurs);
-        return m;
-    }();
+    static ModuleLecturePdf* module =
+        chargerInterface<ModuleLecturePdf>(QStringLiteral("zolt_lecture_pdf"), QStringLiteral("⚠️ [PDF] module de lecture des PDF introuvable : "));
     return module;
 }
 }
