@@ -176,6 +176,7 @@ TEST_P(TestsNiveau, HistoriqueGraphiqueEtTendance)
     if (!qEnvironmentVariableIsEmpty("ZOLT_CAPTURES"))
         for (const int largeur : {1366, 600}) {
             f->fenetre->resize(largeur, 800);
+            f->nav->setGeometry(0, 0, largeur, 800);
             QTest::qWait(200);   // the layout settles on the next turns
             f->fenetre->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + QStringLiteral("/tests_niveau_salle_%1.png").arg(largeur));
         }
