@@ -1,14 +1,29 @@
 #include "demarrage/application.h"
 #include "plateforme/canaux.h"
 #include "plugins/plugins.h"
+#include "services/database_service.h"
 #include <QApplication>
 #include <QMainWindow>
+#include <exception>
+
+namespace {
+// The database opens on its worker thread while the window is built and mapped; the start-up
+// screen waits for this same opening and shows its failure, if any.
+QCoro::Task<> ouvrirLaBaseTot()
+{
+    try {
+        co_await zolt::DatabaseService::instance().init();
+    } catch (const std::exception&) {
+    }
+}
+}
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     zolt::Application::configurerIdentite();
     QApplication::setQuitOnLastWindowClosed(true);   // closing the one window ends the program
+    ouvrirLaBaseTot();
 
     QMainWindow fenetre;
     fenetre.resize(1280, 800);
