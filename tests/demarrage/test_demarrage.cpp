@@ -293,10 +293,10 @@ QString pdfDUnePage(const QTemporaryDir& dossier)
 }
 }
 
-// Run alone in a process of its own by the case below: nothing else has loaded a module before.
+// Run alone in a process of its own by the last case: nothing has loaded a module before.
 TEST_F(DemarrageTest, DISABLED_ModulesLourdsAuPremierUsage)
 {
-    if (qEnvironmentVariableIsEmpty("ZOLT_TEST_ENFANT_MODULES")) GTEST_SKIP() << "lancé par SignInLoadsNeitherChartsNorPdfUntilFirstUse";
+    if (qEnvironmentVariableIsEmpty("ZOLT_TEST_ENFANT_MODULES")) GTEST_SKIP() << "lancé par ChartsAndPdfLoadOnFirstUseAndTheirAbsenceLeavesTheProgramUsable";
     prefs().setString("onboarding", "oui");
     lancer();
     ASSERT_TRUE(attendreEcran("LoginPageWindows"));
@@ -317,18 +317,10 @@ TEST_F(DemarrageTest, DISABLED_ModulesLourdsAuPremierUsage)
     std::puts("MODULES_CHARGES_AU_PREMIER_USAGE");
 }
 
-TEST_F(DemarrageTest, SignInLoadsNeitherChartsNorPdfUntilFirstUse)
-{
-    bool reussi = false;
-    const QByteArray sortie = casEnfant("DISABLED_ModulesLourdsAuPremierUsage", &reussi);
-    EXPECT_TRUE(reussi) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("MODULES_CHARGES_AU_PREMIER_USAGE")) << sortie.toStdString();
-}
-
-// Run alone by the case below: no module may be loaded before it says none can be.
+// Run alone in a process of its own by the same case: no module may be loaded before it says none can be.
 TEST_F(DemarrageTest, DISABLED_SansModules)
 {
-    if (qEnvironmentVariableIsEmpty("ZOLT_TEST_ENFANT_MODULES")) GTEST_SKIP() << "lancé par WithoutModulesChartsSayNotAvailableAndPdfsFailWithAReason";
+    if (qEnvironmentVariableIsEmpty("ZOLT_TEST_ENFANT_MODULES")) GTEST_SKIP() << "lancé par ChartsAndPdfLoadOnFirstUseAndTheirAbsenceLeavesTheProgramUsable";
     ignorerModules();
     prefs().setString("onboarding", "oui");
     lancer();
@@ -356,10 +348,18 @@ TEST_F(DemarrageTest, DISABLED_SansModules)
     std::puts("SANS_MODULES_SANS_PANNE");
 }
 
-TEST_F(DemarrageTest, WithoutModulesChartsSayNotAvailableAndPdfsFailWithAReason)
+TEST_F(DemarrageTest, ChartsAndPdfLoadOnFirstUseAndTheirAbsenceLeavesTheProgramUsable)
 {
-    bool reussi = false;
-    const QByteArray sortie = casEnfant("DISABLED_SansModules", &reussi);
-    EXPECT_TRUE(reussi) << sortie.toStdString();
-    EXPECT_TRUE(sortie.contains("SANS_MODULES_SANS_PANNE")) << sortie.toStdString();
+    struct Cas {
+        const char* enfant;
+        const char* marque;   // printed by the child once all its checks ran
+    };
+    for (const Cas& c : {Cas{"DISABLED_ModulesLourdsAuPremierUsage", "MODULES_CHARGES_AU_PREMIER_USAGE"},
+                         Cas{"DISABLED_SansModules", "SANS_MODULES_SANS_PANNE"}}) {
+        SCOPED_TRACE(c.enfant);
+        bool reussi = false;
+        const QByteArray sortie = casEnfant(c.enfant, &reussi);
+        EXPECT_TRUE(reussi) << sortie.toStdString();
+        EXPECT_TRUE(sortie.contains(c.marque)) << sortie.toStdString();
+    }
 }
