@@ -12,6 +12,7 @@
 #include <thread>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 #include <zip.h>
 
@@ -262,6 +263,352 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
     return table;
 }
 
+// The rows of a slice of a sheet read straight from its bytes, for the way workbooks spell them:
+// rows of cells holding a value, an inline text or a formula, names without prefix, attributes
+// without references, the five predefined entities and character references. Anything else
+// (comments, CDATA, instructions, other elements, a raw carriage return in a text, a doubtful
+// attribute, a cell the reader would refuse) answers false, having taken nothing from the
+// budget, and the caller reads the slice with the XML reader, which gives the same rows and the
+// exact errors. The bytes were checked as UTF-8 beforehand.
+class TableurLecteurRapide {
+public:
+    TableurLecteurRapide(QByteArrayView octets, const QStringList& partagees, TableurBudget& budget, const QList<QByteArray>& prefixes)
+        : _p(octets.data()), _fin(octets.data() + octets.size()), _partagees(partagees), _budget(budget), _prefixes(prefixes)
+    {
+    }
+
+    bool lire(SpreadsheetReader::Table& table)
+    {
+        bool lu = false;
+        try {
+            lu = lignes(table);
+        } catch (...) {
+            rendre();
+            throw;
+        }
+        if (!lu) rendre();
+        return lu;
+    }
+
+private:
+    struct Attribut {
+        QByteArrayView nom, valeur;
+    };
+    static constexpr int attributsMax = 16;
+
+    // The value of at most nine decimal digits.
+    static qint64 valeurDecimale(QByteArrayView chiffres)
+    {
+        qint64 v = 0;
+        for (const char c : chiffres) v = v * 10 + (c - '0');
+        return v;
+    }
+
+    static bool espace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool debutNom(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool suiteNom(char c) { return debutNom(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':'; }
+
+    void rendre()
+    {
+        _budget.cellules -= _cellules;
+        _budget.lignes -= _lignes;
+        _cellules = _lignes = 0;
+    }
+    void sauterEspaces()
+    {
+        while (_p < _fin && espace(*_p)) ++_p;
+    }
+    bool suit(const char* mot) const
+    {
+        const qsizetype n = qsizetype(std::strlen(mot));
+        return _fin - _p >= n && std::memcmp(_p, mot, size_t(n)) == 0;
+    }
+
+    // An attribute name: unprefixed, or with a prefix the sheet declared around its rows.
+    bool nomAttributSur(QByteArrayView nom) const
+    {
+        const qsizetype deux = nom.indexOf(':');
+        if (deux < 0) return !nom.startsWith("xmlns");
+        if (deux == 0 || deux == nom.size() - 1 || nom.sliced(deux + 1).contains(':')) return false;
+        const QByteArrayView prefixe = nom.first(deux);
+        if (prefixe == "xmlns") return false;
+        if (prefixe == "xml") return true;
+        return std::any_of(_prefixes.begin(), _prefixes.end(), [&](const QByteArray& p) { return QByteArrayView(p) == prefixe; });
+    }
+
+    // A start tag at '<': its name, its attributes and whether it closes itself.
+    bool baliseOuvrante(QByteArrayView& nom, Attribut* attributs, int& nombre, bool& vide)
+    {
+        ++_p;
+        if (_p >= _fin || !debutNom(*_p)) return false;
+        const char* debut = _p;
+        while (_p < _fin && suiteNom(*_p)) ++_p;
+        nom = QByteArrayView(debut, _p - debut);
+        if (nom.contains(':')) return false;
+        nombre = 0;
+        for (;;) {
+            const char* avant = _p;
+            sauterEspaces();
+            if (_p >= _fin) return false;
+            if (*_p == '>') {
+                ++_p;
+                vide = false;
+                return true;
+            }
+            if (*_p == '/') {
+                if (_p + 1 >= _fin || _p[1] != '>') return false;
+                _p += 2;
+                vide = true;
+                return true;
+            }
+            if (_p == avant || !debutNom(*_p) || nombre == attributsMax) return false;
+            const char* debutAttribut = _p;
+            while (_p < _fin && suiteNom(*_p)) ++_p;
+            const QByteArrayView nomAttribut(debutAttribut, _p - debutAttribut);
+            if (!nomAttributSur(nomAttribut)) return false;
+            sauterEspaces();
+            if (_p >= _fin || *_p != '=') return false;
+            ++_p;
+            sauterEspaces();
+            if (_p >= _fin || (*_p != '"' && *_p != '\'')) return false;
+            const char guillemet = *_p++;
+            const char* debutValeur = _p;
+            while (_p < _fin && *_p != guillemet) {
+                const auto c = static_cast<unsigned char>(*_p);
+                if (c == '<' || c == '&' || c < 0x20) return false;
+                ++_p;
+            }
+            if (_p >= _fin) return false;
+            const QByteArrayView valeur(debutValeur, _p - debutValeur);
+            ++_p;
+            for (int i = 0; i < nombre; ++i)
+                if (attributs[i].nom == nomAttribut) return false;
+            attributs[nombre++] = {nomAttribut, valeur};
+        }
+    }
+
+    static std::optional<QByteArrayView> attribut(const Attribut* attributs, int nombre, const char* nom)
+    {
+        for (int i = 0; i < nombre; ++i)
+            if (attributs[i].nom == nom) return attributs[i].valeur;
+        return std::nullopt;
+    }
+
+    // The end tag of `nom`, at "</".
+    bool baliseFermante(const char* nom)
+    {
+        _p += 2;
+        const qsizetype n = qsizetype(std::strlen(nom));
+        if (_fin - _p < n || std::memcmp(_p, nom, size_t(n)) != 0) return false;
+        _p += n;
+        if (_p < _fin && suiteNom(*_p)) return false;
+        sauterEspaces();
+        if (_p >= _fin || *_p != '>') return false;
+        ++_p;
+        return true;
+    }
+
+    // Character data up to the next '<', appended to `texte` as UTF-8 with its references
+    // replaced. A character XML does not allow, a raw carriage return (XML turns it into a line
+    // feed) or "]]>" answers false.
+    bool caracteres(QByteArray* texte)
+    {
+        const char* debut = _p;
+        auto garder = [&](const char* jusque) {
+            if (texte && jusque > debut) texte->append(debut, jusque - debut);
+        };
+        while (_p < _fin && *_p != '<') {
+            const auto c = static_cast<unsigned char>(*_p);
+            if (c == '&') {
+                garder(_p);
+                if (!reference(texte)) return false;
+                debut = _p;
+                continue;
+            }
+            if ((c < 0x20 && c != '\t' && c != '\n') || c == '\r') return false;
+            if (c == '>' && _p - debut >= 2 && _p[-1] == ']' && _p[-2] == ']') return false;
+            if (c == 0xEF && _fin - _p >= 3 && static_cast<unsigned char>(_p[1]) == 0xBF &&
+                (static_cast<unsigned char>(_p[2]) == 0xBE || static_cast<unsigned char>(_p[2]) == 0xBF))
+                return false;
+            ++_p;
+        }
+        garder(_p);
+        return true;
+    }
+
+    // A reference at '&'.
+    bool reference(QByteArray* texte)
+    {
+        const char* fin = static_cast<const char*>(std::memchr(_p, ';', size_t(std::min<qsizetype>(_fin - _p, 12))));
+        if (!fin) return false;
+        const QByteArrayView nom(_p + 1, fin - _p - 1);
+        char32_t code = 0;
+        if (nom == "lt") code = '<';
+        else if (nom == "gt") code = '>';
+        else if (nom == "amp") code = '&';
+        else if (nom == "quot") code = '"';
+        else if (nom == "apos") code = '\'';
+        else if (nom.size() >= 2 && nom.front() == '#') {
+            const bool hexa = nom.at(1) == 'x';
+            const QByteArrayView chiffres = nom.sliced(hexa ? 2 : 1);
+            if (chiffres.isEmpty() || chiffres.size() > 8) return false;
+            for (const char c : chiffres) {
+                int v;
+                if (c >= '0' && c <= '9') v = c - '0';
+                else if (hexa && c >= 'a' && c <= 'f') v = c - 'a' + 10;
+                else if (hexa && c >= 'A' && c <= 'F') v = c - 'A' + 10;
+                else return false;
+                code = code * (hexa ? 16 : 10) + char32_t(v);
+            }
+            const bool permis = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                                (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+            if (!permis) return false;
+        } else {
+            return false;
+        }
+        _p = fin + 1;
+        if (texte) texte->append(QString::fromUcs4(&code, 1).toUtf8());
+        return true;
+    }
+
+    // The text of an element whose start tag was read, up to its end tag: characters only.
+    bool texteSimple(const char* nom, QByteArray* texte)
+    {
+        if (!caracteres(texte)) return false;
+        return suit("</") && baliseFermante(nom);
+    }
+
+    // An inline text: its `t` elements and the characters between them, all kept.
+    bool texteEnLigne(QByteArray* texte)
+    {
+        for (;;) {
+            if (!caracteres(texte)) return false;
+            if (suit("</")) return baliseFermante("is");
+            if (!suit("<") || suit("<!") || suit("<?")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || nom != "t") return false;
+            if (!vide && !texteSimple("t", texte)) return false;
+        }
+    }
+
+    // The cells of a row whose start tag was read, up to its end tag.
+    bool cellules(QStringList& ligne)
+    {
+        const LimitesTableur& limites = _budget.limites;
+        for (;;) {
+            sauterEspaces();
+            if (_p >= _fin || *_p != '<') return false;
+            if (suit("</")) return baliseFermante("row");
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || nom != "c") return false;
+            qint64 colonne = 0;
+            if (const auto r = attribut(attributs, nombre, "r")) {
+                for (const char c : *r) {
+                    if (static_cast<unsigned char>(c) >= 0x80) return false;
+                    const char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+                    if (u < 'A' || u > 'Z') break;
+                    colonne = colonne * 26 + (u - 'A' + 1);
+                    if (colonne > qint64(SpreadsheetReader::colonneMax) + 1) return false;
+                }
+                colonne = colonne == 0 ? 0 : colonne - 1;
+            }
+            if (colonne > SpreadsheetReader::colonneMax) return false;
+            const QByteArrayView type = attribut(attributs, nombre, "t").value_or(QByteArrayView());
+            const bool enLigne = type == "inlineStr";
+            const bool partagee = type == "s";
+            bool trouve = false;
+            _tampon.clear();
+            while (!vide) {
+                sauterEspaces();
+                if (_p >= _fin || *_p != '<') return false;
+                if (suit("</")) {
+                    if (!baliseFermante("c")) return false;
+                    break;
+                }
+                QByteArrayView enfant;
+                Attribut attributsEnfant[attributsMax];
+                int nombreEnfant = 0;
+                bool enfantVide = false;
+                if (!baliseOuvrante(enfant, attributsEnfant, nombreEnfant, enfantVide)) return false;
+                const bool voulu = !trouve && enfant == (enLigne ? "is" : "v");
+                trouve = trouve || voulu;
+                QByteArray* texte = voulu ? &_tampon : nullptr;
+                if (enfantVide) continue;
+                if (enfant == "is") {
+                    if (!texteEnLigne(texte)) return false;
+                } else if (enfant == "v" || enfant == "f") {
+                    if (!texteSimple(enfant == "v" ? "v" : "f", texte)) return false;
+                } else {
+                    return false;
+                }
+            }
+            if (colonne >= limites.colonnes) continue;
+            QString texteCellule;
+            if (partagee) {
+                const QByteArrayView indice = QByteArrayView(_tampon).trimmed();
+                if (!indice.isEmpty()) {
+                    if (indice.size() > 9 || !std::all_of(indice.begin(), indice.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                        return false;
+                    const qsizetype i = qsizetype(valeurDecimale(indice));
+                    if (i < _partagees.size()) texteCellule = _partagees.at(i);
+                }
+            } else {
+                texteCellule = QString::fromUtf8(_tampon);
+                if (texteCellule.size() > limites.longueurCellule || SpreadsheetReader::controleInterdit(texteCellule) >= 0) return false;
+            }
+            if (colonne >= ligne.size()) {
+                const qint64 nouvelles = colonne + 1 - ligne.size();
+                _cellules += nouvelles;
+                _budget.prendre(nouvelles);
+                ligne.resize(colonne + 1);
+            }
+            ligne[colonne] = std::move(texteCellule);
+        }
+    }
+
+    bool lignes(SpreadsheetReader::Table& table)
+    {
+        for (;;) {
+            sauterEspaces();
+            if (_p >= _fin) return true;
+            if (!suit("<row")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || nom != "row") return false;
+            if (const auto r = attribut(attributs, nombre, "r")) {
+                // The reader refuses a row past the last one with its own words.
+                if (r->isEmpty() || r->size() > 9 || !std::all_of(r->begin(), r->end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+                if (valeurDecimale(*r) > _budget.limites.lignes) return false;
+            }
+            ++_cellules;
+            _budget.prendre(1);
+            ++_lignes;
+            _budget.ligne();
+            QStringList ligne;
+            if (!vide && !cellules(ligne)) return false;
+            for (QString& cellule : ligne) cellule = SpreadsheetReader::rogner(cellule);
+            table << std::move(ligne);
+        }
+    }
+
+    const char* _p;
+    const char* _fin;
+    const QStringList& _partagees;
+    TableurBudget& _budget;
+    const QList<QByteArray>& _prefixes;
+    qint64 _cellules = 0;
+    qint64 _lignes = 0;
+    QByteArray _tampon;
+};
+
 // A large sheet is parsed in slices on several threads. The rows sit between the first `<row` tag
 // and the last `</sheetData>`; a raw `<` never occurs inside attribute values, so each slice
 // starts on a row tag. Each slice is parsed inside a root carrying the namespaces declared on the
@@ -273,8 +620,8 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
 {
     constexpr qsizetype tailleTrancheMin = qsizetype(1) << 20;
     const unsigned coeurs = std::max(1u, std::thread::hardware_concurrency());
-    const int nombre = int(std::min<qsizetype>(std::min<qsizetype>(4, coeurs), octets.size() / tailleTrancheMin));
-    if (nombre < 2) return std::nullopt;
+    // A small sheet is one slice: the bytes reader alone makes it worth this way.
+    const int nombre = int(std::max<qsizetype>(1, std::min<qsizetype>(std::min<qsizetype>(4, coeurs), octets.size() / tailleTrancheMin)));
     auto baliseLigne = [&octets](qsizetype depuis) -> qsizetype {
         for (qsizetype i = octets.indexOf("<row", depuis); i >= 0; i = octets.indexOf("<row", i + 4)) {
             const char suivant = i + 4 < octets.size() ? octets.at(i + 4) : '\0';
@@ -292,6 +639,7 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
     const QString apres = decodeur.decode(QByteArrayView(octets).sliced(fin));
     if (decodeur.hasError()) return std::nullopt;
     QString racine;
+    QList<QByteArray> prefixes;   // declared around the rows
     {
         QXmlStreamReader cadre(avant + apres);
         QList<QXmlStreamNamespaceDeclarations> ouverts;
@@ -306,6 +654,9 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
                 if (!vu && cadre.characterOffset() > avant.size()) {
                     vu = true;
                     racine = QStringLiteral("<tranche");
+                    for (const auto& declarations : std::as_const(ouverts))
+                        for (const auto& d : declarations)
+                            if (!d.prefix().isEmpty()) prefixes.append(d.prefix().toUtf8());
                     for (const auto& declarations : std::as_const(ouverts))
                         for (const auto& d : declarations)
                             racine += (d.prefix().isEmpty() ? QStringLiteral(" xmlns") : QStringLiteral(" xmlns:") + d.prefix().toString()) +
@@ -332,13 +683,14 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
     auto lire = [&](int k) {
         try {
             const QByteArrayView morceau = QByteArrayView(octets).sliced(bornes[size_t(k)], bornes[size_t(k) + 1] - bornes[size_t(k)]);
-            // The bytes are checked here, the parser being given them undecoded.
-            QStringDecoder verification(QStringConverter::Utf8);
-            (void)verification.decode(morceau);
-            if (verification.hasError()) {
+            // The bytes are checked here, the parsers being given them undecoded. (A decoder's
+            // result left unread decodes nothing: it cannot serve as the check.)
+            if (!morceau.isValidUtf8()) {
                 echecs[size_t(k)] = 1;
                 return;
             }
+            if (TableurLecteurRapide(morceau, partagees, budget, prefixes).lire(resultats[size_t(k)])) return;
+            resultats[size_t(k)].clear();
             QByteArray document;
             document.reserve(ouverture.size() + morceau.size() + 16);
             document.append(ouverture).append(morceau).append("</tranche>");
