@@ -17,7 +17,11 @@
 #include <charconv>
 #include <sqlite3.h>
 #include <cmath>
+#include <atomic>
+#include <exception>
+#include <limits>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <vector>
 #include <qcoro/qcorofuture.h>
@@ -130,6 +134,87 @@ private:
     std::vector<bool> _gardees;
     bool _dernierGarde = false;
     std::vector<QByteArray> _textes;   // the UTF-8 the statement points to until its next row
+};
+
+// The rules run on a thread of their own, a bounded distance ahead of the writer: they cost
+// about a third of what the writes cost and need nothing the writes change. What a row decides
+// waits in a ring of slots until the writer takes it, so that a sheet of 500,000 rows holds only a
+// few thousand decisions at a time. A category the rules create is only named here: the writer
+// writes it just before the product that first names it, as a single thread doing both did.
+class ImportDecisions {
+public:
+    struct Decision {
+        std::optional<ReglesImportProduits::Fiche> fiche;
+        std::optional<QString> categorie;   // created for this row
+    };
+
+    ImportDecisions(ReglesImportProduits regles, const QList<LigneImport>& rows) : _rows(rows), _anneau(size_t(taille))
+    {
+        // The rules, and their sets of names and barcodes, are freed on that thread when it ends.
+        _fil = std::thread([this, regles = std::move(regles)]() mutable { decider(regles); });
+    }
+    ~ImportDecisions()
+    {
+        _arret.store(true);
+        _pris.store(std::numeric_limits<int>::max(), std::memory_order_release);
+        _pris.notify_all();
+        _fil.join();
+    }
+    ImportDecisions(const ImportDecisions&) = delete;
+    ImportDecisions& operator=(const ImportDecisions&) = delete;
+
+    // The decision of row i, the rows taken in their order; throws what the rules threw.
+    Decision prendre(int i)
+    {
+        int n = _prets.load(std::memory_order_acquire);
+        while (n <= i) {
+            _prets.wait(n, std::memory_order_acquire);
+            n = _prets.load(std::memory_order_acquire);
+        }
+        if (n == fini && _echec) std::rethrow_exception(_echec);
+        Decision d = std::move(_anneau[size_t(i % taille)]);
+        _pris.store(i + 1, std::memory_order_release);
+        if (i % 32 == 31) _pris.notify_one();
+        return d;
+    }
+
+private:
+    static constexpr int taille = 4096;
+    static constexpr int fini = std::numeric_limits<int>::max();
+
+    void decider(ReglesImportProduits& regles)
+    {
+        try {
+            for (int i = 0; i < int(_rows.size()); ++i) {
+                // The slot is free once the writer took the row that used it before.
+                int pris = _pris.load(std::memory_order_acquire);
+                while (i - pris >= taille) {
+                    _pris.wait(pris, std::memory_order_acquire);
+                    pris = _pris.load(std::memory_order_acquire);
+                }
+                if (_arret.load()) break;
+                Decision& d = _anneau[size_t(i % taille)];
+                d.fiche = regles.decider(_rows.at(i), i, [&d](const QString& nom) {
+                    d.categorie = nom;
+                    return QStringLiteral("0");
+                });
+                _prets.store(i + 1, std::memory_order_release);
+                if (i % 32 == 31) _prets.notify_one();
+            }
+        } catch (...) {
+            _echec = std::current_exception();
+        }
+        _prets.store(fini, std::memory_order_release);
+        _prets.notify_one();
+    }
+
+    const QList<LigneImport>& _rows;
+    std::vector<Decision> _anneau;
+    std::atomic<int> _prets{0};   // rows decided
+    std::atomic<int> _pris{0};    // rows the writer took
+    std::atomic<bool> _arret{false};
+    std::exception_ptr _echec;    // set before _prets reads `fini`
+    std::thread _fil;
 };
 }
 
@@ -473,7 +558,8 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
         } catch (const std::exception& e) {
             journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
         }
-        ReglesImportProduits regles(c, std::move(noms), std::move(barcodes), std::move(categories));
+        ImportDecisions decisions(ReglesImportProduits(c, std::move(noms), std::move(barcodes), std::move(categories)), rows);
+        const ReglesImportProduits colonnes(c, {}, {}, {});
 
         const int total = int(rows.size());
         // One transaction: a failure anywhere rolls it all back and leaves the tables as they were,
@@ -482,7 +568,7 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             Transaction t(db);
-            const ReglesImportProduits::CreerCategorie creer = [&](const QString& nom) {
+            auto creer = [&](const QString& nom) {
                 QVariantMap cat;
                 cat.insert(QStringLiteral("categorie"), nom);
                 cat.insert(QStringLiteral("idm"), c.idm);
@@ -491,20 +577,21 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
                 cat.insert(QStringLiteral("id_enligne"), 0);
                 t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
                 issue.categorieCreee = true;
-                return QStringLiteral("0");
             };
             ImportColonnesFixes produits(db, QStringLiteral("produits")), mouvements(db, QStringLiteral("entre_sorties"));
             for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
                 const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
                 for (int i = debut; i < fin; ++i) {
-                    const auto x = regles.decider(rows.at(i), i, creer);
-                    if (!x) {
+                    const ImportDecisions::Decision d = decisions.prendre(i);
+                    if (d.categorie) creer(*d.categorie);
+                    if (!d.fiche) {
                         ++r.ignored;
                         continue;
                     }
-                    const qint64 id = produits.inserer([&](const auto& f) { regles.colonnesProduit(*x, f); });
-                    if (x->mouvement)
-                        mouvements.inserer([&](const auto& f) { regles.colonnesMouvement(*x, f); }, QStringLiteral("id_produit"), id);
+                    const ReglesImportProduits::Fiche& x = *d.fiche;
+                    const qint64 id = produits.inserer([&](const auto& f) { colonnes.colonnesProduit(x, f); });
+                    if (x.mouvement)
+                        mouvements.inserer([&](const auto& f) { colonnes.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
                     ++r.imported;
                 }
                 rapporter(fin, total);
