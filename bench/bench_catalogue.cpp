@@ -363,6 +363,8 @@ void Import(benchmark::State& state)
             QList<LigneImport> lignes;
             analyse.mesurer([&] { lignes = ProduitsExcelService::parser(*table); });
             ecriture.mesurer([&] { fait = attendre(service.importer(lignes, [](int, int) {}), state); });
+            // The screen keeps the rows for its preview, then frees them this way.
+            libererEnFond(std::move(lignes));
             if (!fait) return void(echec = true);
             r = *fait;
         });

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <charconv>
 #include <sqlite3.h>
@@ -74,9 +75,21 @@ public:
             ++position;
             using T = std::decay_t<decltype(valeur)>;
             if constexpr (std::is_same_v<T, QString>) {
-                QByteArray& t = _textes[size_t(position - 1)];
-                t = valeur.toUtf8();
-                if (rc == SQLITE_OK) rc = sqlite3_bind_text64(_st, position, t.constData(), sqlite3_uint64(t.size()), SQLITE_STATIC, SQLITE_UTF8);
+                // Encoded into the column's own buffer, which keeps its room from row to row.
+                std::vector<char>& t = _textes[size_t(position - 1)];
+                const size_t place = size_t(valeur.size()) * 3 + 1;
+                if (t.size() < place) t.resize(place);
+                const char* fin = _encodeur.appendToBuffer(t.data(), valeur);
+                if (_encodeur.hasError()) {
+                    // A lone surrogate: spelt as the general binding spells it.
+                    _encodeur.resetState();
+                    const QByteArray u = valeur.toUtf8();
+                    t.assign(u.begin(), u.end());
+                    t.push_back('\0');
+                    fin = t.data() + u.size();
+                }
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_bind_text64(_st, position, t.data(), sqlite3_uint64(fin - t.data()), SQLITE_STATIC, SQLITE_UTF8);
             } else if constexpr (std::is_same_v<T, double>) {
                 if (rc == SQLITE_OK) rc = sqlite3_bind_double(_st, position, valeur);
             } else {
@@ -133,7 +146,8 @@ private:
     sqlite3_stmt* _st = nullptr;
     std::vector<bool> _gardees;
     bool _dernierGarde = false;
-    std::vector<QByteArray> _textes;   // the UTF-8 the statement points to until its next row
+    std::vector<std::vector<char>> _textes;   // the UTF-8 the statement points to until its next row
+    QStringEncoder _encodeur{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // The rules run on a thread of their own, a bounded distance ahead of the writer: they cost
@@ -163,8 +177,9 @@ public:
     ImportDecisions(const ImportDecisions&) = delete;
     ImportDecisions& operator=(const ImportDecisions&) = delete;
 
-    // The decision of row i, the rows taken in their order; throws what the rules threw.
-    Decision prendre(int i)
+    // The decision of row i, the rows taken in their order; throws what the rules threw. It stays
+    // valid until rendre(i), after which the rules' thread reuses (and frees) its slot.
+    const Decision& prendre(int i)
     {
         int n = _prets.load(std::memory_order_acquire);
         while (n <= i) {
@@ -172,14 +187,17 @@ public:
             n = _prets.load(std::memory_order_acquire);
         }
         if (n == fini && _echec) std::rethrow_exception(_echec);
-        Decision d = std::move(_anneau[size_t(i % taille)]);
+        return _anneau[size_t(i % taille)];
+    }
+    void rendre(int i)
+    {
         _pris.store(i + 1, std::memory_order_release);
-        if (i % 32 == 31) _pris.notify_one();
-        return d;
+        if (i % reveil == reveil - 1) _pris.notify_one();
     }
 
 private:
     static constexpr int taille = 4096;
+    static constexpr int reveil = 256;   // rows between two wake-ups of a waiting side
     static constexpr int fini = std::numeric_limits<int>::max();
 
     void decider(ReglesImportProduits& regles)
@@ -194,12 +212,13 @@ private:
                 }
                 if (_arret.load()) break;
                 Decision& d = _anneau[size_t(i % taille)];
+                d.categorie.reset();
                 d.fiche = regles.decider(_rows.at(i), i, [&d](const QString& nom) {
                     d.categorie = nom;
                     return QStringLiteral("0");
                 });
                 _prets.store(i + 1, std::memory_order_release);
-                if (i % 32 == 31) _prets.notify_one();
+                if (i % reveil == reveil - 1) _prets.notify_one();
             }
         } catch (...) {
             _echec = std::current_exception();
@@ -530,7 +549,9 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
         r.sansDevise = appliquerDevise(rows, devise);
         SqliteDb db;
         db.ouvrir(chemin);
-        db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536"));
+        // The whole import's pages fit in the cache, so none is written out before the commit; the
+        // log is copied back into the file after it, by a worker, as the main connection copies it.
+        db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0"));
         // Names, barcodes and categories are read once; a failed read leaves what was read before.
         QHash<QString, QString> categories;
         QSet<QString> noms;
@@ -582,21 +603,24 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
             for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
                 const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
                 for (int i = debut; i < fin; ++i) {
-                    const ImportDecisions::Decision d = decisions.prendre(i);
+                    const ImportDecisions::Decision& d = decisions.prendre(i);
                     if (d.categorie) creer(*d.categorie);
-                    if (!d.fiche) {
+                    if (d.fiche) {
+                        const ReglesImportProduits::Fiche& x = *d.fiche;
+                        const qint64 id = produits.inserer([&](const auto& f) { colonnes.colonnesProduit(x, f); });
+                        if (x.mouvement)
+                            mouvements.inserer([&](const auto& f) { colonnes.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
+                        ++r.imported;
+                    } else {
                         ++r.ignored;
-                        continue;
                     }
-                    const ReglesImportProduits::Fiche& x = *d.fiche;
-                    const qint64 id = produits.inserer([&](const auto& f) { colonnes.colonnesProduit(x, f); });
-                    if (x.mouvement)
-                        mouvements.inserer([&](const auto& f) { colonnes.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
-                    ++r.imported;
+                    decisions.rendre(i);
                 }
                 rapporter(fin, total);
             }
             db.exec(QStringLiteral("COMMIT"));
+            // Nobody waits for the copy: the future is dropped at once.
+            [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(chemin);
         } catch (...) {
             try {
                 db.exec(QStringLiteral("ROLLBACK"));
