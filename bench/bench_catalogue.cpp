@@ -295,6 +295,9 @@ void viderImport()
     // The categories the import creates, so that each run creates them again.
     d.execute(QStringLiteral("DELETE FROM categories WHERE idm = ? AND categorie IN ('Hygiène', 'Alimentation', 'Boissons', 'Fournitures', 'Divers')"),
               {idm});
+    // Each run, the import's and its raw twin's, starts from an empty log: a log the previous run
+    // left long or short would make the next one slower or faster by itself.
+    d.db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 // How many products and movements the import's branch holds, that the two sides can be compared.

@@ -77,9 +77,10 @@ struct TableurBudget {
     std::atomic<qint64> lignes{0};
 
     // One more row: no spreadsheet program holds more than the sheet's last row.
-    void ligne()
+    void ligne() { prendreLignes(1); }
+    void prendreLignes(qint64 nombre)
     {
-        if (lignes.fetch_add(1) + 1 > limites.lignes)
+        if (lignes.fetch_add(nombre) + nombre > limites.lignes)
             throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
     }
 
@@ -313,15 +314,37 @@ private:
         _budget.cellules -= _cellules;
         _budget.lignes -= _lignes;
         _cellules = _lignes = 0;
+        _cellulesEnAttente = _lignesEnAttente = 0;
+    }
+    // What was built is counted by batches of a few thousand cells, not to make the threads of
+    // the other slices wait on the shared counters at every row.
+    void compter(qint64 cellules, qint64 lignes)
+    {
+        _cellulesEnAttente += cellules;
+        _lignesEnAttente += lignes;
+        if (_cellulesEnAttente >= 4096) verser();
+    }
+    void verser()
+    {
+        _cellules += _cellulesEnAttente;
+        _budget.prendre(_cellulesEnAttente);
+        _cellulesEnAttente = 0;
+        _lignes += _lignesEnAttente;
+        _budget.prendreLignes(_lignesEnAttente);
+        _lignesEnAttente = 0;
     }
     void sauterEspaces()
     {
         while (_p < _fin && espace(*_p)) ++_p;
     }
-    bool suit(const char* mot) const
+    template <size_t N> bool suit(const char (&mot)[N]) const
     {
-        const qsizetype n = qsizetype(std::strlen(mot));
+        constexpr qsizetype n = qsizetype(N) - 1;
         return _fin - _p >= n && std::memcmp(_p, mot, size_t(n)) == 0;
+    }
+    template <size_t N> static bool egal(QByteArrayView v, const char (&mot)[N])
+    {
+        return v.size() == qsizetype(N) - 1 && std::memcmp(v.data(), mot, N - 1) == 0;
     }
 
     // An attribute name: unprefixed, or with a prefix the sheet declared around its rows.
@@ -342,9 +365,11 @@ private:
         ++_p;
         if (_p >= _fin || !debutNom(*_p)) return false;
         const char* debut = _p;
-        while (_p < _fin && suiteNom(*_p)) ++_p;
+        while (_p < _fin && suiteNom(*_p)) {
+            if (*_p == ':') return false;
+            ++_p;
+        }
         nom = QByteArrayView(debut, _p - debut);
-        if (nom.contains(':')) return false;
         nombre = 0;
         for (;;) {
             const char* avant = _p;
@@ -387,18 +412,18 @@ private:
         }
     }
 
-    static std::optional<QByteArrayView> attribut(const Attribut* attributs, int nombre, const char* nom)
+    template <size_t N> static std::optional<QByteArrayView> attribut(const Attribut* attributs, int nombre, const char (&nom)[N])
     {
         for (int i = 0; i < nombre; ++i)
-            if (attributs[i].nom == nom) return attributs[i].valeur;
+            if (egal(attributs[i].nom, nom)) return attributs[i].valeur;
         return std::nullopt;
     }
 
     // The end tag of `nom`, at "</".
-    bool baliseFermante(const char* nom)
+    template <size_t N> bool baliseFermante(const char (&nom)[N])
     {
         _p += 2;
-        const qsizetype n = qsizetype(std::strlen(nom));
+        constexpr qsizetype n = qsizetype(N) - 1;
         if (_fin - _p < n || std::memcmp(_p, nom, size_t(n)) != 0) return false;
         _p += n;
         if (_p < _fin && suiteNom(*_p)) return false;
@@ -472,7 +497,7 @@ private:
     }
 
     // The text of an element whose start tag was read, up to its end tag: characters only.
-    bool texteSimple(const char* nom, QByteArray* texte)
+    template <size_t N> bool texteSimple(const char (&nom)[N], QByteArray* texte)
     {
         if (!caracteres(texte)) return false;
         return suit("</") && baliseFermante(nom);
@@ -489,7 +514,7 @@ private:
             Attribut attributs[attributsMax];
             int nombre = 0;
             bool vide = false;
-            if (!baliseOuvrante(nom, attributs, nombre, vide) || nom != "t") return false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "t")) return false;
             if (!vide && !texteSimple("t", texte)) return false;
         }
     }
@@ -506,7 +531,7 @@ private:
             Attribut attributs[attributsMax];
             int nombre = 0;
             bool vide = false;
-            if (!baliseOuvrante(nom, attributs, nombre, vide) || nom != "c") return false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "c")) return false;
             qint64 colonne = 0;
             if (const auto r = attribut(attributs, nombre, "r")) {
                 for (const char c : *r) {
@@ -520,8 +545,8 @@ private:
             }
             if (colonne > SpreadsheetReader::colonneMax) return false;
             const QByteArrayView type = attribut(attributs, nombre, "t").value_or(QByteArrayView());
-            const bool enLigne = type == "inlineStr";
-            const bool partagee = type == "s";
+            const bool enLigne = egal(type, "inlineStr");
+            const bool partagee = egal(type, "s");
             bool trouve = false;
             _tampon.clear();
             while (!vide) {
@@ -536,14 +561,16 @@ private:
                 int nombreEnfant = 0;
                 bool enfantVide = false;
                 if (!baliseOuvrante(enfant, attributsEnfant, nombreEnfant, enfantVide)) return false;
-                const bool voulu = !trouve && enfant == (enLigne ? "is" : "v");
+                const bool voulu = !trouve && (enLigne ? egal(enfant, "is") : egal(enfant, "v"));
                 trouve = trouve || voulu;
                 QByteArray* texte = voulu ? &_tampon : nullptr;
                 if (enfantVide) continue;
-                if (enfant == "is") {
+                if (egal(enfant, "is")) {
                     if (!texteEnLigne(texte)) return false;
-                } else if (enfant == "v" || enfant == "f") {
-                    if (!texteSimple(enfant == "v" ? "v" : "f", texte)) return false;
+                } else if (egal(enfant, "v")) {
+                    if (!texteSimple("v", texte)) return false;
+                } else if (egal(enfant, "f")) {
+                    if (!texteSimple("f", texte)) return false;
                 } else {
                     return false;
                 }
@@ -564,8 +591,7 @@ private:
             }
             if (colonne >= ligne.size()) {
                 const qint64 nouvelles = colonne + 1 - ligne.size();
-                _cellules += nouvelles;
-                _budget.prendre(nouvelles);
+                compter(nouvelles, 0);
                 ligne.resize(colonne + 1);
             }
             ligne[colonne] = std::move(texteCellule);
@@ -576,22 +602,22 @@ private:
     {
         for (;;) {
             sauterEspaces();
-            if (_p >= _fin) return true;
+            if (_p >= _fin) {
+                verser();
+                return true;
+            }
             if (!suit("<row")) return false;
             QByteArrayView nom;
             Attribut attributs[attributsMax];
             int nombre = 0;
             bool vide = false;
-            if (!baliseOuvrante(nom, attributs, nombre, vide) || nom != "row") return false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "row")) return false;
             if (const auto r = attribut(attributs, nombre, "r")) {
                 // The reader refuses a row past the last one with its own words.
                 if (r->isEmpty() || r->size() > 9 || !std::all_of(r->begin(), r->end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
                 if (valeurDecimale(*r) > _budget.limites.lignes) return false;
             }
-            ++_cellules;
-            _budget.prendre(1);
-            ++_lignes;
-            _budget.ligne();
+            compter(1, 1);
             QStringList ligne;
             if (!vide && !cellules(ligne)) return false;
             for (QString& cellule : ligne) cellule = SpreadsheetReader::rogner(cellule);
@@ -604,8 +630,10 @@ private:
     const QStringList& _partagees;
     TableurBudget& _budget;
     const QList<QByteArray>& _prefixes;
-    qint64 _cellules = 0;
+    qint64 _cellules = 0;   // taken from the budget
     qint64 _lignes = 0;
+    qint64 _cellulesEnAttente = 0;   // built, not yet taken
+    qint64 _lignesEnAttente = 0;
     QByteArray _tampon;
 };
 
