@@ -183,3 +183,76 @@ TEST_F(CheminsImport, BothReadersAndBothWritersStoreTheSameRows)
     EXPECT_EQ(parLesCartes.value("entre_sorties").size(), 3) << "ni le service ni la quantité négative n'ont de mouvement d'ouverture";
     EXPECT_EQ(parLesCartes.value("categories").size(), 3);
 }
+
+namespace {
+// What a reading gave: its rows, or the kind and words of its refusal.
+struct LectureDonnee {
+    Table lignes;
+    QString refus;
+};
+
+LectureDonnee lectureDe(const QByteArray& lignes, bool commentaire, const LimitesTableur& limites)
+{
+    const QByteArray feuille = cheminsDeclaration +
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\"><sheetData>" +
+        lignes + (commentaire ? "<!-- fin -->" : "") + "</sheetData></worksheet>";
+    const QByteArray partagees = cheminsDeclaration + "<sst><si><t>zéro</t></si><si><t>un</t></si></sst>";
+    LectureDonnee r;
+    try {
+        r.lignes = SpreadsheetReader::lireOctets("cas.xlsx", archiveZip({{"xl/sharedStrings.xml", partagees}, {"xl/worksheets/sheet1.xml", feuille}}),
+                                                 limites);
+    } catch (const ErreurFormatTableur& e) {
+        r.refus = "format : " + QString::fromUtf8(e.what());
+    } catch (const ErreurLectureTableur& e) {
+        r.refus = "lecture : " + QString::fromUtf8(e.what());
+    }
+    return r;
+}
+}
+
+// Each spelling a sheet may use gives the same rows, or the same refusal, whether the bytes reader
+// reads it or leaves it to the XML reader (which a comment after the rows makes it do).
+TEST(CheminsLecture, TheBytesReaderGivesTheRowsAndRefusalsOfTheXmlReader)
+{
+    const QByteArray cas[] = {
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &lt;b&gt; &quot;c&quot; &apos;d&apos; &amp; &#233;&#x20AC;&#13;x</t></is></c></row>",
+        "<row r='1'><c r='B1' t='s'><v> 1 </v></c><c r=\"A1\"><v>x</v></c></row>",
+        "<row r=\"1\" ><c r=\"A1\" ><v >12</v ></c ></row >",
+        "<row><c><v>1</v></c><c><v>2</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(B1:B2)</f><v>3</v></c><c r=\"B1\" t=\"str\"><f t=\"shared\" si=\"0\"/><v>ok</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>riche</t></r><r><t> texte</t></r></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xC2\x85</t></is></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>&#1;</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>a]]>b</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" t=\"s\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  espaces  </t></is></c><c r=\"C1\"/></row><row r=\"2\"/>"
+        "<row r=\"3\"><c r=\"AB3\"><v>loin</v></c><c r=\"D3\" t=\"inlineStr\"><is>\n <t>a</t> <t>b</t>\n</is></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>\n\t<row r=\"2\"><c r=\"A2\"><v>2</v><v>3</v></c></row>",
+        "<row r=\"1\" x14ac:dyDescent=\"0.25\"><c r=\"A1\"><v>1</v></c></row>",
+        "<row r=\"1\" y:z=\"1\"><c r=\"A1\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"a1\"><v>minuscule</v></c><c r=\"C1\" t=\"s\"><v>7</v></c><c r=\"D1\" t=\"s\"/><c r=\"E1\" t=\"s\"><v>0</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</v></c></row>",
+        "<row r=\"2000000\"><c r=\"A1\"><v>1</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>a\r\nb</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>sans fin</v></c>",
+        "<row r=\"1\"><c r=\"A1\"><v>\xC3\x28</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>\xEF\xBF\xBE</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\"><v>&nbsp;</v></c></row>",
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') + "</t></is></c></row>",
+    };
+    LimitesTableur etroites = ProduitsExcelService::limitesLecture();
+    etroites.colonnes = 2;
+    for (const LimitesTableur& limites : {LimitesTableur{}, etroites}) {
+        for (const QByteArray& c : cas) {
+            const LectureDonnee rapide = lectureDe(c, false, limites), xml = lectureDe(c, true, limites);
+            EXPECT_EQ(rapide.refus, xml.refus) << c.left(200).constData();
+            EXPECT_EQ(rapide.lignes, xml.lignes) << c.left(200).constData();
+        }
+    }
+    // The cases are read, not all refused.
+    EXPECT_EQ(lectureDe(cas[0], false, {}).lignes, Table({{QString::fromUtf8("a <b> \"c\" 'd' & é€\rx")}}));
+    EXPECT_EQ(lectureDe(cas[1], false, {}).lignes, Table({{"x", "un"}}));
+    EXPECT_FALSE(lectureDe(cas[7], false, {}).refus.isEmpty());
+}
