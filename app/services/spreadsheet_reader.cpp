@@ -278,6 +278,21 @@ public:
     {
     }
 
+    // The texts of a whole shared strings part: each `si`, its `t` elements and the `t` of its
+    // runs put end to end, the runs' formatting passed over.
+    bool lireChaines(QStringList& chaines)
+    {
+        bool lu = false;
+        try {
+            lu = chainesPartagees(chaines);
+        } catch (...) {
+            rendre();
+            throw;
+        }
+        if (!lu) rendre();
+        return lu;
+    }
+
     bool lire(SpreadsheetReader::Table& table)
     {
         bool lu = false;
@@ -351,8 +366,10 @@ private:
     bool nomAttributSur(QByteArrayView nom) const
     {
         const qsizetype deux = nom.indexOf(':');
-        if (deux < 0) return !nom.startsWith("xmlns");
+        if (deux < 0) return _racine || !nom.startsWith("xmlns");
         if (deux == 0 || deux == nom.size() - 1 || nom.sliced(deux + 1).contains(':')) return false;
+        // The root's own prefixes are checked once all its attributes are read.
+        if (_racine) return true;
         const QByteArrayView prefixe = nom.first(deux);
         if (prefixe == "xmlns") return false;
         if (prefixe == "xml") return true;
@@ -598,6 +615,121 @@ private:
         }
     }
 
+    // The declaration and the root's start tag, which declares the prefixes its elements use.
+    bool racine(QByteArrayView& nom, bool& vide)
+    {
+        for (const char* declaration : {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>"}) {
+            const qsizetype n = qsizetype(std::strlen(declaration));
+            if (_fin - _p >= n && std::memcmp(_p, declaration, size_t(n)) == 0) {
+                _p += n;
+                break;
+            }
+        }
+        sauterEspaces();
+        if (_p >= _fin || *_p != '<') return false;
+        Attribut attributs[attributsMax];
+        int nombre = 0;
+        _racine = true;
+        const bool lu = baliseOuvrante(nom, attributs, nombre, vide);
+        _racine = false;
+        if (!lu) return false;
+        for (int i = 0; i < nombre; ++i) {
+            const QByteArrayView a = attributs[i].nom;
+            if (!a.startsWith("xmlns:")) continue;
+            const QByteArrayView prefixe = a.sliced(6);
+            if (prefixe == "xml" || prefixe == "xmlns" || attributs[i].valeur.isEmpty()) return false;
+            _prefixes.append(prefixe.toByteArray());
+        }
+        for (int i = 0; i < nombre; ++i) {
+            const QByteArrayView a = attributs[i].nom;
+            if (a == "xmlns" || a.startsWith("xmlns:") || !a.contains(':')) continue;
+            if (!nomAttributSur(a)) return false;
+        }
+        return true;
+    }
+
+    // After the root's end: nothing but blanks.
+    bool fin()
+    {
+        sauterEspaces();
+        return _p == _fin;
+    }
+
+    // Formatting inside a run: empty elements only.
+    bool formatage()
+    {
+        for (;;) {
+            sauterEspaces();
+            if (suit("</")) return baliseFermante("rPr");
+            if (!suit("<") || suit("<!") || suit("<?")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !vide) return false;
+        }
+    }
+
+    // The content of an `si` (or of a run when `run`), its texts appended to the buffer.
+    bool textePartage(bool run)
+    {
+        for (;;) {
+            sauterEspaces();
+            if (suit("</")) return run ? baliseFermante("r") : baliseFermante("si");
+            if (!suit("<") || suit("<!") || suit("<?")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide)) return false;
+            if (egal(nom, "t")) {
+                if (!vide && !texteSimple("t", &_tampon)) return false;
+            } else if (!run && egal(nom, "r")) {
+                if (!vide && !textePartage(true)) return false;
+            } else if (run && egal(nom, "rPr")) {
+                if (!vide && !formatage()) return false;
+            } else if (!run && egal(nom, "phoneticPr")) {
+                if (!vide) return false;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    bool chainesPartagees(QStringList& chaines)
+    {
+        QByteArrayView nomRacine;
+        bool vide = false;
+        if (!racine(nomRacine, vide)) return false;
+        if (vide) return fin();
+        const QByteArray racineFermante = "</" + nomRacine.toByteArray();
+        for (;;) {
+            sauterEspaces();
+            if (_p >= _fin || *_p != '<') return false;
+            if (suit("</")) {
+                if (_fin - _p < racineFermante.size() || std::memcmp(_p, racineFermante.constData(), size_t(racineFermante.size())) != 0)
+                    return false;
+                _p += racineFermante.size();
+                sauterEspaces();
+                if (_p >= _fin || *_p != '>') return false;
+                ++_p;
+                verser();
+                return fin();
+            }
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "si")) return false;
+            _tampon.clear();
+            if (!vide && !textePartage(false)) return false;
+            QString texte = QString::fromUtf8(_tampon);
+            if (texte.size() > _budget.limites.longueurCellule || SpreadsheetReader::controleInterdit(texte) >= 0) return false;
+            compter(1, 0);
+            chaines << std::move(texte);
+        }
+    }
+
     bool lignes(SpreadsheetReader::Table& table)
     {
         for (;;) {
@@ -629,7 +761,8 @@ private:
     const char* _fin;
     const QStringList& _partagees;
     TableurBudget& _budget;
-    const QList<QByteArray>& _prefixes;
+    QList<QByteArray> _prefixes;
+    bool _racine = false;   // reading the root's tag, which may declare prefixes
     qint64 _cellules = 0;   // taken from the budget
     qint64 _lignes = 0;
     qint64 _cellulesEnAttente = 0;   // built, not yet taken
@@ -888,9 +1021,13 @@ SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets, 
     const QString nomPartagees = QStringLiteral("xl/sharedStrings.xml");
     const zip_int64_t indicePartagees = zip_name_locate(archive.za, "xl/sharedStrings.xml", 0);
     if (indicePartagees >= 0) {
-        const QString texte = tableurDecoderUtf8(tableurLireEntree(archive.za, zip_uint64_t(indicePartagees), nomPartagees, limites.tailleMaxPartie),
-                                                 QStringLiteral("« %1 »").arg(nomPartagees));
-        partagees = tableurChainesPartagees(texte, nomPartagees, budget);
+        const QByteArray octets = tableurLireEntree(archive.za, zip_uint64_t(indicePartagees), nomPartagees, limites.tailleMaxPartie);
+        // Read from its bytes when spelt the common way, by the XML reader otherwise.
+        if (!octets.isValidUtf8() || !TableurLecteurRapide(octets, {}, budget, {}).lireChaines(partagees)) {
+            partagees.clear();
+            const QString texte = tableurDecoderUtf8(octets, QStringLiteral("« %1 »").arg(nomPartagees));
+            partagees = tableurChainesPartagees(texte, nomPartagees, budget);
+        }
     }
     if (!feuille) return {};
     const QByteArray octetsFeuille = tableurLireEntree(archive.za, *feuille, nomFeuille, limites.tailleMaxPartie);

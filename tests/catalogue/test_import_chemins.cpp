@@ -191,13 +191,20 @@ struct LectureDonnee {
     QString refus;
 };
 
-LectureDonnee lectureDe(const QByteArray& lignes, bool commentaire, const LimitesTableur& limites)
+const QByteArray partageesSimples = cheminsDeclaration + "<sst><si><t>zéro</t></si><si><t>un</t></si></sst>";
+
+// `commentaire` adds a comment to the sheet's rows, or to the shared strings when they are given.
+LectureDonnee lectureDe(const QByteArray& lignes, bool commentaire, const LimitesTableur& limites, const QByteArray& sst = {})
 {
     const QByteArray feuille = cheminsDeclaration +
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\"><sheetData>" +
-        lignes + (commentaire ? "<!-- fin -->" : "") + "</sheetData></worksheet>";
-    const QByteArray partagees = cheminsDeclaration + "<sst><si><t>zéro</t></si><si><t>un</t></si></sst>";
+        lignes + (commentaire && sst.isEmpty() ? "<!-- fin -->" : "") + "</sheetData></worksheet>";
+    QByteArray partagees = sst.isEmpty() ? partageesSimples : sst;
+    if (commentaire && !sst.isEmpty()) {
+        const qsizetype fin = partagees.lastIndexOf("</");
+        if (fin > 0) partagees.insert(fin, "<!-- fin -->");
+    }
     LectureDonnee r;
     try {
         r.lignes = SpreadsheetReader::lireOctets("cas.xlsx", archiveZip({{"xl/sharedStrings.xml", partagees}, {"xl/worksheets/sheet1.xml", feuille}}),
@@ -251,6 +258,34 @@ TEST(CheminsLecture, TheBytesReaderGivesTheRowsAndRefusalsOfTheXmlReader)
             EXPECT_EQ(rapide.lignes, xml.lignes) << c.left(200).constData();
         }
     }
+    // The shared strings likewise, read by a sheet that shows them all.
+    QByteArray toutes;
+    for (int i = 0; i < 4; ++i) toutes += "<c r=\"" + SpreadsheetReader::lettresColonne(i).toUtf8() + "1\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c>";
+    const QByteArray feuillePartagees = "<row r=\"1\">" + toutes + "</row>";
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray partagees[] = {
+        cheminsDeclaration + "<sst " + ns + " count=\"4\" uniqueCount=\"4\"><si><t>a</t></si><si><t xml:space=\"preserve\"> b </t></si>"
+                             "<si><r><rPr><b/><sz val=\"11\"/><rFont val=\"Calibri\"/></rPr><t>gras</t></r><r><t xml:space=\"preserve\"> et maigre</t></r></si>"
+                             "<si><t/></si></sst>",
+        "<sst " + ns + " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x\">\n <si>\n  <t>&amp;&#233;</t>\n </si>\n</sst>\n",
+        cheminsDeclaration + "<sst " + ns + " y:z=\"1\"><si><t>a</t></si></sst>",
+        cheminsDeclaration + "<sst " + ns + "><si><t>a</t><rPh sb=\"0\" eb=\"1\"><t>phonétique</t></rPh><phoneticPr fontId=\"1\"/></si></sst>",
+        cheminsDeclaration + "<sst " + ns + "><si><t>\xC2\x85</t></si></sst>",
+        cheminsDeclaration + "<sst " + ns + "><si><t>ouvert</t></si>",
+        cheminsDeclaration + "<sst " + ns + "><si><t>a</t></si></sst><autre/>",
+        cheminsDeclaration + "<!DOCTYPE sst [<!ENTITY e \"x\">]><sst " + ns + "><si><t>&e;</t></si></sst>",
+        "\xEF\xBB\xBF" + cheminsDeclaration + "<sst " + ns + "><si><t>marque</t></si></sst>",
+        cheminsDeclaration + "<sst " + ns + "/>",
+        cheminsDeclaration + "<sst " + ns + "><si><t>\xC3\x28</t></si></sst>",
+        cheminsDeclaration + "<sst " + ns + "><si><t>" + QByteArray(40000, 'y') + "</t></si></sst>",
+    };
+    for (const QByteArray& sst : partagees) {
+        const LectureDonnee rapide = lectureDe(feuillePartagees, false, {}, sst), xml = lectureDe(feuillePartagees, true, {}, sst);
+        EXPECT_EQ(rapide.refus, xml.refus) << sst.left(200).constData();
+        EXPECT_EQ(rapide.lignes, xml.lignes) << sst.left(200).constData();
+    }
+    EXPECT_EQ(lectureDe(feuillePartagees, false, {}, partagees[0]).lignes, Table({{"a", "b", "gras et maigre", ""}}));
+
     // The cases are read, not all refused.
     EXPECT_EQ(lectureDe(cas[0], false, {}).lignes, Table({{QString::fromUtf8("a <b> \"c\" 'd' & é€\rx")}}));
     EXPECT_EQ(lectureDe(cas[1], false, {}).lignes, Table({{"x", "un"}}));
