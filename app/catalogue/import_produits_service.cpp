@@ -63,9 +63,9 @@ public:
     ImportColonnesFixes(const ImportColonnesFixes&) = delete;
     ImportColonnesFixes& operator=(const ImportColonnesFixes&) = delete;
 
-    // `colonnes(f)` hands every column to f(name, value); `dernier`, when not negative, is bound
-    // as one more column named `nomDernier`. Answers the new row's id.
-    template <class Colonnes> qint64 inserer(const Colonnes& colonnes, const QString& nomDernier = {}, qint64 dernier = -1)
+    // `colonnes(f)` hands every column to f(name, value); `nomDernier`, when given, names one more
+    // column, bound to `dernier`. Answers the new row's id.
+    template <class Colonnes> qint64 inserer(const Colonnes& colonnes, const QString& nomDernier = {}, qint64 dernier = 0)
     {
         if (!_st) preparer(colonnes, nomDernier);
         int position = 0, indice = 0;
@@ -549,8 +549,9 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
         r.sansDevise = appliquerDevise(rows, devise);
         SqliteDb db;
         db.ouvrir(chemin);
-        // The whole import's pages fit in the cache, so none is written out before the commit; the
-        // log is copied back into the file after it, by a worker, as the main connection copies it.
+        // A cache that holds the pages a sheet of tens of thousands of rows touches, so that none is
+        // written out before the commit; the log is copied back into the file after it, by a
+        // worker, as the main connection copies it.
         db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0"));
         // Names, barcodes and categories are read once; a failed read leaves what was read before.
         QHash<QString, QString> categories;
