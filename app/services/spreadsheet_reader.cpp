@@ -282,28 +282,12 @@ public:
     // runs put end to end, the runs' formatting passed over.
     bool lireChaines(QStringList& chaines)
     {
-        bool lu = false;
-        try {
-            lu = chainesPartagees(chaines);
-        } catch (...) {
-            rendre();
-            throw;
-        }
-        if (!lu) rendre();
-        return lu;
+        return essayer([&] { return chainesPartagees(chaines); });
     }
 
     bool lire(SpreadsheetReader::Table& table)
     {
-        bool lu = false;
-        try {
-            lu = lignes(table);
-        } catch (...) {
-            rendre();
-            throw;
-        }
-        if (!lu) rendre();
-        return lu;
+        return essayer([&] { return lignes(table); });
     }
 
 private:
@@ -323,6 +307,20 @@ private:
     static bool espace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     static bool debutNom(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
     static bool suiteNom(char c) { return debutNom(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':'; }
+
+    // A reading that answers false or throws gives back to the budget what it took.
+    template <class F> bool essayer(F&& lecture)
+    {
+        bool lu = false;
+        try {
+            lu = lecture();
+        } catch (...) {
+            rendre();
+            throw;
+        }
+        if (!lu) rendre();
+        return lu;
+    }
 
     void rendre()
     {
