@@ -18,6 +18,7 @@
 #include "services/sqlite_db.h"
 #include "services/travail_en_fond.h"
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
@@ -291,6 +292,20 @@ void viderImport()
     auto& d = DatabaseService::instance();
     d.execute(QStringLiteral("DELETE FROM produits WHERE id_suc = ?"), {idSucImport});
     d.execute(QStringLiteral("DELETE FROM entre_sorties WHERE id_suc = ?"), {idSucImport});
+    // The categories the import creates, so that each run creates them again.
+    d.execute(QStringLiteral("DELETE FROM categories WHERE idm = ? AND categorie IN ('Hygiène', 'Alimentation', 'Boissons', 'Fournitures', 'Divers')"),
+              {idm});
+    // Each run, the import's and its raw twin's, starts from an empty log: a log the previous run
+    // left long or short would make the next one slower or faster by itself.
+    d.db().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+// How many products and movements the import's branch holds, that the two sides can be compared.
+void compterEcrits(benchmark::State& state)
+{
+    auto& d = DatabaseService::instance();
+    state.counters["produits_ecrits"] = d.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM produits WHERE id_suc = ?"), {idSucImport}).toDouble();
+    state.counters["mouvements_ecrits"] = d.db().scalaire(QStringLiteral("SELECT COUNT(*) FROM entre_sorties WHERE id_suc = ?"), {idSucImport}).toDouble();
 }
 
 // What a task gave, or the message of what it threw. The exception is caught inside a coroutine
@@ -351,12 +366,15 @@ void Import(benchmark::State& state)
             QList<LigneImport> lignes;
             analyse.mesurer([&] { lignes = ProduitsExcelService::parser(*table); });
             ecriture.mesurer([&] { fait = attendre(service.importer(lignes, [](int, int) {}), state); });
+            // The screen keeps the rows for its preview, then frees them this way.
+            libererEnFond(std::move(lignes));
             if (!fait) return void(echec = true);
             r = *fait;
         });
         if (echec) break;
         ++iterations;
         state.PauseTiming();
+        compterEcrits(state);
         viderImport();
         state.ResumeTiming();
     }
@@ -463,45 +481,100 @@ void Lecture(benchmark::State& state)
     state.counters["lignes_lues"] = double(lignes);
 }
 
-// The floor: the same 20,000 products and their opening movements by two prepared inserts in one
+// The rows the import of classeurImport() stores, their values already at hand: every column of
+// each product, an opening movement for goods with a quantity, the five categories it creates.
+struct LigneBrute {
+    QByteArray nom, code, dateexp, devise, nature, iu, iuMouvement, num;
+    double pa, pv, qte;
+    int seuil;
+    bool mouvement;
+};
+
+const std::vector<LigneBrute>& lignesBrutes()
+{
+    static const std::vector<LigneBrute> lignes = [] {
+        std::vector<LigneBrute> r;
+        const qint64 debut = QDateTime::currentMSecsSinceEpoch() * 1000;
+        for (int i = 0; i < lignesImport; ++i) {
+            LigneBrute l;
+            l.nom = "Article importé " + QByteArray::number(i);
+            l.code = i % 3 == 0 ? QByteArray::number(debut + i).right(13) : "7" + QByteArray::number(i).rightJustified(12, '0');
+            l.dateexp = i % 4 == 0 ? QDate(1899, 12, 30).addDays(46000 + i % 900).toString(Qt::ISODate).toUtf8() : QByteArray();
+            l.devise = i % 7 == 0 ? "USD" : "FC";
+            l.nature = i % 50 == 0 ? "Service" : "Produit";
+            l.iu = "VEKU7" + QByteArray::number(debut / 1000) + "AB12";
+            l.iuMouvement = "E" + QByteArray::number(debut + i);
+            l.num = "ELagent@exemple.cd_" + QByteArray::number(debut + i);
+            l.pa = 500 + i % 300;
+            l.pv = 700 + i % 400;
+            l.qte = i % 9 == 0 ? 0 : 1 + i % 60;
+            l.seuil = i % 20;
+            l.mouvement = l.qte > 0 && i % 50 != 0;
+            r.push_back(std::move(l));
+        }
+        return r;
+    }();
+    return lignes;
+}
+
+// The floor: the same durable writes as the import (its categories, products and opening
+// movements, every column, INSERT OR REPLACE as it writes them) by prepared inserts in one
 // transaction, the values already at hand.
 void ImportBrut(benchmark::State& state)
 {
     magasin();
     sqlite3* db = DatabaseService::instance().db().handle();
+    const std::vector<LigneBrute>& lignes = lignesBrutes();
+    auto texte = [](sqlite3_stmt* st, int n, const QByteArray& t) { sqlite3_bind_text(st, n, t.constData(), int(t.size()), SQLITE_STATIC); };
     Chronos c;
     int iterations = 0;
     for (auto _ : state) {
         c.mesurer([&] {
-            executer(db, "BEGIN");
+            executer(db, "BEGIN IMMEDIATE");
+            executer(db, "INSERT OR REPLACE INTO categories (categorie, etat, id_enligne, idm, status) VALUES ('Hygiène', 'no', 0, 'M1', '0'), "
+                         "('Alimentation', 'no', 0, 'M1', '0'), ('Boissons', 'no', 0, 'M1', '0'), ('Fournitures', 'no', 0, 'M1', '0'), "
+                         "('Divers', 'no', 0, 'M1', '0')");
             sqlite3_stmt* p = nullptr;
             sqlite3_stmt* m = nullptr;
             sqlite3_prepare_v2(db,
-                               "INSERT INTO produits (produit, barcode, pa, pv, qte, idm, id_suc, status, nature, etat, devise, iu, dateexp) "
-                               "VALUES (?, ?, ?, ?, ?, 'M1', 'S2', '0', 'Produit', 'no', 'FC', ?, '')",
+                               "INSERT OR REPLACE INTO produits (barcode, dateexp, devise, emplacement, etat, fournisseur, id_categorie, id_suc, "
+                               "idm, iu, nature, pa, point, prix_gros, produit, pv, qte, qte_par_gros, remise, status, stoc_risque, tot_pa, "
+                               "tot_pv, tva, unite_base, unite_gros) "
+                               "VALUES (?1, ?2, ?3, '', 'no', '', '0', 'S2', 'M1', ?4, ?5, ?6, 0.0, 0.0, ?7, ?8, ?9, 0.0, 0.0, '0', ?10, ?11, "
+                               "?12, 0.0, '', '')",
                                -1, &p, nullptr);
             sqlite3_prepare_v2(db,
-                               "INSERT INTO entre_sorties (produit, barcode, operation, qte, status, idm, id_suc, date_operation, iu, etat, "
-                               "pa, id_produit) VALUES (?, ?, 'Entree', ?, '0', 'M1', 'S2', '2026-12-17', ?, 'no', ?, ?)",
+                               "INSERT OR REPLACE INTO entre_sorties (barcode, date_operation, destination, etat, fournisseur, id_suc, id_user, "
+                               "idm, iu, num, numero_facture, operation, pa, produit, provenance, pv, qte, qte_detail, qte_gros, qte_par_gros, "
+                               "status, type_entree, user, id_produit) "
+                               "VALUES (?1, '2026-12-17', 'S2', 'no', '', 'S2', 'agent@exemple.cd', 'M1', ?2, ?3, ?2, 'Entree', ?4, ?5, "
+                               "'stock', ?6, ?7, 0.0, 0.0, 0.0, '0', '', 'Agent', ?8)",
                                -1, &m, nullptr);
-            for (int i = 0; i < lignesImport; ++i) {
-                const QByteArray nom = "Article importé " + QByteArray::number(i), bc = "7" + QByteArray::number(i).rightJustified(12, '0'),
-                                 iu = "E" + QByteArray::number(i);
-                sqlite3_bind_text(p, 1, nom.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(p, 2, bc.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(p, 3, 500 + i % 300);
-                sqlite3_bind_double(p, 4, 700 + i % 400);
-                sqlite3_bind_double(p, 5, 1 + i % 60);
-                sqlite3_bind_text(p, 6, iu.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_step(p);
+            for (const LigneBrute& l : lignes) {
+                texte(p, 1, l.code);
+                texte(p, 2, l.dateexp);
+                texte(p, 3, l.devise);
+                texte(p, 4, l.iu);
+                texte(p, 5, l.nature);
+                sqlite3_bind_double(p, 6, l.pa);
+                texte(p, 7, l.nom);
+                sqlite3_bind_double(p, 8, l.pv);
+                sqlite3_bind_double(p, 9, l.qte);
+                sqlite3_bind_int64(p, 10, l.seuil);
+                sqlite3_bind_double(p, 11, l.pa * l.qte);
+                sqlite3_bind_double(p, 12, l.pv * l.qte);
+                if (sqlite3_step(p) != SQLITE_DONE) std::abort();
                 sqlite3_reset(p);
-                sqlite3_bind_text(m, 1, nom.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(m, 2, bc.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(m, 3, 1 + i % 60);
-                sqlite3_bind_text(m, 4, iu.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(m, 5, 500 + i % 300);
-                sqlite3_bind_int64(m, 6, sqlite3_last_insert_rowid(db));
-                sqlite3_step(m);
+                if (!l.mouvement) continue;
+                texte(m, 1, l.code);
+                texte(m, 2, l.iuMouvement);
+                texte(m, 3, l.num);
+                sqlite3_bind_double(m, 4, l.pa);
+                texte(m, 5, l.nom);
+                sqlite3_bind_double(m, 6, l.pv);
+                sqlite3_bind_double(m, 7, l.qte);
+                sqlite3_bind_int64(m, 8, sqlite3_last_insert_rowid(db));
+                if (sqlite3_step(m) != SQLITE_DONE) std::abort();
                 sqlite3_reset(m);
             }
             sqlite3_finalize(p);
@@ -510,6 +583,7 @@ void ImportBrut(benchmark::State& state)
         });
         ++iterations;
         state.PauseTiming();
+        compterEcrits(state);
         viderImport();
         state.ResumeTiming();
     }

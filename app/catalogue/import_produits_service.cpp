@@ -13,11 +13,18 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <charconv>
 #include <sqlite3.h>
 #include <cmath>
+#include <atomic>
+#include <exception>
+#include <limits>
 #include <new>
+#include <thread>
+#include <type_traits>
+#include <vector>
 #include <qcoro/qcorofuture.h>
 
 namespace zolt {
@@ -42,62 +49,191 @@ QString importTreizeChiffres(qint64 valeur)
     return t.size() < 13 ? t.rightJustified(13, QLatin1Char('0')) : t.right(13);
 }
 
-// Writes rows that carry the same keys, as the import's rules make them, with one statement: the
-// columns the table has are found on the first row, and each further row only binds its values.
-// A row whose keys differ sets the statement again. This is what Transaction::insert does with
-// Conflit::Remplacer, without filtering and copying every row's map.
-class ImportInsertion {
+// Writes the rows of one table whose columns the import's rules list in a fixed order, with one
+// statement prepared for the whole import and the values bound straight from the rules' fields:
+// no map nor list of variants per row. The columns the table lacks are left out, as
+// Transaction::insert leaves them, and the statement is what it writes with Conflit::Remplacer.
+class ImportColonnesFixes {
 public:
-    ImportInsertion(Transaction& t, QString table) : _t(t), _table(std::move(table)) {}
-
-    qint64 inserer(const QVariantMap& valeurs)
+    ImportColonnesFixes(SqliteDb& db, QString table) : _db(db), _table(std::move(table)) {}
+    ~ImportColonnesFixes()
     {
-        if (_sql.isEmpty() || !memesCles(valeurs)) preparer(valeurs);
-        QVariantList args;
-        args.reserve(_nombreGardees);
-        qsizetype i = 0;
-        for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it, ++i)
-            if (_gardees.at(i)) args.append(it.value());
-        _t.db().execute(_sql, args);
-        return _t.db().dernierId();
+        if (_st) sqlite3_finalize(_st);
+    }
+    ImportColonnesFixes(const ImportColonnesFixes&) = delete;
+    ImportColonnesFixes& operator=(const ImportColonnesFixes&) = delete;
+
+    // `colonnes(f)` hands every column to f(name, value); `nomDernier`, when given, names one more
+    // column, bound to `dernier`. Answers the new row's id.
+    template <class Colonnes> qint64 inserer(const Colonnes& colonnes, const QString& nomDernier = {}, qint64 dernier = 0)
+    {
+        if (!_st) preparer(colonnes, nomDernier);
+        int position = 0, indice = 0;
+        int rc = SQLITE_OK;
+        colonnes([&](const QString&, const auto& valeur) {
+            if (!_gardees[size_t(indice++)]) return;
+            ++position;
+            using T = std::decay_t<decltype(valeur)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                // Encoded into the column's own buffer, which keeps its room from row to row.
+                std::vector<char>& t = _textes[size_t(position - 1)];
+                const size_t place = size_t(valeur.size()) * 3 + 1;
+                if (t.size() < place) t.resize(place);
+                const char* fin = _encodeur.appendToBuffer(t.data(), valeur);
+                if (_encodeur.hasError()) {
+                    // A lone surrogate: spelt as the general binding spells it.
+                    _encodeur.resetState();
+                    const QByteArray u = valeur.toUtf8();
+                    t.assign(u.begin(), u.end());
+                    t.push_back('\0');
+                    fin = t.data() + u.size();
+                }
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_bind_text64(_st, position, t.data(), sqlite3_uint64(fin - t.data()), SQLITE_STATIC, SQLITE_UTF8);
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (rc == SQLITE_OK) rc = sqlite3_bind_double(_st, position, valeur);
+            } else {
+                if (rc == SQLITE_OK) rc = sqlite3_bind_int64(_st, position, qint64(valeur));
+            }
+        });
+        if (_dernierGarde && rc == SQLITE_OK) rc = sqlite3_bind_int64(_st, ++position, dernier);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(_st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_reset(_st);
+        if (rc != SQLITE_OK) throw SqliteErreur(rc, QString::fromUtf8(sqlite3_errmsg(_db.handle())) + QStringLiteral(" — ") + _sql.left(200));
+        return _db.dernierId();
     }
 
 private:
-    bool memesCles(const QVariantMap& valeurs) const
+    template <class Colonnes> void preparer(const Colonnes& colonnes, const QString& nomDernier)
     {
-        if (valeurs.size() != _cles.size()) return false;
-        qsizetype i = 0;
-        for (auto it = valeurs.keyBegin(); it != valeurs.keyEnd(); ++it, ++i)
-            if (*it != _cles.at(i)) return false;
-        return true;
-    }
-
-    void preparer(const QVariantMap& valeurs)
-    {
-        const QVariantMap connues = DatabaseService::filtrerColonnes(_t.db(), _table, valeurs);
-        _cles = valeurs.keys();
-        _gardees.clear();
-        QStringList colonnes, marques;
-        for (const QString& cle : std::as_const(_cles)) {
-            const bool gardee = connues.contains(cle);
-            _gardees.append(gardee);
-            if (!gardee) continue;
-            colonnes.append(identifiant(cle));
+        QStringList noms;
+        colonnes([&noms](const QString& nom, const auto&) { noms.append(nom); });
+        QVariantMap toutes;
+        for (const QString& nom : std::as_const(noms)) toutes.insert(nom, QVariant());
+        if (!nomDernier.isEmpty()) toutes.insert(nomDernier, QVariant());
+        const QVariantMap connues = DatabaseService::filtrerColonnes(_db, _table, toutes);
+        QStringList gardees, marques;
+        for (const QString& nom : std::as_const(noms)) {
+            _gardees.push_back(connues.contains(nom));
+            if (!_gardees.back()) continue;
+            gardees.append(identifiant(nom));
             marques.append(QStringLiteral("?"));
         }
-        _nombreGardees = colonnes.size();
-        _sql = colonnes.isEmpty() ? QStringLiteral("INSERT OR REPLACE INTO ") + identifiant(_table) + QStringLiteral(" DEFAULT VALUES")
-                                  : QStringLiteral("INSERT OR REPLACE INTO ") + identifiant(_table) + QStringLiteral(" (") +
-                                        colonnes.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marques.join(QLatin1Char(',')) +
-                                        QLatin1Char(')');
+        _dernierGarde = !nomDernier.isEmpty() && connues.contains(nomDernier);
+        if (_dernierGarde) {
+            gardees.append(identifiant(nomDernier));
+            marques.append(QStringLiteral("?"));
+        }
+        _textes.resize(size_t(gardees.size()));
+        _sql = gardees.isEmpty() ? QStringLiteral("INSERT OR REPLACE INTO ") + identifiant(_table) + QStringLiteral(" DEFAULT VALUES")
+                                 : QStringLiteral("INSERT OR REPLACE INTO ") + identifiant(_table) + QStringLiteral(" (") +
+                                       gardees.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marques.join(QLatin1Char(',')) +
+                                       QLatin1Char(')');
+        const QByteArray sql = _sql.toUtf8();
+        const int rc = sqlite3_prepare_v3(_db.handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &_st, nullptr);
+        if (rc != SQLITE_OK) {
+            _st = nullptr;
+            throw SqliteErreur(rc, QString::fromUtf8(sqlite3_errmsg(_db.handle())) + QStringLiteral(" — ") + _sql.left(200));
+        }
     }
 
-    Transaction& _t;
+    SqliteDb& _db;
     QString _table;
     QString _sql;
-    QStringList _cles;
-    QList<bool> _gardees;
-    qsizetype _nombreGardees = 0;
+    sqlite3_stmt* _st = nullptr;
+    std::vector<bool> _gardees;
+    bool _dernierGarde = false;
+    std::vector<std::vector<char>> _textes;   // the UTF-8 the statement points to until its next row
+    QStringEncoder _encodeur{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+};
+
+// The rules run on a thread of their own, a bounded distance ahead of the writer: they cost
+// about a third of what the writes cost and need nothing the writes change. What a row decides
+// waits in a ring of slots until the writer takes it, so that a sheet of 500,000 rows holds only a
+// few thousand decisions at a time. A category the rules create is only named here: the writer
+// writes it just before the product that first names it, as a single thread doing both did.
+class ImportDecisions {
+public:
+    struct Decision {
+        std::optional<ReglesImportProduits::Fiche> fiche;
+        std::optional<QString> categorie;   // created for this row
+    };
+
+    ImportDecisions(ReglesImportProduits regles, const QList<LigneImport>& rows) : _rows(rows), _anneau(size_t(taille))
+    {
+        // The rules, and their sets of names and barcodes, are freed on that thread when it ends.
+        _fil = std::thread([this, regles = std::move(regles)]() mutable { decider(regles); });
+    }
+    ~ImportDecisions()
+    {
+        _arret.store(true);
+        _pris.store(std::numeric_limits<int>::max(), std::memory_order_release);
+        _pris.notify_all();
+        _fil.join();
+    }
+    ImportDecisions(const ImportDecisions&) = delete;
+    ImportDecisions& operator=(const ImportDecisions&) = delete;
+
+    // The decision of row i, the rows taken in their order; throws what the rules threw. It stays
+    // valid until rendre(i), after which the rules' thread reuses (and frees) its slot.
+    const Decision& prendre(int i)
+    {
+        int n = _prets.load(std::memory_order_acquire);
+        while (n <= i) {
+            _prets.wait(n, std::memory_order_acquire);
+            n = _prets.load(std::memory_order_acquire);
+        }
+        if (n == fini && _echec) std::rethrow_exception(_echec);
+        return _anneau[size_t(i % taille)];
+    }
+    void rendre(int i)
+    {
+        _pris.store(i + 1, std::memory_order_release);
+        if (i % reveil == reveil - 1) _pris.notify_one();
+    }
+
+private:
+    static constexpr int taille = 4096;
+    static constexpr int reveil = 256;   // rows between two wake-ups of a waiting side
+    static constexpr int fini = std::numeric_limits<int>::max();
+
+    void decider(ReglesImportProduits& regles)
+    {
+        try {
+            for (int i = 0; i < int(_rows.size()); ++i) {
+                // The slot is free once the writer took the row that used it before.
+                int pris = _pris.load(std::memory_order_acquire);
+                while (i - pris >= taille) {
+                    _pris.wait(pris, std::memory_order_acquire);
+                    pris = _pris.load(std::memory_order_acquire);
+                }
+                if (_arret.load()) break;
+                Decision& d = _anneau[size_t(i % taille)];
+                d.categorie.reset();
+                d.fiche = regles.decider(_rows.at(i), i, [&d](const QString& nom) {
+                    d.categorie = nom;
+                    return QStringLiteral("0");
+                });
+                _prets.store(i + 1, std::memory_order_release);
+                if (i % reveil == reveil - 1) _prets.notify_one();
+            }
+        } catch (...) {
+            _echec = std::current_exception();
+        }
+        _prets.store(fini, std::memory_order_release);
+        _prets.notify_one();
+    }
+
+    const QList<LigneImport>& _rows;
+    std::vector<Decision> _anneau;
+    std::atomic<int> _prets{0};   // rows decided
+    std::atomic<int> _pris{0};    // rows the writer took
+    std::atomic<bool> _arret{false};
+    std::exception_ptr _echec;    // set before _prets reads `fini`
+    std::thread _fil;
 };
 }
 
@@ -208,79 +344,41 @@ QString ReglesImportProduits::categorie(const QString& nom, const CreerCategorie
     return it->isEmpty() ? QStringLiteral("0") : *it;
 }
 
-std::optional<ReglesImportProduits::Ecriture> ReglesImportProduits::preparer(const LigneImport& ligne, int index, const CreerCategorie& creer)
+std::optional<ReglesImportProduits::Fiche> ReglesImportProduits::decider(const LigneImport& ligne, int index, const CreerCategorie& creer)
 {
-    const QString nom = ligne.value(QStringLiteral("produit")).trimmed();
-    const QString cle = cleNom(nom);
-    if (nom.isEmpty() || _noms.contains(cle)) return std::nullopt;
+    Fiche x;
+    x.nom = ligne.value(QStringLiteral("produit")).trimmed();
+    const QString cle = cleNom(x.nom);
+    if (x.nom.isEmpty() || _noms.contains(cle)) return std::nullopt;
     _noms.insert(cle);
 
-    const double pv = nombre(ligne.value(QStringLiteral("pv")));
-    double pa = nombre(ligne.value(QStringLiteral("pa")));
-    if (pa <= 0) pa = pv;
-    const double qte = nombre(ligne.value(QStringLiteral("qte")));
-    const QString nature = ligne.value(QStringLiteral("nature")).trimmed();
-    const QString code = barcode(ligne.value(QStringLiteral("barcode")), index);
-    const QString idCategorie = categorie(ligne.value(QStringLiteral("categorie")), creer);
-    const QString numero = QString::number(_c.debutUs + index);
+    x.pv = nombre(ligne.value(QStringLiteral("pv")));
+    x.pa = nombre(ligne.value(QStringLiteral("pa")));
+    if (x.pa <= 0) x.pa = x.pv;
+    x.qte = nombre(ligne.value(QStringLiteral("qte")));
+    x.nature = ligne.value(QStringLiteral("nature")).trimmed();
+    x.code = barcode(ligne.value(QStringLiteral("barcode")), index);
+    x.idCategorie = categorie(ligne.value(QStringLiteral("categorie")), creer);
+    x.numero = QString::number(_c.debutUs + index);
+    x.dateexp = dateExpiration(ligne.value(QStringLiteral("dateexp")));
+    x.devise = ligne.value(QStringLiteral("devise")).trimmed();
+    x.iu = newIu(_c.idUser);
+    x.seuil = seuil(ligne.value(QStringLiteral("stoc_risque")));
+    x.mouvement = x.qte > 0 && x.nature.toLower() != QLatin1String("service");
+    return x;
+}
 
-    // Keys are appended in their sorted order, so each insertion lands at the end of the map
+std::optional<ReglesImportProduits::Ecriture> ReglesImportProduits::preparer(const LigneImport& ligne, int index, const CreerCategorie& creer)
+{
+    const std::optional<Fiche> x = decider(ligne, index, creer);
+    if (!x) return std::nullopt;
+    // The columns come in their sorted order, so each insertion lands at the end of the map
     // without searching it.
     Ecriture e;
-    QVariantMap& p = e.produit;
-    p.insert(p.cend(), QStringLiteral("barcode"), code);
-    p.insert(p.cend(), QStringLiteral("dateexp"), dateExpiration(ligne.value(QStringLiteral("dateexp"))));
-    p.insert(p.cend(), QStringLiteral("devise"), ligne.value(QStringLiteral("devise")).trimmed());
-    p.insert(p.cend(), QStringLiteral("emplacement"), QString());
-    p.insert(p.cend(), QStringLiteral("etat"), QStringLiteral("no"));
-    p.insert(p.cend(), QStringLiteral("fournisseur"), QString());
-    p.insert(p.cend(), QStringLiteral("id_categorie"), idCategorie);
-    p.insert(p.cend(), QStringLiteral("id_suc"), _c.idSuc);
-    p.insert(p.cend(), QStringLiteral("idm"), _c.idm);
-    p.insert(p.cend(), QStringLiteral("iu"), newIu(_c.idUser));
-    p.insert(p.cend(), QStringLiteral("nature"), nature);
-    p.insert(p.cend(), QStringLiteral("pa"), pa);
-    p.insert(p.cend(), QStringLiteral("point"), 0.0);
-    p.insert(p.cend(), QStringLiteral("prix_gros"), 0.0);
-    p.insert(p.cend(), QStringLiteral("produit"), nom);
-    p.insert(p.cend(), QStringLiteral("pv"), pv);
-    p.insert(p.cend(), QStringLiteral("qte"), qte);
-    p.insert(p.cend(), QStringLiteral("qte_par_gros"), 0.0);
-    p.insert(p.cend(), QStringLiteral("remise"), 0.0);
-    p.insert(p.cend(), QStringLiteral("status"), QStringLiteral("0"));
-    p.insert(p.cend(), QStringLiteral("stoc_risque"), seuil(ligne.value(QStringLiteral("stoc_risque"))));
-    p.insert(p.cend(), QStringLiteral("tot_pa"), pa * qte);
-    p.insert(p.cend(), QStringLiteral("tot_pv"), pv * qte);
-    p.insert(p.cend(), QStringLiteral("tva"), 0.0);
-    p.insert(p.cend(), QStringLiteral("unite_base"), QString());
-    p.insert(p.cend(), QStringLiteral("unite_gros"), QString());
-
-    if (qte > 0 && nature.toLower() != QLatin1String("service")) {
+    colonnesProduit(*x, [&p = e.produit](const QString& nom, const auto& valeur) { p.insert(p.cend(), nom, valeur); });
+    if (x->mouvement) {
         QVariantMap m;
-        const QString iu = QStringLiteral("E") + numero;
-        m.insert(m.cend(), QStringLiteral("barcode"), code);
-        m.insert(m.cend(), QStringLiteral("date_operation"), _c.jour);
-        m.insert(m.cend(), QStringLiteral("destination"), _c.idSuc);
-        m.insert(m.cend(), QStringLiteral("etat"), QStringLiteral("no"));
-        m.insert(m.cend(), QStringLiteral("fournisseur"), QString());
-        m.insert(m.cend(), QStringLiteral("id_suc"), _c.idSuc);
-        m.insert(m.cend(), QStringLiteral("id_user"), _c.email);
-        m.insert(m.cend(), QStringLiteral("idm"), _c.idm);
-        m.insert(m.cend(), QStringLiteral("iu"), iu);
-        m.insert(m.cend(), QStringLiteral("num"), QStringLiteral("EL") + _c.email + QLatin1Char('_') + numero);
-        m.insert(m.cend(), QStringLiteral("numero_facture"), iu);
-        m.insert(m.cend(), QStringLiteral("operation"), QStringLiteral("Entree"));
-        m.insert(m.cend(), QStringLiteral("pa"), pa);
-        m.insert(m.cend(), QStringLiteral("produit"), nom);
-        m.insert(m.cend(), QStringLiteral("provenance"), QStringLiteral("stock"));
-        m.insert(m.cend(), QStringLiteral("pv"), pv);
-        m.insert(m.cend(), QStringLiteral("qte"), qte);
-        m.insert(m.cend(), QStringLiteral("qte_detail"), 0.0);
-        m.insert(m.cend(), QStringLiteral("qte_gros"), 0.0);
-        m.insert(m.cend(), QStringLiteral("qte_par_gros"), 0.0);
-        m.insert(m.cend(), QStringLiteral("status"), QStringLiteral("0"));
-        m.insert(m.cend(), QStringLiteral("type_entree"), QString());
-        m.insert(m.cend(), QStringLiteral("user"), _c.nom);
+        colonnesMouvement(*x, [&m](const QString& nom, const auto& valeur) { m.insert(m.cend(), nom, valeur); });
         e.mouvement = std::move(m);
     }
     return e;
@@ -451,7 +549,10 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
         r.sansDevise = appliquerDevise(rows, devise);
         SqliteDb db;
         db.ouvrir(chemin);
-        db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL"));
+        // A cache that holds the pages a sheet of tens of thousands of rows touches, so that none is
+        // written out before the commit; the log is copied back into the file after it, by a
+        // worker, as the main connection copies it.
+        db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0"));
         // Names, barcodes and categories are read once; a failed read leaves what was read before.
         QHash<QString, QString> categories;
         QSet<QString> noms;
@@ -479,15 +580,17 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
         } catch (const std::exception& e) {
             journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
         }
-        ReglesImportProduits regles(c, noms, barcodes, categories);
+        ImportDecisions decisions(ReglesImportProduits(c, std::move(noms), std::move(barcodes), std::move(categories)), rows);
+        const ReglesImportProduits colonnes(c, {}, {}, {});
 
         const int total = int(rows.size());
-        // One transaction: a failure anywhere leaves the tables as they were. Each slice of rows is
-        // a savepoint followed by a progress report.
+        // One transaction: a failure anywhere rolls it all back and leaves the tables as they were,
+        // so a slice needs no savepoint of its own; each slice of rows is followed by a progress
+        // report.
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             Transaction t(db);
-            const ReglesImportProduits::CreerCategorie creer = [&](const QString& nom) {
+            auto creer = [&](const QString& nom) {
                 QVariantMap cat;
                 cat.insert(QStringLiteral("categorie"), nom);
                 cat.insert(QStringLiteral("idm"), c.idm);
@@ -496,29 +599,29 @@ ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c,
                 cat.insert(QStringLiteral("id_enligne"), 0);
                 t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
                 issue.categorieCreee = true;
-                return QStringLiteral("0");
             };
-            ImportInsertion produits(t, QStringLiteral("produits")), mouvements(t, QStringLiteral("entre_sorties"));
+            ImportColonnesFixes produits(db, QStringLiteral("produits")), mouvements(db, QStringLiteral("entre_sorties"));
             for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
                 const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
-                db.pointDeSauvegarde(QStringLiteral("import_produits"), [&] {
-                    for (int i = debut; i < fin; ++i) {
-                        auto e = regles.preparer(rows.at(i), i, creer);
-                        if (!e) {
-                            ++r.ignored;
-                            continue;
-                        }
-                        const qint64 id = produits.inserer(e->produit);
-                        if (e->mouvement) {
-                            e->mouvement->insert(QStringLiteral("id_produit"), id);
-                            mouvements.inserer(*e->mouvement);
-                        }
+                for (int i = debut; i < fin; ++i) {
+                    const ImportDecisions::Decision& d = decisions.prendre(i);
+                    if (d.categorie) creer(*d.categorie);
+                    if (d.fiche) {
+                        const ReglesImportProduits::Fiche& x = *d.fiche;
+                        const qint64 id = produits.inserer([&](const auto& f) { colonnes.colonnesProduit(x, f); });
+                        if (x.mouvement)
+                            mouvements.inserer([&](const auto& f) { colonnes.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
                         ++r.imported;
+                    } else {
+                        ++r.ignored;
                     }
-                });
+                    decisions.rendre(i);
+                }
                 rapporter(fin, total);
             }
             db.exec(QStringLiteral("COMMIT"));
+            // Nobody waits for the copy: the future is dropped at once.
+            [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(chemin);
         } catch (...) {
             try {
                 db.exec(QStringLiteral("ROLLBACK"));

@@ -52,8 +52,23 @@ public:
 
     ReglesImportProduits(Contexte c, QSet<QString> nomsExistants, QSet<QString> barcodesUtilises, QHash<QString, QString> categories);
 
+    // What the rules decide for one row: the values its product and opening movement are made of.
+    struct Fiche {
+        QString nom, code, dateexp, devise, nature, idCategorie, iu, numero;
+        double pa = 0, pv = 0, qte = 0;
+        int seuil = 0;
+        bool mouvement = false;   // goods with a quantity get an opening movement
+    };
+
     // The rows to write for the row at that index of the list, or nothing when it is ignored.
     std::optional<Ecriture> preparer(const LigneImport& ligne, int index, const CreerCategorie& creer);
+    // The same decision, before it is spelt as maps: a writer of its own binds the columns below.
+    std::optional<Fiche> decider(const LigneImport& ligne, int index, const CreerCategorie& creer);
+    // Hands each column of the product, in name order, to f(name, value), value a QString, a
+    // double or an int: the one list both writers follow.
+    template <class F> void colonnesProduit(const Fiche& x, F&& f) const;
+    // The same for the opening movement, but its id_produit, which only the writer knows.
+    template <class F> void colonnesMouvement(const Fiche& x, F&& f) const;
 
     // Readers shared by both sides: every Unicode blank removed, comma as decimal point; a
     // threshold from digits only; an expiry as yyyy-MM-dd when it is a day serial or dd/MM/yyyy.
@@ -72,6 +87,64 @@ private:
     QSet<QString> _barcodes;
     QHash<QString, QString> _categories;
 };
+
+template <class F> void ReglesImportProduits::colonnesProduit(const Fiche& x, F&& f) const
+{
+    f(QStringLiteral("barcode"), x.code);
+    f(QStringLiteral("dateexp"), x.dateexp);
+    f(QStringLiteral("devise"), x.devise);
+    f(QStringLiteral("emplacement"), QString());
+    f(QStringLiteral("etat"), QStringLiteral("no"));
+    f(QStringLiteral("fournisseur"), QString());
+    f(QStringLiteral("id_categorie"), x.idCategorie);
+    f(QStringLiteral("id_suc"), _c.idSuc);
+    f(QStringLiteral("idm"), _c.idm);
+    f(QStringLiteral("iu"), x.iu);
+    f(QStringLiteral("nature"), x.nature);
+    f(QStringLiteral("pa"), x.pa);
+    f(QStringLiteral("point"), 0.0);
+    f(QStringLiteral("prix_gros"), 0.0);
+    f(QStringLiteral("produit"), x.nom);
+    f(QStringLiteral("pv"), x.pv);
+    f(QStringLiteral("qte"), x.qte);
+    f(QStringLiteral("qte_par_gros"), 0.0);
+    f(QStringLiteral("remise"), 0.0);
+    f(QStringLiteral("status"), QStringLiteral("0"));
+    f(QStringLiteral("stoc_risque"), x.seuil);
+    f(QStringLiteral("tot_pa"), x.pa * x.qte);
+    f(QStringLiteral("tot_pv"), x.pv * x.qte);
+    f(QStringLiteral("tva"), 0.0);
+    f(QStringLiteral("unite_base"), QString());
+    f(QStringLiteral("unite_gros"), QString());
+}
+
+template <class F> void ReglesImportProduits::colonnesMouvement(const Fiche& x, F&& f) const
+{
+    const QString iu = QStringLiteral("E") + x.numero;
+    f(QStringLiteral("barcode"), x.code);
+    f(QStringLiteral("date_operation"), _c.jour);
+    f(QStringLiteral("destination"), _c.idSuc);
+    f(QStringLiteral("etat"), QStringLiteral("no"));
+    f(QStringLiteral("fournisseur"), QString());
+    f(QStringLiteral("id_suc"), _c.idSuc);
+    f(QStringLiteral("id_user"), _c.email);
+    f(QStringLiteral("idm"), _c.idm);
+    f(QStringLiteral("iu"), iu);
+    f(QStringLiteral("num"), QStringLiteral("EL") + _c.email + QLatin1Char('_') + x.numero);
+    f(QStringLiteral("numero_facture"), iu);
+    f(QStringLiteral("operation"), QStringLiteral("Entree"));
+    f(QStringLiteral("pa"), x.pa);
+    f(QStringLiteral("produit"), x.nom);
+    f(QStringLiteral("provenance"), QStringLiteral("stock"));
+    f(QStringLiteral("pv"), x.pv);
+    f(QStringLiteral("qte"), x.qte);
+    f(QStringLiteral("qte_detail"), 0.0);
+    f(QStringLiteral("qte_gros"), 0.0);
+    f(QStringLiteral("qte_par_gros"), 0.0);
+    f(QStringLiteral("status"), QStringLiteral("0"));
+    f(QStringLiteral("type_entree"), QString());
+    f(QStringLiteral("user"), _c.nom);
+}
 
 // Product spreadsheets: the column format, the title row, the template and the import into the
 // current branch, written locally or sent to the server in online mode.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 #include <zip.h>
 
@@ -76,9 +77,10 @@ struct TableurBudget {
     std::atomic<qint64> lignes{0};
 
     // One more row: no spreadsheet program holds more than the sheet's last row.
-    void ligne()
+    void ligne() { prendreLignes(1); }
+    void prendreLignes(qint64 nombre)
     {
-        if (lignes.fetch_add(1) + 1 > limites.lignes)
+        if (lignes.fetch_add(nombre) + nombre > limites.lignes)
             throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
     }
 
@@ -262,6 +264,510 @@ SpreadsheetReader::Table tableurFeuille(const QString& texte, const QString& nom
     return table;
 }
 
+// The rows of a slice of a sheet read straight from its bytes, for the way workbooks spell them:
+// rows of cells holding a value, an inline text or a formula, names without prefix, attributes
+// without references, the five predefined entities and character references. Anything else
+// (comments, CDATA, instructions, other elements, a raw carriage return in a text, a doubtful
+// attribute, a cell the reader would refuse) answers false, having taken nothing from the
+// budget, and the caller reads the slice with the XML reader, which gives the same rows and the
+// exact errors. The bytes were checked as UTF-8 beforehand.
+class TableurLecteurRapide {
+public:
+    TableurLecteurRapide(QByteArrayView octets, const QStringList& partagees, TableurBudget& budget, const QList<QByteArray>& prefixes)
+        : _p(octets.data()), _fin(octets.data() + octets.size()), _partagees(partagees), _budget(budget), _prefixes(prefixes)
+    {
+    }
+
+    // The texts of a whole shared strings part: each `si`, its `t` elements and the `t` of its
+    // runs put end to end, the runs' formatting passed over.
+    bool lireChaines(QStringList& chaines)
+    {
+        return essayer([&] { return chainesPartagees(chaines); });
+    }
+
+    bool lire(SpreadsheetReader::Table& table)
+    {
+        return essayer([&] { return lignes(table); });
+    }
+
+private:
+    struct Attribut {
+        QByteArrayView nom, valeur;
+    };
+    static constexpr int attributsMax = 16;
+
+    // The value of at most nine decimal digits.
+    static qint64 valeurDecimale(QByteArrayView chiffres)
+    {
+        qint64 v = 0;
+        for (const char c : chiffres) v = v * 10 + (c - '0');
+        return v;
+    }
+
+    static bool espace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool debutNom(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool suiteNom(char c) { return debutNom(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':'; }
+
+    // A reading that answers false or throws gives back to the budget what it took.
+    template <class F> bool essayer(F&& lecture)
+    {
+        bool lu = false;
+        try {
+            lu = lecture();
+        } catch (...) {
+            rendre();
+            throw;
+        }
+        if (!lu) rendre();
+        return lu;
+    }
+
+    void rendre()
+    {
+        _budget.cellules -= _cellules;
+        _budget.lignes -= _lignes;
+        _cellules = _lignes = 0;
+        _cellulesEnAttente = _lignesEnAttente = 0;
+    }
+    // What was built is counted by batches of a few thousand cells, not to make the threads of
+    // the other slices wait on the shared counters at every row.
+    void compter(qint64 cellules, qint64 lignes)
+    {
+        _cellulesEnAttente += cellules;
+        _lignesEnAttente += lignes;
+        if (_cellulesEnAttente >= 4096) verser();
+    }
+    void verser()
+    {
+        _cellules += _cellulesEnAttente;
+        _budget.prendre(_cellulesEnAttente);
+        _cellulesEnAttente = 0;
+        _lignes += _lignesEnAttente;
+        _budget.prendreLignes(_lignesEnAttente);
+        _lignesEnAttente = 0;
+    }
+    void sauterEspaces()
+    {
+        while (_p < _fin && espace(*_p)) ++_p;
+    }
+    template <size_t N> bool suit(const char (&mot)[N]) const
+    {
+        constexpr qsizetype n = qsizetype(N) - 1;
+        return _fin - _p >= n && std::memcmp(_p, mot, size_t(n)) == 0;
+    }
+    template <size_t N> static bool egal(QByteArrayView v, const char (&mot)[N])
+    {
+        return v.size() == qsizetype(N) - 1 && std::memcmp(v.data(), mot, N - 1) == 0;
+    }
+
+    // An attribute name: unprefixed, or with a prefix the sheet declared around its rows.
+    bool nomAttributSur(QByteArrayView nom) const
+    {
+        const qsizetype deux = nom.indexOf(':');
+        if (deux < 0) return _racine || !nom.startsWith("xmlns");
+        if (deux == 0 || deux == nom.size() - 1 || nom.sliced(deux + 1).contains(':')) return false;
+        // The root's own prefixes are checked once all its attributes are read.
+        if (_racine) return true;
+        const QByteArrayView prefixe = nom.first(deux);
+        if (prefixe == "xmlns") return false;
+        if (prefixe == "xml") return true;
+        return std::any_of(_prefixes.begin(), _prefixes.end(), [&](const QByteArray& p) { return QByteArrayView(p) == prefixe; });
+    }
+
+    // A start tag at '<': its name, its attributes and whether it closes itself.
+    bool baliseOuvrante(QByteArrayView& nom, Attribut* attributs, int& nombre, bool& vide)
+    {
+        ++_p;
+        if (_p >= _fin || !debutNom(*_p)) return false;
+        const char* debut = _p;
+        while (_p < _fin && suiteNom(*_p)) {
+            if (*_p == ':') return false;
+            ++_p;
+        }
+        nom = QByteArrayView(debut, _p - debut);
+        nombre = 0;
+        for (;;) {
+            const char* avant = _p;
+            sauterEspaces();
+            if (_p >= _fin) return false;
+            if (*_p == '>') {
+                ++_p;
+                vide = false;
+                return true;
+            }
+            if (*_p == '/') {
+                if (_p + 1 >= _fin || _p[1] != '>') return false;
+                _p += 2;
+                vide = true;
+                return true;
+            }
+            if (_p == avant || !debutNom(*_p) || nombre == attributsMax) return false;
+            const char* debutAttribut = _p;
+            while (_p < _fin && suiteNom(*_p)) ++_p;
+            const QByteArrayView nomAttribut(debutAttribut, _p - debutAttribut);
+            if (!nomAttributSur(nomAttribut)) return false;
+            sauterEspaces();
+            if (_p >= _fin || *_p != '=') return false;
+            ++_p;
+            sauterEspaces();
+            if (_p >= _fin || (*_p != '"' && *_p != '\'')) return false;
+            const char guillemet = *_p++;
+            const char* debutValeur = _p;
+            while (_p < _fin && *_p != guillemet) {
+                const auto c = static_cast<unsigned char>(*_p);
+                if (c == '<' || c == '&' || c < 0x20) return false;
+                ++_p;
+            }
+            if (_p >= _fin) return false;
+            const QByteArrayView valeur(debutValeur, _p - debutValeur);
+            ++_p;
+            for (int i = 0; i < nombre; ++i)
+                if (attributs[i].nom == nomAttribut) return false;
+            attributs[nombre++] = {nomAttribut, valeur};
+        }
+    }
+
+    template <size_t N> static std::optional<QByteArrayView> attribut(const Attribut* attributs, int nombre, const char (&nom)[N])
+    {
+        for (int i = 0; i < nombre; ++i)
+            if (egal(attributs[i].nom, nom)) return attributs[i].valeur;
+        return std::nullopt;
+    }
+
+    // The end tag of `nom`, at "</".
+    template <size_t N> bool baliseFermante(const char (&nom)[N])
+    {
+        _p += 2;
+        constexpr qsizetype n = qsizetype(N) - 1;
+        if (_fin - _p < n || std::memcmp(_p, nom, size_t(n)) != 0) return false;
+        _p += n;
+        if (_p < _fin && suiteNom(*_p)) return false;
+        sauterEspaces();
+        if (_p >= _fin || *_p != '>') return false;
+        ++_p;
+        return true;
+    }
+
+    // Character data up to the next '<', appended to `texte` as UTF-8 with its references
+    // replaced. A character XML does not allow, a raw carriage return (XML turns it into a line
+    // feed) or "]]>" answers false.
+    bool caracteres(QByteArray* texte)
+    {
+        const char* debut = _p;
+        auto garder = [&](const char* jusque) {
+            if (texte && jusque > debut) texte->append(debut, jusque - debut);
+        };
+        while (_p < _fin && *_p != '<') {
+            const auto c = static_cast<unsigned char>(*_p);
+            if (c == '&') {
+                garder(_p);
+                if (!reference(texte)) return false;
+                debut = _p;
+                continue;
+            }
+            if ((c < 0x20 && c != '\t' && c != '\n') || c == '\r') return false;
+            if (c == '>' && _p - debut >= 2 && _p[-1] == ']' && _p[-2] == ']') return false;
+            if (c == 0xEF && _fin - _p >= 3 && static_cast<unsigned char>(_p[1]) == 0xBF &&
+                (static_cast<unsigned char>(_p[2]) == 0xBE || static_cast<unsigned char>(_p[2]) == 0xBF))
+                return false;
+            ++_p;
+        }
+        garder(_p);
+        return true;
+    }
+
+    // A reference at '&'.
+    bool reference(QByteArray* texte)
+    {
+        const char* fin = static_cast<const char*>(std::memchr(_p, ';', size_t(std::min<qsizetype>(_fin - _p, 12))));
+        if (!fin) return false;
+        const QByteArrayView nom(_p + 1, fin - _p - 1);
+        char32_t code = 0;
+        if (nom == "lt") code = '<';
+        else if (nom == "gt") code = '>';
+        else if (nom == "amp") code = '&';
+        else if (nom == "quot") code = '"';
+        else if (nom == "apos") code = '\'';
+        else if (nom.size() >= 2 && nom.front() == '#') {
+            const bool hexa = nom.at(1) == 'x';
+            const QByteArrayView chiffres = nom.sliced(hexa ? 2 : 1);
+            if (chiffres.isEmpty() || chiffres.size() > 8) return false;
+            for (const char c : chiffres) {
+                int v;
+                if (c >= '0' && c <= '9') v = c - '0';
+                else if (hexa && c >= 'a' && c <= 'f') v = c - 'a' + 10;
+                else if (hexa && c >= 'A' && c <= 'F') v = c - 'A' + 10;
+                else return false;
+                code = code * (hexa ? 16 : 10) + char32_t(v);
+            }
+            const bool permis = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                                (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+            if (!permis) return false;
+        } else {
+            return false;
+        }
+        _p = fin + 1;
+        if (texte) texte->append(QString::fromUcs4(&code, 1).toUtf8());
+        return true;
+    }
+
+    // The text of an element whose start tag was read, up to its end tag: characters only.
+    template <size_t N> bool texteSimple(const char (&nom)[N], QByteArray* texte)
+    {
+        if (!caracteres(texte)) return false;
+        return suit("</") && baliseFermante(nom);
+    }
+
+    // An inline text: its `t` elements and the characters between them, all kept.
+    bool texteEnLigne(QByteArray* texte)
+    {
+        for (;;) {
+            if (!caracteres(texte)) return false;
+            if (suit("</")) return baliseFermante("is");
+            if (!suit("<") || suit("<!") || suit("<?")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "t")) return false;
+            if (!vide && !texteSimple("t", texte)) return false;
+        }
+    }
+
+    // The cells of a row whose start tag was read, up to its end tag.
+    bool cellules(QStringList& ligne)
+    {
+        const LimitesTableur& limites = _budget.limites;
+        for (;;) {
+            sauterEspaces();
+            if (_p >= _fin || *_p != '<') return false;
+            if (suit("</")) return baliseFermante("row");
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "c")) return false;
+            qint64 colonne = 0;
+            if (const auto r = attribut(attributs, nombre, "r")) {
+                for (const char c : *r) {
+                    if (static_cast<unsigned char>(c) >= 0x80) return false;
+                    const char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+                    if (u < 'A' || u > 'Z') break;
+                    colonne = colonne * 26 + (u - 'A' + 1);
+                    if (colonne > qint64(SpreadsheetReader::colonneMax) + 1) return false;
+                }
+                colonne = colonne == 0 ? 0 : colonne - 1;
+            }
+            if (colonne > SpreadsheetReader::colonneMax) return false;
+            const QByteArrayView type = attribut(attributs, nombre, "t").value_or(QByteArrayView());
+            const bool enLigne = egal(type, "inlineStr");
+            const bool partagee = egal(type, "s");
+            bool trouve = false;
+            _tampon.clear();
+            while (!vide) {
+                sauterEspaces();
+                if (_p >= _fin || *_p != '<') return false;
+                if (suit("</")) {
+                    if (!baliseFermante("c")) return false;
+                    break;
+                }
+                QByteArrayView enfant;
+                Attribut attributsEnfant[attributsMax];
+                int nombreEnfant = 0;
+                bool enfantVide = false;
+                if (!baliseOuvrante(enfant, attributsEnfant, nombreEnfant, enfantVide)) return false;
+                const bool voulu = !trouve && (enLigne ? egal(enfant, "is") : egal(enfant, "v"));
+                trouve = trouve || voulu;
+                QByteArray* texte = voulu ? &_tampon : nullptr;
+                if (enfantVide) continue;
+                if (egal(enfant, "is")) {
+                    if (!texteEnLigne(texte)) return false;
+                } else if (egal(enfant, "v")) {
+                    if (!texteSimple("v", texte)) return false;
+                } else if (egal(enfant, "f")) {
+                    if (!texteSimple("f", texte)) return false;
+                } else {
+                    return false;
+                }
+            }
+            if (colonne >= limites.colonnes) continue;
+            QString texteCellule;
+            if (partagee) {
+                const QByteArrayView indice = QByteArrayView(_tampon).trimmed();
+                if (!indice.isEmpty()) {
+                    if (indice.size() > 9 || !std::all_of(indice.begin(), indice.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                        return false;
+                    const qsizetype i = qsizetype(valeurDecimale(indice));
+                    if (i < _partagees.size()) texteCellule = _partagees.at(i);
+                }
+            } else {
+                texteCellule = QString::fromUtf8(_tampon);
+                if (texteCellule.size() > limites.longueurCellule || SpreadsheetReader::controleInterdit(texteCellule) >= 0) return false;
+            }
+            if (colonne >= ligne.size()) {
+                const qint64 nouvelles = colonne + 1 - ligne.size();
+                compter(nouvelles, 0);
+                ligne.resize(colonne + 1);
+            }
+            ligne[colonne] = std::move(texteCellule);
+        }
+    }
+
+    // The declaration and the root's start tag, which declares the prefixes its elements use.
+    bool racine(QByteArrayView& nom, bool& vide)
+    {
+        for (const char* declaration : {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>"}) {
+            const qsizetype n = qsizetype(std::strlen(declaration));
+            if (_fin - _p >= n && std::memcmp(_p, declaration, size_t(n)) == 0) {
+                _p += n;
+                break;
+            }
+        }
+        sauterEspaces();
+        if (_p >= _fin || *_p != '<') return false;
+        Attribut attributs[attributsMax];
+        int nombre = 0;
+        _racine = true;
+        const bool lu = baliseOuvrante(nom, attributs, nombre, vide);
+        _racine = false;
+        if (!lu) return false;
+        for (int i = 0; i < nombre; ++i) {
+            const QByteArrayView a = attributs[i].nom;
+            if (!a.startsWith("xmlns:")) continue;
+            const QByteArrayView prefixe = a.sliced(6);
+            if (prefixe == "xml" || prefixe == "xmlns" || attributs[i].valeur.isEmpty()) return false;
+            _prefixes.append(prefixe.toByteArray());
+        }
+        for (int i = 0; i < nombre; ++i) {
+            const QByteArrayView a = attributs[i].nom;
+            if (a == "xmlns" || a.startsWith("xmlns:") || !a.contains(':')) continue;
+            if (!nomAttributSur(a)) return false;
+        }
+        return true;
+    }
+
+    // After the root's end: nothing but blanks.
+    bool fin()
+    {
+        sauterEspaces();
+        return _p == _fin;
+    }
+
+    // Formatting inside a run: empty elements only.
+    bool formatage()
+    {
+        for (;;) {
+            sauterEspaces();
+            if (suit("</")) return baliseFermante("rPr");
+            if (!suit("<") || suit("<!") || suit("<?")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !vide) return false;
+        }
+    }
+
+    // The content of an `si` (or of a run when `run`), its texts appended to the buffer.
+    bool textePartage(bool run)
+    {
+        for (;;) {
+            sauterEspaces();
+            if (suit("</")) return run ? baliseFermante("r") : baliseFermante("si");
+            if (!suit("<") || suit("<!") || suit("<?")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide)) return false;
+            if (egal(nom, "t")) {
+                if (!vide && !texteSimple("t", &_tampon)) return false;
+            } else if (!run && egal(nom, "r")) {
+                if (!vide && !textePartage(true)) return false;
+            } else if (run && egal(nom, "rPr")) {
+                if (!vide && !formatage()) return false;
+            } else if (!run && egal(nom, "phoneticPr")) {
+                if (!vide) return false;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    bool chainesPartagees(QStringList& chaines)
+    {
+        QByteArrayView nomRacine;
+        bool vide = false;
+        if (!racine(nomRacine, vide)) return false;
+        if (vide) return fin();
+        const QByteArray racineFermante = "</" + nomRacine.toByteArray();
+        for (;;) {
+            sauterEspaces();
+            if (_p >= _fin || *_p != '<') return false;
+            if (suit("</")) {
+                if (_fin - _p < racineFermante.size() || std::memcmp(_p, racineFermante.constData(), size_t(racineFermante.size())) != 0)
+                    return false;
+                _p += racineFermante.size();
+                sauterEspaces();
+                if (_p >= _fin || *_p != '>') return false;
+                ++_p;
+                verser();
+                return fin();
+            }
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "si")) return false;
+            _tampon.clear();
+            if (!vide && !textePartage(false)) return false;
+            QString texte = QString::fromUtf8(_tampon);
+            if (texte.size() > _budget.limites.longueurCellule || SpreadsheetReader::controleInterdit(texte) >= 0) return false;
+            compter(1, 0);
+            chaines << std::move(texte);
+        }
+    }
+
+    bool lignes(SpreadsheetReader::Table& table)
+    {
+        for (;;) {
+            sauterEspaces();
+            if (_p >= _fin) {
+                verser();
+                return true;
+            }
+            if (!suit("<row")) return false;
+            QByteArrayView nom;
+            Attribut attributs[attributsMax];
+            int nombre = 0;
+            bool vide = false;
+            if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "row")) return false;
+            if (const auto r = attribut(attributs, nombre, "r")) {
+                // The reader refuses a row past the last one with its own words.
+                if (r->isEmpty() || r->size() > 9 || !std::all_of(r->begin(), r->end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+                if (valeurDecimale(*r) > _budget.limites.lignes) return false;
+            }
+            compter(1, 1);
+            QStringList ligne;
+            if (!vide && !cellules(ligne)) return false;
+            for (QString& cellule : ligne) cellule = SpreadsheetReader::rogner(cellule);
+            table << std::move(ligne);
+        }
+    }
+
+    const char* _p;
+    const char* _fin;
+    const QStringList& _partagees;
+    TableurBudget& _budget;
+    QList<QByteArray> _prefixes;
+    bool _racine = false;   // reading the root's tag, which may declare prefixes
+    qint64 _cellules = 0;   // taken from the budget
+    qint64 _lignes = 0;
+    qint64 _cellulesEnAttente = 0;   // built, not yet taken
+    qint64 _lignesEnAttente = 0;
+    QByteArray _tampon;
+};
+
 // A large sheet is parsed in slices on several threads. The rows sit between the first `<row` tag
 // and the last `</sheetData>`; a raw `<` never occurs inside attribute values, so each slice
 // starts on a row tag. Each slice is parsed inside a root carrying the namespaces declared on the
@@ -273,8 +779,8 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
 {
     constexpr qsizetype tailleTrancheMin = qsizetype(1) << 20;
     const unsigned coeurs = std::max(1u, std::thread::hardware_concurrency());
-    const int nombre = int(std::min<qsizetype>(std::min<qsizetype>(4, coeurs), octets.size() / tailleTrancheMin));
-    if (nombre < 2) return std::nullopt;
+    // A small sheet is one slice: the bytes reader alone makes it worth this way.
+    const int nombre = int(std::max<qsizetype>(1, std::min<qsizetype>(std::min<qsizetype>(4, coeurs), octets.size() / tailleTrancheMin)));
     auto baliseLigne = [&octets](qsizetype depuis) -> qsizetype {
         for (qsizetype i = octets.indexOf("<row", depuis); i >= 0; i = octets.indexOf("<row", i + 4)) {
             const char suivant = i + 4 < octets.size() ? octets.at(i + 4) : '\0';
@@ -292,6 +798,7 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
     const QString apres = decodeur.decode(QByteArrayView(octets).sliced(fin));
     if (decodeur.hasError()) return std::nullopt;
     QString racine;
+    QList<QByteArray> prefixes;   // declared around the rows
     {
         QXmlStreamReader cadre(avant + apres);
         QList<QXmlStreamNamespaceDeclarations> ouverts;
@@ -306,6 +813,9 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
                 if (!vu && cadre.characterOffset() > avant.size()) {
                     vu = true;
                     racine = QStringLiteral("<tranche");
+                    for (const auto& declarations : std::as_const(ouverts))
+                        for (const auto& d : declarations)
+                            if (!d.prefix().isEmpty()) prefixes.append(d.prefix().toUtf8());
                     for (const auto& declarations : std::as_const(ouverts))
                         for (const auto& d : declarations)
                             racine += (d.prefix().isEmpty() ? QStringLiteral(" xmlns") : QStringLiteral(" xmlns:") + d.prefix().toString()) +
@@ -332,13 +842,14 @@ std::optional<SpreadsheetReader::Table> tableurFeuilleEnTranches(const QByteArra
     auto lire = [&](int k) {
         try {
             const QByteArrayView morceau = QByteArrayView(octets).sliced(bornes[size_t(k)], bornes[size_t(k) + 1] - bornes[size_t(k)]);
-            // The bytes are checked here, the parser being given them undecoded.
-            QStringDecoder verification(QStringConverter::Utf8);
-            (void)verification.decode(morceau);
-            if (verification.hasError()) {
+            // The bytes are checked here, the parsers being given them undecoded. (A decoder's
+            // result left unread decodes nothing: it cannot serve as the check.)
+            if (!morceau.isValidUtf8()) {
                 echecs[size_t(k)] = 1;
                 return;
             }
+            if (TableurLecteurRapide(morceau, partagees, budget, prefixes).lire(resultats[size_t(k)])) return;
+            resultats[size_t(k)].clear();
             QByteArray document;
             document.reserve(ouverture.size() + morceau.size() + 16);
             document.append(ouverture).append(morceau).append("</tranche>");
@@ -508,9 +1019,13 @@ SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets, 
     const QString nomPartagees = QStringLiteral("xl/sharedStrings.xml");
     const zip_int64_t indicePartagees = zip_name_locate(archive.za, "xl/sharedStrings.xml", 0);
     if (indicePartagees >= 0) {
-        const QString texte = tableurDecoderUtf8(tableurLireEntree(archive.za, zip_uint64_t(indicePartagees), nomPartagees, limites.tailleMaxPartie),
-                                                 QStringLiteral("« %1 »").arg(nomPartagees));
-        partagees = tableurChainesPartagees(texte, nomPartagees, budget);
+        const QByteArray octets = tableurLireEntree(archive.za, zip_uint64_t(indicePartagees), nomPartagees, limites.tailleMaxPartie);
+        // Read from its bytes when spelt the common way, by the XML reader otherwise.
+        if (!octets.isValidUtf8() || !TableurLecteurRapide(octets, {}, budget, {}).lireChaines(partagees)) {
+            partagees.clear();
+            const QString texte = tableurDecoderUtf8(octets, QStringLiteral("« %1 »").arg(nomPartagees));
+            partagees = tableurChainesPartagees(texte, nomPartagees, budget);
+        }
     }
     if (!feuille) return {};
     const QByteArray octetsFeuille = tableurLireEntree(archive.za, *feuille, nomFeuille, limites.tailleMaxPartie);
