@@ -292,7 +292,10 @@ public:
     }
     QList<ResumeFacture> resultat()
     {
-        std::stable_sort(_resumes.begin(), _resumes.end(), [](const auto& a, const auto& b) { return a.maxid > b.maxid; });
+        // Rows read newest first keep that order (an invoice's first row holds its newest line):
+        // only an answer in another order is sorted.
+        const auto plusRecente = [](const auto& a, const auto& b) { return a.maxid > b.maxid; };
+        if (!std::is_sorted(_resumes.begin(), _resumes.end(), plusRecente)) std::stable_sort(_resumes.begin(), _resumes.end(), plusRecente);
         return std::move(_resumes);
     }
 
