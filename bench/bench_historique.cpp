@@ -9,6 +9,7 @@
 #include "plateforme/horloge.h"
 #include "services/sqlite_db.h"
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -66,6 +67,11 @@ struct Magasin {
                             QStringLiteral("S%1").arg(1 + facture % 3)});
             }
         });
+        // BENCH_HISTORIQUE_GARDER keeps the database for reading its plans after the run.
+        if (qEnvironmentVariableIsSet("BENCH_HISTORIQUE_GARDER")) {
+            dossier.setAutoRemove(false);
+            fprintf(stderr, "GARDE %s\n", qPrintable(DatabaseService::instance().chemin()));
+        }
     }
 };
 
@@ -143,8 +149,19 @@ void MoisBrut(benchmark::State& state)
 void FiltreAnnee(benchmark::State& state)
 {
     auto& h = ecran<HistoriqueVentes>();
+    // The process's peak so far is its set-up's (200,000 lines written one statement at a time);
+    // it is reset to the resident memory before the year is shown, so that the peak read after
+    // is the program's with the year on screen.
+    const double pointeMiseEnPlace = bench::pointeMemoireMo();
+    {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        if (f.open(QIODevice::WriteOnly)) f.write("5");
+    }
+    const double avant = bench::pointeMemoireMo();
     QCoro::waitFor(h.chargerPeriode(QDate(annee(), 1, 1), QDate(annee(), 12, 31)));
     state.counters["pointe_annee_Mo"] = bench::pointeMemoireMo();
+    state.counters["pointe_mise_en_place_Mo"] = pointeMiseEnPlace;
+    state.counters["resident_avant_annee_Mo"] = avant;
     h.choisirDevise(QStringLiteral("USD"));
     auto* recherche = h.findChild<QLineEdit*>(QStringLiteral("champRecherche"));
     const QStringList mots{QStringLiteral("client 12"), QStringLiteral("produit 3"), QStringLiteral("f10"), QStringLiteral("-03-1")};
@@ -184,19 +201,18 @@ void Factures(benchmark::State& state)
     rapporter(state, c, 0, int(f.affichees().size()));
 }
 
+// The floor for the invoices: the screen's own statement read through raw sqlite3, every column
+// of every row (the text bounds and the day check of the period included: a twin without the
+// day check read less than the screen must).
 void FacturesBrut(benchmark::State& state)
 {
     magasin();
-    const QList<QByteArray> args{debutMois().toString(Qt::ISODate).toUtf8(), finMois().addDays(1).toString(Qt::ISODate).toUtf8()};
+    const QList<QByteArray> args{"FC", "M1", debutMois().toString(Qt::ISODate).toUtf8(), finMois().addDays(1).toString(Qt::ISODate).toUtf8(),
+                                 debutMois().toString(Qt::ISODate).toUtf8(), finMois().toString(Qt::ISODate).toUtf8()};
+    const QByteArray sql = HistoriqueFactureScreen::requeteLocale(false).toUtf8();
     Chrono c;
     int n = 0;
-    for (auto _ : state)
-        c.mesurer([&] {
-            n = lireBrut("SELECT g.*, x.client, x.date_operation FROM (SELECT facture, devise, SUM(tot_pv) - SUM(remise) + SUM(tva) AS total, "
-                         "MAX(id) AS maxid FROM ventes WHERE status = 0 AND idm = 'M1' AND date_operation >= ? AND date_operation < ? "
-                         "GROUP BY facture, devise) g JOIN ventes x ON x.id = g.maxid ORDER BY g.maxid DESC",
-                         args);
-        });
+    for (auto _ : state) c.mesurer([&] { n = lireBrut(sql.constData(), args); });
     rapporter(state, c, 0, n);
 }
 }

@@ -239,13 +239,19 @@ void AjoutParCodeBrut(benchmark::State& state)
     sqlite3_stmt* produit = preparer(db, "SELECT * FROM produits WHERE barcode = ? AND idm = 'M1' AND id_suc = 'S1' AND status = '0' LIMIT 1");
     sqlite3_stmt* ligne = preparer(db, "SELECT * FROM ventes WHERE id_produit = ? AND status = '3' AND idm = 'M1' AND id_suc = 'S1' AND facture = 'U7' LIMIT 1");
     sqlite3_stmt* report = preparer(db, "SELECT 1 FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = ? AND operation = 'Report initial' LIMIT 1");
-    sqlite3_stmt* ajout = preparer(db, "INSERT INTO ventes (produit, id_produit, barcode, qte, qte_vente, pv, pa, tot_pv, tot_pa, remise, tva, status, "
-                                       "idm, id_suc, facture, iu, nature, devise, date_operation) "
-                                       "VALUES ('P', ?1, ?2, 1, 1, 1000, 500, 1000, 500, 0, 0, '3', 'M1', 'S1', 'U7', ?3, 'Produit', 'FC', '2026-12-17')");
+    // The stock check reads the product's quantity again, as the register does before its add.
+    sqlite3_stmt* stock = preparer(db, "SELECT qte FROM produits WHERE id = ? LIMIT 1");
+    // The cart line with every column the register writes, so that the row is as large.
+    sqlite3_stmt* ajout = preparer(db, "INSERT INTO ventes (produit, id_produit, qte, pa, pv, mois, annee, id_categorie, facture, client, date_operation, "
+                                       "remise, tva, user, status, idm, id_suc, tot_pa, tot_pv, mode_paiement, tel_client, operation, id_user, iu, "
+                                       "barcode, nature, devise, qte_par_gros, unite_vente, qte_vente, pv_gros, vendre_sans_stock, etat) "
+                                       "VALUES (?4, ?1, 1, 500, 1000, '12', '2026', 'C1', 'U7', NULL, '2026-12-17', 0, 0, 'Awa', '3', 'M1', 'S1', "
+                                       "500, 1000, 'Cash', NULL, 'Sortie', 'awa@b.cd', ?3, ?2, 'Produit', 'FC', 0, 'detail', 1, 1000, 'non', 'no')");
     sqlite3_stmt* somme = preparer(db, "SELECT (SELECT COALESCE(SUM(CASE WHEN operation IN ('Entree','Retour','Report initial','Inventaire') THEN qte ELSE -qte END), 0) "
                                        "FROM entre_sorties WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = ?1 AND status = '0') - "
                                        "(SELECT COALESCE(SUM(qte), 0) FROM ventes WHERE idm = 'M1' AND id_suc = 'S1' AND barcode = ?1 AND status <> '1')");
-    sqlite3_stmt* maj = preparer(db, "UPDATE produits SET qte = ?1 WHERE barcode = ?2 AND idm = 'M1' AND id_suc = 'S1'");
+    sqlite3_stmt* maj = preparer(db, "UPDATE produits SET qte = ?1, tot_pa = COALESCE(pa, 0) * ?1, tot_pv = COALESCE(pv, 0) * ?1 "
+                                     "WHERE barcode = ?2 AND idm = 'M1' AND id_suc = 'S1'");
     // A product without an opening balance gets one before its first sale, as the register's add
     // writes it: the journal without opening balances, then the row that brings it to the count.
     sqlite3_stmt* sansReport = preparer(db, "SELECT (SELECT COALESCE(SUM(CASE WHEN operation IN ('Entree','Retour','Inventaire') THEN qte ELSE -qte END), 0) "
@@ -266,6 +272,8 @@ void AjoutParCodeBrut(benchmark::State& state)
         c.mesurer([&] {
             lier(produit, 1, bc);
             derouler(produit);
+            sqlite3_bind_int(stock, 1, n + 1);
+            derouler(stock);
             executer(db, "BEGIN");
             lier(report, 1, bc);
             if (derouler(report) == 0) {
@@ -284,6 +292,7 @@ void AjoutParCodeBrut(benchmark::State& state)
             sqlite3_bind_int(ajout, 1, n + 1);
             lier(ajout, 2, bc);
             lier(ajout, 3, "BRUT" + QByteArray::number(i));
+            lier(ajout, 4, "Article " + QByteArray::number(n) + (n % 3 ? " savon" : " riz"));
             derouler(ajout);
             lier(somme, 1, bc);
             sqlite3_step(somme);
@@ -297,7 +306,7 @@ void AjoutParCodeBrut(benchmark::State& state)
         if (i % lignesParVente == 0) viderPanier();
     }
     viderPanier();
-    for (sqlite3_stmt* st : {produit, ligne, report, ajout, somme, maj, sansReport, ouverture}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {produit, stock, ligne, report, ajout, somme, maj, sansReport, ouverture}) sqlite3_finalize(st);
     c.rapporter(state, 0);
 }
 

@@ -273,22 +273,29 @@ public:
     void ajouter(const QVariant& facture, const QVariant& client, const QVariant& date, const QVariant& devise, const QVariant& total,
                  const QVariant& maxid)
     {
-        const QString numero = texteOuVide(facture);
+        ajouter(texteOuVide(facture), texteOuVide(client), texteOuVide(date), texteOuVide(devise), nombres::lireMontant(total),
+                nombres::lireMontant(maxid));
+    }
+    void ajouter(const QString& numero, const QString& client, const QString& date, const QString& devise, double total, double maxid)
+    {
         if (numero.isEmpty()) return;
-        QString d = texteOuVide(devise).trimmed();
+        QString d = devise.trimmed();
         if (d.isEmpty()) d = _defaut;
         auto it = _index.constFind(numero);
         if (it == _index.constEnd()) {
             it = _index.insert(numero, int(_resumes.size()));
-            _resumes.append({numero, texteOuVide(client), texteOuVide(date), {}, 0});
+            _resumes.append({numero, client, date, {}, 0});
         }
         ResumeFacture& r = _resumes[*it];
-        r.totaux[d] += nombres::lireMontant(total);
-        r.maxid = std::max(r.maxid, nombres::lireMontant(maxid));
+        r.totaux[d] += total;
+        r.maxid = std::max(r.maxid, maxid);
     }
     QList<ResumeFacture> resultat()
     {
-        std::stable_sort(_resumes.begin(), _resumes.end(), [](const auto& a, const auto& b) { return a.maxid > b.maxid; });
+        // Rows read newest first keep that order (an invoice's first row holds its newest line):
+        // only an answer in another order is sorted.
+        const auto plusRecente = [](const auto& a, const auto& b) { return a.maxid > b.maxid; };
+        if (!std::is_sorted(_resumes.begin(), _resumes.end(), plusRecente)) std::stable_sort(_resumes.begin(), _resumes.end(), plusRecente);
         return std::move(_resumes);
     }
 
@@ -321,25 +328,29 @@ QCoro::Task<QList<ResumeFacture>> HistoriqueFactureScreen::lire(QDate debut, QDa
     }
     co_await _db.init();
     periode_ventes::assurerIndex(_db);
+    QVariantList args{devise, idm};
+    if (!_branche.isEmpty()) args << _branche;
+    args << periode_ventes::arguments(debut, fin);
+    // The rows go straight into the summaries: a map per row cost as much as the statement. A
+    // month names a few hundred clients and currencies: each becomes text once.
+    TextesPartages clients, devises;
+    _db.db().parcourir(requeteLocale(!_branche.isEmpty()), args, [&](sqlite3_stmt* st) {
+        r.ajouter(texteOuVideDeColonne(st, 0), clients.texte(st, 1), texteOuVideDeColonne(st, 2), devises.texte(st, 3),
+                  nombres::lireMontant(valeurColonne(st, 4)), nombres::lireMontant(valeurColonne(st, 5)));
+    });
+    co_return r.resultat();
+}
+
+QString HistoriqueFactureScreen::requeteLocale(bool uneBranche)
+{
     // One row per invoice and stored currency, with the client and date of its newest line.
     QString sql = QStringLiteral(
         "SELECT g.facture, x.client, x.date_operation, g.devise, g.total, g.maxid FROM (SELECT v.facture AS facture, "
         "COALESCE(NULLIF(v.devise, ''), ?) AS devise, COALESCE(SUM(v.tot_pv), 0) - COALESCE(SUM(v.remise), 0) + COALESCE(SUM(v.tva), 0) AS total, "
         "MAX(v.id) AS maxid FROM ventes v WHERE v.status = 0 AND v.idm = ?");
-    QVariantList args{devise, idm};
-    if (!_branche.isEmpty()) {
-        sql += QStringLiteral(" AND v.id_suc = ?");
-        args << _branche;
-    }
-    sql += QStringLiteral(" AND ") + periode_ventes::condition(QStringLiteral("v.date_operation")) +
+    if (uneBranche) sql += QStringLiteral(" AND v.id_suc = ?");
+    return sql + QStringLiteral(" AND ") + periode_ventes::condition(QStringLiteral("v.date_operation")) +
            QStringLiteral(" GROUP BY v.facture, v.devise) g JOIN ventes x ON x.id = g.maxid ORDER BY g.maxid DESC");
-    args << periode_ventes::arguments(debut, fin);
-    // The rows go straight into the summaries: a map per row cost as much as the statement.
-    _db.db().parcourir(sql, args, [&r](sqlite3_stmt* st) {
-        r.ajouter(valeurColonne(st, 0), valeurColonne(st, 1), valeurColonne(st, 2), valeurColonne(st, 3), valeurColonne(st, 4),
-                  valeurColonne(st, 5));
-    });
-    co_return r.resultat();
 }
 
 QCoro::Task<> HistoriqueFactureScreen::charger(QDate debut, QDate fin)

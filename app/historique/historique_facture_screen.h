@@ -59,6 +59,12 @@ public:
     // Asks the date (unless given), the guard and the confirmation, then moves the invoice.
     QCoro::Task<> modifierDate(int ligne, std::optional<QDate> nouvelle = std::nullopt);
 
+    // The statement of the invoices of a period on this device: one row per invoice and stored
+    // currency (facture, client, date_operation, devise, total, maxid). Its arguments: the
+    // default currency, the merchant, the branch when `uneBranche`, then the period's four
+    // bounds (periode_ventes::arguments).
+    static QString requeteLocale(bool uneBranche);
+
 private:
     QCoro::Task<QList<ResumeFacture>> lire(QDate debut, QDate fin);
     void filtrer();

@@ -420,6 +420,14 @@ QCoro::Task<> HistoriqueVentes::chargerPeriode(QDate debut, QDate fin)
 void HistoriqueVentes::appliquerFiltres()
 {
     const QString s = _recherche->text().toLower();
+    // Without a filter the shown lines are the loaded ones, shared: a year's copy cost as much
+    // memory as the year itself.
+    if (s.isEmpty() && _devise.isEmpty()) {
+        _affichees = _toutes;
+        _modele->remplacer(_affichees);
+        rafraichir();
+        return;
+    }
     _affichees.clear();
     for (const auto& l : _toutes) {
         if (!_devise.isEmpty() && l.devise != _devise) continue;

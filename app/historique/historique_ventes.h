@@ -28,6 +28,11 @@ struct LigneVente {
     // Online: the line's object in the server's answer; -1 on this device.
     int source = -1;
 };
+}
+// Texts and numbers only: a growing list of a year's lines moves its block instead of copying
+// every line into a second one, which doubled the memory of the load.
+Q_DECLARE_TYPEINFO(zolt::LigneVente, Q_RELOCATABLE_TYPE);
+namespace zolt {
 
 // The sale lines shown by the history, one row each.
 class ModeleVentes : public QAbstractTableModel {

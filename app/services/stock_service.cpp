@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace zolt {
@@ -188,11 +189,13 @@ const QString& sqlSigneMouvement()
 
 // The sale lines (alias v) that take from the stock. Plain SQL comparisons: a line whose status
 // or nature is NULL is not counted, the same rule as the schema repairs. The lowered nature is
-// never NULL, so the CASE answers exactly what NOT IN would.
+// never NULL, so the CASE answers exactly what NOT IN would. A goods line, by far the most
+// common, is told apart first: lowering every nature cost a copy per line, a third of a whole
+// branch's pass over its sale lines.
 const QString& sqlVenteComptee()
 {
     static const QString sql =
-        QStringLiteral("CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND %1 = 1 "
+        QStringLiteral("CAST(v.status AS TEXT) <> '1' AND v.nature <> 'Service' AND (v.nature = 'Produit' OR %1 = 1) "
                        "AND (v.vendre_sans_stock IS NULL OR v.vendre_sans_stock <> 'oui')")
             .arg(sqlCasConstantes(QStringLiteral("LOWER(COALESCE(v.nature, ''))"), {{StockService::naturesHorsStock(), QStringLiteral("0")}},
                                   QStringLiteral("1")));
@@ -370,6 +373,30 @@ void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const Q
 {
     const QString bc = bcStr(barcode);
     const QString numero = numeroReport(bc, idSuc);
+    // The till writes one at each first sale of a product: when the journal holds every column,
+    // the row goes in through one fixed statement, its values in the columns' order, instead of
+    // two maps of 29 named values built, merged and filtered at each sale.
+    static const QStringList colonnesFixes = {
+        "produit", "pa", "pv", "qte", "status", "barcode", "date_operation", "num", "id_produit", "user", "id_user", "operation", "idm",
+        "id_suc", "iu", "new_qte", "etat", "motif", "provenance", "destination", "type_entree", "numero_facture", "fournisseur",
+        "devise", "numero_lot", "date_expiration", "qte_gros", "qte_detail", "qte_par_gros"};
+    const auto tenues = DatabaseService::colonnesDe(ex, QStringLiteral("entre_sorties"));
+    if (tenues && std::all_of(colonnesFixes.begin(), colonnesFixes.end(), [&](const QString& c) { return tenues->contains(c); })) {
+        static const QString sql = [] {
+            QStringList noms, marques;
+            for (const auto& c : colonnesFixes) {
+                noms << identifiant(c);
+                marques << QStringLiteral("?");
+            }
+            return QStringLiteral("INSERT INTO entre_sorties (%1) VALUES (%2)").arg(noms.join(','), marques.join(','));
+        }();
+        ex.execute(sql, {texteOuVide(fiche.value("produit")), _toDouble(fiche.value("pa")), _toDouble(fiche.value("pv")), qte,
+                         QStringLiteral("0"), bc, aujourdhui(), numero, texteOuVide(fiche.value("id")), utilisateurSysteme(),
+                         utilisateurSysteme(), operationReportInitial(), idm, idSuc, numero, newQte, QStringLiteral("ok"),
+                         QStringLiteral("Report de solde a la bascule stock par mouvements"), QString(), QString(), QString(), QString(),
+                         QString(), QString(), QString(), QString(), 0.0, 0.0, 0.0});
+        return;
+    }
     const QVariantMap ligne = {
         {"produit", texteOuVide(fiche.value("produit"))},
         {"pa", _toDouble(fiche.value("pa"))},
@@ -416,28 +443,34 @@ namespace {
 // once per product, which costs more per product as the journal outgrows the cache; one grouped
 // pass reads each row once, in the same order, so the sums are the same. `filtreE`/`filtreV`
 // narrow the pass to some barcodes (placeholders ?3 on), ?1 and ?2 being the merchant and branch.
+// The acknowledged part (`serveur`) is summed only when `avecServeur`: its second sign per row
+// costs a sixth of the pass, and only the rebuild after an import reads it.
 struct JournalParCode {
     SqliteDb& db;
-    JournalParCode(SqliteDb& d, const QString& filtreE, const QString& filtreV, const QVariantList& args) : db(d)
+    JournalParCode(SqliteDb& d, const QString& filtreE, const QString& filtreV, const QVariantList& args, bool avecServeur) : db(d)
     {
         // The sums of a large branch outgrow the temporary tables' small default cache, which
-        // then reads and writes its pages in a file; the cache is given room for the pass.
+        // then reads and writes its pages in a file; the cache is given room for the pass. The
+        // sums are kept in their barcode's key (no row id): each product's look-up then walks one
+        // tree instead of the key's index and then the table.
         _cacheAvant = db.scalaire(QStringLiteral("PRAGMA temp.cache_size")).toLongLong();
         db.exec(QStringLiteral("PRAGMA temp.cache_size = -32000"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur)"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_ventes (barcode PRIMARY KEY, total, serveur)"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_ventes (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
         vider();
         const QString signe = sqlSigneMouvement();
         db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_mouvements (barcode, total, serveur) "
-                                  "SELECT e.barcode, SUM(%1), SUM(CASE WHEN e.etat = 'ok' THEN %1 END) FROM entre_sorties e "
+                                  "SELECT e.barcode, SUM(%1), %3 FROM entre_sorties e "
                                   "WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
                                   "GROUP BY e.barcode")
-                       .arg(signe, filtreE),
+                       .arg(signe, filtreE,
+                            avecServeur ? QStringLiteral("SUM(CASE WHEN e.etat = 'ok' THEN %1 END)").arg(signe) : QStringLiteral("NULL")),
                    args);
         db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_ventes (barcode, total, serveur) "
-                                  "SELECT v.barcode, SUM(v.qte), SUM(CASE WHEN v.etat = 'ok' THEN v.qte END) FROM ventes v "
+                                  "SELECT v.barcode, SUM(v.qte), %3 FROM ventes v "
                                   "WHERE v.idm = ?1 AND v.id_suc = ?2 AND v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode")
-                       .arg(sqlVenteComptee(), filtreV),
+                       .arg(sqlVenteComptee(), filtreV,
+                            avecServeur ? QStringLiteral("SUM(CASE WHEN v.etat = 'ok' THEN v.qte END)") : QStringLiteral("NULL")),
                    args);
     }
     ~JournalParCode()
@@ -661,7 +694,7 @@ int StockService::supprimerReportsPosterieurs(SqliteDb& db, const QString& idSuc
 void StockService::recalculerToutDepuisJournal(SqliteDb& db, const QString& idSuc, const QString& idm)
 {
     {
-        const JournalParCode journal(db, {}, {}, {idm, idSuc});
+        const JournalParCode journal(db, {}, {}, {idm, idSuc}, false);
         // A barcode in the movements' sums is one with a live movement. The quantity and the
         // totals are written together: each row written twice doubled what the write-ahead log
         // carried.
@@ -780,7 +813,7 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
                                "WHERE operation = 'Report initial'"));
         // The journal without its opening balances, which are all written anew below.
         const JournalParCode journal(ex, QStringLiteral(" AND e.operation IS NOT 'Report initial'") + filtreSur(QStringLiteral("e.barcode")),
-                                     filtreSur(QStringLiteral("v.barcode")), args);
+                                     filtreSur(QStringLiteral("v.barcode")), args, true);
 
         // The opening balances the branch must hold, every column as an insert writes it: the
         // product's quantity less what the server already counts (the movements and sale lines
@@ -823,7 +856,7 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
 
         // The journal now: what was summed, then the new opening balances, which come last in
         // each barcode's movements and so are added last.
-        ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_reports (barcode PRIMARY KEY, total)"));
+        ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_reports (barcode PRIMARY KEY, total) WITHOUT ROWID"));
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
         ex.exec(QStringLiteral("INSERT INTO temp.zolt_journal_reports (barcode, total) SELECT barcode, SUM(qte) FROM temp.zolt_reports_voulus "
                                "WHERE operation = 'Report initial' AND CAST(status AS TEXT) = '0' GROUP BY barcode"));

@@ -263,6 +263,32 @@ TEST_F(MoteurStockTest, TheBulkRecomputeLeavesProductsWithoutMovementsServicesAn
     EXPECT_DOUBLE_EQ(qte(nulle), 9);
 }
 
+// Goods lines are told apart before any nature is lowered: a goods line in another case, and the
+// excluded natures in any case, must still be judged by the lowered nature, the same way by the
+// product's sum, the bulk recompute and the rebuild after an import.
+TEST_F(MoteurStockTest, SaleLinesCountByTheirNatureInAnyCaseInEveryPass)
+{
+    const qint64 p = produit("N1", 0);
+    mouvement("N1", "Entree", 1000, "2026-12-01", "ok");
+    const QList<QPair<QVariant, double>> lignes = {{"Produit", 1},  {"PRODUIT", 2},  {"produit", 4},   {"Remise", 8},
+                                                   {"REMISE", 16},  {QVariant(), 32}, {"Service", 64}, {"Paiement Frais", 128},
+                                                   {"Vente gros", 256}};
+    for (const auto& [nature, q] : lignes)
+        db->execute("INSERT INTO ventes (barcode, qte, nature, status, idm, id_suc, etat) VALUES ('N1', ?, ?, '0', 'M1', 'S1', 'ok')", {q, nature});
+    // The goods lines in any case and the other nature leave the stock; the rest do not.
+    const double attendu = 1000 - (1 + 2 + 4 + 256);
+    EXPECT_DOUBLE_EQ(StockService::sommeJournal(*db, "N1", "S1", "M1", false), attendu);
+    StockService::recalculerToutDepuisJournal(*db, "S1", "M1");
+    EXPECT_DOUBLE_EQ(qte(p), attendu);
+    // The server holds all of it: the import leaves the product at its cached quantity.
+    db->execute("UPDATE produits SET qte = 900 WHERE id = ?", {p});
+    StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
+    EXPECT_DOUBLE_EQ(qte(p), 900);
+    const auto r = reports("N1");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_DOUBLE_EQ(r.first().value("qte").toDouble(), 900 - attendu);
+}
+
 TEST_F(MoteurStockTest, AfterAnImportTheStockIsTheServersPlusWhatItHasNotAcknowledged)
 {
     const qint64 p = produit("I1", 10);
