@@ -144,6 +144,7 @@ struct Magasin {
         bench::ouvrirMaison(dossier, {{"idm", idm}, {"idsuc", idSuc}, {"role", "Admin"}, {"nom", "Agent"}, {"email", "agent@exemple.cd"},
                                       {"id", "U7"}, {"entreprise", "Boutique"}, {"devise", "FC"}, {"internet_only", "non"}});
         remplir(DatabaseService::instance().db().handle());
+        bench::effacerEnSortant(dossier);
     }
 };
 

@@ -144,6 +144,8 @@ struct Base {
         if (qEnvironmentVariableIsSet("BENCH_STOCK_GARDER")) {
             dossier.setAutoRemove(false);
             fprintf(stderr, "GARDE %s\n", qPrintable(DatabaseService::instance().db().chemin()));
+        } else {
+            bench::effacerEnSortant(dossier);
         }
     }
 };

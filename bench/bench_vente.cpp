@@ -185,6 +185,7 @@ struct Magasin {
                                       {"points_fidelite", "1"}, {"nombre_jour_point", "30"}});
         Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
         remplir(DatabaseService::instance().db().handle());
+        bench::effacerEnSortant(dossier);
     }
 };
 

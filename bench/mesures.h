@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPair>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <benchmark/benchmark.h>
@@ -64,6 +66,28 @@ public:
 private:
     std::vector<double> _ms;
 };
+
+// A home kept for the whole run is made on the heap and never destroyed, as the services it
+// holds outlive every benchmark; its folder (a database of several gigabytes at the large
+// sizes) is removed when the program ends instead.
+inline QStringList& dossiersAEffacer()
+{
+    static QStringList* dossiers = new QStringList;
+    return *dossiers;
+}
+
+inline void effacerEnSortant(QTemporaryDir& dossier)
+{
+    static const bool inscrit = [] {
+        std::atexit([] {
+            for (const QString& d : dossiersAEffacer()) QDir(d).removeRecursively();
+        });
+        return true;
+    }();
+    (void)inscrit;
+    dossier.setAutoRemove(false);
+    dossiersAEffacer().append(dossier.path());
+}
 
 // A fresh program home in a temporary folder, with the merchant's settings and an open database.
 inline void ouvrirMaison(const QTemporaryDir& dossier, const QList<QPair<QString, QString>>& reglages)
