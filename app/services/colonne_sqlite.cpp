@@ -17,9 +17,12 @@ QVariant valeurColonne(sqlite3_stmt* st, int c)
 
 QString texteOuVideDeColonne(sqlite3_stmt* st, int c)
 {
-    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_TEXT:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-    return texteOuVide(valeurColonne(st, c));
+    case SQLITE_NULL: return {};
+    default: return texteOuVide(valeurColonne(st, c));
+    }
 }
 
 QByteArrayView octetsDeColonne(sqlite3_stmt* st, int c)
@@ -28,9 +31,21 @@ QByteArrayView octetsDeColonne(sqlite3_stmt* st, int c)
     return t ? QByteArrayView(t, sqlite3_column_bytes(st, c)) : QByteArrayView();
 }
 
+VerrouLigne::VerrouLigne(sqlite3_stmt* st) : _verrou(sqlite3_db_mutex(sqlite3_db_handle(st)))
+{
+    // No lock (a connection opened without one): both calls do nothing.
+    sqlite3_mutex_enter(_verrou);
+}
+
+VerrouLigne::~VerrouLigne() { sqlite3_mutex_leave(_verrou); }
+
 QString TextesPartages::texte(sqlite3_stmt* st, int c)
 {
-    if (sqlite3_column_type(st, c) != SQLITE_TEXT) return texteOuVideDeColonne(st, c);
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_TEXT: break;
+    case SQLITE_NULL: return {};
+    default: return texteOuVide(valeurColonne(st, c));
+    }
     const QByteArrayView octets = octetsDeColonne(st, c);
     if (octets.isEmpty()) return {};
     if (octets == _dernierOctets) return _dernier;

@@ -166,7 +166,10 @@ QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, 
     QVariantList args = {idm, jour(debut), jour(fin.addDays(1)), jour(debut), jour(fin)};
     if (!idSuc.isEmpty()) args << idSuc;
     QList<MouvementHistorique> r;
-    bdd().db().parcourir(requetePeriode(!idSuc.isEmpty()), args, [&r](sqlite3_stmt* st) {
+    // Columns holding a few values over the whole month share one text per value.
+    TextesPartages operations, devises, pdevises, succursales, fournisseurs, idms, idsSuc;
+    bdd().db().parcourir(requetePeriode(!idSuc.isEmpty()), args, [&](sqlite3_stmt* st) {
+        const VerrouLigne verrou(st);
         MouvementHistorique& m = r.emplace_back();
         m.id = valeurColonne(st, cId);
         m.barcode = valeurColonne(st, cBarcode);
@@ -174,15 +177,15 @@ QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, 
         m.pa = valeurColonne(st, cPa);
         m.pv = valeurColonne(st, cPv);
         m.produit = texteOuVideDeColonne(st, cProduit);
-        m.operation = texteOuVideDeColonne(st, cOperation);
+        m.operation = operations.texte(st, cOperation);
         m.dateOperation = texteOuVideDeColonne(st, cDate);
-        m.devise = texteOuVideDeColonne(st, cDevise);
-        m.pdevise = texteOuVideDeColonne(st, cPdevise);
-        m.succursale = texteOuVideDeColonne(st, cSuccursale);
-        m.fournisseur = texteOuVideDeColonne(st, cFournisseur);
+        m.devise = devises.texte(st, cDevise);
+        m.pdevise = pdevises.texte(st, cPdevise);
+        m.succursale = succursales.texte(st, cSuccursale);
+        m.fournisseur = fournisseurs.texte(st, cFournisseur);
         m.numeroFacture = texteOuVideDeColonne(st, cNumeroFacture);
-        m.idm = texteOuVideDeColonne(st, cIdm);
-        m.idSuc = texteOuVideDeColonne(st, cIdSuc);
+        m.idm = idms.texte(st, cIdm);
+        m.idSuc = idsSuc.texte(st, cIdSuc);
         m.num = texteOuVideDeColonne(st, cNum);
         m.idProduit = texteOuVideDeColonne(st, cIdProduit);
     });
