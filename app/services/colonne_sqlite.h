@@ -31,7 +31,15 @@ public:
     VerrouLigne(const VerrouLigne&) = delete;
     VerrouLigne& operator=(const VerrouLigne&) = delete;
 
+    // The column as `valeurColonne`, `texteOuVideDeColonne` and `octetsDeColonne` read it, with
+    // one call into SQLite instead of two or three: the lock held, the row's value is read as is.
+    QVariant valeur(int c) const;
+    QString texteOuVide(int c) const;
+    QByteArrayView octets(int c) const;
+
 private:
+    friend class TextesPartages;
+    sqlite3_stmt* _st;
     sqlite3_mutex* _verrou;
 };
 
@@ -40,6 +48,7 @@ private:
 class TextesPartages {
 public:
     QString texte(sqlite3_stmt* st, int c);
+    QString texte(const VerrouLigne& ligne, int c);
 
 private:
     QHash<QByteArray, QString> _vus;

@@ -174,25 +174,25 @@ QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, 
     // Columns holding a few values over the whole month share one text per value.
     TextesPartages operations, devises, pdevises, succursales, fournisseurs, idms, idsSuc;
     bdd().db().parcourir(requetePeriode(!idSuc.isEmpty()), args, [&](sqlite3_stmt* st) {
-        const VerrouLigne verrou(st);
+        const VerrouLigne ligne(st);
         MouvementHistorique& m = r.emplace_back();
-        m.id = valeurColonne(st, cId);
-        m.barcode = valeurColonne(st, cBarcode);
-        m.qte = valeurColonne(st, cQte);
-        m.pa = valeurColonne(st, cPa);
-        m.pv = valeurColonne(st, cPv);
-        m.produit = texteOuVideDeColonne(st, cProduit);
-        m.operation = operations.texte(st, cOperation);
-        m.dateOperation = texteOuVideDeColonne(st, cDate);
-        m.devise = devises.texte(st, cDevise);
-        m.pdevise = pdevises.texte(st, cPdevise);
-        m.succursale = succursales.texte(st, cSuccursale);
-        m.fournisseur = fournisseurs.texte(st, cFournisseur);
-        m.numeroFacture = texteOuVideDeColonne(st, cNumeroFacture);
-        m.idm = idms.texte(st, cIdm);
-        m.idSuc = idsSuc.texte(st, cIdSuc);
-        m.num = texteOuVideDeColonne(st, cNum);
-        m.idProduit = texteOuVideDeColonne(st, cIdProduit);
+        m.id = ligne.valeur(cId);
+        m.barcode = ligne.valeur(cBarcode);
+        m.qte = ligne.valeur(cQte);
+        m.pa = ligne.valeur(cPa);
+        m.pv = ligne.valeur(cPv);
+        m.produit = ligne.texteOuVide(cProduit);
+        m.operation = operations.texte(ligne, cOperation);
+        m.dateOperation = ligne.texteOuVide(cDate);
+        m.devise = devises.texte(ligne, cDevise);
+        m.pdevise = pdevises.texte(ligne, cPdevise);
+        m.succursale = succursales.texte(ligne, cSuccursale);
+        m.fournisseur = fournisseurs.texte(ligne, cFournisseur);
+        m.numeroFacture = ligne.texteOuVide(cNumeroFacture);
+        m.idm = idms.texte(ligne, cIdm);
+        m.idSuc = idsSuc.texte(ligne, cIdSuc);
+        m.num = ligne.texteOuVide(cNum);
+        m.idProduit = ligne.texteOuVide(cIdProduit);
     });
     return r;
 }
