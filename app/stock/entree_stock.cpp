@@ -548,6 +548,8 @@ void EntreesScreen::_createIndexes()
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur création index : ") + QString::fromUtf8(e.what()));
     }
+    // Built here with the others, the movement history's first month does not pay for it.
+    HistoriqueEntrees::creerIndexDevises();
 }
 
 QCoro::Task<std::optional<QVariantMap>> EntreesScreen::_apiCall(QString action, QList<QPair<QString, QString>> champs)

@@ -153,7 +153,7 @@ QString HistoriqueEntrees::requetePeriode(bool uneSuccursale)
 
 // The live movements of the period (opening balances left out), newest first, with the
 // product's currency and the branch's name.
-QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
+void HistoriqueEntrees::creerIndexDevises()
 {
     // Each movement's product currency is found through an index of barcodes and currencies: a
     // grouped read of the whole catalogue for every period made the month cost more with each
@@ -163,28 +163,36 @@ QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, 
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur création index : ") + QString::fromUtf8(e.what()));
     }
+}
+
+QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
+{
+    creerIndexDevises();
     QVariantList args = {idm, jour(debut), jour(fin.addDays(1)), jour(debut), jour(fin)};
     if (!idSuc.isEmpty()) args << idSuc;
     QList<MouvementHistorique> r;
-    bdd().db().parcourir(requetePeriode(!idSuc.isEmpty()), args, [&r](sqlite3_stmt* st) {
+    // Columns holding a few values over the whole month share one text per value.
+    TextesPartages operations, devises, pdevises, succursales, fournisseurs, idms, idsSuc;
+    bdd().db().parcourir(requetePeriode(!idSuc.isEmpty()), args, [&](sqlite3_stmt* st) {
+        const VerrouLigne ligne(st);
         MouvementHistorique& m = r.emplace_back();
-        m.id = valeurColonne(st, cId);
-        m.barcode = valeurColonne(st, cBarcode);
-        m.qte = valeurColonne(st, cQte);
-        m.pa = valeurColonne(st, cPa);
-        m.pv = valeurColonne(st, cPv);
-        m.produit = texteOuVideDeColonne(st, cProduit);
-        m.operation = texteOuVideDeColonne(st, cOperation);
-        m.dateOperation = texteOuVideDeColonne(st, cDate);
-        m.devise = texteOuVideDeColonne(st, cDevise);
-        m.pdevise = texteOuVideDeColonne(st, cPdevise);
-        m.succursale = texteOuVideDeColonne(st, cSuccursale);
-        m.fournisseur = texteOuVideDeColonne(st, cFournisseur);
-        m.numeroFacture = texteOuVideDeColonne(st, cNumeroFacture);
-        m.idm = texteOuVideDeColonne(st, cIdm);
-        m.idSuc = texteOuVideDeColonne(st, cIdSuc);
-        m.num = texteOuVideDeColonne(st, cNum);
-        m.idProduit = texteOuVideDeColonne(st, cIdProduit);
+        m.id = ligne.valeur(cId);
+        m.barcode = ligne.valeur(cBarcode);
+        m.qte = ligne.valeur(cQte);
+        m.pa = ligne.valeur(cPa);
+        m.pv = ligne.valeur(cPv);
+        m.produit = ligne.texteOuVide(cProduit);
+        m.operation = operations.texte(ligne, cOperation);
+        m.dateOperation = ligne.texteOuVide(cDate);
+        m.devise = devises.texte(ligne, cDevise);
+        m.pdevise = pdevises.texte(ligne, cPdevise);
+        m.succursale = succursales.texte(ligne, cSuccursale);
+        m.fournisseur = fournisseurs.texte(ligne, cFournisseur);
+        m.numeroFacture = ligne.texteOuVide(cNumeroFacture);
+        m.idm = idms.texte(ligne, cIdm);
+        m.idSuc = idsSuc.texte(ligne, cIdSuc);
+        m.num = ligne.texteOuVide(cNum);
+        m.idProduit = ligne.texteOuVide(cIdProduit);
     });
     return r;
 }

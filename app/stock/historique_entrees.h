@@ -37,6 +37,11 @@ struct MouvementHistorique {
     // The kept columns by their names in the table.
     QVariantMap versMap() const;
 };
+}
+// Every member moves as plain bytes: a month's list grows by moving its memory, not each row.
+Q_DECLARE_TYPEINFO(zolt::MouvementHistorique, Q_RELOCATABLE_TYPE);
+
+namespace zolt {
 
 // The history's shown movements, one card text per row.
 class ModeleHistorique : public QAbstractListModel {
@@ -95,6 +100,8 @@ public:
     // The statement that reads it, with its arguments (idm, the text bounds, the days, then the
     // branch when `uneSuccursale`).
     static QString requetePeriode(bool uneSuccursale);
+    // The index the period's statement finds the product currencies through (kept if it exists).
+    static void creerIndexDevises();
 
 private:
     void redessiner();
