@@ -562,26 +562,28 @@ public:
     // nothing.
     void apparier(const QString& filtre, const QVariantList& args) const
     {
-        _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_restants (barcode, id) SELECT barcode, id FROM main.entre_sorties "
-                                   "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NOT NULL%1")
-                        .arg(filtre),
-                    args);
-        for (;;) {
+        qint64 restants = _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_restants (barcode, id) SELECT barcode, id FROM main.entre_sorties "
+                                                     "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NOT NULL%1")
+                                          .arg(filtre),
+                                      args);
+        while (restants > 0) {
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
-            if (_db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, MIN(id) "
-                                           "FROM temp.zolt_reports_restants GROUP BY barcode")) == 0)
-                return;
-            // The first row inserted for a barcode is kept: rows are read in their order.
+            // The first row inserted for a barcode is kept: rows are read in their key's order,
+            // by barcode then id for those in place, by row for the wanted ones.
+            const qint64 tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id "
+                                                            "FROM temp.zolt_reports_restants ORDER BY barcode, id"));
             _db.exec(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_voulues (barcode, ligne) SELECT barcode, rowid "
                                     "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL "
                                     "AND rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY rowid"));
             if (_db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne) SELECT t.id, d.ligne "
-                                           "FROM temp.zolt_reports_tetes_voulues d CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = d.barcode")) == 0)
+                                           "FROM temp.zolt_reports_tetes_voulues d CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = d.barcode")) == 0
+                || tetes == restants)
                 return;
             // A head in place left unpaired has no wanted row of its rank, nor of any later one.
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_restants WHERE (barcode, id) IN "
                                     "(SELECT barcode, id FROM temp.zolt_reports_tetes_place)"));
+            restants -= tetes;
         }
     }
 
