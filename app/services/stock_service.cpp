@@ -504,9 +504,9 @@ private:
 namespace {
 // The opening balances a rebuild wants, in a temporary table of the journal's own columns (the
 // same affinities, so that the values stored are those an insert into the journal stores), and
-// beside it the opening balances in place ranked within their barcode, the pairs (id of one in
-// place, row of the wanted one of the same barcode and rank) that rewrite in place, and the
-// pairs whose columns differ. All are emptied when made and when done.
+// beside it the opening balances in place still unpaired and the first of each barcode on each
+// side, the pairs (id of one in place, row of the wanted one of the same barcode and rank) that
+// rewrite in place, and the pairs whose columns differ. All are emptied when made and when done.
 class ReportsVoulus {
 public:
     explicit ReportsVoulus(SqliteDb& db) : _db(db)
@@ -527,7 +527,9 @@ public:
             db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_voulus"));
             db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT * FROM main.entre_sorties WHERE 0"));
         }
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_en_place (barcode, rang, id, PRIMARY KEY (barcode, rang))"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_restants (barcode, id, PRIMARY KEY (barcode, id)) WITHOUT ROWID"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_place (barcode PRIMARY KEY, id) WITHOUT ROWID"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_voulues (barcode PRIMARY KEY, ligne) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL)"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_ecarts (id INTEGER PRIMARY KEY, groupes INTEGER NOT NULL)"));
         vider();
@@ -550,6 +552,39 @@ public:
             expressions << (it != valeurs.end() ? it->second : defaut);
         }
         return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1) SELECT %2 %3").arg(noms(), expressions.join(QStringLiteral(", ")), depuis);
+    }
+
+    // Pairs the opening balances in place (those of the merchant ?1 and branch ?2 that `filtre`
+    // keeps) with the wanted rows: within a barcode, the k-th in place by id with the k-th wanted
+    // by row. Ranking both sides sorted every row of each; round k instead takes the first of
+    // each barcode still unpaired on each side, found through the keys, and a barcode almost
+    // always holds one row, so a second round finds nothing. A row without a barcode pairs with
+    // nothing.
+    void apparier(const QString& filtre, const QVariantList& args) const
+    {
+        qint64 restants = _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_restants (barcode, id) SELECT barcode, id FROM main.entre_sorties "
+                                                     "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NOT NULL%1")
+                                          .arg(filtre),
+                                      args);
+        while (restants > 0) {
+            _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
+            _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
+            // The first row inserted for a barcode is kept: rows are read in their key's order,
+            // by barcode then id for those in place, by row for the wanted ones.
+            const qint64 tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id "
+                                                            "FROM temp.zolt_reports_restants ORDER BY barcode, id"));
+            _db.exec(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_voulues (barcode, ligne) SELECT barcode, rowid "
+                                    "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL "
+                                    "AND rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY rowid"));
+            if (_db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne) SELECT t.id, d.ligne "
+                                           "FROM temp.zolt_reports_tetes_voulues d CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = d.barcode")) == 0
+                || tetes == restants)
+                return;
+            // A head in place left unpaired has no wanted row of its rank, nor of any later one.
+            _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_restants WHERE (barcode, id) IN "
+                                    "(SELECT barcode, id FROM temp.zolt_reports_tetes_place)"));
+            restants -= tetes;
+        }
     }
 
     // The columns grouped by the indexes of the journal that hold them (a column that an index's
@@ -640,7 +675,9 @@ private:
     {
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_paires"));
-        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_en_place"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_restants"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_ecarts"));
     }
 
@@ -839,14 +876,7 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         // left over go, the missing ones are inserted. The rows are the ones the rebuild always
         // wrote; only the kept ones keep their row ids (nothing refers to an opening balance by
         // its id: it never leaves this device, and its key is its number).
-        ex.execute(QStringLiteral("INSERT INTO temp.zolt_reports_en_place (barcode, rang, id) SELECT barcode, "
-                                  "ROW_NUMBER() OVER (PARTITION BY barcode ORDER BY id), id FROM main.entre_sorties "
-                                  "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1")
-                       .arg(filtre),
-                   args);
-        ex.exec(QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne) SELECT e.id, d.ligne FROM "
-                               "(SELECT rowid AS ligne, barcode, ROW_NUMBER() OVER (PARTITION BY barcode ORDER BY rowid) AS rang "
-                               "FROM temp.zolt_reports_voulus) d CROSS JOIN temp.zolt_reports_en_place e ON e.barcode = d.barcode AND e.rang = d.rang"));
+        voulus.apparier(filtre, args);
         ex.execute(QStringLiteral("DELETE FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial'%1 "
                                   "AND id NOT IN (SELECT id FROM temp.zolt_reports_paires)")
                        .arg(filtre),

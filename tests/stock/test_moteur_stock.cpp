@@ -314,6 +314,57 @@ TEST_F(MoteurStockTest, AfterAnImportTheStockIsTheServersPlusWhatItHasNotAcknowl
     EXPECT_DOUBLE_EQ(qte(n), 2);
 }
 
+TEST_F(MoteurStockTest, TheRebuildKeepsTheOpeningBalancesInPlaceRankByRankWithinABarcode)
+{
+    // Two products share a barcode, one has no balance yet, one has two; another branch's
+    // balance and one without a barcode sit beside them.
+    const qint64 p1 = produit("D1", 10), p2 = produit("D1", 20), p3 = produit("D2", 7), p4 = produit("D3", 4);
+    const qint64 a = mouvement("D1", "Report initial", 1, "2026-11-01", "no", "S1", 1.0);
+    const qint64 x = mouvement("D3", "Report initial", 1, "2026-11-01", "no", "S1", 1.0);
+    const qint64 b = mouvement("D1", "Report initial", 2, "2026-11-01", "no", "S1", 2.0);
+    mouvement("D3", "Report initial", 2, "2026-11-01", "no", "S1", 2.0);
+    mouvement("D1", "Report initial", 3, "2026-11-01", "no", "S1", 3.0);
+    const qint64 ailleurs = mouvement("D1", "Report initial", 3, "2026-11-01", "no", "S2", 3.0);
+    db->execute("INSERT INTO entre_sorties (barcode, operation, qte, status, idm, id_suc) VALUES (NULL, 'Report initial', 5, '0', 'M1', 'S1')");
+    const qint64 sansCode = db->dernierId();
+
+    StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
+
+    auto soldes = [&](const QString& bc) {
+        QList<QList<qint64>> l;
+        for (const auto& r : db->query("SELECT id, id_produit, qte FROM entre_sorties WHERE barcode IS ? AND id_suc = 'S1' "
+                                       "AND operation = 'Report initial' ORDER BY id",
+                                       {bc.isEmpty() ? QVariant() : QVariant(bc)}))
+            l.append({r.value("id").toLongLong(), r.value("id_produit").toLongLong(), r.value("qte").toLongLong()});
+        return l;
+    };
+    // The k-th in place by id takes the k-th product's balance; those left over go, the
+    // missing one comes after every row.
+    EXPECT_EQ(soldes("D1"), (QList<QList<qint64>>{{a, p1, 10}, {b, p2, 20}}));
+    EXPECT_EQ(soldes("D3"), (QList<QList<qint64>>{{x, p4, 4}}));
+    const auto d2 = soldes("D2");
+    ASSERT_EQ(d2.size(), 1);
+    EXPECT_GT(d2[0][0], sansCode);
+    EXPECT_EQ(d2[0][1], p3);
+    EXPECT_TRUE(soldes({}).isEmpty());
+    EXPECT_EQ(db->scalaire("SELECT qte FROM entre_sorties WHERE id = ?", {ailleurs}).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(qte(p1), 30);
+    EXPECT_DOUBLE_EQ(qte(p4), 4);
+
+    // Run again (the shared barcode's products now hold its whole journal): every balance
+    // stays where it is, with its product.
+    auto places = [&] {
+        QList<QList<qint64>> l;
+        for (const QString bc : {"D1", "D2", "D3"})
+            for (const auto& r : soldes(bc)) l.append({r[0], r[1]});
+        return l;
+    };
+    const auto avant = places();
+    StockService::reconstruireBaselineApresImport(*db, "S1", "M1");
+    EXPECT_EQ(places(), avant);
+    EXPECT_EQ(soldes("D1")[1][2], 30);
+}
+
 TEST_F(MoteurStockTest, TheImportFilterTakesUpToFiveHundredBarcodes)
 {
     auto remettre = [&] {
