@@ -2,6 +2,7 @@
 // Helpers of the import tests: a signed-in branch with its database, and workbooks built entry by
 // entry (hand-made parts, damaged archives).
 #include "fixture.h"
+#include "plateforme/horloge.h"
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -23,6 +24,19 @@ protected:
         ouvrirBase();
         prefs().setString("idm", "M1");
         prefs().setString("idsuc", "S1");
+    }
+};
+
+// The branch with the agent who imports (the USD merchant), on a fixed day: the rows an import
+// writes carry the agent, the currency and the day.
+class AvecImporteur : public AvecBranche {
+protected:
+    void SetUp() override
+    {
+        AvecBranche::SetUp();
+        for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"nom", "Amani"}, {"email", "amani@ex.cd"}, {"id", "U7"}, {"devise", "USD"}})
+            prefs().setString(cle, valeur);
+        Horloge::fixer(QDateTime(QDate(2026, 5, 4), QTime(9, 30)));
     }
 };
 

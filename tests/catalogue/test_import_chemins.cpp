@@ -56,14 +56,11 @@ QByteArray classeurDifficile(bool commentaire)
     return archiveZip({{"xl/sharedStrings.xml", partagees}, {"xl/worksheets/sheet1.xml", feuille}});
 }
 
-class CheminsImport : public AvecBranche {
+class CheminsImport : public AvecImporteur {
 protected:
     void SetUp() override
     {
-        AvecBranche::SetUp();
-        for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"nom", "Amani"}, {"email", "amani@ex.cd"}, {"id", "U7"}, {"devise", "USD"}})
-            prefs().setString(cle, valeur);
-        Horloge::fixer(QDateTime(QDate(2026, 5, 4), QTime(9, 30)));
+        AvecImporteur::SetUp();
         bdd().insert("categories", {{"categorie", "Boissons"}, {"idm", "M1"}, {"id_enligne", "12"}, {"status", "0"}});
         bdd().insert("produits", {{"produit", "Éclair"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"barcode", "555"}});
     }

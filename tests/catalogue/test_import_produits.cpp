@@ -21,15 +21,8 @@ using Table = SpreadsheetReader::Table;
 
 LigneImport ligneImport(const QStringList& cellules) { return ProduitsExcelService::parser({cellules}).value(0); }
 
-class ImportProduits : public AvecBranche {
+class ImportProduits : public AvecImporteur {
 protected:
-    void SetUp() override
-    {
-        AvecBranche::SetUp();
-        for (const auto& [cle, valeur] : QList<QPair<QString, QString>>{{"nom", "Amani"}, {"email", "amani@ex.cd"}, {"id", "U7"}, {"devise", "USD"}})
-            prefs().setString(cle, valeur);
-        Horloge::fixer(QDateTime(QDate(2026, 5, 4), QTime(9, 30)));
-    }
     ResultatImport importer(const QList<LigneImport>& lignes, QList<QPair<int, int>>* progres = nullptr)
     {
         ProduitsExcelService service(bdd());
