@@ -1,5 +1,5 @@
 #include "components/graphiques.h"
-#include "components/modules.h"
+#include "plateforme/modules.h"
 #include <QLabel>
 
 namespace zolt::graphiques {

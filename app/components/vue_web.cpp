@@ -1,6 +1,6 @@
 #include "components/vue_web.h"
 #include "components/barre_message.h"
-#include "components/modules.h"
+#include "plateforme/modules.h"
 #include "components/navigateur.h"
 #include "plateforme/journal.h"
 

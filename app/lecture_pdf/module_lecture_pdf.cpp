@@ -1,5 +1,5 @@
 // The module that the application loads the first time it draws a PDF.
-#include "components/module_lecture_pdf.h"
+#include "services/pdf/module_lecture_pdf.h"
 #include <QObject>
 #include <QPdfDocument>
 

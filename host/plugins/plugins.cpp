@@ -1,7 +1,7 @@
 #include "plugins/plugins.h"
 #include "plugins/module_camera.h"
 #include "components/logo.h"
-#include "components/modules.h"
+#include "plateforme/modules.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"

@@ -13,7 +13,7 @@
 #include "services/preferences_service.h"
 #include "components/theme_provider.h"
 #include "components/graphiques.h"
-#include "components/modules.h"
+#include "plateforme/modules.h"
 #include "services/pdf/rendu_pdf.h"
 #include <QAbstractButton>
 #include <QComboBox>

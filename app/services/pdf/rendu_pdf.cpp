@@ -1,6 +1,6 @@
 #include "services/pdf/rendu_pdf.h"
-#include "components/module_lecture_pdf.h"
-#include "components/modules.h"
+#include "services/pdf/module_lecture_pdf.h"
+#include "plateforme/modules.h"
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryFile>

@@ -1,4 +1,4 @@
-#include "components/modules.h"
+#include "plateforme/modules.h"
 #include "plateforme/journal.h"
 #include <QCoreApplication>
 #include <QPluginLoader>
