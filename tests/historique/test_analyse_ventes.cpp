@@ -162,6 +162,8 @@ TEST_F(AnalyseVentes, TheChartStyleRedrawsWithoutLoading)
     EXPECT_EQ(p->styleGraphique(), 2);
     if (!qEnvironmentVariableIsEmpty("ZOLT_CAPTURES"))
         for (int style : {0, 1, 2, 3, 4}) {
+            // At its natural height, as the home's scrolling column shows it.
+            p->resize(700, p->sizeHint().height());
             p->choisirStyle(style);
             QTest::qWait(300);   // the ring grows in over 150 ms
             p->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + QStringLiteral("/tendance_700_%1.png").arg(style));
