@@ -7,6 +7,9 @@ namespace zolt {
 namespace {
 QMutex verrou;
 std::optional<QDateTime> fixe;
+// The fixed instant in milliseconds, kept beside it: each identifier made under a fixed clock
+// asks for it, and a local time's conversion costs a time-zone look-up each time.
+qint64 fixeMs = 0;
 }
 
 QDateTime Horloge::maintenant()
@@ -18,19 +21,21 @@ QDateTime Horloge::maintenant()
 qint64 Horloge::msDepuisEpoque()
 {
     QMutexLocker l(&verrou);
-    return fixe ? fixe->toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    return fixe ? fixeMs : QDateTime::currentMSecsSinceEpoch();
 }
 
 void Horloge::fixer(const QDateTime& instant)
 {
     QMutexLocker l(&verrou);
     fixe = instant;
+    fixeMs = instant.toMSecsSinceEpoch();
 }
 
 void Horloge::avancer(qint64 millisecondes)
 {
     QMutexLocker l(&verrou);
     fixe = (fixe ? *fixe : QDateTime::currentDateTime()).addMSecs(millisecondes);
+    fixeMs = fixe->toMSecsSinceEpoch();
 }
 
 void Horloge::liberer()

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <array>
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +60,9 @@ QList<QPair<QString, QString>> colonnesVidesReport()
 std::optional<Ligne> ficheProduit(SqliteDb& ex, const QString& bc, const QString& idSuc, const QString& idm,
                                   const QString& colonnes)
 {
-    const Lignes l = ex.query(QStringLiteral("SELECT %1 FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? "
+    // Numbered placeholders: the columns may name them too (?1 the barcode, ?2 the merchant,
+    // ?3 the branch).
+    const Lignes l = ex.query(QStringLiteral("SELECT %1 FROM produits WHERE barcode = ?1 AND idm = ?2 AND id_suc = ?3 "
                                              "ORDER BY id LIMIT 1")
                                   .arg(colonnes),
                               {bc, idm, idSuc});
@@ -136,6 +139,9 @@ QString StockService::bcStr(const QVariant& v)
     }
     const QString t = v.toString().trimmed();
     if (t == QLatin1String("null")) return {};
+    // The pattern needs a point: a barcode without one, nearly all of them, skips the match that
+    // every stock write of the till would otherwise pay several times.
+    if (!t.contains(QLatin1Char('.'))) return t;
     static const QRegularExpression entierEcrit(QStringLiteral("^([0-9]+)\\.0+$"));
     if (const auto m = entierEcrit.match(t); m.hasMatch()) return m.captured(1);
     return t;
@@ -301,22 +307,34 @@ double StockService::sommeJournal(SqliteDb& ex, const QVariant& barcode, const Q
 {
     const QString bc = bcStr(barcode);
     const bool borne = !jusquA.isEmpty();
-    const QString sql = QStringLiteral("SELECT %1 - %2")
-                            .arg(sqlSommeMouvements("?1", "?2", "?3", !exclureReport,
-                                                    borne ? QStringLiteral("e.date_operation <= ?4") : QString()),
-                                 sqlSommeVentes("?1", "?2", "?3", borne ? QStringLiteral("v.date_operation <= ?4") : QString()));
+    // The four forms of the statement are built once: each scan at the till sums twice.
+    static const std::array<QString, 4> formes = [] {
+        std::array<QString, 4> f;
+        for (int i = 0; i < 4; ++i) {
+            const bool sansReport = i & 1, date = i & 2;
+            f[i] = QStringLiteral("SELECT %1 - %2")
+                       .arg(sqlSommeMouvements("?1", "?2", "?3", !sansReport, date ? QStringLiteral("e.date_operation <= ?4") : QString()),
+                            sqlSommeVentes("?1", "?2", "?3", date ? QStringLiteral("v.date_operation <= ?4") : QString()));
+        }
+        return f;
+    }();
     QVariantList args = {idm, idSuc, bc};
     if (borne) args << jusquA;
-    return _r4(_toDouble(ex.scalaire(sql, args)));
+    return _r4(_toDouble(ex.scalaire(formes[(exclureReport ? 1 : 0) + (borne ? 2 : 0)], args)));
 }
 
 std::optional<double> StockService::recomputeProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc,
-                                                     const QString& idm)
+                                                     const QString& idm, const FicheStock* fiche)
 {
     const QString bc = bcStr(barcode);
     if (bc.isEmpty()) return std::nullopt;
-    const auto fiche = ficheProduit(ex, bc, idSuc, idm, QStringLiteral("id, nature"));
-    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return std::nullopt;
+    FicheStock lue;
+    if (!fiche || !fiche->lue) {
+        const auto l = ficheProduit(ex, bc, idSuc, idm, QStringLiteral("id, nature"));
+        lue = {true, l.has_value(), l && texteOuVide(l->value("nature")) == QLatin1String("Service")};
+        fiche = &lue;
+    }
+    if (!fiche->trouvee || fiche->service) return std::nullopt;
     const double q = sommeJournal(ex, bc, idSuc, idm, false);
     ex.execute(QStringLiteral("UPDATE produits SET qte = ?1, tot_pa = COALESCE(pa, 0) * ?1, tot_pv = COALESCE(pv, 0) * ?1 "
                               "WHERE barcode = ?2 AND idm = ?3 AND id_suc = ?4"),
@@ -324,17 +342,21 @@ std::optional<double> StockService::recomputeProduit(SqliteDb& ex, const QVarian
     return q;
 }
 
-bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm)
+bool StockService::ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                                       FicheStock* lue)
 {
     const QString bc = bcStr(barcode);
     if (bc.isEmpty()) return false;
-    const auto fiche = ficheProduit(ex, bc, idSuc, idm, QStringLiteral("id, produit, pa, pv, qte, nature"));
-    if (!fiche || texteOuVide(fiche->value("nature")) == QLatin1String("Service")) return false;
-    const bool dejaPose = !ex.query(QStringLiteral("SELECT 1 FROM entre_sorties WHERE idm = ? AND id_suc = ? AND barcode = ? "
-                                                   "AND operation = 'Report initial' AND CAST(status AS TEXT) = '0' LIMIT 1"),
-                                    {idm, idSuc, bc})
-                                .isEmpty();
-    if (dejaPose) return false;
+    // The product row and whether its opening balance is laid, in one statement: the till asks
+    // both at each scan.
+    const auto fiche = ficheProduit(ex, bc, idSuc, idm,
+                                    QStringLiteral("id, produit, pa, pv, qte, nature, EXISTS (SELECT 1 FROM entre_sorties "
+                                                   "WHERE idm = ?2 AND id_suc = ?3 AND barcode = ?1 AND operation = 'Report initial' "
+                                                   "AND CAST(status AS TEXT) = '0') AS zolt_report_pose"));
+    const bool service = fiche && texteOuVide(fiche->value("nature")) == QLatin1String("Service");
+    if (lue) *lue = {true, fiche.has_value(), service};
+    if (!fiche || service) return false;
+    if (fiche->value(QStringLiteral("zolt_report_pose")).toLongLong() != 0) return false;
 
     const double a = sommeJournal(ex, bc, idSuc, idm, true);
     const double b = _toDouble(fiche->value("qte"));
@@ -355,9 +377,9 @@ double StockService::sommeJournal(Transaction& t, const QVariant& barcode, const
 }
 
 std::optional<double> StockService::recomputeProduit(Transaction& t, const QVariant& barcode, const QString& idSuc,
-                                                     const QString& idm)
+                                                     const QString& idm, const FicheStock* fiche)
 {
-    return recomputeProduit(t.db(), barcode, idSuc, idm);
+    return recomputeProduit(t.db(), barcode, idSuc, idm, fiche);
 }
 
 QVariantMap StockService::champsVidesMouvement()
@@ -429,9 +451,10 @@ void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const Q
                filtree.values());
 }
 
-bool StockService::ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm)
+bool StockService::ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                                       FicheStock* fiche)
 {
-    return ensureReportInitial(t.db(), barcode, idSuc, idm);
+    return ensureReportInitial(t.db(), barcode, idSuc, idm, fiche);
 }
 
 // ---- Whole branches -------------------------------------------------------------------------

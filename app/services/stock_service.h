@@ -82,13 +82,24 @@ public:
     // balances when `exclureReport`; up to the date `jusquA` (a text comparison) when given.
     static double sommeJournal(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm,
                                bool exclureReport, const QString& jusquA = {});
+    // What ensureReportInitial learnt of the product row (the first of the barcode in the
+    // branch): the recompute that ends the same write takes it instead of reading it again. Only
+    // for a write that changes no product row in between.
+    struct FicheStock {
+        bool lue = false;
+        bool trouvee = false;
+        bool service = false;
+    };
     // Writes the journal into the product's cache (qte, tot_pa, tot_pv) and returns it;
-    // nothing for an empty barcode, an unknown product or a service.
+    // nothing for an empty barcode, an unknown product or a service. `fiche`, when read, stands
+    // for the product row.
     static std::optional<double> recomputeProduit(SqliteDb& ex, const QVariant& barcode, const QString& idSuc,
-                                                  const QString& idm);
+                                                  const QString& idm, const FicheStock* fiche = nullptr);
     // Gives the product its opening balance when it has none and its cached quantity differs
-    // from what its journal explains; true when it inserted one.
-    static bool ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm);
+    // from what its journal explains; true when it inserted one. What it read of the product
+    // goes to `fiche` when given.
+    static bool ensureReportInitial(SqliteDb& ex, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                                    FicheStock* fiche = nullptr);
     // The columns that the engine's own movements leave empty (texts) or at zero (quantities).
     static QVariantMap champsVidesMouvement();
     // Inserts the product's opening balance as the engine writes it (product row `fiche`: id,
@@ -99,8 +110,9 @@ public:
     static double sommeJournal(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
                                bool exclureReport, const QString& jusquA = {});
     static std::optional<double> recomputeProduit(Transaction& t, const QVariant& barcode, const QString& idSuc,
-                                                  const QString& idm);
-    static bool ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm);
+                                                  const QString& idm, const FicheStock* fiche = nullptr);
+    static bool ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,
+                                    FicheStock* fiche = nullptr);
 
     // ---- Whole branches ------------------------------------------------------------------------
 

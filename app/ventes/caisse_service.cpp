@@ -43,6 +43,34 @@ const QString caisseCondLigne = QStringLiteral("(id_produit = ?1 OR CAST(id_prod
                                                "AND idm = ?2 AND id_suc = ?3 AND facture = ?4");
 
 QString caisseNormalise(const QString& s) { return s.trimmed().toUpper(); }
+
+// Inserts a scanned product's new cart line, its values in the order of `colonnes`. Each scan
+// writes one: when the table holds every column, the row goes in through one fixed statement
+// instead of a map of 33 named values built and filtered at each scan.
+void caisseInsererLigne(Transaction& t, const QVariantList& valeurs)
+{
+    static const QStringList colonnes = {"produit", "id_produit", "qte", "pa", "pv", "mois", "annee", "id_categorie", "facture",
+                                         "client", "date_operation", "remise", "tva", "user", "status", "idm", "id_suc", "tot_pa",
+                                         "tot_pv", "mode_paiement", "tel_client", "operation", "id_user", "iu", "barcode", "nature",
+                                         "devise", "qte_par_gros", "unite_vente", "qte_vente", "pv_gros", "vendre_sans_stock", "etat"};
+    Q_ASSERT(valeurs.size() == colonnes.size());
+    const auto tenues = DatabaseService::colonnesDe(t.db(), QStringLiteral("ventes"));
+    if (tenues && std::all_of(colonnes.begin(), colonnes.end(), [&](const QString& c) { return tenues->contains(c); })) {
+        static const QString sql = [] {
+            QStringList noms, marques;
+            for (const auto& c : colonnes) {
+                noms << identifiant(c);
+                marques << QStringLiteral("?");
+            }
+            return QStringLiteral("INSERT INTO ventes (%1) VALUES (%2)").arg(noms.join(','), marques.join(','));
+        }();
+        t.db().execute(sql, valeurs);
+        return;
+    }
+    QVariantMap ligne;
+    for (qsizetype i = 0; i < colonnes.size(); ++i) ligne.insert(colonnes.at(i), valeurs.at(i));
+    t.insert(QStringLiteral("ventes"), ligne);
+}
 }
 
 double CaisseService::nnum(const QVariant& v)
@@ -146,22 +174,21 @@ void CaisseService::ajouterLocal(const QVariantMap& produit, double q)
                 .arg(q)
                 .arg(idm, idsuc, id, p.texte("vendre_sans_stock", "no")));
     bdd().transaction([&](Transaction& t) {
-        if (etapesStock) StockService::ensureReportInitial(t, bc, idsuc, idm);
+        // The cart line changes no product row: the recompute takes the row the first step read.
+        StockService::FicheStock fiche;
+        if (etapesStock) StockService::ensureReportInitial(t, bc, idsuc, idm, &fiche);
         const Lignes ouvertes = t.rawQuery(QStringLiteral("SELECT * FROM ventes WHERE ") + caisseCondLigne + QStringLiteral(" LIMIT 1"),
                                            {texteOuVide(produit.value("id")), idm, idsuc, id});
         const double taux = nnum(produit.value("tva"));
         if (ouvertes.isEmpty()) {
             const double pv = nnum(produit.value("pv")), pa = nnum(produit.value("pa"));
             const QString devise = texteOuVide(produit.value("devise")).isEmpty() ? p.texte("devise") : texteOuVide(produit.value("devise"));
-            t.insert(QStringLiteral("ventes"),
-                     {{"produit", produit.value("produit")}, {"id_produit", produit.value("id")}, {"qte", q}, {"pa", pa}, {"pv", pv},
-                      {"mois", maintenant.toString("MM")}, {"annee", maintenant.toString("yyyy")}, {"id_categorie", produit.value("id_categorie")},
-                      {"facture", id}, {"client", QVariant()}, {"date_operation", caisseAujourdhui()}, {"remise", 0.0},
-                      {"tva", q * pv * taux / 100}, {"user", nom}, {"status", "3"}, {"idm", idm}, {"id_suc", idsuc}, {"tot_pa", pa * q},
-                      {"tot_pv", pv * q}, {"mode_paiement", "Cash"}, {"tel_client", QVariant()}, {"operation", "Sortie"}, {"id_user", email},
-                      {"iu", iu}, {"barcode", produit.value("barcode")}, {"nature", produit.value("nature")}, {"devise", devise},
-                      {"qte_par_gros", nnum(produit.value("qte_par_gros"))}, {"unite_vente", "detail"}, {"qte_vente", q}, {"pv_gros", pv},
-                      {"vendre_sans_stock", sansStock ? "oui" : "non"}, {"etat", "no"}});
+            caisseInsererLigne(t, {produit.value("produit"), produit.value("id"), q, pa, pv, maintenant.toString("MM"),
+                                   maintenant.toString("yyyy"), produit.value("id_categorie"), id, QVariant(), caisseAujourdhui(), 0.0,
+                                   q * pv * taux / 100, nom, QStringLiteral("3"), idm, idsuc, pa * q, pv * q, QStringLiteral("Cash"),
+                                   QVariant(), QStringLiteral("Sortie"), email, iu, produit.value("barcode"), produit.value("nature"),
+                                   devise, nnum(produit.value("qte_par_gros")), QStringLiteral("detail"), q, pv,
+                                   sansStock ? QStringLiteral("oui") : QStringLiteral("non"), QStringLiteral("no")});
         } else {
             // A repeat add keeps the line's own price and unit: an edited price or a wholesale
             // line stays as the cashier set it.
@@ -175,7 +202,7 @@ void CaisseService::ajouterLocal(const QVariantMap& produit, double q)
                       {"nature", produit.value("nature")}, {"date_operation", caisseAujourdhui()}, {"etat", "no"}},
                      QStringLiteral("id = ?"), {l.value("id")});
         }
-        if (etapesStock) StockService::recomputeProduit(t, bc, idsuc, idm);
+        if (etapesStock) StockService::recomputeProduit(t, bc, idsuc, idm, &fiche);
     });
     journal(QStringLiteral("[CAISSE] _enregistrerVente SQLite ✅ vente insérée/màj → rechargement panier"));
     AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));

@@ -134,6 +134,36 @@ TEST_F(Caisse, AnAddWritesTheLineAndKeepsTheStockOfStockedProducts)
     EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 1);
 }
 
+TEST_F(Caisse, ACartLineIsWrittenAlikeWhetherOrNotTheTableHoldsEveryColumn)
+{
+    // Every column of a line as stored, its type with it, but the ones of the product itself.
+    auto stockee = [&](qint64 idProduit) {
+        QVariantMap v;
+        for (const auto& c : bdd().rawQuery(QStringLiteral("SELECT name FROM pragma_table_info('ventes')"))) {
+            const QString nom = c.value("name").toString();
+            if (QStringList{"id", "iu", "produit", "id_produit", "barcode", "pv_gros"}.contains(nom)) continue;
+            const Lignes l = bdd().rawQuery(QStringLiteral("SELECT %1 AS v, typeof(%1) AS t FROM ventes WHERE id_produit = ?").arg(identifiant(nom)),
+                                            {idProduit});
+            v.insert(nom, l.first().value("v").toString() + QLatin1Char('|') + l.first().value("t").toString());
+        }
+        return v;
+    };
+    const qint64 a = produit("Savon", "55550001", 10, 300, "Produit", 16, 12);
+    CaisseService::ajouterLocal(fiche(a), 2);
+    const QVariantMap complete = stockee(a);
+
+    // A table that lacks a column the register writes takes the line without it.
+    bdd().execute(QStringLiteral("ALTER TABLE ventes DROP COLUMN pv_gros"));
+    DatabaseService::viderCacheColonnes();
+    const qint64 b = produit("Savon", "55550002", 10, 300, "Produit", 16, 12);
+    CaisseService::ajouterLocal(fiche(b), 2);
+    EXPECT_EQ(stockee(b), complete);
+    EXPECT_EQ(complete.value("qte_par_gros").toString(), "12|real");
+    EXPECT_EQ(complete.value("tva").toString(), "96|real");
+    EXPECT_EQ(complete.value("tel_client").toString(), "|null");
+    EXPECT_DOUBLE_EQ(stock(b), 8);
+}
+
 TEST_F(Caisse, TheStockRuleFollowsTheTwoSwitches)
 {
     struct Cas {
