@@ -83,9 +83,41 @@ QComboBox* liste(const char* nom, QWidget* parent)
     return c;
 }
 
+// A picker's button: the chosen name, cut with an ellipsis when the field is narrower than it,
+// the whole name in its tooltip. The fields keep one width whatever was chosen.
+class BoutonChoix : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    void poserNom(const QString& nom)
+    {
+        _nom = nom;
+        elider();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QPushButton::resizeEvent(e);
+        elider();
+    }
+
+private:
+    void elider()
+    {
+        // The padding, the border and the gap after the icon, as the style sheet below sets them.
+        const int place = std::max(0, width() - iconSize().width() - 22);
+        const QString t = fontMetrics().elidedText(_nom, Qt::ElideRight, place);
+        if (t != text()) setText(t);
+        setToolTip(t == _nom ? QString() : _nom);
+    }
+    QString _nom;
+};
+
+void nommer(QPushButton* b, const QString& nom) { static_cast<BoutonChoix*>(b)->poserNom(nom); }
+
 QPushButton* choix(const char* nom, const QString& icone, QWidget* parent)
 {
-    auto* b = new QPushButton(parent);
+    auto* b = new BoutonChoix(parent);
     b->setObjectName(QLatin1String(nom));
     poserIcone(b, icone);
     b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:4px 6px;border:1px solid #B0BEC5;border-radius:6px;}"));
@@ -296,9 +328,9 @@ void DashboardVentesAnalytics::remplirListes()
     remplir(_deviseT, _devises, _trendDevise, true);
     remplir(_deviseP, _devises, _pieDevise, true);
     _moisP->setCurrentIndex(_pieMonth - 1);
-    _produit->setText(_productName);
-    _sucT->setText(_trendSucName);
-    _sucP->setText(_pieSucName);
+    nommer(_produit, _productName);
+    nommer(_sucT, _trendSucName);
+    nommer(_sucP, _pieSucName);
 }
 
 QCoro::Task<QList<QVariantMap>> DashboardVentesAnalytics::_post(QString action, QList<QPair<QString, QString>> champs)
@@ -657,7 +689,7 @@ QCoro::Task<> DashboardVentesAnalytics::choisirProduit(QString barcode, QString 
 {
     _barcode = barcode;
     _productName = nom.isEmpty() ? QStringLiteral("Tous les produits") : nom;
-    _produit->setText(_productName);
+    nommer(_produit, _productName);
     co_await _loadTrend();
 }
 
@@ -665,7 +697,7 @@ QCoro::Task<> DashboardVentesAnalytics::choisirSuccursaleTendance(QString id, QS
 {
     _trendSuc = id;
     _trendSucName = nom;
-    _sucT->setText(nom);
+    nommer(_sucT, nom);
     co_await _loadTrend();
 }
 
@@ -699,7 +731,7 @@ QCoro::Task<> DashboardVentesAnalytics::choisirSuccursaleCamembert(QString id, Q
 {
     _pieSuc = id;
     _pieSucName = nom;
-    _sucP->setText(nom);
+    nommer(_sucP, nom);
     co_await _loadPie();
 }
 

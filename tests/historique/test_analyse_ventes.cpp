@@ -8,6 +8,7 @@
 #include "navigateur_de_test.h"
 #include <QChartView>
 #include <QApplication>
+#include <QPushButton>
 #include <QComboBox>
 #include <QGraphicsTextItem>
 #include <QJsonArray>
@@ -160,11 +161,18 @@ TEST_F(AnalyseVentes, TheChartStyleRedrawsWithoutLoading)
     EXPECT_EQ(static_cast<QLineSeries*>(vue->chart()->series()[0])->count(), 12);
     p->choisirStyle(9);
     EXPECT_EQ(p->styleGraphique(), 2);
+    // A branch name longer than its field is cut with an ellipsis, whole in the tooltip.
+    QApplication::processEvents();
+    auto* suc = p->findChild<QPushButton*>("succursaleCamembert");
+    EXPECT_TRUE(suc->text().endsWith(QChar(0x2026))) << suc->text().toStdString();
+    EXPECT_LE(suc->fontMetrics().horizontalAdvance(suc->text()) + suc->iconSize().width() + 22, suc->width());
+    EXPECT_EQ(suc->toolTip(), "Toutes les succursales");
     if (!qEnvironmentVariableIsEmpty("ZOLT_CAPTURES"))
         for (int style : {0, 1, 2, 3, 4}) {
-            // At its natural height, as the home's scrolling column shows it.
-            p->resize(700, p->sizeHint().height());
+            // At its natural height once drawn, as the home's scrolling column shows it.
             p->choisirStyle(style);
+            QApplication::processEvents();
+            p->resize(700, p->sizeHint().height());
             QTest::qWait(300);   // the ring grows in over 150 ms
             p->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + QStringLiteral("/tendance_700_%1.png").arg(style));
         }
