@@ -185,17 +185,7 @@ struct Magasin {
                                       {"points_fidelite", "1"}, {"nombre_jour_point", "30"}});
         Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
         remplir(DatabaseService::instance().db().handle());
-        // BENCH_VENTE_TRACE prints each statement the runs step, with its time: where a scan or a
-        // validation spends is read statement by statement.
-        if (qEnvironmentVariableIsSet("BENCH_VENTE_TRACE"))
-            sqlite3_trace_v2(DatabaseService::instance().db().handle(), SQLITE_TRACE_PROFILE,
-                             [](unsigned, void*, void* st, void* ns) {
-                                 char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
-                                 fprintf(stderr, "TRACE %9.4f ms  %.300s\n", double(*static_cast<sqlite3_int64*>(ns)) / 1e6, sql ? sql : "?");
-                                 sqlite3_free(sql);
-                                 return 0;
-                             },
-                             nullptr);
+        bench::tracerRequetesSi("BENCH_VENTE_TRACE");
         bench::effacerEnSortant(dossier);
     }
 };

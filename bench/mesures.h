@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -87,6 +88,21 @@ inline void effacerEnSortant(QTemporaryDir& dossier)
     (void)inscrit;
     dossier.setAutoRemove(false);
     dossiersAEffacer().append(dossier.path());
+}
+
+// With the environment variable `variable` set, each statement the program's connection steps is
+// printed on standard error with its time: where a path spends is read statement by statement.
+inline void tracerRequetesSi(const char* variable)
+{
+    if (!qEnvironmentVariableIsSet(variable)) return;
+    sqlite3_trace_v2(DatabaseService::instance().db().handle(), SQLITE_TRACE_PROFILE,
+                     [](unsigned, void*, void* st, void* ns) {
+                         char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
+                         fprintf(stderr, "TRACE %9.4f ms  %.300s\n", double(*static_cast<sqlite3_int64*>(ns)) / 1e6, sql ? sql : "?");
+                         sqlite3_free(sql);
+                         return 0;
+                     },
+                     nullptr);
 }
 
 // A fresh program home in a temporary folder, with the merchant's settings and an open database.

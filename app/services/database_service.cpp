@@ -425,6 +425,30 @@ void DatabaseService::viderCacheColonnes()
 
 // Transaction and batch ------------------------------------------------------------------
 
+InsertionEnOrdre::InsertionEnOrdre(QString table, QStringList colonnes) : _table(std::move(table)), _colonnes(std::move(colonnes))
+{
+    QStringList noms, marques;
+    for (const auto& c : std::as_const(_colonnes)) {
+        noms << identifiant(c);
+        marques << QStringLiteral("?");
+    }
+    _sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(identifiant(_table), noms.join(','), marques.join(','));
+}
+
+void InsertionEnOrdre::inserer(SqliteDb& executeur, const QVariantList& valeurs) const
+{
+    Q_ASSERT(valeurs.size() == _colonnes.size());
+    const auto tenues = DatabaseService::colonnesDe(executeur, _table);
+    if (tenues && std::all_of(_colonnes.begin(), _colonnes.end(), [&](const QString& c) { return tenues->contains(c); })) {
+        executeur.execute(_sql, valeurs);
+        return;
+    }
+    QVariantMap ligne;
+    for (qsizetype i = 0; i < _colonnes.size(); ++i) ligne.insert(_colonnes.at(i), valeurs.at(i));
+    const auto [sql, args] = sqlInsert(_table, DatabaseService::filtrerColonnes(executeur, _table, ligne), Conflit::Aucun);
+    executeur.execute(sql, args);
+}
+
 Lignes Transaction::query(const QString& table, const RequeteOptions& o) { return requete(_db, table, o); }
 
 qint64 Transaction::insert(const QString& table, const QVariantMap& valeurs, Conflit c)

@@ -39,6 +39,21 @@ private:
     SqliteDb& _db;
 };
 
+// One row whose values come in the order of `colonnes`, for writers that insert the same columns
+// at each call (the till's cart line at each scan, the stock engine's opening balance): one fixed
+// statement when the table holds every column, instead of a map of named values built, filtered
+// and turned into a statement at each call. A table that lacks a column takes the row without it.
+class InsertionEnOrdre {
+public:
+    InsertionEnOrdre(QString table, QStringList colonnes);
+    void inserer(SqliteDb& executeur, const QVariantList& valeurs) const;
+
+private:
+    QString _table;
+    QStringList _colonnes;
+    QString _sql;
+};
+
 // A list of statements run together in one transaction when committed.
 class Batch {
 public:

@@ -395,60 +395,17 @@ void StockService::insererReport(SqliteDb& ex, const QVariantMap& fiche, const Q
 {
     const QString bc = bcStr(barcode);
     const QString numero = numeroReport(bc, idSuc);
-    // The till writes one at each first sale of a product: when the journal holds every column,
-    // the row goes in through one fixed statement, its values in the columns' order, instead of
-    // two maps of 29 named values built, merged and filtered at each sale.
-    static const QStringList colonnesFixes = {
-        "produit", "pa", "pv", "qte", "status", "barcode", "date_operation", "num", "id_produit", "user", "id_user", "operation", "idm",
-        "id_suc", "iu", "new_qte", "etat", "motif", "provenance", "destination", "type_entree", "numero_facture", "fournisseur",
-        "devise", "numero_lot", "date_expiration", "qte_gros", "qte_detail", "qte_par_gros"};
-    const auto tenues = DatabaseService::colonnesDe(ex, QStringLiteral("entre_sorties"));
-    if (tenues && std::all_of(colonnesFixes.begin(), colonnesFixes.end(), [&](const QString& c) { return tenues->contains(c); })) {
-        static const QString sql = [] {
-            QStringList noms, marques;
-            for (const auto& c : colonnesFixes) {
-                noms << identifiant(c);
-                marques << QStringLiteral("?");
-            }
-            return QStringLiteral("INSERT INTO entre_sorties (%1) VALUES (%2)").arg(noms.join(','), marques.join(','));
-        }();
-        ex.execute(sql, {texteOuVide(fiche.value("produit")), _toDouble(fiche.value("pa")), _toDouble(fiche.value("pv")), qte,
-                         QStringLiteral("0"), bc, aujourdhui(), numero, texteOuVide(fiche.value("id")), utilisateurSysteme(),
-                         utilisateurSysteme(), operationReportInitial(), idm, idSuc, numero, newQte, QStringLiteral("ok"),
-                         QStringLiteral("Report de solde a la bascule stock par mouvements"), QString(), QString(), QString(), QString(),
-                         QString(), QString(), QString(), QString(), 0.0, 0.0, 0.0});
-        return;
-    }
-    const QVariantMap ligne = {
-        {"produit", texteOuVide(fiche.value("produit"))},
-        {"pa", _toDouble(fiche.value("pa"))},
-        {"pv", _toDouble(fiche.value("pv"))},
-        {"qte", qte},
-        {"status", QStringLiteral("0")},
-        {"barcode", bc},
-        {"date_operation", aujourdhui()},
-        {"num", numero},
-        {"id_produit", texteOuVide(fiche.value("id"))},
-        {"user", utilisateurSysteme()},
-        {"id_user", utilisateurSysteme()},
-        {"operation", operationReportInitial()},
-        {"idm", idm},
-        {"id_suc", idSuc},
-        {"iu", numero},
-        {"new_qte", newQte},
-        {"etat", QStringLiteral("ok")},
-        {"motif", QStringLiteral("Report de solde a la bascule stock par mouvements")},
-    };
-    QVariantMap complete = champsVidesMouvement();
-    complete.insert(ligne);
-    const QVariantMap filtree = DatabaseService::filtrerColonnes(ex, QStringLiteral("entre_sorties"), complete);
-    QStringList colonnes, marques;
-    for (auto it = filtree.keyBegin(); it != filtree.keyEnd(); ++it) {
-        colonnes << identifiant(*it);
-        marques << QStringLiteral("?");
-    }
-    ex.execute(QStringLiteral("INSERT INTO entre_sorties (%1) VALUES (%2)").arg(colonnes.join(','), marques.join(',')),
-               filtree.values());
+    // The till writes one at each first sale of a product.
+    static const InsertionEnOrdre report(
+        QStringLiteral("entre_sorties"),
+        {"produit", "pa", "pv", "qte", "status", "barcode", "date_operation", "num", "id_produit", "user", "id_user", "operation", "idm",
+         "id_suc", "iu", "new_qte", "etat", "motif", "provenance", "destination", "type_entree", "numero_facture", "fournisseur",
+         "devise", "numero_lot", "date_expiration", "qte_gros", "qte_detail", "qte_par_gros"});
+    report.inserer(ex, {texteOuVide(fiche.value("produit")), _toDouble(fiche.value("pa")), _toDouble(fiche.value("pv")), qte,
+                        QStringLiteral("0"), bc, aujourdhui(), numero, texteOuVide(fiche.value("id")), utilisateurSysteme(),
+                        utilisateurSysteme(), operationReportInitial(), idm, idSuc, numero, newQte, QStringLiteral("ok"),
+                        QStringLiteral("Report de solde a la bascule stock par mouvements"), QString(), QString(), QString(), QString(),
+                        QString(), QString(), QString(), QString(), 0.0, 0.0, 0.0});
 }
 
 bool StockService::ensureReportInitial(Transaction& t, const QVariant& barcode, const QString& idSuc, const QString& idm,

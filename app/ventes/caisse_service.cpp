@@ -44,32 +44,15 @@ const QString caisseCondLigne = QStringLiteral("(id_produit = ?1 OR CAST(id_prod
 
 QString caisseNormalise(const QString& s) { return s.trimmed().toUpper(); }
 
-// Inserts a scanned product's new cart line, its values in the order of `colonnes`. Each scan
-// writes one: when the table holds every column, the row goes in through one fixed statement
-// instead of a map of 33 named values built and filtered at each scan.
+// A scanned product's new cart line, its values in this order.
 void caisseInsererLigne(Transaction& t, const QVariantList& valeurs)
 {
-    static const QStringList colonnes = {"produit", "id_produit", "qte", "pa", "pv", "mois", "annee", "id_categorie", "facture",
-                                         "client", "date_operation", "remise", "tva", "user", "status", "idm", "id_suc", "tot_pa",
-                                         "tot_pv", "mode_paiement", "tel_client", "operation", "id_user", "iu", "barcode", "nature",
-                                         "devise", "qte_par_gros", "unite_vente", "qte_vente", "pv_gros", "vendre_sans_stock", "etat"};
-    Q_ASSERT(valeurs.size() == colonnes.size());
-    const auto tenues = DatabaseService::colonnesDe(t.db(), QStringLiteral("ventes"));
-    if (tenues && std::all_of(colonnes.begin(), colonnes.end(), [&](const QString& c) { return tenues->contains(c); })) {
-        static const QString sql = [] {
-            QStringList noms, marques;
-            for (const auto& c : colonnes) {
-                noms << identifiant(c);
-                marques << QStringLiteral("?");
-            }
-            return QStringLiteral("INSERT INTO ventes (%1) VALUES (%2)").arg(noms.join(','), marques.join(','));
-        }();
-        t.db().execute(sql, valeurs);
-        return;
-    }
-    QVariantMap ligne;
-    for (qsizetype i = 0; i < colonnes.size(); ++i) ligne.insert(colonnes.at(i), valeurs.at(i));
-    t.insert(QStringLiteral("ventes"), ligne);
+    static const InsertionEnOrdre ligne(QStringLiteral("ventes"),
+                                        {"produit", "id_produit", "qte", "pa", "pv", "mois", "annee", "id_categorie", "facture", "client",
+                                         "date_operation", "remise", "tva", "user", "status", "idm", "id_suc", "tot_pa", "tot_pv",
+                                         "mode_paiement", "tel_client", "operation", "id_user", "iu", "barcode", "nature", "devise",
+                                         "qte_par_gros", "unite_vente", "qte_vente", "pv_gros", "vendre_sans_stock", "etat"});
+    ligne.inserer(t.db(), valeurs);
 }
 }
 
