@@ -504,9 +504,10 @@ private:
 namespace {
 // The opening balances a rebuild wants, in a temporary table of the journal's own columns (the
 // same affinities, so that the values stored are those an insert into the journal stores), and
-// beside it the opening balances in place still unpaired and the first of each barcode on each
-// side, the pairs (id of one in place, row of the wanted one of the same barcode and rank) that
-// rewrite in place, and the pairs whose columns differ. All are emptied when made and when done.
+// beside it, for each barcode, its first wanted row and the sum of its wanted balances; the
+// opening balances in place still unpaired and the first of each barcode; the pairs (id of one in
+// place, row of the wanted one of the same barcode and rank) that rewrite in place, each with the
+// groups of columns whose values differ. All are emptied when made and when done.
 class ReportsVoulus {
 public:
     explicit ReportsVoulus(SqliteDb& db) : _db(db)
@@ -527,12 +528,13 @@ public:
             db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_voulus"));
             db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT * FROM main.entre_sorties WHERE 0"));
         }
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_par_code (barcode PRIMARY KEY, ligne, total) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_restants (barcode, id, PRIMARY KEY (barcode, id)) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_place (barcode PRIMARY KEY, id) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_voulues (barcode PRIMARY KEY, ligne) WITHOUT ROWID"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL)"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_ecarts (id INTEGER PRIMARY KEY, groupes INTEGER NOT NULL)"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL, groupes INTEGER NOT NULL)"));
         vider();
+        _groupes = groupesParIndex();
     }
     ~ReportsVoulus()
     {
@@ -554,32 +556,56 @@ public:
         return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1) SELECT %2 %3").arg(noms(), expressions.join(QStringLiteral(", ")), depuis);
     }
 
+    // The sum of the wanted opening balances of the barcode expression `bc` (every wanted row is
+    // an opening balance of the live journal), as SUM gives it.
+    static QString somme(const QString& bc)
+    {
+        return QStringLiteral("COALESCE((SELECT total FROM temp.zolt_reports_par_code r WHERE r.barcode = %1), 0)").arg(bc);
+    }
+
     // Pairs the opening balances in place (those of the merchant ?1 and branch ?2 that `filtre`
     // keeps) with the wanted rows: within a barcode, the k-th in place by id with the k-th wanted
     // by row. Ranking both sides sorted every row of each; round k instead takes the first of
     // each barcode still unpaired on each side, found through the keys, and a barcode almost
     // always holds one row, so a second round finds nothing. A row without a barcode pairs with
-    // nothing.
+    // nothing. Each pair is marked with the groups of columns that differ as it is made.
     void apparier(const QString& filtre, const QVariantList& args) const
     {
-        qint64 restants = _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_restants (barcode, id) SELECT barcode, id FROM main.entre_sorties "
-                                                     "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NOT NULL%1")
-                                          .arg(filtre),
-                                      args);
+        // The first wanted row of each barcode, read in row order, and beside it the sum of the
+        // barcode's wanted balances, added in that same order as SUM adds a group's rows (a
+        // grouped pass sorted the rows again for the sums alone).
+        _db.exec(QStringLiteral("INSERT INTO temp.zolt_reports_par_code (barcode, ligne, total) SELECT barcode, rowid, qte "
+                                "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL ORDER BY rowid ON CONFLICT (barcode) DO UPDATE "
+                                "SET total = CASE WHEN excluded.total IS NULL THEN total WHEN total IS NULL THEN excluded.total "
+                                "ELSE total + excluded.total END"));
+        const QString enPlace = QStringLiteral("FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
+                                               "AND barcode IS NOT NULL") + filtre;
+        qint64 restants = _db.scalaire(QStringLiteral("SELECT COUNT(*) ") + enPlace, args).toLongLong();
+        if (restants == 0) return;
+        // The first round reads the heads in place straight from the opening balances' index,
+        // in barcode then id order; the rows left over are gathered only when a barcode holds
+        // several.
+        qint64 tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id %1 "
+                                                  "ORDER BY barcode, id")
+                                       .arg(enPlace),
+                                   args);
+        if (_db.execute(paires(QStringLiteral("temp.zolt_reports_par_code"))) == 0 || tetes == restants) return;
+        _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_restants (barcode, id) SELECT barcode, id %1 "
+                                   "AND id NOT IN (SELECT id FROM temp.zolt_reports_tetes_place)")
+                        .arg(enPlace),
+                    args);
+        restants -= tetes;
         while (restants > 0) {
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
             // The first row inserted for a barcode is kept: rows are read in their key's order,
             // by barcode then id for those in place, by row for the wanted ones.
-            const qint64 tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id "
-                                                            "FROM temp.zolt_reports_restants ORDER BY barcode, id"));
+            tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id "
+                                               "FROM temp.zolt_reports_restants ORDER BY barcode, id"));
             _db.exec(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_voulues (barcode, ligne) SELECT barcode, rowid "
                                     "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL "
                                     "AND rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY rowid"));
-            if (_db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne) SELECT t.id, d.ligne "
-                                           "FROM temp.zolt_reports_tetes_voulues d CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = d.barcode")) == 0
-                || tetes == restants)
-                return;
+            if (_db.execute(paires(QStringLiteral("temp.zolt_reports_tetes_voulues"))) == 0 || tetes == restants) return;
             // A head in place left unpaired has no wanted row of its rank, nor of any later one.
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_restants WHERE (barcode, id) IN "
                                     "(SELECT barcode, id FROM temp.zolt_reports_tetes_place)"));
@@ -622,35 +648,18 @@ public:
     }
 
     // Writes each group's columns of the wanted rows into their paired opening balances, on the
-    // rows where one of them differs (in value, type or case): one pass marks, for each pair,
-    // the groups that differ, then each group is written on its marked rows only.
+    // rows where one of them differs (in value, type or case): the pairing marked, for each pair,
+    // the groups that differ, and each group is written on its marked rows only.
     void reecrire() const
     {
-        const QList<QStringList> groupes = groupesParIndex();
-        QStringList marques;
-        for (qsizetype g = 0; g < groupes.size(); ++g) {
-            QStringList ecarts;
-            for (const auto& c : groupes.at(g)) {
-                const QString id = identifiant(c);
-                // A declared affinity stores equal values alike; without one, 1 and 1.0 are
-                // equal but stored apart.
-                ecarts << (_sansAffinite.contains(c) ? QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY OR typeof(e.%1) <> typeof(d.%1)").arg(id)
-                                                     : QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY").arg(id));
-            }
-            marques << QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(ecarts.join(QStringLiteral(" OR "))).arg(qint64(1) << g);
-        }
-        _db.exec(QStringLiteral("INSERT INTO temp.zolt_reports_ecarts (id, groupes) SELECT id, groupes FROM (SELECT k.id AS id, %1 AS groupes "
-                                "FROM temp.zolt_reports_paires k CROSS JOIN main.entre_sorties e ON e.id = k.id "
-                                "CROSS JOIN temp.zolt_reports_voulus d ON d.rowid = k.ligne) WHERE groupes <> 0")
-                     .arg(marques.join(QStringLiteral(" + "))));
-        for (qsizetype g = 0; g < groupes.size(); ++g) {
+        for (qsizetype g = 0; g < _groupes.size(); ++g) {
             QStringList colonnes, valeurs;
-            for (const auto& c : groupes.at(g)) {
+            for (const auto& c : _groupes.at(g)) {
                 colonnes << identifiant(c);
                 valeurs << QStringLiteral("d.") + identifiant(c);
             }
             _db.exec(QStringLiteral("UPDATE main.entre_sorties SET (%1) = (SELECT %2 FROM temp.zolt_reports_paires k CROSS JOIN temp.zolt_reports_voulus d "
-                                    "ON d.rowid = k.ligne WHERE k.id = entre_sorties.id) WHERE id IN (SELECT id FROM temp.zolt_reports_ecarts WHERE groupes & %3)")
+                                    "ON d.rowid = k.ligne WHERE k.id = entre_sorties.id) WHERE id IN (SELECT id FROM temp.zolt_reports_paires WHERE groupes & %3)")
                          .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")))
                          .arg(qint64(1) << g));
         }
@@ -665,6 +674,28 @@ public:
     }
 
 private:
+    // The insert of the pairs of the heads in place with the wanted heads of `voulues` (barcode,
+    // row), each with the sum of the bits of the column groups whose values differ.
+    QString paires(const QString& voulues) const
+    {
+        QStringList marques;
+        for (qsizetype g = 0; g < _groupes.size(); ++g) {
+            QStringList ecarts;
+            for (const auto& c : _groupes.at(g)) {
+                const QString id = identifiant(c);
+                // A declared affinity stores equal values alike; without one, 1 and 1.0 are
+                // equal but stored apart.
+                ecarts << (_sansAffinite.contains(c) ? QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY OR typeof(e.%1) <> typeof(d.%1)").arg(id)
+                                                     : QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY").arg(id));
+            }
+            marques << QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(ecarts.join(QStringLiteral(" OR "))).arg(qint64(1) << g);
+        }
+        return QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne, groupes) SELECT t.id, v.ligne, %1 FROM %2 v "
+                              "CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = v.barcode CROSS JOIN main.entre_sorties e ON e.id = t.id "
+                              "CROSS JOIN temp.zolt_reports_voulus d ON d.rowid = v.ligne")
+            .arg(marques.isEmpty() ? QStringLiteral("0") : marques.join(QStringLiteral(" + ")), voulues);
+    }
+
     QString noms() const
     {
         QStringList n;
@@ -678,12 +709,13 @@ private:
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_restants"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
-        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_ecarts"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_par_code"));
     }
 
     SqliteDb& _db;
     QList<QPair<QString, QString>> _colonnes;   // name, SQL of the default value
     QSet<QString> _sansAffinite;
+    QList<QStringList> _groupes;   // the columns, by the indexes that hold them
 };
 }
 
@@ -885,22 +917,16 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         ex.exec(voulus.insererManquants());
 
         // The journal now: what was summed, then the new opening balances, which come last in
-        // each barcode's movements and so are added last.
-        ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_reports (barcode PRIMARY KEY, total) WITHOUT ROWID"));
-        ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
-        ex.exec(QStringLiteral("INSERT INTO temp.zolt_journal_reports (barcode, total) SELECT barcode, SUM(qte) FROM temp.zolt_reports_voulus "
-                               "WHERE operation = 'Report initial' AND CAST(status AS TEXT) = '0' GROUP BY barcode"));
+        // each barcode's movements and so are added last (their sums were taken at the pairing).
         // Each product's figure is computed once: merged into the update, the sub-queries ran
         // again at each of the figure's uses.
-        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, "
-                                  "ROUND((%1 + COALESCE((SELECT total FROM temp.zolt_journal_reports r WHERE r.barcode = p.barcode), 0)) - %2, 4) AS q "
+        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, ROUND((%1 + %5) - %2, 4) AS q "
                                   "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
                                   "AND p.barcode <> ''%3) UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
                                   "WHERE produits.id = j.id AND %4")
                        .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
-                            sqlChangeQuantite(QStringLiteral("j.q"))),
+                            sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::somme(QStringLiteral("p.barcode"))),
                    args);
-        ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
         ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
                                   "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre + QStringLiteral(" AND ") + sqlChangeTotaux(),
                    args);
