@@ -521,14 +521,18 @@ public:
         }
         QStringList noms, tenues;
         for (const auto& c : std::as_const(_colonnes)) noms << c.first;
-        for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('zolt_reports_voulus', 'temp') WHERE name <> 'id'")))
+        for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('zolt_reports_voulus', 'temp') "
+                                                     "WHERE name NOT IN ('id', 'zolt_mouvements', 'zolt_ventes')")))
             tenues << l.value(QStringLiteral("name")).toString();
-        // Made again when the journal gained a column since this connection made it.
+        // Made again when the journal gained a column since this connection made it. Beside the
+        // journal's columns, each row keeps its barcode's sums of the movements and sale lines
+        // (no affinity: as summed), read once with the acknowledged parts.
         if (tenues != noms) {
             db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_voulus"));
-            db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT * FROM main.entre_sorties WHERE 0"));
+            db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT *, NULL AS zolt_mouvements, NULL AS zolt_ventes "
+                                   "FROM main.entre_sorties WHERE 0"));
         }
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_par_code (barcode PRIMARY KEY, ligne, total) WITHOUT ROWID"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_par_code (barcode PRIMARY KEY, ligne, total, mouvements, ventes) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_restants (barcode, id, PRIMARY KEY (barcode, id)) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_place (barcode PRIMARY KEY, id) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_voulues (barcode PRIMARY KEY, ligne) WITHOUT ROWID"));
@@ -545,22 +549,27 @@ public:
     }
 
     // The insert of the wanted rows from `depuis`: the columns `valeurs` names take its values,
-    // the others their default.
-    QString inserer(const QList<QPair<QString, QString>>& valeurs, const QString& depuis) const
+    // the others their default; `mouvements` and `ventes` are the barcode's sums.
+    QString inserer(const QList<QPair<QString, QString>>& valeurs, const QString& mouvements, const QString& ventes, const QString& depuis) const
     {
         QStringList expressions;
         for (const auto& [colonne, defaut] : _colonnes) {
             const auto it = std::find_if(valeurs.begin(), valeurs.end(), [&colonne = colonne](const auto& v) { return v.first == colonne; });
             expressions << (it != valeurs.end() ? it->second : defaut);
         }
-        return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1) SELECT %2 %3").arg(noms(), expressions.join(QStringLiteral(", ")), depuis);
+        return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1, zolt_mouvements, zolt_ventes) SELECT %2, %3, %4 %5")
+            .arg(noms(), expressions.join(QStringLiteral(", ")), mouvements, ventes, depuis);
     }
 
-    // The sum of the wanted opening balances of the barcode expression `bc` (every wanted row is
-    // an opening balance of the live journal), as SUM gives it.
-    static QString somme(const QString& bc)
+    // The stock of the barcode expression `bc` once its wanted opening balances are written,
+    // rounded as stored: its movements, plus the sum of those balances (every wanted row is an
+    // opening balance of the live journal), less its sale lines; NULL for a barcode that keeps
+    // none of them.
+    static QString stock(const QString& bc)
     {
-        return QStringLiteral("COALESCE((SELECT total FROM temp.zolt_reports_par_code r WHERE r.barcode = %1), 0)").arg(bc);
+        return QStringLiteral("(SELECT ROUND((COALESCE(r.mouvements, 0) + COALESCE(r.total, 0)) - COALESCE(r.ventes, 0), 4) "
+                              "FROM temp.zolt_reports_par_code r WHERE r.barcode = %1)")
+            .arg(bc);
     }
 
     // Pairs the opening balances in place (those of the merchant ?1 and branch ?2 that `filtre`
@@ -574,7 +583,8 @@ public:
         // The first wanted row of each barcode, read in row order, and beside it the sum of the
         // barcode's wanted balances, added in that same order as SUM adds a group's rows (a
         // grouped pass sorted the rows again for the sums alone).
-        _db.exec(QStringLiteral("INSERT INTO temp.zolt_reports_par_code (barcode, ligne, total) SELECT barcode, rowid, qte "
+        _db.exec(QStringLiteral("INSERT INTO temp.zolt_reports_par_code (barcode, ligne, total, mouvements, ventes) "
+                                "SELECT barcode, rowid, qte, zolt_mouvements, zolt_ventes "
                                 "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL ORDER BY rowid ON CONFLICT (barcode) DO UPDATE "
                                 "SET total = CASE WHEN excluded.total IS NULL THEN total WHEN total IS NULL THEN excluded.total "
                                 "ELSE total + excluded.total END"));
@@ -887,16 +897,16 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         // The opening balances the branch must hold, every column as an insert writes it: the
         // product's quantity less what the server already counts (the movements and sale lines
         // it has acknowledged), zero for a negative one over a non-negative quantity, none
-        // when zero.
-        const QString serveur = QStringLiteral("(%1 - %2)")
-                                    .arg(JournalParCode::mouvements("serveur", "p.barcode"),
-                                         JournalParCode::ventes("serveur", "p.barcode"));
-        const QString depuis = QStringLiteral("FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
+        // when zero. The barcode's sums are read once each, both parts together.
+        const QString depuis = QStringLiteral("FROM produits p LEFT JOIN temp.zolt_journal_mouvements m ON m.barcode = p.barcode "
+                                              "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = p.barcode "
+                                              "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
         const ReportsVoulus voulus(ex);
-        ex.execute(voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - ") + serveur, QStringLiteral("p.qte"),
-                                                 QStringLiteral("'Report de solde apres import du stock serveur'"), colonnesVidesReport()),
-                                  depuis),
+        ex.execute(voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))"),
+                                                 QStringLiteral("p.qte"), QStringLiteral("'Report de solde apres import du stock serveur'"),
+                                                 colonnesVidesReport()),
+                                  QStringLiteral("m.total"), QStringLiteral("v.total"), depuis),
                    args);
         ex.exec(QStringLiteral("UPDATE temp.zolt_reports_voulus SET qte = 0 WHERE qte < 0 AND new_qte >= 0"));
         ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE ABS(qte) < 0.0001"));
@@ -917,15 +927,16 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         ex.exec(voulus.insererManquants());
 
         // The journal now: what was summed, then the new opening balances, which come last in
-        // each barcode's movements and so are added last (their sums were taken at the pairing).
-        // Each product's figure is computed once: merged into the update, the sub-queries ran
-        // again at each of the figure's uses.
-        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, ROUND((%1 + %5) - %2, 4) AS q "
+        // each barcode's movements and so are added last (their sums were taken at the pairing,
+        // beside the barcode's movements and sale lines: one look-up for the three); a barcode
+        // whose balances all went to zero adds none. Each product's figure is computed once:
+        // merged into the update, the sub-queries ran again at each of the figure's uses.
+        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, COALESCE(%5, ROUND((%1 + 0) - %2, 4)) AS q "
                                   "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
                                   "AND p.barcode <> ''%3) UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
                                   "WHERE produits.id = j.id AND %4")
                        .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
-                            sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::somme(QStringLiteral("p.barcode"))),
+                            sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::stock(QStringLiteral("p.barcode"))),
                    args);
         ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
                                   "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre + QStringLiteral(" AND ") + sqlChangeTotaux(),
