@@ -452,21 +452,24 @@ struct JournalParCode {
         // The sums of a large branch outgrow the temporary tables' small default cache, which
         // then reads and writes its pages in a file; the cache is given room for the pass. The
         // sums are kept in their barcode's key (no row id): each product's look-up then walks one
-        // tree instead of the key's index and then the table.
+        // tree instead of the key's index and then the table. The inserts are OR FAIL: inside a
+        // transaction, a statement that may stop half-way first copies every page it changes to
+        // a journal of its own, to undo itself alone; a failed pass here is undone whole by its
+        // caller, and these tables are emptied anyway.
         _cacheAvant = db.scalaire(QStringLiteral("PRAGMA temp.cache_size")).toLongLong();
-        db.exec(QStringLiteral("PRAGMA temp.cache_size = -32000"));
+        db.exec(QStringLiteral("PRAGMA temp.cache_size = -131072"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_ventes (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
         vider();
         const QString signe = sqlSigneMouvement();
-        db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_mouvements (barcode, total, serveur) "
+        db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_mouvements (barcode, total, serveur) "
                                   "SELECT e.barcode, SUM(%1), %3 FROM entre_sorties e "
                                   "WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
                                   "GROUP BY e.barcode")
                        .arg(signe, filtreE,
                             avecServeur ? QStringLiteral("SUM(CASE WHEN e.etat = 'ok' THEN %1 END)").arg(signe) : QStringLiteral("NULL")),
                    args);
-        db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_ventes (barcode, total, serveur) "
+        db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_ventes (barcode, total, serveur) "
                                   "SELECT v.barcode, SUM(v.qte), %3 FROM ventes v "
                                   "WHERE v.idm = ?1 AND v.id_suc = ?2 AND v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode")
                        .arg(sqlVenteComptee(), filtreV,
@@ -503,8 +506,9 @@ private:
 
 namespace {
 // The opening balances a rebuild wants, in a temporary table of the journal's own columns (the
-// same affinities, so that the values stored are those an insert into the journal stores), and
-// beside it, for each barcode, its first wanted row and the sum of its wanted balances; the
+// same affinities, so that the values stored are those an insert into the journal stores; the
+// columns all of them hold alike, in one row of constants of the same columns), and beside it,
+// for each barcode, its first wanted row and the sum of its wanted balances; the
 // opening balances in place still unpaired and the first of each barcode; the pairs (id of one in
 // place, row of the wanted one of the same barcode and rank) that rewrite in place, each with the
 // groups of columns whose values differ. All are emptied when made and when done.
@@ -529,9 +533,12 @@ public:
         // (no affinity: as summed), read once with the acknowledged parts.
         if (tenues != noms) {
             db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_voulus"));
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_constantes"));
             db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT *, NULL AS zolt_mouvements, NULL AS zolt_ventes "
                                    "FROM main.entre_sorties WHERE 0"));
         }
+        // The columns every wanted row holds alike, stored once, with the same affinities.
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_constantes AS SELECT * FROM main.entre_sorties WHERE 0"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_par_code (barcode PRIMARY KEY, ligne, total, mouvements, ventes) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_restants (barcode, id, PRIMARY KEY (barcode, id)) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_place (barcode PRIMARY KEY, id) WITHOUT ROWID"));
@@ -548,17 +555,35 @@ public:
         }
     }
 
-    // The insert of the wanted rows from `depuis`: the columns `valeurs` names take its values,
-    // the others their default; `mouvements` and `ventes` are the barcode's sums.
-    QString inserer(const QList<QPair<QString, QString>>& valeurs, const QString& mouvements, const QString& ventes, const QString& depuis) const
+    // Inserts the wanted rows from `depuis` (placeholders `args`): the columns `valeurs` names
+    // take its values, the others their default; `mouvements` and `ventes` are the barcode's
+    // sums. A column whose value is a literal is the same on every row: it is stored once, in
+    // the row of constants, and each wanted row holds fewer values; the columns the rebuild
+    // itself reads stay on every row.
+    void inserer(const QList<QPair<QString, QString>>& valeurs, const QString& mouvements, const QString& ventes, const QString& depuis,
+                 const QVariantList& args)
     {
-        QStringList expressions;
+        static const QSet<QString> lues = {QStringLiteral("barcode"), QStringLiteral("qte"), QStringLiteral("new_qte")};
+        static const QRegularExpression litteral(QStringLiteral("^('([^']|'')*'|-?[0-9]+(\\.[0-9]*)?|NULL)$"), QRegularExpression::CaseInsensitiveOption);
+        QStringList colonnes, expressions, constantes, valeursConstantes;
         for (const auto& [colonne, defaut] : _colonnes) {
             const auto it = std::find_if(valeurs.begin(), valeurs.end(), [&colonne = colonne](const auto& v) { return v.first == colonne; });
-            expressions << (it != valeurs.end() ? it->second : defaut);
+            const QString expression = it != valeurs.end() ? it->second : defaut;
+            if (!lues.contains(colonne) && litteral.match(expression.trimmed()).hasMatch()) {
+                _constantes.insert(colonne);
+                constantes << identifiant(colonne);
+                valeursConstantes << expression;
+            } else {
+                colonnes << identifiant(colonne);
+                expressions << expression;
+            }
         }
-        return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1, zolt_mouvements, zolt_ventes) SELECT %2, %3, %4 %5")
-            .arg(noms(), expressions.join(QStringLiteral(", ")), mouvements, ventes, depuis);
+        _db.exec(constantes.isEmpty() ? QStringLiteral("INSERT INTO temp.zolt_reports_constantes DEFAULT VALUES")
+                                      : QStringLiteral("INSERT INTO temp.zolt_reports_constantes (%1) VALUES (%2)")
+                                            .arg(constantes.join(QStringLiteral(", ")), valeursConstantes.join(QStringLiteral(", "))));
+        _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1, zolt_mouvements, zolt_ventes) SELECT %2, %3, %4 %5")
+                        .arg(colonnes.join(QStringLiteral(", ")), expressions.join(QStringLiteral(", ")), mouvements, ventes, depuis),
+                    args);
     }
 
     // The stock of the barcode expression `bc` once its wanted opening balances are written,
@@ -583,7 +608,7 @@ public:
         // The first wanted row of each barcode, read in row order, and beside it the sum of the
         // barcode's wanted balances, added in that same order as SUM adds a group's rows (a
         // grouped pass sorted the rows again for the sums alone).
-        _db.exec(QStringLiteral("INSERT INTO temp.zolt_reports_par_code (barcode, ligne, total, mouvements, ventes) "
+        _db.exec(QStringLiteral("INSERT OR FAIL INTO temp.zolt_reports_par_code (barcode, ligne, total, mouvements, ventes) "
                                 "SELECT barcode, rowid, qte, zolt_mouvements, zolt_ventes "
                                 "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL ORDER BY rowid ON CONFLICT (barcode) DO UPDATE "
                                 "SET total = CASE WHEN excluded.total IS NULL THEN total WHEN total IS NULL THEN excluded.total "
@@ -666,10 +691,11 @@ public:
             QStringList colonnes, valeurs;
             for (const auto& c : _groupes.at(g)) {
                 colonnes << identifiant(c);
-                valeurs << QStringLiteral("d.") + identifiant(c);
+                valeurs << voulue(c);
             }
-            _db.exec(QStringLiteral("UPDATE main.entre_sorties SET (%1) = (SELECT %2 FROM temp.zolt_reports_paires k CROSS JOIN temp.zolt_reports_voulus d "
-                                    "ON d.rowid = k.ligne WHERE k.id = entre_sorties.id) WHERE id IN (SELECT id FROM temp.zolt_reports_paires WHERE groupes & %3)")
+            _db.exec(QStringLiteral("UPDATE OR FAIL main.entre_sorties SET (%1) = (SELECT %2 FROM temp.zolt_reports_paires k CROSS JOIN temp.zolt_reports_voulus d "
+                                    "ON d.rowid = k.ligne CROSS JOIN temp.zolt_reports_constantes c WHERE k.id = entre_sorties.id) "
+                                    "WHERE id IN (SELECT id FROM temp.zolt_reports_paires WHERE groupes & %3)")
                          .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")))
                          .arg(qint64(1) << g));
         }
@@ -678,12 +704,20 @@ public:
     // Inserts the wanted rows that no opening balance in place took, in their order.
     QString insererManquants() const
     {
-        return QStringLiteral("INSERT INTO main.entre_sorties (%1) SELECT %1 FROM temp.zolt_reports_voulus "
-                              "WHERE rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY rowid")
-            .arg(noms());
+        QStringList valeurs;
+        for (const auto& c : _colonnes) valeurs << voulue(c.first);
+        return QStringLiteral("INSERT OR FAIL INTO main.entre_sorties (%1) SELECT %2 FROM temp.zolt_reports_voulus d CROSS JOIN temp.zolt_reports_constantes c "
+                              "WHERE d.rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY d.rowid")
+            .arg(noms(), valeurs.join(QStringLiteral(", ")));
     }
 
 private:
+    // The value of column `colonne` of the wanted row `d`, or of the row of constants `c`.
+    QString voulue(const QString& colonne) const
+    {
+        return (_constantes.contains(colonne) ? QStringLiteral("c.") : QStringLiteral("d.")) + identifiant(colonne);
+    }
+
     // The insert of the pairs of the heads in place with the wanted heads of `voulues` (barcode,
     // row), each with the sum of the bits of the column groups whose values differ.
     QString paires(const QString& voulues) const
@@ -692,17 +726,17 @@ private:
         for (qsizetype g = 0; g < _groupes.size(); ++g) {
             QStringList ecarts;
             for (const auto& c : _groupes.at(g)) {
-                const QString id = identifiant(c);
+                const QString id = identifiant(c), voulu = voulue(c);
                 // A declared affinity stores equal values alike; without one, 1 and 1.0 are
                 // equal but stored apart.
-                ecarts << (_sansAffinite.contains(c) ? QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY OR typeof(e.%1) <> typeof(d.%1)").arg(id)
-                                                     : QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY").arg(id));
+                ecarts << (_sansAffinite.contains(c) ? QStringLiteral("e.%1 IS NOT %2 COLLATE BINARY OR typeof(e.%1) <> typeof(%2)").arg(id, voulu)
+                                                     : QStringLiteral("e.%1 IS NOT %2 COLLATE BINARY").arg(id, voulu));
             }
             marques << QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(ecarts.join(QStringLiteral(" OR "))).arg(qint64(1) << g);
         }
-        return QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne, groupes) SELECT t.id, v.ligne, %1 FROM %2 v "
+        return QStringLiteral("INSERT OR FAIL INTO temp.zolt_reports_paires (id, ligne, groupes) SELECT t.id, v.ligne, %1 FROM %2 v "
                               "CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = v.barcode CROSS JOIN main.entre_sorties e ON e.id = t.id "
-                              "CROSS JOIN temp.zolt_reports_voulus d ON d.rowid = v.ligne")
+                              "CROSS JOIN temp.zolt_reports_voulus d ON d.rowid = v.ligne CROSS JOIN temp.zolt_reports_constantes c")
             .arg(marques.isEmpty() ? QStringLiteral("0") : marques.join(QStringLiteral(" + ")), voulues);
     }
 
@@ -720,12 +754,14 @@ private:
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_par_code"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_constantes"));
     }
 
     SqliteDb& _db;
     QList<QPair<QString, QString>> _colonnes;   // name, SQL of the default value
     QSet<QString> _sansAffinite;
     QList<QStringList> _groupes;   // the columns, by the indexes that hold them
+    QSet<QString> _constantes;     // the columns stored once, in the row of constants
 };
 }
 
@@ -885,6 +921,8 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         } catch (...) {
         }
     });
+    // Every write below is OR FAIL: an error undoes the whole rebuild through its savepoint, so
+    // no statement needs to copy the pages it changes to undo itself alone first.
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
         // The opening balances are found through an index of their own: the journal of a
         // branch holds millions of movements and only a few opening balances per product.
@@ -902,14 +940,13 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
                                               "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = p.barcode "
                                               "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
-        const ReportsVoulus voulus(ex);
-        ex.execute(voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))"),
-                                                 QStringLiteral("p.qte"), QStringLiteral("'Report de solde apres import du stock serveur'"),
-                                                 colonnesVidesReport()),
-                                  QStringLiteral("m.total"), QStringLiteral("v.total"), depuis),
-                   args);
-        ex.exec(QStringLiteral("UPDATE temp.zolt_reports_voulus SET qte = 0 WHERE qte < 0 AND new_qte >= 0"));
-        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE ABS(qte) < 0.0001"));
+        ReportsVoulus voulus(ex);
+        voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))"),
+                                      QStringLiteral("p.qte"), QStringLiteral("'Report de solde apres import du stock serveur'"), colonnesVidesReport()),
+                       QStringLiteral("m.total"), QStringLiteral("v.total"), depuis, args);
+        // A negative balance over a non-negative quantity would become zero, and so go: one pass
+        // removes both.
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE (qte < 0 AND new_qte >= 0) OR ABS(qte) < 0.0001"));
 
         // Deleting the branch's opening balances and inserting them again moved an entry in every
         // index of the journal for each product, pages of indexes far larger than the cache.
@@ -933,12 +970,12 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         // merged into the update, the sub-queries ran again at each of the figure's uses.
         ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, COALESCE(%5, ROUND((%1 + 0) - %2, 4)) AS q "
                                   "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
-                                  "AND p.barcode <> ''%3) UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
+                                  "AND p.barcode <> ''%3) UPDATE OR FAIL produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
                                   "WHERE produits.id = j.id AND %4")
                        .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
                             sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::stock(QStringLiteral("p.barcode"))),
                    args);
-        ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
+        ex.execute(QStringLiteral("UPDATE OR FAIL produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
                                   "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre + QStringLiteral(" AND ") + sqlChangeTotaux(),
                    args);
     });
