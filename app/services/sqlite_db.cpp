@@ -92,11 +92,12 @@ int SqliteDb::crochetJournal(void* moi, sqlite3* db, const char* base, int pages
 {
     auto* s = static_cast<SqliteDb*>(moi);
     if (pages < s->_seuilCopie || s->copiesJournalSuspendues()) return SQLITE_OK;
-    if (pages >= s->_plafondCopie) {
-        sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Only a log that grew to the cap while a copy still runs is copied in the commit: one large
+    // transaction over a log copied to its end starts a copy off the commit, as a small one does.
+    if (s->_copieEnCours.exchange(true)) {
+        if (pages >= s->_plafondCopie) sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
-    if (s->_copieEnCours.exchange(true)) return SQLITE_OK;
     QMutexLocker verrou(&s->_verrouCopie);
     const QString chemin = QString::fromUtf8(sqlite3_db_filename(db, base));
     if (chemin.isEmpty()) {   // a database in memory has no file to copy into

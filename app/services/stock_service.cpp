@@ -432,21 +432,24 @@ struct JournalParCode {
         // The sums of a large branch outgrow the temporary tables' small default cache, which
         // then reads and writes its pages in a file; the cache is given room for the pass. The
         // sums are kept in their barcode's key (no row id): each product's look-up then walks one
-        // tree instead of the key's index and then the table.
+        // tree instead of the key's index and then the table. The inserts are OR FAIL: inside a
+        // transaction, a statement that may stop half-way first copies every page it changes to
+        // a journal of its own, to undo itself alone; a failed pass here is undone whole by its
+        // caller, and these tables are emptied anyway.
         _cacheAvant = db.scalaire(QStringLiteral("PRAGMA temp.cache_size")).toLongLong();
-        db.exec(QStringLiteral("PRAGMA temp.cache_size = -32000"));
+        db.exec(QStringLiteral("PRAGMA temp.cache_size = -131072"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_mouvements (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_ventes (barcode PRIMARY KEY, total, serveur) WITHOUT ROWID"));
         vider();
         const QString signe = sqlSigneMouvement();
-        db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_mouvements (barcode, total, serveur) "
+        db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_mouvements (barcode, total, serveur) "
                                   "SELECT e.barcode, SUM(%1), %3 FROM entre_sorties e "
                                   "WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
                                   "GROUP BY e.barcode")
                        .arg(signe, filtreE,
                             avecServeur ? QStringLiteral("SUM(CASE WHEN e.etat = 'ok' THEN %1 END)").arg(signe) : QStringLiteral("NULL")),
                    args);
-        db.execute(QStringLiteral("INSERT INTO temp.zolt_journal_ventes (barcode, total, serveur) "
+        db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_ventes (barcode, total, serveur) "
                                   "SELECT v.barcode, SUM(v.qte), %3 FROM ventes v "
                                   "WHERE v.idm = ?1 AND v.id_suc = ?2 AND v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode")
                        .arg(sqlVenteComptee(), filtreV,
@@ -483,10 +486,12 @@ private:
 
 namespace {
 // The opening balances a rebuild wants, in a temporary table of the journal's own columns (the
-// same affinities, so that the values stored are those an insert into the journal stores), and
-// beside it the opening balances in place still unpaired and the first of each barcode on each
-// side, the pairs (id of one in place, row of the wanted one of the same barcode and rank) that
-// rewrite in place, and the pairs whose columns differ. All are emptied when made and when done.
+// same affinities, so that the values stored are those an insert into the journal stores; the
+// columns all of them hold alike, in one row of constants of the same columns), and beside it,
+// for each barcode, its first wanted row and the sum of its wanted balances; the
+// opening balances in place still unpaired and the first of each barcode; the pairs (id of one in
+// place, row of the wanted one of the same barcode and rank) that rewrite in place, each with the
+// groups of columns whose values differ. All are emptied when made and when done.
 class ReportsVoulus {
 public:
     explicit ReportsVoulus(SqliteDb& db) : _db(db)
@@ -500,19 +505,27 @@ public:
         }
         QStringList noms, tenues;
         for (const auto& c : std::as_const(_colonnes)) noms << c.first;
-        for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('zolt_reports_voulus', 'temp') WHERE name <> 'id'")))
+        for (const auto& l : db.query(QStringLiteral("SELECT name FROM pragma_table_info('zolt_reports_voulus', 'temp') "
+                                                     "WHERE name NOT IN ('id', 'zolt_mouvements', 'zolt_ventes')")))
             tenues << l.value(QStringLiteral("name")).toString();
-        // Made again when the journal gained a column since this connection made it.
+        // Made again when the journal gained a column since this connection made it. Beside the
+        // journal's columns, each row keeps its barcode's sums of the movements and sale lines
+        // (no affinity: as summed), read once with the acknowledged parts.
         if (tenues != noms) {
             db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_voulus"));
-            db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT * FROM main.entre_sorties WHERE 0"));
+            db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zolt_reports_constantes"));
+            db.exec(QStringLiteral("CREATE TEMP TABLE zolt_reports_voulus AS SELECT *, NULL AS zolt_mouvements, NULL AS zolt_ventes "
+                                   "FROM main.entre_sorties WHERE 0"));
         }
+        // The columns every wanted row holds alike, stored once, with the same affinities.
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_constantes AS SELECT * FROM main.entre_sorties WHERE 0"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_par_code (barcode PRIMARY KEY, ligne, total, mouvements, ventes) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_restants (barcode, id, PRIMARY KEY (barcode, id)) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_place (barcode PRIMARY KEY, id) WITHOUT ROWID"));
         db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_tetes_voulues (barcode PRIMARY KEY, ligne) WITHOUT ROWID"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL)"));
-        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_ecarts (id INTEGER PRIMARY KEY, groupes INTEGER NOT NULL)"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_reports_paires (id INTEGER PRIMARY KEY, ligne INTEGER NOT NULL, groupes INTEGER NOT NULL)"));
         vider();
+        _groupes = groupesParIndex();
     }
     ~ReportsVoulus()
     {
@@ -522,16 +535,46 @@ public:
         }
     }
 
-    // The insert of the wanted rows from `depuis`: the columns `valeurs` names take its values,
-    // the others their default.
-    QString inserer(const QList<QPair<QString, QString>>& valeurs, const QString& depuis) const
+    // Inserts the wanted rows from `depuis` (placeholders `args`): the columns `valeurs` names
+    // take its values, the others their default; `mouvements` and `ventes` are the barcode's
+    // sums. A column whose value is a literal is the same on every row: it is stored once, in
+    // the row of constants, and each wanted row holds fewer values; the columns the rebuild
+    // itself reads stay on every row.
+    void inserer(const QList<QPair<QString, QString>>& valeurs, const QString& mouvements, const QString& ventes, const QString& depuis,
+                 const QVariantList& args)
     {
-        QStringList expressions;
+        static const QSet<QString> lues = {QStringLiteral("barcode"), QStringLiteral("qte"), QStringLiteral("new_qte")};
+        static const QRegularExpression litteral(QStringLiteral("^('([^']|'')*'|-?[0-9]+(\\.[0-9]*)?|NULL)$"), QRegularExpression::CaseInsensitiveOption);
+        QStringList colonnes, expressions, constantes, valeursConstantes;
         for (const auto& [colonne, defaut] : _colonnes) {
             const auto it = std::find_if(valeurs.begin(), valeurs.end(), [&colonne = colonne](const auto& v) { return v.first == colonne; });
-            expressions << (it != valeurs.end() ? it->second : defaut);
+            const QString expression = it != valeurs.end() ? it->second : defaut;
+            if (!lues.contains(colonne) && litteral.match(expression.trimmed()).hasMatch()) {
+                _constantes.insert(colonne);
+                constantes << identifiant(colonne);
+                valeursConstantes << expression;
+            } else {
+                colonnes << identifiant(colonne);
+                expressions << expression;
+            }
         }
-        return QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1) SELECT %2 %3").arg(noms(), expressions.join(QStringLiteral(", ")), depuis);
+        _db.exec(constantes.isEmpty() ? QStringLiteral("INSERT INTO temp.zolt_reports_constantes DEFAULT VALUES")
+                                      : QStringLiteral("INSERT INTO temp.zolt_reports_constantes (%1) VALUES (%2)")
+                                            .arg(constantes.join(QStringLiteral(", ")), valeursConstantes.join(QStringLiteral(", "))));
+        _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_voulus (%1, zolt_mouvements, zolt_ventes) SELECT %2, %3, %4 %5")
+                        .arg(colonnes.join(QStringLiteral(", ")), expressions.join(QStringLiteral(", ")), mouvements, ventes, depuis),
+                    args);
+    }
+
+    // The stock of the barcode expression `bc` once its wanted opening balances are written,
+    // rounded as stored: its movements, plus the sum of those balances (every wanted row is an
+    // opening balance of the live journal), less its sale lines; NULL for a barcode that keeps
+    // none of them.
+    static QString stock(const QString& bc)
+    {
+        return QStringLiteral("(SELECT ROUND((COALESCE(r.mouvements, 0) + COALESCE(r.total, 0)) - COALESCE(r.ventes, 0), 4) "
+                              "FROM temp.zolt_reports_par_code r WHERE r.barcode = %1)")
+            .arg(bc);
     }
 
     // Pairs the opening balances in place (those of the merchant ?1 and branch ?2 that `filtre`
@@ -539,27 +582,45 @@ public:
     // by row. Ranking both sides sorted every row of each; round k instead takes the first of
     // each barcode still unpaired on each side, found through the keys, and a barcode almost
     // always holds one row, so a second round finds nothing. A row without a barcode pairs with
-    // nothing.
+    // nothing. Each pair is marked with the groups of columns that differ as it is made.
     void apparier(const QString& filtre, const QVariantList& args) const
     {
-        qint64 restants = _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_restants (barcode, id) SELECT barcode, id FROM main.entre_sorties "
-                                                     "WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' AND barcode IS NOT NULL%1")
-                                          .arg(filtre),
-                                      args);
+        // The first wanted row of each barcode, read in row order, and beside it the sum of the
+        // barcode's wanted balances, added in that same order as SUM adds a group's rows (a
+        // grouped pass sorted the rows again for the sums alone).
+        _db.exec(QStringLiteral("INSERT OR FAIL INTO temp.zolt_reports_par_code (barcode, ligne, total, mouvements, ventes) "
+                                "SELECT barcode, rowid, qte, zolt_mouvements, zolt_ventes "
+                                "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL ORDER BY rowid ON CONFLICT (barcode) DO UPDATE "
+                                "SET total = CASE WHEN excluded.total IS NULL THEN total WHEN total IS NULL THEN excluded.total "
+                                "ELSE total + excluded.total END"));
+        const QString enPlace = QStringLiteral("FROM main.entre_sorties WHERE idm = ?1 AND id_suc = ?2 AND operation = 'Report initial' "
+                                               "AND barcode IS NOT NULL") + filtre;
+        qint64 restants = _db.scalaire(QStringLiteral("SELECT COUNT(*) ") + enPlace, args).toLongLong();
+        if (restants == 0) return;
+        // The first round reads the heads in place straight from the opening balances' index,
+        // in barcode then id order; the rows left over are gathered only when a barcode holds
+        // several.
+        qint64 tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id %1 "
+                                                  "ORDER BY barcode, id")
+                                       .arg(enPlace),
+                                   args);
+        if (_db.execute(paires(QStringLiteral("temp.zolt_reports_par_code"))) == 0 || tetes == restants) return;
+        _db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_restants (barcode, id) SELECT barcode, id %1 "
+                                   "AND id NOT IN (SELECT id FROM temp.zolt_reports_tetes_place)")
+                        .arg(enPlace),
+                    args);
+        restants -= tetes;
         while (restants > 0) {
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
             // The first row inserted for a barcode is kept: rows are read in their key's order,
             // by barcode then id for those in place, by row for the wanted ones.
-            const qint64 tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id "
-                                                            "FROM temp.zolt_reports_restants ORDER BY barcode, id"));
+            tetes = _db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_place (barcode, id) SELECT barcode, id "
+                                               "FROM temp.zolt_reports_restants ORDER BY barcode, id"));
             _db.exec(QStringLiteral("INSERT OR IGNORE INTO temp.zolt_reports_tetes_voulues (barcode, ligne) SELECT barcode, rowid "
                                     "FROM temp.zolt_reports_voulus WHERE barcode IS NOT NULL "
                                     "AND rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY rowid"));
-            if (_db.execute(QStringLiteral("INSERT INTO temp.zolt_reports_paires (id, ligne) SELECT t.id, d.ligne "
-                                           "FROM temp.zolt_reports_tetes_voulues d CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = d.barcode")) == 0
-                || tetes == restants)
-                return;
+            if (_db.execute(paires(QStringLiteral("temp.zolt_reports_tetes_voulues"))) == 0 || tetes == restants) return;
             // A head in place left unpaired has no wanted row of its rank, nor of any later one.
             _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_restants WHERE (barcode, id) IN "
                                     "(SELECT barcode, id FROM temp.zolt_reports_tetes_place)"));
@@ -602,35 +663,19 @@ public:
     }
 
     // Writes each group's columns of the wanted rows into their paired opening balances, on the
-    // rows where one of them differs (in value, type or case): one pass marks, for each pair,
-    // the groups that differ, then each group is written on its marked rows only.
+    // rows where one of them differs (in value, type or case): the pairing marked, for each pair,
+    // the groups that differ, and each group is written on its marked rows only.
     void reecrire() const
     {
-        const QList<QStringList> groupes = groupesParIndex();
-        QStringList marques;
-        for (qsizetype g = 0; g < groupes.size(); ++g) {
-            QStringList ecarts;
-            for (const auto& c : groupes.at(g)) {
-                const QString id = identifiant(c);
-                // A declared affinity stores equal values alike; without one, 1 and 1.0 are
-                // equal but stored apart.
-                ecarts << (_sansAffinite.contains(c) ? QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY OR typeof(e.%1) <> typeof(d.%1)").arg(id)
-                                                     : QStringLiteral("e.%1 IS NOT d.%1 COLLATE BINARY").arg(id));
-            }
-            marques << QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(ecarts.join(QStringLiteral(" OR "))).arg(qint64(1) << g);
-        }
-        _db.exec(QStringLiteral("INSERT INTO temp.zolt_reports_ecarts (id, groupes) SELECT id, groupes FROM (SELECT k.id AS id, %1 AS groupes "
-                                "FROM temp.zolt_reports_paires k CROSS JOIN main.entre_sorties e ON e.id = k.id "
-                                "CROSS JOIN temp.zolt_reports_voulus d ON d.rowid = k.ligne) WHERE groupes <> 0")
-                     .arg(marques.join(QStringLiteral(" + "))));
-        for (qsizetype g = 0; g < groupes.size(); ++g) {
+        for (qsizetype g = 0; g < _groupes.size(); ++g) {
             QStringList colonnes, valeurs;
-            for (const auto& c : groupes.at(g)) {
+            for (const auto& c : _groupes.at(g)) {
                 colonnes << identifiant(c);
-                valeurs << QStringLiteral("d.") + identifiant(c);
+                valeurs << voulue(c);
             }
-            _db.exec(QStringLiteral("UPDATE main.entre_sorties SET (%1) = (SELECT %2 FROM temp.zolt_reports_paires k CROSS JOIN temp.zolt_reports_voulus d "
-                                    "ON d.rowid = k.ligne WHERE k.id = entre_sorties.id) WHERE id IN (SELECT id FROM temp.zolt_reports_ecarts WHERE groupes & %3)")
+            _db.exec(QStringLiteral("UPDATE OR FAIL main.entre_sorties SET (%1) = (SELECT %2 FROM temp.zolt_reports_paires k CROSS JOIN temp.zolt_reports_voulus d "
+                                    "ON d.rowid = k.ligne CROSS JOIN temp.zolt_reports_constantes c WHERE k.id = entre_sorties.id) "
+                                    "WHERE id IN (SELECT id FROM temp.zolt_reports_paires WHERE groupes & %3)")
                          .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")))
                          .arg(qint64(1) << g));
         }
@@ -639,12 +684,42 @@ public:
     // Inserts the wanted rows that no opening balance in place took, in their order.
     QString insererManquants() const
     {
-        return QStringLiteral("INSERT INTO main.entre_sorties (%1) SELECT %1 FROM temp.zolt_reports_voulus "
-                              "WHERE rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY rowid")
-            .arg(noms());
+        QStringList valeurs;
+        for (const auto& c : _colonnes) valeurs << voulue(c.first);
+        return QStringLiteral("INSERT OR FAIL INTO main.entre_sorties (%1) SELECT %2 FROM temp.zolt_reports_voulus d CROSS JOIN temp.zolt_reports_constantes c "
+                              "WHERE d.rowid NOT IN (SELECT ligne FROM temp.zolt_reports_paires) ORDER BY d.rowid")
+            .arg(noms(), valeurs.join(QStringLiteral(", ")));
     }
 
 private:
+    // The value of column `colonne` of the wanted row `d`, or of the row of constants `c`.
+    QString voulue(const QString& colonne) const
+    {
+        return (_constantes.contains(colonne) ? QStringLiteral("c.") : QStringLiteral("d.")) + identifiant(colonne);
+    }
+
+    // The insert of the pairs of the heads in place with the wanted heads of `voulues` (barcode,
+    // row), each with the sum of the bits of the column groups whose values differ.
+    QString paires(const QString& voulues) const
+    {
+        QStringList marques;
+        for (qsizetype g = 0; g < _groupes.size(); ++g) {
+            QStringList ecarts;
+            for (const auto& c : _groupes.at(g)) {
+                const QString id = identifiant(c), voulu = voulue(c);
+                // A declared affinity stores equal values alike; without one, 1 and 1.0 are
+                // equal but stored apart.
+                ecarts << (_sansAffinite.contains(c) ? QStringLiteral("e.%1 IS NOT %2 COLLATE BINARY OR typeof(e.%1) <> typeof(%2)").arg(id, voulu)
+                                                     : QStringLiteral("e.%1 IS NOT %2 COLLATE BINARY").arg(id, voulu));
+            }
+            marques << QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(ecarts.join(QStringLiteral(" OR "))).arg(qint64(1) << g);
+        }
+        return QStringLiteral("INSERT OR FAIL INTO temp.zolt_reports_paires (id, ligne, groupes) SELECT t.id, v.ligne, %1 FROM %2 v "
+                              "CROSS JOIN temp.zolt_reports_tetes_place t ON t.barcode = v.barcode CROSS JOIN main.entre_sorties e ON e.id = t.id "
+                              "CROSS JOIN temp.zolt_reports_voulus d ON d.rowid = v.ligne CROSS JOIN temp.zolt_reports_constantes c")
+            .arg(marques.isEmpty() ? QStringLiteral("0") : marques.join(QStringLiteral(" + ")), voulues);
+    }
+
     QString noms() const
     {
         QStringList n;
@@ -658,12 +733,15 @@ private:
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_restants"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_place"));
         _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_tetes_voulues"));
-        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_ecarts"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_par_code"));
+        _db.exec(QStringLiteral("DELETE FROM temp.zolt_reports_constantes"));
     }
 
     SqliteDb& _db;
     QList<QPair<QString, QString>> _colonnes;   // name, SQL of the default value
     QSet<QString> _sansAffinite;
+    QList<QStringList> _groupes;   // the columns, by the indexes that hold them
+    QSet<QString> _constantes;     // the columns stored once, in the row of constants
 };
 }
 
@@ -823,6 +901,8 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         } catch (...) {
         }
     });
+    // Every write below is OR FAIL: an error undoes the whole rebuild through its savepoint, so
+    // no statement needs to copy the pages it changes to undo itself alone first.
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
         // The opening balances are found through an index of their own: the journal of a
         // branch holds millions of movements and only a few opening balances per product.
@@ -835,19 +915,18 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         // The opening balances the branch must hold, every column as an insert writes it: the
         // product's quantity less what the server already counts (the movements and sale lines
         // it has acknowledged), zero for a negative one over a non-negative quantity, none
-        // when zero.
-        const QString serveur = QStringLiteral("(%1 - %2)")
-                                    .arg(JournalParCode::mouvements("serveur", "p.barcode"),
-                                         JournalParCode::ventes("serveur", "p.barcode"));
-        const QString depuis = QStringLiteral("FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
+        // when zero. The barcode's sums are read once each, both parts together.
+        const QString depuis = QStringLiteral("FROM produits p LEFT JOIN temp.zolt_journal_mouvements m ON m.barcode = p.barcode "
+                                              "LEFT JOIN temp.zolt_journal_ventes v ON v.barcode = p.barcode "
+                                              "WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' "
                                               "AND p.barcode IS NOT NULL AND p.barcode <> ''") + filtreP;
-        const ReportsVoulus voulus(ex);
-        ex.execute(voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - ") + serveur, QStringLiteral("p.qte"),
-                                                 QStringLiteral("'Report de solde apres import du stock serveur'"), colonnesVidesReport()),
-                                  depuis),
-                   args);
-        ex.exec(QStringLiteral("UPDATE temp.zolt_reports_voulus SET qte = 0 WHERE qte < 0 AND new_qte >= 0"));
-        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE ABS(qte) < 0.0001"));
+        ReportsVoulus voulus(ex);
+        voulus.inserer(valeursReports(prefixeReport(), QStringLiteral("p.qte - (COALESCE(m.serveur, 0) - COALESCE(v.serveur, 0))"),
+                                      QStringLiteral("p.qte"), QStringLiteral("'Report de solde apres import du stock serveur'"), colonnesVidesReport()),
+                       QStringLiteral("m.total"), QStringLiteral("v.total"), depuis, args);
+        // A negative balance over a non-negative quantity would become zero, and so go: one pass
+        // removes both.
+        ex.exec(QStringLiteral("DELETE FROM temp.zolt_reports_voulus WHERE (qte < 0 AND new_qte >= 0) OR ABS(qte) < 0.0001"));
 
         // Deleting the branch's opening balances and inserting them again moved an entry in every
         // index of the journal for each product, pages of indexes far larger than the cache.
@@ -865,23 +944,18 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         ex.exec(voulus.insererManquants());
 
         // The journal now: what was summed, then the new opening balances, which come last in
-        // each barcode's movements and so are added last.
-        ex.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolt_journal_reports (barcode PRIMARY KEY, total) WITHOUT ROWID"));
-        ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
-        ex.exec(QStringLiteral("INSERT INTO temp.zolt_journal_reports (barcode, total) SELECT barcode, SUM(qte) FROM temp.zolt_reports_voulus "
-                               "WHERE operation = 'Report initial' AND CAST(status AS TEXT) = '0' GROUP BY barcode"));
-        // Each product's figure is computed once: merged into the update, the sub-queries ran
-        // again at each of the figure's uses.
-        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, "
-                                  "ROUND((%1 + COALESCE((SELECT total FROM temp.zolt_journal_reports r WHERE r.barcode = p.barcode), 0)) - %2, 4) AS q "
+        // each barcode's movements and so are added last (their sums were taken at the pairing,
+        // beside the barcode's movements and sale lines: one look-up for the three); a barcode
+        // whose balances all went to zero adds none. Each product's figure is computed once:
+        // merged into the update, the sub-queries ran again at each of the figure's uses.
+        ex.execute(QStringLiteral("WITH j AS MATERIALIZED (SELECT p.id AS id, COALESCE(%5, ROUND((%1 + 0) - %2, 4)) AS q "
                                   "FROM produits p WHERE p.idm = ?1 AND p.id_suc = ?2 AND p.nature <> 'Service' AND p.barcode IS NOT NULL "
-                                  "AND p.barcode <> ''%3) UPDATE produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
+                                  "AND p.barcode <> ''%3) UPDATE OR FAIL produits SET qte = j.q, tot_pa = pa * j.q, tot_pv = pv * j.q FROM j "
                                   "WHERE produits.id = j.id AND %4")
                        .arg(JournalParCode::mouvements("total", "p.barcode"), JournalParCode::ventes("total", "p.barcode"), filtreP,
-                            sqlChangeQuantite(QStringLiteral("j.q"))),
+                            sqlChangeQuantite(QStringLiteral("j.q")), ReportsVoulus::stock(QStringLiteral("p.barcode"))),
                    args);
-        ex.exec(QStringLiteral("DELETE FROM temp.zolt_journal_reports"));
-        ex.execute(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
+        ex.execute(QStringLiteral("UPDATE OR FAIL produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ?1 AND id_suc = ?2 "
                                   "AND nature <> 'Service' AND (barcode IS NULL OR barcode = '')") + filtre + QStringLiteral(" AND ") + sqlChangeTotaux(),
                    args);
     });
