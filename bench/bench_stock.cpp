@@ -130,17 +130,7 @@ struct Base {
         reinitialiserServices();
         DatabaseService::instance().ouvrirSynchrone();
         remplir(DatabaseService::instance().db().handle());
-        // BENCH_STOCK_TRACE prints each statement the runs step, with its time: where a bulk
-        // pass spends is read statement by statement.
-        if (qEnvironmentVariableIsSet("BENCH_STOCK_TRACE"))
-            sqlite3_trace_v2(DatabaseService::instance().db().handle(), SQLITE_TRACE_PROFILE,
-                             [](unsigned, void*, void* st, void* ns) {
-                                 char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
-                                 fprintf(stderr, "TRACE %9.2f ms  %.200s\n", double(*static_cast<sqlite3_int64*>(ns)) / 1e6, sql ? sql : "?");
-                                 sqlite3_free(sql);
-                                 return 0;
-                             },
-                             nullptr);
+        bench::tracerRequetesSi("BENCH_STOCK_TRACE");
         if (qEnvironmentVariableIsSet("BENCH_STOCK_GARDER")) {
             dossier.setAutoRemove(false);
             fprintf(stderr, "GARDE %s\n", qPrintable(DatabaseService::instance().db().chemin()));
