@@ -303,9 +303,11 @@ QString AppercuVentes::message(const QString& texte, bool erreur)
 
 void AppercuVentes::indexerValidation()
 {
-    // The validation looks its rows up by their key before writing them, and the loyalty ledger
-    // replaces its row of the same key: without these, each lookup reads the whole table.
+    // The validation looks its rows up by their key before writing them, the loyalty ledger
+    // replaces its row of the same key, and the customer's points are summed after each sale:
+    // without these, each lookup and each sum reads the whole table.
     static const char* const index[] = {"CREATE INDEX IF NOT EXISTS idx_gestion_fidelite_iu ON gestion_fidelite (iu)",
+                                        "CREATE INDEX IF NOT EXISTS idx_gestion_fidelite_client ON gestion_fidelite (client, type)",
                                         "CREATE INDEX IF NOT EXISTS idx_journaliers_iu ON journaliers (idm, iu)"};
     for (const char* sql : index) {
         try {
