@@ -447,13 +447,13 @@ struct JournalParCode {
                                   "WHERE e.idm = ?1 AND e.id_suc = ?2 AND e.barcode IS NOT NULL AND CAST(e.status AS TEXT) = '0'%2 "
                                   "GROUP BY e.barcode")
                        .arg(signe, filtreE,
-                            avecServeur ? QStringLiteral("SUM(CASE WHEN e.etat = 'ok' THEN %1 END)").arg(signe) : QStringLiteral("NULL")),
+                            avecServeur ? QStringLiteral("SUM(%1) FILTER (WHERE e.etat = 'ok')").arg(signe) : QStringLiteral("NULL")),
                    args);
         db.execute(QStringLiteral("INSERT OR FAIL INTO temp.zolt_journal_ventes (barcode, total, serveur) "
                                   "SELECT v.barcode, SUM(v.qte), %3 FROM ventes v "
                                   "WHERE v.idm = ?1 AND v.id_suc = ?2 AND v.barcode IS NOT NULL AND %1%2 GROUP BY v.barcode")
                        .arg(sqlVenteComptee(), filtreV,
-                            avecServeur ? QStringLiteral("SUM(CASE WHEN v.etat = 'ok' THEN v.qte END)") : QStringLiteral("NULL")),
+                            avecServeur ? QStringLiteral("SUM(v.qte) FILTER (WHERE v.etat = 'ok')") : QStringLiteral("NULL")),
                    args);
     }
     ~JournalParCode()
