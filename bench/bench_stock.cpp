@@ -130,6 +130,11 @@ struct Base {
         reinitialiserServices();
         DatabaseService::instance().ouvrirSynchrone();
         remplir(DatabaseService::instance().db().handle());
+        // The fill is one commit of millions of rows, whose log the connection starts copying
+        // into the file in the background: the data is laid at rest before any timed run, so
+        // that none pays for the fixture's own write.
+        DatabaseService::instance().db().attendreCopieJournal();
+        executer(DatabaseService::instance().db().handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
         bench::tracerRequetesSi("BENCH_STOCK_TRACE");
         if (qEnvironmentVariableIsSet("BENCH_STOCK_GARDER")) {
             dossier.setAutoRemove(false);
@@ -146,19 +151,61 @@ Base& base()
     return *b;
 }
 
-void RecalculerToutDepuisJournal(benchmark::State& state)
+// The floor: one raw aggregate of the live movements and one of the counted sales per barcode.
+void agregerBrut(sqlite3* db)
 {
-    SqliteDb& db = (base(), DatabaseService::instance().db());
-    for (auto _ : state) StockService::recalculerToutDepuisJournal(db, idSuc, idm);
-    state.counters["produits"] = nbProduits;
+    const char* sql[] = {
+        "SELECT barcode, SUM(CASE WHEN operation IN ('Entree','Retour','Report initial','Inventaire') THEN qte "
+        "WHEN operation IN ('Sortie','Perdu','Avarie','Transfert') THEN -qte ELSE 0 END) FROM entre_sorties "
+        "WHERE idm = '804215367' AND id_suc = '12' AND CAST(status AS TEXT) = '0' GROUP BY barcode",
+        "SELECT barcode, SUM(qte) FROM ventes WHERE idm = '804215367' AND id_suc = '12' AND CAST(status AS TEXT) <> '1' "
+        "AND nature <> 'Service' GROUP BY barcode"};
+    for (const char* q : sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, q, -1, &st, nullptr);
+        double somme = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) somme += sqlite3_column_double(st, 1);
+        benchmark::DoNotOptimize(somme);
+        sqlite3_finalize(st);
+    }
 }
 
-void ReconstruireBaselineApresImport(benchmark::State& state)
+// Runs `operation` (the recompute or the rebuild), each run beside the raw aggregate taken just
+// before it, out of the timing: the machine's pace drifts between benchmarks by more than the
+// margins these paths are held to, so `x_brut` (the runs' time over the aggregates') compares
+// runs made in the same state. Each run and each aggregate starts once the log copy of the
+// previous write has ended: a copy runs in the background after a large commit, and would slow
+// whichever came next.
+template <typename Preparer, typename Operation>
+void auPresDuBrut(benchmark::State& state, Preparer&& preparer, Operation&& operation)
 {
     SqliteDb& db = (base(), DatabaseService::instance().db());
-    for (auto _ : state) StockService::reconstruireBaselineApresImport(db, idSuc, idm);
+    double total = 0, brut = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        preparer();
+        db.attendreCopieJournal();
+        QElapsedTimer t;
+        t.start();
+        agregerBrut(db.handle());
+        brut += double(t.nsecsElapsed());
+        state.ResumeTiming();
+        t.start();
+        operation(db);
+        total += double(t.nsecsElapsed());
+    }
     state.counters["produits"] = nbProduits;
+    state.counters["x_brut"] = brut > 0 ? total / brut : 0;
 }
+
+void reconstruire(SqliteDb& db) { StockService::reconstruireBaselineApresImport(db, idSuc, idm); }
+
+void RecalculerToutDepuisJournal(benchmark::State& state)
+{
+    auPresDuBrut(state, [] {}, [](SqliteDb& db) { StockService::recalculerToutDepuisJournal(db, idSuc, idm); });
+}
+
+void ReconstruireBaselineApresImport(benchmark::State& state) { auPresDuBrut(state, [] {}, reconstruire); }
 
 // The rebuild as it runs after a day's import: each run on a new day, with a third of the
 // products at another quantity from the server, so that every opening balance changes.
@@ -166,38 +213,21 @@ void ReconstruireBaselineNouveauJour(benchmark::State& state)
 {
     SqliteDb& db = (base(), DatabaseService::instance().db());
     QDate jour(2027, 1, 1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Horloge::fixer(QDateTime(jour, QTime(8, 0)));
-        jour = jour.addDays(1);
-        db.execute(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id % 3 = ?"), {jour.day() % 3});
-        state.ResumeTiming();
-        StockService::reconstruireBaselineApresImport(db, idSuc, idm);
-    }
+    auPresDuBrut(
+        state,
+        [&] {
+            Horloge::fixer(QDateTime(jour, QTime(8, 0)));
+            jour = jour.addDays(1);
+            db.execute(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id % 3 = ?"), {jour.day() % 3});
+        },
+        reconstruire);
     Horloge::liberer();
-    state.counters["produits"] = nbProduits;
 }
 
-// The floor: one raw aggregate of the live movements and one of the counted sales per barcode.
 void AgregatBrutGroupBy(benchmark::State& state)
 {
     sqlite3* db = (base(), DatabaseService::instance().db().handle());
-    const char* sql[] = {
-        "SELECT barcode, SUM(CASE WHEN operation IN ('Entree','Retour','Report initial','Inventaire') THEN qte "
-        "WHEN operation IN ('Sortie','Perdu','Avarie','Transfert') THEN -qte ELSE 0 END) FROM entre_sorties "
-        "WHERE idm = '804215367' AND id_suc = '12' AND CAST(status AS TEXT) = '0' GROUP BY barcode",
-        "SELECT barcode, SUM(qte) FROM ventes WHERE idm = '804215367' AND id_suc = '12' AND CAST(status AS TEXT) <> '1' "
-        "AND nature <> 'Service' GROUP BY barcode"};
-    for (auto _ : state) {
-        for (const char* q : sql) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, q, -1, &st, nullptr);
-            double somme = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) somme += sqlite3_column_double(st, 1);
-            benchmark::DoNotOptimize(somme);
-            sqlite3_finalize(st);
-        }
-    }
+    for (auto _ : state) agregerBrut(db);
 }
 
 void centiles(benchmark::State& state, std::vector<double>& durees)

@@ -890,12 +890,14 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
     // The whole branch's opening balances are deleted and written again across a journal of
     // millions of rows: each touches a page of every index of the journal, and with the small
     // default cache those pages are written out and read back many times before the commit.
-    // The cache is given room for the rebuild, then set back.
+    // The cache is given room for those writes, then set back. Not before: the journal's passes
+    // read each page once, and through a large cache they only filled it with pages never read
+    // again, and ran no faster (slower in most of our measurements).
     const qint64 cacheAvant = ex.scalaire(QStringLiteral("PRAGMA main.cache_size")).toLongLong();
     const bool grandCache = liste.isEmpty() && cacheAvant > -65536 && cacheAvant < 65536 / 4;
-    if (grandCache) ex.exec(QStringLiteral("PRAGMA main.cache_size = -65536"));
+    bool cacheAgrandi = false;
     const auto remettreCache = qScopeGuard([&] {
-        if (!grandCache) return;
+        if (!cacheAgrandi) return;
         try {
             ex.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheAvant));
         } catch (...) {
@@ -911,6 +913,10 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
         // The journal without its opening balances, which are all written anew below.
         const JournalParCode journal(ex, QStringLiteral(" AND e.operation IS NOT 'Report initial'") + filtreSur(QStringLiteral("e.barcode")),
                                      filtreSur(QStringLiteral("v.barcode")), args, true);
+        if (grandCache) {
+            ex.exec(QStringLiteral("PRAGMA main.cache_size = -65536"));
+            cacheAgrandi = true;
+        }
 
         // The opening balances the branch must hold, every column as an insert writes it: the
         // product's quantity less what the server already counts (the movements and sale lines
