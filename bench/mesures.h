@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QTemporaryDir>
@@ -95,10 +96,21 @@ inline void effacerEnSortant(QTemporaryDir& dossier)
 inline void tracerRequetesSi(const char* variable)
 {
     if (!qEnvironmentVariableIsSet(variable)) return;
-    sqlite3_trace_v2(DatabaseService::instance().db().handle(), SQLITE_TRACE_PROFILE,
-                     [](unsigned, void*, void* st, void* ns) {
+    // SQLite's own profile time counts whole milliseconds: each statement is timed here from its
+    // start, so that the sub-millisecond statements of a sale can be told apart.
+    static QHash<void*, qint64> debuts;
+    static QElapsedTimer horloge;
+    horloge.start();
+    sqlite3_trace_v2(DatabaseService::instance().db().handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
+                     [](unsigned type, void*, void* st, void*) {
+                         if (type == SQLITE_TRACE_STMT) {
+                             // A statement run inside another (a trigger's) keeps its start.
+                             if (!debuts.contains(st)) debuts.insert(st, horloge.nsecsElapsed());
+                             return 0;
+                         }
+                         const double ms = double(horloge.nsecsElapsed() - debuts.take(st)) / 1e6;
                          char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
-                         fprintf(stderr, "TRACE %9.4f ms  %.300s\n", double(*static_cast<sqlite3_int64*>(ns)) / 1e6, sql ? sql : "?");
+                         fprintf(stderr, "TRACE %9.4f ms  %.300s\n", ms, sql ? sql : "?");
                          sqlite3_free(sql);
                          return 0;
                      },

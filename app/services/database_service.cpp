@@ -464,6 +464,12 @@ int Transaction::update(const QString& table, const QVariantMap& valeurs, const 
     return _db.execute(sql, args);
 }
 
+int Transaction::updateOuEchec(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
+{
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs);
+    return _db.execute(QStringLiteral("UPDATE OR FAIL") + sql.mid(6), args);
+}
+
 int Transaction::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
 {
     return _db.execute(sqlDelete(table, where), whereArgs);

@@ -34,6 +34,10 @@ public:
     int execute(const QString& sql, const QVariantList& args = {}) { return _db.execute(sql, args); }
     qint64 insert(const QString& table, const QVariantMap& valeurs, Conflit c = Conflit::Aucun);
     int update(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
+    // The same update OR FAIL, for a writer whose failure undoes its whole transaction: a
+    // statement over several rows that may stop on a constraint (a NOT NULL column set) otherwise
+    // first copies every page it changes, to undo itself alone.
+    int updateOuEchec(const QString& table, const QVariantMap& valeurs, const QString& where = {}, const QVariantList& whereArgs = {});
     int remove(const QString& table, const QString& where = {}, const QVariantList& whereArgs = {});
 private:
     SqliteDb& _db;

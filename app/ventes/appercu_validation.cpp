@@ -379,8 +379,12 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                         t.execute(QStringLiteral("UPDATE tbl SET serveur = ?, etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {"no", idm, suc, _iuTable});
                         tables << QStringLiteral("tbl");
                     }
+                    // The cart's lines are closed OR FAIL: mode_paiement is NOT NULL, and a
+                    // statement that may stop on a constraint half-way through its rows otherwise
+                    // first copies every page it changes, to undo itself alone (it doubled this
+                    // update's time). Any failure here undoes the whole sale's transaction anyway.
                     if (partiel) {
-                        t.execute(QStringLiteral("UPDATE ventes SET status = 5, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, etat = 'no' "
+                        t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 5, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, etat = 'no' "
                                                  "WHERE idm = ? AND id_suc = ? AND status = ? AND ")
                                           + cible + QStringLiteral(" = ?"),
                                   {_saisie.modePaiement, client, _saisie.detail, facture, idm, suc, 3, cle});
@@ -392,7 +396,7 @@ QCoro::Task<bool> AppercuVentes::_handleSave(QString client, QString telephone)
                             tables << QStringLiteral("journaliers");
                         }
                     } else {
-                        t.execute(QStringLiteral("UPDATE ventes SET status = 0, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, "
+                        t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = 0, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, "
                                                  "etat = 'no' WHERE idm = ? AND id_suc = ? AND status = ? AND ")
                                           + cible + QStringLiteral(" = ?"),
                                   {_saisie.modePaiement, client, _saisie.detail, facture, heure, idm, suc, 3, cle});

@@ -471,7 +471,8 @@ QString CaisseService::validerLocal(const VenteCaisse& v)
         QVariantMap etat{{"status", statut}, {"mode_paiement", v.modePaiement}, {"client", nomClient}, {"tel_client", v.telephone},
                          {"facture", c.facture}, {"etat", "no"}};
         if (statut == QLatin1String("0")) etat.insert("heure", heure);
-        t.update(QStringLiteral("ventes"), etat, QStringLiteral("status = '3' AND facture = ? AND idm = ? AND id_suc = ?"), {id, idm, idsuc});
+        // The cart's lines are closed OR FAIL (mode_paiement is NOT NULL): a failure undoes the sale.
+        t.updateOuEchec(QStringLiteral("ventes"), etat, QStringLiteral("status = '3' AND facture = ? AND idm = ? AND id_suc = ?"), {id, idm, idsuc});
         if (statut == QLatin1String("5"))
             t.insert(QStringLiteral("journaliers"),
                      {{"client", nomClient}, {"date_operation", aujourdhui}, {"montant", P}, {"facture", c.facture}, {"status", "0"},

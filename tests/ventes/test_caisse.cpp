@@ -351,6 +351,28 @@ TEST_F(ValidationCaisse, ARefusedCustomerWritesNothing)
     EXPECT_EQ(prefs().texte("facture"), "");
 }
 
+// The cart's lines are closed by one statement that stops at its first failing row, keeping the
+// rows before it: the sale's transaction must take every write back, those rows included.
+TEST_F(ValidationCaisse, ALineThatCannotBeClosedUndoesTheWholeSale)
+{
+    const qint64 a = produit("Paracetamol", "70000001", 20, 500);
+    const qint64 b = produit("Ibuprofene", "70000002", 20, 800);
+    CaisseService::ajouterLocal(fiche(a), 2);
+    CaisseService::ajouterLocal(fiche(b), 1);
+    bdd().db().exec(QStringLiteral("CREATE TRIGGER refus_ligne BEFORE UPDATE OF status ON ventes WHEN OLD.produit = 'Ibuprofene' "
+                                   "BEGIN SELECT RAISE(FAIL, 'ligne refusee'); END"));
+    EXPECT_ANY_THROW(CaisseService::validerLocal(vente("Papa Mbuyi", "1000", "100")));
+    bdd().db().exec(QStringLiteral("DROP TRIGGER refus_ligne"));
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 2);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status <> '3'"), 0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM journaliers"), 0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM clients"), 0);
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM entre_sorties WHERE operation <> 'Report initial'"), 0);
+    // The same cart then goes through.
+    EXPECT_FALSE(CaisseService::validerLocal(vente("Papa Mbuyi", "1000", "100")).isEmpty());
+    EXPECT_EQ(compter("SELECT COUNT(*) FROM ventes WHERE status = '3'"), 0);
+}
+
 TEST_F(ValidationCaisse, ARetryReusesTheKeysAndAUsedNumberGivesWayToTheNext)
 {
     const qint64 id = produit("Savon", "60000001", 10, 100);
