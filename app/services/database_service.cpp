@@ -63,7 +63,7 @@ std::pair<QString, QVariantList> sqlInsert(const QString& table, const QVariantM
 }
 
 std::pair<QString, QVariantList> sqlUpdate(const QString& table, const QVariantMap& valeurs, const QString& where,
-                                           const QVariantList& whereArgs)
+                                           const QVariantList& whereArgs, bool ouEchec = false)
 {
     QStringList sets;
     QVariantList args;
@@ -71,7 +71,7 @@ std::pair<QString, QVariantList> sqlUpdate(const QString& table, const QVariantM
         sets.append(identifiant(it.key()) + QStringLiteral(" = ?"));
         args.append(it.value());
     }
-    QString sql = QStringLiteral("UPDATE ") + identifiant(table) + QStringLiteral(" SET ") + sets.join(", ");
+    QString sql = (ouEchec ? QStringLiteral("UPDATE OR FAIL ") : QStringLiteral("UPDATE ")) + identifiant(table) + QStringLiteral(" SET ") + sets.join(", ");
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     args.append(whereArgs);
     return {sql, args};
@@ -466,8 +466,8 @@ int Transaction::update(const QString& table, const QVariantMap& valeurs, const 
 
 int Transaction::updateOuEchec(const QString& table, const QVariantMap& valeurs, const QString& where, const QVariantList& whereArgs)
 {
-    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs);
-    return _db.execute(QStringLiteral("UPDATE OR FAIL") + sql.mid(6), args);
+    const auto [sql, args] = sqlUpdate(table, DatabaseService::filtrerColonnes(_db, table, valeurs), where, whereArgs, true);
+    return _db.execute(sql, args);
 }
 
 int Transaction::remove(const QString& table, const QString& where, const QVariantList& whereArgs)
