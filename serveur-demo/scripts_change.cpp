@@ -3,6 +3,7 @@
 // merchant's currencies, the branches' currency pairs and the exchange operations. Rows live in
 // the generic row store the synchronisation uses, so the pulls and a second device see them.
 #include "scripts_succursales.h"
+#include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include "services/sqlite_db.h"
 #include <QDate>
@@ -41,7 +42,7 @@ Reponse chgDonnees(const QJsonArray& data) { return chgSucces(QJsonObject{{"data
 // A key for rows that the client sends without one.
 QString chgCle(const QString& prefixe)
 {
-    return prefixe + QDateTime::currentDateTime().toString("yyyyMMddHHmmsszzz") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+    return prefixe + zolt::Horloge::maintenant().toString("yyyyMMddHHmmsszzz") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
 }
 
 // The server's row number, which the clients use as `id`.
@@ -368,7 +369,7 @@ Reponse chgDevises(const Requete& r, ServeurDemo& s)
         QJsonObject o = chgChamps(r, {"devise", "idm", "status", "iu"});
         if (chgTexte(o.value("iu")).isEmpty()) o.insert("iu", chgCle("DV"));
         o.insert("id_serveur", chgProchainId(s, "devises", idm));
-        o.insert("sys", QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+        o.insert("sys", zolt::Horloge::maintenant().toString("yyyy-MM-dd HH:mm:ss"));
         stockerLignes(s, "devises", idm, {o});
         return chgSucces(QJsonObject{{"message", "Devise ajoutée"}});
     }
