@@ -1,4 +1,4 @@
-#include "banque_cooperative/catalogue_produits.h"
+#include "produits_financiers/catalogue_produits.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
