@@ -4,6 +4,7 @@
 // the generic row store the synchronisation uses, so the pulls and a second device see them.
 #include "scripts_succursales.h"
 #include "scripts_sync.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QDate>
 #include <QJsonArray>
@@ -171,7 +172,7 @@ Reponse chgPaire(const Requete& r, ServeurDemo& s, bool dotation)
     const QString donneurIu = dotation ? adminIu : userIu;
     if (r.champ("check_funds") == "1") {
         const double solde = chgSoldeDe(s, idm, idSuc, donneurIu, devise);
-        if (montant > solde + 0.0001) return Reponse::json(QJsonObject{{"status", "insufficient"}, {"solde", solde}, {"message", "Fonds insuffisants"}});
+        if (zolt::nombres::depasse(montant, solde, devise)) return Reponse::json(QJsonObject{{"status", "insufficient"}, {"solde", solde}, {"message", "Fonds insuffisants"}});
     }
     QJsonObject base = chgChamps(r, {"idm", "id_suc", "devise", "montant", "date_operation", "heure", "user"});
     base.insert("reference", cle);

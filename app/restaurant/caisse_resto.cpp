@@ -7,6 +7,7 @@
 #include "services/texte_valeur.h"
 #include "ventes/caisse_service.h"
 #include "ventes/fidelite_service.h"
+#include "services/nombres.h"
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <cmath>
@@ -171,7 +172,7 @@ ResultatEncaissement encaisser(const Encaissement& e)
     ResultatEncaissement r;
     r.facture = cles.facture;
     r.total = total;
-    r.credit = e.recu < total - 0.01;
+    r.credit = nombres::depasse(total - 0.01, e.recu);
     r.restant = r.credit ? std::max(0.0, total - e.recu) : 0;
     // The points the bill earns, recorded with the sale for a named customer.
     const bool fidelite = FideliteService::active() && !e.client.trimmed().isEmpty();
@@ -207,7 +208,7 @@ ResultatEncaissement encaisser(const Encaissement& e)
                       {QStringLiteral("montant"), nombreResto(f.value(QStringLiteral("montant"))) + total},
                       {QStringLiteral("montant_paye"), nombreResto(f.value(QStringLiteral("montant_paye"))) + e.recu},
                       {QStringLiteral("montant_restant"), restant},
-                      {QStringLiteral("status_commande"), restant > 0.01 ? QStringLiteral("encours") : QStringLiteral("clos")},
+                      {QStringLiteral("status_commande"), nombres::depasse(restant, 0.01) ? QStringLiteral("encours") : QStringLiteral("clos")},
                       {QStringLiteral("numero_ticket"), r.facture}, {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                      QStringLiteral("id = ?"), {f.value(QStringLiteral("id"))});
         }
