@@ -89,28 +89,8 @@ QString HotelLocalStore::conditionLoyerDu()
         .arg(nombres::seuilNonNul());
 }
 
-void HotelLocalStore::assurerIndexApercu()
-{
-    if (_indexApercu) return;
-    _indexApercu = true;
-    // Each count or list walks the range of its own index, without touching the rows; the rents
-    // still owed are an index of their own, small whatever the years of settled months. (The
-    // invoices' sums walk the schema's indexes by currency.)
-    for (const char* sql : {"DROP INDEX IF EXISTS idx_hotel_factures_apercu", "DROP INDEX IF EXISTS idx_hotel_sejours_statut",
-                            "DROP INDEX IF EXISTS idx_hotel_loyers_dus",
-                            "CREATE INDEX IF NOT EXISTS idx_hotel_sejours_statut_sortie ON hotel_sejours "
-                            "(idm, id_suc, status, statut, date_entree, date_sortie_prevue)",
-                            "CREATE INDEX IF NOT EXISTS idx_hotel_reservations_statut ON hotel_reservations "
-                            "(idm, id_suc, status, statut, date_debut)"})
-        _t.execute(QString::fromLatin1(sql));
-    _t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_loyers_restes ON hotel_loyers "
-                              "(idm, id_suc, status, periode, id_locataire, montant_du, montant_paye, deduit_garantie, devise) WHERE ")
-               + conditionLoyerDu());
-}
-
 Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
 {
-    assurerIndexApercu();
     // Settled months are not in the index read (the condition is the index's own); each row
     // left is judged by the count's own rule (a period of the current month or before, more than
     // nothing due at the cent once the cash and the deposit deduction are counted) into plain values, and only
@@ -167,7 +147,6 @@ Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
 
 StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
 {
-    assurerIndexApercu();
     const QVariantList branche{_idm, _idSuc};
     StatistiquesHotel s;
     const QVariantMap ch = _t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, TOTAL(statut='occupee') AS o, TOTAL(statut='libre') AS l "
@@ -245,7 +224,6 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
 
 AlertesHotel HotelLocalStore::alertes(const Lignes& loyersRetard, const QDateTime& maintenant)
 {
-    assurerIndexApercu();
     const QDate jour = maintenant.date();
     // Both reads are ranges of their index: a text sorts below a ten-character one exactly when
     // its first ten characters do. Departures are the running stays whose planned exit starts
@@ -263,7 +241,6 @@ AlertesHotel HotelLocalStore::alertes(const Lignes& loyersRetard, const QDateTim
 
 PlanningHotel HotelLocalStore::planning(const QDate& debut)
 {
-    assurerIndexApercu();
     // Only the columns the grid reads, and only the periods that can touch its 14 days (a day's
     // margin either side).
     const QString avant = jourApercuSql(debut.addDays(-1)), apres = jourApercuSql(debut.addDays(14));
@@ -283,7 +260,6 @@ PlanningHotel HotelLocalStore::planning(const QDate& debut)
 
 Lignes HotelLocalStore::sejoursEntres(const QString& statut, const QDate& du, const QDate& au)
 {
-    assurerIndexApercu();
     return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut=? "
                                       "AND NOT %1 AND NOT %2 ORDER BY date_entree DESC, id")
                            .arg(avantJourSql(QStringLiteral("date_entree")), apresJourSql(QStringLiteral("date_entree"))),

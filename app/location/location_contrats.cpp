@@ -297,7 +297,9 @@ QCoro::Task<Enregistrement> enregistrer(QVariantMap item, std::optional<QVariant
     if (!enLigne()) {
         co_await DatabaseService::instance().init();
         Enregistrement e = enregistrerLocal(item, contrat, s, idm, suc);
-        if (e.recu) co_await envoiVente(e.iu);
+        // The receipt row is written and pending: its direct upload runs on behind the form, so
+        // a slow or unreachable server never holds the receipt.
+        if (e.recu) envoiVente(e.iu);
         co_return e;
     }
     const Preparation p = preparer(item, contrat, s);

@@ -179,7 +179,9 @@ TEST_F(ContratsLocation, NouvelleLocationAvecPaiementEcritContratArticleEtRecu)
     EXPECT_EQ(r.value("type_tarif").toString(), "JOUR");
     EXPECT_EQ(r.value("operateur").toString(), "U7");
 
-    // The receipt row went up at once, with its key.
+    // The receipt row goes up at once, with its key, behind the form.
+    ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/zolt/mob/sync_ventes.php").isEmpty(); }));
+    patienter(50);
     const auto envois = serveur().requetesVers("/zolt/mob/sync_ventes.php");
     ASSERT_EQ(envois.size(), 1);
     const QJsonArray lignes = QJsonDocument::fromJson(envois.first().champ("ventes").toUtf8()).array();
