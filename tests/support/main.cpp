@@ -1,3 +1,4 @@
+#include "outils_impression.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include <QApplication>
@@ -31,5 +32,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new OubliTranche);
+    // Every table of every document a case builds is read back: no cell may lose text or run
+    // into the next column, whatever the report.
+    zolt::observerCellulesPdf([](const QByteArray& pdf, const QList<zolt::CellulePdf>& cellules) {
+        if (!::testing::UnitTest::GetInstance()->current_test_info()) return;
+        for (const QString& d : zolt::test::defautsCellules(pdf, cellules)) ADD_FAILURE() << d.toStdString();
+    });
     return RUN_ALL_TESTS();
 }
