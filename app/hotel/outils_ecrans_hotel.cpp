@@ -1,4 +1,5 @@
 #include "hotel/outils_ecrans_hotel.h"
+#include "components/vider_disposition.h"
 #include "clients/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -123,7 +124,7 @@ void viderCartes(QVBoxLayout* liste)
 {
     while (liste->count() > 1) {
         QLayoutItem* it = liste->takeAt(0);
-        delete it->widget();
+        retirerPlusTard(it->widget());
         delete it;
     }
 }
