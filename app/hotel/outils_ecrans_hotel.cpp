@@ -301,7 +301,8 @@ FormulaireHotel::FormulaireHotel(QWidget* ecran, const QString& titre, const QSt
     l->addLayout(_champs);
     _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), panneau());
     _enregistrer->setObjectName(nomEnregistrer);
-    _enregistrer->setAccessibleName(QStringLiteral("Enregistrer"));
+    // No fixed accessible name: Qt announces the text, so a sheet that renames its button
+    // ("Réserver", "Check-in + encaisser") is announced as it shows.
     _enregistrer->setMinimumHeight(40);
     _enregistrer->setStyleSheet(styleBoutonPrincipal());
     l->addSpacing(8);

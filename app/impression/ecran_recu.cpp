@@ -105,6 +105,7 @@ void EcranRecu::redessiner()
     _titre->setText(c.titre);
     _titreCarte->setText(c.titreCarte);
     _imprimerBouton->setText(c.libelleReimprimer);
+    _imprimerBouton->setAccessibleName(c.libelleReimprimer);
     viderDisposition(_details);
     const auto ligne = [this, &c](const QString& libelle, const QString& valeur, bool total) {
         auto* r = new QWidget;
