@@ -358,7 +358,10 @@ QCoro::Task<> envoiVente(QString iu)
     auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
     try {
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, idsuc, iu});
+        // Found by its key through the index by merchant and key: the branch is only checked
+        // (`+`), else an index by merchant and branch ties with it and the read walks the whole
+        // branch's receipts.
+        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, idsuc, iu});
         if (l.isEmpty()) {
             journal(QStringLiteral("Aucune vente à synchroniser pour iu: ") + iu);
             co_return;
