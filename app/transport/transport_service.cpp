@@ -232,6 +232,16 @@ QCoro::Task<QVariantList> servicesSupplementaires(Contexte c)
     return listeReference(c, QStringLiteral("services_transport"), QStringLiteral("libelle"), !c.enLigne);
 }
 
+QList<QVariantMap> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au)
+{
+    // A range of the schema's index by branch, state and day; only the screen's columns are made
+    // into values.
+    return bdd().rawQuery(QStringLiteral("SELECT id, iu, nom, telephone, adresse, destination, siege, montant, heure, mode_paiement, date_operation "
+                                         "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
+                                         "ORDER BY sys DESC, id DESC"),
+                          {c.idm, c.idsuc, du, au});
+}
+
 LignesVente lignesDeVente(const Vente& v, const CourseEnCours& course, const Contexte& c)
 {
     auto& p = prefs();
