@@ -490,7 +490,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                 const double frais = nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
                 const TotauxEpargne s = totauxEpargne(db, membreIu, i.numero, iuProduit, devise);
                 const double solde = s.entree - s.sortie;
-                if (solde < montant + frais) {
+                if (!nombres::couvre(solde, montant + frais, devise)) {
                     i.refus = QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
                               reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
                               reel(frais) + QLatin1Char(')');

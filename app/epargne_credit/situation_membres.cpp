@@ -1,5 +1,5 @@
 #include "epargne_credit/situation_membres.h"
-#include "banque_cooperative/catalogue_produits.h"
+#include "produits_financiers/catalogue_produits.h"
 #include "epargne_credit/operations_screen_state.h"
 #include "epargne_credit/rapport_caisse_epargne.h"
 #include "epargne_credit/rapports_epargne.h"

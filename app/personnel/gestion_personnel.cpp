@@ -15,7 +15,7 @@
 #include <optional>
 #include <QDir>
 #include "personnel/regles_personnel.h"
-#include "personnel/ui_personnel.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/canaux.h"
 #include "plateforme/horloge.h"
 #include "services/api_http.h"
@@ -47,6 +47,7 @@
 namespace zolt {
 
 using namespace personnel;
+using namespace outils_ecrans;
 
 namespace {
 QString valeurDe(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }

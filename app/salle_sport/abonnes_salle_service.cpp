@@ -23,9 +23,7 @@ ContexteSalle ContexteSalle::lire()
 QString nouvelleCle()
 {
     static qint64 derniere = 0;
-    // The clock gives milliseconds; the real clock's microseconds within them keep keys apart.
-    const qint64 micro = Horloge::msDepuisEpoque() * 1000 + (std::chrono::duration_cast<std::chrono::microseconds>(
-                                                                  std::chrono::system_clock::now().time_since_epoch()).count() % 1000);
+    const qint64 micro = Horloge::usDepuisEpoque();
     derniere = qMax(derniere + 1, micro % 1000000000000LL);
     return QStringLiteral("%1").arg(derniere % 1000000000000LL, 12, 10, QLatin1Char('0'));
 }

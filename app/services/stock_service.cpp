@@ -261,7 +261,8 @@ QList<QPair<QString, QString>> valeursReports(const QString& prefixe, const QStr
         {"qte", qte},
         {"status", "'0'"},
         {"barcode", "p.barcode"},
-        {"date_operation", "date('now')"},
+        // The clock's day, written into the statement: it is digits and dashes only.
+        {"date_operation", "'" + Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")) + "'"},
         {"num", numero},
         {"id_produit", "p.id"},
         {"user", "'" + StockService::utilisateurSysteme() + "'"},

@@ -11,7 +11,7 @@
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
-#include "salle_sport/ui_salle.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
 #include "services/logo_telechargement.h"
@@ -218,7 +218,7 @@ QCoro::Task<> DashboardTaxesScreen::_pickCustomRange()
     QPointer<DashboardTaxesScreen> moi(this);
     const QDate auj = Horloge::maintenant().date();
     const QDate debut = _customRange ? _customRange->first : auj, fin = _customRange ? _customRange->second : auj;
-    const std::optional<QPair<QDate, QDate>> plage = co_await salle::choisirPeriode(this, debut, fin, QDate(2020, 1, 1), auj);
+    const std::optional<QPair<QDate, QDate>> plage = co_await choisirPeriodeCalendriers(this, debut, fin, QDate(2020, 1, 1), auj);
     if (!moi || !plage) co_return;
     _period = QStringLiteral("custom");
     _customRange = plage;

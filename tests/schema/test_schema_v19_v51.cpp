@@ -135,7 +135,7 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
     const QString loyerDu = "NOT ((COALESCE(montant_du, '') < 9e999 AND COALESCE(montant_du, '') > -9e999) AND "
                             "(COALESCE(montant_paye, 0) < 9e999 AND COALESCE(montant_paye, 0) > -9e999) AND "
                             "(COALESCE(deduit_garantie, 0) < 9e999 AND COALESCE(deduit_garantie, 0) > -9e999) AND "
-                            "montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) <= 0.000100001)";
+                            "montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) < 0.005)";
     const QList<QPair<QString, QString>> cas{
         {"SELECT tableid, devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) FROM ventes WHERE idm = 'M' AND id_suc = 'S' "
          "AND tableid IN (" + trips + ") AND CAST(status AS TEXT) NOT IN ('1', '3') GROUP BY tableid, devise",

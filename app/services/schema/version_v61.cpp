@@ -13,13 +13,13 @@ struct IndexLecture {
 };
 
 // A rent row is left out only when its three amounts are stored as finite numbers and what they
-// leave due is settled within 0.0001; the overview's reads of late rents name the same condition,
-// so that they read this index.
+// leave due is settled at the cent; the overview's reads of late rents name the same condition
+// (HotelLocalStore::conditionLoyerDu), word for word, so that they read this index.
 #define ZOLT_LOYER_DU                                                                                                       \
     "NOT ((COALESCE(montant_du, '') < 9e999 AND COALESCE(montant_du, '') > -9e999) AND "                                    \
     "(COALESCE(montant_paye, 0) < 9e999 AND COALESCE(montant_paye, 0) > -9e999) AND "                                       \
     "(COALESCE(deduit_garantie, 0) < 9e999 AND COALESCE(deduit_garantie, 0) > -9e999) AND "                                 \
-    "montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) <= 0.000100001)"
+    "montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) < 0.005)"
 
 const IndexLecture indexLecture[] = {
     // Trip journal: a period's trips' sales and expenses by trip number and currency, the summed

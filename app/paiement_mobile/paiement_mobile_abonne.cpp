@@ -1,5 +1,5 @@
-#include "abonnes/paiement_mobile_abonne.h"
-#include "abonnes/ui_abonnes.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
+#include "ecrans_secteur/confirmations.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/saisie_mobile_money.h"
@@ -285,7 +285,7 @@ void PaiementMobileAbonne::quitter()
     }
     QPointer<PaiementMobileAbonne> moi(this);
     const QString reference = _passerelle.transactionId();
-    abonnes::confirmer(this, QStringLiteral("dialogueQuitterPaiement"), QStringLiteral("Paiement en attente"),
+    confirmation::confirmer(this, QStringLiteral("dialogueQuitterPaiement"), QStringLiteral("Paiement en attente"),
                        QStringLiteral("Le paiement de référence ") + reference +
                            QStringLiteral(" attend encore la validation du client. Si vous quittez, il ne sera pas enregistré ici, même s'il aboutit. Quitter quand même ?"),
                        QStringLiteral("Rester"), QStringLiteral("Quitter"), [moi, reference] {
