@@ -216,7 +216,7 @@ void BureauChangeScreen::_calculate()
     if (!cible.isEmpty() && montant > 0) {
         _soldes = getSoldeParDevise();
         _soldeDisponible = _soldes.value(cible, 0.0);
-        _fondsSuffisants = _montantRemis <= _soldeDisponible;
+        _fondsSuffisants = nombres::couvre(_soldeDisponible, _montantRemis, cible);
     }
     montrer();
 }

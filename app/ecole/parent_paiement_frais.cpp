@@ -6,6 +6,7 @@
 #include "plateforme/horloge.h"
 #include "services/passerelle_mobile_money.h"
 #include "services/preferences_service.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QDebug>
 #include <QFrame>
@@ -340,7 +341,7 @@ QCoro::Task<> FeuillePaiementFrais::payer()
         afficher(QStringLiteral("Montant invalide."), parent_ui::orange);
         co_return;
     }
-    if (_reste > 0 && montant > _reste + 0.01 + 1e-9) {
+    if (_reste > 0 && nombres::depasse(montant, _reste + 0.01, _codeDevise)) {
         afficher(QStringLiteral("Le montant dépasse le reste dû (") + ParentApi::deuxDecimales(_reste) + QStringLiteral(" ") + _codeDevise + QStringLiteral(")."),
                  parent_ui::orange);
         co_return;

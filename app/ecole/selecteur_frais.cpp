@@ -7,6 +7,7 @@
 #include "ecole/remise_dialog.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "services/nombres.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -134,7 +135,7 @@ void SelecteurFrais::redessiner()
                                               + devise,
                                           _liste);
             const double montant = EcoleDataService::_d(t.value(QStringLiteral("montant")));
-            if (code != QLatin1String("FRSC") && montant > 0 && _d.payes.value(code) >= montant) solde(i);
+            if (code != QLatin1String("FRSC") && montant > 0 && nombres::couvre(_d.payes.value(code), montant)) solde(i);
         }
         return;
     }
@@ -181,7 +182,7 @@ void SelecteurFrais::toucher(int rang)
         const QVariantMap t = _d.types[rang - 1];
         const QString code = texteFrais(t, "code");
         const double montant = EcoleDataService::_d(t.value(QStringLiteral("montant")));
-        if (code != QLatin1String("FRSC") && montant > 0 && _d.payes.value(code) >= montant) {
+        if (code != QLatin1String("FRSC") && montant > 0 && nombres::couvre(_d.payes.value(code), montant)) {
             message(QStringLiteral("« ") + texteFrais(t, "nom") + QStringLiteral(" » est déjà soldé. Aucun paiement à effectuer."));
             return;
         }

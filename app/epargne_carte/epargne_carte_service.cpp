@@ -85,17 +85,6 @@ QString majTotaux(const char* r, int sens)
         .arg(v, cle, QLatin1String(r));
 }
 
-// A card's withdrawal date is the latest of its live withdrawals: this index holds the merchant's
-// withdrawals by card with their dates, so the archive reads them without visiting the operations.
-void assurerIndexArchives(SqliteDb& db)
-{
-    try {
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_retraits ON operations_epargne_carte (idm, operation, status, iu_carte, date_operation)"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("⚠️ [EpargneCarte] index des retraits : ") + QString::fromUtf8(e.what()));
-    }
-}
-
 bool assurerTotauxOperations(SqliteDb& db)
 {
     if (db.scalaire(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE type = 'trigger' AND name IN "
@@ -589,7 +578,6 @@ QCoro::Task<Lignes> EpargneCarteService::getCartesArchivees(QString debut, QStri
         co_return l;
     }
     co_await gw().init();
-    assurerIndexArchives(gw().db());
     // The withdrawal dates are read in one pass over the covering index of the withdrawals and
     // joined to the cards. A year holds thousands of closed cards: only the columns the list, its
     // sheet and the card's PDF show are read, with the card's key.

@@ -1148,7 +1148,7 @@ QCoro::Task<> RestaurantManagementScreen::validerVente()
     _recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
     // The amount received in the main currency, by the same rule as the change shown.
     const double recu = _devise == QLatin1String("USD") && _taux > 0 ? montantRecuFc() / _taux : montantRecuFc();
-    if (lu && recu < _ttc - 0.01 && _client->text().trimmed().isEmpty()) {
+    if (lu && nombres::depasse(_ttc - 0.01, recu) && _client->text().trimmed().isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Vente à crédit : le nom du client est obligatoire."), BarreMessage::orange(), 4000);
         co_return;
     }

@@ -42,21 +42,6 @@ QMap<QString, double> parDeviseObjet(const QVariant& v)
     return m;
 }
 
-// The journal reads a period's trips' sales and expenses by trip number and currency: both
-// indexes give the rows in that order, already grouped, and carry the summed columns so that
-// the reads never touch the tables.
-void assurerIndexJournal(DatabaseService& db)
-{
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_course ON ventes (idm, id_suc, tableid, devise, status, tot_pv, remise, tva)",
-                            "CREATE INDEX IF NOT EXISTS idx_depenses_course ON depenses (idm, id_suc, numero_course, devise, status, montant)"}) {
-        try {
-            db.execute(QString::fromLatin1(sql));
-        } catch (const std::exception&) {
-            // A database without the column keeps its older, slower reads.
-        }
-    }
-}
-
 QString montant(double v) { return nombres::montantDeuxDecimales(v); }
 
 // What the report's standard font can print: ASCII and the Latin accented letters.
@@ -151,7 +136,6 @@ QCoro::Task<QList<CourseJournal>> journalCourses(Contexte c, QDate debut, QDate 
     }
     co_await DatabaseService::instance().init();
     auto& db = bdd();
-    assurerIndexJournal(db);
     // The period's trips, then each table read once for all of them, grouped by trip and
     // currency, and joined here by trip number.
     const QString courses = QStringLiteral("SELECT numero_course FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' "

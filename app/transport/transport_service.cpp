@@ -330,9 +330,12 @@ QCoro::Task<Ticket> vendre(Contexte c, Vente v)
         });
         AutoSyncService::instance().notifyWrite(std::nullopt);
         ecrits = l.ventesServices;
+        // The rows are recorded and pending: their direct uploads run on after the sale returns,
+        // so a slow or unreachable server never holds the ticket (the synchronisation sends them
+        // anyway).
         QStringList cles{texte(l.venteTransport.value(QStringLiteral("iu")))};
         for (const QVariant& s : l.ventesServices) cles << texte(s.toMap().value(QStringLiteral("iu")));
-        for (const QString& cle : std::as_const(cles)) co_await envoiVente(cle);
+        for (const QString& cle : std::as_const(cles)) envoiVente(cle);
     }
     QVariantList services;
     double total = v.montant;

@@ -74,7 +74,8 @@ struct LignesVente {
 };
 LignesVente lignesDeVente(const Vente& v, const CourseEnCours& course, const Contexte& c);
 // Records the sale: online through the server (each service post checked), locally in one
-// transaction followed by one synchronisation notice and the direct upload of each receipts row.
+// transaction followed by one synchronisation notice; locally it returns once the rows are
+// written, the direct upload of each receipts row running on behind it.
 // A failure of the fare records nothing and rethrows.
 QCoro::Task<Ticket> vendre(Contexte c, Vente v);
 // Posts one local receipts row to the server at once; the row stays pending for the

@@ -164,7 +164,17 @@ TEST_F(CaisseResto, TheCheckoutRecordsOneSaleWithItsCustomerPaymentAndFreedTable
         EXPECT_EQ(client.value("status_commande").toString(), c.commande) << c.recu;
         EXPECT_TRUE(client.value("iu").toString().startsWith("CU7" "20260318123")) << client.value("iu").toString().toStdString();
         EXPECT_EQ(client.value("iu").toString().size(), 3 + 14 + 4);
-        EXPECT_EQ(bdd().rawQuery("SELECT * FROM journaliers").size(), c.journaux) << c.recu;
+        const Lignes journal = bdd().rawQuery("SELECT * FROM journaliers");
+        EXPECT_EQ(journal.size(), c.journaux) << c.recu;
+        // The journal row's key: "JR" and the sale's instant in microseconds since the epoch.
+        for (const QVariantMap& j : journal) {
+            const QString cle = j.value("iu").toString();
+            ASSERT_TRUE(cle.startsWith("JR")) << cle.toStdString();
+            bool ok = false;
+            const qint64 us = cle.mid(2).toLongLong(&ok);
+            EXPECT_TRUE(ok) << cle.toStdString();
+            EXPECT_EQ(us / 1000000, Horloge::maintenant().toSecsSinceEpoch()) << cle.toStdString();
+        }
     }
     EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").value(0).value("serveur").toString(), "no");
     EXPECT_EQ(prefs().texte("facture").left(2), "FS");

@@ -1,3 +1,4 @@
+#include "components/registre_ecrans.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include <QApplication>
@@ -31,5 +32,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new OubliTranche);
+    // A screen opened by a name nobody declares fails the case that opened it: the program
+    // would show a titled empty page there, which a test could take for the screen it waits for.
+    zolt::RegistreEcrans::instance().siInconnu([](const QString& nom) {
+        ADD_FAILURE() << "écran ouvert sous un nom que personne ne déclare : " << nom.toStdString();
+    });
     return RUN_ALL_TESTS();
 }
