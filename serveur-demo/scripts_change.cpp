@@ -5,6 +5,7 @@
 #include "scripts_succursales.h"
 #include "plateforme/horloge.h"
 #include "scripts_sync.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QDate>
 #include <QJsonArray>
@@ -172,7 +173,7 @@ Reponse chgPaire(const Requete& r, ServeurDemo& s, bool dotation)
     const QString donneurIu = dotation ? adminIu : userIu;
     if (r.champ("check_funds") == "1") {
         const double solde = chgSoldeDe(s, idm, idSuc, donneurIu, devise);
-        if (montant > solde + 0.0001) return Reponse::json(QJsonObject{{"status", "insufficient"}, {"solde", solde}, {"message", "Fonds insuffisants"}});
+        if (zolt::nombres::depasse(montant, solde, devise)) return Reponse::json(QJsonObject{{"status", "insufficient"}, {"solde", solde}, {"message", "Fonds insuffisants"}});
     }
     QJsonObject base = chgChamps(r, {"idm", "id_suc", "devise", "montant", "date_operation", "heure", "user"});
     base.insert("reference", cle);
