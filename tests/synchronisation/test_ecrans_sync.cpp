@@ -8,10 +8,12 @@
 #include "synchronisation/dialogue_envoi_sync.h"
 #include "synchronisation/sync_stats_screen.h"
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -159,6 +161,35 @@ TEST_F(EcransSyncTest, TheBannerFollowsAnImportAndTheBadgeOpensTheSheet)
     EXPECT_TRUE(prefs().getBool("import_suc_M1|S1").value_or(false));
     EXPECT_EQ(bdd().rawQuery("SELECT client FROM clients").value(0).value("client").toString(), "Awa");
     EXPECT_FALSE(sync().badgeImportVisible());
+}
+
+TEST_F(EcransSyncTest, TheBadgeKeepsOffTheWordsOfATitleButNotOffTheEmptyRestOfItsLabel)
+{
+    // A title across the window's width at the badge's corner: its words are avoided, the blank
+    // part of the label is not.
+    struct Cas {
+        Qt::Alignment alignement;
+        bool coinLibre;
+    };
+    const QPoint coin(1366 - 12 - 40, 800 - 96 - 40);
+    for (const Cas c : {Cas{Qt::AlignLeft | Qt::AlignVCenter, true}, Cas{Qt::AlignRight | Qt::AlignVCenter, false}}) {
+        auto* titre = new QLabel(QStringLiteral("Importation initiale à faire — Hôtel des Grands Lacs"), fenetre.get());
+        titre->setAlignment(c.alignement);
+        titre->setGeometry(0, coin.y() - 4, 1366, 48);
+        titre->show();
+        BadgeImport badge(fenetre.get());
+        sync().evaluerImportInitial();
+        auto* bouton = fenetre->findChild<QPushButton*>("badgeImportInitial");
+        ASSERT_NE(bouton, nullptr);
+        QCoreApplication::processEvents();
+        const QFontMetrics fm(titre->font());
+        const QRect mots = QStyle::alignedRect(Qt::LeftToRight, c.alignement, QSize(fm.horizontalAdvance(titre->text()), fm.height()), titre->geometry());
+        EXPECT_EQ(bouton->pos() == coin, c.coinLibre) << bouton->pos().x() << "," << bouton->pos().y();
+        EXPECT_FALSE(bouton->geometry().intersects(mots)) << bouton->pos().x() << "," << bouton->pos().y();
+        sync().masquerBadgeImport();
+        delete titre;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(EcransSyncTest, TheBadgeIsARoundPulsingMarkTheUserCanDragInsideTheWindow)
