@@ -247,6 +247,9 @@ TEST_F(EcransSyncTest, TheServerKeysAreTypedInKeptInTheCredentialStoreAndNeverSh
     ASSERT_TRUE(attendreQue([&] { return !texte(d, "etatCleReancrage").isEmpty() && !texte(d, "etatCleCacheStock").isEmpty(); }));
     EXPECT_EQ(texte(d, "etatCleReancrage"), "Clé enregistrée sur cet appareil");
     EXPECT_EQ(texte(d, "etatCleCacheStock"), "Aucune clé enregistrée");
+    // The dialog's help says what each of its three keys is for, the purge key too.
+    for (const char* mot : {"remise en ordre du stock", "ré-ancrage", "réalignement", "purge des données"})
+        EXPECT_TRUE(texte(d, "aideClesServeur").contains(QString::fromUtf8(mot))) << mot;
     EXPECT_TRUE(reancrage->text().isEmpty()) << "une clé enregistrée n'est jamais réaffichée";
     EXPECT_EQ(reancrage->echoMode(), QLineEdit::Password);
     EXPECT_EQ(cache->echoMode(), QLineEdit::Password);
