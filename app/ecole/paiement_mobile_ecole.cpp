@@ -200,7 +200,8 @@ void PaiementMobileEcoleScreen::construire()
         auto* h = new QHBoxLayout;
         auto* g = new QLabel(gauche);
         auto* v = new QLabel(droite);
-        v->setAccessibleName(gauche);
+        // Announced as it shows (the value), its row's label as its description.
+        v->setAccessibleDescription(gauche);
         v->setWordWrap(true);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->setStyleSheet(style);
