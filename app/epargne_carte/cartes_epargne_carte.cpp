@@ -94,6 +94,8 @@ CartesActivesSheet::CartesActivesSheet(MembresEpargneCarteScreen* ecran, QVarian
         item->setIcon(icone(QStringLiteral("credit_card"), Qt::white));
         _liste->addItem(item);
     }
+    // "Toucher pour opérer": a click opens the card, as Enter and a double-click do.
+    connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { ouvrirCarte(_liste->row(i)); });
     connect(_liste, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { ouvrirCarte(_liste->row(i)); });
     if (!_cartes.isEmpty()) _liste->setCurrentRow(0);
     // The selected card's passbook, outside the list so that every user reaches it.
@@ -116,7 +118,8 @@ void CartesActivesSheet::ouvrirCarnet(int rang)
 
 void CartesActivesSheet::ouvrirCarte(int rang)
 {
-    if (rang < 0 || rang >= _cartes.size()) return;
+    if (_carteOuverte || rang < 0 || rang >= _cartes.size()) return;
+    _carteOuverte = true;
     const QVariantMap carte = _cartes[rang], membre = _membre;
     QPointer<MembresEpargneCarteScreen> ecran = _ecran;
     fermer();
