@@ -1,4 +1,5 @@
 #include "hotel/hotel_dashboard.h"
+#include "components/texte_affiche.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -255,7 +256,7 @@ void HotelDashboard::reconstruireMenu()
 {
     _menu->clear();
     const auto entree = [this](const QString& texte, const QString& valeur, const QString& ic) {
-        QAction* a = _menu->addAction(icone(ic), texte);
+        QAction* a = _menu->addAction(icone(ic), texteSansRaccourci(texte));
         a->setObjectName(valeur);
         connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
     };
