@@ -1,4 +1,5 @@
 #include "restaurant/tables_reseau.h"
+#include "services/lecture_bornee.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
@@ -128,10 +129,11 @@ QCoro::Task<ReponseReseau> poster(QString adresse, QString cle, QString chemin, 
     q.setTransferTimeout(15000);
     QNetworkReply* reponse = ApiHttp::instance().reseau().post(q, QJsonDocument(corps).toJson(QJsonDocument::Compact));
     QPointer<QNetworkReply> garde(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
     if (!garde) co_return r;
-    r.statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.json = QJsonDocument::fromJson(reponse->readAll()).object();
+    r.statut = lecture->depassee() ? 0 : reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.json = QJsonDocument::fromJson(lecture->prendre()).object();
     if (r.statut == 0) r.erreur = reponse->errorString();
     reponse->deleteLater();
     co_return r;
@@ -162,10 +164,11 @@ QCoro::Task<ReponseReseau> lire(QString adresse, QString cle, QString chemin)
     q.setTransferTimeout(delaiReseauMs);
     QNetworkReply* reponse = ApiHttp::instance().reseau().get(q);
     QPointer<QNetworkReply> garde(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
     if (!garde) co_return r;
-    r.statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.corps = reponse->readAll();
+    r.statut = lecture->depassee() ? 0 : reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.corps = lecture->prendre();
     r.json = QJsonDocument::fromJson(r.corps).object();
     if (r.statut == 0) {
         r.erreur = reponse->errorString();
