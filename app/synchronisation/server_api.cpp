@@ -282,6 +282,7 @@ void ServeurLocal::lire(QTcpSocket* s)
     r.methode = premiere.value(0);
     r.chemin = QUrl(QString::fromUtf8(premiere.value(1))).path();
     r.cheminBrut = QUrl(QString::fromUtf8(premiere.value(1))).path(QUrl::FullyEncoded);
+    r.adresseDistante = s->peerAddress().toString();
     for (int i = 1; i < lignes.size(); ++i) {
         const qsizetype p = lignes[i].indexOf(':');
         if (p > 0) r.entetes.insert(lignes[i].left(p).trimmed().toLower(), lignes[i].mid(p + 1).trimmed());

@@ -86,6 +86,8 @@ public:
         QByteArray corps;
         // The path as sent, still percent-encoded: a value holding "/" stays one segment.
         QString cheminBrut;
+        // The peer's address as this server sees it: what a device holds is bound to it.
+        QString adresseDistante;
     };
     Reponse traiter(const Requete& r) const;
     // An area's routes, asked after the key check and the server's own routes, in the order they
