@@ -12,6 +12,7 @@
 #include "catalogue/import_produits_service.h"
 #include "catalogue/produits_donnees.h"
 #include "catalogue/produits_screen.h"
+#include "plateforme/horloge.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/spreadsheet_reader.h"
@@ -495,7 +496,7 @@ const std::vector<LigneBrute>& lignesBrutes()
 {
     static const std::vector<LigneBrute> lignes = [] {
         std::vector<LigneBrute> r;
-        const qint64 debut = QDateTime::currentMSecsSinceEpoch() * 1000;
+        const qint64 debut = zolt::Horloge::msDepuisEpoque() * 1000;
         for (int i = 0; i < lignesImport; ++i) {
             LigneBrute l;
             l.nom = "Article importé " + QByteArray::number(i);

@@ -304,7 +304,7 @@ void RapportCinqMilleLignes(benchmark::State& state)
 }
 
 // One month of the branch's movements (a twelfth of them), the busiest report: every kind. The
-// reads below run on the indexes the stock screen creates when it first opens (the report is
+// reads below run on the indexes the schema makes (the report is
 // asked from that screen; the history reads the same table).
 const QString debutMois = QStringLiteral("2026-06-01");
 const QString finMois = QStringLiteral("2026-06-30");
@@ -312,7 +312,6 @@ const QString finMois = QStringLiteral("2026-06-30");
 void RequeteRapportMois(benchmark::State& state)
 {
     base();
-    EntreesScreen::_createIndexes();
     qsizetype n = 0;
     for (auto _ : state) n = RapportOperationsStock::lignesLocales(idm, idSuc, debutMois, finMois, QStringLiteral("Toutes")).size();
     state.counters["lignes"] = double(n);
@@ -322,7 +321,6 @@ void RequeteRapportMois(benchmark::State& state)
 void RequeteRapportMoisBrute(benchmark::State& state)
 {
     sqlite3* db = (base(), DatabaseService::instance().db().handle());
-    EntreesScreen::_createIndexes();
     const char* sql = "SELECT produit, qte, pa, qte * pa, operation, date_operation FROM entre_sorties "
                       "WHERE status = 0 AND idm = '804215367' AND id_suc = '12' "
                       "AND date(date_operation) BETWEEN date('2026-06-01') AND date('2026-06-30') "
@@ -348,7 +346,6 @@ void RequeteRapportMoisBrute(benchmark::State& state)
 void PageRechercheStock(benchmark::State& state)
 {
     base();
-    EntreesScreen::_createIndexes();
     const QStringList recherches = {QString(), QStringLiteral("produit 12"), QStringLiteral("000004")};
     const QString recherche = recherches.value(int(state.range(0)));
     const QString jour = QStringLiteral("2026-06-15");
@@ -373,7 +370,6 @@ void PageRechercheStock(benchmark::State& state)
 void HistoriqueMois(benchmark::State& state)
 {
     base();
-    EntreesScreen::_createIndexes();
     std::vector<double> durees;
     qsizetype n = 0;
     for (auto _ : state) {
@@ -390,7 +386,6 @@ void HistoriqueMois(benchmark::State& state)
 void HistoriqueMoisBrut(benchmark::State& state)
 {
     base();
-    EntreesScreen::_createIndexes();
     const QByteArray sql = HistoriqueEntrees::requetePeriode(true).toUtf8();
     std::vector<double> durees;
     int n = 0;

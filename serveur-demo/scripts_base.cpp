@@ -1,4 +1,5 @@
 // Reachability and the small scripts every client relies on. The probe's body says "ok".
+#include "plateforme/horloge.h"
 #include "serveur_demo.h"
 #include <QDateTime>
 
@@ -6,7 +7,7 @@ namespace {
 demo::Inscription inscriptionBase([](demo::ServeurDemo& s) {
     s.route(QStringLiteral("/zolt/mob/ping.php"), [](const demo::Requete&, demo::ServeurDemo&) {
         return demo::Reponse::json({{"status", "success"}, {"message", "ok"},
-                                    {"time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+                                    {"time", zolt::Horloge::maintenantUtc().toString(Qt::ISODate)}});
     });
 });
 }

@@ -3,7 +3,9 @@
 // merchant's currencies, the branches' currency pairs and the exchange operations. Rows live in
 // the generic row store the synchronisation uses, so the pulls and a second device see them.
 #include "scripts_succursales.h"
+#include "plateforme/horloge.h"
 #include "scripts_sync.h"
+#include "services/nombres.h"
 #include "services/sqlite_db.h"
 #include <QDate>
 #include <QJsonArray>
@@ -41,7 +43,7 @@ Reponse chgDonnees(const QJsonArray& data) { return chgSucces(QJsonObject{{"data
 // A key for rows that the client sends without one.
 QString chgCle(const QString& prefixe)
 {
-    return prefixe + QDateTime::currentDateTime().toString("yyyyMMddHHmmsszzz") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+    return prefixe + zolt::Horloge::maintenant().toString("yyyyMMddHHmmsszzz") + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
 }
 
 // The server's row number, which the clients use as `id`.
@@ -171,7 +173,7 @@ Reponse chgPaire(const Requete& r, ServeurDemo& s, bool dotation)
     const QString donneurIu = dotation ? adminIu : userIu;
     if (r.champ("check_funds") == "1") {
         const double solde = chgSoldeDe(s, idm, idSuc, donneurIu, devise);
-        if (montant > solde + 0.0001) return Reponse::json(QJsonObject{{"status", "insufficient"}, {"solde", solde}, {"message", "Fonds insuffisants"}});
+        if (zolt::nombres::depasse(montant, solde, devise)) return Reponse::json(QJsonObject{{"status", "insufficient"}, {"solde", solde}, {"message", "Fonds insuffisants"}});
     }
     QJsonObject base = chgChamps(r, {"idm", "id_suc", "devise", "montant", "date_operation", "heure", "user"});
     base.insert("reference", cle);
@@ -368,7 +370,7 @@ Reponse chgDevises(const Requete& r, ServeurDemo& s)
         QJsonObject o = chgChamps(r, {"devise", "idm", "status", "iu"});
         if (chgTexte(o.value("iu")).isEmpty()) o.insert("iu", chgCle("DV"));
         o.insert("id_serveur", chgProchainId(s, "devises", idm));
-        o.insert("sys", QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+        o.insert("sys", zolt::Horloge::maintenant().toString("yyyy-MM-dd HH:mm:ss"));
         stockerLignes(s, "devises", idm, {o});
         return chgSucces(QJsonObject{{"message", "Devise ajoutée"}});
     }

@@ -7,6 +7,7 @@
 #include "scripts_banque_cooperative.h"
 #include "formulaire_multipart.h"
 #include "services/archive_zip.h"
+#include "services/nombres.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -137,7 +138,7 @@ Reponse enregistrer(const Requete& r, zolt::SqliteDb& db)
                                                  "AND devise = ? AND status = '0' AND type IN ('Epargne','Cotisation')"),
                                   {r.champ("idm"), r.champ("iu_membre"), r.champ("numero_compte"), r.champ("iu_produit"), r.champ("devise")});
         const double solde = somme(l, "depot") + somme(l, "interet") - somme(l, "retrait") - somme(l, "frais");
-        if (solde < montant + frais)
+        if (!zolt::nombres::couvre(solde, montant + frais, r.champ(QStringLiteral("devise"))))
             return Reponse::json({{"status", "error"}, {"code", "solde_insuffisant"}, {"solde", solde}, {"message", "Solde insuffisant"}});
     }
     QVariantMap ligne;

@@ -291,12 +291,13 @@ Reponse apiInventaire(const Requete& r, ServeurDemo& s)
             const QString bc = zolt::StockService::bcStr(o.value("barcode").toVariant());
             if (bc.isEmpty()) continue;
             db.execute(QStringLiteral("INSERT INTO srv_inventaire_lignes (code, idm, id_suc, barcode, produit, stock_theorique, "
-                                      "stock_compte, pa, date_operation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, date('now')) "
+                                      "stock_compte, pa, date_operation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                       "ON CONFLICT (idm, id_suc, code, barcode) DO UPDATE SET produit = excluded.produit, "
                                       "stock_theorique = excluded.stock_theorique, stock_compte = excluded.stock_compte, "
                                       "pa = excluded.pa, date_operation = excluded.date_operation"),
                        {code, idm, idSuc, bc, o.value("produit").toString(), nombreInv(o.value("stock_theorique").toVariant()),
-                        nombreInv(o.value("stock_compte").toVariant()), nombreInv(o.value("pa").toVariant())});
+                        nombreInv(o.value("stock_compte").toVariant()), nombreInv(o.value("pa").toVariant()),
+                        zolt::Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))});
         }
         return succesInv();
     }

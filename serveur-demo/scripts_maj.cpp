@@ -1,5 +1,6 @@
 // The update script, the fallback descriptor and the packages of the published builds.
 #include "scripts_maj.h"
+#include "plateforme/horloge.h"
 #include "serveur_demo.h"
 #include "services/sqlite_db.h"
 #include <QCryptographicHash>
@@ -62,7 +63,7 @@ Reponse scriptMaj(const Requete& r, ServeurDemo& s)
                     r.champ(QStringLiteral("version")), r.champ(QStringLiteral("device")), r.champ(QStringLiteral("idm")),
                     r.champ(QStringLiteral("idsuc")), r.champ(QStringLiteral("username")), r.champ(QStringLiteral("secteur")),
                     r.champ(QStringLiteral("modele")), r.champ(QStringLiteral("os")), r.champ(QStringLiteral("source")),
-                    QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+                    zolt::Horloge::maintenantUtc().toString(Qt::ISODate)});
         return Reponse::json({{"status", "ok"}});
     }
     if (action == QLatin1String("historique")) {

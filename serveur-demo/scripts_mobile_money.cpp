@@ -2,6 +2,7 @@
 // withdrawals and fee rows, and the payments the gateway received, as the merchant lists them.
 // Rows live in the generic row store the synchronisation uses, so the pulls and a second device
 // see them.
+#include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include <QDateTime>
 #include <QHash>
@@ -118,7 +119,7 @@ Reponse mmResaux(const Requete& r, ServeurDemo& s)
         for (const auto& o : lignesStockees(s, "resaux", idm))
             if (!iu.isEmpty() && mmTexte(o.value("iu")) == iu) return mmSucces(QJsonObject{{"message", "Réseau déjà enregistré"}});
         QJsonObject o{{"libelle", r.champ("libelle")}, {"pourcentage", r.champ("pourcentage")}, {"idm", idm}, {"id_suc", r.champ("id_suc")},
-                      {"iu", iu.isEmpty() ? QDateTime::currentDateTime().toString("yyyyMMddHHmmsszzz") : iu}, {"status", r.champ("status")},
+                      {"iu", iu.isEmpty() ? zolt::Horloge::maintenant().toString("yyyyMMddHHmmsszzz") : iu}, {"status", r.champ("status")},
                       {"id_serveur", mmProchainId(s, "resaux", idm)}};
         stockerLignes(s, "resaux", idm, {o});
         return mmSucces(QJsonObject{{"message", "Réseau ajouté"}});

@@ -2,6 +2,7 @@
 // merchant, with the home's figures. Rows live in the generic row store the synchronisation
 // uses, so the pulls and a second device see them; a row's `id` is its number in that store.
 #include "scripts_parking.h"
+#include "plateforme/horloge.h"
 #include "scripts_sync.h"
 #include <QDate>
 #include <QJsonArray>
@@ -167,7 +168,7 @@ Reponse pkdStats(const Requete& r, ServeurDemo& s)
 
 Reponse pkdRecette7j(const Requete& r, ServeurDemo& s)
 {
-    const QString debut = QDate::currentDate().addDays(-6).toString("yyyy-MM-dd");
+    const QString debut = zolt::Horloge::maintenant().date().addDays(-6).toString("yyyy-MM-dd");
     QMap<QString, double> totaux;
     for (const auto& o : pkdLiveSuc(s, "parking_encaissements", r)) {
         const QString jour = pkdTexte(o.value("date_operation"));

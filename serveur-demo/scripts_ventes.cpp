@@ -80,7 +80,7 @@ void insererLigne(zolt::SqliteDb& db, const QJsonObject& o)
 
 QString nouvelleCle()
 {
-    QString c = QStringLiteral("SRV") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString c = QStringLiteral("SRV") + QString::number(zolt::Horloge::msDepuisEpoque());
     for (int i = 0; i < 4; ++i) c += QChar('A' + QRandomGenerator::system()->bounded(26));
     return c;
 }

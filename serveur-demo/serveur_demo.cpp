@@ -1,4 +1,5 @@
 #include "serveur_demo.h"
+#include "plateforme/horloge.h"
 #include "services/sqlite_db.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -177,7 +178,7 @@ void ServeurDemo::emettreCode(const QString& destinataire, const QString& code, 
     _codes.insert(destinataire.toLower(), code);
     if (_stockage)
         _stockage->execute(QStringLiteral("INSERT OR REPLACE INTO codes VALUES (?, ?, ?, ?)"),
-                           {destinataire.toLower(), code, motif, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+                           {destinataire.toLower(), code, motif, zolt::Horloge::maintenantUtc().toString(Qt::ISODate)});
     const QByteArray ligne = QStringLiteral("📨 [serveur-demo] code %1 pour %2 : %3\n").arg(motif, destinataire, code).toUtf8();
     std::fwrite(ligne.constData(), 1, size_t(ligne.size()), stdout);
     std::fflush(stdout);

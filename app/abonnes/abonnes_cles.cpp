@@ -1,7 +1,6 @@
 #include "abonnes/abonnes_cles.h"
 #include "plateforme/horloge.h"
 #include <QMutex>
-#include <chrono>
 
 namespace zolt::abonnes {
 namespace {
@@ -19,9 +18,6 @@ QString cleDepuis(qint64 microsecondes)
 
 QString nouvelleCle()
 {
-    // The program's clock gives milliseconds (tests fix it); the steady part adds the
-    // microseconds within that millisecond.
-    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return cleDepuis(Horloge::msDepuisEpoque() * 1000 + us % 1000);
+    return cleDepuis(Horloge::usDepuisEpoque());
 }
 }

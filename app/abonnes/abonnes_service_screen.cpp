@@ -1,6 +1,6 @@
 #include "abonnes/abonnes_service_screen.h"
 #include "abonnes/modele_abonnes.h"
-#include "abonnes/paiement_mobile_abonne.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -20,7 +20,7 @@
 #include "services/preferences_service.h"
 #include "synchronisation/choix_date.h"
 #include "abonnes/abonnes_cles.h"
-#include "abonnes/ui_abonnes.h"
+#include "ecrans_secteur/confirmations.h"
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -431,7 +431,7 @@ QCoro::Task<> AbonnesServiceScreen::ecrire(QVariantMap abonne, QVariantMap valeu
 void AbonnesServiceScreen::_confirmDelete(const QVariantMap& abonne)
 {
     QPointer<AbonnesServiceScreen> moi(this);
-    abonnes::confirmerSuppression(this, QStringLiteral("dialogueSupprimerAbonne"), QStringLiteral("Supprimer"),
+    confirmation::confirmerSuppression(this, QStringLiteral("dialogueSupprimerAbonne"), QStringLiteral("Supprimer"),
                                   QStringLiteral("Supprimer l'abonné \"") + RegistreAbonnes::_s(abonne.value(QStringLiteral("nom"))) + QStringLiteral("\" ?"),
                                   [moi, abonne] {
                                       if (moi) moi->supprimer(abonne);
@@ -748,7 +748,7 @@ QDialog* AbonnesServiceScreen::_showHistorique(const QVariantMap& abonne)
             _snack(QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."), BarreMessage::orange());
             return;
         }
-        abonnes::confirmerSuppression(
+        confirmation::confirmerSuppression(
             liste->window(), QStringLiteral("dialogueSupprimerPrestation"), QStringLiteral("Supprimer la prestation"),
             QStringLiteral("Supprimer la prestation de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("montant"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
                 QStringLiteral(" du ") + RegistreAbonnes::_s(p.value(QStringLiteral("date_operation"))) + QStringLiteral(" ?"),
@@ -1052,7 +1052,7 @@ QDialog* AbonnesServiceScreen::_showPaiements(const QVariantMap& abonne)
         const int i = liste->currentRow();
         if (!moi || i < 0 || i >= paiements->size()) return;
         const QVariantMap p = paiements->at(i);
-        abonnes::confirmerSuppression(
+        confirmation::confirmerSuppression(
             liste->window(), QStringLiteral("dialogueSupprimerPaiement"), QStringLiteral("Supprimer ce paiement"),
             QStringLiteral("L'encaissement de ") + montant(RegistreAbonnes::_d(p.value(QStringLiteral("tot_pv"))), RegistreAbonnes::_s(p.value(QStringLiteral("devise")))) +
                 QStringLiteral(" sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),

@@ -1,6 +1,7 @@
 #include "abonnes/paiements_abonnes.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include <QDateTime>
 #include <algorithm>
 #include <stdexcept>
@@ -10,7 +11,6 @@ namespace zolt::abonnes {
 const QString PaiementsAbonnes::messagePlusRecent = QStringLiteral("Supprimez d'abord le paiement le plus récent de ces prestations.");
 
 namespace {
-constexpr double epsilon = 0.0001;
 
 QString texte(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }
 
@@ -38,9 +38,9 @@ QList<EntreeAllocation> allouer(const QList<QVariantMap>& prestations, double mo
     QList<EntreeAllocation> entrees;
     double x = montant;
     for (const QVariantMap& p : prestations) {
-        if (x <= epsilon) break;
+        if (!nombres::depasse(x, 0)) break;
         const double v = lireReel(p.value(QStringLiteral("montant")));
-        if (x >= v - epsilon) {
+        if (nombres::couvre(x, v)) {
             entrees.append({p, v, true, 0});
             x -= v;
         } else {
@@ -201,7 +201,7 @@ QStringList PaiementsAbonnes::annuler(Transaction& t, const QString& idm, const 
         double encaisse = 0;
         for (const QVariantMap& v : t.rawQuery(QStringLiteral("SELECT tot_pv FROM ventes WHERE idm=? AND iu=? AND status='0'"), {idm, iuVente}))
             encaisse += lireReel(v.value(QStringLiteral("tot_pv")));
-        if (rendu < encaisse - epsilon) refuser(messagePlusRecent);
+        if (!nombres::couvre(rendu, encaisse)) refuser(messagePlusRecent);
         for (const QVariantMap& p : prestations) {
             touchees.append(texte(p, "iu"));
             if (texte(p, "status_paie") == QLatin1String("paid"))

@@ -1,6 +1,6 @@
 #include "abonnes/zones_abonnes_screen.h"
 #include "abonnes/api_abonnes.h"
-#include "abonnes/ui_abonnes.h"
+#include "ecrans_secteur/confirmations.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -370,7 +370,7 @@ void ZonesAbonnesScreen::_supprimer(const QVariantMap& zone)
 {
     if (!estAdmin()) return;
     QPointer<ZonesAbonnesScreen> moi(this);
-    abonnes::confirmerSuppression(this, QStringLiteral("dialogueSupprimerZone"), QStringLiteral("Supprimer la zone"),
+    confirmation::confirmerSuppression(this, QStringLiteral("dialogueSupprimerZone"), QStringLiteral("Supprimer la zone"),
                                   QStringLiteral("Supprimer « ") + textePlat(zone.value(QStringLiteral("nom"))) + QStringLiteral(" » ? Les abonnés ne sont pas supprimés."),
                                   [moi, zone] {
                                       if (moi) moi->_effacer(zone);

@@ -1,7 +1,7 @@
 #include "banque_cooperative/dashboard_coopec_screen.h"
 #include "banque_cooperative/envoi_coopec.h"
 #include "banque_cooperative/impression_coopec_screen.h"
-#include "banque_cooperative/ui_coopec.h"
+#include "ecrans_secteur/barre_finance.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -552,7 +552,7 @@ void DashboardCoopecScreen::_reimprimerOperation(const QVariantMap& operation)
 QCoro::Task<> DashboardCoopecScreen::_confirmerSuppression(QVariantMap operation)
 {
     QPointer<DashboardCoopecScreen> moi(this);
-    const bool oui = co_await coopec_ui::confirmer(this, QStringLiteral("Confirmer la suppression"),
+    const bool oui = co_await barre_finance::confirmer(this, QStringLiteral("Confirmer la suppression"),
                                                    QStringLiteral("Voulez-vous vraiment supprimer cette opération ?"), QStringLiteral("Supprimer"));
     if (!moi || !oui) co_return;
     co_await _supprimerOperation(operation);

@@ -2,7 +2,7 @@
 #include "banque_cooperative/coopec_donnees.h"
 #include "banque_cooperative/envoi_coopec.h"
 #include "banque_cooperative/impression_coopec_screen.h"
-#include "banque_cooperative/ui_coopec.h"
+#include "ecrans_secteur/barre_finance.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
@@ -37,7 +37,7 @@ DetailCoopecScreen::DetailCoopecScreen(QVariantMap m, QWidget* parent) : QWidget
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(coopec_ui::barre(this, QStringLiteral("Détails de ") + champ(membre, "nom"), [this] {
+    l->addWidget(barre_finance::barre(this, QStringLiteral("Détails de ") + champ(membre, "nom"), [this] {
         if (auto* nav = navigateurDe(this); nav && nav->courant() == this) nav->pop();
     }));
     auto* defil = new QScrollArea(this);

@@ -1,7 +1,7 @@
 #include "banque_cooperative/membres_coopec_screen.h"
 #include "banque_cooperative/coopec_donnees.h"
 #include "banque_cooperative/detail_coopec_screen.h"
-#include "banque_cooperative/ui_coopec.h"
+#include "ecrans_secteur/barre_finance.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -67,10 +67,10 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* barre = coopec_ui::barre(this, QStringLiteral("Membres"), [this] {
+    auto* barre = barre_finance::barre(this, QStringLiteral("Membres"), [this] {
         if (auto* nav = navigateurDe(this)) nav->replaceScreen(this, creerEcran(QStringLiteral("DashboardCoopecScreen")));
     });
-    auto* menuBtn = coopec_ui::boutonBarre(barre, QStringLiteral("more_vert"), QStringLiteral("Menu"), QStringLiteral("menuMembres"));
+    auto* menuBtn = barre_finance::boutonBarre(barre, QStringLiteral("more_vert"), QStringLiteral("Menu"), QStringLiteral("menuMembres"));
     auto* menu = new QMenu(menuBtn);
     QAction* actualiser = menu->addAction(QStringLiteral("Actualiser"));
     actualiser->setObjectName(QStringLiteral("Actualiser"));
@@ -210,7 +210,7 @@ void MembresCoopecScreen::afficher(const QString& erreur)
 QCoro::Task<> MembresCoopecScreen::_confirmDelete(qint64 id, QString nom)
 {
     QPointer<MembresCoopecScreen> moi(this);
-    const bool oui = co_await coopec_ui::confirmer(this, QStringLiteral("Supprimer"), QStringLiteral("Voulez-vous vraiment supprimer ") + nom + QStringLiteral(" ?"),
+    const bool oui = co_await barre_finance::confirmer(this, QStringLiteral("Supprimer"), QStringLiteral("Voulez-vous vraiment supprimer ") + nom + QStringLiteral(" ?"),
                                                    QStringLiteral("Supprimer"));
     if (!moi || !oui) co_return;
     co_await _softDeleteMember(id);

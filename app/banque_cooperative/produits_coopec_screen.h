@@ -1,5 +1,5 @@
 #pragma once
-#include "banque_cooperative/catalogue_produits.h"
+#include "produits_financiers/catalogue_produits.h"
 
 namespace zolt {
 

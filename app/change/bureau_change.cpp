@@ -1,5 +1,5 @@
 #include "change/ecrans_change.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/logo.h"
 #include "impression/lire_pdf.h"
@@ -42,13 +42,13 @@ double tauxPref(const char* cle)
     return ok ? v : 1.0;
 }
 
-double somme(const Lignes& l) { return l.isEmpty() ? 0.0 : change::nombre(l.first().value(QStringLiteral("s"))); }
+double somme(const Lignes& l) { return l.isEmpty() ? 0.0 : guichet::nombre(l.first().value(QStringLiteral("s"))); }
 }
 
 BureauChangeScreen::BureauChangeScreen(QWidget* parent) : EcranModule(QStringLiteral("BureauChangeScreen"), QStringLiteral("Bureau de Change"), parent)
 {
     ajouterAction(new Logo(32));
-    QVBoxLayout* c = change::corpsVide(this);
+    QVBoxLayout* c = guichet::corpsVide(this);
     auto* carte = new QFrame(this);
     carte->setObjectName(QStringLiteral("carteBureauChange"));
     carte->setMaximumWidth(760);
@@ -92,8 +92,8 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : EcranModule(QStringLit
     _taux = champ("champTaux", QStringLiteral("Taux"));
     _montant = champ("champMontant", QStringLiteral("Montant"));
     _client = champ("champClient", QStringLiteral("Client"));
-    change::filtreDecimal(_taux);
-    change::filtreDecimal(_montant);
+    guichet::filtreDecimal(_taux);
+    guichet::filtreDecimal(_montant);
     form->addRow(QStringLiteral("Taux"), _taux);
     form->addRow(QStringLiteral("Montant"), _montant);
     form->addRow(QStringLiteral("Client"), _client);
@@ -113,7 +113,7 @@ BureauChangeScreen::BureauChangeScreen(QWidget* parent) : EcranModule(QStringLit
     _paire->setObjectName(QStringLiteral("avertissementPaire"));
     _paire->setStyleSheet(QStringLiteral("color:#EF6C00;"));
     form->addRow(_paire);
-    _enregistrer = change::boutonNomme(QStringLiteral("ENREGISTRER"), QStringLiteral("boutonEnregistrer"), carte);
+    _enregistrer = guichet::boutonNomme(QStringLiteral("ENREGISTRER"), QStringLiteral("boutonEnregistrer"), carte);
     _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:10px;border-radius:6px;font-weight:bold;}"
                                                "QPushButton:disabled{background:#BDBDBD;}"));
     form->addRow(_enregistrer);
@@ -154,7 +154,7 @@ void BureauChangeScreen::_updateTauxBasedOnSelection()
 {
     const bool versDevise = _provenance->currentText() == franc && _restitution->currentText() != franc;
     const QSignalBlocker bloque(_taux);
-    _taux->setText(change::nombreSimple(versDevise ? _tauxAchat : _tauxVente));
+    _taux->setText(guichet::nombreSimple(versDevise ? _tauxAchat : _tauxVente));
     _calculate();
 }
 
@@ -173,13 +173,13 @@ QMap<QString, double> BureauChangeScreen::getSoldeParDevise() const
                                                         QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '0' AND caisse = ? AND date_operation = ? GROUP BY devise"),
                                                 {_idm, _idsuc, _email, jour})) {
                 const QString d = l.value(QStringLiteral("devise")).toString();
-                entrees[d.isEmpty() ? parDefaut : d] += change::nombre(l.value(QStringLiteral("s")));
+                entrees[d.isEmpty() ? parDefaut : d] += guichet::nombre(l.value(QStringLiteral("s")));
             }
         for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT devise, COALESCE(SUM(montant), 0) AS s FROM depenses WHERE status = '0' AND date_operation = ? "
                                                            "AND idm = ? AND id_suc = ? AND user = ? GROUP BY devise"),
                                             {jour, _idm, _idsuc, _nom})) {
             const QString d = l.value(QStringLiteral("devise")).toString();
-            sorties[d.isEmpty() ? parDefaut : d] += change::nombre(l.value(QStringLiteral("s")));
+            sorties[d.isEmpty() ? parDefaut : d] += guichet::nombre(l.value(QStringLiteral("s")));
         }
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur dans getSoldeParDevise: ") + QString::fromUtf8(e.what()));
@@ -201,7 +201,7 @@ void BureauChangeScreen::_calculate()
         montrer();
         return;
     }
-    const double montant = change::lireNombre(_montant->text());
+    const double montant = guichet::lireNombre(_montant->text());
     bool ok = false;
     double taux = _taux->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok) taux = _tauxVente;
@@ -216,7 +216,7 @@ void BureauChangeScreen::_calculate()
     if (!cible.isEmpty() && montant > 0) {
         _soldes = getSoldeParDevise();
         _soldeDisponible = _soldes.value(cible, 0.0);
-        _fondsSuffisants = _montantRemis <= _soldeDisponible;
+        _fondsSuffisants = nombres::couvre(_soldeDisponible, _montantRemis, cible);
     }
     montrer();
 }
@@ -224,11 +224,11 @@ void BureauChangeScreen::_calculate()
 void BureauChangeScreen::montrer()
 {
     const QString cible = _restitution->currentText();
-    _remis->setText(change::montant(_montantRemis) + QLatin1Char(' ') + cible);
+    _remis->setText(guichet::montant(_montantRemis) + QLatin1Char(' ') + cible);
     const bool valide = paireValide();
     _paire->setVisible(!valide);
     _enregistrer->setEnabled(_fondsSuffisants && valide && !_enregistrement);
-    _solde->setText(QStringLiteral("Solde disponible en ") + cible + QStringLiteral(": ") + change::montant(_soldeDisponible));
+    _solde->setText(QStringLiteral("Solde disponible en ") + cible + QStringLiteral(": ") + guichet::montant(_soldeDisponible));
     _solde->setStyleSheet(_fondsSuffisants ? QStringLiteral("color:#2E7D32;") : QStringLiteral("color:#D32F2F;"));
     _insuffisant->setText(QStringLiteral("Solde insuffisant en ") + cible + QStringLiteral(" pour cette opération"));
     _insuffisant->setVisible(!_fondsSuffisants);
@@ -239,21 +239,21 @@ QCoro::Task<> BureauChangeScreen::_saveTransaction()
     QPointer<BureauChangeScreen> moi(this);
     if (_enregistrement) co_return;
     if (_montant->text().isEmpty()) {
-        change::_showSnackbar(this, QStringLiteral("Veuillez remplir tous les champs obligatoires"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("Veuillez remplir tous les champs obligatoires"), BarreMessage::orange());
         co_return;
     }
     if (!paireValide()) {
-        change::_showSnackbar(this, QStringLiteral("Choisissez FC d'un côté du change"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("Choisissez FC d'un côté du change"), BarreMessage::orange());
         co_return;
     }
     if (!_fondsSuffisants) {
-        change::_showSnackbar(this, QStringLiteral("Solde insuffisant pour effectuer cette opération"), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Solde insuffisant pour effectuer cette opération"), BarreMessage::rouge());
         co_return;
     }
     _enregistrement = true;
     montrer();
-    const double montant = change::lireNombre(_montant->text());
-    const double taux = change::lireNombre(_taux->text());
+    const double montant = guichet::lireNombre(_montant->text());
+    const double taux = guichet::lireNombre(_taux->text());
     const QString client = _client->text(), date = _date->date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString source = _provenance->currentText(), cible = _restitution->currentText();
     const double remis = _montantRemis;
@@ -293,10 +293,10 @@ QCoro::Task<> BureauChangeScreen::_saveTransaction()
         if (!moi) co_return;
         _enregistrement = false;
         montrer();
-        change::_showSnackbar(this, QStringLiteral("Erreur lors de l'enregistrement: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur lors de l'enregistrement: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         co_return;
     }
-    const bool recu = co_await change::demander(this, QStringLiteral("dialogueOperationReussie"), QStringLiteral("Opération réussie"),
+    const bool recu = co_await guichet::demander(this, QStringLiteral("dialogueOperationReussie"), QStringLiteral("Opération réussie"),
                                                 QStringLiteral("Voulez-vous générer le reçu de transaction ?"), QStringLiteral("Non"), QStringLiteral("Oui"));
     if (!moi) co_return;
     if (recu) _generateAndPrintReceipt(client, montant, taux);
@@ -307,7 +307,7 @@ QCoro::Task<> BureauChangeScreen::_saveTransaction()
     _soldeDisponible = 0;
     _enregistrement = false;
     montrer();
-    change::_showSnackbar(this, QStringLiteral("Transaction enregistrée avec succès"), BarreMessage::vert());
+    guichet::_showSnackbar(this, QStringLiteral("Transaction enregistrée avec succès"), BarreMessage::vert());
 }
 
 QByteArray BureauChangeScreen::voucher(const QString& client, double montant, double taux, const QDateTime& quand) const
@@ -330,9 +330,9 @@ QByteArray BureauChangeScreen::voucher(const QString& client, double montant, do
     t.traits = TableauPdf::Traits::Grille;
     t.marge = 8;
     t.lignes = {{QStringLiteral("Client"), client},
-                {QStringLiteral("Montant"), change::montant(montant) + QLatin1Char(' ') + _provenance->currentText()},
-                {QStringLiteral("Taux"), change::montant(taux)},
-                {QStringLiteral("À remettre"), change::montant(_montantRemis) + QLatin1Char(' ') + _restitution->currentText()}};
+                {QStringLiteral("Montant"), guichet::montant(montant) + QLatin1Char(' ') + _provenance->currentText()},
+                {QStringLiteral("Taux"), guichet::montant(taux)},
+                {QStringLiteral("À remettre"), guichet::montant(_montantRemis) + QLatin1Char(' ') + _restitution->currentText()}};
     for (int i = 0; i < t.lignes.size(); ++i) t.stylesLignes.insert(i, StyleRangee{});
     d.tableau(t);
     d.espace(30);
@@ -349,12 +349,12 @@ QString BureauChangeScreen::_generateAndPrintReceipt(const QString& client, doub
     const QString chemin = QDir::temp().filePath(QStringLiteral("bon_change_") + QString::number(quand.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly) || f.write(voucher(client, montant, taux, quand)) < 0) {
-        change::_showSnackbar(this, QStringLiteral("Erreur lors de l'enregistrement: ") + f.errorString(), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur lors de l'enregistrement: ") + f.errorString(), BarreMessage::rouge());
         return {};
     }
     f.close();
     if (const auto erreur = partagerFichier(chemin, QStringLiteral("bon_change.pdf")))
-        change::_showSnackbar(this, *erreur, BarreMessage::orange());
+        guichet::_showSnackbar(this, *erreur, BarreMessage::orange());
     return chemin;
 }
 }

@@ -1,13 +1,13 @@
 #include "change/change_services.h"
 #include "change/impression_transaction_change.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
-#include "epargne_credit/rapports_epargne.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -57,7 +57,7 @@ const QStringList& clesOperation()
 QString enTexte(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double) return nombres::reelCourt(v.toDouble());
-    return change::texte(v);
+    return guichet::texte(v);
 }
 
 QComboBox* choix(QWidget* parent, const QString& nom, const QString& libelle)
@@ -103,7 +103,7 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : EcranModule(QStringLit
         barre->setStyleSheet(QStringLiteral("QFrame#barreModule{background:#002060;} QLabel{color:white;} QToolButton{color:white;border:none;}"));
     _enLigne = pref("internet_only") == QStringLiteral("oui");
     ajouterAction(new Logo(32));
-    QMenu* menu = change::menuBarre(this, QStringLiteral("menuOperations"));
+    QMenu* menu = guichet::menuBarre(this, QStringLiteral("menuOperations"));
     const auto entree = [menu](const QString& texte) {
         QAction* a = menu->addAction(texte);
         a->setObjectName(texte);
@@ -115,10 +115,10 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : EcranModule(QStringLit
     }
     connect(entree(QStringLiteral("Historique des Opérations")), &QAction::triggered, this, [this] { _showHistoryBottomSheet(); });
     connect(entree(QStringLiteral("Rapport des Opérations")), &QAction::triggered, this, [this] { _selectDateRangeForReport(); });
-    QVBoxLayout* c = change::corpsVide(this);
-    _champRecherche = change::champRecherche(this, QStringLiteral("Rechercher par devise..."));
+    QVBoxLayout* c = guichet::corpsVide(this);
+    _champRecherche = guichet::champRecherche(this, QStringLiteral("Rechercher par devise..."));
     c->addWidget(_champRecherche);
-    change::ZoneListe z = change::zoneListe(this, QStringLiteral("listeServices"), QStringLiteral("Services de change"), QStringLiteral("currency_exchange"),
+    guichet::ZoneListe z = guichet::zoneListe(this, QStringLiteral("listeServices"), QStringLiteral("Services de change"), QStringLiteral("currency_exchange"),
                                             {QStringLiteral("Couple"), QStringLiteral("Taux")});
     _pages = z.pages;
     _vide = z.vide;
@@ -126,16 +126,16 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : EcranModule(QStringLit
     _vue = z.vue;
     c->addWidget(_pages, 1);
     auto* actions = new QHBoxLayout;
-    _operation = change::boutonNomme(QStringLiteral("Opération de change"), QStringLiteral("boutonOperation"), this);
-    _modifier = change::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = change::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
+    _operation = guichet::boutonNomme(QStringLiteral("Opération de change"), QStringLiteral("boutonOperation"), this);
+    _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
+    _supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
     _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
     for (auto* b : {_operation, _modifier, _supprimer}) {
         b->setEnabled(false);
         actions->addWidget(b);
     }
     actions->addStretch(1);
-    auto* ajouter = change::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
+    auto* ajouter = guichet::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
     poserIcone(ajouter, QStringLiteral("add"), QColor(Qt::white));
     ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
     actions->addWidget(ajouter);
@@ -164,7 +164,7 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : EcranModule(QStringLit
         if (auto p = choisi()) _openOperationModal(*p);
     });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
-    change::menuLigne(_vue, QStringLiteral("menuService"), _modifier, _supprimer);
+    guichet::menuLigne(_vue, QStringLiteral("menuService"), _modifier, _supprimer);
     _init();
 }
 
@@ -184,7 +184,7 @@ void ChangeServicesPage::setChargement(bool oui)
 
 void ChangeServicesPage::montrer()
 {
-    change::ZoneListe z{_pages, _vide, _modele, _vue};
+    guichet::ZoneListe z{_pages, _vide, _modele, _vue};
     z.montrer(_chargement, _recherche.isEmpty() ? QStringLiteral("Aucun service de change") : QStringLiteral("Aucun résultat"));
     const bool un = choisi().has_value() && !_chargement;
     for (auto* b : {_operation, _modifier, _supprimer}) b->setEnabled(un);
@@ -199,12 +199,12 @@ std::optional<QVariantMap> ChangeServicesPage::choisi() const
 
 QCoro::Task<QJsonObject> ChangeServicesPage::_postProduits(ChampsFormulaire champs, int secondes, bool unique)
 {
-    co_return co_await change::_postTo(scriptProduits, champs, secondes, unique);
+    co_return co_await guichet::_postTo(scriptProduits, champs, secondes, unique);
 }
 
 QCoro::Task<QJsonObject> ChangeServicesPage::_postOperations(ChampsFormulaire champs, int secondes, bool unique, qint64 tailleMax)
 {
-    co_return co_await change::_postTo(scriptOperations, champs, secondes, unique, tailleMax);
+    co_return co_await guichet::_postTo(scriptOperations, champs, secondes, unique, tailleMax);
 }
 
 // ---- Loading ----
@@ -213,7 +213,7 @@ void ChangeServicesPage::_ensureColumnsExist()
 {
     try {
         QSet<QString> colonnes;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(produits_change)"))) colonnes.insert(change::texte(l.value(QStringLiteral("name"))));
+        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(produits_change)"))) colonnes.insert(guichet::texte(l.value(QStringLiteral("name"))));
         if (!colonnes.contains(QStringLiteral("operation"))) {
             bdd().execute(QStringLiteral("ALTER TABLE produits_change ADD COLUMN operation TEXT DEFAULT 'multiplier'"));
             journal(QStringLiteral("Colonne 'operation' ajoutée."));
@@ -231,7 +231,7 @@ void ChangeServicesPage::_ensureOperationsColumnsExist()
 {
     try {
         QSet<QString> colonnes;
-        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(operations_changes)"))) colonnes.insert(change::texte(l.value(QStringLiteral("name"))));
+        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(operations_changes)"))) colonnes.insert(guichet::texte(l.value(QStringLiteral("name"))));
         if (!colonnes.contains(QStringLiteral("client"))) {
             bdd().execute(QStringLiteral("ALTER TABLE operations_changes ADD COLUMN client TEXT"));
             journal(QStringLiteral("Colonne 'client' ajoutée à operations_changes."));
@@ -269,14 +269,14 @@ QCoro::Task<> ChangeServicesPage::_loadDevises()
         QStringList codes;
         if (_enLigne) {
             const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
-            const QJsonObject r = co_await change::_postTo(scriptDevisesListe, champs);
+            const QJsonObject r = co_await guichet::_postTo(scriptDevisesListe, champs);
             if (!moi) co_return;
-            for (const auto& v : r.value(QStringLiteral("data")).toArray()) codes << change::texte(v.toObject().value(QStringLiteral("devise")).toVariant());
+            for (const auto& v : r.value(QStringLiteral("data")).toArray()) codes << guichet::texte(v.toObject().value(QStringLiteral("devise")).toVariant());
         } else {
             co_await bdd().database();
             if (!moi) co_return;
             for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT devise FROM devises WHERE status = '0' AND idm = ? ORDER BY devise ASC"), {idm}))
-                codes << change::texte(l.value(QStringLiteral("devise")));
+                codes << guichet::texte(l.value(QStringLiteral("devise")));
         }
         _devises = codes;
     } catch (const std::exception& e) {
@@ -299,7 +299,7 @@ QCoro::Task<> ChangeServicesPage::_loadServices()
                 if (l.value(QStringLiteral("id")).typeId() == QMetaType::QString) l.insert(QStringLiteral("id"), l.value(QStringLiteral("id")).toString().toInt());
                 for (const char* t : {"taux_achat", "taux_vente"}) {
                     const QString k = QString::fromLatin1(t);
-                    if (l.value(k).typeId() == QMetaType::QString) l.insert(k, change::lireNombre(l.value(k).toString()));
+                    if (l.value(k).typeId() == QMetaType::QString) l.insert(k, guichet::lireNombre(l.value(k).toString()));
                 }
                 lignes.append(l);
             }
@@ -317,7 +317,7 @@ QCoro::Task<> ChangeServicesPage::_loadServices()
         journal(QStringLiteral("Erreur chargement services: ") + erreurTexte(e));
         if (!moi) co_return;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurTexte(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurTexte(e), BarreMessage::rouge());
     }
 }
 
@@ -326,17 +326,17 @@ void ChangeServicesPage::_filterServices()
     const QString r = _recherche.toLower();
     _filtres.clear();
     for (const QVariantMap& p : _services)
-        if (r.isEmpty() || change::texte(p.value(QStringLiteral("provenance"))).toLower().contains(r) || change::texte(p.value(QStringLiteral("restituer"))).toLower().contains(r))
+        if (r.isEmpty() || guichet::texte(p.value(QStringLiteral("provenance"))).toLower().contains(r) || guichet::texte(p.value(QStringLiteral("restituer"))).toLower().contains(r))
             _filtres.append(p);
     _modele->removeRows(0, _modele->rowCount());
     for (const QVariantMap& p : _filtres) {
         auto* couple = new QStandardItem(icone(QStringLiteral("currency_exchange")),
-                                         change::texte(p.value(QStringLiteral("provenance"))) + QStringLiteral(" → ") + change::texte(p.value(QStringLiteral("restituer"))));
+                                         guichet::texte(p.value(QStringLiteral("provenance"))) + QStringLiteral(" → ") + guichet::texte(p.value(QStringLiteral("restituer"))));
         QFont gras = couple->font();
         gras.setBold(true);
         couple->setFont(gras);
-        auto* taux = new QStandardItem(QStringLiteral("Achat: ") + change::nombreSimple(change::nombre(p.value(QStringLiteral("taux_achat")))) +
-                                       QStringLiteral(" / Vente: ") + change::nombreSimple(change::nombre(p.value(QStringLiteral("taux_vente")))));
+        auto* taux = new QStandardItem(QStringLiteral("Achat: ") + guichet::nombreSimple(guichet::nombre(p.value(QStringLiteral("taux_achat")))) +
+                                       QStringLiteral(" / Vente: ") + guichet::nombreSimple(guichet::nombre(p.value(QStringLiteral("taux_vente")))));
         taux->setForeground(QColor(0x75, 0x75, 0x75));
         _modele->appendRow({couple, taux});
     }
@@ -361,14 +361,14 @@ void ChangeServicesPage::_showForm(const std::optional<QVariantMap>& service)
     _resetForm();
     if (service) {
         _fId = service->value(QStringLiteral("id")).toInt();
-        _fProvenance = change::texte(service->value(QStringLiteral("provenance")));
-        _fRestituer = change::texte(service->value(QStringLiteral("restituer")));
-        _fOperation = change::texte(service->value(QStringLiteral("operation")));
+        _fProvenance = guichet::texte(service->value(QStringLiteral("provenance")));
+        _fRestituer = guichet::texte(service->value(QStringLiteral("restituer")));
+        _fOperation = guichet::texte(service->value(QStringLiteral("operation")));
         if (_fOperation.isEmpty()) _fOperation = QStringLiteral("multiplier");
-        _fTypeTaux = change::texte(service->value(QStringLiteral("type_taux")));
+        _fTypeTaux = guichet::texte(service->value(QStringLiteral("type_taux")));
         if (_fTypeTaux.isEmpty()) _fTypeTaux = QStringLiteral("achat");
-        _fTauxAchat = change::nombreSimple(change::nombre(service->value(QStringLiteral("taux_achat"))));
-        _fTauxVente = change::nombreSimple(change::nombre(service->value(QStringLiteral("taux_vente"))));
+        _fTauxAchat = guichet::nombreSimple(guichet::nombre(service->value(QStringLiteral("taux_achat"))));
+        _fTauxVente = guichet::nombreSimple(guichet::nombre(service->value(QStringLiteral("taux_vente"))));
     }
     if (_feuilleForm) _feuilleForm->fermer();
     auto* f = new FeuilleBas(this, 0.9, QStringLiteral("formulaireService"));
@@ -392,7 +392,7 @@ void ChangeServicesPage::_showForm(const std::optional<QVariantMap>& service)
     typeTaux->setCurrentIndex(typeTaux->findData(_fTypeTaux));
     auto* achat = champ(f->panneau(), QStringLiteral("champTauxAchat"), QStringLiteral("Taux d'achat *"));
     auto* vente = champ(f->panneau(), QStringLiteral("champTauxVente"), QStringLiteral("Taux de vente *"));
-    for (auto* e : {achat, vente}) change::filtreDecimal(e);
+    for (auto* e : {achat, vente}) guichet::filtreDecimal(e);
     achat->setText(_fTauxAchat);
     vente->setText(_fTauxVente);
     form->addRow(QStringLiteral("Devise de provenance *"), provenance);
@@ -404,9 +404,9 @@ void ChangeServicesPage::_showForm(const std::optional<QVariantMap>& service)
     v->addLayout(form);
     v->addStretch(1);
     auto* h = new QHBoxLayout;
-    auto* enregistrer = change::boutonNomme(_fId ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrerService"), f->panneau());
+    auto* enregistrer = guichet::boutonNomme(_fId ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrerService"), f->panneau());
     enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:8px 16px;border-radius:4px;}"));
-    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerService"), f->panneau());
+    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerService"), f->panneau());
     h->addWidget(enregistrer, 1);
     h->addWidget(annuler, 1);
     v->addLayout(h);
@@ -460,7 +460,7 @@ QCoro::Task<bool> ChangeServicesPage::_combinationExists(QString provenance, QSt
 QCoro::Task<> ChangeServicesPage::_saveService()
 {
     QPointer<ChangeServicesPage> moi(this);
-    const auto refus = [this](const QString& t) { change::_showSnackbar(this, t, BarreMessage::orange()); };
+    const auto refus = [this](const QString& t) { guichet::_showSnackbar(this, t, BarreMessage::orange()); };
     if (_fProvenance.isEmpty()) co_return refus(QStringLiteral("Sélectionnez la devise de provenance"));
     if (_fRestituer.isEmpty()) co_return refus(QStringLiteral("Sélectionnez la devise à restituer"));
     if (_fProvenance == _fRestituer) co_return refus(QStringLiteral("La devise de provenance et celle restituée doivent être différentes"));
@@ -485,7 +485,7 @@ QCoro::Task<> ChangeServicesPage::_saveService()
                           {QStringLiteral("taux_vente"), vente},        {QStringLiteral("operation"), _fOperation}, {QStringLiteral("type_taux"), _fTypeTaux},
                           {QStringLiteral("idm"), idm},                 {QStringLiteral("id_suc"), idsuc},          {QStringLiteral("status"), QStringLiteral("0")}};
         if (!id) {
-            ligne.insert(QStringLiteral("iu"), change::_generateIU());
+            ligne.insert(QStringLiteral("iu"), guichet::_generateIU());
             if (_enLigne) {
                 ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"));
                 for (const char* k : {"provenance", "restituer", "taux_achat", "taux_vente", "operation", "type_taux", "idm", "id_suc", "status", "iu"})
@@ -495,7 +495,7 @@ QCoro::Task<> ChangeServicesPage::_saveService()
             } else {
                 bdd().insert(QStringLiteral("produits_change"), ligne, Conflit::Remplacer);
             }
-            change::_showSnackbar(this, QStringLiteral("Service change ajouté"), BarreMessage::vert());
+            guichet::_showSnackbar(this, QStringLiteral("Service change ajouté"), BarreMessage::vert());
         } else {
             if (_enLigne) {
                 ChampsFormulaire champs = champsDe("action", QStringLiteral("update"), "id", QString::number(*id));
@@ -506,7 +506,7 @@ QCoro::Task<> ChangeServicesPage::_saveService()
             } else {
                 bdd().update(QStringLiteral("produits_change"), ligne, QStringLiteral("id = ?"), {*id});
             }
-            change::_showSnackbar(this, QStringLiteral("Service change modifié"), change::bleu);
+            guichet::_showSnackbar(this, QStringLiteral("Service change modifié"), guichet::bleu);
         }
         _resetForm();
         co_await _loadServices();
@@ -514,14 +514,14 @@ QCoro::Task<> ChangeServicesPage::_saveService()
         journal(QStringLiteral("Erreur sauvegarde: ") + erreurTexte(e));
         if (!moi) co_return;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurTexte(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurTexte(e), BarreMessage::rouge());
     }
 }
 
 QCoro::Task<> ChangeServicesPage::_deleteService(int id)
 {
     QPointer<ChangeServicesPage> moi(this);
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionService"), QStringLiteral("Confirmer la suppression"),
+    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionService"), QStringLiteral("Confirmer la suppression"),
                                                           QStringLiteral("Supprimer ce service de change ?"));
     if (!moi || !oui) co_return;
     setChargement(true);
@@ -534,12 +534,12 @@ QCoro::Task<> ChangeServicesPage::_deleteService(int id)
             bdd().rawUpdate(QStringLiteral("UPDATE produits_change SET status = '1', etat = 'no' WHERE id = ?"), {id});
             AutoSyncService::instance().notifyWrite(QStringLiteral("produits_change"));
         }
-        change::_showSnackbar(this, QStringLiteral("Service supprimé"), BarreMessage::vert());
+        guichet::_showSnackbar(this, QStringLiteral("Service supprimé"), BarreMessage::vert());
         co_await _loadServices();
     } catch (const std::exception& e) {
         if (!moi) co_return;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurTexte(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurTexte(e), BarreMessage::rouge());
     }
 }
 
@@ -547,22 +547,22 @@ QCoro::Task<> ChangeServicesPage::_deleteService(int id)
 
 double ChangeServicesPage::tauxApplique(const QVariantMap& paire)
 {
-    const bool vente = change::texte(paire.value(QStringLiteral("type_taux"))) == QStringLiteral("vente");
-    return change::nombre(paire.value(vente ? QStringLiteral("taux_vente") : QStringLiteral("taux_achat")));
+    const bool vente = guichet::texte(paire.value(QStringLiteral("type_taux"))) == QStringLiteral("vente");
+    return guichet::nombre(paire.value(vente ? QStringLiteral("taux_vente") : QStringLiteral("taux_achat")));
 }
 
 double ChangeServicesPage::_calculerMontantRemis(const QVariantMap& paire, double recu)
 {
     const double t = tauxApplique(paire);
-    if (change::texte(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * t;
+    if (guichet::texte(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * t;
     return t == 0 ? 0.0 : recu / t;
 }
 
 double ChangeServicesPage::_calculerProfit(const QVariantMap& paire, double recu)
 {
-    const double a = change::nombre(paire.value(QStringLiteral("taux_achat")));
-    const double v = change::nombre(paire.value(QStringLiteral("taux_vente")));
-    if (change::texte(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * v - recu * a;
+    const double a = guichet::nombre(paire.value(QStringLiteral("taux_achat")));
+    const double v = guichet::nombre(paire.value(QStringLiteral("taux_vente")));
+    if (guichet::texte(paire.value(QStringLiteral("operation"))) != QStringLiteral("diviser")) return recu * v - recu * a;
     const double parAchat = a == 0 ? 0.0 : recu / a;
     const double parVente = v == 0 ? 0.0 : recu / v;
     return parAchat - parVente;
@@ -586,7 +586,7 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     QFont demiGras = libTaux->font();
     demiGras.setWeight(QFont::DemiBold);
     libTaux->setFont(demiGras);
-    auto* valTaux = new QLabel(change::nombreSimple(tauxApplique(paire)), carte);
+    auto* valTaux = new QLabel(guichet::nombreSimple(tauxApplique(paire)), carte);
     valTaux->setObjectName(QStringLiteral("valeurTaux"));
     QFont gras = valTaux->font();
     gras.setBold(true);
@@ -595,12 +595,12 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     lt->addStretch(1);
     lt->addWidget(valTaux);
     v->addWidget(carte);
-    const QString provenance = change::texte(paire.value(QStringLiteral("provenance")));
+    const QString provenance = guichet::texte(paire.value(QStringLiteral("provenance")));
     auto* libMontant = new QLabel(QStringLiteral("Montant reçu (") + provenance + QStringLiteral(") *"), f->panneau());
     v->addWidget(libMontant);
     _champMontant = champ(f->panneau(), QStringLiteral("champMontantRecu"), libMontant->text());
     _champMontant->addAction(icone(QStringLiteral("edit")), QLineEdit::LeadingPosition);
-    change::filtreDecimal(_champMontant);
+    guichet::filtreDecimal(_champMontant);
     libMontant->setBuddy(_champMontant);
     v->addWidget(_champMontant);
     auto* panneau = new QFrame(f->panneau());
@@ -623,19 +623,19 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
     v->addWidget(panneau);
     v->addStretch(1);
     auto* h = new QHBoxLayout;
-    auto* valider = change::boutonNomme(QStringLiteral("VALIDER && IMPRIMER"), QStringLiteral("boutonValiderOperation"), f->panneau());
+    auto* valider = guichet::boutonNomme(QStringLiteral("VALIDER && IMPRIMER"), QStringLiteral("boutonValiderOperation"), f->panneau());
     valider->setAccessibleName(QStringLiteral("VALIDER & IMPRIMER"));
     valider->setStyleSheet(QStringLiteral("QPushButton{background:#1976D2;color:white;padding:8px 16px;border-radius:4px;}"));
-    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerOperation"), f->panneau());
+    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerOperation"), f->panneau());
     h->addWidget(valider, 1);
     h->addWidget(annuler, 1);
     v->addLayout(h);
     connect(_champMontant, &QLineEdit::textChanged, this, [this] { updateCalcul(); });
     connect(annuler, &QPushButton::clicked, f, &FeuilleBas::fermer);
     connect(valider, &QPushButton::clicked, this, [this] {
-        const double recu = _champMontant ? change::lireNombre(_champMontant->text()) : 0.0;
+        const double recu = _champMontant ? guichet::lireNombre(_champMontant->text()) : 0.0;
         if (!(recu > 0)) {
-            change::_showSnackbar(this, QStringLiteral("Saisissez un montant valide"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Saisissez un montant valide"), BarreMessage::orange());
             return;
         }
         _showClientDialog(recu);
@@ -647,7 +647,7 @@ void ChangeServicesPage::_openOperationModal(const QVariantMap& paire)
 
 void ChangeServicesPage::updateCalcul()
 {
-    const double recu = _champMontant ? change::lireNombre(_champMontant->text()) : 0.0;
+    const double recu = _champMontant ? guichet::lireNombre(_champMontant->text()) : 0.0;
     if (recu > 0 && _paireChoisie) {
         _montantRemis = _calculerMontantRemis(*_paireChoisie, recu);
         _profit = _calculerProfit(*_paireChoisie, recu);
@@ -655,10 +655,10 @@ void ChangeServicesPage::updateCalcul()
         _montantRemis = 0;
         _profit = 0;
     }
-    const QString restituer = _paireChoisie ? change::texte(_paireChoisie->value(QStringLiteral("restituer"))) : QString();
-    if (_texteRemis) _texteRemis->setText(change::montant(_montantRemis) + QLatin1Char(' ') + restituer);
+    const QString restituer = _paireChoisie ? guichet::texte(_paireChoisie->value(QStringLiteral("restituer"))) : QString();
+    if (_texteRemis) _texteRemis->setText(guichet::montant(_montantRemis) + QLatin1Char(' ') + restituer);
     if (_texteProfit) {
-        _texteProfit->setText(change::montant(_profit) + QLatin1Char(' ') + restituer);
+        _texteProfit->setText(guichet::montant(_profit) + QLatin1Char(' ') + restituer);
         // A loss (a sell rate below the buy rate) is shown in red.
         _texteProfit->setStyleSheet(_profit < 0 ? QStringLiteral("color:#D32F2F;") : QStringLiteral("color:#EF6C00;"));
         _texteProfit->setProperty("perte", _profit < 0);
@@ -684,8 +684,8 @@ void ChangeServicesPage::_showClientDialog(double recu)
     v->addLayout(form);
     auto* h = new QHBoxLayout;
     h->addStretch(1);
-    auto* annuler = change::boutonNomme(QStringLiteral("Annuler"), QStringLiteral("boutonAnnulerClient"), d);
-    auto* valider = change::boutonNomme(QStringLiteral("Valider et imprimer"), QStringLiteral("boutonValiderClient"), d);
+    auto* annuler = guichet::boutonNomme(QStringLiteral("Annuler"), QStringLiteral("boutonAnnulerClient"), d);
+    auto* valider = guichet::boutonNomme(QStringLiteral("Valider et imprimer"), QStringLiteral("boutonValiderClient"), d);
     h->addWidget(annuler);
     h->addWidget(valider);
     v->addLayout(h);
@@ -707,10 +707,10 @@ QCoro::Task<> ChangeServicesPage::_saveOperation(QString client, QString telepho
     const QVariantMap paire = *_paireChoisie;
     const CaisseCtx ctx = CaisseChangeService::_ctx();
     const QString idsuc = pref("idsuc");
-    const QString provenance = change::texte(paire.value(QStringLiteral("provenance"))), restituer = change::texte(paire.value(QStringLiteral("restituer")));
+    const QString provenance = guichet::texte(paire.value(QStringLiteral("provenance"))), restituer = guichet::texte(paire.value(QStringLiteral("restituer")));
     const double remis = _calculerMontantRemis(paire, recu);
     const double gain = _calculerProfit(paire, recu);
-    const QString cle = change::_generateIU();
+    const QString cle = guichet::_generateIU();
     const QDateTime instant = Horloge::maintenant();
     const QString date = instant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), jour = instant.toString(QStringLiteral("yyyy-MM-dd"));
     QVariantMap record;
@@ -739,7 +739,7 @@ QCoro::Task<> ChangeServicesPage::_saveOperation(QString client, QString telepho
             if (!moi) co_return;
             if (refus) {
                 _enregistrementOperation = false;
-                change::_showSnackbar(this, *refus, BarreMessage::rouge());
+                guichet::_showSnackbar(this, *refus, BarreMessage::rouge());
                 co_return;
             }
             ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"));
@@ -769,7 +769,7 @@ QCoro::Task<> ChangeServicesPage::_saveOperation(QString client, QString telepho
             });
             if (refus) {
                 _enregistrementOperation = false;
-                change::_showSnackbar(this, *refus, BarreMessage::rouge());
+                guichet::_showSnackbar(this, *refus, BarreMessage::rouge());
                 co_return;
             }
             AutoSyncService::instance().notifyWrite(QStringLiteral("operations_changes"));
@@ -779,12 +779,12 @@ QCoro::Task<> ChangeServicesPage::_saveOperation(QString client, QString telepho
         journal(QStringLiteral("Erreur sauvegarde opération: ") + erreurTexte(e));
         if (!moi) co_return;
         _enregistrementOperation = false;
-        change::_showSnackbar(this, QStringLiteral("Erreur lors de l'enregistrement: ") + erreurTexte(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur lors de l'enregistrement: ") + erreurTexte(e), BarreMessage::rouge());
         co_return;
     }
     _enregistrementOperation = false;
     if (!ecranToujoursAffiche(this)) co_return;
-    if (!echecsMouvements.isEmpty()) change::_showSnackbar(this, echecsMouvements.join(QLatin1Char('\n')), BarreMessage::orange());
+    if (!echecsMouvements.isEmpty()) guichet::_showSnackbar(this, echecsMouvements.join(QLatin1Char('\n')), BarreMessage::orange());
     if (_feuilleOperation) _feuilleOperation->fermer();
     if (auto* nav = navigateurDe(this)) nav->push(new ImpressionTransactionChange(record));
 }

@@ -1,11 +1,11 @@
 #include "change/devises.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/vue_liste.h"
-#include "epargne_credit/rapports_epargne.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -52,12 +52,12 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
     _enLigne = prefs().texte(QStringLiteral("internet_only")) == QStringLiteral("oui");
     ajouterAction(new Logo(32));
     if (!_enLigne) {
-        QMenu* menu = change::menuBarre(this, QStringLiteral("menuDevises"));
+        QMenu* menu = guichet::menuBarre(this, QStringLiteral("menuDevises"));
         menu->addAction(QStringLiteral("Importer les données"), this, [this] { _importerDevises(); })->setObjectName(QStringLiteral("Importer les données"));
         menu->addAction(QStringLiteral("Exporter les données"), this, [this] { _exporterDevises(); })->setObjectName(QStringLiteral("Exporter les données"));
     }
-    QVBoxLayout* c = change::corpsVide(this);
-    _champRecherche = change::champRecherche(this, QStringLiteral("Rechercher une devise..."));
+    QVBoxLayout* c = guichet::corpsVide(this);
+    _champRecherche = guichet::champRecherche(this, QStringLiteral("Rechercher une devise..."));
     c->addWidget(_champRecherche);
 
     // The form panel, shown over the list while adding or renaming.
@@ -89,9 +89,9 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
     aide->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
     f->addWidget(aide);
     auto* boutons = new QHBoxLayout;
-    _enregistrer = change::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
+    _enregistrer = guichet::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
     _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
-    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
+    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
     boutons->addWidget(_enregistrer);
     boutons->addWidget(annuler);
     boutons->addStretch(1);
@@ -99,22 +99,22 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
     _formulaire->hide();
     c->addWidget(_formulaire);
 
-    _liste = change::zoneListe(this, QStringLiteral("listeDevises"), QStringLiteral("Devises"), QStringLiteral("currency_exchange"),
+    _liste = guichet::zoneListe(this, QStringLiteral("listeDevises"), QStringLiteral("Devises"), QStringLiteral("currency_exchange"),
                                {QStringLiteral("Devise")});
     _vue = _liste.vue;
     c->addWidget(_liste.pages, 1);
 
     auto* actions = new QHBoxLayout;
-    _modifier = change::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = change::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
+    _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
+    _supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
     _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
-    _details = change::boutonNomme(QStringLiteral("Détails"), QStringLiteral("boutonDetails"), this);
+    _details = guichet::boutonNomme(QStringLiteral("Détails"), QStringLiteral("boutonDetails"), this);
     for (auto* b : {_modifier, _supprimer, _details}) {
         b->setEnabled(false);
         actions->addWidget(b);
     }
     actions->addStretch(1);
-    _ajouter = change::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
+    _ajouter = guichet::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
     poserIcone(_ajouter, QStringLiteral("add"), QColor(Qt::white));
     _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
     actions->addWidget(_ajouter);
@@ -151,7 +151,7 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
         if (auto d = choisie()) _showDetails(*d);
     });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
-    change::menuLigne(_vue, QStringLiteral("menuDevise"), _modifier, _supprimer);
+    guichet::menuLigne(_vue, QStringLiteral("menuDevise"), _modifier, _supprimer);
     _init();
 }
 
@@ -199,10 +199,10 @@ void DevisesPage::_filterDevises()
     const QString r = _recherche.toLower();
     _filtrees.clear();
     for (const QVariantMap& d : _devises)
-        if (r.isEmpty() || change::texte(d.value(QStringLiteral("devise"))).toLower().contains(r)) _filtrees.append(d);
+        if (r.isEmpty() || guichet::texte(d.value(QStringLiteral("devise"))).toLower().contains(r)) _filtrees.append(d);
     _liste.modele->removeRows(0, _liste.modele->rowCount());
     for (const QVariantMap& d : _filtrees) {
-        auto* item = new QStandardItem(icone(QStringLiteral("attach_money")), change::texte(d.value(QStringLiteral("devise"))));
+        auto* item = new QStandardItem(icone(QStringLiteral("attach_money")), guichet::texte(d.value(QStringLiteral("devise"))));
         QFont gras = item->font();
         gras.setBold(true);
         item->setFont(gras);
@@ -220,7 +220,7 @@ QCoro::Task<> DevisesPage::_loadDevises()
         QList<QVariantMap> lignes;
         if (_enLigne) {
             const ChampsFormulaire champs = champsDe("action", QStringLiteral("list"), "idm", idm);
-            const QJsonObject r = co_await change::_postTo(scriptDevises, champs);
+            const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs);
             if (!moi) co_return;
             for (const auto& v : r.value(QStringLiteral("data")).toArray()) {
                 QVariantMap l = v.toObject().toVariantMap();
@@ -239,7 +239,7 @@ QCoro::Task<> DevisesPage::_loadDevises()
         journal(QStringLiteral("Erreur chargement devises: ") + erreurDe(e));
         if (!moi) co_return;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurDe(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurDe(e), BarreMessage::rouge());
     }
 }
 
@@ -254,7 +254,7 @@ void DevisesPage::_showForm(const std::optional<QVariantMap>& devise)
     _resetForm();
     if (devise) {
         _idEdite = devise->value(QStringLiteral("id")).toInt();
-        _champDevise->setText(change::texte(devise->value(QStringLiteral("devise"))));
+        _champDevise->setText(guichet::texte(devise->value(QStringLiteral("devise"))));
     }
     const bool ajout = !_idEdite;
     _titreFormulaire->setText(ajout ? QStringLiteral("Ajouter une devise") : QStringLiteral("Modifier la devise"));
@@ -270,7 +270,7 @@ QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<int> id
 {
     if (_enLigne) {
         for (const QVariantMap& d : _devises)
-            if (change::texte(d.value(QStringLiteral("devise"))).toUpper() == code && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
+            if (guichet::texte(d.value(QStringLiteral("devise"))).toUpper() == code && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
         co_return false;
     }
     co_await bdd().database();
@@ -289,12 +289,12 @@ QCoro::Task<> DevisesPage::_saveDevise()
     if (_occupe) co_return;
     const QString saisie = _champDevise->text().trimmed();
     if (saisie.isEmpty()) {
-        change::_showSnackbar(this, QStringLiteral("Le nom de la devise est requis"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("Le nom de la devise est requis"), BarreMessage::orange());
         co_return;
     }
     const QString code = _sanitizeDevise(saisie);
     if (code.isEmpty() || code.size() > 5) {
-        change::_showSnackbar(this, QStringLiteral("La devise doit comporter 1 à 5 caractères alphanumériques"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("La devise doit comporter 1 à 5 caractères alphanumériques"), BarreMessage::orange());
         co_return;
     }
     _occupe = true;
@@ -307,31 +307,31 @@ QCoro::Task<> DevisesPage::_saveDevise()
         if (existe) {
             _occupe = false;
             setChargement(false);
-            change::_showSnackbar(this, QStringLiteral("Cette devise existe déjà"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Cette devise existe déjà"), BarreMessage::orange());
             co_return;
         }
         QVariantMap ligne{{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")},
                           {QStringLiteral("etat"), QStringLiteral("no")}};
         if (!idEdite) {
-            ligne.insert(QStringLiteral("iu"), change::_generateIU());
+            ligne.insert(QStringLiteral("iu"), guichet::_generateIU());
             if (_enLigne) {
                 ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "devise", code, "idm", idm, "status", QStringLiteral("0"), "etat",
                                                    QStringLiteral("no"), "iu", ligne.value(QStringLiteral("iu")).toString());
-                co_await change::_postTo(scriptDevises, champs, 15, true);
+                co_await guichet::_postTo(scriptDevises, champs, 15, true);
                 if (!moi) co_return;
             } else {
                 bdd().insert(QStringLiteral("devises"), ligne, Conflit::Remplacer);
             }
-            change::_showSnackbar(this, QStringLiteral("Devise ajoutée avec succès"), BarreMessage::vert());
+            guichet::_showSnackbar(this, QStringLiteral("Devise ajoutée avec succès"), BarreMessage::vert());
         } else {
             if (_enLigne) {
                 const ChampsFormulaire champs = champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "devise", code);
-                co_await change::_postTo(scriptDevises, champs, 15, true);
+                co_await guichet::_postTo(scriptDevises, champs, 15, true);
                 if (!moi) co_return;
             } else {
                 bdd().update(QStringLiteral("devises"), ligne, QStringLiteral("id = ?"), {*idEdite});
             }
-            change::_showSnackbar(this, QStringLiteral("Devise modifiée avec succès"), change::bleu);
+            guichet::_showSnackbar(this, QStringLiteral("Devise modifiée avec succès"), guichet::bleu);
         }
         _occupe = false;
         _formulaire->hide();
@@ -342,32 +342,32 @@ QCoro::Task<> DevisesPage::_saveDevise()
         if (!moi) co_return;
         _occupe = false;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurDe(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurDe(e), BarreMessage::rouge());
     }
 }
 
 QCoro::Task<> DevisesPage::_deleteDevise(int id)
 {
     QPointer<DevisesPage> moi(this);
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionDevise"), QStringLiteral("Confirmer la suppression"),
+    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionDevise"), QStringLiteral("Confirmer la suppression"),
                                                           QStringLiteral("Supprimer cette devise ?"));
     if (!moi || !oui) co_return;
     setChargement(true);
     try {
         if (_enLigne) {
             const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
-            co_await change::_postTo(scriptDevises, champs, 10, true);
+            co_await guichet::_postTo(scriptDevises, champs, 10, true);
             if (!moi) co_return;
         } else {
             bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                          QStringLiteral("id = ?"), {id});
         }
-        change::_showSnackbar(this, QStringLiteral("Devise supprimée"), BarreMessage::vert());
+        guichet::_showSnackbar(this, QStringLiteral("Devise supprimée"), BarreMessage::vert());
         co_await _loadDevises();
     } catch (const std::exception& e) {
         if (!moi) co_return;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurDe(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurDe(e), BarreMessage::rouge());
     }
 }
 
@@ -379,7 +379,7 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
     poignee->setFixedSize(40, 4);
     poignee->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
     v->addWidget(poignee, 0, Qt::AlignHCenter);
-    const QString code = change::texte(ligne.value(QStringLiteral("devise")));
+    const QString code = guichet::texte(ligne.value(QStringLiteral("devise")));
     auto* titre = new QLabel(code.isEmpty() ? QStringLiteral("Devise") : code, f->panneau());
     titre->setObjectName(QStringLiteral("titreFeuille"));
     QFont gras = titre->font();
@@ -388,8 +388,8 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
     titre->setFont(gras);
     v->addWidget(titre);
     const QList<QPair<QString, QString>> lignes{{QStringLiteral("Devise"), code},
-                                                {QStringLiteral("IDM"), change::texte(ligne.value(QStringLiteral("idm")))},
-                                                {QStringLiteral("Date création"), dateCreation(change::texte(ligne.value(QStringLiteral("sys"))))}};
+                                                {QStringLiteral("IDM"), guichet::texte(ligne.value(QStringLiteral("idm")))},
+                                                {QStringLiteral("Date création"), dateCreation(guichet::texte(ligne.value(QStringLiteral("sys"))))}};
     for (const auto& [libelle, valeur] : lignes) {
         auto* h = new QHBoxLayout;
         auto* l = new QLabel(libelle, f->panneau());
@@ -403,8 +403,8 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
     }
     v->addStretch(1);
     auto* h = new QHBoxLayout;
-    auto* modifier = change::boutonNomme(QStringLiteral("MODIFIER"), QStringLiteral("detailModifier"), f->panneau());
-    auto* supprimer = change::boutonNomme(QStringLiteral("SUPPRIMER"), QStringLiteral("detailSupprimer"), f->panneau());
+    auto* modifier = guichet::boutonNomme(QStringLiteral("MODIFIER"), QStringLiteral("detailModifier"), f->panneau());
+    auto* supprimer = guichet::boutonNomme(QStringLiteral("SUPPRIMER"), QStringLiteral("detailSupprimer"), f->panneau());
     supprimer->setStyleSheet(QStringLiteral("color:#D32F2F;"));
     h->addWidget(modifier);
     h->addWidget(supprimer);
@@ -424,46 +424,46 @@ void DevisesPage::_showDetails(const QVariantMap& ligne)
 QCoro::Task<> DevisesPage::_exporterDevises()
 {
     QPointer<DevisesPage> moi(this);
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Export en cours…"));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours…"));
     try {
         co_await bdd().database();
         if (!moi) co_return;
         const Lignes lignes = bdd().rawQuery(QStringLiteral("SELECT devise, idm, status FROM devises WHERE idm = ? ORDER BY id"), {idmCourant()});
         if (lignes.isEmpty()) {
             if (attente) attente->close();
-            change::_showSnackbar(this, QStringLiteral("Aucune devise à exporter"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Aucune devise à exporter"), BarreMessage::orange());
             co_return;
         }
         QJsonArray liste;
         for (const auto& l : lignes)
-            liste.append(QJsonObject{{QStringLiteral("devise"), change::texte(l.value(QStringLiteral("devise")))},
-                                     {QStringLiteral("idm"), change::texte(l.value(QStringLiteral("idm")))},
-                                     {QStringLiteral("status"), change::texte(l.value(QStringLiteral("status")))}});
+            liste.append(QJsonObject{{QStringLiteral("devise"), guichet::texte(l.value(QStringLiteral("devise")))},
+                                     {QStringLiteral("idm"), guichet::texte(l.value(QStringLiteral("idm")))},
+                                     {QStringLiteral("status"), guichet::texte(l.value(QStringLiteral("status")))}});
         const QString json = QString::fromUtf8(QJsonDocument(liste).toJson(QJsonDocument::Compact));
         const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_export"), "idm", idmCourant(), "devises", json);
-        const QJsonObject r = co_await change::_postTo(scriptDevises, champs, 60, true);
+        const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 60, true);
         if (attente) attente->close();
         if (!moi) co_return;
-        const int ajouts = int(change::nombre(r.value(QStringLiteral("inserted")).toVariant()));
-        const int majs = int(change::nombre(r.value(QStringLiteral("updated")).toVariant()));
-        change::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+        const int ajouts = int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant()));
+        const int majs = int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant()));
+        guichet::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
                                             QStringLiteral(" mise(s) à jour"),
                               BarreMessage::vert());
     } catch (const std::exception& e) {
         if (attente) attente->close();
         if (!moi) co_return;
-        change::_showSnackbar(this, QStringLiteral("Erreur export : ") + erreurDe(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur export : ") + erreurDe(e), BarreMessage::rouge());
     }
 }
 
 QCoro::Task<> DevisesPage::_importerDevises()
 {
     QPointer<DevisesPage> moi(this);
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Import en cours…"));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Import en cours…"));
     const QString idm = idmCourant();
     try {
         const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", idm);
-        const QJsonObject r = co_await change::_postTo(scriptDevises, champs, 90);
+        const QJsonObject r = co_await guichet::_postTo(scriptDevises, champs, 90);
         if (!moi) {
             if (attente) attente->close();
             co_return;
@@ -475,12 +475,12 @@ QCoro::Task<> DevisesPage::_importerDevises()
         bdd().transaction([&](Transaction& t) {
             QSet<QString> connues;
             for (const auto& l : t.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ?"), {idm}))
-                connues.insert(change::texte(l.value(QStringLiteral("devise"))).toLower());
+                connues.insert(guichet::texte(l.value(QStringLiteral("devise"))).toLower());
             for (const auto& v : recues) {
                 const QVariantMap o = v.toObject().toVariantMap();
-                const QString code = change::texte(o.value(QStringLiteral("devise")));
+                const QString code = guichet::texte(o.value(QStringLiteral("devise")));
                 if (code.isEmpty()) continue;
-                const QString status = o.contains(QStringLiteral("status")) ? change::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
+                const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
                 if (!connues.contains(code.toLower())) {
                     t.insert(QStringLiteral("devises"), {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), status}});
                     connues.insert(code.toLower());
@@ -493,14 +493,14 @@ QCoro::Task<> DevisesPage::_importerDevises()
         });
         AutoSyncService::instance().notifyWrite(QStringLiteral("devises"));
         if (attente) attente->close();
-        change::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+        guichet::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
                                             QStringLiteral(" mise(s) à jour"),
                               BarreMessage::vert());
         co_await _loadDevises();
     } catch (const std::exception& e) {
         if (attente) attente->close();
         if (!moi) co_return;
-        change::_showSnackbar(this, QStringLiteral("Erreur import : ") + erreurDe(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur import : ") + erreurDe(e), BarreMessage::rouge());
     }
 }
 }

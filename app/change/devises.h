@@ -1,5 +1,5 @@
 #pragma once
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/ecran_module.h"
 #include <QVariantMap>
 #include <optional>
@@ -62,7 +62,7 @@ private:
     QPushButton* _modifier = nullptr;
     QPushButton* _supprimer = nullptr;
     QPushButton* _details = nullptr;
-    change::ZoneListe _liste;
+    guichet::ZoneListe _liste;
     QTableView* _vue = nullptr;
 };
 }

@@ -1,6 +1,6 @@
 #include "change/feuille_historique_caisse.h"
 #include "change/journal_caisse.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/icone.h"
 #include "services/nombres.h"
 #include <QFrame>
@@ -39,7 +39,7 @@ public:
     {
         const QVariantMap ligne = i.data(roleLigneHistorique).toMap();
         const QStringList t = FeuilleHistoriqueCaisse::textesEntree(ligne);
-        const QString type = change::texte(ligne.value(QStringLiteral("type")));
+        const QString type = guichet::texte(ligne.value(QStringLiteral("type")));
         const QColor couleur = JournalCaisse::couleurType(type);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -97,13 +97,13 @@ public:
 
 QStringList FeuilleHistoriqueCaisse::textesEntree(const QVariantMap& l)
 {
-    const QString type = change::texte(l.value(QStringLiteral("type")));
+    const QString type = guichet::texte(l.value(QStringLiteral("type")));
     const QString titre = JournalCaisse::libelleType(type);
-    const QString libelle = l.value(QStringLiteral("libelle")).isNull() ? titre : change::texte(l.value(QStringLiteral("libelle")));
-    const QString qui = change::texte(l.value(QStringLiteral("caissier_nom"))) + QStringLiteral(" • ") + change::texte(l.value(QStringLiteral("date_operation"))) +
-                        QLatin1Char(' ') + change::texte(l.value(QStringLiteral("heure")));
-    const QString montant = nombres::montantAuPlusDeuxDecimales(change::nombre(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
-                            change::texte(l.value(QStringLiteral("devise")));
+    const QString libelle = l.value(QStringLiteral("libelle")).isNull() ? titre : guichet::texte(l.value(QStringLiteral("libelle")));
+    const QString qui = guichet::texte(l.value(QStringLiteral("caissier_nom"))) + QStringLiteral(" • ") + guichet::texte(l.value(QStringLiteral("date_operation"))) +
+                        QLatin1Char(' ') + guichet::texte(l.value(QStringLiteral("heure")));
+    const QString montant = nombres::montantAuPlusDeuxDecimales(guichet::nombre(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
+                            guichet::texte(l.value(QStringLiteral("devise")));
     return {titre, libelle, qui, montant};
 }
 
@@ -131,11 +131,11 @@ FeuilleHistoriqueCaisse::FeuilleHistoriqueCaisse(QWidget* ecran, bool admin)
     poserIcone(fermer, QStringLiteral("close"));
     entete->addWidget(fermer);
     v->addLayout(entete);
-    _recherche = change::champRecherche(panneau(), QStringLiteral("Rechercher (libellé, caissier, devise)…"));
+    _recherche = guichet::champRecherche(panneau(), QStringLiteral("Rechercher (libellé, caissier, devise)…"));
     _recherche->setObjectName(QStringLiteral("rechercheHistorique"));
     v->addWidget(_recherche);
     auto* filtres = new QHBoxLayout;
-    _dates = change::boutonNomme(QStringLiteral("Filtrer par dates"), QStringLiteral("filtreDates"), panneau());
+    _dates = guichet::boutonNomme(QStringLiteral("Filtrer par dates"), QStringLiteral("filtreDates"), panneau());
     poserIcone(_dates, QStringLiteral("date_range"));
     filtres->addWidget(_dates);
     _effacer = new QToolButton(panneau());
@@ -167,7 +167,7 @@ FeuilleHistoriqueCaisse::FeuilleHistoriqueCaisse(QWidget* ecran, bool admin)
     _liste->setContextMenuPolicy(_admin ? Qt::CustomContextMenu : Qt::NoContextMenu);
     _pages->addWidget(_liste);
     v->addWidget(_pages, 1);
-    _supprimer = change::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("supprimerMouvement"), panneau());
+    _supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("supprimerMouvement"), panneau());
     poserIcone(_supprimer, QStringLiteral("delete"), QColor(0xD3, 0x2F, 0x2F));
     _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
     _supprimer->setEnabled(false);

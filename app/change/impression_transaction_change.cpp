@@ -1,5 +1,5 @@
 #include "change/impression_transaction_change.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/icone.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
@@ -61,12 +61,12 @@ void ImpressionTransactionChange::_loadInfos()
 
 QString ImpressionTransactionChange::donne() const
 {
-    return change::montant(change::nombre(operation.value(QStringLiteral("montant_recu")))) + QLatin1Char(' ') + texte("provenance");
+    return guichet::montant(guichet::nombre(operation.value(QStringLiteral("montant_recu")))) + QLatin1Char(' ') + texte("provenance");
 }
 
 QString ImpressionTransactionChange::recu() const
 {
-    return change::montant(change::nombre(operation.value(QStringLiteral("montant_remis")))) + QLatin1Char(' ') + texte("restituer");
+    return guichet::montant(guichet::nombre(operation.value(QStringLiteral("montant_remis")))) + QLatin1Char(' ') + texte("restituer");
 }
 
 // The rate as its own number: a real keeps its decimal point (2800.0), a whole number or a text
@@ -74,7 +74,7 @@ QString ImpressionTransactionChange::recu() const
 QString ImpressionTransactionChange::taux() const
 {
     const QVariant v = operation.value(QStringLiteral("taux_applique"));
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return change::nombreSimple(v.toDouble());
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return guichet::nombreSimple(v.toDouble());
     return texte("taux_applique");
 }
 

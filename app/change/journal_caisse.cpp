@@ -1,5 +1,5 @@
 #include "change/journal_caisse.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/auto_sync_service.h"
@@ -170,7 +170,7 @@ DonneesRapportCaisse JournalCaisse::rapportLocal(const QString& idm, const QStri
                                 "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde FROM caisse_change WHERE ") +
                          where + QStringLiteral(" AND date_operation < ? GROUP BY devise"),
                  avant))
-        d.ouverture.append({texteJournal(l.value(QStringLiteral("devise"))), change::nombre(l.value(QStringLiteral("solde")))});
+        d.ouverture.append({texteJournal(l.value(QStringLiteral("devise"))), guichet::nombre(l.value(QStringLiteral("solde")))});
     QVariantList periode = args;
     periode << debut << fin;
     for (const auto& l : DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM caisse_change WHERE ") + where +
@@ -195,7 +195,7 @@ QCoro::Task<DonneesRapportCaisse> JournalCaisse::chargerRapport(ContexteCaisse c
     for (const auto& v : o.value(QStringLiteral("ouverture")).toArray()) {
         const QJsonObject e = v.toObject();
         const QString devise = texteJournal(e.value(QStringLiteral("devise")).toVariant());
-        const double solde = change::nombre(e.value(QStringLiteral("solde")).toVariant());
+        const double solde = guichet::nombre(e.value(QStringLiteral("solde")).toVariant());
         // A later line of the same currency replaces the earlier one, in its place.
         bool remplace = false;
         for (auto& p : d.ouverture)
@@ -230,7 +230,7 @@ QByteArray JournalCaisse::rapportPdf(const EnteteRapportCaisse& entete, const QS
     for (const QVariantMap& m : donnees.mouvements) {
         const QString devise = texteJournal(m.value(QStringLiteral("devise")));
         if (!devises.contains(devise)) devises << devise;
-        const double montant = change::nombre(m.value(QStringLiteral("montant")));
+        const double montant = guichet::nombre(m.value(QStringLiteral("montant")));
         const bool entree = texteJournal(m.value(QStringLiteral("sens"))) == QStringLiteral("entree");
         (entree ? entrees : sorties)[devise] += montant;
         const QString type = texteJournal(m.value(QStringLiteral("type")));
@@ -333,8 +333,8 @@ QCoro::Task<std::optional<BilanCopie>> JournalCaisse::exporter(ContexteCaisse ct
                 champsDe("action", QStringLiteral("sync_export"), "idm", ctx.idm, "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
         const ReponseApi r = co_await ApiHttp::postUnique(chemin, champs, std::chrono::seconds(90));
         const QJsonObject o = MouvementsCaisse::lireSucces(r);
-        b.ajouts += int(change::nombre(o.value(QStringLiteral("inserted")).toVariant()));
-        b.majs += int(change::nombre(o.value(QStringLiteral("updated")).toVariant()));
+        b.ajouts += int(guichet::nombre(o.value(QStringLiteral("inserted")).toVariant()));
+        b.majs += int(guichet::nombre(o.value(QStringLiteral("updated")).toVariant()));
     }
     co_return b;
 }

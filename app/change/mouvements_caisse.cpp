@@ -213,7 +213,7 @@ QCoro::Task<> MouvementsCaisse::enregistrerTransfert(ContexteCaisse ctx, bool do
     DatabaseService::instance().transaction([&](Transaction& t) {
         if (ctx.conditionne) {
             const double solde = CaisseChangeService::soldeLocal(t, ctx.idm, idSuc, ctx.email, devise);
-            if (montant > solde + 0.0001) throw FondsInsuffisants(solde);
+            if (nombres::depasse(montant, solde, devise)) throw FondsInsuffisants(solde);
         }
         t.insert(tableLedger,
                  ligneTransfert(ctx, cle + QLatin1Char('O'), idSuc, ctx.email, ctx.nom, devise, QStringLiteral("sortie"), montant, typeSortie, cle,

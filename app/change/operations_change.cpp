@@ -2,11 +2,11 @@
 // with deletion for an administrator, the report of a period, and the copy of a period's
 // operations to and from the server.
 #include "change/change_services.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
-#include "epargne_credit/rapports_epargne.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -41,11 +41,11 @@ QString prefOps(const char* cle) { return prefs().texte(QString::fromLatin1(cle)
 QString erreurOps(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // The report's number reading: numbers as they are, texts with their comma read as a point.
-double nombreRapport(const QVariant& v) { return change::nombre(v); }
+double nombreRapport(const QVariant& v) { return guichet::nombre(v); }
 
 QString dateJour(const QVariant& v)
 {
-    const QString t = change::texte(v);
+    const QString t = guichet::texte(v);
     const QDate d = QDate::fromString(t.left(10), jourIso);
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : t;
 }
@@ -84,7 +84,7 @@ void tableauTotaux(DocumentPdf& d, const QString& titre, const QString& entete, 
     d.espace(5);
     TableauPdf tab = tableauRapport({{QStringLiteral("Devise"), 80}, {entete, 100}});
     tab.entete.taille = 9;
-    for (const QString& devise : t.ordre) tab.lignes << QStringList{devise, change::montant(t.sommes.value(devise))};
+    for (const QString& devise : t.ordre) tab.lignes << QStringList{devise, guichet::montant(t.sommes.value(devise))};
     d.tableau(tab);
     d.espace(15);
 }
@@ -157,8 +157,8 @@ void ChangeServicesPage::_showHistoryBottomSheet()
     titre->setFont(gras);
     v->addWidget(titre);
     auto* h = new QHBoxLayout;
-    auto* du = change::boutonNomme(QStringLiteral("Début"), QStringLiteral("boutonDebut"), f->panneau());
-    auto* au = change::boutonNomme(QStringLiteral("Fin"), QStringLiteral("boutonFin"), f->panneau());
+    auto* du = guichet::boutonNomme(QStringLiteral("Début"), QStringLiteral("boutonDebut"), f->panneau());
+    auto* au = guichet::boutonNomme(QStringLiteral("Fin"), QStringLiteral("boutonFin"), f->panneau());
     for (auto* b : {du, au}) poserIcone(b, QStringLiteral("calendar_today"));
     auto* raz = new QToolButton(f->panneau());
     raz->setObjectName(QStringLiteral("boutonReinitialiser"));
@@ -176,7 +176,7 @@ void ChangeServicesPage::_showHistoryBottomSheet()
     liste->setAccessibleName(QStringLiteral("Historique des opérations de change"));
     liste->setContextMenuPolicy(Qt::CustomContextMenu);
     v->addWidget(liste, 1);
-    auto* supprimer = change::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimerOperation"), f->panneau());
+    auto* supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimerOperation"), f->panneau());
     supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
     supprimer->setVisible(_admin);
     supprimer->setEnabled(false);
@@ -200,7 +200,7 @@ void ChangeServicesPage::_showHistoryBottomSheet()
         const std::optional<QDate> actuel = debut ? _hDebut : _hFin;
         champ->setText(actuel.value_or(Horloge::maintenant().date()).toString(jourIso));
         l->addWidget(champ);
-        auto* ok = change::boutonNomme(QStringLiteral("OK"), QStringLiteral("ok"), d);
+        auto* ok = guichet::boutonNomme(QStringLiteral("OK"), QStringLiteral("ok"), d);
         l->addWidget(ok);
         connect(ok, &QPushButton::clicked, this, [this, d, champ, b, debut] {
             const QDate j = QDate::fromString(champ->text().trimmed(), jourIso);
@@ -255,24 +255,24 @@ void ChangeServicesPage::montrerHistorique()
     for (const QVariantMap& o : _historique) {
         const auto detail = [](const QString& libelle, const QString& valeur) { return libelle + QStringLiteral(" : ") + valeur; };
         QStringList l;
-        l << change::texte(o.value(QStringLiteral("provenance"))) + QStringLiteral(" → ") + change::texte(o.value(QStringLiteral("restituer")));
+        l << guichet::texte(o.value(QStringLiteral("provenance"))) + QStringLiteral(" → ") + guichet::texte(o.value(QStringLiteral("restituer")));
         l << detail(QStringLiteral("Date"), dateJour(o.value(QStringLiteral("date_operation"))));
         l << detail(QStringLiteral("Montant reçu"),
-                    change::montant(nombreRapport(o.value(QStringLiteral("montant_recu")))) + QLatin1Char(' ') + change::texte(o.value(QStringLiteral("provenance"))));
+                    guichet::montant(nombreRapport(o.value(QStringLiteral("montant_recu")))) + QLatin1Char(' ') + guichet::texte(o.value(QStringLiteral("provenance"))));
         l << detail(QStringLiteral("Montant remis"),
-                    change::montant(nombreRapport(o.value(QStringLiteral("montant_remis")))) + QLatin1Char(' ') + change::texte(o.value(QStringLiteral("restituer"))));
+                    guichet::montant(nombreRapport(o.value(QStringLiteral("montant_remis")))) + QLatin1Char(' ') + guichet::texte(o.value(QStringLiteral("restituer"))));
         l << detail(QStringLiteral("Taux appliqué"),
-                    change::nombreSimple(nombreRapport(o.value(QStringLiteral("taux_applique")))) + QLatin1Char(' ') + change::texte(o.value(QStringLiteral("type_taux"))));
+                    guichet::nombreSimple(nombreRapport(o.value(QStringLiteral("taux_applique")))) + QLatin1Char(' ') + guichet::texte(o.value(QStringLiteral("type_taux"))));
         if (_admin)
             l << detail(QStringLiteral("Profit"),
-                        change::montant(nombreRapport(o.value(QStringLiteral("profit")))) + QLatin1Char(' ') + change::texte(o.value(QStringLiteral("devise_profit"))));
+                        guichet::montant(nombreRapport(o.value(QStringLiteral("profit")))) + QLatin1Char(' ') + guichet::texte(o.value(QStringLiteral("devise_profit"))));
         l << detail(QStringLiteral("Client"), o.contains(QStringLiteral("client")) && !o.value(QStringLiteral("client")).isNull()
-                                                      ? change::texte(o.value(QStringLiteral("client")))
+                                                      ? guichet::texte(o.value(QStringLiteral("client")))
                                                       : QStringLiteral("Non spécifié"));
         l << detail(QStringLiteral("Téléphone"), o.contains(QStringLiteral("tel_client")) && !o.value(QStringLiteral("tel_client")).isNull()
-                                                         ? change::texte(o.value(QStringLiteral("tel_client")))
+                                                         ? guichet::texte(o.value(QStringLiteral("tel_client")))
                                                          : QStringLiteral("Non spécifié"));
-        l << QStringLiteral("Agent: ") + change::texte(o.value(QStringLiteral("user")));
+        l << QStringLiteral("Agent: ") + guichet::texte(o.value(QStringLiteral("user")));
         auto* item = new QListWidgetItem(l.join(QLatin1Char('\n')), liste);
         poserIcone(item, QStringLiteral("currency_exchange"));
     }
@@ -281,7 +281,7 @@ void ChangeServicesPage::montrerHistorique()
 QCoro::Task<> ChangeServicesPage::_deleteOperation(int id)
 {
     QPointer<ChangeServicesPage> moi(this);
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionOperation"), QStringLiteral("Confirmation"),
+    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionOperation"), QStringLiteral("Confirmation"),
                                                           QStringLiteral("Supprimer cette opération ?"));
     if (!moi || !oui) co_return;
     bool reussi = false;
@@ -294,14 +294,14 @@ QCoro::Task<> ChangeServicesPage::_deleteOperation(int id)
             bdd().rawUpdate(QStringLiteral("UPDATE operations_changes SET status = '1', etat = 'no' WHERE id = ?"), {id});
         }
         reussi = true;
-        change::_showSnackbar(this, QStringLiteral("Opération supprimée avec succès"), BarreMessage::vert());
+        guichet::_showSnackbar(this, QStringLiteral("Opération supprimée avec succès"), BarreMessage::vert());
     } catch (const std::exception& e) {
         if (!moi) co_return;
-        change::_showSnackbar(this, QStringLiteral("Erreur lors de la suppression: ") + erreurOps(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur lors de la suppression: ") + erreurOps(e), BarreMessage::rouge());
     }
     co_await applyFilter();
     if (!moi) co_return;
-    if (reussi && _feuilleHistorique) change::_showSnackbar(this, QStringLiteral("Opération supprimée"), BarreMessage::vert());
+    if (reussi && _feuilleHistorique) guichet::_showSnackbar(this, QStringLiteral("Opération supprimée"), BarreMessage::vert());
 }
 
 // ---- Period dialogs ----
@@ -329,8 +329,8 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> ChangeServicesPage::periode(QStr
     v->addLayout(form);
     auto* h = new QHBoxLayout;
     h->addStretch(1);
-    auto* annuler = change::boutonNomme(QStringLiteral("Annuler"), QStringLiteral("annuler"), d);
-    auto* ok = change::boutonNomme(bouton, QStringLiteral("valider"), d);
+    auto* annuler = guichet::boutonNomme(QStringLiteral("Annuler"), QStringLiteral("annuler"), d);
+    auto* ok = guichet::boutonNomme(bouton, QStringLiteral("valider"), d);
     h->addWidget(annuler);
     h->addWidget(ok);
     v->addLayout(h);
@@ -339,7 +339,7 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> ChangeServicesPage::periode(QStr
     connect(ok, &QPushButton::clicked, d, [this, d, debut, fin, manque, couleur] {
         const QDate a = QDate::fromString(debut->text().trimmed(), jourIso), b = QDate::fromString(fin->text().trimmed(), jourIso);
         if (!a.isValid() || !b.isValid()) {
-            change::_showSnackbar(this, manque, couleur);
+            guichet::_showSnackbar(this, manque, couleur);
             return;
         }
         d->accept();
@@ -395,16 +395,16 @@ QByteArray ChangeServicesPage::rapportOperations(const QList<QVariantMap>& opera
     TableauPdf tab = tableauRapport(colonnes);
     Totaux recus, remis, profits;
     for (const QVariantMap& o : operations) {
-        const QString prov = change::texte(o.value(QStringLiteral("provenance"))), rest = change::texte(o.value(QStringLiteral("restituer")));
+        const QString prov = guichet::texte(o.value(QStringLiteral("provenance"))), rest = guichet::texte(o.value(QStringLiteral("restituer")));
         const double r = nombreRapport(o.value(QStringLiteral("montant_recu"))), g = nombreRapport(o.value(QStringLiteral("montant_remis")));
         const double p = nombreRapport(o.value(QStringLiteral("profit")));
         recus.ajouter(prov, r);
         remis.ajouter(rest, g);
         profits.ajouter(rest, p);
-        QStringList ligne{dateJour(o.value(QStringLiteral("date_operation"))), prov, rest, change::montant(r), change::montant(g),
-                          change::montant(nombreRapport(o.value(QStringLiteral("taux_applique")))), change::texte(o.value(QStringLiteral("client"))),
-                          change::texte(o.value(QStringLiteral("tel_client")))};
-        if (_admin) ligne << change::montant(p);
+        QStringList ligne{dateJour(o.value(QStringLiteral("date_operation"))), prov, rest, guichet::montant(r), guichet::montant(g),
+                          guichet::montant(nombreRapport(o.value(QStringLiteral("taux_applique")))), guichet::texte(o.value(QStringLiteral("client"))),
+                          guichet::texte(o.value(QStringLiteral("tel_client")))};
+        if (_admin) ligne << guichet::montant(p);
         tab.lignes << ligne;
     }
     d.tableau(tab);
@@ -429,14 +429,14 @@ QCoro::Task<> ChangeServicesPage::_generateChangeOperationsReport(QString debut,
         const QList<QVariantMap> ops = co_await _loadOperations(f, d);
         if (!moi) co_return;
         if (ops.isEmpty()) {
-            change::_showSnackbar(this, QStringLiteral("Aucune opération de change pour cette période."), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Aucune opération de change pour cette période."), BarreMessage::orange());
             co_return;
         }
         const QByteArray pdf = rapportOperations(ops, debut, fin);
         co_await proposerRapportPdf(this, pdf, QStringLiteral("rapport_change"), QString(), QStringLiteral("Choisissez une action pour ce fichier"),
                                     QStringLiteral("Rapport des opérations de change"));
     } catch (const std::exception& e) {
-        if (moi && ecranToujoursAffiche(this)) change::_showSnackbar(this, QStringLiteral("Erreur rapport : ") + erreurOps(e), BarreMessage::rouge());
+        if (moi && ecranToujoursAffiche(this)) guichet::_showSnackbar(this, QStringLiteral("Erreur rapport : ") + erreurOps(e), BarreMessage::rouge());
     }
 }
 
@@ -459,7 +459,7 @@ QCoro::Task<> ChangeServicesPage::_importOperations(QDate debut, QDate fin)
 {
     QPointer<ChangeServicesPage> moi(this);
     const QString idm = prefOps("idm");
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Import en cours..."));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Import en cours..."));
     try {
         const ChampsFormulaire champs =
                 champsDe("action", QStringLiteral("sync_import"), "idm", idm, "id_suc", _scopeIdSuc(), "date_debut", debut.toString(jourIso), "date_fin", fin.toString(jourIso));
@@ -471,7 +471,7 @@ QCoro::Task<> ChangeServicesPage::_importOperations(QDate debut, QDate fin)
         if (!moi) co_return;
         QSet<QString> connues;
         for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), {idm}))
-            connues.insert(change::texte(l.value(QStringLiteral("iu"))));
+            connues.insert(guichet::texte(l.value(QStringLiteral("iu"))));
         const QJsonArray recues = r.value(QStringLiteral("data")).toArray();
         int ajouts = 0, majs = 0;
         bdd().transaction([&](Transaction& t) {
@@ -479,15 +479,15 @@ QCoro::Task<> ChangeServicesPage::_importOperations(QDate debut, QDate fin)
             for (const auto& v : recues) {
                 QVariantMap o = _coerceOperation(v.toObject().toVariantMap());
                 o.remove(QStringLiteral("id"));
-                const QString cle = change::texte(o.value(QStringLiteral("iu")));
+                const QString cle = guichet::texte(o.value(QStringLiteral("iu")));
                 // A row without its key cannot be matched again: adding it would double it at
                 // every import.
                 if (cle.isEmpty()) {
-                    journal(QStringLiteral("⚠️ [Change] opération importée sans iu ignorée : ") + change::texte(o.value(QStringLiteral("date_operation"))));
+                    journal(QStringLiteral("⚠️ [Change] opération importée sans iu ignorée : ") + guichet::texte(o.value(QStringLiteral("date_operation"))));
                     continue;
                 }
                 if (connues.contains(cle)) {
-                    const QString status = o.contains(QStringLiteral("status")) ? change::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
+                    const QString status = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
                     t.execute(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), {status, cle, idm});
                     ++majs;
                     continue;
@@ -509,13 +509,13 @@ QCoro::Task<> ChangeServicesPage::_importOperations(QDate debut, QDate fin)
             }
         });
         if (attente) attente->close();
-        change::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+        guichet::_showSnackbar(this, QStringLiteral("Import terminé : ") + QString::number(ajouts) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
                                             QStringLiteral(" mise(s) à jour"),
                               BarreMessage::vert());
     } catch (const std::exception& e) {
         if (attente) attente->close();
         if (!moi) co_return;
-        change::_showSnackbar(this, QStringLiteral("Erreur import: ") + erreurOps(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur import: ") + erreurOps(e), BarreMessage::rouge());
     }
 }
 
@@ -523,7 +523,7 @@ QCoro::Task<> ChangeServicesPage::_exporterOperations(QDate debut, QDate fin)
 {
     QPointer<ChangeServicesPage> moi(this);
     const QString idm = prefOps("idm");
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Export en cours..."));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours..."));
     int inserees = 0, majs = 0;
     try {
         co_await bdd().database();
@@ -538,17 +538,17 @@ QCoro::Task<> ChangeServicesPage::_exporterOperations(QDate debut, QDate fin)
                     champsDe("action", QStringLiteral("sync_export"), "idm", idm, "operations", QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact)));
             const QJsonObject r = co_await _postOperations(champs, 90, true);
             if (!moi) co_return;
-            inserees += int(change::nombre(r.value(QStringLiteral("inserted")).toVariant()));
-            majs += int(change::nombre(r.value(QStringLiteral("updated")).toVariant()));
+            inserees += int(guichet::nombre(r.value(QStringLiteral("inserted")).toVariant()));
+            majs += int(guichet::nombre(r.value(QStringLiteral("updated")).toVariant()));
         }
         if (attente) attente->close();
-        change::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(inserees) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
+        guichet::_showSnackbar(this, QStringLiteral("Export terminé : ") + QString::number(inserees) + QStringLiteral(" ajout(s), ") + QString::number(majs) +
                                             QStringLiteral(" mise(s) à jour (") + QString::number(lignes.size()) + QStringLiteral(" opération(s))"),
                               BarreMessage::vert());
     } catch (const std::exception& e) {
         if (attente) attente->close();
         if (!moi) co_return;
-        change::_showSnackbar(this, QStringLiteral("Erreur export: ") + erreurOps(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur export: ") + erreurOps(e), BarreMessage::rouge());
     }
 }
 }

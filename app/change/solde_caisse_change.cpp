@@ -1,8 +1,9 @@
 #include "change/solde_caisse_change.h"
+#include "components/vider_disposition.h"
 #include "change/disposition_fluide.h"
 #include "change/feuille_historique_caisse.h"
 #include "change/feuille_rapport_caisse.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -41,7 +42,7 @@ namespace {
 
 QString texteSoldeCaisse(const QVariantMap& s)
 {
-    return nombres::montantAuPlusDeuxDecimales(s.value(QStringLiteral("solde")).toDouble()) + QLatin1Char(' ') + change::texte(s.value(QStringLiteral("devise")));
+    return nombres::montantAuPlusDeuxDecimales(s.value(QStringLiteral("solde")).toDouble()) + QLatin1Char(' ') + guichet::texte(s.value(QStringLiteral("devise")));
 }
 
 QLabel* titreCarteCaisse(QWidget* parent, const QString& texte, int points, const QString& couleur)
@@ -129,14 +130,14 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : EcranModule(QStr
     actualiser->setToolTip(QStringLiteral("Actualiser"));
     poserIcone(actualiser, QStringLiteral("refresh"), QColor(Qt::white));
     ajouterAction(actualiser);
-    _menu = change::menuBarre(this, QStringLiteral("menuSoldes"));
+    _menu = guichet::menuBarre(this, QStringLiteral("menuSoldes"));
     _menu->addAction(icone(QStringLiteral("history")), QStringLiteral("Historique des soldes"), this, [this] { _showHistorySheet(); })
             ->setObjectName(QStringLiteral("Historique"));
     _actionImporter = _menu->addAction(icone(QStringLiteral("download")), QStringLiteral("Importer les données"), this, [this] { _importerDonnees(); });
     _actionImporter->setObjectName(QStringLiteral("Importer"));
     _actionExporter = _menu->addAction(icone(QStringLiteral("upload")), QStringLiteral("Exporter les données"), this, [this] { _exporterDonnees(); });
     _actionExporter->setObjectName(QStringLiteral("Exporter"));
-    QVBoxLayout* c = change::corpsVide(this);
+    QVBoxLayout* c = guichet::corpsVide(this);
     _pages = new QStackedWidget(this);
     auto* attente = new QProgressBar(_pages);
     attente->setObjectName(QStringLiteral("chargementSoldes"));
@@ -162,7 +163,7 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : EcranModule(QStr
     _texteErreur->setObjectName(QStringLiteral("texteErreur"));
     _texteErreur->setWordWrap(true);
     h->addWidget(_texteErreur, 1);
-    auto* copier = change::boutonNomme(QStringLiteral("Copier"), QStringLiteral("copierErreur"), _barreErreur);
+    auto* copier = guichet::boutonNomme(QStringLiteral("Copier"), QStringLiteral("copierErreur"), _barreErreur);
     h->addWidget(copier);
     // The failure stays until the user closes it or copies it.
     auto* fermer = new QToolButton(_barreErreur);
@@ -210,7 +211,7 @@ Lignes SoldeCaisseChangePage::soldesLocaux(const QString& idm, const QString& ca
     return bdd().rawQuery(sql + QStringLiteral(" ORDER BY id_suc, caissier_nom, devise"), args);
 }
 
-double SoldeCaisseChangePage::_toDouble(const QVariant& v) { return change::nombre(v); }
+double SoldeCaisseChangePage::_toDouble(const QVariant& v) { return guichet::nombre(v); }
 
 QString SoldeCaisseChangePage::_newIu() { return CaisseChangeService::nouvelleCle(); }
 
@@ -309,14 +310,11 @@ void SoldeCaisseChangePage::montrer()
     _actionImporter->setVisible(!_enLigne);
     _actionExporter->setVisible(!_enLigne);
     _pages->setCurrentIndex(_chargement ? 0 : 1);
-    while (QLayoutItem* i = _cartes->takeAt(0)) {
-        delete i->widget();
-        delete i;
-    }
+    viderDisposition(_cartes);
     QWidget* hote = _cartes->parentWidget();
     QList<QVariantMap> miens;
     for (const auto& s : _soldes)
-        if (change::texte(s.value(QStringLiteral("caissier_iu"))) == _email) miens.append(s);
+        if (guichet::texte(s.value(QStringLiteral("caissier_iu"))) == _email) miens.append(s);
     _cartes->addWidget(carteMesSoldes(hote, _nom, miens));
     _cartes->addSpacing(16);
     _cartes->addWidget(rangeeActions(hote));
@@ -335,9 +333,9 @@ void SoldeCaisseChangePage::montrer()
         // Groups by name (or e-mail) and branch, in the order of their first row.
         QHash<QString, QFrame*> groupes;
         for (const auto& s : _soldes) {
-            QString qui = change::texte(s.value(QStringLiteral("caissier_nom")));
-            if (qui.isEmpty()) qui = change::texte(s.value(QStringLiteral("caissier_iu")));
-            const QString cle = qui + QLatin1Char('|') + change::texte(s.value(QStringLiteral("id_suc")));
+            QString qui = guichet::texte(s.value(QStringLiteral("caissier_nom")));
+            if (qui.isEmpty()) qui = guichet::texte(s.value(QStringLiteral("caissier_iu")));
+            const QString cle = qui + QLatin1Char('|') + guichet::texte(s.value(QStringLiteral("id_suc")));
             if (!groupes.contains(cle)) {
                 auto* g = carteCaissier(hote, cle.section(QLatin1Char('|'), 0, 0));
                 groupes.insert(cle, g);
@@ -354,7 +352,7 @@ ContexteCaisse SoldeCaisseChangePage::contexte() const { return ContexteCaisse{_
 QPushButton* SoldeCaisseChangePage::boutonAction(QWidget* parent, const QString& texte, const QString& nom, const QString& icone,
                                                  const QString& couleur)
 {
-    auto* b = change::boutonNomme(texte, nom, parent);
+    auto* b = guichet::boutonNomme(texte, nom, parent);
     b->setFixedWidth(150);
     b->setMinimumHeight(40);
     b->setIconSize(QSize(18, 18));
@@ -550,7 +548,7 @@ QCoro::Task<> SoldeCaisseChangePage::_choisirPlageHistorique()
     const QDate aujourdhui = Horloge::maintenant().date();
     const QDate debut = f->debut().value_or(aujourdhui), fin = f->fin().value_or(aujourdhui);
     const QString aide = QStringLiteral("Filtrer par dates");
-    const auto plage = co_await change::choisirPeriode(this, aide, debut, fin);
+    const auto plage = co_await guichet::choisirPeriode(this, aide, debut, fin);
     if (!moi || !f || !plage) co_return;
     f->choisirDates(plage->first, plage->second);
 }
@@ -559,15 +557,15 @@ QCoro::Task<> SoldeCaisseChangePage::_confirmDeleteOperation(QVariantMap ligne)
 {
     QPointer<SoldeCaisseChangePage> moi(this);
     Travail travail(this);
-    const QString type = change::texte(ligne.value(QStringLiteral("type")));
+    const QString type = guichet::texte(ligne.value(QStringLiteral("type")));
     const QString texte = QStringLiteral("« ") + JournalCaisse::libelleType(type) + QStringLiteral(" » de ") +
                           nombres::montantAuPlusDeuxDecimales(_toDouble(ligne.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
-                          change::texte(ligne.value(QStringLiteral("devise"))) +
+                          guichet::texte(ligne.value(QStringLiteral("devise"))) +
                           QStringLiteral(".\n\nElle sera retirée du calcul du solde. Action réservée à l'administrateur.");
     const QString nom = QStringLiteral("confirmerSuppressionMouvement"), titre = QStringLiteral("Supprimer cette opération ?");
     const QString non = QStringLiteral("Annuler"), supprimer = QStringLiteral("Supprimer");
     const QColor rouge(0xD3, 0x2F, 0x2F);
-    const bool oui = co_await change::demander(this, nom, titre, texte, non, supprimer, rouge);
+    const bool oui = co_await guichet::demander(this, nom, titre, texte, non, supprimer, rouge);
     if (!moi || !oui) co_return;
     const ContexteCaisse ctx = contexte();
     QString erreur;
@@ -692,7 +690,7 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> SoldeCaisseChangePage::_pickPeri
 {
     const QDate aujourdhui = Horloge::maintenant().date();
     const QDate premier(aujourdhui.year(), aujourdhui.month(), 1);
-    const auto plage = co_await change::choisirPeriode(this, aide, premier, aujourdhui);
+    const auto plage = co_await guichet::choisirPeriode(this, aide, premier, aujourdhui);
     co_return plage;
 }
 
@@ -705,7 +703,7 @@ QCoro::Task<> SoldeCaisseChangePage::_importerDonnees()
     if (!moi || !plage) co_return;
     const ContexteCaisse ctx = contexte();
     const QString debut = plage->first.toString(QStringLiteral("yyyy-MM-dd")), fin = plage->second.toString(QStringLiteral("yyyy-MM-dd"));
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Import en cours…"));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Import en cours…"));
     QString erreur;
     BilanCopie bilan;
     try {
@@ -735,7 +733,7 @@ QCoro::Task<> SoldeCaisseChangePage::_exporterDonnees()
     if (!moi || !plage) co_return;
     const ContexteCaisse ctx = contexte();
     const QString debut = plage->first.toString(QStringLiteral("yyyy-MM-dd")), fin = plage->second.toString(QStringLiteral("yyyy-MM-dd"));
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Export en cours…"));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours…"));
     QString erreur;
     std::optional<BilanCopie> bilan;
     try {

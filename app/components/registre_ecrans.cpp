@@ -49,7 +49,14 @@ QWidget* RegistreEcrans::creer(const QString& nom, const QVariantMap& arguments)
         _inconnusSignales.insert(nom);
         journal(QStringLiteral("⚠️ [Écrans] écran inconnu : ") + nom);
     }
-    return new EcranModule(nom, nom);
+    if (_siInconnu) _siInconnu(nom);
+    return new EcranModule(QStringLiteral("EcranInconnu"), nom);
+}
+
+RegistreEcrans::SignalInconnu RegistreEcrans::siInconnu(SignalInconnu signal)
+{
+    std::swap(_siInconnu, signal);
+    return signal;
 }
 
 EcransDuDomaine::EcransDuDomaine(std::initializer_list<DeclarationEcran> ecrans)

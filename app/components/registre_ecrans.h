@@ -52,8 +52,15 @@ public:
     QStringList noms() const;
 
     // A new screen of that name; a name nobody declared gives a page titled with the name (the
-    // name is logged once), so a route to a screen not built yet never opens nothing.
+    // name is logged once), so a route to a screen not built yet never opens nothing. That page
+    // is named "EcranInconnu", never after the screen it stands for, so that nothing mistakes it
+    // for the real one.
     QWidget* creer(const QString& nom, const QVariantMap& arguments = {}) const;
+
+    // Told of every opening of a name nobody declared, beside the console line (test programs
+    // turn it into a failure of the running case). Returns the previous one.
+    using SignalInconnu = std::function<void(const QString& nom)>;
+    SignalInconnu siInconnu(SignalInconnu signal);
 
     // The home screen (the main dashboard declares itself as the home).
     void definirAccueil(const QString& nom) { _accueil = nom; }
@@ -64,6 +71,7 @@ private:
     QHash<QString, DeclarationEcran> _ecrans;
     QString _accueil;
     mutable QSet<QString> _inconnusSignales;
+    SignalInconnu _siInconnu;
 };
 
 // An area's screens, declared when the library is loaded.

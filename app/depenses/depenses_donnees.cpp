@@ -63,8 +63,6 @@ void preparerTable(bool avecRepriseTypeEtMode)
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur création table: ") + QString::fromUtf8(e.what()));
     }
-    // The lists, reports and totals all read one merchant's period.
-    executerSansErreur({QStringLiteral("CREATE INDEX IF NOT EXISTS idx_depenses_periode ON depenses (idm, date_operation)")}, {});
     executerSansErreur({QStringLiteral("ALTER TABLE depenses ADD COLUMN delete_user TEXT DEFAULT 'no'"),
                         QStringLiteral("ALTER TABLE depenses ADD COLUMN delete_time TEXT DEFAULT 'no'")},
                        {});

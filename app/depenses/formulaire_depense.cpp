@@ -43,34 +43,6 @@ QComboBox* liste(const QString& nom, const QString& libelle, const QStringList& 
 }
 }
 
-QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu)
-{
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    auto* l = new QVBoxLayout(d);
-    auto* t = new QLabel(titre, d);
-    t->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
-    l->addWidget(t);
-    *contenu = l;
-    return d;
-}
-
-QPushButton* boutonsDialogue(QDialog* d, QVBoxLayout* contenu, const QString& oui, const QString& non)
-{
-    auto* b = new QHBoxLayout;
-    b->addStretch(1);
-    auto* annuler = new QPushButton(non, d);
-    annuler->setObjectName(non);
-    auto* confirmer = new QPushButton(oui, d);
-    confirmer->setObjectName(oui);
-    b->addWidget(annuler);
-    b->addWidget(confirmer);
-    contenu->addLayout(b);
-    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-    return confirmer;
-}
-
 QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString titre, QString nom, QStringList textes)
 {
     QVBoxLayout* l = nullptr;
@@ -143,35 +115,6 @@ QCoro::Task<> informerDepense(QWidget* parent, QString nom, QString titre, QStri
     QPointer<QDialog> garde(d);
     const int r = co_await executerDialogue(d);
     if (garde) garde->deleteLater();
-}
-
-QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPlage(QWidget* parent, QDate debut, QDate fin, QDate dernier)
-{
-    QVBoxLayout* l = nullptr;
-    QDialog* d = dialogueTitre(parent, QStringLiteral("dialoguePlage"), QStringLiteral("Sélectionnez une période"), &l);
-    auto* f = new QFormLayout;
-    const auto jour = [&](const QString& nom, const QString& libelle, const QDate& valeur) {
-        auto* e = new QDateEdit(valeur, d);
-        e->setObjectName(nom);
-        e->setAccessibleName(libelle);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setDateRange(QDate(2020, 1, 1), dernier);
-        f->addRow(libelle, e);
-        return e;
-    };
-    QDateEdit* e1 = jour(QStringLiteral("dateDebut"), QStringLiteral("Date de début"), debut);
-    QDateEdit* e2 = jour(QStringLiteral("dateFin"), QStringLiteral("Date de fin"), fin);
-    l->addLayout(f);
-    QPushButton* valider = boutonsDialogue(d, l, QStringLiteral("Valider"));
-    QObject::connect(valider, &QPushButton::clicked, d, &QDialog::accept);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    if (r < 0 || !garde) co_return std::nullopt;
-    const QDate a = e1->date(), z = e2->date();
-    garde->deleteLater();
-    if (r != QDialog::Accepted) co_return std::nullopt;
-    co_return qMakePair(std::min(a, z), std::max(a, z));
 }
 
 const QStringList& FormulaireDepense::devises()

@@ -1,4 +1,5 @@
 #pragma once
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "components/feuille_bas.h"
 #include <QDate>
 #include <QPair>
@@ -19,12 +20,6 @@ class QVBoxLayout;
 
 namespace zolt {
 
-// A dialog with its title in bold at the top; its layout is given back for the content.
-QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu);
-// "Annuler" (rejects) and a confirming button (accepts) at the bottom right; the confirming one
-// is given back.
-QPushButton* boutonsDialogue(QDialog* d, QVBoxLayout* contenu, const QString& oui, const QString& non = QStringLiteral("Annuler"));
-
 // A dialog listing texts; the index of the one tapped, nothing when dismissed.
 QCoro::Task<std::optional<int>> choisirDansListe(QWidget* parent, QString titre, QString nom, QStringList textes);
 
@@ -33,10 +28,6 @@ QCoro::Task<bool> confirmerDepense(QWidget* parent, QString nom, QString titre, 
                                    QString non = QStringLiteral("Annuler"));
 // A message with one "OK" button.
 QCoro::Task<> informerDepense(QWidget* parent, QString nom, QString titre, QString texte);
-
-// The date-range picker "Sélectionnez une période" from 1 January 2020 to the last day given,
-// confirmed by "Valider"; the days in order, nothing when dismissed.
-QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPlage(QWidget* parent, QDate debut, QDate fin, QDate dernier);
 
 // The one form of the two expense screens, as a sheet: an expense (category, worker for staff
 // expenses, payment mode, expense type) or an office withdrawal (network only). It holds the

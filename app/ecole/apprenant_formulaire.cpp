@@ -57,7 +57,8 @@ void choisirDateDans(QLineEdit* champ, const QDate& max)
     auto* cal = new QCalendarWidget(&d);
     cal->setLocale(QLocale(QLocale::French));
     cal->setDateRange(QDate(1900, 1, 1), max);
-    cal->setSelectedDate(QDate::currentDate() > max ? max : QDate::currentDate());
+    const QDate aujourdhui = Horloge::maintenant().date();
+    cal->setSelectedDate(aujourdhui > max ? max : aujourdhui);
     l->addWidget(cal);
     auto* ok = new QPushButton(QStringLiteral("OK"), &d);
     QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
@@ -140,7 +141,7 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
     texte("lieu_naissance", QStringLiteral("Lieu de naissance"));
     QLineEdit* naissance = texte("date_naissance", QStringLiteral("Date de naissance"), true);
     connect(avecBouton(naissance, QStringLiteral("choisirNaissance"), QStringLiteral("Choisir")), &QPushButton::clicked, naissance,
-            [naissance] { choisirDateDans(naissance, QDate::currentDate()); });
+            [naissance] { choisirDateDans(naissance, Horloge::maintenant().date()); });
     QLineEdit* matricule = texte("code", QStringLiteral("Matricule"), true);
     if (!edition && matricule->text().isEmpty()) matricule->setText(_genMatricule());
 

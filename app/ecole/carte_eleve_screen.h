@@ -1,6 +1,6 @@
 #pragma once
 #include "ecole/carte_eleve.h"
-#include "personnel/carte_designer_screen.h"
+#include "cartes/carte_designer_screen.h"
 #include <QList>
 #include <QPointer>
 #include <memory>

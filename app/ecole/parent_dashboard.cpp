@@ -10,6 +10,7 @@
 #include "ecole/parent_outils.h"
 #include "ecole/parent_paiement_frais.h"
 #include "components/barre_message.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ double soldeLigne(const QVariantMap& ligne)
         - ParentApi::montant(QJsonValue::fromVariant(ligne.value(QStringLiteral("paye"))));
 }
 
-bool ligneReglee(const QVariantMap& ligne) { return soldeLigne(ligne) <= 0.0001; }
+bool ligneReglee(const QVariantMap& ligne) { return !nombres::depasse(soldeLigne(ligne), 0, ligne.value(QStringLiteral("devise")).toString()); }
 
 double CarteDevise::du() const
 {

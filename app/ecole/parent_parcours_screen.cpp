@@ -3,6 +3,7 @@
 #include "ecole/parent_api.h"
 #include "ecole/parent_outils.h"
 #include "plateforme/horloge.h"
+#include "services/nombres.h"
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -360,7 +361,7 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& ligne)
     l->setSpacing(2);
     auto* haut = new QHBoxLayout;
     haut->addWidget(texteParcours(ParentApi::texte(ligne.value(QStringLiteral("libelle"))), w, QStringLiteral("font-weight:600;"), QStringLiteral("libelleFrais")), 1);
-    const QColor couleur = reste > 0.0001 ? parent_ui::orange : parent_ui::vert;
+    const QColor couleur = nombres::depasse(reste, 0, devise) ? parent_ui::orange : parent_ui::vert;
     auto* resteTexte = texteParcours(QStringLiteral("Reste ") + ParentApi::deuxDecimales(reste) + QLatin1Char(' ') + devise, w,
                                      QStringLiteral("font-weight:bold;color:%1;").arg(couleur.name()), QStringLiteral("resteFrais"));
     haut->addWidget(resteTexte);

@@ -1,5 +1,6 @@
 // Learner photos to and from the server, and the card template bundles.
 #include "ecole/ecole_data_service.h"
+#include "cartes/modeles_carte_serveur.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <optional>
 
 namespace zolt {
 
@@ -170,19 +172,24 @@ QCoro::Task<EcoleDataService::Transfert> EcoleDataService::importImagesApprenant
 QCoro::Task<QString> EcoleDataService::downloadCardTemplates(QString kind)
 {
     _ensure();
-    const ReponseApi r = co_await ApiHttp::postUnique(QStringLiteral("/zolt/mob/api_card_templates.php"), champsDe("action", "get", "idm", _idm, "kind", kind),
-                                                      std::chrono::seconds(60));
-    if (!r.ok) throw ErreurEcole(r.erreur);
-    const QJsonObject o = objetReponse(r.corps, QStringLiteral("Récupération échouée"));
-    co_return o.value(QStringLiteral("bundle")).toString();
+    std::optional<QString> erreur;
+    try {
+        co_return co_await cartes::telechargerModelesCarte(_idm, kind);
+    } catch (const cartes::ErreurModelesCarte& e) {
+        erreur = e.message();
+    }
+    throw ErreurEcole(*erreur);
 }
 
 QCoro::Task<> EcoleDataService::uploadCardTemplates(QString bundle, QString kind)
 {
     _ensure();
-    PartieFichier partie{QStringLiteral("bundle"), QStringLiteral("bundle.json"), QByteArrayLiteral("text/plain; charset=utf-8"), bundle.toUtf8()};
-    const QByteArray corps = co_await postMultipart(QStringLiteral("/zolt/mob/api_card_templates.php"), champsDe("action", "save", "idm", _idm, "kind", kind),
-                                                    partie, std::chrono::seconds(60));
-    objetReponse(corps, QStringLiteral("Envoi échoué"));
+    std::optional<QString> erreur;
+    try {
+        co_await cartes::envoyerModelesCarte(_idm, bundle, kind);
+    } catch (const cartes::ErreurModelesCarte& e) {
+        erreur = e.message();
+    }
+    if (erreur) throw ErreurEcole(*erreur);
 }
 }

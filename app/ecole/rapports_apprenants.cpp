@@ -11,6 +11,7 @@
 #include "ecole/terms.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -450,11 +451,11 @@ QList<QStringList> ApprenantsScreen::lignesRecouvrement(const Lignes& apprenants
         const double du = a.value(QStringLiteral("tot_frais")).toDouble(), paye = a.value(QStringLiteral("paye")).toDouble();
         bool garde = false;
         if (parMontant)
-            garde = paye >= minimum;
+            garde = nombres::couvre(paye, minimum);
         else if (selection == QStringLiteral("Ceux qui ont payé la totalité"))
-            garde = du > 0 && paye >= du;
+            garde = du > 0 && nombres::couvre(paye, du);
         else if (selection == QStringLiteral("Ceux qui n ont pas payé la totalité"))
-            garde = paye > 0 && paye < du;
+            garde = paye > 0 && !nombres::couvre(paye, du);
         else if (selection == QStringLiteral("Ceux qui n ont rien payé"))
             garde = paye == 0 && du > 0;
         if (!garde) continue;

@@ -9,6 +9,7 @@
 #include "services/database_service.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -34,10 +35,10 @@ bool gardeRecouvrement(double du, double verse, const QString& t)
     if (t.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
         bool ok = false;
         const double m = t.trimmed().toDouble(&ok);
-        return verse >= (ok ? m : 0.0);
+        return nombres::couvre(verse, ok ? m : 0.0);
     }
-    if (t == categoriePaye) return verse == du;
-    if (t == categoriePartiel) return verse > 0 && verse < du;
+    if (t == categoriePaye) return nombres::comparerMontants(verse, du) == 0;
+    if (t == categoriePartiel) return verse > 0 && !nombres::couvre(verse, du);
     if (t == categorieRien) return verse == 0;
     return false;
 }

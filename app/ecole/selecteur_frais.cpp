@@ -7,6 +7,7 @@
 #include "ecole/remise_dialog.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "services/nombres.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -29,6 +30,9 @@ void solde(QListWidgetItem* i)
     i->setFont(f);
     i->setForeground(grisSolde);
     poserIcone(i, QStringLiteral("check_circle"), vertSolde);
+    // The strike-through says it is paid: so does the row's announced text.
+    const QString annonce = i->data(Qt::AccessibleTextRole).toString();
+    i->setData(Qt::AccessibleTextRole, (annonce.isEmpty() ? i->text() : annonce) + QStringLiteral(" (soldé)"));
 }
 }
 
@@ -134,7 +138,7 @@ void SelecteurFrais::redessiner()
                                               + devise,
                                           _liste);
             const double montant = EcoleDataService::_d(t.value(QStringLiteral("montant")));
-            if (code != QLatin1String("FRSC") && montant > 0 && _d.payes.value(code) >= montant) solde(i);
+            if (code != QLatin1String("FRSC") && montant > 0 && nombres::couvre(_d.payes.value(code), montant)) solde(i);
         }
         return;
     }
@@ -154,7 +158,8 @@ void SelecteurFrais::redessiner()
         lignes << QStringLiteral("Dû ") + montantEcole(du) + devise + QStringLiteral("   •   Payé ") + montantEcole(paye) + QStringLiteral("   •   Reste ")
                       + montantEcole(reste);
         auto* i = new QListWidgetItem(lignes.join(QLatin1Char('\n')), _liste);
-        i->setData(Qt::AccessibleTextRole, lignes.first());
+        // Announced whole: the amounts are what the row is chosen for.
+        i->setData(Qt::AccessibleTextRole, lignes.join(QStringLiteral(". ")));
         if (reste > 0)
             i->setForeground(rougeDu);
         else
@@ -181,7 +186,7 @@ void SelecteurFrais::toucher(int rang)
         const QVariantMap t = _d.types[rang - 1];
         const QString code = texteFrais(t, "code");
         const double montant = EcoleDataService::_d(t.value(QStringLiteral("montant")));
-        if (code != QLatin1String("FRSC") && montant > 0 && _d.payes.value(code) >= montant) {
+        if (code != QLatin1String("FRSC") && montant > 0 && nombres::couvre(_d.payes.value(code), montant)) {
             message(QStringLiteral("« ") + texteFrais(t, "nom") + QStringLiteral(" » est déjà soldé. Aucun paiement à effectuer."));
             return;
         }

@@ -1,5 +1,5 @@
 #include "epargne_carte/historique_epargne_carte.h"
-#include "banque_cooperative/ui_coopec.h"
+#include "ecrans_secteur/barre_finance.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "epargne_carte/epargne_carte_service.h"
@@ -192,7 +192,7 @@ QCoro::Task<> HistoriqueEpargneCarteSheet::supprimer(QVariantMap ligne)
     QPointer<HistoriqueEpargneCarteSheet> moi(this);
     QPointer<MembresEpargneCarteScreen> ecran = _ecran;
     if (!autorise(ecran, QStringLiteral("ec_supprimer_operation"), QStringLiteral("supprimer une opération"))) co_return;
-    const bool oui = co_await coopec_ui::confirmer(this, QStringLiteral("Supprimer"),
+    const bool oui = co_await barre_finance::confirmer(this, QStringLiteral("Supprimer"),
                                                    QStringLiteral("Supprimer cette opération (") + s(ligne.value("operation")) + QStringLiteral(") de ") +
                                                        s(ligne.value("membre")) + QStringLiteral(" ?"),
                                                    QStringLiteral("Supprimer"));

@@ -1,5 +1,5 @@
 #include "epargne_carte/membres_epargne_carte_screen.h"
-#include "banque_cooperative/ui_coopec.h"
+#include "ecrans_secteur/barre_finance.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -70,14 +70,14 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* barre = coopec_ui::barre(this, QStringLiteral("Membres — Épargne"), [this] {
+    auto* barre = barre_finance::barre(this, QStringLiteral("Membres — Épargne"), [this] {
         if (auto* nav = navigateurDe(this)) nav->pop();
     });
-    _rapports = coopec_ui::boutonBarre(barre, QStringLiteral("picture_as_pdf"), QStringLiteral("Rapports"), QStringLiteral("rapports"));
-    _sync = coopec_ui::boutonBarre(barre, QStringLiteral("sync"), QStringLiteral("Importer / Exporter"), QStringLiteral("importerExporter"));
+    _rapports = barre_finance::boutonBarre(barre, QStringLiteral("picture_as_pdf"), QStringLiteral("Rapports"), QStringLiteral("rapports"));
+    _sync = barre_finance::boutonBarre(barre, QStringLiteral("sync"), QStringLiteral("Importer / Exporter"), QStringLiteral("importerExporter"));
     connect(_rapports, &QToolButton::clicked, this, [this] { _showRapportsMenu(); });
     connect(_sync, &QToolButton::clicked, this, [this] { _showSyncMenu(); });
-    _menu = coopec_ui::boutonBarre(barre, QStringLiteral("more_vert"), QStringLiteral("Menu"), QStringLiteral("menuMembres"));
+    _menu = barre_finance::boutonBarre(barre, QStringLiteral("more_vert"), QStringLiteral("Menu"), QStringLiteral("menuMembres"));
     _menu->setMenu(new QMenu(_menu));
     ouvrirMenuAuClic(_menu);
     l->addWidget(barre);
@@ -686,7 +686,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_confirmDelete(QVariantMap membre)
 {
     QPointer<MembresEpargneCarteScreen> moi(this);
     if (!autorise(this, QStringLiteral("ec_supprimer_membre"), QStringLiteral("supprimer un membre"))) co_return;
-    const bool oui = co_await coopec_ui::confirmer(this, QStringLiteral("Supprimer le membre"), QStringLiteral("Supprimer ") + nomComplet(membre) + QStringLiteral(" ?"),
+    const bool oui = co_await barre_finance::confirmer(this, QStringLiteral("Supprimer le membre"), QStringLiteral("Supprimer ") + nomComplet(membre) + QStringLiteral(" ?"),
                                                    QStringLiteral("Supprimer"));
     if (!moi || !oui) co_return;
     auto& service = EpargneCarteService::instance();

@@ -103,8 +103,7 @@ QCoro::Task<> DashboardController::_loadDashboardData()
     QPointer<DashboardController> moi(this);
     isLoading = true;
     emit change();
-    // The reload every 3 s reads the day's rows of the branch through their index.
-    if (auto& db = DatabaseService::instance(); db.estOuverte()) assurerIndexOperations(db.db());
+    // The reload every 3 s reads the day's rows of the branch through the schema's index.
     co_await charger(true);
     if (!moi) co_return;
     isLoading = false;

@@ -1,5 +1,5 @@
 #pragma once
-#include "banque_cooperative/catalogue_produits.h"
+#include "produits_financiers/catalogue_produits.h"
 #include "epargne_credit/dashboard_page.h"
 #include "epargne_credit/impression_transaction.h"
 #include "epargne_credit/operations_screen.h"

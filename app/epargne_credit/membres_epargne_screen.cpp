@@ -3,6 +3,7 @@
 #include "components/icone.h"
 #include "components/liste_responsive.h"
 #include "components/logo.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "epargne_credit/feuille_membre.h"
@@ -493,7 +494,7 @@ QCoro::Task<> MembresEpargneScreen::deleteMember(QVariantMap membre)
     }
     QPointer<MembresEpargneScreen> moi(this);
     const QString nom = texteOuVide(membre.value(QStringLiteral("nom"))) + QLatin1Char(' ') + texteOuVide(membre.value(QStringLiteral("postnom")));
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionMembre"), QStringLiteral("Confirmer la suppression"),
+    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionMembre"), QStringLiteral("Confirmer la suppression"),
                                               QStringLiteral("Êtes-vous sûr de vouloir supprimer \"") + nom + QStringLiteral("\" ?"));
     if (!moi || !oui) co_return;
     try {
@@ -798,7 +799,7 @@ QCoro::Task<> MembresEpargneScreen::_pickImageForMember(QVariantMap membre)
 QCoro::Task<> MembresEpargneScreen::_confirmDeletePhoto(QVariantMap membre)
 {
     QPointer<MembresEpargneScreen> moi(this);
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionPhoto"), QStringLiteral("Supprimer la photo"),
+    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionPhoto"), QStringLiteral("Supprimer la photo"),
                                               QStringLiteral("Voulez-vous vraiment supprimer cette photo ?"));
     if (!moi || !oui) co_return;
     const QString image = texteOuVide(membre.value(QStringLiteral("image_name")));

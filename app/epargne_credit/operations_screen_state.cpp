@@ -176,7 +176,6 @@ QCoro::Task<> OperationsScreenState::_initApp()
     if (!moi) co_return;
     co_await checkAndCreateCompteCreditTable();
     if (!moi) co_return;
-    assurerIndexOperations(_db.db());
     co_await _loadProduits();
     if (!moi) co_return;
     co_await _chargerComptesMembre();
@@ -491,7 +490,7 @@ QCoro::Task<> OperationsScreenState::enregistrerLocal(double montant)
                 const double frais = nombre(p.first().value(QStringLiteral("pourcentage_retrait"))) * montant / 100;
                 const TotauxEpargne s = totauxEpargne(db, membreIu, i.numero, iuProduit, devise);
                 const double solde = s.entree - s.sortie;
-                if (solde < montant + frais) {
+                if (!nombres::couvre(solde, montant + frais, devise)) {
                     i.refus = QStringLiteral("Solde insuffisant ! Solde actuel: ") + reel(solde) + QLatin1Char(' ') + devise + QStringLiteral(", Total requis: ") +
                               reel(montant + frais) + QLatin1Char(' ') + devise + QStringLiteral(" (Montant: ") + reel(montant) + QStringLiteral(" + Frais: ") +
                               reel(frais) + QLatin1Char(')');
@@ -908,30 +907,9 @@ QCoro::Task<> OperationsScreenState::envoiOperations()
     emit redessiner();
 }
 
-void assurerIndexOperations(SqliteDb& db)
-{
-    // A member's page sums its rows per account and currency and rewrites its accounts, the home
-    // sums the branch's rows of the day, a download looks its keys up: each read walks an index,
-    // not the whole table. The member's index carries the summed columns, so its sums never visit
-    // the table.
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_operations_membre ON operations "
-                            "(iu_membre, status, devise, numero_compte, iu_produit, type, operation, montant)",
-                            "CREATE INDEX IF NOT EXISTS idx_operations_jour ON operations (idm, id_suc, date_operation)",
-                            "CREATE INDEX IF NOT EXISTS idx_operations_iu ON operations (iu, idm)",
-                            "CREATE INDEX IF NOT EXISTS idx_comptes_epargne_membre ON comptes_epargne (iu_membre, status)",
-                            "CREATE INDEX IF NOT EXISTS idx_comptes_credit_membre ON comptes_credit (iu_membre, status)"}) {
-        try {
-            db.exec(QString::fromLatin1(sql));
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("Index des opérations : ") + QString::fromUtf8(e.what()));
-        }
-    }
-}
-
 FusionOperations fusionnerOperations(DatabaseService& db, const Lignes& recues, const QString& idm, const QString& suc)
 {
     FusionOperations f;
-    assurerIndexOperations(db.db());
     db.transaction([&](Transaction& t) {
         // Local statuses of the received keys, read in chunks under SQLite's parameter limit.
         QHash<QString, QString> locaux;

@@ -177,9 +177,6 @@ QCoro::Task<int> envoyer(QString condition, QVariantList arguments);
 constexpr int delaiMs = 10000;
 }
 
-// The indexes the member's page, the home and the downloads read the operations and accounts through.
-void assurerIndexOperations(SqliteDb& db);
-
 // Downloaded operations merged into the local table in one transaction: a known key (for the
 // merchant, any branch) takes the received status, an unknown one is added with a local id.
 struct FusionOperations {

@@ -122,7 +122,6 @@ Donnees assembler(const Filtres& f, const QVariantMap& reponse)
         depenses = OperationsScreenState::_apiListe(reponse.value(QStringLiteral("depenses")));
     } else {
         // Only the columns the report shows, the period read on the operations' day index.
-        assurerIndexOperations(db.db());
         const Conditions co = conditionsRapport(f, QStringLiteral("id_user"), f.utilisateur);
         operations = db.rawQuery(QStringLiteral("SELECT operation, type, depose_par, date_operation, mode_paiement, devise, montant FROM operations WHERE %1 "
                                                 "AND IFNULL(status, '') <> '1' AND operation IN ('depot','rembours','remboursement','retrait','octroi') "

@@ -55,35 +55,6 @@ QCoro::Task<QVariantMap> apiEpargnePost(QList<QPair<QString, QString>> champs, i
     co_return r.json.toVariantMap();
 }
 
-QCoro::Task<bool> confirmerSuppressionEpargne(QWidget* parent, QString nom, QString titre, QString texte)
-{
-    auto* d = new QDialog(parent);
-    d->setObjectName(nom);
-    d->setWindowTitle(titre);
-    auto* v = new QVBoxLayout(d);
-    auto* l = new QLabel(texte, d);
-    l->setWordWrap(true);
-    v->addWidget(l);
-    auto* h = new QHBoxLayout;
-    h->addStretch(1);
-    auto* non = new QPushButton(QStringLiteral("Annuler"), d);
-    non->setObjectName(QStringLiteral("Annuler"));
-    auto* oui = new QPushButton(QStringLiteral("Supprimer"), d);
-    oui->setObjectName(QStringLiteral("Supprimer"));
-    oui->setStyleSheet(QStringLiteral("color:white;background:#E53935;padding:6px 14px;border-radius:4px;"));
-    h->addWidget(non);
-    h->addWidget(oui);
-    v->addLayout(h);
-    QObject::connect(non, &QPushButton::clicked, d, &QDialog::reject);
-    QObject::connect(oui, &QPushButton::clicked, d, &QDialog::accept);
-    d->open();
-    QPointer<QDialog> garde(d);
-    co_await qCoro(d, &QDialog::finished);
-    const bool r = garde && garde->result() == QDialog::Accepted;
-    if (garde) garde->deleteLater();
-    co_return r;
-}
-
 void retourAccueilEpargne(QWidget* ecran)
 {
     if (auto* retour = ecran->findChild<QToolButton*>(QStringLiteral("retour"))) {

@@ -16,8 +16,6 @@ namespace zolt {
 // A posted request to the savings-and-credit script: the answer when its status is "success",
 // else an ErreurEpargne with the server's message, "Erreur serveur" or "Réponse invalide".
 QCoro::Task<QVariantMap> apiEpargnePost(QList<QPair<QString, QString>> champs, int delaiSecondes);
-// A deletion's confirmation: the text, "Annuler" and a red "Supprimer"; true when confirmed.
-QCoro::Task<bool> confirmerSuppressionEpargne(QWidget* parent, QString nom, QString titre, QString texte);
 // The back arrow of a sector screen: a new home in its place, the pages below kept.
 void retourAccueilEpargne(QWidget* ecran);
 // A number of an answer: numbers stay, any other value is read as text with a point, 0 otherwise.

@@ -1,5 +1,5 @@
 #include "epargne_credit/situation_membres.h"
-#include "banque_cooperative/catalogue_produits.h"
+#include "produits_financiers/catalogue_produits.h"
 #include "epargne_credit/operations_screen_state.h"
 #include "epargne_credit/rapport_caisse_epargne.h"
 #include "epargne_credit/rapports_epargne.h"
@@ -72,7 +72,6 @@ Resultat assembler(const QString& type, const QString& devise, const QString& pr
         auto& db = DatabaseService::instance();
         // Each member's rows are summed on the operations' member index, which carries the
         // summed columns.
-        assurerIndexOperations(db.db());
         const bool unProduit = !produitIu.isEmpty();
         if (savings && unProduit) {
             const Lignes p = db.rawQuery(QStringLiteral("SELECT categorie, montant_cotisation FROM produit_epargne WHERE iu = ?"), {produitIu});

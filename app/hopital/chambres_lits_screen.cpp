@@ -144,7 +144,7 @@ void ChambreHopitalScreen::recharger()
                                        QStringLiteral("local_hospital"), QColor(0x2E, 0x7D, 0x32), contenu());
         carte->setProperty("occupation", ligne);
         auto* droite = new QLabel(c.value(QStringLiteral("type")).toString() + QStringLiteral("\n")
-                                      + nombres::reelCourt(montant(c.value(QStringLiteral("tarif")))),
+                                      + nombres::reelCourt(montant(c.value(QStringLiteral("tarif")))) + QStringLiteral(" / jour"),
                                   carte);
         droite->setObjectName(QStringLiteral("categorieTarif"));
         droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

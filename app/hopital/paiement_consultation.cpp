@@ -63,7 +63,7 @@ QString payerConsultation(const PaiementConsultation& p, QString* erreur)
             if (c.isEmpty()) return dire(QStringLiteral("Échec de la mise à jour du paiement"));
             const double cout = montant(c.first().value(QStringLiteral("cout_consultation")));
             const double total = payeConsultation(t, p.iuConsultation) + p.montant;
-            if (total > cout + 0.0001) return dire(depassement);
+            if (nombres::depasse(total, cout)) return dire(depassement);
             const QDateTime maintenant = Horloge::maintenant();
             const QString recu = numeroRecu(t, idsuc());
             const QString cle = recu.mid(2) + rand4();
@@ -71,7 +71,7 @@ QString payerConsultation(const PaiementConsultation& p, QString* erreur)
                      ligneRecu({QStringLiteral("Consultation"), p.iuConsultation, QStringLiteral("CONSULTATION"), QStringLiteral("CONSULTATION"), recu, cle,
                                 p.client, QString(), p.mode, p.montant, maintenant.date()}),
                      Conflit::Remplacer);
-            const QString statut = total >= cout - 0.0001 ? QStringLiteral("Payé") : QStringLiteral("Incomplet");
+            const QString statut = nombres::couvre(total, cout) ? QStringLiteral("Payé") : QStringLiteral("Incomplet");
             const int a = t.update(QStringLiteral("patients"), {{QStringLiteral("total_paye"), total}}, QStringLiteral("iu = ?"), {p.iuPatient});
             const int b = t.update(QStringLiteral("consultations"), {{QStringLiteral("montant_paye"), total}, {QStringLiteral("statut_paiement"), statut}},
                                    QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {p.iuConsultation, idm(), idsuc()});

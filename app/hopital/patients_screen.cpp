@@ -13,6 +13,7 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -137,7 +138,7 @@ CarteHopital* PatientsScreen::carte(const QVariantMap& p)
         a->setObjectName(QStringLiteral("hospitaliser"));
         connect(a, &QAction::triggered, this, [this, p] { hospitaliser(p); });
     }
-    if (montant(p.value(QStringLiteral("total_paye"))) < montant(p.value(QStringLiteral("total_facture")))) {
+    if (!nombres::couvre(montant(p.value(QStringLiteral("total_paye"))), montant(p.value(QStringLiteral("total_facture"))))) {
         auto* a = m->addAction(QStringLiteral("Payer frais de Consultation"));
         a->setObjectName(QStringLiteral("payer"));
         connect(a, &QAction::triggered, this, [this, p] { payer(p); });

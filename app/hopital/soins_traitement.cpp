@@ -133,8 +133,17 @@ ChampsSoin champsSoin(FormulaireHopital* f, const SoinSaisi& s)
     c.posologie = f->ligne(QStringLiteral("Posologie"), QStringLiteral("frequence"), s.posologie);
     c.heures = f->ligne(QStringLiteral("Heures"), QStringLiteral("heures"), s.heures);
     c.forme = f->choix(QStringLiteral("Forme pharmaceutique"), QStringLiteral("forme_pharmac"), QStringList{QString()} + formesPharmaceutiques(), s.forme);
-    c.debut = f->ligne(QStringLiteral("Date début"), QStringLiteral("date_debut"), s.dateDebut);
-    c.debut->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
+    // The start date is chosen on a calendar, never typed: the stay's day counts read it back.
+    QPushButton* choisirDebut = nullptr;
+    c.debut = f->champChoisi(QStringLiteral("Date début"), QStringLiteral("date_debut"), &choisirDebut);
+    c.debut->setText(s.dateDebut);
+    QObject::connect(choisirDebut, &QPushButton::clicked, f, [f, debut = c.debut]() -> QCoro::Task<> {
+        QPointer<QLineEdit> champ(debut);
+        QDate depart = QDate::fromString(debut->text(), QStringLiteral("yyyy-MM-dd"));
+        if (!depart.isValid()) depart = Horloge::maintenant().date();
+        const auto d = co_await choisirDate(f, QDate(2000, 1, 1), QDate(2101, 1, 1), depart);
+        if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+    });
     QStringList noms{QString()}, cles{QString()};
     try {
         for (const auto& p : bdd().rawQuery(QStringLiteral("SELECT nom, prenom, iu FROM personnelsHopital WHERE idm = ? AND id_suc = ? AND status = 0"),

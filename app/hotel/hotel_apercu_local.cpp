@@ -5,6 +5,7 @@
 #include "hotel/hotel_local_store.h"
 #include "hotel/hotel_tarification.h"
 #include "services/colonne_sqlite.h"
+#include "services/nombres.h"
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -81,36 +82,18 @@ QString HotelLocalStore::conditionLoyerDu()
 {
     // Left out only when its three amounts are stored as finite numbers (a number compares below
     // infinity, a text or blob above it; a missing payment counts 0) and what the cash and the
-    // deposit deduction leave due is settled within 0.0001. Any other row is the count's to judge.
+    // deposit deduction leave due is settled at the cent. Any other row is the count's to judge.
     const auto fini = [](const char* c) { return QStringLiteral("(%1 < 9e999 AND %1 > -9e999)").arg(QLatin1String(c)); };
-    return QStringLiteral("NOT (%1 AND %2 AND %3 AND montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) <= 0.000100001)")
-        .arg(fini("COALESCE(montant_du, '')"), fini("COALESCE(montant_paye, 0)"), fini("COALESCE(deduit_garantie, 0)"));
-}
-
-void HotelLocalStore::assurerIndexApercu()
-{
-    if (_indexApercu) return;
-    _indexApercu = true;
-    // Each count or list walks the range of its own index, without touching the rows; the rents
-    // still owed are an index of their own, small whatever the years of settled months. (The
-    // invoices' sums walk the schema's indexes by currency.)
-    for (const char* sql : {"DROP INDEX IF EXISTS idx_hotel_factures_apercu", "DROP INDEX IF EXISTS idx_hotel_sejours_statut",
-                            "CREATE INDEX IF NOT EXISTS idx_hotel_sejours_statut_sortie ON hotel_sejours "
-                            "(idm, id_suc, status, statut, date_entree, date_sortie_prevue)",
-                            "CREATE INDEX IF NOT EXISTS idx_hotel_reservations_statut ON hotel_reservations "
-                            "(idm, id_suc, status, statut, date_debut)"})
-        _t.execute(QString::fromLatin1(sql));
-    _t.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_hotel_loyers_dus ON hotel_loyers "
-                              "(idm, id_suc, status, periode, id_locataire, montant_du, montant_paye, deduit_garantie, devise) WHERE ")
-               + conditionLoyerDu());
+    return QStringLiteral("NOT (%1 AND %2 AND %3 AND montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) < %4)")
+        .arg(fini("COALESCE(montant_du, '')"), fini("COALESCE(montant_paye, 0)"), fini("COALESCE(deduit_garantie, 0)"))
+        .arg(nombres::seuilNonNul());
 }
 
 Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
 {
-    assurerIndexApercu();
     // Settled months are not in the index read (the condition is the index's own); each row
     // left is judged by the count's own rule (a period of the current month or before, more than
-    // 0.0001 due once the cash and the deposit deduction are counted) into plain values, and only
+    // nothing due at the cent once the cash and the deposit deduction are counted) into plain values, and only
     // the late months become rows.
     struct MoisEnRetard {
         QString periode;
@@ -126,12 +109,11 @@ Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
                                                                                             : valeurColonne(st, 1).toString();
                           if (periode.isEmpty() || periode > moisCourant) return;
                           const double du = reelSql(st, 2), paye = reelSql(st, 3), deduit = reelSql(st, 4);
-                          // 0.0001 left is settled: the margin keeps a remainder of 0.0001 read back
-                          // from real arithmetic (100 - 99.9999) on that side.
-                          if (du - paye - deduit <= 0.0001 + 1e-9) return;
+                          const QString devise = texteOu(valeurColonne(st, 5), QStringLiteral("FC"));
+                          if (!nombres::depasse(du - paye - deduit, 0, devise)) return;
                           const qint64 locataire = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
                                                                                                 : valeurColonne(st, 0).toLongLong();
-                          parLocataire[locataire].append({periode, du, paye + deduit, texteOu(valeurColonne(st, 5), QStringLiteral("FC"))});
+                          parLocataire[locataire].append({periode, du, paye + deduit, devise});
                       });
     Lignes retards;
     if (parLocataire.isEmpty()) return retards;
@@ -165,7 +147,6 @@ Lignes HotelLocalStore::loyersEnRetard(const QString& moisCourant)
 
 StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
 {
-    assurerIndexApercu();
     const QVariantList branche{_idm, _idSuc};
     StatistiquesHotel s;
     const QVariantMap ch = _t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, TOTAL(statut='occupee') AS o, TOTAL(statut='libre') AS l "
@@ -187,7 +168,7 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
 
     // Each currency stored in the branch's invoices is found by one step of its index; within
     // it, each sum walks the range of its own index (by currency, then amount) without touching
-    // the rows and without sorting: the balances above 0.0001, the payments above 0 (a number
+    // the rows and without sorting: the balances not nothing at the cent, the payments above 0 (a number
     // sorts below any text, so the upper bound leaves the texts out). A balance or payment kept
     // as text (a comma, a space) sorts above every number and is read one row at a time by the
     // application's own rule. A cancelled invoice is left out whether its status is stored as
@@ -201,8 +182,9 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
     while (!devise.isNull()) {
         const QVariantList args{_idm, _idSuc, devise};
         CumulDevise& c = cumuls[texteOu(devise, QStringLiteral("FC"))];
-        const QVariantMap du = _t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, TOTAL(solde) AS s, MAX(id) AS m %1 AND solde>0.0001 AND solde<9e999")
-                                               .arg(dansDevise),
+        const QVariantMap du = _t.rawQuery(QStringLiteral("SELECT COUNT(*) AS n, TOTAL(solde) AS s, MAX(id) AS m %1 AND solde>=%2 AND solde<9e999")
+                                               .arg(dansDevise)
+                                               .arg(nombres::seuilNonNul(texteOu(devise, QString()))),
                                            args)
                                    .value(0);
         if (const int n = du.value(QStringLiteral("n")).toInt(); n > 0) {
@@ -220,7 +202,7 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
         }
         _t.db().parcourir(QStringLiteral("SELECT id, solde %1 AND solde>9e999").arg(dansDevise), args, [&](sqlite3_stmt* st) {
             const double solde = reelSql(st, 1);
-            if (solde <= 0.0001) return;
+            if (!nombres::depasse(solde, 0, texteOu(devise, QString()))) return;
             ++c.impayesN;
             c.impaye += solde;
             c.dernierImpaye = std::max(c.dernierImpaye, qint64(sqlite3_column_int64(st, 0)));
@@ -242,7 +224,6 @@ StatistiquesHotel HotelLocalStore::statistiques(const Lignes& loyersRetard)
 
 AlertesHotel HotelLocalStore::alertes(const Lignes& loyersRetard, const QDateTime& maintenant)
 {
-    assurerIndexApercu();
     const QDate jour = maintenant.date();
     // Both reads are ranges of their index: a text sorts below a ten-character one exactly when
     // its first ten characters do. Departures are the running stays whose planned exit starts
@@ -260,7 +241,6 @@ AlertesHotel HotelLocalStore::alertes(const Lignes& loyersRetard, const QDateTim
 
 PlanningHotel HotelLocalStore::planning(const QDate& debut)
 {
-    assurerIndexApercu();
     // Only the columns the grid reads, and only the periods that can touch its 14 days (a day's
     // margin either side).
     const QString avant = jourApercuSql(debut.addDays(-1)), apres = jourApercuSql(debut.addDays(14));
@@ -280,7 +260,6 @@ PlanningHotel HotelLocalStore::planning(const QDate& debut)
 
 Lignes HotelLocalStore::sejoursEntres(const QString& statut, const QDate& du, const QDate& au)
 {
-    assurerIndexApercu();
     return _t.rawQuery(QStringLiteral("SELECT * FROM hotel_sejours WHERE idm=? AND id_suc=? AND status='0' AND statut=? "
                                       "AND NOT %1 AND NOT %2 ORDER BY date_entree DESC, id")
                            .arg(avantJourSql(QStringLiteral("date_entree")), apresJourSql(QStringLiteral("date_entree"))),

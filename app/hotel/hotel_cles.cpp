@@ -1,19 +1,11 @@
 #include "hotel/hotel_cles.h"
 #include "plateforme/horloge.h"
 #include "services/iu_util.h"
-#include <chrono>
 
 namespace zolt::hotel {
 
 namespace {
-qint64 microsecondes()
-{
-    // The clock gives milliseconds; the microseconds within the current millisecond come from
-    // the system clock, so that keys drawn in a row still differ by their digits.
-    const qint64 sousMilli = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch()).count() % 1000;
-    return Horloge::msDepuisEpoque() * 1000 + (Horloge::estFixee() ? 0 : sousMilli);
-}
+qint64 microsecondes() { return Horloge::usDepuisEpoque(); }
 
 QString derniersChiffres(int n)
 {

@@ -2,6 +2,7 @@
 #include "hotel/hotel_service.h"
 #include "hotel/hotel_tarification.h"
 #include "hotel/outils_ecrans_hotel.h"
+#include "services/nombres.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -144,7 +145,7 @@ MontantsParDevise soldesFacture(const MontantsParDevise& totaux, const MontantsP
 QString statutFacture(const MontantsParDevise& totaux, const MontantsParDevise& payes)
 {
     bool solde = true;
-    for (const auto& [devise, reste] : soldesFacture(totaux, payes).entrees()) solde = solde && reste <= 0.0001 + 1e-9;
+    for (const auto& [devise, reste] : soldesFacture(totaux, payes).entrees()) solde = solde && !nombres::depasse(reste, 0, devise);
     if (solde) return QStringLiteral("payee");
     return payes.estVide() ? QStringLiteral("emise") : QStringLiteral("partiel");
 }

@@ -1,4 +1,5 @@
 #include "hotel/hotel_factures_screen.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -15,6 +16,7 @@
 #include "plateforme/journal.h"
 #include "services/mode_paiement_service.h"
 #include "services/preferences_service.h"
+#include "services/nombres.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -414,7 +416,7 @@ bool HotelFactureDetailScreen::_toutPaye() const
 {
     if (_soldes.soldes.estVide()) return false;
     for (const auto& [d, v] : _soldes.soldes.entrees())
-        if (v > 0.0001) return false;
+        if (nombres::depasse(v, 0, d)) return false;
     return true;
 }
 
@@ -427,10 +429,7 @@ void HotelFactureDetailScreen::majActions()
 
 void HotelFactureDetailScreen::remplir()
 {
-    while (QLayoutItem* it = _corps->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_corps);
     _barre->titre()->setText(QStringLiteral("Facture ") + hotel::valeurTexte(_f, "numero"));
     auto* carte = new QFrame(_contenu);
     carte->setObjectName(QStringLiteral("resumeFacture"));
@@ -444,7 +443,7 @@ void HotelFactureDetailScreen::remplir()
         if (v > 0) lc->addWidget(etiquetteFacture(QStringLiteral("Payé ") + d + QStringLiteral(" : ") + hotel::montantEnDevise(v, d), carte, QStringLiteral("payeFacture")));
     for (const auto& [d, v] : _soldes.soldes.entrees())
         lc->addWidget(etiquetteFacture(QStringLiteral("Solde ") + d + QStringLiteral(" : ") + hotel::montantEnDevise(v, d), carte, QStringLiteral("soldeFacture"),
-                                QStringLiteral("font-weight:bold;color:%1;").arg(v <= 0.0001 ? QStringLiteral("#2E7D32") : QStringLiteral("#EF6C00"))));
+                                QStringLiteral("font-weight:bold;color:%1;").arg(!nombres::depasse(v, 0, d) ? QStringLiteral("#2E7D32") : QStringLiteral("#EF6C00"))));
     _corps->addWidget(carte);
 
     _corps->addWidget(etiquetteFacture(QStringLiteral("Détail"), _contenu, {}, QStringLiteral("font-weight:bold;font-size:15px;margin-top:10px;")));
@@ -527,7 +526,7 @@ QCoro::Task<> HotelFactureDetailScreen::_encaisser()
     HotelService service;
     QStringList devises;
     for (const auto& [d, v] : _soldes.soldes.entrees())
-        if (v > 0.0001) devises << d;
+        if (nombres::depasse(v, 0, d)) devises << d;
     if (devises.isEmpty()) co_return;
     const MontantsParDevise soldes = _soldes.soldes;
     auto courante = std::make_shared<QString>(devises.first());

@@ -7,6 +7,7 @@
 #include "services/colonne_sqlite.h"
 #include "plateforme/horloge.h"
 #include "services/stock_service.h"
+#include "services/nombres.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -272,9 +273,9 @@ bool HotelLocalStore::numeroFacturePris(const QString& numero)
 namespace zolt::hotel {
 
 namespace {
-QString statutMois(double paye, double deduit, double du)
+QString statutMois(double paye, double deduit, double du, const QString& devise)
 {
-    if (du > 0 && paye + deduit >= du - 0.0001) return QStringLiteral("paye");
+    if (du > 0 && nombres::couvre(paye + deduit, du, devise)) return QStringLiteral("paye");
     if (paye + deduit > 0) return QStringLiteral("partiel");
     return QStringLiteral("impaye");
 }
@@ -387,7 +388,7 @@ QVariantMap HotelLocalStore::trancheLoyer(const QString& iu, const QString& iuLo
                                     {QStringLiteral("iu"), cleTranche}});
     const double paye = reel(avant.value(QStringLiteral("montant_paye"))) + tranche;
     const double deduit = reel(avant.value(QStringLiteral("deduit_garantie"))) + deduction;
-    const QString statut = statutMois(paye, deduit, du);
+    const QString statut = statutMois(paye, deduit, du, devise);
     const QString datePaiement = paye > 0 ? maintenant : QString();
     QVariantMap r{{QStringLiteral("id_locataire"), idLoc},
                   {QStringLiteral("periode"), periode},

@@ -122,14 +122,11 @@ public:
     void mouvementGarantie(const QVariantMap& record, const QString& iuLocataire);
 
 private:
-    // The indexes the overview's grouped reads walk without touching the rows.
-    void assurerIndexApercu();
-    // The rent rows the late-rents count must read: those that may still owe something.
+    // The rent rows the late-rents count must read: those that may still owe something. The
+    // schema's index of rents still owed is made under this same condition, word for word.
     static QString conditionLoyerDu();
 
     Transaction& _t;
     QString _idm, _idSuc;
-    // The overview's indexes are made sure of once per transaction.
-    bool _indexApercu = false;
 };
 }

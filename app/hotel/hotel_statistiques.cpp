@@ -2,6 +2,7 @@
 #include "hotel/hotel_tarification.h"
 #include "hotel/locataires_mois.h"
 #include "hotel/outils_ecrans_hotel.h"
+#include "services/nombres.h"
 
 namespace zolt::hotel {
 
@@ -66,7 +67,7 @@ StatistiquesHotel statistiquesDe(const Lignes& chambres, const Lignes& sejoursEn
         if (valeurTexte(f, "statut") == QLatin1String("annulee")) continue;
         const QString devise = texteOu(f.value(QStringLiteral("devise")), QStringLiteral("FC"));
         const double solde = reel(f.value(QStringLiteral("solde")));
-        if (solde > 0.0001) {
+        if (nombres::depasse(solde, 0, devise)) {
             ++s.impayesN;
             s.impayes.ajouter(devise, solde);
         }
@@ -92,9 +93,8 @@ Lignes loyersEnRetardDe(const Lignes& locatairesAvecLoyers, const QString& moisC
         for (const QVariant& v : loc.value(QStringLiteral("loyers")).toList()) {
             const QVariantMap mois = v.toMap();
             const QString periode = valeurTexte(mois, "periode");
-            // 0.0001 left is settled: the margin keeps a remainder of 0.0001 read back from real
-            // arithmetic (100 - 99.9999) on that side.
-            if (periode.isEmpty() || periode > moisCourant || resteDuMois(mois) <= 0.0001 + 1e-9) continue;
+            // Settled at the cent: what real arithmetic leaves below it (100 - 99.999) is paid.
+            if (periode.isEmpty() || periode > moisCourant || !nombres::depasse(resteDuMois(mois), 0, valeurTexte(mois, "devise"))) continue;
             // What the deposit covered counts as paid.
             r << QVariantMap{{QStringLiteral("locataire"), valeurTexte(loc, "nom")},
                              {QStringLiteral("periode"), periode},

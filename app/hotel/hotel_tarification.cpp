@@ -1,4 +1,5 @@
 #include "hotel/hotel_tarification.h"
+#include "services/nombres.h"
 #include <cmath>
 
 namespace zolt::hotel {
@@ -173,7 +174,7 @@ void ajouterConsommations(InfosCheckout& i, const QList<QVariantMap>& consommati
     MontantsParDevise restes;
     for (const auto& e : i.totalParDevise.entrees()) {
         const double r = e.first == i.devise ? std::max(0.0, e.second - i.dejaPaye) : e.second;
-        if (r > 0.0001) restes.fixer(e.first, r);
+        if (nombres::depasse(r, 0, e.first)) restes.fixer(e.first, r);
     }
     i.resteParDevise = restes;
     i.total = i.totalParDevise.valeur(i.devise);

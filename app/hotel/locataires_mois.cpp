@@ -11,7 +11,6 @@
 namespace zolt::hotel {
 
 namespace {
-constexpr double tolerance = 0.0001;
 constexpr int moisAuPlus = 600;
 
 const QRegularExpression& debutMois()
@@ -102,7 +101,7 @@ double resteDuMois(const QVariantMap& mois)
            - reel(mois.value(QStringLiteral("deduit_garantie")));
 }
 
-bool moisSolde(const QVariantMap& mois) { return resteDuMois(mois) <= tolerance; }
+bool moisSolde(const QVariantMap& mois) { return !nombres::depasse(resteDuMois(mois), 0, mois.value(QStringLiteral("devise")).toString()); }
 
 MoisLoyer moisLoyer(const QVariant& periode, const QVariant& du, const QVariant& paye, const QVariant& deduit, const QVariant& devise)
 {
@@ -132,7 +131,7 @@ Lignes moisImpayes(const QVariantMap& locataire, const QList<MoisLoyer>& loyers)
     Lignes r;
     if (mois.isEmpty()) {
         for (const auto& l : loyers)
-            if (l.du.value_or(0) - l.paye - l.deduit > tolerance) r << entree(l.periode, l.du.value_or(0), l.paye, l.deduit, l.devise);
+            if (nombres::depasse(l.du.value_or(0) - l.paye - l.deduit, 0, l.devise)) r << entree(l.periode, l.du.value_or(0), l.paye, l.deduit, l.devise);
         return r;
     }
     QHash<QString, const MoisLoyer*> parPeriode;
@@ -144,8 +143,9 @@ Lignes moisImpayes(const QVariantMap& locataire, const QList<MoisLoyer>& loyers)
         const double paye = ligne ? ligne->paye : 0.0;
         const double deduit = ligne ? ligne->deduit : 0.0;
         // Only an unpaid month becomes an entry: most months of a long lease are settled.
-        if (du - paye - deduit <= tolerance) continue;
-        r << entree(p, du, paye, deduit, ligne && !ligne->devise.isEmpty() ? ligne->devise : devise);
+        const QString dev = ligne && !ligne->devise.isEmpty() ? ligne->devise : devise;
+        if (!nombres::depasse(du - paye - deduit, 0, dev)) continue;
+        r << entree(p, du, paye, deduit, dev);
     }
     return r;
 }
@@ -184,7 +184,7 @@ QString texteParDevise(const MontantsParDevise& m, const QString& deviseLocatair
 {
     QStringList parts{montantFr(m.valeur(deviseLocataire)) + QLatin1Char(' ') + deviseLocataire};
     for (const auto& e : m.entrees())
-        if (e.first != deviseLocataire && std::abs(e.second) > tolerance) parts << montantFr(e.second) + QLatin1Char(' ') + e.first;
+        if (e.first != deviseLocataire && !nombres::estNul(e.second, e.first)) parts << montantFr(e.second) + QLatin1Char(' ') + e.first;
     return parts.join(QStringLiteral(" + "));
 }
 

@@ -1,5 +1,7 @@
 #include "impression/logo_recu.h"
 #include "plateforme/dossiers.h"
+#include "plateforme/journal.h"
+#include "services/logo_telechargement.h"
 #include <QFile>
 
 namespace zolt {
@@ -16,5 +18,17 @@ QImage lireLogoRecu()
         }
     }
     return {};
+}
+
+QImage lireLogoDonnees()
+{
+    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
+    if (chemin.isEmpty()) return {};
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
+        return {};
+    }
+    return QImage::fromData(f.readAll());
 }
 }

@@ -8,4 +8,7 @@ namespace zolt {
 // then in the folder "img" of the program's data folder. A null image when there is none: a
 // receipt without a logo is never an error.
 QImage lireLogoRecu();
+// The logo the transport and gym receipts print: img/logo.* in the program's data folder only;
+// null when there is none or it does not read ("Erreur loadLogo: " and why on the console).
+QImage lireLogoDonnees();
 }

@@ -326,7 +326,7 @@ Location louer(const QVariantMap& bien, const SaisieLocation& s, const Fin& prec
     if (!entier) throw std::runtime_error("le nombre d'unités doit être un nombre entier");
     const Calcul calc = calculer(bien, s.unites);
     const double paye = nombres::lireMontant(s.montant);
-    const bool partiel = calc.total > paye;
+    const bool partiel = nombres::depasse(calc.total, paye);
     Location r;
     r.fin = finLocation(s.dateDebut, s.heureDebut, s.unites, precedente);
     const Numeros n = numeros(c);

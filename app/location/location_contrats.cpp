@@ -216,7 +216,8 @@ Montants montants(const QVariant& prixUnitaire, int n, double dejaPaye, const QS
     m.totalPrevu = TransportApi::nombre(prixUnitaire) * n;
     m.payeMaintenant = nombres::lireMontant(payeMaintenant);
     m.totalPaye = dejaPaye + m.payeMaintenant;
-    m.reste = std::max(0.0, m.totalPrevu - m.totalPaye);
+    // Nothing left at the cent is nothing left: 0.30 paid as 0.10 and 0.20 settles 0.30.
+    m.reste = nombres::depasse(m.totalPrevu, m.totalPaye) ? m.totalPrevu - m.totalPaye : 0.0;
     return m;
 }
 
@@ -296,7 +297,9 @@ QCoro::Task<Enregistrement> enregistrer(QVariantMap item, std::optional<QVariant
     if (!enLigne()) {
         co_await DatabaseService::instance().init();
         Enregistrement e = enregistrerLocal(item, contrat, s, idm, suc);
-        if (e.recu) co_await envoiVente(e.iu);
+        // The receipt row is written and pending: its direct upload runs on behind the form, so
+        // a slow or unreachable server never holds the receipt.
+        if (e.recu) envoiVente(e.iu);
         co_return e;
     }
     const Preparation p = preparer(item, contrat, s);
@@ -341,7 +344,8 @@ QCoro::Task<> envoiVente(QString iu)
 {
     const QString idm = pref("idm"), suc = pref("idsuc");
     const Lignes l = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, suc, iu});
+        // Found through the index by merchant and key; the branch is only checked (`+`).
+        QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, suc, iu});
     if (l.isEmpty()) {
         journal(QStringLiteral("Aucune vente à synchroniser pour iu: ") + iu);
         co_return;

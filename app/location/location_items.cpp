@@ -32,19 +32,6 @@ QVariantMap champsModifiables(const SaisieItem& s, double prix)
             {QStringLiteral("devise"), s.devise}};
 }
 
-// The creation second, moved on while the branch already holds an item keyed by it: the server
-// merges by this key, so two items made within one second must not share it.
-QString cleLibre(const QString& idm, const QString& suc)
-{
-    const CleHorloge h = CleHorloge::maintenant();
-    auto& db = DatabaseService::instance();
-    for (int n = 0;; ++n) {
-        const QString cle = h.horodatage(n);
-        if (db.rawQuery(QStringLiteral("SELECT 1 FROM loc_items WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"), {cle, idm, suc}).isEmpty())
-            return cle;
-    }
-}
-
 QString erreurDe(const ReponseApi& r)
 {
     if (!r.ok) return QStringLiteral("Erreur : ") + r.erreur;
@@ -147,19 +134,9 @@ QCoro::Task<QString> ajouter(SaisieItem s)
     const QString suc = pref("idsuc");
     const bool enligne = enLigne();
     if (!enligne) co_await DatabaseService::instance().init();
-    QString cle;
-    if (enligne) {
-        // The server merges an upsert by key: the second is moved on past the branch's keys there.
-        const CleHorloge h = CleHorloge::maintenant();
-        for (int n = 0;; ++n) {
-            cle = h.horodatage(n);
-            const QVariantMap filtre{{QStringLiteral("iu"), cle}, {QStringLiteral("id_suc"), suc}};
-            const QVariantList memes = co_await TransportApi::lister(idm, {}, {}, table, filtre, 1);
-            if (memes.isEmpty()) break;
-        }
-    } else {
-        cle = cleLibre(idm, suc);
-    }
+    // The creation second and four random characters: the server merges an upsert by this key,
+    // and two items made within one second, on this device or another, never share it.
+    const QString cle = CleHorloge::maintenant().cle(QString());
     QVariantMap ligne = champsModifiables(s, montant);
     ligne.insert({{QStringLiteral("code"), cle},
                   {QStringLiteral("caution_defaut"), 0.0},

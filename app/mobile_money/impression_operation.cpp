@@ -1,5 +1,5 @@
 #include "mobile_money/impression_operation.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
 #include "impression/logo_recu.h"
@@ -25,7 +25,7 @@ ImpressionOperation::ImpressionOperation(QVariantMap recu, QWidget* parent)
     redessiner();
 }
 
-QString ImpressionOperation::valeur(const char* cle) const { return change::texte(operation.value(QString::fromLatin1(cle))); }
+QString ImpressionOperation::valeur(const char* cle) const { return guichet::texte(operation.value(QString::fromLatin1(cle))); }
 
 bool ImpressionOperation::depot() const { return valeur("type_operation") == QStringLiteral("DEPOT"); }
 
@@ -33,14 +33,14 @@ QString ImpressionOperation::titre() const { return depot() ? QStringLiteral("OP
 
 QString ImpressionOperation::somme(const char* cle) const
 {
-    return change::montant(change::nombre(operation.value(QString::fromLatin1(cle)))) + QLatin1Char(' ') + valeur("devise");
+    return guichet::montant(guichet::nombre(operation.value(QString::fromLatin1(cle)))) + QLatin1Char(' ') + valeur("devise");
 }
 
 QString ImpressionOperation::totalTexte() const { return operation.contains(QStringLiteral("total")) ? somme("total") : somme("montant"); }
 
 QString ImpressionOperation::pourcentage() const
 {
-    return nombres::reelCourt(change::nombre(operation.value(QStringLiteral("pourcentage_applique")))) + QLatin1Char('%');
+    return nombres::reelCourt(guichet::nombre(operation.value(QStringLiteral("pourcentage_applique")))) + QLatin1Char('%');
 }
 
 void ImpressionOperation::_loadInfos()

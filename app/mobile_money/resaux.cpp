@@ -7,7 +7,7 @@
 #include "mobile_money/rapports_mobile_money.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
-#include "epargne_credit/rapports_epargne.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
@@ -45,7 +45,7 @@ QString erreurReseaux(const std::exception& e) { return QString::fromUtf8(e.what
 QString champOperation(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double) return nombres::reelCourt(v.toDouble());
-    return change::texte(v);
+    return guichet::texte(v);
 }
 
 // The operation row's columns in the order they are posted.
@@ -91,15 +91,15 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
     _enLigne = prefReseaux("internet_only") == QStringLiteral("oui");
     _role = prefReseaux("role");
     ajouterAction(new Logo(35));
-    QMenu* menu = change::menuBarre(this, QStringLiteral("menuReseaux"));
+    QMenu* menu = guichet::menuBarre(this, QStringLiteral("menuReseaux"));
     mobile_money::nommerAction(menu->addAction(QStringLiteral("Historique des opérations"), this, [this] { _showHistoryBottomSheet(); }));
     if (!_enLigne) {
         mobile_money::nommerAction(menu->addAction(QStringLiteral("Importer les opérations"), this, [this] { _importerOperations(); }));
         mobile_money::nommerAction(menu->addAction(QStringLiteral("Exporter les opérations"), this, [this] { _exporterOperations(); }));
     }
     mobile_money::nommerAction(menu->addAction(QStringLiteral("Rapport"), this, [this] { _showRapportDialog(); }));
-    QVBoxLayout* c = change::corpsVide(this);
-    _champRecherche = change::champRecherche(this, QStringLiteral("Rechercher un réseau..."));
+    QVBoxLayout* c = guichet::corpsVide(this);
+    _champRecherche = guichet::champRecherche(this, QStringLiteral("Rechercher un réseau..."));
     c->addWidget(_champRecherche);
 
     _formulaire = new QFrame(this);
@@ -123,14 +123,14 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
     f->addWidget(_champLibelle);
     auto* ligneP = new QHBoxLayout;
     _champPourcentage = champNommeReseaux(_formulaire, QStringLiteral("champPourcentage"), QStringLiteral("Pourcentage de retrait *"));
-    change::filtreDecimal(_champPourcentage);
+    guichet::filtreDecimal(_champPourcentage);
     ligneP->addWidget(_champPourcentage, 1);
     ligneP->addWidget(new QLabel(QStringLiteral("%"), _formulaire));
     f->addLayout(ligneP);
     auto* boutons = new QHBoxLayout;
-    _enregistrer = change::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
+    _enregistrer = guichet::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
     _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
-    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
+    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
     boutons->addWidget(_enregistrer);
     boutons->addWidget(annuler);
     boutons->addStretch(1);
@@ -138,22 +138,22 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
     _formulaire->hide();
     c->addWidget(_formulaire);
 
-    _liste = change::zoneListe(this, QStringLiteral("listeReseaux"), QStringLiteral("Réseaux"), QStringLiteral("hub"),
+    _liste = guichet::zoneListe(this, QStringLiteral("listeReseaux"), QStringLiteral("Réseaux"), QStringLiteral("hub"),
                                {QStringLiteral("Réseau"), QStringLiteral("Frais de retrait")});
     _vue = _liste.vue;
     c->addWidget(_liste.pages, 1);
 
     auto* actions = new QHBoxLayout;
-    _operation = change::boutonNomme(QStringLiteral("Nouvelle opération"), QStringLiteral("boutonOperation"), this);
-    _modifier = change::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = change::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
+    _operation = guichet::boutonNomme(QStringLiteral("Nouvelle opération"), QStringLiteral("boutonOperation"), this);
+    _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
+    _supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
     _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
     for (auto* b : {_operation, _modifier, _supprimer}) {
         b->setEnabled(false);
         actions->addWidget(b);
     }
     actions->addStretch(1);
-    _ajouter = change::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
+    _ajouter = guichet::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
     poserIcone(_ajouter, QStringLiteral("add"), QColor(Qt::white));
     _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
     actions->addWidget(_ajouter);
@@ -184,7 +184,7 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
         if (auto r = choisi()) _openOperationForm(*r);
     });
     connect(_vue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { montrer(); });
-    change::menuLigne(_vue, QStringLiteral("menuReseau"), _modifier, _supprimer);
+    guichet::menuLigne(_vue, QStringLiteral("menuReseau"), _modifier, _supprimer);
 
     montrer();
     QTimer::singleShot(0, this, [this] { _ouvrir(); });
@@ -208,8 +208,8 @@ QVariantMap ReseauxPage::normaliserReseau(const QVariantMap& brut)
     const QVariant id = brut.value(QStringLiteral("id"));
     if (id.typeId() == QMetaType::QString) r.insert(QStringLiteral("id"), id.toString().trimmed().toInt());
     QVariant p = brut.value(QStringLiteral("pourcentage_retrait"));
-    if (!p.isValid() || p.isNull() || change::texte(p).isEmpty()) p = brut.value(QStringLiteral("pourcentage"));
-    r.insert(QStringLiteral("pourcentage_retrait"), (!p.isValid() || p.isNull()) ? 0.0 : change::nombre(p));
+    if (!p.isValid() || p.isNull() || guichet::texte(p).isEmpty()) p = brut.value(QStringLiteral("pourcentage"));
+    r.insert(QStringLiteral("pourcentage_retrait"), (!p.isValid() || p.isNull()) ? 0.0 : guichet::nombre(p));
     return r;
 }
 
@@ -217,12 +217,12 @@ double ReseauxPage::fraisRetrait(double montant, double pourcentage) { return mo
 
 QCoro::Task<QJsonObject> ReseauxPage::_postResaux(ChampsFormulaire champs, int secondes, bool unique)
 {
-    co_return co_await change::_postTo(scriptResaux, champs, secondes, unique);
+    co_return co_await guichet::_postTo(scriptResaux, champs, secondes, unique);
 }
 
 QCoro::Task<QJsonObject> ReseauxPage::_postOperations(ChampsFormulaire champs, int secondes, bool unique)
 {
-    co_return co_await change::_postTo(scriptOperationsMM, champs, secondes, unique);
+    co_return co_await guichet::_postTo(scriptOperationsMM, champs, secondes, unique);
 }
 
 void ReseauxPage::setChargement(bool oui)
@@ -257,7 +257,7 @@ QCoro::Task<> ReseauxPage::ensureMobileMoneyTableColumns()
     if (!moi) co_return;
     QSet<QString> presentes;
     try {
-        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(operations_mobile_money)"))) presentes.insert(change::texte(l.value(QStringLiteral("name"))));
+        for (const auto& l : bdd().rawQuery(QStringLiteral("PRAGMA table_info(operations_mobile_money)"))) presentes.insert(guichet::texte(l.value(QStringLiteral("name"))));
     } catch (const std::exception& e) {
         journal(QStringLiteral("Erreur lecture des colonnes : ") + erreurReseaux(e));
         co_return;
@@ -281,10 +281,10 @@ void ReseauxPage::_filterReseaux()
     const QString r = _recherche.toLower();
     _filtres.clear();
     for (const QVariantMap& d : _reseaux)
-        if (r.isEmpty() || change::texte(d.value(QStringLiteral("libelle"))).toLower().contains(r)) _filtres.append(d);
+        if (r.isEmpty() || guichet::texte(d.value(QStringLiteral("libelle"))).toLower().contains(r)) _filtres.append(d);
     _liste.modele->removeRows(0, _liste.modele->rowCount());
     for (const QVariantMap& d : _filtres) {
-        auto* nom = new QStandardItem(icone(QStringLiteral("hub")), change::texte(d.value(QStringLiteral("libelle"))));
+        auto* nom = new QStandardItem(icone(QStringLiteral("hub")), guichet::texte(d.value(QStringLiteral("libelle"))));
         QFont gras = nom->font();
         gras.setBold(true);
         nom->setFont(gras);
@@ -319,7 +319,7 @@ QCoro::Task<> ReseauxPage::_loadReseaux()
         journal(QStringLiteral("Erreur chargement réseaux: ") + erreurReseaux(e));
         if (!moi) co_return;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurReseaux(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur de chargement: ") + erreurReseaux(e), BarreMessage::rouge());
     }
 }
 
@@ -335,7 +335,7 @@ void ReseauxPage::_showForm(const std::optional<QVariantMap>& reseau)
     _resetForm();
     if (reseau) {
         _idEdite = reseau->value(QStringLiteral("id")).toInt();
-        _champLibelle->setText(change::texte(reseau->value(QStringLiteral("libelle"))));
+        _champLibelle->setText(guichet::texte(reseau->value(QStringLiteral("libelle"))));
         _champPourcentage->setText(nombres::reelCourt(reseau->value(QStringLiteral("pourcentage_retrait")).toDouble()));
     }
     const bool ajout = !_idEdite;
@@ -351,7 +351,7 @@ QCoro::Task<bool> ReseauxPage::_libelleExists(QString libelle, std::optional<int
 {
     if (_enLigne) {
         for (const QVariantMap& d : _reseaux)
-            if (change::texte(d.value(QStringLiteral("libelle"))) == libelle && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
+            if (guichet::texte(d.value(QStringLiteral("libelle"))) == libelle && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
         co_return false;
     }
     co_await bdd().database();
@@ -370,13 +370,13 @@ QCoro::Task<> ReseauxPage::_saveReseau()
     if (_occupe) co_return;
     const QString libelle = _champLibelle->text().trimmed();
     if (libelle.isEmpty()) {
-        change::_showSnackbar(this, QStringLiteral("Le libellé est requis"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("Le libellé est requis"), BarreMessage::orange());
         co_return;
     }
     bool lu = false;
     const double pourcentage = _champPourcentage->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
     if (!lu || pourcentage < 0) {
-        change::_showSnackbar(this, QStringLiteral("Pourcentage de retrait invalide"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("Pourcentage de retrait invalide"), BarreMessage::orange());
         co_return;
     }
     _occupe = true;
@@ -389,13 +389,13 @@ QCoro::Task<> ReseauxPage::_saveReseau()
         if (existe) {
             _occupe = false;
             setChargement(false);
-            change::_showSnackbar(this, QStringLiteral("Ce réseau existe déjà"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Ce réseau existe déjà"), BarreMessage::orange());
             co_return;
         }
         QVariantMap ligne{{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage},
                           {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")}};
         if (!idEdite) {
-            const QString iu = change::_generateIU();
+            const QString iu = guichet::_generateIU();
             if (_enLigne) {
                 const ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage), "idm",
                                                          idm, "id_suc", prefReseaux("idsuc"), "iu", iu, "status", QStringLiteral("0"));
@@ -405,7 +405,7 @@ QCoro::Task<> ReseauxPage::_saveReseau()
                 ligne.insert(QStringLiteral("iu"), iu);
                 bdd().insert(QStringLiteral("resaux"), ligne);
             }
-            change::_showSnackbar(this, QStringLiteral("Réseau ajouté avec succès"), BarreMessage::vert());
+            guichet::_showSnackbar(this, QStringLiteral("Réseau ajouté avec succès"), BarreMessage::vert());
         } else {
             if (_enLigne) {
                 const ChampsFormulaire champs =
@@ -415,7 +415,7 @@ QCoro::Task<> ReseauxPage::_saveReseau()
             } else {
                 bdd().update(QStringLiteral("resaux"), ligne, QStringLiteral("id = ?"), {*idEdite});
             }
-            change::_showSnackbar(this, QStringLiteral("Réseau modifié avec succès"), change::bleu);
+            guichet::_showSnackbar(this, QStringLiteral("Réseau modifié avec succès"), guichet::bleu);
         }
         _occupe = false;
         _formulaire->hide();
@@ -426,14 +426,14 @@ QCoro::Task<> ReseauxPage::_saveReseau()
         if (!moi) co_return;
         _occupe = false;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
     }
 }
 
 QCoro::Task<> ReseauxPage::_deleteReseau(int id)
 {
     QPointer<ReseauxPage> moi(this);
-    const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionReseau"), QStringLiteral("Confirmer la suppression"),
+    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionReseau"), QStringLiteral("Confirmer la suppression"),
                                                           QStringLiteral("Supprimer ce réseau ?"));
     if (!moi || !oui) co_return;
     setChargement(true);
@@ -448,12 +448,12 @@ QCoro::Task<> ReseauxPage::_deleteReseau(int id)
             bdd().rawUpdate(QStringLiteral("UPDATE resaux SET status = '1', etat = 'no' WHERE id = ?"), {id});
             AutoSyncService::instance().notifyWrite(QStringLiteral("resaux"));
         }
-        change::_showSnackbar(this, QStringLiteral("Réseau supprimé"), BarreMessage::vert());
+        guichet::_showSnackbar(this, QStringLiteral("Réseau supprimé"), BarreMessage::vert());
         co_await _loadReseaux();
     } catch (const std::exception& e) {
         if (!moi) co_return;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurReseaux(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurReseaux(e), BarreMessage::rouge());
     }
 }
 
@@ -470,7 +470,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     _feuilleOperation = f;
     QVBoxLayout* v = mobile_money::contenuDefilant(f);
     QWidget* contenu = v->parentWidget();
-    auto* titre = new QLabel(QStringLiteral("Nouvelle opération - ") + change::texte(reseau.value(QStringLiteral("libelle"))), contenu);
+    auto* titre = new QLabel(QStringLiteral("Nouvelle opération - ") + guichet::texte(reseau.value(QStringLiteral("libelle"))), contenu);
     titre->setObjectName(QStringLiteral("titreFeuille"));
     QFont gras = titre->font();
     gras.setBold(true);
@@ -483,7 +483,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     _choixType->addItem(QStringLiteral("RETRAIT"), QStringLiteral("RETRAIT"));
     v->addWidget(_choixType);
     _oMontant = champNommeReseaux(contenu, QStringLiteral("champMontant"), QStringLiteral("Montant *"));
-    change::filtreDecimal(_oMontant);
+    guichet::filtreDecimal(_oMontant);
     v->addWidget(etiquetteChampReseaux(_oMontant, contenu));
     v->addWidget(_oMontant);
     v->addWidget(new QLabel(QStringLiteral("Devise *"), contenu));
@@ -505,7 +505,7 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     auto* bf = new QVBoxLayout(_boiteFrais);
     bf->setContentsMargins(0, 0, 0, 0);
     _oPourcentage = champNommeReseaux(_boiteFrais, QStringLiteral("champPourcentageOperation"), QStringLiteral("Pourcentage de retrait (%)"));
-    change::filtreDecimal(_oPourcentage);
+    guichet::filtreDecimal(_oPourcentage);
     _oPourcentage->setText(nombres::reelCourt(reseau.value(QStringLiteral("pourcentage_retrait")).toDouble()));
     bf->addWidget(etiquetteChampReseaux(_oPourcentage, _boiteFrais));
     bf->addWidget(_oPourcentage);
@@ -524,9 +524,9 @@ void ReseauxPage::_openOperationForm(const QVariantMap& reseau)
     v->addWidget(_boiteFrais);
 
     auto* boutons = new QHBoxLayout;
-    auto* enregistrer = change::boutonNomme(QStringLiteral("ENREGISTRER"), QStringLiteral("boutonEnregistrerOperation"), contenu);
+    auto* enregistrer = guichet::boutonNomme(QStringLiteral("ENREGISTRER"), QStringLiteral("boutonEnregistrerOperation"), contenu);
     enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
-    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerOperation"), contenu);
+    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerOperation"), contenu);
     boutons->addWidget(enregistrer);
     boutons->addWidget(annuler);
     boutons->addStretch(1);
@@ -560,34 +560,34 @@ void ReseauxPage::_recalculerFrais()
         _frais = 0;
         _total = 0;
     } else {
-        const double montant = _oMontant ? change::lireNombre(_oMontant->text()) : 0;
-        const double pourcentage = _oPourcentage ? change::lireNombre(_oPourcentage->text()) : 0;
+        const double montant = _oMontant ? guichet::lireNombre(_oMontant->text()) : 0;
+        const double pourcentage = _oPourcentage ? guichet::lireNombre(_oPourcentage->text()) : 0;
         _frais = fraisRetrait(montant, pourcentage);
         _total = montant + _frais;
     }
     if (_boiteFrais) _boiteFrais->setVisible(_type == QStringLiteral("RETRAIT"));
-    if (_texteFrais) _texteFrais->setText(QStringLiteral("Frais de retrait : ") + change::montant(_frais) + QLatin1Char(' ') + _devise);
-    if (_texteTotal) _texteTotal->setText(QStringLiteral("Total à débiter : ") + change::montant(_total) + QLatin1Char(' ') + _devise);
+    if (_texteFrais) _texteFrais->setText(QStringLiteral("Frais de retrait : ") + guichet::montant(_frais) + QLatin1Char(' ') + _devise);
+    if (_texteTotal) _texteTotal->setText(QStringLiteral("Total à débiter : ") + guichet::montant(_total) + QLatin1Char(' ') + _devise);
 }
 
 QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
 {
     QPointer<ReseauxPage> moi(this);
     if (_occupe) co_return;
-    const double montant = _oMontant ? change::lireNombre(_oMontant->text()) : 0;
+    const double montant = _oMontant ? guichet::lireNombre(_oMontant->text()) : 0;
     if (montant <= 0) {
-        change::_showSnackbar(this, QStringLiteral("Montant invalide"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("Montant invalide"), BarreMessage::orange());
         co_return;
     }
     const QString client = _oClient ? _oClient->text().trimmed() : QString();
     if (client.isEmpty()) {
-        change::_showSnackbar(this, QStringLiteral("Veuillez entrer le nom du client"), BarreMessage::orange());
+        guichet::_showSnackbar(this, QStringLiteral("Veuillez entrer le nom du client"), BarreMessage::orange());
         co_return;
     }
     const QString type = _type, devise = _devise;
     const QString telephone = _oTelephone ? _oTelephone->text().trimmed() : QString();
     const QString reference = _oReference ? _oReference->text().trimmed() : QString();
-    const double pourcentage = type == QStringLiteral("RETRAIT") && _oPourcentage ? change::lireNombre(_oPourcentage->text()) : 0;
+    const double pourcentage = type == QStringLiteral("RETRAIT") && _oPourcentage ? guichet::lireNombre(_oPourcentage->text()) : 0;
     const double frais = type == QStringLiteral("RETRAIT") ? fraisRetrait(montant, pourcentage) : 0;
     _occupe = true;
     setChargement(true);
@@ -595,14 +595,14 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
     const CaisseCtx ctx = CaisseChangeService::_ctx();
     const QString idsuc = prefReseaux("idsuc");
     const QString jour = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString nomReseau = change::texte(reseau.value(QStringLiteral("libelle")));
+    const QString nomReseau = guichet::texte(reseau.value(QStringLiteral("libelle")));
     QVariantMap ligne{{QStringLiteral("reseau"), nomReseau},
                       {QStringLiteral("date_operation"), jour},
                       {QStringLiteral("operation"), type},
                       {QStringLiteral("montant"), montant},
                       {QStringLiteral("devise"), devise},
                       {QStringLiteral("id_reseau"), QString::number(reseau.value(QStringLiteral("id")).toInt())},
-                      {QStringLiteral("iu"), change::_generateIU()},
+                      {QStringLiteral("iu"), guichet::_generateIU()},
                       {QStringLiteral("user"), ctx.email},
                       {QStringLiteral("nom_user"), ctx.nom},
                       {QStringLiteral("idm"), ctx.idm},
@@ -618,8 +618,8 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
     std::optional<QVariantMap> ligneFrais;
     if (retrait && frais > 0) {
         QVariantMap lf = ligne;
-        QString cleFrais = change::_generateIU();
-        while (cleFrais == ligne.value(QStringLiteral("iu")).toString()) cleFrais = change::_generateIU();
+        QString cleFrais = guichet::_generateIU();
+        while (cleFrais == ligne.value(QStringLiteral("iu")).toString()) cleFrais = guichet::_generateIU();
         lf.insert(QStringLiteral("iu"), cleFrais);
         lf.insert(QStringLiteral("operation"), QStringLiteral("FRAIS DE RETRAIT"));
         lf.insert(QStringLiteral("montant"), frais);
@@ -652,7 +652,7 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
                 if (refus) {
                     _occupe = false;
                     setChargement(false);
-                    change::_showSnackbar(this, *refus, BarreMessage::rouge());
+                    guichet::_showSnackbar(this, *refus, BarreMessage::rouge());
                     co_return;
                 }
             }
@@ -688,7 +688,7 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
             if (refus) {
                 _occupe = false;
                 setChargement(false);
-                change::_showSnackbar(this, *refus, BarreMessage::rouge());
+                guichet::_showSnackbar(this, *refus, BarreMessage::rouge());
                 co_return;
             }
             AutoSyncService::instance().notifyWrite(tableOperationsMM);
@@ -699,7 +699,7 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
         if (!moi) co_return;
         _occupe = false;
         setChargement(false);
-        change::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
         co_return;
     }
     _occupe = false;
@@ -711,9 +711,9 @@ QCoro::Task<> ReseauxPage::_enregistrerOperation(QVariantMap reseau)
     if (retrait) recu.insert(QStringLiteral("pourcentage_applique"), pourcentage);
     recu.insert(QStringLiteral("total"), montant + frais);
     if (!echecsMouvements.isEmpty())
-        change::_showSnackbar(this, echecsMouvements.join(QLatin1Char('\n')), BarreMessage::orange());
+        guichet::_showSnackbar(this, echecsMouvements.join(QLatin1Char('\n')), BarreMessage::orange());
     else
-        change::_showSnackbar(this, retrait ? QStringLiteral("Retrait enregistré avec succès") : QStringLiteral("Dépôt enregistré avec succès"), BarreMessage::vert());
+        guichet::_showSnackbar(this, retrait ? QStringLiteral("Retrait enregistré avec succès") : QStringLiteral("Dépôt enregistré avec succès"), BarreMessage::vert());
     emit operationEnregistree(recu);
     if (!ecranToujoursAffiche(this)) co_return;
     if (auto* nav = navigateurDe(this)) nav->push(new ImpressionOperation(recu));

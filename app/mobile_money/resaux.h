@@ -1,5 +1,5 @@
 #pragma once
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/ecran_module.h"
 #include "components/feuille_bas.h"
 #include <QDate>
@@ -124,7 +124,7 @@ private:
     QPushButton* _modifier = nullptr;
     QPushButton* _supprimer = nullptr;
     QPushButton* _operation = nullptr;
-    change::ZoneListe _liste;
+    guichet::ZoneListe _liste;
     QTableView* _vue = nullptr;
 
     // The operation form's values, reset at each opening.

@@ -1,7 +1,7 @@
 // The networks screen's exchange of operations with the server, in local mode: a period's
 // operations pulled into the local table (import) or pushed to the server (export).
 #include "mobile_money/resaux.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "services/database_service.h"
 #include "services/preferences_service.h"
@@ -59,8 +59,8 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> ReseauxPage::_pickPeriod(QString
     l->addWidget(defile);
     auto* rang = new QHBoxLayout;
     rang->addStretch(1);
-    auto* annuler = change::boutonNomme(QStringLiteral("Annuler"), QStringLiteral("Annuler"), d);
-    auto* valider = change::boutonNomme(QStringLiteral("Valider"), QStringLiteral("Valider"), d);
+    auto* annuler = guichet::boutonNomme(QStringLiteral("Annuler"), QStringLiteral("Annuler"), d);
+    auto* valider = guichet::boutonNomme(QStringLiteral("Valider"), QStringLiteral("Valider"), d);
     rang->addWidget(annuler);
     rang->addWidget(valider);
     l->addLayout(rang);
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> ReseauxPage::_pickPeriod(QString
         if (debut->property("jour").toDate().isValid() && fin->property("jour").toDate().isValid())
             d->accept();
         else
-            change::_showSnackbar(this, QStringLiteral("Sélectionnez les deux dates"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Sélectionnez les deux dates"), BarreMessage::orange());
     });
     d->setWindowModality(Qt::WindowModal);
     d->open();
@@ -90,7 +90,7 @@ QCoro::Task<> ReseauxPage::_importerOperations()
     const QString idm = prefs().texte(QStringLiteral("idm"));
     const ChampsFormulaire champs = champsDe("action", QStringLiteral("sync_import"), "idm", idm, "id_suc", _scopedIdSuc(), "date_debut",
                                              periode->first.toString(jourIsoEchangesMM), "date_fin", periode->second.toString(jourIsoEchangesMM));
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Import en cours..."));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Import en cours..."));
     try {
         const QJsonObject r = co_await _postOperations(champs, 120);
         if (!moi) co_return;
@@ -101,16 +101,16 @@ QCoro::Task<> ReseauxPage::_importerOperations()
         bdd().transaction([&](Transaction& t) {
             for (const auto& v : recues) {
                 const QVariantMap o = _coerceOp(v.toObject().toVariantMap());
-                const QString iu = change::texte(o.value(QStringLiteral("iu")));
+                const QString iu = guichet::texte(o.value(QStringLiteral("iu")));
                 // Without its key a row could never be matched again: each import would double it.
                 if (iu.isEmpty()) continue;
                 const Lignes locale = t.rawQuery(QStringLiteral("SELECT id, etat FROM operations_mobile_money WHERE iu = ? AND IFNULL(idm, '') = ? "
                                                                 "AND IFNULL(id_suc, '') = ? ORDER BY id LIMIT 1"),
-                                                 {iu, change::texte(o.value(QStringLiteral("idm"))), change::texte(o.value(QStringLiteral("id_suc")))});
+                                                 {iu, guichet::texte(o.value(QStringLiteral("idm"))), guichet::texte(o.value(QStringLiteral("id_suc")))});
                 if (!locale.isEmpty()) {
                     // A local change not yet uploaded (flag "no") wins over the server's status.
-                    if (change::texte(locale.first().value(QStringLiteral("etat"))) != QStringLiteral("no")) {
-                        const QString statut = o.contains(QStringLiteral("status")) ? change::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
+                    if (guichet::texte(locale.first().value(QStringLiteral("etat"))) != QStringLiteral("no")) {
+                        const QString statut = o.contains(QStringLiteral("status")) ? guichet::texte(o.value(QStringLiteral("status"))) : QStringLiteral("0");
                         t.execute(QStringLiteral("UPDATE operations_mobile_money SET status = ? WHERE id = ?"), {statut, locale.first().value(QStringLiteral("id"))});
                     }
                     ++majs;
@@ -124,10 +124,10 @@ QCoro::Task<> ReseauxPage::_importerOperations()
             }
         });
         if (attente) attente->close();
-        change::_showSnackbar(this, compteEchangeMM(QStringLiteral("Import terminé : "), ajouts, majs), BarreMessage::vert());
+        guichet::_showSnackbar(this, compteEchangeMM(QStringLiteral("Import terminé : "), ajouts, majs), BarreMessage::vert());
     } catch (const std::exception& e) {
         if (attente) attente->close();
-        if (moi) change::_showSnackbar(this, QStringLiteral("Erreur import: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi) guichet::_showSnackbar(this, QStringLiteral("Erreur import: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
 }
 
@@ -137,7 +137,7 @@ QCoro::Task<> ReseauxPage::_exporterOperations()
     const std::optional<QPair<QDate, QDate>> periode = co_await _pickPeriod(QStringLiteral("Exporter les opérations"));
     if (!moi || !periode) co_return;
     const QString idm = prefs().texte(QStringLiteral("idm"));
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Export en cours..."));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Export en cours..."));
     try {
         co_await bdd().database();
         if (!moi) co_return;
@@ -146,7 +146,7 @@ QCoro::Task<> ReseauxPage::_exporterOperations()
                                              {idm, periode->first.toString(jourIsoEchangesMM), periode->second.toString(jourIsoEchangesMM)});
         if (lignes.isEmpty()) {
             if (attente) attente->close();
-            change::_showSnackbar(this, QStringLiteral("Aucune opération à exporter sur cette période"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Aucune opération à exporter sur cette période"), BarreMessage::orange());
             co_return;
         }
         int inserees = 0, majs = 0;
@@ -161,10 +161,10 @@ QCoro::Task<> ReseauxPage::_exporterOperations()
             majs += r.value(QStringLiteral("updated")).toVariant().toInt();
         }
         if (attente) attente->close();
-        change::_showSnackbar(this, compteEchangeMM(QStringLiteral("Export terminé : "), inserees, majs), BarreMessage::vert());
+        guichet::_showSnackbar(this, compteEchangeMM(QStringLiteral("Export terminé : "), inserees, majs), BarreMessage::vert());
     } catch (const std::exception& e) {
         if (attente) attente->close();
-        if (moi) change::_showSnackbar(this, QStringLiteral("Erreur export: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi) guichet::_showSnackbar(this, QStringLiteral("Erreur export: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
 }
 }

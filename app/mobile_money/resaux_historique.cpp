@@ -1,11 +1,11 @@
 // The networks screen's operations history: the period's operations as cards in a sheet, and
 // their deletion (with a withdrawal's fee row and the cash-ledger movements of both).
 #include "mobile_money/resaux.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
-#include "epargne_credit/rapports_epargne.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "mobile_money/rapports_mobile_money.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -32,7 +32,7 @@ namespace zolt {
 namespace {
 const QString jourIsoHistorique = QStringLiteral("yyyy-MM-dd");
 
-QString texteHistorique(const QVariantMap& o, const char* cle) { return change::texte(o.value(QString::fromLatin1(cle))); }
+QString texteHistorique(const QVariantMap& o, const char* cle) { return guichet::texte(o.value(QString::fromLatin1(cle))); }
 
 // The kind's colour on the card: deposits green, withdrawals orange, fees (and the rest) blue.
 QColor couleurOperationHistorique(const QString& operation)
@@ -74,8 +74,8 @@ public:
         l->addWidget(titre);
 
         auto* periode = new QHBoxLayout;
-        _boutonDebut = change::boutonNomme(QStringLiteral("Début"), QStringLiteral("boutonDebut"), panneau());
-        _boutonFin = change::boutonNomme(QStringLiteral("Fin"), QStringLiteral("boutonFin"), panneau());
+        _boutonDebut = guichet::boutonNomme(QStringLiteral("Début"), QStringLiteral("boutonDebut"), panneau());
+        _boutonFin = guichet::boutonNomme(QStringLiteral("Fin"), QStringLiteral("boutonFin"), panneau());
         for (auto* b : {_boutonDebut, _boutonFin}) poserIcone(b, QStringLiteral("calendar_today"));
         auto* fleche = etiquetteIcone(QStringLiteral("arrow_forward"), 18, QColor(), panneau());
         auto* reinit = new QToolButton(panneau());
@@ -208,7 +208,7 @@ private:
             entete->addWidget(supprimer);
         }
         v->addLayout(entete);
-        const QString montant = change::montant(change::nombre(op.value(QStringLiteral("montant")))) + QLatin1Char(' ') + texteHistorique(op, "devise");
+        const QString montant = guichet::montant(guichet::nombre(op.value(QStringLiteral("montant")))) + QLatin1Char(' ') + texteHistorique(op, "devise");
         v->addWidget(_buildMMDetail(carte, QStringLiteral("Montant"), montant, true));
         v->addWidget(_buildMMDetail(carte, QStringLiteral("Date"), ReseauxPage::_formatDate(op.value(QStringLiteral("date_operation")))));
         const auto ouNonSpecifie = [&](const char* cle) {
@@ -250,7 +250,7 @@ private:
     {
         QPointer<FeuilleHistoriqueMM> moi(this);
         QPointer<ReseauxPage> page = _page;
-        const bool oui = co_await confirmerSuppressionEpargne(this, QStringLiteral("confirmerSuppressionOperation"), QStringLiteral("Confirmation"),
+        const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionOperation"), QStringLiteral("Confirmation"),
                                                               QStringLiteral("Supprimer cette opération ?"));
         if (!moi || !page || !oui) co_return;
         try {
@@ -262,9 +262,9 @@ private:
             if (!moi) co_return;
             co_await applyFilter();
             if (!moi || !page) co_return;
-            change::_showSnackbar(page, QStringLiteral("Opération supprimée"), BarreMessage::vert());
+            guichet::_showSnackbar(page, QStringLiteral("Opération supprimée"), BarreMessage::vert());
         } catch (const std::exception& e) {
-            if (moi && page) change::_showSnackbar(page, QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            if (moi && page) guichet::_showSnackbar(page, QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         }
     }
 
@@ -311,7 +311,7 @@ QVariantMap ReseauxPage::_coerceOp(const QVariantMap& brut)
 
 QString ReseauxPage::_formatDate(const QVariant& valeur)
 {
-    const QString t = change::texte(valeur);
+    const QString t = guichet::texte(valeur);
     if (t.isEmpty()) return {};
     QDateTime quand = QDateTime::fromString(t, Qt::ISODate);
     if (!quand.isValid()) quand = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
@@ -370,12 +370,12 @@ QCoro::Task<> ReseauxPage::_deleteOperationMM(int id)
         const Lignes l = t.rawQuery(QStringLiteral("SELECT iu, idm FROM operations_mobile_money WHERE id = ?"), {id});
         t.execute(QStringLiteral("UPDATE operations_mobile_money SET status = '1', etat = 'no' WHERE id = ?"), {id});
         if (l.isEmpty()) return;
-        const QString iu = change::texte(l.first().value(QStringLiteral("iu"))), idm = change::texte(l.first().value(QStringLiteral("idm")));
+        const QString iu = guichet::texte(l.first().value(QStringLiteral("iu"))), idm = guichet::texte(l.first().value(QStringLiteral("idm")));
         if (iu.isEmpty()) return;
         // A withdrawal's fee row goes with it, and the ledger movements of both keys.
         QStringList cles{iu};
         for (const auto& frais : t.rawQuery(QStringLiteral("SELECT iu FROM operations_mobile_money WHERE iu_retrait = ? AND idm = ?"), {iu, idm}))
-            if (!change::texte(frais.value(QStringLiteral("iu"))).isEmpty()) cles << change::texte(frais.value(QStringLiteral("iu")));
+            if (!guichet::texte(frais.value(QStringLiteral("iu"))).isEmpty()) cles << guichet::texte(frais.value(QStringLiteral("iu")));
         t.execute(QStringLiteral("UPDATE operations_mobile_money SET status = '1', etat = 'no' WHERE iu_retrait = ? AND idm = ?"), {iu, idm});
         for (const QString& cle : cles)
             t.execute(QStringLiteral("UPDATE caisse_change SET status = '1', etat = 'no' WHERE reference = ? AND idm = ?"), {cle, idm});

@@ -1,7 +1,7 @@
 // The networks screen's operations report: the request sheet (period and network), then a
 // landscape statement with an entry, exit and running-balance group per currency.
 #include "mobile_money/resaux.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/dialogue_rapport_genere.h"
 #include "components/etat_ecran.h"
@@ -39,7 +39,7 @@ QPair<double, double> entreeSortieMM(const QString& operation, double montant)
     return {0, 0};
 }
 
-bool absentRapportMM(const QVariant& v) { return !v.isValid() || v.isNull() || change::texte(v).trimmed().isEmpty(); }
+bool absentRapportMM(const QVariant& v) { return !v.isValid() || v.isNull() || guichet::texte(v).trimmed().isEmpty(); }
 }
 
 QString ReseauxPage::dossierRapports() { return Dossiers::documents() + QStringLiteral("/Norvanta"); }
@@ -52,7 +52,7 @@ QByteArray ReseauxPage::rapportOperationsPdf(const QList<QVariantMap>& operation
         if (absentRapportMM(o.value(QStringLiteral("devise"))) || absentRapportMM(o.value(QStringLiteral("montant"))) ||
             absentRapportMM(o.value(QStringLiteral("operation"))))
             throw std::runtime_error("opération sans devise, montant ou type");
-        const QString d = change::texte(o.value(QStringLiteral("devise")));
+        const QString d = guichet::texte(o.value(QStringLiteral("devise")));
         if (!devises.contains(d)) devises << d;
     }
     std::sort(devises.begin(), devises.end());
@@ -87,17 +87,17 @@ QByteArray ReseauxPage::rapportOperationsPdf(const QList<QVariantMap>& operation
     QMap<QString, double> soldes, entrees, sorties;
     int numero = 0;
     for (const QVariantMap& o : operations) {
-        const QString devise = change::texte(o.value(QStringLiteral("devise")));
-        const auto [entree, sortie] = entreeSortieMM(change::texte(o.value(QStringLiteral("operation"))), change::nombre(o.value(QStringLiteral("montant"))));
+        const QString devise = guichet::texte(o.value(QStringLiteral("devise")));
+        const auto [entree, sortie] = entreeSortieMM(guichet::texte(o.value(QStringLiteral("operation"))), guichet::nombre(o.value(QStringLiteral("montant"))));
         soldes[devise] += entree - sortie;
         entrees[devise] += entree;
         sorties[devise] += sortie;
         QStringList ligne{QString::number(++numero)};
         for (const char* cle : {"date_operation", "operation", "iu", "idtrans_reseau", "client", "tel_client", "nom_user"})
-            ligne << change::texte(o.value(QString::fromLatin1(cle)));
+            ligne << guichet::texte(o.value(QString::fromLatin1(cle)));
         for (const QString& d : devises) {
             if (d == devise)
-                ligne << change::montant(entree) << change::montant(sortie) << change::montant(soldes.value(d));
+                ligne << guichet::montant(entree) << guichet::montant(sortie) << guichet::montant(soldes.value(d));
             else
                 ligne << QString() << QString() << QString();
         }
@@ -105,7 +105,7 @@ QByteArray ReseauxPage::rapportOperationsPdf(const QList<QVariantMap>& operation
     }
     QStringList totaux{QString(), QString(), QStringLiteral("TOTAUX"), QString(), QString(), QString(), QString(), QString()};
     for (const QString& d : devises)
-        totaux << change::montant(entrees.value(d)) << change::montant(sorties.value(d)) << change::montant(entrees.value(d) - sorties.value(d));
+        totaux << guichet::montant(entrees.value(d)) << guichet::montant(sorties.value(d)) << guichet::montant(entrees.value(d) - sorties.value(d));
     tab.lignes << totaux;
     doc.tableau(tab);
     doc.espace(20);
@@ -135,7 +135,7 @@ QCoro::Task<> ReseauxPage::choisirJourChamp(QPointer<QPushButton> champ)
 
 QPushButton* ReseauxPage::champJour(QWidget* parent, const QString& nom, const QString& libelle, const QString& format)
 {
-    auto* b = change::boutonNomme(libelle, nom, parent);
+    auto* b = guichet::boutonNomme(libelle, nom, parent);
     b->setAccessibleName(libelle);
     b->setProperty("format", format);
     poserIcone(b, QStringLiteral("calendar_today"));
@@ -180,12 +180,12 @@ QCoro::Task<> ReseauxPage::_showRapportDialog()
     reseau->setObjectName(QStringLiteral("choixReseau"));
     reseau->setAccessibleName(QStringLiteral("Réseau"));
     reseau->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
-    for (const auto& r : reseaux) reseau->addItem(change::texte(r.value(QStringLiteral("libelle"))), QString::number(r.value(QStringLiteral("id")).toLongLong()));
+    for (const auto& r : reseaux) reseau->addItem(guichet::texte(r.value(QStringLiteral("libelle"))), QString::number(r.value(QStringLiteral("id")).toLongLong()));
     v->addWidget(reseau);
     auto* boutons = new QHBoxLayout;
-    auto* generer = change::boutonNomme(QStringLiteral("GÉNÉRER"), QStringLiteral("boutonGenerer"), contenu);
+    auto* generer = guichet::boutonNomme(QStringLiteral("GÉNÉRER"), QStringLiteral("boutonGenerer"), contenu);
     generer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:8px;border-radius:4px;}"));
-    auto* annuler = change::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerRapport"), contenu);
+    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnulerRapport"), contenu);
     boutons->addWidget(generer, 1);
     boutons->addWidget(annuler, 1);
     v->addLayout(boutons);
@@ -194,7 +194,7 @@ QCoro::Task<> ReseauxPage::_showRapportDialog()
     connect(generer, &QPushButton::clicked, this, [this, f, debut, fin, reseau] {
         const QDate d = debut->property("jour").toDate(), fi = fin->property("jour").toDate();
         if (!d.isValid() || !fi.isValid()) {
-            change::_showSnackbar(this, QStringLiteral("Veuillez sélectionner les dates"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Veuillez sélectionner les dates"), BarreMessage::orange());
             return;
         }
         const QString choix = reseau->currentData().toString();
@@ -225,7 +225,7 @@ QList<QVariantMap> ReseauxPage::operationsRapportLocal(const QString& idm, const
 QCoro::Task<> ReseauxPage::_genererRapportPDF(QDate debut, QDate fin, QString reseau)
 {
     QPointer<ReseauxPage> moi(this);
-    QPointer<QDialog> attente = change::_showLoading(this, QStringLiteral("Génération du rapport en cours..."));
+    QPointer<QDialog> attente = guichet::_showLoading(this, QStringLiteral("Génération du rapport en cours..."));
     const bool enLigne = _enLigne;
     const QString idm = prefs().texte(QStringLiteral("idm")), portee = _scopedIdSuc();
     const QString de = debut.toString(jourIsoRapportMM), a = fin.toString(jourIsoRapportMM);
@@ -237,10 +237,10 @@ QCoro::Task<> ReseauxPage::_genererRapportPDF(QDate debut, QDate fin, QString re
             if (!moi) co_return;
             for (const auto& v : r.value(QStringLiteral("data")).toArray()) {
                 const QVariantMap o = _coerceOp(v.toObject().toVariantMap());
-                if (reseau == QStringLiteral("tous") || change::texte(o.value(QStringLiteral("id_reseau"))) == reseau) operations.append(o);
+                if (reseau == QStringLiteral("tous") || guichet::texte(o.value(QStringLiteral("id_reseau"))) == reseau) operations.append(o);
             }
             std::stable_sort(operations.begin(), operations.end(), [](const QVariantMap& x, const QVariantMap& y) {
-                return change::texte(x.value(QStringLiteral("date_operation"))) < change::texte(y.value(QStringLiteral("date_operation")));
+                return guichet::texte(x.value(QStringLiteral("date_operation"))) < guichet::texte(y.value(QStringLiteral("date_operation")));
             });
         } else {
             co_await bdd().database();
@@ -249,7 +249,7 @@ QCoro::Task<> ReseauxPage::_genererRapportPDF(QDate debut, QDate fin, QString re
         }
         if (operations.isEmpty()) {
             if (attente) attente->close();
-            change::_showSnackbar(this, QStringLiteral("Aucune opération trouvée pour cette période"), BarreMessage::orange());
+            guichet::_showSnackbar(this, QStringLiteral("Aucune opération trouvée pour cette période"), BarreMessage::orange());
             co_return;
         }
         const QString generation = Horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -264,12 +264,12 @@ QCoro::Task<> ReseauxPage::_genererRapportPDF(QDate debut, QDate fin, QString re
             mobile_money::montrerRapport(this, temporaire);
         } else if (choix == ChoixRapport::Sauvegarder) {
             mobile_money::sauvegarderRapport(temporaire, dossierRapports(), QStringLiteral("rapport_mobilemoney"));
-            change::_showSnackbar(this, QStringLiteral("Rapport sauvegardé"), BarreMessage::vert());
+            guichet::_showSnackbar(this, QStringLiteral("Rapport sauvegardé"), BarreMessage::vert());
             mobile_money::montrerRapport(this, temporaire);
         }
     } catch (const std::exception& e) {
         if (attente) attente->close();
-        if (moi) change::_showSnackbar(this, QStringLiteral("Erreur génération rapport: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        if (moi) guichet::_showSnackbar(this, QStringLiteral("Erreur génération rapport: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
 }
 }

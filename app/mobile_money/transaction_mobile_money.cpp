@@ -1,5 +1,6 @@
 #include "mobile_money/transaction_mobile_money.h"
-#include "change/outils_change.h"
+#include "components/vider_disposition.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -118,14 +119,14 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent)
     poserIcone(succursale, QStringLiteral("store"), QColor(Qt::white));
     connect(succursale, &QToolButton::clicked, this, [this] { _chooseSuccursale(); });
     ajouterAction(succursale);
-    QMenu* menu = change::menuBarre(this, QStringLiteral("menuTransactions"));
+    QMenu* menu = guichet::menuBarre(this, QStringLiteral("menuTransactions"));
     mobile_money::nommerAction(menu->addAction(icone(QStringLiteral("filter_list")), QStringLiteral("Filtrer"), this, [this] { _openFilterSheet(); }));
     mobile_money::nommerAction(menu->addAction(icone(QStringLiteral("refresh")), QStringLiteral("Actualiser"), this, [this] { _load(); }));
     mobile_money::nommerAction(menu->addAction(icone(QStringLiteral("picture_as_pdf")), QStringLiteral("Rapport PDF"), this, [this] { _openReport(); }));
     mobile_money::nommerAction(menu->addAction(icone(QStringLiteral("restart_alt")), QStringLiteral("Réinitialiser (mois en cours)"), this, [this] { _resetToCurrentMonth(); }));
     ajouterAction(new Logo(35));
 
-    QVBoxLayout* c = change::corpsVide(this);
+    QVBoxLayout* c = guichet::corpsVide(this);
     // The list takes the window's whole width: the table shows from a window of 820 pixels.
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
@@ -320,10 +321,7 @@ void TransactionMobileMoneyScreen::redessiner()
     _resume->setText((_statut.isEmpty() ? QStringLiteral("Tous statuts") : _statutLabel(_statut)) + QStringLiteral(" • ") +
                      _startDate.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("–") + _endDate.toString(QStringLiteral("dd/MM/yy")));
     auto* hp = static_cast<QHBoxLayout*>(_pilules->layout());
-    while (QLayoutItem* it = hp->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(hp);
     for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it) {
         auto* p = texteTransactions(_fmt(it.value()) + QLatin1Char(' ') + it.key(),
                                     QStringLiteral("background:rgba(255,255,255,40);border-radius:10px;padding:2px 10px;font-weight:bold;"), _pilules,
@@ -407,7 +405,7 @@ QCoro::Task<> TransactionMobileMoneyScreen::_load()
     } catch (const std::exception& e) {
         if (!moi) co_return;
         if (generation == _generation && ecranToujoursAffiche(this))
-            change::_showSnackbar(this, QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            guichet::_showSnackbar(this, QStringLiteral("Erreur de chargement : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
     if (!moi || generation != _generation) co_return;
     _chargement = false;
@@ -437,7 +435,7 @@ QCoro::Task<> TransactionMobileMoneyScreen::_chooseSuccursale()
         }
     } catch (const std::exception& e) {
         if (!moi) co_return;
-        change::_showSnackbar(this, QStringLiteral("Erreur chargement succursales : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur chargement succursales : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
     }
     _nomsSuccursales.clear();
     for (const auto& [id, nom] : succursales) _nomsSuccursales.insert(id, nom);
@@ -524,7 +522,7 @@ void TransactionMobileMoneyScreen::_openFilterSheet()
                                           std::tuple{QStringLiteral("semaine"), QStringLiteral("Semaine"), QStringLiteral("presetSemaine")},
                                           std::tuple{QStringLiteral("mois"), QStringLiteral("Mois"), QStringLiteral("presetMois")},
                                           std::tuple{QStringLiteral("annee"), QStringLiteral("Année"), QStringLiteral("presetAnnee")}}) {
-        auto* b = change::boutonNomme(texte, nom, contenu);
+        auto* b = guichet::boutonNomme(texte, nom, contenu);
         b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #90CAF9;border-radius:14px;padding:4px 12px;background:#E3F2FD;}"));
         connect(b, &QPushButton::clicked, f, [copie, cle = cle, montrerDates] {
             const auto [d, fi] = preset(cle, Horloge::maintenant().date());
@@ -554,9 +552,9 @@ void TransactionMobileMoneyScreen::_openFilterSheet()
     connect(devise, &QComboBox::currentIndexChanged, f, [devise, copie] { copie->devise = devise->currentData().toString(); });
 
     auto* boutons = new QHBoxLayout;
-    auto* reinit = change::boutonNomme(QStringLiteral("Réinitialiser"), QStringLiteral("boutonReinitialiserFiltres"), contenu);
+    auto* reinit = guichet::boutonNomme(QStringLiteral("Réinitialiser"), QStringLiteral("boutonReinitialiserFiltres"), contenu);
     poserIcone(reinit, QStringLiteral("restart_alt"));
-    auto* appliquerBtn = change::boutonNomme(QStringLiteral("Appliquer"), QStringLiteral("boutonAppliquer"), contenu);
+    auto* appliquerBtn = guichet::boutonNomme(QStringLiteral("Appliquer"), QStringLiteral("boutonAppliquer"), contenu);
     poserIcone(appliquerBtn, QStringLiteral("check"), QColor(Qt::white));
     appliquerBtn->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:6px;}"));
     boutons->addWidget(reinit, 1);

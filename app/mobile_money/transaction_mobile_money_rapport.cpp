@@ -1,7 +1,7 @@
 // The received transactions' report: what the screen shows (the last load's rows and totals, in
 // its order) as a landscape A4 document, then share, view or save.
 #include "mobile_money/transaction_mobile_money.h"
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/dialogue_rapport_genere.h"
 #include "components/etat_ecran.h"
@@ -77,7 +77,7 @@ QCoro::Task<> TransactionMobileMoneyScreen::_openReport()
     try {
         temporaire = mobile_money::ecrireRapportTemporaire(_generatePdf(), QStringLiteral("transactionsMobileMoney"));
     } catch (const std::exception& e) {
-        change::_showSnackbar(this, QStringLiteral("Erreur rapport : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+        guichet::_showSnackbar(this, QStringLiteral("Erreur rapport : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         co_return;
     }
     if (!ecranToujoursAffiche(this)) co_return;
@@ -92,7 +92,7 @@ QCoro::Task<> TransactionMobileMoneyScreen::_openReport()
             const QString copie = mobile_money::sauvegarderRapport(temporaire, Dossiers::norvanta(), QStringLiteral("transactionsMobileMoney"));
             if (ecranToujoursAffiche(this)) mobile_money::montrerRapport(this, copie);
         } catch (const std::exception& e) {
-            change::_showSnackbar(this, QStringLiteral("Erreur rapport : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+            guichet::_showSnackbar(this, QStringLiteral("Erreur rapport : ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
         }
     }
 }

@@ -1,6 +1,6 @@
 // The screens of this area that others open by class name.
 #include "components/registre_ecrans.h"
-#include "personnel/carte_designer_screen.h"
+#include "cartes/carte_designer_screen.h"
 #include "personnel/gestion_personnel.h"
 #include "personnel/horaires_service_screen.h"
 #include "personnel/presence_qr_dashboard_screen.h"

@@ -4,7 +4,7 @@
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "personnel/code_presence.h"
-#include "personnel/ui_personnel.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/horloge.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
@@ -28,7 +28,7 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : EcranModule(QStringLiteral
     _code = new personnel::CodePresenceDuJour(prefs().texte(QStringLiteral("idm")), prefs().texte(QStringLiteral("idsuc")), this);
 
     QMenu* m = nullptr;
-    _menu = personnel::boutonMenu(this, &m);
+    _menu = outils_ecrans::boutonMenu(this, &m);
     for (const auto& [libelle, valeur] : {std::pair{"Scanner un travailleur", "scan"}, std::pair{"Rapport de présence", "rapport"}, std::pair{"Déconnexion", "logout"}}) {
         QAction* a = m->addAction(QString::fromUtf8(libelle));
         const QString v = QString::fromLatin1(valeur);
@@ -38,7 +38,7 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : EcranModule(QStringLiteral
     }
     ajouterAction(_menu);
 
-    QVBoxLayout* l = personnel::colonneDefilante(corps(), this, 480);
+    QVBoxLayout* l = outils_ecrans::colonneDefilante(corps(), this, 480);
     QWidget* contenu = l->parentWidget();
     auto* pilule = new QLabel(QStringLiteral("POINTAGE DE PRÉSENCE"), contenu);
     QFont fp = pilule->font();

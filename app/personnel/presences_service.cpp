@@ -206,8 +206,7 @@ QCoro::Task<ImportPresences> importerPresences(QString idm, QString idSuc, QStri
                                                  champsDe("table", "presences_travailleur", "idm", idm, "id_suc", idSuc, "date_debut", debut, "date_fin", fin),
                                                  std::chrono::seconds(90), true);
     co_await DatabaseService::instance().init();
-    // A known row is updated by its key: without an index each update walked the whole table.
-    bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_presences_travailleur_iu ON presences_travailleur (idm, iu)"));
+    // A known row is updated by its key, found through the schema's index.
     QSet<QString> locaux;
     for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))
         locaux.insert(l.value(QStringLiteral("iu")).toString());

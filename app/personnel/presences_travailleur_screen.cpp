@@ -7,7 +7,7 @@
 #include "components/navigateur.h"
 #include "impression/lire_pdf.h"
 #include "personnel/rapport_presences.h"
-#include "personnel/ui_personnel.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
@@ -42,6 +42,7 @@
 namespace zolt {
 
 using namespace personnel;
+using namespace outils_ecrans;
 
 namespace {
 QString prefListe(const char* cle, const QString& repli)

@@ -1,5 +1,5 @@
 #include "personnel/sorties_travailleur_screen.h"
-#include "personnel/ui_personnel.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "components/barre_message.h"
 #include "components/dialogue_rapport_genere.h"
 #include "components/etat_ecran.h"
@@ -40,6 +40,7 @@
 namespace zolt {
 
 using namespace personnel;
+using namespace outils_ecrans;
 
 namespace {
 QString champS(const QVariantMap& m, const char* cle) { return m.value(QString::fromLatin1(cle)).toString(); }

@@ -1,6 +1,7 @@
 #include "plateforme/horloge.h"
 #include <QMutex>
 #include <QMutexLocker>
+#include <chrono>
 #include <optional>
 
 namespace zolt {
@@ -22,6 +23,15 @@ qint64 Horloge::msDepuisEpoque()
 {
     QMutexLocker l(&verrou);
     return fixe ? fixeMs : QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 Horloge::usDepuisEpoque()
+{
+    {
+        QMutexLocker l(&verrou);
+        if (fixe) return fixeMs * 1000;
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void Horloge::fixer(const QDateTime& instant)

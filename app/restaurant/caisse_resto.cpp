@@ -7,6 +7,7 @@
 #include "services/texte_valeur.h"
 #include "ventes/caisse_service.h"
 #include "ventes/fidelite_service.h"
+#include "services/nombres.h"
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <cmath>
@@ -159,6 +160,21 @@ TotauxTable totauxAffiches(const QString& tableid, const QString& principale, do
     return t;
 }
 
+namespace {
+// The journal row of a credit sale is keyed "JR" and the sale's instant in microseconds. The
+// instant is the second of the sale's own keys, kept for a retried checkout, so the retry writes
+// the same key again; the microseconds within it come from the random suffix drawn with those
+// keys, so two sales of one second stay apart.
+QString cleJournalResto(const ClesVente& cles)
+{
+    const QDateTime instant = QDateTime::fromString(cles.stamp, QStringLiteral("yyyyMMddHHmmss"));
+    qint64 micro = 0;
+    for (const QChar ch : cles.journal.right(4)) micro = (micro * 131 + ch.unicode()) % 1000000;
+    const qint64 secondes = instant.isValid() ? instant.toSecsSinceEpoch() : Horloge::msDepuisEpoque() / 1000;
+    return QStringLiteral("JR") + QString::number(secondes * 1000000 + micro);
+}
+}
+
 ResultatEncaissement encaisser(const Encaissement& e)
 {
     auto& p = prefs();
@@ -171,7 +187,7 @@ ResultatEncaissement encaisser(const Encaissement& e)
     ResultatEncaissement r;
     r.facture = cles.facture;
     r.total = total;
-    r.credit = e.recu < total - 0.01;
+    r.credit = nombres::depasse(total - 0.01, e.recu);
     r.restant = r.credit ? std::max(0.0, total - e.recu) : 0;
     // The points the bill earns, recorded with the sale for a named customer.
     const bool fidelite = FideliteService::active() && !e.client.trimmed().isEmpty();
@@ -207,11 +223,15 @@ ResultatEncaissement encaisser(const Encaissement& e)
                       {QStringLiteral("montant"), nombreResto(f.value(QStringLiteral("montant"))) + total},
                       {QStringLiteral("montant_paye"), nombreResto(f.value(QStringLiteral("montant_paye"))) + e.recu},
                       {QStringLiteral("montant_restant"), restant},
-                      {QStringLiteral("status_commande"), restant > 0.01 ? QStringLiteral("encours") : QStringLiteral("clos")},
+                      {QStringLiteral("status_commande"), nombres::depasse(restant, 0.01) ? QStringLiteral("encours") : QStringLiteral("clos")},
                       {QStringLiteral("numero_ticket"), r.facture}, {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                      QStringLiteral("id = ?"), {f.value(QStringLiteral("id"))});
         }
-        t.execute(QStringLiteral("UPDATE ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, etat = 'no' "
+        // The table's lines are closed OR FAIL, as the shop's checkout closes its cart: a statement
+        // that may stop on a constraint half-way through its rows (mode_paiement is NOT NULL)
+        // otherwise first copies every page it changes, to undo itself alone. Any failure here
+        // undoes the whole checkout's transaction anyway.
+        t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, etat = 'no' "
                                  "WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ?"),
                   {r.credit ? QStringLiteral("5") : QStringLiteral("0"), e.modePaiement, e.client, e.telephone, r.facture, heure, c.idm, c.idSuc, e.tableid});
         if (r.credit && e.recu > 0)
@@ -219,7 +239,7 @@ ResultatEncaissement encaisser(const Encaissement& e)
                      {{QStringLiteral("client"), e.client}, {QStringLiteral("facture"), r.facture}, {QStringLiteral("mode_paiement"), e.modePaiement},
                       {QStringLiteral("iduser"), c.email}, {QStringLiteral("user"), c.nom}, {QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc},
                       {QStringLiteral("montant"), e.recu}, {QStringLiteral("etat"), QStringLiteral("no")}, {QStringLiteral("status"), QStringLiteral("0")},
-                      {QStringLiteral("iu"), cles.journal}, {QStringLiteral("devise"), e.devise}, {QStringLiteral("date_operation"), jour}},
+                      {QStringLiteral("iu"), cleJournalResto(cles)}, {QStringLiteral("devise"), e.devise}, {QStringLiteral("date_operation"), jour}},
                      Conflit::Remplacer);
         if (points > 0) FideliteService::insererEntreeLocale(t, e.client, jour, r.facture, cles.fidelite, c.nom, e.telephone, points);
         t.execute(QStringLiteral("UPDATE tbl SET serveur = 'no', etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {c.idm, c.idSuc, e.tableid});

@@ -7,6 +7,7 @@
 #include "services/texte_valeur.h"
 #include "ventes/caisse_service.h"
 #include "ventes/fidelite_service.h"
+#include "services/nombres.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -115,7 +116,7 @@ ResultatEncaissement resultatDe(const QJsonObject& demande)
     r.facture = champDe(demande, "facture");
     r.total = demande.value(QStringLiteral("total")).toDouble();
     const double recu = Panier::nombre(champDe(demande, "montant"));
-    r.credit = recu < r.total - 0.01;
+    r.credit = nombres::depasse(r.total - 0.01, recu);
     r.restant = r.credit ? std::max(0.0, r.total - recu) : 0;
     r.points = demande.value(QStringLiteral("points")).toDouble();
     return r;

@@ -1,4 +1,5 @@
 #include "restaurant/caisserestodesktop.h"
+#include "components/vider_disposition.h"
 #include "restaurant/commande_table.h"
 #include "restaurant/rapport_ventes_serveur.h"
 #include "components/barre_message.h"
@@ -861,7 +862,7 @@ void RestaurantManagementScreen::_afficherPanier()
             rangs.append({QStringLiteral("TTC ") + d, fmt(ttcDevise.value(d)) + QLatin1Char(' ') + d, QStringLiteral("ttc_") + d});
     rangs.append({QStringLiteral("Total TTC"), fmt(t.ttc) + QLatin1Char(' ') + _devise, QStringLiteral("totalTtc")});
     while (QLayoutItem* it = _totaux->takeAt(0)) {
-        if (it->widget() && it->widget() != _ttcLabel) delete it->widget();
+        if (it->widget() && it->widget() != _ttcLabel) retirerPlusTard(it->widget());
         delete it;
     }
     for (int i = 0; i < rangs.size(); ++i) {
@@ -1148,7 +1149,7 @@ QCoro::Task<> RestaurantManagementScreen::validerVente()
     _recu->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
     // The amount received in the main currency, by the same rule as the change shown.
     const double recu = _devise == QLatin1String("USD") && _taux > 0 ? montantRecuFc() / _taux : montantRecuFc();
-    if (lu && recu < _ttc - 0.01 && _client->text().trimmed().isEmpty()) {
+    if (lu && nombres::depasse(_ttc - 0.01, recu) && _client->text().trimmed().isEmpty()) {
         BarreMessage::afficher(this, QStringLiteral("Vente à crédit : le nom du client est obligatoire."), BarreMessage::orange(), 4000);
         co_return;
     }

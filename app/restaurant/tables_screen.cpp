@@ -199,6 +199,7 @@ void TablesScreen::construire()
 
     const restaurant::BoutonsListe boutons = restaurant::boutonsListe(corps(), QStringLiteral("Table"), _v.titreAjout);
     boutons.ajouter->setVisible(!_v.reservations || _role == QLatin1String("Admin"));
+    restaurant::activerSelonChoix(boutons, _grille);
     connect(boutons.modifier, &QPushButton::clicked, this, [this] {
         if (const QVariantMap t = tableCourante(); !t.isEmpty()) demanderRenommer(t);
     });
@@ -309,8 +310,12 @@ QCoro::Task<> TablesScreen::_chargerTotaux()
     const QString idm = idmTables(), suc = sucTables();
     QHash<QString, double> totaux;
     if (!_enLigne) {
-        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT tableid, SUM(tot_pv + COALESCE(tva,0) - COALESCE(remise,0)) AS total FROM ventes "
-                                                           "WHERE status = 3 AND idm = ? AND id_suc = ? AND tableid IS NOT NULL GROUP BY tableid"),
+        // A table's tile shows what its bill comes to, tax in and discount off; a reservation's
+        // tile shows the bill's sale prices alone.
+        const QString somme = _v.reservations ? QStringLiteral("SUM(tot_pv)") : QStringLiteral("SUM(tot_pv + COALESCE(tva,0) - COALESCE(remise,0))");
+        for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT tableid, %1 AS total FROM ventes "
+                                                           "WHERE status = 3 AND idm = ? AND id_suc = ? AND tableid IS NOT NULL GROUP BY tableid")
+                                                .arg(somme),
                                             {idm, suc}))
             totaux.insert(texteOuVide(l.value(QStringLiteral("tableid"))), _toDouble(l.value(QStringLiteral("total"))));
         _totaux = totaux;

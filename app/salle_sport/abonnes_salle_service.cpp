@@ -23,9 +23,7 @@ ContexteSalle ContexteSalle::lire()
 QString nouvelleCle()
 {
     static qint64 derniere = 0;
-    // The clock gives milliseconds; the real clock's microseconds within them keep keys apart.
-    const qint64 micro = Horloge::msDepuisEpoque() * 1000 + (std::chrono::duration_cast<std::chrono::microseconds>(
-                                                                  std::chrono::system_clock::now().time_since_epoch()).count() % 1000);
+    const qint64 micro = Horloge::usDepuisEpoque();
     derniere = qMax(derniere + 1, micro % 1000000000000LL);
     return QStringLiteral("%1").arg(derniere % 1000000000000LL, 12, 10, QLatin1Char('0'));
 }
@@ -111,16 +109,8 @@ QCoro::Task<QList<AbonneSalle>> chargerRegistre(ContexteSalle c)
                                       "montant_coaching"};
     static const QString sql = QStringLiteral("SELECT ") + colonnes.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM abonnes_salle WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY nom COLLATE NOCASE");
-    try {
-        // The register in name order, read from an index that holds those columns: no sort, no
-        // visit of the table. Members are written one at a time; a failure only leaves the read
-        // slower.
-        QStringList suite = colonnes;
-        suite.removeOne(QStringLiteral("nom"));   // the name already stands in the order
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnes_salle_registre ON abonnes_salle (idm, id_suc, status, nom COLLATE NOCASE, ") +
-                      suite.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    } catch (const std::exception&) {
-    }
+    // The register in name order is read from the schema's index that holds those columns: no
+    // sort, no visit of the table.
     TextesPartages sexes, professions, coachings, devises;
     const auto montant = [](sqlite3_stmt* st, int i) {
         const int type = sqlite3_column_type(st, i);
@@ -190,13 +180,8 @@ QCoro::Task<EcheancesResume> chargerEcheances(ContexteSalle c)
         co_return r;
     }
     co_await DatabaseService::instance().init();
-    try {
-        // Each member's due dates per category read in key order, without a sort.
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abonnements_salle_resume ON abonnements_salle "
-                                     "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
-    } catch (const std::exception&) {
-        // An older table without one of the columns keeps its slower read.
-    }
+    // Each member's due dates per category read in the key order of the schema's index, without
+    // a sort.
     // Every payment from the index's end: member, category and due date all descending, so that
     // the first row of a member's category holds its latest due date as MAX gives it (texts above
     // numbers, NULL only when every date is NULL). Grouped here on the keys' bytes rather than by

@@ -15,24 +15,6 @@ QVariantList versListe(const Lignes& l)
     return r;
 }
 
-// The check-ins are read by day within a branch and by member for the last visit; both indexes
-// carry the columns read so that the home never touches the table itself.
-void assurerIndexAccueil(DatabaseService& db)
-{
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_presences_gym_jour ON presences_gym (idm, id_suc, status, date_presence, heure, iu_abonne, nom_abonne)",
-                            "CREATE INDEX IF NOT EXISTS idx_presences_gym_abonne ON presences_gym (idm, iu_abonne, status, date_presence)",
-                            "CREATE INDEX IF NOT EXISTS idx_abonnements_salle_echeance ON abonnements_salle (idm, id_suc, status, date_echeance)",
-                            "CREATE INDEX IF NOT EXISTS idx_abonnes_salle_suc ON abonnes_salle (idm, id_suc, status, coaching)",
-                            // Only the gym's own sales: the other sectors' sales pay nothing for it.
-                            "CREATE INDEX IF NOT EXISTS idx_ventes_salle_revenus ON ventes (idm, id_suc, status, categorie_resto, date_operation, devise, tot_pv) "
-                            "WHERE categorie_resto IN ('SALLE_ACCES', 'SALLE_COACHING')"}) {
-        try {
-            db.execute(QString::fromLatin1(sql));
-        } catch (const std::exception&) {
-            // An older table without one of the columns keeps its slower reads.
-        }
-    }
-}
 }
 
 ChiffresAccueil chiffresLocaux(DatabaseService& db, const FiltreAccueil& f)
@@ -51,7 +33,6 @@ ChiffresAccueil chiffresLocaux(DatabaseService& db, const FiltreAccueil& f)
         const Lignes l = db.rawQuery(sql, args(suite));
         return l.isEmpty() ? 0 : SalleSportApi::entier(l.first().value(QStringLiteral("t")));
     };
-    assurerIndexAccueil(db);
     const QString w = condition(QString());
     ChiffresAccueil c;
     c.abonnes = compter(QStringLiteral("SELECT COUNT(*) AS t FROM abonnes_salle WHERE %1 AND status = '0'").arg(w), {});

@@ -4,6 +4,7 @@
 #include "components/icone.h"
 #include "components/liste_adaptative.h"
 #include "components/logo.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/options_rapport.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/coachs_salle.h"
@@ -497,7 +498,7 @@ QCoro::Task<> CoachsSalleScreen::_reportPresencesCoach()
     TacheEnCours o(this, &_enCours);
     const QDate aujourdhui = Horloge::maintenant().date();
     const QDate premier(2020, 1, 1), dernier(2100, 1, 1), debutPropose = aujourdhui.addDays(-29);
-    const auto periode = co_await choisirPeriode(this, debutPropose, aujourdhui, premier, dernier);
+    const auto periode = co_await choisirPeriodeCalendriers(this, debutPropose, aujourdhui, premier, dernier);
     if (!moi || !periode) co_return;
     QString erreur;
     QVariantList lignes;

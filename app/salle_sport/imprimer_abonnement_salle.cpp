@@ -16,7 +16,7 @@
 #include "services/logo_telechargement.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
-#include "transport/outils_ecrans_transport.h"
+#include "impression/logo_recu.h"
 #include <QCborArray>
 #include <QCborMap>
 #include <QFile>
@@ -40,7 +40,7 @@ const QColor bleuRecu(0x0D, 0x47, 0xA1);
 ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* parent)
     : EcranRecu(QStringLiteral("ImprimerAbonnementSalle"), [this] { return contenu(); }, nullptr, parent), _paiement(std::move(paiement))
 {
-    _logo = transport::logoDesRecus();
+    _logo = lireLogoDonnees();
     auto& p = prefs();
     _entreprise = p.texte(QStringLiteral("entreprise"));
     if (_entreprise.isEmpty()) _entreprise = QStringLiteral("Salle de sport");

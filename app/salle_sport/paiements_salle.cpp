@@ -1,5 +1,5 @@
 #include "salle_sport/paiements_salle.h"
-#include "abonnes/paiement_mobile_abonne.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/salle_sport_api.h"
 #include "services/api_http.h"

@@ -33,40 +33,6 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString objet, QString t
     co_return oui;
 }
 
-QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, QDate debut, QDate fin, QDate premier, QDate dernier)
-{
-    QPointer<QDialog> d = new QDialog(parent);
-    d->setObjectName(QStringLiteral("choixPeriodeSalle"));
-    d->setWindowTitle(QStringLiteral("Choisir la période"));
-    auto* f = new QFormLayout(d);
-    auto* de = new QDateEdit(debut, d);
-    auto* a = new QDateEdit(fin, d);
-    for (auto* e : {de, a}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setDateRange(premier, dernier);
-    }
-    de->setObjectName(QStringLiteral("debutPeriode"));
-    a->setObjectName(QStringLiteral("finPeriode"));
-    de->setAccessibleName(QStringLiteral("Date de début"));
-    a->setAccessibleName(QStringLiteral("Date de fin"));
-    a->setMinimumDate(de->date());
-    f->addRow(QStringLiteral("Date de début"), de);
-    f->addRow(QStringLiteral("Date de fin"), a);
-    QObject::connect(de, &QDateEdit::dateChanged, a, [a](QDate v) { a->setMinimumDate(v); });
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerPeriode"));
-    boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerPeriode"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    f->addRow(boutons);
-    const int r = co_await executerDialogue(d);
-    std::optional<QPair<QDate, QDate>> choix;
-    if (d && r == QDialog::Accepted) choix = qMakePair(de->date(), a->date());
-    if (d) d->deleteLater();
-    co_return choix;
-}
-
 QLineEdit* champFormulaire(QWidget* parent, const QString& nom)
 {
     auto* e = new QLineEdit(parent);

@@ -21,9 +21,6 @@ class ListeAdaptative;
 namespace zolt::salle {
 // A question answered "Annuler" or "Supprimer" (red); true for "Supprimer".
 QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString objet, QString titre, QString texte);
-// A period picked in two calendars opening on the given days, between the bounds; nothing when
-// cancelled. The end is never before the start.
-QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriode(QWidget* parent, QDate debut, QDate fin, QDate premier, QDate dernier);
 // A form's text field named (and read by screen readers) as its label.
 QLineEdit* champFormulaire(QWidget* parent, const QString& nom);
 // The forms' "Sexe" (Homme "M", Femme "F") and "Devise" (FC, USD, FCFA, EURO) choices.

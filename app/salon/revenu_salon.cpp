@@ -2,7 +2,7 @@
 #include "components/barre_message.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
-#include "depenses/formulaire_depense.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "plateforme/horloge.h"
 #include "salon/ui_salon.h"
 #include "services/database_service.h"

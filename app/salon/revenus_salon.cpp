@@ -74,14 +74,9 @@ template <class F>
 void parcourirVentes(DatabaseService& db, const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin, F&& f)
 {
     static const QString usd = QStringLiteral("USD");
-    // The period's sales read from an index that carries the columns read, never from the wide
-    // sales table itself. Made on first use on the salon's own database (its sales are the
-    // salon's); a failure only leaves the read slower, its pages then kept in a larger cache.
-    try {
-        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_salon_revenus ON ventes "
-                                  "(idm, id_suc, status, date_operation, id_produit, tableid, devise, tot_pv)"));
-    } catch (const std::exception&) {
-    }
+    // The period's sales read from the schema's index that carries the columns read, never from
+    // the wide sales table itself; an older file without it reads slower, its pages then kept in
+    // a larger cache.
     const CacheAgrandi cache(db.db(), 64 * 1024);
     TextesColonne services, coiffeurs, devises;
     db.db().parcourir(QStringLiteral("SELECT id_produit, tableid, tot_pv, devise FROM ventes WHERE idm = ? AND id_suc = ? AND status = ? "

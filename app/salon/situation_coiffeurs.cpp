@@ -4,7 +4,7 @@
 #include "components/feuille_bas.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
-#include "depenses/formulaire_depense.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
 #include "salon/echanges_salon.h"

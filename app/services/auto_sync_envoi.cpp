@@ -10,6 +10,7 @@
 #include "services/sync_json.h"
 #include "services/sync_mark_util.h"
 #include "services/texte_valeur.h"
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -50,8 +51,9 @@ int AutoSyncService::pausesOuvertes() { return _pausesEnvoi; }
 QCoro::Task<> AutoSyncService::pauserEnvoi()
 {
     ++_pausesEnvoi;
-    const qint64 debut = QDateTime::currentMSecsSinceEpoch();
-    while (instance()._passeEnCours && QDateTime::currentMSecsSinceEpoch() - debut < 60'000)
+    QElapsedTimer attente;
+    attente.start();
+    while (instance()._passeEnCours && attente.elapsed() < 60'000)
         co_await QCoro::sleepFor(std::chrono::milliseconds(250));
 }
 

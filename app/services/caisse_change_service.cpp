@@ -112,7 +112,7 @@ double CaisseChangeService::soldeLocal(Transaction& t, const QString& idm, const
 std::optional<QString> CaisseChangeService::refusFonds(const CaisseCtx& ctx, double solde, double montant, const QString& devise)
 {
     if (!ctx.gestion || !ctx.conditionne) return std::nullopt;
-    if (montant <= solde + 0.0001) return std::nullopt;
+    if (!nombres::depasse(montant, solde, devise)) return std::nullopt;
     return QStringLiteral("Fonds insuffisants : disponible ") + nombres::montantAuPlusDeuxDecimales(solde) + QLatin1Char(' ') + devise;
 }
 

@@ -1,6 +1,8 @@
 #include "services/nombres.h"
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
+#include <limits>
 
 namespace zolt::nombres {
 
@@ -153,4 +155,36 @@ QString reelCourt(double v)
 }
 
 QString points(double v) { return QString::number(v, 'f', 2); }
+
+namespace {
+// Currencies whose smallest coin is the unit itself (no cents in circulation or in their books).
+bool sansCentimes(const QString& devise)
+{
+    static const QStringList codes = {QStringLiteral("BIF"), QStringLiteral("CLP"), QStringLiteral("DJF"), QStringLiteral("GNF"),
+                                      QStringLiteral("JPY"), QStringLiteral("KMF"), QStringLiteral("KRW"), QStringLiteral("PYG"),
+                                      QStringLiteral("RWF"), QStringLiteral("UGX"), QStringLiteral("VND"), QStringLiteral("VUV"),
+                                      QStringLiteral("XAF"), QStringLiteral("XOF"), QStringLiteral("XPF")};
+    return !devise.isEmpty() && codes.contains(devise.trimmed().toUpper());
+}
+}
+
+qint64 enUnitesMinimales(double montant, const QString& devise)
+{
+    if (!std::isfinite(montant)) return montant > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    const double echelle = sansCentimes(devise) ? 1.0 : 100.0;
+    const double v = montant * echelle;
+    if (v >= 9.2e18) return std::numeric_limits<qint64>::max();
+    if (v <= -9.2e18) return std::numeric_limits<qint64>::min();
+    return std::llround(v);
+}
+
+double seuilNonNul(const QString& devise) { return sansCentimes(devise) ? 0.5 : 0.005; }
+
+int comparerMontants(double a, double b, const QString& devise)
+{
+    // Beyond 1e15 a real no longer holds cents: such amounts compare as they are.
+    if (!(std::abs(a) < 1e15 && std::abs(b) < 1e15)) return a < b ? -1 : a > b ? 1 : 0;
+    const qint64 x = enUnitesMinimales(a, devise), y = enUnitesMinimales(b, devise);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
 }

@@ -54,5 +54,22 @@ QString tauxCourt(double v);
 QString entierArrondi(double v);
 // Loyalty points: exactly two decimals and a point ("12.50").
 QString points(double v);
+
+// Amounts are stored as binary reals, so a sum of cents is rarely exact (0.30 - 0.10 reads
+// 0.19999999999999998). Every decision about money (enough, settled, paid, over the limit)
+// compares the two amounts in whole units of the currency's smallest coin: the cent, or the
+// unit itself for the currencies that have no cents. The devise may be empty (the cent).
+qint64 enUnitesMinimales(double montant, const QString& devise = QString());
+// -1, 0 or 1 as a is below, equal to or above b at the currency's cent.
+int comparerMontants(double a, double b, const QString& devise = QString());
+// a covers b (a >= b at the cent): a balance covers a withdrawal, a payment settles a debt.
+inline bool couvre(double a, double b, const QString& devise = QString()) { return comparerMontants(a, b, devise) >= 0; }
+// a is above b at the cent: an amount goes over a limit.
+inline bool depasse(double a, double b, const QString& devise = QString()) { return comparerMontants(a, b, devise) > 0; }
+// The amount is nothing at the cent (a remainder that rounds to 0.00 is settled).
+inline bool estNul(double montant, const QString& devise = QString()) { return comparerMontants(montant, 0, devise) == 0; }
+// The smallest positive amount that is not nothing at the currency's cent (0.005, or 0.5 for a
+// currency without cents), for a query that filters what is still owed in SQL by the same rule.
+double seuilNonNul(const QString& devise = QString());
 }
 }

@@ -261,7 +261,8 @@ QList<QPair<QString, QString>> valeursReports(const QString& prefixe, const QStr
         {"qte", qte},
         {"status", "'0'"},
         {"barcode", "p.barcode"},
-        {"date_operation", "date('now')"},
+        // The clock's day, written into the statement: it is digits and dashes only.
+        {"date_operation", "'" + Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")) + "'"},
         {"num", numero},
         {"id_produit", "p.id"},
         {"user", "'" + StockService::utilisateurSysteme() + "'"},
@@ -906,10 +907,8 @@ void StockService::reconstruireBaselineApresImport(SqliteDb& ex, const QString& 
     // Every write below is OR FAIL: an error undoes the whole rebuild through its savepoint, so
     // no statement needs to copy the pages it changes to undo itself alone first.
     toutOuRien(ex, QStringLiteral("rebase_apres_import"), [&] {
-        // The opening balances are found through an index of their own: the journal of a
-        // branch holds millions of movements and only a few opening balances per product.
-        ex.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_reports ON entre_sorties (idm, id_suc, barcode) "
-                               "WHERE operation = 'Report initial'"));
+        // The opening balances are found through the schema's index of their own: the journal
+        // of a branch holds millions of movements and only a few opening balances per product.
         // The journal without its opening balances, which are all written anew below.
         const JournalParCode journal(ex, QStringLiteral(" AND e.operation IS NOT 'Report initial'") + filtreSur(QStringLiteral("e.barcode")),
                                      filtreSur(QStringLiteral("v.barcode")), args, true);

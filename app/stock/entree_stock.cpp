@@ -500,7 +500,6 @@ QCoro::Task<> EntreesScreen::_loadSettings()
         if (!self) co_return;
         _ajouterColonnesUnitesEntrees();
         _addNewQteColumn();
-        _createIndexes();
     }
     // The loaders run together and each updates its own part of the screen.
     auto compte = _getProductCount();
@@ -536,20 +535,6 @@ void EntreesScreen::_addNewQteColumn()
         bdd().execute(QStringLiteral("ALTER TABLE entre_sorties ADD COLUMN new_qte REAL"));
     } catch (...) {
     }
-}
-
-void EntreesScreen::_createIndexes()
-{
-    try {
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_search ON produits (idm, id_suc, status, nature, produit, barcode)"));
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_nom ON produits (idm, id_suc, status, produit, nature, barcode)"));
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_jour ON entre_sorties (id_produit, date_operation, operation, status)"));
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_entre_sorties_idm ON entre_sorties (idm, id_suc, date_operation, operation, status)"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur création index : ") + QString::fromUtf8(e.what()));
-    }
-    // Built here with the others, the movement history's first month does not pay for it.
-    HistoriqueEntrees::creerIndexDevises();
 }
 
 QCoro::Task<std::optional<QVariantMap>> EntreesScreen::_apiCall(QString action, QList<QPair<QString, QString>> champs)

@@ -83,7 +83,6 @@ public:
     QCoro::Task<> _getProductCount();
     QCoro::Task<> fetchFournisseur();
     QCoro::Task<> _fetchSuccursales();
-    static void _createIndexes();
     void _addNewQteColumn();
     void _ajouterColonnesUnitesEntrees();
     QCoro::Task<std::optional<QVariantMap>> _apiCall(QString action, QList<QPair<QString, QString>> champs);

@@ -153,21 +153,8 @@ QString HistoriqueEntrees::requetePeriode(bool uneSuccursale)
 
 // The live movements of the period (opening balances left out), newest first, with the
 // product's currency and the branch's name.
-void HistoriqueEntrees::creerIndexDevises()
-{
-    // Each movement's product currency is found through an index of barcodes and currencies: a
-    // grouped read of the whole catalogue for every period made the month cost more with each
-    // product added.
-    try {
-        bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_devise ON produits (barcode, devise)"));
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur création index : ") + QString::fromUtf8(e.what()));
-    }
-}
-
 QList<MouvementHistorique> HistoriqueEntrees::periodeLocale(const QString& idm, const QString& idSuc, const QDate& debut, const QDate& fin)
 {
-    creerIndexDevises();
     QVariantList args = {idm, jour(debut), jour(fin.addDays(1)), jour(debut), jour(fin)};
     if (!idSuc.isEmpty()) args << idSuc;
     QList<MouvementHistorique> r;

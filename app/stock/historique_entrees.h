@@ -100,8 +100,6 @@ public:
     // The statement that reads it, with its arguments (idm, the text bounds, the days, then the
     // branch when `uneSuccursale`).
     static QString requetePeriode(bool uneSuccursale);
-    // The index the period's statement finds the product currencies through (kept if it exists).
-    static void creerIndexDevises();
 
 private:
     void redessiner();

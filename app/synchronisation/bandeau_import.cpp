@@ -2,7 +2,6 @@
 #include "components/icone.h"
 #include "services/auto_sync_service.h"
 #include "synchronisation/roue_attente.h"
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -44,7 +43,7 @@ BandeauImport::BandeauImport(QWidget* hote) : QFrame(hote)
     l->addWidget(poignee);
     _horloge.setInterval(1000);
     connect(&_horloge, &QTimer::timeout, this, [this] {
-        if (_debutMs) _ecoule = (QDateTime::currentMSecsSinceEpoch() - *_debutMs) / 1000;
+        if (_debut.isValid()) _ecoule = _debut.elapsed() / 1000;
         redessiner();
     });
     connect(&AutoSyncService::instance(), &AutoSyncService::importProgressChange, this, &BandeauImport::surProgression);
@@ -60,7 +59,7 @@ void BandeauImport::surProgression()
     const auto& p = AutoSyncService::instance().importProgress();
     if (!p) {
         _horloge.stop();
-        _debutMs.reset();
+        _debut.invalidate();
         _ecoule = 0;
         hide();
         return;
@@ -68,7 +67,7 @@ void BandeauImport::surProgression()
     if (p->termine) {
         _horloge.stop();
     } else {
-        if (!_debutMs) _debutMs = QDateTime::currentMSecsSinceEpoch();
+        if (!_debut.isValid()) _debut.start();
         if (!_horloge.isActive()) _horloge.start();
     }
     redessiner();

@@ -30,7 +30,7 @@ private:
     QWidget* _roue;
     QLabel* _coche;
     QTimer _horloge;
-    std::optional<qint64> _debutMs;
+    QElapsedTimer _debut;
     qint64 _ecoule = 0;
     QPoint _prise;
     bool _deplace = false;

@@ -1,5 +1,5 @@
 #include "taxes/libelles_taxes_screen.h"
-#include "abonnes/paiement_mobile_abonne.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "plateforme/horloge.h"

@@ -1,4 +1,5 @@
 #include "transport/dashboard_transport_logiqtique.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -449,10 +450,7 @@ void TransportLogistiqueDashboard::afficherStats()
         // Each line is a row layout of two labels: the labels go, then the row itself.
         while (QLayoutItem* item = lignes->takeAt(0)) {
             if (QLayout* ligne = item->layout()) {
-                while (QLayoutItem* sous = ligne->takeAt(0)) {
-                    delete sous->widget();
-                    delete sous;
-                }
+                viderDisposition(ligne);
             }
             delete item;
         }

@@ -15,6 +15,7 @@
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
 #include "transport/outils_ecrans_transport.h"
+#include "impression/logo_recu.h"
 #include "transport/transport_service.h"
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -88,7 +89,7 @@ QString texteVerificationTicket(const QVariantMap& t, const QDateTime& quand)
 ImpressionTransactionTransport::ImpressionTransactionTransport(QVariantMap ticket, QWidget* parent)
     : EcranRecu(QStringLiteral("ImpressionTransactionTransport"), [this] { return contenu(); }, nullptr, parent), _ticket(std::move(ticket))
 {
-    _logo = transport::logoDesRecus();
+    _logo = lireLogoDonnees();
     _loadInfos();
 }
 

@@ -1,4 +1,5 @@
 #include "transport/journal_course_screen.h"
+#include "components/vider_disposition.h"
 #include "transport/outils_ecrans_transport.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
@@ -40,21 +41,6 @@ QMap<QString, double> parDeviseObjet(const QVariant& v)
     const QVariantMap o = v.toMap();
     for (auto it = o.cbegin(); it != o.cend(); ++it) m.insert(it.key(), nombre(it.value()));
     return m;
-}
-
-// The journal reads a period's trips' sales and expenses by trip number and currency: both
-// indexes give the rows in that order, already grouped, and carry the summed columns so that
-// the reads never touch the tables.
-void assurerIndexJournal(DatabaseService& db)
-{
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_course ON ventes (idm, id_suc, tableid, devise, status, tot_pv, remise, tva)",
-                            "CREATE INDEX IF NOT EXISTS idx_depenses_course ON depenses (idm, id_suc, numero_course, devise, status, montant)"}) {
-        try {
-            db.execute(QString::fromLatin1(sql));
-        } catch (const std::exception&) {
-            // A database without the column keeps its older, slower reads.
-        }
-    }
 }
 
 QString montant(double v) { return nombres::montantDeuxDecimales(v); }
@@ -151,7 +137,6 @@ QCoro::Task<QList<CourseJournal>> journalCourses(Contexte c, QDate debut, QDate 
     }
     co_await DatabaseService::instance().init();
     auto& db = bdd();
-    assurerIndexJournal(db);
     // The period's trips, then each table read once for all of them, grouped by trip and
     // currency, and joined here by trip number.
     const QString courses = QStringLiteral("SELECT numero_course FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' "
@@ -441,7 +426,7 @@ void JournalCourseScreen::afficher()
     _periode->setText(ligneperiode());
     _pdf->setEnabled(!_courses.isEmpty());
     delete _pied->layout();
-    qDeleteAll(_pied->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    for (QWidget* w : _pied->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) retirerPlusTard(w);
     auto* lp = new QVBoxLayout(_pied);
     lp->setContentsMargins(0, 8, 0, 0);
     _pied->setVisible(!_chargement && !_courses.isEmpty());
@@ -461,10 +446,7 @@ void JournalCourseScreen::afficher()
         _message->setStyleSheet(!_erreur.isEmpty() ? QStringLiteral("color:#C62828;") : QString());
         return _pile->setCurrentIndex(1);
     }
-    while (QLayoutItem* i = _lignesCartes->takeAt(0)) {
-        delete i->widget();
-        delete i;
-    }
+    viderDisposition(_lignesCartes);
     for (const CourseJournal& c : std::as_const(_courses)) _lignesCartes->addWidget(carte(c, _cartes));
     _lignesCartes->addStretch();
     _pile->setCurrentIndex(2);

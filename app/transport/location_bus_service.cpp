@@ -57,26 +57,6 @@ const char* const colonnesLigne = "produit, qte, pv, devise, tot_pv, date_operat
 
 // The home and the invoice tabs read hundreds of thousands of receipts rows by branch, status and
 // day: these indexes hold every column those reads take, so that they never touch the table.
-// Made by the bus-rental screens on their first local read, so that other sectors' sales pay
-// nothing for them; the unpaid one holds only the unpaid rentals.
-void assurerIndexBus()
-{
-    static sqlite3* fait = nullptr;
-    sqlite3* base = bdd().db().handle();
-    if (!base || fait == base) return;
-    fait = base;
-    for (const char* sql : {"CREATE INDEX IF NOT EXISTS idx_ventes_bus_mois ON ventes (idm, id_suc, status, date_operation, devise, tot_pv)",
-                            "CREATE INDEX IF NOT EXISTS idx_ventes_bus_impayes ON ventes (idm, id_suc, id_produit, client, devise, tot_pv, status) WHERE status = '6'",
-                            "CREATE INDEX IF NOT EXISTS idx_depenses_bus_mois ON depenses (idm, id_suc, status, date_operation, devise, montant)"}) {
-        try {
-            bdd().execute(QString::fromLatin1(sql));
-        } catch (const std::exception& e) {
-            // An older table without one of the columns keeps its slower reads.
-            journal(QStringLiteral("⚠️ [location bus] index : ") + QString::fromUtf8(e.what()));
-        }
-    }
-}
-
 // The month's rows by their day: the days are written as "yyyy-MM-dd" text (with or without an
 // hour), so the text range from the first day to the day after the last one holds every row whose
 // date() lies in the window, and lets the index find them; date() stays the rule.
@@ -87,12 +67,8 @@ QVariantList argsMois(const FenetreMois& m)
     return {debut, m.fin.addDays(1).toString(QStringLiteral("yyyy-MM-dd")), debut, m.fin.toString(QStringLiteral("yyyy-MM-dd"))};
 }
 
-// A local read: the database open and the bus-rental indexes in place.
-QCoro::Task<> preparerLecture()
-{
-    co_await DatabaseService::instance().init();
-    assurerIndexBus();
-}
+// A local read: the database open (the schema holds the bus-rental indexes).
+QCoro::Task<> preparerLecture() { co_await DatabaseService::instance().init(); }
 }
 
 QCoro::Task<QJsonObject> appeler(bool enLigne, QString action, ChampsFormulaire champs)

@@ -126,18 +126,6 @@ QCoro::Task<bool> dialogueFormatImpression(QWidget* parent, QString formatActuel
     co_return r == QDialog::Accepted;
 }
 
-QImage logoDesRecus()
-{
-    const QString chemin = fichierLogo(Dossiers::donnees() + QStringLiteral("/img"));
-    if (chemin.isEmpty()) return {};
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        journal(QStringLiteral("Erreur loadLogo: ") + f.errorString());
-        return {};
-    }
-    return QImage::fromData(f.readAll());
-}
-
 void partagerTexte(QWidget* ecran, const QString& texte, const QString& sujet)
 {
     const ReponseCanal r = Canaux::instance().appeler(QString::fromLatin1(canal::partage), QStringLiteral("partager"),

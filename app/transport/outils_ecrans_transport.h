@@ -28,9 +28,6 @@ std::optional<QPair<QDate, QDate>> demanderPeriode(QWidget* parent, const QStrin
 // ("thermique" or "a4"). A choice is handed over at once, even when the dialog is then cancelled;
 // true when the user asked to print.
 QCoro::Task<bool> dialogueFormatImpression(QWidget* parent, QString formatActuel, QString libelleRouleau, std::function<void(const QString&)> choisi);
-// The company logo the receipts print (img/logo.* in the data folder); null when there is none
-// or it does not read ("Erreur loadLogo: " and why on the console).
-QImage logoDesRecus();
 // Hands a receipt's text to the share channel; a refusal is said in red on the screen.
 void partagerTexte(QWidget* ecran, const QString& texte, const QString& sujet);
 // Puts the transport home in the screen's place.

@@ -54,6 +54,9 @@ QCoro::Task<CourseEnCours> ouvrirCourse(Contexte c, Ouverture o);
 QCoro::Task<QVariantList> sieges(Contexte c);
 // The branch's live extra services, by label.
 QCoro::Task<QVariantList> servicesSupplementaires(Contexte c);
+// The branch's live passengers of the period (days "yyyy-MM-dd", both included) on this device,
+// newest first, with the columns the passengers screen shows, searches and edits.
+QList<QVariantMap> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au);
 
 // A sale as the sheet makes it.
 struct Vente {
@@ -74,7 +77,8 @@ struct LignesVente {
 };
 LignesVente lignesDeVente(const Vente& v, const CourseEnCours& course, const Contexte& c);
 // Records the sale: online through the server (each service post checked), locally in one
-// transaction followed by one synchronisation notice and the direct upload of each receipts row.
+// transaction followed by one synchronisation notice; locally it returns once the rows are
+// written, the direct upload of each receipts row running on behind it.
 // A failure of the fare records nothing and rethrows.
 QCoro::Task<Ticket> vendre(Contexte c, Vente v);
 // Posts one local receipts row to the server at once; the row stays pending for the

@@ -694,7 +694,7 @@ QCoro::Task<> CaisseScreen::ajouterEnLigne(QVariantMap produit, double q)
 {
     QPointer<CaisseScreen> moi(this);
     auto& p = prefs();
-    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QDateTime maintenant = Horloge::maintenant();
     const QString devise = texteOuVide(produit.value("devise")).isEmpty() ? _devise : texteOuVide(produit.value("devise"));
     const QJsonObject data{{"id_produit", texteOuVide(produit.value("id"))},
                            {"produit", texteOuVide(produit.value("produit"))},
@@ -816,7 +816,7 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(QString idProduit, bool gros, d
             champsDe("idm", prefs().texte("idm"), "id_suc", prefs().texte("idsuc"), "facture", prefs().texte("id"), "id_produit", idProduit,
                      "nouvelle_qte", nombre(k), "remise", nombre(remise), "pv", nombre(prix), "qte_precedente", nombre(qtePrecedente),
                      "stock_qte", nombre(stock), "apply_gros", gros ? "1" : "0", "date_operation",
-                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), "iu", newIu(prefs().texte("id"))),
+                     Horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), "iu", newIu(prefs().texte("id"))),
             10);
         if (!moi) co_return;
         if (r.ok && r.statutHttp == 200 && r.succes()) co_await _loadVentes();

@@ -102,7 +102,8 @@ TEST(AllocationAbonnes, OldestFirstWithOnePartPayment)
     const QList<Cas> cas{
         {0, {}, {}, 0},
         {10, {10}, {true}, 0},
-        {9.99995, {10}, {true}, 0},   // within 0.0001 of the amount: settled for its whole amount
+        {9.996, {10}, {true}, 0},          // less than half a cent short: settled for its whole amount
+        {9.99, {9.99}, {false}, 10 - 9.99}, // a cent short is a part
         {12, {10, 2}, {true, false}, 13.5},
         {100, {10, 15.5, 20}, {true, true, true}, 0},
     };

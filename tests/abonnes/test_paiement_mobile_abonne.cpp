@@ -3,7 +3,7 @@
 #include "abonnes/abonnes_service_screen.h"
 #include "abonnes/api_abonnes.h"
 #include "abonnes/imprimer_prestation_abonne.h"
-#include "abonnes/paiement_mobile_abonne.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
 #include "capture_console.h"
 #include "components/registre_ecrans.h"
 #include "outils_abonnes.h"

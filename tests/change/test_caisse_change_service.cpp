@@ -26,14 +26,14 @@ TEST_F(CaisseChange, BalanceCountsLiveEntriesLessLiveOutflowsOfTheCashierCurrenc
     EXPECT_DOUBLE_EQ(attendre(CaisseChangeService::soldeDisponible("EURO", "S1")), 0);
 }
 
-TEST_F(CaisseChange, FundsCheckRefusesBeyondTheToleranceWithTheFrenchBalance)
+TEST_F(CaisseChange, FundsCheckRefusesBeyondTheCentWithTheFrenchBalance)
 {
     struct Cas {
         double solde, sortie;
         const char* refus;   // nullptr: allowed
     };
-    const Cas cas[] = {{100, 100.00005, nullptr},
-                       {100, 100.001, "Fonds insuffisants : disponible 100 USD"},
+    const Cas cas[] = {{100, 100.004, nullptr},
+                       {100, 100.01, "Fonds insuffisants : disponible 100 USD"},
                        {1234.5, 5000, "Fonds insuffisants : disponible 1\u202F234,5 USD"},
                        {1000, 1000.5, "Fonds insuffisants : disponible 1\u202F000 USD"},
                        {0, 1, "Fonds insuffisants : disponible 0 USD"}};
@@ -46,6 +46,16 @@ TEST_F(CaisseChange, FundsCheckRefusesBeyondTheToleranceWithTheFrenchBalance)
         else
             EXPECT_EQ(r.value_or("(rien)"), QString::fromUtf8(c.refus)) << c.sortie;
     }
+}
+
+TEST_F(CaisseChange, WhatIsLeftOfSmallMovementsCanBePaidOutWhole)
+{
+    // 0.30 in and 0.10 out leave 0.19999999999999998 in real arithmetic: 0.20 goes out, 0.21 does not.
+    mouvementLocal("USD", "entree", 0.30);
+    mouvementLocal("USD", "sortie", 0.10);
+    const QList<QPair<double, bool>> cas{{0.20, false}, {0.21, true}};
+    for (const auto& [sortie, refuse] : cas)
+        EXPECT_EQ(attendre(CaisseChangeService::bloquerSiFondsInsuffisants("USD", "S1", sortie)).has_value(), refuse) << sortie;
 }
 
 TEST_F(CaisseChange, SwitchesOffMeanNoCheckAndNoMovement)

@@ -18,6 +18,7 @@
 #include "demarrage/splash_screen.h"
 #include "impression/cachet_recu_screen.h"
 #include "impression/printer_services_screen.h"
+#include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "synchronisation/badge_import.h"
 #include "synchronisation/sync_stats_screen.h"
@@ -279,10 +280,10 @@ protected:
                                  {"iu", "C20261217120000ABCD"}});
         bdd().insert("ventes", {{"produit", "Sac de riz 25 kg"}, {"qte", 4}, {"pv", 62500}, {"tot_pv", 250000}, {"tva", 0}, {"remise", 0},
                                 {"devise", "FC"}, {"status", "5"}, {"facture", "F-0001"}, {"client", "Awa Bola"}, {"idm", idm}, {"id_suc", idsuc},
-                                {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}, {"iu", "V1"}, {"nature", "Produit"}});
+                                {"date_operation", Horloge::maintenant().date().toString("yyyy-MM-dd") + " 10:00:00"}, {"iu", "V1"}, {"nature", "Produit"}});
         bdd().insert("gestion_fidelite", {{"client", "Awa Bola"}, {"facture", "F-0001"}, {"status", "0"}, {"iu", "P1"}, {"type", "Entree"},
                                           {"point", 25}, {"idm", idm}, {"id_suc", idsuc},
-                                          {"date_operation", QDate::currentDate().toString("yyyy-MM-dd") + " 10:00:00"}});
+                                          {"date_operation", Horloge::maintenant().date().toString("yyyy-MM-dd") + " 10:00:00"}});
     }
 };
 

@@ -1,7 +1,7 @@
 // The savings and credit product catalogues: one screen with per-table settings. The list and its
 // search, the category-driven form, typed rates, duplicates, edits and deletions and what they
 // send, and the fetch that merges the server's rows.
-#include "banque_cooperative/catalogue_produits.h"
+#include "produits_financiers/catalogue_produits.h"
 #include "outils_epargne.h"
 #include <QComboBox>
 #include <QDialog>

@@ -82,6 +82,26 @@ TEST_F(Enregistrement, AWithdrawalOfTheWholeBalanceWithItsFeePassesAndOneCentMor
     EXPECT_EQ(s->_statsEpargne["FC"].solde, 0);
 }
 
+TEST_F(Enregistrement, AWithdrawalOfWhatIsLeftPassesThoughTheRealSumFallsShortOfIt)
+{
+    // 0.30 - 0.10 sums to 0.19999999999999998: withdrawing the 0.20 left is accepted, a cent more is not.
+    ajouter("produit_epargne", {{"produit", "Epargne sans frais"}, {"iu", "PE0"}, {"pourcentage_retrait", 0}});
+    struct Cas {
+        const char* retrait;
+        bool accepte;
+    };
+    for (const Cas c : {Cas{"0.21", false}, Cas{"0.20", true}}) {
+        bdd().db().execute("DELETE FROM operations");
+        auto s = etat();
+        enregistrer(*s, "Epargne", "PE0", "depot", "0.30", "USD");
+        enregistrer(*s, "Epargne", "PE0", "retrait", "0.10", "USD");
+        messages.clear();
+        enregistrer(*s, "Epargne", "PE0", "retrait", c.retrait, "USD");
+        EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations"), c.accepte ? 3 : 2) << c.retrait << " " << messages.join('|').toStdString();
+        EXPECT_EQ(messages.join('|').contains("Solde insuffisant"), !c.accepte) << c.retrait;
+    }
+}
+
 TEST_F(Enregistrement, AGrantAddsItsInterestAndTheCreditAccountCountsRepaymentsOfBothSpellings)
 {
     auto s = etat();

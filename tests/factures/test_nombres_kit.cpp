@@ -29,6 +29,27 @@ TEST(Nombres, RateFallsBackBelowOneOrUnreadable)
     EXPECT_EQ(nombres::lireTaux("1.01"), 1.01);
 }
 
+TEST(Nombres, AmountsCompareAtTheCurrencysCent)
+{
+    struct Cas {
+        double a, b;
+        const char* devise;
+        int attendu;
+    };
+    const double restant = 0.30 - 0.10; // 0.19999999999999998 in binary
+    const Cas cas[] = {
+        {restant, 0.20, "USD", 0}, {0.1 + 0.2, 0.3, "", 0}, {0.20, 0.21, "USD", -1}, {0.21, 0.20, "CDF", 1},
+        {0.004, 0, "USD", 0},      {0.006, 0, "USD", 1},    {-0.006, 0, "USD", -1},  {1500.4, 1500, "XAF", 0},
+        {1500.6, 1500, "XAF", 1},  {1500.6, 1500, "xaf", 1}, {1500.6, 1500, "EUR", 1}, {1e20, 1e19, "USD", 1},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(nombres::comparerMontants(c.a, c.b, QString::fromLatin1(c.devise)), c.attendu) << c.a << " " << c.b << " " << c.devise;
+    EXPECT_TRUE(nombres::couvre(restant, 0.20));
+    EXPECT_FALSE(nombres::depasse(0.20, restant));
+    EXPECT_TRUE(nombres::depasse(0.21, restant));
+    EXPECT_TRUE(nombres::estNul(0.30 - 0.10 - 0.20));
+    EXPECT_FALSE(nombres::estNul(0.01));
+}
+
 TEST(Nombres, FormatsByRule)
 {
     EXPECT_EQ(ascii(nombres::montantSouple(1500)), "1 500");

@@ -279,6 +279,22 @@ TEST_F(Paiement, APaymentNeverTakesThePaidTotalAboveTheCost)
     EXPECT_TRUE(v.value("iu").toString().startsWith("20261218090002"));
 }
 
+TEST_F(Paiement, SmallPaymentsThatAddUpToTheCostSettleIt)
+{
+    // A cost of 0.30 paid as 0.10 then 0.20: the real sum 0.30000000000000004 neither goes over
+    // the cost nor leaves it unpaid; one more cent goes over.
+    bdd().update("consultations", {{"cout_consultation", 0.30}}, "iu = 'C1'");
+    bdd().update("ventes", {{"pv", 0.10}}, "id_produit = 'C1'");
+    struct Cas { double montant; const char* erreur; const char* statut; };
+    const Cas cas[] = {{0.20, "", "Payé"}, {0.01, "Le montant payé ne peut pas dépasser le coût de la consultation", "Payé"}};
+    for (const Cas& c : cas) {
+        QString erreur;
+        hopital::payerConsultation({"P1", "Kabila Jean", "C1", c.montant, "Cash"}, &erreur);
+        EXPECT_EQ(erreur, c.erreur) << c.montant;
+        EXPECT_EQ(ligne("SELECT statut_paiement FROM consultations").value("statut_paiement").toString(), c.statut) << c.montant;
+    }
+}
+
 TEST_F(Paiement, TheDialogReadsTheFiguresWhenItOpensAndHandsTheReceiptOver)
 {
     auto* e = ouvrir<PatientsScreen>(1366);

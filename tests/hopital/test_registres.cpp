@@ -136,6 +136,8 @@ TEST_F(Registres, RoomsShowTheirPatientsAgainstTheirLimitFromOneGroupedCount)
     EXPECT_EQ(occ.value("B"), 0);
     EXPECT_EQ(e->cartes().at(0)->property("occupation").toString(), "2 Patient(s) / 4 lit(s)");
     EXPECT_EQ(e->cartes().at(1)->property("occupation").toString(), "0 Patient(s) / 2 lit(s)");
+    // The daily rate reads as a rate per day.
+    EXPECT_TRUE(trouver<QLabel>(e->cartes().at(0), "categorieTarif")->text().endsWith("\n25.0 / jour")) << trouver<QLabel>(e->cartes().at(0), "categorieTarif")->text().toStdString();
     capture(e, "chambres_1366");
     // A tap opens the room's beds; a drag towards the end edits, the other way deletes.
     QTest::mouseClick(e->cartes().at(0), Qt::LeftButton, {}, QPoint(200, 20));

@@ -5,6 +5,7 @@
 #include "hopital/traitement_patient.h"
 #include "outils_hopital.h"
 #include "outils_impression.h"
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -45,7 +46,14 @@ protected:
         saisir(d, "prix_unitaire", "30");
         saisir(d, "quantite", "10");
         saisir(d, "duree", "5");
-        saisir(d, "date_debut", "2026-12-15");
+        // The start date is read-only and chosen on the calendar.
+        EXPECT_TRUE(trouver<QLineEdit>(d, "date_debut")->isReadOnly());
+        cliquer(d, "choisir_date_debut");
+        QDialog* cal = dialogueOuvert("DialogueDate");
+        ASSERT_NE(cal, nullptr);
+        trouver<QCalendarWidget>(cal, "calendrier")->setSelectedDate(QDate(2026, 12, 15));
+        cliquer(cal, "validerDate");
+        ASSERT_TRUE(attendreQue([d] { return trouver<QLineEdit>(d, "date_debut")->text() == "2026-12-15"; }));
         choisir(d, "medecin", "Mado Kasa");
         EXPECT_EQ(trouver<QLineEdit>(d, "idmedecin")->text(), "PH1");
         // Without a form nothing is written and the dialog stays.

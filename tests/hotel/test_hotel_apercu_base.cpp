@@ -203,7 +203,7 @@ TEST_F(HotelApercuBase, LeServiceLocalDonneLesChiffresDeLaBase)
 
 TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
 {
-    // Amounts stored as numbers, as text, empty; settled within 0.0001; a future and an empty
+    // Amounts stored as numbers, as text, empty; settled at the cent; a future and an empty
     // period; another branch's tenant.
     bdd().transaction([&](Transaction& t) {
         auto& db = t.db();
@@ -223,6 +223,7 @@ TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
         loyer(1, "2026-10", 100.0, 30.0, 0.0);
         loyer(1, "2026-11", 100.0, 60.0, 40.0);
         loyer(1, "2026-12", 100.0, 99.9999, 0.0);
+        loyer(2, "2026-03", 100.0, 99.99, 0.0);   // a cent still due
         loyer(1, "2027-01", 100.0, 0.0, 0.0);
         loyer(1, "", 100.0, 0.0, 0.0);
         loyer(2, "2026-09", QStringLiteral("100,5"), QStringLiteral("100"), 0.0);
@@ -254,13 +255,13 @@ TEST_F(HotelApercuBase, LesLoyersEnRetardLusDeLaBaseSontCeuxDeToutesLesLignes)
         EXPECT_EQ(cle(s.loyersEnRetard("2026-12")), cle(attendus));
         // The same late months in the same order, with the same amounts.
         EXPECT_EQ(s.loyersEnRetard("2026-12"), attendus);
-        EXPECT_EQ(cle(attendus), QStringList({"Kabila|2026-04", "Kabila|2026-05", "Kabila|2026-10", "Mbuyi|2026-04", "Mbuyi|2026-05",
-                                              "Mbuyi|2026-08", "Mbuyi|2026-09"}));
+        EXPECT_EQ(cle(attendus), QStringList({"Kabila|2026-04", "Kabila|2026-05", "Kabila|2026-10", "Mbuyi|2026-03", "Mbuyi|2026-04",
+                                              "Mbuyi|2026-05", "Mbuyi|2026-08", "Mbuyi|2026-09"}));
     });
     // And the service counts them on the device.
     Horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(9, 30)));
     HotelService h;
-    EXPECT_EQ(attendre(h.loyersEnRetard()).size(), 7);
+    EXPECT_EQ(attendre(h.loyersEnRetard()).size(), 8);
     // The dashboard's single read counts the same.
     EXPECT_EQ(attendre(h.apercu()).alertes.loyersRetard, attendre(h.loyersEnRetard()));
 }

@@ -107,7 +107,8 @@ TEST(HotelFactures, SoldesEtStatutParDevise)
         {{}, "emise", "105 FC, 20 USD"},
         {{{{"montant", 105.0}, {"devise", ""}}}, "partiel", "0 FC, 20 USD"},
         {{{{"montant", 105.0}, {"devise", "FC"}}, {{"montant", 19.99995}, {"devise", "USD"}}}, "payee", "0 FC, 5e-05 USD"},
-        {{{{"montant", 105.0}, {"devise", "FC"}}, {{"montant", 19.9998}, {"devise", "USD"}}}, "partiel", "0 FC, 0.0002 USD"},
+        {{{{"montant", 105.0}, {"devise", "FC"}}, {{"montant", 19.9998}, {"devise", "USD"}}}, "payee", "0 FC, 0.0002 USD"},
+        {{{{"montant", 105.0}, {"devise", "FC"}}, {{"montant", 19.99}, {"devise", "USD"}}}, "partiel", "0 FC, 0.01 USD"},
         {{{{"montant", 500.0}, {"devise", "FC"}}, {{"montant", 3.0}, {"devise", "EUR"}}}, "partiel", "0 FC, 20 USD"},
     };
     for (const auto& c : cas) {
@@ -115,6 +116,10 @@ TEST(HotelFactures, SoldesEtStatutParDevise)
         EXPECT_EQ(hotel::statutFacture(totaux, payes), c.statut);
         EXPECT_EQ(enTexte(hotel::soldesFacture(totaux, payes)), c.soldes);
     }
+    // 0.10 and 0.20 paid on a line of 0.30 settle it, though their real sum is 0.30000000000000004.
+    const MontantsParDevise petit = hotel::totauxFacture(factureDe({l(0.30, "USD")}, "USD"));
+    EXPECT_EQ(hotel::statutFacture(petit, hotel::payesFacture({{{"montant", 0.10}, {"devise", "USD"}}, {{"montant", 0.20}, {"devise", "USD"}}}, "USD")), "payee");
+    EXPECT_EQ(hotel::statutFacture(petit, hotel::payesFacture({{{"montant", 0.10}, {"devise", "USD"}}, {{"montant", 0.19}, {"devise", "USD"}}}, "USD")), "partiel");
     // Nothing due at all reads paid; lines that do not read give the stored total.
     EXPECT_EQ(hotel::statutFacture(hotel::totauxFacture(factureDe({l(0, "FC")}, "FC")), {}), "payee");
     EXPECT_EQ(enTexte(hotel::totauxFacture({{"lignes_json", "pas du json"}, {"devise", "USD"}, {"montant_total", 42.0}})), "42 USD");

@@ -42,8 +42,8 @@ TEST(HotelApercu, StatistiquesDeLaSuccursale)
     const Lignes factures{{{"statut", "emise"}, {"solde", 250.4}, {"devise", "FC"}},
                           {{"statut", "partiel"}, {"solde", 30.6}, {"montant_paye", 9.4}, {"devise", "USD"}},
                           {{"statut", "annulee"}, {"solde", 99.0}, {"montant_paye", 1.0}, {"devise", "FC"}},
-                          {{"statut", "payee"}, {"solde", 0.00005}, {"montant_paye", 40.0}},
-                          {{"statut", "emise"}, {"solde", 0.0002}}};
+                          {{"statut", "payee"}, {"solde", 0.004}, {"montant_paye", 40.0}},
+                          {{"statut", "emise"}, {"solde", 0.01}}};
     const Lignes retards{{{"du", 100.0}, {"paye", 30.0}, {"devise", "FC"}}, {{"du", 50.0}, {"paye", 0.0}, {"devise", "USD"}}};
     const auto s = hotel::statistiquesDe(chambres, {{}, {}}, {{}}, factures, retards);
     EXPECT_EQ(s.chambresTotal, 10);
@@ -52,9 +52,9 @@ TEST(HotelApercu, StatistiquesDeLaSuccursale)
     EXPECT_DOUBLE_EQ(s.taux, 30.0);
     EXPECT_EQ(s.sejoursEnCours, 2);
     EXPECT_EQ(s.reservations, 1);
-    // A cancelled invoice counts nowhere; a balance of 0.0002 is unpaid, 0.00005 is not.
+    // A cancelled invoice counts nowhere; a balance of a cent is unpaid, less than half a cent is not.
     EXPECT_EQ(s.impayesN, 3);
-    EXPECT_EQ(montantsEnTexte(s.impayes), "250.4002 FC, 30.6 USD");
+    EXPECT_EQ(montantsEnTexte(s.impayes), "250.41 FC, 30.6 USD");
     EXPECT_EQ(montantsEnTexte(s.encaisse), "9.4 USD, 40 FC");
     EXPECT_EQ(s.retardN, 2);
     EXPECT_EQ(montantsEnTexte(s.arrieres), "70 FC, 50 USD");
@@ -65,7 +65,7 @@ TEST(HotelApercu, LoyersEnRetardAvecCeQueLaGarantieACouvert)
 {
     const Lignes locataires{{{"nom", "Kabila"},
                              {"loyers", QVariantList{mois("2025-04", 100, 0, 0), mois("2025-03", 100, 60, 40), mois("2025-02", 100, 60, 0),
-                                                     mois("2025-01", 100, 99.9999, 0), mois("2024-12", 100, 99.9998, 0, ""), mois("", 100, 0, 0)}}},
+                                                     mois("2025-01", 100, 99.9999, 0), mois("2024-12", 100, 99.99, 0, ""), mois("", 100, 0, 0)}}},
                             {{"nom", "Mbuyi"}, {"loyers", QVariantList{}}}};
     const Lignes r = hotel::loyersEnRetardDe(locataires, "2025-03");
     ASSERT_EQ(r.size(), 2);

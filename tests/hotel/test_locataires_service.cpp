@@ -64,7 +64,8 @@ TEST_F(MoisLocataire, MoisImpayesSelonLesLignesEtLaGarantie)
         {"mois payé, mois partiel", "2024-12-01", {loyer("2025-02", 100, 100), loyer("2025-01", 100, 40)}, {"2024-12", "2025-01"}},
         // What the deposit covered settles the month with the cash.
         {"mois réglé par la garantie", "2025-01-01", {loyer("2025-02", 100, 0, 100), loyer("2025-01", 100, 60, 40)}, {}},
-        {"reste à 0,0001 près réglé", "2025-02-01", {loyer("2025-02", 100, 99.99995)}, {}},
+        {"reste de moins d'un demi-centime réglé", "2025-02-01", {loyer("2025-02", 100, 99.996)}, {}},
+        {"reste d'un centime dû", "2025-02-01", {loyer("2025-02", 100, 99.99)}, {"2025-02"}},
         {"montant dû manquant: le loyer", "2025-02-01", {loyer("2025-02", QVariant(), 50)}, {"2025-02"}},
         {"ligne après le mois courant ignorée", "2025-02-01", {loyer("2025-02", 100, 100), loyer("2025-05", 100, 0)}, {}},
         {"bail futur: les lignes qui doivent", "2025-06-01", {loyer("2025-07", 100, 100), loyer("2025-08", 100, 10)}, {"2025-08"}},
@@ -308,8 +309,8 @@ TEST_P(Locataires, StatutDesTranchesEtLoyersEnRetard)
         {"2024-11", 0, 40, 0, "partiel", 40, false},          // nothing due is never paid, nor late
         {"2024-12", 0, 0, 0, "impaye", 0, false},
         {"2025-01", 500, 0, 100, "partiel", 0, true},         // from the deposit only: no cash
-        {"2025-02", 150, 149.9999, 0, "paye", 149.9999, false},   // 0.0001 left is settled
-        {"2025-03", 150, 149.9998, 0, "partiel", 149.9998, true}, // 0.0002 is not
+        {"2025-02", 150, 149.996, 0, "paye", 149.996, false},     // less than half a cent left is settled
+        {"2025-03", 150, 149.99, 0, "partiel", 149.99, true},     // a cent is not
         {"2025-04", 150, 10, 0, "partiel", 10, false},        // a future month is never late
     };
     for (const Cas& c : cas) {

@@ -187,7 +187,7 @@ TEST_F(EcransSimples, ExpiringOnlineKeepsTheServerOrder)
     produitServeur("Lait", "L", 0);
     demo::stock::enregistrerMouvement(serveur(), QJsonObject{{"iu", "E1"}, {"operation", "Entree"}, {"qte", 5}, {"idm", "M1"},
                                                              {"id_suc", "S1"}, {"barcode", "L"}, {"numero_lot", "A"},
-                                                             {"date_expiration", QDate::currentDate().addDays(10).toString(Qt::ISODate)}});
+                                                             {"date_expiration", Horloge::maintenant().date().addDays(10).toString(Qt::ISODate)}});
     serveur().garderRequetes(5);
     auto* e = ouvrir<ExpiredProductsScreen>();
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));

@@ -114,8 +114,12 @@ TEST_F(ArticlesLocation, AjoutLocalEtClesDistinctesDansLaSeconde)
 {
     const QString a = attendre(li::ajouter(saisie("Camion", "12,5")));
     const QString b = attendre(li::ajouter(saisie("Grue", "300", "ENGINS", "MOIS", "FC")));
-    EXPECT_EQ(a, "20261218093015");
-    EXPECT_EQ(b, "20261218093016");
+    // The creation second and four random characters: two items of one second stay apart.
+    for (const QString& k : {a, b}) {
+        EXPECT_EQ(k.size(), 18) << k.toStdString();
+        EXPECT_TRUE(k.startsWith("20261218093015")) << k.toStdString();
+    }
+    EXPECT_NE(a, b);
     const auto r = ligne(a);
     EXPECT_EQ(r.value("code").toString(), a);
     EXPECT_EQ(r.value("etat").toString(), "DISPONIBLE");
@@ -125,9 +129,8 @@ TEST_F(ArticlesLocation, AjoutLocalEtClesDistinctesDansLaSeconde)
     EXPECT_EQ(r.value("etat_sync").toString(), "no");
     EXPECT_EQ(r.value("idm").toString(), "M1");
     EXPECT_EQ(r.value("id_suc").toString(), "S1");
-    // Another branch's item of the same second does not move the key.
     prefs().setString("idsuc", "S2");
-    EXPECT_EQ(attendre(li::ajouter(saisie("Tente", "5"))), "20261218093015");
+    EXPECT_TRUE(attendre(li::ajouter(saisie("Tente", "5"))).startsWith("20261218093015"));
 }
 
 TEST_F(ArticlesLocation, ModificationEtSuppressionMarqueesPourEnvoi)
@@ -217,11 +220,13 @@ TEST_F(ArticlesLocation, EnLigneSurLaCopieDuServeur)
     EXPECT_TRUE(local("SELECT * FROM loc_items").isEmpty());
     auto stockees = demo::transport::lignesTransport(serveur(), "loc_items", "M1");
     ASSERT_EQ(stockees.size(), 1);
-    EXPECT_EQ(stockees.first().value("iu").toString(), "20261218093015");
+    EXPECT_TRUE(stockees.first().value("iu").toString().startsWith("20261218093015"));
+    EXPECT_EQ(stockees.first().value("iu").toString().size(), 18);
     attendre(li::ajouter(saisie("Grue", "300")));
     stockees = demo::transport::lignesTransport(serveur(), "loc_items", "M1");
     ASSERT_EQ(stockees.size(), 2);
-    EXPECT_EQ(stockees.last().value("iu").toString(), "20261218093016");
+    EXPECT_TRUE(stockees.last().value("iu").toString().startsWith("20261218093015"));
+    EXPECT_NE(stockees.last().value("iu"), stockees.first().value("iu"));
     attendre(li::supprimer(stockees.last().value("id").toLongLong()));
     const auto lus = attendre(li::charger());
     ASSERT_EQ(noms(lus), QStringList{"Camion"});

@@ -91,7 +91,9 @@ TEST_F(ContratsLocation, MontantsResteEtPenalite)
                             {10.0, 3, 0, "45", 30, 45, 45, 0},
                             {10.0, 3, 50, "20", 30, 20, 70, 0},
                             {QVariant(), 3, 0, "5", 0, 5, 5, 0},
-                            {"x", 2, 10, "abc", 0, 0, 10, 0}};
+                            {"x", 2, 10, "abc", 0, 0, 10, 0},
+                            // 0.06 + 0.84 sums to 0.8999999999999999: nothing is left at the cent.
+                            {0.9, 1, 0.06, "0.84", 0.9, 0.84, 0.9, 0}};
     for (const auto& c : cas) {
         const auto m = lc::montants(c.prix, c.n, c.deja, c.paye);
         EXPECT_DOUBLE_EQ(m.totalPrevu, c.total) << c.paye.toStdString();
@@ -177,7 +179,9 @@ TEST_F(ContratsLocation, NouvelleLocationAvecPaiementEcritContratArticleEtRecu)
     EXPECT_EQ(r.value("type_tarif").toString(), "JOUR");
     EXPECT_EQ(r.value("operateur").toString(), "U7");
 
-    // The receipt row went up at once, with its key.
+    // The receipt row goes up at once, with its key, behind the form.
+    ASSERT_TRUE(attendreQue([&] { return !serveur().requetesVers("/zolt/mob/sync_ventes.php").isEmpty(); }));
+    patienter(50);
     const auto envois = serveur().requetesVers("/zolt/mob/sync_ventes.php");
     ASSERT_EQ(envois.size(), 1);
     const QJsonArray lignes = QJsonDocument::fromJson(envois.first().champ("ventes").toUtf8()).array();

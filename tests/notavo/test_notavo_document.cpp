@@ -375,7 +375,7 @@ TEST_F(NotavoEcriture, UneEcritureALaFoisEtNomsLibres)
     autre.close();
     EXPECT_EQ(QFileInfo(e.cheminLibre(chemin)).fileName(), "doc_notavo_3.pdf");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(chemin).lastModified().addSecs(-3600), QFileDevice::FileModificationTime));
     f.close();
     EXPECT_FALSE(e.estANous(chemin));
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "outils_personnel.h"
-#include "personnel/carte_designer_screen.h"
+#include "cartes/carte_designer_screen.h"
 #include <QDialog>
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 // L), the designer's stored choices, one card and a mass run with its cancel and a bad photo.
 #include "outils_impression.h"
 #include "outils_cartes.h"
-#include "personnel/carte_designer_screen.h"
-#include "personnel/document_cartes.h"
+#include "cartes/carte_designer_screen.h"
+#include "cartes/document_cartes.h"
 #include "plateforme/dossiers.h"
 #include "services/pdf/rendu_pdf.h"
 #include <QPainter>

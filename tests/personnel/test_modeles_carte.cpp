@@ -7,8 +7,8 @@
 #include "components/interrupteur.h"
 #include "outils_impression.h"
 #include "outils_cartes.h"
-#include "personnel/carte_designer_screen.h"
-#include "personnel/document_cartes.h"
+#include "cartes/carte_designer_screen.h"
+#include "cartes/document_cartes.h"
 #include "plateforme/dossiers.h"
 #include "services/modele_carte.h"
 #include <QCborValue>

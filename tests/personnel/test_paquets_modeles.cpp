@@ -1,7 +1,7 @@
 // Template bundles: what a bundle carries (each background once, missing files left out), what
 // an import adds and refuses, and the designer's four exchanges, by file and with the server.
 #include "outils_cartes.h"
-#include "personnel/carte_designer_screen.h"
+#include "cartes/carte_designer_screen.h"
 #include "plateforme/dossiers.h"
 #include "services/paquet_modeles_carte.h"
 #include "services/pdf/rendu_pdf.h"

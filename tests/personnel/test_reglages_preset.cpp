@@ -3,8 +3,8 @@
 #include "components/elements_carte.h"
 #include "outils_impression.h"
 #include "outils_cartes.h"
-#include "personnel/carte_designer_screen.h"
-#include "personnel/reglages_preset_dialog.h"
+#include "cartes/carte_designer_screen.h"
+#include "cartes/reglages_preset_dialog.h"
 #include <QDialog>
 #include <QFile>
 #include <QLabel>

@@ -119,6 +119,24 @@ TEST_F(CaisseResto, ThePurgeTakesOnlyTheTableEmptyLines)
     EXPECT_EQ(lignes("T2").size(), 1);
 }
 
+// The table's lines are closed by one statement that stops at its first failing row, keeping
+// the rows before it: the checkout's transaction must take every write back, those rows included.
+TEST_F(CaisseResto, ALineThatCannotBeClosedUndoesTheWholeCheckout)
+{
+    restaurant::ajouterUnite(produit(1, "Brochette", 1000), "T1", "Jean");
+    restaurant::ajouterUnite(produit(2, "Jus", 500), "T1", "Jean");
+    bdd().db().exec(QStringLiteral("CREATE TRIGGER refus_ligne BEFORE UPDATE OF status ON ventes WHEN OLD.produit = 'Jus' "
+                                   "BEGIN SELECT RAISE(FAIL, 'ligne refusee'); END"));
+    EXPECT_ANY_THROW(restaurant::encaisser(encaissement(100000)));
+    bdd().db().exec(QStringLiteral("DROP TRIGGER refus_ligne"));
+    for (const auto& l : lignes()) EXPECT_EQ(l.value("status").toString(), "3") << l.value("produit").toString().toStdString();
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM clients").value(0).value("n").toInt(), 0);
+    EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").value(0).value("serveur").toString(), "Jean");
+    // The same table then goes through.
+    EXPECT_NO_THROW(restaurant::encaisser(encaissement(100000)));
+    for (const auto& l : lignes()) EXPECT_EQ(l.value("status").toString(), "0");
+}
+
 TEST_F(CaisseResto, TheMainTotalConvertsOnlyBetweenDollarsAndFrancs)
 {
     restaurant::ajouterUnite(produit(1, "Plat", 1000), "T1", "");
@@ -164,7 +182,17 @@ TEST_F(CaisseResto, TheCheckoutRecordsOneSaleWithItsCustomerPaymentAndFreedTable
         EXPECT_EQ(client.value("status_commande").toString(), c.commande) << c.recu;
         EXPECT_TRUE(client.value("iu").toString().startsWith("CU7" "20260318123")) << client.value("iu").toString().toStdString();
         EXPECT_EQ(client.value("iu").toString().size(), 3 + 14 + 4);
-        EXPECT_EQ(bdd().rawQuery("SELECT * FROM journaliers").size(), c.journaux) << c.recu;
+        const Lignes journal = bdd().rawQuery("SELECT * FROM journaliers");
+        EXPECT_EQ(journal.size(), c.journaux) << c.recu;
+        // The journal row's key: "JR" and the sale's instant in microseconds since the epoch.
+        for (const QVariantMap& j : journal) {
+            const QString cle = j.value("iu").toString();
+            ASSERT_TRUE(cle.startsWith("JR")) << cle.toStdString();
+            bool ok = false;
+            const qint64 us = cle.mid(2).toLongLong(&ok);
+            EXPECT_TRUE(ok) << cle.toStdString();
+            EXPECT_EQ(us / 1000000, Horloge::maintenant().toSecsSinceEpoch()) << cle.toStdString();
+        }
     }
     EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").value(0).value("serveur").toString(), "no");
     EXPECT_EQ(prefs().texte("facture").left(2), "FS");

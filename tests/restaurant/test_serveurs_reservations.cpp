@@ -96,7 +96,7 @@ TEST_F(EcransServeurs, TheSalonCallsThemHairdressersAndOtherSectorsHaveNoMenuEnt
 TEST_F(EcransServeurs, ReservationsAreLocalTilesWhoseBillOpensWithoutAWaiter)
 {
     bdd().insert("tbl", {{"nom_tbl", "Mme Kabila"}, {"iu", "R1"}, {"serveur", ""}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-    bdd().insert("ventes", {{"produit", "Gâteau"}, {"id_produit", 1}, {"qte", 2}, {"pv", 1000}, {"tot_pv", 1800}, {"tva", 0}, {"remise", 0}, {"status", "3"},
+    bdd().insert("ventes", {{"produit", "Gâteau"}, {"id_produit", 1}, {"qte", 2}, {"pv", 1000}, {"tot_pv", 1800}, {"tva", 288}, {"remise", 50}, {"status", "3"},
                             {"tableid", "R1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"devise", "FC"}, {"iu", "L1"}});
     prefs().setString("role", "User");
     f = std::make_unique<Fenetre>(1366, 800);
@@ -105,7 +105,8 @@ TEST_F(EcransServeurs, ReservationsAreLocalTilesWhoseBillOpensWithoutAWaiter)
     ASSERT_TRUE(attendreQue([e] { return !e->occupe() && !e->tablesAffichees().isEmpty(); }));
     EXPECT_FALSE(e->enLigne());
     EXPECT_EQ(trouver<QLabel>(e, "nombrePlaces")->text(), "1 client·s");
-    // The tile's amount is the line's own total, not its quantity times its price.
+    // The tile's amount is the line's own total, not its quantity times its price, nor its tax
+    // and discount.
     EXPECT_EQ(e->grille()->model()->index(0, 0).data().toString(), "Mme Kabila\n1800.00");
     EXPECT_FALSE(trouver<QPushButton>(e, "ajouterTable")->isVisible());
     e->grille()->setCurrentIndex(e->grille()->model()->index(0, 0));

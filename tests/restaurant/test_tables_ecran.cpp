@@ -103,16 +103,17 @@ TEST_F(EcranTables, ColumnsAndWaiterNamesFollowTheirRules)
 
 TEST_F(EcranTables, TheBranchsLiveTablesShowTheirTotalsAndWaitersAndFilter)
 {
-    bdd().insert("ventes", {{"produit", "Brochette"}, {"id_produit", 1}, {"qte", 2}, {"pv", 1000}, {"tot_pv", 2000}, {"tva", 0}, {"remise", 0}, {"status", "3"},
+    bdd().insert("ventes", {{"produit", "Brochette"}, {"id_produit", 1}, {"qte", 2}, {"pv", 1000}, {"tot_pv", 2000}, {"tva", 320}, {"remise", 100}, {"status", "3"},
                             {"tableid", "T1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"devise", "FC"}, {"iu", "L1"}});
     auto* e = ouvrir();
-    EXPECT_EQ(tuiles(e), (QStringList{"Terrasse\n2000.00\nJean", "Salon\n0.00"}));
+    // A table's tile shows its bill, tax in and discount off.
+    EXPECT_EQ(tuiles(e), (QStringList{"Terrasse\n2220.00\nJean", "Salon\n0.00"}));
     EXPECT_EQ(trouver<QLabel>(e, "nombrePlaces")->text(), "2 place·s");
     auto* m = qobject_cast<QStandardItemModel*>(e->grille()->model());
     EXPECT_EQ(m->item(0)->background().color(), QColor(0xEF, 0x6C, 0x00));
     EXPECT_EQ(m->item(1)->background().color(), QColor(Qt::white));
     saisir(e, "rechercheTable", "JEA");
-    EXPECT_EQ(tuiles(e), (QStringList{"Terrasse\n2000.00\nJean"}));
+    EXPECT_EQ(tuiles(e), (QStringList{"Terrasse\n2220.00\nJean"}));
     saisir(e, "rechercheTable", "");
     EXPECT_EQ(tuiles(e).size(), 2);
     capturer("tables");

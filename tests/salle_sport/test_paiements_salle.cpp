@@ -1,7 +1,7 @@
 // Gym payments: the due-date rule, the payment dialog, both rows in one transaction, the history
 // with reprint and cancellation, online and local.
 #include "outils_salle.h"
-#include "abonnes/paiement_mobile_abonne.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
 #include "salle_sport/abonnes_salle_screen.h"
 #include "scripts_appercu_ventes.h"
 #include "services/passerelle_mobile_money.h"

@@ -52,8 +52,8 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                      << MigrationService().versionCible() << ")";
 
     SqliteDb& base = ouvrirBase();
-    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "60");
-    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 60);
+    EXPECT_EQ(base.scalaire("SELECT valeur FROM _zolt_meta WHERE cle = 'schema_version'").toString(), "61");
+    EXPECT_EQ(prefs().getInt("database_version").value_or(0), 61);
     // The exchange desk's balances read a covering index, not the ledger's rows.
     const Lignes plan = base.query("EXPLAIN QUERY PLAN SELECT SUM(CASE WHEN sens = 'entree' THEN montant ELSE -montant END) FROM caisse_change "
                                    "WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND caissier_iu = 'C' AND devise = 'FC'");
@@ -120,6 +120,91 @@ TEST_F(SchemaV19aV51Test, ANewFileReachesTheLastVersionWithEveryTableAsSpecified
                            .arg(c.nonNul)
                            .arg(c.defaut ? QString::fromUtf8(c.defaut) : QString("∅"));
         EXPECT_EQ(obtenu, attendu) << "table " << t.table;
+    }
+}
+
+// Each sector screen's lookups read the index the schema made for them, on a new file, before
+// any screen has opened: the trip journal, the passengers, the bus rental, the savings
+// operations, the card savings archive, the gym, the hotel overview, the staff attendance, the
+// expenses, the salon and the stock screens.
+TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
+{
+    SqliteDb& base = ouvrirBase();
+    const QString trips = "SELECT numero_course FROM courses_transport WHERE idm = 'M' AND id_suc = 'S' AND status = '0' "
+                          "AND date_operation BETWEEN '2026-12-01' AND '2026-12-31' AND numero_course <> ''";
+    const QString loyerDu = "NOT ((COALESCE(montant_du, '') < 9e999 AND COALESCE(montant_du, '') > -9e999) AND "
+                            "(COALESCE(montant_paye, 0) < 9e999 AND COALESCE(montant_paye, 0) > -9e999) AND "
+                            "(COALESCE(deduit_garantie, 0) < 9e999 AND COALESCE(deduit_garantie, 0) > -9e999) AND "
+                            "montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) < 0.005)";
+    const QList<QPair<QString, QString>> cas{
+        {"SELECT tableid, devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) FROM ventes WHERE idm = 'M' AND id_suc = 'S' "
+         "AND tableid IN (" + trips + ") AND CAST(status AS TEXT) NOT IN ('1', '3') GROUP BY tableid, devise",
+         "COVERING INDEX idx_ventes_course"},
+        {"SELECT numero_course, devise, SUM(COALESCE(montant, 0)) FROM depenses WHERE idm = 'M' AND id_suc = 'S' AND numero_course IN (" + trips +
+             ") AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise",
+         "COVERING INDEX idx_depenses_course"},
+        {"SELECT * FROM passagers WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND date_operation BETWEEN '2026-11-01' AND '2026-11-30' "
+         "ORDER BY sys DESC, id DESC",
+         "INDEX idx_passagers_periode (idm=? AND id_suc=? AND status=? AND date_operation>? AND date_operation<?)"},
+        {"SELECT devise, SUM(tot_pv) FROM ventes WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND date_operation >= '2026-12-01' "
+         "AND date_operation < '2027-01-01' GROUP BY devise",
+         "COVERING INDEX idx_ventes_periode_montants"},
+        {"SELECT id_produit, client, devise, SUM(tot_pv) FROM ventes WHERE status = '6' AND idm = 'M' AND id_suc = 'S' GROUP BY id_produit, client, devise",
+         "COVERING INDEX idx_ventes_bus_impayes"},
+        {"SELECT devise, SUM(montant) FROM depenses WHERE status = '0' AND idm = 'M' AND id_suc = 'S' AND date_operation >= '2026-12-01' "
+         "AND date_operation < '2027-01-01' GROUP BY devise",
+         "COVERING INDEX idx_depenses_bus_mois"},
+        {"SELECT devise, numero_compte, SUM(montant) FROM operations WHERE iu_membre = 'A' AND status = '0' GROUP BY devise, numero_compte",
+         "COVERING INDEX idx_operations_membre"},
+        {"SELECT * FROM operations WHERE idm = 'M' AND id_suc = 'S' AND date_operation = '2026-12-18'", "INDEX idx_operations_jour"},
+        {"SELECT status FROM operations WHERE iu = 'K' AND idm = 'M'", "INDEX idx_operations_iu"},
+        // A receipts row just written, read back by its key for its direct upload.
+        {"SELECT * FROM ventes WHERE idm = 'M' AND +id_suc = 'S' AND iu = 'K' ORDER BY id DESC LIMIT 1", "INDEX idx_v_iu_bc (idm=? AND iu=?)"},
+        {"SELECT * FROM comptes_epargne WHERE iu_membre = 'A' AND status = '0'", "INDEX idx_comptes_epargne_membre"},
+        {"SELECT * FROM comptes_credit WHERE iu_membre = 'A' AND status = '0'", "INDEX idx_comptes_credit_membre"},
+        {"SELECT iu_carte, MAX(date_operation) FROM operations_epargne_carte WHERE idm = 'M' AND operation = 'Retrait' AND status = '0' GROUP BY iu_carte",
+         "COVERING INDEX idx_oec_retraits"},
+        {"SELECT iu_carte, MAX(date_operation) FROM operations_epargne_carte WHERE idm = 'M' AND operation = 'retrait' AND status = '0' "
+         "AND date_operation >= '2026-01-01' GROUP BY iu_carte",
+         "COVERING INDEX idx_oec_retraits"},
+        {"SELECT COUNT(*) FROM presences_gym WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND date_presence = '2026-12-18'",
+         "COVERING INDEX idx_presences_gym_jour"},
+        {"SELECT MAX(date_presence) FROM presences_gym WHERE idm = 'M' AND iu_abonne = 'A' AND status = '0'", "COVERING INDEX idx_presences_gym_abonne"},
+        {"SELECT COUNT(*) FROM abonnements_salle WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND date_echeance >= '2026-12-18' "
+         "AND date_echeance <= '2026-12-25'",
+         "COVERING INDEX idx_abonnements_salle_echeance"},
+        {"SELECT iu_abonne, categorie, date_echeance FROM abonnements_salle WHERE idm = 'M' AND id_suc = 'S' AND status = '0' "
+         "ORDER BY iu_abonne DESC, categorie DESC, date_echeance DESC",
+         "COVERING INDEX idx_abonnements_salle_resume"},
+        {"SELECT COUNT(*) FROM abonnes_salle WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND coaching = 'oui'", "COVERING INDEX idx_abonnes_salle_registre"},
+        {"SELECT iu, nom, telephone, sexe, adresse, profession, qr_token, coaching, devise, montant_acces, montant_coaching FROM abonnes_salle "
+         "WHERE idm = 'M' AND id_suc = 'S' AND status = '0' ORDER BY nom COLLATE NOCASE",
+         "COVERING INDEX idx_abonnes_salle_registre"},
+        {"SELECT categorie_resto, devise, SUM(tot_pv) FROM ventes WHERE idm = 'M' AND id_suc = 'S' AND status = '0' "
+         "AND categorie_resto IN ('SALLE_ACCES', 'SALLE_COACHING') AND date_operation BETWEEN '2026-12-01' AND '2026-12-31' GROUP BY categorie_resto, devise",
+         "INDEX idx_ventes_salle_revenus"},
+        {"SELECT COUNT(*) FROM hotel_sejours WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND statut = 'en_cours'",
+         "COVERING INDEX idx_hotel_sejours_statut_sortie"},
+        {"SELECT COUNT(*) FROM hotel_reservations WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND statut = 'confirmee'",
+         "COVERING INDEX idx_hotel_reservations_statut"},
+        {"SELECT id_locataire, periode, montant_du, montant_paye, deduit_garantie, devise FROM hotel_loyers WHERE idm = 'M' AND id_suc = 'S' "
+         "AND status = '0' AND periode <= '2026-12' AND " + loyerDu + " ORDER BY periode DESC",
+         "INDEX idx_hotel_loyers_dus"},
+        {"SELECT id FROM presences_travailleur WHERE idm = 'M' AND iu = 'K'", "INDEX idx_presences_travailleur_iu"},
+        {"SELECT * FROM depenses WHERE idm = 'M' AND date_operation BETWEEN '2026-12-01' AND '2026-12-31'", "INDEX idx_depenses_periode"},
+        {"SELECT id_produit, tableid, tot_pv, devise FROM ventes WHERE idm = 'M' AND id_suc = 'S' AND status = '0' "
+         "AND date_operation BETWEEN '2026-01-01' AND '2026-12-31'",
+         "COVERING INDEX idx_ventes_periode_montants"},
+        {"SELECT produit, barcode FROM produits WHERE idm = 'M' AND id_suc = 'S' AND status = '0' ORDER BY produit", "COVERING INDEX idx_produits_nom"},
+        {"SELECT devise FROM produits WHERE barcode = 'B'", "COVERING INDEX idx_produits_devise"},
+        {"SELECT * FROM entre_sorties WHERE id_produit = 'P' AND date_operation = '2026-12-18'", "INDEX idx_entre_sorties_jour"},
+        {"SELECT * FROM entre_sorties WHERE idm = 'M' AND id_suc = 'S' AND date_operation = '2026-12-18'", "INDEX idx_entre_sorties_idm"},
+        {"SELECT id FROM entre_sorties WHERE idm = 'M' AND id_suc = 'S' AND barcode = 'B' AND operation = 'Report initial'", "INDEX idx_es_reports"},
+    };
+    for (const auto& [requete, index] : cas) {
+        QStringList details;
+        for (const auto& l : base.query("EXPLAIN QUERY PLAN " + requete)) details << l.value("detail").toString();
+        EXPECT_TRUE(details.join('|').contains(index)) << index.toStdString() << " : " << details.join(" | ").toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "aide_schema_v19_v51.h"
 #include "fixture.h"
+#include "plateforme/horloge.h"
 #include "services/preferences_service.h"
 #include "services/schema/reparations_stock.h"
 #include "services/stock_service.h"
@@ -47,7 +48,8 @@ public:
     {
         return db.query("SELECT * FROM entre_sorties WHERE operation = 'Report initial' AND " + where + " ORDER BY idm, id_suc, barcode, num");
     }
-    QString aujourdhui() { return db.scalaire("SELECT date('now')").toString(); }
+    // The opening balances carry the clock's day, never the calendar's.
+    static QString aujourdhui() { return QStringLiteral("2026-03-05"); }
 
 protected:
     SqliteDb db;
@@ -60,7 +62,13 @@ protected:
     void SetUp() override
     {
         ReparationsStockTest::SetUp();
+        Horloge::fixer(QDateTime(QDate(2026, 3, 5), QTime(23, 59, 50)));
         construire(db, dossier() + "/v19.db");
+    }
+    void TearDown() override
+    {
+        Horloge::liberer();
+        ReparationsStockTest::TearDown();
     }
 
     // The three stock tables as older builds wrote them, brought to version 19, then filled.

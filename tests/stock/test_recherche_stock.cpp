@@ -77,7 +77,6 @@ protected:
 
 TEST_F(RechercheStock, EverySearchGivesThePageOfTheNameIndexAtTwoSizes)
 {
-    EntreesScreen::_createIndexes();
     remplir(0, 400);
     comparerRecherches();
     remplir(400, 4000);
@@ -90,7 +89,6 @@ TEST_F(RechercheStock, EverySearchGivesThePageOfTheNameIndexAtTwoSizes)
 
 TEST_F(RechercheStock, RenamedRecodedDeletedAndNewProductsAreFoundAsTheyAreNow)
 {
-    EntreesScreen::_createIndexes();
     remplir(0, 600);
     bdd().execute("UPDATE produits SET produit = 'Savon ' || id WHERE id % 5 = 0");
     bdd().execute("UPDATE produits SET barcode = '9900' || id WHERE id % 8 = 0");
@@ -108,7 +106,6 @@ TEST_F(RechercheStock, RenamedRecodedDeletedAndNewProductsAreFoundAsTheyAreNow)
 
 TEST_F(RechercheStock, WithoutItsTriggersTheIndexOfPiecesIsLeftAside)
 {
-    EntreesScreen::_createIndexes();
     remplir(0, 300);
     // The pieces no longer follow the products: the search walks the name index.
     bdd().execute("DROP TRIGGER produits_fragments_modification");

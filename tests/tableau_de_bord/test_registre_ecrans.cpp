@@ -10,6 +10,10 @@
 #include "tableau_de_bord/cartes_dashboard.h"
 #include "tableau_de_bord/menu_dashboard.h"
 #include "tableau_de_bord/routage_accueil.h"
+#include <QDirIterator>
+#include <gtest/gtest-spi.h>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace zolt::test {
@@ -54,7 +58,121 @@ QSet<QString> nomsOuverts()
     return noms;
 }
 
+// The application's sources, as "path relative to app/" -> text.
+QMap<QString, QString> sourcesApp()
+{
+    // CTest names the source tree; run by hand, the tree this file sits in.
+    QString racine = qEnvironmentVariable("ZOLT_SOURCES");
+    if (racine.isEmpty()) racine = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+    const QDir app(racine + QStringLiteral("/app"));
+    QMap<QString, QString> sources;
+    QDirIterator it(app.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) sources.insert(app.relativeFilePath(f.fileName()), QString::fromUtf8(f.readAll()));
+    }
+    return sources;
+}
+
+// The text literals in the first argument of every call that opens or looks up a screen by name
+// (both sides of a "?:" count), each with the place of its first use.
+QMap<QString, QString> nomsPassesAuRegistre(const QMap<QString, QString>& sources)
+{
+    static const QRegularExpression appel(QStringLiteral(R"(\b(?:creerEcran|creerEcranDisponible|ecranDisponible)\s*\()"));
+    QMap<QString, QString> noms;
+    for (auto s = sources.cbegin(); s != sources.cend(); ++s) {
+        const QString& t = s.value();
+        for (auto m = appel.globalMatch(t); m.hasNext();) {
+            const auto a = m.next();
+            int profondeur = 1;
+            QString litteral;
+            bool dansTexte = false;
+            for (qsizetype i = a.capturedEnd(); i < t.size() && profondeur > 0; ++i) {
+                const QChar c = t.at(i);
+                if (dansTexte) {
+                    if (c == QLatin1Char('\\')) litteral += t.mid(++i, 1);
+                    else if (c != QLatin1Char('"')) litteral += c;
+                    else {
+                        dansTexte = false;
+                        noms.insert(litteral, s.key() + QLatin1Char(':') + QString::number(t.left(i).count(QLatin1Char('\n')) + 1));
+                    }
+                } else if (c == QLatin1Char('"')) {
+                    dansTexte = true;
+                    litteral.clear();
+                } else if (c == QLatin1Char('(') || c == QLatin1Char('{')) {
+                    ++profondeur;
+                } else if (c == QLatin1Char(')') || c == QLatin1Char('}')) {
+                    --profondeur;
+                } else if (c == QLatin1Char(',') && profondeur == 1) {
+                    break;   // the arguments handed over are not names
+                }
+            }
+        }
+    }
+    return noms;
+}
+
+// The texts shaped like a screen's class name ("...Screen", "...Page", "...Dashboard") that the
+// sources hold elsewhere, in the tables of tiles and menus, minus those a widget takes as its own
+// object name (set by itself or through its base class's constructor), with their first place.
+QMap<QString, QString> nomsDEcranDesTables(const QMap<QString, QString>& sources)
+{
+    static const QRegularExpression forme(QStringLiteral(R"re("([A-Z][A-Za-z0-9]*(?:Screen|Page|Dashboard))")re"));
+    static const QRegularExpression propre(
+        QStringLiteral(R"re((?:setObjectName\(|[:,]\s*[A-Z]\w*\()\s*QStringLiteral\("([A-Z]\w*)"\))re"));
+    QSet<QString> propres;
+    for (const QString& t : sources)
+        for (auto m = propre.globalMatch(t); m.hasNext();) propres.insert(m.next().captured(1));
+    QMap<QString, QString> noms;
+    for (auto s = sources.cbegin(); s != sources.cend(); ++s)
+        for (auto m = forme.globalMatch(s.value()); m.hasNext();) {
+            const auto n = m.next();
+            if (!propres.contains(n.captured(1)) && !noms.contains(n.captured(1)))
+                noms.insert(n.captured(1), s.key() + QLatin1Char(':') + QString::number(s.value().left(n.capturedStart()).count(QLatin1Char('\n')) + 1));
+        }
+    return noms;
+}
+
 class RegistreEcransTest : public TableauTest {};
+
+// A screen any code opens by a literal name, in a call to the registry or in a table of tiles and
+// menus, is declared under that name: the receipt after a school payment once opened a name no
+// area declared and landed on an empty titled page.
+TEST_F(RegistreEcransTest, ChaqueNomEcritDansLeCodeEstDeclare)
+{
+    const auto& registre = RegistreEcrans::instance();
+    const QMap<QString, QString> sources = sourcesApp();
+    ASSERT_GT(sources.size(), 500);
+    const QMap<QString, QString> passes = nomsPassesAuRegistre(sources);
+    const QMap<QString, QString> tables = nomsDEcranDesTables(sources);
+    // Both readings reach well beyond a handful: a reading that found nothing would pass.
+    EXPECT_GT(passes.size(), 40);
+    EXPECT_GT(tables.size(), 10);
+    EXPECT_TRUE(passes.contains("ImprimerScreen")) << "l'appel de l'école n'est plus lu";
+    for (const QMap<QString, QString>* noms : {&passes, &tables})
+        for (auto it = noms->cbegin(); it != noms->cend(); ++it)
+            EXPECT_TRUE(registre.connait(it.key())) << it.value().toStdString() << " ouvre « " << it.key().toStdString() << " », que personne ne déclare";
+}
+
+// The reading of the calls on a few hand-made sources: the first argument's literals only, both
+// sides of a choice, parentheses and commas inside a literal, and the arguments left out.
+TEST_F(RegistreEcransTest, LaLectureDesAppelsPrendLePremierArgument)
+{
+    const QMap<QString, QString> sources{
+        {"a.cpp", R"src(nav->push(creerEcran(QStringLiteral("Un"), {{"onglet", 1}}));
+if (ecranDisponible(QStringLiteral("Deux"))) f(creerEcranDisponible(x ? QStringLiteral("Trois") : QStringLiteral("Qua(t,re)"), a));
+QWidget* creerEcran(const QString& nom, const QVariantMap& arguments);
+)src"},
+    };
+    EXPECT_EQ(nomsPassesAuRegistre(sources).keys(), QStringList({"Deux", "Qua(t,re)", "Trois", "Un"}));
+    EXPECT_EQ(nomsPassesAuRegistre(sources).value("Trois"), "a.cpp:2");
+    const QMap<QString, QString> tables{
+        {"b.cpp", R"src({"Tuile", "icone", "VentesScreen"}, {"Rapport", "RapportPage"};
+X::X() : EcranModule(QStringLiteral("PropreScreen"), QStringLiteral("Titre")) { setObjectName(QStringLiteral("AutreDashboard")); }
+auto n = "AutreDashboard"; auto p = "PropreScreen"; auto q = "PasUnEcran";)src"},
+    };
+    EXPECT_EQ(nomsDEcranDesTables(tables).keys(), QStringList({"RapportPage", "VentesScreen"}));
+}
 
 TEST_F(RegistreEcransTest, ChaqueRouteMeneAUnEcranDeclareEtLesProvisoiresSontCeuxDeLaListe)
 {
@@ -99,19 +217,30 @@ TEST_F(RegistreEcransTest, ChaqueEcranDeclareSeConstruitSousSonNom)
     }
 }
 
+// The program shows a page titled with the unknown name, under a name of its own so that nothing
+// takes it for the screen asked for; a test program fails the case at each opening.
 TEST_F(RegistreEcransTest, UnNomInconnuDonneUnePageTitreeEtNeSeSignaleQuUneFois)
 {
     CaptureConsole console;
+    QStringList signales;
+    const auto avant = RegistreEcrans::instance().siInconnu([&](const QString& nom) { signales << nom; });
     for (int i = 0; i < 2; ++i) {
         std::unique_ptr<QWidget> page(creerEcran("EcranJamaisDeclare"));
         auto* module = qobject_cast<EcranModule*>(page.get());
         ASSERT_NE(module, nullptr);
-        EXPECT_EQ(module->objectName(), "EcranJamaisDeclare");
+        EXPECT_EQ(module->objectName(), "EcranInconnu");
         EXPECT_EQ(module->titre()->text(), "EcranJamaisDeclare");
     }
+    RegistreEcrans::instance().siInconnu(avant);
+    EXPECT_EQ(signales, QStringList({"EcranJamaisDeclare", "EcranJamaisDeclare"}));
     EXPECT_EQ(console.texte().count("écran inconnu : EcranJamaisDeclare"), 1) << console.texte().toStdString();
     EXPECT_FALSE(ecranDisponible("EcranJamaisDeclare"));
     EXPECT_EQ(creerEcranDisponible("EcranJamaisDeclare"), nullptr);
+}
+
+TEST_F(RegistreEcransTest, UnNomInconnuFaitEchouerLeCasQuiLOuvre)
+{
+    EXPECT_NONFATAL_FAILURE(delete creerEcran(QStringLiteral("AutreEcranJamaisDeclare")), "AutreEcranJamaisDeclare");
 }
 
 TEST_F(RegistreEcransTest, AllerAccueilRemplaceOuVideLaPileAvecLeTableauDeBord)

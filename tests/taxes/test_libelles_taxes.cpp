@@ -2,7 +2,7 @@
 // payment sheet's taxpayer search, a payment recorded in cash (locally, online, twice in one
 // second) and by mobile money through the demo gateway, with a confirmed payment that failed to
 // store sent again under its own key.
-#include "abonnes/paiement_mobile_abonne.h"
+#include "paiement_mobile/paiement_mobile_abonne.h"
 #include "fixture_taxes.h"
 #include "historique/scanner_screen.h"
 #include "plateforme/canaux.h"

@@ -108,7 +108,9 @@ TEST_F(Courses, UneVenteLocaleEcritPassagerSiegeEtRecettesPuisImprimeLeTicket)
     EXPECT_EQ(passagers.first().value("heure").toString(), "09:30:15");
     EXPECT_EQ(siege(1).value("etat").toString(), "Occupé");
     EXPECT_EQ(siege(1).value("occupant").toString(), "Amani Neema");
-    // Each receipts row went to the server at once, one post per row.
+    // Each receipts row goes to the server at once, one post per row.
+    EXPECT_TRUE(attendreQue([&] { return serveur().requetesVers("/zolt/mob/sync_ventes.php").size() >= 3; }));
+    patienter(50);
     EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_ventes.php").size(), 3);
     // The ticket printed once, in A4, with the fare and both services.
     ASSERT_TRUE(attendreQue([&] { return impression->ouvertures().size() == 1; }));
@@ -140,6 +142,25 @@ TEST_F(Courses, UnServiceDUneAutreDeviseGardeSaDeviseEtSonTotal)
     EXPECT_TRUE(thermique.contains("Repas:") && thermique.contains("2.5 USD")) << thermique.toStdString();
     EXPECT_TRUE(thermique.contains("+ 2,50 USD"));
     EXPECT_TRUE(ecran.textePartage().contains("MONTANT: USD 2,50\n"));
+}
+
+TEST_F(Courses, UneVenteLocaleSeTermineSansAttendreUnServeurMuet)
+{
+    // The server takes every upload and never answers within the sale's life.
+    serveur().forcer("/zolt/mob/sync_ventes.php", demo::Reponse::coupure(60000));
+    bool fini = false;
+    std::optional<Ticket> ticket;
+    auto vente = [](Vente v, std::optional<Ticket>& t) -> QCoro::Task<> { t = co_await vendre(Contexte::lire(), v); };
+    executerEnBoucle(vente(venteDe(1, "Amani", {"SV1", "SV2"}), ticket), [&](std::exception_ptr) { fini = true; });
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    ASSERT_TRUE(ticket.has_value());
+    EXPECT_EQ(ticket->donnees.value("montant").toDouble(), 6500.0);
+    // Every row is recorded and marked for the synchronisation's upload.
+    const Lignes ventes = local("SELECT iu, etat FROM ventes ORDER BY iu");
+    ASSERT_EQ(ventes.size(), 3);
+    for (const auto& v : ventes) EXPECT_EQ(v.value("etat").toString(), "no") << v.value("iu").toString().toStdString();
+    EXPECT_EQ(local("SELECT etat_sync FROM sieges_engins WHERE id = 1").value(0).value("etat_sync").toString(), "no");
+    EXPECT_EQ(local("SELECT etat FROM passagers").value(0).value("etat").toString(), "no");
 }
 
 TEST_F(Courses, UneVenteQuiEchoueAUneEcritureNEcritRien)

@@ -1,4 +1,4 @@
-#include "change/outils_change.h"
+#include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/ecran_module.h"
 #include "components/etat_ecran.h"
@@ -29,7 +29,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-namespace zolt::change {
+namespace zolt::guichet {
 
 const QColor bleu(0x19, 0x76, 0xD2);
 

@@ -8,7 +8,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace zolt::personnel {
+namespace zolt::outils_ecrans {
 // The "more" button of a title bar with its menu (entries are added to *menu).
 QToolButton* boutonMenu(QWidget* parent, QMenu** menu);
 // A question with a refusing and an accepting button (the latter in red unless told); true when the

@@ -1,6 +1,6 @@
 #pragma once
 #include "components/document_id1.h"
-#include "personnel/faces_carte.h"
+#include "cartes/faces_carte.h"
 
 namespace zolt::cartes {
 

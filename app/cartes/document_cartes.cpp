@@ -1,4 +1,4 @@
-#include "personnel/document_cartes.h"
+#include "cartes/document_cartes.h"
 #include "plateforme/journal.h"
 #include <QFileInfo>
 #include <QImageReader>

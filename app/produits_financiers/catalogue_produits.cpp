@@ -1,11 +1,11 @@
-#include "banque_cooperative/catalogue_produits.h"
+#include "produits_financiers/catalogue_produits.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
-#include "epargne_credit/rapports_epargne.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -473,7 +473,7 @@ QCoro::Task<> CatalogueProduitsScreen::showDeleteDialog(qint64 id, QString nom)
     if (texte.contains(QLatin1String("%1"))) texte = texte.arg(nom);
     const QString nomDialogue = QStringLiteral("confirmerSuppressionProduit");
     const QString titreDialogue = _r.titreConfirmation;
-    const bool oui = co_await confirmerSuppressionEpargne(this, nomDialogue, titreDialogue, texte);
+    const bool oui = co_await confirmerSuppressionDialogue(this, nomDialogue, titreDialogue, texte);
     if (moi && oui) moi->deleteProduit(id);
 }
 

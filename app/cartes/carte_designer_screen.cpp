@@ -1,4 +1,4 @@
-#include "personnel/carte_designer_screen.h"
+#include "cartes/carte_designer_screen.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -14,11 +14,11 @@
 #include "services/envoi_multipart.h"
 #include "services/paquet_modeles_carte.h"
 #include "impression/lire_pdf.h"
-#include "ecole/ecole_data_service.h"
-#include "personnel/document_cartes.h"
+#include "cartes/modeles_carte_serveur.h"
+#include "cartes/document_cartes.h"
 #include "plateforme/canaux.h"
-#include "personnel/reglages_preset_dialog.h"
-#include "personnel/ui_personnel.h"
+#include "cartes/reglages_preset_dialog.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
@@ -138,7 +138,7 @@ CarteDesignerScreen::CarteDesignerScreen(const Profil& profil, const QVariantMap
 void CarteDesignerScreen::construire()
 {
     QMenu* menu = nullptr;
-    QToolButton* bouton = personnel::boutonMenu(this, &menu);
+    QToolButton* bouton = outils_ecrans::boutonMenu(this, &menu);
     bouton->setToolTip(QStringLiteral("Modèles personnalisés"));
     const auto entree = [menu, this](const QString& texte, auto action) {
         QAction* a = menu->addAction(texte);
@@ -152,7 +152,7 @@ void CarteDesignerScreen::construire()
     entree(QStringLiteral("Importer depuis un fichier"), &CarteDesignerScreen::_importTemplates);
     ajouterAction(bouton);
     ajouterAction(new Logo(32, this));
-    QVBoxLayout* l = personnel::colonneDefilante(corps(), this, 760);
+    QVBoxLayout* l = outils_ecrans::colonneDefilante(corps(), this, 760);
     QWidget* contenu = l->parentWidget();
     l->addWidget(_photoEditor(contenu));
     auto* apercus = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -493,12 +493,12 @@ QCoro::Task<> CarteDesignerScreen::_exportTemplatesServer()
     }
     QPointer<CarteDesignerScreen> moi(this);
     dire(QStringLiteral("Envoi des modèles au serveur…"), navy);
-    if (!_ecoleSvc) _ecoleSvc = std::make_shared<EcoleDataService>();
-    const std::shared_ptr<EcoleDataService> service = _ecoleSvc;
+    if (_idm.isNull()) _idm = PreferencesService::instance().getString(QStringLiteral("idm")).value_or(QString());
+    const QString idm = _idm;
     const int n = int(_customs.size());
     QString erreur;
     try {
-        co_await service->uploadCardTemplates(QString::fromUtf8(_buildBundleJson()), _profil.genrePaquet);
+        co_await cartes::envoyerModelesCarte(idm, QString::fromUtf8(_buildBundleJson()), _profil.genrePaquet);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -511,11 +511,11 @@ QCoro::Task<> CarteDesignerScreen::_importTemplatesServer()
 {
     QPointer<CarteDesignerScreen> moi(this);
     dire(QStringLiteral("Récupération des modèles depuis le serveur…"), navy);
-    if (!_ecoleSvc) _ecoleSvc = std::make_shared<EcoleDataService>();
-    const std::shared_ptr<EcoleDataService> service = _ecoleSvc;
+    if (_idm.isNull()) _idm = PreferencesService::instance().getString(QStringLiteral("idm")).value_or(QString());
+    const QString idm = _idm;
     QString paquet, erreur;
     try {
-        paquet = co_await service->downloadCardTemplates(_profil.genrePaquet);
+        paquet = co_await cartes::telechargerModelesCarte(idm, _profil.genrePaquet);
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
@@ -781,7 +781,7 @@ QCoro::Task<> CarteDesignerScreen::_deleteCustom()
     if (!m) co_return;
     QPointer<CarteDesignerScreen> moi(this);
     const QString id = m->id;
-    const bool oui = co_await personnel::confirmer(this, QStringLiteral("supprimerModele"), QStringLiteral("Supprimer le modèle"),
+    const bool oui = co_await outils_ecrans::confirmer(this, QStringLiteral("supprimerModele"), QStringLiteral("Supprimer le modèle"),
                                                    QStringLiteral("Supprimer « ") + m->name + QStringLiteral(" » ?"), QStringLiteral("Annuler"),
                                                    QStringLiteral("Supprimer"));
     if (!moi || !oui) co_return;
@@ -1047,7 +1047,7 @@ QCoro::Task<> CarteDesignerScreen::_showPdfOptions(QString chemin, QString base)
     if (!ecranToujoursAffiche(this)) co_return;
     QPointer<CarteDesignerScreen> moi(this);
     const QStringList actions{QStringLiteral("Imprimer"), QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")};
-    const QString choix = co_await personnel::demanderAction(this, QStringLiteral("carteGeneree"), QStringLiteral("Carte générée"), QStringLiteral("Choisissez une action"), actions);
+    const QString choix = co_await outils_ecrans::demanderAction(this, QStringLiteral("carteGeneree"), QStringLiteral("Carte générée"), QStringLiteral("Choisissez une action"), actions);
     if (!moi) co_return;
     if (choix == QLatin1String("Imprimer")) {
         QFile f(chemin);

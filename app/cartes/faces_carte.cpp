@@ -1,4 +1,4 @@
-#include "personnel/faces_carte.h"
+#include "cartes/faces_carte.h"
 #include <QPainter>
 
 namespace zolt::cartes {

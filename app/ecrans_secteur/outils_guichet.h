@@ -24,9 +24,10 @@ namespace zolt {
 
 class EcranModule;
 
-// What the exchange desk's screens share: the form post to the server scripts and its French
-// failures, the message bar, the row keys, the reading of typed numbers and the waiting dialog.
-namespace change {
+// What the counters' screens share (the exchange desk and the mobile-money networks): the form
+// post to the server scripts and its French failures, the message bar, the row keys, the reading
+// of typed numbers and the waiting dialog.
+namespace guichet {
 
 extern const QColor bleu;   // a modification
 

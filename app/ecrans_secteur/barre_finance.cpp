@@ -1,4 +1,4 @@
-#include "banque_cooperative/ui_coopec.h"
+#include "ecrans_secteur/barre_finance.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include <QDialog>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
-namespace zolt::coopec_ui {
+namespace zolt::barre_finance {
 
 QFrame* barre(QWidget* ecran, const QString& titre, std::function<void()> retour)
 {

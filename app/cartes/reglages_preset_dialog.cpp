@@ -1,4 +1,4 @@
-#include "personnel/reglages_preset_dialog.h"
+#include "cartes/reglages_preset_dialog.h"
 #include "components/elements_carte.h"
 #include "components/icone.h"
 #include "services/modele_carte.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "components/ecran_module.h"
-#include "personnel/faces_carte.h"
+#include "cartes/faces_carte.h"
 #include "services/modele_carte.h"
 #include <memory>
 #include <optional>
@@ -13,9 +13,6 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
-namespace zolt {
-class EcoleDataService;
-}
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -145,7 +142,8 @@ private:
     bool _showNaissance = true, _showEntree = true;
     QMap<int, cartes::ReglagePreset> _tweaks;
     QList<cartes::ModeleCarte> _customs;
-    std::shared_ptr<EcoleDataService> _ecoleSvc;
+    // The merchant whose templates the server keeps, read once on the first exchange.
+    QString _idm;
     QString _selectedCustomId;
     QString _photoFile, _photoEnAttente;
     QImage _photoWeb;

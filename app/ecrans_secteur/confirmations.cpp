@@ -1,4 +1,4 @@
-#include "abonnes/ui_abonnes.h"
+#include "ecrans_secteur/confirmations.h"
 #include "impression/ui_impression.h"
 #include <QDialog>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace zolt::abonnes {
+namespace zolt::confirmation {
 
 QDialog* confirmerSuppression(QWidget* parent, const QString& nom, const QString& titre, const QString& texte, std::function<void()> oui)
 {

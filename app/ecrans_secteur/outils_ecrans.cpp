@@ -1,4 +1,4 @@
-#include "personnel/ui_personnel.h"
+#include "ecrans_secteur/outils_ecrans.h"
 #include "components/icone.h"
 #include <qcoro/qcorosignal.h>
 #include <QDialog>
@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace zolt::personnel {
+namespace zolt::outils_ecrans {
 
 QToolButton* boutonMenu(QWidget* parent, QMenu** menu)
 {

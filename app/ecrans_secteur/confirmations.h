@@ -5,7 +5,7 @@
 class QDialog;
 class QWidget;
 
-namespace zolt::abonnes {
+namespace zolt::confirmation {
 
 // A question titled `titre` with the button `non` and a red button `action` that closes it, then
 // runs `oui`.

@@ -1,6 +1,6 @@
 #pragma once
 #include "components/dialogue_carte.h"
-#include "personnel/faces_carte.h"
+#include "cartes/faces_carte.h"
 #include <functional>
 
 namespace zolt {

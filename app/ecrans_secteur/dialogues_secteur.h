@@ -1,0 +1,33 @@
+#pragma once
+#include <QDate>
+#include <QPair>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace zolt {
+
+// A deletion's confirmation: the text, "Annuler" and a red "Supprimer"; true when confirmed.
+// The dialog is named `nom`, its buttons "Annuler" and "Supprimer".
+QCoro::Task<bool> confirmerSuppressionDialogue(QWidget* parent, QString nom, QString titre, QString texte);
+
+// A dialog with its title in bold at the top; its layout is given back for the content.
+QDialog* dialogueTitre(QWidget* parent, const QString& nom, const QString& titre, QVBoxLayout** contenu);
+// "Annuler" (rejects) and a confirming button (accepts) at the bottom right; the confirming one
+// is given back.
+QPushButton* boutonsDialogue(QDialog* d, QVBoxLayout* contenu, const QString& oui, const QString& non = QStringLiteral("Annuler"));
+
+// The date-range picker "Sélectionnez une période" from 1 January 2020 to the last day given,
+// confirmed by "Valider"; the days in order, nothing when dismissed.
+QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPlage(QWidget* parent, QDate debut, QDate fin, QDate dernier);
+
+// A period picked in two calendars opening on the given days, between the bounds; nothing when
+// cancelled. The end is never before the start.
+QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeCalendriers(QWidget* parent, QDate debut, QDate fin, QDate premier,
+                                                                          QDate dernier);
+}
