@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +64,25 @@ BarreAccueil barre(QWidget* accueil, const OptionsBarre& o)
     ouvrirMenuAuClic(bouton);
     b.ligne->addWidget(bouton);
     return b;
+}
+
+Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax)
+{
+    auto* defil = new QScrollArea(accueil);
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fond = new QWidget(defil);
+    auto* centre = new QHBoxLayout(fond);
+    Colonne c;
+    c.corps = new QWidget(fond);
+    c.corps->setMaximumWidth(largeurMax);
+    centre->addWidget(c.corps);
+    c.disposition = new QVBoxLayout(c.corps);
+    c.disposition->setSpacing(12);
+    defil->setWidget(fond);
+    racine->addWidget(defil, 1);
+    return c;
 }
 
 void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,

@@ -8,6 +8,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QVBoxLayout;
 class QWidget;
 
 namespace zolt::accueil {
@@ -41,6 +42,14 @@ struct BarreAccueil {
 
 // The bar, for the home `accueil` (its parent); the caller adds it to its layout.
 BarreAccueil barre(QWidget* accueil, const OptionsBarre& o);
+
+// The scrolling body of a home under its bar: a centred column of at most `largeurMax` pixels,
+// never scrolled sideways, added to `racine` with all the height left.
+struct Colonne {
+    QWidget* corps = nullptr;
+    QVBoxLayout* disposition = nullptr;
+};
+Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax);
 
 // An entry of a sector home's menu: its text ("-" a separator), the value the home acts on, and
 // who sees it.

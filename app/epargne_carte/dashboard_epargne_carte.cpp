@@ -97,17 +97,9 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     _menu = barre.menu;
     l->addWidget(barre.barre);
 
-    auto* defil = new QScrollArea(this);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fond = new QWidget(defil);
-    auto* centre = new QHBoxLayout(fond);
-    auto* corps = new QWidget(fond);
-    corps->setMaximumWidth(1000);
-    centre->addWidget(corps);
-    auto* c = new QVBoxLayout(corps);
-    c->setSpacing(12);
+    const accueil::Colonne colonne = accueil::colonne(this, l, 1000);
+    QWidget* corps = colonne.corps;
+    QVBoxLayout* c = colonne.disposition;
 
     auto* accueil = new QFrame(corps);
     accueil->setObjectName(QStringLiteral("carteAccueil"));
@@ -191,8 +183,6 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     _progres = barreProgres(corps);
     c->addWidget(_progres);
     c->addStretch(1);
-    defil->setWidget(fond);
-    l->addWidget(defil, 1);
 
     auto* flottant = new QPushButton(QStringLiteral("Membres"), this);
     flottant->setObjectName(QStringLiteral("boutonMembres"));

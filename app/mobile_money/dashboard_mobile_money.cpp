@@ -130,17 +130,9 @@ void DashboardMobileMoney::construire()
     _menu = barre.menu;
     l->addWidget(barre.barre);
 
-    auto* defil = new QScrollArea(this);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fond = new QWidget(defil);
-    auto* centre = new QHBoxLayout(fond);
-    auto* corps = new QWidget(fond);
-    corps->setMaximumWidth(1000);
-    centre->addWidget(corps);
-    auto* c = new QVBoxLayout(corps);
-    c->setSpacing(12);
+    const accueil::Colonne colonne = accueil::colonne(this, l, 1000);
+    QWidget* corps = colonne.corps;
+    QVBoxLayout* c = colonne.disposition;
 
     auto* entete = new QLabel(QStringLiteral("Mobile Money & Change"), corps);
     entete->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:#002060;"));
@@ -191,8 +183,6 @@ void DashboardMobileMoney::construire()
     _zoneSynthese->setContentsMargins(0, 0, 0, 0);
     c->addWidget(synthese);
     c->addStretch(1);
-    defil->setWidget(fond);
-    l->addWidget(defil, 1);
 
     _theme = new QPushButton(this);
     _theme->setObjectName(QStringLiteral("basculerTheme"));
