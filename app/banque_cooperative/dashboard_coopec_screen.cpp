@@ -263,13 +263,7 @@ void DashboardCoopecScreen::afficher()
     _membres->setText(QString::number(_chiffres.totalMembres));
     _hommes->setText(QStringLiteral("Hommes: %1").arg(_chiffres.hommes));
     _femmes->setText(QStringLiteral("Femmes: %1").arg(_chiffres.femmes));
-    while (QLayoutItem* i = _lignesJour->takeAt(0)) {
-        if (QWidget* w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete i;
-    }
+    accueil::viderDisposition(_lignesJour);
     auto* parent = _titreJour->parentWidget();
     if (_chiffres.sommesParDevise.isEmpty()) _lignesJour->addWidget(texte(QStringLiteral("Aucune opération aujourd'hui"), parent, QStringLiteral("aucuneOperation")));
     for (const auto& [devise, total] : _chiffres.sommesParDevise) {

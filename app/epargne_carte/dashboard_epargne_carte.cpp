@@ -266,11 +266,7 @@ void DashboardEpargneCarteScreen::afficher()
     const QList<int> v = {_membres, _cartes, _actives, int(_epargne.size())};
     for (int i = 0; i < _valeurs.size(); ++i) _valeurs[i]->setText(QString::number(v[i]));
     _depenses->setVisible(_isAdmin());
-    while (QLayoutItem* it = _lignes->takeAt(0)) {
-        delete it->widget();
-        delete it->layout();
-        delete it;
-    }
+    accueil::viderDisposition(_lignes);
     if (_epargne.isEmpty()) {
         auto* vide = etiquette(QStringLiteral("Aucune épargne enregistrée."), nullptr, QStringLiteral("aucuneEpargne"), QStringLiteral("color:grey;"));
         _lignes->addWidget(vide);

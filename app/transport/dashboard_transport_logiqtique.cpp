@@ -437,15 +437,7 @@ void TransportLogistiqueDashboard::afficherStats()
     for (auto it = cartes.cbegin(); it != cartes.cend(); ++it) {
         QVBoxLayout* lignes = _finances.value(it.key());
         // Each line is a row layout of two labels: the labels go, then the row itself.
-        while (QLayoutItem* item = lignes->takeAt(0)) {
-            if (QLayout* ligne = item->layout()) {
-                while (QLayoutItem* sous = ligne->takeAt(0)) {
-                    delete sous->widget();
-                    delete sous;
-                }
-            }
-            delete item;
-        }
+        accueil::viderDisposition(lignes);
         const QMap<QString, double>& m = *it.value();
         _attentes.value(it.key())->setVisible(m.isEmpty());
         QWidget* carte = lignes->parentWidget();
