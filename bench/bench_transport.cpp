@@ -1,6 +1,7 @@
 // Transport over 1,500 trips in a month, 500,000 receipts rows, 50,000 expenses and 200,000
 // passengers: the trip journal of the month (target p95 under 150 ms) beside the same per-trip
-// statements on the raw sqlite3 handle and one grouped read; a month's passengers (under 40 ms);
+// statements on the raw sqlite3 handle and the journal's own grouped reads on it; a month's
+// passengers (under 40 ms) beside its statement on the raw handle;
 // a seat sold with three extra services (under 15 ms, its direct uploads refused by a closed
 // loopback port); the closing of a trip over 300 seats.
 #include "mesures.h"
@@ -105,22 +106,27 @@ void JournalBrutParCourse(benchmark::State& state)
     rapporterP95(state, c, 0, n);
 }
 
+// The journal's own statements on the raw handle: the period's trips, then each table's rows of
+// those trips grouped by trip and currency in one read.
 void JournalBrutGroupe(benchmark::State& state)
 {
     transport();
+    const QByteArray courses = "SELECT numero_course FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' "
+                               "AND date_operation BETWEEN ? AND ? AND numero_course <> ''";
+    const QList<QByteArray> args{"M1", "S1", "M1", "S1", "2026-12-01", "2026-12-31"};
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)
         c.mesurer([&] {
-            n = lignesBrutes("SELECT c.numero_course, v.devise, SUM(COALESCE(v.tot_pv, 0) - COALESCE(v.remise, 0) + COALESCE(v.tva, 0)) AS t "
-                     "FROM courses_transport c JOIN ventes v ON v.idm = c.idm AND v.id_suc = c.id_suc AND v.tableid = c.numero_course "
-                     "AND CAST(v.status AS TEXT) NOT IN ('1', '3') WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.date_operation BETWEEN ? AND ? "
-                     "GROUP BY c.numero_course, v.devise",
-                     {"M1", "S1", "2026-12-01", "2026-12-31"});
-            n += lignesBrutes("SELECT c.numero_course, d.devise, SUM(COALESCE(d.montant, 0)) AS t FROM courses_transport c JOIN depenses d ON d.idm = c.idm "
-                      "AND d.id_suc = c.id_suc AND d.numero_course = c.numero_course AND CAST(d.status AS TEXT) = '0' "
-                      "WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.date_operation BETWEEN ? AND ? GROUP BY c.numero_course, d.devise",
-                      {"M1", "S1", "2026-12-01", "2026-12-31"});
+            n = lignesBrutes("SELECT tableid, devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) AS t FROM ventes "
+                             "WHERE idm = ? AND id_suc = ? AND tableid IN (" + courses + ") AND CAST(status AS TEXT) NOT IN ('1', '3') GROUP BY tableid, devise",
+                             args);
+            n += lignesBrutes("SELECT numero_course, devise, SUM(COALESCE(montant, 0)) AS t FROM depenses WHERE idm = ? AND id_suc = ? "
+                              "AND numero_course IN (" + courses + ") AND CAST(status AS TEXT) = '0' GROUP BY numero_course, devise",
+                              args);
+            n += lignesBrutes("SELECT * FROM courses_transport WHERE idm = ? AND id_suc = ? AND status = '0' AND date_operation BETWEEN ? AND ? "
+                              "ORDER BY date_depart DESC, id DESC",
+                              {"M1", "S1", "2026-12-01", "2026-12-31"});
         });
     rapporterP95(state, c, 0, n);
 }
@@ -131,13 +137,22 @@ void PassagersDuMois(benchmark::State& state)
     Chrono c;
     qint64 n = 0;
     for (auto _ : state)
-        c.mesurer([&] {
-            n = bdd().rawQuery(QStringLiteral("SELECT * FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
-                                              "ORDER BY sys DESC, id DESC"),
-                               {QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30")})
-                    .size();
-        });
+        c.mesurer([&] { n = passagersDeLaPeriode(contexte(), QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30")).size(); });
     rapporterP95(state, c, 40, n);
+}
+
+void PassagersDuMoisBrut(benchmark::State& state)
+{
+    transport();
+    Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = lignesBrutes("SELECT id, iu, nom, telephone, adresse, destination, siege, montant, heure, mode_paiement, date_operation FROM passagers "
+                             "WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? ORDER BY sys DESC, id DESC",
+                             {"M1", "S1", "2026-11-01", "2026-11-30"});
+        });
+    rapporterP95(state, c, 0, n);
 }
 
 void ouvrirCourseBanc(const QString& num)
@@ -205,8 +220,9 @@ int main(int argc, char** argv)
     };
     enregistrer("journal du mois, 1 500 courses sur 500 000 ventes et 50 000 dépenses (cible p95 < 150 ms)", Journal, 2);
     enregistrer("journal du mois, mêmes requêtes par course sur sqlite3 brut", JournalBrutParCourse, 1);
-    enregistrer("journal du mois, une lecture groupée sur sqlite3 brut", JournalBrutGroupe, 10);
+    enregistrer("journal du mois, ses lectures groupées sur sqlite3 brut", JournalBrutGroupe, 10);
     enregistrer("passagers d'un mois parmi 200 000 (cible p95 < 40 ms)", PassagersDuMois, 30);
+    enregistrer("passagers d'un mois, même requête sur sqlite3 brut", PassagersDuMoisBrut, 30);
     enregistrer("vente d'un siège avec trois services (cible p95 < 15 ms)", VenteTroisServices, 40);
     enregistrer("clôture d'une course, 300 sièges", Cloture, 10);
     benchmark::Initialize(&argc, argv);

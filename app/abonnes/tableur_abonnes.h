@@ -1,5 +1,7 @@
 #pragma once
 #include <QVariant>
+#include <QList>
+#include <QString>
 #include <QVariantMap>
 
 namespace zolt::abonnes {
@@ -9,4 +11,10 @@ namespace zolt::abonnes {
 double _num(const QVariant& v);
 // The number of prestations a row asks for: `nombre_prestation` rounded half away from zero.
 int nombrePrestations(const QVariantMap& ligne);
+
+// What one import may create in all: the rows a sheet asks for are said before anything is read
+// further or written.
+inline constexpr qint64 prestationsMaxImport = 20'000;
+// The French refusal of a sheet whose named rows ask for more prestations than that, or empty.
+QString refusPrestations(const QList<QVariantMap>& lignes);
 }

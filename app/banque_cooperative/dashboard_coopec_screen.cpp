@@ -3,6 +3,7 @@
 #include "banque_cooperative/impression_coopec_screen.h"
 #include "ecrans_secteur/accueil_secteur.h"
 #include "ecrans_secteur/barre_finance.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -263,7 +264,7 @@ void DashboardCoopecScreen::afficher()
     _membres->setText(QString::number(_chiffres.totalMembres));
     _hommes->setText(QStringLiteral("Hommes: %1").arg(_chiffres.hommes));
     _femmes->setText(QStringLiteral("Femmes: %1").arg(_chiffres.femmes));
-    accueil::viderDisposition(_lignesJour);
+    viderDisposition(_lignesJour);
     auto* parent = _titreJour->parentWidget();
     if (_chiffres.sommesParDevise.isEmpty()) _lignesJour->addWidget(texte(QStringLiteral("Aucune opération aujourd'hui"), parent, QStringLiteral("aucuneOperation")));
     for (const auto& [devise, total] : _chiffres.sommesParDevise) {

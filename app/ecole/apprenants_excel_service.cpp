@@ -4,6 +4,7 @@
 #include "plateforme/horloge.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
+#include "services/import_tableur.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include <QDate>
@@ -97,6 +98,19 @@ QList<ApprenantsExcelService::Ligne> ApprenantsExcelService::parser(const Spread
     return r;
 }
 
+LimitesTableur ApprenantsExcelService::limitesLecture() { return ImportTableur::limites(modeleRows().first()); }
+
+QCoro::Task<QList<ApprenantsExcelService::Ligne>> ApprenantsExcelService::lireFichier(QString chemin)
+{
+    auto lecture = ImportTableur::lire(std::move(chemin), limitesLecture(), [](SpreadsheetReader::Table table) {
+        QList<Ligne> lignes = parser(table);
+        table = {};
+        return lignes;
+    });
+    QList<Ligne> lignes = co_await lecture;
+    co_return lignes;
+}
+
 QString ApprenantsExcelService::matricule(qint64 base, int position)
 {
     const QString n = QString::number(base + position);
@@ -134,60 +148,72 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
 
     auto& db = bdd();
     co_await db.database();
-    QSet<QString> connus, matricules;
-    try {
-        for (const auto& a : db.rawQuery(QStringLiteral("SELECT nom, postnom, prenom FROM apprenants WHERE idm=?"), {idm}))
-            connus.insert((texteOuVide(a.value(QStringLiteral("nom"))) + QLatin1Char('|') + texteOuVide(a.value(QStringLiteral("postnom")))
-                           + QLatin1Char('|') + texteOuVide(a.value(QStringLiteral("prenom"))))
-                              .toLower());
-        // A matricule the branch already holds is not given twice.
-        for (const auto& a : db.rawQuery(QStringLiteral("SELECT code FROM apprenants WHERE idm=? AND id_suc=?"), {idm, idsuc}))
-            matricules.insert(texteOuVide(a.value(QStringLiteral("code"))));
-    } catch (const std::exception&) {
-    }
+    struct Ecrits {
+        int importes = 0, ignores = 0;
+        QList<QVariantMap> gardees;
+    };
     const qint64 base = Horloge::msDepuisEpoque() * 1000;
-    qint64 decalage = 0;
-    QList<QVariantMap> gardees;
-    for (int debut = 0; debut < n; debut += 500) {
-        db.transaction([&](Transaction& t) {
-            for (int i = debut; i < std::min(n, debut + 500); ++i) {
-                const Ligne& l = lignes[i];
-                if (l.value(QStringLiteral("nom")).trimmed().isEmpty() && l.value(QStringLiteral("prenom")).trimmed().isEmpty()) {
-                    ++resultat[QStringLiteral("ignored")];
-                    continue;
-                }
+    // Read, checked and written in a worker on a connection of its own, in one transaction: a
+    // class of thousands leaves the window free and the table whole or untouched.
+    auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idsuc, classe, section, option, base](
+                                                                 Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
+        Ecrits e;
+        const int n = int(lignes.size());
+        QSet<QString> connus, matricules;
+        try {
+            for (const auto& a : t.rawQuery(QStringLiteral("SELECT nom, postnom, prenom FROM apprenants WHERE idm=?"), {idm}))
+                connus.insert((texteOuVide(a.value(QStringLiteral("nom"))) + QLatin1Char('|') + texteOuVide(a.value(QStringLiteral("postnom")))
+                               + QLatin1Char('|') + texteOuVide(a.value(QStringLiteral("prenom"))))
+                                  .toLower());
+            // A matricule the branch already holds is not given twice.
+            for (const auto& a : t.rawQuery(QStringLiteral("SELECT code FROM apprenants WHERE idm=? AND id_suc=?"), {idm, idsuc}))
+                matricules.insert(texteOuVide(a.value(QStringLiteral("code"))));
+        } catch (const std::exception&) {
+        }
+        qint64 decalage = 0;
+        for (int i = 0; i < n; ++i) {
+            const Ligne& l = lignes[i];
+            if (l.value(QStringLiteral("nom")).trimmed().isEmpty() && l.value(QStringLiteral("prenom")).trimmed().isEmpty()) {
+                ++e.ignores;
+            } else {
                 const QString cle = (l.value(QStringLiteral("nom")) + QLatin1Char('|') + l.value(QStringLiteral("postnom")) + QLatin1Char('|')
                                      + l.value(QStringLiteral("prenom")))
                                         .toLower();
                 if (connus.contains(cle)) {
-                    ++resultat[QStringLiteral("ignored")];
-                    continue;
+                    ++e.ignores;
+                } else {
+                    connus.insert(cle);
+                    QString code = matricule(base + decalage, i);
+                    while (matricules.contains(code)) code = matricule(base + ++decalage, i);
+                    matricules.insert(code);
+                    QVariantMap row;
+                    for (const QString& c : cles()) row.insert(c, l.value(c));
+                    row.insert(QStringLiteral("classe"), classe);
+                    row.insert(QStringLiteral("section"), section);
+                    row.insert(QStringLiteral("optiona"), option);
+                    row.insert(QStringLiteral("idm"), idm);
+                    row.insert(QStringLiteral("id_suc"), idsuc);
+                    row.insert(QStringLiteral("code"), code);
+                    row.insert(QStringLiteral("iu"), code);
+                    row.insert(QStringLiteral("photo"), QStringLiteral("no"));
+                    row.insert(QStringLiteral("tot_frais"), 0.0);
+                    row.insert(QStringLiteral("paye"), 0.0);
+                    row.insert(QStringLiteral("status"), QStringLiteral("0"));
+                    row.insert(QStringLiteral("etat"), QStringLiteral("no"));
+                    t.insert(QStringLiteral("apprenants"), row, Conflit::Remplacer);
+                    ++e.importes;
+                    e.gardees << row;
                 }
-                connus.insert(cle);
-                QString code = matricule(base + decalage, i);
-                while (matricules.contains(code)) code = matricule(base + ++decalage, i);
-                matricules.insert(code);
-                QVariantMap row;
-                for (const QString& c : cles()) row.insert(c, l.value(c));
-                row.insert(QStringLiteral("classe"), classe);
-                row.insert(QStringLiteral("section"), section);
-                row.insert(QStringLiteral("optiona"), option);
-                row.insert(QStringLiteral("idm"), idm);
-                row.insert(QStringLiteral("id_suc"), idsuc);
-                row.insert(QStringLiteral("code"), code);
-                row.insert(QStringLiteral("iu"), code);
-                row.insert(QStringLiteral("photo"), QStringLiteral("no"));
-                row.insert(QStringLiteral("tot_frais"), 0.0);
-                row.insert(QStringLiteral("paye"), 0.0);
-                row.insert(QStringLiteral("status"), QStringLiteral("0"));
-                row.insert(QStringLiteral("etat"), QStringLiteral("no"));
-                t.insert(QStringLiteral("apprenants"), row, Conflit::Remplacer);
-                ++resultat[QStringLiteral("imported")];
-                gardees << row;
             }
-        });
-        if (progres) progres(std::min(n, debut + 500), n);
-    }
+            if ((i + 1) % 500 == 0 || i + 1 == n) rapporter(i + 1, n);
+        }
+        lignes = {};
+        return e;
+    }, progres);
+    Ecrits ecrits = co_await ecriture;
+    resultat[QStringLiteral("imported")] = ecrits.importes;
+    resultat[QStringLiteral("ignored")] = ecrits.ignores;
+    const QList<QVariantMap> gardees = std::move(ecrits.gardees);
     InscriptionEcoleService inscriptions;
     inscriptions.refresh();
     for (const QVariantMap& row : std::as_const(gardees)) {

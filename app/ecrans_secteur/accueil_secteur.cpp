@@ -85,19 +85,6 @@ Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax)
     return c;
 }
 
-void viderDisposition(QLayout* disposition)
-{
-    while (QLayoutItem* it = disposition->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout* sous = it->layout()) viderDisposition(sous);
-        delete it;
-    }
-}
-
 void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,
                  const std::function<void(const QString&)>& choisi)
 {

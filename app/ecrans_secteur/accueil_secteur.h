@@ -7,7 +7,6 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
-class QLayout;
 class QMenu;
 class QVBoxLayout;
 class QWidget;
@@ -51,11 +50,6 @@ struct Colonne {
     QVBoxLayout* disposition = nullptr;
 };
 Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax);
-
-// Empties a layout that a refresh fills again: each widget leaves the screen at once (hidden and
-// out of the tree, so a screen reader and a search of the children see only the new ones) and is
-// freed once the events under way are handled; the layouts inside are emptied the same way.
-void viderDisposition(QLayout* disposition);
 
 // An entry of a sector home's menu: its text ("-" a separator), the value the home acts on, and
 // who sees it.

@@ -1,4 +1,5 @@
 #include "components/barre_message.h"
+#include "components/vider_disposition.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -266,7 +267,7 @@ void DashboardEpargneCarteScreen::afficher()
     const QList<int> v = {_membres, _cartes, _actives, int(_epargne.size())};
     for (int i = 0; i < _valeurs.size(); ++i) _valeurs[i]->setText(QString::number(v[i]));
     _depenses->setVisible(_isAdmin());
-    accueil::viderDisposition(_lignes);
+    viderDisposition(_lignes);
     if (_epargne.isEmpty()) {
         auto* vide = etiquette(QStringLiteral("Aucune épargne enregistrée."), nullptr, QStringLiteral("aucuneEpargne"), QStringLiteral("color:grey;"));
         _lignes->addWidget(vide);

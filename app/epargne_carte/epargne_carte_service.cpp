@@ -578,17 +578,23 @@ QCoro::Task<Lignes> EpargneCarteService::getCartesArchivees(QString debut, QStri
         co_return l;
     }
     co_await gw().init();
-    // The withdrawal dates are read in one pass over the covering index of the withdrawals and
-    // joined to the cards. A year holds thousands of closed cards: only the columns the list, its
-    // sheet and the card's PDF show are read, with the card's key.
-    QVariantList a{_idm, _idm, _idSuc, _idm, _idSuc};
+    // The withdrawal dates are read from the covering index of the withdrawals and joined to the
+    // cards. A year holds thousands of closed cards: only the columns the list, its sheet and the
+    // card's PDF show are read, with the card's key. With a period, only the withdrawals from its
+    // first day on are grouped: a card's latest withdrawal falls in the period only when one of
+    // them does, and the earlier ones cannot change that latest date then.
+    const bool periode = !debut.isEmpty() && !fin.isEmpty();
+    QVariantList a{_idm};
+    if (periode) a << debut;
+    a << _idm << _idSuc << _idm << _idSuc;
     QString sql = QStringLiteral(
         "SELECT c.iu, c.date_operation, c.mise, c.devise, c.numero, c.mois, c.annee, r.date_retrait, "
         "TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone FROM cartes_membres c "
         "LEFT JOIN (SELECT iu_carte, MAX(date_operation) AS date_retrait FROM operations_epargne_carte WHERE idm = ? AND operation = 'retrait' "
-        "AND status = '0' GROUP BY iu_carte) r ON r.iu_carte = c.iu "
+        "AND status = '0'%1 GROUP BY iu_carte) r ON r.iu_carte = c.iu "
         "LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? AND m.id_suc = ? "
-        "WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait'");
+        "WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait'")
+                      .arg(periode ? QStringLiteral(" AND date_operation >= ?") : QString());
     if (rm.filtre) {
         sql += QStringLiteral(" AND m.user = ?");
         a << *rm.filtre;
@@ -599,7 +605,7 @@ QCoro::Task<Lignes> EpargneCarteService::getCartesArchivees(QString debut, QStri
         const QString motif = QLatin1Char('%') + q + QLatin1Char('%');
         a << motif << motif << motif;
     }
-    if (!debut.isEmpty() && !fin.isEmpty()) {
+    if (periode) {
         sql += QStringLiteral(" AND r.date_retrait BETWEEN ? AND ?");
         a << debut << fin;
     }

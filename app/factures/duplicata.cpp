@@ -70,7 +70,7 @@ QList<QVariantMap> DuplicataFacture::lignesLocales(DatabaseService& db, const QS
     QList<QVariantMap> r;
     for (const auto& l : db.rawQuery(QStringLiteral("SELECT produit, COALESCE(NULLIF(qte_vente, 0), qte) as qte, pv, devise, remise, tva, "
                                                     "(COALESCE(NULLIF(qte_vente, 0), qte) * pv) AS total FROM ventes WHERE facture = ? AND idm = ? "
-                                                    "AND CAST(status AS TEXT) IN ('0','5')"),
+                                                    "AND CAST(status AS TEXT) IN ('0','5') ORDER BY id"),
                                      {facture, idm}))
         r << QVariantMap(l);
     return r;

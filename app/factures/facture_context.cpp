@@ -135,7 +135,9 @@ QCoro::Task<FactureContext> chargerContexteLocal(DatabaseService& db, CleFacture
     const QVariantList parFacture{cle.facture, cle.idm, cle.idsuc};
     for (const auto& l : db.rawQuery(
              QStringLiteral("SELECT produit, COALESCE(NULLIF(qte_vente, 0), qte) AS qte, pv, (COALESCE(NULLIF(qte_vente, 0), qte) * pv) AS total, "
-                            "barcode, devise, remise, tva FROM ventes WHERE facture = ? AND idm=? AND id_suc=? AND CAST(status AS TEXT) <> '1'"),
+                            "barcode, devise, remise, tva FROM ventes WHERE facture = ? AND idm=? AND id_suc=? AND CAST(status AS TEXT) <> '1' "
+                            // The receipt lists the lines in the order they were sold, whatever index the read takes.
+                            "ORDER BY id"),
              parFacture))
         c.produits << QVariantMap(l);
     const QString reseauLocal = prefs().texte(QStringLiteral("reseau_local"), QStringLiteral("non"));

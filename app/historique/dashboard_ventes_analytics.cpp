@@ -1,4 +1,5 @@
 #include "historique/dashboard_ventes_analytics.h"
+#include "components/vider_disposition.h"
 #include "components/feuille_bas.h"
 #include "components/graphiques.h"
 #include "components/icone.h"
@@ -554,10 +555,7 @@ void DashboardVentesAnalytics::peindreTendance()
 {
     // Totals per currency in the order of the rows, then the quantity.
     auto* lc = _chips->layout();
-    while (auto* it = lc->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(lc);
     const auto chip = [&](const QString& label, const QString& valeur, const QColor& c) {
         auto* w = new QLabel(QStringLiteral("<span style='color:#757575;font-size:11px'>%1</span><br><b>%2</b>").arg(label.toHtmlEscaped(), valeur),
                              _chips);

@@ -1,4 +1,5 @@
 #include "hotel/hotel_clients_screen.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -351,10 +352,7 @@ QCoro::Task<> HotelFicheClientScreen::_load()
 
 void HotelFicheClientScreen::remplir()
 {
-    while (QLayoutItem* it = _corps->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_corps);
     const QString devise = texteOu(_activite.devise, QStringLiteral("FC"));
     const auto carte = [this](const QString& nom, const QString& titre, bool sombre = false) {
         auto* c = new QFrame(_contenu);

@@ -344,7 +344,8 @@ QCoro::Task<> envoiVente(QString iu)
 {
     const QString idm = pref("idm"), suc = pref("idsuc");
     const Lignes l = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, suc, iu});
+        // Found through the index by merchant and key; the branch is only checked (`+`).
+        QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, suc, iu});
     if (l.isEmpty()) {
         journal(QStringLiteral("Aucune vente à synchroniser pour iu: ") + iu);
         co_return;

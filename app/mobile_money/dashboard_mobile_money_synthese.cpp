@@ -1,7 +1,7 @@
 // The home's synthesis of a period, one row per currency: the agent's deposits and withdrawals,
 // the exchange desk's amounts received and given back, and for an administrator the profit.
+#include "components/vider_disposition.h"
 #include "components/etat_ecran.h"
-#include "ecrans_secteur/accueil_secteur.h"
 #include "components/icone.h"
 #include "mobile_money/dashboard_mobile_money.h"
 #include "plateforme/horloge.h"
@@ -215,7 +215,7 @@ QCoro::Task<> DashboardMobileMoney::_pickSucScope()
 
 void DashboardMobileMoney::_buildSummaryArea()
 {
-    accueil::viderDisposition(_zoneSynthese);
+    viderDisposition(_zoneSynthese);
     auto* barre = new QFrame;
     barre->setObjectName(QStringLiteral("barreFiltresSynthese"));
     auto* lb = new QVBoxLayout(barre);

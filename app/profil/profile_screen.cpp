@@ -1230,8 +1230,10 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
             // Typing saves the pair once both fields hold text, after the frame is drawn.
             for (const QString& cle : {clePoints, cleMontant}) {
                 const QString autre = cle == clePoints ? cleMontant : clePoints;
-                connect(_valeurs[cle], &QLineEdit::textEdited, this, [this, autre, utilisation](const QString& t) {
-                    if (t.isEmpty() || _valeurs[autre]->text().isEmpty()) return;
+                // Any change (typed or set through the accessibility layer); the value it saved is
+                // not saved again.
+                connect(_valeurs[cle], &QLineEdit::textChanged, this, [this, cle, autre, utilisation](const QString& t) {
+                    if (t.isEmpty() || _valeurs[autre]->text().isEmpty() || t == _etat.valeur(cle)) return;
                     QTimer::singleShot(0, this, [this, utilisation] { _sauvegarderPointsFidelite(utilisation); });
                 });
             }
@@ -1241,8 +1243,9 @@ void ProfileScreen::construireReglages(QVBoxLayout* lf)
             auto* e = champAvecEnregistrer(boite, c, QStringLiteral("valeur_nombre_jour_point"), QStringLiteral("Validité des points en Jours"),
                                            _etat.valeur(QStringLiteral("nombre_jour_point")), [this] { _saveNombreJourPoints(); });
             _valeurs.insert(QStringLiteral("nombre_jour_point"), e);
-            connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
-                if (!t.isEmpty()) QTimer::singleShot(0, this, [this] { _saveNombreJourPoints(); });
+            connect(e, &QLineEdit::textChanged, this, [this](const QString& t) {
+                if (!t.isEmpty() && t != _etat.valeur(QStringLiteral("nombre_jour_point")))
+                    QTimer::singleShot(0, this, [this] { _saveNombreJourPoints(); });
             });
             lc->addLayout(boite);
         }

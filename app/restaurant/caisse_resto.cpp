@@ -227,7 +227,11 @@ ResultatEncaissement encaisser(const Encaissement& e)
                       {QStringLiteral("numero_ticket"), r.facture}, {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")}},
                      QStringLiteral("id = ?"), {f.value(QStringLiteral("id"))});
         }
-        t.execute(QStringLiteral("UPDATE ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, etat = 'no' "
+        // The table's lines are closed OR FAIL, as the shop's checkout closes its cart: a statement
+        // that may stop on a constraint half-way through its rows (mode_paiement is NOT NULL)
+        // otherwise first copies every page it changes, to undo itself alone. Any failure here
+        // undoes the whole checkout's transaction anyway.
+        t.execute(QStringLiteral("UPDATE OR FAIL ventes SET status = ?, mode_paiement = ?, client = ?, tel_client = ?, facture = ?, heure = ?, etat = 'no' "
                                  "WHERE idm = ? AND id_suc = ? AND status = '3' AND tableid = ?"),
                   {r.credit ? QStringLiteral("5") : QStringLiteral("0"), e.modePaiement, e.client, e.telephone, r.facture, heure, c.idm, c.idSuc, e.tableid});
         if (r.credit && e.recu > 0)

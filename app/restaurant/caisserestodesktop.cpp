@@ -1,4 +1,5 @@
 #include "restaurant/caisserestodesktop.h"
+#include "components/vider_disposition.h"
 #include "restaurant/commande_table.h"
 #include "restaurant/rapport_ventes_serveur.h"
 #include "components/barre_message.h"
@@ -861,7 +862,7 @@ void RestaurantManagementScreen::_afficherPanier()
             rangs.append({QStringLiteral("TTC ") + d, fmt(ttcDevise.value(d)) + QLatin1Char(' ') + d, QStringLiteral("ttc_") + d});
     rangs.append({QStringLiteral("Total TTC"), fmt(t.ttc) + QLatin1Char(' ') + _devise, QStringLiteral("totalTtc")});
     while (QLayoutItem* it = _totaux->takeAt(0)) {
-        if (it->widget() && it->widget() != _ttcLabel) delete it->widget();
+        if (it->widget() && it->widget() != _ttcLabel) retirerPlusTard(it->widget());
         delete it;
     }
     for (int i = 0; i < rangs.size(); ++i) {

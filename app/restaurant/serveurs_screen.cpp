@@ -77,6 +77,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : EcranModule(QStringLiteral("Se
     });
     corps()->addWidget(_liste, 1);
     const restaurant::BoutonsListe boutons = restaurant::boutonsListe(corps(), QStringLiteral("Serveur"), QStringLiteral("Ajouter"));
+    restaurant::activerSelonChoix(boutons, _liste);
     connect(boutons.modifier, &QPushButton::clicked, this, [this] {
         if (const QVariantMap s = courant(); !s.isEmpty()) _showEditServeurDialog(s);
     });

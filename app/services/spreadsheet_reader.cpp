@@ -75,6 +75,7 @@ struct TableurBudget {
     const LimitesTableur& limites;
     std::atomic<qint64> cellules{0};
     std::atomic<qint64> lignes{0};
+    std::atomic<qint64> caracteres{0};
 
     // One more row: no spreadsheet program holds more than the sheet's last row.
     void ligne() { prendreLignes(1); }
@@ -90,6 +91,26 @@ struct TableurBudget {
         if (cellules.fetch_add(nombre) + nombre > limites.cellules)
             throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 cellules à lire (trop de lignes ou de colonnes).")
                                           .arg(QLocale(QLocale::French).toString(limites.cellules)));
+    }
+
+    void prendreTexte(qint64 nombre)
+    {
+        if (caracteres.fetch_add(nombre) + nombre > limites.caracteres)
+            throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 caractères de texte à lire.")
+                                          .arg(QLocale(QLocale::French).toString(limites.caracteres)));
+    }
+
+    // A kept cell: its field's cap, then its characters counted against the whole reading's.
+    void garder(const QString& texte, qint64 colonne, const QString& ligne)
+    {
+        if (texte.size() > limites.longueurChamp) {
+            const QString titre = colonne < limites.titres.size() && !limites.titres.at(colonne).isEmpty()
+                                      ? limites.titres.at(colonne)
+                                      : SpreadsheetReader::lettresColonne(int(colonne));
+            throw ErreurFormatTableur(QStringLiteral("Ligne %1 : la colonne « %2 » dépasse %3 caractères. Raccourcissez-la puis choisissez le fichier à nouveau.")
+                                          .arg(ligne, titre, QLocale(QLocale::French).toString(limites.longueurChamp)));
+        }
+        prendreTexte(texte.size());
     }
 };
 
@@ -181,6 +202,7 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
     const LimitesTableur& limites = budget.limites;
     QStringList ligne;
     QString numeroLigne;
+    qint64 prochaineColonne = 0;   // where a cell without a reference goes
     bool dansLigne = false;
     int profondeur = 0;
     int profondeurLigne = 0;
@@ -207,6 +229,7 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
                 budget.ligne();
                 dansLigne = true;
                 profondeurLigne = profondeur;
+                prochaineColonne = 0;
                 numeroLigne = xml.attributes().value(QLatin1String("r")).toString();
                 if (numeroLigne.toLongLong() > limites.lignes)
                     throw ErreurFormatTableur(QStringLiteral("Fichier refusé : plus de %1 lignes.").arg(QLocale(QLocale::French).toString(limites.lignes)));
@@ -216,7 +239,10 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
         }
         if (nomElement != QLatin1String("c")) continue;
         const QXmlStreamAttributes attributs = xml.attributes();
-        const qint64 colonne = tableurColonne(attributs.value(QLatin1String("r")));
+        // The reference is optional: a cell without one takes the column after the previous cell's.
+        const QStringView referenceCellule = attributs.value(QLatin1String("r"));
+        const qint64 colonne = referenceCellule.isEmpty() ? prochaineColonne : tableurColonne(referenceCellule);
+        prochaineColonne = colonne + 1;
         if (colonne > SpreadsheetReader::colonneMax)
             throw ErreurLectureTableur(QStringLiteral("Fichier Excel endommagé : une cellule de « %1 » est au-delà de la dernière colonne.").arg(nom));
         const QStringView type = attributs.value(QLatin1String("t"));
@@ -247,6 +273,7 @@ void tableurLignes(QXmlStreamReader& xml, const QString& nom, const QStringList&
                        (reference.isEmpty() ? SpreadsheetReader::lettresColonne(int(colonne)) + numeroLigne : reference.toString());
             });
         }
+        budget.garder(texteCellule, colonne, numeroLigne);
         if (colonne >= ligne.size()) {
             budget.prendre(colonne + 1 - ligne.size());
             ligne.resize(colonne + 1);
@@ -326,19 +353,24 @@ private:
     {
         _budget.cellules -= _cellules;
         _budget.lignes -= _lignes;
-        _cellules = _lignes = 0;
-        _cellulesEnAttente = _lignesEnAttente = 0;
+        _budget.caracteres -= _caracteres;
+        _cellules = _lignes = _caracteres = 0;
+        _cellulesEnAttente = _lignesEnAttente = _caracteresEnAttente = 0;
     }
     // What was built is counted by batches of a few thousand cells, not to make the threads of
     // the other slices wait on the shared counters at every row.
-    void compter(qint64 cellules, qint64 lignes)
+    void compter(qint64 cellules, qint64 lignes, qint64 caracteres = 0)
     {
         _cellulesEnAttente += cellules;
         _lignesEnAttente += lignes;
-        if (_cellulesEnAttente >= 4096) verser();
+        _caracteresEnAttente += caracteres;
+        if (_cellulesEnAttente >= 4096 || _caracteresEnAttente >= (qint64(1) << 20)) verser();
     }
     void verser()
     {
+        _caracteres += _caracteresEnAttente;
+        _budget.prendreTexte(_caracteresEnAttente);
+        _caracteresEnAttente = 0;
         _cellules += _cellulesEnAttente;
         _budget.prendre(_cellulesEnAttente);
         _cellulesEnAttente = 0;
@@ -538,6 +570,7 @@ private:
     bool cellules(QStringList& ligne)
     {
         const LimitesTableur& limites = _budget.limites;
+        qint64 prochaine = 0;
         for (;;) {
             sauterEspaces();
             if (_p >= _fin || *_p != '<') return false;
@@ -547,8 +580,10 @@ private:
             int nombre = 0;
             bool vide = false;
             if (!baliseOuvrante(nom, attributs, nombre, vide) || !egal(nom, "c")) return false;
-            qint64 colonne = 0;
+            // A cell without a reference takes the column after the previous cell's.
+            qint64 colonne = prochaine;
             if (const auto r = attribut(attributs, nombre, "r")) {
+                colonne = 0;
                 for (const char c : *r) {
                     if (static_cast<unsigned char>(c) >= 0x80) return false;
                     const char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -559,6 +594,7 @@ private:
                 colonne = colonne == 0 ? 0 : colonne - 1;
             }
             if (colonne > SpreadsheetReader::colonneMax) return false;
+            prochaine = colonne + 1;
             const QByteArrayView type = attribut(attributs, nombre, "t").value_or(QByteArrayView());
             const bool enLigne = egal(type, "inlineStr");
             const bool partagee = egal(type, "s");
@@ -604,11 +640,11 @@ private:
                 texteCellule = QString::fromUtf8(_tampon);
                 if (texteCellule.size() > limites.longueurCellule || SpreadsheetReader::controleInterdit(texteCellule) >= 0) return false;
             }
-            if (colonne >= ligne.size()) {
-                const qint64 nouvelles = colonne + 1 - ligne.size();
-                compter(nouvelles, 0);
-                ligne.resize(colonne + 1);
-            }
+            // The reader names the row and the column of a field too long.
+            if (texteCellule.size() > limites.longueurChamp) return false;
+            const qint64 nouvelles = colonne >= ligne.size() ? colonne + 1 - ligne.size() : 0;
+            compter(nouvelles, 0, texteCellule.size());
+            if (nouvelles > 0) ligne.resize(colonne + 1);
             ligne[colonne] = std::move(texteCellule);
         }
     }
@@ -763,8 +799,10 @@ private:
     bool _racine = false;   // reading the root's tag, which may declare prefixes
     qint64 _cellules = 0;   // taken from the budget
     qint64 _lignes = 0;
+    qint64 _caracteres = 0;
     qint64 _cellulesEnAttente = 0;   // built, not yet taken
     qint64 _lignesEnAttente = 0;
+    qint64 _caracteresEnAttente = 0;
     QByteArray _tampon;
 };
 
@@ -1030,8 +1068,10 @@ SpreadsheetReader::Table SpreadsheetReader::_readXlsx(const QByteArray& octets, 
     if (!feuille) return {};
     const QByteArray octetsFeuille = tableurLireEntree(archive.za, *feuille, nomFeuille, limites.tailleMaxPartie);
     const qint64 avantFeuille = budget.cellules;
+    const qint64 texteAvantFeuille = budget.caracteres;
     if (auto table = tableurFeuilleEnTranches(octetsFeuille, nomFeuille, partagees, budget)) return std::move(*table);
     budget.cellules = avantFeuille;
+    budget.caracteres = texteAvantFeuille;
     budget.lignes = 0;
     const QString texte = tableurDecoderUtf8(octetsFeuille, QStringLiteral("« %1 »").arg(nomFeuille));
     return tableurFeuille(texte, nomFeuille, partagees, budget);
@@ -1054,8 +1094,10 @@ SpreadsheetReader::Table SpreadsheetReader::_readCsv(const QString& texte, const
         QStringList cellules = _splitCsvLine(ligne, *delimiteur, limites.colonnes);
         budget.prendre(1 + cellules.size());
         budget.ligne();
-        for (qsizetype c = 0; c < cellules.size(); ++c)
+        for (qsizetype c = 0; c < cellules.size(); ++c) {
             tableurVerifierTexte(cellules.at(c), limites, [&] { return QStringLiteral("la cellule ") + lettresColonne(int(c)) + QString::number(numero); });
+            budget.garder(cellules.at(c), c, QString::number(numero));
+        }
         table << std::move(cellules);
     }
     return table;

@@ -513,14 +513,16 @@ QCoro::Task<> DashboardTaxesScreen::_refreshTick()
         }
         const int nbServices = services.value_or(_nbServices), nbLibelles = libelles.value_or(_nbLibelles),
                   nbContribuables = contribuables.value_or(_nbContribuables);
-        // Most ticks find the same figures: the page, charts included, is built again only when
-        // one of them moved.
+        // Most ticks find the same figures and leave the page alone; a moved figure is written
+        // into its label in place, and only a new or vanished currency builds the page again
+        // (the charts do not follow the tick).
         const bool change = totaux != _totaux || nbServices != _nbServices || nbLibelles != _nbLibelles || nbContribuables != _nbContribuables;
+        const QMap<QString, double> avant = _totaux;
         _totaux = totaux;
         _nbServices = nbServices;
         _nbLibelles = nbLibelles;
         _nbContribuables = nbContribuables;
-        if (change) afficher();
+        if (change && !mettreAJourChiffres(avant)) afficher();
     } catch (const std::exception& e) {
         journal(QStringLiteral("Rafraîchissement taxes: ") + taxes::messageDe(e));
     }
@@ -664,6 +666,33 @@ void DashboardTaxesScreen::afficher()
     else construireAgent(_corps, large);
     _corps->addStretch(1);
     _defil->setWidget(_page);
+}
+
+bool DashboardTaxesScreen::mettreAJourChiffres(const QMap<QString, double>& avant)
+{
+    if (!_page || !_session.admin() || _loading || avant.keys() != _totaux.keys()) return false;
+    QList<QPair<QLabel*, QString>> ecritures;
+    for (const auto& [ic, valeur] : {qMakePair(QStringLiteral("receipt"), _nbServices), qMakePair(QStringLiteral("label"), _nbLibelles),
+                                     qMakePair(QStringLiteral("people"), _nbContribuables)}) {
+        auto* carte = _page->findChild<QFrame*>(QStringLiteral("compte_") + ic);
+        auto* v = carte ? carte->findChild<QLabel*>(QStringLiteral("valeur")) : nullptr;
+        if (!v) return false;
+        ecritures.append({v, QString::number(valeur)});
+    }
+    if (!_totaux.isEmpty()) {
+        auto* ligne = _page->findChild<QWidget*>(QStringLiteral("totaux"));
+        if (!ligne) return false;
+        const QList<QFrame*> cartes = ligne->findChildren<QFrame*>(QStringLiteral("total"), Qt::FindDirectChildrenOnly);
+        if (cartes.size() != _totaux.size()) return false;
+        int i = 0;
+        for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it, ++i) {
+            auto* m = cartes.at(i)->findChild<QLabel*>(QStringLiteral("montant"));
+            if (!m) return false;
+            ecritures.append({m, taxes::montant(it.value())});
+        }
+    }
+    for (const auto& [label, texte] : ecritures) label->setText(texte);
+    return true;
 }
 
 void DashboardTaxesScreen::construireAdmin(QVBoxLayout* l, bool large)

@@ -106,6 +106,9 @@ protected:
 
 private:
     void afficher();
+    // Writes the counts and the totals into the administrator's page as it stands, when the page
+    // shows the same currencies; false when the page must be built again.
+    bool mettreAJourChiffres(const QMap<QString, double>& avant);
     void construireAdmin(QVBoxLayout* l, bool large);
     void construireAgent(QVBoxLayout* l, bool large);
     QWidget* carteRepartition();

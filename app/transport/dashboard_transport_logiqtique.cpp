@@ -1,5 +1,6 @@
 #include "transport/dashboard_transport_logiqtique.h"
 #include "ecrans_secteur/accueil_secteur.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -437,7 +438,7 @@ void TransportLogistiqueDashboard::afficherStats()
     for (auto it = cartes.cbegin(); it != cartes.cend(); ++it) {
         QVBoxLayout* lignes = _finances.value(it.key());
         // Each line is a row layout of two labels: the labels go, then the row itself.
-        accueil::viderDisposition(lignes);
+        viderDisposition(lignes);
         const QMap<QString, double>& m = *it.value();
         _attentes.value(it.key())->setVisible(m.isEmpty());
         QWidget* carte = lignes->parentWidget();

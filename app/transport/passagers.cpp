@@ -277,10 +277,7 @@ QCoro::Task<> PassagersPage::_loadPassagers()
             for (const QVariant& v : TransportApi::liste(r.value(QStringLiteral("data")).toVariant())) l << v.toMap();
         } else {
             co_await DatabaseService::instance().init();
-            for (const auto& r : bdd().rawQuery(QStringLiteral("SELECT * FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
-                                                               "ORDER BY sys DESC, id DESC"),
-                                                {c.idm, c.idsuc, du, au}))
-                l << r;
+            l = passagersDeLaPeriode(c, du, au);
         }
         if (!moi) co_return;
         _lignes = l;

@@ -232,6 +232,16 @@ QCoro::Task<QVariantList> servicesSupplementaires(Contexte c)
     return listeReference(c, QStringLiteral("services_transport"), QStringLiteral("libelle"), !c.enLigne);
 }
 
+QList<QVariantMap> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au)
+{
+    // A range of the schema's index by branch, state and day; only the screen's columns are made
+    // into values.
+    return bdd().rawQuery(QStringLiteral("SELECT id, iu, nom, telephone, adresse, destination, siege, montant, heure, mode_paiement, date_operation "
+                                         "FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
+                                         "ORDER BY sys DESC, id DESC"),
+                          {c.idm, c.idsuc, du, au});
+}
+
 LignesVente lignesDeVente(const Vente& v, const CourseEnCours& course, const Contexte& c)
 {
     auto& p = prefs();
@@ -358,7 +368,10 @@ QCoro::Task<> envoiVente(QString iu)
     auto& p = prefs();
     const QString idm = p.texte(QStringLiteral("idm")), idsuc = p.texte(QStringLiteral("idsuc"));
     try {
-        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, idsuc, iu});
+        // Found by its key through the index by merchant and key: the branch is only checked
+        // (`+`), else an index by merchant and branch ties with it and the read walks the whole
+        // branch's receipts.
+        const Lignes l = bdd().rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"), {idm, idsuc, iu});
         if (l.isEmpty()) {
             journal(QStringLiteral("Aucune vente à synchroniser pour iu: ") + iu);
             co_return;

@@ -54,6 +54,9 @@ QCoro::Task<CourseEnCours> ouvrirCourse(Contexte c, Ouverture o);
 QCoro::Task<QVariantList> sieges(Contexte c);
 // The branch's live extra services, by label.
 QCoro::Task<QVariantList> servicesSupplementaires(Contexte c);
+// The branch's live passengers of the period (days "yyyy-MM-dd", both included) on this device,
+// newest first, with the columns the passengers screen shows, searches and edits.
+QList<QVariantMap> passagersDeLaPeriode(const Contexte& c, const QString& du, const QString& au);
 
 // A sale as the sheet makes it.
 struct Vente {

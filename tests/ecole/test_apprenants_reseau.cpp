@@ -661,6 +661,30 @@ TEST_F(RapportsEcoleReseau, TheCollectionListKeepsEachCategoryOnThePaymentsOfThe
     EXPECT_TRUE(texte.contains("750.00"));
 }
 
+// A twelve-digit matricule, a full contact number and the "Totaux" label each stand whole in
+// their column of the collection report, and no word of it runs into the next column.
+TEST_F(RapportsEcoleReseau, TheCollectionReportKeepsLongMatriculesContactsAndTheTotalsLabelWhole)
+{
+    semerApprenant("202612345678", "Kasongo", "Nadia", {{"sexe", "F"}, {"section", "SC"}, {"optiona", "BC"}, {"classe", "6A"}, {"tot_frais", 1500000},
+                                                        {"postnom", "Mbuyi-Tshibangu"}, {"tel_tutaire", "+243812345678"}});
+    payer("202612345678", "FRSC", 250000);
+    QByteArray pdf;
+    QList<CellulePdf> cellules;
+    const ObservateurCellulesPdf avant = observerCellulesPdf([&](const QByteArray& p, const QList<CellulePdf>& c) {
+        pdf = p;
+        cellules = c;
+    });
+    const RapportClasseReseau r = rapportRecouvrementReseau("BC", "SC", "6A", "0", "FRSC", "2025-2026");
+    observerCellulesPdf(avant);
+    ASSERT_EQ(pdf, r.pdf);
+    EXPECT_EQ(defautsCellules(pdf, cellules), QStringList());
+    QStringList mots;
+    for (const auto& page : motsParPage(pdf))
+        for (const MotPdf& m : page) mots << m.texte;
+    for (const char* entier : {"202612345678", "+243812345678", "Totaux", "Kasongo", "1500000.00", "1250000.00"})
+        EXPECT_TRUE(mots.contains(QString::fromUtf8(entier))) << entier;
+}
+
 TEST_F(RapportsEcoleReseau, AnotherFeeIsDueAtItsAmountAndAnUnknownCodeIsDueNothing)
 {
     payer("APR1", "MIN", 20);

@@ -157,6 +157,32 @@ TEST_P(ServiceEpargneCarte, APeriodsOperationsCarryTheirCardNumberAndFilterByKin
     EXPECT_EQ(attendre(svc().getUsers()), (QStringList{"agent@ec.cd"}));
 }
 
+// A period keeps the closed cards whose latest live withdrawal falls in it, whatever their
+// earlier withdrawals: a card withdrawn in two years belongs to the later one only.
+TEST_F(EpargneCarteTest, TheArchiveOfAPeriodKeepsTheCardsWhoseLatestWithdrawalFallsInIt)
+{
+    QString m1, m2;
+    const QString c1 = membreEtCarte("Kasa", 500, "FC", &m1);
+    const QString c2 = membreEtCarte("Mbala", 500, "FC", &m2);
+    depot(c1, 4);
+    depot(c2, 4);
+    const OperationEcrite r1 = attendre(svc().addRetrait("2025-06-10", "FC", c1, m1, "Kasa Lea", 500, 1500));
+    attendre(svc().addRetrait("2025-11-05", "FC", c2, m2, "Mbala Lea", 500, 1500));
+    bdd().execute("INSERT INTO operations_epargne_carte (idm, id_suc, iu_carte, operation, status, date_operation, montant, devise, iu) "
+                  "SELECT idm, id_suc, iu_carte, operation, status, '2026-02-03', montant, devise, iu || 'B' FROM operations_epargne_carte WHERE iu = ?",
+                  {r1.iu});
+    const auto membres = [&](const QString& debut, const QString& fin) {
+        QStringList l;
+        for (const auto& a : attendre(svc().getCartesArchivees(debut, fin, ""))) l << a.value("membre").toString() + "@" + a.value("date_retrait").toString();
+        l.sort();
+        return l;
+    };
+    EXPECT_EQ(membres("2025-01-01", "2025-12-31"), (QStringList{"Mbala Lea@2025-11-05"}));
+    EXPECT_EQ(membres("2026-01-01", "2026-12-31"), (QStringList{"Kasa Lea@2026-02-03"}));
+    EXPECT_EQ(membres("2025-06-10", "2025-06-10"), QStringList());
+    EXPECT_EQ(membres("", ""), (QStringList{"Kasa Lea@2026-02-03", "Mbala Lea@2025-11-05"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ServiceEpargneCarte, ::testing::Values(false, true),
                          [](const auto& i) { return std::string(i.param ? "EnLigne" : "Local"); });
 

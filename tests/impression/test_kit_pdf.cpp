@@ -201,3 +201,113 @@ TEST_F(KitPdf, SavedPdfsGoToTheNorvantaFolderUnderThePrefixAndTheClocksTime)
     EXPECT_EQ(QFileInfo(autre).absolutePath(), QFileInfo(Dossiers::norvanta()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(autre).fileName().endsWith("_260305_140709.pdf"));
 }
+
+namespace {
+// The document's bytes and the cells of its tables, as the kit reports them while it builds.
+struct Construit {
+    QByteArray pdf;
+    QList<CellulePdf> cellules;
+};
+Construit construireNote(const DocumentPdf& d)
+{
+    Construit r;
+    const ObservateurCellulesPdf avant = observerCellulesPdf([&r](const QByteArray& pdf, const QList<CellulePdf>& c) {
+        r.pdf = pdf;
+        r.cellules = c;
+    });
+    d.construire("Tableau");
+    observerCellulesPdf(avant);
+    return r;
+}
+
+QStringList mots(const QByteArray& pdf)
+{
+    QStringList r;
+    for (const auto& page : motsParPage(pdf))
+        for (const MotPdf& m : page) r << m.texte;
+    return r;
+}
+}
+
+// A cell keeps all its text inside its column, whatever the columns' shares: a word that does not
+// fit its share widens the column, and only a word wider than the whole table breaks.
+TEST_F(KitPdf, ATableCellNeverLosesTextNorRunsIntoTheNextColumn)
+{
+    const QString geant = QString(60, QLatin1Char('7'));
+    struct Cas {
+        const char* nom;
+        QList<ColonneTableau> colonnes;
+        QList<QStringList> lignes;
+        QStringList motsEntiers;   // read back whole, each on one line
+    };
+    const QList<Cas> cas{
+        {"matricule dans une colonne étroite",
+         {{"#", 2}, {"Matricule", 5}, {"Nom", 5}, {"Postnom", 5}, {"Prénom", 5}, {"Genre", 3}, {"Contact", 5}, {"Tot à payer", 5}, {"Tot payé", 5}, {"Solde", 5}},
+         {{"1", "202612345678", "Kasongo", "Mbuyi", "Nadia", "F", "+243812345678", "1500000.00", "250000.00", "1250000.00"},
+          {"Totaux", {}, {}, {}, {}, {}, {}, "1500000.00", "250000.00", "1250000.00"}},
+         {"202612345678", "+243812345678", "Totaux", "1250000.00"}},
+        {"intitulés plus larges que leur part",
+         {{"N°", 0.2}, {"Désignation", 4}, {"Quantité", 0.3, Qt::AlignRight}},
+         {{"12", "Sac de ciment gris de cinquante kilos", "1000"}},
+         {"Quantité", "Désignation", "1000"}},
+        {"texte à la ligne dans sa cellule",
+         {{"Date", 1}, {"Libellé", 1}},
+         {{"2026-03-15\n14:05:09", "Taxe de stationnement du marché central de Gombe, mois de mars"}},
+         {"2026-03-15", "14:05:09"}},
+    };
+    for (const Cas& c : cas) {
+        DocumentPdf d;
+        TableauPdf t;
+        t.colonnes = c.colonnes;
+        t.lignes = c.lignes;
+        t.corps.taille = 9;
+        d.tableau(t);
+        const Construit r = construireNote(d);
+        EXPECT_EQ(defautsCellules(r.pdf, r.cellules), QStringList()) << c.nom;
+        const QStringList lus = mots(r.pdf);
+        for (const QString& m : c.motsEntiers) EXPECT_TRUE(lus.contains(m)) << c.nom << " : " << m.toStdString();
+        // Every text of the table was drawn in a cell.
+        int nonVides = 0;
+        for (const QStringList& l : c.lignes)
+            for (const QString& x : l) nonVides += !x.isEmpty();
+        EXPECT_EQ(r.cellules.size(), nonVides + c.colonnes.size()) << c.nom;
+    }
+    // A word wider than the whole table breaks across lines, inside its cell.
+    DocumentPdf d;
+    TableauPdf t;
+    t.colonnes = {{"Code"}, {"Nom"}};
+    t.lignes = {{geant, "Amisi"}};
+    t.corps.taille = 12;
+    d.tableau(t);
+    const Construit r = construireNote(d);
+    EXPECT_EQ(defautsCellules(r.pdf, r.cellules), QStringList());
+    EXPECT_GT(r.cellules.first().zone.width(), 0);
+    QString sept;
+    for (const QString& m : mots(r.pdf))
+        if (m.startsWith('7')) sept += m;
+    EXPECT_EQ(sept, geant);
+}
+
+// The reading back itself: a cell whose word runs beyond its box, or whose text is missing, is
+// named; one drawn inside is not.
+TEST_F(KitPdf, TheCellCheckFindsAWordOutsideItsCellAndATextThatIsNotThere)
+{
+    DocumentPdf d;
+    d.texte("202612345678 Totaux", {9});
+    const QByteArray pdf = d.construire("Controle");
+    const QList<MotPdf> page = motsParPage(pdf).value(0);
+    ASSERT_EQ(page.size(), 2);
+    const QRectF boite = page[0].boite;
+    struct Cas {
+        const char* nom;
+        CellulePdf cellule;
+        bool defaut;
+    };
+    const QList<Cas> cas{
+        {"le mot dans sa cellule", {0, boite.adjusted(-0.5, -0.5, 0.5, 0.5), "202612345678"}, false},
+        {"une cellule trop étroite pour son mot", {0, QRectF(boite.left(), boite.top(), boite.width() * 0.8, boite.height()), "202612345678"}, true},
+        {"un texte qui n'est pas là", {0, boite.adjusted(-0.5, -0.5, 0.5, 0.5), "2026123456"}, true},
+        {"une autre page", {1, boite, "202612345678"}, true},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(!defautsCellules(pdf, {c.cellule}).isEmpty(), c.defaut) << c.nom;
+}

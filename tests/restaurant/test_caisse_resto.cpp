@@ -119,6 +119,24 @@ TEST_F(CaisseResto, ThePurgeTakesOnlyTheTableEmptyLines)
     EXPECT_EQ(lignes("T2").size(), 1);
 }
 
+// The table's lines are closed by one statement that stops at its first failing row, keeping
+// the rows before it: the checkout's transaction must take every write back, those rows included.
+TEST_F(CaisseResto, ALineThatCannotBeClosedUndoesTheWholeCheckout)
+{
+    restaurant::ajouterUnite(produit(1, "Brochette", 1000), "T1", "Jean");
+    restaurant::ajouterUnite(produit(2, "Jus", 500), "T1", "Jean");
+    bdd().db().exec(QStringLiteral("CREATE TRIGGER refus_ligne BEFORE UPDATE OF status ON ventes WHEN OLD.produit = 'Jus' "
+                                   "BEGIN SELECT RAISE(FAIL, 'ligne refusee'); END"));
+    EXPECT_ANY_THROW(restaurant::encaisser(encaissement(100000)));
+    bdd().db().exec(QStringLiteral("DROP TRIGGER refus_ligne"));
+    for (const auto& l : lignes()) EXPECT_EQ(l.value("status").toString(), "3") << l.value("produit").toString().toStdString();
+    EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM clients").value(0).value("n").toInt(), 0);
+    EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").value(0).value("serveur").toString(), "Jean");
+    // The same table then goes through.
+    EXPECT_NO_THROW(restaurant::encaisser(encaissement(100000)));
+    for (const auto& l : lignes()) EXPECT_EQ(l.value("status").toString(), "0");
+}
+
 TEST_F(CaisseResto, TheMainTotalConvertsOnlyBetweenDollarsAndFrancs)
 {
     restaurant::ajouterUnite(produit(1, "Plat", 1000), "T1", "");

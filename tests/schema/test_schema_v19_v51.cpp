@@ -135,7 +135,7 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
     const QString loyerDu = "NOT ((COALESCE(montant_du, '') < 9e999 AND COALESCE(montant_du, '') > -9e999) AND "
                             "(COALESCE(montant_paye, 0) < 9e999 AND COALESCE(montant_paye, 0) > -9e999) AND "
                             "(COALESCE(deduit_garantie, 0) < 9e999 AND COALESCE(deduit_garantie, 0) > -9e999) AND "
-                            "montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) <= 0.000100001)";
+                            "montant_du - COALESCE(montant_paye, 0) - COALESCE(deduit_garantie, 0) < 0.005)";
     const QList<QPair<QString, QString>> cas{
         {"SELECT tableid, devise, SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)) FROM ventes WHERE idm = 'M' AND id_suc = 'S' "
          "AND tableid IN (" + trips + ") AND CAST(status AS TEXT) NOT IN ('1', '3') GROUP BY tableid, devise",
@@ -158,9 +158,14 @@ TEST_F(SchemaV19aV51Test, EachSectorLookupReadsTheIndexOfItsSchemaStep)
          "COVERING INDEX idx_operations_membre"},
         {"SELECT * FROM operations WHERE idm = 'M' AND id_suc = 'S' AND date_operation = '2026-12-18'", "INDEX idx_operations_jour"},
         {"SELECT status FROM operations WHERE iu = 'K' AND idm = 'M'", "INDEX idx_operations_iu"},
+        // A receipts row just written, read back by its key for its direct upload.
+        {"SELECT * FROM ventes WHERE idm = 'M' AND +id_suc = 'S' AND iu = 'K' ORDER BY id DESC LIMIT 1", "INDEX idx_v_iu_bc (idm=? AND iu=?)"},
         {"SELECT * FROM comptes_epargne WHERE iu_membre = 'A' AND status = '0'", "INDEX idx_comptes_epargne_membre"},
         {"SELECT * FROM comptes_credit WHERE iu_membre = 'A' AND status = '0'", "INDEX idx_comptes_credit_membre"},
         {"SELECT iu_carte, MAX(date_operation) FROM operations_epargne_carte WHERE idm = 'M' AND operation = 'Retrait' AND status = '0' GROUP BY iu_carte",
+         "COVERING INDEX idx_oec_retraits"},
+        {"SELECT iu_carte, MAX(date_operation) FROM operations_epargne_carte WHERE idm = 'M' AND operation = 'retrait' AND status = '0' "
+         "AND date_operation >= '2026-01-01' GROUP BY iu_carte",
          "COVERING INDEX idx_oec_retraits"},
         {"SELECT COUNT(*) FROM presences_gym WHERE idm = 'M' AND id_suc = 'S' AND status = '0' AND date_presence = '2026-12-18'",
          "COVERING INDEX idx_presences_gym_jour"},

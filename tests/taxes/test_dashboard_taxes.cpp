@@ -93,7 +93,8 @@ TEST_F(AccueilTaxes, TheAdministratorSeesThePeriodTotalsPerCurrencyCountsAndServ
     trouver<QAbstractButton>(e, "periode_week")->click();
     ASSERT_TRUE(attendreQue([&] { return !e->loading() && e->totaux().value("FC") > 2000; }));
     EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2499.5);
-    // A tick that finds the same figures keeps the page; one after a payment shows its total.
+    // A tick that finds the same figures keeps the page; one after a payment writes its total
+    // into the same page, and a new currency builds the page again with its card.
     const QPointer<QWidget> page = trouver<QWidget>(e, "contenuTaxes");
     attendre(e->_refreshTick());
     patienter(50);
@@ -102,8 +103,19 @@ TEST_F(AccueilTaxes, TheAdministratorSeesThePeriodTotalsPerCurrencyCountsAndServ
     attendre(e->_refreshTick());
     EXPECT_DOUBLE_EQ(e->totaux().value("FC"), 2500);
     patienter(50);
-    EXPECT_TRUE(page.isNull() || !page->isVisible());
+    EXPECT_EQ(trouver<QWidget>(e, "contenuTaxes"), page.data());
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(textes(e, "montant").contains(QStringLiteral("2\u202F500,00"))) << textes(e, "montant").join('|').toStdString();
+    DatabaseService::instance().insert("contribuables", {{"iu", "C2"}, {"nom_contribuable", "B"}, {"code_contribuable", "2"}, {"idm", "M1"}, {"status", "0"}});
+    attendre(e->_refreshTick());
+    EXPECT_EQ(trouver<QWidget>(e, "contenuTaxes"), page.data());
+    EXPECT_EQ(trouver<QLabel>(trouver<QWidget>(e, "compte_people"), "valeur")->text(), "2");
+    paiement("P7", 3, "EURO", "2026-12-18");
+    attendre(e->_refreshTick());
+    patienter(50);
+    EXPECT_TRUE(page.isNull() || !page->isVisible());
+    EXPECT_EQ(textes(e, "devise"), QStringList({"EURO", "FC", "USD"}));
     EXPECT_TRUE(e->minuterie()->isActive());
     EXPECT_EQ(e->minuterie()->interval(), 10000);
 
