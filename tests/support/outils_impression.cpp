@@ -26,7 +26,10 @@ QString executer(const QString& programme, const QStringList& arguments)
 {
     QProcess p;
     p.start(programme, arguments);
-    p.waitForFinished(30000);
+    // No deadline of its own: on a loaded machine a long document takes pdftotext more than any
+    // fixed wait, and a partial text would fail the case for the wrong reason. The case's own
+    // time limit still ends a tool that hangs.
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
