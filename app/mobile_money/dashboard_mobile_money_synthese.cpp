@@ -1,5 +1,6 @@
 // The home's synthesis of a period, one row per currency: the agent's deposits and withdrawals,
 // the exchange desk's amounts received and given back, and for an administrator the profit.
+#include "components/vider_disposition.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "mobile_money/dashboard_mobile_money.h"
@@ -39,19 +40,6 @@ void montrerZoneSyn(QLayout* l)
         if (QWidget* w = l->itemAt(i)->widget(); w && w->parentWidget() && w->parentWidget()->isVisible()) w->show();
 }
 
-void viderDispositionSyn(QLayout* l)
-{
-    while (QLayoutItem* it = l->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            // Out of the screen at once (a reading of the cards sees only the new ones), freed once its click is handled.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout* sous = it->layout()) viderDispositionSyn(sous);
-        delete it;
-    }
-}
 }
 
 double SommesParDevise::lire(const QVariant& v)
@@ -227,7 +215,7 @@ QCoro::Task<> DashboardMobileMoney::_pickSucScope()
 
 void DashboardMobileMoney::_buildSummaryArea()
 {
-    viderDispositionSyn(_zoneSynthese);
+    viderDisposition(_zoneSynthese);
     auto* barre = new QFrame;
     barre->setObjectName(QStringLiteral("barreFiltresSynthese"));
     auto* lb = new QVBoxLayout(barre);
