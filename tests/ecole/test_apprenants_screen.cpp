@@ -363,7 +363,10 @@ TEST_F(Registre, LaSuppressionEstReserveeALAdminEtGardeLaLigne)
     EXPECT_TRUE(f.aAffiche(QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.")));
     EXPECT_EQ(e->lignes().size(), 1);
     prefs().setString("role", "Admin");
+    // The row actions act on the chosen learner only: none chosen, they are off.
+    for (const char* nom : {"boutonPayer", "boutonDetail", "boutonSupprimer"}) EXPECT_FALSE(trouver<QPushButton>(e, nom)->isEnabled()) << nom;
     trouver<QTableView>(e, QStringLiteral("tableauApprenants"))->selectRow(0);
+    for (const char* nom : {"boutonPayer", "boutonDetail", "boutonSupprimer"}) EXPECT_TRUE(trouver<QPushButton>(e, nom)->isEnabled()) << nom;
     cliquer(e, QStringLiteral("boutonSupprimer"));
     auto* d = dialogue<QDialog>(QStringLiteral("confirmationSuppression"));
     ASSERT_NE(d, nullptr);
