@@ -1,6 +1,7 @@
 #include "ecrans_secteur/accueil_secteur.h"
 #include "components/icone.h"
 #include "components/logo.h"
+#include "components/texte_affiche.h"
 #include "notifications/notification_bell.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QAction>
@@ -95,7 +96,9 @@ void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool
             menu->addSeparator();
             continue;
         }
-        QAction* a = e.icone.isEmpty() ? menu->addAction(e.libelle) : menu->addAction(icone(e.icone), e.libelle);
+        // A "&" of the text shows as itself, never as a shortcut mark.
+        const QString texte = texteSansRaccourci(e.libelle);
+        QAction* a = e.icone.isEmpty() ? menu->addAction(texte) : menu->addAction(icone(e.icone), texte);
         // The sign-out entry carries the name every home gives it.
         a->setObjectName(e.valeur == valeurDeconnexion ? QStringLiteral("Deconnexion") : e.valeur);
         const QString valeur = e.valeur;

@@ -150,7 +150,8 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
         haut->addStretch(1);
         lc->addLayout(haut);
         auto* valeur = etiquette(QStringLiteral("0"), carte, nom, QStringLiteral("font-size:22px;font-weight:bold;color:%1;").arg(couleur.name()));
-        valeur->setAccessibleName(libelle);
+        // Announced as it shows (the figure), what it counts as its description.
+        valeur->setAccessibleDescription(libelle);
         lc->addWidget(valeur);
         lc->addWidget(etiquette(libelle, carte, {}, QStringLiteral("color:grey;")));
         _cartesChiffres << carte;

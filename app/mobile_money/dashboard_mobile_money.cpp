@@ -72,7 +72,8 @@ QPushButton* carteCompteMm(const QString& titre, const QString& icone_, const QC
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(nom);
-    b->setAccessibleName(titre);
+    // Announced as it shows: its title and its count.
+    b->setAccessibleDescription(titre);
     poserIcone(b, icone_, couleur);
     b->setIconSize(QSize(32, 32));
     b->setMinimumHeight(96);

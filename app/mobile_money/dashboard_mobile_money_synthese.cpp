@@ -247,7 +247,8 @@ void DashboardMobileMoney::_buildSummaryArea()
     const auto puce = [&](const QString& label, const QDateTime& date, const QString& nom, bool debut) {
         auto* b = new QPushButton(label + QLatin1Char('\n') + date.toString(QStringLiteral("dd/MM/yyyy")));
         b->setObjectName(nom);
-        b->setAccessibleName(label);
+        // Announced as it shows (the label and the date).
+        b->setAccessibleDescription(label);
         poserIcone(b, QStringLiteral("calendar_today"), QColor(0x00, 0x20, 0x60));
         b->setMinimumHeight(48);
         b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #CFD8DC;border-radius:10px;text-align:left;padding:4px 10px;}"));
@@ -260,7 +261,7 @@ void DashboardMobileMoney::_buildSummaryArea()
     if (isAdmin()) {
         auto* portee = new QPushButton;
         portee->setObjectName(QStringLiteral("syntheseSuccursale"));
-        portee->setAccessibleName(QStringLiteral("Succursale"));
+        portee->setAccessibleDescription(QStringLiteral("Succursale"));
         const QString texte = QFontMetrics(portee->font()).elidedText(_sucScopeLabel, Qt::ElideRight, 600);
         portee->setText(texte + QStringLiteral("  ▾"));
         poserIcone(portee, QStringLiteral("store"), QColor(0x00, 0x20, 0x60));
