@@ -1,7 +1,7 @@
 #include "ecrans_secteur/accueil_secteur.h"
 #include "components/icone.h"
-#include "components/texte_affiche.h"
 #include "components/logo.h"
+#include "components/texte_affiche.h"
 #include "notifications/notification_bell.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QAction>
@@ -96,7 +96,7 @@ void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool
             menu->addSeparator();
             continue;
         }
-        // A single "&" would be taken for a shortcut mark and hidden: the entry shows its label whole.
+        // A "&" of the text shows as itself, never as a shortcut mark.
         const QString texte = texteSansRaccourci(e.libelle);
         QAction* a = e.icone.isEmpty() ? menu->addAction(texte) : menu->addAction(icone(e.icone), texte);
         // The sign-out entry carries the name every home gives it.
@@ -110,8 +110,7 @@ QStringList textesMenu(const QMenu* menu, bool separateurs)
 {
     QStringList l;
     for (QAction* a : menu->actions()) {
-        // As the menu shows them: a doubled "&" shows one.
-        if (!a->isSeparator()) l << QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (!a->isSeparator()) l << a->text();
         else if (separateurs) l << QStringLiteral("-");
     }
     return l;

@@ -65,6 +65,6 @@ struct EntreeMenu {
 // triggered entry hands its value to `choisi`.
 void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,
                  const std::function<void(const QString&)>& choisi);
-// The texts of the menu's entries, a separator as "-".
+// The texts of the menu's entries as the actions hold them (a "&" doubled), a separator as "-".
 QStringList textesMenu(const QMenu* menu, bool separateurs);
 }
