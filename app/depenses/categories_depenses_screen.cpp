@@ -108,7 +108,8 @@ void CategoriesDepensesScreen::_afficher()
         auto* it = new QListWidgetItem(type.isEmpty() ? nom : nom + QLatin1Char('\n') + type, _liste);
         it->setData(Qt::UserRole, texteOuVide(c.value(QStringLiteral("iu"))));
         it->setData(Qt::UserRole + 1, nom);
-        it->setData(Qt::AccessibleTextRole, nom);
+        // Announced with its default type, as it shows it.
+        it->setData(Qt::AccessibleTextRole, type.isEmpty() ? nom : nom + QStringLiteral(", ") + type);
     }
     _pile->setCurrentIndex(_chargement ? 0 : _categories.isEmpty() ? 1 : 2);
 }

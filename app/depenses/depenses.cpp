@@ -107,7 +107,8 @@ DepensesScreen::DepensesScreen(QWidget* parent) : EcranModule(QStringLiteral("De
     lignePeriode->addLayout(rangPeriode);
     _periode = new QPushButton(this);
     _periode->setObjectName(QStringLiteral("periode"));
-    _periode->setAccessibleName(QStringLiteral("Période"));
+    // Announced as it shows (the dates), the label as its description.
+    _periode->setAccessibleDescription(QStringLiteral("Période"));
     _periode->setFlat(true);
     poserIcone(_periode, QStringLiteral("date_range"));
     connect(_periode, &QPushButton::clicked, this, [this] { _pickDepRange(); });

@@ -178,7 +178,8 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     titre()->setTextFormat(Qt::RichText);
     titre()->setText(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
                      p.texte(QStringLiteral("nom")).toHtmlEscaped() + QStringLiteral("</span>"));
-    titre()->setAccessibleName(QStringLiteral("Restaurant, ") + p.texte(QStringLiteral("nomsuccursale")));
+    // Announced as shown: the branch, then the user.
+    titre()->setAccessibleName(p.texte(QStringLiteral("nomsuccursale")) + QStringLiteral(", ") + p.texte(QStringLiteral("nom")));
     // A sun while the theme is dark, a moon otherwise.
     auto* theme = boutonOutil(this, QStringLiteral("basculerTheme"), QStringLiteral("Basculer le mode sombre"),
                               ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"));

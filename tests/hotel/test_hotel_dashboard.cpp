@@ -32,7 +32,8 @@ protected:
     {
         emit d->menu()->aboutToShow();
         QStringList l;
-        for (QAction* a : d->menu()->actions()) l << a->text();
+        // As the menu shows them (a doubled "&" shows one).
+        for (QAction* a : d->menu()->actions()) l << QString(a->text()).replace("&&", "&");
         return l;
     }
 };
