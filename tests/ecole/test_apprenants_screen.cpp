@@ -272,6 +272,26 @@ TEST_F(Registre, LeFormulaireExigeSesChampsObligatoires)
     EXPECT_TRUE(apprenantsLocaux().isEmpty());
 }
 
+TEST_F(Registre, LesListesDeSectionOptionEtClasseSAlignentSurLesAutresChamps)
+{
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    cliquer(e, QStringLiteral("boutonAjouter"));
+    auto* d = dialogue<QDialog>(QStringLiteral("formulaireApprenant"));
+    ASSERT_NE(d, nullptr);
+    QCoreApplication::processEvents();
+    const auto gauche = [d](const char* nom) { return trouver<QWidget>(d, QString::fromLatin1(nom))->mapTo(d, QPoint(0, 0)).x(); };
+    const auto droite = [d](const char* nom) {
+        QWidget* w = trouver<QWidget>(d, QString::fromLatin1(nom));
+        return w->mapTo(d, QPoint(w->width(), 0)).x();
+    };
+    for (const char* liste : {"choixSection", "choixOption", "choixClasse"}) {
+        EXPECT_EQ(gauche(liste), gauche("champ_nom")) << liste;
+        EXPECT_EQ(droite(liste), droite("champ_nom")) << liste;
+    }
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) d->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/formulaire_apprenant.png");
+}
+
 TEST_F(Registre, EnLigneLeMatriculeDuServeurSertALInscription)
 {
     enLigne(true);
