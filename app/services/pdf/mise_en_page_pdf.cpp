@@ -281,8 +281,8 @@ private:
     double _ecart;
 };
 
-// The cells drawn while a document is built, when an observer wants them.
-QList<CellulePdf>* cellulesNotees = nullptr;
+// The cells drawn while a document is built on this thread, when an observer wants them.
+thread_local QList<CellulePdf>* cellulesNotees = nullptr;
 ObservateurCellulesPdf& observateurCellules()
 {
     static ObservateurCellulesPdf o;
