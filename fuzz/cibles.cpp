@@ -315,7 +315,7 @@ QByteArray corpsImport(const uint8_t* donnees, size_t taille)
 
 int tableurApprenants(const uint8_t* donnees, size_t taille)
 {
-    const LimitesTableur limites = reduire(ApprenantsExcelService::limitesLecture());
+    static const LimitesTableur limites = reduire(ApprenantsExcelService::limitesLecture());
     const MesureMemoire memoire;
     try {
         const SpreadsheetReader::Table table = SpreadsheetReader::lireOctets(nomImport(donnees, taille), corpsImport(donnees, taille), limites);
@@ -343,7 +343,7 @@ int tableurApprenants(const uint8_t* donnees, size_t taille)
 
 int tableurAbonnes(const uint8_t* donnees, size_t taille)
 {
-    const LimitesTableur limites = reduire(abonnes::limitesTableur());
+    static const LimitesTableur limites = reduire(abonnes::limitesTableur());
     const MesureMemoire memoire;
     try {
         const AbonnesDuTableur lu =
