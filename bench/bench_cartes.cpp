@@ -4,7 +4,7 @@
 // photos are decoded one holder at a time and dropped.
 #include "components/faces_modele_carte.h"
 #include "mesures.h"
-#include "personnel/document_cartes.h"
+#include "cartes/document_cartes.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>

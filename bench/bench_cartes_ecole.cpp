@@ -8,7 +8,7 @@
 #include "ecole/carte_eleve_screen.h"
 #include "ecole/terms.h"
 #include "mesures.h"
-#include "personnel/document_cartes.h"
+#include "cartes/document_cartes.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>

@@ -14,6 +14,7 @@ paquets=(
   libsqlite3-dev sqlite3 libsodium-dev libzip-dev libzint-dev libzxing-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3-openpyxl
   poppler-utils cups-ipp-utils gnome-keyring dbus dbus-bin libsecret-tools
+  faketime  # the suite's runs at other dates (scripts/test.sh INSTANT)
   fonts-dejavu-core fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-lato fonts-roboto xauth xvfb
   fonts-croscore fonts-crosextra-carlito fonts-roboto-unhinted fonts-roboto-slab fonts-open-sans fonts-noto-core fonts-urw-base35  # PDF editor faces
   clang libfuzzer-14-dev

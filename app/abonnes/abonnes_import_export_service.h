@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QDate>
+#include "services/spreadsheet_reader.h"
 #include <optional>
 
 class QWidget;
@@ -16,6 +17,7 @@ class DatabaseService;
 struct ResultatImportAbonnes {
     int abonnes = 0;
     int prestations = 0;
+    QString erreur;   // why nothing was written (too many prestations, a failed write)
 };
 
 // The subscription sector's own uploads: its tables are outside the shared upload registry, so a
@@ -44,10 +46,17 @@ public:
     static QCoro::Task<bool> _exportTable(QString champ, QString idSuc, QString idm, QString table, QString chemin, QString debut, QString fin);
 
     // Writes the spreadsheet's subscribers into the branch given, each with its first pending
-    // prestations, locally (one transaction per row) or through the online script. A row that
-    // fails keeps what was written of it and the next row follows; the counts say what was
-    // written. Subscriber codes are written only as hashes.
+    // prestations, locally (in a worker, one transaction with a savepoint per row) or through the
+    // online script. A row that fails leaves nothing of itself locally and the next row follows;
+    // the counts say what was written. Subscriber codes are hashed in a worker and written only
+    // as hashes. A sheet asking more prestations than an import may create writes nothing and
+    // says so in `erreur`.
     static QCoro::Task<ResultatImportAbonnes> insertAbonnesBulk(QList<QVariantMap> lignes, QString idSuc);
+    // What the reader may build for a subscribers' sheet.
+    static LimitesTableur limitesLecture();
+    // Reads a subscribers' sheet, maps its columns and checks its prestations in a worker thread.
+    // Throws ErreurFormatTableur (its message is shown as is) or ErreurLectureTableur.
+    static QCoro::Task<AbonnesDuTableur> lireTableur(QString chemin);
 
     // A subscriber code still kept in clear is replaced by its hash in the table (and in the
     // row returned), so that no upload, export or sheet ever carries it in clear.

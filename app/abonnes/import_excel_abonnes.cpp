@@ -74,9 +74,8 @@ QCoro::Task<> AbonnesServiceScreen::_showExcelImport()
     AbonnesDuTableur lu;
     QString erreur;
     try {
-        auto lecture = SpreadsheetReader::readRows(chemin);
-        const SpreadsheetReader::Table table = co_await std::move(lecture);
-        lu = SpreadsheetReader::mapToAbonnes(table);
+        auto lecture = AbonnesService::lireTableur(chemin);
+        lu = co_await lecture;
     } catch (const ErreurFormatTableur& e) {
         erreur = QString::fromUtf8(e.what());
     } catch (const std::bad_alloc&) {
@@ -168,6 +167,10 @@ FeuilleBas* AbonnesServiceScreen::_showExcelPreview(QList<QVariantMap> lignes, Q
             const ResultatImportAbonnes r = co_await std::move(import);
             if (feuille) feuille->fermer();
             if (!ecran) co_return;
+            if (!r.erreur.isEmpty()) {
+                ecran->_snack(r.erreur, BarreMessage::rouge());
+                co_return;
+            }
             ecran->_snack(QString::number(r.abonnes) + QStringLiteral(" abonné(s) et ") + QString::number(r.prestations) + QStringLiteral(" prestation(s) importés."),
                           BarreMessage::vert());
             co_await ecran->_fetchData();

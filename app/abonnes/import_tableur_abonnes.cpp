@@ -5,9 +5,17 @@
 #include "abonnes/tableur_abonnes.h"
 #include "plateforme/horloge.h"
 #include "services/database_service.h"
+#include "services/import_tableur.h"
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
 #include <QDebug>
+#include <QLocale>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace zolt {
 
@@ -100,6 +108,72 @@ QCoro::Task<bool> envoyerImport(QString action, ChampsFormulaire champs)
 }
 }
 
+namespace {
+// A subscriber of the file ready to write: its row, its code already hashed, the keys of its
+// prestations.
+struct AbonnePrepare {
+    QVariantMap abonne;
+    int prestations = 0;
+};
+
+// Every named row's subscriber. Hashing a code is meant to be slow: it runs here, in a worker,
+// over a few threads, never on the interface thread.
+QList<AbonnePrepare> preparerAbonnes(const QList<QVariantMap>& lignes, const QString& idm, const QString& idSuc, const InstantImport& t)
+{
+    QList<AbonnePrepare> r;
+    for (const QVariantMap& ligne : lignes) {
+        if (texteDe(ligne, "nom").trimmed().isEmpty()) continue;
+        QVariantMap sansCode = ligne;
+        sansCode.remove(QStringLiteral("password"));
+        r.append({abonneImporte(sansCode, abonnes::nouvelleCle(), idm, idSuc, t), abonnes::nombrePrestations(ligne)});
+    }
+    QList<std::pair<qsizetype, QString>> codes;
+    qsizetype k = 0;
+    for (const QVariantMap& ligne : lignes) {
+        if (texteDe(ligne, "nom").trimmed().isEmpty()) continue;
+        if (const QString code = texteDe(ligne, "password"); !code.isEmpty()) codes.append({k, code});
+        ++k;
+    }
+    const int fils = int(std::min<qsizetype>(codes.size(), std::clamp(int(std::thread::hardware_concurrency()), 1, 4)));
+    std::atomic<qsizetype> suivant{0};
+    std::vector<QString> empreintes(size_t(codes.size()));
+    std::exception_ptr echec;
+    std::mutex verrou;
+    auto hacher = [&] {
+        try {
+            for (qsizetype i = suivant++; i < codes.size(); i = suivant++) empreintes[size_t(i)] = codeProtege(codes.at(i).second);
+        } catch (...) {
+            std::lock_guard l(verrou);
+            echec = std::current_exception();
+        }
+    };
+    std::vector<std::thread> travailleurs;
+    for (int i = 1; i < fils; ++i) travailleurs.emplace_back(hacher);
+    hacher();
+    for (auto& f : travailleurs) f.join();
+    if (echec) std::rethrow_exception(echec);
+    for (qsizetype i = 0; i < codes.size(); ++i) r[codes.at(i).first].abonne.insert(QStringLiteral("password"), empreintes[size_t(i)]);
+    return r;
+}
+
+struct ImportEcrit {
+    ResultatImportAbonnes r;
+    QStringList abonnes, prestations;
+};
+}
+
+LimitesTableur AbonnesService::limitesLecture() { return abonnes::limitesTableur(); }
+
+QCoro::Task<AbonnesDuTableur> AbonnesService::lireTableur(QString chemin)
+{
+    // Read, mapped and checked in a worker: the sheet's cells never reach the interface thread.
+    auto lecture = ImportTableur::lire(std::move(chemin), limitesLecture(), [](SpreadsheetReader::Table table) {
+        return abonnes::lireAbonnes(std::move(table));
+    });
+    AbonnesDuTableur lu = co_await lecture;
+    co_return lu;
+}
+
 QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVariantMap> lignes, QString idSuc)
 {
     auto& p = prefs();
@@ -111,34 +185,79 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
     const InstantImport t{maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), maintenant.toString(QStringLiteral("yyyy-MM-dd")),
                           maintenant.toString(QStringLiteral("HH:mm"))};
     ResultatImportAbonnes r;
-    QStringList nouveauxAbonnes, nouvellesPrestations;
+    // Said before anything is written, whatever the caller checked.
+    if (const QString refus = abonnes::refusPrestations(lignes); !refus.isEmpty()) {
+        r.erreur = refus;
+        co_return r;
+    }
     DatabaseService& db = _db();
-    if (!enLigne) co_await db.init();
-    for (const QVariantMap& ligne : std::as_const(lignes)) {
-        if (texteDe(ligne, "nom").trimmed().isEmpty()) continue;
-        const QVariantMap abonne = abonneImporte(ligne, abonnes::nouvelleCle(), idm, idSuc, t);
-        const int n = abonnes::nombrePrestations(ligne);
-        if (!enLigne) {
-            // The subscriber and its prestations stand or fall together.
-            QStringList cles;
-            for (int i = 0; i < n; ++i) cles.append(abonnes::nouvelleCle());
-            try {
-                db.transaction([&](Transaction& tr) {
-                    tr.insert(QStringLiteral("abonnes_service"), abonne, Conflit::Remplacer);
+    if (!enLigne) {
+        co_await db.init();
+        // Prepared and written in a worker on a connection of its own, in one transaction; each
+        // subscriber and its prestations stand or fall together in a savepoint of their own, so a
+        // row the database refuses leaves nothing of itself and the rows around it are written.
+        auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idSuc, t, email, nomUser](
+                                                                    Transaction& tr, const ImportTableur::Rapport&) mutable {
+            ImportEcrit e;
+            const QList<AbonnePrepare> prets = preparerAbonnes(lignes, idm, idSuc, t);
+            lignes = {};
+            for (const AbonnePrepare& a : prets) {
+                QStringList cles;
+                for (int i = 0; i < a.prestations; ++i) cles.append(abonnes::nouvelleCle());
+                tr.db().exec(QStringLiteral("SAVEPOINT ligne_abonne"));
+                try {
+                    tr.insert(QStringLiteral("abonnes_service"), a.abonne, Conflit::Remplacer);
                     for (const QString& cle : std::as_const(cles))
-                        tr.insert(QStringLiteral("prestation_abonnes"), prestationImportee(abonne, cle, email, nomUser, t), Conflit::Remplacer);
-                });
-            } catch (const std::exception& e) {
-                qWarning().noquote() << QStringLiteral("⚠️ [abonnés] Import, ligne de ") + abonne.value(QStringLiteral("nom")).toString() +
-                                            QStringLiteral(" non écrite: ") + QString::fromUtf8(e.what());
-                continue;
+                        tr.insert(QStringLiteral("prestation_abonnes"), prestationImportee(a.abonne, cle, email, nomUser, t), Conflit::Remplacer);
+                    tr.db().exec(QStringLiteral("RELEASE ligne_abonne"));
+                } catch (const std::bad_alloc&) {
+                    throw;
+                } catch (const std::exception& x) {
+                    tr.db().exec(QStringLiteral("ROLLBACK TO ligne_abonne; RELEASE ligne_abonne"));
+                    qWarning().noquote() << QStringLiteral("⚠️ [abonnés] Import, ligne de ") + a.abonne.value(QStringLiteral("nom")).toString() +
+                                                QStringLiteral(" non écrite: ") + QString::fromUtf8(x.what());
+                    continue;
+                }
+                ++e.r.abonnes;
+                e.r.prestations += a.prestations;
+                e.abonnes.append(a.abonne.value(QStringLiteral("iu")).toString());
+                e.prestations.append(cles);
             }
-            ++r.abonnes;
-            r.prestations += n;
-            nouveauxAbonnes.append(abonne.value(QStringLiteral("iu")).toString());
-            nouvellesPrestations.append(cles);
-            continue;
+            return e;
+        });
+        try {
+            const ImportEcrit e = co_await ecriture;
+            r = e.r;
+            envoyerImportes(idSuc, idm, e.abonnes, e.prestations);
+        } catch (const std::exception& x) {
+            r = {};
+            r.erreur = QString::fromUtf8(x.what());
         }
+        qInfo().noquote() << QStringLiteral("📥 [abonnés] Import du tableur: %1 abonné(s), %2 prestation(s)").arg(r.abonnes).arg(r.prestations);
+        co_return r;
+    }
+    struct Prets {
+        QList<AbonnePrepare> abonnes;
+        QString erreur;
+    };
+    auto preparation = calculerEnFond([lignes = std::move(lignes), idm, idSuc, t]() mutable {
+        Prets p;
+        try {
+            p.abonnes = preparerAbonnes(lignes, idm, idSuc, t);
+        } catch (const std::exception& e) {
+            p.erreur = QString::fromUtf8(e.what());
+        }
+        lignes = {};
+        return p;
+    });
+    const Prets prets = co_await preparation;
+    if (!prets.erreur.isEmpty()) {
+        r.erreur = prets.erreur;
+        co_return r;
+    }
+    for (const AbonnePrepare& a : prets.abonnes) {
+        const QVariantMap& abonne = a.abonne;
+        const int n = a.prestations;
         ChampsFormulaire champs = champsDe(QStringLiteral("id_suc"), idSuc, QStringLiteral("iu"), abonne.value(QStringLiteral("iu")).toString(),
                                            QStringLiteral("date_creation"), t.creation);
         champs.append(enChampsImport(abonne, {QStringLiteral("categorie"), QStringLiteral("nom"), QStringLiteral("telephone"), QStringLiteral("adresse"),
@@ -155,9 +274,6 @@ QCoro::Task<ResultatImportAbonnes> AbonnesService::insertAbonnesBulk(QList<QVari
                                           QStringLiteral("email_user"), QStringLiteral("nom_user")}));
             if (co_await envoyerImport(QStringLiteral("add_prestation"), cp)) ++r.prestations;
         }
-    }
-    if (!enLigne) {
-        envoyerImportes(idSuc, idm, nouveauxAbonnes, nouvellesPrestations);
     }
     qInfo().noquote() << QStringLiteral("📥 [abonnés] Import du tableur: %1 abonné(s), %2 prestation(s)").arg(r.abonnes).arg(r.prestations);
     co_return r;

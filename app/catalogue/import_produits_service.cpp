@@ -1,4 +1,5 @@
 #include "catalogue/import_produits_service.h"
+#include "services/import_tableur.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
@@ -411,9 +412,7 @@ bool ProduitsExcelService::_estEntete(const QStringList& row)
 
 LimitesTableur ProduitsExcelService::limitesLecture()
 {
-    LimitesTableur l;
-    l.colonnes = int(cles().size());
-    return l;
+    return ImportTableur::limites(modeleRows().first());
 }
 
 QList<LigneImport> ProduitsExcelService::parser(const SpreadsheetReader::Table& rows)
@@ -438,38 +437,17 @@ QList<LigneImport> ProduitsExcelService::parser(const SpreadsheetReader::Table& 
     return r;
 }
 
-namespace {
-struct ImportLecture {
-    QList<LigneImport> lignes;
-    QString erreur;
-    bool format = false;
-};
-}
-
 QCoro::Task<QList<LigneImport>> ProduitsExcelService::lireFichier(QString chemin)
 {
-    auto lecture = SpreadsheetReader::readRows(chemin, limitesLecture());
-    SpreadsheetReader::Table table = co_await lecture;
-    // A sheet of hundreds of thousands of rows takes seconds to turn into rows: a worker does it,
-    // and frees the sheet's cells there once they are parsed. The rows cross back by a move.
-    auto analyse = calculerEnFond([table = std::move(table)]() mutable {
-        ImportLecture r;
-        try {
-            r.lignes = parser(table);
-        } catch (const ErreurFormatTableur& e) {
-            r.erreur = QString::fromUtf8(e.what());
-            r.format = true;
-        } catch (const std::bad_alloc&) {
-            r.lignes.clear();
-            r.erreur = SpreadsheetReader::messageMemoire;
-            r.format = true;
-        }
+    // A sheet of hundreds of thousands of rows takes seconds to turn into rows: the worker that
+    // reads it parses it too, and frees its cells there. The rows cross back by a move.
+    auto lecture = ImportTableur::lire(std::move(chemin), limitesLecture(), [](SpreadsheetReader::Table table) {
+        QList<LigneImport> lignes = parser(table);
         table = {};
-        return r;
+        return lignes;
     });
-    ImportLecture l = co_await analyse;
-    if (l.format) throw ErreurFormatTableur(l.erreur);
-    co_return std::move(l.lignes);
+    QList<LigneImport> lignes = co_await lecture;
+    co_return lignes;
 }
 
 SpreadsheetReader::Table ProduitsExcelService::modeleRows()

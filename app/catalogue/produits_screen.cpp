@@ -1,4 +1,5 @@
 #include "catalogue/produits_screen.h"
+#include "components/vider_disposition.h"
 #include "catalogue/dialogue_catalogue.h"
 #include "catalogue/modele_produits.h"
 #include "catalogue/produits_donnees.h"
@@ -386,10 +387,7 @@ void ProduitsScreen::redessiner()
     QStringList noms;
     for (const auto& a : actions) noms << a.nom;
     if (_actionsLigne->property("noms").toStringList() != noms) {
-        while (auto* it = la->takeAt(0)) {
-            delete it->widget();
-            delete it;
-        }
+        viderDisposition(la);
         la->addStretch();
         for (const auto& a : actions) {
             auto* b = new QToolButton(_actionsLigne);

@@ -1,4 +1,5 @@
 #include "change/solde_caisse_change.h"
+#include "components/vider_disposition.h"
 #include "change/disposition_fluide.h"
 #include "change/feuille_historique_caisse.h"
 #include "change/feuille_rapport_caisse.h"
@@ -309,10 +310,7 @@ void SoldeCaisseChangePage::montrer()
     _actionImporter->setVisible(!_enLigne);
     _actionExporter->setVisible(!_enLigne);
     _pages->setCurrentIndex(_chargement ? 0 : 1);
-    while (QLayoutItem* i = _cartes->takeAt(0)) {
-        delete i->widget();
-        delete i;
-    }
+    viderDisposition(_cartes);
     QWidget* hote = _cartes->parentWidget();
     QList<QVariantMap> miens;
     for (const auto& s : _soldes)

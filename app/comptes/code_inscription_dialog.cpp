@@ -134,7 +134,8 @@ CodeInscriptionDialog::CodeInscriptionDialog(const QJsonObject& reponse, QWidget
     connect(_renvoyerBtn, &QPushButton::clicked, this, [this] { _renvoyer(); });
     connect(_boutonColler, &QToolButton::clicked, this, [this] { _coller(); });
     connect(_code, &QLineEdit::returnPressed, this, [this] { _verifier(); });
-    connect(_code, &QLineEdit::textEdited, this, [this](const QString& t) {
+    // Typed, pasted or set through the accessibility layer: six digits are checked at once.
+    connect(_code, &QLineEdit::textChanged, this, [this](const QString& t) {
         _erreur->clear();
         if (t.size() == 6) _verifier();
     });
@@ -229,7 +230,11 @@ QCoro::Task<> CodeInscriptionDialog::_verifier()
     const QJsonValue m = reponse->value(QStringLiteral("message"));
     erreur(m.isUndefined() || m.isNull() ? QStringLiteral("Code refusé.") : texteValeur(m));
     const QString code = reponse->value(QStringLiteral("code")).toString();
-    if (code == QLatin1String("incorrect") || code == QLatin1String("invalide")) _code->clear();
+    if (code == QLatin1String("incorrect") || code == QLatin1String("invalide")) {
+        // Emptied by the program: the refusal just shown stays.
+        const QSignalBlocker bloque(_code);
+        _code->clear();
+    }
 }
 
 QCoro::Task<> CodeInscriptionDialog::_renvoyer()
@@ -246,7 +251,10 @@ QCoro::Task<> CodeInscriptionDialog::_renvoyer()
     actualiser();
     if (!reponse) co_return;
     if (reponse->value(QStringLiteral("status")).toString() == QLatin1String("otp_envoye")) {
-        _code->clear();
+        {
+            const QSignalBlocker bloque(_code);
+            _code->clear();
+        }
         _message->setText(_messageEnvoi(*reponse));
         _lancerMinuteur(_entier(reponse->value(QStringLiteral("delai_renvoi")), 60));
         co_return;

@@ -20,6 +20,11 @@ public:
 
     // One record per non-blank row; a first row that is a header is dropped.
     static QList<Ligne> parser(const SpreadsheetReader::Table& lignes);
+    // What the reader may build for a learners' sheet: its 17 columns, each field capped.
+    static LimitesTableur limitesLecture();
+    // Reads and parses a learners' sheet in a worker thread. Throws ErreurFormatTableur (its
+    // message is shown as is) or ErreurLectureTableur.
+    static QCoro::Task<QList<Ligne>> lireFichier(QString chemin);
     static bool _estEntete(const QStringList& ligne);
     // A spreadsheet serial day or a written date as yyyy-MM-dd; any other text unchanged.
     static QString _date(const QString& texte);
@@ -28,8 +33,8 @@ public:
     static SpreadsheetReader::Table modeleRows();
 
     // Writes the records in the chosen class: `imported`, `ignored` and `online` (1 or 0). Local
-    // writes go by transactions of 500 and fail to the caller; online batches of 100 that fail
-    // count nothing.
+    // writes go in one transaction in a worker, all or nothing, and fail to the caller; online
+    // batches of 100 that fail count nothing.
     QCoro::Task<QHash<QString, int>> importer(QList<Ligne> lignes, QString classe, Progres progres, QString option, QString section);
 
     // The matricule of the record at a position: base + position on 12 digits.

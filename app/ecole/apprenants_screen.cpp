@@ -19,9 +19,11 @@
 #include "services/iu_util.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,6 +205,17 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent)
     pied->addWidget(plus);
     racine->addLayout(pied);
     corps()->insertWidget(0, contenu, 1);
+    // The row actions act on the chosen learner: enabled only while one is chosen.
+    const auto majActions = [this] {
+        const bool choisi = !ligneChoisie().isEmpty();
+        for (QPushButton* b : {_boutonPayer, _boutonDetail, _boutonCarte, _boutonModifier, _boutonSupprimer}) b->setEnabled(choisi);
+    };
+    for (QAbstractItemView* v : std::initializer_list<QAbstractItemView*>{_tableau, _cartes}) {
+        connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this, majActions);
+        connect(v->model(), &QAbstractItemModel::modelReset, this, majActions);
+        connect(v->model(), &QAbstractItemModel::rowsRemoved, this, majActions);
+    }
+    majActions();
 
     construireMenu();
     redessiner();

@@ -14,6 +14,7 @@
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
+#include "ecole/rapport_ecole.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -59,7 +60,7 @@ const QList<QPair<QString, QString>>& publics()
 
 QString montantEtDevise(const QVariantMap& l)
 {
-    return nombres::montantDeuxDecimales(nombres::lireMontant(l.value(QStringLiteral("montant")))) + txtFrais(l, "devise");
+    return montantEcole(nombres::lireMontant(l.value(QStringLiteral("montant")))) + txtFrais(l, "devise");
 }
 }
 

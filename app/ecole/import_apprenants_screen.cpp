@@ -181,8 +181,8 @@ QCoro::Task<> ImportApprenantsScreen::_choisirFichier()
     QList<ApprenantsExcelService::Ligne> lignes;
     QString erreur;
     try {
-        const SpreadsheetReader::Table t = co_await SpreadsheetReader::readRows(chemin);
-        lignes = ApprenantsExcelService::parser(t);
+        auto lecture = ApprenantsExcelService::lireFichier(chemin);
+        lignes = co_await lecture;
     } catch (const ErreurFormatTableur& e) {
         erreur = QString::fromUtf8(e.what());
     } catch (const std::bad_alloc&) {

@@ -29,14 +29,12 @@
 namespace zolt {
 
 namespace {
-QString deuxDecimalesMobile(double v) { return QString::number(v, 'f', 2); }
 QString ouNA(const QString& v) { return v.isEmpty() ? QStringLiteral("N/A") : v; }
 }
 
 PaiementMobileEcoleScreen::PaiementMobileEcoleScreen(QVariantMap arguments, QWidget* parent)
-    : QWidget(parent), _a(std::move(arguments))
+    : PagePaiementMobile(QStringLiteral("PaiementMobileEcoleScreen"), parent), _a(std::move(arguments))
 {
-    setObjectName(QStringLiteral("PaiementMobileEcoleScreen"));
     _apprenant = _a.value(QStringLiteral("apprenant")).toMap();
     _montantDu = nombres::lireNombreStrict(_a.value(QStringLiteral("montant")));
     _deviseFrais = arg("devise");
@@ -56,12 +54,7 @@ PaiementMobileEcoleScreen::~PaiementMobileEcoleScreen() { _passerelle.arreter();
 
 QString PaiementMobileEcoleScreen::arg(const char* cle) const { return texteOuVide(_a.value(QString::fromLatin1(cle))); }
 
-double PaiementMobileEcoleScreen::_getTaux() const
-{
-    bool ok = false;
-    const double t = prefs().texte(QStringLiteral("taux")).trimmed().toDouble(&ok);
-    return ok && std::isfinite(t) ? t : 2800;
-}
+double PaiementMobileEcoleScreen::_getTaux() const { return tauxPreferences(); }
 
 QString PaiementMobileEcoleScreen::resteTexte() const { return _reste->text(); }
 
@@ -73,18 +66,8 @@ double PaiementMobileEcoleScreen::_getResteAPayerValue() const
 
 void PaiementMobileEcoleScreen::_calculerResteAPayer()
 {
-    const double r = _getTaux();
-    double du = _montantDu;
-    if (_selectedDevise != _deviseFrais && r > 0) {
-        if (_deviseFrais == QLatin1String("USD") && _selectedDevise == QLatin1String("FC")) du = _montantDu * r;
-        else if (_deviseFrais == QLatin1String("FC") && _selectedDevise == QLatin1String("USD")) du = _montantDu / r;
-    }
-    const QString montant = deuxDecimalesMobile(du - nombres::lireNombreStrict(_montant->text()));
-    _reste->setText(QStringLiteral("Reste à payer: ") + montant + QLatin1Char(' ') + _selectedDevise);
-    const QString couleur = montant.startsWith(QLatin1Char('-'))  ? QStringLiteral("#C62828")
-                            : montant == QLatin1String("0.00")    ? QStringLiteral("#2E7D32")
-                                                                  : QStringLiteral("#EF6C00");
-    _reste->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(couleur));
+    const double du = convertirFcUsd(_montantDu, _deviseFrais, _selectedDevise, _getTaux());
+    afficherReste(du - nombres::lireNombreStrict(_montant->text()), _selectedDevise);
     _optionReste->setVisible(_getResteAPayerValue() > 0);
 }
 
@@ -96,42 +79,18 @@ void PaiementMobileEcoleScreen::_convertirMontant(const QString& devise)
     const double t = _getTaux();
     if (v > 0 && t > 0) {
         const QSignalBlocker b(_montant);
-        _montant->setText(deuxDecimalesMobile(devise == QLatin1String("FC") ? v * t : v / t));
+        _montant->setText(deuxDecimales(devise == QLatin1String("FC") ? v * t : v / t));
     }
     _calculerResteAPayer();
 }
 
 void PaiementMobileEcoleScreen::construire()
 {
-    const QString couleur = PasserelleMobileMoney::couleurReseau(arg("mode"));
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    auto* barre = new BarreEcran(QStringLiteral("Paiement ") + arg("mode"), this);
-    QPalette pal = barre->palette();
-    pal.setColor(QPalette::Window, QColor(couleur));
-    barre->setPalette(pal);
-    racine->addWidget(barre);
-
-    auto* defile = new QScrollArea(this);
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* corps = new QWidget;
-    corps->setMaximumWidth(760);
-    auto* l = new QVBoxLayout(corps);
-    l->setContentsMargins(24, 16, 24, 16);
-    l->setSpacing(10);
-    auto* cadre = new QWidget;
-    auto* centre = new QHBoxLayout(cadre);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(corps);
-    defile->setWidget(cadre);
-    racine->addWidget(defile, 1);
-
-    const SaisieMobileMoney saisie = carteSaisieMobileMoney(couleur, arg("telephone"));
-    _numero = saisie.numero;
-    _montant = saisie.montant;
-    _montant->setText(deuxDecimalesMobile(_montantDu));
-    _devises = saisie.devises;
+    Cadre cadre;
+    cadre.mode = arg("mode");
+    cadre.telephone = arg("telephone");
+    QVBoxLayout* l = construireCadre(cadre);
+    _montant->setText(deuxDecimales(_montantDu));
     _devises->addItems({QStringLiteral("FC"), QStringLiteral("USD")});
     _devises->setCurrentIndex(std::max(0, _devises->findText(_selectedDevise)));
     _optionReste = new QWidget;
@@ -143,45 +102,13 @@ void PaiementMobileEcoleScreen::construire()
     _choixReste->addItem(QStringLiteral("Reste est payé en cash"), QStringLiteral("cash"));
     _choixReste->addItem(QStringLiteral("Reste sera payé plus tard"), QStringLiteral("later"));
     lo->addWidget(_choixReste, 1);
-    saisie.disposition->addWidget(_optionReste);
-    _reste = new QLabel;
-    _reste->setObjectName(QStringLiteral("resteAPayer"));
-    saisie.disposition->addWidget(_reste);
-    l->addWidget(saisie.carte);
+    _saisie.disposition->addWidget(_optionReste);
+    ajouterReste();
     connect(_montant, &QLineEdit::textChanged, this, [this] { _calculerResteAPayer(); });
     connect(_devises, &QComboBox::currentTextChanged, this, [this](const QString& d) { _convertirMontant(d); });
 
-    auto* banniere = new QFrame;
-    banniere->setObjectName(QStringLiteral("barreStatut"));
-    auto* hb = new QHBoxLayout(banniere);
-    _roue = new QProgressBar;
-    _roue->setRange(0, 0);
-    _roue->setTextVisible(false);
-    _roue->setFixedSize(22, 22);
-    _iconeStatut = new QLabel;
-    _iconeStatut->setFixedSize(22, 22);
-    _etat = new QLabel;
-    _etat->setObjectName(QStringLiteral("messageStatut"));
-    _etat->setWordWrap(true);
-    _secondes = new QLabel;
-    _secondes->setObjectName(QStringLiteral("compteARebours"));
-    hb->addWidget(_roue);
-    hb->addWidget(_iconeStatut);
-    hb->addWidget(_etat, 1);
-    hb->addWidget(_secondes);
-    l->addWidget(banniere);
-
-    _confirmer = bouton(QStringLiteral("CONFIRMER LE PAIEMENT"), this, QStringLiteral("confirmerPaiement"));
-    _confirmer->setMinimumHeight(46);
-    _confirmer->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:6px;}"
-                                             "QPushButton:disabled{background:#9aa0a6;}")
-                                      .arg(couleur));
-    connect(_confirmer, &QPushButton::clicked, this, [this] { _confirmerPaiement(); });
-    l->addWidget(_confirmer);
-    _reverifier = bouton(QStringLiteral("Vérifier à nouveau"), this, QStringLiteral("verifierANouveau"));
-    poserIcone(_reverifier, QStringLiteral("refresh"));
-    connect(_reverifier, &QPushButton::clicked, this, [this] { _resumeCheck(); });
-    l->addWidget(_reverifier);
+    ajouterBanniere(l, true);
+    ajouterBoutons(l, [this] { _confirmerPaiement(); });
     // A payment the gateway confirmed but that could not be written is offered again, never lost.
     _reessayer = bouton(QStringLiteral("Réessayer"), this, QStringLiteral("reessayerEnregistrement"));
     poserIcone(_reessayer, QStringLiteral("refresh"));
@@ -189,84 +116,44 @@ void PaiementMobileEcoleScreen::construire()
     connect(_reessayer, &QPushButton::clicked, this, [this] { apresEnregistrement(_messageSucces); });
     l->addWidget(_reessayer);
 
-    auto* details = new QFrame;
-    details->setObjectName(QStringLiteral("detailTransaction"));
-    details->setFrameShape(QFrame::StyledPanel);
-    auto* ld = new QVBoxLayout(details);
-    auto* td = new QLabel(QStringLiteral("DÉTAIL DE LA TRANSACTION"));
-    td->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    ld->addWidget(td);
-    const auto ligne = [ld](const QString& gauche, const QString& droite, const QString& style = {}) {
-        auto* h = new QHBoxLayout;
-        auto* g = new QLabel(gauche);
-        auto* v = new QLabel(droite);
-        v->setAccessibleName(gauche);
-        v->setWordWrap(true);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->setStyleSheet(style);
-        v->setStyleSheet(style);
-        h->addWidget(g);
-        h->addWidget(v, 1);
-        ld->addLayout(h);
-    };
-    const QString montant = deuxDecimalesMobile(_montantDu) + QLatin1Char(' ') + _deviseFrais;
-    ligne(Terms::etudiant() + QLatin1Char(':'), arg("client"));
-    ligne(QStringLiteral("Mode de paiement:"), arg("mode"));
-    ligne(QStringLiteral("Frais:"), arg("code_frais"));
-    ligne(Terms::anneeScolaire() + QLatin1Char(':'), arg("annee"));
-    ligne(QStringLiteral("Montant initial:"), montant);
-    auto* regle = new QFrame;
-    regle->setFrameShape(QFrame::HLine);
-    ld->addWidget(regle);
-    ligne(QStringLiteral("Montant final:"), montant, QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(couleur));
-    if (!arg("description").isEmpty()) ligne(QStringLiteral("Détails:"), arg("description"));
-    ligne(QStringLiteral("Date:"), arg("date"));
-    ligne(Terms::classe() + QLatin1Char(':'), ouNA(texteOuVide(_apprenant.value(QStringLiteral("classe")))));
-    ligne(QStringLiteral("Section:"), ouNA(texteOuVide(_apprenant.value(QStringLiteral("section")))));
-    ligne(QStringLiteral("Code:"), ouNA(texteOuVide(_apprenant.value(QStringLiteral("code")))));
-    l->addWidget(details);
+    QVBoxLayout* ld = ajouterDetails(l);
+    const QString montant = deuxDecimales(_montantDu) + QLatin1Char(' ') + _deviseFrais;
+    ligneDetail(ld, Terms::etudiant() + QLatin1Char(':'), arg("client"));
+    ligneDetail(ld, QStringLiteral("Mode de paiement:"), arg("mode"));
+    ligneDetail(ld, QStringLiteral("Frais:"), arg("code_frais"));
+    ligneDetail(ld, Terms::anneeScolaire() + QLatin1Char(':'), arg("annee"));
+    ligneDetail(ld, QStringLiteral("Montant initial:"), montant);
+    trait(ld);
+    const QString style = QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(_couleur);
+    ligneDetail(ld, QStringLiteral("Montant final:"), montant, style, style);
+    if (!arg("description").isEmpty()) ligneDetail(ld, QStringLiteral("Détails:"), arg("description"));
+    ligneDetail(ld, QStringLiteral("Date:"), arg("date"));
+    ligneDetail(ld, Terms::classe() + QLatin1Char(':'), ouNA(texteOuVide(_apprenant.value(QStringLiteral("classe")))));
+    ligneDetail(ld, QStringLiteral("Section:"), ouNA(texteOuVide(_apprenant.value(QStringLiteral("section")))));
+    ligneDetail(ld, QStringLiteral("Code:"), ouNA(texteOuVide(_apprenant.value(QStringLiteral("code")))));
 
-    auto* annuler = bouton(QStringLiteral("ANNULER"), this, QStringLiteral("annulerPaiement"));
-    annuler->setMinimumHeight(40);
-    connect(annuler, &QPushButton::clicked, this, [this] {
+    ajouterAnnuler(l, [this] {
         _passerelle.arreter();
         Navigateur* n = navigateurDe(this);
         if (!(n && n->courant() == this && n->pop())) deleteLater();
     });
-    l->addWidget(annuler);
     l->addStretch(1);
 }
 
 void PaiementMobileEcoleScreen::rafraichir()
 {
-    const QString statut = _passerelle.statut();
     const bool occupe = _passerelle.occupe() || _enCours;
-    const QString couleur = PasserelleMobileMoney::couleurStatut(statut, occupe);
-    const bool roue = occupe && statut != QLatin1String("succes");
-    _roue->setVisible(roue);
-    const QString icone_ = roue ? QString() : PasserelleMobileMoney::iconeStatut(statut, occupe);
-    _iconeStatut->setVisible(!icone_.isEmpty());
-    if (!icone_.isEmpty()) poserIcone(_iconeStatut, icone_, 20, Qt::white);
-    if (_reessayer->isHidden() || statut != QLatin1String("succes")) _etat->setText(_passerelle.message());
-    _etat->parentWidget()->setStyleSheet(
-        QStringLiteral("#barreStatut{background:%1;border-radius:6px;} #barreStatut QLabel{color:white;font-weight:bold;}").arg(couleur));
-    const int secondes = _passerelle.secondesRestantes();
-    _secondes->setText(secondes >= 1 ? QString::number(secondes) + QStringLiteral(" s") : QString());
-    _confirmer->setEnabled(!occupe && !_enregistre);
-    _confirmer->setText(occupe ? QStringLiteral("…") : QStringLiteral("CONFIRMER LE PAIEMENT"));
-    _reverifier->setVisible(_passerelle.relanceProposee() && !occupe);
+    rafraichirBanniere(occupe, _reessayer->isHidden() || _passerelle.statut() != QLatin1String("succes"));
+    rafraichirBoutons(occupe || _enregistre, occupe, occupe);
 }
 
 QCoro::Task<> PaiementMobileEcoleScreen::_confirmerPaiement()
 {
     if (_passerelle.occupe() || _enregistre) co_return;
-    // The whole text goes when it is shorter than nine signs; the gateway adds the country code.
-    QString numero = _numero->text();
-    if (numero.size() >= 9) numero = numero.right(9);
     DemandePaiementMobile d;
     d.mode = arg("mode");
     d.client = arg("client");
-    d.numero = numero;
+    d.numero = neufDerniers(_numero->text());
     d.montant = nombres::lireNombreStrict(_montant->text());
     d.devise = _selectedDevise;
     d.montantTotal = _montantDu;

@@ -1,13 +1,9 @@
 #pragma once
-#include "services/passerelle_mobile_money.h"
+#include "paiement_mobile/page_paiement_mobile.h"
 #include <QVariantMap>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace zolt {
@@ -16,7 +12,7 @@ namespace zolt {
 // payment dialog prepares everything the sale row needs and opens this page; once the gateway
 // confirms, the page records the payment, updates the enrolment's paid total, tells the
 // guardian and hands over to the receipt.
-class PaiementMobileEcoleScreen : public QWidget {
+class PaiementMobileEcoleScreen : public PagePaiementMobile {
     Q_OBJECT
 public:
     // `arguments`: what the payment dialog computed when the cashier validated it (mode, client,
@@ -25,7 +21,6 @@ public:
     explicit PaiementMobileEcoleScreen(QVariantMap arguments, QWidget* parent = nullptr);
     ~PaiementMobileEcoleScreen() override;
 
-    PasserelleMobileMoney& passerelle() { return _passerelle; }
     QString selectedDevise() const { return _selectedDevise; }
     QString resteTexte() const;
     double _getTaux() const;
@@ -58,20 +53,9 @@ private:
     QString _deviseFrais, _selectedDevise;
     bool _enregistre = false, _enCours = false;
     QString _messageSucces;
-    PasserelleMobileMoney _passerelle;
     QString _referenceMemorisee;
-    QLineEdit* _numero = nullptr;
-    QLineEdit* _montant = nullptr;
-    QComboBox* _devises = nullptr;
     QWidget* _optionReste = nullptr;
     QComboBox* _choixReste = nullptr;
-    QLabel* _reste = nullptr;
-    QLabel* _iconeStatut = nullptr;
-    QProgressBar* _roue = nullptr;
-    QLabel* _etat = nullptr;
-    QLabel* _secondes = nullptr;
-    QPushButton* _confirmer = nullptr;
-    QPushButton* _reverifier = nullptr;
     QPushButton* _reessayer = nullptr;
 };
 }

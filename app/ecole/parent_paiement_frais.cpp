@@ -73,27 +73,24 @@ void FeuillePaiementFrais::garderEnAttente(double montant) const
     prefs().setString(cleEnAttente, QString::fromUtf8(QJsonDocument(enAttente).toJson(QJsonDocument::Compact)));
 }
 
-// The gateway's request, fields in its order: the paying number goes there only.
-QJsonObject FeuillePaiementFrais::corpsDemande(double montant, const QString& numero) const
+// The gateway's request, written by the gateway's exchange in its order: the paying number
+// goes there only, and the parent, not a signed-in user, is who asks.
+QByteArray FeuillePaiementFrais::corpsDemande(double montant, const QString& numero) const
 {
-    QJsonObject corps;
-    corps.insert(QStringLiteral("Amount"), montant);
-    corps.insert(QStringLiteral("Telephone"), numeroPayeurParent(numero));
-    corps.insert(QStringLiteral("PayType"), QStringLiteral("1"));
-    corps.insert(QStringLiteral("CurrencyCode"), _codeDevise);
-    corps.insert(QStringLiteral("email"), QString());
-    corps.insert(QStringLiteral("nom"), _e.nomEnfant);
-    corps.insert(QStringLiteral("adresse"), QString());
-    corps.insert(QStringLiteral("modePaiement"), _reseau);
-    corps.insert(QStringLiteral("produit"), _reference);
-    corps.insert(QStringLiteral("montantTotal"), montant);
-    corps.insert(QStringLiteral("montantPaye"), montant);
-    corps.insert(QStringLiteral("idm"), _e.idm);
-    corps.insert(QStringLiteral("idsuc"), _e.idSuc);
-    corps.insert(QStringLiteral("nomClient"), _e.nomEnfant);
-    corps.insert(QStringLiteral("user"), QStringLiteral("Parent"));
-    corps.insert(QStringLiteral("soldeLivraison"), 0);
-    return corps;
+    PasserelleMobileMoney::MembresDemande m;
+    m.montant = montant;
+    m.telephone = numeroPayeurParent(numero);
+    m.codeDevise = _codeDevise;
+    m.nom = _e.nomEnfant;
+    m.modePaiement = _reseau;
+    m.produit = _reference;
+    m.montantTotal = montant;
+    m.montantPaye = montant;
+    m.idm = _e.idm;
+    m.idsuc = _e.idSuc;
+    m.nomClient = _e.nomEnfant;
+    m.user = QStringLiteral("Parent");
+    return PasserelleMobileMoney::corpsDemandeTexte(m);
 }
 
 void FeuillePaiementFrais::setCadences(int secondeMs, int sondageMs)
@@ -350,7 +347,7 @@ QCoro::Task<> FeuillePaiementFrais::payer()
     _fini = false;
     afficher(QStringLiteral("Envoi de la demande de paiement…"), bleu);
     _reference = QStringLiteral("FS") + Horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QJsonObject corps = corpsDemande(montant, numero);
+    const QByteArray corps = corpsDemande(montant, numero);
     const PasserelleMobileMoney::Acceptation a = co_await PasserelleMobileMoney::envoyerDemande(corps, std::chrono::seconds(30));
     if (!moi) co_return;
     if (!a.lue) {

@@ -66,7 +66,7 @@ protected:
 
 private:
     void redessiner();
-    QJsonObject corpsDemande(double montant, const QString& numero) const;
+    QByteArray corpsDemande(double montant, const QString& numero) const;
     void garderEnAttente(double montant) const;
     void afficher(const QString& texte, const QColor& couleur);
     void tic();

@@ -93,8 +93,12 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent)
 
     auto* basculer = boutonOutil(nullptr, QStringLiteral("basculerFiltres"), QStringLiteral("Masquer les filtres"), QStringLiteral("filter_list"));
     connect(basculer, &QToolButton::clicked, this, [this, basculer] {
-        _filtres->setVisible(!_filtres->isVisible());
-        basculer->setToolTip(_filtres->isVisible() ? QStringLiteral("Masquer les filtres") : QStringLiteral("Afficher les filtres"));
+        // Whether the filters are shown is their own state (hidden or not), not whether the screen
+        // is on view yet: before its first showing every child reads as invisible.
+        _filtres->setHidden(!_filtres->isHidden());
+        const QString libelle = _filtres->isHidden() ? QStringLiteral("Afficher les filtres") : QStringLiteral("Masquer les filtres");
+        basculer->setToolTip(libelle);
+        basculer->setAccessibleName(libelle);
         redessiner();
     });
     ajouterAction(basculer);
@@ -125,7 +129,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent)
     _champDate->setReadOnly(true);
     libelleDate->setBuddy(_champDate);
     auto* choisirJour = boutonEcole(QStringLiteral("Choisir"), QStringLiteral("choisirDate"), _filtres);
-    choisirJour->setAccessibleName(QStringLiteral("Choisir la date"));
+    choisirJour->setAccessibleDescription(QStringLiteral("Choisir la date"));
     connect(choisirJour, &QPushButton::clicked, this,
             [this] { choisirDateEcole(this, _date, QDate(2020, 1, 1), [this](QDate j) { choisirDate(j); }); });
     ligneDate->addWidget(libelleDate);
@@ -660,13 +664,13 @@ QString PresenceEcoleScreen::texteCarteAnnee() const
 void PresenceEcoleScreen::redessiner()
 {
     _champDate->setText(dateTexte());
-    _barreMasquee->setVisible(!_filtres->isVisible());
+    _barreMasquee->setVisible(_filtres->isHidden());
     _barreMasquee->setText(_classe.isEmpty() ? QStringLiteral("Filtres masqués — appuyez pour afficher")
                                              : Terms::classe() + QLatin1Char(' ') + _classe + QStringLiteral("  •  ") + dateTexte());
     _progres->setVisible(_chargements > 0 || _enCours > 0);
     const QString carte = texteCarteAnnee();
     _carteAnnee->setText(carte);
-    _carteAnnee->setVisible(_filtres->isVisible() && !carte.isEmpty());
+    _carteAnnee->setVisible(!_filtres->isHidden() && !carte.isEmpty());
     int arrives = 0;
     for (const auto& l : std::as_const(_roster)) arrives += txtPres(l, "heure_arrivee").isEmpty() ? 0 : 1;
     const bool avecListe = !_classe.isEmpty() && !_roster.isEmpty();

@@ -30,6 +30,9 @@ void solde(QListWidgetItem* i)
     i->setFont(f);
     i->setForeground(grisSolde);
     poserIcone(i, QStringLiteral("check_circle"), vertSolde);
+    // The strike-through says it is paid: so does the row's announced text.
+    const QString annonce = i->data(Qt::AccessibleTextRole).toString();
+    i->setData(Qt::AccessibleTextRole, (annonce.isEmpty() ? i->text() : annonce) + QStringLiteral(" (soldé)"));
 }
 }
 
@@ -155,7 +158,8 @@ void SelecteurFrais::redessiner()
         lignes << QStringLiteral("Dû ") + montantEcole(du) + devise + QStringLiteral("   •   Payé ") + montantEcole(paye) + QStringLiteral("   •   Reste ")
                       + montantEcole(reste);
         auto* i = new QListWidgetItem(lignes.join(QLatin1Char('\n')), _liste);
-        i->setData(Qt::AccessibleTextRole, lignes.first());
+        // Announced whole: the amounts are what the row is chosen for.
+        i->setData(Qt::AccessibleTextRole, lignes.join(QStringLiteral(". ")));
         if (reste > 0)
             i->setForeground(rougeDu);
         else

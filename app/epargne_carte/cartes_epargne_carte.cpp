@@ -66,7 +66,8 @@ QWidget* soldeLine(QWidget* parent, const QString& libelle, const QString& devis
     auto* g = new QLabel(libelle, w);
     auto* dr = new QLabel(money(montant) + QLatin1Char(' ') + devise, w);
     dr->setObjectName(QStringLiteral("ligneSolde"));
-    dr->setAccessibleName(libelle);
+    // The amount is announced with the row it belongs to, not as a second reading of the label.
+    dr->setAccessibleName(libelle + QStringLiteral(" : ") + dr->text());
     if (gras) {
         g->setStyleSheet(QStringLiteral("font-weight:bold;"));
         dr->setStyleSheet(QStringLiteral("font-weight:bold;color:#002060;"));
@@ -93,6 +94,8 @@ CartesActivesSheet::CartesActivesSheet(MembresEpargneCarteScreen* ecran, QVarian
         item->setIcon(icone(QStringLiteral("credit_card"), Qt::white));
         _liste->addItem(item);
     }
+    // "Toucher pour opérer": a click opens the card, as Enter and a double-click do.
+    connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { ouvrirCarte(_liste->row(i)); });
     connect(_liste, &QListWidget::itemActivated, this, [this](QListWidgetItem* i) { ouvrirCarte(_liste->row(i)); });
     if (!_cartes.isEmpty()) _liste->setCurrentRow(0);
     // The selected card's passbook, outside the list so that every user reaches it.
@@ -115,7 +118,8 @@ void CartesActivesSheet::ouvrirCarnet(int rang)
 
 void CartesActivesSheet::ouvrirCarte(int rang)
 {
-    if (rang < 0 || rang >= _cartes.size()) return;
+    if (_carteOuverte || rang < 0 || rang >= _cartes.size()) return;
+    _carteOuverte = true;
     const QVariantMap carte = _cartes[rang], membre = _membre;
     QPointer<MembresEpargneCarteScreen> ecran = _ecran;
     fermer();
@@ -217,6 +221,7 @@ void OperationCarteSheet::majContenu()
     bool ok = false;
     const int n = _cases->text().trimmed().toInt(&ok);
     _total->setText(money((ok ? n : 0) * d(_carte.value("mise"))) + QLatin1Char(' ') + s(_carte.value("devise")));
+    _total->setAccessibleName(QStringLiteral("Montant total : ") + _total->text());
     if (_occupe) _bouton->setText(QStringLiteral("Veuillez patienter..."));
     else _bouton->setText(depot ? QStringLiteral("Enregistrer le dépôt") : QStringLiteral("Retirer"));
     _bouton->setAccessibleName(_bouton->text());

@@ -29,6 +29,7 @@ private:
     QVariantMap _membre;
     QList<QVariantMap> _cartes;
     QListWidget* _liste;
+    bool _carteOuverte = false;   // a double-click opens the card once
 };
 
 // The deposit of boxes, or the withdrawal of the whole balance, of one card.

@@ -379,7 +379,8 @@ void OperationsScreen::_showOperationBottomSheet()
     montant->setPlaceholderText(QStringLiteral("0.00"));
     montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     lier(montant, s._montantController);
-    connect(montant, &QLineEdit::textEdited, s._montantController, &ControleurTexte::setText);
+    // Typed or set through the accessibility layer; each side sets the other only on a change.
+    connect(montant, &QLineEdit::textChanged, s._montantController, &ControleurTexte::setText);
     etiquetteChamp(QStringLiteral("Montant"), montant);
     auto* operation = new ChampChoix(QStringLiteral("champOperation"), QStringLiteral("Sélectionnez l'opération"), formulaire);
     lier(operation, s._operationController);

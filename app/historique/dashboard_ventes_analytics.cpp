@@ -1,4 +1,5 @@
 #include "historique/dashboard_ventes_analytics.h"
+#include "components/vider_disposition.h"
 #include "components/feuille_bas.h"
 #include "components/graphiques.h"
 #include "components/icone.h"
@@ -10,6 +11,7 @@
 #include "services/nombres.h"
 #include "services/service_locator.h"
 #include "utilisateurs/succursale_picker.h"
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QJsonArray>
@@ -68,7 +70,10 @@ QWidget* champ(const QString& etiquette, QWidget* dedans, QWidget* parent)
     lab->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;"));
     lab->setBuddy(dedans);
     dedans->setParent(w);
-    dedans->setAccessibleName(etiquette);
+    // A field is named by its label; a button that shows its choice is announced as it shows,
+    // the label as its description.
+    if (qobject_cast<QAbstractButton*>(dedans)) dedans->setAccessibleDescription(etiquette);
+    else dedans->setAccessibleName(etiquette);
     l->addWidget(lab);
     l->addWidget(dedans);
     return w;
@@ -554,10 +559,7 @@ void DashboardVentesAnalytics::peindreTendance()
 {
     // Totals per currency in the order of the rows, then the quantity.
     auto* lc = _chips->layout();
-    while (auto* it = lc->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(lc);
     const auto chip = [&](const QString& label, const QString& valeur, const QColor& c) {
         auto* w = new QLabel(QStringLiteral("<span style='color:#757575;font-size:11px'>%1</span><br><b>%2</b>").arg(label.toHtmlEscaped(), valeur),
                              _chips);

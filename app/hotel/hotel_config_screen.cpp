@@ -1,4 +1,5 @@
 #include "hotel/hotel_config_screen.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -197,10 +198,7 @@ void HotelConfigScreen::appliquer()
 
 void HotelConfigScreen::remplirTarifs()
 {
-    while (QLayoutItem* it = _listeTarifs->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_listeTarifs);
     _compte->setText(QString::number(_tarifs.size()) + QStringLiteral(" tarif(s)"));
     _aucun->setVisible(_tarifs.isEmpty());
     auto* parent = _aucun->parentWidget();

@@ -1,4 +1,5 @@
 #include "hotel/hotel_consommations_screen.h"
+#include "components/vider_disposition.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/navigateur.h"
@@ -99,10 +100,7 @@ void HotelConsommationsScreen::remplir()
         _cartes->insertWidget(i++, carte);
     }
     _aucune->setVisible(_consommations.isEmpty());
-    while (QLayoutItem* it = _totaux->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_totaux);
     QStringList lignes;
     const MontantsParDevise totaux = _totauxParDevise();
     if (totaux.estVide()) lignes << QStringLiteral("0.00 ") + _devise();

@@ -1,4 +1,5 @@
 #include "hotel/hotel_factures_screen.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -428,10 +429,7 @@ void HotelFactureDetailScreen::majActions()
 
 void HotelFactureDetailScreen::remplir()
 {
-    while (QLayoutItem* it = _corps->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_corps);
     _barre->titre()->setText(QStringLiteral("Facture ") + hotel::valeurTexte(_f, "numero"));
     auto* carte = new QFrame(_contenu);
     carte->setObjectName(QStringLiteral("resumeFacture"));

@@ -1,4 +1,5 @@
 #include "hotel/hotel_locataire_detail_screen.h"
+#include "components/vider_disposition.h"
 #include "clients/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
@@ -422,17 +423,11 @@ QCoro::Task<> HotelLocataireDetailScreen::_encaisserLoyer()
         solder->setText(QStringLiteral("Solder le reste (") + montantFr(avant) + QLatin1Char(')'));
         solder->setEnabled(avant > 0);
         solder->setProperty("reste", avant);
-        while (QLayoutItem* it = vr->takeAt(0)) {
-            delete it->widget();
-            delete it;
-        }
+        viderDisposition(vr);
         vr->addWidget(ligneRecap(recap, QStringLiteral("Déjà payé ce mois"), montantFr(paye) + QLatin1Char(' ') + dev, QStringLiteral("dejaPaye")));
         vr->addWidget(ligneRecap(recap, QStringLiteral("Reste avant ce versement"), montantFr(avant) + QLatin1Char(' ') + dev, QStringLiteral("resteAvant")));
         vr->addWidget(ligneRecap(recap, QStringLiteral("Reste après ce versement"), montantFr(apres) + QLatin1Char(' ') + dev, QStringLiteral("resteApres"), true));
-        while (QLayoutItem* it = vt->takeAt(0)) {
-            delete it->widget();
-            delete it;
-        }
+        viderDisposition(vt);
         QVariantList liste = hotel::tranchesDuMois(rec);
         if (!liste.isEmpty()) {
             vt->addWidget(etiquetteDet(QStringLiteral("Tranches déjà versées (") + QString::number(liste.size()) + QLatin1Char(')'), tranches,

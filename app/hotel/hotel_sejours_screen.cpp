@@ -1,4 +1,5 @@
 #include "hotel/hotel_sejours_screen.h"
+#include "components/vider_disposition.h"
 #include "hotel/hotel_client_autocomplete.h"
 #include "hotel/locataires_mois.h"
 #include "components/barre_message.h"
@@ -871,10 +872,7 @@ QCoro::Task<> HotelSejoursScreen::_checkout(QVariantMap sejour)
     const bool admin = estAdmin();
     const auto redessiner = [=] {
         for (QLayout* lay : {static_cast<QLayout*>(lv), static_cast<QLayout*>(lb)})
-            while (QLayoutItem* it = lay->takeAt(0)) {
-                delete it->widget();
-                delete it;
-            }
+            viderDisposition(lay);
         const MontantsParDevise reste = resteApresRemise(info.resteParDevise, dev, *remise);
         if (*remise > 0)
             lv->addWidget(ligneMontant(variable, QStringLiteral("ligneRemise"), QStringLiteral("Remise"), QStringLiteral("- ") + enDevise(*remise, dev),

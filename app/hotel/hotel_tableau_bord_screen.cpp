@@ -1,4 +1,5 @@
 #include "hotel/hotel_tableau_bord_screen.h"
+#include "components/vider_disposition.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "impression/ui_impression.h"
@@ -150,16 +151,7 @@ QWidget* HotelTableauBordScreen::_tile(const QString& titre, const QString& sous
 void HotelTableauBordScreen::remplir()
 {
     _tuiles.clear();
-    while (QLayoutItem* it = _corps->takeAt(0)) {
-        if (it->layout()) {
-            while (QLayoutItem* x = it->layout()->takeAt(0)) {
-                delete x->widget();
-                delete x;
-            }
-        }
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_corps);
     // Occupancy card.
     auto* carte = new QFrame(_page);
     carte->setObjectName(QStringLiteral("carteOccupation"));

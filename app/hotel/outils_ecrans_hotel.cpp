@@ -1,4 +1,5 @@
 #include "hotel/outils_ecrans_hotel.h"
+#include "components/vider_disposition.h"
 #include "clients/pages_chargement.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -123,7 +124,7 @@ void viderCartes(QVBoxLayout* liste)
 {
     while (liste->count() > 1) {
         QLayoutItem* it = liste->takeAt(0);
-        delete it->widget();
+        retirerPlusTard(it->widget());
         delete it;
     }
 }
@@ -300,7 +301,8 @@ FormulaireHotel::FormulaireHotel(QWidget* ecran, const QString& titre, const QSt
     l->addLayout(_champs);
     _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), panneau());
     _enregistrer->setObjectName(nomEnregistrer);
-    _enregistrer->setAccessibleName(QStringLiteral("Enregistrer"));
+    // No fixed accessible name: Qt announces the text, so a sheet that renames its button
+    // ("Réserver", "Check-in + encaisser") is announced as it shows.
     _enregistrer->setMinimumHeight(40);
     _enregistrer->setStyleSheet(styleBoutonPrincipal());
     l->addSpacing(8);

@@ -1,4 +1,5 @@
 #include "impression/ecran_recu.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "impression/dialogue_impression.h"
@@ -104,10 +105,8 @@ void EcranRecu::redessiner()
     _titre->setText(c.titre);
     _titreCarte->setText(c.titreCarte);
     _imprimerBouton->setText(c.libelleReimprimer);
-    while (QLayoutItem* i = _details->takeAt(0)) {
-        delete i->widget();
-        delete i;
-    }
+    _imprimerBouton->setAccessibleName(c.libelleReimprimer);
+    viderDisposition(_details);
     const auto ligne = [this, &c](const QString& libelle, const QString& valeur, bool total) {
         auto* r = new QWidget;
         auto* h = new QHBoxLayout(r);

@@ -1,4 +1,5 @@
 #include "mobile_money/transaction_mobile_money.h"
+#include "components/vider_disposition.h"
 #include "ecrans_secteur/outils_guichet.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -320,10 +321,7 @@ void TransactionMobileMoneyScreen::redessiner()
     _resume->setText((_statut.isEmpty() ? QStringLiteral("Tous statuts") : _statutLabel(_statut)) + QStringLiteral(" • ") +
                      _startDate.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("–") + _endDate.toString(QStringLiteral("dd/MM/yy")));
     auto* hp = static_cast<QHBoxLayout*>(_pilules->layout());
-    while (QLayoutItem* it = hp->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(hp);
     for (auto it = _totaux.cbegin(); it != _totaux.cend(); ++it) {
         auto* p = texteTransactions(_fmt(it.value()) + QLatin1Char(' ') + it.key(),
                                     QStringLiteral("background:rgba(255,255,255,40);border-radius:10px;padding:2px 10px;font-weight:bold;"), _pilules,

@@ -1,14 +1,7 @@
 #pragma once
-#include "services/passerelle_mobile_money.h"
-#include <QWidget>
+#include "paiement_mobile/page_paiement_mobile.h"
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace zolt {
 
@@ -35,7 +28,7 @@ struct PaiementMobileConfirme {
 // A page that collects one payment from a payer's mobile-money account and tells its caller
 // whether the gateway confirmed it. It records nothing: the caller records what it returns.
 // Leaving while a reference waits for the payer's PIN asks first.
-class PaiementMobileAbonne : public QWidget {
+class PaiementMobileAbonne : public PagePaiementMobile {
     Q_OBJECT
 public:
     explicit PaiementMobileAbonne(ParametresPaiementMobileAbonne p, QWidget* parent = nullptr);
@@ -46,7 +39,6 @@ public:
     static QCoro::Task<std::optional<PaiementMobileConfirme>> ouvrir(QWidget* depuis, ParametresPaiementMobileAbonne p);
 
     std::optional<PaiementMobileConfirme> resultat() const { return _resultat; }
-    PasserelleMobileMoney& passerelle() { return _passerelle; }
     QString resteTexte() const;
     QString selectedDevise() const { return _selectedDevise; }
 
@@ -72,16 +64,5 @@ private:
     QString _selectedDevise;
     bool _resteCalcule = false;
     std::optional<PaiementMobileConfirme> _resultat;
-    PasserelleMobileMoney _passerelle;
-    QLineEdit* _numero = nullptr;
-    QLineEdit* _montant = nullptr;
-    QComboBox* _devises = nullptr;
-    QLabel* _reste = nullptr;
-    QLabel* _iconeStatut = nullptr;
-    QProgressBar* _roue = nullptr;
-    QLabel* _etat = nullptr;
-    QLabel* _secondes = nullptr;
-    QPushButton* _confirmer = nullptr;
-    QPushButton* _reverifier = nullptr;
 };
 }

@@ -1,4 +1,5 @@
 #include "parking/dashboard_parking.h"
+#include "components/vider_disposition.h"
 #include "components/graphiques.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -289,10 +290,7 @@ namespace {
 // Empties a chart card of its charts and shows its "Aucune donnée", or the charts about to come.
 QWidget* dpViderCarte(QWidget* carte, QVBoxLayout* blocs, int nombre)
 {
-    while (QLayoutItem* it = blocs->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(blocs);
     auto* pile = carte->findChild<QStackedWidget*>(QStringLiteral("pile"));
     pile->setCurrentIndex(nombre > 0 ? 1 : 0);
     carte->setFixedHeight(220 + 200 * qMax(0, nombre - 1));

@@ -381,11 +381,11 @@ void EcranParking::reactiver(QWidget* conteneur)
     }
 }
 
-QPushButton* EcranParking::ajouterFlottant(const QString& texte, const QString& icone, const QString& nom)
+QPushButton* EcranParking::ajouterFlottant(const QString& texte, const QString& icone, const QString& nom, const QString& libelle)
 {
     _flottant = new QPushButton(texte, this);
     _flottant->setObjectName(nom);
-    _flottant->setAccessibleName(texte.isEmpty() ? nom : texte);
+    _flottant->setAccessibleName(texte.isEmpty() ? libelle : texte);
     poserIcone(_flottant, icone, Qt::white);
     _flottant->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;font-weight:bold;border-radius:18px;padding:10px 18px;}"));
     placerFlottant();

@@ -73,7 +73,8 @@ protected:
     // A button that waits (disabled, with that text) and the buttons given back.
     static void attente(QPushButton* b, const QString& texte = {});
     static void reactiver(QWidget* conteneur);
-    QPushButton* ajouterFlottant(const QString& texte, const QString& icone, const QString& nom);
+    // A button with no text (an icon alone) is announced by `libelle`.
+    QPushButton* ajouterFlottant(const QString& texte, const QString& icone, const QString& nom, const QString& libelle = {});
     void majSousTitre();
     void resizeEvent(QResizeEvent* e) override;
     // A sheet from the bottom with a title, a scrolling column for the form; returns the column.

@@ -1,4 +1,5 @@
 #include "parking/parking_live.h"
+#include "components/texte_affiche.h"
 #include "components/barre_message.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
@@ -75,7 +76,7 @@ bool plAbonne(const QVariantMap& t) { return !texteParking(t.value(QStringLitera
 
 QPushButton* plBoutonPrincipal(const QString& texte, const QString& couleur, QWidget* parent)
 {
-    auto* b = new QPushButton(texte, parent);
+    auto* b = new QPushButton(texteSansRaccourci(texte), parent);
     b->setObjectName(texte);
     b->setAccessibleName(texte);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:10px;padding:10px 14px;}"

@@ -1,4 +1,5 @@
 #include "parking/parking_places.h"
+#include "components/vider_disposition.h"
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include <QComboBox>
@@ -116,10 +117,7 @@ void ParkingPlacesScreen::afficher()
         _barre->findChild<QLabel*>(QStringLiteral("compte_") + s)->setText(_statutLabel(s) + QStringLiteral(" : ") + QString::number(_count(s)));
     findChild<QLabel*>(QStringLiteral("aucunEmplacement"))->setVisible(_places.isEmpty());
     findChild<QWidget*>(QStringLiteral("defilGrille"))->setVisible(!_places.isEmpty());
-    while (QLayoutItem* it = _lGrille->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_lGrille);
     _colonnes = colonnesPour(qMax(1, width() - 32));
     for (int i = 0; i < _places.size(); ++i) {
         const QVariantMap p = _places.at(i);

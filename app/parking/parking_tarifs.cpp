@@ -68,7 +68,7 @@ ParkingTarifsScreen::ParkingTarifsScreen(QWidget* parent) : EcranParking(QString
     lp->addWidget(_liste, 1);
     _pile->addWidget(page);
     corps()->addWidget(_pile, 1);
-    connect(ajouterFlottant(QString(), QStringLiteral("add"), QStringLiteral("ajouterTarif")), &QPushButton::clicked, this, [this] { _openForm(); });
+    connect(ajouterFlottant(QString(), QStringLiteral("add"), QStringLiteral("ajouterTarif"), QStringLiteral("Nouveau tarif")), &QPushButton::clicked, this, [this] { _openForm(); });
     _init();
 }
 

@@ -1,4 +1,5 @@
 #include "personnel/gestion_personnel.h"
+#include "components/texte_affiche.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
@@ -358,7 +359,7 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : EcranModule(QStringLiteral
                    {"Etat de Paie", "Etat de Paie", "payments"},
                    {"Historique de Paie", "Historique de Paie", "history"}};
     for (const auto& e : entrees) {
-        QAction* a = _menu->addAction(icone(QString::fromLatin1(e.icone)), QString::fromUtf8(e.libelle));
+        QAction* a = _menu->addAction(icone(QString::fromLatin1(e.icone)), texteSansRaccourci(QString::fromUtf8(e.libelle)));
         const QString valeur = QString::fromLatin1(e.valeur);
         a->setObjectName(valeur);
         connect(a, &QAction::triggered, this, [this, valeur] {

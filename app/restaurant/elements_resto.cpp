@@ -2,9 +2,11 @@
 #include "components/feuille_bas.h"
 #include "components/icone.h"
 #include "services/texte_valeur.h"
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -67,6 +69,19 @@ BoutonsListe boutonsListe(QVBoxLayout* l, const QString& quoi, const QString& li
     rang->addWidget(b.ajouter);
     l->addLayout(rang);
     return b;
+}
+
+void activerSelonChoix(const BoutonsListe& b, QAbstractItemView* vue)
+{
+    const auto maj = [vue, m = b.modifier, s = b.supprimer] {
+        const bool choisi = vue->selectionModel() && vue->selectionModel()->currentIndex().isValid();
+        m->setEnabled(choisi);
+        s->setEnabled(choisi);
+    };
+    QObject::connect(vue->selectionModel(), &QItemSelectionModel::currentChanged, b.modifier, maj);
+    QObject::connect(vue->model(), &QAbstractItemModel::modelReset, b.modifier, maj);
+    QObject::connect(vue->model(), &QAbstractItemModel::rowsRemoved, b.modifier, maj);
+    maj();
 }
 
 namespace {

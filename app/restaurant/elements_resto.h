@@ -15,6 +15,8 @@ class QStandardItemModel;
 class QVBoxLayout;
 class QWidget;
 
+class QAbstractItemView;
+
 namespace zolt::restaurant {
 
 // A modal dialog of one name field (named `nomChamp`) and its buttons: "Annuler" when asked,
@@ -35,6 +37,8 @@ struct BoutonsListe {
     QPushButton* ajouter = nullptr;
 };
 BoutonsListe boutonsListe(QVBoxLayout* l, const QString& quoi, const QString& libelleAjout);
+// "Modifier" and "Supprimer" act on the view's chosen row: enabled only while one is chosen.
+void activerSelonChoix(const BoutonsListe& b, QAbstractItemView* vue);
 
 // The tables as a grid of square tiles on a grey ground, laid again whenever the grid's width
 // changes: `colonnes` tiles to a row, 2 px apart, filling the width.

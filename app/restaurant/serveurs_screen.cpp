@@ -35,7 +35,8 @@ ServeursScreen::ServeursScreen(QWidget* parent) : EcranModule(QStringLiteral("Se
     titre()->setTextFormat(Qt::RichText);
     titre()->setText((salon ? QStringLiteral("Coiffeurs") : QStringLiteral("Serveurs")) + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'> ") +
                      p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")).toHtmlEscaped() + QStringLiteral("</span>"));
-    titre()->setAccessibleName(salon ? QStringLiteral("Coiffeurs") : QStringLiteral("Serveurs"));
+    titre()->setAccessibleName((salon ? QStringLiteral("Coiffeurs") : QStringLiteral("Serveurs")) + QStringLiteral(", ") +
+                               p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
 
     auto* menu = boutonOutil(this, QStringLiteral("menuServeurs"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     auto* m = new QMenu(menu);
@@ -77,6 +78,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : EcranModule(QStringLiteral("Se
     });
     corps()->addWidget(_liste, 1);
     const restaurant::BoutonsListe boutons = restaurant::boutonsListe(corps(), QStringLiteral("Serveur"), QStringLiteral("Ajouter"));
+    restaurant::activerSelonChoix(boutons, _liste);
     connect(boutons.modifier, &QPushButton::clicked, this, [this] {
         if (const QVariantMap s = courant(); !s.isEmpty()) _showEditServeurDialog(s);
     });

@@ -199,6 +199,7 @@ void TablesScreen::construire()
 
     const restaurant::BoutonsListe boutons = restaurant::boutonsListe(corps(), QStringLiteral("Table"), _v.titreAjout);
     boutons.ajouter->setVisible(!_v.reservations || _role == QLatin1String("Admin"));
+    restaurant::activerSelonChoix(boutons, _grille);
     connect(boutons.modifier, &QPushButton::clicked, this, [this] {
         if (const QVariantMap t = tableCourante(); !t.isEmpty()) demanderRenommer(t);
     });

@@ -1,4 +1,5 @@
 #include "salle_sport/dashboard_salle_sport.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -123,19 +124,7 @@ const DefMenuSalle defsMenuSalle[] = {
     {"logout", "Déconnexion", false, ""},
 };
 
-void vider(QVBoxLayout* l)
-{
-    while (QLayoutItem* item = l->takeAt(0)) {
-        if (QLayout* sous = item->layout()) {
-            while (QLayoutItem* s = sous->takeAt(0)) {
-                delete s->widget();
-                delete s;
-            }
-        }
-        delete item->widget();
-        delete item;
-    }
-}
+void vider(QVBoxLayout* l) { viderDisposition(l); }
 
 QLabel* ligneTexte(const QString& t, QWidget* parent, const QString& style = {})
 {
@@ -238,7 +227,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     const auto puce = [this, page, periode](const QString& nom, bool debut) {
         auto* b = new QPushButton(page);
         b->setObjectName(nom);
-        b->setAccessibleName(nom);
+        // Announced as it shows ("Du 2026-12-18").
+        b->setAccessibleDescription(nom);
         b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #D1D5DB;border-radius:14px;padding:4px 12px;}"));
         connect(b, &QPushButton::clicked, this, [this, debut]() -> QCoro::Task<> {
             QPointer<DashboardSalleSportScreen> moi(this);

@@ -1,4 +1,5 @@
 #include "salle_sport/feuilles_paiement_salle.h"
+#include "components/vider_disposition.h"
 #include "components/icone.h"
 #include "plateforme/horloge.h"
 #include "salle_sport/salle_sport_api.h"
@@ -221,7 +222,7 @@ void FeuilleHistoriqueSalle::remplir(const QVariantList& paiements)
 {
     while (_lignes->count() > 1) {
         QLayoutItem* it = _lignes->takeAt(0);
-        delete it->widget();
+        retirerPlusTard(it->widget());
         delete it;
     }
     _etat->setText(paiements.isEmpty() ? QStringLiteral("Aucun paiement enregistré.") : QString());

@@ -333,8 +333,10 @@ void ServicesSalonScreen::formulaire(const QString& titre, const QString& valide
     devise->setCurrentText(deviseRow.isEmpty() ? QStringLiteral("USD") : deviseRow);
     form->addRow(QStringLiteral("Devise"), devise);
     v->addLayout(form);
-    connect(coiffeur, &QLineEdit::textEdited, d, [this, coiffeur, proprietaire](const QString& t) { _updateComplementaryPercentage(coiffeur, proprietaire, t); });
-    connect(proprietaire, &QLineEdit::textEdited, d, [this, coiffeur, proprietaire](const QString& t) { _updateComplementaryPercentage(proprietaire, coiffeur, t); });
+    // Any change, typed or set through the accessibility layer, keeps the shares complementary
+    // (the rule blocks both fields' signals while it fills them).
+    connect(coiffeur, &QLineEdit::textChanged, d, [this, coiffeur, proprietaire](const QString& t) { _updateComplementaryPercentage(coiffeur, proprietaire, t); });
+    connect(proprietaire, &QLineEdit::textChanged, d, [this, coiffeur, proprietaire](const QString& t) { _updateComplementaryPercentage(proprietaire, coiffeur, t); });
     auto* boutons = new QHBoxLayout;
     auto* annuler = bouton(QStringLiteral("Annuler"), d, QStringLiteral("boutonAnnuler"));
     auto* ok = bouton(valider, d, QStringLiteral("boutonValider"));

@@ -1,4 +1,5 @@
 #include "salon/ui_salon.h"
+#include "components/vider_disposition.h"
 #include "impression/ui_impression.h"
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ void viderColonne(QVBoxLayout* colonne)
 {
     while (colonne->count() > 1) {
         QLayoutItem* i = colonne->takeAt(0);
-        delete i->widget();
+        retirerPlusTard(i->widget());
         delete i;
     }
 }

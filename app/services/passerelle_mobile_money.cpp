@@ -65,26 +65,45 @@ QString PasserelleMobileMoney::iconeStatut(const QString& statut, bool occupe)
 
 namespace {
 // The request's members in the gateway's order, each with its JSON value.
-QList<QPair<QString, QJsonValue>> membresDemandePmm(const DemandePaiementMobile& d, const QString& reference)
+QList<QPair<QString, QJsonValue>> membresOrdonnesPmm(const PasserelleMobileMoney::MembresDemande& m)
 {
     return {
-        {QStringLiteral("Amount"), d.montant},
-        {QStringLiteral("Telephone"), PasserelleMobileMoney::numeroEnvoye(d.numero)},
+        {QStringLiteral("Amount"), m.montant},
+        {QStringLiteral("Telephone"), m.telephone},
         {QStringLiteral("PayType"), QStringLiteral("1")},
-        {QStringLiteral("CurrencyCode"), PasserelleMobileMoney::codeDevise(d.devise)},
-        {QStringLiteral("email"), prefs().texte(QStringLiteral("email"))},
-        {QStringLiteral("nom"), d.client},
-        {QStringLiteral("adresse"), QString()},
-        {QStringLiteral("modePaiement"), d.mode},
-        {QStringLiteral("produit"), reference},
-        {QStringLiteral("montantTotal"), d.montantTotal},
-        {QStringLiteral("montantPaye"), d.montant},
-        {QStringLiteral("idm"), prefs().texte(QStringLiteral("idm"))},
-        {QStringLiteral("idsuc"), prefs().texte(QStringLiteral("idsuc"))},
-        {QStringLiteral("nomClient"), d.client},
-        {QStringLiteral("user"), prefs().texte(QStringLiteral("nom"))},
+        {QStringLiteral("CurrencyCode"), m.codeDevise},
+        {QStringLiteral("email"), m.email},
+        {QStringLiteral("nom"), m.nom},
+        {QStringLiteral("adresse"), m.adresse},
+        {QStringLiteral("modePaiement"), m.modePaiement},
+        {QStringLiteral("produit"), m.produit},
+        {QStringLiteral("montantTotal"), m.montantTotal},
+        {QStringLiteral("montantPaye"), m.montantPaye},
+        {QStringLiteral("idm"), m.idm},
+        {QStringLiteral("idsuc"), m.idsuc},
+        {QStringLiteral("nomClient"), m.nomClient},
+        {QStringLiteral("user"), m.user},
         {QStringLiteral("soldeLivraison"), 0},
     };
+}
+
+QList<QPair<QString, QJsonValue>> membresDemandePmm(const DemandePaiementMobile& d, const QString& reference)
+{
+    PasserelleMobileMoney::MembresDemande m;
+    m.montant = d.montant;
+    m.telephone = PasserelleMobileMoney::numeroEnvoye(d.numero);
+    m.codeDevise = PasserelleMobileMoney::codeDevise(d.devise);
+    m.email = prefs().texte(QStringLiteral("email"));
+    m.nom = d.client;
+    m.modePaiement = d.mode;
+    m.produit = reference;
+    m.montantTotal = d.montantTotal;
+    m.montantPaye = d.montant;
+    m.idm = prefs().texte(QStringLiteral("idm"));
+    m.idsuc = prefs().texte(QStringLiteral("idsuc"));
+    m.nomClient = d.client;
+    m.user = prefs().texte(QStringLiteral("nom"));
+    return membresOrdonnesPmm(m);
 }
 
 // A real amount keeps its decimal part in the text (1500.0), as the gateway reads it.
@@ -116,16 +135,25 @@ QJsonObject PasserelleMobileMoney::corpsDemande(const DemandePaiementMobile& d, 
     return req;
 }
 
-QByteArray PasserelleMobileMoney::corpsDemandeTexte(const DemandePaiementMobile& d, const QString& reference)
+namespace {
+QByteArray textePmm(const QList<QPair<QString, QJsonValue>>& membres)
 {
     QByteArray t("{");
-    for (const auto& [cle, valeur] : membresDemandePmm(d, reference)) {
+    for (const auto& [cle, valeur] : membres) {
         if (t.size() > 1) t += ',';
         t += valeurJsonPmm(cle) + ':';
         t += cle == QLatin1String("soldeLivraison") || !valeur.isDouble() ? valeurJsonPmm(valeur) : reelJsonPmm(valeur.toDouble());
     }
     return t + '}';
 }
+}
+
+QByteArray PasserelleMobileMoney::corpsDemandeTexte(const DemandePaiementMobile& d, const QString& reference)
+{
+    return textePmm(membresDemandePmm(d, reference));
+}
+
+QByteArray PasserelleMobileMoney::corpsDemandeTexte(const MembresDemande& m) { return textePmm(membresOrdonnesPmm(m)); }
 
 PasserelleMobileMoney::PasserelleMobileMoney(QObject* parent) : QObject(parent)
 {
@@ -259,10 +287,10 @@ QCoro::Task<PasserelleMobileMoney::Etat> PasserelleMobileMoney::etatTransaction(
     co_return e;
 }
 
-QCoro::Task<PasserelleMobileMoney::Acceptation> PasserelleMobileMoney::envoyerDemande(QJsonObject corps, std::chrono::milliseconds delai)
+QCoro::Task<PasserelleMobileMoney::Acceptation> PasserelleMobileMoney::envoyerDemande(QByteArray corps, std::chrono::milliseconds delai)
 {
-    qInfo().noquote() << QStringLiteral("📲 [mobile money] Données envoyées: ") + QString::fromUtf8(QJsonDocument(corps).toJson(QJsonDocument::Compact));
-    const ReponseApi r = co_await ApiHttp::instance().postJson(cheminDemande, corps, delai);
+    qInfo().noquote() << QStringLiteral("📲 [mobile money] Données envoyées: ") + QString::fromUtf8(corps);
+    const ReponseApi r = co_await ApiHttp::instance().postJsonTexte(cheminDemande, corps, delai);
     Acceptation a;
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps.trimmed());
     if (!r.ok || r.delaiDepasse || !doc.isObject()) co_return a;

@@ -79,6 +79,17 @@ public:
     static QJsonObject corpsDemande(const DemandePaiementMobile& d, const QDateTime& envoi);
     // The request's JSON text, its sixteen members in the gateway's order, under that reference.
     static QByteArray corpsDemandeTexte(const DemandePaiementMobile& d, const QString& reference);
+    // The sixteen members of a request whose caller names another payer than the signed-in
+    // user (a parent paying a fee): the caller fills each one, the gateway keeps their order.
+    struct MembresDemande {
+        double montant = 0;
+        QString telephone;     // as sent
+        QString codeDevise;    // the gateway's code ("CDF")
+        QString email, nom, adresse, modePaiement, produit;
+        double montantTotal = 0, montantPaye = 0;
+        QString idm, idsuc, nomClient, user;
+    };
+    static QByteArray corpsDemandeTexte(const MembresDemande& m);
     // "FS" and the local date and time as yyyyMMddHHmmss; with `unique`, then four random
     // characters, so that two payments of one second never share their reference.
     static QString nouvelleReference(const QDateTime& envoi, bool unique = true);
@@ -103,7 +114,7 @@ public:
         QString transactionId;    // may be empty even when accepted
         QString erreur;           // ResponseError, when the gateway gave one
     };
-    static QCoro::Task<Acceptation> envoyerDemande(QJsonObject corps, std::chrono::milliseconds delai);
+    static QCoro::Task<Acceptation> envoyerDemande(QByteArray corps, std::chrono::milliseconds delai);
 
 signals:
     void change();

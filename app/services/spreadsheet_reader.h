@@ -25,14 +25,20 @@ public:
 
 // What a reading may build, so that a small file cannot make it fill the memory: the bytes of a
 // part once unpacked, the columns kept (cells further right are read but not kept), the cells
-// kept in all, the characters of one cell and the rows. Past any of them the file is refused,
-// except the columns, which are only cut.
+// kept in all, the characters of one cell, of one kept field and of all kept cells together,
+// and the rows. Past any of them the file is refused, except the columns, which are only cut.
 struct LimitesTableur {
     qint64 tailleMaxPartie = 100LL * 1024 * 1024;
     int colonnes = 16384;
     qint64 cellules = 10'000'000;
     int longueurCellule = 32767;   // what a spreadsheet program lets a cell hold
     qint64 lignes = 1048576;       // the last row of a sheet
+    // A shared text counts once per cell that shows it: every later step copies it per row.
+    qint64 caracteres = 200'000'000;
+    // An import's field: a kept cell longer than this is refused with its row and its column's
+    // title (from `titres`, else its letter).
+    int longueurChamp = 32767;
+    QStringList titres;
 };
 
 // The service subscribers a spreadsheet holds, and how its columns were understood.
@@ -60,6 +66,8 @@ public:
     // The rows of the file, read in a worker thread. Throws ErreurFormatTableur or
     // ErreurLectureTableur; nothing partial is returned.
     static QCoro::Task<Table> readRows(QString chemin, LimitesTableur limites = {});
+    // The same reading on the calling thread, for a worker that goes on with the rows.
+    static Table lireFichier(const QString& chemin, const LimitesTableur& limites = {});
     // Throws the format error of a name whose extension the reader refuses.
     static void verifierExtension(const QString& nom);
     // The same reading on bytes already in memory, the kind chosen by the name's extension.
@@ -81,6 +89,20 @@ public:
     // ESC and the other C0 and C1 controls but tab and line breaks, and the marks that reverse
     // the writing direction), or -1.
     static qsizetype controleInterdit(QStringView texte);
+
+    // No field of an import (a name, a code, a category, an address...) needs more.
+    static constexpr int longueurChampImport = 2000;
+    // What an import's reading may build: its columns (those further right are not kept), the
+    // field cap, and text enough for the largest sheet a merchant keeps.
+    static LimitesTableur limitesImport(const QStringList& titres, int colonnes = -1)
+    {
+        LimitesTableur l;
+        l.colonnes = colonnes > 0 ? colonnes : int(titres.size());
+        l.titres = titres;
+        l.longueurChamp = longueurChampImport;
+        l.caracteres = 100'000'000;
+        return l;
+    }
 
     // The nine fields of the subscriber template, in its column order.
     static const QStringList& champsAbonnes();

@@ -19,15 +19,7 @@ TableurResultat tableurLireFichier(const QString& chemin, const LimitesTableur& 
 {
     TableurResultat r;
     try {
-        // The kind is refused before the file is opened.
-        SpreadsheetReader::verifierExtension(chemin);
-        QFile f(chemin);
-        if (!f.open(QIODevice::ReadOnly)) throw ErreurLectureTableur(QStringLiteral("impossible d'ouvrir le fichier (%1)").arg(f.errorString()));
-        if (f.size() > limites.tailleMaxPartie)
-            throw ErreurLectureTableur(QStringLiteral("le fichier dépasse %1 Mo").arg(std::max<qint64>(1, limites.tailleMaxPartie >> 20)));
-        const QByteArray octets = f.readAll();
-        if (f.error() != QFileDevice::NoError) throw ErreurLectureTableur(QStringLiteral("lecture du fichier impossible (%1)").arg(f.errorString()));
-        r.lignes = SpreadsheetReader::lireOctets(chemin, octets, limites);
+        r.lignes = SpreadsheetReader::lireFichier(chemin, limites);
     } catch (const ErreurFormatTableur& e) {
         r.erreur = QString::fromUtf8(e.what());
         r.format = true;
@@ -41,6 +33,19 @@ TableurResultat tableurLireFichier(const QString& chemin, const LimitesTableur& 
     return r;
 }
 
+}
+
+SpreadsheetReader::Table SpreadsheetReader::lireFichier(const QString& chemin, const LimitesTableur& limites)
+{
+    // The kind is refused before the file is opened.
+    verifierExtension(chemin);
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) throw ErreurLectureTableur(QStringLiteral("impossible d'ouvrir le fichier (%1)").arg(f.errorString()));
+    if (f.size() > limites.tailleMaxPartie)
+        throw ErreurLectureTableur(QStringLiteral("le fichier dépasse %1 Mo").arg(std::max<qint64>(1, limites.tailleMaxPartie >> 20)));
+    const QByteArray octets = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw ErreurLectureTableur(QStringLiteral("lecture du fichier impossible (%1)").arg(f.errorString()));
+    return lireOctets(chemin, octets, limites);
 }
 
 QCoro::Task<SpreadsheetReader::Table> SpreadsheetReader::readRows(QString chemin, LimitesTableur limites)

@@ -6,6 +6,8 @@
 #include "services/database_service.h"
 #include "services/stock_service.h"
 #include "services/texte_valeur.h"
+#include <algorithm>
+#include <functional>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,7 +80,7 @@ ServeurLocal& ServeurLocal::instance()
     return *s;
 }
 
-ServeurLocal::ServeurLocal() = default;
+ServeurLocal::ServeurLocal() { _horloge.start(); }
 ServeurLocal::~ServeurLocal() = default;
 
 bool ServeurLocal::ecoute() const { return _serveur && _serveur->isListening(); }
@@ -137,6 +139,16 @@ QList<ServeurLocal::RouteLocale>& routesAjoutees()
 }
 
 void ServeurLocal::ajouterRoutes(RouteLocale routes) { routesAjoutees().append(std::move(routes)); }
+
+namespace {
+QList<ServeurLocal::RouteEnFond>& routesEnFondAjoutees()
+{
+    static QList<ServeurLocal::RouteEnFond> r;
+    return r;
+}
+}
+
+void ServeurLocal::ajouterRoutesEnFond(RouteEnFond routes) { routesEnFondAjoutees().append(std::move(routes)); }
 
 ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
 {
@@ -225,6 +237,13 @@ void ServeurLocal::repondre(QTcpSocket* s, const Requete& r, const Reponse& rep,
     sortie += rep.corps;
     s->write(sortie);
     s->disconnectFromHost();
+    // A client that never reads its answer does not keep its slot.
+    if (s->state() != QAbstractSocket::UnconnectedState) {
+        auto* envoi = new QTimer(s);
+        envoi->setSingleShot(true);
+        connect(envoi, &QTimer::timeout, s, &QTcpSocket::abort);
+        envoi->start(_delaiEnvoiMs);
+    }
     // The key is never written: only the method, the status and the path.
     journal(QStringLiteral("%1 %2ms %3 %4 %5")
                 .arg(Horloge::maintenant().toString(QStringLiteral("HH:mm:ss")))
@@ -240,6 +259,28 @@ void ServeurLocal::lire(QTcpSocket* s)
     chrono.start();
     QByteArray& tampon = _tampons[s];
     tampon += s->readAll();
+    if (_sansCle.contains(s)) {
+        switch (cleVue(tampon)) {
+        case Cle::Montree:
+            _sansCle.removeOne(s);
+            _arrivees.remove(s);
+            break;
+        case Cle::Attendue:
+            // Bytes without the key: past the shares, the oldest such connection (maybe this
+            // one) is closed.
+            resserrer();
+            return;
+        case Cle::Refusee: {
+            _tampons.remove(s);
+            _sansCle.removeOne(s);
+            _arrivees.remove(s);
+            Requete r;
+            r.methode = tampon.left(std::max<qsizetype>(0, tampon.indexOf(' '))).left(16);
+            repondre(s, r, {401, {}, "text/plain"}, chrono.elapsed());
+            return;
+        }
+        }
+    }
     const qsizetype fin = tampon.indexOf("\r\n\r\n");
     if (fin < 0) {
         if (tampon.size() > 64 * 1024) s->abort();
@@ -251,6 +292,7 @@ void ServeurLocal::lire(QTcpSocket* s)
     r.methode = premiere.value(0);
     r.chemin = QUrl(QString::fromUtf8(premiere.value(1))).path();
     r.cheminBrut = QUrl(QString::fromUtf8(premiere.value(1))).path(QUrl::FullyEncoded);
+    r.adresseDistante = s->peerAddress().toString();
     for (int i = 1; i < lignes.size(); ++i) {
         const qsizetype p = lignes[i].indexOf(':');
         if (p > 0) r.entetes.insert(lignes[i].left(p).trimmed().toLower(), lignes[i].mid(p + 1).trimmed());
@@ -275,18 +317,25 @@ void ServeurLocal::lire(QTcpSocket* s)
     const QStringList segments = r.chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (r.methode == "GET" && segments.size() == 3 && segments[0] == QLatin1String("produits") && segments[1] != QLatin1String("nombreVente") &&
         !segments[1].isEmpty() && !segments[2].isEmpty()) {
-        repondreProduits(s, r, segments[1], segments[2], chrono.elapsed());
+        const QString idm = segments[1], idSuc = segments[2];
+        repondreEnFond(s, r, [idm, idSuc](SqliteDb& lecture) { return Reponse{200, produitsEnJson(lecture, idm, idSuc), "application/json"}; },
+                       chrono.elapsed());
         return;
     }
+    for (const RouteEnFond& route : routesEnFondAjoutees())
+        if (auto construire = route(r, segments)) {
+            repondreEnFond(s, r, std::move(*construire), chrono.elapsed());
+            return;
+        }
     repondre(s, r, traiter(r), chrono.elapsed());
 }
 
-QCoro::Task<> ServeurLocal::repondreProduits(QPointer<QTcpSocket> s, Requete r, QString idm, QString idSuc, qint64 debutMs)
+QCoro::Task<> ServeurLocal::repondreEnFond(QPointer<QTcpSocket> s, Requete r, ConstructionEnFond construire, qint64 debutMs)
 {
     QElapsedTimer chrono;
     chrono.start();
     struct Construit {
-        QByteArray corps;
+        Reponse reponse;
         QString erreur;
     };
     QString chemin;
@@ -296,12 +345,12 @@ QCoro::Task<> ServeurLocal::repondreProduits(QPointer<QTcpSocket> s, Requete r, 
         if (s) repondre(s, r, texteLocal(QStringLiteral("Erreur serveur"), 500), debutMs + chrono.elapsed());
         co_return;
     }
-    QFuture<Construit> construction = QtConcurrent::run([chemin, idm, idSuc] {
+    QFuture<Construit> construction = QtConcurrent::run([chemin, construire = std::move(construire)] {
         Construit resultat;
         try {
             SqliteDb lecture;
             lecture.ouvrir(chemin);
-            resultat.corps = produitsEnJson(lecture, idm, idSuc);
+            resultat.reponse = construire(lecture);
         } catch (const std::exception& e) {
             resultat.erreur = QString::fromUtf8(e.what());
         }
@@ -311,18 +360,94 @@ QCoro::Task<> ServeurLocal::repondreProduits(QPointer<QTcpSocket> s, Requete r, 
     if (!c.erreur.isEmpty()) journal(QStringLiteral("Erreur SQLite: ") + c.erreur);
     // The client may have gone, or the server stopped, meanwhile.
     if (!s || s->state() != QAbstractSocket::ConnectedState) co_return;
-    repondre(s, r, c.erreur.isEmpty() ? Reponse{200, c.corps, "application/json"} : texteLocal(QStringLiteral("Erreur serveur"), 500),
-             debutMs + chrono.elapsed());
+    repondre(s, r, c.erreur.isEmpty() ? c.reponse : texteLocal(QStringLiteral("Erreur serveur"), 500), debutMs + chrono.elapsed());
+}
+
+ServeurLocal::Cle ServeurLocal::cleVue(const QByteArray& tampon) const
+{
+    // Whole lines only, the request line first.
+    const qsizetype finEntetes = tampon.indexOf("\r\n\r\n");
+    const qsizetype bornes = finEntetes >= 0 ? finEntetes : tampon.lastIndexOf('\n');
+    const QByteArray nom = QByteArray(nomEnteteCle).toLower();
+    qsizetype debut = tampon.indexOf('\n');
+    while (debut >= 0 && debut < bornes) {
+        qsizetype fin = tampon.indexOf('\n', debut + 1);
+        if (fin < 0) fin = tampon.size();
+        const QByteArray ligne = tampon.mid(debut + 1, fin - debut - 1);
+        const qsizetype p = ligne.indexOf(':');
+        if (p > 0 && ligne.left(p).trimmed().toLower() == nom)
+            return cleEgale(ligne.mid(p + 1).trimmed(), _cle.toUtf8()) ? Cle::Montree : Cle::Refusee;
+        debut = fin;
+    }
+    if (finEntetes >= 0 || tampon.size() > octetsAvantCle) return Cle::Refusee;
+    return Cle::Attendue;
+}
+
+void ServeurLocal::ecarter(QTcpSocket* s)
+{
+    _sansCle.removeOne(s);
+    _arrivees.remove(s);
+    _connexions.remove(s);
+    _tampons.remove(s);
+    s->abort();
+    s->deleteLater();
+}
+
+QTcpSocket* ServeurLocal::plusVieilleSansCle(const QHostAddress& adresse, bool memeMuette) const
+{
+    const qint64 maintenant = _horloge.elapsed();
+    QTcpSocket* muette = nullptr;
+    for (QTcpSocket* autre : _sansCle) {
+        if (!adresse.isNull() && !autre->peerAddress().isEqual(adresse)) continue;
+        if (!_tampons.value(autre).isEmpty()) return autre;
+        if (!muette && (memeMuette || maintenant - _arrivees.value(autre) >= graceMs)) muette = autre;
+    }
+    return muette;
+}
+
+void ServeurLocal::resserrer()
+{
+    // A connection that has sent bytes without the key goes first; one that has sent nothing only
+    // after a short grace, for it may be a device about to send its key. Those within their grace
+    // stay, and go at their next bytes or at the key's deadline.
+    QHash<QHostAddress, int> parAdresse;
+    for (QTcpSocket* s : std::as_const(_sansCle)) ++parAdresse[s->peerAddress()];
+    for (auto it = parAdresse.begin(); it != parAdresse.end(); ++it)
+        while (it.value() > sansCleParAdresse) {
+            QTcpSocket* place = plusVieilleSansCle(it.key(), false);
+            if (!place) break;
+            ecarter(place);
+            --it.value();
+        }
+    while (_sansCle.size() > sansCleMax) {
+        QTcpSocket* place = plusVieilleSansCle({}, false);
+        if (!place) break;
+        ecarter(place);
+    }
 }
 
 void ServeurLocal::accueillir(QTcpSocket* s)
 {
+    // Past the cap, all keyed, the newcomer is closed; otherwise the oldest connection that has
+    // not shown the key makes room for it.
     if (_connexions.size() >= connexionsMax) {
-        s->abort();
-        s->deleteLater();
-        return;
+        if (_sansCle.isEmpty()) {
+            s->abort();
+            s->deleteLater();
+            return;
+        }
+        ecarter(plusVieilleSansCle({}, true));
     }
     _connexions.insert(s);
+    _sansCle.append(s);
+    _arrivees.insert(s, _horloge.elapsed());
+    resserrer();
+    auto* cle = new QTimer(s);
+    cle->setSingleShot(true);
+    connect(cle, &QTimer::timeout, s, [this, s] {
+        if (_sansCle.contains(s)) ecarter(s);
+    });
+    cle->start(_delaiCleMs);
     // Silence before the request is whole, or a request not whole by its deadline (a body
     // announced and sent a few bytes at a time), closes the connection.
     auto* inactivite = new QTimer(s);
@@ -340,11 +465,15 @@ void ServeurLocal::accueillir(QTcpSocket* s)
     connect(s, &QTcpSocket::disconnected, this, [this, s] {
         _tampons.remove(s);
         _connexions.remove(s);
+        _sansCle.removeOne(s);
+        _arrivees.remove(s);
         s->deleteLater();
     });
     connect(s, &QObject::destroyed, this, [this, s] {
         _tampons.remove(s);
         _connexions.remove(s);
+        _sansCle.removeOne(s);
+        _arrivees.remove(s);
     });
 }
 
@@ -354,6 +483,8 @@ QCoro::Task<> ServeurLocal::startServer(QString adresse)
     _cle = co_await cleReseau();
     co_await DatabaseService::instance().database();
     auto serveur = std::make_unique<QTcpServer>();
+    // A flood's connections waiting to be taken must not leave a keyed device's on the floor.
+    serveur->setListenBacklogSize(4 * connexionsMax);
     const quint16 port = qEnvironmentVariableIsSet("ZOLT_PORT_SERVEUR_LOCAL") ? quint16(qEnvironmentVariableIntValue("ZOLT_PORT_SERVEUR_LOCAL")) : portParDefaut;
     if (!serveur->listen(QHostAddress(adresse), port)) throw std::runtime_error(serveur->errorString().toStdString());
     connect(serveur.get(), &QTcpServer::newConnection, this, [this] {
@@ -374,6 +505,8 @@ void ServeurLocal::stopServer()
     _serveur.reset();
     _tampons.clear();
     _connexions.clear();
+    _sansCle.clear();
+    _arrivees.clear();
     journal(QStringLiteral("Serveur arrêté."));
 }
 }

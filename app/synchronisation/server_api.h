@@ -12,6 +12,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QHostAddress;
 
 namespace zolt {
 
@@ -29,19 +30,37 @@ public:
     static constexpr qsizetype corpsMaximal = 1024 * 1024;
     static constexpr const char* nomEnteteCle = "X-Zolt-Cle";
     static constexpr const char* cleSecrete = "cle_reseau_local";
-    // No peer can hold the process's descriptors: past this many open connections a new one is
-    // closed at once; a connection silent before its request is whole, or whose request is not
-    // whole by the deadline, is closed.
+    // No peer can hold the process's descriptors, nor shut out the devices that know the key: a
+    // connection must show the key (its header is read as soon as its line arrives) within a
+    // short time, or it is closed; connections that have not shown it are at most a few per peer
+    // address and a part of the whole, and a newcomer past either cap closes the oldest of them,
+    // so that room is always left for keyed requests. Past `connexionsMax` open connections, all
+    // keyed, a new one is closed at once. A connection silent before its request is whole, whose
+    // request is not whole by the deadline, or whose answer is not taken in time, is closed.
     static constexpr int connexionsMax = 128;
+    static constexpr int sansCleMax = 64;
+    static constexpr int sansCleParAdresse = 16;
+    // The key's header comes within the first bytes of any request.
+    static constexpr qsizetype octetsAvantCle = 8 * 1024;
+    // A connection that has sent nothing yet is not closed for a newcomer before this.
+    static constexpr int graceMs = 250;
     static constexpr int delaiInactiviteParDefautMs = 10'000;
     static constexpr int delaiRequeteParDefautMs = 30'000;
-    // Tests shorten both.
+    static constexpr int delaiCleParDefautMs = 2'000;
+    static constexpr int delaiEnvoiParDefautMs = 15'000;
+    // Tests shorten them.
     void setDelais(int inactiviteMs, int requeteMs)
     {
         _delaiInactiviteMs = inactiviteMs;
         _delaiRequeteMs = requeteMs;
     }
+    void setDelaisCleEtEnvoi(int cleMs, int envoiMs)
+    {
+        _delaiCleMs = cleMs;
+        _delaiEnvoiMs = envoiMs;
+    }
     int connexionsOuvertes() const { return int(_connexions.size()); }
+    int connexionsSansCle() const { return int(_sansCle.size()); }
 
     // Listens on that address only (port 8080, or ZOLT_PORT_SERVEUR_LOCAL). Throws on failure.
     QCoro::Task<> startServer(QString adresse);
@@ -67,12 +86,20 @@ public:
         QByteArray corps;
         // The path as sent, still percent-encoded: a value holding "/" stays one segment.
         QString cheminBrut;
+        // The peer's address as this server sees it: what a device holds is bound to it.
+        QString adresseDistante;
     };
     Reponse traiter(const Requete& r) const;
     // An area's routes, asked after the key check and the server's own routes, in the order they
     // were added: the first answer wins; none answers 404. Each runs parameterised SQL only.
     using RouteLocale = std::function<std::optional<Reponse>(const Requete& r, const QStringList& segments)>;
     static void ajouterRoutes(RouteLocale routes);
+    // A route whose answer is large (a whole list) is built in a worker, on a connection of its
+    // own, so that many clients asking it never hold the interface thread: the route answers the
+    // builder, or nothing when the request is not its own. Asked before the others.
+    using ConstructionEnFond = std::function<Reponse(SqliteDb& lecture)>;
+    using RouteEnFond = std::function<std::optional<ConstructionEnFond>(const Requete& r, const QStringList& segments)>;
+    static void ajouterRoutesEnFond(RouteEnFond routes);
     // The branch's products as the list route answers them, read on that connection.
     static QByteArray produitsEnJson(SqliteDb& db, const QString& idm, const QString& idSuc);
 
@@ -82,15 +109,30 @@ private:
     void lire(QTcpSocket* s);
     void repondre(QTcpSocket* s, const Requete& r, const Reponse& rep, qint64 dureeMs);
     void accueillir(QTcpSocket* s);
-    // The product list is built in a worker, on a connection of its own: with thousands of
-    // products each answer takes a good part of a second, and many clients call it.
-    QCoro::Task<> repondreProduits(QPointer<QTcpSocket> s, Requete r, QString idm, QString idSuc, qint64 debutMs);
+    // Closes a connection that has not shown the key, to make room.
+    void ecarter(QTcpSocket* s);
+    // The connection without the key to close first (of that address when given), or none.
+    QTcpSocket* plusVieilleSansCle(const QHostAddress& adresse, bool memeMuette) const;
+    // Brings the connections without the key back within their shares, as far as it can.
+    void resserrer();
+    // Whether the key's header line has arrived in the bytes read so far: yes, no (a wrong key, or
+    // none before the header's end or the first bytes' limit), or not yet.
+    enum class Cle { Montree, Refusee, Attendue };
+    Cle cleVue(const QByteArray& tampon) const;
+    // A large answer (the product list: with thousands of products each takes a good part of a
+    // second, and many clients call it) is built in a worker, on a connection of its own.
+    QCoro::Task<> repondreEnFond(QPointer<QTcpSocket> s, Requete r, ConstructionEnFond construire, qint64 debutMs);
 
     std::unique_ptr<QTcpServer> _serveur;
     QString _cle;
     QHash<QTcpSocket*, QByteArray> _tampons;
     QSet<QTcpSocket*> _connexions;
+    QList<QTcpSocket*> _sansCle;   // in the order they came
+    QHash<QTcpSocket*, qint64> _arrivees;   // on _horloge
+    QElapsedTimer _horloge;
     int _delaiInactiviteMs = delaiInactiviteParDefautMs;
     int _delaiRequeteMs = delaiRequeteParDefautMs;
+    int _delaiCleMs = delaiCleParDefautMs;
+    int _delaiEnvoiMs = delaiEnvoiParDefautMs;
 };
 }

@@ -8,6 +8,7 @@
 #include "services/transport_api.h"
 #include "transport/facture_service.h"
 #include "transport/location_bus_service.h"
+#include "services/nombres.h"
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -142,6 +143,12 @@ QCoro::Task<> locationbus::imprimerFacture(QWidget* ecran, transport::Contexte c
     if (!FactureService::showPrintDialog(garde, pdf)) throw ErreurTransport(QStringLiteral("la facture n'a pas pu être écrite"));
 }
 
+namespace {
+// An amount of a bus invoice as every amount reads on screen ("200 000,00"); whatever form the
+// server or the table gave it (a real, an integer, a text with a comma), never "2e+05".
+QString argentBus(const QVariant& v) { return nombres::montantDeuxDecimales(nombres::lireMontant(v)); }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 OngletImpayesBus::OngletImpayesBus(std::function<void()> rafraichir, QWidget* parent) : QWidget(parent), _rafraichir(std::move(rafraichir))
@@ -172,7 +179,7 @@ void OngletImpayesBus::afficher()
         const QString produit = texte(r.value(QStringLiteral("produit"))), client = texte(r.value(QStringLiteral("client")));
         return (produit.isEmpty() ? QStringLiteral("Produit") : produit) + QStringLiteral("\nClient : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
                QStringLiteral("\nID Client : ") + texte(r.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') + texte(r.value(QStringLiteral("devise"))) +
-               QStringLiteral(" : ") + texte(r.value(QStringLiteral("tot_pv"))) + QStringLiteral("\nDate : ") + texte(r.value(QStringLiteral("date_operation"))) +
+               QStringLiteral(" : ") + argentBus(r.value(QStringLiteral("tot_pv"))) + QStringLiteral("\nDate : ") + texte(r.value(QStringLiteral("date_operation"))) +
                QLatin1Char(' ') + texte(r.value(QStringLiteral("heure")));
     }), lignes, icone(QStringLiteral("receipt")));
 }
@@ -233,7 +240,7 @@ public:
         if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
         const QVariantMap g = _groupes.at(index.row()).toMap();
         return texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') +
-               texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") + QString::number(g.value(QStringLiteral("total")).toDouble(), 'f', 2);
+               texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") + argentBus(g.value(QStringLiteral("total")));
     }
 
 private:
@@ -473,7 +480,7 @@ QCoro::Task<> OngletPayeesBus::choisirDate(bool debut)
 QString OngletPayeesBus::texteFacture(const QVariantMap& f)
 {
     return QStringLiteral("Facture N° : ") + texte(f.value(QStringLiteral("facture"))) + QStringLiteral("\nClient : ") + texte(f.value(QStringLiteral("client"))) +
-           QStringLiteral("\nMontant : ") + texte(f.value(QStringLiteral("total"))) + QLatin1Char(' ') + texte(f.value(QStringLiteral("devise"))) +
+           QStringLiteral("\nMontant : ") + argentBus(f.value(QStringLiteral("total"))) + QLatin1Char(' ') + texte(f.value(QStringLiteral("devise"))) +
            QStringLiteral("\nPayée le : ") + texte(f.value(QStringLiteral("date_expiration")));
 }
 

@@ -1,4 +1,5 @@
 #include "transport/journal_course_screen.h"
+#include "components/vider_disposition.h"
 #include "transport/outils_ecrans_transport.h"
 #include "components/icone.h"
 #include "components/liste_responsive.h"
@@ -425,7 +426,7 @@ void JournalCourseScreen::afficher()
     _periode->setText(ligneperiode());
     _pdf->setEnabled(!_courses.isEmpty());
     delete _pied->layout();
-    qDeleteAll(_pied->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    for (QWidget* w : _pied->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) retirerPlusTard(w);
     auto* lp = new QVBoxLayout(_pied);
     lp->setContentsMargins(0, 8, 0, 0);
     _pied->setVisible(!_chargement && !_courses.isEmpty());
@@ -445,10 +446,7 @@ void JournalCourseScreen::afficher()
         _message->setStyleSheet(!_erreur.isEmpty() ? QStringLiteral("color:#C62828;") : QString());
         return _pile->setCurrentIndex(1);
     }
-    while (QLayoutItem* i = _lignesCartes->takeAt(0)) {
-        delete i->widget();
-        delete i;
-    }
+    viderDisposition(_lignesCartes);
     for (const CourseJournal& c : std::as_const(_courses)) _lignesCartes->addWidget(carte(c, _cartes));
     _lignesCartes->addStretch();
     _pile->setCurrentIndex(2);

@@ -1,4 +1,5 @@
 #include "ventes/appercu_ventes.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/registre_ecrans.h"
 #include "components/etat_ecran.h"
@@ -202,7 +203,7 @@ void AppercuVentes::rafraichir()
     _pages->setCurrentIndex(2);
     while (_liste->count() > 1) {
         QLayoutItem* it = _liste->takeAt(0);
-        delete it->widget();
+        retirerPlusTard(it->widget());
         delete it;
     }
     for (const QVariantMap& v : std::as_const(_ventes)) {
@@ -234,16 +235,7 @@ void AppercuVentes::rafraichir()
         g->addLayout(l3);
         _liste->insertWidget(_liste->count() - 1, carte);
     }
-    while (QLayoutItem* it = _totaux->takeAt(0)) {
-        if (it->layout()) {
-            while (QLayoutItem* s = it->layout()->takeAt(0)) {
-                delete s->widget();
-                delete s;
-            }
-        }
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_totaux);
     auto ligne = [this](const QString& gauche, const QString& droite, const QString& nom) {
         auto* h = new QHBoxLayout;
         auto* a = new QLabel(gauche);

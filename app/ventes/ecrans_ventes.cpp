@@ -1,4 +1,5 @@
 #include "ventes/ecrans_ventes.h"
+#include "components/vider_disposition.h"
 
 #include "comptes/admin_guard.h"
 #include "components/barre_message.h"
@@ -732,10 +733,7 @@ void VentesScreen::publier()
 void VentesScreen::redessinerBarre()
 {
     montrerNombrePanier(_panier, _badge, _nombre);
-    while (QLayoutItem* it = _lignesValider->takeAt(0)) {
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_lignesValider);
     auto* t = new QLabel(QStringLiteral("Valider le total"));
     t->setObjectName(QStringLiteral("libelleValider"));
     t->setAlignment(Qt::AlignCenter);

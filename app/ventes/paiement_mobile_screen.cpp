@@ -34,9 +34,9 @@ QString PaiementMobileScreen::couleurReseau(const QString& mode) { return Passer
 
 QString PaiementMobileScreen::numeroEnvoye(const QString& saisi) { return PasserelleMobileMoney::numeroEnvoye(saisi); }
 
-PaiementMobileScreen::PaiementMobileScreen(ParametresPaiementMobile p, QWidget* parent) : QWidget(parent), _p(std::move(p))
+PaiementMobileScreen::PaiementMobileScreen(ParametresPaiementMobile p, QWidget* parent)
+    : PagePaiementMobile(QStringLiteral("PaiementMobileScreen"), parent), _p(std::move(p))
 {
-    setObjectName(QStringLiteral("PaiementMobileScreen"));
     _tauxTexte = prefs().texte(QStringLiteral("taux"));
     QString source = _p.devise;
     if (source.isEmpty()) source = prefs().texte(QStringLiteral("devise"));
@@ -62,131 +62,54 @@ double PaiementMobileScreen::_getTaux() const
 
 void PaiementMobileScreen::construire()
 {
-    const QString couleur = couleurReseau(_p.mode);
-    auto* racine = new QVBoxLayout(this);
-    racine->setContentsMargins(0, 0, 0, 0);
-    auto* barre = new BarreEcran(QStringLiteral("Paiement ") + _p.mode, this);
-    barre->titre()->setAlignment(Qt::AlignCenter);
+    Cadre cadre;
+    cadre.mode = _p.mode;
+    cadre.telephone = _p.telephone;
+    cadre.titreCentre = true;
+    cadre.colonneCentree = false;
     // Leaving asks first while a payment is in suspense: the arrow does what "ANNULER" does.
-    auto* retour = boutonIcone(QStringLiteral("arrow_back"), QStringLiteral("Retour"), barre, QStringLiteral("boutonRetour"));
-    retour->setAutoRaise(true);
-    barre->ligne()->insertWidget(0, retour);
-    connect(retour, &QToolButton::clicked, this, [this] { quitter(); });
-    QPalette pal = barre->palette();
-    pal.setColor(QPalette::Window, QColor(couleur));
-    barre->setPalette(pal);
-    racine->addWidget(barre);
-    auto* defile = new QScrollArea;
-    defile->setWidgetResizable(true);
-    defile->setFrameShape(QFrame::NoFrame);
-    auto* corps = new QWidget;
-    auto* l = new QVBoxLayout(corps);
-    l->setContentsMargins(24, 16, 24, 16);
-    l->setSpacing(10);
-    defile->setWidget(corps);
-    racine->addWidget(defile, 1);
-
-    const SaisieMobileMoney saisie = carteSaisieMobileMoney(couleur, _p.telephone);
-    auto* carte = saisie.carte;
-    auto* lc = saisie.disposition;
-    _numero = saisie.numero;
-    _montant = saisie.montant;
-    _choixDevise = saisie.devises;
-    _choixDevise->addItems({QStringLiteral("FC"), QStringLiteral("USD")});
-    _choixDevise->setCurrentIndex(_choixDevise->findText(_devise));
+    cadre.retour = [this] { quitter(); };
+    QVBoxLayout* l = construireCadre(cadre);
+    _devises->addItems({QStringLiteral("FC"), QStringLiteral("USD")});
+    _devises->setCurrentIndex(_devises->findText(_devise));
     _optionReste = new QComboBox;
     _optionReste->setObjectName(QStringLiteral("optionReste"));
     _optionReste->setAccessibleName(QStringLiteral("Option pour le reste à payer"));
     _optionReste->addItem(QStringLiteral("Reste est payé en cash"), QStringLiteral("cash"));
     _optionReste->addItem(QStringLiteral("Reste sera payé plus tard"), QStringLiteral("later"));
-    lc->addWidget(_optionReste);
-    _reste = new QLabel;
-    _reste->setObjectName(QStringLiteral("resteAPayer"));
-    lc->addWidget(_reste);
-    l->addWidget(carte);
+    _saisie.disposition->addWidget(_optionReste);
+    ajouterReste();
     connect(_montant, &QLineEdit::textChanged, this, [this] { _calculerResteAPayer(); rafraichir(); });
-    connect(_choixDevise, &QComboBox::currentTextChanged, this, [this](const QString& d) { _convertirMontant(d); });
+    connect(_devises, &QComboBox::currentTextChanged, this, [this](const QString& d) { _convertirMontant(d); });
 
-    auto* etat = new QFrame;
-    etat->setObjectName(QStringLiteral("barreStatut"));
-    auto* he = new QHBoxLayout(etat);
-    _etat = new QLabel;
-    _etat->setObjectName(QStringLiteral("messageStatut"));
-    _etat->setWordWrap(true);
-    _secondes = new QLabel;
-    _secondes->setObjectName(QStringLiteral("compteARebours"));
-    he->addWidget(_etat, 1);
-    he->addWidget(_secondes);
-    l->addWidget(etat);
-
-    _confirmer = new QPushButton(QStringLiteral("CONFIRMER LE PAIEMENT"));
-    _confirmer->setObjectName(QStringLiteral("confirmerPaiement"));
-    _confirmer->setAccessibleName(QStringLiteral("CONFIRMER LE PAIEMENT"));
-    _confirmer->setMinimumHeight(46);
-    _confirmer->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:6px;}"
-                                             "QPushButton:disabled{background:#9aa0a6;}")
-                                      .arg(couleur));
-    connect(_confirmer, &QPushButton::clicked, this, [this] { _confirmerPaiement(); });
-    l->addWidget(_confirmer);
-    _reverifier = new QPushButton(QStringLiteral("Vérifier à nouveau"));
-    _reverifier->setObjectName(QStringLiteral("verifierANouveau"));
-    poserIcone(_reverifier, QStringLiteral("refresh"));
-    connect(_reverifier, &QPushButton::clicked, this, [this] { _resumeCheck(); });
-    l->addWidget(_reverifier);
-    _reessayer = new QPushButton(QStringLiteral("Réessayer l'enregistrement"));
-    _reessayer->setObjectName(QStringLiteral("reessayerEnregistrement"));
-    _reessayer->setAccessibleName(QStringLiteral("Réessayer l'enregistrement"));
+    ajouterBanniere(l, false);
+    ajouterBoutons(l, [this] { _confirmerPaiement(); });
+    _reessayer = bouton(QStringLiteral("Réessayer l'enregistrement"), this, QStringLiteral("reessayerEnregistrement"));
     poserIcone(_reessayer, QStringLiteral("refresh"));
     _reessayer->setMinimumHeight(40);
     connect(_reessayer, &QPushButton::clicked, this, [this] { reessayerEnregistrement(); });
     l->addWidget(_reessayer);
 
-    auto* details = new QFrame;
-    details->setObjectName(QStringLiteral("detailTransaction"));
-    details->setFrameShape(QFrame::StyledPanel);
-    auto* ld = new QVBoxLayout(details);
-    auto* td = new QLabel(QStringLiteral("DÉTAIL DE LA TRANSACTION"));
-    td->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    ld->addWidget(td);
-    auto ligne = [ld](const QString& gauche, const QString& droite, const QString& style = {}) {
-        auto* h = new QHBoxLayout;
-        h->addWidget(new QLabel(gauche), 1);
-        auto* v = new QLabel(droite);
-        v->setAccessibleName(gauche);
-        if (!style.isEmpty()) v->setStyleSheet(style);
-        h->addWidget(v);
-        ld->addLayout(h);
-    };
+    QVBoxLayout* ld = ajouterDetails(l);
     const double remise = nombres::lireNombreStrict(_p.remise);
-    ligne(QStringLiteral("Client:"), _p.client);
-    ligne(QStringLiteral("Mode de paiement:"), _p.mode);
-    ligne(QStringLiteral("Montant initial:"), QString::number(_p.montant, 'f', 2) + _deviseSource);
-    if (remise > 0) ligne(QStringLiteral("Remise appliquée:"), QStringLiteral("-") + QString::number(remise, 'f', 2) + _deviseSource);
-    auto* regle = new QFrame;
-    regle->setFrameShape(QFrame::HLine);
-    ld->addWidget(regle);
-    ligne(QStringLiteral("Montant final:"), QString::number(_p.montant - remise, 'f', 2) + _deviseSource,
-          QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(couleur));
-    if (!_p.libelle.isEmpty()) ligne(QStringLiteral("Détails:"), _p.libelle);
-    ligne(QStringLiteral("Date clôture :"), _p.date);
-    ligne(QStringLiteral("Devise par défaut :"), _deviseSource);
-    ligne(QStringLiteral("Taux :"), _tauxTexte);
-    l->addWidget(details);
-    auto* annuler = new QPushButton(QStringLiteral("ANNULER"));
-    annuler->setObjectName(QStringLiteral("annulerPaiement"));
-    annuler->setMinimumHeight(40);
-    connect(annuler, &QPushButton::clicked, this, [this] { quitter(); });
-    l->addWidget(annuler);
+    ligneDetail(ld, QStringLiteral("Client:"), _p.client);
+    ligneDetail(ld, QStringLiteral("Mode de paiement:"), _p.mode);
+    ligneDetail(ld, QStringLiteral("Montant initial:"), QString::number(_p.montant, 'f', 2) + _deviseSource);
+    if (remise > 0) ligneDetail(ld, QStringLiteral("Remise appliquée:"), QStringLiteral("-") + QString::number(remise, 'f', 2) + _deviseSource);
+    trait(ld);
+    ligneDetail(ld, QStringLiteral("Montant final:"), QString::number(_p.montant - remise, 'f', 2) + _deviseSource,
+                QStringLiteral("font-size:16px;font-weight:bold;color:%1;").arg(_couleur));
+    if (!_p.libelle.isEmpty()) ligneDetail(ld, QStringLiteral("Détails:"), _p.libelle);
+    ligneDetail(ld, QStringLiteral("Date clôture :"), _p.date);
+    ligneDetail(ld, QStringLiteral("Devise par défaut :"), _deviseSource);
+    ligneDetail(ld, QStringLiteral("Taux :"), _tauxTexte);
+    ajouterAnnuler(l, [this] { quitter(); });
     l->addStretch(1);
 }
 
 double PaiementMobileScreen::montantEnDevise(double montant, const QString& de, const QString& vers) const
 {
-    const double taux = _getTaux();
-    if (de == vers || taux <= 0) return montant;
-    if (de == QLatin1String("USD") && vers == QLatin1String("FC")) return montant * taux;
-    if (de == QLatin1String("FC") && vers == QLatin1String("USD")) return montant / taux;
-    return montant;
+    return convertirFcUsd(montant, de, vers, _getTaux());
 }
 
 void PaiementMobileScreen::_calculerResteAPayer()

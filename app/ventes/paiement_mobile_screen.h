@@ -1,5 +1,5 @@
 #pragma once
-#include "services/passerelle_mobile_money.h"
+#include "paiement_mobile/page_paiement_mobile.h"
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -46,7 +46,7 @@ struct ParametresPaiementMobile {
 // A confirmed payment is never asked again: when its recording fails, the screen says so and
 // offers to record it again (the caller's recording keeps its own keys). Leaving while a payment
 // is awaited or not recorded asks first; leaving anyway keeps it in a table of this device.
-class PaiementMobileScreen : public QWidget {
+class PaiementMobileScreen : public PagePaiementMobile {
     Q_OBJECT
 public:
     explicit PaiementMobileScreen(ParametresPaiementMobile p, QWidget* parent = nullptr);
@@ -99,20 +99,11 @@ private:
 
     ParametresPaiementMobile _p;
     QString _devise = QStringLiteral("FC"), _deviseSource, _tauxTexte, _resteTexte;
-    PasserelleMobileMoney _passerelle;
     Enregistrement _enregistrement = Enregistrement::Aucun;
     QString _erreurEnregistrement;
     bool _quitterEnCours = false;
 
-    QLineEdit* _numero = nullptr;
-    QLineEdit* _montant = nullptr;
-    QComboBox* _choixDevise = nullptr;
     QComboBox* _optionReste = nullptr;
-    QLabel* _reste = nullptr;
-    QLabel* _etat = nullptr;
-    QLabel* _secondes = nullptr;
-    QPushButton* _confirmer = nullptr;
-    QPushButton* _reverifier = nullptr;
     QPushButton* _reessayer = nullptr;
 };
 }

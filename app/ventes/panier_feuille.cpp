@@ -1,4 +1,5 @@
 #include "ventes/panier_feuille.h"
+#include "components/vider_disposition.h"
 
 #include "components/icone.h"
 #include "services/nombres.h"
@@ -200,15 +201,7 @@ void FeuillePanier::redessiner()
     }
     if (_table->currentRow() < 0 && !_lignes.isEmpty()) _table->selectRow(0);
     _supprimer->setEnabled(!_lignes.isEmpty());
-    while (QLayoutItem* it = _totaux->takeAt(0)) {
-        if (it->layout())
-            while (QLayoutItem* x = it->layout()->takeAt(0)) {
-                delete x->widget();
-                delete x;
-            }
-        delete it->widget();
-        delete it;
-    }
+    viderDisposition(_totaux);
     if (_lignes.isEmpty()) {
         auto* z = new QLabel(QStringLiteral("0.00"));
         z->setObjectName(QStringLiteral("totalDevise"));

@@ -245,6 +245,34 @@ TEST_P(ImportExcel, OneRowIsOneTransaction)
     attendreEnvois();
 }
 
+// A few hundred bytes asking millions of prestations are refused in French before anything is
+// written, when the file is read and again by the writer whatever its caller checked; at the cap
+// the file is taken.
+TEST_P(ImportExcel, PrestationsPastTheImportsCapAreRefusedBeforeAnythingIsWritten)
+{
+    auto* e = ouvrir();
+    QString csv = "Nom;Nombre\n";
+    QList<QVariantMap> lignes;
+    for (int i = 0; i < 20; ++i) {
+        csv += QStringLiteral("A%1;100000\n").arg(i);
+        lignes.append({{"nom", QStringLiteral("A%1").arg(i)}, {"nombre_prestation", "100000"}});
+    }
+    const QString refus = QStringLiteral("Le fichier demande 2\u202F000\u202F000 prestations ; une importation en crée au plus 20\u202F000. "
+                                         "Réduisez le nombre de prestations puis choisissez le fichier à nouveau.");
+    ASSERT_LT(csv.size(), 400);
+    ecrireCsv(csv);
+    e->_showExcelImport();
+    toutesSuccursales();
+    ASSERT_TRUE(attendreQue([&] { return f->aAffiche(refus); })) << "[" << f->messages().join("|").toStdString() << "]";
+    EXPECT_EQ(f->superpose<FeuilleBas>("feuilleApercuImport"), nullptr);
+    const ResultatImportAbonnes r = attendre(AbonnesService::insertAbonnesBulk(lignes, "S1"));
+    EXPECT_EQ(r.erreur, refus);
+    EXPECT_EQ(r.abonnes, 0);
+    EXPECT_TRUE(abonnesImportes().isEmpty());
+    EXPECT_EQ(prestationsImportees(), 0);
+    EXPECT_EQ(abonnes::refusPrestations({{{"nom", "B"}, {"nombre_prestation", "20000"}}, {{"nom", ""}, {"nombre_prestation", "9"}}}), QString());
+}
+
 TEST_P(ImportExcel, WithZonesTheChosenZoneGoesOnEveryRow)
 {
     prefs().setString("gerer_par_zone", "oui");

@@ -110,6 +110,7 @@ TEST_F(RecuCoopec, TheRollChoiceSticksAfterCancelAndAPrintRequestedDuringAPrintI
     EXPECT_EQ(d->findChild<QRadioButton*>("choixThermique")->text(), "Format Thermique (58mm)");
     d->findChild<QRadioButton*>("choixThermique")->click();
     cliquer(d, "boutonImprimerFormat");
+    EXPECT_TRUE(attendreQue([&] { return impression.ouvertures().size() >= 1; }));
     patienter(100);
     EXPECT_EQ(impression.ouvertures().size(), 1);
     impression.liberer();

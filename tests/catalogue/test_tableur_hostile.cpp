@@ -118,7 +118,7 @@ TEST(TableurHostile, OversizedCellsAreRefusedByTheReaderAndTheImport)
         {"cellule en ligne", "l.xlsx", classeur("<row r=\"4\"><c r=\"B4\" t=\"inlineStr\"><is><t>" + long32768 + "</t></is></c></row>"),
          QStringLiteral("format : Fichier refusé : la cellule B4 dépasse 32\u202F767 caractères.")},
         {"cellule sans référence", "l.xlsx", classeur("<row r=\"9\"><c/><c><v>" + long32768 + "</v></c></row>"),
-         QStringLiteral("format : Fichier refusé : la cellule A9 dépasse 32\u202F767 caractères.")},
+         QStringLiteral("format : Fichier refusé : la cellule B9 dépasse 32\u202F767 caractères.")},
         {"texte partagé de 10 Mo cité 3 000 fois", "p.xlsx",
          classeur(repeter("<row><c r=\"A1\" t=\"s\"><v>1</v></c></row>", 3000),
                   "<sst><si><t>court</t></si><si><t>" + QByteArray(10 << 20, 'y') + "</t></si></sst>"),

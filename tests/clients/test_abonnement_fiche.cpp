@@ -48,9 +48,11 @@ TEST_F(FicheCollecteTest, TheSheetListsTheDayPerCategoryOnASmallPage)
     prefs().setString("telephone", "0990000000");
     const QString chemin = ecrire(construireFicheCollecte(fiche(3)));
     const QString texte = sortieOutil("pdftotext", {"-layout", chemin, "-"}).simplified();
+    // The page is too narrow for every heading and "Article 3" on one line: the headings keep
+    // their words whole and the article's number goes to the line under it.
     for (const char* attendu : {"Pressing Central", "Av. du Commerce 12", "Tel: 0990000000", "Date de retour : 2025-03-03", "Client: Mbala",
                                 "FICHE DE COLLECTE", "Utilisateur: Kasa Mbuyi | Total: 3 article", "N° Article Chemises Pantalons",
-                                "1 Article 3 1.5", "Tot 1.50 2.50 1.50", "2025-03-03", "Certifié par :", "Livreur : Kasa Mbuyi"})
+                                "1 Article 1.5 3", "Tot 1.50 2.50 1.50", "2025-03-03", "Certifié par :", "Livreur : Kasa Mbuyi"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
     const QString info = sortieOutil("pdfinfo", {chemin});
     // 81 x 114 mm (229.61 x 323.15 points, which the writer rounds).

@@ -9,6 +9,7 @@
 #include "services/mot_de_passe.h"
 #include "services/preferences_service.h"
 #include "services/reglages_installation.h"
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -163,6 +164,12 @@ TEST_F(Inscription, CodeAnnuleRienNEstEnregistre)
     ASSERT_TRUE(attendreQue([&] { return !d->occupe() && !trouver<QLabel>(d, "erreurCode")->text().isEmpty(); }));
     EXPECT_EQ(trouver<QLabel>(d, "erreurCode")->text(), "Code incorrect. Vérifiez le code reçu.");
     EXPECT_TRUE(trouver<QLineEdit>(d, "code")->text().isEmpty());
+    // Six digits set through the accessibility layer are checked as typed ones.
+    const auto avant = serveur().requetesVers(CodeInscriptionDialog::script).size();
+    QAccessible::queryAccessibleInterface(trouver<QLineEdit>(d, "code"))->setText(QAccessible::Value, faux);
+    ASSERT_TRUE(attendreQue([&] { return !d->occupe() && serveur().requetesVers(CodeInscriptionDialog::script).size() == avant + 1; }));
+    ASSERT_TRUE(attendreQue([&] { return trouver<QLineEdit>(d, "code")->text().isEmpty(); }));
+    EXPECT_EQ(trouver<QLabel>(d, "erreurCode")->text(), "Code incorrect. Vérifiez le code reçu.");
     cliquer(d, "annuler");
     ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
     EXPECT_FALSE(prefs().contient("email"));

@@ -268,7 +268,9 @@ TEST_F(EnvoiConsole, LesParentsUnNumeroVerifieApresLaFrappeEtTousDemandentConfir
 
     const int avant = requetes(scriptSaas, "joignables").size();
     QTest::keyClicks(trouver<QLineEdit>(s, "champNumeroParent"), " 0990000001");
-    patienter(200);
+    // Right after the last key: a fixed wait shorter than the pause would end past it on a
+    // busy machine.
+    QCoreApplication::processEvents();
     EXPECT_EQ(requetes(scriptSaas, "joignables").size(), avant) << "la vérification attend la fin de la frappe";
     ASSERT_TRUE(attendreQue([&] { return requetes(scriptSaas, "joignables").size() == avant + 1 && !s->verification(); }));
     EXPECT_EQ(requetes(scriptSaas, "joignables").last().champ("tel"), "0990000001");

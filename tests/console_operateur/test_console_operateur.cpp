@@ -252,7 +252,9 @@ TEST_F(ConsoleOperateur, UnFiltreRechargeDepuisLaPremierePageEtLaRechercheAttend
     const int avant = requetes("list").size();
     auto* recherche = trouver<QLineEdit>(e, "recherche");
     QTest::keyClicks(recherche, "Boutique 2");
-    patienter(200);
+    // Right after the last key: a fixed wait shorter than the pause would end past it on a
+    // busy machine.
+    QCoreApplication::processEvents();
     EXPECT_EQ(requetes("list").size(), avant) << "rien avant la pause de frappe";
     ASSERT_TRUE(attendreQue([&] { return requetes("list").size() == avant + 1 && pret(e); }));
     EXPECT_EQ(requetes("list").last().champ("search"), "Boutique 2");

@@ -105,7 +105,21 @@ TEST_F(Frais, UnFraisCibleSurDesClassesEstEnregistreDansLOrdreCocheEtEnvoyeAuSer
     ASSERT_EQ(e2->affiches().size(), 1);
     EXPECT_EQ(e2->affiches()[0].value("portee_classes").toString(), QStringLiteral("B,A"));
     EXPECT_TRUE(e2->tableauAffiche());
-    EXPECT_EQ(trouver<QTableView>(e2, QStringLiteral("tableauFrais"))->model()->index(0, 1).data().toString(), QStringLiteral("12,50USD"));
+    EXPECT_EQ(trouver<QTableView>(e2, QStringLiteral("tableauFrais"))->model()->index(0, 1).data().toString(), QStringLiteral("12.50USD"));
+}
+
+TEST_F(Frais, LesMontantsSeLisentCommeAilleursALEcole)
+{
+    // A point, two decimals, no grouping, and the currency right after ("1500.00USD").
+    const QList<QPair<double, QString>> cas{{1500, "1500.00USD"}, {12.5, "12.50USD"}, {1234567.891, "1234567.89USD"}};
+    for (const auto& [montant, attendu] : cas) {
+        bdd().execute("DELETE FROM fraisAutres");
+        semerFrais(QStringLiteral("Minerval"), QStringLiteral("MIN"), montant, QStringLiteral("USD"));
+        Fenetre f(1366, 800);
+        auto* e = ouvrir(f);
+        ASSERT_TRUE(e->tableauAffiche());
+        EXPECT_EQ(trouver<QTableView>(e, QStringLiteral("tableauFrais"))->model()->index(0, 1).data().toString(), attendu);
+    }
 }
 
 TEST_F(Frais, LesSaisiesRefuseesLaissentLeDialogueOuvertEtNeRienEcrire)

@@ -134,6 +134,11 @@ TEST_F(PaiementParent, UnPaiementConfirmeSEnregistreAvecSaTransactionEtRechargeL
     EXPECT_EQ(corps.value("idsuc").toString(), "S1");
     EXPECT_EQ(corps.value("produit").toString(), s->reference());
     EXPECT_TRUE(s->reference().startsWith("FS"));
+    // The members go out in the gateway's order, as the till's request sends them.
+    const QString texte = QString::fromUtf8(demandes[0].corps);
+    EXPECT_TRUE(texte.startsWith("{\"Amount\":200.01,\"Telephone\":\"2430991112233\",\"PayType\":\"1\",\"CurrencyCode\":\"USD\",\"email\":\"\",\"nom\":"))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.endsWith(",\"user\":\"Parent\",\"soldeLivraison\":0}")) << texte.toStdString();
     const auto enregistrement = appels("enregistrer_paiement_frais");
     ASSERT_EQ(enregistrement.size(), 1);
     EXPECT_EQ(enregistrement[0].champ("TransactionID"), s->transactionId());
@@ -283,8 +288,12 @@ TEST_F(PaiementParent, UnEnregistrementForgeEstRefuseEtUneTransactionNeCompteQuU
     EXPECT_EQ(enregistrer("", "FS20260101000000", "50.00").message, "Transaction manquante.");
     // A real transaction, confirmed at the gateway for 30 USD.
     demo::definirVerificationsAvantConfirmation(serveur(), 1);
-    const auto a = attendre(PasserelleMobileMoney::envoyerDemande(
-        QJsonObject{{"Amount", 30.0}, {"Telephone", "243991112233"}, {"CurrencyCode", "USD"}, {"produit", "FS20260101000001"}}, std::chrono::seconds(5)));
+    PasserelleMobileMoney::MembresDemande m;
+    m.montant = 30.0;
+    m.telephone = "243991112233";
+    m.codeDevise = "USD";
+    m.produit = "FS20260101000001";
+    const auto a = attendre(PasserelleMobileMoney::envoyerDemande(PasserelleMobileMoney::corpsDemandeTexte(m), std::chrono::seconds(5)));
     ASSERT_TRUE(a.acceptee);
     EXPECT_EQ(attendre(PasserelleMobileMoney::etatReference(a.transactionId)), "0");
     EXPECT_EQ(enregistrer(a.transactionId, "FS20260101000001", "300.00").message, "Le paiement ne correspond pas à la transaction.");

@@ -339,7 +339,7 @@ TEST_F(ParcoursParent, LignesDeFraisEtAnneesSansDonnees)
     EXPECT_EQ(restes, (QStringList{"Reste 0.00 USD", "Reste 0.00 USD", "Reste 30.00 FC", "Reste 0.00 USD"}));
     const auto labels = annee->findChildren<QLabel*>("resteFrais");
     EXPECT_TRUE(labels[0]->styleSheet().contains(parent_ui::vert.name())) << "0.00005 is settled";
-    EXPECT_TRUE(labels[1]->styleSheet().contains(parent_ui::vert.name())) << "0.0002 owes no cent: settled, as it reads";
+    EXPECT_TRUE(labels[1]->styleSheet().contains(parent_ui::vert.name())) << "0.0002 reads 0.00: settled at the cent";
     EXPECT_TRUE(labels[2]->styleSheet().contains(parent_ui::orange.name()));
     EXPECT_EQ(textesDe(annee, "remiseFrais"), (QStringList{"Plein 60.00 FC  •  Remise fratrie", "Bourse"}));
     EXPECT_EQ(textesDe(annee, "duPayeFrais")[2], "Dû 50.00  •  Payé 20.00 FC");

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
@@ -181,6 +183,29 @@ TEST_F(AppelEcole, UneSortieSansArriveeSeCompleteEtLesRefusSontDits)
     attendre(e2->_pointer("6A", "M2", "Bolamba Paul", "", "", "arrivee", "enseignant"));
     EXPECT_EQ(bdd().rawQuery("SELECT heure_arrivee FROM presences_ecole WHERE matricule='M2' AND date_presence='2025-03-07'").value(0).value("heure_arrivee").toString(),
               QStringLiteral("07:50"));
+}
+
+TEST_F(AppelEcole, LaBarreDesFiltresMasquesNeParaitQueFiltresMasques)
+{
+    Fenetre f(1366, 800);
+    auto* e = new PresenceEcoleScreen;
+    f.nav->push(e);
+    auto* basculer = trouver<QToolButton>(e, "basculerFiltres");
+    auto* barre = trouver<QPushButton>(e, "filtresMasques");
+    struct Etape {
+        QWidget* clic;
+        bool barreVue;
+        const char* nomBouton;
+    };
+    // The screen opens with its filters shown; the toggle hides them, the bar brings them back.
+    const Etape etapes[] = {{nullptr, false, "Masquer les filtres"}, {basculer, true, "Afficher les filtres"}, {barre, false, "Masquer les filtres"}};
+    for (const Etape& etape : etapes) {
+        if (etape.clic) QTest::mouseClick(etape.clic, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(barre->isVisible(), etape.barreVue) << etape.nomBouton;
+        EXPECT_EQ(basculer->accessibleName(), QString::fromUtf8(etape.nomBouton));
+        if (etape.barreVue) EXPECT_EQ(barre->text(), QStringLiteral("Filtres masqués — appuyez pour afficher"));
+    }
 }
 
 TEST_F(AppelEcole, LaCarteDeLAnneeCompteLesJoursEtLeTempsRestant)

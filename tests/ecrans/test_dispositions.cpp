@@ -274,6 +274,9 @@ protected:
     void SetUp() override
     {
         Dispositions::SetUp();
+        // The screens read the day of the sale and of the points on the clock: held still, the
+        // day never turns while a slow machine lays them out.
+        Horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(15, 0)));
         badgeAttendu = false;
         bdd().insert("clients", {{"client", "Awa Bola"}, {"tel", "243812345678"}, {"adresse", "Avenue du Commerce 12, Gombe"}, {"montant", 250000},
                                  {"montant_paye", 50000}, {"montant_restant", 200000}, {"devise", "FC"}, {"idm", idm}, {"id_suc", idsuc}, {"status", "0"},
@@ -284,6 +287,11 @@ protected:
         bdd().insert("gestion_fidelite", {{"client", "Awa Bola"}, {"facture", "F-0001"}, {"status", "0"}, {"iu", "P1"}, {"type", "Entree"},
                                           {"point", 25}, {"idm", idm}, {"id_suc", idsuc},
                                           {"date_operation", Horloge::maintenant().date().toString("yyyy-MM-dd") + " 10:00:00"}});
+    }
+    void TearDown() override
+    {
+        Horloge::liberer();
+        Dispositions::TearDown();
     }
 };
 

@@ -269,6 +269,33 @@ TEST_P(CartesEcran, ACardIsSoldFilledByDepositsAndPaidOut)
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Aucune carte active pour ce membre."); }));
 }
 
+TEST_P(CartesEcran, ACardTileOpensOnAClickADoubleClickOrEnterOnce)
+{
+    membreEtCarte();
+    auto* e = ouvrir();
+    enum Geste { Clic, DoubleClic, Entree };
+    for (const Geste g : {Clic, DoubleClic, Entree}) {
+        e->_showCartesOperation(premier(e));
+        auto* cartes = feuille<CartesActivesSheet>("CartesActivesSheet");
+        ASSERT_NE(cartes, nullptr) << g;
+        QListWidget* l = cartes->liste();
+        const QPoint centre = l->visualItemRect(l->item(0)).center();
+        if (g == Clic) QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, centre);
+        if (g == DoubleClic) {
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, centre);
+        }
+        if (g == Entree) QTest::keyClick(l, Qt::Key_Return);
+        ASSERT_NE(feuille<OperationCarteSheet>("OperationCarteSheet"), nullptr) << g;
+        QCoreApplication::processEvents();
+        int ouvertes = 0;
+        for (auto* o : f->fenetre->findChildren<OperationCarteSheet*>()) ouvertes += o->isVisible() ? 1 : 0;
+        EXPECT_EQ(ouvertes, 1) << g;
+        for (auto* o : f->fenetre->findChildren<OperationCarteSheet*>()) o->fermer();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_P(CartesEcran, AUserWithoutDepositOrWithdrawalRightIsToldSo)
 {
     membreEtCarte();

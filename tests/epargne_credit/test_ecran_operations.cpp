@@ -7,6 +7,7 @@
 #include "epargne_credit/operations_screen.h"
 #include "outils_epargne.h"
 #include "outils_impression.h"
+#include <QAccessible>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -123,6 +124,22 @@ TEST_F(EcranOperations, ADepositThroughTheFormOpensItsReceiptAndTheTotalsFollow)
     ASSERT_NE(solde, nullptr);
     EXPECT_EQ(solde->findChild<QLabel*>("valeur")->toolTip(), "1 500.00 FC");
     capture(e, "operations_totaux_1366.png");
+}
+
+TEST_F(EcranOperations, AnAmountSetThroughTheAccessibilityLayerIsTheOneRecorded)
+{
+    auto* e = ouvrir("ONG");
+    cliquer(e, "boutonNouvelleOperation");
+    ASSERT_TRUE(attendreQue([&] { return e->feuilleOperation() != nullptr; }));
+    auto* feuille = e->feuilleOperation();
+    choisirDans("champType", "dialogueType", "Epargne");
+    choisirDans("champProduit", "dialogueProduit", "Epargne libre");
+    QAccessible::queryAccessibleInterface(trouver<QLineEdit>(feuille, "champMontant"))->setText(QAccessible::Value, "2500");
+    choisirDans("champDevise", "dialogueDevise", "FC");
+    cliquer(feuille, "boutonEnregistrer");
+    attendreImpressions(1);
+    ASSERT_TRUE(attendreQue([&] { return f->route() == "ImpressionTransaction"; }));
+    EXPECT_EQ(scalaire("SELECT COUNT(*) FROM operations WHERE montant = 2500"), 1);
 }
 
 TEST_F(EcranOperations, TheHistorySearchesReprintsAndDeletesForAnAdministrator)

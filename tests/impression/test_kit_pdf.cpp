@@ -11,6 +11,7 @@
 #include "services/pdf/fichier_pdf.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/pdf/rendu_pdf.h"
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -200,4 +201,163 @@ TEST_F(KitPdf, SavedPdfsGoToTheNorvantaFolderUnderThePrefixAndTheClocksTime)
     const QString autre = FichierPdf::enregistrer("../../etc/Client: A/B", pdf);
     EXPECT_EQ(QFileInfo(autre).absolutePath(), QFileInfo(Dossiers::norvanta()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(autre).fileName().endsWith("_260305_140709.pdf"));
+}
+
+namespace {
+// The document's bytes and the cells of its tables, as the kit reports them while it builds.
+struct Construit {
+    QByteArray pdf;
+    QList<CellulePdf> cellules;
+};
+Construit construireNote(const DocumentPdf& d)
+{
+    Construit r;
+    const ObservateurCellulesPdf avant = observerCellulesPdf([&r](const QByteArray& pdf, const QList<CellulePdf>& c) {
+        r.pdf = pdf;
+        r.cellules = c;
+    });
+    d.construire("Tableau");
+    observerCellulesPdf(avant);
+    return r;
+}
+
+QStringList mots(const QByteArray& pdf)
+{
+    QStringList r;
+    for (const auto& page : motsParPage(pdf))
+        for (const MotPdf& m : page) r << m.texte;
+    return r;
+}
+}
+
+// A cell keeps all its text inside its column, whatever the columns' shares: a word that does not
+// fit its share widens the column, and only a word wider than the whole table breaks.
+TEST_F(KitPdf, ATableCellNeverLosesTextNorRunsIntoTheNextColumn)
+{
+    const QString geant = QString(60, QLatin1Char('7'));
+    struct Cas {
+        const char* nom;
+        QList<ColonneTableau> colonnes;
+        QList<QStringList> lignes;
+        QStringList motsEntiers;   // read back whole, each on one line
+    };
+    const QList<Cas> cas{
+        {"matricule dans une colonne étroite",
+         {{"#", 2}, {"Matricule", 5}, {"Nom", 5}, {"Postnom", 5}, {"Prénom", 5}, {"Genre", 3}, {"Contact", 5}, {"Tot à payer", 5}, {"Tot payé", 5}, {"Solde", 5}},
+         {{"1", "202612345678", "Kasongo", "Mbuyi", "Nadia", "F", "+243812345678", "1500000.00", "250000.00", "1250000.00"},
+          {"Totaux", {}, {}, {}, {}, {}, {}, "1500000.00", "250000.00", "1250000.00"}},
+         {"202612345678", "+243812345678", "Totaux", "1250000.00"}},
+        {"intitulés plus larges que leur part",
+         {{"N°", 0.2}, {"Désignation", 4}, {"Quantité", 0.3, Qt::AlignRight}},
+         {{"12", "Sac de ciment gris de cinquante kilos", "1000"}},
+         {"Quantité", "Désignation", "1000"}},
+        {"texte à la ligne dans sa cellule",
+         {{"Date", 1}, {"Libellé", 1}},
+         {{"2026-03-15\n14:05:09", "Taxe de stationnement du marché central de Gombe, mois de mars"}},
+         {"2026-03-15", "14:05:09"}},
+    };
+    for (const Cas& c : cas) {
+        DocumentPdf d;
+        TableauPdf t;
+        t.colonnes = c.colonnes;
+        t.lignes = c.lignes;
+        t.corps.taille = 9;
+        d.tableau(t);
+        const Construit r = construireNote(d);
+        EXPECT_EQ(defautsCellules(r.pdf, r.cellules), QStringList()) << c.nom;
+        const QStringList lus = mots(r.pdf);
+        for (const QString& m : c.motsEntiers) EXPECT_TRUE(lus.contains(m)) << c.nom << " : " << m.toStdString();
+        // Every text of the table was drawn in a cell.
+        int nonVides = 0;
+        for (const QStringList& l : c.lignes)
+            for (const QString& x : l) nonVides += !x.isEmpty();
+        EXPECT_EQ(r.cellules.size(), nonVides + c.colonnes.size()) << c.nom;
+    }
+    // A word wider than the whole table breaks across lines, inside its cell.
+    DocumentPdf d;
+    TableauPdf t;
+    t.colonnes = {{"Code"}, {"Nom"}};
+    t.lignes = {{geant, "Amisi"}};
+    t.corps.taille = 12;
+    d.tableau(t);
+    const Construit r = construireNote(d);
+    EXPECT_EQ(defautsCellules(r.pdf, r.cellules), QStringList());
+    EXPECT_GT(r.cellules.first().zone.width(), 0);
+    QString sept;
+    for (const QString& m : mots(r.pdf))
+        if (m.startsWith('7')) sept += m;
+    EXPECT_EQ(sept, geant);
+}
+
+// The reading back itself: a cell whose word runs beyond its box, or whose text is missing, is
+// named; one drawn inside is not.
+TEST_F(KitPdf, TheCellCheckFindsAWordOutsideItsCellAndATextThatIsNotThere)
+{
+    DocumentPdf d;
+    d.texte("202612345678 Totaux", {9});
+    const QByteArray pdf = d.construire("Controle");
+    const QList<MotPdf> page = motsParPage(pdf).value(0);
+    ASSERT_EQ(page.size(), 2);
+    const QRectF boite = page[0].boite;
+    struct Cas {
+        const char* nom;
+        CellulePdf cellule;
+        bool defaut;
+    };
+    const QList<Cas> cas{
+        {"le mot dans sa cellule", {0, boite.adjusted(-0.5, -0.5, 0.5, 0.5), "202612345678"}, false},
+        {"une cellule trop étroite pour son mot", {0, QRectF(boite.left(), boite.top(), boite.width() * 0.8, boite.height()), "202612345678"}, true},
+        {"un texte qui n'est pas là", {0, boite.adjusted(-0.5, -0.5, 0.5, 0.5), "2026123456"}, true},
+        {"une autre page", {1, boite, "202612345678"}, true},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(!defautsCellules(pdf, {c.cellule}).isEmpty(), c.defaut) << c.nom;
+}
+
+// A table read from its source is written to a device as its pages come: the same text, pages
+// and footers as the table held whole, with its header on every page, and its rows walked a few
+// times (widths, page count, drawing) rather than kept.
+TEST_F(KitPdf, ATableReadFromItsSourceIsWrittenPageAfterPageLikeOneHeldWhole)
+{
+    // Without an observer the kit streams; the suite's own would have it build in memory.
+    const ObservateurCellulesPdf avant = observerCellulesPdf({});
+    const auto rangee = [](int i) { return QStringList{QStringLiteral("2026-03-%1\n08:%2").arg(1 + i % 28).arg(i % 60), QStringLiteral("Taxe %1").arg(i),
+                                                       QStringLiteral("%1,00").arg(1000 + i)}; };
+    const int n = 240;
+    const auto document = [&](TableauPdf t) {
+        DocumentPdf d;
+        d.texte("Rapport", {16, true});
+        t.colonnes = {{"Date"}, {"Libellé", 2}, {"Montant", 1, Qt::AlignRight}};
+        t.repeterEntete = true;
+        d.tableau(t);
+        d.texte("Fin du rapport");
+        d.setPiedDePage("Page {page}/{pages}");
+        return d;
+    };
+    TableauPdf tenu;
+    for (int i = 0; i < n; ++i) tenu.lignes << rangee(i);
+    const QByteArray entier = document(tenu).construire("Rapport");
+    int parcours = 0;
+    TableauPdf lu;
+    lu.source = [&](const std::function<void(const QStringList&)>& ligne) {
+        ++parcours;
+        for (int i = 0; i < n; ++i) ligne(rangee(i));
+    };
+    QBuffer sortie;
+    sortie.open(QIODevice::WriteOnly);
+    document(lu).ecrire(sortie, "Rapport");
+    observerCellulesPdf(avant);
+    const QByteArray flux = sortie.data();
+    const int pages = pagesPdf(flux);
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(pagesPdf(entier), pages);
+    EXPECT_EQ(pdftotext(flux), pdftotext(entier));
+    const QString texte = pdftotext(flux, {"-raw"});
+    // The header heads every page the table runs on (the last may hold only the closing line).
+    EXPECT_GE(texte.count("Date Libellé Montant"), pages - 1);
+    EXPECT_LE(texte.count("Date Libellé Montant"), pages);
+    EXPECT_TRUE(texte.contains(QStringLiteral("Page 1/%1").arg(pages)));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Page %1/%1").arg(pages)));
+    for (int i : {0, 1, n / 2, n - 1}) EXPECT_TRUE(texte.contains(QStringLiteral("Taxe %1 ").arg(i))) << i;
+    EXPECT_GE(parcours, 1);
+    EXPECT_LE(parcours, 3);
 }

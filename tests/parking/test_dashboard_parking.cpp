@@ -92,6 +92,10 @@ TEST_F(AccueilParking, ChartsShowEachCurrencyApart)
             else
                 encaissement(r.jour, r.devise, r.montant, r.type);
         }
+        // The local receipts count as sent: a synchronisation pass that runs before the online
+        // turn (the screen's first load can outlast its delay on a busy machine) would otherwise
+        // add them to the server's.
+        if (!online) DatabaseService::instance().db().execute("UPDATE parking_encaissements SET etat = 'ok'");
         auto* e = ouvrir(online ? 600 : 1366);
         // The receipt without a currency counts in the user's own (FC), in every figure.
         EXPECT_EQ(e->recetteJour(), QStringLiteral("4\u202F500,00 FC   •   20,00 USD"));

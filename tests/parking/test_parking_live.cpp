@@ -274,7 +274,8 @@ TEST_F(LiveParking, DeskExitChargesTheTariffsFeeAndPrintsTheReceipt)
     EXPECT_EQ(valeur(d, "Durée"), "1h 16");
     EXPECT_EQ(valeur(d, "Sortie"), "2026-12-18 10:00:00");
     EXPECT_EQ(trouver<QLineEdit>(d, QStringLiteral("Montant à payer"))->text(), "1000.00");
-    EXPECT_EQ(trouver<QPushButton>(d, "validerSortie")->text(), "Encaisser & sortir");
+    EXPECT_EQ(trouver<QPushButton>(d, "validerSortie")->accessibleName(), "Encaisser & sortir");
+    EXPECT_EQ(trouver<QPushButton>(d, "validerSortie")->text(), "Encaisser && sortir");
     saisir(d, QStringLiteral("Montant à payer"), "2500,75");
     cliquer(d, "validerSortie");
     imprimerDepuisFeuille();
@@ -321,7 +322,7 @@ TEST_F(LiveParking, FreeExitsRecordNoReceipt)
         } else {
             EXPECT_EQ(trouver<QLineEdit>(d, QStringLiteral("Montant à payer"))->text(), "0.00");
         }
-        EXPECT_EQ(trouver<QPushButton>(d, "validerSortie")->text(), QString::fromUtf8(c.bouton));
+        EXPECT_EQ(trouver<QPushButton>(d, "validerSortie")->accessibleName(), QString::fromUtf8(c.bouton));
         cliquer(d, "validerSortie");
         ASSERT_TRUE(attendreQue([&] { return !e->occupe() && e->tickets().isEmpty(); })) << c.bouton;
         EXPECT_TRUE(f->aAffiche(QStringLiteral("Sortie enregistrée.")));

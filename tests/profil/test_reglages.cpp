@@ -7,6 +7,7 @@
 #include "profil/marge_commerciale.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
+#include <QAccessible>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTimeEdit>
@@ -241,6 +242,12 @@ TEST_F(Reglages, LesPairesDeFideliteSEnregistrentEnTapant)
     saisir(profil, "valeur_nombre_jour_point", "30");
     patienter(50);
     EXPECT_EQ(prefs().texte("nombre_jour_point"), "30");
+    // A value set through the accessibility layer is saved as a typed one.
+    QAccessible::queryAccessibleInterface(trouver<QLineEdit>(profil, "valeur_nombre_jour_point"))->setText(QAccessible::Value, "45");
+    QAccessible::queryAccessibleInterface(trouver<QLineEdit>(profil, "valeur_montant_points"))->setText(QAccessible::Value, "12");
+    patienter(50);
+    EXPECT_EQ(prefs().texte("nombre_jour_point"), "45");
+    EXPECT_EQ(prefs().texte("montant_points"), "12");
 }
 
 TEST_F(Reglages, LesPointsParProduitTouchentToutesLesSuccursales)

@@ -9,6 +9,7 @@
 #include "serveur_demo.h"
 #include "services/database_service.h"
 #include "services/service_locator.h"
+#include <QAccessible>
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
@@ -202,6 +203,12 @@ TEST_F(RegistresSalon, ServicesSeedCategoriesKeepSharesComplementaryAndRefuseBad
     coiffeur->selectAll();
     QTest::keyClicks(coiffeur, "40");
     EXPECT_EQ(proprietaire->text(), "60");
+    // A share set through the accessibility layer follows the same rule.
+    QAccessible::queryAccessibleInterface(coiffeur)->editableTextInterface()->replaceText(0, coiffeur->text().size(), "30");
+    EXPECT_EQ(proprietaire->text(), "70");
+    QAccessible::queryAccessibleInterface(proprietaire)->setText(QAccessible::Value, "120");
+    EXPECT_EQ(proprietaire->text(), "100");
+    EXPECT_EQ(coiffeur->text(), "0");
     saisir(d, "champNomService", "Tresses");
     saisir(d, "champPrix", "12,5");
     cliquer(d, "boutonValider");

@@ -1,4 +1,5 @@
 #include "components/registre_ecrans.h"
+#include "outils_impression.h"
 #include "services/database_service.h"
 #include "services/mot_de_passe.h"
 #include <QApplication>
@@ -32,6 +33,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new OubliTranche);
+    // Every table of every document a case builds is read back: no cell may lose text or run
+    // into the next column, whatever the report.
+    zolt::observerCellulesPdf([](const QByteArray& pdf, const QList<zolt::CellulePdf>& cellules) {
+        if (!::testing::UnitTest::GetInstance()->current_test_info()) return;
+        for (const QString& d : zolt::test::defautsCellules(pdf, cellules)) ADD_FAILURE() << d.toStdString();
+    });
     // A screen opened by a name nobody declares fails the case that opened it: the program
     // would show a titled empty page there, which a test could take for the screen it waits for.
     zolt::RegistreEcrans::instance().siInconnu([](const QString& nom) {

@@ -91,6 +91,72 @@ QHash<QString, QList<QRectF>> boitesMots(const QByteArray& pdf)
     return r;
 }
 
+QList<QList<MotPdf>> motsParPage(const QByteArray& pdf)
+{
+    const QString html = pdftotext(pdf, {QStringLiteral("-bbox-layout")});
+    static const QRegularExpression re(QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QList<MotPdf>> pages;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            pages.append(QList<MotPdf>());
+            continue;
+        }
+        if (pages.isEmpty()) pages.append(QList<MotPdf>());
+        QString mot = m.captured(5);
+        mot.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        mot.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        mot.replace(QStringLiteral("&apos;"), QStringLiteral("'")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        pages.last().append({mot, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return pages;
+}
+
+QStringList defautsCellules(const QByteArray& pdf, const QList<CellulePdf>& cellules)
+{
+    if (cellules.isEmpty()) return {};
+    const auto sansBlancs = [](const QString& t) {
+        QString r;
+        for (const QChar c : t)
+            if (!c.isSpace()) r += c;
+        return r;
+    };
+    // Glyph boxes and the cell's box are both in points; a word may stand a hair outside.
+    constexpr double tolerance = 1.0;
+    const QList<QList<MotPdf>> pages = motsParPage(pdf);
+    // A case that takes the temporary folder away leaves nothing to read the document with.
+    if (pages.isEmpty()) return {};
+    QStringList defauts;
+    for (const CellulePdf& c : cellules) {
+        const QList<MotPdf> mots = pages.value(c.page);
+        const QRectF large = c.zone.adjusted(-tolerance, -tolerance, tolerance, tolerance);
+        QList<MotPdf> dedans;
+        for (const MotPdf& m : mots) {
+            const QPointF debut(m.boite.left() + 0.2, m.boite.center().y());
+            if (!large.contains(debut) && !large.contains(m.boite.center())) continue;
+            if (!large.contains(m.boite))
+                defauts << QStringLiteral("page %1 : « %2 » sort de sa cellule « %3 » (%4 à %5 pour %6 à %7)")
+                               .arg(c.page + 1)
+                               .arg(m.texte, c.texte)
+                               .arg(m.boite.left(), 0, 'f', 1)
+                               .arg(m.boite.right(), 0, 'f', 1)
+                               .arg(c.zone.left(), 0, 'f', 1)
+                               .arg(c.zone.right(), 0, 'f', 1);
+            dedans << m;
+        }
+        std::stable_sort(dedans.begin(), dedans.end(), [](const MotPdf& a, const MotPdf& b) {
+            if (std::abs(a.boite.center().y() - b.boite.center().y()) > 2) return a.boite.center().y() < b.boite.center().y();
+            return a.boite.left() < b.boite.left();
+        });
+        QString lu;
+        for (const MotPdf& m : dedans) lu += m.texte;
+        if (sansBlancs(lu) != sansBlancs(c.texte))
+            defauts << QStringLiteral("page %1 : la cellule « %2 » se lit « %3 »").arg(c.page + 1).arg(c.texte, lu);
+    }
+    return defauts;
+}
+
 QHash<QString, QList<double>> hauteursMots(const QByteArray& pdf)
 {
     QHash<QString, QList<double>> r;

@@ -1,5 +1,6 @@
 #pragma once
 #include "impression/dialogue_impression.h"
+#include "services/pdf/mise_en_page_pdf.h"
 #include <QByteArray>
 #include <QDir>
 #include <QHash>
@@ -27,6 +28,15 @@ QString pdffonts(const QByteArray& pdf);
 // Words with their boxes (pdftotext -bbox): text -> heights of its occurrences.
 QHash<QString, QList<double>> hauteursMots(const QByteArray& pdf);
 QHash<QString, QList<QRectF>> boitesMots(const QByteArray& pdf);
+// The words of each page (pdftotext -bbox-layout), in the order the file gives them.
+struct MotPdf {
+    QString texte;
+    QRectF boite;
+};
+QList<QList<MotPdf>> motsParPage(const QByteArray& pdf);
+// Each table cell of the document read back: a word that leaves its cell's box, or a cell whose
+// words do not spell its whole text, is one fault (French, naming the cell).
+QStringList defautsCellules(const QByteArray& pdf, const QList<CellulePdf>& cellules);
 // ZXing on a page rendered at the given resolution: the text of the one code it finds, empty
 // when none reads.
 QString lireCode(const QByteArray& pdf, int page = 0, double pixelsParPoint = 4);

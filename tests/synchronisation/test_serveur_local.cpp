@@ -45,6 +45,7 @@ protected:
     {
         ServeurLocal::instance().stopServer();
         ServeurLocal::instance().setDelais(ServeurLocal::delaiInactiviteParDefautMs, ServeurLocal::delaiRequeteParDefautMs);
+        ServeurLocal::instance().setDelaisCleEtEnvoi(ServeurLocal::delaiCleParDefautMs, ServeurLocal::delaiEnvoiParDefautMs);
         qunsetenv("ZOLT_PORT_SERVEUR_LOCAL");
         SyncTest::TearDown();
     }
@@ -221,27 +222,124 @@ namespace {
 bool fermee(QTcpSocket& s) { return s.state() == QAbstractSocket::UnconnectedState; }
 }
 
-// Past the cap a new connection is closed at once, so the descriptors never run out; silent
-// connections close after the idle time-out, and then keyed requests are served again.
-TEST_F(ServeurLocalTest, ConnectionsPastTheCapAreClosedAndIdleOnesTimeOut)
+// Connections that never show the key cannot shut out the devices that know it: each newcomer
+// past a peer address's share, or past the whole share, closes the oldest of them, so keyed
+// requests are answered while the flood goes on; the flood's connections close when they have not
+// shown the key in time, and a wrong key is refused as soon as its line arrives.
+TEST_F(ServeurLocalTest, AKeylessFloodLeavesRoomForKeyedRequests)
 {
     demarrer();
-    ServeurLocal::instance().setDelais(5000, 60'000);
-    std::vector<std::unique_ptr<QTcpSocket>> oisives;
-    for (int i = 0; i < ServeurLocal::connexionsMax; ++i) oisives.push_back(connecter());
-    ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == ServeurLocal::connexionsMax; }));
+    ServeurLocal::instance().setDelaisCleEtEnvoi(60'000, ServeurLocal::delaiEnvoiParDefautMs);
+    struct Cas {
+        const char* quoi;
+        int adresses;   // 0: the keyed client's own address; else peers 127.0.0.2, 127.0.0.3...
+        int parAdresse;
+        int ouvertesMax;
+    };
+    const Cas cas[] = {
+        {"l'adresse du client", 0, 130, ServeurLocal::sansCleParAdresse},
+        {"dix autres adresses", 10, 13, ServeurLocal::sansCleMax},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        std::vector<std::pair<std::unique_ptr<QTcpSocket>, QHostAddress>> flot;
+        auto brancher = [&](QTcpSocket& s, const QHostAddress& depuis) {
+            if (!depuis.isNull()) s.bind(depuis);
+            s.connectToHost(QHostAddress::LocalHost, port);
+            s.write("GET /utilisateurs HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Autre: ");
+        };
+        for (int a = 0; a < std::max(1, c.adresses); ++a) {
+            for (int i = 0; i < c.parAdresse; ++i) {
+                const QHostAddress depuis = c.adresses == 0 ? QHostAddress() : QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + a));
+                flot.emplace_back(std::make_unique<QTcpSocket>(), depuis);
+                brancher(*flot.back().first, depuis);
+            }
+            // Taken in batches, as a flood's connections come.
+            ASSERT_TRUE(attendreQue([&] {
+                return std::all_of(flot.begin(), flot.end(), [](const auto& f) { return f.first->state() != QAbstractSocket::ConnectingState; });
+            }));
+        }
+        // The flood holds connections, within its shares once their bytes are read.
+        ASSERT_TRUE(attendreQue([&] { return ServeurLocal::instance().connexionsSansCle() <= c.ouvertesMax; }));
+        EXPECT_GT(ServeurLocal::instance().connexionsSansCle(), c.ouvertesMax / 2);
+        EXPECT_LE(ServeurLocal::instance().connexionsOuvertes(), c.ouvertesMax) << "aucune autre connexion";
+        // The flood keeps trickling and reconnecting while keyed requests come.
+        QTimer goutte;
+        QObject::connect(&goutte, &QTimer::timeout, [&] {
+            for (auto& [s, depuis] : flot) {
+                if (fermee(*s))
+                    brancher(*s, depuis);
+                else
+                    s->write("a");
+            }
+        });
+        goutte.start(200);
+        QList<int> statuts;
+        for (int i = 0; i < 20; ++i) statuts << get("/utilisateurs").statut;
+        goutte.stop();
+        EXPECT_EQ(statuts, QList<int>(20, 200));
+        EXPECT_TRUE(attendreQue([&] { return ServeurLocal::instance().connexionsSansCle() <= c.ouvertesMax; }));
+        flot.clear();
+        ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }));
+    }
+
+    // Not shown in time, wrong, or missing from the header: closed, nothing answered but 401.
+    ServeurLocal::instance().setDelaisCleEtEnvoi(300, ServeurLocal::delaiEnvoiParDefautMs);
+    auto muette = connecter();
+    muette->write("GET /utilisateurs HTTP/1.1\r\n");
+    QTimer goutte;
+    QObject::connect(&goutte, &QTimer::timeout, muette.get(), [&] { muette->write("X"); });
+    goutte.start(50);
+    EXPECT_TRUE(attendreQue([&] { return fermee(*muette); }, 10000)) << "un octet de temps en temps ne garde pas la connexion";
+    goutte.stop();
+    auto fausse = connecter();
+    fausse->write("GET /utilisateurs HTTP/1.1\r\nX-Zolt-Cle: faux\r\n");
+    QByteArray recu;
+    EXPECT_TRUE(attendreQue([&] {
+        recu += fausse->readAll();
+        return fermee(*fausse);
+    }));
+    EXPECT_TRUE(recu.startsWith("HTTP/1.1 401")) << recu.toStdString();
+    EXPECT_EQ(appeler("GET", "/utilisateurs", std::nullopt).statut, 401);
+    EXPECT_EQ(get("/utilisateurs").statut, 200);
+}
+
+// Past the cap, all keyed, a new connection is closed at once; a keyed client that never reads a
+// large answer gives its slot back when the answer's time is up.
+TEST_F(ServeurLocalTest, KeyedConnectionsPastTheCapAreClosedAndAnUnreadAnswerTimesOut)
+{
+    demarrer();
+    ServeurLocal::instance().setDelais(60'000, 60'000);
+    std::vector<std::unique_ptr<QTcpSocket>> cles;
+    for (int i = 0; i < ServeurLocal::connexionsMax; ++i) {
+        cles.push_back(connecter());
+        // Keyed, the request never finished.
+        cles.back()->write("GET /utilisateurs HTTP/1.1\r\nX-Zolt-Cle: " + cle.toUtf8() + "\r\n");
+    }
+    ASSERT_TRUE(attendreQue([] {
+        return ServeurLocal::instance().connexionsOuvertes() == ServeurLocal::connexionsMax && ServeurLocal::instance().connexionsSansCle() == 0;
+    }));
     QTcpSocket deTrop;
     deTrop.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(attendreQue([&] { return fermee(deTrop); })) << "la connexion de trop est fermée aussitôt";
-    EXPECT_EQ(ServeurLocal::instance().connexionsOuvertes(), ServeurLocal::connexionsMax);
-    EXPECT_FALSE(fermee(*oisives.front()));
+    EXPECT_FALSE(fermee(*cles.front()));
+    cles.clear();
+    ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }));
 
-    EXPECT_TRUE(attendreQue([&] { return std::all_of(oisives.begin(), oisives.end(), [](const auto& s) { return fermee(*s); }); }, 20000))
-        << "les connexions muettes sont fermées après le délai d'inactivité";
-    EXPECT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }));
-    const Reponse r = get("/utilisateurs");
-    EXPECT_EQ(r.statut, 200);
-    EXPECT_EQ(r.corps, "ok");
+    bdd().transaction([&](Transaction& t) {
+        for (int i = 0; i < 3000; ++i)
+            t.insert("produits", {{"produit", QStringLiteral("P%1 ").arg(i) + QString(2000, 'x')}, {"barcode", QString::number(1000 + i)}, {"qte", i},
+                                  {"pa", 1}, {"pv", 2}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", 0}, {"nature", "Article"}, {"etat", "ok"}});
+    });
+    ServeurLocal::instance().setDelaisCleEtEnvoi(ServeurLocal::delaiCleParDefautMs, 300);
+    QTcpSocket lecteurAbsent;
+    lecteurAbsent.setReadBufferSize(4096);
+    lecteurAbsent.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(attendreQue([&] { return lecteurAbsent.state() == QAbstractSocket::ConnectedState; }));
+    lecteurAbsent.write("GET /produits/M1/S1 HTTP/1.1\r\nX-Zolt-Cle: " + cle.toUtf8() + "\r\n\r\n");
+    ASSERT_TRUE(attendreQue([] { return ServeurLocal::instance().connexionsOuvertes() == 0; }, 20000))
+        << "la réponse jamais lue ne garde pas sa place";
+    EXPECT_EQ(get("/utilisateurs").statut, 200);
 }
 
 // A keyed client that announces a large body and sends it a few bytes at a time stays within the

@@ -404,7 +404,11 @@ TEST_F(LocationBus, PayerUnClientPaieSesLignesSousUnNumeroEtOuvreLaFacture)
     auto* impayes = qobject_cast<OngletImpayesBus*>(s->onglets()->widget(0));
     ASSERT_TRUE(attendreQue([&] { return !impayes->chargement(); }));
     EXPECT_EQ(impayes->lignes().size(), 5);
-    EXPECT_TRUE(impayes->liste()->item(0)->text().startsWith("Navette\nClient : Passant B\nID Client : \nUSD : 6"));
+    EXPECT_TRUE(impayes->liste()->item(0)->text().startsWith("Navette\nClient : Passant B\nID Client : \nUSD : 6,00\n")) << impayes->liste()->item(0)->text().toStdString();
+    // Amounts go through the one money formatter, never a real's shortest form ("2e+04").
+    QStringList textesImpayes;
+    for (int i = 0; i < impayes->liste()->count(); ++i) textesImpayes << impayes->liste()->item(i)->text();
+    EXPECT_TRUE(textesImpayes.join('|').contains(QStringLiteral("FC : 20\u202F000,00\n"))) << textesImpayes.join('|').toStdString();
     capture(s, "location_bus_factures_1366.png");
     s->onglets()->setCurrentIndex(1);
     auto* clients = qobject_cast<OngletClientsBus*>(s->onglets()->widget(1));
@@ -426,6 +430,7 @@ TEST_F(LocationBus, PayerUnClientPaieSesLignesSousUnNumeroEtOuvreLaFacture)
     clients->liste()->setCurrentIndex(m->index(1, 0));
     EXPECT_TRUE(payer->isEnabled());
     EXPECT_EQ(clients->liste()->actions().size(), 2);
+    EXPECT_TRUE(m->index(3, 0).data().toString().contains(QStringLiteral("FC : 20\u202F000,00"))) << carte.toStdString();
     QVariantMap passantA;
     for (const QVariant& g : clients->groupes())
         if (g.toMap().value("client") == "Passant A") passantA = g.toMap();
@@ -485,7 +490,7 @@ TEST_F(LocationBus, FacturesPayeesFiltreesReimprimeesEtSupprimees)
     auto* payees = qobject_cast<OngletPayeesBus*>(s->onglets()->widget(2));
     ASSERT_TRUE(attendreQue([&] { return !payees->chargement() && payees->factures().size() == 2; }));
     EXPECT_EQ(payees->factures().first().toMap().value("facture").toString(), "FACT20261210100000WXYZ");
-    EXPECT_EQ(payees->liste()->item(1)->text(), "Facture N° : FACT20261201100000ABCD\nClient : Sodeico\nMontant : 150 USD\nPayée le : 2026-12-01");
+    EXPECT_EQ(payees->liste()->item(1)->text(), "Facture N° : FACT20261201100000ABCD\nClient : Sodeico\nMontant : 150,00 USD\nPayée le : 2026-12-01");
     payees->setPeriode(QDate(2026, 12, 5), QDate(2026, 12, 18));
     ASSERT_TRUE(attendreQue([&] { return !payees->chargement() && payees->factures().size() == 1; }));
     // A single date filters nothing.

@@ -270,12 +270,20 @@ TEST_F(EcranTillServeur, TheCartSheetListsTheLinesAndDeletesOneAfterConfirmation
     EXPECT_EQ(table->item(0, 1)->text(), "1.000");
     EXPECT_EQ(trouver<QLabel>(feuille, "totalArticles")->text(), QStringLiteral("TOTAL    2.00"));
     table->selectRow(0);
-    QTimer::singleShot(50, [] {
+    // The confirmation answers once it shows, however long a busy machine takes to show it.
+    QTimer reponse;
+    reponse.setInterval(20);
+    QObject::connect(&reponse, &QTimer::timeout, [&reponse] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible())
                 for (QAbstractButton* b : m->buttons())
-                    if (b->text() == "Supprimer") b->click();
+                    if (b->text() == "Supprimer") {
+                        reponse.stop();
+                        b->click();
+                        return;
+                    }
     });
+    reponse.start();
     cliquer(feuille, "supprimerLigne");
     ASSERT_TRUE(attendreQue([&] { return lignes(savon).isEmpty(); }));
     EXPECT_TRUE(fen->aAffiche("Article supprimé"));

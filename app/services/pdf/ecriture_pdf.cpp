@@ -21,10 +21,15 @@ QPageSize tailleExacte(const FormatPdf& f)
 }
 }
 
-EcriturePdf::EcriturePdf(const QString& titre)
+EcriturePdf::EcriturePdf(const QString& titre) : EcriturePdf(nullptr, titre) {}
+
+EcriturePdf::EcriturePdf(QIODevice* sortie, const QString& titre) : _sortie(sortie)
 {
-    _tampon.open(QIODevice::WriteOnly);
-    _writer = std::make_unique<QPdfWriter>(&_tampon);
+    if (!_sortie) {
+        _tampon.open(QIODevice::WriteOnly);
+        _sortie = &_tampon;
+    }
+    _writer = std::make_unique<QPdfWriter>(_sortie);
     _writer->setResolution(resolution);
     _writer->setCreator(QStringLiteral("ZOLT"));
     if (!titre.isEmpty()) _writer->setTitle(titre);
@@ -82,6 +87,10 @@ QFont EcriturePdf::police(double taillePt, bool gras) const
 
 QFontMetricsF EcriturePdf::mesures(const QFont& p) const { return QFontMetricsF(p, _writer.get()); }
 
+QPaintDevice* EcriturePdf::appareil() const { return _writer.get(); }
+
+double EcriturePdf::unitesParPoint() { return echelle; }
+
 QByteArray EcriturePdf::finir()
 {
     if (!_fini) {
@@ -89,9 +98,9 @@ QByteArray EcriturePdf::finir()
         _peintre->end();
         _peintre.reset();
         _writer.reset();
-        _tampon.close();
+        if (_sortie == &_tampon) _tampon.close();
         _fini = true;
     }
-    return _tampon.data();
+    return _sortie == &_tampon ? _tampon.data() : QByteArray();
 }
 }

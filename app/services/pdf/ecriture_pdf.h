@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+class QIODevice;
+class QPaintDevice;
 class QPainter;
 class QPdfWriter;
 
@@ -18,6 +20,9 @@ namespace zolt {
 class EcriturePdf {
 public:
     explicit EcriturePdf(const QString& titre = {});
+    // Pages written to that device as they are finished instead of kept in memory; finir() then
+    // returns no bytes.
+    EcriturePdf(QIODevice* sortie, const QString& titre);
     ~EcriturePdf();
     EcriturePdf(const EcriturePdf&) = delete;
     EcriturePdf& operator=(const EcriturePdf&) = delete;
@@ -32,6 +37,11 @@ public:
     QFont police(double taillePt, bool gras = false) const;
     // Metrics of that font in points; usable before the first page, to measure a layout.
     QFontMetricsF mesures(const QFont& police) const;
+    // The device the fonts are measured for (text layouts made before the first page).
+    QPaintDevice* appareil() const;
+    // Device units per point: the painter's scale, to bring a painter's device coordinates back
+    // to points of the page.
+    static double unitesParPoint();
 
     // Ends the document and returns its bytes (a document with no page gets one blank A4 page).
     QByteArray finir();
@@ -40,6 +50,7 @@ private:
     void preparerPeintre();
 
     QBuffer _tampon;
+    QIODevice* _sortie = nullptr;
     std::unique_ptr<QPdfWriter> _writer;
     std::unique_ptr<QPainter> _peintre;
     int _pages = 0;

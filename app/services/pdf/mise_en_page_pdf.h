@@ -26,6 +26,9 @@ public:
     virtual bool gardeAvecSuivant() const { return false; }
     // A block that starts a new page unless it already stands at the top of one.
     virtual bool sautDePageAvant() const { return false; }
+    // A block made of many (a table): hands its parts in order to `partie` and returns true, so
+    // that a page document places them one by one (and never holds them all) instead of whole.
+    virtual bool derouler(const EcriturePdf&, double, const std::function<void(std::shared_ptr<BlocPdf>)>&) const { return false; }
 };
 
 struct StyleTexte {
@@ -64,7 +67,15 @@ struct StyleRangee {
     double taille = 0;      // 0: the table's
 };
 
-// A table whose header and rows are separate blocks, so that pages break between rows.
+// The rows of a table read from where they are kept, each time the document walks them (for the
+// widths of the columns, for the page count, for drawing): `ligne` takes each row in order. A
+// table of any length then costs the memory of one row.
+using SourceLignesPdf = std::function<void(const std::function<void(const QStringList&)>& ligne)>;
+
+// A table whose header and rows are separate blocks, so that pages break between rows. A cell
+// never loses text: the columns keep their shares of the width unless a word (a number, a code,
+// a header) would not fit whole, when its column grows at the expense of the others' spare room;
+// a word that cannot fit even so breaks across lines. Rows grow to their tallest cell.
 struct TableauPdf {
     enum class Traits { Aucun, Cadre, Grille, Lignes };
     QList<ColonneTableau> colonnes;
@@ -81,7 +92,20 @@ struct TableauPdf {
     double hauteurEntete = 0;              // minimum heights (points)
     double hauteurLigne = 0;
     QHash<int, StyleRangee> stylesLignes;  // by body row index
+    SourceLignesPdf source;                // when set, the rows are read from it instead of `lignes`
 };
+
+// Where a table's cell was drawn: its page (from 0), its text box in points of that page and its
+// text. Tests read them back against the words of the PDF.
+struct CellulePdf {
+    int page = 0;
+    QRectF zone;
+    QString texte;
+};
+// While set, every document the kit builds in memory hands its bytes and the cells of its tables
+// to this observer (nothing is recorded otherwise). Returns the observer it replaces.
+using ObservateurCellulesPdf = std::function<void(const QByteArray& pdf, const QList<CellulePdf>& cellules)>;
+ObservateurCellulesPdf observerCellulesPdf(ObservateurCellulesPdf observateur);
 
 struct PartieColonnes;
 
@@ -119,6 +143,11 @@ public:
     double hauteur(const EcriturePdf& e, double largeur) const;
     // Draws the blocks one under the other from the top of the zone, each as wide as the zone.
     void dessiner(EcriturePdf& e, QPainter& p, const QRectF& zone) const;
+    // Lays the blocks out on pages of the format and draws each page as soon as it is full;
+    // `finir` closes each page (footer, overlay). With `compter` the pages are counted first (a
+    // layout pass that draws nothing) and the count handed to `finir`. Returns the page count.
+    int ecrirePages(EcriturePdf& e, const FormatPdf& format, bool compter,
+                    const std::function<void(QPainter&, int page, int pages)>& finir) const;
 
 protected:
     // The size actually drawn for a size asked; the receipt scales it by the merchant's setting.
@@ -168,6 +197,9 @@ public:
     // Texts at the bottom of each page: {page} and {pages} are replaced.
     void setPiedDePage(const QString& modele, double taille = 8) { _pied = modele, _taillePied = taille; }
     QByteArray construire(const QString& titre = {}) const;
+    // The same document written to a device as its pages come (a file: a long report is never
+    // held whole in memory). A QSaveFile's commit then says whether every write went through.
+    void ecrire(QIODevice& sortie, const QString& titre = {}) const;
 
 private:
     FormatPdf _format;

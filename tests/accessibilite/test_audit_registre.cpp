@@ -1,0 +1,205 @@
+// Every declared screen as a screen reader meets it: opened on a merchant of a sector that shows
+// it, at 1366×800, its accessibility tree read every few milliseconds while it loads and while it
+// is built again (refreshed, shown again after another screen, laid out at another width), and
+// no shown widget deleted at once under that reading. Then what it announces: each
+// control named as it shows, each field labelled, each row's lines announced, no row action out
+// of reach or active on nothing. A fault names its screen and its widget.
+#include "arbre_accessible.h"
+#include "components/registre_ecrans.h"
+#include "secteur_test.h"
+#include <QAbstractButton>
+#include <QDialog>
+#include <QTimer>
+#include <tuple>
+
+namespace zolt::test {
+namespace {
+
+// The sector a screen belongs to, when it is not one every merchant has.
+QString secteurDe(const QString& ecran)
+{
+    static const QList<QPair<QString, QStringList>> secteurs{
+        {QStringLiteral("ECOLE"),
+         {"AnneesScreen", "ApprenantsClientScreen", "ApprenantsScreen", "ApprenantsServeurScreen", "BaremesFraisAnneeScreen", "CarteEleveScreen",
+          "ChercherApprenantScreen", "ClassesScreen", "ConfigPresenceEcoleScreen", "FraisScreen", "ImportApprenantsScreen", "OptionsScreen",
+          "PaiementMobileEcoleScreen", "PassageClasseScreen", "PresenceCartesScreen", "PresenceEcoleScreen", "RapportPresenceEcoleScreen",
+          "RapportReinscriptionsScreen", "SectionsScreen", "CommuniquesEcoleScreen", "ParentApprenantsScreen", "ParentCommuniquesScreen",
+          "ParentDashboard", "ParentEnfantScreen", "ParentParcoursScreen", "ParentProfilScreen", "ParentRecusScreen"}},
+        {QStringLiteral("HOTEL"),
+         {"HotelChambresScreen", "HotelClientsScreen", "HotelConfigScreen", "HotelConsommationsScreen", "HotelDashboard", "HotelFacturesScreen",
+          "HotelFicheClientScreen", "HotelLocatairesScreen", "HotelPlanningScreen", "HotelReservationsScreen", "HotelSejoursScreen",
+          "HotelTableauBordScreen"}},
+        {QStringLiteral("HOPITAL"),
+         {"ChambreHopitalScreen", "HistoriqueConsulationsScreen", "ImprimerConsultationScreen", "LitScreen", "LitigeHopitalScreen", "MedecinsScreen",
+          "PatientsScreen", "PersonnelMedecinsScreen"}},
+        {QStringLiteral("LOCATION DES BIENS"), {"BiensLocationScreen", "ImpressionLocation", "LocationItemPage", "LocationOperationPage"}},
+        {QStringLiteral("EPARGNE ET CREDIT"),
+         {"DashboardPage", "ImpressionTransaction", "MembresEpargneScreen", "OperationsScreen", "ProduitCreditScreen", "ProduitEpargneScreen",
+          "RapportCaisseScreenFinances", "RecouvrementMembresScreen"}},
+        {QStringLiteral("LUMBank"),
+         {"DashboardCoopecScreen", "DetailCoopecScreen", "ImpressionCoopecScreen", "MembresCoopecScreen", "ProduitCreditCoopecScreen",
+          "ProduitEpargneCoopecScreen"}},
+        {QStringLiteral("EPARGNE A LA CARTE"), {"DashboardEpargneCarteScreen", "ImprimerCarteEpargne", "MembresEpargneCarteScreen"}},
+        {QStringLiteral("CHANGE ET MOBILE MONEY"),
+         {"BureauChangeScreen", "ChangeServicesPage", "DevisesPage", "SoldeCaisseChangePage", "DashboardMobileMoney", "MessagerieFinanciereScreen",
+          "ReseauxPage", "TransactionMobileMoneyScreen"}},
+        {QStringLiteral("COLLECTE DES TAXES / PAIEMENTS"),
+         {"ChercherRecuTaxesScreen", "ContribuablesTaxesScreen", "DashboardTaxesScreen", "LibellesTaxesScreen", "ServicesTaxesScreen"}},
+        {QStringLiteral("PARKING"),
+         {"DashboardParkingScreen", "ParkingAbonnesScreen", "ParkingLiveScreen", "ParkingPlacesScreen", "ParkingRapportCaisseScreen",
+          "ParkingTarifsScreen"}},
+        {QStringLiteral("SALON DE COIFFURE MIXTE"),
+         {"CoiffeursScreen", "RevenuSalonScreen", "ServicesSalonScreen", "SituationCoiffeursScreen", "VenteServiceSalonScreen"}},
+        {QStringLiteral("SERVICE ABONNEMENT"), {"AbonnesServiceScreen", "DashboardServiceAbonnement", "ImprimerPrestationAbonne", "ZonesAbonnesScreen"}},
+        {QStringLiteral("SALLE DE SPORT"),
+         {"AbonnesSalleScreen", "CoachsSalleScreen", "DashboardSalleSportScreen", "ImprimerAbonnementSalle", "PresencesGymScreen",
+          "TestsNiveauSalleScreen"}},
+        {QStringLiteral("LOCATION BUS AUX ENTREPRISES"), {"BusScreen", "DashboardBusScreen"}},
+        {QStringLiteral("TRANSPORT ET LOGISTIQUE"),
+         {"ChauffeursPage", "CoursesPage", "DestinationsPage", "EnginsPage", "ImpressionTransactionTransport", "JournalCourseScreen", "PassagersPage",
+          "ServicesTransportScreen", "TransportLogistiqueDashboard"}},
+        {QStringLiteral("RESTAURANT"),
+         {"ReservationsScreen", "RestaurantManagementScreen", "ServeursScreen", "TablesScreen", "VentesRestoClientScreen", "VentesRestoScreen",
+          "VentesRestoServeurScreen"}},
+    };
+    for (const auto& [secteur, ecrans] : secteurs)
+        if (ecrans.contains(ecran)) return secteur;
+    return QStringLiteral("VENTE EN GROS ET DETAIL");
+}
+
+// The screens the registry declares, built (not a stand-in).
+std::vector<std::string> ecransDeclares()
+{
+    std::vector<std::string> r;
+    for (const QString& n : RegistreEcrans::instance().noms())
+        if (!RegistreEcrans::instance().estProvisoire(n)) r.push_back(n.toStdString());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+class AuditAccessibilite : public SecteurTest, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        preparerSecteur({{"idm", "M1"}, {"idsuc", "S1"}, {"email", "agent@zolt.cd"}, {"nom", "Kasa Mbuyi"}, {"role", "Admin"},
+                         {"nomsuccursale", "Principale"}, {"devise", "FC"}, {"internet_only", "non"},
+                         {"secteur", secteurDe(QString::fromStdString(GetParam()))}},
+                        0);
+    }
+
+    // Waits while the tree is read every few milliseconds and dialogs a screen opens are closed.
+    void lireEnAttendant(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+                else modal->close();
+            }
+        }
+    }
+};
+
+TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
+{
+    const QString nom = QString::fromStdString(GetParam());
+    f = std::make_unique<Fenetre>(1366, 800);
+    SuiviSuppressions suppressions(f->nav);
+    int lectures = 0;
+    QTimer lecture;
+    QObject::connect(&lecture, &QTimer::timeout, [&] {
+        if (QAccessibleInterface* racine = QAccessible::queryAccessibleInterface(f->fenetre.get())) lectures += parcourirArbre(racine) > 0;
+        suppressions.suivre();
+    });
+    lecture.start(4);
+
+    // While it loads.
+    f->nav->push(creerEcran(nom));
+    lireEnAttendant(700);
+    QPointer<QWidget> ecran = f->courant();
+    ASSERT_TRUE(ecran) << nom.toStdString();
+
+    // While it is built again: refreshed, shown again after another screen, laid out narrower.
+    for (QAbstractButton* b : ecran->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && (b->accessibleName() == QStringLiteral("Actualiser") || b->text() == QStringLiteral("Actualiser"))) {
+            // Twice: the second build replaces what the first one showed.
+            for (int i = 0; i < 2; ++i) {
+                b->click();
+                lireEnAttendant(400);
+            }
+            break;
+        }
+    f->nav->push(new QWidget);
+    lireEnAttendant(50);
+    f->nav->pop();
+    lireEnAttendant(300);
+    f->fenetre->resize(800, 800);
+    f->nav->resize(800, 800);
+    lireEnAttendant(150);
+    f->fenetre->resize(1366, 800);
+    f->nav->resize(1366, 800);
+    lireEnAttendant(300);
+    lecture.stop();
+    EXPECT_GT(lectures, 10) << "l'arbre de " << nom.toStdString() << " n'a pas été lu pendant le chargement";
+    for (const QString& w : suppressions.defauts())
+        ADD_FAILURE() << nom.toStdString() << " : " << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
+    for (const QString& d : defautsAccessibles(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
+    suppressions.terminer();
+}
+
+std::string nomDuCas(const testing::TestParamInfo<std::string>& info) { return info.param; }
+
+INSTANTIATE_TEST_SUITE_P(Registre, AuditAccessibilite, testing::ValuesIn(ecransDeclares()), nomDuCas);
+}
+}
+
+namespace zolt::test {
+namespace {
+
+// The parking home rebuilds its charts each time it shows again: going to "Entrée / Sortie" and
+// back, over takings in two currencies, while the tree is read, deletes no widget under the reader.
+class AccueilParkingLu : public SecteurTest {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        preparerSecteur({{"idm", "42"}, {"idsuc", "S1"}, {"email", "mbala@parking.cd"}, {"nom", "Mbala"}, {"role", "Admin"}, {"devise", "FC"},
+                         {"secteur", "PARKING"}, {"internet_only", "non"}},
+                        0);
+        int n = 0;
+        for (const auto& [jour, devise, montant] : {std::tuple{"2026-12-18", "FC", 3000.0}, std::tuple{"2026-12-17", "USD", 20.0}})
+            DatabaseService::instance().insert("parking_encaissements", {{"date_operation", jour}, {"devise", devise}, {"montant", montant},
+                                                                         {"type_operation", "ticket"}, {"idm", "42"}, {"id_suc", "S1"},
+                                                                         {"iu", QStringLiteral("E%1").arg(++n)}, {"status", "0"}});
+    }
+};
+
+TEST_F(AccueilParkingLu, AllerAEntreeSortieEtRevenirNeSupprimeRienSousLeLecteur)
+{
+    f = std::make_unique<Fenetre>(1366, 800);
+    SuiviSuppressions suppressions(f->nav);
+    QTimer lecture;
+    QObject::connect(&lecture, &QTimer::timeout, [&] {
+        parcourirArbre(QAccessible::queryAccessibleInterface(f->fenetre.get()));
+        suppressions.suivre();
+    });
+    lecture.start(4);
+    f->nav->push(creerEcran(QStringLiteral("DashboardParkingScreen")));
+    patienter(600);
+    ASSERT_FALSE(f->fenetre->findChildren<QWidget*>(QStringLiteral("vue")).isEmpty()) << "aucun graphique";
+    for (int i = 0; i < 3; ++i) {
+        cliquer(f->courant(), QStringLiteral("flottantEntreeSortie"));
+        patienter(200);
+        ASSERT_EQ(f->route(), QStringLiteral("ParkingLiveScreen"));
+        f->nav->pop();
+        patienter(400);
+    }
+    lecture.stop();
+    for (const QString& w : suppressions.defauts()) ADD_FAILURE() << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
+    suppressions.terminer();
+}
+}
+}
