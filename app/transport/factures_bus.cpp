@@ -237,7 +237,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || index.row() >= _groupes.size()) return {};
-        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
         const QVariantMap g = _groupes.at(index.row()).toMap();
         return texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') +
                texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") + argentBus(g.value(QStringLiteral("total")));
@@ -260,12 +260,13 @@ OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::functi
     _liste->setObjectName(QStringLiteral("listeClientsImpayes"));
     _liste->setAccessibleName(QStringLiteral("listeClientsImpayes"));
     _liste->setModel(_modele);
-    _liste->setWordWrap(true);
     _liste->setSpacing(4);
-    // Thousands of rows: the first screenful is laid out at once, the rest a batch at a time (a
-    // long name may wrap, so each card keeps its own height).
-    _liste->setLayoutMode(QListView::Batched);
-    _liste->setBatchSize(200);
+    // Every card is its three lines, a name too long for the width cut with an ellipsis and
+    // given whole in the tooltip: one height for all, so the view measures one card, not
+    // thousands.
+    _liste->setWordWrap(false);
+    _liste->setTextElideMode(Qt::ElideRight);
+    _liste->setUniformItemSizes(true);
     _liste->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The client's card is written in bold.
     QFont gras = _liste->font();

@@ -215,14 +215,16 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
         // A year holds a hundred thousand lines: they are read one batch at a time, each just
         // before it is sent, so that the interface runs between two batches instead of waiting
         // for the whole period's rows at once.
+        // Each batch walks the table from the last line sent, in row order, and stops at its
+        // 400th line: an index by merchant and branch would read and sort the whole period again
+        // for every batch.
         constexpr int taille = 400;
         const auto lot = [&](const QVariant& apres) {
-            RequeteOptions o;
-            o.where = QStringLiteral("idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?) AND id > ?");
-            o.whereArgs = {idm, suc, debut, fin, apres};
-            o.orderBy = QStringLiteral("id");
-            o.limit = taille;
-            return DatabaseService::instance().query(QStringLiteral("ventes"), o);
+            return DatabaseService::instance().rawQuery(
+                QStringLiteral("SELECT * FROM ventes NOT INDEXED WHERE id > ? AND idm = ? AND id_suc = ? "
+                               "AND date(date_operation) BETWEEN date(?) AND date(?) ORDER BY id LIMIT %1")
+                    .arg(taille),
+                {apres, idm, suc, debut, fin});
         };
         QList<Lignes> envoyes{lot(0)};
         if (envoyes.first().isEmpty()) {

@@ -423,6 +423,7 @@ TEST_F(LocationBus, PayerUnClientPaieSesLignesSousUnNumeroEtOuvreLaFacture)
     const QString carte = m->index(3, 0).data().toString();
     EXPECT_TRUE(carte.startsWith("Sodeico\nN° client : CL1\nFC : ")) << carte.toStdString();
     EXPECT_EQ(m->index(3, 0).data(Qt::AccessibleTextRole).toString(), carte);
+    EXPECT_EQ(m->index(3, 0).data(Qt::ToolTipRole).toString(), carte);
     auto* payer = trouver<QPushButton>(clients, "Payer");
     ASSERT_NE(payer, nullptr);
     EXPECT_FALSE(payer->isEnabled());
