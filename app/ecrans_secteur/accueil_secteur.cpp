@@ -110,7 +110,8 @@ QStringList textesMenu(const QMenu* menu, bool separateurs)
 {
     QStringList l;
     for (QAction* a : menu->actions()) {
-        if (!a->isSeparator()) l << a->text();
+        // As the menu shows them: a doubled "&" shows one.
+        if (!a->isSeparator()) l << QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
         else if (separateurs) l << QStringLiteral("-");
     }
     return l;
