@@ -199,13 +199,14 @@ ImprimanteIpp::ImprimanteIpp(const QString& modele)
     const QString bus = _dossier.path() + QStringLiteral("/bus");
     _dbus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                  QStringLiteral("--address=unix:path=") + bus});
-    if (!_dbus.waitForStarted(5000)) {
+    if (!_dbus.waitForStarted(30000)) {
         _erreur = QStringLiteral("dbus-daemon introuvable");
         return;
     }
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(bus) && t.elapsed() < 5000) QThread::msleep(10);
+    // The waits below end as soon as the tool is up; their limits are for a loaded machine.
+    while (!QFile::exists(bus) && t.elapsed() < 30000) QThread::msleep(10);
 
     _port = portLibre();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -217,12 +218,12 @@ ImprimanteIpp::ImprimanteIpp(const QString& modele)
                        QStringLiteral("off"), QStringLiteral("-k"), QStringLiteral("-c"), script, QStringLiteral("-d"), spool(),
                        QStringLiteral("-f"), QStringLiteral("application/pdf"), QStringLiteral("-M"), QStringLiteral("Tarvix"),
                        QStringLiteral("-m"), modele, QStringLiteral("Essai")});
-    if (!_imprimante.waitForStarted(5000)) {
+    if (!_imprimante.waitForStarted(30000)) {
         _erreur = QStringLiteral("ippeveprinter introuvable");
         return;
     }
     t.restart();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < 60000) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, _port);
         if (s.waitForConnected(200)) {
