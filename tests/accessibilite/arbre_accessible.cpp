@@ -152,7 +152,14 @@ QString texteAffiche(const QLabel* l)
 QString nomAccessible(QWidget* w)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    return iface ? iface->text(QAccessible::Name) : QString();
+    if (iface && iface->isValid()) return iface->text(QAccessible::Name);
+    // Qt 6.4's cache keeps an interface made for a widget after it announced its destruction (an
+    // event late in its destructor), and hands that empty interface to a new widget born at the
+    // same address; the bridge checks validity before reading, and so does this walk. The name is
+    // then the one Qt gives such a widget: its accessible name, else a button's text.
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return sansMarques(b->text());
+    return QString();
 }
 
 // The texts a delegate paints, caught by a paint engine that keeps them.
