@@ -179,12 +179,12 @@ const char* const requeteArchives =
     "SELECT c.iu, c.date_operation, c.mise, c.devise, c.numero, c.mois, c.annee, r.date_retrait, "
     "TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, m.telephone AS telephone FROM cartes_membres c "
     "LEFT JOIN (SELECT iu_carte, MAX(date_operation) AS date_retrait FROM operations_epargne_carte WHERE idm = ? AND operation = 'retrait' "
-    "AND status = '0' GROUP BY iu_carte) r ON r.iu_carte = c.iu LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? "
+    "AND status = '0' AND date_operation >= ? GROUP BY iu_carte) r ON r.iu_carte = c.iu LEFT JOIN membres_epargnes_cartes m ON m.iu = c.iu_membre AND m.idm = ? "
     "AND m.id_suc = ? WHERE c.idm = ? AND c.id_suc = ? AND c.status = '0' AND c.status_retrait = 'fait' AND r.date_retrait BETWEEN ? AND ? "
     "ORDER BY r.date_retrait DESC, c.id DESC";
 void CartesArchiveesMemeRequete(benchmark::State& state)
 {
-    mesurerBrut(state, requeteArchives, {"M1", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"});
+    mesurerBrut(state, requeteArchives, {"M1", "2026-01-01", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"});
 }
 
 // The same statement read through the gateway, a map per row.
@@ -194,7 +194,7 @@ void CartesArchiveesMemeRequeteEnLignes(benchmark::State& state)
     Chrono chrono;
     qint64 n = 0;
     for (auto _ : state)
-        chrono.mesurer([&] { n = bdd().rawQuery(QString::fromLatin1(requeteArchives), {"M1", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"}).size(); });
+        chrono.mesurer([&] { n = bdd().rawQuery(QString::fromLatin1(requeteArchives), {"M1", "2026-01-01", "M1", "S1", "M1", "S1", "2026-01-01", "2026-12-31"}).size(); });
     rapporterP95(state, chrono, 0, n);
 }
 

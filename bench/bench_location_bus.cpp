@@ -152,7 +152,7 @@ void OngletParClient(benchmark::State& state)
         bench::executer(onglet._loadClients());
         onglet.liste()->doItemsLayout();
         QCoreApplication::processEvents();
-        n = onglet.liste()->count();
+        n = onglet.liste()->model()->rowCount();
     };
     QElapsedTimer premiere;
     premiere.start();

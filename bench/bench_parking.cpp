@@ -262,6 +262,8 @@ void RapportCaisseMois(benchmark::State& state)
     auto& s = service();
     QByteArray pdf;
     qint64 lignes = 0;
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
     for (auto _ : state) {
         const QList<QVariantMap> enc = QCoro::waitFor(s.getEncaissements(QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QString()));
         const QList<QVariantMap> dep = QCoro::waitFor(s.getDepenses(QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QString()));
@@ -270,11 +272,12 @@ void RapportCaisseMois(benchmark::State& state)
         state.counters["devises"] = double(r.devises.size());
         pdf = ParkingRapportCaisseScreen::_buildPdf(r, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QStringLiteral("Toutes les succursales"));
     }
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
     RenduPdf r;
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
     state.counters["lignes"] = double(lignes);
-    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
 
 void RapportCaisseMoisBrut(benchmark::State& state)

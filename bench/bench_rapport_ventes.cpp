@@ -85,14 +85,17 @@ void Document(benchmark::State& state)
     donnees().remplir(int(state.range(0)));
     const SalesReportData d = assembler();
     QByteArray pdf;
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
     for (auto _ : state) {
         pdf = SalesReportService::document(d);
         benchmark::DoNotOptimize(pdf);
     }
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
     RenduPdf r;
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
-    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
 }
 

@@ -269,12 +269,19 @@ void RechercheContribuableBrut(benchmark::State& state)
 void RapportAnnee(benchmark::State& state)
 {
     auto& e = accueil();
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
     for (auto _ : state) {
         QCoro::waitFor(e._generateRapportPdf(QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString()));
         state.PauseTiming();
         for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    // The peak is read before the check below loads the document to count its pages.
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
+    state.counters["cible_Mo"] = 150;
     QFile f(e.dernierRapport());
     f.open(QIODevice::ReadOnly);
     const QByteArray pdf = f.readAll();
@@ -282,12 +289,13 @@ void RapportAnnee(benchmark::State& state)
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
     state.counters["Mo_pdf"] = double(pdf.size()) / (1024 * 1024);
-    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
 
 void RapportAnneeBrut(benchmark::State& state)
 {
     collecte();
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
     bench::Chrono c;
     int n = 0;
     for (auto _ : state)
@@ -301,6 +309,8 @@ void RapportAnneeBrut(benchmark::State& state)
                                     {"M1", "2026-01-01", "2026-12-31"});
         });
     bench::rapporterP95(state, c, 0, n);
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
 }
 }
 

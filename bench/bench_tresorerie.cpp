@@ -148,14 +148,19 @@ void DocumentAnnee(benchmark::State& state)
     rapport_caisse::Entete e{QStringLiteral("Chez Kasa"), QStringLiteral("Gombe"), QStringLiteral("0990000000"), QStringLiteral("2026-01-01"),
                              QStringLiteral("2026-12-31"), QStringLiteral("Tous les utilisateurs"), QStringLiteral("Centre"), QStringLiteral("Tous")};
     QByteArray pdf;
+    // The year's rows are held before the document starts: the peak counts from there.
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
     for (auto _ : state) {
         pdf = rapport_caisse::document(e, d);
         benchmark::DoNotOptimize(pdf);
     }
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
+    state.counters["lignes"] = double(d.lignes.size());
     RenduPdf r;
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
-    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
 }
 

@@ -45,6 +45,24 @@ inline double pointeMemoireMo()
     return 0;
 }
 
+// Resident memory of the process now, in megabytes.
+inline double memoireMo()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Starts the peak over from the memory resident now (Linux: "5" to clear_refs), so that the peak
+// read after a path is that path's, not the data seeding's before it.
+inline void repartirPointeMemoire()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 // The 95th percentile of timed runs, in milliseconds.
 class Chrono {
 public:

@@ -1,4 +1,6 @@
 #include "cibles.h"
+#include "abonnes/tableur_abonnes.h"
+#include "ecole/apprenants_excel_service.h"
 #include "impression/imprimantes_reseau.h"
 #include "impression/lecteur_http.h"
 #include "services/paquet_modeles_carte.h"
@@ -293,10 +295,86 @@ int paquetModelesCarte(const uint8_t* donnees, size_t taille)
     return 0;
 }
 
+namespace {
+// An import's limits made small enough for the inputs to reach them.
+LimitesTableur reduire(LimitesTableur l)
+{
+    l.tailleMaxPartie = 1 << 20;
+    l.cellules = 100'000;
+    l.caracteres = 1 << 22;
+    return l;
+}
+
+// The first byte chooses the kind: odd a CSV file, even a workbook.
+QString nomImport(const uint8_t* donnees, size_t taille) { return taille > 0 && (donnees[0] & 1) ? QStringLiteral("f.csv") : QStringLiteral("f.xlsx"); }
+QByteArray corpsImport(const uint8_t* donnees, size_t taille)
+{
+    return taille > 0 ? QByteArray(reinterpret_cast<const char*>(donnees) + 1, qsizetype(taille) - 1) : QByteArray();
+}
+}
+
+int tableurApprenants(const uint8_t* donnees, size_t taille)
+{
+    static const LimitesTableur limites = reduire(ApprenantsExcelService::limitesLecture());
+    const MesureMemoire memoire;
+    try {
+        const SpreadsheetReader::Table table = SpreadsheetReader::lireOctets(nomImport(donnees, taille), corpsImport(donnees, taille), limites);
+        const QList<ApprenantsExcelService::Ligne> lignes = ApprenantsExcelService::parser(table);
+        exiger(lignes.size() <= table.size());
+        for (const ApprenantsExcelService::Ligne& l : lignes) {
+            exiger(l.size() == ApprenantsExcelService::cles().size());
+            bool vide = true;
+            for (auto it = l.cbegin(); it != l.cend(); ++it) {
+                exiger(ApprenantsExcelService::cles().contains(it.key()));
+                exiger(it.value() == it.value().trimmed());
+                exiger(it.value().size() <= SpreadsheetReader::longueurChampImport);
+                exiger(SpreadsheetReader::controleInterdit(it.value()) < 0);
+                vide = vide && it.value().isEmpty();
+            }
+            exiger(!vide);
+        }
+    } catch (const ErreurFormatTableur&) {
+    } catch (const ErreurLectureTableur&) {
+        exiger(nomImport(donnees, taille).endsWith(QLatin1String(".xlsx")));
+    }
+    exiger(memoire.pic() <= 64 * qint64(taille) + 32 * limites.tailleMaxPartie + 64 * limites.cellules + 4 * limites.caracteres + (4 << 20));
+    return 0;
+}
+
+int tableurAbonnes(const uint8_t* donnees, size_t taille)
+{
+    static const LimitesTableur limites = reduire(abonnes::limitesTableur());
+    const MesureMemoire memoire;
+    try {
+        const AbonnesDuTableur lu =
+            abonnes::lireAbonnes(SpreadsheetReader::lireOctets(nomImport(donnees, taille), corpsImport(donnees, taille), limites));
+        qint64 prestations = 0;
+        for (const QVariantMap& a : lu.abonnes) {
+            exiger(!a.value(QStringLiteral("nom")).toString().trimmed().isEmpty());
+            for (auto it = a.cbegin(); it != a.cend(); ++it) {
+                exiger(SpreadsheetReader::champsAbonnes().contains(it.key()));
+                exiger(it.value().toString().size() <= SpreadsheetReader::longueurChampImport);
+            }
+            const int n = abonnes::nombrePrestations(a);
+            exiger(n >= 0);
+            prestations += n;
+        }
+        // Past the cap the file is refused, never read.
+        exiger(prestations <= abonnes::prestationsMaxImport);
+        exiger(lu.colonnes.size() <= SpreadsheetReader::champsAbonnes().size());
+    } catch (const ErreurFormatTableur&) {
+    } catch (const ErreurLectureTableur&) {
+        exiger(nomImport(donnees, taille).endsWith(QLatin1String(".xlsx")));
+    }
+    exiger(memoire.pic() <= 64 * qint64(taille) + 32 * limites.tailleMaxPartie + 64 * limites.cellules + 4 * limites.caracteres + (4 << 20));
+    return 0;
+}
+
 const std::vector<Cible>& cibles()
 {
     static const std::vector<Cible> liste = {{"reponse_http", reponseHttp}, {"reponse_ipp", reponseIpp}, {"tableur_xlsx", tableurXlsx},
-                                             {"tableur_csv", tableurCsv}, {"tableur_aller_retour", tableurAllerRetour}, {"reponse_lot", reponseLot}, {"paquet_modeles_carte", paquetModelesCarte}};
+                                             {"tableur_csv", tableurCsv}, {"tableur_aller_retour", tableurAllerRetour}, {"reponse_lot", reponseLot}, {"paquet_modeles_carte", paquetModelesCarte},
+                                             {"tableur_apprenants", tableurApprenants}, {"tableur_abonnes", tableurAbonnes}};
     return liste;
 }
 }

@@ -24,6 +24,11 @@ int tableurCsv(const uint8_t* donnees, size_t taille);
 // A table written as a workbook and read back: the same rows of trimmed cells, control
 // characters included, or a refusal of the reader's own kinds for a text a workbook cannot carry.
 int tableurAllerRetour(const uint8_t* donnees, size_t taille);
+// The learners' and the subscribers' imports on any file (its first byte chooses CSV or
+// workbook): records of their own fields within the field cap, or a refusal of the reader's own
+// kinds; a subscribers' file never asks more prestations than an import may create.
+int tableurApprenants(const uint8_t* donnees, size_t taille);
+int tableurAbonnes(const uint8_t* donnees, size_t taille);
 
 // The server's JSON answer to a batch of uploaded rows: only ids of the batch are acknowledged,
 // each once; a batch nothing was said of fails, in French.

@@ -162,31 +162,13 @@ struct ImportEcrit {
 };
 }
 
-QString abonnes::refusPrestations(const QList<QVariantMap>& lignes)
-{
-    qint64 total = 0;
-    for (const QVariantMap& l : lignes)
-        if (!texteDe(l, "nom").trimmed().isEmpty()) total += nombrePrestations(l);
-    if (total <= prestationsMaxImport) return {};
-    const QLocale fr(QLocale::French);
-    return QStringLiteral("Le fichier demande %1 prestations ; une importation en crée au plus %2. Réduisez le nombre de prestations puis choisissez le fichier à nouveau.")
-        .arg(fr.toString(total), fr.toString(prestationsMaxImport));
-}
-
-LimitesTableur AbonnesService::limitesLecture()
-{
-    // The sheet names its columns in any order: the first 32 are read, each field capped.
-    return ImportTableur::limites({}, 32);
-}
+LimitesTableur AbonnesService::limitesLecture() { return abonnes::limitesTableur(); }
 
 QCoro::Task<AbonnesDuTableur> AbonnesService::lireTableur(QString chemin)
 {
     // Read, mapped and checked in a worker: the sheet's cells never reach the interface thread.
     auto lecture = ImportTableur::lire(std::move(chemin), limitesLecture(), [](SpreadsheetReader::Table table) {
-        AbonnesDuTableur lu = SpreadsheetReader::mapToAbonnes(table);
-        table = {};
-        if (const QString refus = abonnes::refusPrestations(lu.abonnes); !refus.isEmpty()) throw ErreurFormatTableur(refus);
-        return lu;
+        return abonnes::lireAbonnes(std::move(table));
     });
     AbonnesDuTableur lu = co_await lecture;
     co_return lu;

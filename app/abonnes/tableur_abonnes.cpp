@@ -1,4 +1,5 @@
 #include "abonnes/tableur_abonnes.h"
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -26,5 +27,26 @@ int nombrePrestations(const QVariantMap& ligne)
     const double n = std::round(_num(ligne.value(QStringLiteral("nombre_prestation"))));
     // A count nobody could mean (a typo of many digits) must not create millions of rows.
     return n > 0 ? int(std::min(n, 100000.0)) : 0;
+}
+
+QString refusPrestations(const QList<QVariantMap>& lignes)
+{
+    qint64 total = 0;
+    for (const QVariantMap& l : lignes)
+        if (!l.value(QStringLiteral("nom")).toString().trimmed().isEmpty()) total += nombrePrestations(l);
+    if (total <= prestationsMaxImport) return {};
+    const QLocale fr(QLocale::French);
+    return QStringLiteral("Le fichier demande %1 prestations ; une importation en crée au plus %2. Réduisez le nombre de prestations puis choisissez le fichier à nouveau.")
+        .arg(fr.toString(total), fr.toString(prestationsMaxImport));
+}
+
+LimitesTableur limitesTableur() { return SpreadsheetReader::limitesImport({}, 32); }
+
+AbonnesDuTableur lireAbonnes(SpreadsheetReader::Table table)
+{
+    AbonnesDuTableur lu = SpreadsheetReader::mapToAbonnes(table);
+    table = {};
+    if (const QString refus = refusPrestations(lu.abonnes); !refus.isEmpty()) throw ErreurFormatTableur(refus);
+    return lu;
 }
 }

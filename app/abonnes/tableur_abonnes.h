@@ -1,5 +1,6 @@
 #pragma once
 #include <QVariant>
+#include "services/spreadsheet_reader.h"
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -17,4 +18,10 @@ int nombrePrestations(const QVariantMap& ligne);
 inline constexpr qint64 prestationsMaxImport = 20'000;
 // The French refusal of a sheet whose named rows ask for more prestations than that, or empty.
 QString refusPrestations(const QList<QVariantMap>& lignes);
+// What the reader may build for a subscribers' sheet: it names its columns in any order, so the
+// first 32 are read, each field capped.
+LimitesTableur limitesTableur();
+// The sheet's subscribers, its rows freed on the way; throws ErreurFormatTableur with the
+// refusal of too many prestations.
+AbonnesDuTableur lireAbonnes(SpreadsheetReader::Table table);
 }

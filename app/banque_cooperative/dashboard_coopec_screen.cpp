@@ -1,7 +1,9 @@
 #include "banque_cooperative/dashboard_coopec_screen.h"
 #include "banque_cooperative/envoi_coopec.h"
 #include "banque_cooperative/impression_coopec_screen.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "ecrans_secteur/barre_finance.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
 #include "components/feuille_bas.h"
@@ -105,37 +107,25 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent) : QWidget(parent)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreCoopec"));
-    barre->setStyleSheet(QStringLiteral("#barreCoopec{background:#0D1B3E;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 6, 8, 6);
-    auto* titres = new QVBoxLayout;
-    titres->setSpacing(0);
-    _titre = texte(_entreprise, barre, QStringLiteral("titreCoopec"), QStringLiteral("color:white;font-size:18pt;font-weight:bold;"));
-    titres->addWidget(_titre);
-    titres->addWidget(texte(QStringLiteral("Tableau de bord"), barre, QStringLiteral("sousTitreCoopec"), QStringLiteral("color:#B0B8C8;font-size:12pt;")));
-    lb->addLayout(titres, 1);
-    lb->addWidget(new SuccursaleSwitcher(
-        [this](const QString&, const QString&) {
-            _loadEntreprise();
-            _chargerChiffres();
-        },
-        barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    lb->addWidget(new Logo(36, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuCoopec"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setToolTip(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    connect(_menu, &QMenu::aboutToShow, this, &DashboardCoopecScreen::reconstruireMenu);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    accueil::OptionsBarre ob;
+    ob.nom = QStringLiteral("barreCoopec");
+    ob.fond = QStringLiteral("#0D1B3E");
+    ob.titre = _entreprise;
+    ob.nomTitre = QStringLiteral("titreCoopec");
+    ob.styleTitre = QStringLiteral("color:white;font-size:18pt;font-weight:bold;");
+    ob.sousTitre = QStringLiteral("Tableau de bord");
+    ob.nomSousTitre = QStringLiteral("sousTitreCoopec");
+    ob.styleSousTitre = QStringLiteral("color:#B0B8C8;font-size:12pt;");
+    ob.succursaleChangee = [this] {
+        _loadEntreprise();
+        _chargerChiffres();
+    };
+    ob.nomBoutonMenu = QStringLiteral("menuCoopec");
+    ob.avantMenu = [this] { reconstruireMenu(); };
+    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    _titre = barre.titre;
+    _menu = barre.menu;
+    l->addWidget(barre.barre);
 
     _pile = new QStackedWidget(this);
     auto* attente = texte(QStringLiteral("Chargement..."), _pile, QStringLiteral("chargementCoopec"));
@@ -274,13 +264,7 @@ void DashboardCoopecScreen::afficher()
     _membres->setText(QString::number(_chiffres.totalMembres));
     _hommes->setText(QStringLiteral("Hommes: %1").arg(_chiffres.hommes));
     _femmes->setText(QStringLiteral("Femmes: %1").arg(_chiffres.femmes));
-    while (QLayoutItem* i = _lignesJour->takeAt(0)) {
-        if (QWidget* w = i->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete i;
-    }
+    viderDisposition(_lignesJour);
     auto* parent = _titreJour->parentWidget();
     if (_chiffres.sommesParDevise.isEmpty()) _lignesJour->addWidget(texte(QStringLiteral("Aucune opération aujourd'hui"), parent, QStringLiteral("aucuneOperation")));
     for (const auto& [devise, total] : _chiffres.sommesParDevise) {
@@ -307,23 +291,15 @@ void DashboardCoopecScreen::setStatut(const QString& t)
 QStringList DashboardCoopecScreen::entreesMenu()
 {
     reconstruireMenu();
-    QStringList l;
-    for (QAction* a : _menu->actions()) l << a->text();
-    return l;
+    return accueil::textesMenu(_menu, false);
 }
 
 void DashboardCoopecScreen::reconstruireMenu()
 {
-    _menu->clear();
-    const bool admin = _role.toLower() == QLatin1String("admin");
-    for (const auto& e : entreesCoopec) {
-        if (e.admin && !admin) continue;
-        QAction* a = _menu->addAction(QString::fromUtf8(e.libelle));
-        const QString valeur = QString::fromUtf8(e.valeur);
-        // The sign-out entry carries the name every home gives it.
-        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
-        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
-    }
+    QList<accueil::EntreeMenu> entrees;
+    for (const auto& e : entreesCoopec) entrees.append({QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur), e.admin});
+    accueil::remplirMenu(_menu, entrees, _role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
+                         [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardCoopecScreen::_onMenu(const QString& valeur)

@@ -511,109 +511,82 @@ int appliquerDevise(QList<LigneImport>& rows, const QString& devise)
 struct ImportLocal {
     ResultatImport resultat;
     bool categorieCreee = false;
-    QString erreur;
 };
 
-// The local import, run in a worker on a connection of its own: the rows without a currency
-// given the default one, the existing names, barcodes and categories read once, then every row
-// prepared and written in one transaction that holds the database's write lock until it commits
-// or rolls back. The rows are freed here too: nothing of their size is left to the interface.
-ImportLocal importerLocalement(QString chemin, ReglesImportProduits::Contexte c, QList<LigneImport> rows, QString devise,
-                               std::function<void(int, int)> rapporter)
+// The local import, inside the shared import path's worker and transaction: the rows without a
+// currency given the default one, the existing names, barcodes and categories read once, then
+// every row prepared and written, the transaction holding the database's write lock until it
+// commits or rolls back. The rows are freed here too: nothing of their size is left to the
+// interface.
+ImportLocal importerLocalement(Transaction& t, const ReglesImportProduits::Contexte& c, QList<LigneImport>& rows, const QString& devise,
+                               const ImportTableur::Rapport& rapporter)
 {
     ImportLocal issue;
     ResultatImport r;
+    SqliteDb& db = t.db();
+    r.sansDevise = appliquerDevise(rows, devise);
+    // Names, barcodes and categories are read once; a failed read leaves what was read before.
+    QHash<QString, QString> categories;
+    QSet<QString> noms;
+    QSet<QString> barcodes;
     try {
-        r.sansDevise = appliquerDevise(rows, devise);
-        SqliteDb db;
-        db.ouvrir(chemin);
-        // A cache that holds the pages a sheet of tens of thousands of rows touches, so that none is
-        // written out before the commit; the log is copied back into the file after it, by a
-        // worker, as the main connection copies it.
-        db.exec(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536; PRAGMA wal_autocheckpoint = 0"));
-        // Names, barcodes and categories are read once; a failed read leaves what was read before.
-        QHash<QString, QString> categories;
-        QSet<QString> noms;
-        QSet<QString> barcodes;
-        try {
-            for (const auto& l : db.query(QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm=?"), {c.idm})) {
-                const QString nom = l.value(QStringLiteral("categorie")).toString().trimmed().toLower();
-                if (nom.isEmpty()) continue;
-                const QVariant id = l.value(QStringLiteral("id_enligne"));
-                categories.insert(nom, id.isNull() ? QStringLiteral("0") : id.toString());
-            }
-            // Every product of the merchant, read column by column: a map per row cost more than
-            // the rest of the reading for a catalogue of tens of thousands.
-            auto texte = [](sqlite3_stmt* st, int colonne) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, colonne));
-                return t ? QString::fromUtf8(t, sqlite3_column_bytes(st, colonne)) : QString();
-            };
-            db.parcourir(QStringLiteral("SELECT CAST(produit AS TEXT), CAST(barcode AS TEXT), CAST(id_suc AS TEXT) = ? AND CAST(status AS TEXT) = '0' "
-                                        "FROM produits WHERE idm = ?"),
-                         {c.idSuc, c.idm}, [&](sqlite3_stmt* st) {
-                             if (sqlite3_column_int(st, 2) == 1) noms.insert(ReglesImportProduits::cleNom(texte(st, 0)));
-                             QString code = texte(st, 1);
-                             if (!code.isEmpty()) barcodes.insert(std::move(code));
-                         });
-        } catch (const std::exception& e) {
-            journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
+        for (const auto& l : db.query(QStringLiteral("SELECT categorie, id_enligne FROM categories WHERE idm=?"), {c.idm})) {
+            const QString nom = l.value(QStringLiteral("categorie")).toString().trimmed().toLower();
+            if (nom.isEmpty()) continue;
+            const QVariant id = l.value(QStringLiteral("id_enligne"));
+            categories.insert(nom, id.isNull() ? QStringLiteral("0") : id.toString());
         }
-        ImportDecisions decisions(ReglesImportProduits(c, std::move(noms), std::move(barcodes), std::move(categories)), rows);
-        const ReglesImportProduits colonnes(c, {}, {}, {});
-
-        const int total = int(rows.size());
-        // One transaction: a failure anywhere rolls it all back and leaves the tables as they were,
-        // so a slice needs no savepoint of its own; each slice of rows is followed by a progress
-        // report.
-        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            Transaction t(db);
-            auto creer = [&](const QString& nom) {
-                QVariantMap cat;
-                cat.insert(QStringLiteral("categorie"), nom);
-                cat.insert(QStringLiteral("idm"), c.idm);
-                cat.insert(QStringLiteral("status"), QStringLiteral("0"));
-                cat.insert(QStringLiteral("etat"), QStringLiteral("no"));
-                cat.insert(QStringLiteral("id_enligne"), 0);
-                t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
-                issue.categorieCreee = true;
-            };
-            ImportColonnesFixes produits(db, QStringLiteral("produits")), mouvements(db, QStringLiteral("entre_sorties"));
-            for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
-                const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
-                for (int i = debut; i < fin; ++i) {
-                    const ImportDecisions::Decision& d = decisions.prendre(i);
-                    if (d.categorie) creer(*d.categorie);
-                    if (d.fiche) {
-                        const ReglesImportProduits::Fiche& x = *d.fiche;
-                        const qint64 id = produits.inserer([&](const auto& f) { colonnes.colonnesProduit(x, f); });
-                        if (x.mouvement)
-                            mouvements.inserer([&](const auto& f) { colonnes.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
-                        ++r.imported;
-                    } else {
-                        ++r.ignored;
-                    }
-                    decisions.rendre(i);
-                }
-                rapporter(fin, total);
-            }
-            db.exec(QStringLiteral("COMMIT"));
-            // Nobody waits for the copy: the future is dropped at once.
-            [[maybe_unused]] QFuture<void> copie = SqliteDb::copierJournal(chemin);
-        } catch (...) {
-            try {
-                db.exec(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-            }
-            throw;
-        }
-        issue.resultat = r;
-    } catch (const std::bad_alloc&) {
-        issue = ImportLocal{};
-        issue.erreur = SpreadsheetReader::messageMemoire;
+        // Every product of the merchant, read column by column: a map per row cost more than
+        // the rest of the reading for a catalogue of tens of thousands.
+        auto texte = [](sqlite3_stmt* st, int colonne) {
+            const auto* x = reinterpret_cast<const char*>(sqlite3_column_text(st, colonne));
+            return x ? QString::fromUtf8(x, sqlite3_column_bytes(st, colonne)) : QString();
+        };
+        db.parcourir(QStringLiteral("SELECT CAST(produit AS TEXT), CAST(barcode AS TEXT), CAST(id_suc AS TEXT) = ? AND CAST(status AS TEXT) = '0' "
+                                    "FROM produits WHERE idm = ?"),
+                     {c.idSuc, c.idm}, [&](sqlite3_stmt* st) {
+                         if (sqlite3_column_int(st, 2) == 1) noms.insert(ReglesImportProduits::cleNom(texte(st, 0)));
+                         QString code = texte(st, 1);
+                         if (!code.isEmpty()) barcodes.insert(std::move(code));
+                     });
     } catch (const std::exception& e) {
-        issue.erreur = QString::fromUtf8(e.what());
+        journal(QStringLiteral("⚠️ [Import produits] lecture de l'existant : ") + QString::fromUtf8(e.what()));
     }
+    ImportDecisions decisions(ReglesImportProduits(c, std::move(noms), std::move(barcodes), std::move(categories)), rows);
+    const ReglesImportProduits colonnes(c, {}, {}, {});
+
+    const int total = int(rows.size());
+    auto creer = [&](const QString& nom) {
+        QVariantMap cat;
+        cat.insert(QStringLiteral("categorie"), nom);
+        cat.insert(QStringLiteral("idm"), c.idm);
+        cat.insert(QStringLiteral("status"), QStringLiteral("0"));
+        cat.insert(QStringLiteral("etat"), QStringLiteral("no"));
+        cat.insert(QStringLiteral("id_enligne"), 0);
+        t.insert(QStringLiteral("categories"), cat, Conflit::Remplacer);
+        issue.categorieCreee = true;
+    };
+    // A failure anywhere rolls the one transaction back and leaves the tables as they were, so a
+    // slice needs no savepoint of its own; each slice of rows is followed by a progress report.
+    ImportColonnesFixes produits(db, QStringLiteral("produits")), mouvements(db, QStringLiteral("entre_sorties"));
+    for (int debut = 0; debut < total; debut += ProduitsExcelService::tailleLotLocal) {
+        const int fin = std::min(total, debut + ProduitsExcelService::tailleLotLocal);
+        for (int i = debut; i < fin; ++i) {
+            const ImportDecisions::Decision& d = decisions.prendre(i);
+            if (d.categorie) creer(*d.categorie);
+            if (d.fiche) {
+                const ReglesImportProduits::Fiche& x = *d.fiche;
+                const qint64 id = produits.inserer([&](const auto& f) { colonnes.colonnesProduit(x, f); });
+                if (x.mouvement) mouvements.inserer([&](const auto& f) { colonnes.colonnesMouvement(x, f); }, QStringLiteral("id_produit"), id);
+                ++r.imported;
+            } else {
+                ++r.ignored;
+            }
+            decisions.rendre(i);
+        }
+        rapporter(fin, total);
+    }
+    issue.resultat = r;
     return issue;
 }
 }
@@ -641,18 +614,16 @@ QCoro::Task<ResultatImport> ProduitsExcelService::importer(QList<LigneImport> ro
     const QDateTime maintenant = Horloge::maintenant();
     c.debutUs = maintenant.toMSecsSinceEpoch() * 1000;
     c.jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
-    // Progress crosses to this thread as queued calls, all delivered before the worker's end
-    // resumes this coroutine.
-    auto relais = std::make_shared<QObject>();
-    const QPointer<QObject> cible = relais.get();
-    auto rapporter = [cible, onProgress](int fait, int total) {
-        if (onProgress)
-            QMetaObject::invokeMethod(cible, [onProgress, fait, total] { onProgress(fait, total); }, Qt::QueuedConnection);
-    };
-    const QString chemin = _base.db().chemin();
-    QFuture<ImportLocal> travail = QtConcurrent::run(importerLocalement, chemin, c, std::move(rows), devise, rapporter);
-    const ImportLocal issue = co_await travail;
-    if (!issue.erreur.isEmpty()) throw std::runtime_error(issue.erreur.toStdString());
+    // Read, prepared and written in the shared import path's worker, in one transaction; the
+    // rows are freed there.
+    auto ecriture = ImportTableur::ecrire(_base.db().chemin(),
+                                          [c, rows = std::move(rows), devise](Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
+                                              ImportLocal fait = importerLocalement(t, c, rows, devise, rapporter);
+                                              rows = {};
+                                              return fait;
+                                          },
+                                          std::move(onProgress));
+    const ImportLocal issue = co_await ecriture;
     r = issue.resultat;
     if (r.imported > 0) {
         auto& sync = AutoSyncService::instance();

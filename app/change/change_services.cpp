@@ -125,20 +125,11 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : EcranModule(QStringLit
     _modele = z.modele;
     _vue = z.vue;
     c->addWidget(_pages, 1);
-    auto* actions = new QHBoxLayout;
     _operation = guichet::boutonNomme(QStringLiteral("Opération de change"), QStringLiteral("boutonOperation"), this);
     _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
-    _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
-    for (auto* b : {_operation, _modifier, _supprimer}) {
-        b->setEnabled(false);
-        actions->addWidget(b);
-    }
-    actions->addStretch(1);
-    auto* ajouter = guichet::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
-    poserIcone(ajouter, QStringLiteral("add"), QColor(Qt::white));
-    ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
-    actions->addWidget(ajouter);
+    _supprimer = guichet::boutonSupprimer(this);
+    QPushButton* ajouter = nullptr;
+    QHBoxLayout* actions = guichet::rangeeActions(this, {_operation, _modifier, _supprimer}, &ajouter);
     c->addLayout(actions);
 
     _minuterieRecherche = new QTimer(this);

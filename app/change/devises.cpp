@@ -61,23 +61,10 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
     c->addWidget(_champRecherche);
 
     // The form panel, shown over the list while adding or renaming.
-    _formulaire = new QFrame(this);
-    _formulaire->setObjectName(QStringLiteral("formulaireDevise"));
-    _formulaire->setStyleSheet(QStringLiteral("QFrame#formulaireDevise{border:1px solid #BBDEFB;border-radius:8px;background:#F5F9FF;}"));
-    auto* f = new QVBoxLayout(_formulaire);
-    auto* entete = new QHBoxLayout;
-    _titreFormulaire = new QLabel(_formulaire);
-    _titreFormulaire->setObjectName(QStringLiteral("titreFormulaire"));
-    QFont gras = _titreFormulaire->font();
-    gras.setBold(true);
-    _titreFormulaire->setFont(gras);
-    entete->addWidget(_titreFormulaire, 1);
-    auto* fermer = new QToolButton(_formulaire);
-    fermer->setObjectName(QStringLiteral("fermerFormulaire"));
-    fermer->setAccessibleName(QStringLiteral("Fermer"));
-    poserIcone(fermer, QStringLiteral("close"));
-    entete->addWidget(fermer);
-    f->addLayout(entete);
+    guichet::PanneauFormulaire panneau = guichet::panneauFormulaire(this, QStringLiteral("formulaireDevise"));
+    _formulaire = panneau.cadre;
+    _titreFormulaire = panneau.titre;
+    QVBoxLayout* f = panneau.disposition;
     auto* libelle = new QLabel(QStringLiteral("Devise (USD, EUR, CDF...)"), _formulaire);
     f->addWidget(libelle);
     _champDevise = new QLineEdit(_formulaire);
@@ -88,15 +75,9 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
     auto* aide = new QLabel(QStringLiteral("Max 5 caractères, sans espace ni caractère spécial"), _formulaire);
     aide->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
     f->addWidget(aide);
-    auto* boutons = new QHBoxLayout;
-    _enregistrer = guichet::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
-    _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
-    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
-    boutons->addWidget(_enregistrer);
-    boutons->addWidget(annuler);
-    boutons->addStretch(1);
-    f->addLayout(boutons);
-    _formulaire->hide();
+    panneau.ajouterBoutons();
+    _enregistrer = panneau.enregistrer;
+    QPushButton* annuler = panneau.annuler;
     c->addWidget(_formulaire);
 
     _liste = guichet::zoneListe(this, QStringLiteral("listeDevises"), QStringLiteral("Devises"), QStringLiteral("currency_exchange"),
@@ -104,20 +85,10 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
     _vue = _liste.vue;
     c->addWidget(_liste.pages, 1);
 
-    auto* actions = new QHBoxLayout;
     _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
-    _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
+    _supprimer = guichet::boutonSupprimer(this);
     _details = guichet::boutonNomme(QStringLiteral("Détails"), QStringLiteral("boutonDetails"), this);
-    for (auto* b : {_modifier, _supprimer, _details}) {
-        b->setEnabled(false);
-        actions->addWidget(b);
-    }
-    actions->addStretch(1);
-    _ajouter = guichet::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
-    poserIcone(_ajouter, QStringLiteral("add"), QColor(Qt::white));
-    _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
-    actions->addWidget(_ajouter);
+    QHBoxLayout* actions = guichet::rangeeActions(this, {_modifier, _supprimer, _details}, &_ajouter);
     c->addLayout(actions);
 
     connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -136,7 +107,6 @@ DevisesPage::DevisesPage(QWidget* parent) : EcranModule(QStringLiteral("DevisesP
         _resetForm();
         montrer();
     });
-    connect(fermer, &QToolButton::clicked, annuler, &QPushButton::click);
     connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
     connect(_modifier, &QPushButton::clicked, this, [this] {
         if (auto d = choisie()) _showForm(*d);

@@ -61,6 +61,8 @@ QFont police(double taille, bool gras = false, bool italique = false, double esp
     return f;
 }
 
+constexpr qreal ascenteCarte = 0.718, descenteCarte = 0.207;
+
 // Lays the text out in at most `lignes` lines of the width (0: no limit); draws them at `pos`
 // when a painter is given. Returns the height of the lines kept.
 qreal texte(QPainter& p, bool dessiner, QPointF pos, qreal largeur, const QString& t, const QFont& f, const QColor& c, int lignes,
@@ -75,12 +77,16 @@ qreal texte(QPainter& p, bool dessiner, QPointF pos, qreal largeur, const QStrin
     l.beginLayout();
     qreal y = 0;
     int n = 0;
+    // The card's sizes were set for the line metrics of the standard PDF sans face, 0.718 em
+    // above the baseline and 0.207 em below; the embedded face's own are a quarter taller, and
+    // with them a name on two lines pushed the last info lines under the number strip.
+    const qreal taille = f.pointSizeF();
     while (lignes <= 0 || n < lignes) {
         QTextLine ligne = l.createLine();
         if (!ligne.isValid()) break;
         ligne.setLineWidth(largeur);
-        ligne.setPosition(QPointF(0, y));
-        y += ligne.height() + interligne;
+        ligne.setPosition(QPointF(0, y + ascenteCarte * taille - ligne.ascent()));
+        y += (ascenteCarte + descenteCarte) * taille + interligne;
         ++n;
     }
     l.endLayout();
@@ -204,10 +210,18 @@ void corps(QPainter& p, const DonneesCarte& f, const PresetCarte& pr, const QRec
     y += 2 + 4;
     const double facteur = f.reduction * pr.reglage.ris * pr.reglage.fs;
     const QFont fl = police(6.5 * facteur, true), fv = police(8.5 * facteur, true);
+    // The labels' column is 48 pt, widened (up to 58) so that the widest label shown keeps a gap
+    // of 4 pt before the values: the embedded face's capitals are wider than the ones the card
+    // was measured for, and "TÉLÉPHONE" touched its value. A longer label wraps inside it.
+    const QFontMetricsF ml(fl, p.device());
+    qreal plusLarge = 0;
+    for (const auto& [libelle, valeur] : f.lignes)
+        if (renseigne(valeur)) plusLarge = qMax(plusLarge, ml.horizontalAdvance(libelle.toUpper()));
+    const qreal colonne = qBound(48.0, plusLarge + 4, 58.0);
     for (const auto& [libelle, valeur] : f.lignes) {
         if (!renseigne(valeur)) continue;
-        const qreal hl = texte(p, true, {x, y}, 48, libelle.toUpper(), fl, c.libelle(), 0);
-        const qreal hv = texte(p, true, {x + 48, y}, largeur - 48, valeur, fv, c.valeur(), 1);
+        const qreal hl = texte(p, true, {x, y}, colonne - 4, libelle.toUpper(), fl, c.libelle(), 0);
+        const qreal hv = texte(p, true, {x + colonne, y}, largeur - colonne, valeur, fv, c.valeur(), 1);
         y += qMax(hl, hv) + 1.8;
     }
 }

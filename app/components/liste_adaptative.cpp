@@ -1,4 +1,5 @@
 #include "components/liste_adaptative.h"
+#include "components/vider_disposition.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -101,8 +102,9 @@ void ListeAdaptative::preparer(bool table)
         lc->setSpacing(8);
         lc->addStretch(1);
     }
-    // The old rows go with their container; the scroll area starts again at the top.
-    delete v.defil->takeWidget();
+    // The old rows go with their container, on a later turn (a screen reader may be reading
+    // them); the scroll area starts again at the top.
+    retirerPlusTard(v.defil->takeWidget());
     v.contenu = contenu;
     contenu->installEventFilter(this);
     remplirVue(table);

@@ -277,7 +277,8 @@ WhatsappPhoneField::WhatsappPhoneField(const QString& libelle, Rappel onChanged,
     auto* ligne = new QHBoxLayout;
     _boutonPays = new QToolButton(this);
     _boutonPays->setObjectName(QStringLiteral("boutonPays"));
-    _boutonPays->setAccessibleName(QStringLiteral("Pays"));
+    // Announced as it shows (the dialling code), "Pays" as its description.
+    _boutonPays->setAccessibleDescription(QStringLiteral("Pays"));
     _boutonPays->setEnabled(enabled);
     _boutonPays->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _boutonPays->setIconSize(QSize(22, 22));

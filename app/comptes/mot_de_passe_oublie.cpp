@@ -1,4 +1,5 @@
 #include "comptes/mot_de_passe_oublie.h"
+#include "services/lecture_bornee.h"
 #include "components/icone.h"
 #include "components/barre_message.h"
 #include "components/logo.h"
@@ -194,12 +195,14 @@ QCoro::Task<QJsonObject> MotDePasseOublieScreen::_post(QList<QPair<QString, QStr
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     req.setTransferTimeout(25000);
     QNetworkReply* reponse = ApiHttp::instance().reseau().post(req, ApiHttp::encoderFormulaire(champs));
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
     reponse->deleteLater();
+    if (lecture->depassee()) throw exception(LectureBornee::message(lecture->tailleMax()));
     const int statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (statut == 0) throw std::runtime_error(reponse->errorString().toStdString());
     if (statut != 200) throw exception(QStringLiteral("Serveur indisponible (HTTP %1).").arg(statut));
-    const QByteArray corps = reponse->readAll();
+    const QByteArray corps = lecture->prendre();
     const QByteArray debut = corps.trimmed();
     if (!debut.startsWith('{') && !debut.startsWith('[')) throw exception(QStringLiteral("Réponse invalide du serveur. Réessayez plus tard."));
     QJsonParseError e{};

@@ -75,6 +75,8 @@ CategoriesDepensesScreen::CategoriesDepensesScreen(QWidget* parent)
     _liste = new QListWidget(_pile);
     _liste->setObjectName(QStringLiteral("listeCategories"));
     _liste->setAccessibleName(QStringLiteral("Catégories de dépenses"));
+    // One line between two categories, so that a long list reads one category at a time.
+    _liste->setStyleSheet(QStringLiteral("QListWidget::item{border-bottom:1px solid #E0E0E0;padding:6px 4px;}"));
     _pile->addWidget(_liste);
     c->addWidget(_pile, 1);
     _supprimerBtn = new QPushButton(QStringLiteral("Supprimer"), this);
@@ -106,7 +108,8 @@ void CategoriesDepensesScreen::_afficher()
         auto* it = new QListWidgetItem(type.isEmpty() ? nom : nom + QLatin1Char('\n') + type, _liste);
         it->setData(Qt::UserRole, texteOuVide(c.value(QStringLiteral("iu"))));
         it->setData(Qt::UserRole + 1, nom);
-        it->setData(Qt::AccessibleTextRole, nom);
+        // Announced with its default type, as it shows it.
+        it->setData(Qt::AccessibleTextRole, type.isEmpty() ? nom : nom + QStringLiteral(", ") + type);
     }
     _pile->setCurrentIndex(_chargement ? 0 : _categories.isEmpty() ? 1 : 2);
 }

@@ -107,7 +107,8 @@ DepensesScreen::DepensesScreen(QWidget* parent) : EcranModule(QStringLiteral("De
     lignePeriode->addLayout(rangPeriode);
     _periode = new QPushButton(this);
     _periode->setObjectName(QStringLiteral("periode"));
-    _periode->setAccessibleName(QStringLiteral("Période"));
+    // Announced as it shows (the dates), the label as its description.
+    _periode->setAccessibleDescription(QStringLiteral("Période"));
     _periode->setFlat(true);
     poserIcone(_periode, QStringLiteral("date_range"));
     connect(_periode, &QPushButton::clicked, this, [this] { _pickDepRange(); });
@@ -386,6 +387,8 @@ QCoro::Task<std::optional<QString>> DepensesScreen::_choisirCategorie(QWidget* p
     auto* liste = new QListWidget(d);
     liste->setObjectName(QStringLiteral("listeCategories"));
     liste->setAccessibleName(QStringLiteral("Catégories"));
+    // One line between two categories, so that a long list reads one category at a time.
+    liste->setStyleSheet(QStringLiteral("QListWidget::item{border-bottom:1px solid #E0E0E0;padding:6px 4px;}"));
     l->addWidget(liste, 1);
     QPushButton* supprimer = nullptr;
     if (admin) {

@@ -1,5 +1,6 @@
 #include "depenses/formulaire_depense.h"
 #include "depenses/categories_depenses_service.h"
+#include "components/bouton_outil.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "depenses/depenses_donnees.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +134,12 @@ const QStringList& FormulaireDepense::reseaux()
     return l;
 }
 
+void FormulaireDepense::placerPanneau(const QSize& fenetre)
+{
+    const int l = std::min(fenetre.width(), 760), h = std::min(int(fenetre.height() * 0.9), 720);
+    panneau()->setGeometry((fenetre.width() - l) / 2, fenetre.height() - h, l, h);
+}
+
 FormulaireDepense::FormulaireDepense(QWidget* ecran, Options options)
     : FeuilleBas(ecran, 0.9, QStringLiteral("formulaireDepense")), _options(std::move(options))
 {
@@ -141,7 +149,12 @@ FormulaireDepense::FormulaireDepense(QWidget* ecran, Options options)
     auto* titre = new QLabel(depense ? QStringLiteral("Ajouter une dépense") : QStringLiteral("Nouveau Retrait"), panneau());
     titre->setObjectName(QStringLiteral("titreFormulaire"));
     titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    racine->addWidget(titre);
+    auto* entete = new QHBoxLayout;
+    entete->addWidget(titre, 1);
+    auto* fermerFormulaire = boutonOutil(panneau(), QStringLiteral("fermerFormulaire"), QStringLiteral("Fermer"), QStringLiteral("close"));
+    connect(fermerFormulaire, &QToolButton::clicked, this, &FeuilleBas::fermer);
+    entete->addWidget(fermerFormulaire);
+    racine->addLayout(entete);
     auto* defilement = new QScrollArea(panneau());
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);

@@ -88,6 +88,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // A form of at most 760 px, centred at the bottom: a wide window keeps the screen around it.
+    void placerPanneau(const QSize& fenetre) override;
 
 private:
     QLineEdit* champ(const QString& nom, const QString& libelle, const QString& indice = {});

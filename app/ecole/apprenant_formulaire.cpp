@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -185,6 +186,20 @@ void ApprenantsScreen::showApprenantDialog(const std::optional<QVariantMap>& app
     total->setReadOnly(cartesSeules());
     QLineEdit* paye = texte("paye", QStringLiteral("Payé"), true);
     paye->setText(montantInitial(apprenant, "paye"));
+    // The placement boxes line up with the other fields: the selector's own rows take the form's
+    // label column, without margins of their own.
+    if (selecteur->layout()) selecteur->layout()->setContentsMargins(0, 0, 0, 0);
+    QList<QWidget*> libelles;
+    for (QFormLayout* f : {form, selecteur->findChild<QFormLayout*>()}) {
+        if (!f) continue;
+        f->setHorizontalSpacing(form->horizontalSpacing());
+        f->setLabelAlignment(form->labelAlignment());
+        for (int i = 0; i < f->rowCount(); ++i)
+            if (QLayoutItem* it = f->itemAt(i, QFormLayout::LabelRole); it && it->widget()) libelles << it->widget();
+    }
+    int largeurLibelles = 0;
+    for (QWidget* l : std::as_const(libelles)) largeurLibelles = std::max(largeurLibelles, l->sizeHint().width());
+    for (QWidget* l : std::as_const(libelles)) l->setMinimumWidth(largeurLibelles);
 
     auto anneesEnCours = std::make_shared<bool>(false);
     auto choisirLAnnee = [](QPointer<ApprenantsScreen> self, QPointer<QLineEdit> champ, QPointer<QPushButton> bouton,

@@ -100,6 +100,7 @@ void assurerTable()
 
 Lignes rechercher(const QString& idm, const QString& idsuc, const QString& texte)
 {
+    if (rechercheSansReponse(texte)) return {};
     return bdd().rawQuery(sqlRechercheLignes(), argumentsRecherche(idm, idsuc, texte));
 }
 
@@ -107,6 +108,7 @@ QList<qint64> rechercherIds(const QString& idm, const QString& idsuc, const QStr
 {
     static const QString sql = sqlRecherche("id");
     QList<qint64> ids;
+    if (rechercheSansReponse(texte)) return ids;
     bdd().db().parcourir(sql, argumentsRecherche(idm, idsuc, texte), [&](sqlite3_stmt* st) { ids << sqlite3_column_int64(st, 0); });
     return ids;
 }
@@ -126,13 +128,19 @@ Lignes lignesParIds(const QList<qint64>& ids)
 
 QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte, int depart, int nombre)
 {
+    return rechercherEnJson(bdd().db(), idm, idsuc, texte, depart, nombre);
+}
+
+QByteArray rechercherEnJson(SqliteDb& db, const QString& idm, const QString& idsuc, const QString& texte, int depart, int nombre)
+{
+    if (rechercheSansReponse(texte)) return QByteArrayLiteral("[]");
     QByteArray out("[");
     // Each column's key, written once for every row.
     QList<QByteArray> cles;
     const bool page = depart > 0 || nombre >= 0;
     QVariantList args = argumentsRecherche(idm, idsuc, texte);
     if (page) args << nombre << std::max(depart, 0);
-    bdd().db().parcourir(page ? sqlRecherchePage() : sqlRechercheLignes(), args, [&](sqlite3_stmt* st) {
+    db.parcourir(page ? sqlRecherchePage() : sqlRechercheLignes(), args, [&](sqlite3_stmt* st) {
         const int n = sqlite3_column_count(st);
         if (cles.isEmpty()) {
             for (int c = 0; c < n; ++c) {

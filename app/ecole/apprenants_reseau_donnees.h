@@ -30,6 +30,13 @@ Lignes lignesParIds(const QList<qint64>& ids);
 // of the client devices answers it for every keystroke): all of them, or `nombre` from the
 // `depart`-th on.
 QByteArray rechercherEnJson(const QString& idm, const QString& idsuc, const QString& texte, int depart = 0, int nombre = -1);
+// The same on a connection of the caller's (a worker's own).
+QByteArray rechercherEnJson(SqliteDb& db, const QString& idm, const QString& idsuc, const QString& texte, int depart = 0, int nombre = -1);
+// A search holding NUL matches no learner: SQLite would read its pattern only up to the NUL,
+// and a text cut there could match every learner.
+inline bool rechercheSansReponse(const QString& texte) { return texte.contains(QChar(u'\0')); }
+// No field of a learner's record takes more characters than this over the network.
+inline constexpr int longueurMaxChamp = 2000;
 // How many learners a client device asks for at a time: a screenful and more, never the whole
 // branch at a keystroke.
 inline constexpr int pageListe = 200;

@@ -1,4 +1,5 @@
 #include "ecole/parcours_eleve_ecole.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "ecole/ecole_data_service.h"
@@ -492,7 +493,7 @@ void ParcoursEleveSheet::construire()
     while (_corps->count() > 1) {
         QWidget* w = _corps->widget(1);
         _corps->removeWidget(w);
-        delete w;
+        retirerPlusTard(w);
     }
     const ParcoursEleve& p = *_parcours;
     QWidget* page = nullptr;

@@ -1,4 +1,5 @@
 #include "ecole/parent_outils.h"
+#include "components/vider_disposition.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
 #include "services/api_http.h"
@@ -193,12 +194,5 @@ QScrollArea* zoneCentree(QWidget* parent, int largeur, QWidget** colonne)
     return defile;
 }
 
-void vider(QLayout* l)
-{
-    while (QLayoutItem* i = l->takeAt(0)) {
-        if (QWidget* w = i->widget()) delete w;
-        else if (QLayout* sous = i->layout()) vider(sous);
-        delete i;
-    }
-}
+void vider(QLayout* l) { viderDisposition(l); }
 }

@@ -643,6 +643,7 @@ void PassageClasseScreen::redessiner()
         const bool fait = (i == 0 && _etape >= 1) || (i == 1 && _etape >= 2);
         _titresEtapes[i]->setText(QStringLiteral("%1. ").arg(i + 1) + QString::fromUtf8(i == 0 ? "Départ" : i == 1 ? "Décision" : "Validation")
                                   + (fait ? QStringLiteral(" ✓") : QString()));
+        _titresEtapes[i]->setAccessibleName(_titresEtapes[i]->text());
         QFont f = _titresEtapes[i]->font();
         f.setBold(i == _etape);
         _titresEtapes[i]->setFont(f);

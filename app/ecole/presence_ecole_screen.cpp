@@ -129,7 +129,7 @@ PresenceEcoleScreen::PresenceEcoleScreen(QWidget* parent)
     _champDate->setReadOnly(true);
     libelleDate->setBuddy(_champDate);
     auto* choisirJour = boutonEcole(QStringLiteral("Choisir"), QStringLiteral("choisirDate"), _filtres);
-    choisirJour->setAccessibleName(QStringLiteral("Choisir la date"));
+    choisirJour->setAccessibleDescription(QStringLiteral("Choisir la date"));
     connect(choisirJour, &QPushButton::clicked, this,
             [this] { choisirDateEcole(this, _date, QDate(2020, 1, 1), [this](QDate j) { choisirDate(j); }); });
     ligneDate->addWidget(libelleDate);

@@ -112,7 +112,8 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent)
     corps()->insertLayout(2, ligneAnnee);
     auto boite = [this](const QString& libelle, const QString& nom, int quelle) {
         auto* b = boutonEcole(QString(), nom, this);
-        b->setAccessibleName(libelle);
+        // Announced as it shows ("Date : …"), the label as its description.
+        b->setAccessibleDescription(libelle);
         b->setIcon(icone(QStringLiteral("calendar_today"), QColor(0x0D, 0x47, 0xA1)));
         connect(b, &QPushButton::clicked, this, [this, quelle] {
             QDate* cible = quelle == 0 ? &_jour : quelle == 1 ? &_debut : &_fin;

@@ -8,6 +8,7 @@
 #include "synchronisation/server_api.h"
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QUrl>
 
 namespace zolt {
@@ -40,6 +41,21 @@ std::optional<QVariantMap> corpsObjet(const ServeurLocal::Requete& r)
     const QJsonDocument d = QJsonDocument::fromJson(r.corps, &e);
     if (e.error != QJsonParseError::NoError || !d.isObject()) return std::nullopt;
     return d.object().toVariantMap();
+}
+
+// The first field of a record longer than a learner's field may be, or empty.
+QString champTropLong(const QVariantMap& m)
+{
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        if (it.value().typeId() == QMetaType::QString && it.value().toString().size() > apprenants_reseau::longueurMaxChamp) return it.key();
+    return {};
+}
+
+std::optional<Reponse> refusChampLong(const QVariantMap& m)
+{
+    const QString champ = champTropLong(m);
+    if (champ.isEmpty()) return std::nullopt;
+    return messageEcole(413, QStringLiteral("Le champ « %1 » dépasse %2 caractères.").arg(champ, QLocale(QLocale::French).toString(apprenants_reseau::longueurMaxChamp)));
 }
 
 bool brancheDonnee(const QVariantMap& m)
@@ -77,6 +93,7 @@ std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QString
     if (r.methode == "POST" && route == QLatin1String("insertApprenant") && n == 1) {
         const auto m = corpsObjet(r);
         if (!m || !brancheDonnee(*m)) return messageEcole(400, QStringLiteral("Apprenant illisible"));
+        if (auto refus = refusChampLong(*m)) return refus;
         return rangeeEcole(a::inserer(*m));
     }
     if (r.methode == "PUT" && route == QLatin1String("updateApprenant") && n == 2) {
@@ -84,6 +101,7 @@ std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QString
         const qint64 id = s[1].toLongLong(&ok);
         const auto m = corpsObjet(r);
         if (!ok || !m || !brancheDonnee(*m)) return messageEcole(400, QStringLiteral("Apprenant illisible"));
+        if (auto refus = refusChampLong(*m)) return refus;
         if (a::modifier(id, *m) == 0) return messageEcole(404, QStringLiteral("Apprenant introuvable"));
         return messageEcole(200, QStringLiteral("Apprenant modifié"));
     }
@@ -92,6 +110,7 @@ std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QString
         const auto m = corpsObjet(r);
         if (!m || !brancheDonnee(*m) || texteOuVide(m->value(QStringLiteral("barcode"))).isEmpty())
             return messageEcole(400, QStringLiteral("Paiement illisible"));
+        if (auto refus = refusChampLong(*m)) return refus;
         return rangeeEcole(a::enregistrerPaiement(*m));
     }
     if (r.methode == "DELETE" && route == QLatin1String("apprenants") && n == 2) {
@@ -104,7 +123,27 @@ std::optional<Reponse> routesEcole(const ServeurLocal::Requete& r, const QString
     return std::nullopt;
 }
 
+// The learners list, whole or a page, is built in a worker on a connection of its own: fifty
+// client devices asking twenty thousand learners must not hold the serving device's window.
+std::optional<ServeurLocal::ConstructionEnFond> listeEcoleEnFond(const ServeurLocal::Requete& r, const QStringList&)
+{
+    const QStringList s = segmentsEcole(r.cheminBrut.isEmpty() ? r.chemin : r.cheminBrut);
+    const int n = int(s.size());
+    if (r.methode != "GET" || s.value(0) != QLatin1String("apprenants") || n < 3 || n > 5) return std::nullopt;
+    int depart = 0, nombre = -1;
+    if (n == 5) {
+        bool ok = false;
+        depart = s[4].toInt(&ok);
+        // A wrong rank is answered by the route itself.
+        if (!ok || depart < 0) return std::nullopt;
+        nombre = apprenants_reseau::pageListe;
+    }
+    return [idm = s[1], idsuc = s[2], texte = s.value(3), depart, nombre](SqliteDb& lecture) {
+        return jsonEcole(200, QByteArrayLiteral("{\"apprenants\":") + apprenants_reseau::rechercherEnJson(lecture, idm, idsuc, texte, depart, nombre) + '}');
+    };
+}
+
 // The routes are there as soon as the library is loaded, whichever screen starts the server.
-const bool routesEcoleInstallees = (ServeurLocal::ajouterRoutes(routesEcole), true);
+const bool routesEcoleInstallees = (ServeurLocal::ajouterRoutes(routesEcole), ServeurLocal::ajouterRoutesEnFond(listeEcoleEnFond), true);
 }
 }

@@ -1,5 +1,6 @@
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/ui_impression.h"
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -131,5 +132,32 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeCalendriers(QWidge
     if (d && r == QDialog::Accepted) choix = qMakePair(de->date(), a->date());
     if (d) d->deleteLater();
     co_return choix;
+}
+
+QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max)
+{
+    auto* d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("DialogueDate"));
+    d->setWindowTitle(QStringLiteral("Choisir une date"));
+    auto* l = new QVBoxLayout(d);
+    auto* cal = new QCalendarWidget(d);
+    cal->setObjectName(QStringLiteral("calendrier"));
+    cal->setAccessibleName(QStringLiteral("Calendrier"));
+    cal->setLocale(QLocale(QLocale::French, QLocale::France));
+    cal->setDateRange(min, max);
+    cal->setSelectedDate(depart);
+    l->addWidget(cal);
+    auto* boutons = new QDialogButtonBox(d);
+    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerDate"));
+    boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerDate"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    l->addWidget(boutons);
+    QPointer<QDialog> garde(d);
+    const int r = co_await executerDialogue(d);
+    std::optional<QDate> choisie;
+    if (garde && r == QDialog::Accepted) choisie = cal->selectedDate();
+    if (garde) garde->deleteLater();
+    co_return choisie;
 }
 }

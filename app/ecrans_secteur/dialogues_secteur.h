@@ -30,4 +30,9 @@ QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPlage(QWidget* parent, QD
 // cancelled. The end is never before the start.
 QCoro::Task<std::optional<QPair<QDate, QDate>>> choisirPeriodeCalendriers(QWidget* parent, QDate debut, QDate fin, QDate premier,
                                                                           QDate dernier);
+
+// A day picked in a French calendar between two days, opening on `depart`; nothing when the
+// dialog is closed otherwise. The dialog is named "DialogueDate", its calendar "calendrier", its
+// buttons "annulerDate" and "validerDate" ("OK").
+QCoro::Task<std::optional<QDate>> choisirDateCalendrier(QWidget* parent, QDate depart, QDate min, QDate max);
 }

@@ -10,6 +10,7 @@
 #include "services/nombres.h"
 #include <QDateEdit>
 #include <QDialog>
+#include <QFrame>
 #include <QFormLayout>
 #include <QPointer>
 #include <qcoro/qcorosignal.h>
@@ -267,5 +268,64 @@ void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, Q
         menu->addAction(icone(QStringLiteral("delete")), QStringLiteral("Supprimer"), supprimer, &QPushButton::click);
         menu->popup(vue->viewport()->mapToGlobal(ou));
     });
+}
+
+PanneauFormulaire panneauFormulaire(QWidget* ecran, const QString& nom)
+{
+    PanneauFormulaire p;
+    p.cadre = new QFrame(ecran);
+    p.cadre->setObjectName(nom);
+    p.cadre->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid #BBDEFB;border-radius:8px;background:#F5F9FF;}").arg(nom));
+    p.disposition = new QVBoxLayout(p.cadre);
+    auto* entete = new QHBoxLayout;
+    p.titre = new QLabel(p.cadre);
+    p.titre->setObjectName(QStringLiteral("titreFormulaire"));
+    QFont gras = p.titre->font();
+    gras.setBold(true);
+    p.titre->setFont(gras);
+    entete->addWidget(p.titre, 1);
+    p.fermer = new QToolButton(p.cadre);
+    p.fermer->setObjectName(QStringLiteral("fermerFormulaire"));
+    p.fermer->setAccessibleName(QStringLiteral("Fermer"));
+    poserIcone(p.fermer, QStringLiteral("close"));
+    entete->addWidget(p.fermer);
+    p.disposition->addLayout(entete);
+    p.cadre->hide();
+    return p;
+}
+
+void PanneauFormulaire::ajouterBoutons()
+{
+    auto* boutons = new QHBoxLayout;
+    enregistrer = boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), cadre);
+    enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
+    annuler = boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), cadre);
+    boutons->addWidget(enregistrer);
+    boutons->addWidget(annuler);
+    boutons->addStretch(1);
+    disposition->addLayout(boutons);
+    QObject::connect(fermer, &QToolButton::clicked, annuler, &QPushButton::click);
+}
+
+QPushButton* boutonSupprimer(QWidget* parent)
+{
+    auto* b = boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), parent);
+    b->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
+    return b;
+}
+
+QHBoxLayout* rangeeActions(QWidget* ecran, const QList<QPushButton*>& actionsLigne, QPushButton** ajouter)
+{
+    auto* actions = new QHBoxLayout;
+    for (auto* b : actionsLigne) {
+        b->setEnabled(false);
+        actions->addWidget(b);
+    }
+    actions->addStretch(1);
+    *ajouter = boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), ecran);
+    poserIcone(*ajouter, QStringLiteral("add"), QColor(Qt::white));
+    (*ajouter)->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
+    actions->addWidget(*ajouter);
+    return actions;
 }
 }

@@ -9,6 +9,8 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -94,5 +96,25 @@ struct ZoneListe {
 void menuLigne(QTableView* vue, const QString& nomMenu, QPushButton* modifier, QPushButton* supprimer);
 
 ZoneListe zoneListe(QWidget* parent, const QString& nomListe, const QString& nomAccessible, const QString& nomIcone, const QStringList& entetes);
+
+// The form panel shown over a register's list while adding or editing a row: a framed panel with
+// its bold title and its close button; the register adds its fields, then `ajouterBoutons` puts
+// "AJOUTER" (named "boutonEnregistrer") and "ANNULER" at its foot. The panel starts hidden.
+struct PanneauFormulaire {
+    QFrame* cadre = nullptr;
+    QVBoxLayout* disposition = nullptr;
+    QLabel* titre = nullptr;          // named "titreFormulaire"
+    QToolButton* fermer = nullptr;    // named "fermerFormulaire"; presses "ANNULER"
+    QPushButton* enregistrer = nullptr;
+    QPushButton* annuler = nullptr;
+    void ajouterBoutons();
+};
+PanneauFormulaire panneauFormulaire(QWidget* ecran, const QString& nom);
+
+// The row under a register's list: the buttons acting on the selected row (disabled until a row
+// is chosen), then at the right the orange "Ajouter"; the row's layout, and the add button.
+QHBoxLayout* rangeeActions(QWidget* ecran, const QList<QPushButton*>& actionsLigne, QPushButton** ajouter);
+// "Supprimer" of a register's row, red while it acts.
+QPushButton* boutonSupprimer(QWidget* parent);
 }
 }

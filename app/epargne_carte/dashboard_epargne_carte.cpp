@@ -5,6 +5,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "comptes/email_verification_service.h"
 #include "comptes/logout_service.h"
 #include "epargne_carte/ecrans_epargne_carte.h"
@@ -79,46 +80,27 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreEpargneCarte"));
-    barre->setStyleSheet(QStringLiteral("#barreEpargneCarte{background:#002060;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 6, 8, 6);
-    _titre = etiquette(QStringLiteral("Épargne à la carte"), barre, QStringLiteral("titreEpargneCarte"), QStringLiteral("color:white;font-size:17px;font-weight:bold;"));
-    lb->addWidget(_titre, 1);
-    lb->addWidget(new SuccursaleSwitcher(
-        [moi = QPointer<DashboardEpargneCarteScreen>(this)](const QString&, const QString&) -> void {
-            if (!moi) return;
-            moi->_loadAll();
-            // The main home routes again by the new branch's sector.
-            allerAccueil(moi);
-        },
-        barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    lb->addWidget(new Logo(36, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuEpargneCarte"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setToolTip(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    accueil::OptionsBarre ob;
+    ob.nom = QStringLiteral("barreEpargneCarte");
+    ob.fond = QStringLiteral("#002060");
+    ob.titre = QStringLiteral("Épargne à la carte");
+    ob.nomTitre = QStringLiteral("titreEpargneCarte");
+    ob.styleTitre = QStringLiteral("color:white;font-size:17px;font-weight:bold;");
+    ob.succursaleChangee = [moi = QPointer<DashboardEpargneCarteScreen>(this)] {
+        if (!moi) return;
+        moi->_loadAll();
+        // The main home routes again by the new branch's sector.
+        allerAccueil(moi);
+    };
+    ob.nomBoutonMenu = QStringLiteral("menuEpargneCarte");
+    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    _titre = barre.titre;
+    _menu = barre.menu;
+    l->addWidget(barre.barre);
 
-    auto* defil = new QScrollArea(this);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fond = new QWidget(defil);
-    auto* centre = new QHBoxLayout(fond);
-    auto* corps = new QWidget(fond);
-    corps->setMaximumWidth(1000);
-    centre->addWidget(corps);
-    auto* c = new QVBoxLayout(corps);
-    c->setSpacing(12);
+    const accueil::Colonne colonne = accueil::colonne(this, l, 1000);
+    QWidget* corps = colonne.corps;
+    QVBoxLayout* c = colonne.disposition;
 
     auto* accueil = new QFrame(corps);
     accueil->setObjectName(QStringLiteral("carteAccueil"));
@@ -168,7 +150,8 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
         haut->addStretch(1);
         lc->addLayout(haut);
         auto* valeur = etiquette(QStringLiteral("0"), carte, nom, QStringLiteral("font-size:22px;font-weight:bold;color:%1;").arg(couleur.name()));
-        valeur->setAccessibleName(libelle);
+        // Announced as it shows (the figure), what it counts as its description.
+        valeur->setAccessibleDescription(libelle);
         lc->addWidget(valeur);
         lc->addWidget(etiquette(libelle, carte, {}, QStringLiteral("color:grey;")));
         _cartesChiffres << carte;
@@ -202,8 +185,6 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
     _progres = barreProgres(corps);
     c->addWidget(_progres);
     c->addStretch(1);
-    defil->setWidget(fond);
-    l->addWidget(defil, 1);
 
     auto* flottant = new QPushButton(QStringLiteral("Membres"), this);
     flottant->setObjectName(QStringLiteral("boutonMembres"));
@@ -325,28 +306,13 @@ QStringList DashboardEpargneCarteScreen::lignesEpargne() const
     return l;
 }
 
-QStringList DashboardEpargneCarteScreen::entreesMenu() const
-{
-    QStringList l;
-    for (QAction* a : _menu->actions()) l << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return l;
-}
+QStringList DashboardEpargneCarteScreen::entreesMenu() const { return accueil::textesMenu(_menu, true); }
 
 void DashboardEpargneCarteScreen::reconstruireMenu()
 {
-    _menu->clear();
-    for (const auto& e : entreesMenuCarte) {
-        if (e.admin && !_isAdmin()) continue;
-        if (QLatin1String(e.libelle) == QLatin1String("-")) {
-            _menu->addSeparator();
-            continue;
-        }
-        QAction* a = _menu->addAction(QString::fromUtf8(e.libelle));
-        const QString valeur = QString::fromUtf8(e.valeur);
-        // The sign-out entry carries the name every home gives it.
-        a->setObjectName(valeur == QLatin1String("logout") ? QStringLiteral("Deconnexion") : valeur);
-        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
-    }
+    QList<accueil::EntreeMenu> entrees;
+    for (const auto& e : entreesMenuCarte) entrees.append({QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur), e.admin});
+    accueil::remplirMenu(_menu, entrees, _isAdmin(), false, QStringLiteral("logout"), [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardEpargneCarteScreen::_onMenu(const QString& valeur)

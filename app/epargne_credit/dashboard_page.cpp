@@ -1,4 +1,5 @@
 #include "epargne_credit/dashboard_page.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -155,25 +156,18 @@ QCoro::Task<> DashboardPage::checkAndAccessStorage()
 QStringList DashboardPage::entreesMenu()
 {
     reconstruireMenu();
-    QStringList l;
-    for (QAction* a : _menu->actions()) l << a->text();
-    return l;
+    return accueil::textesMenu(_menu, false);
 }
 
 void DashboardPage::reconstruireMenu()
 {
-    _menu->clear();
-    const bool admin = controller.role.toLower() == QLatin1String("admin");
     const bool ong = controller.secteur == QLatin1String("ONG");
-    for (const auto& e : entreesMenuEpargne) {
-        if (e.admin && !admin) continue;
-        const QString libelle = QString::fromUtf8(ong && e.libelleOng ? e.libelleOng : e.libelle);
-        QAction* a = _menu->addAction(icone(QString::fromLatin1(e.icone)), libelle);
-        const QString valeur = QString::fromUtf8(e.valeur);
-        // The sign-out entry bears the name every home gives it.
-        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
-        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
-    }
+    QList<accueil::EntreeMenu> entrees;
+    for (const auto& e : entreesMenuEpargne)
+        entrees.append({QString::fromUtf8(ong && e.libelleOng ? e.libelleOng : e.libelle), QString::fromUtf8(e.valeur), e.admin, false,
+                        QString::fromLatin1(e.icone)});
+    accueil::remplirMenu(_menu, entrees, controller.role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
+                         [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardPage::_onMenu(const QString& valeur)

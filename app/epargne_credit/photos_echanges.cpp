@@ -1,4 +1,5 @@
 #include "epargne_credit/photos_echanges.h"
+#include "services/lecture_bornee.h"
 #include "epargne_credit/membres_echanges.h"
 #include "epargne_credit/photos_membres.h"
 #include "plateforme/dossiers.h"
@@ -58,9 +59,14 @@ QCoro::Task<QByteArray> envoyerLot(ChampsFormulaire champs, QString fichier)
     requete.setTransferTimeout(int(std::chrono::milliseconds(delaiLot).count()));
     QPointer<QNetworkReply> reponse = ApiHttp::instance().reseau().post(requete, multi);
     multi->setParent(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse.data()).waitForFinished();
     if (!reponse) throw std::runtime_error("La requête a échoué.");
-    const QByteArray corps = reponse->readAll();
+    if (lecture->depassee()) {
+        reponse->deleteLater();
+        throw std::runtime_error(LectureBornee::message(lecture->tailleMax()).toStdString());
+    }
+    const QByteArray corps = lecture->prendre();
     const bool transport = reponse->error() != QNetworkReply::NoError && reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull();
     const QString erreur = reponse->errorString();
     reponse->deleteLater();

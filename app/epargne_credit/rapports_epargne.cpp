@@ -86,7 +86,8 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent)
     const auto bouton = [zone, boutons](const QString& nom, const QString& ic, const QString& titre, const QString& sous, const QString& couleur) {
         auto* b = new QPushButton(titre + QLatin1Char('\n') + sous, zone);
         b->setObjectName(nom);
-        b->setAccessibleName(titre);
+        // Announced as it shows: its title and what it holds.
+        b->setAccessibleDescription(sous);
         poserIcone(b, ic, Qt::white);
         b->setIconSize(QSize(28, 28));
         b->setMinimumHeight(90);

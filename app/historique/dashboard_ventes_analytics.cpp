@@ -11,6 +11,7 @@
 #include "services/nombres.h"
 #include "services/service_locator.h"
 #include "utilisateurs/succursale_picker.h"
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QJsonArray>
@@ -69,7 +70,10 @@ QWidget* champ(const QString& etiquette, QWidget* dedans, QWidget* parent)
     lab->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;"));
     lab->setBuddy(dedans);
     dedans->setParent(w);
-    dedans->setAccessibleName(etiquette);
+    // A field is named by its label; a button that shows its choice is announced as it shows,
+    // the label as its description.
+    if (qobject_cast<QAbstractButton*>(dedans)) dedans->setAccessibleDescription(etiquette);
+    else dedans->setAccessibleName(etiquette);
     l->addWidget(lab);
     l->addWidget(dedans);
     return w;

@@ -192,49 +192,72 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
     }
     const int n = int(titres.size());
     const bool plusieurs = groupes.size() > 1;
-    for (const auto& [devise, lignes] : groupes) {
-        if (plusieurs) {
-            QStringList s = vide(n);
-            s[1] = devise;
-            ligneStyle(t, s, grisSeparation);
-        }
-        int rang = 0;
-        for (const auto& l : lignes) {
-            const ValeursLigne v = SalesReportService::valeursLigne(l, d.frais, d.synthese);
-            QStringList c;
-            for (const QString& k : cles) {
-                if (k == QLatin1String("#")) c << QString::number(++rang);
-                else if (k == QLatin1String("montant")) c << m(v.montant);
-                else if (k == QLatin1String("qte")) c << m(v.quantite);
-                else if (k == QLatin1String("gros")) c << (v.gros ? m(*v.gros) : QString());
-                else if (k == QLatin1String("pa")) c << m(v.achatUnitaire);
-                else if (k == QLatin1String("pv")) c << m(v.venteUnitaire);
-                else if (k == QLatin1String("tot_pa")) c << m(v.totalAchat);
-                else if (k == QLatin1String("remise")) c << m(v.remise);
-                else if (k == QLatin1String("profit")) c << m(v.profit);
-                else if (k == QLatin1String("tva")) c << m(v.tva);
-                else if (k == QLatin1String("tot_pv")) c << m(v.totalVente);
-                else c << ouNA(l.value(k));
+    // The rows are made each time the document walks them (a month of lines is never held twice,
+    // as data and as text); `f` takes each row and its style when it has one.
+    const auto produire = [&d, &groupes, &tot, cles, n, plusieurs](const std::function<void(const QStringList&, const StyleRangee*)>& f) {
+        StyleRangee separation, sousTotal;
+        separation.fond = grisSeparation;
+        separation.gras = true;
+        sousTotal.fond = grisClair;
+        sousTotal.gras = true;
+        QStringList c;
+        for (const auto& [devise, lignes] : groupes) {
+            if (plusieurs) {
+                QStringList s = vide(n);
+                s[1] = devise;
+                f(s, &separation);
             }
-            t.lignes.append(c);
+            int rang = 0;
+            for (const auto& l : lignes) {
+                const ValeursLigne v = SalesReportService::valeursLigne(l, d.frais, d.synthese);
+                c.clear();
+                for (const QString& k : cles) {
+                    if (k == QLatin1String("#")) c << QString::number(++rang);
+                    else if (k == QLatin1String("montant")) c << m(v.montant);
+                    else if (k == QLatin1String("qte")) c << m(v.quantite);
+                    else if (k == QLatin1String("gros")) c << (v.gros ? m(*v.gros) : QString());
+                    else if (k == QLatin1String("pa")) c << m(v.achatUnitaire);
+                    else if (k == QLatin1String("pv")) c << m(v.venteUnitaire);
+                    else if (k == QLatin1String("tot_pa")) c << m(v.totalAchat);
+                    else if (k == QLatin1String("remise")) c << m(v.remise);
+                    else if (k == QLatin1String("profit")) c << m(v.profit);
+                    else if (k == QLatin1String("tva")) c << m(v.tva);
+                    else if (k == QLatin1String("tot_pv")) c << m(v.totalVente);
+                    else c << ouNA(l.value(k));
+                }
+                f(c, nullptr);
+            }
+            const SalesReportTotals tt = tot.value(devise);
+            QStringList total = vide(n);
+            for (int i = 0; i < n; ++i) {
+                const QString& k = cles[i];
+                if (k == (d.frais ? QLatin1String("client") : QLatin1String("produit"))) total[i] = QStringLiteral("TOTAL ") + devise;
+                else if (d.frais && k == QLatin1String("montant")) total[i] = m(tt.montant);
+                else if (!d.frais && k == QLatin1String("qte")) total[i] = m(tt.quantite);
+                else if (!d.frais && k == QLatin1String("tot_pa")) total[i] = m(tt.totalAchat);
+                else if (!d.frais && k == QLatin1String("remise")) total[i] = m(tt.remise);
+                else if (!d.frais && k == QLatin1String("profit")) total[i] = m(tt.profit);
+                else if (!d.frais && k == QLatin1String("tva")) total[i] = m(tt.tva);
+                else if (!d.frais && k == QLatin1String("tot_pv")) total[i] = m(tt.totalVente);
+            }
+            f(total, &sousTotal);
+            if (plusieurs) f(vide(n), nullptr);
         }
-        const SalesReportTotals tt = tot.value(devise);
-        QStringList total = vide(n);
-        for (int i = 0; i < n; ++i) {
-            const QString& k = cles[i];
-            if (k == (d.frais ? QLatin1String("client") : QLatin1String("produit"))) total[i] = QStringLiteral("TOTAL ") + devise;
-            else if (d.frais && k == QLatin1String("montant")) total[i] = m(tt.montant);
-            else if (!d.frais && k == QLatin1String("qte")) total[i] = m(tt.quantite);
-            else if (!d.frais && k == QLatin1String("tot_pa")) total[i] = m(tt.totalAchat);
-            else if (!d.frais && k == QLatin1String("remise")) total[i] = m(tt.remise);
-            else if (!d.frais && k == QLatin1String("profit")) total[i] = m(tt.profit);
-            else if (!d.frais && k == QLatin1String("tva")) total[i] = m(tt.tva);
-            else if (!d.frais && k == QLatin1String("tot_pv")) total[i] = m(tt.totalVente);
-        }
-        ligneStyle(t, total, grisClair);
-        if (plusieurs) t.lignes.append(vide(n));
-    }
-    ajusterPoids(t);
+    };
+    // One walk places the styled rows and weighs each column by its longest text (at least 3
+    // characters, plus 2), as the table held whole was weighed.
+    QList<qsizetype> longueurs;
+    for (const auto& c : t.colonnes) longueurs << c.titre.size();
+    int indice = 0;
+    produire([&](const QStringList& cellules, const StyleRangee* style) {
+        if (style) t.stylesLignes.insert(indice, *style);
+        for (int i = 0; i < n && i < cellules.size(); ++i) longueurs[i] = std::max(longueurs[i], cellules[i].size());
+        ++indice;
+    });
+    for (int i = 0; i < n; ++i) t.colonnes[i].poids = double(std::max<qsizetype>(3, longueurs[i])) + 2;
+    t.source = [produire](const std::function<void(const QStringList&)>& ligne) {
+        produire([&ligne](const QStringList& cellules, const StyleRangee*) { ligne(cellules); });
+    };
     return t;
 }
 

@@ -1,4 +1,5 @@
 #include "hopital/dialogues_hopital.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "components/feuille_bas.h"
 #include "impression/ui_impression.h"
 #include <QCalendarWidget>
@@ -129,29 +130,7 @@ QCoro::Task<bool> attendreConfirmation(FormulaireHopital* f)
 
 QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QDate min, QDate max, QDate depart)
 {
-    auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("DialogueDate"));
-    d->setWindowTitle(QStringLiteral("Choisir une date"));
-    auto* l = new QVBoxLayout(d);
-    auto* cal = new QCalendarWidget(d);
-    cal->setObjectName(QStringLiteral("calendrier"));
-    cal->setAccessibleName(QStringLiteral("Calendrier"));
-    cal->setLocale(QLocale(QLocale::French));
-    cal->setDateRange(min, max);
-    cal->setSelectedDate(depart);
-    l->addWidget(cal);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerDate"));
-    boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerDate"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    std::optional<QDate> choisie;
-    if (garde && r == QDialog::Accepted) choisie = cal->selectedDate();
-    if (garde) garde->deleteLater();
-    co_return choisie;
+    co_return co_await choisirDateCalendrier(ecran, depart, min, max);
 }
 
 QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QString action, QString nom)

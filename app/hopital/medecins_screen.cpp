@@ -63,12 +63,7 @@ RegistrePersonnes::RegistrePersonnes(const ModeleRegistrePersonnes& m, QWidget* 
     connect(entreeMenu(u(m.menuExporter), QStringLiteral("exporter")), &QAction::triggered, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}}));
     });
-    connect(entreeMenu(u(m.menuMessage), QStringLiteral("envoyerMessage")), &QAction::triggered, this, [this] {
-        const QString adresse = ApiHttp::urlServeur() + QStringLiteral("/zolt/mob/connexion_envoisms.php?secteur=") + pref(QStringLiteral("secteur"))
-                                + QStringLiteral("&idm=") + idm() + QStringLiteral("&idsuc=") + idsuc() + QStringLiteral("&categorie=")
-                                + u(_m.categorie);
-        ouvrirVueWeb(this, adresse, GenreVueWeb::Simple);
-    });
+    entreeEnvoiMessages(u(m.menuMessage), u(m.categorie));
     connect(boutonAjouter(), &QPushButton::clicked, this, [this] { ajouter(); });
     assurerTable(u(m.table));
     recharger();

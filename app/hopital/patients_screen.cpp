@@ -59,6 +59,7 @@ PatientsScreen::PatientsScreen(QWidget* parent)
     connect(entreeMenu(QStringLiteral("Exporter les Patients"), QStringLiteral("exporterPatients")), &QAction::triggered, this, [this] {
         if (auto* nav = navigateurDe(this)) nav->push(creerEcran(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("onglet"), 0}}));
     });
+    entreeEnvoiMessages(QStringLiteral("Envoyer SMS ou Email aux Patients"), QStringLiteral("patients"));
     connect(boutonAjouter(), &QPushButton::clicked, this, [this] { ajouter(); });
     for (const char* t : {"patients", "soins", "facturepatient", "consultations", "litigeHopital"}) assurerTable(QString::fromLatin1(t));
     recharger();

@@ -5,6 +5,9 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "components/vue_web.h"
+#include "hopital/hopital_commun.h"
+#include "services/api_http.h"
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,6 +184,17 @@ QAction* RegistreHopital::entreeMenu(const QString& texte, const QString& nom)
 {
     QAction* a = _menu->addAction(texte);
     a->setObjectName(nom);
+    return a;
+}
+
+QAction* RegistreHopital::entreeEnvoiMessages(const QString& texte, const QString& categorie)
+{
+    QAction* a = entreeMenu(texte, QStringLiteral("envoyerMessage"));
+    connect(a, &QAction::triggered, this, [this, categorie] {
+        const QString adresse = ApiHttp::urlServeur() + QStringLiteral("/zolt/mob/connexion_envoisms.php?secteur=") + pref(QStringLiteral("secteur"))
+                                + QStringLiteral("&idm=") + idm() + QStringLiteral("&idsuc=") + idsuc() + QStringLiteral("&categorie=") + categorie;
+        ouvrirVueWeb(this, adresse, GenreVueWeb::Simple);
+    });
     return a;
 }
 

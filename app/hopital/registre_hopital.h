@@ -76,6 +76,9 @@ protected:
     // A French message at the bottom of the window.
     void message(const QString& texte, const QColor& fond = {});
     QAction* entreeMenu(const QString& texte, const QString& nom);
+    // The menu entry that opens the server's messaging page for a category of the register's
+    // people ("patients", "medecins", ...), with the sector, the merchant and the branch.
+    QAction* entreeEnvoiMessages(const QString& texte, const QString& categorie);
     void occupationChangee(bool occupe) override;
     QWidget* contenu() const { return _contenu; }
     void resizeEvent(QResizeEvent* e) override;

@@ -83,14 +83,8 @@ QWidget* Traitementpatient::carte(const QVariantMap& s)
         texte->addWidget(l);
         return l;
     };
-    ajouter(s.value(QStringLiteral("description")).toString(), QStringLiteral("font-weight:bold;"));
-    ajouter(QStringLiteral("Posologie: ") + s.value(QStringLiteral("frequence")).toString());
-    ajouter(QStringLiteral("Heures : ") + s.value(QStringLiteral("heures")).toString().split(QLatin1Char('\n')).join(QStringLiteral(" - ")));
-    ajouter(QStringLiteral("Dosage: ") + s.value(QStringLiteral("dosage")).toString());
-    ajouter(QStringLiteral("Date début: ") + s.value(QStringLiteral("date_debut")).toString());
-    ajouter(QStringLiteral("Date fin: ") + s.value(QStringLiteral("date_fin")).toString());
-    ajouter(QStringLiteral("Coût: ") + nombres::reelCourt(montant(s.value(QStringLiteral("cout")))));
-    ajouter(s.value(QStringLiteral("medecin")).toString());
+    const QStringList lignes = lignesSoin(s);
+    for (int i = 0; i + 1 < lignes.size(); ++i) ajouter(lignes.at(i), i == 0 ? QStringLiteral("font-weight:bold;") : QString());
     const QString etat = etatSoin(s, Horloge::maintenant().date());
     QLabel* statut = ajouter(QStringLiteral("Statut: <b style='color:") + (etat == QStringLiteral("administré") ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"))
                              + QStringLiteral("'>") + etat + QStringLiteral("</b>"));
@@ -108,11 +102,33 @@ QWidget* Traitementpatient::carte(const QVariantMap& s)
     for (auto* b : {sup, mod, poi}) boutons->addWidget(b);
     boutons->addStretch(1);
     h->addLayout(boutons);
-    const qint64 n = s.value(QStringLiteral("id")).toLongLong();
-    connect(sup, &QPushButton::clicked, this, [this, n] { _showDeleteConfirmationDialog(n); });
-    connect(mod, &QPushButton::clicked, this, [this, s] { _showupdateConfirmationDialog(s); });
-    connect(poi, &QPushButton::clicked, this, [this, s] { pointer(s); });
+    connect(sup, &QPushButton::clicked, this, [this, s] { agir(ActionSoin::Supprimer, s); });
+    connect(mod, &QPushButton::clicked, this, [this, s] { agir(ActionSoin::Modifier, s); });
+    connect(poi, &QPushButton::clicked, this, [this, s] { agir(ActionSoin::Pointer, s); });
     return c;
+}
+
+QStringList Traitementpatient::lignesSoin(const QVariantMap& s)
+{
+    return {s.value(QStringLiteral("description")).toString(),
+            QStringLiteral("Posologie: ") + s.value(QStringLiteral("frequence")).toString(),
+            QStringLiteral("Heures : ") + s.value(QStringLiteral("heures")).toString().split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
+            QStringLiteral("Dosage: ") + s.value(QStringLiteral("dosage")).toString(),
+            QStringLiteral("Date début: ") + s.value(QStringLiteral("date_debut")).toString(),
+            QStringLiteral("Date fin: ") + s.value(QStringLiteral("date_fin")).toString(),
+            QStringLiteral("Coût: ") + nombres::reelCourt(montant(s.value(QStringLiteral("cout")))),
+            s.value(QStringLiteral("medecin")).toString(),
+            QStringLiteral("Statut: ") + etatSoin(s, Horloge::maintenant().date())};
+}
+
+void Traitementpatient::agir(ActionSoin action, const QVariantMap& s)
+{
+    if (s.isEmpty()) return;
+    switch (action) {
+    case ActionSoin::Pointer: pointer(s); break;
+    case ActionSoin::Modifier: _showupdateConfirmationDialog(s); break;
+    case ActionSoin::Supprimer: _showDeleteConfirmationDialog(s.value(QStringLiteral("id")).toLongLong()); break;
+    }
 }
 
 void Traitementpatient::apresEcritureSoin()

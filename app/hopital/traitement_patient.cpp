@@ -13,6 +13,7 @@
 #include "services/nombres.h"
 #include <QHBoxLayout>
 #include <functional>
+#include <tuple>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -85,6 +86,41 @@ Traitementpatient::Traitementpatient(const QString& codeLit, const QString& code
     _liste->setObjectName(QStringLiteral("listeSoins"));
     _liste->setAccessibleName(QStringLiteral("Soins"));
     racine->addWidget(_liste, 1);
+    // The cards' buttons are out of a screen reader's and the keyboard's reach: each action is
+    // also in the row's context menu and in a button under the list acting on the chosen row.
+    const QList<std::tuple<ActionSoin, QString, QString>> actions{
+        {ActionSoin::Pointer, QStringLiteral("Traitement journalier"), QStringLiteral("pointerSoinChoisi")},
+        {ActionSoin::Modifier, QStringLiteral("Modifier"), QStringLiteral("modifierSoinChoisi")},
+        {ActionSoin::Supprimer, QStringLiteral("Supprimer"), QStringLiteral("supprimerSoinChoisi")}};
+    _liste->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_liste, &QListWidget::customContextMenuRequested, this, [this, actions](const QPoint& p) {
+        QListWidgetItem* i = _liste->itemAt(p);
+        if (!i) return;
+        _liste->setCurrentItem(i);
+        const QVariantMap s = soinChoisi();
+        QMenu menu(this);
+        for (const auto& [action, texte, nom] : actions) {
+            QAction* a = menu.addAction(texte);
+            a->setObjectName(nom);
+            connect(a, &QAction::triggered, this, [this, action = action, s] { agir(action, s); });
+        }
+        menu.exec(_liste->viewport()->mapToGlobal(p));
+    });
+    auto* rangActions = new QHBoxLayout;
+    for (const auto& [action, texte, nom] : actions) {
+        auto* b = new QPushButton(texte, this);
+        b->setObjectName(nom);
+        connect(b, &QPushButton::clicked, this, [this, action = action] { agir(action, soinChoisi()); });
+        rangActions->addWidget(b);
+        _actionsSoin << b;
+    }
+    rangActions->addStretch(1);
+    racine->addLayout(rangActions);
+    const auto majActions = [this] {
+        for (QPushButton* b : std::as_const(_actionsSoin)) b->setEnabled(!soinChoisi().isEmpty());
+    };
+    connect(_liste, &QListWidget::currentItemChanged, this, majActions);
+    majActions();
     auto* ajouter = new QPushButton(QStringLiteral("+"), this);
     ajouter->setObjectName(QStringLiteral("ajouterSoin"));
     ajouter->setAccessibleName(QStringLiteral("Ajouter Traitement"));
@@ -134,11 +170,19 @@ void Traitementpatient::afficher()
     _liste->clear();
     for (const auto& s : _affiches) {
         auto* item = new QListWidgetItem(_liste);
-        item->setData(Qt::AccessibleTextRole, s.value(QStringLiteral("description")));
+        item->setData(Qt::UserRole, s);
+        // The row is announced with every line its card shows.
+        item->setData(Qt::AccessibleTextRole, lignesSoin(s).join(QStringLiteral(". ")));
         QWidget* c = carte(s);
         item->setSizeHint(c->sizeHint());
         _liste->setItemWidget(item, c);
     }
+}
+
+QVariantMap Traitementpatient::soinChoisi() const
+{
+    const QListWidgetItem* i = _liste->currentItem();
+    return i ? i->data(Qt::UserRole).toMap() : QVariantMap();
 }
 
 FiguresSejour Traitementpatient::figures(const QString& idPatient, const QString& iuHospital, double tarif, const QDateTime& maintenant)

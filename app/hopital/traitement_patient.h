@@ -11,6 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 
 namespace zolt {
 
@@ -90,6 +91,14 @@ protected:
 private:
     void afficher();
     QWidget* carte(const QVariantMap& soin);
+    // The lines a care card shows, as its row announces them.
+    static QStringList lignesSoin(const QVariantMap& soin);
+    // The care line of the chosen row (empty when none is chosen).
+    QVariantMap soinChoisi() const;
+    // A card's actions, also in the row's context menu and in the buttons under the list.
+    enum class ActionSoin { Pointer, Modifier, Supprimer };
+    void agir(ActionSoin action, const QVariantMap& soin);
+    QList<QPushButton*> _actionsSoin;
     void apresEcritureSoin();
     hopital::SoinSaisi _saisie;
     bool _sorti = false;

@@ -1,4 +1,5 @@
 #include "hotel/hotel_clients_screen.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/etat_ecran.h"
@@ -75,28 +76,7 @@ const QList<QPair<const char*, const char*>> champsIdentiteFiche{
 // A date chosen in a calendar between two days; nothing when the dialog is closed otherwise.
 QCoro::Task<std::optional<QDate>> choisirDateHistorique(QWidget* ecran, QDate courante, QDate min, QDate max)
 {
-    auto* d = new QDialog(ecran);
-    d->setObjectName(QStringLiteral("DialogueDate"));
-    d->setWindowTitle(QStringLiteral("Choisir une date"));
-    auto* l = new QVBoxLayout(d);
-    auto* cal = new QCalendarWidget(d);
-    cal->setObjectName(QStringLiteral("calendrier"));
-    cal->setLocale(QLocale(QLocale::French, QLocale::France));
-    cal->setDateRange(min, max);
-    cal->setSelectedDate(courante);
-    l->addWidget(cal);
-    auto* boutons = new QDialogButtonBox(d);
-    boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("annulerDate"));
-    boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("validerDate"));
-    QObject::connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
-    QObject::connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-    l->addWidget(boutons);
-    QPointer<QDialog> garde(d);
-    const int r = co_await executerDialogue(d);
-    std::optional<QDate> choisie;
-    if (garde && r == QDialog::Accepted) choisie = cal->selectedDate();
-    if (garde) garde->deleteLater();
-    co_return choisie;
+    co_return co_await choisirDateCalendrier(ecran, courante, min, max);
 }
 
 QLabel* etiquetteFiche(const QString& t, QWidget* parent, const QString& css = {})

@@ -1,4 +1,5 @@
 #include "hotel/hotel_dashboard.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/navigateur.h"
@@ -114,38 +115,31 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreHotel"));
-    barre->setAutoFillBackground(true);
-    barre->setStyleSheet(QStringLiteral("#barreHotel{background:#263238;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 8, 8, 8);
-    _titre = new QLabel(barre);
-    _titre->setObjectName(QStringLiteral("titreHotel"));
-    _titre->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    lb->addWidget(_titre, 1);
-    lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { _load(); }, barre));
-    auto* actualiser = new QToolButton(barre);
+    accueil::OptionsBarre ob;
+    ob.nom = QStringLiteral("barreHotel");
+    ob.fond = QStringLiteral("#263238");
+    ob.styleEnfants = QStringLiteral(" QLabel{color:white;}");
+    ob.marges = QMargins(16, 8, 8, 8);
+    ob.nomTitre = QStringLiteral("titreHotel");
+    ob.styleTitre = QStringLiteral("font-size:18px;font-weight:bold;");
+    ob.succursaleChangee = [this] { _load(); };
+    ob.cloche = false;
+    ob.tailleLogo = 40;
+    ob.nomBoutonMenu = QStringLiteral("menuHotel");
+    ob.nomMenu = QStringLiteral("menuHotelListe");
+    ob.avantMenu = [this] { reconstruireMenu(); };
+    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    _titre = barre.titre;
+    _menu = barre.menu;
+    auto* actualiser = new QToolButton(barre.barre);
     actualiser->setObjectName(QStringLiteral("actualiserHotel"));
     actualiser->setToolTip(QStringLiteral("Actualiser"));
     actualiser->setAccessibleName(QStringLiteral("Actualiser"));
     poserIcone(actualiser, QStringLiteral("refresh"), Qt::white);
     actualiser->setAutoRaise(true);
     connect(actualiser, &QToolButton::clicked, this, [this] { _load(); });
-    lb->addWidget(actualiser);
-    lb->addWidget(new Logo(40, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuHotel"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    _menu->setObjectName(QStringLiteral("menuHotelListe"));
-    connect(_menu, &QMenu::aboutToShow, this, &HotelDashboard::reconstruireMenu);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    barre.ligne->insertWidget(barre.ligne->indexOf(barre.logo), actualiser);
+    l->addWidget(barre.barre);
 
     auto* defil = new QScrollArea(this);
     defil->setWidgetResizable(true);
@@ -253,21 +247,17 @@ void HotelDashboard::_open(const QString& ecran, const QVariantMap& arguments)
 
 void HotelDashboard::reconstruireMenu()
 {
-    _menu->clear();
-    const auto entree = [this](const QString& texte, const QString& valeur, const QString& ic) {
-        QAction* a = _menu->addAction(icone(ic), texte);
-        a->setObjectName(valeur);
-        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
+    static const QList<accueil::EntreeMenu> entrees{
+        {QStringLiteral("Profil"), QStringLiteral("Profil"), false, false, QStringLiteral("person")},
+        {QStringLiteral("Configuration & tarifs"), QStringLiteral("Config"), false, false, QStringLiteral("tune")},
+        {QStringLiteral("Succursales"), QStringLiteral("Succursales"), true, false, QStringLiteral("store")},
+        {QStringLiteral("Comptes de trésorerie"), QStringLiteral("Tresorerie"), false, false, QStringLiteral("account_balance")},
+        {QStringLiteral("Importer les données"), QStringLiteral("Importer"), false, true, QStringLiteral("cloud_download")},
+        {QStringLiteral("Exporter les données"), QStringLiteral("Exporter"), false, true, QStringLiteral("cloud_upload")},
+        {QStringLiteral("Déconnexion"), QStringLiteral("Deconnexion"), false, false, QStringLiteral("logout")},
     };
-    entree(QStringLiteral("Profil"), QStringLiteral("Profil"), QStringLiteral("person"));
-    entree(QStringLiteral("Configuration & tarifs"), QStringLiteral("Config"), QStringLiteral("tune"));
-    if (_isAdmin()) entree(QStringLiteral("Succursales"), QStringLiteral("Succursales"), QStringLiteral("store"));
-    entree(QStringLiteral("Comptes de trésorerie"), QStringLiteral("Tresorerie"), QStringLiteral("account_balance"));
-    if (_online != QLatin1String("oui")) {
-        entree(QStringLiteral("Importer les données"), QStringLiteral("Importer"), QStringLiteral("cloud_download"));
-        entree(QStringLiteral("Exporter les données"), QStringLiteral("Exporter"), QStringLiteral("cloud_upload"));
-    }
-    entree(QStringLiteral("Déconnexion"), QStringLiteral("Deconnexion"), QStringLiteral("logout"));
+    accueil::remplirMenu(_menu, entrees, _isAdmin(), _online == QLatin1String("oui"), QStringLiteral("Deconnexion"),
+                         [this](const QString& v) { _onMenu(v); });
 }
 
 void HotelDashboard::_onMenu(const QString& valeur)

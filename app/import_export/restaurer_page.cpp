@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "components/ecran_titre.h"
 #include "components/icone.h"
+#include "components/logo.h"
 #include "components/son.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
@@ -129,6 +130,13 @@ RestaurerPage::RestaurerPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RestaurerPage"));
     QVBoxLayout* corps = construireEcranTitre(this, QStringLiteral("Réinitialisation"));
+    // The product's logo at the end of the title bar, as on the other screens of the data tools.
+    if (auto* barre = qobject_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())) {
+        auto* logo = new Logo(32, this);
+        logo->setObjectName(QStringLiteral("logoProduit"));
+        logo->setAccessibleName(QStringLiteral("ZOLT"));
+        barre->addWidget(logo);
+    }
     auto* defilement = new QScrollArea(this);
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);

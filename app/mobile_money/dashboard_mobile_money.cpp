@@ -5,6 +5,7 @@
 #include "components/logo.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "components/theme_provider.h"
 #include "comptes/email_verification_service.h"
 #include "comptes/logout_service.h"
@@ -71,7 +72,8 @@ QPushButton* carteCompteMm(const QString& titre, const QString& icone_, const QC
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(nom);
-    b->setAccessibleName(titre);
+    // Announced as it shows: its title and its count.
+    b->setAccessibleDescription(titre);
     poserIcone(b, icone_, couleur);
     b->setIconSize(QSize(32, 32));
     b->setMinimumHeight(96);
@@ -110,54 +112,28 @@ void DashboardMobileMoney::construire()
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barre = new QFrame(this);
-    barre->setObjectName(QStringLiteral("barreMobileMoney"));
-    barre->setStyleSheet(QStringLiteral("#barreMobileMoney{background:#002060;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 6, 8, 6);
-    auto* titres = new QVBoxLayout;
-    titres->setSpacing(0);
-    _titreEntreprise = new QLabel(barre);
-    _titreEntreprise->setObjectName(QStringLiteral("titreEntreprise"));
-    _titreEntreprise->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:17px;"));
-    titres->addWidget(_titreEntreprise);
-    auto* sousTitre = new QLabel(QStringLiteral("Tableau de bord"), barre);
-    sousTitre->setStyleSheet(QStringLiteral("color:#B0BEC5;font-size:11px;"));
-    titres->addWidget(sousTitre);
-    lb->addLayout(titres, 1);
-    lb->addWidget(new SuccursaleSwitcher(
-        [moi = QPointer<DashboardMobileMoney>(this)](const QString&, const QString&) -> void {
-            if (!moi) return;
-            moi->_loadData();
-            // The main home routes again by the new branch's sector.
-            allerAccueil(moi);
-        },
-        barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    lb->addWidget(new Logo(36, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuMobileMoney"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setToolTip(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    accueil::OptionsBarre ob;
+    ob.nom = QStringLiteral("barreMobileMoney");
+    ob.fond = QStringLiteral("#002060");
+    ob.nomTitre = QStringLiteral("titreEntreprise");
+    ob.styleTitre = QStringLiteral("color:white;font-weight:bold;font-size:17px;");
+    ob.sousTitre = QStringLiteral("Tableau de bord");
+    ob.styleSousTitre = QStringLiteral("color:#B0BEC5;font-size:11px;");
+    ob.succursaleChangee = [moi = QPointer<DashboardMobileMoney>(this)] {
+        if (!moi) return;
+        moi->_loadData();
+        // The main home routes again by the new branch's sector.
+        allerAccueil(moi);
+    };
+    ob.nomBoutonMenu = QStringLiteral("menuMobileMoney");
+    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    _titreEntreprise = barre.titre;
+    _menu = barre.menu;
+    l->addWidget(barre.barre);
 
-    auto* defil = new QScrollArea(this);
-    defil->setWidgetResizable(true);
-    defil->setFrameShape(QFrame::NoFrame);
-    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fond = new QWidget(defil);
-    auto* centre = new QHBoxLayout(fond);
-    auto* corps = new QWidget(fond);
-    corps->setMaximumWidth(1000);
-    centre->addWidget(corps);
-    auto* c = new QVBoxLayout(corps);
-    c->setSpacing(12);
+    const accueil::Colonne colonne = accueil::colonne(this, l, 1000);
+    QWidget* corps = colonne.corps;
+    QVBoxLayout* c = colonne.disposition;
 
     auto* entete = new QLabel(QStringLiteral("Mobile Money & Change"), corps);
     entete->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:#002060;"));
@@ -208,8 +184,6 @@ void DashboardMobileMoney::construire()
     _zoneSynthese->setContentsMargins(0, 0, 0, 0);
     c->addWidget(synthese);
     c->addStretch(1);
-    defil->setWidget(fond);
-    l->addWidget(defil, 1);
 
     _theme = new QPushButton(this);
     _theme->setObjectName(QStringLiteral("basculerTheme"));
@@ -327,26 +301,14 @@ QCoro::Task<QJsonObject> DashboardMobileMoney::_api(QString script, ChampsFormul
     co_return r.json;
 }
 
-QStringList DashboardMobileMoney::entreesMenu() const
-{
-    QStringList l;
-    for (QAction* a : _menu->actions())
-        if (!a->isSeparator()) l << a->text();
-    return l;
-}
+QStringList DashboardMobileMoney::entreesMenu() const { return accueil::textesMenu(_menu, false); }
 
 void DashboardMobileMoney::reconstruireMenu()
 {
-    _menu->clear();
-    for (const auto& e : entreesMenuMm) {
-        if (e.vue == VueMenuMm::Admin && !isAdmin()) continue;
-        if (e.vue == VueMenuMm::Local && _internetOnly) continue;
-        const QString valeur = QString::fromUtf8(e.valeur);
-        QAction* a = _menu->addAction(QString::fromUtf8(e.libelle));
-        // The sign-out entry carries the name every home gives it.
-        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
-        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
-    }
+    QList<accueil::EntreeMenu> entrees;
+    for (const auto& e : entreesMenuMm)
+        entrees.append({QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur), e.vue == VueMenuMm::Admin, e.vue == VueMenuMm::Local});
+    accueil::remplirMenu(_menu, entrees, isAdmin(), _internetOnly, QStringLiteral("Déconnexion"), [this](const QString& v) { _onMenu(v); });
 }
 
 void DashboardMobileMoney::_onMenu(const QString& valeur)

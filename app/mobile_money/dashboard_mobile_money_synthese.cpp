@@ -1,5 +1,6 @@
 // The home's synthesis of a period, one row per currency: the agent's deposits and withdrawals,
 // the exchange desk's amounts received and given back, and for an administrator the profit.
+#include "components/vider_disposition.h"
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "mobile_money/dashboard_mobile_money.h"
@@ -39,19 +40,6 @@ void montrerZoneSyn(QLayout* l)
         if (QWidget* w = l->itemAt(i)->widget(); w && w->parentWidget() && w->parentWidget()->isVisible()) w->show();
 }
 
-void viderDispositionSyn(QLayout* l)
-{
-    while (QLayoutItem* it = l->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            // Out of the screen at once (a reading of the cards sees only the new ones), freed once its click is handled.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (QLayout* sous = it->layout()) viderDispositionSyn(sous);
-        delete it;
-    }
-}
 }
 
 double SommesParDevise::lire(const QVariant& v)
@@ -227,7 +215,7 @@ QCoro::Task<> DashboardMobileMoney::_pickSucScope()
 
 void DashboardMobileMoney::_buildSummaryArea()
 {
-    viderDispositionSyn(_zoneSynthese);
+    viderDisposition(_zoneSynthese);
     auto* barre = new QFrame;
     barre->setObjectName(QStringLiteral("barreFiltresSynthese"));
     auto* lb = new QVBoxLayout(barre);
@@ -259,7 +247,8 @@ void DashboardMobileMoney::_buildSummaryArea()
     const auto puce = [&](const QString& label, const QDateTime& date, const QString& nom, bool debut) {
         auto* b = new QPushButton(label + QLatin1Char('\n') + date.toString(QStringLiteral("dd/MM/yyyy")));
         b->setObjectName(nom);
-        b->setAccessibleName(label);
+        // Announced as it shows (the label and the date).
+        b->setAccessibleDescription(label);
         poserIcone(b, QStringLiteral("calendar_today"), QColor(0x00, 0x20, 0x60));
         b->setMinimumHeight(48);
         b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #CFD8DC;border-radius:10px;text-align:left;padding:4px 10px;}"));
@@ -272,7 +261,7 @@ void DashboardMobileMoney::_buildSummaryArea()
     if (isAdmin()) {
         auto* portee = new QPushButton;
         portee->setObjectName(QStringLiteral("syntheseSuccursale"));
-        portee->setAccessibleName(QStringLiteral("Succursale"));
+        portee->setAccessibleDescription(QStringLiteral("Succursale"));
         const QString texte = QFontMetrics(portee->font()).elidedText(_sucScopeLabel, Qt::ElideRight, 600);
         portee->setText(texte + QStringLiteral("  ▾"));
         poserIcone(portee, QStringLiteral("store"), QColor(0x00, 0x20, 0x60));

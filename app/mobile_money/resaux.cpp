@@ -102,23 +102,10 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
     _champRecherche = guichet::champRecherche(this, QStringLiteral("Rechercher un réseau..."));
     c->addWidget(_champRecherche);
 
-    _formulaire = new QFrame(this);
-    _formulaire->setObjectName(QStringLiteral("formulaireReseau"));
-    _formulaire->setStyleSheet(QStringLiteral("QFrame#formulaireReseau{border:1px solid #BBDEFB;border-radius:8px;background:#F5F9FF;}"));
-    auto* f = new QVBoxLayout(_formulaire);
-    auto* entete = new QHBoxLayout;
-    _titreFormulaire = new QLabel(_formulaire);
-    _titreFormulaire->setObjectName(QStringLiteral("titreFormulaire"));
-    QFont gras = _titreFormulaire->font();
-    gras.setBold(true);
-    _titreFormulaire->setFont(gras);
-    entete->addWidget(_titreFormulaire, 1);
-    auto* fermer = new QToolButton(_formulaire);
-    fermer->setObjectName(QStringLiteral("fermerFormulaire"));
-    fermer->setAccessibleName(QStringLiteral("Fermer"));
-    poserIcone(fermer, QStringLiteral("close"));
-    entete->addWidget(fermer);
-    f->addLayout(entete);
+    guichet::PanneauFormulaire panneau = guichet::panneauFormulaire(this, QStringLiteral("formulaireReseau"));
+    _formulaire = panneau.cadre;
+    _titreFormulaire = panneau.titre;
+    QVBoxLayout* f = panneau.disposition;
     _champLibelle = champNommeReseaux(_formulaire, QStringLiteral("champLibelle"), QStringLiteral("Libellé du réseau *"));
     f->addWidget(_champLibelle);
     auto* ligneP = new QHBoxLayout;
@@ -127,15 +114,9 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
     ligneP->addWidget(_champPourcentage, 1);
     ligneP->addWidget(new QLabel(QStringLiteral("%"), _formulaire));
     f->addLayout(ligneP);
-    auto* boutons = new QHBoxLayout;
-    _enregistrer = guichet::boutonNomme(QStringLiteral("AJOUTER"), QStringLiteral("boutonEnregistrer"), _formulaire);
-    _enregistrer->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;padding:6px 16px;border-radius:4px;}"));
-    auto* annuler = guichet::boutonNomme(QStringLiteral("ANNULER"), QStringLiteral("boutonAnnuler"), _formulaire);
-    boutons->addWidget(_enregistrer);
-    boutons->addWidget(annuler);
-    boutons->addStretch(1);
-    f->addLayout(boutons);
-    _formulaire->hide();
+    panneau.ajouterBoutons();
+    _enregistrer = panneau.enregistrer;
+    QPushButton* annuler = panneau.annuler;
     c->addWidget(_formulaire);
 
     _liste = guichet::zoneListe(this, QStringLiteral("listeReseaux"), QStringLiteral("Réseaux"), QStringLiteral("hub"),
@@ -143,20 +124,10 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
     _vue = _liste.vue;
     c->addWidget(_liste.pages, 1);
 
-    auto* actions = new QHBoxLayout;
     _operation = guichet::boutonNomme(QStringLiteral("Nouvelle opération"), QStringLiteral("boutonOperation"), this);
     _modifier = guichet::boutonNomme(QStringLiteral("Modifier"), QStringLiteral("boutonModifier"), this);
-    _supprimer = guichet::boutonNomme(QStringLiteral("Supprimer"), QStringLiteral("boutonSupprimer"), this);
-    _supprimer->setStyleSheet(QStringLiteral("QPushButton:enabled{color:#D32F2F;}"));
-    for (auto* b : {_operation, _modifier, _supprimer}) {
-        b->setEnabled(false);
-        actions->addWidget(b);
-    }
-    actions->addStretch(1);
-    _ajouter = guichet::boutonNomme(QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"), this);
-    poserIcone(_ajouter, QStringLiteral("add"), QColor(Qt::white));
-    _ajouter->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
-    actions->addWidget(_ajouter);
+    _supprimer = guichet::boutonSupprimer(this);
+    QHBoxLayout* actions = guichet::rangeeActions(this, {_operation, _modifier, _supprimer}, &_ajouter);
     c->addLayout(actions);
 
     connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -169,7 +140,6 @@ ReseauxPage::ReseauxPage(QWidget* parent) : EcranModule(QStringLiteral("ReseauxP
         _resetForm();
         montrer();
     });
-    connect(fermer, &QToolButton::clicked, annuler, &QPushButton::click);
     connect(_ajouter, &QPushButton::clicked, this, [this] { _showForm(); });
     connect(_modifier, &QPushButton::clicked, this, [this] {
         if (auto r = choisi()) _showForm(*r);

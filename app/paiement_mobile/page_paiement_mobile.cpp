@@ -132,7 +132,8 @@ void PagePaiementMobile::ligneDetail(QVBoxLayout* details, const QString& libell
     auto* h = new QHBoxLayout;
     auto* g = new QLabel(libelle);
     auto* v = new QLabel(valeur);
-    v->setAccessibleName(libelle);
+    // Announced as it shows (the value), its row's label as its description.
+    v->setAccessibleDescription(libelle);
     v->setWordWrap(true);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!styleLibelle.isEmpty()) g->setStyleSheet(styleLibelle);

@@ -245,29 +245,34 @@ QByteArray ParkingRapportCaisseScreen::_buildPdf(const RapportCaisseParking& r, 
     for (const QString& x : r.devises)
         t.colonnes << ColonneTableau{QStringLiteral("Entrée ") + x, montant, Qt::AlignRight} << ColonneTableau{QStringLiteral("Sortie ") + x, montant, Qt::AlignRight}
                    << ColonneTableau{QStringLiteral("Solde ") + x, montant, Qt::AlignRight};
-    QHash<QString, double> soldes;
-    int n = 0;
-    for (const auto& l : r.lignes) {
-        QStringList cellules{QString::number(++n), l.value(QStringLiteral("date_operation")).toString(), l.value(QStringLiteral("libelle")).toString(),
-                             l.value(QStringLiteral("client")).toString()};
-        for (const QString& x : r.devises) {
-            const double e = l.value(QStringLiteral("entree_") + x).toDouble();
-            const double s = l.value(QStringLiteral("sortie_") + x).toDouble();
-            soldes[x] += e - s;
-            cellules << (e != 0 ? rcMontant(e) : QString()) << (s != 0 ? rcMontant(s) : QString()) << rcMontant(soldes.value(x));
-        }
-        t.lignes << cellules;
-    }
-    QStringList totaux{QString(), QString(), QStringLiteral("TOTAUX"), QString()};
-    for (const QString& x : r.devises) {
-        const auto tt = r.totaux.value(x);
-        totaux << rcMontant(tt.first) << rcMontant(tt.second) << rcMontant(tt.first - tt.second);
-    }
-    t.lignes << totaux;
     StyleRangee styleTotaux;
     styleTotaux.fond = QColor(0xEE, 0xEE, 0xEE);
     styleTotaux.gras = true;
-    t.stylesLignes.insert(int(t.lignes.size() - 1), styleTotaux);
+    t.stylesLignes.insert(int(r.lignes.size()), styleTotaux);
+    // The rows and their running balances are made as the document walks them: a month of
+    // receipts is never held a second time as text.
+    t.source = [&r](const std::function<void(const QStringList&)>& ligne) {
+        QHash<QString, double> soldes;
+        int n = 0;
+        QStringList cellules;
+        for (const auto& l : r.lignes) {
+            cellules = {QString::number(++n), l.value(QStringLiteral("date_operation")).toString(), l.value(QStringLiteral("libelle")).toString(),
+                        l.value(QStringLiteral("client")).toString()};
+            for (const QString& x : r.devises) {
+                const double e = l.value(QStringLiteral("entree_") + x).toDouble();
+                const double s = l.value(QStringLiteral("sortie_") + x).toDouble();
+                soldes[x] += e - s;
+                cellules << (e != 0 ? rcMontant(e) : QString()) << (s != 0 ? rcMontant(s) : QString()) << rcMontant(soldes.value(x));
+            }
+            ligne(cellules);
+        }
+        QStringList totaux{QString(), QString(), QStringLiteral("TOTAUX"), QString()};
+        for (const QString& x : r.devises) {
+            const auto tt = r.totaux.value(x);
+            totaux << rcMontant(tt.first) << rcMontant(tt.second) << rcMontant(tt.first - tt.second);
+        }
+        ligne(totaux);
+    };
     doc.tableau(t);
     return doc.construire(QStringLiteral("Rapport de caisse - Parking"));
 }

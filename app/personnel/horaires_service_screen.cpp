@@ -88,7 +88,8 @@ void HorairesServiceScreen::construire()
         for (const auto& [libelle, cle] : {std::pair{"Début", "heure_debut"}, std::pair{"Fin", "heure_fin"}}) {
             auto* b = new QPushButton(heures);
             b->setObjectName(QString::fromLatin1(cle));
-            b->setAccessibleName(QString::fromUtf8(libelle) + QLatin1Char(' ') + jour);
+            // Announced as it shows (the label and the hour), the day as its description.
+            b->setAccessibleDescription(QString::fromUtf8(libelle) + QLatin1Char(' ') + jour);
             b->setMinimumHeight(54);
             b->setStyleSheet(QStringLiteral("text-align:left;padding:4px 10px;"));
             const QString k = QString::fromLatin1(cle);

@@ -1,4 +1,5 @@
 #include "personnel/personnel_service.h"
+#include "services/lecture_bornee.h"
 #include "personnel/regles_personnel.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/horloge.h"
@@ -282,8 +283,9 @@ QCoro::Task<EnvoiPhoto> envoyerPhoto(QString idm, QString matricule, QString che
     requete.setTransferTimeout(40000);
     QNetworkReply* reponse = reseau.post(requete, corps);
     corps->setParent(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await reponse;
-    const QByteArray octets = reponse->readAll();
+    const QByteArray octets = lecture->prendre();
     const QString erreurReseau = reponse->error() == QNetworkReply::NoError ? QString() : reponse->errorString();
     reponse->deleteLater();
     const QJsonDocument d = QJsonDocument::fromJson(octets.mid(qMax(qsizetype(0), octets.indexOf('{'))));

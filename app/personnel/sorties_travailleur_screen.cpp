@@ -179,7 +179,8 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
     for (auto [cible, nom] : {std::pair{&_du, "Du"}, std::pair{&_au, "Au"}}) {
         *cible = new QPushButton(this);
         (*cible)->setObjectName(QString::fromLatin1(nom));
-        (*cible)->setAccessibleName(QString::fromLatin1(nom));
+        // Announced as it shows (the label and the date).
+        (*cible)->setAccessibleDescription(QString::fromLatin1(nom));
         const bool debut = QLatin1String(nom) == QLatin1String("Du");
         connect(*cible, &QPushButton::clicked, this, [this, debut] {
             auto* d = new QDialog(this);

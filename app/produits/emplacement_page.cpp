@@ -99,7 +99,7 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent), _modele(new
 
     auto* actions = new QHBoxLayout;
     auto* supprimer = bouton(QStringLiteral("Supprimer"), this, QStringLiteral("supprimer"));
-    supprimer->setAccessibleName(QStringLiteral("Supprimer l'emplacement choisi"));
+    supprimer->setAccessibleDescription(QStringLiteral("Supprimer l'emplacement choisi"));
     supprimer->setStyleSheet(QStringLiteral("QPushButton{color:white;background:#d32f2f;padding:4px 12px;}"));
     connect(supprimer, &QPushButton::clicked, this, [this] {
         if (const QVariantMap l = ligneChoisie(); !l.isEmpty()) _deleteEmplacement(l.value("id").toLongLong(), texteOuVide(l.value("code")));

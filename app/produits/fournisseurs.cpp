@@ -108,7 +108,7 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent), _mo
     // The chosen supplier's actions, outside the list so that every user reaches them.
     auto* actions = new QHBoxLayout;
     auto* actionsLigne = bouton(QStringLiteral("Actions"), this, QStringLiteral("actionsFournisseur"));
-    actionsLigne->setAccessibleName(QStringLiteral("Actions du fournisseur"));
+    actionsLigne->setAccessibleDescription(QStringLiteral("Actions du fournisseur"));
     auto* menuLigne = new QMenu(actionsLigne);
     for (const char* e : entreesLigne) {
         QAction* a = menuLigne->addAction(QString::fromUtf8(e));

@@ -183,7 +183,10 @@ ResultatEncaissement encaisser(const Encaissement& e)
     if (e.tableid.isEmpty() || lignes.isEmpty()) throw RefusResto("Aucun article à encaisser pour cette table.");
     // Checked before anything is written.
     const double total = totalPrincipal(e.tableid, e.devise, e.taux);
-    const ClesVente cles = CaisseService::clesPour(lignes);
+    // One transaction records the whole checkout: the keys need no durable copy before it (a
+    // retry in this run finds them in memory), and the hand-over below is the checkout's only
+    // write of the preferences.
+    const ClesVente cles = CaisseService::clesPour(lignes, false);
     ResultatEncaissement r;
     r.facture = cles.facture;
     r.total = total;
@@ -245,18 +248,21 @@ ResultatEncaissement encaisser(const Encaissement& e)
         t.execute(QStringLiteral("UPDATE tbl SET serveur = 'no', etat = 'no' WHERE idm = ? AND id_suc = ? AND iu = ?"), {c.idm, c.idSuc, e.tableid});
     });
     r.points = points;
-    CaisseService::oublierCles();
     auto& sync = AutoSyncService::instance();
     for (const char* table : {"ventes", "clients", "journaliers", "tbl", "gestion_fidelite"}) sync.notifyWrite(QString::fromLatin1(table));
-    if (points > 0) p.setString(QStringLiteral("pointFacture"), FideliteService::texteReel(points));
-    // One write of the preference file: the hand-over, then the selected table cleared.
-    p.setStrings({{QStringLiteral("facture"), r.facture},
-                  {QStringLiteral("client"), e.client},
-                  {QStringLiteral("tab"), e.nomTable},
-                  {QStringLiteral("modepai"), e.modePaiement},
-                  {QStringLiteral("iutable"), QString()},
-                  {QStringLiteral("nomtab"), QString()},
-                  {QStringLiteral("serveur"), QString()}});
+    // One write of the preference file: the points, the hand-over, the selected table cleared
+    // and the checkout's keys let go.
+    QList<QPair<QString, QString>> remise;
+    if (points > 0) remise.append({QStringLiteral("pointFacture"), FideliteService::texteReel(points)});
+    remise += QList<QPair<QString, QString>>{{QStringLiteral("facture"), r.facture},
+                                             {QStringLiteral("client"), e.client},
+                                             {QStringLiteral("tab"), e.nomTable},
+                                             {QStringLiteral("modepai"), e.modePaiement},
+                                             {QStringLiteral("iutable"), QString()},
+                                             {QStringLiteral("nomtab"), QString()},
+                                             {QStringLiteral("serveur"), QString()},
+                                             CaisseService::oubliDesCles()};
+    p.setStrings(remise);
     return r;
 }
 }

@@ -272,6 +272,37 @@ QCoro::Task<QMap<QString, double>> totauxParTable(QStringList tableids)
     co_return r;
 }
 
+namespace {
+ChiffresProduit chiffresDe(const QJsonObject& o)
+{
+    ChiffresProduit c;
+    c.totalCount = Panier::nombre(o.value(QStringLiteral("totalCount")).toVariant());
+    c.totalMontant = Panier::nombre(o.value(QStringLiteral("totalMontant")).toVariant());
+    c.remise = Panier::nombre(o.value(QStringLiteral("Remise")).toVariant());
+    return c;
+}
+}
+
+QCoro::Task<std::optional<QHash<qint64, ChiffresProduit>>> chiffresTable(QString tableid)
+{
+    const std::optional<QJsonObject> r = co_await apiResto(champsDe("action", "get_stats_table", "tableid", tableid));
+    if (!r) co_return std::nullopt;
+    QHash<qint64, ChiffresProduit> parProduit;
+    if (r->value(QStringLiteral("status")).toString() == QLatin1String("success") && r->value(QStringLiteral("data")).isArray())
+        // A later row of the same product replaces the earlier one.
+        for (const auto& v : r->value(QStringLiteral("data")).toArray())
+            parProduit.insert(Panier::identifiant(v.toObject().value(QStringLiteral("id_produit")).toVariant()), chiffresDe(v.toObject()));
+    co_return parProduit;
+}
+
+QCoro::Task<ChiffresProduit> chiffresProduit(qint64 idProduit, QString tableid)
+{
+    const std::optional<QJsonObject> r =
+        co_await apiResto(champsDe("action", "get_montant_produit", "id_produit", QString::number(idProduit), "tableid", tableid));
+    if (!r || r->value(QStringLiteral("status")).toString() != QLatin1String("success")) co_return ChiffresProduit();
+    co_return chiffresDe(*r);
+}
+
 QCoro::Task<> ajouterUnite(QVariantMap produit, QString tableid, QString serveur)
 {
     if (tableid.isEmpty()) throw RefusResto("Veuillez choisir une table!");

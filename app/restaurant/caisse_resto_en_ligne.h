@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <memory>
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 #include <QVariantList>
@@ -32,6 +33,13 @@ namespace en_ligne {
 QCoro::Task<Lignes> tables();
 QCoro::Task<Lignes> lignes(QString tableid);
 QCoro::Task<QMap<QString, double>> totauxParTable(QStringList tableids);
+// The table's open cart per product (`get_stats_table`): quantity, amount with tax before the
+// discount, discount. Nothing when no answer came (the figures shown stay); an answer that is not
+// a success gives no figures. Never throws.
+QCoro::Task<std::optional<QHash<qint64, ChiffresProduit>>> chiffresTable(QString tableid);
+// One product's figures on the table (`get_montant_produit`), all 0 when no successful answer
+// came. Never throws.
+QCoro::Task<ChiffresProduit> chiffresProduit(qint64 idProduit, QString tableid);
 QCoro::Task<> ajouterUnite(QVariantMap produit, QString tableid, QString serveur);
 QCoro::Task<> modifierLigne(qint64 idProduit, Panier::Modification m, QString tableid, QString serveur);
 QCoro::Task<> purger(QString tableid);

@@ -178,7 +178,8 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent)
     titre()->setTextFormat(Qt::RichText);
     titre()->setText(p.texte(QStringLiteral("nomsuccursale")).toHtmlEscaped() + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'>") +
                      p.texte(QStringLiteral("nom")).toHtmlEscaped() + QStringLiteral("</span>"));
-    titre()->setAccessibleName(QStringLiteral("Restaurant, ") + p.texte(QStringLiteral("nomsuccursale")));
+    // Announced as shown: the branch, then the user.
+    titre()->setAccessibleName(p.texte(QStringLiteral("nomsuccursale")) + QStringLiteral(", ") + p.texte(QStringLiteral("nom")));
     // A sun while the theme is dark, a moon otherwise.
     auto* theme = boutonOutil(this, QStringLiteral("basculerTheme"), QStringLiteral("Basculer le mode sombre"),
                               ThemeProvider::instance().estSombre() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"));
@@ -558,6 +559,11 @@ QCoro::Task<> RestaurantManagementScreen::_actualiserEnLigne(bool purger)
             _afficherPanier();
             _calculerPoints();
         }
+        // The cards' figures per product, as the server counts the table's cart; without an
+        // answer the figures shown stay.
+        const auto chiffres = co_await restaurant::en_ligne::chiffresTable(tableid);
+        if (!moi) co_return;
+        if (chiffres && generation == _generation) _appliquerChiffres(*chiffres);
     } catch (const restaurant::RefusResto& r) {
         if (moi && generation == _generation) BarreMessage::afficher(this, r.texte(), BarreMessage::rouge(), 4000);
     }
@@ -640,6 +646,8 @@ QStandardItem* RestaurantManagementScreen::_carteProduit(const QVariantMap& pr) 
 
 void RestaurantManagementScreen::_majCartesProduits()
 {
+    // Online, the server counts the bill's figures per product (after each reload).
+    if (restaurant::estEnLigne()) return;
     // Per product of the bill: the sum of its quantities and of its amounts with tax.
     QHash<qint64, ChiffresProduit> surNote;
     for (const QVariantMap& l : _lignes) {
@@ -648,6 +656,11 @@ void RestaurantManagementScreen::_majCartesProduits()
         c.totalMontant += Panier::nombre(l.value(QStringLiteral("tot_pv"))) + Panier::nombre(l.value(QStringLiteral("tva")));
         c.remise += Panier::nombre(l.value(QStringLiteral("remise")));
     }
+    _appliquerChiffres(surNote);
+}
+
+void RestaurantManagementScreen::_appliquerChiffres(const QHash<qint64, ChiffresProduit>& surNote)
+{
     // Only the cards whose figures changed are drawn again: a tap changes one.
     QSet<qint64> changes;
     for (auto it = surNote.cbegin(); it != surNote.cend(); ++it)
@@ -926,9 +939,31 @@ ModifyProductDialog* RestaurantManagementScreen::modifierProduit(const QVariantM
         BarreMessage::afficher(this, QStringLiteral("Veuillez choisir une table!"), BarreMessage::orange(), 4000);
         return nullptr;
     }
+    const qint64 id = Panier::identifiant(produit.value(QStringLiteral("id")));
+    // Online, the product's figures on the table come from the server before the editor opens.
+    if (restaurant::estEnLigne()) {
+        _modifierProduitEnLigne(produit);
+        return nullptr;
+    }
+    const ContextePanier c = restaurant::contexteTable(_tableid, _serveur);
+    return _ouvrirModification(produit, Panier::chiffres({id}, c).value(id));
+}
+
+QCoro::Task<> RestaurantManagementScreen::_modifierProduitEnLigne(QVariantMap produit)
+{
+    QPointer<RestaurantManagementScreen> moi(this);
+    const QString tableid = _tableid;
+    _occuper(1);
+    const ChiffresProduit chiffres = co_await restaurant::en_ligne::chiffresProduit(Panier::identifiant(produit.value(QStringLiteral("id"))), tableid);
+    if (!moi) co_return;
+    _occuper(-1);
+    if (tableid == _tableid) _ouvrirModification(produit, chiffres);
+}
+
+ModifyProductDialog* RestaurantManagementScreen::_ouvrirModification(const QVariantMap& produit, const ChiffresProduit& chiffres)
+{
     const ContextePanier c = restaurant::contexteTable(_tableid, _serveur);
     const qint64 id = Panier::identifiant(produit.value(QStringLiteral("id")));
-    const ChiffresProduit chiffres = Panier::chiffres({id}, c).value(id);
     const DroitsVente d = DroitsVente::depuis(prefs());
     ModifyProductDialog::Entrees e;
     const QString nom = texteOuVide(produit.value(QStringLiteral("produit")));

@@ -84,6 +84,10 @@ private:
     void _remplirProduits(const Lignes& produits);
     QStandardItem* _carteProduit(const QVariantMap& produit) const;
     void _majCartesProduits();
+    // The product cards drawn again where the bill's figures of their product changed.
+    void _appliquerChiffres(const QHash<qint64, ChiffresProduit>& surNote);
+    ModifyProductDialog* _ouvrirModification(const QVariantMap& produit, const ChiffresProduit& chiffres);
+    QCoro::Task<> _modifierProduitEnLigne(QVariantMap produit);
     // After a change of the table's cart: the bill, then the tiles.
     void _actualiser();
     QCoro::Task<> _actualiserEnLigne(bool purger);

@@ -35,7 +35,8 @@ ServeursScreen::ServeursScreen(QWidget* parent) : EcranModule(QStringLiteral("Se
     titre()->setTextFormat(Qt::RichText);
     titre()->setText((salon ? QStringLiteral("Coiffeurs") : QStringLiteral("Serveurs")) + QStringLiteral("<br><span style='font-size:small;color:#CFD8DC;'> ") +
                      p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")).toHtmlEscaped() + QStringLiteral("</span>"));
-    titre()->setAccessibleName(salon ? QStringLiteral("Coiffeurs") : QStringLiteral("Serveurs"));
+    titre()->setAccessibleName((salon ? QStringLiteral("Coiffeurs") : QStringLiteral("Serveurs")) + QStringLiteral(", ") +
+                               p.texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
 
     auto* menu = boutonOutil(this, QStringLiteral("menuServeurs"), QStringLiteral("Menu"), QStringLiteral("more_vert"));
     auto* m = new QMenu(menu);

@@ -1,4 +1,5 @@
 #include "restaurant/tables_reseau.h"
+#include "services/lecture_bornee.h"
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "plateforme/secrets.h"
@@ -24,7 +25,14 @@ namespace {
 SqliteDb& registre()
 {
     SqliteDb& db = bdd().db();
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tables_tenues (iu_table TEXT PRIMARY KEY, appareil TEXT NOT NULL, depuis TEXT)"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tables_tenues (iu_table TEXT PRIMARY KEY, appareil TEXT NOT NULL, depuis TEXT, adresse TEXT)"));
+    // The peer address a hold was asked from: a device id travels in the request and can be
+    // copied, the address it came from cannot be chosen by another device.
+    const auto colonnes = DatabaseService::colonnesDe(db, QStringLiteral("tables_tenues"));
+    if (colonnes && !colonnes->contains(QStringLiteral("adresse"))) {
+        db.exec(QStringLiteral("ALTER TABLE tables_tenues ADD COLUMN adresse TEXT"));
+        DatabaseService::viderCacheColonnes();
+    }
     return db;
 }
 
@@ -45,12 +53,14 @@ std::optional<ServeurLocal::Reponse> routesTables(const ServeurLocal::Requete& r
     if (s[1] != QLatin1String("prendre") && s[1] != QLatin1String("rendre")) return std::nullopt;
     const auto d = lireDemande(r);
     if (!d) return jsonReseau(400, {{"message", "Demande incomplète"}});
+    // The holder's id is never said to another device: it would let it pass for the holder.
+    const QString adresse = r.adresseDistante.isEmpty() ? QStringLiteral("?") : r.adresseDistante;
     if (s[1] == QLatin1String("prendre")) {
-        const Tenue t = prendre(d->first, d->second);
-        if (!t.accordee) return jsonReseau(409, {{"message", messageTableServie}, {"appareil", t.detenteur}});
+        const Tenue t = prendre(d->first, d->second, adresse);
+        if (!t.accordee) return jsonReseau(409, {{"message", messageTableServie}});
         return jsonReseau(200, {{"status", "success"}, {"appareil", t.detenteur}});
     }
-    if (!rendre(d->first, d->second)) return jsonReseau(409, {{"message", messageTableServie}, {"appareil", detenteur(d->first).value_or(QString())}});
+    if (!rendre(d->first, d->second, adresse)) return jsonReseau(409, {{"message", messageTableServie}});
     return jsonReseau(200, {{"status", "success"}});
 }
 }
@@ -66,20 +76,23 @@ QString identifiantAppareil()
     return id;
 }
 
-Tenue prendre(const QString& iuTable, const QString& appareil)
+Tenue prendre(const QString& iuTable, const QString& appareil, const QString& adresse)
 {
     SqliteDb& db = registre();
     // One statement: two devices asking at once never both get the table.
-    db.execute(QStringLiteral("INSERT OR IGNORE INTO tables_tenues (iu_table, appareil, depuis) VALUES (?, ?, ?)"),
-               {iuTable, appareil, Horloge::maintenant().toString(Qt::ISODate)});
-    const QString qui = db.scalaire(QStringLiteral("SELECT appareil FROM tables_tenues WHERE iu_table = ?"), {iuTable}).toString();
-    return {qui == appareil, qui};
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO tables_tenues (iu_table, appareil, depuis, adresse) VALUES (?, ?, ?, ?)"),
+               {iuTable, appareil, Horloge::maintenant().toString(Qt::ISODate), adresse});
+    const Lignes l = db.query(QStringLiteral("SELECT appareil, COALESCE(adresse, '') AS adresse FROM tables_tenues WHERE iu_table = ?"), {iuTable});
+    const QString qui = l.isEmpty() ? QString() : l.first().value(QStringLiteral("appareil")).toString();
+    const QString depuis = l.isEmpty() ? QString() : l.first().value(QStringLiteral("adresse")).toString();
+    return {qui == appareil && depuis == adresse, qui};
 }
 
-bool rendre(const QString& iuTable, const QString& appareil)
+bool rendre(const QString& iuTable, const QString& appareil, const QString& adresse)
 {
     SqliteDb& db = registre();
-    db.execute(QStringLiteral("DELETE FROM tables_tenues WHERE iu_table = ? AND appareil = ?"), {iuTable, appareil});
+    db.execute(QStringLiteral("DELETE FROM tables_tenues WHERE iu_table = ? AND appareil = ? AND COALESCE(adresse, '') = ?"),
+               {iuTable, appareil, adresse});
     return !detenteur(iuTable).has_value();
 }
 
@@ -128,10 +141,11 @@ QCoro::Task<ReponseReseau> poster(QString adresse, QString cle, QString chemin, 
     q.setTransferTimeout(15000);
     QNetworkReply* reponse = ApiHttp::instance().reseau().post(q, QJsonDocument(corps).toJson(QJsonDocument::Compact));
     QPointer<QNetworkReply> garde(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
     if (!garde) co_return r;
-    r.statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.json = QJsonDocument::fromJson(reponse->readAll()).object();
+    r.statut = lecture->depassee() ? 0 : reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.json = QJsonDocument::fromJson(lecture->prendre()).object();
     if (r.statut == 0) r.erreur = reponse->errorString();
     reponse->deleteLater();
     co_return r;
@@ -162,10 +176,11 @@ QCoro::Task<ReponseReseau> lire(QString adresse, QString cle, QString chemin)
     q.setTransferTimeout(delaiReseauMs);
     QNetworkReply* reponse = ApiHttp::instance().reseau().get(q);
     QPointer<QNetworkReply> garde(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
     if (!garde) co_return r;
-    r.statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.corps = reponse->readAll();
+    r.statut = lecture->depassee() ? 0 : reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.corps = lecture->prendre();
     r.json = QJsonDocument::fromJson(r.corps).object();
     if (r.statut == 0) {
         r.erreur = reponse->errorString();

@@ -24,9 +24,11 @@ struct Tenue {
     QString detenteur;   // the device that holds the table after the request
 };
 // Gives the table to the device unless another holds it.
-Tenue prendre(const QString& iuTable, const QString& appareil);
+// A hold asked over the network carries the peer address it came from (empty on the serving
+// device itself): only the same device from the same address holds it or gives it back.
+Tenue prendre(const QString& iuTable, const QString& appareil, const QString& adresse = {});
 // Gives the table back when this device holds it (or nobody does); false when another holds it.
-bool rendre(const QString& iuTable, const QString& appareil);
+bool rendre(const QString& iuTable, const QString& appareil, const QString& adresse = {});
 // Frees a table whatever device holds it (a device lost with the table), behind the
 // administrator's guard on the serving device's screen.
 void liberer(const QString& iuTable);

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,7 +258,9 @@ void AbonnesSalleScreen::_applyFilter()
 
 QWidget* AbonnesSalleScreen::puce(const QString& libelle, std::optional<int> jours, QWidget* parent) const
 {
-    auto* p = new QLabel(parent);
+    // The icon and the words side by side, both centred on the chip's line (an icon glyph inside
+    // the text sat above the words).
+    auto* p = new QFrame(parent);
     p->setObjectName(QStringLiteral("puceEcheance"));
     QString ic = QStringLiteral("remove"), couleur = QStringLiteral("#6B7280");
     if (jours) {
@@ -267,9 +270,18 @@ QWidget* AbonnesSalleScreen::puce(const QString& libelle, std::optional<int> jou
         else ic = QStringLiteral("check_circle"), couleur = QStringLiteral("#16A34A");
     }
     const QString texte = libelle + etatEcheance(jours);
-    p->setText(htmlIcone(ic, 14) + QStringLiteral("&nbsp;") + texte.toHtmlEscaped());
     p->setAccessibleName(texte);
-    p->setStyleSheet(QStringLiteral("color:%1;border:1px solid %1;border-radius:10px;padding:1px 6px;font-size:11px;").arg(couleur));
+    p->setStyleSheet(QStringLiteral("#puceEcheance{border:1px solid %1;border-radius:10px;}").arg(couleur));
+    auto* h = new QHBoxLayout(p);
+    h->setContentsMargins(6, 1, 6, 1);
+    h->setSpacing(3);
+    auto* symbole = etiquetteIcone(ic, 14, QColor(couleur), p);
+    symbole->setObjectName(QStringLiteral("iconePuce"));
+    h->addWidget(symbole, 0, Qt::AlignVCenter);
+    auto* mots = new QLabel(texte, p);
+    mots->setObjectName(QStringLiteral("textePuce"));
+    mots->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(couleur));
+    h->addWidget(mots, 0, Qt::AlignVCenter);
     return p;
 }
 

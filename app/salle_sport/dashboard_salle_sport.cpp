@@ -227,7 +227,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent) : QWidget(
     const auto puce = [this, page, periode](const QString& nom, bool debut) {
         auto* b = new QPushButton(page);
         b->setObjectName(nom);
-        b->setAccessibleName(nom);
+        // Announced as it shows ("Du 2026-12-18").
+        b->setAccessibleDescription(nom);
         b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #D1D5DB;border-radius:14px;padding:4px 12px;}"));
         connect(b, &QPushButton::clicked, this, [this, debut]() -> QCoro::Task<> {
             QPointer<DashboardSalleSportScreen> moi(this);

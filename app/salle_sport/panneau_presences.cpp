@@ -60,7 +60,7 @@ void PanneauPresences::dire(const QString& m, const QColor& couleur)
 void PanneauPresences::afficher()
 {
     _boutonJour->setText(_jour.toString(QStringLiteral("yyyy-MM-dd")));
-    _boutonJour->setAccessibleName(QStringLiteral("Jour ") + _boutonJour->text());
+    _boutonJour->setAccessibleDescription(QStringLiteral("Jour"));
     _compte->setText(QString::number(_presences.size()) + QStringLiteral(" présence(s)"));
     if (!_cadre.montrer(_chargement, _presences.isEmpty(), _config.videJour)) return;
     const QVariantList lignes = _presences;

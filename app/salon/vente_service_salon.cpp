@@ -285,8 +285,26 @@ void VenteServiceSalonScreen::_openBottomSheet(const QVariantMap& service)
         form->addRow(libelle, e);
         return e;
     };
-    auto* quantite = champ(QStringLiteral("Quantité"), QStringLiteral("champQuantite"), QStringLiteral("1"));
-    auto* remise = champ(QStringLiteral("Remise (montant)"), QStringLiteral("champRemise"), QStringLiteral("0"));
+    // The quantity and the discount side by side, each under its own label.
+    auto* cote = new QWidget(f->panneau());
+    cote->setObjectName(QStringLiteral("quantiteEtRemise"));
+    auto* hc = new QHBoxLayout(cote);
+    hc->setContentsMargins(0, 0, 0, 0);
+    const auto champCote = [f, cote, hc](const QString& libelle, const QString& nomObjet, const QString& valeur) {
+        auto* colonne = new QVBoxLayout;
+        auto* l = new QLabel(libelle, cote);
+        auto* e = new QLineEdit(valeur, f->panneau());
+        e->setObjectName(nomObjet);
+        e->setAccessibleName(libelle);
+        l->setBuddy(e);
+        colonne->addWidget(l);
+        colonne->addWidget(e);
+        hc->addLayout(colonne, 1);
+        return e;
+    };
+    auto* quantite = champCote(QStringLiteral("Quantité"), QStringLiteral("champQuantite"), QStringLiteral("1"));
+    auto* remise = champCote(QStringLiteral("Remise (montant)"), QStringLiteral("champRemise"), QStringLiteral("0"));
+    form->addRow(cote);
     auto* client = champ(QStringLiteral("Nom du client"), QStringLiteral("champClient"), QString());
     client->setPlaceholderText(QStringLiteral("Saisissez ou sélectionnez un client"));
     auto* suggestions = new QListWidget(f->panneau());

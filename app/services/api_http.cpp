@@ -1,4 +1,5 @@
 #include "services/api_http.h"
+#include "services/lecture_bornee.h"
 #include <QHostAddress>
 #include "plateforme/journal.h"
 #include "services/preferences_service.h"
@@ -274,30 +275,22 @@ QCoro::Task<ReponseApi> ApiHttp::envoyer(Methode m, QUrl url, QByteArray corps, 
         }
         // The transfer time-out restarts with each byte: a deadline from the start bounds the
         // exchange; the size announced or read so far bounds the answer.
-        bool tropGrande = false;
         QTimer echeance;
         echeance.setSingleShot(true);
         QObject::connect(&echeance, &QTimer::timeout, reponse, &QNetworkReply::abort);
         echeance.start(std::chrono::milliseconds(resteMs));
-        auto mesurer = [reponse, tailleMax, &tropGrande] {
-            const qint64 annoncee = reponse->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (annoncee > tailleMax || reponse->bytesAvailable() > tailleMax) {
-                tropGrande = true;
-                reponse->abort();
-            }
-        };
-        QObject::connect(reponse, &QNetworkReply::metaDataChanged, reponse, mesurer);
-        QObject::connect(reponse, &QIODevice::readyRead, reponse, mesurer);
+        auto* lecture = new LectureBornee(reponse, tailleMax);
         co_await qCoro(reponse).waitForFinished();
         echeance.stop();
         const auto erreur = reponse->error();
         r = ReponseApi{};
         r.statutHttp = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.adresseFinale = reponse->url();
-        if (!tropGrande) r.corps = reponse->readAll();
+        r.corps = lecture->prendre();
+        const bool tropGrande = lecture->depassee();
         reponse->deleteLater();
         if (tropGrande) {
-            r.erreur = QStringLiteral("Réponse du serveur trop volumineuse (plus de %1 Ko) : échange interrompu.").arg(tailleMax / 1024);
+            r.erreur = LectureBornee::message(tailleMax);
             break;
         }
         if (r.statutHttp > 0 && !erreurDeTransport(erreur)) {

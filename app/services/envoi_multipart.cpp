@@ -1,4 +1,5 @@
 #include "services/envoi_multipart.h"
+#include "services/lecture_bornee.h"
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QPointer>
@@ -26,9 +27,14 @@ QCoro::Task<QByteArray> envoyerMultipart(QString chemin, ChampsFormulaire champs
     requete.setTransferTimeout(int(delai.count()));
     QPointer<QNetworkReply> reponse = ApiHttp::instance().reseau().post(requete, multi);
     multi->setParent(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse.data()).waitForFinished();
     if (!reponse) throw ErreurEnvoiMultipart("la requête a été interrompue");
-    const QByteArray corps = reponse->readAll();
+    if (lecture->depassee()) {
+        reponse->deleteLater();
+        throw ErreurEnvoiMultipart(LectureBornee::message(lecture->tailleMax()).toStdString());
+    }
+    const QByteArray corps = lecture->prendre();
     const bool transport = reponse->error() != QNetworkReply::NoError && reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull();
     const QString erreur = reponse->errorString();
     reponse->deleteLater();

@@ -20,19 +20,8 @@ namespace zolt {
 // on a connection of its own.
 class ImportTableur {
 public:
-    // No field of an import (a name, a code, a category, an address...) needs more.
-    static constexpr int longueurChamp = 2000;
-    // What an import's reading may build: its columns (those further right are not kept), the
-    // field cap, and text enough for the largest sheet a merchant keeps.
-    static LimitesTableur limites(const QStringList& titres, int colonnes = -1)
-    {
-        LimitesTableur l;
-        l.colonnes = colonnes > 0 ? colonnes : int(titres.size());
-        l.titres = titres;
-        l.longueurChamp = longueurChamp;
-        l.caracteres = 100'000'000;
-        return l;
-    }
+    static constexpr int longueurChamp = SpreadsheetReader::longueurChampImport;
+    static LimitesTableur limites(const QStringList& titres, int colonnes = -1) { return SpreadsheetReader::limitesImport(titres, colonnes); }
 
     // Reads the file and hands its rows to `preparer` in a worker thread; what it answers crosses
     // back by a move, and the rows are freed there. `preparer` may throw ErreurFormatTableur to

@@ -90,6 +90,20 @@ public:
     // the writing direction), or -1.
     static qsizetype controleInterdit(QStringView texte);
 
+    // No field of an import (a name, a code, a category, an address...) needs more.
+    static constexpr int longueurChampImport = 2000;
+    // What an import's reading may build: its columns (those further right are not kept), the
+    // field cap, and text enough for the largest sheet a merchant keeps.
+    static LimitesTableur limitesImport(const QStringList& titres, int colonnes = -1)
+    {
+        LimitesTableur l;
+        l.colonnes = colonnes > 0 ? colonnes : int(titres.size());
+        l.titres = titres;
+        l.longueurChamp = longueurChampImport;
+        l.caracteres = 100'000'000;
+        return l;
+    }
+
     // The nine fields of the subscriber template, in its column order.
     static const QStringList& champsAbonnes();
     // The subscriber template: the field names, then two example rows.

@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTextDocument>
+#include <QFontMetrics>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -40,6 +43,20 @@ QRect partVisible(const QWidget* w, const QWidget* hote)
     for (const QWidget* p = w->parentWidget(); p && p != hote; p = p->parentWidget())
         r &= QRect(p->mapTo(hote, QPoint(0, 0)), p->size());
     return r & hote->rect();
+}
+
+// Where a label's text is drawn, in the coordinates of `hote`: a wrapped or rich text takes the
+// whole label, a plain line only its width at the label's alignment.
+QRect texteVisible(const QLabel* l, const QWidget* hote)
+{
+    QRect r = l->contentsRect();
+    if (!l->wordWrap() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text())) {
+        const QFontMetrics fm(l->font());
+        const QSize t(std::min(r.width(), fm.horizontalAdvance(l->text()) + 2), std::min(r.height(), fm.height() * int(l->text().count(QLatin1Char('\n')) + 1)));
+        r = QStyle::alignedRect(l->layoutDirection(), l->alignment(), t, r);
+    }
+    const QRect visible = partVisible(l, hote);
+    return QRect(l->mapTo(hote, r.topLeft()), r.size()) & visible;
 }
 
 QPoint dansFenetre(QPoint p, const QWidget* hote)
@@ -172,10 +189,10 @@ void BadgeImport::placer()
     }
     if (_badge->isDown()) return;
     // Until the user puts it somewhere, the badge floats over the screens but never over one of
-    // their controls: its corner when it is free, otherwise the first free place up the right
-    // edge, then up the left. The controls are the widgets that take the focus and hold no other
-    // such widget (a screen or a sheet that takes the focus is no control; a scroll area only
-    // scrolls what it holds).
+    // their controls nor over a text: its corner when it is free, otherwise the first free place
+    // up the right edge, then up the left. The controls are the widgets that take the focus and
+    // hold no other such widget (a screen or a sheet that takes the focus is no control; a scroll
+    // area only scrolls what it holds); a text is where a shown label draws its words.
     QSet<const QWidget*> focalisables;
     for (QWidget* w : _hote->findChildren<QWidget*>())
         if (w != _badge && w->isVisible() && !w->isWindow() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollArea*>(w))
@@ -188,6 +205,11 @@ void BadgeImport::placer()
     for (const QWidget* w : std::as_const(focalisables)) {
         if (conteneurs.contains(w)) continue;
         const QRect r = partVisible(w, _hote);
+        if (!r.isEmpty()) occupes << r;
+    }
+    for (const QLabel* l : _hote->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->isWindow() || l->text().trimmed().isEmpty() || _badge->isAncestorOf(l)) continue;
+        const QRect r = texteVisible(l, _hote);
         if (!r.isEmpty()) occupes << r;
     }
     auto libre = [&](const QRect& r) {

@@ -50,9 +50,11 @@ ClesServeurDialog::ClesServeurDialog(QWidget* parent) : QDialog(parent)
     auto* titre = new QLabel(QStringLiteral("Clés du serveur"), this);
     titre->setStyleSheet(QStringLiteral("font-weight:bold;font-size:15px;"));
     l->addWidget(titre);
-    auto* aide = new QLabel(QStringLiteral("Ces clés autorisent les demandes de remise en ordre du stock auprès du serveur. Elles restent dans le "
-                                           "trousseau de cet appareil et ne sont jamais affichées."),
+    auto* aide = new QLabel(QStringLiteral("Ces clés autorisent auprès du serveur les demandes de remise en ordre du stock (ré-ancrage et "
+                                           "réalignement en ligne) et la purge des données. Elles restent dans le trousseau de cet appareil "
+                                           "et ne sont jamais affichées."),
                             this);
+    aide->setObjectName(QStringLiteral("aideClesServeur"));
     aide->setWordWrap(true);
     l->addWidget(aide);
     auto* f = new QFormLayout;

@@ -1,4 +1,5 @@
 #include "synchronisation/client_serveur_local.h"
+#include "services/lecture_bornee.h"
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "synchronisation/server_api.h"
@@ -65,13 +66,15 @@ QCoro::Task<ReponseServeurLocal> appeler(QString adresse, QString cle, QByteArra
     else if (methode == "DELETE") reponse = reseau.deleteResource(q);
     else reponse = reseau.sendCustomRequest(q, methode, corps);
     QPointer<QNetworkReply> garde(reponse);
+    auto* lecture = new LectureBornee(reponse);
     co_await qCoro(reponse).waitForFinished();
     if (!garde) {
         r.etat = ReponseServeurLocal::Etat::Connexion;
         co_return r;
     }
     r.statut = reponse->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.corps = reponse->readAll();
+    r.corps = lecture->prendre();
+    if (lecture->depassee()) r.statut = 0;
     const auto erreur = reponse->error();
     if (r.statut == 0) {
         r.erreur = reponse->errorString();

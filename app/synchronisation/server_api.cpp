@@ -140,6 +140,16 @@ QList<ServeurLocal::RouteLocale>& routesAjoutees()
 
 void ServeurLocal::ajouterRoutes(RouteLocale routes) { routesAjoutees().append(std::move(routes)); }
 
+namespace {
+QList<ServeurLocal::RouteEnFond>& routesEnFondAjoutees()
+{
+    static QList<ServeurLocal::RouteEnFond> r;
+    return r;
+}
+}
+
+void ServeurLocal::ajouterRoutesEnFond(RouteEnFond routes) { routesEnFondAjoutees().append(std::move(routes)); }
+
 ServeurLocal::Reponse ServeurLocal::traiter(const Requete& r) const
 {
     if (!cleEgale(r.entetes.value(QByteArray(nomEnteteCle).toLower()), _cle.toUtf8())) return {401, {}, "text/plain"};
@@ -282,6 +292,7 @@ void ServeurLocal::lire(QTcpSocket* s)
     r.methode = premiere.value(0);
     r.chemin = QUrl(QString::fromUtf8(premiere.value(1))).path();
     r.cheminBrut = QUrl(QString::fromUtf8(premiere.value(1))).path(QUrl::FullyEncoded);
+    r.adresseDistante = s->peerAddress().toString();
     for (int i = 1; i < lignes.size(); ++i) {
         const qsizetype p = lignes[i].indexOf(':');
         if (p > 0) r.entetes.insert(lignes[i].left(p).trimmed().toLower(), lignes[i].mid(p + 1).trimmed());
@@ -306,18 +317,25 @@ void ServeurLocal::lire(QTcpSocket* s)
     const QStringList segments = r.chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (r.methode == "GET" && segments.size() == 3 && segments[0] == QLatin1String("produits") && segments[1] != QLatin1String("nombreVente") &&
         !segments[1].isEmpty() && !segments[2].isEmpty()) {
-        repondreProduits(s, r, segments[1], segments[2], chrono.elapsed());
+        const QString idm = segments[1], idSuc = segments[2];
+        repondreEnFond(s, r, [idm, idSuc](SqliteDb& lecture) { return Reponse{200, produitsEnJson(lecture, idm, idSuc), "application/json"}; },
+                       chrono.elapsed());
         return;
     }
+    for (const RouteEnFond& route : routesEnFondAjoutees())
+        if (auto construire = route(r, segments)) {
+            repondreEnFond(s, r, std::move(*construire), chrono.elapsed());
+            return;
+        }
     repondre(s, r, traiter(r), chrono.elapsed());
 }
 
-QCoro::Task<> ServeurLocal::repondreProduits(QPointer<QTcpSocket> s, Requete r, QString idm, QString idSuc, qint64 debutMs)
+QCoro::Task<> ServeurLocal::repondreEnFond(QPointer<QTcpSocket> s, Requete r, ConstructionEnFond construire, qint64 debutMs)
 {
     QElapsedTimer chrono;
     chrono.start();
     struct Construit {
-        QByteArray corps;
+        Reponse reponse;
         QString erreur;
     };
     QString chemin;
@@ -327,12 +345,12 @@ QCoro::Task<> ServeurLocal::repondreProduits(QPointer<QTcpSocket> s, Requete r, 
         if (s) repondre(s, r, texteLocal(QStringLiteral("Erreur serveur"), 500), debutMs + chrono.elapsed());
         co_return;
     }
-    QFuture<Construit> construction = QtConcurrent::run([chemin, idm, idSuc] {
+    QFuture<Construit> construction = QtConcurrent::run([chemin, construire = std::move(construire)] {
         Construit resultat;
         try {
             SqliteDb lecture;
             lecture.ouvrir(chemin);
-            resultat.corps = produitsEnJson(lecture, idm, idSuc);
+            resultat.reponse = construire(lecture);
         } catch (const std::exception& e) {
             resultat.erreur = QString::fromUtf8(e.what());
         }
@@ -342,8 +360,7 @@ QCoro::Task<> ServeurLocal::repondreProduits(QPointer<QTcpSocket> s, Requete r, 
     if (!c.erreur.isEmpty()) journal(QStringLiteral("Erreur SQLite: ") + c.erreur);
     // The client may have gone, or the server stopped, meanwhile.
     if (!s || s->state() != QAbstractSocket::ConnectedState) co_return;
-    repondre(s, r, c.erreur.isEmpty() ? Reponse{200, c.corps, "application/json"} : texteLocal(QStringLiteral("Erreur serveur"), 500),
-             debutMs + chrono.elapsed());
+    repondre(s, r, c.erreur.isEmpty() ? c.reponse : texteLocal(QStringLiteral("Erreur serveur"), 500), debutMs + chrono.elapsed());
 }
 
 ServeurLocal::Cle ServeurLocal::cleVue(const QByteArray& tampon) const

@@ -86,12 +86,20 @@ public:
         QByteArray corps;
         // The path as sent, still percent-encoded: a value holding "/" stays one segment.
         QString cheminBrut;
+        // The peer's address as this server sees it: what a device holds is bound to it.
+        QString adresseDistante;
     };
     Reponse traiter(const Requete& r) const;
     // An area's routes, asked after the key check and the server's own routes, in the order they
     // were added: the first answer wins; none answers 404. Each runs parameterised SQL only.
     using RouteLocale = std::function<std::optional<Reponse>(const Requete& r, const QStringList& segments)>;
     static void ajouterRoutes(RouteLocale routes);
+    // A route whose answer is large (a whole list) is built in a worker, on a connection of its
+    // own, so that many clients asking it never hold the interface thread: the route answers the
+    // builder, or nothing when the request is not its own. Asked before the others.
+    using ConstructionEnFond = std::function<Reponse(SqliteDb& lecture)>;
+    using RouteEnFond = std::function<std::optional<ConstructionEnFond>(const Requete& r, const QStringList& segments)>;
+    static void ajouterRoutesEnFond(RouteEnFond routes);
     // The branch's products as the list route answers them, read on that connection.
     static QByteArray produitsEnJson(SqliteDb& db, const QString& idm, const QString& idSuc);
 
@@ -111,9 +119,9 @@ private:
     // none before the header's end or the first bytes' limit), or not yet.
     enum class Cle { Montree, Refusee, Attendue };
     Cle cleVue(const QByteArray& tampon) const;
-    // The product list is built in a worker, on a connection of its own: with thousands of
-    // products each answer takes a good part of a second, and many clients call it.
-    QCoro::Task<> repondreProduits(QPointer<QTcpSocket> s, Requete r, QString idm, QString idSuc, qint64 debutMs);
+    // A large answer (the product list: with thousands of products each takes a good part of a
+    // second, and many clients call it) is built in a worker, on a connection of its own.
+    QCoro::Task<> repondreEnFond(QPointer<QTcpSocket> s, Requete r, ConstructionEnFond construire, qint64 debutMs);
 
     std::unique_ptr<QTcpServer> _serveur;
     QString _cle;

@@ -1,4 +1,5 @@
 #include "tableau_de_bord/dashboard.h"
+#include "components/texte_affiche.h"
 #include "components/icone.h"
 #include "comptes/email_verification_service.h"
 #include "comptes/logout_service.h"
@@ -463,6 +464,8 @@ void Dashboard::reconstruireMenu()
     w->setText(htmlIcone(QStringLiteral("home"), 20) + QStringLiteral("&nbsp;&nbsp;") +
                QFontMetrics(f).elidedText(_valeurs.secteur, Qt::ElideRight, 280).toHtmlEscaped());
     entete->setDefaultWidget(w);
+    // Its widget shows the sector; the entry announces it too.
+    entete->setText(texteSansRaccourci(_valeurs.secteur));
     entete->setEnabled(false);
     _menu->addAction(entete);
     _menu->addSeparator();

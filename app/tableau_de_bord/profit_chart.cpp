@@ -157,7 +157,8 @@ ProfitChart::ProfitChart(QWidget* parent) : QWidget(parent), _db(ServiceLocator(
     auto champ = [this](const QString& nom, const QString& libelle) {
         auto* b = new QPushButton(this);
         b->setObjectName(nom);
-        b->setAccessibleName(libelle);
+        // Announced as it shows (the label and the date).
+        b->setAccessibleDescription(libelle);
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(54);
         b->setIconSize(QSize(20, 20));

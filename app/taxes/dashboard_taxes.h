@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QIODevice;
 class QImage;
 class QLabel;
 class QMenu;
@@ -58,9 +60,13 @@ public:
     // The collection report: the dialog of its dates and user, then the A4 PDF and its actions.
     void _showRapportDialog();
     QCoro::Task<> _generateRapportPdf(QString du, QString au, QString utilisateur);
-    // The report's document from its totals (devise, nb, total) and details.
-    static QByteArray rapportPdf(const QString& du, const QString& au, const QString& utilisateur, const QList<QVariantMap>& totaux,
-                                 const QList<QVariantMap>& details, const QImage& logo);
+    // The report's document from its totals (devise, nb, total) and its detail rows, written to
+    // `sortie` as its pages come: `details` hands each payment (date_operation, heure,
+    // libelle_taxes, nom_service, nom_contribuable, montant, devise, mode_paiement) to its
+    // callback, each time the document walks them, so that a year is never held whole.
+    using DetailsRapport = std::function<void(const std::function<void(const QVariantMap&)>&)>;
+    static void rapportPdf(QIODevice& sortie, const QString& du, const QString& au, const QString& utilisateur, const QList<QVariantMap>& totaux,
+                           const DetailsRapport& details, qint64 nombre, const QImage& logo);
     // The nine colours of the charts; the item at position i takes colour i modulo 9.
     static const QList<QColor>& couleursGraphiques();
     // The per-service rows folded per currency then service ("FC", "Autre" when missing), in

@@ -7,6 +7,7 @@
 #include "services/database_service.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/pdf/rapport_a4.h"
+#include "services/sqlite_db.h"
 #include "taxes/dashboard_taxes.h"
 #include <QCompleter>
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <QSaveFile>
 #include <QStringListModel>
 #include <QVBoxLayout>
+#include <sqlite3.h>
 
 namespace zolt {
 
@@ -93,8 +95,8 @@ void DashboardTaxesScreen::_showRapportDialog()
     d->open();
 }
 
-QByteArray DashboardTaxesScreen::rapportPdf(const QString& du, const QString& au, const QString& utilisateur, const QList<QVariantMap>& totaux,
-                                           const QList<QVariantMap>& details, const QImage& logo)
+void DashboardTaxesScreen::rapportPdf(QIODevice& sortie, const QString& du, const QString& au, const QString& utilisateur, const QList<QVariantMap>& totaux,
+                                     const DetailsRapport& details, qint64 nombre, const QImage& logo)
 {
     DocumentPdf doc(FormatPdf::points(595.28, 841.89, 32));
     // With a logo the titles stand at the right edge, without one at the left.
@@ -132,24 +134,25 @@ QByteArray DashboardTaxesScreen::rapportPdf(const QString& du, const QString& au
     TableauPdf tTotaux = tableau({{QStringLiteral("Devise")}, {QStringLiteral("Nbre opérations")}, {QStringLiteral("Total"), 1, Qt::AlignRight}}, lignesTotaux, 10, 10);
     doc.tableau(tTotaux);
     doc.espace(20).texte(QStringLiteral("DÉTAIL DES OPÉRATIONS"), {13, true, Qt::AlignLeft, rapBleu}).espace(6);
-    QList<QStringList> lignes;
-    for (const QVariantMap& d : details) {
-        const auto t = [&d](const char* c) { return taxes::texte(d.value(QLatin1String(c))); };
-        lignes << QStringList{t("date_operation") + QLatin1Char('\n') + t("heure"), t("libelle_taxes") + QLatin1Char('\n') + t("nom_service"),
-                              t("nom_contribuable").isEmpty() ? QStringLiteral("—") : t("nom_contribuable"),
-                              taxes::montant(taxes::nombre(d.value(QStringLiteral("montant")))), t("devise"), t("mode_paiement")};
-    }
     TableauPdf tDetail = tableau({{QStringLiteral("Date"), 1.4},
                                   {QStringLiteral("Libellé / Service"), 2.0},
                                   {QStringLiteral("Contribuable"), 1.5},
                                   {QStringLiteral("Montant"), 1.0, Qt::AlignRight},
                                   {QStringLiteral("Devise"), 1.0},
                                   {QStringLiteral("Mode"), 1.2}},
-                                 lignes, 9, 8);
+                                 {}, 9, 8);
     tDetail.fondAlterne = QColor(0xF5, 0xF7, 0xFF);
+    tDetail.source = [&details](const std::function<void(const QStringList&)>& ligne) {
+        details([&ligne](const QVariantMap& d) {
+            const auto t = [&d](const char* c) { return taxes::texte(d.value(QLatin1String(c))); };
+            ligne(QStringList{t("date_operation") + QLatin1Char('\n') + t("heure"), t("libelle_taxes") + QLatin1Char('\n') + t("nom_service"),
+                              t("nom_contribuable").isEmpty() ? QStringLiteral("—") : t("nom_contribuable"),
+                              taxes::montant(taxes::nombre(d.value(QStringLiteral("montant")))), t("devise"), t("mode_paiement")});
+        });
+    };
     doc.tableau(tDetail);
-    doc.espace(12).texte(QStringLiteral("Total : ") + QString::number(details.size()) + QStringLiteral(" opération(s)"), {10, false, Qt::AlignRight, Qt::black, 0, true});
-    return doc.construire(QStringLiteral("Rapport collecte des taxes"));
+    doc.espace(12).texte(QStringLiteral("Total : ") + QString::number(nombre) + QStringLiteral(" opération(s)"), {10, false, Qt::AlignRight, Qt::black, 0, true});
+    doc.ecrire(sortie, QStringLiteral("Rapport collecte des taxes"));
 }
 
 QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString du, QString au, QString utilisateur)
@@ -159,19 +162,27 @@ QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString du, QString au, 
     setBusy(true);
     QString chemin;
     try {
-        QList<QVariantMap> totaux, details;
+        QList<QVariantMap> totaux, enLigne;
+        DetailsRapport details;
+        qint64 nombre = 0;
+        QString sqlDetails;
+        QVariantList args;
         if (s.enLigne) {
             const ChampsFormulaire champs = champsDe("action", QStringLiteral("rapport_user"), "idm", s.idm, "date_from", du, "date_to", au, "user_filter", utilisateur);
             // A report that never comes back must not keep the home waiting.
             const std::optional<QJsonObject> r = co_await taxes::lire(champs, 30);
             if (r) {
                 for (const auto& v : r->value(QStringLiteral("totaux")).toArray()) totaux.append(v.toObject().toVariantMap());
-                for (const auto& v : r->value(QStringLiteral("details")).toArray()) details.append(v.toObject().toVariantMap());
+                for (const auto& v : r->value(QStringLiteral("details")).toArray()) enLigne.append(v.toObject().toVariantMap());
             }
+            nombre = enLigne.size();
+            details = [&enLigne](const std::function<void(const QVariantMap&)>& f) {
+                for (const QVariantMap& d : std::as_const(enLigne)) f(d);
+            };
         } else {
             co_await bdd().database();
             QString condition = QStringLiteral("idm = ? AND date_operation BETWEEN ? AND ? AND status = '0'");
-            QVariantList args{s.idm, du, au};
+            args = {s.idm, du, au};
             if (!utilisateur.isEmpty()) {
                 const QString motif = QLatin1Char('%') + utilisateur + QLatin1Char('%');
                 condition += QStringLiteral(" AND (user LIKE ? OR nom_user LIKE ?)");
@@ -179,20 +190,39 @@ QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString du, QString au, 
             }
             for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total, COUNT(*) AS nb FROM operations_paiement_taxes WHERE ") + condition +
                                                     QStringLiteral(" GROUP BY devise"),
-                                                args))
+                                                args)) {
                 totaux.append(l);
+                nombre += l.value(QStringLiteral("nb")).toLongLong();
+            }
             QString conditionO = condition;
             conditionO.replace(QStringLiteral("idm = ?"), QStringLiteral("o.idm = ?"));
-            for (const auto& l : bdd().rawQuery(QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT 1) AS nom_service "
-                                                               "FROM operations_paiement_taxes o WHERE ") +
-                                                    conditionO + QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
-                                                args))
-                details.append(l);
+            // The year's payments are read a row at a time, each time the document walks them.
+            sqlDetails = QStringLiteral("SELECT o.date_operation, o.heure, o.libelle_taxes, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT 1), "
+                                        "o.nom_contribuable, o.montant, o.devise, o.mode_paiement FROM operations_paiement_taxes o WHERE ") +
+                         conditionO + QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC");
+            details = [&sqlDetails, &args](const std::function<void(const QVariantMap&)>& f) {
+                static const char* const colonnes[] = {"date_operation", "heure", "libelle_taxes", "nom_service", "nom_contribuable", "montant", "devise", "mode_paiement"};
+                QVariantMap d;
+                bdd().db().parcourir(sqlDetails, args, [&](sqlite3_stmt* st) {
+                    for (int i = 0; i < 8; ++i) {
+                        QVariant v;
+                        switch (sqlite3_column_type(st, i)) {
+                        case SQLITE_INTEGER: v = qint64(sqlite3_column_int64(st, i)); break;
+                        case SQLITE_FLOAT: v = sqlite3_column_double(st, i); break;
+                        case SQLITE_NULL: break;
+                        default: v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+                        }
+                        d.insert(QLatin1String(colonnes[i]), v);
+                    }
+                    f(d);
+                });
+            };
         }
-        const QByteArray pdf = rapportPdf(du, au, utilisateur, totaux, details, rapLogo());
         chemin = Dossiers::assurer(Dossiers::documents()) + QStringLiteral("/rapport_taxes_") + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
         QSaveFile f(chemin);
-        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) throw std::runtime_error(f.errorString().toStdString());
+        if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error(f.errorString().toStdString());
+        rapportPdf(f, du, au, utilisateur, totaux, details, nombre, rapLogo());
+        if (!f.commit()) throw std::runtime_error(f.errorString().toStdString());
     } catch (const std::exception& e) {
         if (!moi) co_return;
         setBusy(false);

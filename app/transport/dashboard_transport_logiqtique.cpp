@@ -1,4 +1,5 @@
 #include "transport/dashboard_transport_logiqtique.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
@@ -266,34 +267,23 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
 
-    auto* barre = new QWidget(this);
-    barre->setObjectName(QStringLiteral("barreTransport"));
-    barre->setAttribute(Qt::WA_StyledBackground);
-    barre->setStyleSheet(QStringLiteral("#barreTransport{background:#0D47A1;} QLabel{color:white;}"));
-    auto* lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(16, 8, 8, 8);
-    auto* titres = new QVBoxLayout;
-    _entreprise = new QLabel(barre);
-    _entreprise->setObjectName(QStringLiteral("entrepriseTransport"));
-    _entreprise->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    titres->addWidget(_entreprise);
-    titres->addWidget(new QLabel(QStringLiteral("Tableau de bord"), barre));
-    lb->addLayout(titres, 1);
-    lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { _loadDashboardData(); }, barre));
-    lb->addWidget(new NotificationBell(Qt::white, barre));
-    lb->addWidget(new Logo(40, barre));
-    auto* menuBtn = new QToolButton(barre);
-    menuBtn->setObjectName(QStringLiteral("menuTransport"));
-    menuBtn->setAccessibleName(QStringLiteral("Menu"));
-    menuBtn->setAutoRaise(true);
-    poserIcone(menuBtn, QStringLiteral("more_vert"), Qt::white);
-    _menu = new QMenu(menuBtn);
-    _menu->setObjectName(QStringLiteral("menuTransportListe"));
-    connect(_menu, &QMenu::aboutToShow, this, &TransportLogistiqueDashboard::reconstruireMenu);
-    menuBtn->setMenu(_menu);
-    ouvrirMenuAuClic(menuBtn);
-    lb->addWidget(menuBtn);
-    l->addWidget(barre);
+    accueil::OptionsBarre ob;
+    ob.nom = QStringLiteral("barreTransport");
+    ob.fond = QStringLiteral("#0D47A1");
+    ob.styleEnfants = QStringLiteral(" QLabel{color:white;}");
+    ob.marges = QMargins(16, 8, 8, 8);
+    ob.nomTitre = QStringLiteral("entrepriseTransport");
+    ob.styleTitre = QStringLiteral("font-size:18px;font-weight:bold;");
+    ob.sousTitre = QStringLiteral("Tableau de bord");
+    ob.succursaleChangee = [this] { _loadDashboardData(); };
+    ob.tailleLogo = 40;
+    ob.nomBoutonMenu = QStringLiteral("menuTransport");
+    ob.nomMenu = QStringLiteral("menuTransportListe");
+    ob.avantMenu = [this] { reconstruireMenu(); };
+    const accueil::BarreAccueil barre = accueil::barre(this, ob);
+    _entreprise = barre.titre;
+    _menu = barre.menu;
+    l->addWidget(barre.barre);
 
     auto* defil = new QScrollArea(this);
     defil->setWidgetResizable(true);
@@ -448,12 +438,7 @@ void TransportLogistiqueDashboard::afficherStats()
     for (auto it = cartes.cbegin(); it != cartes.cend(); ++it) {
         QVBoxLayout* lignes = _finances.value(it.key());
         // Each line is a row layout of two labels: the labels go, then the row itself.
-        while (QLayoutItem* item = lignes->takeAt(0)) {
-            if (QLayout* ligne = item->layout()) {
-                viderDisposition(ligne);
-            }
-            delete item;
-        }
+        viderDisposition(lignes);
         const QMap<QString, double>& m = *it.value();
         _attentes.value(it.key())->setVisible(m.isEmpty());
         QWidget* carte = lignes->parentWidget();
@@ -511,23 +496,15 @@ void TransportLogistiqueDashboard::remplacerPar(const QString& ecran)
 QStringList TransportLogistiqueDashboard::entreesMenu()
 {
     reconstruireMenu();
-    QStringList l;
-    for (QAction* a : _menu->actions()) l << a->text();
-    return l;
+    return accueil::textesMenu(_menu, false);
 }
 
 void TransportLogistiqueDashboard::reconstruireMenu()
 {
-    _menu->clear();
-    const bool admin = _role.toLower() == QLatin1String("admin");
-    for (const auto& d : defsMenu) {
-        if (d.admin && !admin) continue;
-        QAction* a = _menu->addAction(QString::fromUtf8(d.libelle));
-        const QString valeur = QString::fromUtf8(d.valeur);
-        // The sign-out entry bears the name every home gives it.
-        a->setObjectName(valeur == QStringLiteral("Déconnexion") ? QStringLiteral("Deconnexion") : valeur);
-        connect(a, &QAction::triggered, this, [this, valeur] { _onMenu(valeur); });
-    }
+    QList<accueil::EntreeMenu> entrees;
+    for (const auto& d : defsMenu) entrees.append({QString::fromUtf8(d.libelle), QString::fromUtf8(d.valeur), d.admin});
+    accueil::remplirMenu(_menu, entrees, _role.toLower() == QLatin1String("admin"), false, QStringLiteral("Déconnexion"),
+                         [this](const QString& v) { _onMenu(v); });
 }
 
 void TransportLogistiqueDashboard::_onMenu(const QString& valeur)

@@ -15,6 +15,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractListModel>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -218,6 +222,31 @@ QCoro::Task<> OngletImpayesBus::_deleteFacture(QString id)
 
 // ---------------------------------------------------------------------------------------------
 
+// The groups of the per-client tab: a row's three lines are written only when the view asks for
+// them, so thousands of clients cost no item each at every opening.
+class ModeleClientsBus : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void remplacer(const QVariantList& groupes)
+    {
+        beginResetModel();
+        _groupes = groupes;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_groupes.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= _groupes.size()) return {};
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
+        const QVariantMap g = _groupes.at(index.row()).toMap();
+        return texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') +
+               texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") + argentBus(g.value(QStringLiteral("total")));
+    }
+
+private:
+    QVariantList _groupes;
+};
+
 OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::function<void()> fermer, QWidget* parent)
     : QWidget(parent), _rafraichir(std::move(rafraichir)), _fermer(std::move(fermer))
 {
@@ -226,7 +255,19 @@ OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::functi
     _etat = new QLabel(this);
     _etat->setAlignment(Qt::AlignCenter);
     l->addWidget(_etat);
-    _liste = listeNommee(this, QStringLiteral("listeClientsImpayes"));
+    _modele = new ModeleClientsBus(this);
+    _liste = new QListView(this);
+    _liste->setObjectName(QStringLiteral("listeClientsImpayes"));
+    _liste->setAccessibleName(QStringLiteral("listeClientsImpayes"));
+    _liste->setModel(_modele);
+    _liste->setSpacing(4);
+    // Every card is its three lines, a name too long for the width cut with an ellipsis and
+    // given whole in the tooltip: one height for all, so the view measures one card, not
+    // thousands.
+    _liste->setWordWrap(false);
+    _liste->setTextElideMode(Qt::ElideRight);
+    _liste->setUniformItemSizes(true);
+    _liste->setContextMenuPolicy(Qt::ActionsContextMenu);
     // The client's card is written in bold.
     QFont gras = _liste->font();
     gras.setBold(true);
@@ -237,10 +278,26 @@ OngletClientsBus::OngletClientsBus(std::function<void()> rafraichir, std::functi
     auto* payer = bouton(this, QStringLiteral("Payer"), QStringLiteral("payment"), QStringLiteral("#2E7D32"));
     auto* generer = bouton(this, QStringLiteral("Générer Facture"), QStringLiteral("receipt"));
     QPointer<OngletClientsBus> moi(this);
-    actionSurLigne(_liste, payer, [moi](const QVariantMap& g) {
+    // Each button below the list and the same action in the rows' context menu act on the
+    // selected group.
+    const auto surLigne = [this](QPushButton* b, std::function<void(const QVariantMap&)> faire) {
+        auto* a = new QAction(b->icon(), b->text(), _liste);
+        _liste->addAction(a);
+        const auto agir = [this, faire] {
+            const QVariantMap g = choisi();
+            if (!g.isEmpty()) faire(g);
+        };
+        connect(b, &QPushButton::clicked, this, agir);
+        connect(a, &QAction::triggered, this, agir);
+        b->setEnabled(false);
+        connect(_liste->selectionModel(), &QItemSelectionModel::currentChanged, b,
+                [b](const QModelIndex& courant) { b->setEnabled(courant.isValid()); });
+        connect(_modele, &QAbstractItemModel::modelReset, b, [b] { b->setEnabled(false); });
+    };
+    surLigne(payer, [moi](const QVariantMap& g) {
         if (moi) moi->_payerClient(g);
     });
-    actionSurLigne(_liste, generer, [moi](const QVariantMap& g) {
+    surLigne(generer, [moi](const QVariantMap& g) {
         if (moi) moi->_genererFactureClient(g);
     });
     boutons->addWidget(payer);
@@ -254,10 +311,13 @@ void OngletClientsBus::afficher()
     _etat->setText(_charge ? QStringLiteral("Aucun client avec factures impayées") : QStringLiteral("Chargement..."));
     _etat->setVisible(_groupes.isEmpty());
     _liste->setVisible(!_groupes.isEmpty());
-    remplir(_liste, textesDe(_groupes, [](const QVariantMap& g) {
-        return texte(g.value(QStringLiteral("client"))) + QStringLiteral("\nN° client : ") + texte(g.value(QStringLiteral("id_produit"))) + QLatin1Char('\n') +
-               texte(g.value(QStringLiteral("devise"))) + QStringLiteral(" : ") + argentBus(g.value(QStringLiteral("total")));
-    }), _groupes);
+    _modele->remplacer(_groupes);
+}
+
+QVariantMap OngletClientsBus::choisi() const
+{
+    const QModelIndex i = _liste->currentIndex();
+    return i.isValid() ? _groupes.value(i.row()).toMap() : QVariantMap();
 }
 
 QCoro::Task<> OngletClientsBus::_loadClients()

@@ -9,11 +9,14 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
 
 namespace zolt {
+
+class ModeleClientsBus;
 
 // The unpaid rentals, one by one, with their deletion.
 class OngletImpayesBus : public QWidget {
@@ -45,14 +48,18 @@ public:
     QCoro::Task<> _payerClient(QVariantMap groupe);
     const QVariantList& groupes() const { return _groupes; }
     bool charge() const { return _charge; }
-    QListWidget* liste() const { return _liste; }
+    // One row per group, its card's text made when the view paints it.
+    QListView* liste() const { return _liste; }
 
 private:
     void afficher();
+    // The selected group, empty when none.
+    QVariantMap choisi() const;
     std::function<void()> _rafraichir, _fermer;
     QVariantList _groupes;
     bool _charge = false;
-    QListWidget* _liste;
+    ModeleClientsBus* _modele;
+    QListView* _liste;
     QLabel* _etat;
 };
 

@@ -24,6 +24,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -81,6 +82,12 @@ QComboBox* liste(QWidget* parent, const QString& nom, const QString& libelle, co
 }
 }
 
+void FormulaireEntree::placerPanneau(const QSize& fenetre)
+{
+    const int l = std::min(fenetre.width(), 760), h = std::min(int(fenetre.height() * 0.9), 720);
+    panneau()->setGeometry((fenetre.width() - l) / 2, fenetre.height() - h, l, h);
+}
+
 FormulaireEntree::FormulaireEntree(QWidget* ecran, const tresorerie::Contexte& contexte, const QStringList& modes, const QString& modeParDefaut,
                                    const QStringList& libelles)
     : FeuilleBas(ecran, 0.9, QStringLiteral("formulaireEntree")), _ctx(contexte)
@@ -92,7 +99,12 @@ FormulaireEntree::FormulaireEntree(QWidget* ecran, const tresorerie::Contexte& c
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
     titre->setFont(f);
-    l->addWidget(titre);
+    auto* entete = new QHBoxLayout;
+    entete->addWidget(titre, 1);
+    auto* fermerFormulaire = boutonOutil(panneau(), QStringLiteral("fermerFormulaire"), QStringLiteral("Fermer"), QStringLiteral("close"));
+    connect(fermerFormulaire, &QToolButton::clicked, this, &FeuilleBas::fermer);
+    entete->addWidget(fermerFormulaire);
+    l->addLayout(entete);
     auto* defilement = new QScrollArea(panneau());
     defilement->setWidgetResizable(true);
     defilement->setFrameShape(QFrame::NoFrame);

@@ -44,6 +44,10 @@ public:
 signals:
     void enregistrer();
 
+protected:
+    // A form of at most 760 px, centred at the bottom: a wide window keeps the screen around it.
+    void placerPanneau(const QSize& fenetre) override;
+
 private:
     QCoro::Task<> proposer(QLineEdit* champ, QStringListModel* modele, QString colonne);
 

@@ -369,24 +369,29 @@ QByteArray document(const Entete& e, const Donnees& d)
     t.epaisseur = 0.5;
     t.marge = 4;
     t.repeterEntete = true;
-    QList<QList<double>> courants;
-    for (const QString& dv : d.devises) courants << soldesCourants(d, dv);
-    for (int i = 0; i < d.lignes.size(); ++i) {
-        const Ligne& l = d.lignes.at(i);
-        QStringList cellules{QString::number(i + 1), l.date_operation, l.libelle, l.client};
-        for (qsizetype c = 0; c < d.devises.size(); ++c) {
-            const Montants m = c < l.parDevise.size() ? l.parDevise.at(c) : Montants{};
-            cellules << nombres::montantDeuxDecimales(m.entree) << nombres::montantDeuxDecimales(m.sortie) << nombres::montantDeuxDecimales(courants.at(c).at(i));
-        }
-        t.lignes << cellules;
-    }
-    QStringList total{QStringLiteral("TOTAUX"), QString(), QString(), QString()};
+    // The rows are formatted as the document walks them, the running balances with them, so a
+    // year's rows are never held twice (as data and as text).
     const auto tot = totaux(d.lignes, d.devises);
-    for (const QString& dv : d.devises)
-        total << nombres::montantDeuxDecimales(tot.value(dv).entree) << nombres::montantDeuxDecimales(tot.value(dv).sortie)
-              << nombres::montantDeuxDecimales(tot.value(dv).solde);
-    t.stylesLignes.insert(int(t.lignes.size()), StyleRangee{QColor(), true});
-    t.lignes << total;
+    t.stylesLignes.insert(int(d.lignes.size()), StyleRangee{QColor(), true});
+    t.source = [&d, &tot](const std::function<void(const QStringList&)>& ligne) {
+        QList<double> soldes(d.devises.size(), 0.0);
+        QStringList cellules;
+        for (int i = 0; i < d.lignes.size(); ++i) {
+            const Ligne& l = d.lignes.at(i);
+            cellules = {QString::number(i + 1), l.date_operation, l.libelle, l.client};
+            for (qsizetype c = 0; c < d.devises.size(); ++c) {
+                const Montants m = c < l.parDevise.size() ? l.parDevise.at(c) : Montants{};
+                soldes[c] += m.entree - m.sortie;
+                cellules << nombres::montantDeuxDecimales(m.entree) << nombres::montantDeuxDecimales(m.sortie) << nombres::montantDeuxDecimales(soldes[c]);
+            }
+            ligne(cellules);
+        }
+        QStringList total{QStringLiteral("TOTAUX"), QString(), QString(), QString()};
+        for (const QString& dv : d.devises)
+            total << nombres::montantDeuxDecimales(tot.value(dv).entree) << nombres::montantDeuxDecimales(tot.value(dv).sortie)
+                  << nombres::montantDeuxDecimales(tot.value(dv).solde);
+        ligne(total);
+    };
     doc.tableau(t);
     doc.espace(20);
     return doc.construire(QStringLiteral("Rapport de Trésorerie"));

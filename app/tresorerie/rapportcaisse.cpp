@@ -71,7 +71,8 @@ RapportCaisseScreen::RapportCaisseScreen(QWidget* parent)
                                 [this] { _selectDateFin(); });
     _succursale = new QPushButton(this);
     _succursale->setObjectName(QStringLiteral("succursale"));
-    _succursale->setAccessibleName(QStringLiteral("Succursale"));
+    // Announced as it shows (the branch chosen), the label as its description.
+    _succursale->setAccessibleDescription(QStringLiteral("Succursale"));
     _succursale->setStyleSheet(QStringLiteral("text-align:left;padding:6px;"));
     _succursale->setLayoutDirection(Qt::RightToLeft);
     connect(_succursale, &QPushButton::clicked, this, [this] {

@@ -72,7 +72,8 @@ QWidget* caisseRang(const QString& libelle, QLabel*& valeur, const QString& nom,
     auto* e = new QLabel(libelle, w);
     valeur = new QLabel(w);
     valeur->setObjectName(nom);
-    valeur->setAccessibleName(libelle);
+    // Announced as it shows (the amount), its row's label as its description.
+    valeur->setAccessibleDescription(libelle);
     valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->addWidget(e);
     l->addStretch();

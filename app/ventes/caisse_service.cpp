@@ -358,6 +358,12 @@ void CaisseService::oublierCles()
     prefs().remove(QString::fromLatin1(caisseCleEnCours));
 }
 
+QPair<QString, QString> CaisseService::oubliDesCles()
+{
+    caisseClesEnMemoire().clear();
+    return {QString::fromLatin1(caisseCleEnCours), QString()};
+}
+
 void CaisseService::ecrirePreferencesVente(const QString& facture, const VenteCaisse& v)
 {
     prefs().setStrings({{"facture", facture}, {"client", v.client}, {"modepai", v.modePaiement}, {"tel_client", v.telephone}});

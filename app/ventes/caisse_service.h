@@ -1,5 +1,6 @@
 #pragma once
 #include "services/sqlite_db.h"
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -106,6 +107,9 @@ public:
     // one transaction, where a failed attempt leaves nothing a later run would have to match.
     static ClesVente clesPour(const Lignes& panier, bool garder = true);
     static void oublierCles();
+    // Lets this run's keys go and gives the preference that clears any kept ones, for a caller
+    // that writes it with its own hand-over in one write.
+    static QPair<QString, QString> oubliDesCles();
     // Records the cart as a sale in one transaction, with the loyalty points it earns; throws
     // RefusCaisse when the customer must exist and does not (nothing written), rethrows
     // database errors (nothing written). Writes the hand-over preferences after the commit.

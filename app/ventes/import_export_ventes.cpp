@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace zolt {
 
@@ -211,28 +212,50 @@ QCoro::Task<> SalesImportExportService::envoiVentes(QPointer<QWidget> ecran, QSt
     try {
         const QString idm = prefs().texte(QStringLiteral("idm")), suc = prefs().texte(QStringLiteral("idsuc"));
         co_await DatabaseService::instance().database();
-        const Lignes lignes = iemLignesPeriode(QStringLiteral("ventes"), idm, suc, debut, fin);
-        if (lignes.isEmpty()) {
+        // A year holds a hundred thousand lines: they are read one batch at a time, each just
+        // before it is sent, so that the interface runs between two batches instead of waiting
+        // for the whole period's rows at once.
+        // Each batch walks the table from the last line sent, in row order, and stops at its
+        // 400th line: an index by merchant and branch would read and sort the whole period again
+        // for every batch.
+        constexpr int taille = 400;
+        const auto lot = [&](const QVariant& apres) {
+            return DatabaseService::instance().rawQuery(
+                QStringLiteral("SELECT * FROM ventes NOT INDEXED WHERE id > ? AND idm = ? AND id_suc = ? "
+                               "AND date(date_operation) BETWEEN date(?) AND date(?) ORDER BY id LIMIT %1")
+                    .arg(taille),
+                {apres, idm, suc, debut, fin});
+        };
+        QList<Lignes> envoyes{lot(0)};
+        if (envoyes.first().isEmpty()) {
             iemMessage(ecran, QStringLiteral("Aucune donnée à synchroniser") + iemPourPeriode(debut, fin));
         } else {
             EnvoiParLots envoi;
             envoi.script = QStringLiteral("/zolt/mob/sync_ventes.php");
             envoi.champLignes = QStringLiteral("ventes");
             envoi.champs = champsDe(QStringLiteral("idm"), idm, QStringLiteral("date_debut"), debut, QStringLiteral("date_fin"), fin);
-            envoi.taille = 400;
+            envoi.taille = taille;
             envoi.delai = std::chrono::seconds(90);
             envoi.prefixeErreurHttp = QStringLiteral("Erreur serveur: ");
-            const QString echec = co_await envoyerParLots(envoi, lignes);
+            QString echec;
+            for (;;) {
+                echec = co_await envoyerParLots(envoi, envoyes.last());
+                if (!echec.isEmpty() || envoyes.last().size() < taille) break;
+                Lignes suivant = lot(envoyes.last().last().value(QStringLiteral("id")));
+                if (suivant.isEmpty()) break;
+                envoyes.append(std::move(suivant));
+            }
             if (!echec.isEmpty()) {
                 iemMessage(ecran, echec, true);
             } else {
                 jouerSon(ecran, QStringLiteral("audio/notificationsynchro.mp3"));
-                // One transaction per slice: a statement committed on its own costs a write of the
-                // journal per line.
-                for (qsizetype i = 0; i < lignes.size(); i += 400)
-                    DatabaseService::instance().transaction([&](Transaction& t) {
-                        marquerLotEnvoye(t, QStringLiteral("ventes"), lignes.mid(i, 400), QStringLiteral("status != ?"), {5});
-                    });
+                // One transaction per batch: a statement committed on its own costs a write of the
+                // journal per line. The interface runs between two batches.
+                for (const Lignes& l : std::as_const(envoyes)) {
+                    DatabaseService::instance().transaction(
+                        [&](Transaction& t) { marquerLotEnvoye(t, QStringLiteral("ventes"), l, QStringLiteral("status != ?"), {5}); });
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                }
                 AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
                 iemMessage(ecran, QStringLiteral("Ventes synchronisées en ligne avec succès") + iemPourPeriode(debut, fin));
             }

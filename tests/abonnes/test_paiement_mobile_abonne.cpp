@@ -388,7 +388,7 @@ TEST_P(PayerMobile, OneCurrencyIsPaidThroughTheGatewayAndRecorded)
     EXPECT_FALSE(trouver<QComboBox>(page, "deviseMobile")->isEnabled());
     QStringList details;
     for (auto* l : trouver<QFrame>(page, "detailTransaction")->findChildren<QLabel*>())
-        if (!l->accessibleName().isEmpty()) details << l->accessibleName() + " " + l->text();
+        if (!l->accessibleDescription().isEmpty()) details << l->accessibleDescription() + " " + l->text();
     EXPECT_EQ(details, QStringList({"Opération: Paiement abonnement", "Client: Mwamba", "Mode de paiement: MPESA", "Montant: 4.00 USD"}));
     for (const int largeur : {1366, 480}) {
         f->fenetre->resize(largeur, 800);

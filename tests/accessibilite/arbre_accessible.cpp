@@ -2,6 +2,7 @@
 #include "defauts_disposition.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
@@ -224,11 +226,11 @@ bool annonce(const QString& annonceRangee, QString peint)
     return mots(peint).isEmpty() || mots(annonceRangee).contains(mots(peint));
 }
 
-QString texteCellule(QAbstractItemView* v, const QModelIndex& i)
+// What the row's cell announces, as Qt's cell interface reads it. (Read from the model: offscreen
+// the accessibility layer is not told of model resets, so a cell interface cached by an earlier
+// walk would still point at the rows before the reset.)
+QString texteCellule(const QModelIndex& i)
 {
-    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(v))
-        if (QAccessibleTableInterface* t = iface->tableInterface())
-            if (QAccessibleInterface* c = t->cellAt(i.row(), i.column())) return c->text(QAccessible::Name);
     const QVariant a = i.data(Qt::AccessibleTextRole);
     return a.isValid() ? a.toString() : i.data(Qt::DisplayRole).toString();
 }
@@ -286,9 +288,13 @@ QStringList defautsAccessibles(QWidget* fenetre)
             if (qobject_cast<QTabBar*>(b->parentWidget())) continue;
             const QString t = b->text();
             const QString n = nomAccessible(b);
-            if (marqueSeule(t)) defaut(b, QStringLiteral("montre « %1 » sans son « & » (pris pour un raccourci)").arg(t));
+            // Qt's own buttons take a single "&" as a shortcut mark; a button that paints itself
+            // shows its text as it is.
+            const bool marques = qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b) || qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
+            const QString montre = marques ? sansMarques(t) : t;
+            if (marques && marqueSeule(t)) defaut(b, QStringLiteral("montre « %1 » sans son « & » (pris pour un raccourci)").arg(t));
             if (dit(t)) {
-                if (mots(n) != mots(sansMarques(t))) defaut(b, QStringLiteral("annonce « %1 » et montre « %2 »").arg(n, sansMarques(t)));
+                if (mots(n) != mots(montre)) defaut(b, QStringLiteral("annonce « %1 » et montre « %2 »").arg(n, montre));
             } else if (!dit(n) || nomInterne(n)) {
                 defaut(b, QStringLiteral("n'annonce aucun libellé (« %1 »)").arg(n));
             }
@@ -338,7 +344,7 @@ QStringList defautsAccessibles(QWidget* fenetre)
                 const QRect rect = v->visualRect(i);
                 if (rect.isEmpty() || !rect.intersects(v->viewport()->rect())) continue;
                 ++lues;
-                const QString a = texteCellule(v, i);
+                const QString a = texteCellule(i);
                 for (const QString& peint : textesDeLaCellule(v, i))
                     if (dit(peint) && !annonce(a, peint)) {
                         defaut(v, QStringLiteral("la rangée %1 annonce « %2 » et montre « %3 »").arg(r).arg(a, plat(peint)));

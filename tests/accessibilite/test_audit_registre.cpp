@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QTimer>
+#include <tuple>
 
 namespace zolt::test {
 namespace {
@@ -64,16 +65,6 @@ QString secteurDe(const QString& ecran)
     for (const auto& [secteur, ecrans] : secteurs)
         if (ecrans.contains(ecran)) return secteur;
     return QStringLiteral("VENTE EN GROS ET DETAIL");
-}
-
-// Faults found and not mended yet, as "screen : widget" (the start of the fault's text): a
-// mended fault comes off this list, and no new fault may join it.
-const QStringList& restants()
-{
-    static const QStringList r{
-#include "defauts_restants.inc"
-    };
-    return r;
 }
 
 // The screens the registry declares, built (not a stand-in).
@@ -153,19 +144,62 @@ TEST_P(AuditAccessibilite, LuSansPlantageEtAnnonceCeQuIlMontre)
     lireEnAttendant(300);
     lecture.stop();
     EXPECT_GT(lectures, 10) << "l'arbre de " << nom.toStdString() << " n'a pas été lu pendant le chargement";
-    QStringList defauts;
-    for (const QString& w : suppressions.defauts()) defauts << nom + QStringLiteral(" : ") + w + QStringLiteral(" : supprimé aussitôt alors qu'un lecteur d'écran le lit");
-    for (const QString& d : defautsAccessibles(f->fenetre.get())) defauts << nom + QStringLiteral(" : ") + d;
-    for (const QString& d : std::as_const(defauts)) {
-        bool connu = false;
-        for (const QString& r : restants()) connu = connu || d.startsWith(r);
-        if (!connu) ADD_FAILURE() << d.toStdString();
-    }
+    for (const QString& w : suppressions.defauts())
+        ADD_FAILURE() << nom.toStdString() << " : " << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
+    for (const QString& d : defautsAccessibles(f->fenetre.get())) ADD_FAILURE() << nom.toStdString() << " : " << d.toStdString();
     suppressions.terminer();
 }
 
 std::string nomDuCas(const testing::TestParamInfo<std::string>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(Registre, AuditAccessibilite, testing::ValuesIn(ecransDeclares()), nomDuCas);
+}
+}
+
+namespace zolt::test {
+namespace {
+
+// The parking home rebuilds its charts each time it shows again: going to "Entrée / Sortie" and
+// back, over takings in two currencies, while the tree is read, deletes no widget under the reader.
+class AccueilParkingLu : public SecteurTest {
+protected:
+    void SetUp() override
+    {
+        ZoltTest::SetUp();
+        preparerSecteur({{"idm", "42"}, {"idsuc", "S1"}, {"email", "mbala@parking.cd"}, {"nom", "Mbala"}, {"role", "Admin"}, {"devise", "FC"},
+                         {"secteur", "PARKING"}, {"internet_only", "non"}},
+                        0);
+        int n = 0;
+        for (const auto& [jour, devise, montant] : {std::tuple{"2026-12-18", "FC", 3000.0}, std::tuple{"2026-12-17", "USD", 20.0}})
+            DatabaseService::instance().insert("parking_encaissements", {{"date_operation", jour}, {"devise", devise}, {"montant", montant},
+                                                                         {"type_operation", "ticket"}, {"idm", "42"}, {"id_suc", "S1"},
+                                                                         {"iu", QStringLiteral("E%1").arg(++n)}, {"status", "0"}});
+    }
+};
+
+TEST_F(AccueilParkingLu, AllerAEntreeSortieEtRevenirNeSupprimeRienSousLeLecteur)
+{
+    f = std::make_unique<Fenetre>(1366, 800);
+    SuiviSuppressions suppressions(f->nav);
+    QTimer lecture;
+    QObject::connect(&lecture, &QTimer::timeout, [&] {
+        parcourirArbre(QAccessible::queryAccessibleInterface(f->fenetre.get()));
+        suppressions.suivre();
+    });
+    lecture.start(4);
+    f->nav->push(creerEcran(QStringLiteral("DashboardParkingScreen")));
+    patienter(600);
+    ASSERT_FALSE(f->fenetre->findChildren<QWidget*>(QStringLiteral("vue")).isEmpty()) << "aucun graphique";
+    for (int i = 0; i < 3; ++i) {
+        cliquer(f->courant(), QStringLiteral("flottantEntreeSortie"));
+        patienter(200);
+        ASSERT_EQ(f->route(), QStringLiteral("ParkingLiveScreen"));
+        f->nav->pop();
+        patienter(400);
+    }
+    lecture.stop();
+    for (const QString& w : suppressions.defauts()) ADD_FAILURE() << w.toStdString() << " : supprimé aussitôt alors qu'un lecteur d'écran le lit";
+    suppressions.terminer();
+}
 }
 }

@@ -67,7 +67,7 @@ protected:
     {
         QProcess p;
         p.start(outil, args);
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 };

@@ -127,6 +127,11 @@ TEST(ListeAdaptativeLots, UnNouveauRemplissageRemplaceLesLignes)
     QPointer<QLabel> ancienne = c.liste.vueTable()->findChild<QLabel*>(QStringLiteral("ligne0"));
     ASSERT_TRUE(ancienne);
     c.remplir(3);
+    // Out of the view at once, deleted on the next turn (a screen reader may be reading it).
+    ASSERT_TRUE(ancienne);
+    EXPECT_FALSE(ancienne->isVisible());
+    EXPECT_FALSE(c.liste.isAncestorOf(ancienne));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ancienne);
     EXPECT_EQ(c.liste.lignesConstruites(true), 3);
     EXPECT_EQ(c.barre(true)->value(), 0);

@@ -265,8 +265,8 @@ TEST_F(ConsoleOperateur, UnFiltreRechargeDepuisLaPremierePageEtLaRechercheAttend
     // The clear button applies at once.
     recherche->clear();
     EXPECT_TRUE(e->chargement()) << "le premier chargement part sans attendre la pause";
-    ASSERT_TRUE(attendreQue([&] { return requetes("list").size() == avant + 2; }));
-    EXPECT_TRUE(requetes("count").last().champ("search").isEmpty());
+    // The list and its count are two calls: the count may answer after the list.
+    ASSERT_TRUE(attendreQue([&] { return requetes("list").size() == avant + 2 && requetes("count").last().champ("search").isEmpty(); }));
     EXPECT_EQ(requetes("list").last().champ("search"), "");
 }
 

@@ -28,7 +28,8 @@ TEST_F(CategoriesEtBudget, AnAdministratorAddsAndDeletesCategoriesOthersOnlyRead
     EXPECT_TRUE(trouver<QLineEdit>(e, "nouvelleCategorie")->text().isEmpty());
     auto* liste = trouver<QListWidget>(e, "listeCategories");
     for (int i = 0; i < liste->count(); ++i)
-        if (liste->item(i)->data(Qt::AccessibleTextRole).toString() == "Gardiennage") liste->setCurrentRow(i);
+        // A row is announced by its name, then its default type when it has one.
+        if (liste->item(i)->data(Qt::AccessibleTextRole).toString().section(", ", 0, 0) == "Gardiennage") liste->setCurrentRow(i);
     cliquer(e, "Supprimer");
     ASSERT_TRUE(attendreQue([] { return dialogue<QDialog>("dialogueSupprimerCategorie") != nullptr; }));
     EXPECT_EQ(trouver<QLabel>(dialogue<QDialog>("dialogueSupprimerCategorie"), "texte")->text(), "Supprimer la catégorie « Gardiennage » ?");

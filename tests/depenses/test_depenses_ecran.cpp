@@ -94,6 +94,25 @@ TEST_F(EcranDepenses, ACancellationKeepsTheRowWithWhoAndWhenAndUploadsIt)
     EXPECT_EQ(demo::lignesStockees(serveur(), "depenses", "M1").value(0).value("status").toString(), "1");
 }
 
+TEST_F(EcranDepenses, TheFormKeepsToItsWidthAndClosesOnItsCloseButton)
+{
+    for (const int largeur : {1366, 600}) {
+        auto* e = ouvrir<DepensesScreen>(largeur);
+        cliquer(e, "ajouterDepense");
+        FormulaireDepense* fo = e->formulaire();
+        ASSERT_NE(fo, nullptr);
+        QCoreApplication::processEvents();
+        const QRect p = fo->panneau()->geometry();
+        EXPECT_EQ(p.width(), std::min(largeur, 760)) << largeur;
+        EXPECT_EQ(p.left(), (largeur - p.width()) / 2) << largeur;
+        EXPECT_LE(p.height(), 720) << largeur;
+        if (qEnvironmentVariableIsSet("ZOLT_CAPTURES"))
+            e->window()->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + QStringLiteral("/formulaire_depense_%1.png").arg(largeur));
+        cliquer(fo, "fermerFormulaire");
+        EXPECT_TRUE(attendreQue([&] { return !e->formulaire() || e->formulaire()->estFermee(); })) << largeur;
+    }
+}
+
 TEST_F(EcranDepenses, TheFormRefusesMissingFieldsUnreadableAmountsAndUsedNumbers)
 {
     depense("20260318101530XXXX", "2026-03-01", "Ancienne", 1, "FC", "S9", "1", "M9");

@@ -151,7 +151,9 @@ TEST_F(RoutesEcoleReseau, TheListRouteMatchesWhatTheServingDevicesOwnSearchFinds
         QStringList attendus;
     };
     const QList<Cas> cas{{"", {"APR1", "APR2"}},      {"m", {"APR1"}},  {"0990", {"APR2"}},    {"ROSE", {"APR2"}},
-                         {"a/b", {}},                 {"%", {"APR1", "APR2"}}, {"Kasongo", {}}, {"Lukusa", {}}};
+                         {"a/b", {}},                 {"%", {"APR1", "APR2"}}, {"Kasongo", {}}, {"Lukusa", {}},
+                         // SQLite would read the pattern only up to the NUL: it matches no one.
+                         {QString(QChar(u'\0')), {}}, {QStringLiteral("m") + QChar(u'\0'), {}}};
     for (const auto& c : cas) {
         const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1/" + client_serveur_local::segment(c.recherche));
         ASSERT_TRUE(r.ok()) << c.recherche.toStdString() << " " << r.texteEchec().toStdString();
@@ -171,6 +173,37 @@ TEST_F(RoutesEcoleReseau, TheListRouteMatchesWhatTheServingDevicesOwnSearchFinds
     // Without the trailing slash the search is empty too.
     const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1");
     EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray().size(), 2);
+}
+
+// A record holding a field no learner needs (a name of a megabyte) is refused in French and
+// nothing is written; the list is built on a connection of its own, from committed rows only,
+// so the serving device's open transaction neither shows in it nor holds it.
+TEST_F(RoutesEcoleReseau, AHugeFieldIsRefusedAndTheListIsBuiltOffTheInterfaceThread)
+{
+    const int avant = bdd().rawQuery("SELECT id FROM apprenants").size();
+    const QVariantMap enorme{{"nom", QString(1'000'000, 'x')}, {"prenom", "Awa"}, {"idm", idm}, {"id_suc", idsuc}};
+    struct CasChamp {
+        QByteArray methode;
+        QString chemin;
+    };
+    const qint64 id = bdd().rawQuery("SELECT id FROM apprenants ORDER BY id LIMIT 1").value(0).value("id").toLongLong();
+    for (const CasChamp& c : {CasChamp{"POST", "/insertApprenant"}, CasChamp{"PUT", QStringLiteral("/updateApprenant/%1").arg(id)}}) {
+        SCOPED_TRACE(c.chemin.toStdString());
+        const ReponseServeurLocal r = appel(c.methode, c.chemin, json(enorme));
+        EXPECT_EQ(r.statut, 413);
+        EXPECT_EQ(QJsonDocument::fromJson(r.corps).object().value("message").toString(), QStringLiteral("Le champ « nom » dépasse 2\u202F000 caractères."));
+    }
+    EXPECT_EQ(bdd().rawQuery("SELECT id FROM apprenants").size(), avant);
+    EXPECT_TRUE(bdd().rawQuery("SELECT id FROM apprenants WHERE length(nom) > 2000").isEmpty());
+
+    bdd().db().exec("BEGIN IMMEDIATE");
+    bdd().db().execute("INSERT INTO apprenants (nom, code, idm, id_suc, status) VALUES ('En cours', 'APR9', ?, ?, '0')", {idm, idsuc});
+    const ReponseServeurLocal r = appel("GET", "/apprenants/M77/S1/");
+    bdd().db().exec("ROLLBACK");
+    ASSERT_TRUE(r.ok()) << r.texteEchec().toStdString();
+    Lignes l;
+    for (const auto& v : QJsonDocument::fromJson(r.corps).object().value("apprenants").toArray()) l << v.toObject().toVariantMap();
+    EXPECT_EQ(codesDe(l), QStringList({"APR1", "APR2"}));
 }
 
 // A client device reads the list a page at a time: the first page at each keystroke, the next

@@ -272,6 +272,26 @@ TEST_F(Registre, LeFormulaireExigeSesChampsObligatoires)
     EXPECT_TRUE(apprenantsLocaux().isEmpty());
 }
 
+TEST_F(Registre, LesListesDeSectionOptionEtClasseSAlignentSurLesAutresChamps)
+{
+    Fenetre f(1366, 800);
+    auto* e = ouvrir(f);
+    cliquer(e, QStringLiteral("boutonAjouter"));
+    auto* d = dialogue<QDialog>(QStringLiteral("formulaireApprenant"));
+    ASSERT_NE(d, nullptr);
+    QCoreApplication::processEvents();
+    const auto gauche = [d](const char* nom) { return trouver<QWidget>(d, QString::fromLatin1(nom))->mapTo(d, QPoint(0, 0)).x(); };
+    const auto droite = [d](const char* nom) {
+        QWidget* w = trouver<QWidget>(d, QString::fromLatin1(nom));
+        return w->mapTo(d, QPoint(w->width(), 0)).x();
+    };
+    for (const char* liste : {"choixSection", "choixOption", "choixClasse"}) {
+        EXPECT_EQ(gauche(liste), gauche("champ_nom")) << liste;
+        EXPECT_EQ(droite(liste), droite("champ_nom")) << liste;
+    }
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) d->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/formulaire_apprenant.png");
+}
+
 TEST_F(Registre, EnLigneLeMatriculeDuServeurSertALInscription)
 {
     enLigne(true);
@@ -363,7 +383,10 @@ TEST_F(Registre, LaSuppressionEstReserveeALAdminEtGardeLaLigne)
     EXPECT_TRUE(f.aAffiche(QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.")));
     EXPECT_EQ(e->lignes().size(), 1);
     prefs().setString("role", "Admin");
+    // The row actions act on the chosen learner only: none chosen, they are off.
+    for (const char* nom : {"boutonPayer", "boutonDetail", "boutonSupprimer"}) EXPECT_FALSE(trouver<QPushButton>(e, nom)->isEnabled()) << nom;
     trouver<QTableView>(e, QStringLiteral("tableauApprenants"))->selectRow(0);
+    for (const char* nom : {"boutonPayer", "boutonDetail", "boutonSupprimer"}) EXPECT_TRUE(trouver<QPushButton>(e, nom)->isEnabled()) << nom;
     cliquer(e, QStringLiteral("boutonSupprimer"));
     auto* d = dialogue<QDialog>(QStringLiteral("confirmationSuppression"));
     ASSERT_NE(d, nullptr);

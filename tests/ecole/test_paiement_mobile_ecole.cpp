@@ -116,7 +116,7 @@ TEST_F(PaiementMobileEcole, FieldsRemainderAndDetails)
     auto* details = trouver<QWidget>(e, "detailTransaction");
     const auto valeur = [details](const QString& libelle) {
         for (auto* l : details->findChildren<QLabel*>())
-            if (l->accessibleName() == libelle) return l->text();
+            if (l->accessibleDescription() == libelle) return l->text();
         return QStringLiteral("<absent>");
     };
     EXPECT_EQ(valeur(Terms::etudiant() + ":"), "Kabila Jean");

@@ -108,6 +108,10 @@ TEST_P(SelecteurFraisTest, LesDusDeLAnneeCouranteAvecPayeEtResteEtLeBaremeComple
     EXPECT_EQ(t[1], "TRANS - Transport\nDû 50.00USD   •   Payé 50.00   •   Reste 0.00");
     EXPECT_EQ(t[2], "UNIF - Uniforme\nDû 30.00FC   •   Payé 0.00   •   Reste 30.00");
     EXPECT_TRUE(trouver<QListWidget>(s, "listeFrais")->item(1)->font().strikeOut());
+    // Each row is announced with every line it shows, and a settled one says so.
+    const auto annonce = [s](int rang) { return trouver<QListWidget>(s, "listeFrais")->item(rang)->data(Qt::AccessibleTextRole).toString(); };
+    EXPECT_EQ(annonce(0), "FRSC - Frais scolaire. Dû 500.00USD   •   Payé 100.00   •   Reste 400.00");
+    EXPECT_EQ(annonce(1), "TRANS - Transport. Dû 50.00USD   •   Payé 50.00   •   Reste 0.00 (soldé)");
     // A settled line is refused and the picker stays.
     s->toucher(1);
     EXPECT_TRUE(f.aAffiche("« Transport » est déjà soldé (reste 0.00USD). Aucun paiement à effectuer."));

@@ -253,6 +253,13 @@ TEST_P(CartesEcran, ACardIsSoldFilledByDepositsAndPaidOut)
     EXPECT_TRUE(f->aAffiche("Total des cases ne peut dépasser 31."));
     cliquer(s, "chipRetrait");
     EXPECT_EQ(s->mode(), "retrait");
+    // Each amount of the withdrawal summary is announced with its row's label and its value.
+    QStringList libelles;
+    for (auto* l : s->findChildren<QLabel*>("ligneSolde")) {
+        EXPECT_TRUE(l->accessibleName().endsWith(" : " + l->text())) << l->accessibleName().toStdString();
+        libelles << l->accessibleName().section(" : ", 0, 0);
+    }
+    for (const char* libelle : {"Total déposé", "Total retiré", "Frais"}) EXPECT_EQ(libelles.count(QString::fromUtf8(libelle)), 1) << libelle;
     capture(s, "operation_carte_retrait.png");
     cliquer(s, "validerOperation");
     ASSERT_TRUE(attendreQue([&] { return f->aAffiche("Retrait enregistré."); }));

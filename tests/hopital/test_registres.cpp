@@ -2,6 +2,11 @@
 #include "components/barre_message.h"
 #include "hopital/chambres_lits_screen.h"
 #include "hopital/medecins_screen.h"
+#include "hopital/patients_screen.h"
+#include "components/vue_web.h"
+#include <QAction>
+#include <QUrl>
+#include <functional>
 #include "hopital/traitement_patient.h"
 #include "outils_hopital.h"
 #include <QLineEdit>
@@ -27,6 +32,41 @@ protected:
 };
 
 // ---- Doctors and staff ------------------------------------------------------------------------
+
+TEST_F(Registres, EachPeoplesRegisterOpensTheMessagingPageForItsOwnCategory)
+{
+    QStringList pages;
+    enregistrerFabriqueVueWebParGenre([&pages](GenreVueWeb genre, const QString& adresse) -> QWidget* {
+        EXPECT_EQ(genre, GenreVueWeb::Simple);
+        pages << adresse;
+        return new QWidget;
+    });
+    prefs().setString("secteur", "HOPITAL");
+    struct Cas {
+        const char* entree;
+        const char* categorie;
+        std::function<QWidget*()> ouvrirEcran;
+    };
+    const Cas cas[] = {
+        {"Envoyer SMS ou Email aux Patients", "patients", [this] { return ouvrir<PatientsScreen>(1366); }},
+        {"Envoyer SMS ou Email aux Médecins", "medecins", [this] { return ouvrir<MedecinsScreen>(1366); }},
+        {"Envoyer SMS ou Email aux Personnels", "personnels", [this] { return ouvrir<PersonnelMedecinsScreen>(1366); }},
+    };
+    for (const Cas& c : cas) {
+        pages.clear();
+        QWidget* e = c.ouvrirEcran();
+        QAction* action = nullptr;
+        for (QAction* a : e->findChildren<QAction*>())
+            if (a->text() == QString::fromUtf8(c.entree)) action = a;
+        ASSERT_NE(action, nullptr) << c.entree;
+        action->trigger();
+        ASSERT_EQ(pages.size(), 1) << c.entree;
+        const QUrl u(pages.first());
+        EXPECT_EQ(u.path(), "/zolt/mob/connexion_envoisms.php");
+        EXPECT_EQ(u.query(), QStringLiteral("secteur=HOPITAL&idm=M1&idsuc=S1&categorie=") + c.categorie) << pages.first().toStdString();
+    }
+    enregistrerFabriqueVueWebParGenre({});
+}
 
 TEST_F(Registres, ADoctorNeedsNamesAndGenderAndIsWrittenWithItsSpecialtyAndSalary)
 {

@@ -5,6 +5,7 @@
 #include "hopital/traitement_patient.h"
 #include "outils_hopital.h"
 #include "outils_impression.h"
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -260,6 +261,33 @@ TEST_F(SejourEcran, TheEditDialogIsFilledFromTheLineAndADeletionAsksFirst)
         EXPECT_EQ(e->soins().size(), QString(bouton) == "refuser" ? 1 : 0) << bouton;
     }
     EXPECT_EQ(ligne("SELECT status FROM soins WHERE id = ?", {id})["status"].toString(), "1");
+}
+
+// The card's buttons are out of a screen reader's reach: its row announces every line, and the
+// buttons under the list act on the chosen row, enabled only while one is chosen.
+TEST_F(SejourEcran, ACareLinesActionsAreReachedOutsideItsCard)
+{
+    ajouter();
+    auto* liste = trouver<QListWidget>(e, "listeSoins");
+    ASSERT_EQ(liste->count(), 1);
+    const QString annonce = QAccessible::queryAccessibleInterface(liste)->tableInterface()->cellAt(0, 0)->text(QAccessible::Name);
+    for (const char* partie : {"Paracétamol", "Posologie: ", "Coût: ", "Mado Kasa", "Statut: "}) EXPECT_TRUE(annonce.contains(partie)) << partie;
+    liste->setCurrentItem(nullptr);
+    for (const char* nom : {"pointerSoinChoisi", "modifierSoinChoisi", "supprimerSoinChoisi"}) EXPECT_FALSE(trouver<QPushButton>(e, nom)->isEnabled()) << nom;
+    liste->setCurrentRow(0);
+    capture(e, "soins_actions");
+    cliquer(e, "modifierSoinChoisi");
+    auto* d = dialogueOuvert("DialogueModifSoin");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(trouver<QLineEdit>(d, "description")->text(), "Paracétamol");
+    d->reject();
+    attendreFin("DialogueModifSoin");
+    cliquer(e, "supprimerSoinChoisi");
+    auto* c = dialogueOuvert("ConfirmerSuppressionSoin");
+    ASSERT_NE(c, nullptr);
+    cliquer(c, "refuser");
+    cliquer(e, "pointerSoinChoisi");
+    ASSERT_NE(dialogueOuvert("DialoguePointage"), nullptr);
 }
 
 // A keystroke matching many products lists the first of them; scrolling to the end of the list

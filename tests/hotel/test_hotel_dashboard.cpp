@@ -2,6 +2,9 @@
 #include "hotel/hotel_dashboard.h"
 #include "outils_hotel.h"
 #include "pilotage_ecrans.h"
+#include "recouvrements.h"
+#include "services/auto_sync_service.h"
+#include "synchronisation/badge_import.h"
 #include <QAction>
 #include <QDir>
 #include <QMenu>
@@ -29,7 +32,8 @@ protected:
     {
         emit d->menu()->aboutToShow();
         QStringList l;
-        for (QAction* a : d->menu()->actions()) l << a->text();
+        // As the menu shows them (a doubled "&" shows one).
+        for (QAction* a : d->menu()->actions()) l << QString(a->text()).replace("&&", "&");
         return l;
     }
 };
@@ -84,3 +88,23 @@ TEST_F(HotelAccueil, TitreEtMenuSelonLaSuccursaleLeRoleEtLeMode)
     EXPECT_EQ(entreesMenu(d), (QStringList{"Profil", "Configuration & tarifs", "Succursales", "Comptes de trésorerie", "Déconnexion"}));
     d->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("accueil_hotel_700.png"));
 }
+
+TEST_F(HotelAccueil, LeBadgeDImportNeCouvreAucunTexte)
+{
+    for (const int largeur : {1366, 600}) {
+        HotelDashboard* d = ouvrir(largeur);
+        auto* badge = new BadgeImport(f->fenetre.get());
+        AutoSyncService::instance().evaluerImportInitial();
+        QWidget* b = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (b = f->fenetre->findChild<QWidget*>("badgeImportInitial")) && b->isVisible(); })) << largeur;
+        QTest::qWait(500);   // the badge takes its place once the home has laid out its cards
+        EXPECT_EQ(textesRecouvertsPar(f->fenetre.get(), b), QStringList()) << largeur;
+        if (qEnvironmentVariableIsSet("ZOLT_CAPTURES"))
+            f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES")).filePath(QStringLiteral("hotel_accueil_badge_%1.png").arg(largeur)));
+        AutoSyncService::instance().masquerBadgeImport();
+        delete badge;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Q_UNUSED(d);
+    }
+}
+

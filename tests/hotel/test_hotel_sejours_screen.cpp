@@ -3,6 +3,7 @@
 #include "components/registre_ecrans.h"
 #include "outils_hotel.h"
 #include "pilotage_ecrans.h"
+#include <QAccessible>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -180,10 +181,14 @@ TEST_P(SejoursHotel, LArriveeDUneReservationOuvreLeCheckInEtEncaisseLeResteALArr
     choisir(form, "chambreCheckin", "101 · chambre · libre");
     EXPECT_EQ(trouver<QLabel>(form, "disponibiliteCheckin")->text(), "✖ Occupée : Réservation Bola Mbuyi");
     EXPECT_EQ(trouver<QPushButton>(form, "confirmerCheckin")->text(), "Chambre déjà occupée");
+    // The confirm button is announced with whatever it shows.
+    const auto annonce = [form] { return QAccessible::queryAccessibleInterface(trouver<QPushButton>(form, "confirmerCheckin"))->text(QAccessible::Name); };
+    EXPECT_EQ(annonce(), "Chambre déjà occupée");
     EXPECT_FALSE(trouver<QPushButton>(form, "confirmerCheckin")->isEnabled());
     choisir(form, "chambreCheckin", "202 · chambre · libre");
     choisir(form, "timingCheckin", "À l'arrivée");
     EXPECT_EQ(trouver<QPushButton>(form, "confirmerCheckin")->text(), "Check-in + encaisser");
+    EXPECT_EQ(annonce(), "Check-in + encaisser");
     cliquer(form, "identiteCheckin");
     saisir(form, "identite_plaque", " KIN 123 ");
     capture(e, "checkin_700");

@@ -75,6 +75,21 @@ protected:
 };
 }
 
+TEST_F(Restaurer, TheTitleBarShowsTheTitleAndTheProductsLogo)
+{
+    QCoreApplication::processEvents();
+    auto* titre = trouver<QLabel>(page, "titre");
+    auto* logo = page->findChild<QWidget*>("logoProduit");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(titre->text(), QStringLiteral("Réinitialisation"));
+    EXPECT_TRUE(logo->isVisible());
+    // In the bar, after the title, within the window.
+    EXPECT_GT(logo->geometry().left(), titre->geometry().left());
+    EXPECT_TRUE(page->rect().contains(logo->geometry()));
+    EXPECT_LE(std::abs(logo->geometry().center().y() - titre->geometry().center().y()), 8);
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) fenetre->fenetre->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/reinitialisation.png");
+}
+
 TEST_F(Restaurer, AnEmptyPasswordOrOneThatIsNoAdministratorsSendsNothing)
 {
     QDialog* d = confirmer("supprimerVentes", "");

@@ -11,6 +11,7 @@
 #include "services/pdf/fichier_pdf.h"
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/pdf/rendu_pdf.h"
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -310,4 +311,53 @@ TEST_F(KitPdf, TheCellCheckFindsAWordOutsideItsCellAndATextThatIsNotThere)
         {"une autre page", {1, boite, "202612345678"}, true},
     };
     for (const Cas& c : cas) EXPECT_EQ(!defautsCellules(pdf, {c.cellule}).isEmpty(), c.defaut) << c.nom;
+}
+
+// A table read from its source is written to a device as its pages come: the same text, pages
+// and footers as the table held whole, with its header on every page, and its rows walked a few
+// times (widths, page count, drawing) rather than kept.
+TEST_F(KitPdf, ATableReadFromItsSourceIsWrittenPageAfterPageLikeOneHeldWhole)
+{
+    // Without an observer the kit streams; the suite's own would have it build in memory.
+    const ObservateurCellulesPdf avant = observerCellulesPdf({});
+    const auto rangee = [](int i) { return QStringList{QStringLiteral("2026-03-%1\n08:%2").arg(1 + i % 28).arg(i % 60), QStringLiteral("Taxe %1").arg(i),
+                                                       QStringLiteral("%1,00").arg(1000 + i)}; };
+    const int n = 240;
+    const auto document = [&](TableauPdf t) {
+        DocumentPdf d;
+        d.texte("Rapport", {16, true});
+        t.colonnes = {{"Date"}, {"Libellé", 2}, {"Montant", 1, Qt::AlignRight}};
+        t.repeterEntete = true;
+        d.tableau(t);
+        d.texte("Fin du rapport");
+        d.setPiedDePage("Page {page}/{pages}");
+        return d;
+    };
+    TableauPdf tenu;
+    for (int i = 0; i < n; ++i) tenu.lignes << rangee(i);
+    const QByteArray entier = document(tenu).construire("Rapport");
+    int parcours = 0;
+    TableauPdf lu;
+    lu.source = [&](const std::function<void(const QStringList&)>& ligne) {
+        ++parcours;
+        for (int i = 0; i < n; ++i) ligne(rangee(i));
+    };
+    QBuffer sortie;
+    sortie.open(QIODevice::WriteOnly);
+    document(lu).ecrire(sortie, "Rapport");
+    observerCellulesPdf(avant);
+    const QByteArray flux = sortie.data();
+    const int pages = pagesPdf(flux);
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(pagesPdf(entier), pages);
+    EXPECT_EQ(pdftotext(flux), pdftotext(entier));
+    const QString texte = pdftotext(flux, {"-raw"});
+    // The header heads every page the table runs on (the last may hold only the closing line).
+    EXPECT_GE(texte.count("Date Libellé Montant"), pages - 1);
+    EXPECT_LE(texte.count("Date Libellé Montant"), pages);
+    EXPECT_TRUE(texte.contains(QStringLiteral("Page 1/%1").arg(pages)));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Page %1/%1").arg(pages)));
+    for (int i : {0, 1, n / 2, n - 1}) EXPECT_TRUE(texte.contains(QStringLiteral("Taxe %1 ").arg(i))) << i;
+    EXPECT_GE(parcours, 1);
+    EXPECT_LE(parcours, 3);
 }

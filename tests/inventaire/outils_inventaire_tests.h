@@ -86,7 +86,7 @@ protected:
         f.flush();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), QStringList{"-layout", f.fileName(), "-"});
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     static QString taillePage(const QByteArray& pdf)
@@ -97,7 +97,7 @@ protected:
         f.flush();
         QProcess p;
         p.start(QStringLiteral("pdfinfo"), QStringList{f.fileName()});
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         for (const auto& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
             if (l.startsWith("Page size:")) return l.mid(10).trimmed();
         return {};

@@ -283,7 +283,7 @@ QString outil(const QString& programme, const QStringList& args)
 {
     QProcess p;
     p.start(programme, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -37,7 +37,7 @@ QString poppler(const QString& programme, const QStringList& args)
 {
     QProcess p;
     p.start(programme, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <optional>
 #include <QLabel>
 #include <QPushButton>
 // Texts read back as UTF-8.
@@ -144,6 +147,69 @@ TEST_F(Cartes, ChoixStockesEtPartagesEntreLesDeuxEcrans)
     EXPECT_EQ(trouver<QPushButton>(a, "genererMasse")->text(), "Générer les 2 cartes (1 seul PDF)");
     EXPECT_EQ(trouver<QPushButton>(a, "genererCarte")->text(), "Générer seulement la carte affichée");
     EXPECT_EQ(trouver(a, "Date d'entrée"), nullptr);
+}
+
+// An ordinary holder whose name takes two lines, with all six info lines: each line stands whole
+// above the number strip (or the foot of a model without one), and every label keeps a gap
+// before its value, on both cards and every model.
+TEST_F(Cartes, UnNomSurDeuxLignesLaisseLesSixLignesAuDessusDeLaBande)
+{
+    const QVariantMap nadia{{"iu", "261234567890"}, {"civilite", "Mme"},           {"nom", "Nadia Kasongo"},        {"fonction", "Comptable"},
+                            {"categorie", "Mensuel"}, {"telephone", "0990001122"}, {"date_naissance", "1990-04-02"}, {"date_entree", "2021-06-01"}};
+    struct Cas {
+        Genre genre;
+        const char* libelleUn;
+    };
+    for (const Cas& c : {Cas{Genre::Travailleur, "MATRICULE"}, Cas{Genre::Abonne, "ABONNÉ"}})
+        for (int modele = 0; modele < 10; ++modele) {
+            const QString chemin = dossier() + QStringLiteral("/nadia%1_%2.pdf").arg(int(c.genre)).arg(modele);
+            {
+                DocumentCartes doc(chemin);
+                FaceCarte face;
+                face.genre = c.genre;
+                face.titulaire = nadia;
+                face.entreprise = "Zolt Demo";
+                face.modele = modele;
+                face.palette = modele % 6;
+                face.delivrance = QDate(2026, 12, 18);
+                doc.ajouter(face);
+                ASSERT_TRUE(doc.terminer());
+            }
+            const QByteArray pdf = lire(chemin);
+            if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) {
+                const QString copie = QDir(qEnvironmentVariable("ZOLT_CAPTURES")).filePath(QFileInfo(chemin).fileName());
+                QFile::remove(copie);
+                QFile::copy(chemin, copie);
+            }
+            const QList<MotPdf> mots = motsParPage(pdf).value(0);
+            const auto boite = [&](const QString& texte, bool plusBas) {
+                std::optional<QRectF> r;
+                for (const MotPdf& m : mots)
+                    if (m.texte == texte && (!r || (plusBas ? m.boite.top() > r->top() : m.boite.top() < r->top()))) r = m.boite;
+                return r;
+            };
+            const std::string nom = std::to_string(int(c.genre)) + "/" + std::to_string(modele);
+            // The name wraps: "Mme Nadia" over "Kasongo".
+            const auto nadiaMot = boite("Nadia", false), kasongo = boite("Kasongo", false);
+            ASSERT_TRUE(nadiaMot && kasongo) << nom;
+            EXPECT_GT(kasongo->top(), nadiaMot->top() + 6) << nom;
+            // The lowest edge the body may reach: the strip's top (its number, less its 3 pt of
+            // padding), the foot bar of "Premium", or the body's padding on "Dégradé".
+            double plancher = hauteurCarte - 8;
+            if (modele == 6) plancher = hauteurCarte - 9;
+            else if (modele != 2) {
+                const auto numero = boite("261234567890", true), premier = boite("261234567890", false);
+                ASSERT_TRUE(numero && premier && numero->top() > premier->top()) << nom;
+                plancher = numero->top() - 3;
+            }
+            const auto delivre = boite("18/12/2026", false);
+            ASSERT_TRUE(delivre) << nom;
+            EXPECT_LE(delivre->bottom(), plancher + 0.5) << nom << " : DÉLIVRÉ LE sous la bande";
+            const auto libelle = boite("TÉLÉPHONE", false), valeur = boite("0990001122", false);
+            ASSERT_TRUE(libelle && valeur) << nom;
+            EXPECT_GE(valeur->left() - libelle->right(), 2.0) << nom << " : TÉLÉPHONE touche sa valeur";
+            EXPECT_NEAR(valeur->center().y(), libelle->center().y(), 3) << nom;
+        }
 }
 
 TEST_F(Cartes, ApercuEntierDecoupeAuxCoinsArrondis)

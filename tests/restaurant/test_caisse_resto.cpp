@@ -123,18 +123,27 @@ TEST_F(CaisseResto, ThePurgeTakesOnlyTheTableEmptyLines)
 // the rows before it: the checkout's transaction must take every write back, those rows included.
 TEST_F(CaisseResto, ALineThatCannotBeClosedUndoesTheWholeCheckout)
 {
+    Horloge::fixer(QDateTime(QDate(2026, 3, 18), QTime(14, 0, 0)));
     restaurant::ajouterUnite(produit(1, "Brochette", 1000), "T1", "Jean");
     restaurant::ajouterUnite(produit(2, "Jus", 500), "T1", "Jean");
     bdd().db().exec(QStringLiteral("CREATE TRIGGER refus_ligne BEFORE UPDATE OF status ON ventes WHEN OLD.produit = 'Jus' "
                                    "BEGIN SELECT RAISE(FAIL, 'ligne refusee'); END"));
+    const QString prefsAvant = prefs().texte("caisse_vente_en_cours");
     EXPECT_ANY_THROW(restaurant::encaisser(encaissement(100000)));
     bdd().db().exec(QStringLiteral("DROP TRIGGER refus_ligne"));
     for (const auto& l : lignes()) EXPECT_EQ(l.value("status").toString(), "3") << l.value("produit").toString().toStdString();
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM clients").value(0).value("n").toInt(), 0);
     EXPECT_EQ(bdd().rawQuery("SELECT serveur FROM tbl WHERE iu = 'T1'").value(0).value("serveur").toString(), "Jean");
-    // The same table then goes through.
-    EXPECT_NO_THROW(restaurant::encaisser(encaissement(100000)));
+    // The failed attempt's keys stayed in memory only: no write of the preferences before the
+    // transaction.
+    EXPECT_EQ(prefs().texte("caisse_vente_en_cours"), prefsAvant);
+    // The same table then goes through, under the keys of the failed attempt.
+    Horloge::avancer(5000);
+    const auto r = restaurant::encaisser(encaissement(100000));
     for (const auto& l : lignes()) EXPECT_EQ(l.value("status").toString(), "0");
+    EXPECT_EQ(r.facture, "FS20260318140000");
+    EXPECT_EQ(prefs().texte("caisse_vente_en_cours"), "");
+    EXPECT_EQ(prefs().texte("facture"), r.facture);
 }
 
 TEST_F(CaisseResto, TheMainTotalConvertsOnlyBetweenDollarsAndFrancs)

@@ -7,8 +7,11 @@
 #include "restaurant/caisserestodesktop.h"
 #include "scripts_caisse_resto.h"
 #include "scripts_factures.h"
+#include "ventes/modify_product_dialog.h"
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QListView>
 #include <QTableWidget>
 
@@ -337,5 +340,51 @@ TEST_F(CaisseEnLigne, TheScreenServesATableAndSellsOnTheServer)
     EXPECT_EQ(lignesServeur("0").size(), 1);
     EXPECT_TRUE(lignesServeur("3").isEmpty());
     EXPECT_EQ(prefs().texte("facture"), lignesServeur("0").first().value("facture").toString());
+}
+
+TEST_F(CaisseEnLigne, TheProductCardsAndTheEditorReadTheServersFiguresOfTheTable)
+{
+    // The server's figures differ from the bill's lines here, so the test sees whose are shown.
+    serveur().routeAction("/zolt/mob/api_caisse_resto.php", "get_stats_table", [](const demo::Requete& r, demo::ServeurDemo&) {
+        return demo::Reponse::json({{"status", "success"},
+                                    {"data", QJsonArray{QJsonObject{{"id_produit", "1"}, {"barcode", "1001"}, {"totalCount", 7},
+                                                                    {"totalMontant", 7000.0}, {"Remise", 0}, {"tableid", r.champ("tableid")}}}}});
+    });
+    serveur().routeAction("/zolt/mob/api_caisse_resto.php", "get_montant_produit", [](const demo::Requete&, demo::ServeurDemo&) {
+        return demo::Reponse::json({{"status", "success"}, {"totalCount", 5}, {"totalMontant", 5000.0}, {"Remise", 100}});
+    });
+    f = std::make_unique<Fenetre>(1366, 800);
+    auto* e = new RestaurantManagementScreen;
+    f->nav->push(e);
+    ASSERT_TRUE(attendreQue([e] { return e->pret() && !e->occupe(); }));
+    auto* produits = trouver<QListView>(e, "listeProduits");
+    ASSERT_TRUE(attendreQue([&] { return produits->model()->rowCount() == 2; }));
+    taper(brochette, "T1", 1);
+    e->choisirTable("T1");
+    ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+    const auto carteDe = [&](int id) {
+        for (int i = 0; i < produits->model()->rowCount(); ++i)
+            if (produits->model()->index(i, 0).data(carte::Donnees).toMap().value("id").toInt() == id) return produits->model()->index(i, 0);
+        return QModelIndex();
+    };
+    const auto lignesCarte = [&](int id) { return carteDe(id).data(carte::Lignes).toStringList(); };
+    ASSERT_TRUE(attendreQue([&] { return lignesCarte(1).value(0) == "Quantité : 7.00"; })) << lignesCarte(1).join('|').toStdString();
+    EXPECT_EQ(lignesCarte(1).value(1), "Total: 7000.00");
+    EXPECT_EQ(lignesCarte(2).value(0), "Quantité : 0.00");
+    bool statsDemandees = false;
+    for (const auto& r : serveur().requetesVers("/zolt/mob/api_caisse_resto.php"))
+        statsDemandees = statsDemandees || (r.champ("action") == "get_stats_table" && r.champ("tableid") == "T1");
+    EXPECT_TRUE(statsDemandees);
+    // "Modifier" asks the product's own figures, then opens the editor with them.
+    EXPECT_EQ(e->modifierProduit(carteDe(1).data(carte::Donnees).toMap()), nullptr);
+    ModifyProductDialog* d = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (d = e->findChild<ModifyProductDialog*>()) != nullptr; }));
+    EXPECT_EQ(d->champQuantite()->text().toDouble(), 5);
+    const auto demandes = serveur().requetesVers("/zolt/mob/api_caisse_resto.php");
+    auto derniere = std::find_if(demandes.rbegin(), demandes.rend(), [](const demo::Requete& r) { return r.champ("action") == "get_montant_produit"; });
+    ASSERT_NE(derniere, demandes.rend());
+    EXPECT_EQ(derniere->champ("id_produit"), "1");
+    EXPECT_EQ(derniere->champ("tableid"), "T1");
+    d->close();
 }
 }

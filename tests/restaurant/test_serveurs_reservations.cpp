@@ -63,7 +63,12 @@ TEST_F(EcransServeurs, TheBranchsLiveWaitersAreListedFilteredAddedRenamedAndDele
     // A reload shows every waiter again, whatever the search.
     EXPECT_EQ(noms(e), (QStringList{"Jean", "Marie", "jean"}));
 
+    // The row actions act on the chosen waiter only: none chosen, they are off.
+    e->liste()->setCurrentItem(nullptr);
+    EXPECT_FALSE(trouver<QPushButton>(e, "modifierServeur")->isEnabled());
+    EXPECT_FALSE(trouver<QPushButton>(e, "supprimerServeur")->isEnabled());
     choisir(e, "jean");
+    EXPECT_TRUE(trouver<QPushButton>(e, "supprimerServeur")->isEnabled());
     cliquer(e, "modifierServeur");
     nommer("dialogueRenommerServeur", "Jeanne");
     EXPECT_EQ(noms(e), (QStringList{"Jean", "Marie", "Jeanne"}));

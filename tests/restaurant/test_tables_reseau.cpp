@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -25,6 +27,24 @@ namespace {
 
 class TablesReseau : public AvecServeurLocal {
 protected:
+    // A raw request from another loopback address, as another device of the shop would send it.
+    int depuisAutreAdresse(quint16 port, const QString& cle, const QByteArray& chemin, const QByteArray& corps)
+    {
+        QTcpSocket s;
+        if (!s.bind(QHostAddress(QStringLiteral("127.0.0.9")))) return -1;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        s.write("POST " + chemin + " HTTP/1.1\r\nX-Zolt-Cle: " + cle.toUtf8() + "\r\nContent-Length: " + QByteArray::number(corps.size()) +
+                "\r\n\r\n" + corps);
+        QByteArray recu;
+        attendreQue([&] {
+            recu += s.readAll();
+            return s.state() == QAbstractSocket::UnconnectedState;
+        });
+        recu += s.readAll();
+        const int statut = recu.mid(9, 3).toInt();
+        if (statut != 200) EXPECT_FALSE(recu.contains("\"appareil\"")) << "l'identifiant du détenteur n'est pas dit : " << recu.toStdString();
+        return statut;
+    }
     QString demander(const QString& table)
     {
         try {
@@ -76,6 +96,26 @@ TEST_F(TablesReseau, AHeldTableIsRefusedToAnotherDeviceUntilGivenBack)
     reseau::liberer("T1");
     appareil("C");
     EXPECT_EQ(demander("T1"), "");
+}
+
+// A device that copies the holder's id cannot give back, nor take, the table another device
+// holds: the hold is bound to the address it was asked from. The holder and the serving device can.
+TEST_F(TablesReseau, OnlyTheHolderOrTheServingDeviceGivesATableBack)
+{
+    appareil("A");
+    ASSERT_EQ(demander("T1"), "");
+    const quint16 port = QUrl(adresse).port();
+    const QByteArray commeA = R"({"iu_table":"T1","appareil":"A"})";
+    EXPECT_EQ(depuisAutreAdresse(port, cle, "/tables/rendre", commeA), 409);
+    EXPECT_EQ(depuisAutreAdresse(port, cle, "/tables/prendre", commeA), 409);
+    EXPECT_EQ(reseau::detenteur("T1"), std::optional<QString>("A"));
+    EXPECT_TRUE(attendre(reseau::rendreTable(adresse, cle, "T1")));
+    EXPECT_FALSE(reseau::detenteur("T1").has_value());
+    // Held from the other address, given back by the serving device's own guard.
+    EXPECT_EQ(depuisAutreAdresse(port, cle, "/tables/prendre", R"({"iu_table":"T3","appareil":"B"})"), 200);
+    EXPECT_FALSE(reseau::rendre("T3", "B"));
+    reseau::liberer("T3");
+    EXPECT_FALSE(reseau::detenteur("T3").has_value());
 }
 
 TEST_F(TablesReseau, TwoDevicesRacingForOneTableGetItOnce)

@@ -265,6 +265,17 @@ TEST_F(AbonnesSalle, TableEnLargeCartesEnEtroit)
         auto* e = ouvrir(false, largeur);
         patienter(50);
         EXPECT_EQ(e->liste()->enTable(), table) << largeur;
+        // Each chip's icon stands on the line of its words, centred with them.
+        const auto chips = e->findChildren<QFrame*>("puceEcheance");
+        EXPECT_FALSE(chips.isEmpty()) << largeur;
+        for (QFrame* c : chips) {
+            if (!c->isVisible()) continue;
+            auto* ic = c->findChild<QLabel*>("iconePuce");
+            auto* mots = c->findChild<QLabel*>("textePuce");
+            ASSERT_TRUE(ic && mots) << largeur;
+            EXPECT_LE(std::abs(ic->geometry().center().y() - mots->geometry().center().y()), 1) << mots->text().toStdString();
+            EXPECT_LT(ic->geometry().right(), mots->geometry().left()) << mots->text().toStdString();
+        }
         if (!table) {
             QStringList textes;
             for (auto* l : e->liste()->vueCartes()->findChildren<QLabel*>()) textes << l->text();

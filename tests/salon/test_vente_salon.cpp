@@ -96,13 +96,18 @@ TEST_F(VenteSalon, ASaleWritesOneRowWithANewClientThenPrintsItsA4Once)
     auto* e = ouvrir();
     FeuilleBas* feuille = feuillePour(e, "Coupe homme");
     ASSERT_NE(feuille, nullptr);
+    // The quantity and the discount stand side by side, on one line.
+    auto* qte = trouver<QLineEdit>(feuille, "champQuantite");
+    auto* rem = trouver<QLineEdit>(feuille, "champRemise");
+    EXPECT_EQ(qte->mapTo(feuille, QPoint(0, 0)).y(), rem->mapTo(feuille, QPoint(0, 0)).y());
+    EXPECT_LT(qte->mapTo(feuille, QPoint(qte->width(), 0)).x(), rem->mapTo(feuille, QPoint(0, 0)).x());
     saisir(feuille, "champRemise", "5");
     saisir(feuille, "champClient", "Kabeya");
     saisir(feuille, "champTelephoneClient", "0990001122");
     EXPECT_EQ(trouver<QLabel>(feuille, "valeurTotal")->text(), "15.00 USD");
     EXPECT_EQ(trouver<QComboBox>(feuille, "choixCoiffeur")->currentText(), "Mado");
     choisir(feuille, "choixModePaiement", "Mobile Money");
-    e->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("vente_service_salon.png"));
+    e->window()->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES", dossier())).filePath("vente_service_salon.png"));
     cliquer(feuille, "boutonEnregistrer");
     ASSERT_TRUE(attendreQue([&] { return f->route() == "ImpressionVenteSalon"; }));
 

@@ -63,7 +63,7 @@ protected:
     {
         QProcess p;
         p.start("pdftotext", {"-layout", chemin, "-"});
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 };

@@ -31,8 +31,10 @@ protected:
     // Opens (and migrates) the database through the gateway, waiting for the shared open.
     SqliteDb& ouvrirBase();
 
-    // Runs the event loop until the condition holds or the time is up.
-    static bool attendreQue(const std::function<bool()>& condition, int ms = 5000);
+    // Runs the event loop until the condition holds or the time is up. The default time is long
+    // enough for a loaded two-core machine: a wait that holds returns as soon as it does, so only
+    // a failing case pays for it.
+    static bool attendreQue(const std::function<bool()>& condition, int ms = 20000);
     static void patienter(int ms);
 
     template <typename T>

@@ -26,7 +26,10 @@ QString executer(const QString& programme, const QStringList& arguments)
 {
     QProcess p;
     p.start(programme, arguments);
-    p.waitForFinished(30000);
+    // No deadline of its own: on a loaded machine a long document takes pdftotext more than any
+    // fixed wait, and a partial text would fail the case for the wrong reason. The case's own
+    // time limit still ends a tool that hangs.
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -196,13 +199,14 @@ ImprimanteIpp::ImprimanteIpp(const QString& modele)
     const QString bus = _dossier.path() + QStringLiteral("/bus");
     _dbus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                  QStringLiteral("--address=unix:path=") + bus});
-    if (!_dbus.waitForStarted(5000)) {
+    if (!_dbus.waitForStarted(30000)) {
         _erreur = QStringLiteral("dbus-daemon introuvable");
         return;
     }
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(bus) && t.elapsed() < 5000) QThread::msleep(10);
+    // The waits below end as soon as the tool is up; their limits are for a loaded machine.
+    while (!QFile::exists(bus) && t.elapsed() < 30000) QThread::msleep(10);
 
     _port = portLibre();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -214,12 +218,12 @@ ImprimanteIpp::ImprimanteIpp(const QString& modele)
                        QStringLiteral("off"), QStringLiteral("-k"), QStringLiteral("-c"), script, QStringLiteral("-d"), spool(),
                        QStringLiteral("-f"), QStringLiteral("application/pdf"), QStringLiteral("-M"), QStringLiteral("Tarvix"),
                        QStringLiteral("-m"), modele, QStringLiteral("Essai")});
-    if (!_imprimante.waitForStarted(5000)) {
+    if (!_imprimante.waitForStarted(30000)) {
         _erreur = QStringLiteral("ippeveprinter introuvable");
         return;
     }
     t.restart();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < 60000) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, _port);
         if (s.waitForConnected(200)) {

@@ -8,10 +8,12 @@
 #include "synchronisation/dialogue_envoi_sync.h"
 #include "synchronisation/sync_stats_screen.h"
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -164,6 +166,35 @@ TEST_F(EcransSyncTest, TheBannerFollowsAnImportAndTheBadgeOpensTheSheet)
     EXPECT_FALSE(sync().badgeImportVisible());
 }
 
+TEST_F(EcransSyncTest, TheBadgeKeepsOffTheWordsOfATitleButNotOffTheEmptyRestOfItsLabel)
+{
+    // A title across the window's width at the badge's corner: its words are avoided, the blank
+    // part of the label is not.
+    struct Cas {
+        Qt::Alignment alignement;
+        bool coinLibre;
+    };
+    const QPoint coin(1366 - 12 - 40, 800 - 96 - 40);
+    for (const Cas c : {Cas{Qt::AlignLeft | Qt::AlignVCenter, true}, Cas{Qt::AlignRight | Qt::AlignVCenter, false}}) {
+        auto* titre = new QLabel(QStringLiteral("Importation initiale à faire — Hôtel des Grands Lacs"), fenetre.get());
+        titre->setAlignment(c.alignement);
+        titre->setGeometry(0, coin.y() - 4, 1366, 48);
+        titre->show();
+        BadgeImport badge(fenetre.get());
+        sync().evaluerImportInitial();
+        auto* bouton = fenetre->findChild<QPushButton*>("badgeImportInitial");
+        ASSERT_NE(bouton, nullptr);
+        QCoreApplication::processEvents();
+        const QFontMetrics fm(titre->font());
+        const QRect mots = QStyle::alignedRect(Qt::LeftToRight, c.alignement, QSize(fm.horizontalAdvance(titre->text()), fm.height()), titre->geometry());
+        EXPECT_EQ(bouton->pos() == coin, c.coinLibre) << bouton->pos().x() << "," << bouton->pos().y();
+        EXPECT_FALSE(bouton->geometry().intersects(mots)) << bouton->pos().x() << "," << bouton->pos().y();
+        sync().masquerBadgeImport();
+        delete titre;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(EcransSyncTest, TheBadgeIsARoundPulsingMarkTheUserCanDragInsideTheWindow)
 {
     BadgeImport badge(fenetre.get());
@@ -219,6 +250,9 @@ TEST_F(EcransSyncTest, TheServerKeysAreTypedInKeptInTheCredentialStoreAndNeverSh
     ASSERT_TRUE(attendreQue([&] { return !texte(d, "etatCleReancrage").isEmpty() && !texte(d, "etatCleCacheStock").isEmpty(); }));
     EXPECT_EQ(texte(d, "etatCleReancrage"), "Clé enregistrée sur cet appareil");
     EXPECT_EQ(texte(d, "etatCleCacheStock"), "Aucune clé enregistrée");
+    // The dialog's help says what each of its three keys is for, the purge key too.
+    for (const char* mot : {"remise en ordre du stock", "ré-ancrage", "réalignement", "purge des données"})
+        EXPECT_TRUE(texte(d, "aideClesServeur").contains(QString::fromUtf8(mot))) << mot;
     EXPECT_TRUE(reancrage->text().isEmpty()) << "une clé enregistrée n'est jamais réaffichée";
     EXPECT_EQ(reancrage->echoMode(), QLineEdit::Password);
     EXPECT_EQ(cache->echoMode(), QLineEdit::Password);

@@ -8,8 +8,12 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace zolt;
 using namespace zolt::test;
@@ -194,4 +198,63 @@ TEST_F(SyncHostile, PulledRowsWithValuesThatCannotBeStoredAreLeftOut)
     int refusees = 0;
     const auto lignes = FusionLignes::depuisJsonVerifie(infini.array(), bdd().db(), "ventes", refusees);
     EXPECT_TRUE(lignes.isEmpty() || !std::isinf(lignes.first().value("qte").toDouble())) << "1e309 n'est jamais rangé comme +Inf";
+}
+
+namespace {
+// A server on its own thread that answers the first request with an endless chunked stream,
+// written as fast as the connection takes it, and counts what it could write.
+class FluxSansFin {
+public:
+    FluxSansFin()
+    {
+        QTcpServer pret;
+        pret.listen(QHostAddress::LocalHost, 0);
+        port = pret.serverPort();
+        pret.close();
+        _fil = std::thread([this] {
+            QTcpServer serveur;
+            if (!serveur.listen(QHostAddress::LocalHost, port)) return;
+            _ecoute = true;
+            if (!serveur.waitForNewConnection(20000)) return;
+            QTcpSocket* c = serveur.nextPendingConnection();
+            QByteArray requete;
+            while (!requete.contains("\r\n\r\n") && c->waitForReadyRead(5000)) requete += c->readAll();
+            c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const QByteArray morceau = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+            while (!_fin && c->state() == QAbstractSocket::ConnectedState && ecrits < (qint64(4) << 30)) {
+                if (c->bytesToWrite() < 1024 * 1024) ecrits += c->write(morceau);
+                c->waitForBytesWritten(50);
+            }
+            ferme = c->state() != QAbstractSocket::ConnectedState;
+            delete c;
+        });
+        while (!_ecoute) std::this_thread::yield();
+    }
+    ~FluxSansFin()
+    {
+        _fin = true;
+        _fil.join();
+    }
+    quint16 port = 0;
+    std::atomic<qint64> ecrits{0};
+    std::atomic<bool> ferme{false};
+
+private:
+    std::atomic<bool> _ecoute{false};
+    std::atomic<bool> _fin{false};
+    std::thread _fil;
+};
+}
+
+// An endless chunked answer written as fast as the connection takes it ends the call with the cap's
+// French error, nothing of it kept, and the connection closed.
+TEST_F(SyncHostile, AnEndlessStreamStopsBeingReadAtTheCap)
+{
+    FluxSansFin flux;
+    qputenv("ZOLT_SERVEUR", QStringLiteral("http://127.0.0.1:%1").arg(flux.port).toUtf8());
+    constexpr qint64 plafond = 1024 * 1024;
+    const ReponseApi r = attendre(ApiHttp::instance().postLecture("/zolt/mob/journal.php", {}, std::chrono::seconds(20), plafond));
+    EXPECT_EQ(r.erreur, QStringLiteral("Réponse du serveur trop volumineuse (plus de 1024 Ko) : échange interrompu."));
+    EXPECT_TRUE(r.corps.isEmpty());
+    EXPECT_TRUE(attendreQue([&] { return flux.ferme.load(); }, 20000)) << "le client a fermé la connexion";
 }

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -414,9 +416,21 @@ TEST_F(LocationBus, PayerUnClientPaieSesLignesSousUnNumeroEtOuvreLaFacture)
     QStringList groupes;
     for (const QVariant& g : clients->groupes()) groupes << g.toMap().value("client").toString() + "|" + g.toMap().value("devise").toString();
     EXPECT_EQ(groupes, (QStringList{"Bralima|USD", "Passant A|USD", "Passant B|USD", "Sodeico|FC", "Sodeico|USD"}));
-    QStringList textesClients;
-    for (int i = 0; i < clients->liste()->count(); ++i) textesClients << clients->liste()->item(i)->text();
-    EXPECT_TRUE(textesClients.join('|').contains(QStringLiteral("FC : 20\u202F000,00"))) << textesClients.join('|').toStdString();
+    // One row per group, its card's three lines given to the view and to screen readers; the
+    // buttons act on the selected group only.
+    const QAbstractItemModel* m = clients->liste()->model();
+    ASSERT_EQ(m->rowCount(), 5);
+    const QString carte = m->index(3, 0).data().toString();
+    EXPECT_TRUE(carte.startsWith("Sodeico\nN° client : CL1\nFC : ")) << carte.toStdString();
+    EXPECT_EQ(m->index(3, 0).data(Qt::AccessibleTextRole).toString(), carte);
+    EXPECT_EQ(m->index(3, 0).data(Qt::ToolTipRole).toString(), carte);
+    auto* payer = trouver<QPushButton>(clients, "Payer");
+    ASSERT_NE(payer, nullptr);
+    EXPECT_FALSE(payer->isEnabled());
+    clients->liste()->setCurrentIndex(m->index(1, 0));
+    EXPECT_TRUE(payer->isEnabled());
+    EXPECT_EQ(clients->liste()->actions().size(), 2);
+    EXPECT_TRUE(m->index(3, 0).data().toString().contains(QStringLiteral("FC : 20\u202F000,00"))) << carte.toStdString();
     QVariantMap passantA;
     for (const QVariant& g : clients->groupes())
         if (g.toMap().value("client") == "Passant A") passantA = g.toMap();
@@ -648,10 +662,11 @@ TEST_F(LocationBus, LesTroisOngletsSeLisentLargesEtEtroits)
         auto* s = factures(d);
         for (int onglet = 0; onglet < 3; ++onglet) {
             s->onglets()->setCurrentIndex(onglet);
-            auto* liste = s->onglets()->widget(onglet)->findChild<QListWidget*>();
-            ASSERT_TRUE(attendreQue([&] { return liste->isVisible() && liste->count() == 30; })) << onglet << " " << liste->count();
+            auto* liste = s->onglets()->widget(onglet)->findChild<QListView*>();
+            ASSERT_NE(liste, nullptr) << onglet;
+            ASSERT_TRUE(attendreQue([&] { return liste->isVisible() && liste->model()->rowCount() == 30; })) << onglet << " " << liste->model()->rowCount();
             // Every row of the first screenful is laid out whole: its last line is not cut.
-            const QRect premiere = liste->visualItemRect(liste->item(0));
+            const QRect premiere = liste->visualRect(liste->model()->index(0, 0));
             const int lignes[] = {5, 3, 4};
             EXPECT_GE(premiere.height(), liste->fontMetrics().lineSpacing() * lignes[onglet]) << onglet;
             capture(s, QString("location_bus_onglet%1_%2.png").arg(onglet).arg(largeur));

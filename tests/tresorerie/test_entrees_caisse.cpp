@@ -82,6 +82,23 @@ TEST_F(EntreesCaisse, ListsTheBranchLiveEntriesNewestFirstAndSearchesThem)
     EXPECT_FALSE(tresorerie::entreeVisible({{"libelle", QVariant()}, {"devise", "FC"}}, "sans"));
 }
 
+TEST_F(EntreesCaisse, TheNewEntryFormKeepsToItsWidthAndClosesOnItsCloseButton)
+{
+    auto* e = ecran();
+    cliquer(e, "ajouterEntree");
+    ASSERT_TRUE(attendreQue([e] { return e->formulaire() != nullptr && !e->formulaire()->estFermee(); }));
+    FormulaireEntree* fo = e->formulaire();
+    QCoreApplication::processEvents();
+    const QRect p = fo->panneau()->geometry();
+    const int largeur = e->window()->width();
+    EXPECT_EQ(p.width(), std::min(largeur, 760));
+    EXPECT_EQ(p.left(), (largeur - p.width()) / 2);
+    EXPECT_LE(p.height(), 720);
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) e->window()->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/nouvelle_entree.png");
+    cliquer(fo, "fermerFormulaire");
+    EXPECT_TRUE(attendreQue([e] { return !e->formulaire() || e->formulaire()->estFermee(); }));
+}
+
 TEST_F(EntreesCaisse, ASavedEntryIsWrittenWithItsCustomerPrintedAndUploaded)
 {
     FauxDialogue impression;

@@ -9,6 +9,10 @@
 #include "services/preferences_service.h"
 #include "ventes/import_export_ventes.h"
 #include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -93,6 +97,38 @@ TEST_F(ImportExportVentes, ExportSendsThePeriodThenImportAddsOnlyUnknownRows)
     attendre(std::move(encore));
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes").first().value("n").toInt(), 2);
     EXPECT_EQ(bdd().rawQuery("SELECT COUNT(*) AS n FROM journaliers").first().value("n").toInt(), 2);
+}
+
+// A period of more lines than a batch goes up batch after batch, each line once; a refused
+// upload marks nothing, and the next one sends every line again.
+TEST_F(ImportExportVentes, ALongPeriodGoesUpInBatchesAndARefusalMarksNothing)
+{
+    bdd().transaction([&](Transaction& t) {
+        for (int i = 0; i < 900; ++i)
+            t.insert("ventes", {{"iu", QString("L%1").arg(i)}, {"date_operation", "2026-03-10"}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"},
+                                {"barcode", "B"}, {"qte", 1}, {"pv", 5}, {"tot_pv", 5}, {"facture", "F"}, {"produit", "P"}});
+    });
+    vente("hors", "2026-04-01");
+    const auto envoyes = [&] { return bdd().rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE etat = 'ok'").first().value("n").toInt(); };
+    serveur().forcer("/zolt/mob/sync_ventes.php", demo::Reponse::erreur("Compte suspendu"));
+    attendre(SalesImportExportService::envoiVentes(ecran, "2026-03-01", "2026-03-31"));
+    EXPECT_EQ(envoyes(), 0);
+    EXPECT_EQ(serveur().requetesVers("/zolt/mob/sync_ventes.php").size(), 1);
+    serveur().nePlusForcer("/zolt/mob/sync_ventes.php");
+    serveur().oublierRequetes();
+    attendre(SalesImportExportService::envoiVentes(ecran, "2026-03-01", "2026-03-31"));
+    QList<int> tailles;
+    QSet<QString> cles;
+    for (const auto& r : serveur().requetesVers("/zolt/mob/sync_ventes.php")) {
+        const QJsonArray a = QJsonDocument::fromJson(r.champ("ventes").toUtf8()).array();
+        tailles << int(a.size());
+        for (const auto& v : a) cles.insert(v.toObject().value("iu").toString());
+    }
+    EXPECT_EQ(tailles, (QList<int>{400, 400, 100}));
+    EXPECT_EQ(cles.size(), 900);
+    EXPECT_FALSE(cles.contains("hors"));
+    EXPECT_EQ(envoyes(), 900);
+    EXPECT_EQ(demo::lignes_recues::lire(serveur(), "ventes", "M1").size(), 900);
 }
 
 TEST_F(ImportExportVentes, ACancelledPeriodDoesNothing)

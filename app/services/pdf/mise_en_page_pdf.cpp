@@ -1,4 +1,5 @@
 #include "services/pdf/mise_en_page_pdf.h"
+#include <QIODevice>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -280,8 +281,8 @@ private:
     double _ecart;
 };
 
-// The cells drawn while a document is built, when an observer wants them.
-QList<CellulePdf>* cellulesNotees = nullptr;
+// The cells drawn while a document is built on this thread, when an observer wants them.
+thread_local QList<CellulePdf>* cellulesNotees = nullptr;
 ObservateurCellulesPdf& observateurCellules()
 {
     static ObservateurCellulesPdf o;
@@ -473,7 +474,13 @@ private:
         QStringList titres;
         for (const auto& c : t.colonnes) titres << c.titre;
         mesurer(titres, true, -1);
-        parcourir([&](const QStringList& ligne, int i, bool) { mesurer(ligne, false, i); });
+        bool aucune = true;
+        parcourir([&](const QStringList& ligne, int i, bool) {
+            aucune = false;
+            mesurer(ligne, false, i);
+        });
+        // The walk for the widths also says whether the table is empty.
+        _vide = aucune;
         QList<double> minimum(n, 0.0);
         double sommeMin = 0;
         for (int i = 0; i < n; ++i) sommeMin += minimum[i] = std::max(motsCorps[i], motsEntete[i]);
@@ -987,6 +994,11 @@ QByteArray DocumentPdf::construire(const QString& titre) const
 
 void DocumentPdf::ecrire(QIODevice& sortie, const QString& titre) const
 {
+    // Under an observer (the tests) the document is built in memory, so that it sees the bytes.
+    if (observateurCellules()) {
+        sortie.write(construire(titre));
+        return;
+    }
     EcriturePdf e(&sortie, titre);
     ecrireDocument(e, *this, _format, _pied, _taillePied, _calque);
     e.finir();

@@ -1,0 +1,119 @@
+#include "ecrans_secteur/accueil_secteur.h"
+#include "components/icone.h"
+#include "components/logo.h"
+#include "components/texte_affiche.h"
+#include "notifications/notification_bell.h"
+#include "utilisateurs/succursale_switcher.h"
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zolt::accueil {
+
+namespace {
+QLabel* texte(const QString& t, QWidget* parent, const QString& nom, const QString& style)
+{
+    auto* l = new QLabel(t, parent);
+    if (!nom.isEmpty()) l->setObjectName(nom);
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+}
+
+BarreAccueil barre(QWidget* accueil, const OptionsBarre& o)
+{
+    BarreAccueil b;
+    b.barre = new QFrame(accueil);
+    b.barre->setObjectName(o.nom);
+    b.barre->setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(o.nom, o.fond) + o.styleEnfants);
+    b.ligne = new QHBoxLayout(b.barre);
+    b.ligne->setContentsMargins(o.marges);
+    b.titre = texte(o.titre, b.barre, o.nomTitre, o.styleTitre);
+    if (o.sousTitre.isEmpty()) {
+        b.ligne->addWidget(b.titre, 1);
+    } else {
+        auto* titres = new QVBoxLayout;
+        titres->setSpacing(0);
+        titres->addWidget(b.titre);
+        titres->addWidget(texte(o.sousTitre, b.barre, o.nomSousTitre, o.styleSousTitre));
+        b.ligne->addLayout(titres, 1);
+    }
+    const std::function<void()> changee = o.succursaleChangee;
+    b.ligne->addWidget(new SuccursaleSwitcher(
+        [changee](const QString&, const QString&) {
+            if (changee) changee();
+        },
+        b.barre));
+    if (o.cloche) b.ligne->addWidget(new NotificationBell(Qt::white, b.barre));
+    b.logo = new Logo(o.tailleLogo, b.barre);
+    b.ligne->addWidget(b.logo);
+    auto* bouton = new QToolButton(b.barre);
+    bouton->setObjectName(o.nomBoutonMenu);
+    bouton->setAccessibleName(QStringLiteral("Menu"));
+    bouton->setToolTip(QStringLiteral("Menu"));
+    bouton->setAutoRaise(true);
+    poserIcone(bouton, QStringLiteral("more_vert"), Qt::white);
+    b.menu = new QMenu(bouton);
+    if (!o.nomMenu.isEmpty()) b.menu->setObjectName(o.nomMenu);
+    if (o.avantMenu) QObject::connect(b.menu, &QMenu::aboutToShow, accueil, o.avantMenu);
+    bouton->setMenu(b.menu);
+    ouvrirMenuAuClic(bouton);
+    b.ligne->addWidget(bouton);
+    return b;
+}
+
+Colonne colonne(QWidget* accueil, QVBoxLayout* racine, int largeurMax)
+{
+    auto* defil = new QScrollArea(accueil);
+    defil->setWidgetResizable(true);
+    defil->setFrameShape(QFrame::NoFrame);
+    defil->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fond = new QWidget(defil);
+    auto* centre = new QHBoxLayout(fond);
+    Colonne c;
+    c.corps = new QWidget(fond);
+    c.corps->setMaximumWidth(largeurMax);
+    centre->addWidget(c.corps);
+    c.disposition = new QVBoxLayout(c.corps);
+    c.disposition->setSpacing(12);
+    defil->setWidget(fond);
+    racine->addWidget(defil, 1);
+    return c;
+}
+
+void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool enLigne, const QString& valeurDeconnexion,
+                 const std::function<void(const QString&)>& choisi)
+{
+    menu->clear();
+    for (const EntreeMenu& e : entrees) {
+        if ((e.admin && !admin) || (e.local && enLigne)) continue;
+        if (e.libelle == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        // A "&" of the text shows as itself, never as a shortcut mark.
+        const QString texte = texteSansRaccourci(e.libelle);
+        QAction* a = e.icone.isEmpty() ? menu->addAction(texte) : menu->addAction(icone(e.icone), texte);
+        // The sign-out entry carries the name every home gives it.
+        a->setObjectName(e.valeur == valeurDeconnexion ? QStringLiteral("Deconnexion") : e.valeur);
+        const QString valeur = e.valeur;
+        QObject::connect(a, &QAction::triggered, menu, [choisi, valeur] { choisi(valeur); });
+    }
+}
+
+QStringList textesMenu(const QMenu* menu, bool separateurs)
+{
+    QStringList l;
+    for (QAction* a : menu->actions()) {
+        // As the menu shows them: a doubled "&" shows one.
+        if (!a->isSeparator()) l << QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        else if (separateurs) l << QStringLiteral("-");
+    }
+    return l;
+}
+}
