@@ -99,7 +99,10 @@ TEST_F(EcransSyncTest, SendingEverythingFromTheScreenEmptiesTheQueue)
     EXPECT_TRUE(ventesVue);
     capture(fenetre.get(), "sync_stats_export");
 
-    QTest::mouseClick(ecran->findChild<QPushButton*>("toutEnvoyer"), Qt::LeftButton);
+    // The button waits out a background pass the sales started (a busy machine can still be in it).
+    QPushButton* envoyer = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (envoyer = ecran->findChild<QPushButton*>("toutEnvoyer")) && envoyer->isEnabled(); }, 15000));
+    QTest::mouseClick(envoyer, Qt::LeftButton);
     QDialog* dialogue = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (dialogue = fenetre->findChild<QDialog*>("DialogueEnvoiSync")) != nullptr; }));
     ASSERT_TRUE(attendreQue([&] { return static_cast<DialogueEnvoiSync*>(dialogue)->termine(); }, 15000));
