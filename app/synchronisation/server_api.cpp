@@ -477,6 +477,11 @@ void ServeurLocal::accueillir(QTcpSocket* s)
     });
 }
 
+quint16 ServeurLocal::portConfigure()
+{
+    return qEnvironmentVariableIsSet("ZOLT_PORT_SERVEUR_LOCAL") ? quint16(qEnvironmentVariableIntValue("ZOLT_PORT_SERVEUR_LOCAL")) : portParDefaut;
+}
+
 QCoro::Task<> ServeurLocal::startServer(QString adresse)
 {
     if (ecoute()) stopServer();
@@ -485,7 +490,7 @@ QCoro::Task<> ServeurLocal::startServer(QString adresse)
     auto serveur = std::make_unique<QTcpServer>();
     // A flood's connections waiting to be taken must not leave a keyed device's on the floor.
     serveur->setListenBacklogSize(4 * connexionsMax);
-    const quint16 port = qEnvironmentVariableIsSet("ZOLT_PORT_SERVEUR_LOCAL") ? quint16(qEnvironmentVariableIntValue("ZOLT_PORT_SERVEUR_LOCAL")) : portParDefaut;
+    const quint16 port = portConfigure();
     if (!serveur->listen(QHostAddress(adresse), port)) throw std::runtime_error(serveur->errorString().toStdString());
     connect(serveur.get(), &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = _serveur->nextPendingConnection()) accueillir(s);

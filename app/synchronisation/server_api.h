@@ -67,6 +67,8 @@ public:
     void stopServer();
     bool ecoute() const;
     quint16 port() const;
+    // The port startServer listens on: 8080, or ZOLT_PORT_SERVEUR_LOCAL when it is set.
+    static quint16 portConfigure();
 
     // The shop's key: drawn at random on this device the first time, kept in the credential store.
     static QCoro::Task<QString> cleReseau();

@@ -79,7 +79,7 @@ void ServerManager::demarrer()
         journal(QStringLiteral("Impossible de récupérer l'adresse IP"));
         return;
     }
-    const QString url = QStringLiteral("http://") + ip + QStringLiteral(":8080");
+    const QString url = QStringLiteral("http://") + ip + QLatin1Char(':') + QString::number(ServeurLocal::portConfigure());
     try {
         prefs().setString(QStringLiteral("server_url"), url);
     } catch (...) {

@@ -4,6 +4,7 @@
 // control of the screen. With ZOLT_CAPTURES=<folder> each screen is also written there as a PNG.
 #include "defauts_disposition.h"
 #include "marchand_de_test.h"
+#include "outils_impression.h"
 #include "clients/credit_factures_screen.h"
 #include "clients/fidelite_client_screen.h"
 #include "clients/formule.h"
@@ -237,10 +238,7 @@ protected:
                                         {"idm", idm}, {"id_suc", idsuc}, {"iu", QStringLiteral("L%1").arg(i)}, {"nature", "Produit"}});
         }
         // The client till reads its products from the server device, here on loopback.
-        QTcpServer libre;
-        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = libre.serverPort();
-        libre.close();
+        const quint16 port = portLibre();
         qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
         attendre(ServeurLocal::instance().startServer("127.0.0.1"));
         prefs().setString("server_url", QStringLiteral("http://127.0.0.1:%1").arg(port));

@@ -1,6 +1,7 @@
 #pragma once
 // A restaurant branch signed in on this device, its clock fixed at lunch time.
 #include "fixture.h"
+#include "outils_impression.h"
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/horloge.h"
@@ -59,10 +60,7 @@ protected:
     void SetUp() override
     {
         AvecRestaurant::SetUp();
-        QTcpServer libre;
-        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
-        port = libre.serverPort();
-        libre.close();
+        port = portLibre();
         qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
         attendre(ServeurLocal::instance().startServer("127.0.0.1"));
         cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -16,7 +17,15 @@ namespace zolt::test {
 
 quint16 portLibre(const QString& adresse)
 {
+    // A port the system hands out for outgoing connections (its ephemeral range, 32768 and up)
+    // may be taken by any connection of the many test programs running side by side before the
+    // program under test binds it; ports below that range are only ever taken by a listen that
+    // names them, so a random free one among them stays free until the case uses it.
     QTcpServer s;
+    for (int essai = 0; essai < 200; ++essai) {
+        const quint16 port = quint16(20000 + QRandomGenerator::global()->bounded(12000));
+        if (s.listen(QHostAddress(adresse), port)) return port;
+    }
     s.listen(QHostAddress(adresse), 0);
     return s.serverPort();
 }

@@ -1,4 +1,5 @@
 #include "outils_sync.h"
+#include "outils_impression.h"
 #include "components/barre_message.h"
 #include "plateforme/canaux.h"
 #include "plateforme/secrets.h"
@@ -32,10 +33,7 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
-        QTcpServer libre;
-        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
-        port = libre.serverPort();
-        libre.close();
+        port = portLibre();
         qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
         Canaux::instance().enregistrer(canal::reseau, gestionnaireCbor([](const QString&, const QCborValue&) {
                                            return ReponseCanal::succes(QStringLiteral("127.0.0.1"));
@@ -168,7 +166,7 @@ TEST_F(ServeurLocalTest, ThePanelStartsTheServerThatCurlReachesWithTheKeyOnly)
     EXPECT_EQ(bouton->text(), "Démarrer le serveur");
     QTest::mouseClick(bouton, Qt::LeftButton);
     ASSERT_TRUE(attendreQue([&] { return ServeurLocal::instance().ecoute(); }));
-    EXPECT_EQ(prefs().texte("server_url"), "http://127.0.0.1:8080");
+    EXPECT_EQ(prefs().texte("server_url"), "http://127.0.0.1:" + QString::number(port)) << "the address clients are given is the one it listens on";
     EXPECT_EQ(bouton->text(), "Arrêter le serveur");
     cle = *attendre(Secrets::lire(ServeurLocal::cleSecrete));
     ASSERT_TRUE(attendreQue([&] { return panneau->findChild<QLabel*>("cleServeur")->text().contains(cle); }));

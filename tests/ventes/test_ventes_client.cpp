@@ -2,6 +2,7 @@
 // products fetched over loopback from the real local-network server, the cart lines written here
 // with the server's stock rebuilt, and what the cashier sees when the server is away.
 #include "test_caisse_fixture.h"
+#include "outils_impression.h"
 #include "navigateur_de_test.h"
 #include "pilotage_ecrans.h"
 #include "plateforme/canaux.h"
@@ -33,10 +34,7 @@ protected:
     void SetUp() override
     {
         CaissierTest::SetUp();
-        QTcpServer libre;
-        ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
-        port = libre.serverPort();
-        libre.close();
+        port = portLibre();
         qputenv("ZOLT_PORT_SERVEUR_LOCAL", QByteArray::number(port));
         fen = std::make_unique<Fenetre>(1366, 800);
     }
