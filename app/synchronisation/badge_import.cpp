@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QSet>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace zolt {
 
@@ -35,6 +36,9 @@ constexpr int basBadge = 96;
 // Wherever it is put, it stays this far inside the window.
 constexpr int bordBadge = 4;
 constexpr int pasBadge = 8;
+// It keeps this far from what a screen shows, and lies this far inside a box it is laid on.
+constexpr int ecartBadge = 2;
+constexpr int retraitBoite = 6;
 
 // The part of a widget that its ancestors let show, in the host's coordinates.
 QRect partVisible(const QWidget* w, const QWidget* hote)
@@ -188,48 +192,110 @@ void BadgeImport::placer()
         return;
     }
     if (_badge->isDown()) return;
-    // Until the user puts it somewhere, the badge floats over the screens but never over one of
-    // their controls nor over a text: its corner when it is free, otherwise the first free place
-    // up the right edge, then up the left. The controls are the widgets that take the focus and
-    // hold no other such widget (a screen or a sheet that takes the focus is no control; a scroll
-    // area only scrolls what it holds); a text is where a shown label draws its words.
+    // Until the user puts it somewhere, the badge floats over the screens but never over what
+    // they show: a control, a label's words or picture, a widget that draws something of its own
+    // (a chart, a logo, a progress bar); and never across the edge of a box (a card, a bar, a
+    // framed panel), though it may lie wholly inside one where that box shows nothing. It takes
+    // its corner when that is free, otherwise the first free place up the right edge, then up the
+    // left, then anywhere from the bottom up, a place out of every box before one inside a box; a
+    // screen with no free place at all gets the place that covers the least.
+    const Obstacles o = obstacles();
+    if (o.pleins == _obstacles.pleins && o.boites == _obstacles.boites && _hote->size() == _tailleMesuree && _badge->pos() == _placeChoisie) return;
+    _obstacles = o;
+    _tailleMesuree = _hote->size();
+    const QSize taille(tailleBadge, tailleBadge);
+    // How much a place covers: the things shown under it and the box edges it crosses.
+    auto recouverts = [&](const QPoint& p) {
+        const QRect r(p, taille);
+        const QRect abords = r.adjusted(-ecartBadge, -ecartBadge, ecartBadge, ecartBadge);
+        int n = 0;
+        for (const QRect& plein : o.pleins) n += plein.intersects(abords);
+        for (const QRect& b : o.boites)
+            if (b.intersects(r)) n += !b.adjusted(retraitBoite, retraitBoite, -retraitBoite, -retraitBoite).contains(r);
+        return n;
+    };
+    auto dansUneBoite = [&](const QPoint& p) {
+        const QRect r(p, taille);
+        return std::any_of(o.boites.begin(), o.boites.end(), [&](const QRect& b) { return b.intersects(r); });
+    };
+    const int bas = _hote->height() - bordBadge - tailleBadge;
+    const int droite = _hote->width() - bordBadge - tailleBadge;
+    const QPoint coin = dansFenetre({_hote->width() - droiteBadge - tailleBadge, _hote->height() - basBadge - tailleBadge}, _hote);
+    QList<QPoint> places{coin};
+    for (const int x : {coin.x(), bordBadge + droiteBadge})
+        for (int y = bas; y >= bordBadge; y -= pasBadge) places << QPoint(x, y);
+    for (int y = bas; y >= bordBadge; y -= pasBadge)
+        for (int x = droite; x >= bordBadge; x -= pasBadge) places << QPoint(x, y);
+    QPoint meilleure = coin;
+    std::optional<QPoint> dansBoite;
+    int moins = std::numeric_limits<int>::max();
+    for (const QPoint& p : std::as_const(places)) {
+        const int n = recouverts(p);
+        if (n == 0 && !dansUneBoite(p)) {
+            meilleure = p;
+            dansBoite.reset();
+            moins = 0;
+            break;
+        }
+        if (n == 0 && !dansBoite) dansBoite = p;
+        if (n < moins) {
+            moins = n;
+            meilleure = p;
+        }
+    }
+    if (dansBoite) meilleure = *dansBoite;
+    _placeChoisie = meilleure;
+    if (_badge->pos() != meilleure) _badge->move(meilleure);
+}
+
+BadgeImport::Obstacles BadgeImport::obstacles() const
+{
+    Obstacles o;
+    const QList<QWidget*> tous = _hote->findChildren<QWidget*>();
+    QList<const QWidget*> montres;
+    QSet<const QWidget*> parents;   // the shown widgets that hold a shown widget
     QSet<const QWidget*> focalisables;
-    for (QWidget* w : _hote->findChildren<QWidget*>())
-        if (w != _badge && w->isVisible() && !w->isWindow() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QScrollArea*>(w))
-            focalisables.insert(w);
+    for (const QWidget* w : tous) {
+        if (w == _badge || _badge->isAncestorOf(w) || !w->isVisible() || w->isWindow()) continue;
+        montres << w;
+        if (w->parentWidget() && w->parentWidget() != _hote) parents.insert(w->parentWidget());
+        if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<const QScrollArea*>(w)) focalisables.insert(w);
+    }
+    // A control takes the focus and holds no other such widget (a screen or a sheet that takes
+    // the focus is no control; a scroll area only scrolls what it holds).
     QSet<const QWidget*> conteneurs;
     for (const QWidget* w : std::as_const(focalisables))
         for (const QWidget* p = w->parentWidget(); p && p != _hote; p = p->parentWidget())
             if (focalisables.contains(p)) conteneurs.insert(p);
-    QList<QRect> occupes;
-    for (const QWidget* w : std::as_const(focalisables)) {
-        if (conteneurs.contains(w)) continue;
-        const QRect r = partVisible(w, _hote);
-        if (!r.isEmpty()) occupes << r;
-    }
-    for (const QLabel* l : _hote->findChildren<QLabel*>()) {
-        if (!l->isVisible() || l->isWindow() || l->text().trimmed().isEmpty() || _badge->isAncestorOf(l)) continue;
-        const QRect r = texteVisible(l, _hote);
-        if (!r.isEmpty()) occupes << r;
-    }
-    auto libre = [&](const QRect& r) {
-        for (const QRect& o : occupes)
-            if (o.intersects(r)) return false;
-        return true;
-    };
-    const QPoint coin = dansFenetre({_hote->width() - droiteBadge - tailleBadge, _hote->height() - basBadge - tailleBadge}, _hote);
-    QList<QPoint> places{coin};
-    for (const int x : {coin.x(), bordBadge + droiteBadge}) {
-        for (int y = _hote->height() - bordBadge - tailleBadge; y >= bordBadge; y -= pasBadge) places << QPoint(x, y);
-    }
-    for (const QPoint& p : std::as_const(places)) {
-        if (libre(QRect(p, QSize(tailleBadge, tailleBadge)))) {
-            if (_badge->pos() != p) _badge->move(p);
-            return;
+    for (const QWidget* w : std::as_const(montres)) {
+        const QString style = w->styleSheet();
+        const bool peint = style.contains(QLatin1String("background")) || style.contains(QLatin1String("border"));
+        const auto* cadre = qobject_cast<const QFrame*>(w);
+        const bool encadre = cadre && cadre->frameShape() != QFrame::NoFrame && cadre->frameWidth() > 0;
+        QRect r;
+        if (focalisables.contains(w) && !conteneurs.contains(w)) {
+            r = partVisible(w, _hote);
+        } else if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->text().trimmed().isEmpty()) {
+            r = (peint || encadre) ? partVisible(l, _hote) : texteVisible(l, _hote);
+        } else if (parents.contains(w)) {
+            // A box holds other widgets: what it draws is its edge and background.
+            if (peint || encadre) {
+                if (const QRect b = partVisible(w, _hote); !b.isEmpty()) o.boites << b;
+            }
+            continue;
+        } else {
+            // A widget with nothing inside it: a bare widget, an unframed frame, an empty stack of
+            // pages or a label with neither words nor picture draws nothing.
+            const auto* l = qobject_cast<const QLabel*>(w);
+            const bool nu = (w->metaObject() == &QWidget::staticMetaObject || w->metaObject() == &QFrame::staticMetaObject ||
+                             w->inherits("QStackedWidget") || (l && l->pixmap().isNull())) &&
+                            !peint && !encadre && !w->autoFillBackground();
+            if (nu) continue;
+            r = partVisible(w, _hote);
         }
+        if (!r.isEmpty()) o.pleins << r;
     }
-    // A screen full of controls: the corner.
-    _badge->move(coin);
+    return o;
 }
 
 void BadgeImport::ouvrirFeuille(QWidget* hote)

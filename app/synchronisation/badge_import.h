@@ -1,5 +1,8 @@
 #pragma once
+#include <QList>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -29,13 +32,25 @@ protected:
 private:
     void definir(bool visible);
     // Where the user put the badge, kept inside the window; until then its corner above the
-    // bottom right, or the nearest place that covers none of the screen's controls.
+    // bottom right, or the nearest place that covers nothing the screen shows.
     void placer();
+    // What the screens under the badge show, in the host's coordinates: the places it must keep
+    // off, and the boxes it may lie inside but not across.
+    struct Obstacles {
+        QList<QRect> pleins;
+        QList<QRect> boites;
+    };
+    Obstacles obstacles() const;
 
     QPointer<QWidget> _hote;
     QPointer<QPushButton> _badge;
     std::optional<QPoint> _posee;
     QPointer<BandeauImport> _bandeau;
     QTimer _placement;
+    // The screens as last measured and the place chosen then: the next tick over an unchanged
+    // screen keeps it without searching again.
+    Obstacles _obstacles;
+    QSize _tailleMesuree;
+    QPoint _placeChoisie{-1, -1};
 };
 }

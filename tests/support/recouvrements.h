@@ -1,5 +1,5 @@
 #pragma once
-// The words that a floating widget (the import badge) lies over.
+// The words and the controls that a floating widget (the import badge) lies over.
 #include <QFontMetrics>
 #include <algorithm>
 #include <QLabel>
@@ -34,6 +34,22 @@ inline QStringList textesRecouvertsPar(QWidget* racine, const QWidget* flottant)
             }
             if ((QRect(l->mapTo(racine, t.topLeft()), t.size()) & partVisibleDans(l, racine)).intersects(zone)) r << l->text();
         }
+    }
+    return r;
+}
+
+// The controls (widgets that take the focus and hold no other such widget, a scroll area that only
+// scrolls what it holds not counted) lying under `flottant`, by accessible name or object name.
+inline QStringList controlesRecouvertsPar(QWidget* racine, const QWidget* flottant)
+{
+    QStringList r;
+    const QRect zone(flottant->mapTo(racine, QPoint(0, 0)), flottant->size());
+    for (QWidget* w : racine->findChildren<QWidget*>()) {
+        if (w == flottant || flottant->isAncestorOf(w) || !w->isVisible() || w->isWindow()) continue;
+        if (w->focusPolicy() == Qt::NoFocus || w->inherits("QScrollArea")) continue;
+        const auto enfants = w->findChildren<QWidget*>();
+        if (std::any_of(enfants.begin(), enfants.end(), [](const QWidget* e) { return e->focusPolicy() != Qt::NoFocus && e->isVisible(); })) continue;
+        if (partVisibleDans(w, racine).intersects(zone)) r << (w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName());
     }
     return r;
 }

@@ -195,6 +195,54 @@ TEST_F(EcransSyncTest, TheBadgeKeepsOffTheWordsOfATitleButNotOffTheEmptyRestOfIt
     }
 }
 
+// What lies at the badge's corner: a picture, the edge of a framed box, or a screen of buttons
+// edge to edge but for one empty slot. The badge ends off the picture, never across the box's
+// edge, and in the empty slot of the full screen.
+TEST_F(EcransSyncTest, TheBadgeKeepsOffPicturesAndBoxEdgesAndFindsTheFreeSlotOfAFullScreen)
+{
+    const QRect coin(QPoint(1366 - 12 - 40, 800 - 96 - 40), QSize(40, 40));
+    enum class Genre { Image, Boite, Plein };
+    for (const Genre g : {Genre::Image, Genre::Boite, Genre::Plein}) {
+        SCOPED_TRACE(int(g));
+        auto* scene = new QWidget(fenetre.get());
+        scene->setGeometry(fenetre->rect());
+        QRect interdit, attendu;
+        if (g == Genre::Image) {
+            auto* image = new QLabel(scene);
+            image->setPixmap(QPixmap(64, 64));
+            image->setGeometry(QRect(QPoint(0, 0), QSize(64, 64)).translated(coin.center() - QPoint(32, 32)));
+            interdit = image->geometry();
+        } else if (g == Genre::Boite) {
+            auto* boite = new QFrame(scene);
+            boite->setFrameShape(QFrame::Box);
+            boite->setGeometry(QRect(QPoint(600, 300), QPoint(coin.center().x(), 790)));
+            auto* titre = new QLabel(QStringLiteral("Total"), boite);
+            titre->move(8, 8);
+            interdit = boite->geometry();
+        } else {
+            // Tiles of 100 × 100, all buttons but the one at (300, 300).
+            attendu = QRect(300, 300, 100, 100);
+            for (int y = 0; y < 800; y += 100)
+                for (int x = 0; x < 1366; x += 100)
+                    if (QPoint(x, y) != attendu.topLeft()) (new QPushButton(QStringLiteral("Case"), scene))->setGeometry(x, y, 100, 100);
+        }
+        scene->show();
+        BadgeImport badge(fenetre.get());
+        sync().evaluerImportInitial();
+        auto* bouton = fenetre->findChild<QPushButton*>("badgeImportInitial");
+        ASSERT_NE(bouton, nullptr);
+        QCoreApplication::processEvents();
+        const QRect b = bouton->geometry();
+        const auto texte = [](const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
+        if (g == Genre::Image) EXPECT_FALSE(b.intersects(interdit)) << texte(b);
+        if (g == Genre::Boite) EXPECT_TRUE(!b.intersects(interdit) || interdit.adjusted(4, 4, -4, -4).contains(b)) << texte(b);
+        if (g == Genre::Plein) EXPECT_TRUE(attendu.contains(b)) << texte(b);
+        sync().masquerBadgeImport();
+        delete scene;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(EcransSyncTest, TheBadgeIsARoundPulsingMarkTheUserCanDragInsideTheWindow)
 {
     BadgeImport badge(fenetre.get());

@@ -1,6 +1,10 @@
 // The cards and the menu for each role, right and sector, and where they lead.
 #include "outils_tableau.h"
+#include "recouvrements.h"
+#include "services/auto_sync_service.h"
+#include "synchronisation/badge_import.h"
 #include <QAccessible>
+#include <QDir>
 #include "components/icone.h"
 #include "components/theme_provider.h"
 #include "ecole/terms.h"
@@ -345,6 +349,39 @@ TEST_F(CartesEcran, SansCategorieLAccueilInviteACreerDesCategories)
     ouvrir();
     patienter(100);
     EXPECT_EQ(dialogue<QDialog>("DialogueCategories"), nullptr);
+}
+// A school with no rows yet is offered its initial import: the floating badge lies over none of
+// the cards nor any word, from the wide window to a narrow one that the cards fill.
+TEST_F(CartesEcran, LeBadgeDImportDeLEcoleNeCouvreNiCarteNiTexte)
+{
+    prefs().setString("secteur", "ECOLE");
+    Terms::setSecteur("ECOLE");
+    for (const QSize taille : {QSize(1366, 800), QSize(800, 800), QSize(420, 800), QSize(420, 560)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(taille.width()).arg(taille.height()).toStdString());
+        Dashboard* d = ouvrir(taille.width(), taille.height());
+        ASSERT_EQ(d->grille()->cartes().size(), 11);
+        auto* badge = new BadgeImport(f->fenetre.get());
+        AutoSyncService::instance().evaluerImportInitial();
+        QWidget* b = nullptr;
+        ASSERT_TRUE(attendreQue([&] { return (b = f->fenetre->findChild<QWidget*>("badgeImportInitial")) && b->isVisible(); }));
+        patienter(500);   // the badge takes its place once the dashboard has laid out its cards
+        EXPECT_TRUE(f->fenetre->rect().contains(b->geometry()));
+        EXPECT_EQ(controlesRecouvertsPar(f->fenetre.get(), b), QStringList());
+        EXPECT_EQ(textesRecouvertsPar(f->fenetre.get(), b), QStringList());
+        // The analysis cards' empty inside may hold it, never their edge nor their corner.
+        const QRect zone(b->mapTo(f->fenetre.get(), QPoint(0, 0)), b->size());
+        const auto texte = [](const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
+        for (QFrame* carte : d->findChildren<QFrame*>("carteAnalyse")) {
+            const QRect r = partVisibleDans(carte, f->fenetre.get());
+            if (carte->isVisible() && r.intersects(zone)) EXPECT_TRUE(r.adjusted(4, 4, -4, -4).contains(zone)) << texte(r) << " badge " << texte(zone);
+        }
+        if (qEnvironmentVariableIsSet("ZOLT_CAPTURES"))
+            f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES")).filePath(QStringLiteral("ecole_accueil_badge_%1x%2.png").arg(taille.width()).arg(taille.height())));
+        AutoSyncService::instance().masquerBadgeImport();
+        delete badge;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Terms::setSecteur({});
 }
 }
 }
