@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <limits>
+#include <typeinfo>
 
 namespace zolt {
 
@@ -226,6 +227,12 @@ void BadgeImport::placer()
         for (int y = bas; y >= bordBadge; y -= pasBadge) places << QPoint(x, y);
     for (int y = bas; y >= bordBadge; y -= pasBadge)
         for (int x = droite; x >= bordBadge; x -= pasBadge) places << QPoint(x, y);
+    // A bar hardly higher than the badge holds it only on its middle line.
+    for (const QRect& b : o.boites) {
+        const QRect dedans = b.adjusted(retraitBoite, retraitBoite, -retraitBoite, -retraitBoite);
+        if (dedans.height() < tailleBadge || dedans.width() < tailleBadge) continue;
+        for (int x = dedans.right() + 1 - tailleBadge; x >= dedans.left(); x -= pasBadge) places << QPoint(x, dedans.center().y() - tailleBadge / 2);
+    }
     QPoint meilleure = coin;
     std::optional<QPoint> dansBoite;
     int moins = std::numeric_limits<int>::max();
@@ -287,7 +294,8 @@ BadgeImport::Obstacles BadgeImport::obstacles() const
             // A widget with nothing inside it: a bare widget, an unframed frame, an empty stack of
             // pages or a label with neither words nor picture draws nothing.
             const auto* l = qobject_cast<const QLabel*>(w);
-            const bool nu = (w->metaObject() == &QWidget::staticMetaObject || w->metaObject() == &QFrame::staticMetaObject ||
+            // (by its C++ type: a widget class that paints may declare no meta-object of its own).
+            const bool nu = (typeid(*w) == typeid(QWidget) || typeid(*w) == typeid(QFrame) ||
                              w->inherits("QStackedWidget") || (l && l->pixmap().isNull())) &&
                             !peint && !encadre && !w->autoFillBackground();
             if (nu) continue;

@@ -99,6 +99,8 @@ TEST_F(HotelAccueil, LeBadgeDImportNeCouvreAucunTexte)
         ASSERT_TRUE(attendreQue([&] { return (b = f->fenetre->findChild<QWidget*>("badgeImportInitial")) && b->isVisible(); })) << largeur;
         QTest::qWait(500);   // the badge takes its place once the home has laid out its cards
         EXPECT_EQ(textesRecouvertsPar(f->fenetre.get(), b), QStringList()) << largeur;
+        // The cards fill the home: the badge finds its place elsewhere than on one of them.
+        EXPECT_EQ(controlesRecouvertsPar(f->fenetre.get(), b), QStringList()) << largeur;
         if (qEnvironmentVariableIsSet("ZOLT_CAPTURES"))
             f->fenetre->grab().save(QDir(qEnvironmentVariable("ZOLT_CAPTURES")).filePath(QStringLiteral("hotel_accueil_badge_%1.png").arg(largeur)));
         AutoSyncService::instance().masquerBadgeImport();
