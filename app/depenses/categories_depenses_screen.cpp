@@ -75,8 +75,7 @@ CategoriesDepensesScreen::CategoriesDepensesScreen(QWidget* parent)
     _liste = new QListWidget(_pile);
     _liste->setObjectName(QStringLiteral("listeCategories"));
     _liste->setAccessibleName(QStringLiteral("Catégories de dépenses"));
-    // One line between two categories, so that a long list reads one category at a time.
-    _liste->setStyleSheet(QStringLiteral("QListWidget::item{border-bottom:1px solid #E0E0E0;padding:6px 4px;}"));
+    separerCategories(_liste);
     _pile->addWidget(_liste);
     c->addWidget(_pile, 1);
     _supprimerBtn = new QPushButton(QStringLiteral("Supprimer"), this);

@@ -387,8 +387,7 @@ QCoro::Task<std::optional<QString>> DepensesScreen::_choisirCategorie(QWidget* p
     auto* liste = new QListWidget(d);
     liste->setObjectName(QStringLiteral("listeCategories"));
     liste->setAccessibleName(QStringLiteral("Catégories"));
-    // One line between two categories, so that a long list reads one category at a time.
-    liste->setStyleSheet(QStringLiteral("QListWidget::item{border-bottom:1px solid #E0E0E0;padding:6px 4px;}"));
+    separerCategories(liste);
     l->addWidget(liste, 1);
     QPushButton* supprimer = nullptr;
     if (admin) {

@@ -350,4 +350,9 @@ QString FormulaireDepense::devise() const { return _devise->currentText(); }
 QString FormulaireDepense::modePaiement() const { return _mode ? _mode->currentText() : QString(); }
 QString FormulaireDepense::typeDepense() const { return _type ? _type->currentText() : QString(); }
 QString FormulaireDepense::beneficiaire() const { return _beneficiaire->text(); }
+
+void separerCategories(QListWidget* liste)
+{
+    liste->setStyleSheet(QStringLiteral("QListWidget::item{border-bottom:1px solid #E0E0E0;padding:6px 4px;}"));
+}
 }

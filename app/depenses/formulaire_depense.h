@@ -13,6 +13,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QStringListModel;
 class QDialog;
@@ -28,6 +29,9 @@ QCoro::Task<bool> confirmerDepense(QWidget* parent, QString nom, QString titre, 
                                    QString non = QStringLiteral("Annuler"));
 // A message with one "OK" button.
 QCoro::Task<> informerDepense(QWidget* parent, QString nom, QString titre, QString texte);
+// One line under each category of a categories list, so that a long list, where a row may hold
+// a category's type on a second line, reads one category at a time.
+void separerCategories(QListWidget* liste);
 
 // The one form of the two expense screens, as a sheet: an expense (category, worker for staff
 // expenses, payment mode, expense type) or an office withdrawal (network only). It holds the

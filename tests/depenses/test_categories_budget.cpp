@@ -14,6 +14,30 @@ namespace {
 
 class CategoriesEtBudget : public AvecDepenses {};
 
+// The rows of a list, as it shows, with no line drawn under them before the next row: along the
+// boundary of two rows no pixel row differs from the rows' background over most of their width.
+QStringList rangsSansTrait(QListWidget* liste)
+{
+    liste->clearSelection();
+    QCoreApplication::processEvents();
+    const QImage image = liste->viewport()->grab().toImage();
+    QStringList r;
+    for (int i = 0; i + 1 < liste->count(); ++i) {
+        const QRect a = liste->visualItemRect(liste->item(i));
+        const QRect b = liste->visualItemRect(liste->item(i + 1));
+        if (b.bottom() >= image.height()) break;
+        const QRgb fond = image.pixel(a.right() - 2, a.top() + 1);
+        bool trait = false;
+        for (int y = a.bottom() - 1; y <= b.top() + 1 && !trait; ++y) {
+            int autres = 0;
+            for (int x = a.left(); x <= a.right(); ++x) autres += image.pixel(x, y) != fond;
+            trait = autres * 10 >= a.width() * 9;
+        }
+        if (!trait) r << liste->item(i)->text();
+    }
+    return r;
+}
+
 TEST_F(CategoriesEtBudget, AnAdministratorAddsAndDeletesCategoriesOthersOnlyRead)
 {
     auto* e = ouvrir<CategoriesDepensesScreen>();
@@ -84,5 +108,26 @@ TEST_F(CategoriesEtBudget, TheBudgetSumsPerCategoryAndCurrencyOverTheYear)
     f->nav->push(enLigne);
     ASSERT_TRUE(attendreQue([enLigne] { return !enLigne->chargement() && !enLigne->budget().parCategorie.isEmpty(); }));
     EXPECT_EQ(enLigne->budget().tableau("—").last(), QStringList({"TOTAL", "40,00"}));
+}
+
+TEST_F(CategoriesEtBudget, EachCategoryOfBothListsStandsAboveALine)
+{
+    // The categories screen, where a row holds a category and its type on two lines.
+    auto* e = ouvrir<CategoriesDepensesScreen>();
+    auto* liste = trouver<QListWidget>(e, "listeCategories");
+    ASSERT_GE(liste->count(), 10);
+    EXPECT_TRUE(liste->item(0)->text().contains('\n'));
+    EXPECT_EQ(rangsSansTrait(liste), QStringList());
+    if (qEnvironmentVariableIsSet("ZOLT_CAPTURES")) f->fenetre->grab().save(qEnvironmentVariable("ZOLT_CAPTURES") + "/categories_depenses.png");
+
+    // The picker of the expense form.
+    auto* d = ouvrir<DepensesScreen>();
+    cliquer(d, "ajouterDepense");
+    ASSERT_TRUE(attendreQue([d] { return d->formulaire() != nullptr; }));
+    QTest::keyClick(trouver<QLineEdit>(d->formulaire(), "categorie"), Qt::Key_Return);
+    QDialog* choix = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (choix = dialogue<QDialog>("dialogueCategorie")) && trouver<QListWidget>(choix, "listeCategories")->count() >= 10; }));
+    EXPECT_EQ(rangsSansTrait(trouver<QListWidget>(choix, "listeCategories")), QStringList());
+    choix->reject();
 }
 }
