@@ -151,9 +151,7 @@ void DevisesPage::setChargement(bool oui)
 
 std::optional<QVariantMap> DevisesPage::choisie() const
 {
-    const QModelIndexList l = _vue->selectionModel()->selectedRows();
-    if (l.isEmpty() || l.first().row() >= _filtrees.size()) return std::nullopt;
-    return _filtrees.at(l.first().row());
+    return guichet::ligneChoisie(_vue, _filtrees);
 }
 
 void DevisesPage::montrer()
@@ -238,19 +236,7 @@ void DevisesPage::_showForm(const std::optional<QVariantMap>& devise)
 
 QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<int> idEdite)
 {
-    if (_enLigne) {
-        for (const QVariantMap& d : _devises)
-            if (guichet::texte(d.value(QStringLiteral("devise"))).toUpper() == code && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
-        co_return false;
-    }
-    co_await bdd().database();
-    QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM devises WHERE devise = ? AND idm = ? AND status = '0'");
-    QVariantList args{code, idmCourant()};
-    if (idEdite) {
-        sql += QStringLiteral(" AND id <> ?");
-        args.append(*idEdite);
-    }
-    co_return bdd().rawQuery(sql, args).value(0).value(QStringLiteral("n")).toInt() > 0;
+    co_return co_await guichet::existeDeja(_enLigne, _devises, QStringLiteral("devises"), QStringLiteral("devise"), code, idmCourant(), idEdite, true);
 }
 
 QCoro::Task<> DevisesPage::_saveDevise()
@@ -318,27 +304,19 @@ QCoro::Task<> DevisesPage::_saveDevise()
 
 QCoro::Task<> DevisesPage::_deleteDevise(int id)
 {
-    QPointer<DevisesPage> moi(this);
-    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionDevise"), QStringLiteral("Confirmer la suppression"),
-                                                          QStringLiteral("Supprimer cette devise ?"));
-    if (!moi || !oui) co_return;
-    setChargement(true);
-    try {
-        if (_enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
-            co_await guichet::_postTo(scriptDevises, champs, 10, true);
-            if (!moi) co_return;
-        } else {
-            bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-                         QStringLiteral("id = ?"), {id});
-        }
-        guichet::_showSnackbar(this, QStringLiteral("Devise supprimée"), BarreMessage::vert());
-        co_await _loadDevises();
-    } catch (const std::exception& e) {
-        if (!moi) co_return;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurDe(e), BarreMessage::rouge());
-    }
+    guichet::Retrait r;
+    r.nomConfirmation = QStringLiteral("confirmerSuppressionDevise");
+    r.question = QStringLiteral("Supprimer cette devise ?");
+    r.succes = QStringLiteral("Devise supprimée");
+    r.script = scriptDevises;
+    r.local = [id]() -> QCoro::Task<> {
+        bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+                     QStringLiteral("id = ?"), {id});
+        co_return;
+    };
+    r.chargement = [this](bool oui) { setChargement(oui); };
+    r.recharger = [this] { return _loadDevises(); };
+    co_await guichet::retirerLigne(this, _enLigne, id, r);
 }
 
 void DevisesPage::_showDetails(const QVariantMap& ligne)

@@ -203,9 +203,7 @@ void ReseauxPage::setChargement(bool oui)
 
 std::optional<QVariantMap> ReseauxPage::choisi() const
 {
-    const QModelIndexList l = _vue->selectionModel()->selectedRows();
-    if (l.isEmpty() || l.first().row() >= _filtres.size()) return std::nullopt;
-    return _filtres.at(l.first().row());
+    return guichet::ligneChoisie(_vue, _filtres);
 }
 
 void ReseauxPage::montrer()
@@ -319,19 +317,7 @@ void ReseauxPage::_showForm(const std::optional<QVariantMap>& reseau)
 
 QCoro::Task<bool> ReseauxPage::_libelleExists(QString libelle, std::optional<int> idEdite)
 {
-    if (_enLigne) {
-        for (const QVariantMap& d : _reseaux)
-            if (guichet::texte(d.value(QStringLiteral("libelle"))) == libelle && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
-        co_return false;
-    }
-    co_await bdd().database();
-    QString sql = QStringLiteral("SELECT COUNT(*) as count FROM resaux WHERE libelle = ? AND idm = ? AND status = '0'");
-    QVariantList args{libelle, prefReseaux("idm")};
-    if (idEdite) {
-        sql += QStringLiteral(" AND id != ?");
-        args.append(*idEdite);
-    }
-    co_return bdd().rawQuery(sql, args).value(0).value(QStringLiteral("count")).toInt() > 0;
+    co_return co_await guichet::existeDeja(_enLigne, _reseaux, QStringLiteral("resaux"), QStringLiteral("libelle"), libelle, prefReseaux("idm"), idEdite);
 }
 
 QCoro::Task<> ReseauxPage::_saveReseau()
@@ -402,29 +388,20 @@ QCoro::Task<> ReseauxPage::_saveReseau()
 
 QCoro::Task<> ReseauxPage::_deleteReseau(int id)
 {
-    QPointer<ReseauxPage> moi(this);
-    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionReseau"), QStringLiteral("Confirmer la suppression"),
-                                                          QStringLiteral("Supprimer ce réseau ?"));
-    if (!moi || !oui) co_return;
-    setChargement(true);
-    try {
-        if (_enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
-            co_await _postResaux(champs, 10, true);
-            if (!moi) co_return;
-        } else {
-            co_await bdd().database();
-            if (!moi) co_return;
-            bdd().rawUpdate(QStringLiteral("UPDATE resaux SET status = '1', etat = 'no' WHERE id = ?"), {id});
-            AutoSyncService::instance().notifyWrite(QStringLiteral("resaux"));
-        }
-        guichet::_showSnackbar(this, QStringLiteral("Réseau supprimé"), BarreMessage::vert());
-        co_await _loadReseaux();
-    } catch (const std::exception& e) {
+    guichet::Retrait r;
+    r.nomConfirmation = QStringLiteral("confirmerSuppressionReseau");
+    r.question = QStringLiteral("Supprimer ce réseau ?");
+    r.succes = QStringLiteral("Réseau supprimé");
+    r.script = scriptResaux;
+    r.local = [moi = QPointer<ReseauxPage>(this), id]() -> QCoro::Task<> {
+        co_await bdd().database();
         if (!moi) co_return;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurReseaux(e), BarreMessage::rouge());
-    }
+        bdd().rawUpdate(QStringLiteral("UPDATE resaux SET status = '1', etat = 'no' WHERE id = ?"), {id});
+        AutoSyncService::instance().notifyWrite(QStringLiteral("resaux"));
+    };
+    r.chargement = [this](bool oui) { setChargement(oui); };
+    r.recharger = [this] { return _loadReseaux(); };
+    co_await guichet::retirerLigne(this, _enLigne, id, r);
 }
 
 // ---- The agent's operation ----
