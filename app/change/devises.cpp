@@ -241,7 +241,6 @@ QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<int> id
 
 QCoro::Task<> DevisesPage::_saveDevise()
 {
-    QPointer<DevisesPage> moi(this);
     if (_occupe) co_return;
     const QString saisie = _champDevise->text().trimmed();
     if (saisie.isEmpty()) {
@@ -253,53 +252,32 @@ QCoro::Task<> DevisesPage::_saveDevise()
         guichet::_showSnackbar(this, QStringLiteral("La devise doit comporter 1 à 5 caractères alphanumériques"), BarreMessage::orange());
         co_return;
     }
-    _occupe = true;
-    setChargement(true);
     const QString idm = idmCourant();
-    const std::optional<int> idEdite = _idEdite;
-    try {
-        const bool existe = co_await _deviseExists(code, idEdite);
-        if (!moi) co_return;
-        if (existe) {
-            _occupe = false;
-            setChargement(false);
-            guichet::_showSnackbar(this, QStringLiteral("Cette devise existe déjà"), BarreMessage::orange());
-            co_return;
-        }
-        QVariantMap ligne{{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")},
-                          {QStringLiteral("etat"), QStringLiteral("no")}};
-        if (!idEdite) {
-            ligne.insert(QStringLiteral("iu"), guichet::_generateIU());
-            if (_enLigne) {
-                ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "devise", code, "idm", idm, "status", QStringLiteral("0"), "etat",
-                                                   QStringLiteral("no"), "iu", ligne.value(QStringLiteral("iu")).toString());
-                co_await guichet::_postTo(scriptDevises, champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                bdd().insert(QStringLiteral("devises"), ligne, Conflit::Remplacer);
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Devise ajoutée avec succès"), BarreMessage::vert());
-        } else {
-            if (_enLigne) {
-                const ChampsFormulaire champs = champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "devise", code);
-                co_await guichet::_postTo(scriptDevises, champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                bdd().update(QStringLiteral("devises"), ligne, QStringLiteral("id = ?"), {*idEdite});
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Devise modifiée avec succès"), guichet::bleu);
-        }
+    guichet::Enregistrement e;
+    e.idEdite = _idEdite;
+    e.script = scriptDevises;
+    e.table = QStringLiteral("devises");
+    e.ligne = {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+    e.champsAjout = [code, idm](const QString& iu) {
+        return champsDe("action", QStringLiteral("insert"), "devise", code, "idm", idm, "status", QStringLiteral("0"), "etat", QStringLiteral("no"), "iu", iu);
+    };
+    if (_idEdite) e.champsModification = champsDe("action", QStringLiteral("update"), "id", QString::number(*_idEdite), "devise", code);
+    e.remplacer = true;
+    e.existe = [this, code, idEdite = _idEdite] { return _deviseExists(code, idEdite); };
+    e.dejaPris = QStringLiteral("Cette devise existe déjà");
+    e.ajoute = QStringLiteral("Devise ajoutée avec succès");
+    e.modifie = QStringLiteral("Devise modifiée avec succès");
+    e.occupe = [this](bool oui) {
+        _occupe = oui;
+        setChargement(oui);
+    };
+    e.fini = [this] {
         _occupe = false;
         _formulaire->hide();
         _resetForm();
-        co_await _loadDevises();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur sauvegarde: ") + erreurDe(e));
-        if (!moi) co_return;
-        _occupe = false;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurDe(e), BarreMessage::rouge());
-    }
+    };
+    e.recharger = [this] { return _loadDevises(); };
+    co_await guichet::enregistrerLigne(this, _enLigne, e);
 }
 
 QCoro::Task<> DevisesPage::_deleteDevise(int id)

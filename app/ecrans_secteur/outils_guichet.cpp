@@ -7,6 +7,7 @@
 #include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "plateforme/journal.h"
 #include "services/cle_horloge.h"
 #include "services/database_service.h"
 #include "services/nombres.h"
@@ -381,6 +382,48 @@ QCoro::Task<> retirerLigne(QWidget* ecran, bool enLigne, int id, Retrait r)
         if (!moi) co_return;
         r.chargement(false);
         _showSnackbar(moi, QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+    }
+}
+
+QCoro::Task<> enregistrerLigne(QWidget* ecran, bool enLigne, Enregistrement e)
+{
+    QPointer<QWidget> moi(ecran);
+    e.occupe(true);
+    try {
+        const bool existe = co_await e.existe();
+        if (!moi) co_return;
+        if (existe) {
+            e.occupe(false);
+            _showSnackbar(moi, e.dejaPris, BarreMessage::orange());
+            co_return;
+        }
+        if (!e.idEdite) {
+            const QString iu = _generateIU();
+            if (enLigne) {
+                co_await _postTo(e.script, e.champsAjout(iu), 15, true);
+                if (!moi) co_return;
+            } else {
+                e.ligne.insert(QStringLiteral("iu"), iu);
+                bdd().insert(e.table, e.ligne, e.remplacer ? Conflit::Remplacer : Conflit::Aucun);
+            }
+            _showSnackbar(moi, e.ajoute, BarreMessage::vert());
+        } else {
+            if (enLigne) {
+                co_await _postTo(e.script, e.champsModification, 15, true);
+                if (!moi) co_return;
+            } else {
+                bdd().update(e.table, e.ligne, QStringLiteral("id = ?"), {*e.idEdite});
+            }
+            _showSnackbar(moi, e.modifie, bleu);
+        }
+        e.fini();
+        co_await e.recharger();
+    } catch (const std::exception& ex) {
+        const QString raison = QString::fromUtf8(ex.what());
+        journal(QStringLiteral("Erreur sauvegarde: ") + raison);
+        if (!moi) co_return;
+        e.occupe(false);
+        _showSnackbar(moi, QStringLiteral("Erreur: ") + raison, BarreMessage::rouge());
     }
 }
 }

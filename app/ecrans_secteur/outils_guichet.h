@@ -141,5 +141,25 @@ struct Retrait {
     std::function<QCoro::Task<>()> recharger;
 };
 QCoro::Task<> retirerLigne(QWidget* ecran, bool enLigne, int id, Retrait r);
+
+// A register's row added or changed, its values already checked: refused as `dejaPris` when
+// `existe` finds the value held; else written by the server script or in the local table (an
+// addition with a fresh key), told by `ajoute` or `modifie`, the form closed (`fini`) and the
+// list read again. `occupe` holds the register busy (its list loading) while it runs; a failure
+// is logged and told as "Erreur: " and its reason.
+struct Enregistrement {
+    std::optional<int> idEdite;   // the row changed; an addition when none
+    QString script, table;
+    QVariantMap ligne;            // the row the local table holds
+    std::function<ChampsFormulaire(const QString& iu)> champsAjout;
+    ChampsFormulaire champsModification;
+    bool remplacer = false;       // the local addition replaces a row of the same key
+    std::function<QCoro::Task<bool>()> existe;
+    QString dejaPris, ajoute, modifie;
+    std::function<void(bool)> occupe;
+    std::function<void()> fini;
+    std::function<QCoro::Task<>()> recharger;
+};
+QCoro::Task<> enregistrerLigne(QWidget* ecran, bool enLigne, Enregistrement e);
 }
 }

@@ -322,7 +322,6 @@ QCoro::Task<bool> ReseauxPage::_libelleExists(QString libelle, std::optional<int
 
 QCoro::Task<> ReseauxPage::_saveReseau()
 {
-    QPointer<ReseauxPage> moi(this);
     if (_occupe) co_return;
     const QString libelle = _champLibelle->text().trimmed();
     if (libelle.isEmpty()) {
@@ -335,55 +334,35 @@ QCoro::Task<> ReseauxPage::_saveReseau()
         guichet::_showSnackbar(this, QStringLiteral("Pourcentage de retrait invalide"), BarreMessage::orange());
         co_return;
     }
-    _occupe = true;
-    setChargement(true);
     const QString idm = prefReseaux("idm");
-    const std::optional<int> idEdite = _idEdite;
-    try {
-        const bool existe = co_await _libelleExists(libelle, idEdite);
-        if (!moi) co_return;
-        if (existe) {
-            _occupe = false;
-            setChargement(false);
-            guichet::_showSnackbar(this, QStringLiteral("Ce réseau existe déjà"), BarreMessage::orange());
-            co_return;
-        }
-        QVariantMap ligne{{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage},
-                          {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")}};
-        if (!idEdite) {
-            const QString iu = guichet::_generateIU();
-            if (_enLigne) {
-                const ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage), "idm",
-                                                         idm, "id_suc", prefReseaux("idsuc"), "iu", iu, "status", QStringLiteral("0"));
-                co_await _postResaux(champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                ligne.insert(QStringLiteral("iu"), iu);
-                bdd().insert(QStringLiteral("resaux"), ligne);
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Réseau ajouté avec succès"), BarreMessage::vert());
-        } else {
-            if (_enLigne) {
-                const ChampsFormulaire champs =
-                        champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage));
-                co_await _postResaux(champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                bdd().update(QStringLiteral("resaux"), ligne, QStringLiteral("id = ?"), {*idEdite});
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Réseau modifié avec succès"), guichet::bleu);
-        }
+    guichet::Enregistrement e;
+    e.idEdite = _idEdite;
+    e.script = scriptResaux;
+    e.table = QStringLiteral("resaux");
+    e.ligne = {{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage}, {QStringLiteral("idm"), idm},
+               {QStringLiteral("status"), QStringLiteral("0")}};
+    e.champsAjout = [libelle, pourcentage, idm](const QString& iu) {
+        return champsDe("action", QStringLiteral("insert"), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage), "idm", idm, "id_suc",
+                        prefReseaux("idsuc"), "iu", iu, "status", QStringLiteral("0"));
+    };
+    if (_idEdite)
+        e.champsModification =
+                champsDe("action", QStringLiteral("update"), "id", QString::number(*_idEdite), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage));
+    e.existe = [this, libelle, idEdite = _idEdite] { return _libelleExists(libelle, idEdite); };
+    e.dejaPris = QStringLiteral("Ce réseau existe déjà");
+    e.ajoute = QStringLiteral("Réseau ajouté avec succès");
+    e.modifie = QStringLiteral("Réseau modifié avec succès");
+    e.occupe = [this](bool oui) {
+        _occupe = oui;
+        setChargement(oui);
+    };
+    e.fini = [this] {
         _occupe = false;
         _formulaire->hide();
         _resetForm();
-        co_await _loadReseaux();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur sauvegarde: ") + erreurReseaux(e));
-        if (!moi) co_return;
-        _occupe = false;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
-    }
+    };
+    e.recharger = [this] { return _loadReseaux(); };
+    co_await guichet::enregistrerLigne(this, _enLigne, e);
 }
 
 QCoro::Task<> ReseauxPage::_deleteReseau(int id)
