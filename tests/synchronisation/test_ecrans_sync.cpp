@@ -296,6 +296,7 @@ TEST_F(EcransSyncTest, TheServerKeysAreTypedInKeptInTheCredentialStoreAndNeverSh
     auto* reancrage = d->findChild<QLineEdit*>("cleReancrage");
     auto* cache = d->findChild<QLineEdit*>("cleCacheStock");
     ASSERT_TRUE(attendreQue([&] { return !texte(d, "etatCleReancrage").isEmpty() && !texte(d, "etatCleCacheStock").isEmpty(); }));
+    capture(d, "cles_serveur");
     EXPECT_EQ(texte(d, "etatCleReancrage"), "Clé enregistrée sur cet appareil");
     EXPECT_EQ(texte(d, "etatCleCacheStock"), "Aucune clé enregistrée");
     // The dialog's help says what each of its three keys is for, the purge key too.
