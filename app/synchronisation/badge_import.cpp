@@ -265,7 +265,7 @@ BadgeImport::Obstacles BadgeImport::obstacles() const
     for (const QWidget* w : tous) {
         if (w == _badge || _badge->isAncestorOf(w) || !w->isVisible() || w->isWindow()) continue;
         montres << w;
-        if (w->parentWidget() && w->parentWidget() != _hote) parents.insert(w->parentWidget());
+        parents.insert(w->parentWidget());
         if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<const QScrollArea*>(w)) focalisables.insert(w);
     }
     // A control takes the focus and holds no other such widget (a screen or a sheet that takes
@@ -292,9 +292,9 @@ BadgeImport::Obstacles BadgeImport::obstacles() const
             continue;
         } else {
             // A widget with nothing inside it: a bare widget, an unframed frame, an empty stack of
-            // pages or a label with neither words nor picture draws nothing.
+            // pages or a label with neither words nor picture draws nothing (told by its C++
+            // type: a widget class that paints may declare no meta-object of its own).
             const auto* l = qobject_cast<const QLabel*>(w);
-            // (by its C++ type: a widget class that paints may declare no meta-object of its own).
             const bool nu = (typeid(*w) == typeid(QWidget) || typeid(*w) == typeid(QFrame) ||
                              w->inherits("QStackedWidget") || (l && l->pixmap().isNull())) &&
                             !peint && !encadre && !w->autoFillBackground();
