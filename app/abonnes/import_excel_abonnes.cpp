@@ -8,6 +8,7 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "ecran_import/choix_tableur.h"
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
@@ -79,33 +80,16 @@ QCoro::Task<> AbonnesServiceScreen::_showExcelImport()
     const std::optional<SuccursaleChoice> succursale = co_await std::move(choixSuc);
     if (!moi || !succursale) co_return;
     const QString idSuc = succursale->id.isEmpty() ? _r.idSuc : succursale->id;
-    const ReponseCanal choix = Canaux::instance().appeler(QString::fromLatin1(canal::fichiers), QStringLiteral("ouvrir"),
-                                                          QCborMap{{QStringLiteral("titre"), QStringLiteral("Choisir un fichier")},
-                                                                   {QStringLiteral("filtre"), QStringLiteral("Tableur (*.xlsx *.csv *.xls)")}});
-    if (!moi || !choix.ok) co_return;
-    const QString chemin = choix.valeur.toString();
-    if (chemin.isEmpty()) co_return;
-    AbonnesDuTableur lu;
-    QString erreur;
-    try {
-        auto lecture = AbonnesService::lireTableur(chemin);
-        lu = co_await lecture;
-    } catch (const ErreurFormatTableur& e) {
-        erreur = QString::fromUtf8(e.what());
-    } catch (const std::bad_alloc&) {
-        erreur = SpreadsheetReader::messageMemoire;
-    } catch (const std::exception& e) {
-        erreur = QStringLiteral("Erreur lecture du fichier: ") + QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    if (!erreur.isEmpty()) {
-        _snack(erreur, BarreMessage::rouge());
-        co_return;
-    }
-    if (lu.abonnes.isEmpty()) {
-        _snack(QStringLiteral("Aucune ligne exploitable dans le fichier."), BarreMessage::orange());
-        co_return;
-    }
+    auto choix = choisirEtLireTableur<AbonnesDuTableur>(
+        QPointer<QWidget>(this),
+        {QStringLiteral("Tableur (*.xlsx *.csv *.xls)"), QStringLiteral("Erreur lecture du fichier: "), QStringLiteral("Aucune ligne exploitable dans le fichier.")},
+        [](const QString& chemin) { return AbonnesService::lireTableur(chemin); }, [](const AbonnesDuTableur& l) { return l.abonnes.isEmpty(); },
+        [moi](const QString& texte, const QColor& fond) {
+            if (moi) moi->_snack(texte, fond);
+        });
+    std::optional<TableurChoisi<AbonnesDuTableur>> choisi = co_await std::move(choix);
+    if (!moi || !choisi) co_return;
+    AbonnesDuTableur lu = std::move(choisi->lu);
     // The file never sets a zone: with zones managed, the user picks the one of the whole import.
     if (_r.parZone && !_r.zones.isEmpty()) {
         auto choixZone = _pickZoneImport();
