@@ -24,8 +24,8 @@ QCoro::Task<> marquerEnAttente(QString code)
     journal(ecrit ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
 }
 
-// A download looks each learner up by matricule and branch: without an index each lookup reads
-// the whole table.
+// A download looks each learner up by matricule and branch: a table made here, after the file
+// was brought up to date, gets the schema's index at once (it is empty, so that costs nothing).
 void indexerMatricules()
 {
     bdd().execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_apprenants_code_branche ON apprenants (code, idm, id_suc)"));
@@ -80,7 +80,6 @@ void assurerTable()
     try {
         if (bdd().db().tableExiste(QStringLiteral("apprenants"))) {
             journal(QStringLiteral("La table 'apprenants' existe déjà."));
-            indexerMatricules();
             return;
         }
         QString colonnes;

@@ -175,9 +175,6 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
                         "AS libelle, COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers"),
          QStringLiteral("iduser")},
     };
-    // Each sale asks whether a live payment ticket settles it: without the customers' index on the
-    // tickets, that reads every ticket of the merchant per sale.
-    CreditService::indexer(bdd().db());
     // The rows of a year come through their date indexes, each fetched from its table page.
     SqliteDb& base = bdd().db();
     const CacheAgrandi cache(base, 64 * 1024);
