@@ -12,6 +12,8 @@
 #include "services/pdf/rendu_pdf.h"
 #include <QApplication>
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -255,34 +257,45 @@ void TicketParCodeBrut(benchmark::State& state)
     bench::rapporterP95(state, c, 2, 1);
 }
 
-// November's cash report of every branch: the receipts and expenses read, folded per currency
-// with running balances, and written as the landscape PDF.
+// November's cash report of every branch: the receipts and expenses read a row at a time, folded
+// per currency with running balances, and written as the landscape PDF to a file as its pages
+// come. The peak is the report's own, from the memory held before it.
 void RapportCaisseMois(benchmark::State& state)
 {
     auto& s = service();
-    QByteArray pdf;
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("rapport.pdf"));
     qint64 lignes = 0;
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
     const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
     for (auto _ : state) {
-        const QList<QVariantMap> enc = QCoro::waitFor(s.getEncaissements(QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QString()));
-        const QList<QVariantMap> dep = QCoro::waitFor(s.getDepenses(QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QString()));
-        const RapportCaisseParking r = ParkingRapportCaisseScreen::lignesRapport(enc, dep, s.config().devise);
-        lignes = r.lignes.size();
-        state.counters["devises"] = double(r.devises.size());
-        pdf = ParkingRapportCaisseScreen::_buildPdf(r, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QStringLiteral("Toutes les succursales"));
+        const SourceCaisseParking source = ParkingRapportCaisseScreen::sourceLocale(s.config(), QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QString());
+        lignes = source.nombre;
+        state.counters["devises"] = double(source.devises.size());
+        QFile f(chemin);
+        f.open(QIODevice::WriteOnly);
+        ParkingRapportCaisseScreen::ecrirePdf(f, source, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QStringLiteral("Toutes les succursales"));
     }
+    // The peak is read before the check below loads the document to count its pages.
     state.counters["pointe_Mo"] = bench::pointeMemoireMo();
     state.counters["depart_Mo"] = depart;
+    state.counters["cible_Mo"] = 150;
+    QFile f(chemin);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray pdf = f.readAll();
     RenduPdf r;
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
+    state.counters["Mo_pdf"] = double(pdf.size()) / (1024 * 1024);
     state.counters["lignes"] = double(lignes);
 }
 
 void RapportCaisseMoisBrut(benchmark::State& state)
 {
     parking();
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
     bench::Chrono c;
     int n = 0;
     for (auto _ : state)
@@ -294,6 +307,8 @@ void RapportCaisseMoisBrut(benchmark::State& state)
                                      {"42", "2026-11-01", "2026-11-30"});
         });
     bench::rapporterP95(state, c, 0, n);
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
 }
 }
 

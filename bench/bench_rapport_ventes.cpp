@@ -1,7 +1,8 @@
 // The sales report of a month (detail, administrator, two currencies, deleted lines and
 // payments) at 10,000 and 100,000 sale lines: the data (named queries, grouping, totals) and the
-// landscape PDF, with the pages written and the peak memory of the process. Times should grow
-// linearly with the lines.
+// landscape PDF read from the tables and written as its pages come, with the pages written and
+// its own peak memory (against 150 MB) beside the raw statements'. Times should grow linearly
+// with the lines.
 #include "demarrage/reinitialisation.h"
 #include "historique/requetes_rapports.h"
 #include "historique/sales_report_service.h"
@@ -11,6 +12,7 @@
 #include "services/preferences_service.h"
 #include "services/sqlite_db.h"
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -80,22 +82,56 @@ void Donnees_(benchmark::State& state)
     state.counters["pointe_Mo"] = bench::pointeMemoireMo();
 }
 
+// The document as the program makes it on the device: the sold lines read a row at a time from
+// the tables and the pages written to a file as they come. The peak is the report's own, from
+// the memory held before it.
 void Document(benchmark::State& state)
 {
     donnees().remplir(int(state.range(0)));
-    const SalesReportData d = assembler();
-    QByteArray pdf;
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("rapport.pdf"));
     const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
     for (auto _ : state) {
-        pdf = SalesReportService::document(d);
-        benchmark::DoNotOptimize(pdf);
+        SourceRapportsLocale source(DatabaseService::instance());
+        const SalesReportData d = QCoro::waitFor(SalesReportService::assemblerEnFlux(selection, source, DatabaseService::instance()));
+        QFile f(chemin);
+        f.open(QIODevice::WriteOnly);
+        SalesReportService::ecrireDocument(f, d);
     }
+    // The peak is read before the check below loads the document to count its pages.
     state.counters["pointe_Mo"] = bench::pointeMemoireMo();
     state.counters["depart_Mo"] = depart;
+    state.counters["cible_Mo"] = 150;
+    QFile f(chemin);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray pdf = f.readAll();
     RenduPdf r;
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
+    state.counters["Mo_pdf"] = double(pdf.size()) / (1024 * 1024);
+}
+
+// The statements the document reads (sold lines, payments, deleted lines), alone on the sqlite3
+// handle with every column of every row walked: the raw twin of the document.
+void DocumentBrut(benchmark::State& state)
+{
+    donnees().remplir(int(state.range(0)));
+    const QList<QByteArray> args{"M1", "S1", "2026-03-01", "2026-03-31"};
+    QList<QByteArray> sql;
+    for (const char* nom : {"ventes_detail", "avances_periode", "ventes_supprimees_detail"}) sql << requetes_rapports::sql(QLatin1String(nom), 4)->toUtf8();
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
+    bench::Chrono c;
+    qint64 n = 0;
+    for (auto _ : state)
+        c.mesurer([&] {
+            n = 0;
+            for (const QByteArray& q : sql) n += bench::lignesBrutes(q, args);
+        });
+    bench::rapporterP95(state, c, 0, n);
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
 }
 }
 
@@ -106,6 +142,7 @@ int main(int argc, char** argv)
     for (int n : {10'000, 100'000}) {
         benchmark::RegisterBenchmark("rapport des ventes, données", Donnees_)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(3);
         benchmark::RegisterBenchmark("rapport des ventes, PDF", Document)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("rapport des ventes, PDF (sqlite3 brut)", DocumentBrut)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

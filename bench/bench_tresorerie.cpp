@@ -1,7 +1,8 @@
 // The treasury report over a year of 200,000 cash movements, two branches and three currencies:
 // gathering and assembling the report (all users, one user, one account) against a 500 ms p95
-// target, beside the five raw statements it runs; the running balance of every row in one pass;
-// the year's PDF with its time, pages and the process's peak memory.
+// target, beside the five raw statements it runs (and their peak memory); the running balance of
+// every row in one pass; the year's PDF read from the tables and written as its pages come, with
+// its time, pages and its own peak memory against 150 MB.
 #include "mesures.h"
 #include "services/credit_service.h"
 #include "services/database_service.h"
@@ -9,6 +10,7 @@
 #include "tresorerie/rapport_caisse_donnees.h"
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -118,6 +120,8 @@ void CinqRequetes(benchmark::State& state)
         "SELECT CASE WHEN COALESCE(facture, '') <> '' THEN 'Paiement progressif pour la facture ' || facture ELSE 'Paiement progressif' END AS libelle, "
         "COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers" +
             periode + " ORDER BY date_operation"};
+    const double depart = bench::memoireMo();
+    bench::repartirPointeMemoire();
     bench::Chrono c;
     qint64 n = 0;
     for (auto _ : state)
@@ -129,6 +133,8 @@ void CinqRequetes(benchmark::State& state)
                                 {"M1", "2026-01-01"});
         });
     bench::rapporterP95(state, c, 0, n);
+    state.counters["pointe_Mo"] = bench::pointeMemoireMo();
+    state.counters["depart_Mo"] = depart;
 }
 
 void SoldeCourant(benchmark::State& state)
@@ -141,26 +147,39 @@ void SoldeCourant(benchmark::State& state)
     state.counters["lignes"] = double(d.lignes.size());
 }
 
+// The year's PDF as the screen makes it from the device's tables: the rows read a row at a time
+// and the pages written to a file as they come. The peak is the report's own, from the memory
+// held before it.
 void DocumentAnnee(benchmark::State& state)
 {
     annee();
-    const rapport_caisse::Donnees d = assembler(filtres(QStringLiteral("Tous"), QStringLiteral("Tous")));
+    const rapport_caisse::Filtres f = filtres(QStringLiteral("Tous"), QStringLiteral("Tous"));
     rapport_caisse::Entete e{QStringLiteral("Chez Kasa"), QStringLiteral("Gombe"), QStringLiteral("0990000000"), QStringLiteral("2026-01-01"),
                              QStringLiteral("2026-12-31"), QStringLiteral("Tous les utilisateurs"), QStringLiteral("Centre"), QStringLiteral("Tous")};
-    QByteArray pdf;
-    // The year's rows are held before the document starts: the peak counts from there.
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("rapport.pdf"));
+    qint64 lignes = 0;
     const double depart = bench::memoireMo();
     bench::repartirPointeMemoire();
     for (auto _ : state) {
-        pdf = rapport_caisse::document(e, d);
-        benchmark::DoNotOptimize(pdf);
+        const rapport_caisse::SourceLignes source = rapport_caisse::sourceLocale(rapport_caisse::lireReglages(), f);
+        lignes = source.nombre;
+        QFile fichier(chemin);
+        fichier.open(QIODevice::WriteOnly);
+        rapport_caisse::ecrireDocument(fichier, e, source);
     }
+    // The peak is read before the check below loads the document to count its pages.
     state.counters["pointe_Mo"] = bench::pointeMemoireMo();
     state.counters["depart_Mo"] = depart;
-    state.counters["lignes"] = double(d.lignes.size());
+    state.counters["cible_Mo"] = 150;
+    state.counters["lignes"] = double(lignes);
+    QFile fichier(chemin);
+    fichier.open(QIODevice::ReadOnly);
+    const QByteArray pdf = fichier.readAll();
     RenduPdf r;
     r.ouvrirOctets(pdf);
     state.counters["pages"] = r.pages();
+    state.counters["Mo_pdf"] = double(pdf.size()) / (1024 * 1024);
 }
 }
 

@@ -53,7 +53,15 @@ public:
     QCoro::Task<> _downloadTemplate();
     QCoro::Task<> _showExcelImport();
     QCoro::Task<std::optional<QString>> _pickZoneImport();
-    FeuilleBas* _showExcelPreview(QList<QVariantMap> lignes, QString nomSuccursale, QString idSuc, bool enTete);
+    // The preview's lines, numbered, and their counts, made in a worker from the rows and the
+    // live subscribers.
+    struct ApercuImport {
+        QStringList lignes;
+        QList<bool> dejaEnregistrees;
+        int prestations = 0, doublons = 0;
+    };
+    static QCoro::Task<ApercuImport> _apercuImport(QList<QVariantMap> lignes, QList<AbonneRegistre> abonnes);
+    FeuilleBas* _showExcelPreview(QList<QVariantMap> lignes, QString nomSuccursale, QString idSuc, bool enTete, ApercuImport apercu);
     void _genererCartes();
 
     // The exchange with the server, for a period the user picks.

@@ -6,6 +6,7 @@
 #include "components/registre_ecrans.h"
 #include "comptes/email_verification_service.h"
 #include "comptes/logout_service.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "notifications/notification_bell.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
@@ -193,9 +194,7 @@ void DashboardServiceAbonnement::placerCartes()
     const int n = colonnesPour(qMin(width(), 1100) - 40);
     if (n == _colonnes) return;
     _colonnes = n;
-    for (auto* c : std::as_const(_cartes)) _grille->removeWidget(c);
-    for (int i = 0; i < _cartes.size(); ++i) _grille->addWidget(_cartes.at(i), i / n, i % n);
-    for (int c = 0; c < 4; ++c) _grille->setColumnStretch(c, c < n ? 1 : 0);
+    accueil::placerCartes(_grille, _cartes, n);
     // The cards draw themselves and give the grid no height of their own: it is set here.
     const int rangees = int((_cartes.size() + n - 1) / n);
     _grille->parentWidget()->setFixedHeight(rangees * 90 + (rangees - 1) * 10);

@@ -8,12 +8,14 @@
 #include "components/icone.h"
 #include "components/navigateur.h"
 #include "components/registre_ecrans.h"
+#include "ecran_import/choix_tableur.h"
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "plateforme/dossiers.h"
 #include "services/service_locator.h"
 #include "services/spreadsheet_reader.h"
 #include "utilisateurs/succursale_picker.h"
+#include "services/travail_en_fond.h"
 #include <QCborMap>
 #include <QDir>
 #include <QLabel>
@@ -21,21 +23,34 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace zolt {
 
 namespace {
 QString texteDeLigne(const QVariantMap& l, const char* champ) { return l.value(QLatin1String(champ)).toString(); }
 
-// A row that names a subscriber already live under the same name and telephone.
-bool dejaEnregistre(const QVariantMap& ligne, const QList<AbonneRegistre>& abonnes)
+// The live subscribers by name (case folded, trimmed) and telephone (trimmed): a row naming one of
+// them under the same name and telephone is flagged. Rows without a telephone never are.
+QString cleDoublon(const QString& nom, const QString& telephone) { return nom.trimmed().toCaseFolded() + QChar(0x1F) + telephone.trimmed(); }
+
+// How many preview lines are made at each turn of the event loop: a sheet of ten thousand rows
+// fills while the window answers.
+constexpr int lignesParTour = 400;
+
+void remplirApercu(QPointer<QListWidget> liste, std::shared_ptr<const AbonnesServiceScreen::ApercuImport> apercu, int debut)
 {
-    const QString nom = texteDeLigne(ligne, "nom").trimmed(), tel = texteDeLigne(ligne, "telephone").trimmed();
-    if (tel.isEmpty()) return false;
-    for (const AbonneRegistre& a : abonnes)
-        if (a.status != QLatin1String("1") && a.nom.trimmed().compare(nom, Qt::CaseInsensitive) == 0 && a.telephone.trimmed() == tel) return true;
-    return false;
+    if (!liste) return;
+    const int fin = std::min<int>(int(apercu->lignes.size()), debut + lignesParTour);
+    for (int i = debut; i < fin; ++i) {
+        auto* item = new QListWidgetItem(liste);
+        if (apercu->dejaEnregistrees.at(i)) poserIcone(item, QStringLiteral("warning"), QColor(0xEF, 0x6C, 0x00));
+        item->setText(apercu->lignes.at(i));
+    }
+    if (fin < apercu->lignes.size()) QTimer::singleShot(0, liste, [liste, apercu, fin] { remplirApercu(liste, apercu, fin); });
 }
 }
 
@@ -65,33 +80,16 @@ QCoro::Task<> AbonnesServiceScreen::_showExcelImport()
     const std::optional<SuccursaleChoice> succursale = co_await std::move(choixSuc);
     if (!moi || !succursale) co_return;
     const QString idSuc = succursale->id.isEmpty() ? _r.idSuc : succursale->id;
-    const ReponseCanal choix = Canaux::instance().appeler(QString::fromLatin1(canal::fichiers), QStringLiteral("ouvrir"),
-                                                          QCborMap{{QStringLiteral("titre"), QStringLiteral("Choisir un fichier")},
-                                                                   {QStringLiteral("filtre"), QStringLiteral("Tableur (*.xlsx *.csv *.xls)")}});
-    if (!moi || !choix.ok) co_return;
-    const QString chemin = choix.valeur.toString();
-    if (chemin.isEmpty()) co_return;
-    AbonnesDuTableur lu;
-    QString erreur;
-    try {
-        auto lecture = AbonnesService::lireTableur(chemin);
-        lu = co_await lecture;
-    } catch (const ErreurFormatTableur& e) {
-        erreur = QString::fromUtf8(e.what());
-    } catch (const std::bad_alloc&) {
-        erreur = SpreadsheetReader::messageMemoire;
-    } catch (const std::exception& e) {
-        erreur = QStringLiteral("Erreur lecture du fichier: ") + QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    if (!erreur.isEmpty()) {
-        _snack(erreur, BarreMessage::rouge());
-        co_return;
-    }
-    if (lu.abonnes.isEmpty()) {
-        _snack(QStringLiteral("Aucune ligne exploitable dans le fichier."), BarreMessage::orange());
-        co_return;
-    }
+    auto choix = choisirEtLireTableur<AbonnesDuTableur>(
+        QPointer<QWidget>(this),
+        {QStringLiteral("Tableur (*.xlsx *.csv *.xls)"), QStringLiteral("Erreur lecture du fichier: "), QStringLiteral("Aucune ligne exploitable dans le fichier.")},
+        [](const QString& chemin) { return AbonnesService::lireTableur(chemin); }, [](const AbonnesDuTableur& l) { return l.abonnes.isEmpty(); },
+        [moi](const QString& texte, const QColor& fond) {
+            if (moi) moi->_snack(texte, fond);
+        });
+    std::optional<TableurChoisi<AbonnesDuTableur>> choisi = co_await std::move(choix);
+    if (!moi || !choisi) co_return;
+    AbonnesDuTableur lu = std::move(choisi->lu);
     // The file never sets a zone: with zones managed, the user picks the one of the whole import.
     if (_r.parZone && !_r.zones.isEmpty()) {
         auto choixZone = _pickZoneImport();
@@ -99,7 +97,46 @@ QCoro::Task<> AbonnesServiceScreen::_showExcelImport()
         if (!moi || !zone) co_return;
         for (QVariantMap& l : lu.abonnes) l.insert(QStringLiteral("zone"), *zone);
     }
-    _showExcelPreview(lu.abonnes, succursale->nom, idSuc, lu.enTeteReconnu);
+    auto preparation = _apercuImport(lu.abonnes, _r.tous);
+    ApercuImport apercu = co_await std::move(preparation);
+    if (!moi) co_return;
+    _showExcelPreview(std::move(lu.abonnes), succursale->nom, idSuc, lu.enTeteReconnu, std::move(apercu));
+}
+
+QCoro::Task<AbonnesServiceScreen::ApercuImport> AbonnesServiceScreen::_apercuImport(QList<QVariantMap> lignes, QList<AbonneRegistre> abonnes)
+{
+    auto travail = calculerEnFond([lignes = std::move(lignes), abonnes = std::move(abonnes)]() mutable {
+        QSet<QString> connus;
+        for (const AbonneRegistre& a : std::as_const(abonnes))
+            if (a.status != QLatin1String("1") && !a.telephone.trimmed().isEmpty()) connus.insert(cleDoublon(a.nom, a.telephone));
+        abonnes = {};
+        ApercuImport r;
+        r.lignes.reserve(lignes.size());
+        r.dejaEnregistrees.reserve(lignes.size());
+        for (int i = 0; i < lignes.size(); ++i) {
+            const QVariantMap& ligne = lignes.at(i);
+            const int n = abonnes::nombrePrestations(ligne);
+            r.prestations += n;
+            QStringList details;
+            if (!texteDeLigne(ligne, "categorie").isEmpty()) details << texteDeLigne(ligne, "categorie");
+            if (!texteDeLigne(ligne, "telephone").isEmpty()) details << texteDeLigne(ligne, "telephone");
+            if (!texteDeLigne(ligne, "cout_unit_prestation").isEmpty())
+                details << texteDeLigne(ligne, "cout_unit_prestation") + QLatin1Char(' ') + texteDeLigne(ligne, "devise");
+            details << QStringLiteral("Nb prest: ") + QString::number(n);
+            QString texte = QString::number(i + 1) + QStringLiteral(". ") + texteDeLigne(ligne, "nom") + QLatin1Char('\n') + details.join(QStringLiteral(" • "));
+            const QString tel = texteDeLigne(ligne, "telephone");
+            const bool deja = !tel.trimmed().isEmpty() && connus.contains(cleDoublon(texteDeLigne(ligne, "nom"), tel));
+            if (deja) {
+                ++r.doublons;
+                texte += QStringLiteral("\nDéjà enregistré : même nom et même téléphone");
+            }
+            r.lignes.append(std::move(texte));
+            r.dejaEnregistrees.append(deja);
+        }
+        lignes = {};
+        return r;
+    });
+    co_return co_await std::move(travail);
 }
 
 QCoro::Task<std::optional<QString>> AbonnesServiceScreen::_pickZoneImport()
@@ -119,32 +156,14 @@ QCoro::Task<std::optional<QString>> AbonnesServiceScreen::_pickZoneImport()
     co_return *choix;
 }
 
-FeuilleBas* AbonnesServiceScreen::_showExcelPreview(QList<QVariantMap> lignes, QString nomSuccursale, QString idSuc, bool enTete)
+FeuilleBas* AbonnesServiceScreen::_showExcelPreview(QList<QVariantMap> lignes, QString nomSuccursale, QString idSuc, bool enTete, ApercuImport a)
 {
     auto* f = new FeuilleBas(this, 0.75, QStringLiteral("feuilleApercuImport"));
     QListWidget* liste = f->listeTitree(QStringLiteral("Aperçu de l'importation"), QStringLiteral("listeApercuImport"));
     auto* l = qobject_cast<QVBoxLayout*>(f->panneau()->layout());
-    int prestations = 0;
-    int doublons = 0;
-    for (int i = 0; i < lignes.size(); ++i) {
-        const QVariantMap& ligne = lignes.at(i);
-        const int n = abonnes::nombrePrestations(ligne);
-        prestations += n;
-        QStringList details;
-        if (!texteDeLigne(ligne, "categorie").isEmpty()) details << texteDeLigne(ligne, "categorie");
-        if (!texteDeLigne(ligne, "telephone").isEmpty()) details << texteDeLigne(ligne, "telephone");
-        if (!texteDeLigne(ligne, "cout_unit_prestation").isEmpty())
-            details << texteDeLigne(ligne, "cout_unit_prestation") + QLatin1Char(' ') + texteDeLigne(ligne, "devise");
-        details << QStringLiteral("Nb prest: ") + QString::number(n);
-        QString texte = QString::number(i + 1) + QStringLiteral(". ") + texteDeLigne(ligne, "nom") + QLatin1Char('\n') + details.join(QStringLiteral(" • "));
-        auto* item = new QListWidgetItem(liste);
-        if (dejaEnregistre(ligne, _r.tous)) {
-            ++doublons;
-            texte += QStringLiteral("\nDéjà enregistré : même nom et même téléphone");
-            poserIcone(item, QStringLiteral("warning"), QColor(0xEF, 0x6C, 0x00));
-        }
-        item->setText(texte);
-    }
+    const int prestations = a.prestations, doublons = a.doublons;
+    liste->setLayoutMode(QListView::Batched);
+    remplirApercu(liste, std::make_shared<const ApercuImport>(std::move(a)), 0);
     QStringList resume{QStringLiteral("Succursale : ") + nomSuccursale,
                        QString::number(lignes.size()) + QStringLiteral(" abonné(s) • ") + QString::number(prestations) + QStringLiteral(" prestation(s) à générer"),
                        enTete ? QStringLiteral("En-tête reconnu") : QStringLiteral("Ordre des colonnes par défaut")};

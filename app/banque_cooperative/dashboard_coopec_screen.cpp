@@ -18,7 +18,6 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/database_service.h"
-#include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "stock/stock_ecarts_screen.h"
@@ -268,15 +267,10 @@ void DashboardCoopecScreen::afficher()
     auto* parent = _titreJour->parentWidget();
     if (_chiffres.sommesParDevise.isEmpty()) _lignesJour->addWidget(texte(QStringLiteral("Aucune opération aujourd'hui"), parent, QStringLiteral("aucuneOperation")));
     for (const auto& [devise, total] : _chiffres.sommesParDevise) {
-        auto* ligne = new QWidget(parent);
-        ligne->setObjectName(QStringLiteral("jour_") + devise);
-        auto* h = new QHBoxLayout(ligne);
-        h->setContentsMargins(0, 2, 0, 2);
-        h->addWidget(texte(devise, ligne));
-        h->addStretch(1);
-        h->addWidget(texte(QString::number(total, 'f', 2), ligne, QStringLiteral("total"), QStringLiteral("color:#2E7D32;font-weight:bold;")));
+        const accueil::OptionsLigneDevise o{QStringLiteral("jour_") + devise, QMargins(0, 2, 0, 2), {}, {}, QStringLiteral("total"),
+                                            QStringLiteral("color:#2E7D32;font-weight:bold;")};
+        QWidget* ligne = accueil::ligneDevise(_lignesJour, parent, devise, QString::number(total, 'f', 2), o);
         ligne->setAccessibleName(devise + QLatin1Char(' ') + QString::number(total, 'f', 2));
-        _lignesJour->addWidget(ligne);
     }
     _texteStatut->setText(_statut);
     _pile->setCurrentIndex(2);
@@ -334,27 +328,11 @@ void DashboardCoopecScreen::ouvrir(const QString& ecran, const QVariantMap& args
 
 QCoro::Task<> DashboardCoopecScreen::checkAndDownloadLogo()
 {
-    QPointer<DashboardCoopecScreen> moi(this);
-    const QString dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
-    const QString adresse = prefs().texte(QStringLiteral("logo"));
-    if (adresse.trimmed().isEmpty()) co_return;
-    ++_travaux;
-    QString erreur;
-    bool ecrit = false;
-    try {
-        const QString fichier = co_await telechargerLogo(dossier, adresse, std::chrono::seconds(30));
-        ecrit = !fichier.isEmpty();
-    } catch (const ErreurLogo& e) {
-        erreur = e.message();
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!erreur.isEmpty()) journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur);
-    if (!moi) co_return;
-    --_travaux;
-    if (!ecranToujoursAffiche(this)) co_return;
-    if (!erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
-    else if (ecrit) BarreMessage::afficher(this, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert());
+    accueil::OptionsLogo o;
+    o.dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
+    o.siAffiche = true;
+    o.travaux = &_travaux;
+    co_await accueil::rafraichirLogo(this, o);
 }
 
 // The period of the history (a dialog) and of the treasury report (a sheet): the last 7 days,

@@ -2,8 +2,6 @@
 #include "impression/ticket_recu.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
-#include "impression/logo_recu.h"
-#include "impression/police_recu.h"
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
@@ -46,20 +44,13 @@ ImpressionCoopecScreen::ImpressionCoopecScreen(QVariantMap d, bool dup, QWidget*
 
 void ImpressionCoopecScreen::_loadInfos()
 {
-    auto& p = prefs();
-    const auto ou = [&p](const char* cle, const QString& defaut) {
-        const QString v = p.texte(QString::fromLatin1(cle));
-        return v.isEmpty() ? defaut : v;
-    };
-    _entreprise = ou("entreprise", QStringLiteral("Do Ruvave"));
-    _adresse = ou("adresse", QStringLiteral("Adresse non définie"));
-    _telephone = ou("telephone", QStringLiteral("Non disponible"));
-    _mention = p.texte(QStringLiteral("mention_facture"));
-    _zolt = p.texte(QStringLiteral("zolt"));
-    _operateur = p.texte(QStringLiteral("nom"));
+    SourceEntete source;
+    source.entreprise = QStringLiteral("Do Ruvave");
+    source.logo = false;   // read by loadLogo()
+    _entete = EnteteRecu::lire(source);
 }
 
-void ImpressionCoopecScreen::loadLogo() { _logo = lireLogoRecu(); }
+void ImpressionCoopecScreen::loadLogo() { _entete.lireLogo(); }
 
 QString ImpressionCoopecScreen::devise() const
 {
@@ -81,7 +72,7 @@ QString ImpressionCoopecScreen::textePartage(const QDateTime& quand) const
 {
     const auto v = [this](const char* cle) { return texteOuVide(donnees.value(QString::fromLatin1(cle))); };
     const QString trait = QStringLiteral("-------------------");
-    const bool sansMention = _mention.isEmpty() || _mention == QLatin1String("null");
+    const bool sansMention = _entete.mention.isEmpty() || _entete.mention == QLatin1String("null");
     return QStringList{(duplicata ? QStringLiteral("DUPLICATA - ") : QString()) + QStringLiteral("REÇU DE DÉPÔT"),
                        trait,
                        QStringLiteral("N° opération : ") + v("idtrans"),
@@ -89,11 +80,11 @@ QString ImpressionCoopecScreen::textePartage(const QDateTime& quand) const
                        QStringLiteral("Membre : ") + v("nomMembre"),
                        QStringLiteral("Tél : ") + v("telephoneMembre"),
                        QStringLiteral("Compte : ") + v("compte"),
-                       QStringLiteral("Opérateur : ") + _operateur,
+                       QStringLiteral("Opérateur : ") + _entete.operateur,
                        trait,
                        QStringLiteral("MONTANT : ") + devise() + QLatin1Char(' ') + montant(),
                        trait,
-                       sansMention ? QStringLiteral("Merci pour votre confiance") : _mention}
+                       sansMention ? QStringLiteral("Merci pour votre confiance") : _entete.mention}
                .join(QLatin1Char('\n')) +
            QLatin1Char('\n');
 }
@@ -107,7 +98,7 @@ ContenuRecu ImpressionCoopecScreen::contenu() const
     c.nomsValeurs = QStringLiteral("recu_");
     c.details = {{QStringLiteral("N° opération : "), v("idtrans")},  {QStringLiteral("Membre : "), v("nomMembre")},
                  {QStringLiteral("Téléphone : "), v("telephoneMembre")}, {QStringLiteral("Compte : "), v("compte")},
-                 {QStringLiteral("Montant : "), devise() + QLatin1Char(' ') + montant()}, {QStringLiteral("Opérateur : "), _operateur}};
+                 {QStringLiteral("Montant : "), devise() + QLatin1Char(' ') + montant()}, {QStringLiteral("Opérateur : "), _entete.operateur}};
     c.libelleReimprimer = QStringLiteral("Réimprimer");
     c.libelleRouleau = QStringLiteral("Format Thermique (58mm)");
     c.erreurImpression = QStringLiteral("Erreur impression: ");
@@ -124,23 +115,19 @@ QByteArray ImpressionCoopecScreen::_createPdfA4() const
     const auto v = [this](const char* cle) { return texteOuVide(donnees.value(QString::fromLatin1(cle))); };
     const QDateTime maintenant = Horloge::maintenant();
     RecuA4 r;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.libelleTelephone = QStringLiteral("Tel: ");
     if (duplicata) r.marque = QStringLiteral("DUPLICATA");
     r.titre = QStringLiteral("REÇU DE DÉPÔT");
     r.reference = v("idtrans");
     r.texteQr = texteQr(maintenant);
-    r.infosGauche = {QStringLiteral("Date: ") + maintenant.toString(formatDate), QStringLiteral("Opérateur: ") + _operateur,
+    r.infosGauche = {QStringLiteral("Date: ") + maintenant.toString(formatDate), QStringLiteral("Opérateur: ") + _entete.operateur,
                      QStringLiteral("N° opération: ") + v("idtrans")};
     r.infosDroite = {QStringLiteral("Membre: ") + v("nomMembre"), QStringLiteral("Tél: ") + v("telephoneMembre"), QStringLiteral("Compte: ") + v("compte")};
     r.montant = montant();
     r.devise = devise();
     r.signatureGauche = QStringLiteral("Signature du caissier");
-    r.nomGauche = _operateur;
+    r.nomGauche = _entete.operateur;
     r.signatureDroite = QStringLiteral("Signature du membre");
     r.nomDroite = v("nomMembre");
     r.legendeQr = QStringLiteral("Scannez pour vérifier");
@@ -152,7 +139,7 @@ QByteArray ImpressionCoopecScreen::_createPdfThermique() const
     const auto v = [this](const char* cle) { return texteOuVide(donnees.value(QString::fromLatin1(cle))); };
     const QDateTime maintenant = Horloge::maintenant();
     RecuRouleau r = recuRouleau(largeurRouleauCoopec, hauteurRouleauCoopec);
-    r.logo = _logo;
+    r.logo = _entete.logo;
     r.entreprise = v("entreprise");
     r.adresse = v("adresse");
     r.telephone = v("telephone");
@@ -164,8 +151,7 @@ QByteArray ImpressionCoopecScreen::_createPdfThermique() const
     r.montant = montant();
     r.devise = devise();
     r.texteQr = texteQr(maintenant);
-    r.mention = _mention;
-    r.mentionApplication = _zolt == QLatin1String("oui");
+    _entete.poserPied(r);
     return r.construire(QStringLiteral("Reçu de dépôt"));
 }
 }

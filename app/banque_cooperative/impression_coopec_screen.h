@@ -1,5 +1,6 @@
 #pragma once
 #include "impression/ecran_recu.h"
+#include "impression/entete_recu.h"
 #include <QDateTime>
 #include <QImage>
 #include <QVariantMap>
@@ -29,7 +30,6 @@ private:
     QString devise() const;
     QString montant() const;
 
-    QString _entreprise, _adresse, _telephone, _mention, _zolt, _operateur;
-    QImage _logo;
+    EnteteRecu _entete;
 };
 }

@@ -3,6 +3,7 @@
 #include "components/registre_ecrans.h"
 #include "components/icone.h"
 #include "components/theme_provider.h"
+#include "ecran_import/choix_tableur.h"
 #include "impression/ui_impression.h"
 #include "plateforme/canaux.h"
 #include "services/preferences_service.h"
@@ -265,35 +266,16 @@ void ImportProduitsScreen::build()
 QCoro::Task<> ImportProduitsScreen::_choisirFichier()
 {
     QPointer<ImportProduitsScreen> moi = this;
-    const ReponseCanal choix = Canaux::instance().appeler(QString::fromLatin1(canal::fichiers), QStringLiteral("ouvrir"),
-                                                          QCborMap{{QStringLiteral("titre"), QStringLiteral("Choisir un fichier")},
-                                                                   {QStringLiteral("filtre"), QStringLiteral("Tableur (*.xlsx *.csv)")}});
-    if (!moi || !choix.ok) co_return;
-    const QString chemin = choix.valeur.toString();
-    if (chemin.isEmpty()) co_return;
-    QList<LigneImport> lignes;
-    QString erreur;
-    try {
-        lignes = co_await ProduitsExcelService::lireFichier(chemin);
-    } catch (const ErreurFormatTableur& e) {
-        erreur = QString::fromUtf8(e.what());
-    } catch (const std::bad_alloc&) {
-        erreur = SpreadsheetReader::messageMemoire;
-    } catch (const std::exception& e) {
-        erreur = QStringLiteral("Erreur lecture : ") + QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    if (!erreur.isEmpty()) {
-        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
-        co_return;
-    }
-    if (lignes.isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Aucun produit exploitable dans le fichier."), BarreMessage::orange());
-        co_return;
-    }
+    auto choix = choisirEtLireTableur<QList<LigneImport>>(
+        QPointer<QWidget>(this),
+        {QStringLiteral("Tableur (*.xlsx *.csv)"), QStringLiteral("Erreur lecture : "), QStringLiteral("Aucun produit exploitable dans le fichier.")},
+        [](const QString& chemin) { return ProduitsExcelService::lireFichier(chemin); }, [](const QList<LigneImport>& l) { return l.isEmpty(); },
+        [moi](const QString& texte, const QColor& fond) { BarreMessage::afficher(moi, texte, fond); });
+    std::optional<TableurChoisi<QList<LigneImport>>> lu = co_await std::move(choix);
+    if (!moi || !lu) co_return;
     // The rows of a file chosen before are freed by a worker, as are these once imported.
-    libererEnFond(std::exchange(_rows, std::move(lignes)));
-    _nomFichier = QFileInfo(chemin).fileName();
+    libererEnFond(std::exchange(_rows, std::move(lu->lu)));
+    _nomFichier = lu->nomFichier;
     _page = 0;
     build();
 }

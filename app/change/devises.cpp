@@ -151,9 +151,7 @@ void DevisesPage::setChargement(bool oui)
 
 std::optional<QVariantMap> DevisesPage::choisie() const
 {
-    const QModelIndexList l = _vue->selectionModel()->selectedRows();
-    if (l.isEmpty() || l.first().row() >= _filtrees.size()) return std::nullopt;
-    return _filtrees.at(l.first().row());
+    return guichet::ligneChoisie(_vue, _filtrees);
 }
 
 void DevisesPage::montrer()
@@ -238,24 +236,11 @@ void DevisesPage::_showForm(const std::optional<QVariantMap>& devise)
 
 QCoro::Task<bool> DevisesPage::_deviseExists(QString code, std::optional<int> idEdite)
 {
-    if (_enLigne) {
-        for (const QVariantMap& d : _devises)
-            if (guichet::texte(d.value(QStringLiteral("devise"))).toUpper() == code && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
-        co_return false;
-    }
-    co_await bdd().database();
-    QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM devises WHERE devise = ? AND idm = ? AND status = '0'");
-    QVariantList args{code, idmCourant()};
-    if (idEdite) {
-        sql += QStringLiteral(" AND id <> ?");
-        args.append(*idEdite);
-    }
-    co_return bdd().rawQuery(sql, args).value(0).value(QStringLiteral("n")).toInt() > 0;
+    co_return co_await guichet::existeDeja(_enLigne, _devises, QStringLiteral("devises"), QStringLiteral("devise"), code, idmCourant(), idEdite, true);
 }
 
 QCoro::Task<> DevisesPage::_saveDevise()
 {
-    QPointer<DevisesPage> moi(this);
     if (_occupe) co_return;
     const QString saisie = _champDevise->text().trimmed();
     if (saisie.isEmpty()) {
@@ -267,78 +252,49 @@ QCoro::Task<> DevisesPage::_saveDevise()
         guichet::_showSnackbar(this, QStringLiteral("La devise doit comporter 1 à 5 caractères alphanumériques"), BarreMessage::orange());
         co_return;
     }
-    _occupe = true;
-    setChargement(true);
     const QString idm = idmCourant();
-    const std::optional<int> idEdite = _idEdite;
-    try {
-        const bool existe = co_await _deviseExists(code, idEdite);
-        if (!moi) co_return;
-        if (existe) {
-            _occupe = false;
-            setChargement(false);
-            guichet::_showSnackbar(this, QStringLiteral("Cette devise existe déjà"), BarreMessage::orange());
-            co_return;
-        }
-        QVariantMap ligne{{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")},
-                          {QStringLiteral("etat"), QStringLiteral("no")}};
-        if (!idEdite) {
-            ligne.insert(QStringLiteral("iu"), guichet::_generateIU());
-            if (_enLigne) {
-                ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "devise", code, "idm", idm, "status", QStringLiteral("0"), "etat",
-                                                   QStringLiteral("no"), "iu", ligne.value(QStringLiteral("iu")).toString());
-                co_await guichet::_postTo(scriptDevises, champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                bdd().insert(QStringLiteral("devises"), ligne, Conflit::Remplacer);
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Devise ajoutée avec succès"), BarreMessage::vert());
-        } else {
-            if (_enLigne) {
-                const ChampsFormulaire champs = champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "devise", code);
-                co_await guichet::_postTo(scriptDevises, champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                bdd().update(QStringLiteral("devises"), ligne, QStringLiteral("id = ?"), {*idEdite});
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Devise modifiée avec succès"), guichet::bleu);
-        }
+    guichet::Enregistrement e;
+    e.idEdite = _idEdite;
+    e.script = scriptDevises;
+    e.table = QStringLiteral("devises");
+    e.ligne = {{QStringLiteral("devise"), code}, {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+    e.champsAjout = [code, idm](const QString& iu) {
+        return champsDe("action", QStringLiteral("insert"), "devise", code, "idm", idm, "status", QStringLiteral("0"), "etat", QStringLiteral("no"), "iu", iu);
+    };
+    if (_idEdite) e.champsModification = champsDe("action", QStringLiteral("update"), "id", QString::number(*_idEdite), "devise", code);
+    e.remplacer = true;
+    e.existe = [this, code, idEdite = _idEdite] { return _deviseExists(code, idEdite); };
+    e.dejaPris = QStringLiteral("Cette devise existe déjà");
+    e.ajoute = QStringLiteral("Devise ajoutée avec succès");
+    e.modifie = QStringLiteral("Devise modifiée avec succès");
+    e.occupe = [this](bool oui) {
+        _occupe = oui;
+        setChargement(oui);
+    };
+    e.fini = [this] {
         _occupe = false;
         _formulaire->hide();
         _resetForm();
-        co_await _loadDevises();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur sauvegarde: ") + erreurDe(e));
-        if (!moi) co_return;
-        _occupe = false;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurDe(e), BarreMessage::rouge());
-    }
+    };
+    e.recharger = [this] { return _loadDevises(); };
+    co_await guichet::enregistrerLigne(this, _enLigne, e);
 }
 
 QCoro::Task<> DevisesPage::_deleteDevise(int id)
 {
-    QPointer<DevisesPage> moi(this);
-    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionDevise"), QStringLiteral("Confirmer la suppression"),
-                                                          QStringLiteral("Supprimer cette devise ?"));
-    if (!moi || !oui) co_return;
-    setChargement(true);
-    try {
-        if (_enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
-            co_await guichet::_postTo(scriptDevises, champs, 10, true);
-            if (!moi) co_return;
-        } else {
-            bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-                         QStringLiteral("id = ?"), {id});
-        }
-        guichet::_showSnackbar(this, QStringLiteral("Devise supprimée"), BarreMessage::vert());
-        co_await _loadDevises();
-    } catch (const std::exception& e) {
-        if (!moi) co_return;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurDe(e), BarreMessage::rouge());
-    }
+    guichet::Retrait r;
+    r.nomConfirmation = QStringLiteral("confirmerSuppressionDevise");
+    r.question = QStringLiteral("Supprimer cette devise ?");
+    r.succes = QStringLiteral("Devise supprimée");
+    r.script = scriptDevises;
+    r.local = [id]() -> QCoro::Task<> {
+        bdd().update(QStringLiteral("devises"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+                     QStringLiteral("id = ?"), {id});
+        co_return;
+    };
+    r.chargement = [this](bool oui) { setChargement(oui); };
+    r.recharger = [this] { return _loadDevises(); };
+    co_await guichet::retirerLigne(this, _enLigne, id, r);
 }
 
 void DevisesPage::_showDetails(const QVariantMap& ligne)

@@ -3,8 +3,6 @@
 #include "components/icone.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
-#include "impression/logo_recu.h"
-#include "impression/police_recu.h"
 #include "plateforme/horloge.h"
 #include "services/pdf/recu_pdf.h"
 #include "services/preferences_service.h"
@@ -45,18 +43,7 @@ QString ImpressionTransactionChange::texte(const char* cle) const
 
 void ImpressionTransactionChange::_loadInfos()
 {
-    auto& p = prefs();
-    const auto ou = [&p](const char* cle, const QString& defaut) {
-        const QString v = p.texte(QString::fromLatin1(cle));
-        return v.isEmpty() ? defaut : v;
-    };
-    _entreprise = ou("entreprise", QStringLiteral("Mon Entreprise"));
-    _adresse = ou("adresse", QStringLiteral("Adresse non définie"));
-    _telephone = ou("telephone", QStringLiteral("Non disponible"));
-    _mention = p.texte(QStringLiteral("mention_facture"));
-    _zolt = p.texte(QStringLiteral("zolt"));
-    _operateur = p.texte(QStringLiteral("nom"));
-    _logo = lireLogoRecu();
+    _entete = EnteteRecu::lire();
 }
 
 QString ImpressionTransactionChange::donne() const
@@ -133,16 +120,12 @@ ContenuRecu ImpressionTransactionChange::contenu() const
 QByteArray ImpressionTransactionChange::_createPdfA4() const
 {
     RecuA4 r;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.libelleTelephone = QStringLiteral("Tel: ");
     r.titre = titreRecu;
     r.texteQr = texte("iu");
     r.reference = texte("iu");
-    r.infosGauche = {QStringLiteral("Date: ") + heureImpression(), QStringLiteral("Opérateur: ") + _operateur,
+    r.infosGauche = {QStringLiteral("Date: ") + heureImpression(), QStringLiteral("Opérateur: ") + _entete.operateur,
                      QStringLiteral("N° Opération: ") + texte("iu")};
     r.infosDroite = {QStringLiteral("Client: ") + texte("client")};
     r.tableau = {{QStringLiteral("Devise donnée"), texte("provenance")},
@@ -153,7 +136,7 @@ QByteArray ImpressionTransactionChange::_createPdfA4() const
     r.titreCaracteristiques = QStringLiteral("RÉCAPITULATIF");
     r.caracteristiques = {{QStringLiteral("Donné:"), donne()}, {QStringLiteral("Reçu:"), recu()}};
     r.signatureGauche = QStringLiteral("Signature du caissier");
-    r.nomGauche = _operateur;
+    r.nomGauche = _entete.operateur;
     r.signatureDroite = QStringLiteral("Signature du client");
     r.nomDroite = texte("client");
     r.legendeQr = QStringLiteral("Scannez pour vérifier");
@@ -166,19 +149,14 @@ QByteArray ImpressionTransactionChange::_createPdfThermique() const
     r.largeur = LargeurTicket::largeurPdfOu(largeurRouleau);
     r.hauteurPage = hauteurRouleau;
     r.calque = CachetRecu::calque(r.largeur);
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.titres = {titreRecu};
     r.lignes = {{QStringLiteral("Date:"), heureImpression()},   {QStringLiteral("N° Opération:"), texte("iu")},
-                {QStringLiteral("Opérateur:"), _operateur},      {QStringLiteral("Client:"), texte("client")},
+                {QStringLiteral("Opérateur:"), _entete.operateur},      {QStringLiteral("Client:"), texte("client")},
                 {QStringLiteral("Donne:"), donne()},             {QStringLiteral("Reçoit:"), recu()},
                 {QStringLiteral("Taux appliqué:"), taux()}};
     r.texteQr = texte("iu");
-    r.mention = _mention;
-    r.mentionApplication = _zolt == QStringLiteral("oui");
+    _entete.poserPied(r);
     return r.construire(QStringLiteral("Opération de change"));
 }
 }

@@ -83,9 +83,14 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
         QList<QVariantMap> gardees;
     };
     const qint64 base = Horloge::msDepuisEpoque() * 1000;
+    // Each learner written is enrolled in the current year by the same worker, in the same
+    // transaction: thousands of enrolments never run on the interface thread.
+    InscriptionEcoleService inscriptions;
+    inscriptions.refresh();
+    const InscriptionEcoleService::ContexteInscription contexte = co_await inscriptions.contexteInscription();
     // Read, checked and written in a worker on a connection of its own, in one transaction: a
     // class of thousands leaves the window free and the table whole or untouched.
-    auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idsuc, classe, section, option, base](
+    auto ecriture = ImportTableur::ecrire(db.db().chemin(), [lignes = std::move(lignes), idm, idsuc, classe, section, option, base, contexte](
                                                                  Transaction& t, const ImportTableur::Rapport& rapporter) mutable {
         Ecrits e;
         const int n = int(lignes.size());
@@ -138,21 +143,17 @@ QCoro::Task<QHash<QString, int>> ApprenantsExcelService::importer(QList<Ligne> l
             if ((i + 1) % 500 == 0 || i + 1 == n) rapporter(i + 1, n);
         }
         lignes = {};
+        InscriptionEcoleService::assurerInscriptionsCourantes(t, e.gardees, contexte);
         return e;
     }, progres);
     Ecrits ecrits = co_await ecriture;
     resultat[QStringLiteral("imported")] = ecrits.importes;
     resultat[QStringLiteral("ignored")] = ecrits.ignores;
-    const QList<QVariantMap> gardees = std::move(ecrits.gardees);
-    InscriptionEcoleService inscriptions;
-    inscriptions.refresh();
-    for (const QVariantMap& row : std::as_const(gardees)) {
-        try {
-            co_await inscriptions.assurerInscriptionCourante(row);
-        } catch (const std::exception&) {
-        }
+    if (!ecrits.gardees.isEmpty()) {
+        AutoSyncService::instance().notifyWrite(QStringLiteral("apprenants"));
+        AutoSyncService::instance().notifyWrite(QStringLiteral("inscriptions_ecole"));
     }
-    if (!gardees.isEmpty()) AutoSyncService::instance().notifyWrite(QStringLiteral("apprenants"));
+    libererEnFond(std::move(ecrits.gardees));
     co_return resultat;
 }
 

@@ -2,6 +2,7 @@
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "ecole/section_option_classe_selector.h"
+#include "ecran_import/choix_tableur.h"
 #include "plateforme/canaux.h"
 #include <QCborMap>
 #include <QDialog>
@@ -172,35 +173,16 @@ QCoro::Task<> ImportApprenantsScreen::_choisirFichier()
         BarreMessage::afficher(this, QStringLiteral("Choisissez d'abord la section, l'option et la classe."), BarreMessage::orange());
         co_return;
     }
-    const ReponseCanal choix = Canaux::instance().appeler(QString::fromLatin1(canal::fichiers), QStringLiteral("ouvrir"),
-                                                          QCborMap{{QStringLiteral("titre"), QStringLiteral("Choisir un fichier")},
-                                                                   {QStringLiteral("filtre"), QStringLiteral("Tableur (*.xlsx *.csv)")}});
-    if (!moi || !choix.ok) co_return;
-    const QString chemin = choix.valeur.toString();
-    if (chemin.isEmpty()) co_return;
-    QList<ApprenantsExcelService::Ligne> lignes;
-    QString erreur;
-    try {
-        auto lecture = ApprenantsExcelService::lireFichier(chemin);
-        lignes = co_await lecture;
-    } catch (const ErreurFormatTableur& e) {
-        erreur = QString::fromUtf8(e.what());
-    } catch (const std::bad_alloc&) {
-        erreur = SpreadsheetReader::messageMemoire;
-    } catch (const std::exception& e) {
-        erreur = QStringLiteral("Erreur lecture : ") + QString::fromUtf8(e.what());
-    }
-    if (!moi) co_return;
-    if (!erreur.isEmpty()) {
-        BarreMessage::afficher(this, erreur, BarreMessage::rouge());
-        co_return;
-    }
-    if (lignes.isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Aucune ligne exploitable dans le fichier."), BarreMessage::orange());
-        co_return;
-    }
-    _lignes = lignes;
-    _nomFichier = QFileInfo(chemin).fileName();
+    auto choix = choisirEtLireTableur<QList<ApprenantsExcelService::Ligne>>(
+        QPointer<QWidget>(this),
+        {QStringLiteral("Tableur (*.xlsx *.csv)"), QStringLiteral("Erreur lecture : "), QStringLiteral("Aucune ligne exploitable dans le fichier.")},
+        [](const QString& chemin) { return ApprenantsExcelService::lireFichier(chemin); },
+        [](const QList<ApprenantsExcelService::Ligne>& l) { return l.isEmpty(); },
+        [moi](const QString& texte, const QColor& fond) { BarreMessage::afficher(moi, texte, fond); });
+    std::optional<TableurChoisi<QList<ApprenantsExcelService::Ligne>>> lu = co_await std::move(choix);
+    if (!moi || !lu) co_return;
+    _lignes = std::move(lu->lu);
+    _nomFichier = lu->nomFichier;
     _page = 0;
     build();
 }

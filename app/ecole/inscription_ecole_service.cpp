@@ -190,6 +190,64 @@ QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(QVariantMap a)
     co_await upsertInscription(annee, code, QStringLiteral("saisie"), std::move(ch));
 }
 
+QCoro::Task<InscriptionEcoleService::ContexteInscription> InscriptionEcoleService::contexteInscription()
+{
+    _ensure();
+    ContexteInscription c{_idm, _idSuc, _annee, {}, _nom, Horloge::msDepuisEpoque() * 1000};
+    if (!_annee.isEmpty() && _annee != QLatin1String("annee")) c.codeAnnee = co_await _codeAnnee(_annee);
+    co_return c;
+}
+
+void InscriptionEcoleService::assurerInscriptionsCourantes(Transaction& t, const QList<QVariantMap>& apprenants, const ContexteInscription& c)
+{
+    if (c.annee.isEmpty() || c.annee == QLatin1String("annee")) return;
+    const QDateTime maintenant = Horloge::maintenant();
+    qint64 position = 0;
+    for (const QVariantMap& a : apprenants) {
+        const QString code = texteDe(a, "code");
+        if (code.isEmpty()) continue;
+        if (!t.rawQuery(QStringLiteral("SELECT 1 FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND status='0' AND annee_scolaire=? AND matricule=? LIMIT 1"),
+                        {c.idm, c.idSuc, c.annee, code})
+                 .isEmpty())
+            continue;
+        const QString entree = texteDe(a, "annee_entree");
+        const bool nouveau = !entree.isEmpty() && (entree == c.annee || entree == c.codeAnnee);
+        QStringList noms;
+        for (const char* n : {"nom", "postnom", "prenom"})
+            if (const QString x = texteDe(a, n).trimmed(); !x.isEmpty()) noms << x;
+        QVariantMap r{{QStringLiteral("iu"), QStringLiteral("INS") + QString::number(c.baseCles + position++).right(12)},
+                      {QStringLiteral("matricule"), code},
+                      {QStringLiteral("nom_complet"), noms.join(QLatin1Char(' '))},
+                      {QStringLiteral("sexe"), texteDe(a, "sexe")},
+                      {QStringLiteral("annee_scolaire"), c.annee},
+                      {QStringLiteral("classe"), texteDe(a, "classe")},
+                      {QStringLiteral("section"), texteDe(a, "section")},
+                      {QStringLiteral("optiona"), texteDe(a, "optiona")},
+                      {QStringLiteral("statut"), QStringLiteral("inscrit")},
+                      {QStringLiteral("type_inscription"), nouveau ? QStringLiteral("nouveau") : QStringLiteral("reinscription")},
+                      {QStringLiteral("date_inscription"), maintenant.toString(Qt::ISODate).left(10)},
+                      {QStringLiteral("frais_total"), nombres::lireNombreStrict(a.value(QStringLiteral("tot_frais")))},
+                      {QStringLiteral("montant_paye"), nombres::lireNombreStrict(a.value(QStringLiteral("paye")))},
+                      {QStringLiteral("devise"), QString()},
+                      {QStringLiteral("observation"), QString()},
+                      {QStringLiteral("user"), c.nom},
+                      {QStringLiteral("source"), QStringLiteral("saisie")},
+                      {QStringLiteral("idm"), c.idm},
+                      {QStringLiteral("id_suc"), c.idSuc},
+                      {QStringLiteral("status"), QStringLiteral("0")},
+                      {QStringLiteral("etat"), QStringLiteral("no")},
+                      {QStringLiteral("id_enligne"), 0},
+                      {QStringLiteral("date_creation"), maintenant.toString(Qt::ISODate)}};
+        try {
+            t.insert(QStringLiteral("inscriptions_ecole"), r, Conflit::Remplacer);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // The learner stands without his enrolment, as one enrolled by hand whose write failed.
+        }
+    }
+}
+
 QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString matricule, double total)
 {
     try {

@@ -47,6 +47,16 @@ public:
     // Enrols the learner in the current school year when he is not yet; an existing enrolment is
     // left as it is. Failures reach the caller.
     QCoro::Task<> assurerInscriptionCourante(QVariantMap apprenant);
+    // What enrolling learners in a transaction of their own writer needs from the preferences
+    // and the years, read on the caller's thread.
+    struct ContexteInscription {
+        QString idm, idSuc, annee, codeAnnee, nom;
+        qint64 baseCles = 0;   // the enrolments' keys: "INS" + the last 12 digits of base + position
+    };
+    QCoro::Task<ContexteInscription> contexteInscription();
+    // assurerInscriptionCourante for each learner, locally, in the writer's transaction (a worker
+    // thread may hold it): the learners enrolled already are left as they are.
+    static void assurerInscriptionsCourantes(Transaction& t, const QList<QVariantMap>& apprenants, const ContexteInscription& c);
     // The year's paid total on the learner's enrolment, which is made when missing. Failures are
     // swallowed: the payment stands without it.
     QCoro::Task<> majMontantPaye(QString annee, QString matricule, double total);

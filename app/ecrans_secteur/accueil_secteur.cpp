@@ -1,14 +1,21 @@
 #include "ecrans_secteur/accueil_secteur.h"
+#include "components/barre_message.h"
+#include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/logo.h"
 #include "components/texte_affiche.h"
 #include "notifications/notification_bell.h"
+#include "plateforme/journal.h"
+#include "services/logo_telechargement.h"
+#include "services/preferences_service.h"
 #include "utilisateurs/succursale_switcher.h"
 #include <QAction>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,5 +122,69 @@ QStringList textesMenu(const QMenu* menu, bool separateurs)
         else if (separateurs) l << QStringLiteral("-");
     }
     return l;
+}
+
+void placerCartes(QGridLayout* grille, const QList<QWidget*>& cartes, int colonnes, bool etirer)
+{
+    for (QWidget* c : cartes) grille->removeWidget(c);
+    for (int i = 0; i < cartes.size(); ++i) grille->addWidget(cartes.at(i), i / colonnes, i % colonnes);
+    if (etirer)
+        for (int c = 0; c < 4; ++c) grille->setColumnStretch(c, c < colonnes ? 1 : 0);
+}
+
+QWidget* ligneDevise(QVBoxLayout* lignes, QWidget* parent, const QString& devise, const QString& montant, const OptionsLigneDevise& o)
+{
+    QWidget* ligne = nullptr;
+    QHBoxLayout* h = nullptr;
+    if (o.nomLigne.isEmpty()) {
+        h = new QHBoxLayout;
+    } else {
+        ligne = new QWidget(parent);
+        ligne->setObjectName(o.nomLigne);
+        h = new QHBoxLayout(ligne);
+        h->setContentsMargins(o.marges);
+        parent = ligne;
+    }
+    h->addWidget(texte(devise, parent, o.nomDevise, o.styleDevise));
+    h->addStretch(1);
+    h->addWidget(texte(montant, parent, o.nomMontant, o.styleMontant));
+    if (!ligne) {
+        lignes->addLayout(h);
+        return nullptr;
+    }
+    lignes->addWidget(ligne);
+    // Shown now, not on the layout's later turn: a reading of the home finds it at once.
+    ligne->show();
+    return ligne;
+}
+
+QCoro::Task<> rafraichirLogo(QWidget* accueil, OptionsLogo o)
+{
+    QPointer<QWidget> moi(accueil);
+    const QString adresse = prefs().texte(QStringLiteral("logo"));
+    if (adresse.trimmed().isEmpty()) {
+        if (!o.sansAdresse.isEmpty()) BarreMessage::afficher(accueil, o.sansAdresse, BarreMessage::neutre(), 4000);
+        co_return;
+    }
+    if (o.travaux) ++*o.travaux;
+    QString erreur;
+    bool ecrit = false;
+    try {
+        ecrit = !(co_await telechargerLogo(o.dossier, adresse, o.delai)).isEmpty();
+    } catch (const ErreurLogo& e) {
+        erreur = e.message();
+    } catch (const std::exception& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    if (!erreur.isEmpty()) journal(o.journal + erreur);
+    if (!moi) co_return;
+    // The count belongs to the home, alive as long as it is.
+    if (o.travaux) --*o.travaux;
+    if (o.siAffiche && !ecranToujoursAffiche(moi)) co_return;
+    if (!erreur.isEmpty()) {
+        if (!o.erreur.isEmpty()) BarreMessage::afficher(moi, o.erreur + erreur, BarreMessage::rouge(), 4000);
+    } else if (ecrit) {
+        BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
+    }
 }
 }

@@ -2,9 +2,12 @@
 #include <QList>
 #include <QMargins>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class QFrame;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -67,4 +70,36 @@ void remplirMenu(QMenu* menu, const QList<EntreeMenu>& entrees, bool admin, bool
                  const std::function<void(const QString&)>& choisi);
 // The texts of the menu's entries as the actions hold them (a "&" doubled), a separator as "-".
 QStringList textesMenu(const QMenu* menu, bool separateurs);
+
+// The home's cards laid out anew in rows of `colonnes`, left to right. With `etirer`, the columns
+// used share the width and the others (of at most four) take none.
+void placerCartes(QGridLayout* grille, const QList<QWidget*>& cartes, int colonnes, bool etirer = true);
+template <class Carte>
+void placerCartes(QGridLayout* grille, const QList<Carte*>& cartes, int colonnes, bool etirer = true)
+{
+    placerCartes(grille, QList<QWidget*>(cartes.cbegin(), cartes.cend()), colonnes, etirer);
+}
+
+// A line of a figure per currency: the currency at the left, its amount at the right.
+struct OptionsLigneDevise {
+    QString nomLigne;   // the line's own widget; a bare row of the two labels when empty
+    QMargins marges;
+    QString nomDevise, styleDevise, nomMontant, styleMontant;
+};
+// Adds the line to `lignes`, its labels children of `parent` (of the line's widget when it has
+// one); returns the line's widget (none for a bare row).
+QWidget* ligneDevise(QVBoxLayout* lignes, QWidget* parent, const QString& devise, const QString& montant, const OptionsLigneDevise& o);
+
+// The company logo fetched again from the address of the preference "logo" (the homes' menu entry).
+struct OptionsLogo {
+    QString dossier;   // where the logo is written
+    std::chrono::milliseconds delai = std::chrono::seconds(30);
+    QString sansAdresse;   // shown when no address is set; nothing when empty
+    QString journal = QStringLiteral("Erreur checkAndDownloadLogo: ");   // before the reason, in the log
+    QString erreur = QStringLiteral("Erreur: ");   // shown in red before the reason; no message when empty
+    bool siAffiche = false;   // the messages only while the home is still the screen shown
+    int* travaux = nullptr;   // the home's count of running tasks, up while the download runs
+};
+// Downloads the logo, then tells the home "Logo mis à jour avec succès" or why it failed.
+QCoro::Task<> rafraichirLogo(QWidget* accueil, OptionsLogo o);
 }

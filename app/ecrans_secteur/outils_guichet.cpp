@@ -4,9 +4,12 @@
 #include "components/etat_ecran.h"
 #include "components/icone.h"
 #include "components/vue_liste.h"
+#include "ecrans_secteur/dialogues_secteur.h"
 #include "impression/ui_impression.h"
 #include "plateforme/horloge.h"
+#include "plateforme/journal.h"
 #include "services/cle_horloge.h"
+#include "services/database_service.h"
 #include "services/nombres.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -15,6 +18,7 @@
 #include <QPointer>
 #include <qcoro/qcorosignal.h>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -327,5 +331,99 @@ QHBoxLayout* rangeeActions(QWidget* ecran, const QList<QPushButton*>& actionsLig
     (*ajouter)->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:white;padding:8px 18px;border-radius:18px;font-weight:bold;}"));
     actions->addWidget(*ajouter);
     return actions;
+}
+std::optional<QVariantMap> ligneChoisie(const QTableView* vue, const QList<QVariantMap>& lignes)
+{
+    const QModelIndexList l = vue->selectionModel()->selectedRows();
+    if (l.isEmpty() || l.first().row() >= lignes.size()) return std::nullopt;
+    return lignes.at(l.first().row());
+}
+
+QCoro::Task<bool> existeDeja(bool enLigne, QList<QVariantMap> lignes, QString table, QString colonne, QString valeur, QString idm,
+                             std::optional<int> idEdite, bool majuscules)
+{
+    if (enLigne) {
+        for (const QVariantMap& d : lignes) {
+            QString v = texte(d.value(colonne));
+            if (majuscules) v = v.toUpper();
+            if (v == valeur && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
+        }
+        co_return false;
+    }
+    co_await bdd().database();
+    // The table and column are the register's own names, never typed text.
+    QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ? AND idm = ? AND status = '0'").arg(table, colonne);
+    QVariantList args{valeur, idm};
+    if (idEdite) {
+        sql += QStringLiteral(" AND id <> ?");
+        args.append(*idEdite);
+    }
+    co_return bdd().rawQuery(sql, args).value(0).value(QStringLiteral("n")).toInt() > 0;
+}
+
+QCoro::Task<> retirerLigne(QWidget* ecran, bool enLigne, int id, Retrait r)
+{
+    QPointer<QWidget> moi(ecran);
+    const bool oui = co_await confirmerSuppressionDialogue(ecran, r.nomConfirmation, QStringLiteral("Confirmer la suppression"), r.question);
+    if (!moi || !oui) co_return;
+    r.chargement(true);
+    try {
+        if (enLigne) {
+            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
+            co_await _postTo(r.script, champs, 10, true);
+            if (!moi) co_return;
+        } else {
+            co_await r.local();
+            if (!moi) co_return;
+        }
+        _showSnackbar(moi, r.succes, BarreMessage::vert());
+        co_await r.recharger();
+    } catch (const std::exception& e) {
+        if (!moi) co_return;
+        r.chargement(false);
+        _showSnackbar(moi, QStringLiteral("Erreur suppression: ") + QString::fromUtf8(e.what()), BarreMessage::rouge());
+    }
+}
+
+QCoro::Task<> enregistrerLigne(QWidget* ecran, bool enLigne, Enregistrement e)
+{
+    QPointer<QWidget> moi(ecran);
+    e.occupe(true);
+    try {
+        const bool existe = co_await e.existe();
+        if (!moi) co_return;
+        if (existe) {
+            e.occupe(false);
+            _showSnackbar(moi, e.dejaPris, BarreMessage::orange());
+            co_return;
+        }
+        if (!e.idEdite) {
+            const QString iu = _generateIU();
+            if (enLigne) {
+                co_await _postTo(e.script, e.champsAjout(iu), 15, true);
+                if (!moi) co_return;
+            } else {
+                e.ligne.insert(QStringLiteral("iu"), iu);
+                bdd().insert(e.table, e.ligne, e.remplacer ? Conflit::Remplacer : Conflit::Aucun);
+            }
+            _showSnackbar(moi, e.ajoute, BarreMessage::vert());
+        } else {
+            if (enLigne) {
+                co_await _postTo(e.script, e.champsModification, 15, true);
+                if (!moi) co_return;
+            } else {
+                bdd().update(e.table, e.ligne, QStringLiteral("id = ?"), {*e.idEdite});
+            }
+            _showSnackbar(moi, e.modifie, bleu);
+        }
+        e.fini();
+        co_await e.recharger();
+    } catch (const std::exception& ex) {
+        const QString raison = QString::fromUtf8(ex.what());
+        journal(QStringLiteral("Erreur sauvegarde: ") + raison);
+        if (!moi) co_return;
+        e.occupe(false);
+        _showSnackbar(moi, QStringLiteral("Erreur: ") + raison, BarreMessage::rouge());
+    }
 }
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <QJsonObject>
 #include <QString>
+#include <QVariantMap>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 class QDialog;
@@ -116,5 +118,48 @@ PanneauFormulaire panneauFormulaire(QWidget* ecran, const QString& nom);
 QHBoxLayout* rangeeActions(QWidget* ecran, const QList<QPushButton*>& actionsLigne, QPushButton** ajouter);
 // "Supprimer" of a register's row, red while it acts.
 QPushButton* boutonSupprimer(QWidget* parent);
+
+// The register's row under the selection of its list, when one is selected.
+std::optional<QVariantMap> ligneChoisie(const QTableView* vue, const QList<QVariantMap>& lignes);
+
+// Whether another live row of the register (status "0", of this company) already holds the
+// value in `colonne`: among the rows read from the server when the data live there, in the local
+// table otherwise. The row being edited does not count; with `majuscules` the server's rows are
+// compared in capitals (the value is already).
+QCoro::Task<bool> existeDeja(bool enLigne, QList<QVariantMap> lignes, QString table, QString colonne, QString valeur, QString idm,
+                             std::optional<int> idEdite, bool majuscules = false);
+
+// A register's row withdrawn: asked first (the dialog `nomConfirmation`, "Confirmer la
+// suppression" and the question), then marked withdrawn (status "1") by the server script or by
+// `local` in the table, told by `succes`, and the list read again; a failure is told as
+// "Erreur suppression: " and its reason.
+struct Retrait {
+    QString nomConfirmation, question, succes;
+    QString script;                          // the server script, when the data live there
+    std::function<QCoro::Task<>()> local;    // the write in the local table
+    std::function<void(bool)> chargement;    // the list's loading state
+    std::function<QCoro::Task<>()> recharger;
+};
+QCoro::Task<> retirerLigne(QWidget* ecran, bool enLigne, int id, Retrait r);
+
+// A register's row added or changed, its values already checked: refused as `dejaPris` when
+// `existe` finds the value held; else written by the server script or in the local table (an
+// addition with a fresh key), told by `ajoute` or `modifie`, the form closed (`fini`) and the
+// list read again. `occupe` holds the register busy (its list loading) while it runs; a failure
+// is logged and told as "Erreur: " and its reason.
+struct Enregistrement {
+    std::optional<int> idEdite;   // the row changed; an addition when none
+    QString script, table;
+    QVariantMap ligne;            // the row the local table holds
+    std::function<ChampsFormulaire(const QString& iu)> champsAjout;
+    ChampsFormulaire champsModification;
+    bool remplacer = false;       // the local addition replaces a row of the same key
+    std::function<QCoro::Task<bool>()> existe;
+    QString dejaPris, ajoute, modifie;
+    std::function<void(bool)> occupe;
+    std::function<void()> fini;
+    std::function<QCoro::Task<>()> recharger;
+};
+QCoro::Task<> enregistrerLigne(QWidget* ecran, bool enLigne, Enregistrement e);
 }
 }

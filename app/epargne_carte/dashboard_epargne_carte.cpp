@@ -16,7 +16,6 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/epargne_permissions.h"
-#include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
 #include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
@@ -70,6 +69,12 @@ QLabel* etiquette(const QString& t, QWidget* parent, const QString& nom = {}, co
     if (!style.isEmpty()) l->setStyleSheet(style);
     return l;
 }
+}
+
+namespace {
+const accueil::OptionsLigneDevise ligneEpargne{QStringLiteral("ligneEpargne"), QMargins(4, 2, 4, 2), QStringLiteral("deviseEpargne"),
+                                               QStringLiteral("font-weight:bold;"), QStringLiteral("soldeEpargne"),
+                                               QStringLiteral("color:#002060;font-weight:bold;")};
 }
 
 DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWidget(parent)
@@ -231,8 +236,7 @@ void DashboardEpargneCarteScreen::placerCartes()
     const int colonnes = width() >= 720 ? 4 : 2;
     if (colonnes == _colonnes && _grille->count() == _cartesChiffres.size()) return;
     _colonnes = colonnes;
-    for (QWidget* w : _cartesChiffres) _grille->removeWidget(w);
-    for (int i = 0; i < _cartesChiffres.size(); ++i) _grille->addWidget(_cartesChiffres[i], i / colonnes, i % colonnes);
+    accueil::placerCartes(_grille, _cartesChiffres, colonnes, false);
 }
 
 QCoro::Task<> DashboardEpargneCarteScreen::_loadAll()
@@ -277,15 +281,7 @@ void DashboardEpargneCarteScreen::afficher()
     for (const QVariant& r : _epargne) {
         const QVariantMap m = r.toMap();
         const QString devise = s(m.value("devise")).isEmpty() ? QStringLiteral("—") : s(m.value("devise"));
-        auto* ligne = new QWidget;
-        ligne->setObjectName(QStringLiteral("ligneEpargne"));
-        auto* h = new QHBoxLayout(ligne);
-        h->setContentsMargins(4, 2, 4, 2);
-        h->addWidget(etiquette(devise, ligne, QStringLiteral("deviseEpargne"), QStringLiteral("font-weight:bold;")));
-        h->addStretch(1);
-        h->addWidget(etiquette(money(d(m.value("solde"))) + QLatin1Char(' ') + devise, ligne, QStringLiteral("soldeEpargne"), QStringLiteral("color:#002060;font-weight:bold;")));
-        _lignes->addWidget(ligne);
-        ligne->show();
+        accueil::ligneDevise(_lignes, _lignes->parentWidget(), devise, money(d(m.value("solde"))) + QLatin1Char(' ') + devise, ligneEpargne);
     }
     reconstruireMenu();
 }
@@ -335,31 +331,13 @@ void DashboardEpargneCarteScreen::_go(const QString& ecran)
 
 QCoro::Task<> DashboardEpargneCarteScreen::_checkAndDownloadLogo()
 {
-    QPointer<DashboardEpargneCarteScreen> moi(this);
-    const QString dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
-    const QString adresse = pref("logo");
-    if (adresse.trimmed().isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Aucun logo configuré"), BarreMessage::neutre(), 4000);
-        co_return;
-    }
-    ++_travaux;
-    QString erreur;
-    bool ecrit = false;
-    try {
-        const QString fichier = co_await telechargerLogo(dossier, adresse, std::chrono::seconds(30));
-        ecrit = !fichier.isEmpty();
-    } catch (const ErreurLogo& e) {
-        erreur = e.message();
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!erreur.isEmpty()) journal(QStringLiteral("Erreur logo: ") + erreur);
-    if (!moi) co_return;
-    --_travaux;
-    if (!ecranToujoursAffiche(this)) co_return;
-    if (!erreur.isEmpty())
-        BarreMessage::afficher(this, QStringLiteral("Erreur lors du téléchargement du logo : ") + erreur, BarreMessage::rouge());
-    else if (ecrit)
-        BarreMessage::afficher(this, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
+    accueil::OptionsLogo o;
+    o.dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
+    o.sansAdresse = QStringLiteral("Aucun logo configuré");
+    o.journal = QStringLiteral("Erreur logo: ");
+    o.erreur = QStringLiteral("Erreur lors du téléchargement du logo : ");
+    o.siAffiche = true;
+    o.travaux = &_travaux;
+    co_await accueil::rafraichirLogo(this, o);
 }
 }

@@ -1,8 +1,6 @@
 #include "epargne_carte/imprimer_carte_epargne.h"
 #include "epargne_carte/outils_epargne_carte.h"
 #include "impression/largeur_ticket.h"
-#include "impression/logo_recu.h"
-#include "impression/police_recu.h"
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
@@ -40,14 +38,13 @@ int ImprimerCarteEpargne::_nombreCase() const { return int(d(donnees.value("nomb
 
 void ImprimerCarteEpargne::_loadInfos()
 {
-    auto& p = prefs();
-    _entreprise = p.getString(QStringLiteral("entreprise")).value_or(QStringLiteral("Association"));
-    _adresse = p.texte(QStringLiteral("adresse"));
-    _telephone = p.texte(QStringLiteral("telephone"));
-    _mention = p.texte(QStringLiteral("mention_facture"));
-    _zolt = p.texte(QStringLiteral("zolt"));
-    _agent = texte("user", p.texte(QStringLiteral("nom")));
-    _logo = lireLogoRecu();
+    SourceEntete source;
+    source.entreprise = QStringLiteral("Association");
+    source.adresse.clear();
+    source.telephone.clear();
+    source.defautSiVide = false;
+    _entete = EnteteRecu::lire(source);
+    _agent = texte("user", _entete.operateur);
 }
 
 QList<QPair<QString, QString>> ImprimerCarteEpargne::_lignes() const
@@ -74,7 +71,7 @@ QString ImprimerCarteEpargne::textePartage() const
 {
     const auto argent = [this](double v) { return nombres::montantDeuxDecimales(v) + QLatin1Char(' ') + _devise(); };
     const QString trait = QStringLiteral("-------------------");
-    QString t = QStringLiteral("REÇU - ") + _titre().toUpper() + QStringLiteral(" — ") + _entreprise + QLatin1Char('\n') + trait +
+    QString t = QStringLiteral("REÇU - ") + _titre().toUpper() + QStringLiteral(" — ") + _entete.entreprise + QLatin1Char('\n') + trait +
                 QStringLiteral("\nMembre : ") + texte("membre") + QStringLiteral("\nN° Carte : ") + texte("numero") + QStringLiteral("\nMise : ") + argent(_mise()) +
                 QLatin1Char('\n');
     if (_type() == QLatin1String("depot")) t += QStringLiteral("Nombre de cases : ") + QString::number(_nombreCase()) + QLatin1Char('\n');
@@ -104,11 +101,7 @@ ContenuRecu ImprimerCarteEpargne::contenu() const
 QByteArray ImprimerCarteEpargne::_createPdfA4() const
 {
     RecuA4 r;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.libelleTelephone = QStringLiteral("Tel: ");
     r.titre = QStringLiteral("REÇU - ") + _titre().toUpper();
     r.texteQr = texte("iu");
@@ -124,16 +117,11 @@ QByteArray ImprimerCarteEpargne::_createPdfThermique() const
     RecuRouleau r;
     r.largeur = LargeurTicket::largeurPdfOu(largeurRouleau);
     r.hauteurPage = hauteurRouleau;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.titres = {QStringLiteral("REÇU - ") + _titre().toUpper()};
     for (const auto& [libelle, valeur] : _lignes()) r.lignes.append({libelle + QLatin1Char(':'), valeur});
     r.texteQr = texte("iu");
-    r.mention = _mention;
-    r.mentionApplication = _zolt == QLatin1String("oui");
+    _entete.poserPied(r);
     return r.construire(QStringLiteral("Reçu d'opération"));
 }
 }

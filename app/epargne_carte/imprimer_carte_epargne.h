@@ -1,5 +1,6 @@
 #pragma once
 #include "impression/ecran_recu.h"
+#include "impression/entete_recu.h"
 #include <QImage>
 #include <QVariantMap>
 
@@ -33,7 +34,7 @@ private:
     void _loadInfos();
     QString texte(const char* cle, const QString& defaut = {}) const;
 
-    QString _entreprise, _adresse, _telephone, _mention, _zolt, _agent;
-    QImage _logo;
+    EnteteRecu _entete;
+    QString _agent;
 };
 }

@@ -1,5 +1,6 @@
 #include "epargne_credit/dashboard_page.h"
 #include "ecrans_secteur/accueil_secteur.h"
+#include "components/vider_disposition.h"
 #include "components/barre_message.h"
 #include "components/icone.h"
 #include "components/logo.h"
@@ -9,7 +10,6 @@
 #include "comptes/logout_service.h"
 #include "plateforme/dossiers.h"
 #include "plateforme/journal.h"
-#include "services/logo_telechargement.h"
 #include "services/nombres.h"
 #include "services/preferences_service.h"
 #include "services/storage_permission.h"
@@ -190,28 +190,16 @@ void DashboardPage::_onMenu(const QString& valeur)
 
 QCoro::Task<> DashboardPage::checkAndDownloadLogo()
 {
-    QPointer<DashboardPage> moi(this);
-    try {
-        const QString dossier = Dossiers::donnees() + QStringLiteral("/img");
-        const QString adresse = prefs().texte(QStringLiteral("logo"));
-        const QString fichier = co_await telechargerLogo(dossier, adresse);
-        if (!fichier.isEmpty() && moi) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
-    } catch (const std::exception& e) {
-        const QString m = QString::fromUtf8(e.what());
-        journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + m);
-        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + m, BarreMessage::rouge());
-    }
+    accueil::OptionsLogo o;
+    o.dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
+    co_await accueil::rafraichirLogo(this, o);
 }
 
 void DashboardPage::redessiner()
 {
     _pile->setCurrentIndex(controller.isLoading ? 0 : 1);
     // The old cards leave the page at once (a search no longer finds them) and are freed later.
-    for (QWidget* c : _cartes) {
-        c->hide();
-        c->setParent(nullptr);
-        c->deleteLater();
-    }
+    for (QWidget* c : _cartes) retirerPlusTard(c);
     _cartes.clear();
     _cartes << _buildCard(QStringLiteral("Membres"), QStringLiteral("people"), QColor(0x19, 0x76, 0xD2), QStringLiteral("MembresEpargneScreen"),
                           QLocale(QLocale::French).toString(controller.totalMembres))
@@ -238,9 +226,7 @@ void DashboardPage::placer()
     const int n = colonnesPour(width());
     if (n == _colonnes) return;
     _colonnes = n;
-    for (QWidget* c : _cartes) _disposition->removeWidget(c);
-    for (int i = 0; i < _cartes.size(); ++i) _disposition->addWidget(_cartes[i], i / n, i % n);
-    for (int c = 0; c < 4; ++c) _disposition->setColumnStretch(c, c < n ? 1 : 0);
+    accueil::placerCartes(_disposition, _cartes, n);
     // The aspect ratio of the cards follows the columns: narrow grids have taller cards.
     const double ratio = n == 2 ? 0.85 : n == 3 ? 1.05 : 1.15;
     const int largeur = std::max(120, (width() - 48 - 16 * (n - 1)) / n);

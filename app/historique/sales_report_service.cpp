@@ -13,6 +13,7 @@
 #include "services/database_service.h"
 #include "services/nombres.h"
 #include "services/pdf/mise_en_page_pdf.h"
+#include "services/colonne_sqlite.h"
 #include "services/preferences_service.h"
 #include "services/sector_terms.h"
 #include "services/service_locator.h"
@@ -32,8 +33,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QBuffer>
 #include <QSaveFile>
+#include <QSet>
 #include <QVBoxLayout>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace zolt {
@@ -64,6 +68,27 @@ void ajouter(SalesReportTotals& t, const ValeursLigne& v, bool frais)
     t.remise += v.remise;
     t.tva += v.tva;
     t.montant += frais ? v.montant : v.totalVente;
+}
+
+// The group a line belongs to: its currency, the default one when it has none.
+QString deviseDe(const QVariantMap& l, const QString& deviseDefaut)
+{
+    const QVariant v = l.value(QStringLiteral("devise"));
+    return v.isNull() || !v.isValid() ? deviseDefaut : v.toString();
+}
+
+// Each row of the statement as the gateway's map of it, one row held at a time.
+void lireLignes(SqliteDb& base, const QString& sql, const QVariantList& args, const std::function<void(const QVariantMap&)>& f)
+{
+    QStringList noms;
+    QVariantMap l;
+    base.parcourir(sql, args, [&](sqlite3_stmt* st) {
+        const int n = sqlite3_column_count(st);
+        if (noms.isEmpty())
+            for (int i = 0; i < n; ++i) noms << QString::fromUtf8(sqlite3_column_name(st, i));
+        for (int i = 0; i < n; ++i) l.insert(noms[i], valeurColonne(st, i));
+        f(l);
+    });
 }
 
 QMap<QString, SalesReportTotals> totaux(const GroupesDevise& g, bool frais, bool synthese)
@@ -148,7 +173,7 @@ void entete(ColonnePdf& c, const SalesReportData& d, const QString& titre)
 
 // The sold-lines or deleted-lines table.
 TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes, const QMap<QString, SalesReportTotals>& tot,
-                         bool supprimees)
+                         bool supprimees, const LectureLignesDevise& lecture = {})
 {
     QStringList titres;
     QStringList cles;   // which value fills each column
@@ -194,7 +219,7 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
     const bool plusieurs = groupes.size() > 1;
     // The rows are made each time the document walks them (a month of lines is never held twice,
     // as data and as text); `f` takes each row and its style when it has one.
-    const auto produire = [&d, &groupes, &tot, cles, n, plusieurs](const std::function<void(const QStringList&, const StyleRangee*)>& f) {
+    const auto produire = [&d, &groupes, &tot, &lecture, cles, n, plusieurs](const std::function<void(const QStringList&, const StyleRangee*)>& f) {
         StyleRangee separation, sousTotal;
         separation.fond = grisSeparation;
         separation.gras = true;
@@ -208,7 +233,7 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
                 f(s, &separation);
             }
             int rang = 0;
-            for (const auto& l : lignes) {
+            const auto chaque = [&](const QVariantMap& l) {
                 const ValeursLigne v = SalesReportService::valeursLigne(l, d.frais, d.synthese);
                 c.clear();
                 for (const QString& k : cles) {
@@ -226,7 +251,10 @@ TableauPdf tableauLignes(const SalesReportData& d, const GroupesDevise& groupes,
                     else c << ouNA(l.value(k));
                 }
                 f(c, nullptr);
-            }
+            };
+            if (lecture) lecture(devise, chaque);
+            else
+                for (const auto& l : lignes) chaque(l);
             const SalesReportTotals tt = tot.value(devise);
             QStringList total = vide(n);
             for (int i = 0; i < n; ++i) {
@@ -481,6 +509,16 @@ QCoro::Task<SalesReportData> SalesReportService::assembler(SelectionRapportVente
 
 QCoro::Task<SalesReportData> SalesReportService::assembler(SelectionRapportVentes s, SourceRapports& source)
 {
+    co_return co_await assemblerAvec(std::move(s), source, nullptr);
+}
+
+QCoro::Task<SalesReportData> SalesReportService::assemblerEnFlux(SelectionRapportVentes s, SourceRapports& source, DatabaseService& db)
+{
+    co_return co_await assemblerAvec(std::move(s), source, &db);
+}
+
+QCoro::Task<SalesReportData> SalesReportService::assemblerAvec(SelectionRapportVentes s, SourceRapports& source, DatabaseService* lecture)
+{
     SalesReportData d;
     d.debut = s.debut;
     d.fin = s.fin;
@@ -515,12 +553,39 @@ QCoro::Task<SalesReportData> SalesReportService::assembler(SelectionRapportVente
     if (d.caissier != QLatin1String("tous")) p << d.caissier;
     const QString prefixe = d.frais ? QStringLiteral("recettes_") : QStringLiteral("ventes_");
     const QString suffixe = d.synthese ? QStringLiteral("synthese") : QStringLiteral("detail");
-    d.vendues = grouperParDevise(co_await source.requete(prefixe + suffixe, p), d.deviseDefaut);
+    if (lecture) {
+        // The groups, in the order their currency first occurs, and their totals come from a
+        // first read; each group's lines are read again, in the statement's order, as the
+        // document walks them.
+        const std::optional<QString> sql = requetes_rapports::sql(prefixe + suffixe, int(p.size()));
+        if (!sql) throw std::runtime_error(QStringLiteral("Rapport inconnu : %1").arg(prefixe + suffixe).toStdString());
+        co_await lecture->init();
+        QVariantList args;
+        for (const auto& x : std::as_const(p)) args << x;
+        QSet<QString> vues;
+        lireLignes(lecture->db(), *sql, args, [&](const QVariantMap& l) {
+            const QString devise = deviseDe(l, d.deviseDefaut);
+            if (!vues.contains(devise)) {
+                vues.insert(devise);
+                d.vendues.append({devise, {}});
+                d.totauxVendus[devise];
+            }
+            ajouter(d.totauxVendus[devise], valeursLigne(l, d.frais, d.synthese), d.frais);
+        });
+        d.lectureVendues = [base = &lecture->db(), sql = *sql, args, defaut = d.deviseDefaut](const QString& devise,
+                                                                                             const std::function<void(const QVariantMap&)>& ligne) {
+            lireLignes(*base, sql, args, [&](const QVariantMap& l) {
+                if (deviseDe(l, defaut) == devise) ligne(l);
+            });
+        };
+    } else {
+        d.vendues = grouperParDevise(co_await source.requete(prefixe + suffixe, p), d.deviseDefaut);
+    }
     d.paiements = grouperParDevise(co_await source.requete(QStringLiteral("avances_periode"), p4), d.deviseDefaut);
     for (const auto& [devise, lignes] : d.paiements)
         for (const auto& l : lignes) d.totauxPaiements[devise] += nb(l, "montant");
     d.supprimees = grouperParDevise(co_await source.requete(prefixe + QStringLiteral("supprimees_") + suffixe, p), d.deviseDefaut);
-    d.totauxVendus = totaux(d.vendues, d.frais, d.synthese);
+    if (!lecture) d.totauxVendus = totaux(d.vendues, d.frais, d.synthese);
     d.totauxSupprimes = totaux(d.supprimees, d.frais, d.synthese);
     bool toutFc = !d.vendues.isEmpty();
     for (const auto& g : d.vendues) toutFc = toutFc && g.first.trimmed().toUpper() == QLatin1String("FC");
@@ -528,11 +593,11 @@ QCoro::Task<SalesReportData> SalesReportService::assembler(SelectionRapportVente
     co_return d;
 }
 
-QByteArray SalesReportService::document(const SalesReportData& d)
+void SalesReportService::ecrireDocument(QIODevice& sortie, const SalesReportData& d)
 {
     DocumentPdf doc(FormatPdf::a4Paysage().avecMarges(20));
     entete(doc, d, QStringLiteral("Rapport des ") + (d.frais ? QStringLiteral("Paiements") : QStringLiteral("Ventes")) + QStringLiteral(" - Recettes"));
-    doc.tableau(tableauLignes(d, d.vendues, d.totauxVendus, false));
+    doc.tableau(tableauLignes(d, d.vendues, d.totauxVendus, false, d.lectureVendues));
     doc.espace(15);
     doc.tableau(tableauPaiements(d));
     doc.espace(15);
@@ -547,7 +612,15 @@ QByteArray SalesReportService::document(const SalesReportData& d)
         doc.espace(10);
         doc.tableau(tableauLignes(d, d.supprimees, d.totauxSupprimes, true));
     }
-    return doc.construire(QStringLiteral("Rapport des ventes"));
+    doc.ecrire(sortie, QStringLiteral("Rapport des ventes"));
+}
+
+QByteArray SalesReportService::document(const SalesReportData& d)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    ecrireDocument(tampon, d);
+    return tampon.data();
 }
 
 QCoro::Task<bool> SalesReportService::_openSalesReport(QWidget* context, SelectionRapportVentes selection)
@@ -556,11 +629,20 @@ QCoro::Task<bool> SalesReportService::_openSalesReport(QWidget* context, Selecti
     QString temporaire;
     QString texte;
     try {
-        const SalesReportData d = co_await assembler(selection);
-        const QByteArray pdf = document(d);
+        // On the device the sold lines go from the database to the file page after page.
+        SalesReportData d;
+        if (pref(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui")) {
+            d = co_await assembler(selection);
+        } else {
+            _enLigne = false;
+            SourceDuService source;
+            d = co_await assemblerEnFlux(selection, source, ServiceLocator().databaseService());
+        }
         temporaire = Dossiers::temporaire() + QStringLiteral("/ventes_") + QString::number(Horloge::msDepuisEpoque()) + QStringLiteral(".pdf");
         QSaveFile f(temporaire);
-        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit()) throw std::runtime_error(f.errorString().toStdString());
+        if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error(f.errorString().toStdString());
+        ecrireDocument(f, d);
+        if (!f.commit()) throw std::runtime_error(f.errorString().toStdString());
         texte = QStringLiteral("Rapport des ventes / recettes du ") + d.debut + QStringLiteral(" au ") + d.fin;
     } catch (const std::exception& e) {
         // A report with a part silently missing would read as a period without sales.

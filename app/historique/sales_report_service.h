@@ -5,9 +5,11 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QIODevice;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +39,10 @@ struct ValeursLigne {
     std::optional<double> gros;   // the wholesale quantity of a line sold by the "gros" unit
 };
 
+// Lines read from where they are kept, one currency's group at a time, each time the document
+// walks them: `ligne` takes each line of that currency in order.
+using LectureLignesDevise = std::function<void(const QString& devise, const std::function<void(const QVariantMap&)>& ligne)>;
+
 // The data of one sales report run.
 struct SalesReportData {
     QString debut, fin, caissier;
@@ -55,6 +61,9 @@ struct SalesReportData {
     QMap<QString, SalesReportTotals> totauxVendus, totauxSupprimes;
     QMap<QString, double> totauxPaiements;
     bool equivalentsUsd = false;
+    // When set, the sold lines are read from it and `vendues` holds each group's currency only,
+    // in their order, so that a period's lines are never held whole.
+    LectureLignesDevise lectureVendues;
 };
 
 // The sales and receipts report of a period: selection dialog, named queries (device or server),
@@ -71,6 +80,9 @@ public:
     // Assembly from the preferences, through the device or the server as `internet_only` says.
     static QCoro::Task<SalesReportData> assembler(SelectionRapportVentes selection);
     static QCoro::Task<SalesReportData> assembler(SelectionRapportVentes selection, SourceRapports& source);
+    // The same assembly with the sold lines read a row at a time from the device's tables (their
+    // groups and totals in a first read, the lines again each time the document walks them).
+    static QCoro::Task<SalesReportData> assemblerEnFlux(SelectionRapportVentes selection, SourceRapports& source, DatabaseService& db);
     // One named query through the source of the current run's online flag; throws on failure.
     static QCoro::Task<Lignes> _q(QString nom, QStringList parametres);
     static bool enLigne() { return _enLigne; }
@@ -81,8 +93,11 @@ public:
 
     // The landscape document of a run.
     static QByteArray document(const SalesReportData& d);
+    // The same document written to `sortie` as its pages come.
+    static void ecrireDocument(QIODevice& sortie, const SalesReportData& d);
 
 private:
+    static QCoro::Task<SalesReportData> assemblerAvec(SelectionRapportVentes selection, SourceRapports& source, DatabaseService* lecture);
     static inline bool _enLigne = false;
 };
 

@@ -190,9 +190,7 @@ void HotelDashboard::placerCartes()
     for (auto* c : std::as_const(_cartes)) c->setFixedHeight(qMax(120, int(cote / 1.05)));
     if (n == _colonnes) return;
     _colonnes = n;
-    for (auto* c : std::as_const(_cartes)) _disposition->removeWidget(c);
-    for (int i = 0; i < _cartes.size(); ++i) _disposition->addWidget(_cartes.at(i), i / n, i % n);
-    for (int c = 0; c < 4; ++c) _disposition->setColumnStretch(c, c < n ? 1 : 0);
+    accueil::placerCartes(_disposition, _cartes, n);
 }
 
 QString HotelDashboard::titre() const

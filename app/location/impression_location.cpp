@@ -2,8 +2,6 @@
 #include "impression/ticket_recu.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
-#include "impression/logo_recu.h"
-#include "impression/police_recu.h"
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
@@ -38,17 +36,14 @@ QString ImpressionLocation::montant(const char* cle) const
     return devise() + QLatin1Char(' ') + nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QString::fromLatin1(cle))));
 }
 
-void ImpressionLocation::loadLogo() { _logo = lireLogoRecu(); }
+void ImpressionLocation::loadLogo() { _entete.lireLogo(); }
 
 void ImpressionLocation::_loadInfos()
 {
-    auto& p = prefs();
-    _entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
-    _adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
-    _telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
-    _mentionFacture = p.texte(QStringLiteral("mention_facture"));
-    _zolt = p.texte(QStringLiteral("zolt"));
-    _operateur = p.texte(QStringLiteral("nom"));
+    SourceEntete source;
+    source.defautSiVide = false;
+    source.logo = false;   // read by loadLogo()
+    _entete = EnteteRecu::lire(source);
 }
 
 QString ImpressionLocation::texteQr(const QDateTime& quand) const
@@ -76,7 +71,7 @@ QString ImpressionLocation::textePartageAt(const QDateTime& quand) const
                      QStringLiteral("Reste à payer : ") + montant("reste"),
                      tirets,
                      QStringLiteral("Date : ") + quand.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                     QStringLiteral("Opérateur : ") + _operateur,
+                     QStringLiteral("Opérateur : ") + _entete.operateur,
                      QStringLiteral("Merci de votre confiance\n")};
     return l.join(QLatin1Char('\n'));
 }
@@ -113,15 +108,11 @@ QByteArray ImpressionLocation::_createPdfA4() const
     const auto v = [this](const char* c) { return texteOuVide(recu.value(QString::fromLatin1(c))); };
     const QDateTime maintenant = Horloge::maintenant();
     RecuA4 r;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.titre = titreRecu;
     r.reference = v("numero_contrat");
     r.texteQr = texteQr(maintenant);
-    r.infosGauche = {QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), QStringLiteral("Opérateur: ") + _operateur};
+    r.infosGauche = {QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), QStringLiteral("Opérateur: ") + _entete.operateur};
     r.infosDroite = {QStringLiteral("Client: ") + v("client"), QStringLiteral("Tél: ") + v("telephone")};
     r.tableau = {{QStringLiteral("N° Contrat"), v("numero_contrat")}, {QStringLiteral("Article"), v("article")},
                  {QStringLiteral("Catégorie"), v("categorie")},        {QStringLiteral("Type tarif"), v("type_tarif")},
@@ -136,7 +127,7 @@ QByteArray ImpressionLocation::_createPdfA4() const
     r.montant = nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QStringLiteral("montant_paye_maintenant"))));
     r.devise = devise();
     r.signatureGauche = QStringLiteral("Signature du caissier");
-    r.nomGauche = _operateur;
+    r.nomGauche = _entete.operateur;
     r.signatureDroite = QStringLiteral("Signature du client");
     r.nomDroite = v("client");
     return r.construire(QStringLiteral("Reçu de location"));
@@ -147,10 +138,10 @@ QByteArray ImpressionLocation::_createPdfThermique() const
     const auto v = [this](const char* c) { return texteOuVide(recu.value(QString::fromLatin1(c))); };
     const QDateTime maintenant = Horloge::maintenant();
     RecuRouleau r = recuRouleau(largeurRouleau, hauteurRouleau);
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    r.logo = _entete.logo;
+    r.entreprise = _entete.entreprise;
+    r.adresse = _entete.adresse;
+    r.telephone = _entete.telephone;
     r.titres = {titreRecu};
     r.lignes = {{QStringLiteral("N° Contrat:"), v("numero_contrat")},
                 {QStringLiteral("Date:"), maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
@@ -169,8 +160,7 @@ QByteArray ImpressionLocation::_createPdfThermique() const
     r.montant = nombres::montantDeuxDecimales(nombres::lireDecimal(recu.value(QStringLiteral("montant_paye_maintenant"))));
     r.devise = devise();
     r.texteQr = texteQr(maintenant);
-    r.mention = _mentionFacture;
-    r.mentionApplication = _zolt == QLatin1String("oui");
+    _entete.poserPied(r);
     return r.construire(QStringLiteral("Reçu de location"));
 }
 }

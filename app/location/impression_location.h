@@ -1,5 +1,6 @@
 #pragma once
 #include "impression/ecran_recu.h"
+#include "impression/entete_recu.h"
 #include <QDateTime>
 #include <QImage>
 #include <QVariantMap>
@@ -30,7 +31,6 @@ private:
     void loadLogo();
     void _loadInfos();
 
-    QImage _logo;
-    QString _entreprise, _adresse, _telephone, _mentionFacture, _zolt, _operateur;
+    EnteteRecu _entete;
 };
 }

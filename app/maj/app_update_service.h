@@ -88,6 +88,8 @@ public:
         int delaiReception = 20'000;    // silence allowed while an answer arrives
         int delaiTelechargement = 900'000;
     };
+    // A package whose record gives no size is read up to this many bytes, and cut there.
+    static constexpr qint64 tailleMaxPaquet = qint64(1) << 30;
     const Delais& delais() const { return _delais; }
     void setDelais(const Delais& d) { _delais = d; }
     // How the program ends after handing the package over (tests watch it instead).

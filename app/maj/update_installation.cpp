@@ -5,6 +5,7 @@
 #include "plateforme/journal.h"
 #include "services/api_http.h"
 #include "services/database_service.h"
+#include "services/lecture_bornee.h"
 #include "services/preferences_service.h"
 #include "maj/update_dialogues.h"
 #include <QCborMap>
@@ -224,14 +225,10 @@ QCoro::Task<> AppUpdateService::telecharger(VersionDistante v, QString chemin, i
             reponse->abort();
         }
     });
-    QObject::connect(reponse, &QNetworkReply::readyRead, reponse, [reponse, &fichier, &ecritureRatee] {
-        const QByteArray morceau = reponse->readAll();
-        if (ecritureRatee) return;
-        if (fichier.write(morceau) != morceau.size()) {
-            ecritureRatee = true;
-            reponse->abort();
-        }
-    });
+    // Written to the file as it comes, never more than the announced size (or the cap of a
+    // package without one): an endless answer is cut there, and nothing more is read.
+    const qint64 plafond = v.taille >= 1 ? v.taille : tailleMaxPaquet;
+    auto* lecture = new LectureBornee(reponse, plafond, [&fichier](const QByteArray& morceau) { return fichier.write(morceau) == morceau.size(); });
     QObject::connect(reponse, &QNetworkReply::downloadProgress, this, [this, v, generation](qint64 recus, qint64 annonce) {
         if (generation != _generation || !_telechargement) return;
         std::optional<double> fraction;
@@ -240,11 +237,10 @@ QCoro::Task<> AppUpdateService::telecharger(VersionDistante v, QString chemin, i
     });
 
     co_await qCoro(reponse).waitForFinished();
+    lecture->prendre();
+    const bool tropGrand = lecture->depassee();
+    if (lecture->sortieRatee()) ecritureRatee = true;
     QObject::disconnect(reponse, nullptr, nullptr, nullptr);
-    if (!ecritureRatee && reponse->isOpen()) {
-        const QByteArray reste = reponse->readAll();
-        if (!reste.isEmpty() && fichier.write(reste) != reste.size()) ecritureRatee = true;
-    }
     if (!fichier.flush()) ecritureRatee = true;
     fichier.close();
     const auto erreur = reponse->error();
@@ -254,10 +250,13 @@ QCoro::Task<> AppUpdateService::telecharger(VersionDistante v, QString chemin, i
     if (_transfert == reponse) _transfert = nullptr;
 
     const bool annule = generation == _generation && _annule;
-    if (annule || generation != _generation || redirectionRefusee || ecritureRatee || erreur != QNetworkReply::NoError || statut >= 400)
+    if (annule || generation != _generation || redirectionRefusee || ecritureRatee || tropGrand || erreur != QNetworkReply::NoError || statut >= 400)
         QFile::remove(chemin);   // no partial file is ever left
     if (generation != _generation) co_return;
     if (redirectionRefusee) throw exception(QStringLiteral("adresse de téléchargement non sécurisée (HTTPS requis)"));
+    if (tropGrand)
+        throw exception(v.taille >= 1 ? QStringLiteral("paquet plus grand que sa taille annoncée (%1 octets) : téléchargement interrompu").arg(v.taille)
+                                      : QStringLiteral("paquet trop volumineux (plus de %1 Mo) : téléchargement interrompu").arg(tailleMaxPaquet >> 20));
     if (annule) throw ErreurAnnulation("annulé");
     if (ecritureRatee) throw ErreurFichier("écriture du paquet impossible");
     if (erreur != QNetworkReply::NoError || statut >= 400)

@@ -16,7 +16,6 @@
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
-#include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
 #include "stock/stock_ecarts_screen.h"
 #include "utilisateurs/succursale_switcher.h"
@@ -351,22 +350,9 @@ void DashboardMobileMoney::remplacer(const QString& ecran)
 
 QCoro::Task<> DashboardMobileMoney::checkAndDownloadLogo()
 {
-    QPointer<DashboardMobileMoney> moi(this);
-    const QString adresse = prefs().texte(QStringLiteral("logo"));
-    if (adresse.trimmed().isEmpty()) co_return;
-    QString erreur;
-    try {
-        // The helper checks the picture and writes it before the older files go.
-        const QString dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
-        co_await telechargerLogo(dossier, adresse, std::chrono::seconds(30));
-    } catch (const ErreurLogo& e) {
-        erreur = e.message();
-    } catch (const std::exception& e) {
-        erreur = QString::fromUtf8(e.what());
-    }
-    if (!erreur.isEmpty()) journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur);
-    if (!moi || !ecranToujoursAffiche(moi)) co_return;
-    if (erreur.isEmpty()) BarreMessage::afficher(this, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
-    else BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge());
+    accueil::OptionsLogo o;
+    o.dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
+    o.siAffiche = true;
+    co_await accueil::rafraichirLogo(this, o);
 }
 }

@@ -2,8 +2,6 @@
 #include "ecrans_secteur/outils_guichet.h"
 #include "impression/cachet_recu.h"
 #include "impression/largeur_ticket.h"
-#include "impression/logo_recu.h"
-#include "impression/police_recu.h"
 #include "plateforme/horloge.h"
 #include "services/nombres.h"
 #include "services/pdf/recu_pdf.h"
@@ -45,18 +43,7 @@ QString ImpressionOperation::pourcentage() const
 
 void ImpressionOperation::_loadInfos()
 {
-    auto& p = prefs();
-    const auto ou = [&p](const char* cle, const QString& defaut) {
-        const QString v = p.texte(QString::fromLatin1(cle));
-        return v.isEmpty() ? defaut : v;
-    };
-    _logo = lireLogoRecu();
-    _entreprise = ou("entreprise", QStringLiteral("Mon Entreprise"));
-    _adresse = ou("adresse", QStringLiteral("Adresse non définie"));
-    _telephone = ou("telephone", QStringLiteral("Non disponible"));
-    _mention = p.texte(QStringLiteral("mention_facture"));
-    _zolt = p.texte(QStringLiteral("zolt"));
-    _operateur = p.texte(QStringLiteral("nom"));
+    _entete = EnteteRecu::lire();
 }
 
 QString ImpressionOperation::textePartage() const
@@ -69,7 +56,7 @@ QString ImpressionOperation::textePartage() const
     else
         l << QStringLiteral("Frais : ") + somme("frais") << QStringLiteral("Total : ") + totalTexte() << QStringLiteral("Pourcentage : ") + pourcentage();
     l << QStringLiteral("N° Opération : ") + valeur("iu") << QStringLiteral("Client : ") + valeur("client")
-      << QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")) << QStringLiteral("Opérateur : ") + _operateur << tirets
+      << QStringLiteral("Date : ") + Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")) << QStringLiteral("Opérateur : ") + _entete.operateur << tirets
       << QStringLiteral("Merci de votre confiance");
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -81,7 +68,7 @@ ContenuRecu ImpressionOperation::contenu() const
     c.titreCarte = depot() ? QStringLiteral("DÉPÔT MOBILE MONEY") : QStringLiteral("RETRAIT MOBILE MONEY");
     c.nomsValeurs = QStringLiteral("recu_");
     c.details = {{QStringLiteral("N° Opération :"), valeur("iu")}, {QStringLiteral("Date :"), heureImpressionMM()},
-                 {QStringLiteral("Opérateur :"), _operateur},      {QStringLiteral("Client :"), valeur("client")},
+                 {QStringLiteral("Opérateur :"), _entete.operateur},      {QStringLiteral("Client :"), valeur("client")},
                  {QStringLiteral("Téléphone :"), valeur("tel_client")}, {QStringLiteral("Réseau :"), valeur("reseau")},
                  {QStringLiteral("Montant :"), somme("montant")}};
     if (!depot()) c.details << qMakePair(QStringLiteral("Pourcentage :"), pourcentage()) << qMakePair(QStringLiteral("Frais de retrait :"), somme("frais"));
@@ -100,16 +87,12 @@ ContenuRecu ImpressionOperation::contenu() const
 QByteArray ImpressionOperation::_createPdfA4() const
 {
     RecuA4 r;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.libelleTelephone = QStringLiteral("Tel: ");
     r.titre = titre();
     r.texteQr = valeur("iu");
     r.reference = valeur("iu");
-    r.infosGauche = {QStringLiteral("Date: ") + heureImpressionMM(), QStringLiteral("Opérateur: ") + _operateur,
+    r.infosGauche = {QStringLiteral("Date: ") + heureImpressionMM(), QStringLiteral("Opérateur: ") + _entete.operateur,
                      QStringLiteral("N° Opération: ") + valeur("iu"), QStringLiteral("Réseau: ") + valeur("reseau")};
     r.infosDroite = {QStringLiteral("Client: ") + valeur("client"), QStringLiteral("Tél: ") + valeur("tel_client")};
     r.tableau = {{QStringLiteral("Devise"), valeur("devise")}, {QStringLiteral("Montant"), somme("montant")}};
@@ -121,9 +104,9 @@ QByteArray ImpressionOperation::_createPdfA4() const
     if (!depot()) r.caracteristiques << qMakePair(QStringLiteral("Frais :"), somme("frais"));
     r.caracteristiques << qMakePair(QStringLiteral("Total :"), totalTexte());
     r.signatureGauche = QStringLiteral("Signature du caissier");
-    r.nomGauche = _operateur;
+    r.nomGauche = _entete.operateur;
     r.signatureDroite = QStringLiteral("Signature du client");
-    r.nomDroite = valeur("client").isEmpty() ? _operateur : valeur("client");
+    r.nomDroite = valeur("client").isEmpty() ? _entete.operateur : valeur("client");
     r.legendeQr = QStringLiteral("Scannez pour vérifier");
     return r.construire(titre());
 }
@@ -134,22 +117,18 @@ QByteArray ImpressionOperation::_createPdfThermique() const
     r.largeur = LargeurTicket::largeurPdfOu(largeurRouleauMM);
     r.hauteurPage = hauteurRouleauMM;
     r.calque = CachetRecu::calque(r.largeur);
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise;
-    r.adresse = _adresse;
-    r.telephone = _telephone;
+    _entete.poser(r);
     r.titres = {titre()};
     r.lignes = {{QStringLiteral("Date:"), heureImpressionMM()}, {QStringLiteral("N° Opération:"), valeur("iu")},
-                {QStringLiteral("Opérateur:"), _operateur},     {QStringLiteral("Client:"), valeur("client")},
+                {QStringLiteral("Opérateur:"), _entete.operateur},     {QStringLiteral("Client:"), valeur("client")},
                 {QStringLiteral("Téléphone:"), valeur("tel_client")}, {QStringLiteral("Réseau:"), valeur("reseau")},
                 {QStringLiteral("Montant:"), somme("montant")}};
     if (!depot()) r.lignes << qMakePair(QStringLiteral("Pourcentage:"), pourcentage()) << qMakePair(QStringLiteral("Frais de retrait:"), somme("frais"));
     r.lignes << qMakePair(QStringLiteral("Total:"), totalTexte());
     if (!valeur("idtrans_reseau").isEmpty()) r.lignes << qMakePair(QStringLiteral("ID Trans:"), valeur("idtrans_reseau"));
     r.texteQr = valeur("iu");
-    r.mention = _mention == QStringLiteral("null") ? QString() : _mention;
-    r.mentionApplication = _zolt == QStringLiteral("oui");
+    r.mention = _entete.mention == QStringLiteral("null") ? QString() : _entete.mention;
+    r.mentionApplication = _entete.zolt == QStringLiteral("oui");
     return r.construire(titre());
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "impression/ecran_recu.h"
+#include "impression/entete_recu.h"
 #include <QImage>
 #include <QVariantMap>
 
@@ -29,7 +30,6 @@ private:
     QString totalTexte() const;
     QString pourcentage() const;
 
-    QString _entreprise, _adresse, _telephone, _mention, _zolt, _operateur;
-    QImage _logo;
+    EnteteRecu _entete;
 };
 }

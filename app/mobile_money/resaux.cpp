@@ -203,9 +203,7 @@ void ReseauxPage::setChargement(bool oui)
 
 std::optional<QVariantMap> ReseauxPage::choisi() const
 {
-    const QModelIndexList l = _vue->selectionModel()->selectedRows();
-    if (l.isEmpty() || l.first().row() >= _filtres.size()) return std::nullopt;
-    return _filtres.at(l.first().row());
+    return guichet::ligneChoisie(_vue, _filtres);
 }
 
 void ReseauxPage::montrer()
@@ -319,24 +317,11 @@ void ReseauxPage::_showForm(const std::optional<QVariantMap>& reseau)
 
 QCoro::Task<bool> ReseauxPage::_libelleExists(QString libelle, std::optional<int> idEdite)
 {
-    if (_enLigne) {
-        for (const QVariantMap& d : _reseaux)
-            if (guichet::texte(d.value(QStringLiteral("libelle"))) == libelle && (!idEdite || d.value(QStringLiteral("id")).toInt() != *idEdite)) co_return true;
-        co_return false;
-    }
-    co_await bdd().database();
-    QString sql = QStringLiteral("SELECT COUNT(*) as count FROM resaux WHERE libelle = ? AND idm = ? AND status = '0'");
-    QVariantList args{libelle, prefReseaux("idm")};
-    if (idEdite) {
-        sql += QStringLiteral(" AND id != ?");
-        args.append(*idEdite);
-    }
-    co_return bdd().rawQuery(sql, args).value(0).value(QStringLiteral("count")).toInt() > 0;
+    co_return co_await guichet::existeDeja(_enLigne, _reseaux, QStringLiteral("resaux"), QStringLiteral("libelle"), libelle, prefReseaux("idm"), idEdite);
 }
 
 QCoro::Task<> ReseauxPage::_saveReseau()
 {
-    QPointer<ReseauxPage> moi(this);
     if (_occupe) co_return;
     const QString libelle = _champLibelle->text().trimmed();
     if (libelle.isEmpty()) {
@@ -349,82 +334,53 @@ QCoro::Task<> ReseauxPage::_saveReseau()
         guichet::_showSnackbar(this, QStringLiteral("Pourcentage de retrait invalide"), BarreMessage::orange());
         co_return;
     }
-    _occupe = true;
-    setChargement(true);
     const QString idm = prefReseaux("idm");
-    const std::optional<int> idEdite = _idEdite;
-    try {
-        const bool existe = co_await _libelleExists(libelle, idEdite);
-        if (!moi) co_return;
-        if (existe) {
-            _occupe = false;
-            setChargement(false);
-            guichet::_showSnackbar(this, QStringLiteral("Ce réseau existe déjà"), BarreMessage::orange());
-            co_return;
-        }
-        QVariantMap ligne{{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage},
-                          {QStringLiteral("idm"), idm}, {QStringLiteral("status"), QStringLiteral("0")}};
-        if (!idEdite) {
-            const QString iu = guichet::_generateIU();
-            if (_enLigne) {
-                const ChampsFormulaire champs = champsDe("action", QStringLiteral("insert"), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage), "idm",
-                                                         idm, "id_suc", prefReseaux("idsuc"), "iu", iu, "status", QStringLiteral("0"));
-                co_await _postResaux(champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                ligne.insert(QStringLiteral("iu"), iu);
-                bdd().insert(QStringLiteral("resaux"), ligne);
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Réseau ajouté avec succès"), BarreMessage::vert());
-        } else {
-            if (_enLigne) {
-                const ChampsFormulaire champs =
-                        champsDe("action", QStringLiteral("update"), "id", QString::number(*idEdite), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage));
-                co_await _postResaux(champs, 15, true);
-                if (!moi) co_return;
-            } else {
-                bdd().update(QStringLiteral("resaux"), ligne, QStringLiteral("id = ?"), {*idEdite});
-            }
-            guichet::_showSnackbar(this, QStringLiteral("Réseau modifié avec succès"), guichet::bleu);
-        }
+    guichet::Enregistrement e;
+    e.idEdite = _idEdite;
+    e.script = scriptResaux;
+    e.table = QStringLiteral("resaux");
+    e.ligne = {{QStringLiteral("libelle"), libelle}, {QStringLiteral("pourcentage_retrait"), pourcentage}, {QStringLiteral("idm"), idm},
+               {QStringLiteral("status"), QStringLiteral("0")}};
+    e.champsAjout = [libelle, pourcentage, idm](const QString& iu) {
+        return champsDe("action", QStringLiteral("insert"), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage), "idm", idm, "id_suc",
+                        prefReseaux("idsuc"), "iu", iu, "status", QStringLiteral("0"));
+    };
+    if (_idEdite)
+        e.champsModification =
+                champsDe("action", QStringLiteral("update"), "id", QString::number(*_idEdite), "libelle", libelle, "pourcentage", nombres::reelCourt(pourcentage));
+    e.existe = [this, libelle, idEdite = _idEdite] { return _libelleExists(libelle, idEdite); };
+    e.dejaPris = QStringLiteral("Ce réseau existe déjà");
+    e.ajoute = QStringLiteral("Réseau ajouté avec succès");
+    e.modifie = QStringLiteral("Réseau modifié avec succès");
+    e.occupe = [this](bool oui) {
+        _occupe = oui;
+        setChargement(oui);
+    };
+    e.fini = [this] {
         _occupe = false;
         _formulaire->hide();
         _resetForm();
-        co_await _loadReseaux();
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur sauvegarde: ") + erreurReseaux(e));
-        if (!moi) co_return;
-        _occupe = false;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur: ") + erreurReseaux(e), BarreMessage::rouge());
-    }
+    };
+    e.recharger = [this] { return _loadReseaux(); };
+    co_await guichet::enregistrerLigne(this, _enLigne, e);
 }
 
 QCoro::Task<> ReseauxPage::_deleteReseau(int id)
 {
-    QPointer<ReseauxPage> moi(this);
-    const bool oui = co_await confirmerSuppressionDialogue(this, QStringLiteral("confirmerSuppressionReseau"), QStringLiteral("Confirmer la suppression"),
-                                                          QStringLiteral("Supprimer ce réseau ?"));
-    if (!moi || !oui) co_return;
-    setChargement(true);
-    try {
-        if (_enLigne) {
-            const ChampsFormulaire champs = champsDe("action", QStringLiteral("update_status"), "id", QString::number(id), "status", QStringLiteral("1"));
-            co_await _postResaux(champs, 10, true);
-            if (!moi) co_return;
-        } else {
-            co_await bdd().database();
-            if (!moi) co_return;
-            bdd().rawUpdate(QStringLiteral("UPDATE resaux SET status = '1', etat = 'no' WHERE id = ?"), {id});
-            AutoSyncService::instance().notifyWrite(QStringLiteral("resaux"));
-        }
-        guichet::_showSnackbar(this, QStringLiteral("Réseau supprimé"), BarreMessage::vert());
-        co_await _loadReseaux();
-    } catch (const std::exception& e) {
+    guichet::Retrait r;
+    r.nomConfirmation = QStringLiteral("confirmerSuppressionReseau");
+    r.question = QStringLiteral("Supprimer ce réseau ?");
+    r.succes = QStringLiteral("Réseau supprimé");
+    r.script = scriptResaux;
+    r.local = [moi = QPointer<ReseauxPage>(this), id]() -> QCoro::Task<> {
+        co_await bdd().database();
         if (!moi) co_return;
-        setChargement(false);
-        guichet::_showSnackbar(this, QStringLiteral("Erreur suppression: ") + erreurReseaux(e), BarreMessage::rouge());
-    }
+        bdd().rawUpdate(QStringLiteral("UPDATE resaux SET status = '1', etat = 'no' WHERE id = ?"), {id});
+        AutoSyncService::instance().notifyWrite(QStringLiteral("resaux"));
+    };
+    r.chargement = [this](bool oui) { setChargement(oui); };
+    r.recharger = [this] { return _loadReseaux(); };
+    co_await guichet::retirerLigne(this, _enLigne, id, r);
 }
 
 // ---- The agent's operation ----

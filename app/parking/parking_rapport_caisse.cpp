@@ -9,6 +9,10 @@
 #include "services/pdf/mise_en_page_pdf.h"
 #include "services/preferences_service.h"
 #include "utilisateurs/succursale_picker.h"
+#include "plateforme/dossiers.h"
+#include "services/colonne_sqlite.h"
+#include "services/sqlite_db.h"
+#include <QBuffer>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,9 +20,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace zolt {
 
@@ -195,6 +202,30 @@ RapportCaisseParking ParkingRapportCaisseScreen::lignesRapport(const QList<QVari
 
 QByteArray ParkingRapportCaisseScreen::_buildPdf(const RapportCaisseParking& r, const QString& debut, const QString& fin, const QString& succursale)
 {
+    SourceCaisseParking source;
+    source.devises = r.devises;
+    source.nombre = r.lignes.size();
+    source.parcourir = [&r](const std::function<void(const OperationCaisseParking&)>& f) {
+        OperationCaisseParking o;
+        for (const auto& l : r.lignes) {
+            o.entree = l.value(QStringLiteral("type")) == QLatin1String("encaissement");
+            o.date_operation = l.value(QStringLiteral("date_operation")).toString();
+            o.libelle = l.value(QStringLiteral("libelle")).toString();
+            o.client = l.value(QStringLiteral("client")).toString();
+            o.devise = l.value(QStringLiteral("devise")).toString();
+            o.montant = l.value(QStringLiteral("montant")).toDouble();
+            f(o);
+        }
+    };
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    ecrirePdf(tampon, source, debut, fin, succursale);
+    return tampon.data();
+}
+
+void ParkingRapportCaisseScreen::ecrirePdf(QIODevice& sortie, const SourceCaisseParking& source, const QString& debut, const QString& fin,
+                                           const QString& succursale)
+{
     auto& p = prefs();
     const QString entreprise = p.contient(QStringLiteral("entreprise")) ? p.texte(QStringLiteral("entreprise")) : QStringLiteral("PARKING");
     const QString adresse = p.texte(QStringLiteral("adresse"));
@@ -219,13 +250,15 @@ QByteArray ParkingRapportCaisseScreen::_buildPdf(const RapportCaisseParking& r, 
     doc.setCalque([entete, mesure, zone, hauteurEntete](QPainter& p, const QRectF&) {
         entete.dessiner(*mesure, p, QRectF(zone.x(), zone.y(), zone.width(), hauteurEntete));
     });
-    if (r.lignes.isEmpty()) {
+    if (source.nombre == 0) {
         doc.espace(10);
         StyleTexte orange{12};
         orange.couleur = QColor(0xEF, 0x6C, 0x00);
         doc.texte(QStringLiteral("Aucune opération sur la période"), orange);
-        return doc.construire(QStringLiteral("Rapport de caisse - Parking"));
+        doc.ecrire(sortie, QStringLiteral("Rapport de caisse - Parking"));
+        return;
     }
+    const QStringList& devises = source.devises;
     TableauPdf t;
     t.traits = TableauPdf::Traits::Grille;
     t.couleurTraits = QColor(0x75, 0x75, 0x75);
@@ -239,42 +272,88 @@ QByteArray ParkingRapportCaisseScreen::_buildPdf(const RapportCaisseParking& r, 
     // sharing what is left.
     const double largeur = FormatPdf::a4Paysage().largeur - 40;
     const double montant = 62;
-    const double reste = qMax(120.0, largeur - 24 - 60 - montant * 3 * r.devises.size());
+    const double reste = qMax(120.0, largeur - 24 - 60 - montant * 3 * devises.size());
     t.colonnes << ColonneTableau{QStringLiteral("N°"), 24} << ColonneTableau{QStringLiteral("Date"), 60}
                << ColonneTableau{QStringLiteral("Libellé"), reste / 2} << ColonneTableau{QStringLiteral("Client / Plaque"), reste / 2};
-    for (const QString& x : r.devises)
+    for (const QString& x : devises)
         t.colonnes << ColonneTableau{QStringLiteral("Entrée ") + x, montant, Qt::AlignRight} << ColonneTableau{QStringLiteral("Sortie ") + x, montant, Qt::AlignRight}
                    << ColonneTableau{QStringLiteral("Solde ") + x, montant, Qt::AlignRight};
     StyleRangee styleTotaux;
     styleTotaux.fond = QColor(0xEE, 0xEE, 0xEE);
     styleTotaux.gras = true;
-    t.stylesLignes.insert(int(r.lignes.size()), styleTotaux);
-    // The rows and their running balances are made as the document walks them: a month of
-    // receipts is never held a second time as text.
-    t.source = [&r](const std::function<void(const QStringList&)>& ligne) {
-        QHash<QString, double> soldes;
+    t.stylesLignes.insert(int(source.nombre), styleTotaux);
+    // The rows, their running balances and the totals are made as the document walks the lines:
+    // a month of receipts is never held, as data or as text.
+    t.source = [&source, &devises](const std::function<void(const QStringList&)>& ligne) {
+        QList<double> entrees(devises.size(), 0.0), sorties(devises.size(), 0.0), soldes(devises.size(), 0.0);
         int n = 0;
         QStringList cellules;
-        for (const auto& l : r.lignes) {
-            cellules = {QString::number(++n), l.value(QStringLiteral("date_operation")).toString(), l.value(QStringLiteral("libelle")).toString(),
-                        l.value(QStringLiteral("client")).toString()};
-            for (const QString& x : r.devises) {
-                const double e = l.value(QStringLiteral("entree_") + x).toDouble();
-                const double s = l.value(QStringLiteral("sortie_") + x).toDouble();
-                soldes[x] += e - s;
-                cellules << (e != 0 ? rcMontant(e) : QString()) << (s != 0 ? rcMontant(s) : QString()) << rcMontant(soldes.value(x));
+        source.parcourir([&](const OperationCaisseParking& o) {
+            cellules = {QString::number(++n), o.date_operation, o.libelle, o.client};
+            const qsizetype place = devises.indexOf(o.devise);
+            if (place >= 0) (o.entree ? entrees : sorties)[place] += o.montant;
+            for (qsizetype c = 0; c < devises.size(); ++c) {
+                const double e = c == place && o.entree ? o.montant : 0.0;
+                const double s = c == place && !o.entree ? o.montant : 0.0;
+                soldes[c] += e - s;
+                cellules << (e != 0 ? rcMontant(e) : QString()) << (s != 0 ? rcMontant(s) : QString()) << rcMontant(soldes[c]);
             }
             ligne(cellules);
-        }
+        });
         QStringList totaux{QString(), QString(), QStringLiteral("TOTAUX"), QString()};
-        for (const QString& x : r.devises) {
-            const auto tt = r.totaux.value(x);
-            totaux << rcMontant(tt.first) << rcMontant(tt.second) << rcMontant(tt.first - tt.second);
-        }
+        for (qsizetype c = 0; c < devises.size(); ++c) totaux << rcMontant(entrees[c]) << rcMontant(sorties[c]) << rcMontant(entrees[c] - sorties[c]);
         ligne(totaux);
     };
     doc.tableau(t);
-    return doc.construire(QStringLiteral("Rapport de caisse - Parking"));
+    doc.ecrire(sortie, QStringLiteral("Rapport de caisse - Parking"));
+}
+
+SourceCaisseParking ParkingRapportCaisseScreen::sourceLocale(const ParkingConfig& config, const QString& debut, const QString& fin, const QString& idSuc)
+{
+    // Both tables with the same conditions, merged by date and time as SQLite reads each through
+    // its date index: an expense (no time) before the day's receipts, and on equal keys the
+    // receipts (the left side of the merge) first, as the stable sort of the lines held whole
+    // puts them.
+    const QString condition = QStringLiteral(" WHERE idm = ?") + (idSuc.isEmpty() ? QString() : QStringLiteral(" AND id_suc = ?")) +
+                              QStringLiteral(" AND status = '0' AND date_operation BETWEEN ? AND ?");
+    QVariantList une{config.idm};
+    if (!idSuc.isEmpty()) une << idSuc;
+    une << debut << fin;
+    const QVariantList args = une + une;
+    const QString union_ = QStringLiteral("SELECT date_operation, heure, libelle, plaque AS client, devise, montant, 0 AS rang FROM parking_encaissements") +
+                           condition +
+                           QStringLiteral(" UNION ALL SELECT date_operation, '', motif, beneficiaire, devise, montant, 1 FROM depenses") + condition;
+    SourceCaisseParking s;
+    const QString deviseUtilisateur = config.devise;
+    QSet<QString> devises{deviseUtilisateur};
+    bdd().db().parcourir(QStringLiteral("SELECT devise, COUNT(*) FROM (") + union_ + QStringLiteral(") GROUP BY devise"), args, [&](sqlite3_stmt* st) {
+        const QString d = rcTexte(valeurColonne(st, 0));
+        devises.insert(d.isEmpty() ? deviseUtilisateur : d);
+        s.nombre += sqlite3_column_int64(st, 1);
+    });
+    s.devises = QStringList(devises.cbegin(), devises.cend());
+    std::sort(s.devises.begin(), s.devises.end());
+    const QString sql = union_ + QStringLiteral(" ORDER BY 1, 2");
+    s.parcourir = [sql, args, deviseUtilisateur](const std::function<void(const OperationCaisseParking&)>& f) {
+        OperationCaisseParking o;
+        bdd().db().parcourir(sql, args, [&](sqlite3_stmt* st) {
+            o.entree = sqlite3_column_int(st, 6) == 0;
+            o.date_operation = rcTexte(valeurColonne(st, 0));
+            const QVariant libelle = valeurColonne(st, 2);
+            if (o.entree) {
+                o.libelle = rcTexte(libelle);
+                if (o.libelle.isEmpty()) o.libelle = QStringLiteral("Encaissement parking");
+            } else {
+                o.libelle = libelle.isNull() ? QStringLiteral("Dépense") : libelle.toString();
+            }
+            o.client = rcTexte(valeurColonne(st, 3));
+            o.devise = rcTexte(valeurColonne(st, 4));
+            if (o.devise.isEmpty()) o.devise = deviseUtilisateur;
+            o.montant = ParkingService::_d(valeurColonne(st, 5));
+            f(o);
+        });
+    };
+    return s;
 }
 
 QCoro::Task<> ParkingRapportCaisseScreen::_generer()
@@ -291,10 +370,21 @@ QCoro::Task<> ParkingRapportCaisseScreen::_generer()
     QString succursale = QStringLiteral("Toutes les succursales");
     if (!suc.isEmpty()) succursale = _libelleSuc;
     try {
-        const QList<QVariantMap> encaissements = co_await s.getEncaissements(debut, fin, suc);
-        const QList<QVariantMap> depenses = co_await s.getDepenses(debut, fin, suc);
-        const RapportCaisseParking r = lignesRapport(encaissements, depenses, s.config().devise);
-        const QByteArray pdf = _buildPdf(r, debut, fin, succursale);
+        QByteArray pdf;
+        if (s.online()) {
+            const QList<QVariantMap> encaissements = co_await s.getEncaissements(debut, fin, suc);
+            const QList<QVariantMap> depenses = co_await s.getDepenses(debut, fin, suc);
+            pdf = _buildPdf(lignesRapport(encaissements, depenses, s.config().devise), debut, fin, succursale);
+        } else {
+            // The device's rows go from the database to a file page after page; only the
+            // finished document is read back for the sheet that prints, saves or shares it.
+            co_await bdd().database();
+            QTemporaryFile fichier(Dossiers::assurer(Dossiers::temporaire()) + QStringLiteral("/rapport_caisse_parking_XXXXXX.pdf"));
+            if (!fichier.open()) throw std::runtime_error(fichier.errorString().toStdString());
+            ecrirePdf(fichier, sourceLocale(s.config(), debut, fin, suc), debut, fin, succursale);
+            if (!fichier.flush() || !fichier.seek(0)) throw std::runtime_error(fichier.errorString().toStdString());
+            pdf = fichier.readAll();
+        }
         if (!moi) co_return;
         const QString prefixe = QStringLiteral("rapport_caisse_parking");
         co_await ParkingPdf::showOptions(this, pdf, prefixe);

@@ -15,7 +15,7 @@
 #include "salle_sport/salle_sport_api.h"
 #include "services/auto_sync_service.h"
 #include "services/database_service.h"
-#include "services/logo_telechargement.h"
+#include "ecrans_secteur/accueil_secteur.h"
 #include "services/preferences_service.h"
 #include "stock/stock_ecarts_screen.h"
 #include "synchronisation/choix_date.h"
@@ -482,9 +482,7 @@ void DashboardSalleSportScreen::placer()
     const int nTuiles = largeur >= 820 ? 4 : 2;
     if (nTuiles != _colonnesTuiles) {
         _colonnesTuiles = nTuiles;
-        for (auto* c : std::as_const(_cartes)) _grilleTuiles->removeWidget(c);
-        for (int i = 0; i < _cartes.size(); ++i) _grilleTuiles->addWidget(_cartes.at(i), i / nTuiles, i % nTuiles);
-        for (int c = 0; c < 4; ++c) _grilleTuiles->setColumnStretch(c, c < nTuiles ? 1 : 0);
+        accueil::placerCartes(_grilleTuiles, _cartes, nTuiles);
     }
     const int nPanneaux = width() >= 900 ? 2 : 1;
     _zonePanneaux->setMaximumWidth(nPanneaux == 2 ? 1200 : 700);
@@ -548,20 +546,12 @@ QCoro::Task<> DashboardSalleSportScreen::_pickSuccursale()
 
 QCoro::Task<> DashboardSalleSportScreen::checkAndDownloadLogo()
 {
-    QPointer<DashboardSalleSportScreen> moi(this);
-    const QString adresse = prefs().texte(QStringLiteral("logo"));
-    if (adresse.trimmed().isEmpty()) {
-        BarreMessage::afficher(this, QStringLiteral("Aucun logo configuré"), BarreMessage::neutre(), 4000);
-        co_return;
-    }
-    try {
-        const QString dossier = Dossiers::donnees() + QStringLiteral("/img");
-        const std::chrono::milliseconds delai = std::chrono::seconds(20);
-        const QString fichier = co_await telechargerLogo(dossier, adresse, delai);
-        if (!fichier.isEmpty() && moi) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
-    } catch (const std::exception& e) {
-        journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + QString::fromUtf8(e.what()));
-    }
+    accueil::OptionsLogo o;
+    o.dossier = Dossiers::donnees() + QStringLiteral("/img");
+    o.delai = std::chrono::seconds(20);
+    o.sansAdresse = QStringLiteral("Aucun logo configuré");
+    o.erreur.clear();   // a failure goes to the log only
+    co_await accueil::rafraichirLogo(this, o);
 }
 
 QStringList DashboardSalleSportScreen::entreesMenu()

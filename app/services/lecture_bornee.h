@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QNetworkReply;
 
@@ -15,8 +16,13 @@ class LectureBornee : public QObject {
 public:
     static constexpr qint64 tailleParDefaut = 32LL * 1024 * 1024;
     LectureBornee(QNetworkReply* reponse, qint64 tailleMax = tailleParDefaut);
+    // Hands each piece to `sortie` as it comes instead of holding the body (a file being
+    // downloaded); a false answer aborts the reply, and sortieRatee() says so.
+    using Sortie = std::function<bool(const QByteArray& morceau)>;
+    LectureBornee(QNetworkReply* reponse, qint64 tailleMax, Sortie sortie);
 
     bool depassee() const { return _depassee; }
+    bool sortieRatee() const { return _sortieRatee; }
     qint64 tailleMax() const { return _tailleMax; }
     // The body read, once the reply has finished; empty past the cap. Leaves nothing behind.
     QByteArray prendre();
@@ -27,7 +33,10 @@ private:
     void mesurer();
     QNetworkReply* _reponse;
     qint64 _tailleMax;
+    Sortie _sortie;
     QByteArray _corps;
+    qint64 _lus = 0;
     bool _depassee = false;
+    bool _sortieRatee = false;
 };
 }

@@ -1,7 +1,5 @@
 #include "taxes/imprimer_recu_taxes.h"
 #include "impression/largeur_ticket.h"
-#include "impression/logo_recu.h"
-#include "impression/police_recu.h"
 #include "plateforme/horloge.h"
 #include "services/pdf/recu_pdf.h"
 #include "services/preferences_service.h"
@@ -26,14 +24,14 @@ QString ImprimerRecuTaxesScreen::texte(const char* cle) const { return taxes::te
 
 void ImprimerRecuTaxesScreen::_loadInfos()
 {
-    auto& p = prefs();
-    _entreprise = p.texte(QStringLiteral("entreprise"));
-    _succursale = p.texte(QStringLiteral("nomsuccursale"));
-    _adresse = p.texte(QStringLiteral("adresse"));
-    _telephone = p.texte(QStringLiteral("telephone"));
-    _mention = p.texte(QStringLiteral("mention_facture_personalise"));
-    _zolt = p.texte(QStringLiteral("zolt"));
-    _logo = lireLogoRecu();
+    SourceEntete source;
+    source.entreprise.clear();
+    source.adresse.clear();
+    source.telephone.clear();
+    source.defautSiVide = false;
+    source.cleMention = QStringLiteral("mention_facture_personalise");
+    _entete = EnteteRecu::lire(source);
+    _succursale = prefs().texte(QStringLiteral("nomsuccursale"));
 }
 
 QString ImprimerRecuTaxesScreen::agent() const { return texte("nom_user").isEmpty() ? texte("user") : texte("nom_user"); }
@@ -94,14 +92,11 @@ ContenuRecu ImprimerRecuTaxesScreen::contenu() const
 QByteArray ImprimerRecuTaxesScreen::_createPdfA4() const
 {
     RecuA4 r;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise.toUpper();
+    _entete.poser(r);
+    r.entreprise = _entete.entreprise.toUpper();
     QStringList infos;
-    if (!_succursale.isEmpty() && _succursale != _entreprise) infos << QStringLiteral("Succursale: ") + _succursale;
+    if (!_succursale.isEmpty() && _succursale != _entete.entreprise) infos << QStringLiteral("Succursale: ") + _succursale;
     r.infos = infos.join(QLatin1Char('\n'));
-    r.adresse = _adresse;
-    r.telephone = _telephone;
     r.libelleTelephone = QStringLiteral("Tel: ");
     r.titre = QStringLiteral("RECU DE PAIEMENT DE TAXE");
     r.texteQr = texte("iu");
@@ -116,8 +111,7 @@ QByteArray ImprimerRecuTaxesScreen::_createPdfA4() const
     r.montant = taxes::montant(taxes::nombre(operation.value(QStringLiteral("montant"))));
     r.devise = taxes::devise(operation.value(QStringLiteral("devise")));
     r.legendeQr = QStringLiteral("Scannez pour verifier");
-    r.mention = _mention;
-    r.mentionApplication = _zolt == QStringLiteral("oui");
+    _entete.poserPied(r);
     return r.construire(QStringLiteral("Recu de paiement de taxe"));
 }
 
@@ -126,12 +120,11 @@ QByteArray ImprimerRecuTaxesScreen::_createPdfThermique() const
     RecuRouleau r;
     r.largeur = LargeurTicket::largeurPdfOu(largeurRouleauTaxe);
     r.hauteurPage = hauteurRouleauTaxe;
-    r.taille = [](double t) { return PoliceRecu::auto_(t); };
-    r.logo = _logo;
-    r.entreprise = _entreprise.toUpper();
+    _entete.poser(r);
+    r.entreprise = _entete.entreprise.toUpper();
     // The branch's name stands alone on the roll, above the address.
-    r.adresse = (!_succursale.isEmpty() && _succursale != _entreprise) ? (_adresse.isEmpty() ? _succursale : _succursale + QLatin1Char('\n') + _adresse) : _adresse;
-    r.telephone = _telephone;
+    if (!_succursale.isEmpty() && _succursale != _entete.entreprise)
+        r.adresse = _entete.adresse.isEmpty() ? _succursale : _succursale + QLatin1Char('\n') + _entete.adresse;
     r.titres = {QStringLiteral("PREUVE DE PAIEMENT")};
     r.lignes = {{QStringLiteral("Date:"), Horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"))}, {QStringLiteral("N° Operation:"), texte("iu")}};
     if (!texte("nom_service").isEmpty()) r.lignes.append({QStringLiteral("Service:"), texte("nom_service")});
@@ -146,8 +139,7 @@ QByteArray ImprimerRecuTaxesScreen::_createPdfThermique() const
     r.montant = taxes::montant(taxes::nombre(operation.value(QStringLiteral("montant"))));
     r.devise = taxes::devise(operation.value(QStringLiteral("devise")));
     r.texteQr = texte("iu");
-    r.mention = _mention;
-    r.mentionApplication = _zolt == QStringLiteral("oui");
+    _entete.poserPied(r);
     return r.construire(QStringLiteral("Recu de paiement de taxe"));
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "impression/ecran_recu.h"
+#include "impression/entete_recu.h"
 #include <QImage>
 #include <QVariantMap>
 
@@ -27,7 +28,7 @@ private:
     QString agent() const;
     QString total() const;
 
-    QString _entreprise, _succursale, _adresse, _telephone, _mention, _zolt;
-    QImage _logo;
+    EnteteRecu _entete;
+    QString _succursale;
 };
 }

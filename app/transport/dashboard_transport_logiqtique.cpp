@@ -14,7 +14,6 @@
 #include "plateforme/horloge.h"
 #include "plateforme/journal.h"
 #include "services/auto_sync_service.h"
-#include "services/logo_telechargement.h"
 #include "services/preferences_service.h"
 #include "services/storage_permission.h"
 #include "stock/stock_ecarts_screen.h"
@@ -393,9 +392,7 @@ void TransportLogistiqueDashboard::placerCartes()
     for (auto* c : std::as_const(_compteurs)) c->setFixedHeight(qMax(90, int(cote / ratio / 1.6)));
     if (n == _colonnes) return;
     _colonnes = n;
-    for (auto* c : std::as_const(_compteurs)) _grille->removeWidget(c);
-    for (int i = 0; i < _compteurs.size(); ++i) _grille->addWidget(_compteurs.at(i), i / n, i % n);
-    for (int c = 0; c < 4; ++c) _grille->setColumnStretch(c, c < n ? 1 : 0);
+    accueil::placerCartes(_grille, _compteurs, n);
 }
 
 void TransportLogistiqueDashboard::_checkActiveCourse()
@@ -444,17 +441,13 @@ void TransportLogistiqueDashboard::afficherStats()
         QWidget* carte = lignes->parentWidget();
         for (const QString& d : _stats.devises) {
             if (!m.contains(d)) continue;
-            auto* ligne = new QHBoxLayout;
-            auto* code = new QLabel(d, carte);
-            code->setObjectName(QStringLiteral("devise_%1_%2").arg(it.key(), d));
-            code->setStyleSheet(QStringLiteral("border:1px solid #9E9E9E;border-radius:4px;padding:2px 6px;font-size:11px;"));
-            auto* montant = new QLabel(_formatCurrency(m.value(d), d), carte);
-            montant->setObjectName(QStringLiteral("montant_%1_%2").arg(it.key(), d));
-            montant->setStyleSheet(QStringLiteral("font-weight:bold;"));
-            ligne->addWidget(code);
-            ligne->addStretch();
-            ligne->addWidget(montant);
-            lignes->addLayout(ligne);
+            const accueil::OptionsLigneDevise o{{},
+                                                {},
+                                                QStringLiteral("devise_%1_%2").arg(it.key(), d),
+                                                QStringLiteral("border:1px solid #9E9E9E;border-radius:4px;padding:2px 6px;font-size:11px;"),
+                                                QStringLiteral("montant_%1_%2").arg(it.key(), d),
+                                                QStringLiteral("font-weight:bold;")};
+            accueil::ligneDevise(lignes, carte, d, _formatCurrency(m.value(d), d), o);
         }
     }
 }
@@ -524,17 +517,9 @@ void TransportLogistiqueDashboard::_onMenu(const QString& valeur)
 
 QCoro::Task<> TransportLogistiqueDashboard::checkAndDownloadLogo()
 {
-    QPointer<TransportLogistiqueDashboard> moi(this);
-    try {
-        const QString dossier = Dossiers::donnees() + QStringLiteral("/img");
-        const QString adresse = prefs().texte(QStringLiteral("logo"));
-        const QString fichier = co_await telechargerLogo(dossier, adresse);
-        if (!fichier.isEmpty() && moi) BarreMessage::afficher(moi, QStringLiteral("Logo mis à jour avec succès"), BarreMessage::vert(), 4000);
-    } catch (const std::exception& e) {
-        const QString m = QString::fromUtf8(e.what());
-        journal(QStringLiteral("Erreur checkAndDownloadLogo: ") + m);
-        if (moi) BarreMessage::afficher(moi, QStringLiteral("Erreur: ") + m, BarreMessage::rouge());
-    }
+    accueil::OptionsLogo o;
+    o.dossier = Dossiers::assurer(Dossiers::donnees() + QStringLiteral("/img"));
+    co_await accueil::rafraichirLogo(this, o);
 }
 
 QCoro::Task<> TransportLogistiqueDashboard::_onCourseButtonPressed()

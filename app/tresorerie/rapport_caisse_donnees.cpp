@@ -9,6 +9,7 @@
 #include "services/preferences_service.h"
 #include "services/texte_valeur.h"
 #include "tresorerie/style_pdf.h"
+#include <QBuffer>
 #include <QJsonArray>
 #include <sqlite3.h>
 #include <algorithm>
@@ -94,6 +95,71 @@ void ajouterDevise(QStringList& devises, const QString& d)
     if (!devises.contains(d)) devises << d;
 }
 
+// The four local sources, in their order on a shared day.
+QList<Source> sourcesLocales()
+{
+    return {
+        {QStringLiteral("approvisionnement"),
+         QStringLiteral("SELECT COALESCE(libelle, 'Approvisionnement') AS libelle, COALESCE(client, '') AS client, date_operation, devise, "
+                        "montant FROM approvisionner_caisse"),
+         QStringLiteral("caisse")},
+        {QStringLiteral("vente"),
+         QStringLiteral("SELECT COALESCE(produit, 'Vente') AS libelle, COALESCE(client, '') AS client, date_operation, devise, "
+                        "COALESCE(SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)), 0) AS montant FROM ventes v"),
+         QStringLiteral("id_user")},
+        {QStringLiteral("depense"),
+         QStringLiteral("SELECT COALESCE(motif, 'Dépense') AS libelle, COALESCE(beneficiaire, '') AS client, date_operation, devise, montant FROM depenses"),
+         QStringLiteral("user"), true},
+        {QStringLiteral("journalier"),
+         QStringLiteral("SELECT CASE WHEN COALESCE(facture, '') <> '' THEN 'Paiement progressif pour la facture ' || facture ELSE 'Paiement progressif' END "
+                        "AS libelle, COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers"),
+         QStringLiteral("iduser")},
+    };
+}
+
+// A source's statement for the filters, without its order.
+QString requeteSource(const Source& s, const Reglages& r, const Filtres& f, const QString& nom, QVariantList& args)
+{
+    QString sql = s.sql + conditions(r.idm, f, s.colonneUtilisateur, args, s.parNom ? nom : f.utilisateur, false);
+    // A settled credit invoice counts through its payment tickets only.
+    if (s.type == QLatin1String("vente")) sql += QStringLiteral(" AND ") + CreditService::sqlSansTicketVivant() + QStringLiteral(" GROUP BY client, produit, devise");
+    return sql;
+}
+
+// The opening balances of the period's first day, their currencies added to the columns.
+QMap<QString, double> soldesDuDebut(const Reglages& r, const Filtres& f, QStringList& devises)
+{
+    QMap<QString, double> soldes;
+    QVariantList args;
+    QString sql = QStringLiteral("SELECT devise, SUM(COALESCE(montant, 0)) AS montant FROM solde_caisse") +
+                  conditions(r.idm, f, QStringLiteral("caisse"), args, f.utilisateur, true) + QStringLiteral(" GROUP BY devise");
+    for (const auto& l : bdd().rawQuery(sql, args)) {
+        const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
+        if (devise.isEmpty()) continue;
+        ajouterDevise(devises, devise);
+        soldes.insert(devise, nombres::lireDecimal(l.value(QStringLiteral("montant"))));
+    }
+    return soldes;
+}
+
+// The place of the row's currency among the columns (the default's when it has none), added when new.
+qsizetype placeDevise(sqlite3_stmt* st, int c, QStringList& devises, QList<QByteArray>& octets, const QString& parDefaut, bool ajouter)
+{
+    qsizetype place = -1;
+    if (sqlite3_column_type(st, c) == SQLITE_TEXT && sqlite3_column_bytes(st, c) > 0)
+        place = octets.indexOf(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+    if (place >= 0) return place;
+    QString devise = texteOuVideDeColonne(st, c);
+    if (devise.isEmpty()) devise = parDefaut;
+    place = devises.indexOf(devise);
+    if (place < 0 && ajouter) {
+        place = devises.size();
+        devises << devise;
+        octets << devise.toUtf8();
+    }
+    return place;
+}
+
 }
 
 Reglages lireReglages()
@@ -158,23 +224,7 @@ QString nomCaissier(const Reglages& r, const QString& utilisateur)
 Donnees donneesLocales(const Reglages& r, const Filtres& f)
 {
     const QString nom = f.tousUtilisateurs() ? QString() : nomDeLogin(f.utilisateur);
-    const QList<Source> sources{
-        {QStringLiteral("approvisionnement"),
-         QStringLiteral("SELECT COALESCE(libelle, 'Approvisionnement') AS libelle, COALESCE(client, '') AS client, date_operation, devise, "
-                        "montant FROM approvisionner_caisse"),
-         QStringLiteral("caisse")},
-        {QStringLiteral("vente"),
-         QStringLiteral("SELECT COALESCE(produit, 'Vente') AS libelle, COALESCE(client, '') AS client, date_operation, devise, "
-                        "COALESCE(SUM(COALESCE(tot_pv, 0) - COALESCE(remise, 0) + COALESCE(tva, 0)), 0) AS montant FROM ventes v"),
-         QStringLiteral("id_user")},
-        {QStringLiteral("depense"),
-         QStringLiteral("SELECT COALESCE(motif, 'Dépense') AS libelle, COALESCE(beneficiaire, '') AS client, date_operation, devise, montant FROM depenses"),
-         QStringLiteral("user"), true},
-        {QStringLiteral("journalier"),
-         QStringLiteral("SELECT CASE WHEN COALESCE(facture, '') <> '' THEN 'Paiement progressif pour la facture ' || facture ELSE 'Paiement progressif' END "
-                        "AS libelle, COALESCE(client, '') AS client, date_operation, devise, montant FROM journaliers"),
-         QStringLiteral("iduser")},
-    };
+    const QList<Source> sources = sourcesLocales();
     // The rows of a year come through their date indexes, each fetched from its table page.
     SqliteDb& base = bdd().db();
     const CacheAgrandi cache(base, 64 * 1024);
@@ -193,10 +243,7 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
     QList<qsizetype> debuts;                              // where each source's rows start
     for (const Source& s : sources) {
         QVariantList args;
-        QString sql = s.sql + conditions(r.idm, f, s.colonneUtilisateur, args, s.parNom ? nom : f.utilisateur, false);
-        // A settled credit invoice counts through its payment tickets only.
-        if (s.type == QLatin1String("vente")) sql += QStringLiteral(" AND ") + CreditService::sqlSansTicketVivant() + QStringLiteral(" GROUP BY client, produit, devise");
-        sql += QStringLiteral(" ORDER BY date_operation");
+        const QString sql = requeteSource(s, r, f, nom, args) + QStringLiteral(" ORDER BY date_operation");
         const bool sortie = s.type == QLatin1String("depense");
         debuts << operations.size();
         TexteRepete libelle, client, date;
@@ -219,15 +266,7 @@ Donnees donneesLocales(const Reglages& r, const Filtres& f)
                                nombres::lireDecimal(valeurColonne(st, 4)), sortie});
         });
     }
-    QVariantList args;
-    QString sql = QStringLiteral("SELECT devise, SUM(COALESCE(montant, 0)) AS montant FROM solde_caisse") +
-                  conditions(r.idm, f, QStringLiteral("caisse"), args, f.utilisateur, true) + QStringLiteral(" GROUP BY devise");
-    for (const auto& l : bdd().rawQuery(sql, args)) {
-        const QString devise = texteOuVide(l.value(QStringLiteral("devise")));
-        if (devise.isEmpty()) continue;
-        ajouterDevise(d.devises, devise);
-        d.soldesInitiaux.insert(devise, nombres::lireDecimal(l.value(QStringLiteral("montant"))));
-    }
+    d.soldesInitiaux = soldesDuDebut(r, f, d.devises);
     // By date, the sources in their order on the same day. Each source comes already in date
     // order: the runs are merged, unless a date the database orders otherwise (not a text) breaks
     // one of them.
@@ -333,7 +372,7 @@ QList<double> soldesCourants(const Donnees& d, const QString& devise)
     return r;
 }
 
-QByteArray document(const Entete& e, const Donnees& d)
+void ecrireDocument(QIODevice& sortie, const Entete& e, const SourceLignes& d)
 {
     const FormatPdf format = FormatPdf::a4Paysage().avecMarges(20);
     DocumentPdf doc(format);
@@ -366,31 +405,111 @@ QByteArray document(const Entete& e, const Donnees& d)
     t.epaisseur = 0.5;
     t.marge = 4;
     t.repeterEntete = true;
-    // The rows are formatted as the document walks them, the running balances with them, so a
-    // year's rows are never held twice (as data and as text).
-    const auto tot = totaux(d.lignes, d.devises);
-    t.stylesLignes.insert(int(d.lignes.size()), StyleRangee{QColor(), true});
-    t.source = [&d, &tot](const std::function<void(const QStringList&)>& ligne) {
+    // The rows are formatted as the document walks them, the running balances and the totals
+    // with them, so a year's rows are never held (as data or as text).
+    t.stylesLignes.insert(int(d.nombre), StyleRangee{QColor(), true});
+    t.source = [&d](const std::function<void(const QStringList&)>& ligne) {
         QList<double> soldes(d.devises.size(), 0.0);
+        QList<Totaux> tot(d.devises.size());
         QStringList cellules;
-        for (int i = 0; i < d.lignes.size(); ++i) {
-            const Ligne& l = d.lignes.at(i);
-            cellules = {QString::number(i + 1), l.date_operation, l.libelle, l.client};
+        int i = 0;
+        d.parcourir([&](const Ligne& l) {
+            cellules = {QString::number(++i), l.date_operation, l.libelle, l.client};
             for (qsizetype c = 0; c < d.devises.size(); ++c) {
                 const Montants m = c < l.parDevise.size() ? l.parDevise.at(c) : Montants{};
                 soldes[c] += m.entree - m.sortie;
+                tot[c].entree += m.entree;
+                tot[c].sortie += m.sortie;
                 cellules << nombres::montantDeuxDecimales(m.entree) << nombres::montantDeuxDecimales(m.sortie) << nombres::montantDeuxDecimales(soldes[c]);
             }
             ligne(cellules);
-        }
+        });
         QStringList total{QStringLiteral("TOTAUX"), QString(), QString(), QString()};
-        for (const QString& dv : d.devises)
-            total << nombres::montantDeuxDecimales(tot.value(dv).entree) << nombres::montantDeuxDecimales(tot.value(dv).sortie)
-                  << nombres::montantDeuxDecimales(tot.value(dv).solde);
+        for (const Totaux& x : tot)
+            total << nombres::montantDeuxDecimales(x.entree) << nombres::montantDeuxDecimales(x.sortie) << nombres::montantDeuxDecimales(x.entree - x.sortie);
         ligne(total);
     };
     doc.tableau(t);
     doc.espace(20);
-    return doc.construire(QStringLiteral("Rapport de Trésorerie"));
+    doc.ecrire(sortie, QStringLiteral("Rapport de Trésorerie"));
+}
+
+QByteArray document(const Entete& e, const Donnees& d)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    ecrireDocument(tampon, e, sourceDe(d));
+    return tampon.data();
+}
+
+SourceLignes sourceDe(const Donnees& d)
+{
+    SourceLignes s;
+    s.devises = d.devises;
+    s.nombre = d.lignes.size();
+    s.parcourir = [&d](const std::function<void(const Ligne&)>& f) {
+        for (const Ligne& l : d.lignes) f(l);
+    };
+    return s;
+}
+
+SourceLignes sourceLocale(const Reglages& r, const Filtres& f)
+{
+    const QString nom = f.tousUtilisateurs() ? QString() : nomDeLogin(f.utilisateur);
+    const QList<Source> sources = sourcesLocales();
+    SqliteDb& base = bdd().db();
+    SourceLignes s;
+    s.devises << r.devise;
+    QList<QByteArray> octetsDevises{r.devise.toUtf8()};
+    // A first read of each source in its order gives the currencies in the order they appear and
+    // the count; the rows are then read merged by date, each source through its own statement:
+    // SQLite merges them and, on a shared date, hands the left side's rows first, the sources'
+    // order, as the merge of the rows held does.
+    QString sql;
+    QVariantList args;
+    for (qsizetype k = 0; k < sources.size(); ++k) {
+        QVariantList a;
+        const QString requete = requeteSource(sources[k], r, f, nom, a);
+        base.parcourir(requete + QStringLiteral(" ORDER BY date_operation"), a, [&](sqlite3_stmt* st) {
+            placeDevise(st, 3, s.devises, octetsDevises, r.devise, true);
+            ++s.nombre;
+        });
+        // The source's number goes first in its columns.
+        if (k) sql += QStringLiteral(" UNION ALL ");
+        sql += QStringLiteral("SELECT ") + QString::number(k) + QStringLiteral(" AS source, ") + requete.mid(int(qstrlen("SELECT ")));
+        args += a;
+    }
+    sql += QStringLiteral(" ORDER BY 4");
+    const QMap<QString, double> soldes = soldesDuDebut(r, f, s.devises);
+    for (const QString& dv : std::as_const(s.devises))
+        if (!octetsDevises.contains(dv.toUtf8())) octetsDevises << dv.toUtf8();
+    Ligne initiale{QStringLiteral("solde_initial"), QStringLiteral("SOLDE INITIAL"), QString(), QString(), {}};
+    for (const QString& dv : std::as_const(s.devises)) initiale.parDevise.append({soldes.value(dv, 0), 0});
+    if (!soldes.isEmpty()) ++s.nombre;
+    QStringList types;
+    for (const Source& x : sources) types << x.type;
+    s.parcourir = [sql, args, types, initiale, avecInitiale = !soldes.isEmpty(), devises = s.devises, octetsDevises,
+                   parDefaut = r.devise](const std::function<void(const Ligne&)>& f) {
+        if (avecInitiale) f(initiale);
+        QStringList colonnes = devises;
+        QList<QByteArray> octets = octetsDevises;
+        TexteRepete libelle, client, date;
+        Ligne l;
+        bdd().db().parcourir(sql, args, [&](sqlite3_stmt* st) {
+            const int k = sqlite3_column_int(st, 0);
+            l.type = types.value(k);
+            l.libelle = libelle.lire(st, 1);
+            l.client = client.lire(st, 2);
+            l.date_operation = date.lire(st, 3);
+            l.parDevise.fill(Montants{}, colonnes.size());
+            const qsizetype place = placeDevise(st, 4, colonnes, octets, parDefaut, false);
+            if (place >= 0) {
+                Montants& m = l.parDevise[place];
+                (l.type == QLatin1String("depense") ? m.sortie : m.entree) = nombres::lireDecimal(valeurColonne(st, 5));
+            }
+            f(l);
+        });
+    };
+    return s;
 }
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <qcoro/qcorotask.h>
+
+class QIODevice;
 
 namespace zolt {
 
@@ -88,5 +91,21 @@ struct Entete {
 // A4 landscape, 20 pt margins; the heading on every page; the table's header row again on each
 // page it continues on.
 QByteArray document(const Entete& e, const Donnees& d);
+
+// The report rows read from where they are kept, each time the document walks them, so that a
+// year is never held whole: the currencies of the columns, how many rows (the opening one
+// included) and the walk, in the report's order.
+struct SourceLignes {
+    QStringList devises;
+    qint64 nombre = 0;
+    std::function<void(const std::function<void(const Ligne&)>&)> parcourir;
+};
+// The rows `donneesLocales` then `ajouterLigneInitiale` give, read a row at a time from the
+// device's tables.
+SourceLignes sourceLocale(const Reglages& r, const Filtres& f);
+// The rows held.
+SourceLignes sourceDe(const Donnees& d);
+// The document of those rows, written to `sortie` as its pages come.
+void ecrireDocument(QIODevice& sortie, const Entete& e, const SourceLignes& s);
 }
 }

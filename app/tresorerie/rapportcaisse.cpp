@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace zolt {
 
@@ -269,6 +270,12 @@ QString RapportCaisseScreen::_savePdfToAppDirectory(const QString& copie)
     return cible;
 }
 
+QByteArray RapportCaisseScreen::dernierPdf() const
+{
+    QFile f(_cheminPdf);
+    return !_cheminPdf.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf()
 {
     QPointer<RapportCaisseScreen> moi(this);
@@ -295,29 +302,35 @@ QCoro::Task<> RapportCaisseScreen::_generateAndShowPdf()
     e.fin = f.fin;
     e.compte = f.compte;
     e.succursale = f.idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : (_reglages.admin() ? _nomSuc : _reglages.nomSuccursale);
-    QByteArray pdf;
+    // The document goes to its file page after page: the device's rows are read from the
+    // database as the pages come, the server's are held as they arrived.
+    const QString copie = Dossiers::temporaire() + QStringLiteral("/rapport_caisse.pdf");
+    bool ecrit = false;
     try {
         co_await bdd().database();
         e.caissier = rapport_caisse::nomCaissier(_reglages, f.utilisateur);
-        rapport_caisse::Donnees d = co_await rapport_caisse::donnees(_reglages, f);
-        rapport_caisse::ajouterLigneInitiale(d);
-        pdf = rapport_caisse::document(e, d);
+        rapport_caisse::Donnees d;
+        rapport_caisse::SourceLignes source;
+        if (_reglages.enLigne) {
+            d = co_await rapport_caisse::donnees(_reglages, f);
+            rapport_caisse::ajouterLigneInitiale(d);
+            source = rapport_caisse::sourceDe(d);
+        } else {
+            source = rapport_caisse::sourceLocale(_reglages, f);
+        }
+        if (moi) {
+            QSaveFile fichier(copie);
+            if (!fichier.open(QIODevice::WriteOnly)) throw std::runtime_error(fichier.errorString().toStdString());
+            rapport_caisse::ecrireDocument(fichier, e, source);
+            if (!fichier.commit()) throw std::runtime_error(fichier.errorString().toStdString());
+            _cheminPdf = copie;
+            ecrit = true;
+        }
     } catch (const std::exception& ex) {
         journal(QStringLiteral("Erreur génération rapport: ") + QString::fromUtf8(ex.what()));
         if (moi) BarreMessage::afficher(this, QStringLiteral("Erreur: ") + QString::fromUtf8(ex.what()), BarreMessage::rouge(), 4000);
     }
-    if (moi && !pdf.isEmpty()) {
-        _pdf = pdf;
-        const QString copie = Dossiers::temporaire() + QStringLiteral("/rapport_caisse.pdf");
-        QSaveFile fichier(copie);
-        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(pdf) != pdf.size() || !fichier.commit()) {
-            const QString erreur = fichier.errorString();
-            journal(QStringLiteral("Erreur génération rapport: ") + erreur);
-            BarreMessage::afficher(this, QStringLiteral("Erreur: ") + erreur, BarreMessage::rouge(), 4000);
-        } else {
-            co_await _showPdfOptionsDialog(copie, f.debut + QStringLiteral(" - ") + f.fin);
-        }
-    }
+    if (moi && ecrit) co_await _showPdfOptionsDialog(copie, f.debut + QStringLiteral(" - ") + f.fin);
     if (!moi) co_return;
     _generation = false;
     _generer->setEnabled(true);

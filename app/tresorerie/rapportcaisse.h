@@ -22,8 +22,8 @@ public:
     const QStringList& choixComptes() const { return _comptes; }
     const QList<QVariantMap>& choixUtilisateurs() const { return _utilisateurs; }
     QString idSuccursale() const { return _idSuc; }
-    // The last document laid out (kept for the options and tests).
-    const QByteArray& dernierPdf() const { return _pdf; }
+    // The last document laid out, read back from the file it was written to (for the tests).
+    QByteArray dernierPdf() const;
 
     // The dates as the pickers give them; a start after the end clears the end.
     void choisirDebut(const QDate& jour);
@@ -53,7 +53,7 @@ private:
     QString _idSuc, _nomSuc;
     bool _pret = false;
     bool _generation = false;
-    QByteArray _pdf;
+    QString _cheminPdf;   // the last document written
     QLineEdit* _champDebut = nullptr;
     QLineEdit* _champFin = nullptr;
     QPushButton* _succursale = nullptr;

@@ -227,6 +227,29 @@ TEST_P(ImportExcel, ThePreviewFlagsKnownSubscribersAndTheImportWritesRowsAndPres
     attendreEnvois();
 }
 
+// Ten thousand rows: the preview's lines are made beside the interface and the list fills by turns
+// to its last row, a known subscriber flagged there as at the top.
+TEST_P(ImportExcel, ALargeSheetIsPreviewedWholeWithItsKnownSubscribersFlagged)
+{
+    auto* e = ouvrir();
+    QString csv = "Nom;Téléphone;Nombre\n";
+    for (int i = 1; i < 10000; ++i) csv += QStringLiteral("Abonne%1;08%2;1\n").arg(i).arg(i, 8, 10, QLatin1Char('0'));
+    csv += "MWAMBA;0998877665;2\n";
+    ecrireCsv(csv);
+    e->_showExcelImport();
+    toutesSuccursales();
+    FeuilleBas* a = apercu();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(trouver<QLabel>(a, "resumeImport")->text(),
+              "Succursale : Toutes les succursales\n10000 abonné(s) • 10001 prestation(s) à générer\nEn-tête reconnu\n"
+              "1 ligne(s) semblent déjà enregistrées (signalées ci-dessous).");
+    auto* liste = trouver<QListWidget>(a, "listeApercuImport");
+    ASSERT_TRUE(attendreQue([&] { return liste->count() == 10000; }, 20000)) << liste->count();
+    EXPECT_EQ(liste->item(0)->text(), "1. Abonne1\n0800000001 • Nb prest: 1");
+    EXPECT_EQ(liste->item(9999)->text(), "10000. MWAMBA\n0998877665 • Nb prest: 2\nDéjà enregistré : même nom et même téléphone");
+    EXPECT_FALSE(liste->item(9998)->text().contains("Déjà"));
+}
+
 // A row the database refuses leaves nothing of itself; the rows around it are written.
 TEST_P(ImportExcel, OneRowIsOneTransaction)
 {

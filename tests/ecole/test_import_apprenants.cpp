@@ -143,6 +143,12 @@ TEST_F(ImportApprenants, EnLocalParTransactionsDeCinqCents)
     // Consecutive matricules.
     const Lignes l = bdd().rawQuery("SELECT code FROM apprenants WHERE nom IN ('Nom0','Nom1') ORDER BY nom");
     EXPECT_EQ(l[1].value("code").toLongLong() - l[0].value("code").toLongLong(), 1);
+    // Every learner is enrolled in the current year, each enrolment under a key of its own.
+    const QVariantMap ins = bdd().rawQuery("SELECT COUNT(*) n, COUNT(DISTINCT iu) cles, COUNT(DISTINCT matricule) matricules FROM inscriptions_ecole "
+                                           "WHERE annee_scolaire='2025-2026' AND classe='6B' AND source='saisie'").value(0);
+    EXPECT_EQ(ins.value("n").toInt(), 1201);
+    EXPECT_EQ(ins.value("cles").toInt(), 1201);
+    EXPECT_EQ(ins.value("matricules").toInt(), 1201);
 }
 
 TEST_F(ImportApprenants, EnLigneParLotsDeCentEtUnLotRefuseNeCompteRien)

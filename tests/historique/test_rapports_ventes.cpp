@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QBuffer>
 #include <QPushButton>
 #include <QTest>
 
@@ -240,6 +241,45 @@ TEST_F(RapportVentes, TheDocumentIsLandscapeWithItsTablesAndDeletedLinesOnTheirO
     const QString deux = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(deux.contains("Sucre"));
     EXPECT_FALSE(deux.contains("Huile"));
+}
+
+// The sold lines read a row at a time from the tables, as the document walks them, give the
+// document of the lines loaded whole, in every layout: the same groups in the same order (a line
+// without currency in the default one's), the same lines, sub-totals and summary.
+TEST_F(RapportVentes, TheLinesReadRowByRowGiveTheDocumentOfTheLinesLoadedWhole)
+{
+    vente("Sel", {{"qte", 3}, {"pv", 40}, {"devise", QVariant()}, {"date_operation", "2026-03-18"}, {"facture", "F10"}, {"id_user", "b@x.cd"}});
+    vente("Savon", {{"qte", 2}, {"pv", 7}, {"devise", "EUR"}, {"date_operation", "2026-03-02"}, {"facture", "F11"}, {"id_user", "a@x.cd"}});
+    SourceRapportsLocale source(DatabaseService::instance());
+    struct Cas {
+        const char* nom;
+        SelectionRapportVentes selection;
+        QString secteur;
+    };
+    const Cas cas[] = {{"détail", selection("S1"), "COMMERCE"},
+                       {"synthèse", selection("S1", "tous", "oui"), "COMMERCE"},
+                       {"un caissier, toutes les succursales", selection("", "a@x.cd"), "COMMERCE"},
+                       {"frais", selection("S1"), "ECOLE"},
+                       {"frais en synthèse", selection("S1", "tous", "oui"), "HOPITAL"}};
+    for (const Cas& c : cas) {
+        prefs().setString("secteur", c.secteur);
+        const SalesReportData tenu = attendre(SalesReportService::assembler(c.selection, source));
+        const SalesReportData lu_ = attendre(SalesReportService::assemblerEnFlux(c.selection, source, DatabaseService::instance()));
+        ASSERT_TRUE(lu_.lectureVendues) << c.nom;
+        QStringList devises;
+        for (const auto& [devise, lignes] : tenu.vendues) devises << devise;
+        QStringList devisesLues;
+        for (const auto& [devise, lignes] : lu_.vendues) {
+            devisesLues << devise;
+            EXPECT_TRUE(lignes.isEmpty()) << c.nom;
+        }
+        EXPECT_EQ(devisesLues, devises) << c.nom;
+        EXPECT_GE(devises.size(), 2) << c.nom;
+        QBuffer flux;
+        flux.open(QIODevice::WriteOnly);
+        SalesReportService::ecrireDocument(flux, lu_);
+        EXPECT_EQ(pdftotext(flux.data(), {"-layout"}), pdftotext(SalesReportService::document(tenu), {"-layout"})) << c.nom;
+    }
 }
 
 TEST_F(RapportVentes, ColumnsFollowTheRole)

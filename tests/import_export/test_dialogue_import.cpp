@@ -116,9 +116,10 @@ TEST_F(DialogueImport, CancelClosesAtOnceLetsTheRunningStepEndAndStartsNoOther)
 
 TEST_F(DialogueImport, AStepPastItsTimeLimitIsRedAndTheNextStepStarts)
 {
-    DashboardImportService::setDelaiEtape(std::chrono::milliseconds(500));
+    // Far apart, so that a loaded machine neither ends the slow step in time nor the next one late.
+    DashboardImportService::setDelaiEtape(std::chrono::milliseconds(2000));
     demo::Panne lente{demo::Panne::Type::RetenirApres};
-    lente.secondes = 3;
+    lente.secondes = 8;
     demo::ajouterPanne(serveur(), "api_dashboard_import.php", "get_categories", lente);
     auto* d = ouvrir();
     ASSERT_TRUE(fini(d));

@@ -164,9 +164,10 @@ TEST_F(Etapes, ServerFailuresBecomeTheStepsMessage)
 
 TEST_F(Etapes, AStepPastItsTimeLimitFailsAndTheNextStepStillRuns)
 {
-    DashboardImportService::setDelaiEtape(std::chrono::milliseconds(400));
+    // Far apart, so that a loaded machine neither ends the slow step in time nor the next one late.
+    DashboardImportService::setDelaiEtape(std::chrono::milliseconds(1500));
     demo::Reponse lente = demo::Reponse::json({{"status", "success"}, {"data", QJsonArray()}});
-    lente.delaiMs = 3000;
+    lente.delaiMs = 8000;
     serveur().forcer(DashboardImportService::scriptImport, lente);
     const ResultatEtape r = executer(etapeDe({}, "Clients"));
     EXPECT_FALSE(r.ok);

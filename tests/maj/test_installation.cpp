@@ -1,4 +1,5 @@
 #include "outils_maj.h"
+#include "flux_sans_fin.h"
 #include "services/preferences_store.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -206,6 +207,27 @@ TEST_F(InstallationMajTest, TransferFailureAndCancellationLeaveNoFile)
     patienter(100);
     EXPECT_EQ(telechargements(), 2);
     EXPECT_FALSE(service().bandeau().has_value());
+}
+
+// A package answered without end, past the size its record gives, is cut at that size with a
+// French message and no file left, and its server could write no more than a few megabytes.
+TEST_F(InstallationMajTest, AnEndlessPackageIsCutAtItsSize)
+{
+    fenetre();
+    FluxSansFin flux;
+    auto p = publication(45, "1.1.0");
+    p.url = QStringLiteral("http://127.0.0.1:%1/Norvanta_ZOLT_45.deb").arg(flux.port);
+    publier(p);
+    const VersionDistante v = offre();
+    ASSERT_EQ(v.taille, 4096);
+    lancer(v);
+    ASSERT_TRUE(attendreQue([&] { return !messageInfo().isEmpty(); }, 20000));
+    EXPECT_EQ(messageInfo(), "Mise à jour impossible : Exception: paquet plus grand que sa taille annoncée (4096 octets) : téléchargement interrompu");
+    EXPECT_FALSE(QFile::exists(chemin(45)));
+    EXPECT_TRUE(ouverts.isEmpty());
+    EXPECT_FALSE(service().telechargementEnCours());
+    EXPECT_TRUE(attendreQue([&] { return flux.ferme.load(); }, 20000));
+    EXPECT_LT(flux.ecrits.load(), qint64(16) << 20);
 }
 
 TEST_F(InstallationMajTest, ReadyPackageIsOfferedAndInstalledWithoutANewDownload)

@@ -4,6 +4,7 @@
 #include "outils_impression.h"
 #include "outils_parking.h"
 #include "parking/parking_rapport_caisse.h"
+#include <QBuffer>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -112,6 +113,52 @@ TEST_F(RapportParking, EveryPageCarriesTheHeaderAndTheTableHeaderAndTheLastBalan
     EXPECT_TRUE(premiere.contains("1 2026-12-02 Gardien Kalala 500,00 -500,00")) << premiere.toStdString();
     const QString derniere = pdftotext(pdf, {"-f", QString::number(pages), "-l", QString::number(pages), "-layout"}).simplified();
     EXPECT_TRUE(derniere.contains("7 500,00 TOTAUX 8 000,00 500,00 7 500,00")) << derniere.toStdString();
+}
+
+// The report read a row at a time from the device's tables is the document of the lines loaded
+// whole: same order on a shared date (an expense before the day's receipts, a receipt before an
+// expense of the same time, a receipt without a time first), same currencies and labels, same
+// branch and period filter; and a period without lines says so.
+TEST_F(RapportParking, TheReportReadRowByRowFromTheTablesIsTheOneOfTheLinesLoadedWhole)
+{
+    ligneLocale("parking_encaissements", enc("2026-12-03", "10:00:00", "FC", 1500));
+    ligneLocale("parking_encaissements", enc("2026-12-03", "", "USD", 7, ""));
+    QVariantMap sansHeure = enc("2026-12-03", "", "", 250, QVariant());
+    sansHeure.remove("heure");
+    ligneLocale("parking_encaissements", sansHeure);
+    ligneLocale("parking_encaissements", enc("2026-12-02", "18:30:00", "EURO", 3));
+    ligneLocale("parking_encaissements", enc("2026-11-30", "11:00:00", "FC", 99999));
+    QVariantMap ailleurs = enc("2026-12-04", "11:00:00", "FC", 7777);
+    ailleurs.insert("id_suc", "S2");
+    ligneLocale("parking_encaissements", ailleurs);
+    for (const auto& [jour, devise, montant, motif] : QList<std::tuple<const char*, const char*, double, QVariant>>{
+             {"2026-12-03", "USD", 20, "Ampoules"}, {"2026-12-03", "", 40, QVariant()}, {"2026-12-01", "FCFA", 60, ""}, {"2026-12-20", "FC", 80, "Hors période"}}) {
+        QVariantMap d{{"idm", "42"}, {"id_suc", "S1"}, {"status", "0"}, {"date_operation", jour}, {"devise", devise}, {"montant", montant}, {"beneficiaire", "Kalala"}};
+        if (motif.isValid()) d.insert("motif", motif);
+        DatabaseService::instance().insert("depenses", d);
+    }
+    ParkingService s = service();
+    for (const QString& suc : {QString("S1"), QString()}) {
+        const RapportCaisseParking r = ParkingRapportCaisseScreen::lignesRapport(attendre(s.getEncaissements("2026-12-01", "2026-12-18", suc)),
+                                                                                 attendre(s.getDepenses("2026-12-01", "2026-12-18", suc)), "FC");
+        const SourceCaisseParking source = ParkingRapportCaisseScreen::sourceLocale(s.config(), "2026-12-01", "2026-12-18", suc);
+        EXPECT_EQ(source.devises, r.devises);
+        EXPECT_EQ(source.nombre, r.lignes.size());
+        QBuffer flux;
+        flux.open(QIODevice::WriteOnly);
+        ParkingRapportCaisseScreen::ecrirePdf(flux, source, "2026-12-01", "2026-12-18", "Gombe");
+        const QString lu = pdftotext(flux.data(), {"-layout"});
+        EXPECT_EQ(lu, pdftotext(ParkingRapportCaisseScreen::_buildPdf(r, "2026-12-01", "2026-12-18", "Gombe"), {"-layout"})) << suc.toStdString();
+        EXPECT_EQ(lu.contains("7 777"), suc.isEmpty());
+        EXPECT_FALSE(lu.contains("99 999"));
+        EXPECT_FALSE(lu.contains(QStringLiteral("Hors période")));
+    }
+    const SourceCaisseParking vide = ParkingRapportCaisseScreen::sourceLocale(s.config(), "2027-01-01", "2027-01-31", "S1");
+    EXPECT_EQ(vide.nombre, 0);
+    QBuffer flux;
+    flux.open(QIODevice::WriteOnly);
+    ParkingRapportCaisseScreen::ecrirePdf(flux, vide, "2027-01-01", "2027-01-31", "Gombe");
+    EXPECT_TRUE(pdftotext(flux.data()).contains(QStringLiteral("Aucune opération sur la période")));
 }
 
 TEST_F(RapportParking, EmptyPeriodAndAdministratorsBranchChoice)

@@ -4,6 +4,7 @@
 #include "outils_sync.h"
 #include "services/api_http.h"
 #include "services/fusion_lignes.h"
+#include "flux_sans_fin.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -200,54 +201,9 @@ TEST_F(SyncHostile, PulledRowsWithValuesThatCannotBeStoredAreLeftOut)
     EXPECT_TRUE(lignes.isEmpty() || !std::isinf(lignes.first().value("qte").toDouble())) << "1e309 n'est jamais rangé comme +Inf";
 }
 
-namespace {
-// A server on its own thread that answers the first request with an endless chunked stream,
-// written as fast as the connection takes it, and counts what it could write.
-class FluxSansFin {
-public:
-    FluxSansFin()
-    {
-        QTcpServer pret;
-        pret.listen(QHostAddress::LocalHost, 0);
-        port = pret.serverPort();
-        pret.close();
-        _fil = std::thread([this] {
-            QTcpServer serveur;
-            if (!serveur.listen(QHostAddress::LocalHost, port)) return;
-            _ecoute = true;
-            if (!serveur.waitForNewConnection(20000)) return;
-            QTcpSocket* c = serveur.nextPendingConnection();
-            QByteArray requete;
-            while (!requete.contains("\r\n\r\n") && c->waitForReadyRead(5000)) requete += c->readAll();
-            c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
-            const QByteArray morceau = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
-            while (!_fin && c->state() == QAbstractSocket::ConnectedState && ecrits < (qint64(4) << 30)) {
-                if (c->bytesToWrite() < 1024 * 1024) ecrits += c->write(morceau);
-                c->waitForBytesWritten(50);
-            }
-            ferme = c->state() != QAbstractSocket::ConnectedState;
-            delete c;
-        });
-        while (!_ecoute) std::this_thread::yield();
-    }
-    ~FluxSansFin()
-    {
-        _fin = true;
-        _fil.join();
-    }
-    quint16 port = 0;
-    std::atomic<qint64> ecrits{0};
-    std::atomic<bool> ferme{false};
-
-private:
-    std::atomic<bool> _ecoute{false};
-    std::atomic<bool> _fin{false};
-    std::thread _fil;
-};
-}
-
-// An endless chunked answer written as fast as the connection takes it ends the call with the cap's
-// French error, nothing of it kept, and the connection closed.
+// An endless chunked answer to a request with a body, written as fast as the connection takes it,
+// ends the call with the cap's French error, nothing of it kept, the connection closed, and no more
+// read from the peer than a few megabytes.
 TEST_F(SyncHostile, AnEndlessStreamStopsBeingReadAtTheCap)
 {
     FluxSansFin flux;
@@ -257,4 +213,8 @@ TEST_F(SyncHostile, AnEndlessStreamStopsBeingReadAtTheCap)
     EXPECT_EQ(r.erreur, QStringLiteral("Réponse du serveur trop volumineuse (plus de 1024 Ko) : échange interrompu."));
     EXPECT_TRUE(r.corps.isEmpty());
     EXPECT_TRUE(attendreQue([&] { return flux.ferme.load(); }, 20000)) << "le client a fermé la connexion";
+    // What the peer managed to write: the cap, what the network layer holds for us, and what the
+    // system's socket buffers took. Read ahead without end, it ran to hundreds of megabytes.
+    EXPECT_LT(flux.ecrits.load(), qint64(16) << 20);
 }
+

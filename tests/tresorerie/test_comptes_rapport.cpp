@@ -6,6 +6,7 @@
 #include "tresorerie/rapport_caisse_donnees.h"
 #include "tresorerie/rapportcaisse.h"
 #include "plateforme/dossiers.h"
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +288,44 @@ TEST_F(RapportCaisse, TheDocumentIsLandscapeWithThreeColumnsPerCurrencyAndTheTot
     rc::Entete avecCompte = e;
     avecCompte.compte = "MPESA";
     EXPECT_TRUE(pdftotext(rc::document(avecCompte, d)).contains("Compte : MPESA"));
+}
+
+// The report read a row at a time from the tables is the document of the rows gathered whole:
+// on a shared day the sources keep their order (supplies, sales, expenses, payments), the
+// currencies their order of appearance (one only in the opening balances last), the filters
+// and the opening row the same.
+TEST_F(RapportCaisse, TheReportReadRowByRowIsTheDocumentOfTheRowsGatheredWhole)
+{
+    bdd().insert("login", {{"email", "autre@boutique.cd"}, {"nom", "Autre"}, {"idm", "M1"}});
+    solde("s1", "2026-03-01", 100);
+    solde("s3", "2026-03-01", 7, "EURO");
+    journalier("F9", 30, "Client B", "2026-03-05");
+    depense("Loyer", 20, "USD", "2026-03-05");
+    vente("Pain", 10, "FC", "2026-03-05");
+    entree("a", "2026-03-05", "Apport", 50, "CDF");
+    entree("b", "2026-03-04", "Par Autre", 60, "FC", "S1", "0", "no", "Cash", "autre@boutique.cd");
+    entree("c", "2026-03-06", "En MPESA", 70, "", "S1", "0", "no", "MPESA");
+    depense("Vide", QString(""), "FC", "2026-03-02");
+    vente("Lait", 40, "FC", "2026-03-08", "F9", "Client B");
+    entree("d", "2026-04-01", "Hors période", 99);
+    const rc::Entete e{"Kasa Market", "12 avenue", "099", "2026-03-01", "2026-03-31", "Tous les utilisateurs", "Gombe", "Tous"};
+    for (const auto& [utilisateur, compte] : QList<QPair<QString, QString>>{{"Tous", "Tous"}, {"autre@boutique.cd", "Tous"}, {"Tous", "MPESA"}}) {
+        rc::Donnees d = rc::donneesLocales(rc::lireReglages(), filtres(utilisateur, compte));
+        rc::ajouterLigneInitiale(d);
+        const rc::SourceLignes source = rc::sourceLocale(rc::lireReglages(), filtres(utilisateur, compte));
+        const std::string cas = (utilisateur + " " + compte).toStdString();
+        EXPECT_EQ(source.devises, d.devises) << cas;
+        EXPECT_EQ(source.nombre, d.lignes.size()) << cas;
+        QBuffer flux;
+        flux.open(QIODevice::WriteOnly);
+        rc::ecrireDocument(flux, e, source);
+        const QString lu = pdftotext(flux.data(), {"-layout"});
+        EXPECT_EQ(lu, pdftotext(rc::document(e, d), {"-layout"})) << cas;
+        EXPECT_FALSE(lu.contains(QStringLiteral("Hors période"))) << cas;
+    }
+    rc::Donnees d = rc::donneesLocales(rc::lireReglages(), filtres());
+    EXPECT_EQ(d.devises, QStringList({"FC", "CDF", "USD", "EURO"}));
+    EXPECT_EQ(libelles(d), QStringList({"Vide", "Par Autre", "Apport", "Pain", "Loyer", "Paiement progressif pour la facture F9", "En MPESA"}));
 }
 
 TEST_F(RapportCaisse, TheScreenAsksForDatesAndAUserAndKeepsTheEndAfterTheStart)
